@@ -1,0 +1,27 @@
+# The two commands of the README: `make run` and `make test`.
+JOBS := $(shell nproc)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+
+.PHONY: run test setup release debug clean
+
+setup:
+	@bash scripts/setup.sh
+
+release: setup
+	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS)
+
+debug: setup
+	cmake -S . -B build/debug $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DDREVON_SANITIZE=ON -DDREVON_WERROR=ON
+	cmake --build build/debug -j $(JOBS)
+
+run: release
+	@if build/release/Drevon.app/Contents/MacOS/drevon status; then :; else echo "make run: built build/release/Drevon.app; the status command is not available yet"; fi
+
+test: debug
+	cd build/debug && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,16 @@
+# Lays out Drevon.app in the build folder: Info.plist from the project version, the resources,
+# and (through the program helpers) the programs and stand-in tools.
+set(DREVON_BUNDLE_DIR "${PROJECT_BINARY_DIR}/Drevon.app")
+
+configure_file("${PROJECT_SOURCE_DIR}/cmake/Info.plist.in" "${DREVON_BUNDLE_DIR}/Contents/Info.plist" @ONLY)
+configure_file("${PROJECT_SOURCE_DIR}/cmake/BuildPaths.hpp.in" "${PROJECT_BINARY_DIR}/generated/BuildPaths.hpp" @ONLY)
+
+file(GLOB_RECURSE DREVON_RESOURCE_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/Resources/*")
+set(stamp "${PROJECT_BINARY_DIR}/bundle-resources.stamp")
+add_custom_command(OUTPUT "${stamp}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${DREVON_BUNDLE_DIR}/Contents/Resources/bin"
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${PROJECT_SOURCE_DIR}/Resources" "${DREVON_BUNDLE_DIR}/Contents/Resources"
+  COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+  DEPENDS ${DREVON_RESOURCE_FILES}
+  COMMENT "Copying bundle resources")
+add_custom_target(drevon_bundle_files ALL DEPENDS "${stamp}")
