@@ -3,6 +3,7 @@
 #include "FerrowCore/Models/DiskBusProtocol.hpp"
 #include "FerrowCore/Models/DiskFileSystemKind.hpp"
 #include "FerrowCore/Models/DiskWorkspaceTab.hpp"
+#include "Support/RawValueChecks.hpp"
 
 namespace {
 
@@ -64,18 +65,10 @@ TEST(DiskFileSystemKind, DetectionTestsMarkersInOrder) {
     for (const auto& c : cases) EXPECT_EQ(ferrow::detectDiskFileSystemKind(c.text), c.expected) << c.text;
 }
 
-// Every case's text value reads back to the same case; reading is exact and case-sensitive.
-template <class E>
-void expectRawValuesRoundTrip() {
-    for (const E value : allCases(host::Tag<E>{})) {
-        EXPECT_EQ(fromRawValue(host::Tag<E>{}, rawValue(value)), value) << rawValue(value);
-    }
-}
-
 TEST(DiskCategories, TextValuesReadBackExactly) {
-    expectRawValuesRoundTrip<DiskBusProtocol>();
-    expectRawValuesRoundTrip<DiskFileSystemKind>();
-    expectRawValuesRoundTrip<ferrow::DiskWorkspaceTab>();
+    testsupport::expectRawValuesRoundTrip<DiskBusProtocol>();
+    testsupport::expectRawValuesRoundTrip<DiskFileSystemKind>();
+    testsupport::expectRawValuesRoundTrip<ferrow::DiskWorkspaceTab>();
     EXPECT_FALSE(fromRawValue(host::Tag<DiskBusProtocol>{}, "usb").has_value());
     EXPECT_FALSE(fromRawValue(host::Tag<DiskFileSystemKind>{}, "apfs").has_value());
     EXPECT_FALSE(fromRawValue(host::Tag<ferrow::DiskWorkspaceTab>{}, "Drives").has_value());
