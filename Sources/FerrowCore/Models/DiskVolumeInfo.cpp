@@ -50,20 +50,22 @@ bool DiskVolumeInfo::canSafelyEject() const {
     return isRemovable;
 }
 
-void toJson(host::Json& out, const DiskVolumeInfo& v) {
-    host::JsonObjectWriter{out}("id", v.id)("wholeDiskID", v.wholeDiskID)("name", v.name)("mountPoint", v.mountPoint)(
+namespace {
+
+// One list of members serves both directions, so the two can never drift apart.
+template <class Coder, class Record>
+void volumeMembers(Coder&& coder, Record& v) {
+    coder("id", v.id)("wholeDiskID", v.wholeDiskID)("name", v.name)("mountPoint", v.mountPoint)(
         "fileSystemRaw", v.fileSystemRaw)("fileSystem", v.fileSystem)("totalBytes", v.totalBytes)(
         "freeBytes", v.freeBytes)("isMounted", v.isMounted)("isReadOnly", v.isReadOnly)("isInternal", v.isInternal)(
         "isRemovable", v.isRemovable)("isEjectable", v.isEjectable)("isDiskImage", v.isDiskImage)(
         "isBootVolume", v.isBootVolume)("busProtocol", v.busProtocol)("uuid", v.uuid)("deviceModel", v.deviceModel);
 }
 
-void fromJson(const host::Json& in, DiskVolumeInfo& v) {
-    host::JsonObjectReader{in}("id", v.id)("wholeDiskID", v.wholeDiskID)("name", v.name)("mountPoint", v.mountPoint)(
-        "fileSystemRaw", v.fileSystemRaw)("fileSystem", v.fileSystem)("totalBytes", v.totalBytes)(
-        "freeBytes", v.freeBytes)("isMounted", v.isMounted)("isReadOnly", v.isReadOnly)("isInternal", v.isInternal)(
-        "isRemovable", v.isRemovable)("isEjectable", v.isEjectable)("isDiskImage", v.isDiskImage)(
-        "isBootVolume", v.isBootVolume)("busProtocol", v.busProtocol)("uuid", v.uuid)("deviceModel", v.deviceModel);
-}
+}  // namespace
+
+void toJson(host::Json& out, const DiskVolumeInfo& v) { volumeMembers(host::JsonObjectWriter{out}, v); }
+
+void fromJson(const host::Json& in, DiskVolumeInfo& v) { volumeMembers(host::JsonObjectReader{in}, v); }
 
 }  // namespace ferrow

@@ -34,20 +34,22 @@ std::string PhysicalDiskInfo::displayTitle() const {
     return id;
 }
 
-void toJson(host::Json& out, const PhysicalDiskInfo& v) {
-    host::JsonObjectWriter{out}("id", v.id)("mediaName", v.mediaName)("deviceModel", v.deviceModel)(
+namespace {
+
+// One list of members serves both directions, so the two can never drift apart.
+template <class Coder, class Record>
+void diskMembers(Coder&& coder, Record& v) {
+    coder("id", v.id)("mediaName", v.mediaName)("deviceModel", v.deviceModel)(
         "sizeBytes", v.sizeBytes)("isInternal", v.isInternal)("isRemovable", v.isRemovable)(
         "isEjectable", v.isEjectable)("isDiskImage", v.isDiskImage)("isVirtualAPFSContainer", v.isVirtualAPFSContainer)(
         "containsBootVolume", v.containsBootVolume)("busProtocol", v.busProtocol)("partitionScheme", v.partitionScheme)(
         "smartStatusText", v.smartStatusText)("volumes", v.volumes);
 }
 
-void fromJson(const host::Json& in, PhysicalDiskInfo& v) {
-    host::JsonObjectReader{in}("id", v.id)("mediaName", v.mediaName)("deviceModel", v.deviceModel)(
-        "sizeBytes", v.sizeBytes)("isInternal", v.isInternal)("isRemovable", v.isRemovable)(
-        "isEjectable", v.isEjectable)("isDiskImage", v.isDiskImage)("isVirtualAPFSContainer", v.isVirtualAPFSContainer)(
-        "containsBootVolume", v.containsBootVolume)("busProtocol", v.busProtocol)("partitionScheme", v.partitionScheme)(
-        "smartStatusText", v.smartStatusText)("volumes", v.volumes);
-}
+}  // namespace
+
+void toJson(host::Json& out, const PhysicalDiskInfo& v) { diskMembers(host::JsonObjectWriter{out}, v); }
+
+void fromJson(const host::Json& in, PhysicalDiskInfo& v) { diskMembers(host::JsonObjectReader{in}, v); }
 
 }  // namespace ferrow
