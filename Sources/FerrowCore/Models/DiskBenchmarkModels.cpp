@@ -1,22 +1,15 @@
 #include "FerrowCore/Models/DiskBenchmarkModels.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
+#include "FerrowCore/Models/RecordClamps.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace ferrow {
 
-namespace {
-
-double atLeastZero(double value) { return std::isnan(value) ? 0 : std::max(value, 0.0); }
-
-}  // namespace
-
 DiskBenchmarkProgress::DiskBenchmarkProgress(double fraction, std::string phaseEN, std::string phaseTR,
                                              double currentMBps)
-    : fraction(std::min(atLeastZero(fraction), 1.0)),
+    : fraction(clampedFraction(fraction)),
       phaseEN(std::move(phaseEN)),
       phaseTR(std::move(phaseTR)),
       currentMBps(atLeastZero(currentMBps)) {}
@@ -39,20 +32,21 @@ DiskBenchmarkResult::DiskBenchmarkResult(host::Uuid id, std::string volumeName, 
       elapsedSeconds(atLeastZero(elapsedSeconds)),
       timestamp(timestamp) {}
 
-void toJson(host::Json& out, const DiskBenchmarkResult& v) {
-    host::JsonObjectWriter{out}("id", v.id)("volumeName", v.volumeName)("targetPath", v.targetPath)(
-        "sampleSizeMB", v.sampleSizeMB)("sequentialWriteMBps", v.sequentialWriteMBps)(
-        "sequentialReadMBps", v.sequentialReadMBps)("random4KWriteMBps", v.random4KWriteMBps)(
-        "random4KReadMBps", v.random4KReadMBps)("random4KWriteIOPS", v.random4KWriteIOPS)(
-        "random4KReadIOPS", v.random4KReadIOPS)("elapsedSeconds", v.elapsedSeconds)("timestamp", v.timestamp);
+namespace {
+
+// One member list writes and reads the record, so the two directions cannot drift apart.
+template <class Io, class Result>
+void resultMembers(Io&& io, Result& v) {
+    io("id", v.id)("volumeName", v.volumeName)("targetPath", v.targetPath)("sampleSizeMB", v.sampleSizeMB)(
+        "sequentialWriteMBps", v.sequentialWriteMBps)("sequentialReadMBps", v.sequentialReadMBps)(
+        "random4KWriteMBps", v.random4KWriteMBps)("random4KReadMBps", v.random4KReadMBps)(
+        "random4KWriteIOPS", v.random4KWriteIOPS)("random4KReadIOPS", v.random4KReadIOPS)(
+        "elapsedSeconds", v.elapsedSeconds)("timestamp", v.timestamp);
 }
 
-void fromJson(const host::Json& in, DiskBenchmarkResult& v) {
-    host::JsonObjectReader{in}("id", v.id)("volumeName", v.volumeName)("targetPath", v.targetPath)(
-        "sampleSizeMB", v.sampleSizeMB)("sequentialWriteMBps", v.sequentialWriteMBps)(
-        "sequentialReadMBps", v.sequentialReadMBps)("random4KWriteMBps", v.random4KWriteMBps)(
-        "random4KReadMBps", v.random4KReadMBps)("random4KWriteIOPS", v.random4KWriteIOPS)(
-        "random4KReadIOPS", v.random4KReadIOPS)("elapsedSeconds", v.elapsedSeconds)("timestamp", v.timestamp);
-}
+}  // namespace
+
+void toJson(host::Json& out, const DiskBenchmarkResult& v) { resultMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, DiskBenchmarkResult& v) { resultMembers(host::JsonObjectReader{in}, v); }
 
 }  // namespace ferrow
