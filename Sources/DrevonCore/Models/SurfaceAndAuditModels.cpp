@@ -5,27 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <utility>
 
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/SaturatingMath.hpp"
 
 namespace drevon {
 
 namespace {
-
-// Counters come from stored records too, so sums saturate instead of wrapping.
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum)) return sum;
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
-std::int64_t saturatingSubtract(std::int64_t a, std::int64_t b) {
-    std::int64_t difference = 0;
-    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
-    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
 
 struct SpeedTierRow {
     ScanSpeedTier tier;
@@ -321,7 +308,7 @@ SurfaceVerdict surfaceVerdictOf(const SurfaceScanSummary& s) {
 }
 
 std::int64_t highLatencyCount(const SurfaceScanSummary& s) {
-    return saturatingAdd(s.criticalDelayCount, s.verySlowCount);
+    return host::saturatingAdd(s.criticalDelayCount, s.verySlowCount);
 }
 
 }  // namespace
@@ -420,7 +407,7 @@ ThermalStressResult::ThermalStressResult(ferrow::DiskBenchmarkResult benchmark,
 
 std::optional<std::int64_t> ThermalStressResult::tempDeltaCelsius() const {
     if (!tempStartCelsius || !tempPeakCelsius) return std::nullopt;
-    return std::max<std::int64_t>(saturatingSubtract(*tempPeakCelsius, *tempStartCelsius), 0);
+    return std::max<std::int64_t>(host::saturatingSubtract(*tempPeakCelsius, *tempStartCelsius), 0);
 }
 
 void toJson(host::Json& out, const ThermalStressResult& v) { thermalMembers(host::JsonObjectWriter{out}, v); }
