@@ -31,6 +31,7 @@ std::string_view rawValue(SurfaceScanMode mode);
 // Exact, case-sensitive case names only.
 std::optional<SurfaceScanMode> fromRawValue(host::Tag<SurfaceScanMode>, std::string_view raw);
 const std::array<SurfaceScanMode, 7>& allCases(host::Tag<SurfaceScanMode>);
+inline std::string_view id(SurfaceScanMode mode) { return rawValue(mode); }
 std::string_view titleEN(SurfaceScanMode mode);
 std::string_view titleTR(SurfaceScanMode mode);
 std::string_view subtitleEN(SurfaceScanMode mode);
