@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
+#include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace {

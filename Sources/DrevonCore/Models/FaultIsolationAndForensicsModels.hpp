@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
-#include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
+#include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "HostPlatform/JsonFwd.hpp"
 #include "HostPlatform/Uuid.hpp"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DrevonCore/Models/DriveReportEnumerations.hpp"
-#include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
+#include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "HostPlatform/JsonFwd.hpp"
 #include "HostPlatform/Uuid.hpp"
 
