@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "DrevonCore/Models/DriveReportEnumerations.hpp"
 
 namespace drevon {
 

@@ -36,16 +36,6 @@ struct AttributeRowTexts {
     std::string_view remediationTR;
 };
 
-// The measured part of a generated row; the vendor values stay absent unless a scorer has them.
-struct AttributeRowValue {
-    std::uint64_t rawValue = 0;
-    std::string formattedValue;
-    SmartAttributeSeverity severity = SmartAttributeSeverity::ok;
-    std::optional<std::int64_t> normalizedValue;
-    std::optional<std::int64_t> threshold;
-    bool isPreFail = false;
-};
-
 template <class... Values>
 std::string fillTemplate(std::string_view text, const Values&... values) {
     return fmt::format(fmt::runtime(text), values...);
@@ -65,25 +55,28 @@ FailurePredictionAlert makeAlert(const AlertTexts& texts, SmartAttributeSeverity
             suggestPelorin};
 }
 
+// A generated row without vendor values; the few rows that have a normalized value, a threshold or
+// a pre-fail flag set them on the result.
 template <class... Values>
-SmartAttributeItem makeAttributeRow(const AttributeRowTexts& texts, AttributeRowValue value, const Values&... values) {
-    return {std::string(texts.id),
-            std::nullopt,
-            std::string(texts.code),
-            std::string(texts.nameEN),
-            std::string(texts.nameTR),
-            texts.category,
-            value.rawValue,
-            std::move(value.formattedValue),
-            value.normalizedValue,
-            std::nullopt,
-            value.threshold,
-            value.isPreFail,
-            value.severity,
-            fillTemplate(texts.explanationEN, values...),
-            fillTemplate(texts.explanationTR, values...),
-            fillTemplate(texts.remediationEN, values...),
-            fillTemplate(texts.remediationTR, values...)};
+SmartAttributeItem makeAttributeRow(const AttributeRowTexts& texts, std::uint64_t rawValue, std::string formattedValue,
+                                    SmartAttributeSeverity severity, const Values&... values) {
+    SmartAttributeItem row;
+    row.id = texts.id;
+    row.code = texts.code;
+    row.nameEN = texts.nameEN;
+    row.nameTR = texts.nameTR;
+    row.category = texts.category;
+    row.rawValue = rawValue;
+    row.formattedValue = std::move(formattedValue);
+    row.severity = severity;
+    row.explanationEN = fillTemplate(texts.explanationEN, values...);
+    row.explanationTR = fillTemplate(texts.explanationTR, values...);
+    row.remediationEN = fillTemplate(texts.remediationEN, values...);
+    row.remediationTR = fillTemplate(texts.remediationTR, values...);
+    return row;
 }
+
+SmartAttributeItem withVendorValues(SmartAttributeItem row, std::optional<std::int64_t> normalizedValue,
+                                    std::optional<std::int64_t> threshold, bool isPreFail);
 
 }  // namespace drevon
