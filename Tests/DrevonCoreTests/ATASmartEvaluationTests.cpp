@@ -276,7 +276,7 @@ TEST(ATASmartEvaluation, RowSeverityByAttribute) {
     };
     for (const auto& c : {
              Case{1, 36, 36, 0, Severity::critical},    // value at the threshold fails
-             Case{1, 36, 0, 0, Severity::ok},           // a threshold of 0 never fails
+             Case{1, 0, 0, 0, Severity::ok},            // a threshold of 0 never fails
              Case{1, 37, 36, 0, Severity::ok},
              Case{5, 100, 10, 0, Severity::ok},
              Case{5, 100, 10, 49, Severity::warning},
