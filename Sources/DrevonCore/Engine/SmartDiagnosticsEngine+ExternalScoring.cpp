@@ -92,7 +92,7 @@ Scores estimatedScores(DriveMediumKind kind, const std::optional<KernelDriverTel
         }
         if (usb->isLowPowerForMechanicalHDD() && kind == DriveMediumKind::hdd) h -= 4;
     }
-    if (container && container->capacityTotalBytes >= 1 && container->isLowFreeSpaceWearRisk() && isSSDClass(kind)) {
+    if (container && container->isLowFreeSpaceWearRisk() && isSSDClass(kind)) {
         h -= 5;
         p = std::min<std::int64_t>(p, 70);
     }
