@@ -63,8 +63,10 @@ public:
     static std::string storedPreferenceCode();
     static bool isFollowingSystem();
     // Stores the language (unless persistence is suppressed), preloads its pack and announces it.
+    // A preference that cannot be written throws std::system_error before anything is announced,
+    // rather than announcing a language that `current` would not report.
     static void setCurrent(VyraLanguage language);
-    // Stores "system", preloads the system language's pack and announces it.
+    // Stores "system", preloads the system language's pack and announces it (throws as setCurrent).
     static void setFollowSystem();
     // Follows the system, then runs `body` with persistence suppressed, so language changes made by
     // `body` are announced but leave "system" stored.
