@@ -47,7 +47,7 @@ public:
     std::optional<VyraLanguage> fallbackParent() const;
 
     static const std::array<VyraLanguage, caseCount>& allCases();
-    // All languages by English name under the user's locale collation, case-insensitively.
+    // All languages by English name, case-insensitively under the localized order of names.
     static std::vector<VyraLanguage> sortedCases();
     // The language with exactly this code.
     static std::optional<VyraLanguage> fromRawValue(std::string_view code);
