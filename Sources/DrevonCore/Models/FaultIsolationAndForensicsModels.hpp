@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "DrevonCore/Models/DriveReportEnumerations.hpp"
 #include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "HostPlatform/JsonFwd.hpp"
 #include "HostPlatform/Uuid.hpp"

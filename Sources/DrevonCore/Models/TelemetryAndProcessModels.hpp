@@ -1,7 +1,8 @@
 #pragma once
 // What the kernel, the USB stack and the APFS container know about a disk, live I/O and process
 // activity, storage errors from the system log, and the forward and backward look at a drive's
-// life (endurance forecast, health trend).
+// life (endurance forecast, health trend). Also the outcomes of the capacity test, the block
+// re-verification, the staged self-test and the double-read consistency check.
 
 #include <array>
 #include <chrono>
