@@ -1,7 +1,7 @@
 #pragma once
 // Bilingual text templates of the findings the scorers produce, kept as data. A template names the
-// measured values it shows in braces ({n}, {temp} …); the scorer fills them in when it builds the
-// alert or the row, so a template never sees text it has not been handed as a value.
+// values it shows in braces ({n}, {temp} …) and the scorer hands them in as arguments, so texts that
+// come from a device (a chipset or volume name with braces in it) are shown as they are.
 
 #include <fmt/format.h>
 
