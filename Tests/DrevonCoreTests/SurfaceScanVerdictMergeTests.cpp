@@ -89,6 +89,11 @@ TEST(SurfaceScanVerdictMerge, BadBlocksCountAsMediaErrorsAndLeadTheAlerts) {
     EXPECT_EQ(merged.attributes, report.attributes);
     EXPECT_EQ(merged.recommendationsTR, report.recommendationsTR);
 
+    auto braces = scan(100, 1, 0);
+    braces.targetDisplayName = "Photos {0}";
+    EXPECT_EQ(SmartDiagnosticsEngine::applySurfaceScanVerdict(report, braces).earlyFailureWarnings.front().detailEN,
+              "Direct F_NOCACHE read verification failed on 1 block(s) of Photos {0}.");
+
     auto full = reportWithHealth(88);
     full.mediaAndBadSectorCount = std::numeric_limits<std::uint64_t>::max();
     EXPECT_EQ(SmartDiagnosticsEngine::applySurfaceScanVerdict(full, scan(100, 2, 0)).mediaAndBadSectorCount,
