@@ -83,5 +83,5 @@ function(drevon_test name)
     WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60
     # Test programs run side by side on all cores: text recognition's worker threads would only compete.
-    PROPERTIES ENVIRONMENT "TZ=UTC;OMP_THREAD_LIMIT=1")
+    PROPERTIES ENVIRONMENT "TZ=UTC" ENVIRONMENT_MODIFICATION "OMP_THREAD_LIMIT=set:1")
 endfunction()
