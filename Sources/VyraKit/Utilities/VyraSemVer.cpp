@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "HostPlatform/JsonCodec.hpp"
-#include "VyraKit/Utilities/TextTrimming.hpp"
+#include "VyraKit/Utilities/UnicodeText.hpp"
 
 namespace vyra {
 namespace {

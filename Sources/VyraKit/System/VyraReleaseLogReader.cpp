@@ -1,0 +1,31 @@
+#include "VyraKit/System/VyraReleaseLogReader.hpp"
+
+#include <algorithm>
+
+#include "HostPlatform/JsonCodec.hpp"
+#include "VyraKit/Utilities/FileText.hpp"
+#include "VyraKit/Utilities/UnicodeText.hpp"
+
+namespace vyra::VyraReleaseLogReader {
+
+std::vector<VyraReleaseLogRecord> load(const std::filesystem::path& file, const std::optional<std::string>& app) {
+    const auto text = readUtf8File(file);
+    if (!text) return {};
+    const std::optional<std::string> wanted = app ? std::optional(lowercased(*app)) : std::nullopt;
+
+    std::vector<VyraReleaseLogRecord> records;
+    for (const std::string_view line : nonEmptyLines(*text)) {
+        VyraReleaseLogRecord record;
+        try {
+            record = host::decodeJson<VyraReleaseLogRecord>(line);
+        } catch (const host::JsonDecodeError&) {
+            continue;
+        }
+        if (wanted && lowercased(record.app) != *wanted) continue;
+        records.push_back(std::move(record));
+    }
+    std::reverse(records.begin(), records.end());
+    return records;
+}
+
+}  // namespace vyra::VyraReleaseLogReader
