@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "BuildPaths.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "Support/TempDir.hpp"
 #include "VyraKit/System/VyraReleaseLogReader.hpp"
@@ -58,6 +59,26 @@ TEST(VyraReleaseLogRecord, ShortDateIsTheFirstTenCharacters) {
     }
 }
 
+TEST(VyraReleaseLogRecord, LocalizedTextsFallBackThroughParentAndEnglish) {
+    using vyra::VyraLanguage;
+    VyraReleaseLogRecord record;
+    record.summary = "plain";
+    record.details = {"plain detail"};
+    record.summaryI18n = {{"pt-BR", "brasileiro"}, {"en", "english"}, {"tr", ""}, {"de", "deutsch"}};
+    record.detailsI18n = {{"pt-BR", {}}, {"en", {"english detail"}}, {"zh-Hans", {"simplified"}}};
+
+    EXPECT_EQ(record.localizedSummary(VyraLanguage::de), "deutsch");
+    EXPECT_EQ(record.localizedSummary(VyraLanguage::ptPT), "brasileiro");
+    EXPECT_EQ(record.localizedSummary(VyraLanguage::tr), "english");
+    EXPECT_EQ(record.localizedDetails(VyraLanguage::ptPT), std::vector<std::string>{"english detail"});
+    EXPECT_EQ(record.localizedDetails(VyraLanguage::zhHant), std::vector<std::string>{"simplified"});
+
+    record.summaryI18n = {{"en", ""}};
+    record.detailsI18n.clear();
+    EXPECT_EQ(record.localizedSummary(VyraLanguage::fr), "plain");
+    EXPECT_EQ(record.localizedDetails(VyraLanguage::fr), std::vector<std::string>{"plain detail"});
+}
+
 TEST(VyraReleaseLogReader, LoadsNewestFirstSkippingBadLinesAndOtherApps) {
     TempDir dir;
     writeFile(dir / "release-log.jsonl",
@@ -88,6 +109,26 @@ TEST(VyraReleaseLogReader, UnreadableFilesGiveNoRecords) {
         EXPECT_TRUE(reader::load(dir / name, std::nullopt).empty()) << name;
     }
     EXPECT_TRUE(reader::load(dir.path(), std::nullopt).empty());
+}
+
+TEST(VyraReleaseLogReader, TheBuiltBundleCarriesItsReleaseHistory) {
+    const auto bundle = host::Bundle::at(buildpaths::bundleDir);
+    ASSERT_TRUE(bundle);
+    const auto records = reader::loadBundled("Drevon", *bundle);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().toVersion, "1.0.0");
+    EXPECT_EQ(records.front().toBuild, 100);
+    EXPECT_FALSE(records.front().localizedSummary(vyra::VyraLanguage::tr).empty());
+    EXPECT_NE(records.front().localizedSummary(vyra::VyraLanguage::tr),
+              records.front().localizedSummary(vyra::VyraLanguage::en));
+
+    TempDir dir;
+    writeFile(dir / "Bare.app/Contents/Info.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleName</key><string>Bare</string></dict></plist>
+)");
+    const auto bare = host::Bundle::at(dir / "Bare.app");
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(reader::loadBundled(std::nullopt, *bare).empty());
 }
 
 }  // namespace

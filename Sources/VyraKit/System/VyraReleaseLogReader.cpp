@@ -1,6 +1,7 @@
 #include "VyraKit/System/VyraReleaseLogReader.hpp"
 
 #include <algorithm>
+#include <system_error>
 
 #include "HostPlatform/JsonCodec.hpp"
 #include "VyraKit/Utilities/FileText.hpp"
@@ -26,6 +27,13 @@ std::vector<VyraReleaseLogRecord> load(const std::filesystem::path& file, const 
     }
     std::reverse(records.begin(), records.end());
     return records;
+}
+
+std::vector<VyraReleaseLogRecord> loadBundled(const std::optional<std::string>& app, const host::Bundle& bundle) {
+    const auto resource = bundle.resourcesFolder() / "release-log.jsonl";
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(resource, ignored)) return {};
+    return load(resource, app);
 }
 
 }  // namespace vyra::VyraReleaseLogReader

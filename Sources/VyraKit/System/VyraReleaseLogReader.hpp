@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HostPlatform/Bundle.hpp"
 #include "VyraKit/System/VyraReleaseLogRecord.hpp"
 
 namespace vyra::VyraReleaseLogReader {
@@ -15,5 +16,8 @@ namespace vyra::VyraReleaseLogReader {
 // `app` matches regardless of case; without it every record is kept. The last line comes first:
 // records are not sorted by date or version.
 std::vector<VyraReleaseLogRecord> load(const std::filesystem::path& file, const std::optional<std::string>& app);
+
+// The bundle's "release-log.jsonl" resource; no records when the bundle has none.
+std::vector<VyraReleaseLogRecord> loadBundled(const std::optional<std::string>& app, const host::Bundle& bundle);
 
 }  // namespace vyra::VyraReleaseLogReader

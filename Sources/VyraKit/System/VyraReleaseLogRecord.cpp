@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "HostPlatform/JsonCodec.hpp"
@@ -28,7 +29,28 @@ private:
     host::JsonObjectReader reader_;
 };
 
+// An empty entry counts as missing, so a half-translated record still shows something.
+template <class Value>
+const Value& localized(const std::map<std::string, Value>& entries, VyraLanguage language, const Value& untranslated) {
+    std::vector<std::string_view> codes{language.rawValue()};
+    if (const auto parent = language.fallbackParent()) codes.push_back(parent->rawValue());
+    codes.push_back("en");
+    for (const auto code : codes) {
+        const auto found = entries.find(std::string(code));
+        if (found != entries.end() && !found->second.empty()) return found->second;
+    }
+    return untranslated;
+}
+
 }  // namespace
+
+std::string VyraReleaseLogRecord::localizedSummary(VyraLanguage language) const {
+    return localized(summaryI18n, language, summary);
+}
+
+std::vector<std::string> VyraReleaseLogRecord::localizedDetails(VyraLanguage language) const {
+    return localized(detailsI18n, language, details);
+}
 
 std::string VyraReleaseLogRecord::id() const {
     return fmt::format("{}-{}-{}-{}", timestamp, app, toVersion, toBuild);

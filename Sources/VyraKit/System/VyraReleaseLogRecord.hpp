@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HostPlatform/JsonFwd.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace vyra {
 
@@ -31,6 +32,11 @@ struct VyraReleaseLogRecord {
     std::string id() const;
     // The calendar date of the timestamp: its first ten characters.
     std::string shortDate() const;
+
+    // The first non-empty entry for the language, its fallback parent, then English; else the
+    // untranslated summary (details).
+    std::string localizedSummary(VyraLanguage language) const;
+    std::vector<std::string> localizedDetails(VyraLanguage language) const;
 
     friend bool operator==(const VyraReleaseLogRecord&, const VyraReleaseLogRecord&) = default;
 };

@@ -1,30 +1,19 @@
 #include "VyraKit/Utilities/FileText.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <system_error>
 
-#include <array>
-#include <cerrno>
-
+#include "HostPlatform/FileStorage.hpp"
 #include "VyraKit/Utilities/UnicodeText.hpp"
 
 namespace vyra {
 
 std::optional<std::string> readUtf8File(const std::filesystem::path& file) {
-    // Plain descriptors: stream buffers throw on some read errors (a folder) instead of reporting them.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ::close(fd);
-            if (got < 0 || !isValidUtf8(text)) return std::nullopt;
-            return text;
-        }
-        text.append(buffer.data(), static_cast<std::size_t>(got));
+    try {
+        auto text = host::readFileIfExists(file);
+        if (!text || !isValidUtf8(*text)) return std::nullopt;
+        return text;
+    } catch (const std::system_error&) {
+        return std::nullopt;
     }
 }
 

@@ -1,16 +1,12 @@
 #pragma once
-// Text handled as people see it: white space in every script, and characters as user-perceived
-// units (a line break "\r\n", or a letter with its combining accents, is one character).
+// Text handled as people see it: characters as user-perceived units (a line break "\r\n", or a
+// letter with its combining accents, is one character) and case by the Unicode rules.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace vyra {
-
-// Trims every Unicode white-space character and line break (no-break space, line separator, …)
-// from both ends, not only ASCII blanks.
-std::string_view trimmingWhitespace(std::string_view text);
 
 // The first `count` user-perceived characters of a UTF-8 text (all of it when shorter).
 std::string_view leadingCharacters(std::string_view text, std::size_t count);

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "HostPlatform/JsonCodec.hpp"
-#include "VyraKit/Utilities/UnicodeText.hpp"
+#include "VyraKit/Localization/TextNormalization.hpp"
 
 namespace vyra {
 namespace {
@@ -39,7 +39,8 @@ VyraSemVer::VyraSemVer(std::int64_t major, std::int64_t minor, std::int64_t patc
       patch{std::max<std::int64_t>(patch, 0)} {}
 
 std::optional<VyraSemVer> VyraSemVer::parsing(std::string_view text) {
-    std::string_view rest = trimmingWhitespace(text);
+    const std::string trimmed = trimWhitespaceAndNewlines(text);
+    std::string_view rest = trimmed;
     if (!rest.empty() && (rest.front() == 'v' || rest.front() == 'V')) rest.remove_prefix(1);
 
     std::array<std::int64_t, 3> parts{};
