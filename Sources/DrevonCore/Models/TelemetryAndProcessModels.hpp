@@ -1,0 +1,426 @@
+#pragma once
+// What the kernel, the USB stack and the APFS container know about a disk, live I/O and process
+// activity, storage errors from the system log, and the forward and backward look at a drive's
+// life (endurance forecast, health trend). Also the outcomes of the capacity test, the block
+// re-verification, the staged self-test and the double-read consistency check.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DrevonCore/Models/DriveReportEnumerations.hpp"
+#include "DrevonCore/Models/SurfaceScanModels.hpp"
+#include "HostPlatform/JsonFwd.hpp"
+#include "HostPlatform/Uuid.hpp"
+
+namespace drevon {
+
+// ---- Kernel block-driver counters ----
+
+// Cumulative since the driver attached to the disk.
+struct KernelDriverTelemetry {
+    std::string bsdName;
+    std::uint64_t readOperations = 0;
+    std::uint64_t writeOperations = 0;
+    std::uint64_t sessionBytesRead = 0;
+    std::uint64_t sessionBytesWritten = 0;
+    std::uint64_t readErrors = 0;
+    std::uint64_t writeErrors = 0;
+    std::uint64_t readRetries = 0;
+    std::uint64_t writeRetries = 0;
+    std::uint64_t totalReadTimeNs = 0;
+    std::uint64_t totalWriteTimeNs = 0;
+
+    std::uint64_t totalErrors() const;
+    std::uint64_t totalRetries() const;
+    // 0 when no operation completed.
+    double avgReadLatencyMs() const;
+    double avgWriteLatencyMs() const;
+
+    bool operator==(const KernelDriverTelemetry&) const = default;
+};
+
+void toJson(host::Json& out, const KernelDriverTelemetry& value);
+void fromJson(const host::Json& in, KernelDriverTelemetry& value);
+
+// ---- USB bridge ----
+
+enum class USBLinkSpeedTier : int {
+    lowSpeed = 0,
+    fullSpeed = 1,
+    highSpeedUSB2 = 2,
+    superSpeed5G = 3,
+    superSpeed10G = 4,
+    superSpeed20G = 5,
+    usb4OrTB = 6,
+    unknown = -1,
+};
+
+int rawValue(USBLinkSpeedTier tier);
+std::optional<USBLinkSpeedTier> fromRawValue(host::Tag<USBLinkSpeedTier>, int raw);
+// The same text in every interface language.
+std::string_view label(USBLinkSpeedTier tier);
+// USB 2.0 and slower; an unknown speed is not held against the link.
+bool isBottleneckedForStorage(USBLinkSpeedTier tier);
+
+struct USBBridgeTelemetry {
+    std::uint16_t vendorID = 0;
+    std::uint16_t productID = 0;
+    std::string vendorName;
+    std::string productName;
+    std::string serialNumber;
+    std::string bridgeChipsetGuess;
+    USBLinkSpeedTier linkSpeed = USBLinkSpeedTier::unknown;
+    bool isUASP = false;
+    std::optional<std::int64_t> portCurrentLimitMA;
+    std::int64_t portOverCurrentCount = 0;
+    std::int64_t portEnumerationFailures = 0;
+    std::int64_t portAddressFailures = 0;
+    std::int64_t portEOF2Violations = 0;
+    std::int64_t portConnectCount = 0;
+
+    // Connections are not errors and stay out of the sum.
+    std::int64_t totalPortBusErrors() const;
+    // A port that may supply at most 500 mA cannot spin up most mechanical drives reliably.
+    bool isLowPowerForMechanicalHDD() const { return portCurrentLimitMA && *portCurrentLimitMA <= 500; }
+    std::string vidPidHex() const;
+    std::string transportModeLabel() const;
+
+    bool operator==(const USBBridgeTelemetry&) const = default;
+};
+
+void toJson(host::Json& out, const USBBridgeTelemetry& value);
+void fromJson(const host::Json& in, USBBridgeTelemetry& value);
+
+// ---- APFS container ----
+
+struct APFSVolumeHealthItem {
+    std::string id;  // device identifier, such as disk3s1
+    std::string name;
+    std::vector<std::string> roles;
+    std::int64_t usedBytes = 0;
+    bool isEncrypted = false;
+    bool isFileVault = false;
+    bool isLocked = false;
+
+    APFSVolumeHealthItem() = default;
+    // A negative used size is stored as 0; a decoded record keeps what it read.
+    APFSVolumeHealthItem(std::string id, std::string name, std::vector<std::string> roles, std::int64_t usedBytes,
+                         bool isEncrypted, bool isFileVault, bool isLocked);
+
+    bool operator==(const APFSVolumeHealthItem&) const = default;
+};
+
+void toJson(host::Json& out, const APFSVolumeHealthItem& value);
+void fromJson(const host::Json& in, APFSVolumeHealthItem& value);
+
+struct PartitionContainerHealth {
+    std::string physicalDiskID;
+    std::optional<std::string> containerReference;  // the container's own disk, such as disk3
+    std::int64_t capacityTotalBytes = 0;
+    std::int64_t capacityFreeBytes = 0;
+    std::int64_t purgeableBytes = 0;
+    std::vector<APFSVolumeHealthItem> apfsVolumes;
+    std::int64_t localSnapshotCount = 0;
+    std::vector<std::string> localSnapshotDates;  // newest first; may list fewer than the count
+    bool hasFileVaultEnabled = false;
+
+    PartitionContainerHealth() = default;
+    // Negative sizes and counts are stored as 0; a decoded record keeps what it read.
+    PartitionContainerHealth(std::string physicalDiskID, std::optional<std::string> containerReference,
+                             std::int64_t capacityTotalBytes, std::int64_t capacityFreeBytes,
+                             std::int64_t purgeableBytes, std::vector<APFSVolumeHealthItem> apfsVolumes,
+                             std::int64_t localSnapshotCount, std::vector<std::string> localSnapshotDates,
+                             bool hasFileVaultEnabled);
+
+    // In 0…100; 0 for a container without capacity.
+    double freePercent() const;
+    double usedPercent() const;
+    // Flash wears faster when it has little room left for its own housekeeping.
+    bool isLowFreeSpaceWearRisk() const;
+
+    bool operator==(const PartitionContainerHealth&) const = default;
+};
+
+void toJson(host::Json& out, const PartitionContainerHealth& value);
+void fromJson(const host::Json& in, PartitionContainerHealth& value);
+
+// ---- Processes, live I/O and the kernel log ----
+
+struct ProcessDiskIOItem {
+    std::int32_t pid = 0;
+    std::string processName;
+    std::string executablePath;
+    std::uint64_t bytesWritten = 0;  // since the process started
+    std::uint64_t bytesRead = 0;
+
+    std::int32_t id() const { return pid; }
+    std::uint64_t totalDiskBytes() const;
+    // 5 GB (decimal) or more written.
+    bool isHeavySSDWriter() const { return bytesWritten > 4'999'999'999ULL; }
+
+    bool operator==(const ProcessDiskIOItem&) const = default;
+};
+
+void toJson(host::Json& out, const ProcessDiskIOItem& value);
+void fromJson(const host::Json& in, ProcessDiskIOItem& value);
+
+// One interval between two readings of a drive's driver counters. Rates are per second; MB is 2^20 bytes.
+struct LiveDriveIOSample {
+    host::Uuid id;
+    std::chrono::system_clock::time_point timestamp{};
+    double readMBps = 0;
+    double writeMBps = 0;
+    double readIOPS = 0;
+    double writeIOPS = 0;
+    std::uint64_t deltaErrors = 0;
+    std::uint64_t deltaRetries = 0;
+    double avgDeltaLatencyMs = 0;
+
+    LiveDriveIOSample() = default;
+    // Negative and not-a-number rates and latencies are stored as 0.
+    LiveDriveIOSample(host::Uuid id, std::chrono::system_clock::time_point timestamp, double readMBps,
+                      double writeMBps, double readIOPS, double writeIOPS, std::uint64_t deltaErrors,
+                      std::uint64_t deltaRetries, double avgDeltaLatencyMs);
+
+    bool operator==(const LiveDriveIOSample&) const = default;
+};
+
+struct KernelDiskLogEvent {
+    host::Uuid id;
+    std::string timestamp;  // as the log tool printed it
+    std::optional<std::string> diskID;
+    SmartAttributeSeverity severity = SmartAttributeSeverity::warning;
+    std::string message;
+
+    bool operator==(const KernelDiskLogEvent&) const = default;
+};
+
+void toJson(host::Json& out, const KernelDiskLogEvent& value);
+void fromJson(const host::Json& in, KernelDiskLogEvent& value);
+
+// ---- Endurance forecast and health trend ----
+
+// Terabytes are 10^12 bytes, gigabytes 10^9.
+struct EnduranceForecast {
+    std::int64_t currentWearPercent = 0;
+    double totalTBWritten = 0;
+    double estimatedRatedTBW = 0;
+    double remainingTBW = 0;
+    double assumedDailyWriteGB = 0;
+    double annualizedTBWritten = 0;
+    std::int64_t remainingDays = 0;  // at most 20 years
+    std::chrono::system_clock::time_point projectedExhaustionDate{};
+
+    // What is left of the rated endurance and when it runs out at the given daily volume. The
+    // rating comes from the wear once it says something (2 % or more over more than 1 TB written),
+    // otherwise from 600 full writes of the disk. Never fails, whatever the inputs.
+    static EnduranceForecast compute(std::int64_t wearPercent, double totalBytesWritten, std::int64_t capacityBytes,
+                                     double dailyWriteGB,
+                                     std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+    bool operator==(const EnduranceForecast&) const = default;
+};
+
+// How a drive changed from its oldest to its newest health-history snapshot.
+struct HealthTrendDelta {
+    std::int64_t snapshotCount = 0;
+    std::chrono::system_clock::time_point firstRecordedAt{};
+    std::chrono::system_clock::time_point latestRecordedAt{};
+    std::int64_t healthDelta = 0;  // negative: the drive got worse
+    std::int64_t badSectorDelta = 0;
+    double bytesWrittenDelta = 0;
+    std::optional<std::int64_t> minTempCelsius;
+    std::optional<double> avgTempCelsius;
+    std::optional<std::int64_t> maxTempCelsius;
+
+    bool hasGrowingBadSectors() const { return badSectorDelta > 0; }
+
+    bool operator==(const HealthTrendDelta&) const = default;
+};
+
+
+// ---- Capacity verification and block re-verification ----
+
+// One progress report of the fake-capacity test; never stored.
+struct CapacityVerifyProgress {
+    double fraction = 0;
+    std::string phaseEN;
+    std::string phaseTR;
+    std::int64_t processedMB = 0;  // in the current phase
+    std::int64_t totalMB = 0;
+    double currentMBps = 0;
+    std::int64_t corruptedBlocks = 0;
+
+    CapacityVerifyProgress() = default;
+    // Holds the fraction within 0…1 and the rate and the corrupted count at 0 or more.
+    CapacityVerifyProgress(double fraction, std::string phaseEN, std::string phaseTR, std::int64_t processedMB,
+                           std::int64_t totalMB, double currentMBps, std::int64_t corruptedBlocks);
+
+    bool operator==(const CapacityVerifyProgress&) const = default;
+};
+
+// One run of the fake-capacity test: one block per tested mebibyte.
+struct CapacityVerifyResult {
+    host::Uuid id;
+    std::string volumeName;
+    std::string targetPath;
+    std::int64_t testedMegabytes = 0;
+    std::int64_t blocksWritten = 0;
+    std::int64_t blocksVerifiedOK = 0;
+    std::int64_t corruptedBlocks = 0;
+    double writeMBps = 0;
+    double verifyReadMBps = 0;
+    double elapsedSeconds = 0;
+    bool passed = false;
+    std::string verdictEN;
+    std::string verdictTR;
+    std::chrono::system_clock::time_point verifiedAt{};
+
+    // The tester judges a run with these and stores the outcome; the record keeps whatever it is given.
+    static bool passes(std::int64_t testedMegabytes, std::int64_t blocksVerifiedOK, std::int64_t corruptedBlocks);
+    static std::string verdictENFor(bool passed, std::int64_t testedMegabytes, std::int64_t corruptedBlocks);
+    static std::string verdictTRFor(bool passed, std::int64_t testedMegabytes, std::int64_t corruptedBlocks);
+
+    bool operator==(const CapacityVerifyResult&) const = default;
+};
+
+void toJson(host::Json& out, const CapacityVerifyResult& value);
+void fromJson(const host::Json& in, CapacityVerifyResult& value);
+
+// A problematic block of a surface scan, read several more times.
+struct BlockReVerifyResult {
+    SurfaceBlockSample sample;
+    std::int64_t passesRun = 0;
+    std::int64_t errorCount = 0;
+    double minLatencyMs = 0;
+    double avgLatencyMs = 0;
+    double maxLatencyMs = 0;
+    bool isConfirmedPermanentFault = false;
+
+    std::int64_t id() const { return sample.index; }
+
+    // A block that failed once more, or stays at 200 ms or more on average, is not a passing hiccup.
+    static bool isPermanentFault(std::int64_t errorCount, double avgLatencyMs);
+
+    bool operator==(const BlockReVerifyResult&) const = default;
+};
+
+void toJson(host::Json& out, const BlockReVerifyResult& value);
+void fromJson(const host::Json& in, BlockReVerifyResult& value);
+
+// ---- Staged self-test and double-read consistency check ----
+
+// `short` is a keyword, hence the underscore; the raw value is "short".
+enum class SmartSelfTestKind { short_, extended };
+
+std::string_view rawValue(SmartSelfTestKind kind);
+std::optional<SmartSelfTestKind> fromRawValue(host::Tag<SmartSelfTestKind>, std::string_view raw);
+const std::array<SmartSelfTestKind, 2>& allCases(host::Tag<SmartSelfTestKind>);
+inline std::string_view id(SmartSelfTestKind kind) { return rawValue(kind); }
+std::string_view titleEN(SmartSelfTestKind kind);
+std::string_view titleTR(SmartSelfTestKind kind);
+// The name smartctl's "-t" option takes for the drive's own hardware self-test.
+std::string_view smartctlTestName(SmartSelfTestKind kind);
+
+struct SmartSelfTestStageResult {
+    std::string id;  // "smart-kernel", "hw-selftest", "surface-probe", "fs-verify", "apfs-free"
+    std::string nameEN;
+    std::string nameTR;
+    bool passed = false;
+    std::string detailEN;
+    std::string detailTR;
+
+    bool operator==(const SmartSelfTestStageResult&) const = default;
+};
+
+void toJson(host::Json& out, const SmartSelfTestStageResult& value);
+void fromJson(const host::Json& in, SmartSelfTestStageResult& value);
+
+struct SmartSelfTestReport {
+    host::Uuid id;
+    std::string diskID;
+    std::string driveName;
+    SmartSelfTestKind kind = SmartSelfTestKind::short_;
+    bool usedHardwareControllerTest = false;
+    bool passed = false;
+    std::string summaryEN;
+    std::string summaryTR;
+    std::vector<SmartSelfTestStageResult> stages;  // in the order they ran
+    double elapsedSeconds = 0;
+    std::chrono::system_clock::time_point completedAt{};
+
+    bool operator==(const SmartSelfTestReport&) const = default;
+};
+
+void toJson(host::Json& out, const SmartSelfTestReport& value);
+void fromJson(const host::Json& in, SmartSelfTestReport& value);
+
+// A chunk whose two uncached reads gave different SHA-256 digests.
+struct DataConsistencyMismatch {
+    host::Uuid id;
+    std::string filePath;
+    std::uint64_t byteOffset = 0;
+    std::string pass1HashPrefix;  // first 6 digest bytes, lower-case hex
+    std::string pass2HashPrefix;
+
+    bool operator==(const DataConsistencyMismatch&) const = default;
+};
+
+void toJson(host::Json& out, const DataConsistencyMismatch& value);
+void fromJson(const host::Json& in, DataConsistencyMismatch& value);
+
+// One progress report of a running consistency check; never stored.
+struct DataConsistencyProgress {
+    double fraction = 0;
+    std::string phaseEN;
+    std::string phaseTR;
+    std::uint64_t bytesVerifiedTwice = 0;
+    std::uint64_t totalPlannedBytes = 0;
+    std::int64_t filesChecked = 0;
+    std::int64_t mismatchCount = 0;
+    std::int64_t readErrorCount = 0;
+    std::string currentFileName;
+
+    DataConsistencyProgress() = default;
+    // Holds the fraction within 0…1; everything else is kept as given.
+    DataConsistencyProgress(double fraction, std::string phaseEN, std::string phaseTR,
+                            std::uint64_t bytesVerifiedTwice, std::uint64_t totalPlannedBytes,
+                            std::int64_t filesChecked, std::int64_t mismatchCount, std::int64_t readErrorCount,
+                            std::string currentFileName);
+
+    bool operator==(const DataConsistencyProgress&) const = default;
+};
+
+struct DataConsistencyResult {
+    host::Uuid id;
+    std::string targetName;
+    std::string targetPath;
+    std::uint64_t bytesVerifiedTwice = 0;
+    std::int64_t filesVerified = 0;
+    std::int64_t chunksCompared = 0;
+    std::int64_t hashMismatchCount = 0;  // all of them, also beyond the listed ones
+    std::int64_t readErrorCount = 0;
+    std::vector<DataConsistencyMismatch> mismatches;  // the first ones found, in order
+    double pass1MBps = 0;
+    double pass2MBps = 0;
+    double elapsedSeconds = 0;
+    bool wasCancelled = false;
+    std::chrono::system_clock::time_point verifiedAt{};
+
+    // A check that compared nothing proves nothing, so it does not pass.
+    bool passed() const;
+    std::string verdictEN() const;
+    std::string verdictTR() const;
+
+    bool operator==(const DataConsistencyResult&) const = default;
+};
+
+void toJson(host::Json& out, const DataConsistencyResult& value);
+void fromJson(const host::Json& in, DataConsistencyResult& value);
+
+}  // namespace drevon
