@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HostPlatform/IORegistry.hpp"
+#include "HostPlatform/Registry/IORegistry.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace {
@@ -53,16 +53,17 @@ TEST(IORegistryTests, JsonTreeKeepsStructureOrderAndKinds) {
     EXPECT_EQ(registry.matchingClass("IOMedia").size(), 3u);
 
     const auto driver = registry.matchingClass("IOBlockStorageDriver").at(0);
-    const auto* stats = registry.property(driver, "Statistics")->dictionary();
+    const auto* stats = registry.property(driver, "Statistics")->dict();
     ASSERT_NE(stats, nullptr);
-    // A counter beyond the signed range saturates instead of wrapping negative.
-    EXPECT_EQ(*stats->at("Bytes (Read)").integer(), INT64_MAX);
+    // A counter beyond the signed range stays unsigned instead of wrapping negative.
+    EXPECT_EQ(stats->unsignedInteger("Bytes (Read)"), 9223372036854775808u);
+    EXPECT_FALSE(stats->integer("Bytes (Read)"));
 
     const auto nvme = registry.matchingClass("IONVMeBlockStorageDevice").at(0);
-    EXPECT_EQ(*registry.property(nvme, "Ratio")->real(), 0.5);
-    EXPECT_EQ(*registry.property(nvme, "Page")->data(), (PropValue::Data{0, 1, 2, 3, 0xFE, 0xFF}));
+    EXPECT_EQ(registry.property(nvme, "Ratio")->real(), 0.5);
+    EXPECT_EQ(*registry.property(nvme, "Page")->data(), (host::PropData{0, 1, 2, 3, 0xFE, 0xFF}));
     EXPECT_EQ(registry.property(nvme, "dies-per-bus")->array()->at(2), PropValue("x"));
-    EXPECT_EQ(registry.property(nvme, "Ratio")->integer(), nullptr);  // kinds never convert
+    EXPECT_FALSE(registry.property(nvme, "Ratio")->integer());
     EXPECT_EQ(registry.property(nvme, "missing"), nullptr);
 }
 
@@ -82,15 +83,17 @@ TEST(IORegistryTests, MalformedTreesAreRefused) {
 }
 
 TEST(IORegistryTests, PropertyValuesRoundTripThroughJson) {
-    const PropValue value(PropValue::Dictionary{
+    const PropValue value(host::PropDictionary{{
         {"flag", true},
-        {"count", std::int64_t{-3}},
+        {"count", -3},
+        {"big", std::uint64_t{18446744073709551615u}},
         {"ratio", 2.25},
         {"text", "Solid State"},
-        {"bytes", PropValue::Data{0x00, 0xAB}},
-        {"list", PropValue::Array{1, "two"}},
-    });
-    EXPECT_EQ(host::decodeJson<PropValue>(host::encodeJson(value)), value);
+        {"bytes", host::PropData{0x00, 0xAB}},
+        {"list", host::PropArray{1, "two"}},
+    }});
+    const auto text = host::serializeJson(host::propValueToJson(value));
+    EXPECT_EQ(host::propValueFromJson(host::parseJson(text)), value);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostPlatform/JsonCodec.hpp"
-#include "HostPlatform/ProcessTable.hpp"
+#include "HostPlatform/Processes/ProcessTable.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "HostPlatform/ProcessTable.hpp"
+#include "HostPlatform/Processes/ProcessTable.hpp"
 
 namespace host {
 

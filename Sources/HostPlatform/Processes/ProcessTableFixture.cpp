@@ -1,9 +1,8 @@
 #include <map>
-#include <stdexcept>
 
-#include "HostPlatform/FileText.hpp"
+#include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/JsonCodec.hpp"
-#include "HostPlatform/ProcessTable.hpp"
+#include "HostPlatform/Processes/ProcessTable.hpp"
 
 namespace host {
 
@@ -51,8 +50,8 @@ private:
 
 std::unique_ptr<ProcessTable> makeFixtureProcessTable(const std::filesystem::path& machineFolder) {
     const auto file = machineFolder / "processes.json";
-    const auto text = readFileText(file);
-    if (!text) throw std::runtime_error("cannot read " + file.string());
+    const auto text = readFileIfExists(file);
+    if (!text) return std::make_unique<FixtureProcessTable>(std::vector<RecordedProcess>{});
     const Json list = parseJson(*text);
     if (!list.is_array()) throw JsonDecodeError(file.string() + ": expected a list of processes");
     std::vector<RecordedProcess> processes;

@@ -30,8 +30,8 @@ public:
 // Linux: /proc/<pid>/io (read_bytes, write_bytes) and /proc/<pid>/exe under `procRoot`.
 std::unique_ptr<ProcessTable> makeLinuxProcessTable(std::filesystem::path procRoot = "/proc");
 // A simulated machine's processes.json: a list of {"pid", "path"?, "bytesRead"?, "bytesWritten"?};
-// a process without both byte counts is one whose usage may not be read. Throws JsonDecodeError
-// or std::runtime_error when the file is malformed or unreadable.
+// a process without both byte counts is one whose usage may not be read. No file: no processes.
+// Throws JsonDecodeError for a malformed file, std::system_error for an unreadable one.
 std::unique_ptr<ProcessTable> makeFixtureProcessTable(const std::filesystem::path& machineFolder);
 
 }  // namespace host
