@@ -1,5 +1,7 @@
 #include "HostPlatform/PropValue.hpp"
 
+#include <limits>
+
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace host {
@@ -17,27 +19,14 @@ int hexDigit(char c) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-PropValue dataFromJson(const Json& hex) {
-    std::string text;
-    if (hex.is_string()) {
-        text = hex.get<std::string>();
-    } else if (hex.is_array()) {
-        for (const auto& line : hex) {
-            if (!line.is_string()) throw JsonDecodeError("expected hex text lines");
-            text += line.get<std::string>();
-            text += '\n';
-        }
-    } else {
-        throw JsonDecodeError("expected hex text");
-    }
-    auto bytes = hexDecode(text);
-    if (!bytes) throw JsonDecodeError("invalid hex text");
-    return PropValue(std::move(*bytes));
-}
-
 }  // namespace
 
-std::string hexEncode(const PropData& bytes) {
+PropValue PropValue::fromUnsigned(std::uint64_t value) {
+    constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return PropValue(static_cast<std::int64_t>(value > max ? max : value));
+}
+
+std::string hexEncode(const PropValue::Data& bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * 2);
@@ -48,8 +37,8 @@ std::string hexEncode(const PropData& bytes) {
     return out;
 }
 
-std::optional<PropData> hexDecode(std::string_view text) {
-    PropData out;
+std::optional<PropValue::Data> hexDecode(std::string_view text) {
+    PropValue::Data out;
     int high = -1;
     for (const char c : text) {
         if (isBlank(c)) {
@@ -69,64 +58,97 @@ std::optional<PropData> hexDecode(std::string_view text) {
     return out;
 }
 
-Json propValueToJson(const PropValue& value) {
-    return std::visit(
-        [](const auto& v) -> Json {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, PlistDate>) {
-                throw JsonEncodeError("a date has no registry JSON form");
-            } else if constexpr (std::is_same_v<T, PropData>) {
-                return Json::object({{dataKey, hexEncode(v)}});
-            } else if constexpr (std::is_same_v<T, PropArray>) {
-                Json out = Json::array();
-                for (const auto& item : v) out.push_back(propValueToJson(item));
-                return out;
-            } else if constexpr (std::is_same_v<T, PropDictionary>) {
-                Json out = Json::object();
-                for (const auto& [key, item] : v.entries) out[key] = propValueToJson(item);
-                return out;
-            } else {
-                Json out;
-                encodeValue(out, v);
-                return out;
-            }
-        },
-        value.storage());
-}
-
-PropDictionary propDictionaryFromJson(const Json& in) {
-    if (!in.is_object()) throw JsonDecodeError("expected an object");
-    PropDictionary dict;
-    for (const auto& [key, item] : in.items()) {
-        try {
-            dict.entries.emplace(key, propValueFromJson(item));
-        } catch (const JsonDecodeError& e) {
-            throw JsonDecodeError(key + ": " + e.what());
+void toJson(Json& out, const PropValue& value) {
+    if (const auto* b = value.boolean()) {
+        out = *b;
+    } else if (const auto* i = value.integer()) {
+        out = *i;
+    } else if (const auto* d = value.real()) {
+        encodeValue(out, *d);
+    } else if (const auto* t = value.text()) {
+        out = *t;
+    } else if (const auto* bytes = value.data()) {
+        out = Json::object({{dataKey, hexEncode(*bytes)}});
+    } else if (const auto* list = value.array()) {
+        out = Json::array();
+        for (const auto& item : *list) {
+            Json element;
+            toJson(element, item);
+            out.push_back(std::move(element));
         }
+    } else if (const auto* dict = value.dictionary()) {
+        out = Json::object();
+        for (const auto& [key, item] : *dict) toJson(out[key], item);
     }
-    return dict;
 }
 
-PropValue propValueFromJson(const Json& in) {
+namespace {
+
+PropValue decodeData(const Json& hex) {
+    std::string text;
+    if (hex.is_string()) {
+        text = hex.get<std::string>();
+    } else if (hex.is_array()) {
+        for (const auto& line : hex) {
+            if (!line.is_string()) throw JsonDecodeError("expected hex text lines");
+            text += line.get<std::string>();
+            text += '\n';
+        }
+    } else {
+        throw JsonDecodeError("expected hex text");
+    }
+    auto bytes = hexDecode(text);
+    if (!bytes) throw JsonDecodeError("invalid hex text");
+    return PropValue(std::move(*bytes));
+}
+
+}  // namespace
+
+void fromJson(const Json& in, PropValue& value) {
     switch (in.type()) {
         case Json::value_t::boolean:
-            return PropValue(in.get<bool>());
+            value = PropValue(in.get<bool>());
+            return;
         case Json::value_t::number_integer:
-            return PropValue(in.get<std::int64_t>());
+            value = PropValue(in.get<std::int64_t>());
+            return;
         case Json::value_t::number_unsigned:
-            return PropValue(in.get<std::uint64_t>());
+            value = PropValue::fromUnsigned(in.get<std::uint64_t>());
+            return;
         case Json::value_t::number_float:
-            return PropValue(in.get<double>());
+            value = PropValue(in.get<double>());
+            return;
         case Json::value_t::string:
-            return PropValue(in.get<std::string>());
+            value = PropValue(in.get<std::string>());
+            return;
         case Json::value_t::array: {
-            PropArray list;
-            for (const auto& item : in) list.push_back(propValueFromJson(item));
-            return PropValue(std::move(list));
+            PropValue::Array list;
+            for (const auto& item : in) {
+                PropValue element;
+                fromJson(item, element);
+                list.push_back(std::move(element));
+            }
+            value = PropValue(std::move(list));
+            return;
         }
-        case Json::value_t::object:
-            if (in.size() == 1 && in.contains(dataKey)) return dataFromJson(in.at(dataKey));
-            return PropValue(propDictionaryFromJson(in));
+        case Json::value_t::object: {
+            if (in.size() == 1 && in.contains(dataKey)) {
+                value = decodeData(in.at(dataKey));
+                return;
+            }
+            PropValue::Dictionary dict;
+            for (const auto& [key, item] : in.items()) {
+                PropValue element;
+                try {
+                    fromJson(item, element);
+                } catch (const JsonDecodeError& e) {
+                    throw JsonDecodeError(key + ": " + e.what());
+                }
+                dict.emplace(key, std::move(element));
+            }
+            value = PropValue(std::move(dict));
+            return;
+        }
         default:
             throw JsonDecodeError("no property value of this JSON type");
     }

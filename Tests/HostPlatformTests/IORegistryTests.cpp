@@ -53,17 +53,16 @@ TEST(IORegistryTests, JsonTreeKeepsStructureOrderAndKinds) {
     EXPECT_EQ(registry.matchingClass("IOMedia").size(), 3u);
 
     const auto driver = registry.matchingClass("IOBlockStorageDriver").at(0);
-    const auto* stats = registry.property(driver, "Statistics")->dict();
+    const auto* stats = registry.property(driver, "Statistics")->dictionary();
     ASSERT_NE(stats, nullptr);
-    // A counter beyond the signed range stays unsigned instead of wrapping negative.
-    EXPECT_EQ(stats->unsignedInteger("Bytes (Read)"), 9223372036854775808u);
-    EXPECT_FALSE(stats->integer("Bytes (Read)"));
+    // A counter beyond the signed range saturates instead of wrapping negative.
+    EXPECT_EQ(*stats->at("Bytes (Read)").integer(), INT64_MAX);
 
     const auto nvme = registry.matchingClass("IONVMeBlockStorageDevice").at(0);
-    EXPECT_EQ(registry.property(nvme, "Ratio")->real(), 0.5);
-    EXPECT_EQ(*registry.property(nvme, "Page")->data(), (host::PropData{0, 1, 2, 3, 0xFE, 0xFF}));
+    EXPECT_EQ(*registry.property(nvme, "Ratio")->real(), 0.5);
+    EXPECT_EQ(*registry.property(nvme, "Page")->data(), (PropValue::Data{0, 1, 2, 3, 0xFE, 0xFF}));
     EXPECT_EQ(registry.property(nvme, "dies-per-bus")->array()->at(2), PropValue("x"));
-    EXPECT_FALSE(registry.property(nvme, "Ratio")->integer());
+    EXPECT_EQ(registry.property(nvme, "Ratio")->integer(), nullptr);  // kinds never convert
     EXPECT_EQ(registry.property(nvme, "missing"), nullptr);
 }
 
@@ -83,17 +82,15 @@ TEST(IORegistryTests, MalformedTreesAreRefused) {
 }
 
 TEST(IORegistryTests, PropertyValuesRoundTripThroughJson) {
-    const PropValue value(host::PropDictionary{{
+    const PropValue value(PropValue::Dictionary{
         {"flag", true},
-        {"count", -3},
-        {"big", std::uint64_t{18446744073709551615u}},
+        {"count", std::int64_t{-3}},
         {"ratio", 2.25},
         {"text", "Solid State"},
-        {"bytes", host::PropData{0x00, 0xAB}},
-        {"list", host::PropArray{1, "two"}},
-    }});
-    const auto text = host::serializeJson(host::propValueToJson(value));
-    EXPECT_EQ(host::propValueFromJson(host::parseJson(text)), value);
+        {"bytes", PropValue::Data{0x00, 0xAB}},
+        {"list", PropValue::Array{1, "two"}},
+    });
+    EXPECT_EQ(host::decodeJson<PropValue>(host::encodeJson(value)), value);
 }
 
 }  // namespace

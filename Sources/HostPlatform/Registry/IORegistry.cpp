@@ -25,7 +25,9 @@ std::vector<IORegistry::EntryID> IORegistry::descendants(EntryID id) const {
 }
 
 const PropValue* IORegistry::property(EntryID id, std::string_view key) const {
-    return nodes_.at(id).entry.properties.find(key);
+    const auto& props = nodes_.at(id).entry.properties;
+    const auto it = props.find(std::string(key));
+    return it == props.end() ? nullptr : &it->second;
 }
 
 std::vector<IORegistry::EntryID> IORegistry::matchingClass(std::string_view className) const {
@@ -48,7 +50,7 @@ std::vector<IORegistry::EntryID> IORegistry::matchingProperty(std::string_view k
 std::optional<IORegistry::EntryID> IORegistry::matchingBSDName(std::string_view bsdName) const {
     for (EntryID id = 0; id < nodes_.size(); ++id) {
         const auto* name = property(id, "BSD Name");
-        if (name != nullptr && name->string() == bsdName) return id;
+        if (name != nullptr && name->text() != nullptr && *name->text() == bsdName) return id;
     }
     return std::nullopt;
 }
@@ -57,16 +59,11 @@ namespace {
 
 void decodeEntry(const Json& in, IORegistry& registry, std::optional<IORegistry::EntryID> parent) {
     IORegistryEntry entry;
+    std::optional<PropDictionary> properties;
     std::optional<std::string> device;
-    JsonObjectReader{in}("class", entry.className)("name", entry.name)("device", device);
+    JsonObjectReader{in}("class", entry.className)("name", entry.name)("properties", properties)("device", device);
+    if (properties) entry.properties = std::move(*properties);
     if (device) entry.backingDevice = std::move(*device);
-    if (const auto props = in.find("properties"); props != in.end() && !props->is_null()) {
-        try {
-            entry.properties = propDictionaryFromJson(*props);
-        } catch (const JsonDecodeError& e) {
-            throw JsonDecodeError(entry.className + " \"" + entry.name + "\": properties: " + e.what());
-        }
-    }
     const std::string label = entry.className + " \"" + entry.name + "\"";
     const auto id = registry.addEntry(std::move(entry), parent);
     const auto kids = in.find("children");
