@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <string_view>
 #include <type_traits>
 #include <variant>
