@@ -7,9 +7,14 @@ configure_file("${PROJECT_SOURCE_DIR}/cmake/BuildPaths.hpp.in" "${PROJECT_BINARY
 
 file(GLOB_RECURSE DREVON_RESOURCE_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/Resources/*")
 set(stamp "${PROJECT_BINARY_DIR}/bundle-resources.stamp")
+# git keeps no empty folders, so a fresh clone may have no Resources folder yet.
+set(copy_resources)
+if(EXISTS "${PROJECT_SOURCE_DIR}/Resources")
+  set(copy_resources COMMAND ${CMAKE_COMMAND} -E copy_directory "${PROJECT_SOURCE_DIR}/Resources" "${DREVON_BUNDLE_DIR}/Contents/Resources")
+endif()
 add_custom_command(OUTPUT "${stamp}"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${DREVON_BUNDLE_DIR}/Contents/Resources/bin"
-  COMMAND ${CMAKE_COMMAND} -E copy_directory "${PROJECT_SOURCE_DIR}/Resources" "${DREVON_BUNDLE_DIR}/Contents/Resources"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${DREVON_BUNDLE_DIR}/Contents/Resources/bin" "${DREVON_BUNDLE_DIR}/Contents/Resources/Localizations"
+  ${copy_resources}
   COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
   DEPENDS ${DREVON_RESOURCE_FILES}
   COMMENT "Copying bundle resources")

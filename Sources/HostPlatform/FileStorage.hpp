@@ -1,0 +1,34 @@
+#pragma once
+// Reading and replacing the files the system keeps for the user.
+//
+// Failures are thrown as std::system_error whose message names the file; callers that keep a store report them
+// instead of claiming success. Writing never leaves a half-written file behind: either the new content is in place
+// or the old file is untouched and no temporary file remains.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The whole content of a file, or absent when there is no file at that path. Any other failure
+// (unreadable file, a folder at that path) throws.
+std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
+
+// Replaces `path` with `bytes`: missing folders are created, the bytes go to a new temporary file in the same folder
+// (opened with O_CREAT|O_EXCL|O_NOFOLLOW), which is flushed to the medium and renamed over the target; the folder
+// is flushed afterwards so the rename survives a crash.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Renames a file that could not be decoded to "<name>.corrupt-<UTC time>" (e.g. "baselines.json.corrupt-20261214T042734Z")
+// in the same folder, so the next save does not destroy it. When that name is taken, "-2", "-3", … is appended.
+// Returns the new path.
+std::filesystem::path moveAside(const std::filesystem::path& path,
+                                std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+}  // namespace host

@@ -1,0 +1,81 @@
+#include "HostPlatform/Paths.hpp"
+
+#include <fmt/format.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace host::paths {
+
+namespace {
+
+std::optional<std::filesystem::path> absoluteVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    std::filesystem::path path(value);
+    if (!path.is_absolute()) return std::nullopt;
+    return path;
+}
+
+std::optional<std::filesystem::path> passwordEntryHome() {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+        return std::nullopt;
+    }
+    if (found->pw_dir == nullptr || *found->pw_dir == '\0') return std::nullopt;
+    return std::filesystem::path(found->pw_dir);
+}
+
+std::filesystem::path fromVariableOrHome(const char* name, const char* relative) {
+    if (auto path = absoluteVariable(name)) return *path;
+    return home() / relative;
+}
+
+[[noreturn]] void refuse(const std::filesystem::path& folder, const char* why) {
+    throw std::system_error(EPERM, std::generic_category(),
+                            fmt::format("folder {} is not private ({})", folder.string(), why));
+}
+
+}  // namespace
+
+std::filesystem::path home() {
+    if (auto path = absoluteVariable("HOME")) return *path;
+    if (auto path = passwordEntryHome()) return *path;
+    return "/";
+}
+
+std::filesystem::path applicationSupport() { return fromVariableOrHome("XDG_DATA_HOME", ".local/share"); }
+
+std::filesystem::path caches() { return fromVariableOrHome("XDG_CACHE_HOME", ".cache"); }
+
+std::filesystem::path config() { return fromVariableOrHome("XDG_CONFIG_HOME", ".config"); }
+
+std::filesystem::path runtimeDir() {
+    if (auto path = absoluteVariable("XDG_RUNTIME_DIR")) return *path;
+    return ensurePrivateFolder(fmt::format("/tmp/drevon-runtime-{}", getuid()));
+}
+
+std::filesystem::path ensurePrivateFolder(const std::filesystem::path& folder) {
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw std::system_error(errno, std::generic_category(), "cannot create " + folder.string());
+    }
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot inspect " + folder.string());
+    }
+    if (!S_ISDIR(info.st_mode)) refuse(folder, "not a folder");
+    if (info.st_uid != getuid()) refuse(folder, "owned by another user");
+    if ((info.st_mode & 077) != 0) refuse(folder, "open to other users");
+    return folder;
+}
+
+}  // namespace host::paths

@@ -1,0 +1,31 @@
+#pragma once
+// The per-user folders of the system, from the XDG base-directory variables.
+// Each call reads the environment afresh, so tests can point the folders elsewhere.
+// A variable that is unset, empty or not an absolute path is ignored, as the XDG rules say.
+
+#include <filesystem>
+
+namespace host::paths {
+
+// $HOME, else the home folder of the user's password entry, else "/".
+std::filesystem::path home();
+
+// Where programs keep their data: $XDG_DATA_HOME, else ~/.local/share.
+std::filesystem::path applicationSupport();
+
+// Files that may be deleted at any time: $XDG_CACHE_HOME, else ~/.cache.
+std::filesystem::path caches();
+
+// Settings: $XDG_CONFIG_HOME, else ~/.config.
+std::filesystem::path config();
+
+// Small per-user runtime files (locks, sockets, maps that live for one boot session): $XDG_RUNTIME_DIR, else the
+// private folder /tmp/drevon-runtime-<uid>.
+std::filesystem::path runtimeDir();
+
+// Creates `folder` with mode 0700, or accepts it when it already exists as a real folder (not a link) owned by this
+// user and closed to everyone else. Anyone may create names in shared places such as /tmp, so anything else throws
+// std::system_error rather than hand out a folder others could read or plant files in.
+std::filesystem::path ensurePrivateFolder(const std::filesystem::path& folder);
+
+}  // namespace host::paths
