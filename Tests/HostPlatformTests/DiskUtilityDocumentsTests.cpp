@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "BuildPaths.hpp"
 #include "HostPlatform/DiskUtility/DiskUtilityDocuments.hpp"
-#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "SampleLinuxMachine.hpp"
 #include "Support/TempDir.hpp"
 
@@ -12,48 +8,21 @@ namespace {
 
 using testsupport::readFile;
 
-const std::filesystem::path kLinuxFixtures = std::filesystem::path(buildpaths::fixturesDir) / "linux";
+using sample::kLinuxFixtures;
+using sample::LaptopCatalog;
 
-struct LaptopCatalog {
-    testsupport::TempDir dir{"drevon-catalog"};
-    testsupport::FakeLinuxTree tree{dir / "root"};
-    host::DiskAliasTable aliases;
-    host::LinuxDiskCatalog catalog;
-
-    LaptopCatalog() {
-        sample::buildLaptop(tree);
-        const host::LinuxRoot root{tree.root()};
-        const auto scan = host::scanSysBlock(root);
-        aliases = host::LinuxDiskAliases(root, dir / "runtime/aliases.json").tableFor(scan);
-        const std::map<std::string, host::FileSystemSpace> spaces = {
-            {"/boot/efi", {535805952, 529014784, false}},
-            {"/boot", {1020702720, 808329216, false}},
-            {"/srv/media library", {2113784078336, 1327012794368, false}},
-            {"/media/ada/SDCARD", {63847792640, 41205981184, false}},
-            {"/media/ada/d-i amd64", {659554304, 0, true}},
-        };
-        catalog = host::buildLinuxDiskCatalog(scan, aliases, host::parseLsblk(readFile(kLinuxFixtures / "laptop-lsblk.json")),
-                                              host::parseMountInfo(sample::kLaptopMountInfo),
-                                              [&](const std::string& mountPoint) -> std::optional<host::FileSystemSpace> {
-                                                  const auto it = spaces.find(mountPoint);
-                                                  if (it == spaces.end()) return std::nullopt;
-                                                  return it->second;
-                                              });
-    }
-
-    std::string info(const std::string& target) const {
-        const auto match = catalog.find(target, aliases);
-        if (!match) return "not found";
-        return host::formatXmlPropertyList(host::diskInfoDocument(*match->disk, *match->volume));
-    }
-};
+std::string infoText(const LaptopCatalog& laptop, const std::string& target) {
+    const auto match = laptop.catalog.find(target, laptop.aliases);
+    if (!match) return "not found";
+    return host::formatXmlPropertyList(host::diskInfoDocument(*match->disk, *match->volume));
+}
 
 TEST(DiskUtilityDocuments, ListAndInfoOfTheLaptopMatchTheRecordedDocuments) {
     const LaptopCatalog laptop;
     EXPECT_EQ(host::formatXmlPropertyList(host::diskListDocument(laptop.catalog)),
               readFile(kLinuxFixtures / "laptop-list.plist"));
-    EXPECT_EQ(laptop.info("disk1s2"), readFile(kLinuxFixtures / "laptop-info-disk1s2.plist"));
-    EXPECT_EQ(laptop.info("disk2"), readFile(kLinuxFixtures / "laptop-info-disk2.plist"));
+    EXPECT_EQ(infoText(laptop, "disk1s2"), readFile(kLinuxFixtures / "laptop-info-disk1s2.plist"));
+    EXPECT_EQ(infoText(laptop, "disk2"), readFile(kLinuxFixtures / "laptop-info-disk2.plist"));
 }
 
 TEST(DiskUtilityDocuments, WholeDiskDescriptionHasEveryKeyWithItsType) {
