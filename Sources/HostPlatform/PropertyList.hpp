@@ -97,4 +97,8 @@ std::optional<PlistValue> parsePropertyList(std::string_view bytes);
 // Absent when the file is missing, unreadable or not a property list.
 std::optional<PlistValue> readPropertyListFile(const std::filesystem::path& path);
 
+// The XML form, laid out byte for byte as the platform's own tools print it (header and DOCTYPE, tab indentation,
+// keys in order, empty containers as <array/> and <dict/>, data in indented base64 lines).
+std::string formatXmlPropertyList(const PlistValue& root);
+
 }  // namespace host
