@@ -22,4 +22,43 @@ std::map<std::string, std::string> readUdevProperties(const LinuxRoot& root, std
     return properties;
 }
 
+namespace {
+
+std::string property(const std::map<std::string, std::string>& properties, const char* key) {
+    const auto it = properties.find(key);
+    return it == properties.end() ? std::string() : it->second;
+}
+
+LsblkDevice udevFacts(const LinuxRoot& root, const std::string& kernelName, const std::string& deviceNumber,
+                      const char* type, std::uint64_t sizeBytes) {
+    const auto udev = readUdevProperties(root, deviceNumber);
+    LsblkDevice device;
+    device.kernelName = kernelName;
+    device.type = type;
+    device.sizeBytes = sizeBytes;
+    device.fileSystemType = property(udev, "ID_FS_TYPE");
+    device.fileSystemVersion = property(udev, "ID_FS_VERSION");
+    device.label = property(udev, "ID_FS_LABEL");
+    device.uuid = property(udev, "ID_FS_UUID");
+    device.partitionType = property(udev, "ID_PART_ENTRY_TYPE");
+    device.partitionLabel = property(udev, "ID_PART_ENTRY_NAME");
+    device.partitionUuid = property(udev, "ID_PART_ENTRY_UUID");
+    device.partitionTableType = property(udev, "ID_PART_TABLE_TYPE");
+    device.serial = property(udev, "ID_SERIAL_SHORT");
+    return device;
+}
+
+}  // namespace
+
+LsblkReport readUdevBlockReport(const LinuxRoot& root, const BlockDeviceScan& scan) {
+    LsblkReport report;
+    for (const auto& device : scan.devices) {
+        report.devices.push_back(udevFacts(root, device.kernelName, device.deviceNumber, "disk", device.sizeBytes));
+        for (const auto& part : device.partitions) {
+            report.devices.push_back(udevFacts(root, part.kernelName, part.deviceNumber, "part", part.sizeBytes));
+        }
+    }
+    return report;
+}
+
 }  // namespace host

@@ -90,11 +90,10 @@ public:
     }
 
     IORegistry build() && {
-        const auto catalog = buildLinuxDiskCatalog(scan_, aliases_, std::nullopt, {}, {});
+        const auto catalog =
+            buildLinuxDiskCatalog(scan_, aliases_, readUdevBlockReport(sources_.root, scan_), {}, {});
         for (const auto& disk : catalog.disks) {
-            const auto* device = scan_.device(disk.kernelName);
-            const auto* aliased = aliases_.disk(disk.identifier);
-            if (device != nullptr && aliased != nullptr) addDisk(*device, disk, *aliased);
+            if (const auto* device = scan_.device(disk.kernelName)) addDisk(*device, disk);
         }
         return std::move(registry_);
     }
@@ -110,7 +109,7 @@ private:
 
     EntryID add(IORegistryEntry entry, EntryID parent) { return registry_.addEntry(std::move(entry), parent); }
 
-    void addDisk(const BlockDevice& device, const CatalogDisk& disk, const AliasedDisk& aliased) {
+    void addDisk(const BlockDevice& device, const CatalogDisk& disk) {
         IORegistryEntry storage{"", disk.model, characteristics(device, disk), "/dev/" + device.kernelName};
         EntryID parent = root_;
         switch (device.transport) {
@@ -156,7 +155,7 @@ private:
             driver.properties["IOStorageFeatures"] = PropValue::Dictionary{{"Unmap", *discard > 0}};
         }
         const auto driverID = add(std::move(driver), storageID);
-        addMedia(device, disk, aliased, driverID);
+        addMedia(device, disk, driverID);
     }
 
     PropValue::Dictionary characteristics(const BlockDevice& device, const CatalogDisk& disk) const {
@@ -253,15 +252,13 @@ private:
         return shared("usb storage " + usb->devicePath, {driverClass, driverClass, {}, {}}, interface);
     }
 
-    void addMedia(const BlockDevice& device, const CatalogDisk& disk, const AliasedDisk& aliased, EntryID driver) {
-        const auto udev = readUdevProperties(sources_.root, device.deviceNumber);
-        const auto tableType = udev.find("ID_PART_TABLE_TYPE");
-        const auto content = partitionSchemeContent(tableType == udev.end() ? "" : tableType->second);
+    void addMedia(const BlockDevice& device, const CatalogDisk& disk, EntryID driver) {
+        const auto content = partitionSchemeContent(disk.partitionTableType);
         const auto blockSize = std::int64_t{device.logicalBlockSize};
         const PropValue::Dictionary whole{
-            {"BSD Name", aliased.alias},
+            {"BSD Name", disk.identifier},
             {"Whole", true},
-            {"Leaf", aliased.partitions.empty()},
+            {"Leaf", disk.partitions.empty()},
             {"Size", PropValue::fromUnsigned(device.sizeBytes)},
             {"Preferred Block Size", blockSize},
             {"Physical Block Size", std::int64_t{device.physicalBlockSize}},
@@ -271,28 +268,26 @@ private:
             {"Content", content},
         };
         const auto media = add({"IOMedia", disk.model + " Media", whole, {}}, driver);
-        if (aliased.partitions.empty()) return;
+        if (disk.partitions.empty()) return;
 
         const auto schemeClass = content == "GUID_partition_scheme"    ? "IOGUIDPartitionScheme"
                                  : content == "FDisk_partition_scheme" ? "IOFDiskPartitionScheme"
                                                                        : "IOPartitionScheme";
         const auto scheme = add({schemeClass, content.empty() ? "IOPartitionScheme" : content, {}, {}}, media);
-        for (const auto& part : aliased.partitions) {
-            const auto* scanned = device.partition(part.number);
-            const auto partUdev = readUdevProperties(sources_.root, part.deviceNumber);
-            const auto label = partUdev.find("ID_PART_ENTRY_NAME");
+        for (const auto& part : disk.partitions) {
+            const auto* scanned = device.partition(part.partitionNumber);
             PropValue::Dictionary props{
-                {"BSD Name", part.alias},
+                {"BSD Name", part.identifier},
                 {"Whole", false},
                 {"Leaf", true},
-                {"Partition ID", std::int64_t{part.number}},
-                {"Size", PropValue::fromUnsigned(scanned != nullptr ? scanned->sizeBytes : 0)},
+                {"Partition ID", std::int64_t{part.partitionNumber}},
+                {"Size", PropValue::fromUnsigned(part.sizeBytes)},
                 {"Base", PropValue::fromUnsigned(scanned != nullptr ? scanned->startBytes : 0)},
                 {"Preferred Block Size", blockSize},
                 {"Writable", !device.readOnly && (scanned == nullptr || !scanned->readOnly)},
             };
-            const auto name = label != partUdev.end() && !label->second.empty() ? label->second
-                                                                               : fmt::format("Untitled {}", part.number);
+            const auto name =
+                part.partitionLabel.empty() ? fmt::format("Untitled {}", part.partitionNumber) : part.partitionLabel;
             add({"IOMedia", name, std::move(props), {}}, scheme);
         }
     }
