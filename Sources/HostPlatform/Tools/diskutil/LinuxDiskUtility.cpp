@@ -11,6 +11,7 @@
 #include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
 #include "HostPlatform/DiskUtility/DiskUtilityDocuments.hpp"
 #include "HostPlatform/DiskUtility/VolumeVerification.hpp"
+#include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
@@ -113,6 +114,14 @@ host::ToolAnswer verifyImage(const fs::path& image) {
     return verify({image.string(), image.filename().string(), image.string(), type});
 }
 
+// Only the forms a disk can be named by are looked up: an identifier, a kernel device name (with or without
+// /dev/), or an absolute path. Anything else is refused before the machine is even looked at.
+bool couldNameADisk(const std::string& target) {
+    const auto name = host::withoutDevicePrefix(target);
+    return target.starts_with('/') || host::matchesDiskIdentifierPattern(name) || host::isDiskKernelName(name) ||
+           host::splitPartitionKernelName(name).has_value();
+}
+
 host::DiskVerb diskVerbOf(host::DiskUtilityVerb verb) {
     switch (verb) {
         case host::DiskUtilityVerb::mount: return host::DiskVerb::mount;
@@ -134,6 +143,8 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
     if (command.verb == DiskUtilityVerb::verifyVolume && !command.target.starts_with("/dev/")) {
         if (const auto image = imageFile(command.target)) return verifyImage(*image);
     }
+    const bool needsTarget = command.verb != DiskUtilityVerb::list && command.verb != DiskUtilityVerb::listPlist;
+    if (needsTarget && !couldNameADisk(command.target)) return host::unknownDiskAnswer(command.target);
     const auto view = lookAtDisks();
     switch (command.verb) {
         case DiskUtilityVerb::list:
