@@ -138,14 +138,14 @@ PlistDictionary diskInfoDocument(const CatalogDisk& disk, const CatalogVolume& v
     }
     e["FreeSpace"] = freeBytesOf(volume);
     e["IORegistryEntryName"] = disk.model;
-    e["Internal"] = disk.isInternal();
+    e["Internal"] = disk.internal;
     e["MediaName"] = whole ? disk.mediaName() : volume.partitionLabel;
     e["MediaType"] = "Generic";
     e["MountPoint"] = volume.mountPoint.value_or("");
     e["ParentWholeDisk"] = disk.identifier;
     e["Removable"] = disk.removableMedia;
     e["RemovableMedia"] = disk.removableMedia;
-    e["RemovableMediaOrExternalDevice"] = !disk.isInternal();
+    e["RemovableMediaOrExternalDevice"] = !disk.internal;
     // Only a real reading could say "Verified"; the disk utility does not take one here.
     e["SMARTStatus"] = "Not Supported";
     e["Size"] = asInt64(volume.sizeBytes);

@@ -69,19 +69,6 @@ std::string withoutTrailingSlashes(std::string_view path) {
 
 }  // namespace
 
-bool CatalogDisk::isInternal() const {
-    switch (transport) {
-        case BlockTransport::usb:
-        case BlockTransport::mmc:
-        case BlockTransport::loop:
-            return false;
-        default:
-            return !removableMedia;
-    }
-}
-
-bool CatalogDisk::isEjectable() const { return !isInternal(); }
-
 std::string CatalogDisk::mediaName() const { return model + " (" + kernelName + ")"; }
 
 std::optional<CatalogMatch> LinuxDiskCatalog::find(std::string_view target, const DiskAliasTable& aliases) const {
@@ -132,6 +119,7 @@ LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAl
         disk.backingFile = device->backingFile;
         disk.partitionTableType = facts != nullptr ? facts->partitionTableType : "";
         disk.blockSize = device->logicalBlockSize;
+        disk.internal = isInternalDisk(*device);
         disk.removableMedia = device->removable;
         disk.readOnly = device->readOnly;
         disk.rotational = device->rotational;

@@ -46,6 +46,7 @@ struct CatalogDisk {
     std::string backingFile;         // disk images: the attached file
     std::string partitionTableType;  // "gpt", "dos", empty
     std::uint32_t blockSize = 512;
+    bool internal = false;
     bool removableMedia = false;
     bool readOnly = false;
     bool rotational = false;
@@ -53,8 +54,7 @@ struct CatalogDisk {
     std::vector<CatalogVolume> partitions;
 
     bool isDiskImage() const { return transport == BlockTransport::loop; }
-    bool isInternal() const;
-    bool isEjectable() const;
+    bool isEjectable() const { return !internal; }
     // "<model> (<kernel name>)", so the user sees which node an alias stands for.
     std::string mediaName() const;
 };

@@ -28,24 +28,6 @@ bool takeLiteral(std::string_view& rest, std::string_view literal) {
     return true;
 }
 
-// sd*, vd*, hd*, xvd* (letters), nvme<n>n<m>, mmcblk<n>, loop<n>.
-bool isDiskKernelName(std::string_view name) {
-    for (std::string_view prefix : {"sd", "vd", "hd", "xvd"}) {
-        std::string_view rest = name;
-        if (takeLiteral(rest, prefix) && takeRun(rest, false) && rest.empty()) return true;
-    }
-    std::string_view rest = name;
-    if (takeLiteral(rest, "nvme") && takeRun(rest, true) && takeLiteral(rest, "n") && takeRun(rest, true) &&
-        rest.empty()) {
-        return true;
-    }
-    for (std::string_view prefix : {"mmcblk", "loop"}) {
-        rest = name;
-        if (takeLiteral(rest, prefix) && takeRun(rest, true) && rest.empty()) return true;
-    }
-    return false;
-}
-
 BlockTransport transportOf(std::string_view kernelName, std::string_view devicePath) {
     const auto has = [&](std::string_view part) { return devicePath.find(part) != std::string_view::npos; };
     if (kernelName.starts_with("loop")) return BlockTransport::loop;
@@ -188,10 +170,38 @@ BlockDeviceScan scanSysBlock(const LinuxRoot& root) {
     return scan;
 }
 
+bool isDiskKernelName(std::string_view name) {
+    for (std::string_view prefix : {"sd", "vd", "hd", "xvd"}) {
+        std::string_view rest = name;
+        if (takeLiteral(rest, prefix) && takeRun(rest, false) && rest.empty()) return true;
+    }
+    std::string_view rest = name;
+    if (takeLiteral(rest, "nvme") && takeRun(rest, true) && takeLiteral(rest, "n") && takeRun(rest, true) &&
+        rest.empty()) {
+        return true;
+    }
+    for (std::string_view prefix : {"mmcblk", "loop"}) {
+        rest = name;
+        if (takeLiteral(rest, prefix) && takeRun(rest, true) && rest.empty()) return true;
+    }
+    return false;
+}
+
 bool isAliasedDisk(const BlockDevice& device) {
     if (device.hidden || !isDiskKernelName(device.kernelName)) return false;
     if (device.transport == BlockTransport::loop) return !device.backingFile.empty();
     return true;
+}
+
+bool isInternalDisk(const BlockDevice& device) {
+    switch (device.transport) {
+        case BlockTransport::usb:
+        case BlockTransport::mmc:
+        case BlockTransport::loop:
+            return false;
+        default:
+            return !device.removable;
+    }
 }
 
 std::string partitionKernelName(std::string_view diskKernelName, int number) {

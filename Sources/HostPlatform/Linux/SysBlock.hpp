@@ -61,9 +61,15 @@ struct BlockDeviceScan {
 
 BlockDeviceScan scanSysBlock(const LinuxRoot& root);
 
+// Kernel names of the disks that get an alias: sd*, vd*, hd*, xvd* (letters), nvme<n>n<m>, mmcblk<n>, loop<n>.
+bool isDiskKernelName(std::string_view name);
+
 // Disks that get an alias: sd*, nvme*n*, vd*, hd*, xvd*, mmcblk* and loop devices with a backing file.
 // Device-mapper, md, ram, zram, optical and hidden multipath devices are left out.
 bool isAliasedDisk(const BlockDevice& device);
+
+// Built into the machine, as opposed to attached over USB, a card slot, or a disk image.
+bool isInternalDisk(const BlockDevice& device);
 
 // The kernel name of a disk's partition number: sdb + 3 → sdb3, nvme0n1 + 2 → nvme0n1p2.
 std::string partitionKernelName(std::string_view diskKernelName, int number);
