@@ -59,7 +59,7 @@ std::optional<DiskDescription> describeCatalogDisk(const LinuxDiskCatalog& catal
         {key::mediaEjectable, disk->isEjectable()},
         {key::deviceProtocol, physicalInterconnectName(disk->transport)},
         {key::deviceModel, image ? std::string("Disk Image") : disk->model},
-        {key::deviceInternal, disk->isInternal()},
+        {key::deviceInternal, disk->internal},
     };
     if (whole) {
         description[key::mediaName] = disk->mediaName();
