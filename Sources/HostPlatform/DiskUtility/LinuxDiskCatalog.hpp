@@ -42,8 +42,6 @@ struct CatalogDisk {
     std::string kernelName;  // sda
     BlockTransport transport = BlockTransport::unknown;
     std::string model;
-    std::string serial;
-    std::string backingFile;         // disk images: the attached file
     std::string partitionTableType;  // "gpt", "dos", empty
     std::uint32_t blockSize = 512;
     bool internal = false;

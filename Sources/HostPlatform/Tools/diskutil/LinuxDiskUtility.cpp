@@ -94,7 +94,7 @@ host::ToolAnswer verify(const host::VerifyTarget& target) {
     const auto plan = host::planVerification(target, isExecutable);
     if (!plan.check) return plan.refusal;
     const auto finished = runTool(*plan.check);
-    if (!finished.started) return {"", "Error: " + finished.launchError + "\n", 1};
+    if (!finished.started) return {"", "The file system check could not be started: " + finished.launchError + "\n", 1};
     return host::verificationAnswer(target, *plan.check, finished.result.exitCode, finished.result.stdoutString(),
                                     finished.result.stderrString());
 }
