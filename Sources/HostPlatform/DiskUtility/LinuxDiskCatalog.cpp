@@ -114,6 +114,8 @@ LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAl
         disk.model = trimmedText(facts != nullptr ? facts->model : "");
         if (disk.model.empty()) disk.model = device->model;
         if (disk.model.empty()) disk.model = fallbackModel(*device);
+        disk.serial = trimmedText(facts != nullptr ? facts->serial : "");
+        if (disk.serial.empty()) disk.serial = device->serial;
         disk.partitionTableType = facts != nullptr ? facts->partitionTableType : "";
         disk.blockSize = device->logicalBlockSize;
         disk.internal = isInternalDisk(*device);

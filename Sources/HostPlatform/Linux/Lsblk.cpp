@@ -28,6 +28,7 @@ void collect(const Json& devices, LsblkReport& report) {
         d.partitionUuid = text(device, "partuuid");
         d.partitionTableType = text(device, "pttype");
         d.model = text(device, "model");
+        d.serial = text(device, "serial");
         if (!d.kernelName.empty() && report.find(d.kernelName) == nullptr) report.devices.push_back(std::move(d));
         if (const auto children = device.find("children"); children != device.end()) collect(*children, report);
     }

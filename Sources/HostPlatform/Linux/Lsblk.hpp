@@ -21,6 +21,7 @@ struct LsblkDevice {
     std::string partitionUuid;
     std::string partitionTableType;  // "pttype": "gpt", "dos"
     std::string model;
+    std::string serial;
 };
 
 struct LsblkReport {
