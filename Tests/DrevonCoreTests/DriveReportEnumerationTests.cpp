@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "DrevonCore/Models/DriveReportEnumerations.hpp"
 #include "Support/RawValueChecks.hpp"
 
 namespace {

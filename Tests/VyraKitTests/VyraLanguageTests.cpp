@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <system_error>
 #include <vector>
 
 #include "HostPlatform/JsonCodec.hpp"
 #include "LanguageTestSupport.hpp"
 #include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
 #include "VyraKit/Localization/SystemPreferredLanguages.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
@@ -138,6 +140,19 @@ TEST(VyraLanguage, ChangesAreStoredAndAnnounced) {
     EXPECT_EQ(vyra::VyraLanguageSelection::system().resolvedLanguage(), VyraLanguage::de);
 
     EXPECT_EQ(announced, (std::vector<VyraLanguage>{VyraLanguage::ja, VyraLanguage::de}));
+}
+
+TEST(VyraLanguage, APreferenceThatCannotBeStoredIsReportedNotAnnounced) {
+    ScopedLanguageEnvironment environment("fr_FR.UTF-8");
+    testsupport::TempDir folder("vyra-config");
+    testsupport::writeFile(folder / "not-a-folder", "");
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", (folder / "not-a-folder").string());
+    int announcements = 0;
+    auto observation = host::NotificationCenter::shared().addObserver(
+        std::string(vyra::vyraLanguageDidChange), [&](const host::Notification&) { ++announcements; });
+    EXPECT_THROW(VyraLanguage::setCurrent(VyraLanguage::de), std::system_error);
+    EXPECT_EQ(announcements, 0);
+    EXPECT_EQ(VyraLanguage::current(), VyraLanguage::fr);
 }
 
 TEST(VyraLanguage, FollowingTheSystemSuppressesPersistenceWhileTheBodyRuns) {

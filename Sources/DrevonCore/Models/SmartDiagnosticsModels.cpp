@@ -4,99 +4,9 @@
 #include <cmath>
 
 #include "HostPlatform/JsonCodec.hpp"
-#include "HostPlatform/RawEnum.hpp"
 
 namespace drevon {
 namespace {
-
-struct Labels {
-    std::string_view en;
-    std::string_view tr;
-};
-
-constexpr auto severityTable = host::makeRawTable<SmartAttributeSeverity, std::string_view>({
-    {SmartAttributeSeverity::ok, "ok"},
-    {SmartAttributeSeverity::advisory, "advisory"},
-    {SmartAttributeSeverity::warning, "warning"},
-    {SmartAttributeSeverity::critical, "critical"},
-});
-
-constexpr auto categoryTable = host::makeRawTable<SmartAttributeCategory, std::string_view>({
-    {SmartAttributeCategory::reliability, "reliability"},
-    {SmartAttributeCategory::wear, "wear"},
-    {SmartAttributeCategory::temperature, "temperature"},
-    {SmartAttributeCategory::interface, "interface"},
-    {SmartAttributeCategory::usage, "usage"},
-    {SmartAttributeCategory::power, "power"},
-});
-constexpr auto categoryCases = categoryTable.allCases();
-constexpr auto categoryLabels = host::makeRawTable<SmartAttributeCategory, Labels>({
-    {SmartAttributeCategory::reliability, {"Reliability", "Güvenilirlik"}},
-    {SmartAttributeCategory::wear, {"Endurance / Wear", "Ömür / Aşınma"}},
-    {SmartAttributeCategory::temperature, {"Thermal", "Sıcaklık"}},
-    {SmartAttributeCategory::interface, {"Cable / Bus", "Kablo / Veri Yolu"}},
-    {SmartAttributeCategory::usage, {"Usage", "Kullanım"}},
-    {SmartAttributeCategory::power, {"Power", "Güç"}},
-});
-
-constexpr auto gradeTable = host::makeRawTable<DriveHealthGrade, std::string_view>({
-    {DriveHealthGrade::excellent, "excellent"},
-    {DriveHealthGrade::good, "good"},
-    {DriveHealthGrade::warning, "warning"},
-    {DriveHealthGrade::critical, "critical"},
-    {DriveHealthGrade::failing, "failing"},
-    {DriveHealthGrade::unknown, "unknown"},
-});
-constexpr auto gradeCases = gradeTable.allCases();
-constexpr auto gradeLabels = host::makeRawTable<DriveHealthGrade, Labels>({
-    {DriveHealthGrade::excellent, {"Excellent", "Mükemmel"}},
-    {DriveHealthGrade::good, {"Good", "İyi"}},
-    {DriveHealthGrade::warning, {"Warning", "Uyarı"}},
-    {DriveHealthGrade::critical, {"Critical", "Kritik Risk"}},
-    {DriveHealthGrade::failing, {"Failing", "Arızalı"}},
-    {DriveHealthGrade::unknown, {"S.M.A.R.T. Unavailable", "S.M.A.R.T. Desteksiz"}},
-});
-
-constexpr auto mediumTable = host::makeRawTable<DriveMediumKind, std::string_view>({
-    {DriveMediumKind::nvmeSSD, "NVMe SSD"},
-    {DriveMediumKind::sataSSD, "SATA SSD"},
-    {DriveMediumKind::hdd, "Mechanical HDD"},
-    {DriveMediumKind::usbFlash, "USB / SD Flash"},
-    {DriveMediumKind::virtualImage, "Disk Image"},
-    {DriveMediumKind::unknown, "Storage"},
-});
-constexpr auto mediumLabelsTR = host::makeRawTable<DriveMediumKind, std::string_view>({
-    {DriveMediumKind::nvmeSSD, "NVMe SSD"},
-    {DriveMediumKind::sataSSD, "SATA SSD"},
-    {DriveMediumKind::hdd, "Mekanik HDD"},
-    {DriveMediumKind::usbFlash, "USB / SD Bellek"},
-    {DriveMediumKind::virtualImage, "Disk İmajı"},
-    {DriveMediumKind::unknown, "Depolama"},
-});
-
-constexpr auto sourceTable = host::makeRawTable<SmartTelemetrySource, std::string_view>({
-    {SmartTelemetrySource::nativeIOKitNVMe, "IOKit NVMe Log 0x02"},
-    {SmartTelemetrySource::nativeIOKitATA, "IOKit ATA S.M.A.R.T."},
-    {SmartTelemetrySource::smartctlJSON, "smartctl SAT/ATA"},
-    {SmartTelemetrySource::diskutilBasic, "macOS diskutil"},
-    {SmartTelemetrySource::unavailableUSBBridge, "Kernel I/O & USB Telemetry"},
-});
-constexpr auto sourceLabelsTR = host::makeRawTable<SmartTelemetrySource, std::string_view>({
-    {SmartTelemetrySource::nativeIOKitNVMe, "Yerel IOKit NVMe (0x02)"},
-    {SmartTelemetrySource::nativeIOKitATA, "Yerel IOKit ATA S.M.A.R.T."},
-    {SmartTelemetrySource::smartctlJSON, "smartctl ATA/SAT"},
-    {SmartTelemetrySource::diskutilBasic, "macOS Çekirdek Telemetri"},
-    {SmartTelemetrySource::unavailableUSBBridge, "Çekirdek G/Ç & USB Telemetri"},
-});
-
-constexpr auto tabTable = host::makeRawTable<DrevonTab, std::string_view>({
-    {DrevonTab::healthOverview, "healthOverview"},
-    {DrevonTab::surfaceScan, "surfaceScan"},
-    {DrevonTab::integrityAndStress, "integrityAndStress"},
-    {DrevonTab::historyAndReports, "historyAndReports"},
-    {DrevonTab::settings, "settings"},
-});
-constexpr auto tabCases = tabTable.allCases();
 
 // The named bits of the NVMe critical-warning byte, from bit 0 up.
 struct WarningBit {
@@ -158,56 +68,28 @@ void nvmeMembers(Coder&& coder, Record& v) {
         "sampledAt", v.sampledAt);
 }
 
+template <class Coder, class Record>
+void reportMembers(Coder&& coder, Record& v) {
+    coder("id", v.id)("physicalDisk", v.physicalDisk)("mediumKind", v.mediumKind)(
+        "firmwareRevision", v.firmwareRevision)("serialNumber", v.serialNumber)("trimSupported", v.trimSupported)(
+        "smartSource", v.smartSource)("smartStatusRaw", v.smartStatusRaw)("healthScore", v.healthScore)(
+        "performanceScore", v.performanceScore)("healthGrade", v.healthGrade)(
+        "temperatureCelsius", v.temperatureCelsius)("wearPercent", v.wearPercent)(
+        "totalBytesWritten", v.totalBytesWritten)("totalBytesRead", v.totalBytesRead)(
+        "powerOnHours", v.powerOnHours)("powerCycles", v.powerCycles)("unsafeShutdowns", v.unsafeShutdowns)(
+        "mediaAndBadSectorCount", v.mediaAndBadSectorCount)("pendingSectorCount", v.pendingSectorCount)(
+        "reallocatedSectorCount", v.reallocatedSectorCount)("crcInterfaceErrorCount", v.crcInterfaceErrorCount)(
+        "estimatedRemainingDays", v.estimatedRemainingDays)("estimatedDailyWriteGB", v.estimatedDailyWriteGB)(
+        "nvmeTelemetry", v.nvmeTelemetry)("kernelTelemetry", v.kernelTelemetry)("usbBridge", v.usbBridge)(
+        "partitionHealth", v.partitionHealth)("hardwareCapabilities", v.hardwareCapabilities)(
+        "attributes", v.attributes)("earlyFailureWarnings", v.earlyFailureWarnings)(
+        "recommendationsEN", v.recommendationsEN)("recommendationsTR", v.recommendationsTR)(
+        "sampledAt", v.sampledAt);
+}
+
+bool isWarningOrWorse(SmartAttributeSeverity severity) { return severity >= SmartAttributeSeverity::warning; }
+
 }  // namespace
-
-// ---- Enumerations ----
-
-std::string_view rawValue(SmartAttributeSeverity severity) { return severityTable.raw(severity); }
-std::optional<SmartAttributeSeverity> fromRawValue(host::Tag<SmartAttributeSeverity>, std::string_view raw) {
-    return severityTable.find(raw);
-}
-
-std::string_view rawValue(SmartAttributeCategory category) { return categoryTable.raw(category); }
-std::optional<SmartAttributeCategory> fromRawValue(host::Tag<SmartAttributeCategory>, std::string_view raw) {
-    return categoryTable.find(raw);
-}
-const std::array<SmartAttributeCategory, 6>& allCases(host::Tag<SmartAttributeCategory>) { return categoryCases; }
-std::string_view labelEN(SmartAttributeCategory category) { return categoryLabels.raw(category).en; }
-std::string_view labelTR(SmartAttributeCategory category) { return categoryLabels.raw(category).tr; }
-
-std::string_view rawValue(DriveHealthGrade grade) { return gradeTable.raw(grade); }
-std::optional<DriveHealthGrade> fromRawValue(host::Tag<DriveHealthGrade>, std::string_view raw) {
-    return gradeTable.find(raw);
-}
-const std::array<DriveHealthGrade, 6>& allCases(host::Tag<DriveHealthGrade>) { return gradeCases; }
-std::string_view labelEN(DriveHealthGrade grade) { return gradeLabels.raw(grade).en; }
-std::string_view labelTR(DriveHealthGrade grade) { return gradeLabels.raw(grade).tr; }
-
-DriveHealthGrade driveHealthGradeFrom(std::optional<std::int64_t> score) {
-    if (!score) return DriveHealthGrade::unknown;
-    const std::int64_t s = *score;
-    if (s >= 90 && s <= 100) return DriveHealthGrade::excellent;
-    if (s >= 75 && s <= 89) return DriveHealthGrade::good;
-    if (s >= 50 && s <= 74) return DriveHealthGrade::warning;
-    if (s >= 1 && s <= 49) return DriveHealthGrade::critical;
-    return DriveHealthGrade::failing;
-}
-
-std::string_view rawValue(DriveMediumKind kind) { return mediumTable.raw(kind); }
-std::optional<DriveMediumKind> fromRawValue(host::Tag<DriveMediumKind>, std::string_view raw) {
-    return mediumTable.find(raw);
-}
-std::string_view labelTR(DriveMediumKind kind) { return mediumLabelsTR.raw(kind); }
-
-std::string_view rawValue(SmartTelemetrySource source) { return sourceTable.raw(source); }
-std::optional<SmartTelemetrySource> fromRawValue(host::Tag<SmartTelemetrySource>, std::string_view raw) {
-    return sourceTable.find(raw);
-}
-std::string_view labelTR(SmartTelemetrySource source) { return sourceLabelsTR.raw(source); }
-
-std::string_view rawValue(DrevonTab tab) { return tabTable.raw(tab); }
-std::optional<DrevonTab> fromRawValue(host::Tag<DrevonTab>, std::string_view raw) { return tabTable.find(raw); }
-const std::array<DrevonTab, 5>& allCases(host::Tag<DrevonTab>) { return tabCases; }
 
 // ---- Attribute rows and early-failure alerts ----
 
@@ -269,5 +151,33 @@ NVMeExtendedTelemetry::NVMeExtendedTelemetry(
 
 void toJson(host::Json& out, const NVMeExtendedTelemetry& v) { nvmeMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, NVMeExtendedTelemetry& v) { nvmeMembers(host::JsonObjectReader{in}, v); }
+
+// ---- The drive report ----
+
+std::string DriveDiagnosticReport::displayName() const {
+    if (nvmeTelemetry && !nvmeTelemetry->modelName.empty()) return nvmeTelemetry->modelName;
+    return physicalDisk.displayTitle();
+}
+
+bool DriveDiagnosticReport::hasCriticalRisk() const {
+    if (healthGrade == DriveHealthGrade::critical || healthGrade == DriveHealthGrade::failing) return true;
+    return std::any_of(earlyFailureWarnings.begin(), earlyFailureWarnings.end(),
+                       [](const FailurePredictionAlert& alert) { return alert.severity == SmartAttributeSeverity::critical; });
+}
+
+std::optional<ferrow::DiskVolumeInfo> DriveDiagnosticReport::firstMountedVolume() const {
+    for (const auto& volume : physicalDisk.volumes) {
+        if (volume.isMounted && volume.mountPoint) return volume;
+    }
+    return std::nullopt;
+}
+
+std::int64_t DriveDiagnosticReport::warningOrCriticalAttributeCount() const {
+    return std::count_if(attributes.begin(), attributes.end(),
+                         [](const SmartAttributeItem& row) { return isWarningOrWorse(row.severity); });
+}
+
+void toJson(host::Json& out, const DriveDiagnosticReport& v) { reportMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, DriveDiagnosticReport& v) { reportMembers(host::JsonObjectReader{in}, v); }
 
 }  // namespace drevon

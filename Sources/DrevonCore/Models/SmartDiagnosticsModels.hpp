@@ -1,8 +1,7 @@
 #pragma once
-// The drive report and what it is made of: the enumerations every drive finding is classified
-// by, attribute rows, early-failure alerts and the NVMe health-log record.
+// The drive report and what it is made of: attribute rows, early-failure alerts and the NVMe
+// health-log record. Its kernel, USB, container and hardware sections have headers of their own.
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -10,58 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "DrevonCore/Models/DriveReportEnumerations.hpp"
+#include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
+#include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
+#include "FerrowCore/Models/PhysicalDiskInfo.hpp"
 #include "HostPlatform/JsonFwd.hpp"
 
 namespace drevon {
-
-// ---- Enumerations ----
-
-// Ordered by seriousness, so the most serious of several findings is their maximum.
-enum class SmartAttributeSeverity { ok, advisory, warning, critical };
-
-std::string_view rawValue(SmartAttributeSeverity severity);
-std::optional<SmartAttributeSeverity> fromRawValue(host::Tag<SmartAttributeSeverity>, std::string_view raw);
-
-enum class SmartAttributeCategory { reliability, wear, temperature, interface, usage, power };
-
-std::string_view rawValue(SmartAttributeCategory category);
-std::optional<SmartAttributeCategory> fromRawValue(host::Tag<SmartAttributeCategory>, std::string_view raw);
-const std::array<SmartAttributeCategory, 6>& allCases(host::Tag<SmartAttributeCategory>);
-std::string_view labelEN(SmartAttributeCategory category);
-std::string_view labelTR(SmartAttributeCategory category);
-
-enum class DriveHealthGrade { excellent, good, warning, critical, failing, unknown };
-
-std::string_view rawValue(DriveHealthGrade grade);
-std::optional<DriveHealthGrade> fromRawValue(host::Tag<DriveHealthGrade>, std::string_view raw);
-const std::array<DriveHealthGrade, 6>& allCases(host::Tag<DriveHealthGrade>);
-std::string_view labelEN(DriveHealthGrade grade);
-std::string_view labelTR(DriveHealthGrade grade);
-
-// The one grading rule of every scorer. No score is unknown; 0 and anything outside 0…100 is failing.
-DriveHealthGrade driveHealthGradeFrom(std::optional<std::int64_t> score);
-
-// The raw value is also the English text.
-enum class DriveMediumKind { nvmeSSD, sataSSD, hdd, usbFlash, virtualImage, unknown };
-
-std::string_view rawValue(DriveMediumKind kind);
-std::optional<DriveMediumKind> fromRawValue(host::Tag<DriveMediumKind>, std::string_view raw);
-std::string_view labelTR(DriveMediumKind kind);
-
-// The raw value is also the English text.
-enum class SmartTelemetrySource { nativeIOKitNVMe, nativeIOKitATA, smartctlJSON, diskutilBasic, unavailableUSBBridge };
-
-std::string_view rawValue(SmartTelemetrySource source);
-std::optional<SmartTelemetrySource> fromRawValue(host::Tag<SmartTelemetrySource>, std::string_view raw);
-std::string_view labelTR(SmartTelemetrySource source);
-
-// The tab of the studio window; the order is the sidebar's.
-enum class DrevonTab { healthOverview, surfaceScan, integrityAndStress, historyAndReports, settings };
-
-std::string_view rawValue(DrevonTab tab);
-std::optional<DrevonTab> fromRawValue(host::Tag<DrevonTab>, std::string_view raw);
-const std::array<DrevonTab, 5>& allCases(host::Tag<DrevonTab>);
-inline std::string_view id(DrevonTab tab) { return rawValue(tab); }
 
 // ---- Attribute rows and early-failure alerts ----
 
@@ -186,5 +140,58 @@ struct NVMeExtendedTelemetry {
 
 void toJson(host::Json& out, const NVMeExtendedTelemetry& value);
 void fromJson(const host::Json& in, NVMeExtendedTelemetry& value);
+
+// ---- The drive report ----
+
+// One inspection of one physical drive. The producers keep id equal to physicalDisk.id, the two
+// advice lists in step, and healthGrade equal to the grade of healthScore.
+struct DriveDiagnosticReport {
+    std::string id;
+    ferrow::PhysicalDiskInfo physicalDisk;
+    DriveMediumKind mediumKind = DriveMediumKind::unknown;
+    std::string firmwareRevision;
+    std::string serialNumber;
+    std::optional<bool> trimSupported;
+    SmartTelemetrySource smartSource = SmartTelemetrySource::diskutilBasic;
+    std::string smartStatusRaw;
+    std::optional<std::int64_t> healthScore;
+    std::optional<std::int64_t> performanceScore;
+    DriveHealthGrade healthGrade = DriveHealthGrade::unknown;
+    std::optional<std::int64_t> temperatureCelsius;
+    std::optional<std::int64_t> wearPercent;  // may pass 100
+    std::optional<double> totalBytesWritten;
+    std::optional<double> totalBytesRead;
+    std::optional<std::uint64_t> powerOnHours;
+    std::optional<std::uint64_t> powerCycles;
+    std::optional<std::uint64_t> unsafeShutdowns;
+    std::uint64_t mediaAndBadSectorCount = 0;
+    std::uint64_t pendingSectorCount = 0;
+    std::uint64_t reallocatedSectorCount = 0;
+    std::uint64_t crcInterfaceErrorCount = 0;
+    std::optional<std::int64_t> estimatedRemainingDays;
+    std::optional<double> estimatedDailyWriteGB;
+    std::optional<NVMeExtendedTelemetry> nvmeTelemetry;
+    std::optional<KernelDriverTelemetry> kernelTelemetry;
+    std::optional<USBBridgeTelemetry> usbBridge;
+    std::optional<PartitionContainerHealth> partitionHealth;
+    std::optional<DriveHardwareCapabilities> hardwareCapabilities;
+    std::vector<SmartAttributeItem> attributes;
+    std::vector<FailurePredictionAlert> earlyFailureWarnings;
+    std::vector<std::string> recommendationsEN;
+    std::vector<std::string> recommendationsTR;
+    std::chrono::system_clock::time_point sampledAt{};
+
+    // The NVMe controller's model name when it reported one, else the disk's display title.
+    std::string displayName() const;
+    bool hasCriticalRisk() const;
+    // The first volume with a path on the drive; one marked mounted without a mount point is skipped.
+    std::optional<ferrow::DiskVolumeInfo> firstMountedVolume() const;
+    std::int64_t warningOrCriticalAttributeCount() const;
+
+    bool operator==(const DriveDiagnosticReport&) const = default;
+};
+
+void toJson(host::Json& out, const DriveDiagnosticReport& value);
+void fromJson(const host::Json& in, DriveDiagnosticReport& value);
 
 }  // namespace drevon

@@ -1,13 +1,12 @@
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/LocalizedCompare.hpp"
 #include "VyraKit/Localization/TextNormalization.hpp"
 
 namespace vyra {
@@ -78,22 +77,6 @@ icu::UnicodeString unicode(std::string_view text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
 }
 
-// The user's locale collation at secondary strength (case-insensitive). A process in the C locale
-// gets the root collation rather than ICU's POSIX tailoring, which orders by code point.
-std::unique_ptr<icu::Collator> caseInsensitiveCollator() {
-    icu::Locale locale = icu::Locale::getDefault();
-    if (std::string_view(locale.getName()) == "en_US_POSIX") locale = icu::Locale::getRoot();
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
-    if (U_FAILURE(status) || !collator) {
-        status = U_ZERO_ERROR;
-        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) collator.reset();
-    }
-    if (collator) collator->setStrength(icu::Collator::SECONDARY);
-    return collator;
-}
-
 }  // namespace
 
 std::string_view VyraLanguage::rawValue() const { return row(*this).code; }
@@ -141,11 +124,8 @@ const std::array<VyraLanguage, VyraLanguage::caseCount>& VyraLanguage::allCases(
 
 std::vector<VyraLanguage> VyraLanguage::sortedCases() {
     std::vector<VyraLanguage> out(allCases().begin(), allCases().end());
-    const auto collator = caseInsensitiveCollator();
-    std::stable_sort(out.begin(), out.end(), [&](VyraLanguage a, VyraLanguage b) {
-        if (!collator) return a.englishName() < b.englishName();
-        UErrorCode status = U_ZERO_ERROR;
-        return collator->compare(unicode(a.englishName()), unicode(b.englishName()), status) == UCOL_LESS;
+    std::stable_sort(out.begin(), out.end(), [](VyraLanguage a, VyraLanguage b) {
+        return host::localizedStandardCompare(a.englishName(), b.englishName()) < 0;
     });
     return out;
 }

@@ -47,7 +47,7 @@ public:
     std::optional<VyraLanguage> fallbackParent() const;
 
     static const std::array<VyraLanguage, caseCount>& allCases();
-    // All languages by English name under the user's locale collation, case-insensitively.
+    // All languages by English name, case-insensitively under the localized order of names.
     static std::vector<VyraLanguage> sortedCases();
     // The language with exactly this code.
     static std::optional<VyraLanguage> fromRawValue(std::string_view code);
@@ -63,8 +63,10 @@ public:
     static std::string storedPreferenceCode();
     static bool isFollowingSystem();
     // Stores the language (unless persistence is suppressed), preloads its pack and announces it.
+    // A preference that cannot be written throws std::system_error before anything is announced,
+    // rather than announcing a language that `current` would not report.
     static void setCurrent(VyraLanguage language);
-    // Stores "system", preloads the system language's pack and announces it.
+    // Stores "system", preloads the system language's pack and announces it (throws as setCurrent).
     static void setFollowSystem();
     // Follows the system, then runs `body` with persistence suppressed, so language changes made by
     // `body` are announced but leave "system" stored.

@@ -9,5 +9,10 @@ namespace samples {
 drevon::SmartAttributeItem ataAttribute(drevon::SmartAttributeSeverity severity);
 drevon::FailurePredictionAlert alert(drevon::SmartAttributeSeverity severity);
 drevon::NVMeExtendedTelemetry nvmeTelemetry();
+ferrow::PhysicalDiskInfo internalDisk();
+// An NVMe report with every optional section present.
+drevon::DriveDiagnosticReport fullReport();
+// The same drive with every optional field absent.
+drevon::DriveDiagnosticReport bareReport();
 
 }  // namespace samples
