@@ -48,11 +48,7 @@ std::string_view verbName(DiskUtilityVerb verb) {
     for (const auto& [v, name] : kTargetVerbs) {
         if (v == verb) return name;
     }
-    switch (verb) {
-        case DiskUtilityVerb::infoPlist: return "info";
-        case DiskUtilityVerb::apfsListPlist: return "apfs";
-        default: return "list";
-    }
+    return {};
 }
 
 }  // namespace host

@@ -29,7 +29,7 @@ struct DiskUtilityCommand {
 // None for any other form.
 std::optional<DiskUtilityCommand> parseDiskUtilityCommand(const std::vector<std::string>& arguments);
 
-// "eject", "verifyVolume", …: the verb as written on the command line.
+// "eject", "verifyVolume", …: a disk command's verb as written on the command line (empty for the documents).
 std::string_view verbName(DiskUtilityVerb verb);
 
 extern const char* const kDiskUtilityUsage;

@@ -108,7 +108,7 @@ std::optional<std::string> DiskUtilityReplay::identifierOf(std::string_view targ
 }
 
 ToolAnswer DiskUtilityReplay::aliasTable() const {
-    std::string out = fmt::format("{:<11} {:<17} {:<44} {}\n", "ALIAS", "DEVICE", "DESCRIPTION", "MOUNT POINT");
+    std::string out = kAliasTableHeader;
     const auto line = [&](const std::string& identifier) {
         const auto document = readPropertyListFile(root_ / "diskutil/info" / (identifier + ".plist"));
         const PlistDictionary none;
@@ -116,8 +116,7 @@ ToolAnswer DiskUtilityReplay::aliasTable() const {
         auto description = info.string("VolumeName").value_or("");
         if (description.empty()) description = info.string("MediaName").value_or("");
         if (description.empty()) description = info.string("Content").value_or("");
-        out += fmt::format("{:<11} {:<17} {:<44} {}\n", identifier, "/dev/" + identifier, description,
-                           info.string("MountPoint").value_or(""));
+        out += aliasTableLine(identifier, "/dev/" + identifier, description, info.string("MountPoint").value_or(""));
     };
     for (const auto& disk : FixtureDiskAliases(root_).table().disks) {
         line(disk.alias);
