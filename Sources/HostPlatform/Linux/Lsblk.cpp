@@ -1,5 +1,7 @@
 #include "HostPlatform/Linux/Lsblk.hpp"
 
+#include <charconv>
+
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace host {
@@ -11,6 +13,19 @@ std::string text(const Json& device, const char* key) {
     return it->get<std::string>();
 }
 
+std::uint64_t number(const Json& device, const char* key) {
+    const auto it = device.find(key);
+    if (it == device.end()) return 0;
+    if (it->is_number_unsigned()) return it->get<std::uint64_t>();
+    if (it->is_string()) {
+        const auto& s = it->get_ref<const std::string&>();
+        std::uint64_t value = 0;
+        const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+        if (error == std::errc{} && end == s.data() + s.size()) return value;
+    }
+    return 0;
+}
+
 void collect(const Json& devices, LsblkReport& report) {
     if (!devices.is_array()) return;
     for (const auto& device : devices) {
@@ -18,6 +33,7 @@ void collect(const Json& devices, LsblkReport& report) {
         LsblkDevice d;
         d.kernelName = text(device, "kname");
         if (d.kernelName.empty()) d.kernelName = text(device, "name");
+        d.type = text(device, "type");
         d.fileSystemType = text(device, "fstype");
         d.fileSystemVersion = text(device, "fsver");
         d.label = text(device, "label");
@@ -29,6 +45,7 @@ void collect(const Json& devices, LsblkReport& report) {
         d.partitionTableType = text(device, "pttype");
         d.model = text(device, "model");
         d.serial = text(device, "serial");
+        d.sizeBytes = number(device, "size");
         if (!d.kernelName.empty() && report.find(d.kernelName) == nullptr) report.devices.push_back(std::move(d));
         if (const auto children = device.find("children"); children != device.end()) collect(*children, report);
     }
