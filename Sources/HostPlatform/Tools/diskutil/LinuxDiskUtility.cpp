@@ -14,6 +14,7 @@
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
+#include "HostPlatform/Registry/IORegistry.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
 namespace diskutil {
@@ -122,6 +123,18 @@ bool couldNameADisk(const std::string& target) {
            host::splitPartitionKernelName(name).has_value();
 }
 
+// The drive's own S.M.A.R.T. verdict, as the registry read it from the drive; none when nothing could be read
+// (no privileges, a USB bridge, a disk image).
+std::optional<std::string> smartStatusOf(const std::string& wholeDisk) {
+    const auto registry = host::readIORegistry();
+    for (auto entry = registry.matchingBSDName(wholeDisk); entry; entry = registry.parent(*entry)) {
+        if (const auto* value = registry.property(*entry, "SMART Status"); value != nullptr && value->text() != nullptr) {
+            return *value->text();
+        }
+    }
+    return std::nullopt;
+}
+
 host::DiskVerb diskVerbOf(host::DiskUtilityVerb verb) {
     switch (verb) {
         case host::DiskUtilityVerb::mount: return host::DiskVerb::mount;
@@ -157,8 +170,10 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
     const auto match = view.catalog.find(command.target, view.aliases);
     if (!match) return host::unknownDiskAnswer(command.target);
     switch (command.verb) {
-        case DiskUtilityVerb::infoPlist:
-            return {host::formatXmlPropertyList(host::diskInfoDocument(*match->disk, *match->volume)), "", 0};
+        case DiskUtilityVerb::infoPlist: {
+            const auto verdict = smartStatusOf(match->disk->identifier);
+            return {host::formatXmlPropertyList(host::diskInfoDocument(*match->disk, *match->volume, verdict)), "", 0};
+        }
         case DiskUtilityVerb::verifyVolume: {
             const auto& volume = *match->volume;
             const auto name = volume.label.empty() ? volume.identifier : volume.label;
