@@ -16,9 +16,10 @@
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Paths.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 #include "HostPlatform/Uuid.hpp"
+#include "VyraKit/System/FileManagerReveal.hpp"
 #include "VyraKit/Utilities/FileText.hpp"
-#include "VyraKit/Utilities/UnicodeText.hpp"
 
 namespace vyra {
 namespace {
@@ -29,7 +30,7 @@ constexpr std::uint64_t minimumFileBytes = 4096;
 
 // "My App" → "my-app": the name of the live file and of the system-log subsystem.
 std::string fileStem(std::string_view appName) {
-    std::string stem = lowercased(appName);
+    std::string stem = host::lowercased(appName);
     std::replace(stem.begin(), stem.end(), ' ', '-');
     return stem;
 }
@@ -109,7 +110,8 @@ void VyraAppLogger::log(VyraLogLevel level, std::string_view category, std::stri
         rotateIfNeeded();
         append(entry);
     } catch (const std::exception& e) {
-        fmt::print(stderr, "[VyraAppLogger:{}] write failed: {}\n", appName_, e.what());
+        // fputs rather than a throwing printer: reporting the failure must not fail the caller either.
+        std::fputs(fmt::format("[VyraAppLogger:{}] write failed: {}\n", appName_, e.what()).c_str(), stderr);
     }
 }
 
@@ -187,6 +189,16 @@ std::string VyraAppLogger::exportPlainText(std::int64_t limit, VyraLogLevel mini
         text += entry->plainTextLine();
     }
     return text;
+}
+
+void VyraAppLogger::revealInFinder() {
+    std::error_code ignored;
+    fs::create_directories(logDirectoryURL_, ignored);
+    if (fs::exists(currentLogFileURL_, ignored)) {
+        FileManagerReveal::selectFile(currentLogFileURL_);
+    } else {
+        FileManagerReveal::openFolder(logDirectoryURL_);
+    }
 }
 
 void VyraAppLogger::clear() {
