@@ -1,0 +1,77 @@
+#pragma once
+// What a drive is made of (block geometry, interconnect, feature flags, the NAND behind an
+// Apple internal SSD) and the baseline a drive's later reports are compared with.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HostPlatform/JsonFwd.hpp"
+#include "HostPlatform/PropValue.hpp"
+
+namespace drevon {
+
+// ---- Hardware ----
+
+// NAND and controller facts an Apple SSD controller publishes in its characteristics dictionary.
+// Missing facts are empty texts or 0.
+struct AppleNANDArchitecture {
+    std::string controllerClass;
+    std::string nandVendor;
+    std::string nandMarketingName;
+    std::int64_t bitsPerCell = 0;
+    std::string chipID;
+    std::string mspFirmwareVersion;
+    std::int64_t channelCount = 0;
+    std::int64_t totalDieCount = 0;
+    std::int64_t pageSizeBytes = 0;
+    std::int64_t preferredIOSizeBytes = 0;
+    std::int64_t pagesPerBlockSLC = 0;
+    std::int64_t pagesPerBlockMLC = 0;
+    std::string hardwareEncryption;
+    std::int64_t eolBlockBudget = 0;
+
+    // Nothing unless the dictionary names the NAND (vendor or marketing name) or its layout
+    // (channels or page size); encryption or a chip id alone say nothing about the NAND.
+    static std::optional<AppleNANDArchitecture> parse(const std::string& controllerClass,
+                                                      const host::PropDictionary& characteristics);
+
+    std::string cellTypeLabel() const;
+    std::string formattedVendorName() const;
+    // "SK Hynix 3D TLC (3-bit) · 8ch × 32 Dies · 16 KiB Page · AES-XTS"
+    std::string shortSummary() const;
+
+    bool operator==(const AppleNANDArchitecture&) const = default;
+};
+
+void toJson(host::Json& out, const AppleNANDArchitecture& value);
+void fromJson(const host::Json& in, AppleNANDArchitecture& value);
+
+struct DriveHardwareCapabilities {
+    std::int64_t physicalBlockSizeBytes = 0;
+    std::int64_t logicalBlockSizeBytes = 0;
+    std::string partitionScheme;
+    std::string interconnect;
+    std::string nvmeRevision;
+    std::optional<bool> supportsUnmapTrim;
+    std::optional<bool> supportsQueuedFlush;
+    std::optional<bool> supportsWriteBarrier;
+    std::optional<bool> supportsIOPriority;
+    bool isWritable = false;
+    std::optional<AppleNANDArchitecture> nandArchitecture;
+
+    // "512 B", "4Kn (4096 B)", "512e (512/4096 B)" …; "—" when neither size is known.
+    std::string sectorGeometryLabel() const;
+    // "GPT", "MBR", "APM", else the scheme as reported, else "—".
+    std::string partitionSchemeShortLabel() const;
+    std::vector<std::string> activeFeatureBadges() const;
+
+    bool operator==(const DriveHardwareCapabilities&) const = default;
+};
+
+void toJson(host::Json& out, const DriveHardwareCapabilities& value);
+void fromJson(const host::Json& in, DriveHardwareCapabilities& value);
+
+}  // namespace drevon

@@ -1,0 +1,59 @@
+#include "FerrowCore/Models/DiskOperationError.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "VyraKit/Utilities/VyraByteFormatter.hpp"
+
+namespace ferrow {
+namespace {
+
+struct Description {
+    std::string en;
+    std::string tr;
+};
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// The flash refusal and the vault failure carry texts that are already in their final form.
+Description describe(const DiskOperationError::Case& errorCase) {
+    using E = DiskOperationError;
+    return std::visit(
+        Overloaded{
+            [](const E::InvalidDiskIdentifier& c) {
+                return Description{"Invalid disk identifier: " + c.identifier,
+                                   "Geçersiz disk kimliği: " + c.identifier};
+            },
+            [](const E::EjectFailed& c) {
+                return Description{"Could not eject " + c.identifier + ": " + c.reason,
+                                   c.identifier + " çıkarılamadı: " + c.reason};
+            },
+            [](const E::MountFailed& c) {
+                return Description{"Could not mount " + c.identifier + ": " + c.reason,
+                                   c.identifier + " bağlanamadı: " + c.reason};
+            },
+            [](const E::UnsafeFlashTarget& c) {
+                auto joined = fmt::format("{}", fmt::join(c.reasons, " \u00B7 "));
+                return Description{joined, joined};
+            },
+            [](const E::InsufficientDiskSpace& c) {
+                const auto required = vyra::VyraByteFormatter::format(c.requiredBytes);
+                const auto available = vyra::VyraByteFormatter::format(c.availableBytes);
+                return Description{
+                    "Insufficient free space (need " + required + ", available " + available + ").",
+                    "Yetersiz boş alan (gerekli " + required + ", mevcut " + available + ")."};
+            },
+            [](const E::VaultOperationFailed& c) { return Description{c.message, c.message}; },
+        },
+        errorCase);
+}
+
+}  // namespace
+
+DiskOperationError::DiskOperationError(Case errorCase)
+    : case_(std::move(errorCase)), english_(describe(case_).en) {}
+
+}  // namespace ferrow

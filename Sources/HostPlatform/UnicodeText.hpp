@@ -1,0 +1,19 @@
+#pragma once
+// Unicode-aware clean-up of texts reported by devices and tools: trimming of white space and
+// line breaks (spaces of every width, no-break spaces, line and paragraph separators) and
+// locale-independent lower-casing.
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The text without leading and trailing white space or line breaks. Bytes that are not valid
+// UTF-8 are never removed.
+std::string trimmingWhitespaceAndNewlines(std::string_view text);
+
+// Full Unicode lower-casing with the root locale, so the result never depends on the user's
+// language ("I" becomes "i" even for Turkish users).
+std::string lowercased(std::string_view text);
+
+}  // namespace host

@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include "HostPlatform/UnicodeText.hpp"
+
+namespace {
+
+TEST(UnicodeText, TrimsUnicodeWhiteSpaceAndLineBreaksOnly) {
+    EXPECT_EQ(host::trimmingWhitespaceAndNewlines(" \t\r\n Samsung SSD \n"), "Samsung SSD");
+    // No-break space, ideographic space and the line separator count as white space.
+    EXPECT_EQ(host::trimmingWhitespaceAndNewlines("\u00A0\u3000Disk\u2028"), "Disk");
+    EXPECT_EQ(host::trimmingWhitespaceAndNewlines("   "), "");
+    EXPECT_EQ(host::trimmingWhitespaceAndNewlines("a  b"), "a  b");
+    // Invalid UTF-8 at an end stays, so the trim never splits or eats bytes it cannot read.
+    EXPECT_EQ(host::trimmingWhitespaceAndNewlines(" \xff "), "\xff");
+}
+
+TEST(UnicodeText, LowercasesWithoutLocaleRules) {
+    EXPECT_EQ(host::lowercased("Case-sensitive APFS"), "case-sensitive apfs");
+    EXPECT_EQ(host::lowercased("INTERNAL"), "internal");  // never the Turkish dotless i
+    EXPECT_EQ(host::lowercased("ÇIKAR"), "çikar");
+    EXPECT_EQ(host::lowercased(""), "");
+}
+
+}  // namespace
