@@ -1,4 +1,4 @@
-#include "HostPlatform/IORegistry.hpp"
+#include "HostPlatform/Registry/IORegistry.hpp"
 
 #include "HostPlatform/JsonCodec.hpp"
 

@@ -1,4 +1,4 @@
-#include "HostPlatform/UncachedIO.hpp"
+#include "HostPlatform/Devices/UncachedIO.hpp"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "HostPlatform/DeviceControl.hpp"
+#include "HostPlatform/Devices/DeviceControl.hpp"
 
 namespace host {
 

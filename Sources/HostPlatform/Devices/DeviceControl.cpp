@@ -1,4 +1,4 @@
-#include "HostPlatform/DeviceControl.hpp"
+#include "HostPlatform/Devices/DeviceControl.hpp"
 
 #include <sys/ioctl.h>
 
