@@ -3,6 +3,7 @@
 #include <string>
 
 #include "FerrowCore/Models/DiskOperationError.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace {
 
@@ -28,6 +29,26 @@ TEST(DiskOperationError, EnglishDescriptionsCarryThePayload) {
          "attach failed: no mountable file systems"},
     };
     for (const auto& c : cases) EXPECT_EQ(std::string(c.error.what()), c.expected);
+}
+
+TEST(DiskOperationError, LocalizedDescriptionFollowsTheInterfaceLanguage) {
+    using vyra::VyraLanguage;
+    const DiskOperationError space(DiskOperationError::InsufficientDiskSpace{2'000'000'000, 500'000'000});
+    const DiskOperationError eject(DiskOperationError::EjectFailed{"disk4", "Resource busy"});
+    const DiskOperationError flash(DiskOperationError::UnsafeFlashTarget{{"Internal disk"}});
+
+    VyraLanguage::setCurrent(VyraLanguage::tr);
+    EXPECT_EQ(space.localizedDescription(), "Yetersiz boş alan (gerekli 2.00 GB, mevcut 500.0 MB).");
+    EXPECT_EQ(eject.localizedDescription(), "disk4 çıkarılamadı: Resource busy");
+    EXPECT_EQ(flash.localizedDescription(), "Internal disk");
+    EXPECT_EQ(DiskOperationError(DiskOperationError::InvalidDiskIdentifier{"x"}).localizedDescription(),
+              "Geçersiz disk kimliği: x");
+    EXPECT_EQ(DiskOperationError(DiskOperationError::MountFailed{"disk4s2", "busy"}).localizedDescription(),
+              "disk4s2 bağlanamadı: busy");
+
+    VyraLanguage::setCurrent(VyraLanguage::en);
+    EXPECT_EQ(space.localizedDescription(), space.what());
+    VyraLanguage::setFollowSystem();
 }
 
 TEST(DiskOperationError, ExposesCaseAndPayload) {

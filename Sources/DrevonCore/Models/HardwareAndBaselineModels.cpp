@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
+#include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
 #include "HostPlatform/UnicodeText.hpp"
@@ -92,6 +94,38 @@ void capabilityMembers(Coder&& coder, Record& v) {
         "supportsUnmapTrim", v.supportsUnmapTrim)("supportsQueuedFlush", v.supportsQueuedFlush)(
         "supportsWriteBarrier", v.supportsWriteBarrier)("supportsIOPriority", v.supportsIOPriority)(
         "isWritable", v.isWritable)("nandArchitecture", v.nandArchitecture);
+}
+
+template <class Coder, class Record>
+void snapshotMembers(Coder&& coder, Record& v) {
+    coder("driveKey", v.driveKey)("diskID", v.diskID)("modelName", v.modelName)("serialNumber", v.serialNumber)(
+        "capturedAt", v.capturedAt)("healthScore", v.healthScore)("wearPercent", v.wearPercent)(
+        "mediaAndBadSectorCount", v.mediaAndBadSectorCount)("pendingSectorCount", v.pendingSectorCount)(
+        "reallocatedSectorCount", v.reallocatedSectorCount)("unsafeShutdowns", v.unsafeShutdowns)(
+        "kernelErrorCount", v.kernelErrorCount)("totalBytesWritten", v.totalBytesWritten)(
+        "powerOnHours", v.powerOnHours);
+}
+
+template <class Coder, class Record>
+void deltaMembers(Coder&& coder, Record& v) {
+    coder("driveKey", v.driveKey)("baselineCapturedAt", v.baselineCapturedAt)("healthDelta", v.healthDelta)(
+        "wearDelta", v.wearDelta)("newBadSectors", v.newBadSectors)("newPendingSectors", v.newPendingSectors)(
+        "newKernelErrors", v.newKernelErrors)("newUnsafeShutdowns", v.newUnsafeShutdowns)(
+        "addedWrittenBytes", v.addedWrittenBytes)("addedPowerOnHours", v.addedPowerOnHours);
+}
+
+// Unsigned counters are compared as signed values, capped so that no difference can overflow.
+std::int64_t capped(std::uint64_t counter) {
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(counter, std::numeric_limits<std::int64_t>::max()));
+}
+
+std::uint64_t kernelErrorsOf(const DriveDiagnosticReport& report) {
+    return report.kernelTelemetry ? report.kernelTelemetry->totalErrors() : 0;
+}
+
+std::int64_t differenceOfKnown(const std::optional<std::int64_t>& current, const std::optional<std::int64_t>& base) {
+    if (!current || !base) return 0;
+    return host::saturatingSubtract(*current, *base);
 }
 
 }  // namespace
@@ -193,5 +227,74 @@ std::vector<std::string> DriveHardwareCapabilities::activeFeatureBadges() const 
 
 void toJson(host::Json& out, const DriveHardwareCapabilities& v) { capabilityMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, DriveHardwareCapabilities& v) { capabilityMembers(host::JsonObjectReader{in}, v); }
+
+// ---- Baseline ----
+
+std::string DriveBaselineSnapshot::stableDriveKey(const DriveDiagnosticReport& report) {
+    const auto serial = host::trimmingWhitespaceAndNewlines(report.serialNumber);
+    if (!serial.empty()) return "sn:" + serial;
+    return "dev:" + report.id + ":" + report.displayName();
+}
+
+DriveBaselineSnapshot DriveBaselineSnapshot::capture(const DriveDiagnosticReport& report,
+                                                     std::chrono::system_clock::time_point at) {
+    return DriveBaselineSnapshot{
+        .driveKey = stableDriveKey(report),
+        .diskID = report.id,
+        .modelName = report.displayName(),
+        .serialNumber = report.serialNumber,
+        .capturedAt = at,
+        .healthScore = report.healthScore,
+        .wearPercent = report.wearPercent,
+        .mediaAndBadSectorCount = report.mediaAndBadSectorCount,
+        .pendingSectorCount = report.pendingSectorCount,
+        .reallocatedSectorCount = report.reallocatedSectorCount,
+        .unsafeShutdowns = report.unsafeShutdowns.value_or(0),
+        .kernelErrorCount = kernelErrorsOf(report),
+        .totalBytesWritten = report.totalBytesWritten,
+        .powerOnHours = report.powerOnHours,
+    };
+}
+
+void toJson(host::Json& out, const DriveBaselineSnapshot& v) { snapshotMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, DriveBaselineSnapshot& v) { snapshotMembers(host::JsonObjectReader{in}, v); }
+
+DriveBaselineDelta DriveBaselineDelta::compare(const DriveDiagnosticReport& current,
+                                               const DriveBaselineSnapshot& baseline) {
+    double addedWritten = 0;
+    if (current.totalBytesWritten && baseline.totalBytesWritten) {
+        const double difference = *current.totalBytesWritten - *baseline.totalBytesWritten;
+        if (difference > 0) addedWritten = difference;  // also drops a difference that is not a number
+    }
+    std::int64_t addedHours = 0;
+    if (current.powerOnHours && baseline.powerOnHours && *current.powerOnHours >= *baseline.powerOnHours) {
+        addedHours = capped(*current.powerOnHours - *baseline.powerOnHours);
+    }
+    return DriveBaselineDelta{
+        .driveKey = baseline.driveKey,
+        .baselineCapturedAt = baseline.capturedAt,
+        .healthDelta = differenceOfKnown(current.healthScore, baseline.healthScore),
+        .wearDelta = differenceOfKnown(current.wearPercent, baseline.wearPercent),
+        .newBadSectors = capped(current.mediaAndBadSectorCount) - capped(baseline.mediaAndBadSectorCount),
+        .newPendingSectors = capped(current.pendingSectorCount) - capped(baseline.pendingSectorCount),
+        .newKernelErrors = capped(kernelErrorsOf(current)) - capped(baseline.kernelErrorCount),
+        .newUnsafeShutdowns =
+            std::max<std::int64_t>(0, capped(current.unsafeShutdowns.value_or(0)) - capped(baseline.unsafeShutdowns)),
+        .addedWrittenBytes = addedWritten,
+        .addedPowerOnHours = addedHours,
+    };
+}
+
+bool DriveBaselineDelta::hasAnyChange() const {
+    return newBadSectors > 0 || newPendingSectors > 0 || newKernelErrors > 0 || healthDelta != 0 || wearDelta != 0 ||
+           newUnsafeShutdowns > 0 || addedWrittenBytes >= 100'000'000.0 || addedPowerOnHours > 0;
+}
+
+bool DriveBaselineDelta::hasActiveDegradation() const {
+    return newBadSectors > 0 || newPendingSectors > 0 || newKernelErrors > 0 || healthDelta < -4;
+}
+
+void toJson(host::Json& out, const DriveBaselineDelta& v) { deltaMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, DriveBaselineDelta& v) { deltaMembers(host::JsonObjectReader{in}, v); }
 
 }  // namespace drevon

@@ -13,6 +13,8 @@
 
 namespace drevon {
 
+struct DriveDiagnosticReport;
+
 // ---- Hardware ----
 
 // NAND and controller facts an Apple SSD controller publishes in its characteristics dictionary.
@@ -73,5 +75,65 @@ struct DriveHardwareCapabilities {
 
 void toJson(host::Json& out, const DriveHardwareCapabilities& value);
 void fromJson(const host::Json& in, DriveHardwareCapabilities& value);
+
+// ---- Baseline ----
+
+// The reference state of one drive, kept between runs.
+struct DriveBaselineSnapshot {
+    std::string driveKey;
+    std::string diskID;
+    std::string modelName;
+    std::string serialNumber;
+    std::chrono::system_clock::time_point capturedAt{};
+    std::optional<std::int64_t> healthScore;
+    std::optional<std::int64_t> wearPercent;
+    std::uint64_t mediaAndBadSectorCount = 0;
+    std::uint64_t pendingSectorCount = 0;
+    std::uint64_t reallocatedSectorCount = 0;
+    std::uint64_t unsafeShutdowns = 0;
+    std::uint64_t kernelErrorCount = 0;  // kernel read plus write errors
+    std::optional<double> totalBytesWritten;
+    std::optional<std::uint64_t> powerOnHours;
+
+    const std::string& id() const { return driveKey; }
+
+    // Identifies a physical drive across runs, programs and changing disk identifiers: "sn:" and
+    // the trimmed serial number, or, for a drive without one, "dev:", its identifier, ":" and
+    // its display name. Keys baselines, notes and surface-scan records alike.
+    static std::string stableDriveKey(const DriveDiagnosticReport& report);
+    static DriveBaselineSnapshot capture(const DriveDiagnosticReport& report, std::chrono::system_clock::time_point at);
+
+    bool operator==(const DriveBaselineSnapshot&) const = default;
+};
+
+void toJson(host::Json& out, const DriveBaselineSnapshot& value);
+void fromJson(const host::Json& in, DriveBaselineSnapshot& value);
+
+// A current report against the drive's baseline. Counter changes may be negative (a count that
+// fell); the added writes, hours and unsafe shutdowns never are.
+struct DriveBaselineDelta {
+    std::string driveKey;
+    std::chrono::system_clock::time_point baselineCapturedAt{};
+    std::int64_t healthDelta = 0;  // 0 unless both scores are known
+    std::int64_t wearDelta = 0;
+    std::int64_t newBadSectors = 0;
+    std::int64_t newPendingSectors = 0;
+    std::int64_t newKernelErrors = 0;
+    std::int64_t newUnsafeShutdowns = 0;
+    double addedWrittenBytes = 0;
+    std::int64_t addedPowerOnHours = 0;
+
+    // Does not check that the two belong to the same drive: callers pair them by drive key.
+    static DriveBaselineDelta compare(const DriveDiagnosticReport& current, const DriveBaselineSnapshot& baseline);
+
+    bool hasAnyChange() const;
+    // Only growing defects and a fall of 5 health points or more; wear and use are not degradation.
+    bool hasActiveDegradation() const;
+
+    bool operator==(const DriveBaselineDelta&) const = default;
+};
+
+void toJson(host::Json& out, const DriveBaselineDelta& value);
+void fromJson(const host::Json& in, DriveBaselineDelta& value);
 
 }  // namespace drevon

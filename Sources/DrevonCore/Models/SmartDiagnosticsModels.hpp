@@ -1,6 +1,6 @@
 #pragma once
 // The drive report and what it is made of: attribute rows, early-failure alerts and the NVMe
-// health-log record (with the enumerations, the kernel, USB, container and hardware sections).
+// health-log record. Its kernel, USB, container and hardware sections have headers of their own.
 
 #include <chrono>
 #include <cstdint>

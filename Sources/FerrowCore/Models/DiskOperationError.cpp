@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "VyraKit/Localization/VyraText.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace ferrow {
@@ -11,6 +12,7 @@ namespace {
 struct Description {
     std::string en;
     std::string tr;
+    bool translated = true;  // false: the text is shown as it is in every language
 };
 
 template <class... F>
@@ -37,7 +39,7 @@ Description describe(const DiskOperationError::Case& errorCase) {
             },
             [](const E::UnsafeFlashTarget& c) {
                 auto joined = fmt::format("{}", fmt::join(c.reasons, " \u00B7 "));
-                return Description{joined, joined};
+                return Description{joined, joined, false};
             },
             [](const E::InsufficientDiskSpace& c) {
                 const auto required = vyra::VyraByteFormatter::format(c.requiredBytes);
@@ -46,7 +48,7 @@ Description describe(const DiskOperationError::Case& errorCase) {
                     "Insufficient free space (need " + required + ", available " + available + ").",
                     "Yetersiz boş alan (gerekli " + required + ", mevcut " + available + ")."};
             },
-            [](const E::VaultOperationFailed& c) { return Description{c.message, c.message}; },
+            [](const E::VaultOperationFailed& c) { return Description{c.message, c.message, false}; },
         },
         errorCase);
 }
@@ -55,5 +57,11 @@ Description describe(const DiskOperationError::Case& errorCase) {
 
 DiskOperationError::DiskOperationError(Case errorCase)
     : case_(std::move(errorCase)), english_(describe(case_).en) {}
+
+std::string DiskOperationError::localizedDescription() const {
+    auto description = describe(case_);
+    if (!description.translated) return description.en;
+    return vyra::vyraText(description.en, description.tr, std::nullopt, vyra::VyraLanguage::current());
+}
 
 }  // namespace ferrow

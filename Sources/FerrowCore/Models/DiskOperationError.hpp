@@ -50,6 +50,8 @@ public:
         return std::get_if<C>(&case_);
     }
 
+    // The description in the interface language in effect, built when asked.
+    std::string localizedDescription() const;
     // The English description, for logs.
     const char* what() const noexcept override { return english_.c_str(); }
 
