@@ -112,6 +112,9 @@ TEST(DiskAliases, NewBootSessionStartsAfresh) {
 
 TEST(DiskAliases, UnreadableMapIsMovedAsideAndRebuilt) {
     Laptop laptop;
+    std::filesystem::create_directories(laptop.store.parent_path());
+    std::filesystem::permissions(laptop.store.parent_path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     testsupport::writeFile(laptop.store, "{\"bootSession\": 3");
     EXPECT_EQ(laptop.aliases().table().aliasOf("sda"), "disk1");
     int asideCount = 0;

@@ -1,5 +1,11 @@
 #include "SampleLinuxMachine.hpp"
 
+#include <map>
+#include <stdexcept>
+
+#include "BuildPaths.hpp"
+#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+
 namespace sample {
 
 using testsupport::FakeDisk;
@@ -59,6 +65,35 @@ FakeDisk extraSataDisk(const std::string& name, const std::string& deviceNumber)
              {"device/model", "Samsung SSD 870 \n"},
              {"device/wwid", "t10.ATA     Samsung SSD 870 EVO 1TB                     S6PUNX0T" + name + "\n"},
              {"queue/rotational", "0\n"}}};
+}
+
+const std::filesystem::path kLinuxFixtures = std::filesystem::path(buildpaths::fixturesDir) / "linux";
+
+LaptopCatalog::LaptopCatalog() {
+    buildLaptop(tree);
+    const host::LinuxRoot root{tree.root()};
+    const auto scan = host::scanSysBlock(root);
+    aliases = host::LinuxDiskAliases(root, dir / "runtime/aliases.json").tableFor(scan);
+    const std::map<std::string, host::FileSystemSpace> spaces = {
+        {"/boot/efi", {535805952, 529014784, false}},
+        {"/boot", {1020702720, 808329216, false}},
+        {"/srv/media library", {2113784078336, 1327012794368, false}},
+        {"/media/ada/SDCARD", {63847792640, 41205981184, false}},
+        {"/media/ada/d-i amd64", {659554304, 0, true}},
+    };
+    catalog = host::buildLinuxDiskCatalog(
+        scan, aliases, host::parseLsblk(testsupport::readFile(kLinuxFixtures / "laptop-lsblk.json")),
+        host::parseMountInfo(kLaptopMountInfo), [spaces](const std::string& mountPoint) -> std::optional<host::FileSystemSpace> {
+            const auto it = spaces.find(mountPoint);
+            if (it == spaces.end()) return std::nullopt;
+            return it->second;
+        });
+}
+
+host::CatalogMatch LaptopCatalog::find(const std::string& target) const {
+    const auto match = catalog.find(target, aliases);
+    if (!match) throw std::runtime_error("the laptop has no " + target);
+    return *match;
 }
 
 }  // namespace sample

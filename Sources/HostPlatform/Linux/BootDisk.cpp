@@ -33,15 +33,18 @@ const BlockDevice* physicalDiskUnder(const BlockDeviceScan& scan, const BlockDev
 
 }  // namespace
 
+const BlockDevice* diskOfMount(const BlockDeviceScan& scan, const MountEntry& mount) {
+    const BlockDevice* device = nullptr;
+    if (const auto name = scan.kernelNameForNumber(mount.deviceNumber)) device = scan.wholeDeviceOf(*name);
+    // File systems such as btrfs report an anonymous device number; their source still names the device.
+    if (device == nullptr) device = deviceOfSource(scan, mount.source);
+    return device != nullptr ? physicalDiskUnder(scan, *device, 0) : nullptr;
+}
+
 std::optional<std::string> findBootDisk(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts) {
     const auto* root = findMount(mounts, "/");
     if (root == nullptr) return std::nullopt;
-    const BlockDevice* device = nullptr;
-    if (const auto name = scan.kernelNameForNumber(root->deviceNumber)) device = scan.wholeDeviceOf(*name);
-    // File systems such as btrfs report an anonymous device number; their source still names the device.
-    if (device == nullptr) device = deviceOfSource(scan, root->source);
-    if (device == nullptr) return std::nullopt;
-    const auto* disk = physicalDiskUnder(scan, *device, 0);
+    const auto* disk = diskOfMount(scan, *root);
     if (disk == nullptr) return std::nullopt;
     return disk->kernelName;
 }

@@ -47,14 +47,13 @@ bool hasOption(std::string_view options, std::string_view wanted) {
     return false;
 }
 
-// "/a/b" is inside "/a" and "/", not inside "/a/bc".
-bool isSameOrInside(std::string_view path, std::string_view folder) {
+}  // namespace
+
+bool pathIsInside(std::string_view path, std::string_view folder) {
     if (folder == "/") return path.starts_with('/');
-    if (!path.starts_with(folder)) return false;
+    if (folder.empty() || !path.starts_with(folder)) return false;
     return path.size() == folder.size() || path[folder.size()] == '/';
 }
-
-}  // namespace
 
 bool MountEntry::isReadOnly() const { return hasOption(mountOptions, "ro") || hasOption(superOptions, "ro"); }
 
@@ -99,7 +98,7 @@ const MountEntry* findMount(const std::vector<MountEntry>& mounts, std::string_v
 const MountEntry* findMountContaining(const std::vector<MountEntry>& mounts, std::string_view path) {
     const MountEntry* found = nullptr;
     for (const auto& entry : mounts) {
-        if (!isSameOrInside(path, entry.mountPoint)) continue;
+        if (!pathIsInside(path, entry.mountPoint)) continue;
         if (found == nullptr || entry.mountPoint.size() >= found->mountPoint.size()) found = &entry;
     }
     return found;

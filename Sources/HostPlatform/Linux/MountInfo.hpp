@@ -29,6 +29,10 @@ std::vector<MountEntry> readMountInfo(const LinuxRoot& root);
 // The entry that decides a mount point now: the last one mounted there (later mounts hide earlier ones).
 const MountEntry* findMount(const std::vector<MountEntry>& mounts, std::string_view mountPoint);
 
+// Whether `path` is `folder` or lies below it, compared component by component ("/a/b" is inside "/a" and
+// "/", not inside "/a/bc").
+bool pathIsInside(std::string_view path, std::string_view folder);
+
 // The mount that holds `path` (an absolute, normalised path): the longest mount point that is the
 // path itself or one of its parent folders, compared component by component.
 const MountEntry* findMountContaining(const std::vector<MountEntry>& mounts, std::string_view path);

@@ -194,6 +194,17 @@ bool isAliasedDisk(const BlockDevice& device) {
     return true;
 }
 
+bool isInternalDisk(const BlockDevice& device) {
+    switch (device.transport) {
+        case BlockTransport::usb:
+        case BlockTransport::mmc:
+        case BlockTransport::loop:
+            return false;
+        default:
+            return !device.removable;
+    }
+}
+
 std::string partitionKernelName(std::string_view diskKernelName, int number) {
     const bool endsInDigit = !diskKernelName.empty() && std::isdigit(static_cast<unsigned char>(diskKernelName.back()));
     return std::string(diskKernelName) + (endsInDigit ? "p" : "") + std::to_string(number);

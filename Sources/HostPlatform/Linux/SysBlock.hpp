@@ -65,6 +65,9 @@ BlockDeviceScan scanSysBlock(const LinuxRoot& root);
 // Device-mapper, md, ram, zram, optical and hidden multipath devices are left out.
 bool isAliasedDisk(const BlockDevice& device);
 
+// Built into the machine, as opposed to attached over USB, a card slot, or a disk image.
+bool isInternalDisk(const BlockDevice& device);
+
 // The kernel name of a disk's partition number: sdb + 3 → sdb3, nvme0n1 + 2 → nvme0n1p2.
 std::string partitionKernelName(std::string_view diskKernelName, int number);
 
