@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "HostPlatform/DiskUtility/DiskContentNames.hpp"
+#include "HostPlatform/Linux/TransportNames.hpp"
 
 namespace host {
 namespace {
@@ -15,21 +16,6 @@ namespace {
 constexpr std::array<std::string_view, 7> kContainerTypes = {
     "swap", "LVM2_member", "crypto_LUKS", "linux_raid_member", "zfs_member", "bcache", "ceph",
 };
-
-std::string busProtocolOf(BlockTransport transport) {
-    switch (transport) {
-        case BlockTransport::sata: return "SATA";
-        case BlockTransport::nvme: return "PCI-Express";
-        case BlockTransport::usb: return "USB";
-        case BlockTransport::virtio: return "VirtIO";
-        case BlockTransport::mmc: return "Secure Digital";
-        case BlockTransport::scsi: return "SCSI";
-        case BlockTransport::xen: return "Xen";
-        case BlockTransport::loop: return "Disk Image";
-        case BlockTransport::unknown: break;
-    }
-    return "";
-}
 
 std::string upperCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -138,7 +124,7 @@ PlistDictionary diskInfoDocument(const CatalogDisk& disk, const CatalogVolume& v
     const bool whole = volume.partitionNumber == 0;
     PlistDictionary info;
     auto& e = info.entries;
-    e["BusProtocol"] = busProtocolOf(disk.transport);
+    e["BusProtocol"] = busProtocolName(disk.transport);
     e["Content"] = contentOf(disk, volume);
     e["DeviceBlockSize"] = static_cast<std::int64_t>(disk.blockSize);
     e["DeviceIdentifier"] = volume.identifier;

@@ -61,4 +61,13 @@ private:
 // "children" (a list of entries); the file holds the root entry. Throws JsonDecodeError.
 IORegistry decodeIORegistryJson(std::string_view text);
 
+// A recorded machine's ioreg.json; an empty registry when there is none. Throws JsonDecodeError for
+// a malformed file and std::system_error for an unreadable one.
+IORegistry loadFixtureIORegistry(const std::filesystem::path& machineRoot);
+
+// A fresh snapshot of this process's registry: the simulated machine's when DREVON_HOST_FIXTURE
+// names one, else this Linux machine's. Never throws: a recording that cannot be read gives an
+// empty registry, as a registry that cannot be asked gives no services.
+IORegistry readIORegistry();
+
 }  // namespace host
