@@ -2,12 +2,11 @@
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
-#include <unicode/ubrk.h>
-#include <unicode/utext.h>
 
 #include <cmath>
-#include <memory>
 #include <optional>
+
+#include "VyraKit/Utilities/UnicodeText.hpp"
 
 namespace vyra::VyraByteFormatter {
 namespace {
@@ -21,25 +20,12 @@ std::optional<std::int64_t> roundedInteger(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
-// Byte length of the first user-perceived character, so "\r\n" or a sign followed by a
-// combining mark counts as one character that is not a formula sign.
-std::size_t firstCharacterLength(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UText, decltype(&utext_close)> utext(
-        utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status), &utext_close);
-    std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> breaks(
-        ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status), &ubrk_close);
-    if (U_FAILURE(status)) return 1;
-    ubrk_setUText(breaks.get(), utext.get(), &status);
-    const std::int32_t end = U_SUCCESS(status) ? ubrk_following(breaks.get(), 0) : UBRK_DONE;
-    return end == UBRK_DONE ? text.size() : static_cast<std::size_t>(end);
-}
-
 bool beginsLikeFormula(std::string_view text) {
     if (text.empty()) return false;
     constexpr std::string_view formulaStarts = "=+-@\t\r";
     if (formulaStarts.find(text.front()) == std::string_view::npos) return false;
-    return firstCharacterLength(text) == 1;
+    // "\r\n", or a sign carrying a combining mark, is a different character from the sign alone.
+    return leadingCharacters(text, 1).size() == 1;
 }
 
 }  // namespace
