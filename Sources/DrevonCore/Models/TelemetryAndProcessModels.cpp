@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "FerrowCore/Models/RecordClamps.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/RawEnum.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
@@ -234,5 +236,211 @@ EnduranceForecast EnduranceForecast::compute(std::int64_t wearPercent, double to
         .projectedExhaustionDate = now + std::chrono::seconds(days * 86'400),
     };
 }
+
+
+// ---- Capacity verification and block re-verification ----
+
+CapacityVerifyProgress::CapacityVerifyProgress(double fraction, std::string phaseEN, std::string phaseTR,
+                                               std::int64_t processedMB, std::int64_t totalMB, double currentMBps,
+                                               std::int64_t corruptedBlocks)
+    : fraction(ferrow::clampedFraction(fraction)),
+      phaseEN(std::move(phaseEN)),
+      phaseTR(std::move(phaseTR)),
+      processedMB(processedMB),
+      totalMB(totalMB),
+      currentMBps(ferrow::atLeastZero(currentMBps)),
+      corruptedBlocks(std::max<std::int64_t>(corruptedBlocks, 0)) {}
+
+bool CapacityVerifyResult::passes(std::int64_t testedMegabytes, std::int64_t blocksVerifiedOK,
+                                  std::int64_t corruptedBlocks) {
+    return corruptedBlocks == 0 && blocksVerifiedOK == testedMegabytes;
+}
+
+std::string CapacityVerifyResult::verdictENFor(bool passed, std::int64_t testedMegabytes,
+                                               std::int64_t corruptedBlocks) {
+    if (passed) {
+        return fmt::format("GENUINE & INTACT: All {} MiB passed cold byte-for-byte verification with zero corruption.",
+                           testedMegabytes);
+    }
+    return fmt::format("CORRUPTION / FAKE CAPACITY DETECTED: {} of {} MiB blocks failed read-back integrity! Do NOT "
+                       "trust this drive with important data.",
+                       corruptedBlocks, testedMegabytes);
+}
+
+std::string CapacityVerifyResult::verdictTRFor(bool passed, std::int64_t testedMegabytes,
+                                               std::int64_t corruptedBlocks) {
+    if (passed) {
+        return fmt::format("GERÇEK VE SAĞLAM: Yazılan {} MiB verinin tamamı bayt-bayt doğrulamadan hatasız geçti.",
+                           testedMegabytes);
+    }
+    return fmt::format("BOZULMA / SAHTE KAPASİTE TESPİT EDİLDİ: {} MiB içinden {} blok geri okuma doğrulamasından "
+                       "kaldı! Bu diske önemli veri kaydetmeyin.",
+                       testedMegabytes, corruptedBlocks);
+}
+
+bool BlockReVerifyResult::isPermanentFault(std::int64_t errorCount, double avgLatencyMs) {
+    return errorCount > 0 || avgLatencyMs >= 200;
+}
+
+// ---- Staged self-test and double-read consistency check ----
+
+namespace {
+
+struct SelfTestKindRow {
+    SmartSelfTestKind kind;
+    std::string_view raw;
+    std::string_view titleEN;
+    std::string_view titleTR;
+    std::string_view smartctlName;
+};
+
+constexpr SelfTestKindRow kSelfTestKinds[] = {
+    {SmartSelfTestKind::short_, "short", "Short Self-Test", "Kısa Tanı Self-Test", "short"},
+    {SmartSelfTestKind::extended, "extended", "Extended Deep Self-Test", "Uzun Derin Self-Test", "long"},
+};
+
+const SelfTestKindRow& rowOf(SmartSelfTestKind kind) { return kSelfTestKinds[static_cast<std::size_t>(kind)]; }
+
+}  // namespace
+
+std::string_view rawValue(SmartSelfTestKind kind) { return rowOf(kind).raw; }
+std::string_view titleEN(SmartSelfTestKind kind) { return rowOf(kind).titleEN; }
+std::string_view titleTR(SmartSelfTestKind kind) { return rowOf(kind).titleTR; }
+std::string_view smartctlTestName(SmartSelfTestKind kind) { return rowOf(kind).smartctlName; }
+
+std::optional<SmartSelfTestKind> fromRawValue(host::Tag<SmartSelfTestKind>, std::string_view raw) {
+    for (const auto& row : kSelfTestKinds) {
+        if (row.raw == raw) return row.kind;
+    }
+    return std::nullopt;
+}
+
+const std::array<SmartSelfTestKind, 2>& allCases(host::Tag<SmartSelfTestKind>) {
+    static constexpr std::array<SmartSelfTestKind, 2> cases = {SmartSelfTestKind::short_, SmartSelfTestKind::extended};
+    return cases;
+}
+
+DataConsistencyProgress::DataConsistencyProgress(double fraction, std::string phaseEN, std::string phaseTR,
+                                                 std::uint64_t bytesVerifiedTwice, std::uint64_t totalPlannedBytes,
+                                                 std::int64_t filesChecked, std::int64_t mismatchCount,
+                                                 std::int64_t readErrorCount, std::string currentFileName)
+    : fraction(ferrow::clampedFraction(fraction)),
+      phaseEN(std::move(phaseEN)),
+      phaseTR(std::move(phaseTR)),
+      bytesVerifiedTwice(bytesVerifiedTwice),
+      totalPlannedBytes(totalPlannedBytes),
+      filesChecked(filesChecked),
+      mismatchCount(mismatchCount),
+      readErrorCount(readErrorCount),
+      currentFileName(std::move(currentFileName)) {}
+
+bool DataConsistencyResult::passed() const {
+    return !wasCancelled && hashMismatchCount == 0 && readErrorCount == 0 && chunksCompared > 0;
+}
+
+std::string DataConsistencyResult::verdictEN() const {
+    if (wasCancelled) return "Double-read consistency check cancelled by user.";
+    if (hashMismatchCount > 0) {
+        return fmt::format("CRITICAL SILENT BIT-ROT: {} block(s) returned DIFFERENT SHA-256 bytes across 2 uncached "
+                           "reads without an OS error — failing drive, cable, or USB bridge!",
+                           hashMismatchCount);
+    }
+    if (readErrorCount > 0) {
+        return fmt::format(
+            "READ INSTABILITY: {} hardware read error(s) encountered during double-read verification.",
+            readErrorCount);
+    }
+    return fmt::format("BIT-EXACT CONSISTENT: {} block(s) across {} file(s) matched identical SHA-256 hashes on 2 "
+                       "cold F_NOCACHE passes.",
+                       chunksCompared, filesVerified);
+}
+
+std::string DataConsistencyResult::verdictTR() const {
+    if (wasCancelled) return "Çift-okuma tutarlılık doğrulaması kullanıcı tarafından iptal edildi.";
+    if (hashMismatchCount > 0) {
+        return fmt::format("KRİTİK SESSİZ VERİ BOZULMASI (BIT-ROT): {} blok 2 soğuk F_NOCACHE okumada FARKLI SHA-256 "
+                           "üretti — bozuk disk, kablo veya USB köprüsü!",
+                           hashMismatchCount);
+    }
+    if (readErrorCount > 0) {
+        return fmt::format("OKUMA KARARSIZLIĞI: Çift okuma sırasında {} donanım okuma hatası oluştu.",
+                           readErrorCount);
+    }
+    return fmt::format("BİT-BİT TUTARLI: {} dosyadaki {} blok 2 ayrı soğuk F_NOCACHE okumada birebir aynı SHA-256 "
+                       "değerini verdi.",
+                       filesVerified, chunksCompared);
+}
+
+// ---- JSON of the test results: one member list per record writes and reads it ----
+
+namespace {
+
+template <class Io, class Result>
+void capacityResultMembers(Io&& io, Result& v) {
+    io("id", v.id)("volumeName", v.volumeName)("targetPath", v.targetPath)("testedMegabytes", v.testedMegabytes)(
+        "blocksWritten", v.blocksWritten)("blocksVerifiedOK", v.blocksVerifiedOK)(
+        "corruptedBlocks", v.corruptedBlocks)("writeMBps", v.writeMBps)("verifyReadMBps", v.verifyReadMBps)(
+        "elapsedSeconds", v.elapsedSeconds)("passed", v.passed)("verdictEN", v.verdictEN)("verdictTR", v.verdictTR)(
+        "verifiedAt", v.verifiedAt);
+}
+
+template <class Io, class Result>
+void reVerifyMembers(Io&& io, Result& v) {
+    io("sample", v.sample)("passesRun", v.passesRun)("errorCount", v.errorCount)("minLatencyMs", v.minLatencyMs)(
+        "avgLatencyMs", v.avgLatencyMs)("maxLatencyMs", v.maxLatencyMs)(
+        "isConfirmedPermanentFault", v.isConfirmedPermanentFault);
+}
+
+template <class Io, class Stage>
+void stageMembers(Io&& io, Stage& v) {
+    io("id", v.id)("nameEN", v.nameEN)("nameTR", v.nameTR)("passed", v.passed)("detailEN", v.detailEN)(
+        "detailTR", v.detailTR);
+}
+
+template <class Io, class Report>
+void selfTestMembers(Io&& io, Report& v) {
+    io("id", v.id)("diskID", v.diskID)("driveName", v.driveName)("kind", v.kind)(
+        "usedHardwareControllerTest", v.usedHardwareControllerTest)("passed", v.passed)("summaryEN", v.summaryEN)(
+        "summaryTR", v.summaryTR)("stages", v.stages)("elapsedSeconds", v.elapsedSeconds)(
+        "completedAt", v.completedAt);
+}
+
+template <class Io, class Mismatch>
+void mismatchMembers(Io&& io, Mismatch& v) {
+    io("id", v.id)("filePath", v.filePath)("byteOffset", v.byteOffset)("pass1HashPrefix", v.pass1HashPrefix)(
+        "pass2HashPrefix", v.pass2HashPrefix);
+}
+
+template <class Io, class Result>
+void consistencyMembers(Io&& io, Result& v) {
+    io("id", v.id)("targetName", v.targetName)("targetPath", v.targetPath)(
+        "bytesVerifiedTwice", v.bytesVerifiedTwice)("filesVerified", v.filesVerified)(
+        "chunksCompared", v.chunksCompared)("hashMismatchCount", v.hashMismatchCount)(
+        "readErrorCount", v.readErrorCount)("mismatches", v.mismatches)("pass1MBps", v.pass1MBps)(
+        "pass2MBps", v.pass2MBps)("elapsedSeconds", v.elapsedSeconds)("wasCancelled", v.wasCancelled)(
+        "verifiedAt", v.verifiedAt);
+}
+
+}  // namespace
+
+void toJson(host::Json& out, const CapacityVerifyResult& v) { capacityResultMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, CapacityVerifyResult& v) {
+    capacityResultMembers(host::JsonObjectReader{in}, v);
+}
+
+void toJson(host::Json& out, const BlockReVerifyResult& v) { reVerifyMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, BlockReVerifyResult& v) { reVerifyMembers(host::JsonObjectReader{in}, v); }
+
+void toJson(host::Json& out, const SmartSelfTestStageResult& v) { stageMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, SmartSelfTestStageResult& v) { stageMembers(host::JsonObjectReader{in}, v); }
+
+void toJson(host::Json& out, const SmartSelfTestReport& v) { selfTestMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, SmartSelfTestReport& v) { selfTestMembers(host::JsonObjectReader{in}, v); }
+
+void toJson(host::Json& out, const DataConsistencyMismatch& v) { mismatchMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, DataConsistencyMismatch& v) { mismatchMembers(host::JsonObjectReader{in}, v); }
+
+void toJson(host::Json& out, const DataConsistencyResult& v) { consistencyMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, DataConsistencyResult& v) { consistencyMembers(host::JsonObjectReader{in}, v); }
 
 }  // namespace drevon

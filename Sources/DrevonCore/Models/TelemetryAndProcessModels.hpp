@@ -1,7 +1,8 @@
 #pragma once
 // What the kernel, the USB stack and the APFS container know about a disk, live I/O and process
 // activity, storage errors from the system log, and the forward and backward look at a drive's
-// life (endurance forecast, health trend).
+// life (endurance forecast, health trend). Also the outcomes of the capacity test, the block
+// re-verification, the staged self-test and the double-read consistency check.
 
 #include <array>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "DrevonCore/Models/DriveReportEnumerations.hpp"
+#include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "HostPlatform/JsonFwd.hpp"
 #include "HostPlatform/Uuid.hpp"
 
@@ -240,5 +242,185 @@ struct HealthTrendDelta {
 
     bool operator==(const HealthTrendDelta&) const = default;
 };
+
+
+// ---- Capacity verification and block re-verification ----
+
+// One progress report of the fake-capacity test; never stored.
+struct CapacityVerifyProgress {
+    double fraction = 0;
+    std::string phaseEN;
+    std::string phaseTR;
+    std::int64_t processedMB = 0;  // in the current phase
+    std::int64_t totalMB = 0;
+    double currentMBps = 0;
+    std::int64_t corruptedBlocks = 0;
+
+    CapacityVerifyProgress() = default;
+    // Holds the fraction within 0…1 and the rate and the corrupted count at 0 or more.
+    CapacityVerifyProgress(double fraction, std::string phaseEN, std::string phaseTR, std::int64_t processedMB,
+                           std::int64_t totalMB, double currentMBps, std::int64_t corruptedBlocks);
+
+    bool operator==(const CapacityVerifyProgress&) const = default;
+};
+
+// One run of the fake-capacity test: one block per tested mebibyte.
+struct CapacityVerifyResult {
+    host::Uuid id;
+    std::string volumeName;
+    std::string targetPath;
+    std::int64_t testedMegabytes = 0;
+    std::int64_t blocksWritten = 0;
+    std::int64_t blocksVerifiedOK = 0;
+    std::int64_t corruptedBlocks = 0;
+    double writeMBps = 0;
+    double verifyReadMBps = 0;
+    double elapsedSeconds = 0;
+    bool passed = false;
+    std::string verdictEN;
+    std::string verdictTR;
+    std::chrono::system_clock::time_point verifiedAt{};
+
+    // The tester judges a run with these and stores the outcome; the record keeps whatever it is given.
+    static bool passes(std::int64_t testedMegabytes, std::int64_t blocksVerifiedOK, std::int64_t corruptedBlocks);
+    static std::string verdictENFor(bool passed, std::int64_t testedMegabytes, std::int64_t corruptedBlocks);
+    static std::string verdictTRFor(bool passed, std::int64_t testedMegabytes, std::int64_t corruptedBlocks);
+
+    bool operator==(const CapacityVerifyResult&) const = default;
+};
+
+void toJson(host::Json& out, const CapacityVerifyResult& value);
+void fromJson(const host::Json& in, CapacityVerifyResult& value);
+
+// A problematic block of a surface scan, read several more times.
+struct BlockReVerifyResult {
+    SurfaceBlockSample sample;
+    std::int64_t passesRun = 0;
+    std::int64_t errorCount = 0;
+    double minLatencyMs = 0;
+    double avgLatencyMs = 0;
+    double maxLatencyMs = 0;
+    bool isConfirmedPermanentFault = false;
+
+    std::int64_t id() const { return sample.index; }
+
+    // A block that failed once more, or stays at 200 ms or more on average, is not a passing hiccup.
+    static bool isPermanentFault(std::int64_t errorCount, double avgLatencyMs);
+
+    bool operator==(const BlockReVerifyResult&) const = default;
+};
+
+void toJson(host::Json& out, const BlockReVerifyResult& value);
+void fromJson(const host::Json& in, BlockReVerifyResult& value);
+
+// ---- Staged self-test and double-read consistency check ----
+
+// `short` is a keyword, hence the underscore; the raw value is "short".
+enum class SmartSelfTestKind { short_, extended };
+
+std::string_view rawValue(SmartSelfTestKind kind);
+std::optional<SmartSelfTestKind> fromRawValue(host::Tag<SmartSelfTestKind>, std::string_view raw);
+const std::array<SmartSelfTestKind, 2>& allCases(host::Tag<SmartSelfTestKind>);
+inline std::string_view id(SmartSelfTestKind kind) { return rawValue(kind); }
+std::string_view titleEN(SmartSelfTestKind kind);
+std::string_view titleTR(SmartSelfTestKind kind);
+// The name smartctl's "-t" option takes for the drive's own hardware self-test.
+std::string_view smartctlTestName(SmartSelfTestKind kind);
+
+struct SmartSelfTestStageResult {
+    std::string id;  // "smart-kernel", "hw-selftest", "surface-probe", "fs-verify", "apfs-free"
+    std::string nameEN;
+    std::string nameTR;
+    bool passed = false;
+    std::string detailEN;
+    std::string detailTR;
+
+    bool operator==(const SmartSelfTestStageResult&) const = default;
+};
+
+void toJson(host::Json& out, const SmartSelfTestStageResult& value);
+void fromJson(const host::Json& in, SmartSelfTestStageResult& value);
+
+struct SmartSelfTestReport {
+    host::Uuid id;
+    std::string diskID;
+    std::string driveName;
+    SmartSelfTestKind kind = SmartSelfTestKind::short_;
+    bool usedHardwareControllerTest = false;
+    bool passed = false;
+    std::string summaryEN;
+    std::string summaryTR;
+    std::vector<SmartSelfTestStageResult> stages;  // in the order they ran
+    double elapsedSeconds = 0;
+    std::chrono::system_clock::time_point completedAt{};
+
+    bool operator==(const SmartSelfTestReport&) const = default;
+};
+
+void toJson(host::Json& out, const SmartSelfTestReport& value);
+void fromJson(const host::Json& in, SmartSelfTestReport& value);
+
+// A chunk whose two uncached reads gave different SHA-256 digests.
+struct DataConsistencyMismatch {
+    host::Uuid id;
+    std::string filePath;
+    std::uint64_t byteOffset = 0;
+    std::string pass1HashPrefix;  // first 6 digest bytes, lower-case hex
+    std::string pass2HashPrefix;
+
+    bool operator==(const DataConsistencyMismatch&) const = default;
+};
+
+void toJson(host::Json& out, const DataConsistencyMismatch& value);
+void fromJson(const host::Json& in, DataConsistencyMismatch& value);
+
+// One progress report of a running consistency check; never stored.
+struct DataConsistencyProgress {
+    double fraction = 0;
+    std::string phaseEN;
+    std::string phaseTR;
+    std::uint64_t bytesVerifiedTwice = 0;
+    std::uint64_t totalPlannedBytes = 0;
+    std::int64_t filesChecked = 0;
+    std::int64_t mismatchCount = 0;
+    std::int64_t readErrorCount = 0;
+    std::string currentFileName;
+
+    DataConsistencyProgress() = default;
+    // Holds the fraction within 0…1; everything else is kept as given.
+    DataConsistencyProgress(double fraction, std::string phaseEN, std::string phaseTR,
+                            std::uint64_t bytesVerifiedTwice, std::uint64_t totalPlannedBytes,
+                            std::int64_t filesChecked, std::int64_t mismatchCount, std::int64_t readErrorCount,
+                            std::string currentFileName);
+
+    bool operator==(const DataConsistencyProgress&) const = default;
+};
+
+struct DataConsistencyResult {
+    host::Uuid id;
+    std::string targetName;
+    std::string targetPath;
+    std::uint64_t bytesVerifiedTwice = 0;
+    std::int64_t filesVerified = 0;
+    std::int64_t chunksCompared = 0;
+    std::int64_t hashMismatchCount = 0;  // all of them, also beyond the listed ones
+    std::int64_t readErrorCount = 0;
+    std::vector<DataConsistencyMismatch> mismatches;  // the first ones found, in order
+    double pass1MBps = 0;
+    double pass2MBps = 0;
+    double elapsedSeconds = 0;
+    bool wasCancelled = false;
+    std::chrono::system_clock::time_point verifiedAt{};
+
+    // A check that compared nothing proves nothing, so it does not pass.
+    bool passed() const;
+    std::string verdictEN() const;
+    std::string verdictTR() const;
+
+    bool operator==(const DataConsistencyResult&) const = default;
+};
+
+void toJson(host::Json& out, const DataConsistencyResult& value);
+void fromJson(const host::Json& in, DataConsistencyResult& value);
 
 }  // namespace drevon

@@ -1,0 +1,236 @@
+#include "DrevonCore/Models/ProfilerModels.hpp"
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "FerrowCore/Models/RecordClamps.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+
+namespace drevon {
+
+using ferrow::atLeastZero;
+using ferrow::clampedFraction;
+
+SustainedWriteSample::SustainedWriteSample(double offsetMB, double throughputMBps,
+                                           std::optional<std::int64_t> temperatureCelsius)
+    : offsetMB(atLeastZero(offsetMB)),
+      throughputMBps(atLeastZero(throughputMBps)),
+      temperatureCelsius(temperatureCelsius) {}
+
+SustainedCacheProfileProgress::SustainedCacheProfileProgress(double fraction, std::int64_t writtenMB,
+                                                             std::int64_t totalMB, double currentMBps,
+                                                             std::optional<std::int64_t> currentTempCelsius,
+                                                             std::string phaseEN, std::string phaseTR)
+    : fraction(clampedFraction(fraction)),
+      writtenMB(std::max<std::int64_t>(writtenMB, 0)),
+      totalMB(std::max<std::int64_t>(totalMB, 1)),
+      currentMBps(atLeastZero(currentMBps)),
+      currentTempCelsius(currentTempCelsius),
+      phaseEN(std::move(phaseEN)),
+      phaseTR(std::move(phaseTR)) {}
+
+bool SustainedCacheProfileResult::hasCacheCliff() const { return cacheCliffOffsetMB && dropPercent >= 30; }
+
+namespace {
+
+bool isThermalSlowdown(const SustainedCacheProfileResult& r) { return r.throttlingDetected && r.tempPeakCelsius; }
+
+}  // namespace
+
+std::string SustainedCacheProfileResult::verdictEN() const {
+    if (wasCancelled) return "Sustained SLC cache profile stopped by user.";
+    if (isThermalSlowdown(*this)) {
+        return fmt::sprintf("THERMAL THROTTLING: Write speed fell %.0f%% (%.0f → %.0f MB/s) as SSD reached %d°C.",
+                            dropPercent, peakBurstMBps, sustainedTailMBps, *tempPeakCelsius);
+    }
+    if (hasCacheCliff()) {
+        return fmt::sprintf(
+            "SLC CACHE CLIFF AT ~%.0f MiB: Write speed dropped %.0f%% (%.0f → %.0f MB/s) after burst buffer "
+            "saturated.",
+            *cacheCliffOffsetMB, dropPercent, peakBurstMBps, sustainedTailMBps);
+    }
+    return fmt::sprintf("STEADY SUSTAINED WRITE: Held %.0f MB/s tail speed (Peak %.0f MB/s) across %d MiB with no "
+                        "SLC cliff.",
+                        sustainedTailMBps, peakBurstMBps, totalMB);
+}
+
+std::string SustainedCacheProfileResult::verdictTR() const {
+    if (wasCancelled) return "Sürdürülebilir SLC önbellek profili kullanıcı tarafından durduruldu.";
+    if (isThermalSlowdown(*this)) {
+        return fmt::sprintf("TERMAL KISMA TESPİT EDİLDİ: SSD %d°C'ye çıkınca yazma hızı %%%.0f düştü (%.0f → %.0f MB/s).",
+                            *tempPeakCelsius, dropPercent, peakBurstMBps, sustainedTailMBps);
+    }
+    if (hasCacheCliff()) {
+        return fmt::sprintf(
+            "~%.0f MiB'DE SLC ÖNBELLEK DÜŞÜŞÜ: Hızlı tampon dolunca yazma hızı %%%.0f düştü (%.0f → %.0f MB/s).",
+            *cacheCliffOffsetMB, dropPercent, peakBurstMBps, sustainedTailMBps);
+    }
+    return fmt::sprintf(
+        "STABİL SÜRDÜRÜLEBİLİR YAZMA: %d MiB boyunca SLC düşüşü olmadan %.0f MB/s hız korundu (Tepe %.0f MB/s).",
+        totalMB, sustainedTailMBps, peakBurstMBps);
+}
+
+SeekScatterPoint::SeekScatterPoint(std::int64_t id, double offsetFraction, double latencyMs,
+                                   std::string blockSizeLabel)
+    : id(id),
+      offsetFraction(clampedFraction(offsetFraction)),
+      latencyMs(atLeastZero(latencyMs)),
+      blockSizeLabel(std::move(blockSizeLabel)) {}
+
+RandomSeekProfileProgress::RandomSeekProfileProgress(double fraction, std::string phaseEN, std::string phaseTR,
+                                                     std::int64_t completedSamples, std::int64_t totalSamples,
+                                                     double currentLatencyMs)
+    : fraction(clampedFraction(fraction)),
+      phaseEN(std::move(phaseEN)),
+      phaseTR(std::move(phaseTR)),
+      completedSamples(completedSamples),
+      totalSamples(std::max<std::int64_t>(totalSamples, 1)),
+      currentLatencyMs(atLeastZero(currentLatencyMs)) {}
+
+std::optional<RandomSeekTierSample> RandomSeekProfileResult::tier4K() const {
+    if (tiers.empty()) return std::nullopt;
+    const auto it = std::find_if(tiers.begin(), tiers.end(), [](const auto& t) { return t.blockSizeBytes == 4096; });
+    return it != tiers.end() ? *it : tiers.front();
+}
+
+namespace {
+
+// Latency classes of the 4 KiB reads, fastest first; each bound includes its own value. Every text takes the
+// average, the 99th percentile and the IOPS in that order (the slower classes leave the IOPS out).
+struct SeekLatencyClass {
+    double maxAvgMs;
+    const char* textEN;
+    const char* textTR;
+};
+
+constexpr SeekLatencyClass kSeekLatencyClasses[] = {
+    {0.5,
+     "ULTRA-FAST NVMe / SSD ACCESS: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS) — crisp flash responsiveness.",
+     "ULTRA HIZLI NVMe / SSD ERİŞİMİ: 4 KiB ort. %.2f ms (P99 %.2f ms · %.0f IOPS) — çok akıcı flash yanıtı."},
+    {6, "RESPONSIVE USB SSD / FAST BRIDGE: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS).",
+     "HIZLI HARİCİ SSD / USB KÖPRÜSÜ: 4 KiB ort. %.2f ms (P99 %.2f ms · %.0f IOPS)."},
+    {25, "NORMAL MECHANICAL HDD SEEK: 4 KiB avg %.1f ms (P99 %.1f ms) — healthy platter/head seek timing.",
+     "NORMAL MEKANİK HDD ARAMA SÜRESİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — sağlıklı plaka/kafa tepkisi."},
+};
+
+constexpr SeekLatencyClass kHighSeekLatency = {
+    0, "HIGH SEEK LATENCY / HEAD RETRY RISK: 4 KiB avg %.1f ms (P99 %.1f ms) — slow actuator seek or USB bottleneck.",
+    "YÜKSEK ARAMA GECİKMESİ / KAFA TEKRAR RİSKİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — yavaş kafa hareketi veya USB "
+    "darboğazı."};
+
+const SeekLatencyClass& seekLatencyClassOf(double avgMs) {
+    for (const auto& c : kSeekLatencyClasses) {
+        if (avgMs <= c.maxAvgMs) return c;
+    }
+    return kHighSeekLatency;
+}
+
+std::string seekLatencyVerdict(const RandomSeekTierSample& tier, bool turkish) {
+    const auto& c = seekLatencyClassOf(tier.avgMs);
+    return fmt::sprintf(turkish ? c.textTR : c.textEN, tier.avgMs, tier.p99Ms, tier.iops);
+}
+
+}  // namespace
+
+std::string RandomSeekProfileResult::verdictEN() const {
+    if (wasCancelled) return "Random access & seek profiler stopped by user.";
+    if (readErrors > 0) {
+        return fmt::format(
+            "READ ERRORS DURING RANDOM SEEK: {} uncached random read(s) failed — inspect drive health immediately!",
+            readErrors);
+    }
+    const auto tier = tier4K();
+    return tier ? seekLatencyVerdict(*tier, false) : "Random seek profile complete.";
+}
+
+std::string RandomSeekProfileResult::verdictTR() const {
+    if (wasCancelled) return "Rastgele erişim ve arama testi kullanıcı tarafından durduruldu.";
+    if (readErrors > 0) {
+        return fmt::format("RASTGELE ERİŞİMDE OKUMA HATASI: {} önbelleksiz okuma başarısız oldu — diski hemen inceleyin!",
+                           readErrors);
+    }
+    const auto tier = tier4K();
+    return tier ? seekLatencyVerdict(*tier, true) : "Rastgele erişim profili tamamlandı.";
+}
+
+std::int32_t rawValue(FleetHealthGateStatus status) { return static_cast<std::int32_t>(status); }
+
+std::optional<FleetHealthGateStatus> fromRawValue(host::Tag<FleetHealthGateStatus>, std::int32_t raw) {
+    if (raw < 0 || raw > 2) return std::nullopt;
+    return static_cast<FleetHealthGateStatus>(raw);
+}
+
+std::string_view label(FleetHealthGateStatus status) {
+    switch (status) {
+        case FleetHealthGateStatus::healthy:
+            return "OK";
+        case FleetHealthGateStatus::warning:
+            return "WARNING";
+        case FleetHealthGateStatus::critical:
+            break;
+    }
+    return "CRITICAL";
+}
+
+// ---- JSON: one member list per record writes and reads it ----
+
+namespace {
+
+template <class Io, class Sample>
+void sustainedSampleMembers(Io&& io, Sample& v) {
+    io("offsetMB", v.offsetMB)("throughputMBps", v.throughputMBps)("temperatureCelsius", v.temperatureCelsius);
+}
+
+template <class Io, class Result>
+void sustainedResultMembers(Io&& io, Result& v) {
+    io("id", v.id)("volumeName", v.volumeName)("totalMB", v.totalMB)("samples", v.samples)(
+        "peakBurstMBps", v.peakBurstMBps)("sustainedTailMBps", v.sustainedTailMBps)("dropPercent", v.dropPercent)(
+        "cacheCliffOffsetMB", v.cacheCliffOffsetMB)("tempStartCelsius", v.tempStartCelsius)(
+        "tempPeakCelsius", v.tempPeakCelsius)("throttlingDetected", v.throttlingDetected)(
+        "elapsedSeconds", v.elapsedSeconds)("wasCancelled", v.wasCancelled)("profiledAt", v.profiledAt);
+}
+
+template <class Io, class Tier>
+void tierMembers(Io&& io, Tier& v) {
+    io("blockSizeBytes", v.blockSizeBytes)("blockSizeLabel", v.blockSizeLabel)("samplesCount", v.samplesCount)(
+        "minMs", v.minMs)("avgMs", v.avgMs)("p95Ms", v.p95Ms)("p99Ms", v.p99Ms)("maxMs", v.maxMs)("iops", v.iops)(
+        "throughputMBps", v.throughputMBps);
+}
+
+template <class Io, class Point>
+void pointMembers(Io&& io, Point& v) {
+    io("id", v.id)("offsetFraction", v.offsetFraction)("latencyMs", v.latencyMs)("blockSizeLabel", v.blockSizeLabel);
+}
+
+template <class Io, class Result>
+void seekResultMembers(Io&& io, Result& v) {
+    io("id", v.id)("targetName", v.targetName)("targetPath", v.targetPath)("tiers", v.tiers)(
+        "scatterPoints", v.scatterPoints)("readErrors", v.readErrors)("elapsedSeconds", v.elapsedSeconds)(
+        "wasCancelled", v.wasCancelled)("sampledAt", v.sampledAt);
+}
+
+}  // namespace
+
+void toJson(host::Json& out, const SustainedWriteSample& v) { sustainedSampleMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, SustainedWriteSample& v) { sustainedSampleMembers(host::JsonObjectReader{in}, v); }
+
+void toJson(host::Json& out, const SustainedCacheProfileResult& v) {
+    sustainedResultMembers(host::JsonObjectWriter{out}, v);
+}
+void fromJson(const host::Json& in, SustainedCacheProfileResult& v) {
+    sustainedResultMembers(host::JsonObjectReader{in}, v);
+}
+
+void toJson(host::Json& out, const RandomSeekTierSample& v) { tierMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, RandomSeekTierSample& v) { tierMembers(host::JsonObjectReader{in}, v); }
+
+void toJson(host::Json& out, const SeekScatterPoint& v) { pointMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, SeekScatterPoint& v) { pointMembers(host::JsonObjectReader{in}, v); }
+
+void toJson(host::Json& out, const RandomSeekProfileResult& v) { seekResultMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, RandomSeekProfileResult& v) { seekResultMembers(host::JsonObjectReader{in}, v); }
+
+}  // namespace drevon

@@ -1,0 +1,191 @@
+#include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/RawEnum.hpp"
+#include "HostPlatform/SaturatingMath.hpp"
+
+namespace drevon {
+
+// ---- Storage audit ----
+
+namespace {
+
+constexpr auto kLetterGrades = host::makeRawTable<SystemAuditLetterGrade, std::string_view>({
+    {SystemAuditLetterGrade::aPlus, "A+"},
+    {SystemAuditLetterGrade::a, "A"},
+    {SystemAuditLetterGrade::b, "B"},
+    {SystemAuditLetterGrade::c, "C"},
+    {SystemAuditLetterGrade::d, "D"},
+    {SystemAuditLetterGrade::f, "F"},
+});
+
+}  // namespace
+
+std::string_view rawValue(SystemAuditLetterGrade grade) { return kLetterGrades.raw(grade); }
+
+std::optional<SystemAuditLetterGrade> fromRawValue(host::Tag<SystemAuditLetterGrade>, std::string_view raw) {
+    return kLetterGrades.find(raw);
+}
+
+SystemAuditLetterGrade systemAuditLetterGradeFrom(std::int64_t score) {
+    if (score > 100) return SystemAuditLetterGrade::f;
+    if (score >= 95) return SystemAuditLetterGrade::aPlus;
+    if (score >= 85) return SystemAuditLetterGrade::a;
+    if (score >= 72) return SystemAuditLetterGrade::b;
+    if (score >= 55) return SystemAuditLetterGrade::c;
+    if (score >= 35) return SystemAuditLetterGrade::d;
+    return SystemAuditLetterGrade::f;
+}
+
+SystemStorageAuditReport::SystemStorageAuditReport(
+    host::Uuid id, std::chrono::system_clock::time_point auditedAt, std::string hostName, std::int64_t overallScore,
+    SystemAuditLetterGrade letterGrade, std::vector<DriveDiagnosticReport> drives,
+    std::vector<KernelDiskLogEvent> kernelErrorEvents24h, std::int64_t kernelLogWindowHours,
+    std::vector<StoragePanicEvent> storagePanicEvents, std::vector<ProcessDiskIOItem> topTBWWriters,
+    std::int64_t criticalFindingCount, std::int64_t warningFindingCount, std::int64_t advisoryFindingCount,
+    std::vector<std::string> prioritizedActionsEN, std::vector<std::string> prioritizedActionsTR,
+    double elapsedSeconds)
+    : id(id),
+      auditedAt(auditedAt),
+      hostName(std::move(hostName)),
+      overallScore(std::clamp<std::int64_t>(overallScore, 0, 100)),
+      letterGrade(letterGrade),
+      drives(std::move(drives)),
+      kernelErrorEvents24h(std::move(kernelErrorEvents24h)),
+      kernelLogWindowHours(std::max<std::int64_t>(kernelLogWindowHours, 1)),
+      storagePanicEvents(std::move(storagePanicEvents)),
+      topTBWWriters(std::move(topTBWWriters)),
+      criticalFindingCount(criticalFindingCount),
+      warningFindingCount(warningFindingCount),
+      advisoryFindingCount(advisoryFindingCount),
+      prioritizedActionsEN(std::move(prioritizedActionsEN)),
+      prioritizedActionsTR(std::move(prioritizedActionsTR)),
+      elapsedSeconds(elapsedSeconds) {}
+
+namespace {
+
+// The words that change with the language; the labels of the counts and cells stay English in both.
+struct AuditMarkdownTexts {
+    std::string_view title;
+    std::string_view overallGrade;
+    std::string_view findings;
+    std::string_view kernelErrorsInWindow;  // takes the window in hours
+    std::string_view storagePanics;
+    std::string_view physicalDrives;
+    std::string_view prioritizedActions;
+};
+
+constexpr AuditMarkdownTexts kAuditMarkdownEN = {
+    "Full Mac Storage Health Audit", "Overall Grade", "Findings", "Last {}h Kernel Disk Errors",
+    "Last 30d Storage Kernel Panics", "Physical Drives", "Prioritized Actions"};
+
+constexpr AuditMarkdownTexts kAuditMarkdownTR = {
+    "Tam Sistem Depolama Sağlık Denetimi", "Genel Not", "Bulgular", "Son {} Saat Çekirdek Disk Hatası",
+    "Son 30 Gün Depolama Kernel Panic", "Fiziksel Diskler", "Öncelikli Öneriler"};
+
+std::string markdownDriveLine(const DriveDiagnosticReport& drive) {
+    const std::string health = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "N/A";
+    const std::string temperature = drive.temperatureCelsius ? fmt::format("{}°C", *drive.temperatureCelsius) : "—";
+    const std::string kernel =
+        drive.kernelTelemetry
+            ? fmt::format("E:{}/R:{}", drive.kernelTelemetry->totalErrors(), drive.kernelTelemetry->totalRetries())
+            : "—";
+    const std::string link = drive.usbBridge ? fmt::format(" · {}", label(drive.usbBridge->linkSpeed)) : "";
+    return fmt::format("- `/dev/{}` **{}** — Health `{}` · Temp `{}` · Kernel `{}`{}", drive.id, drive.displayName(),
+                       health, temperature, kernel, link);
+}
+
+}  // namespace
+
+std::string SystemStorageAuditReport::toMarkdownSummary(bool turkish) const {
+    const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
+    const auto& actions = turkish ? prioritizedActionsTR : prioritizedActionsEN;
+    std::vector<std::string> lines = {
+        fmt::format("# Drevon — {}", t.title),
+        fmt::format("- **Host:** {}", hostName),
+        fmt::format("- **{}:** {} ({}/100)", t.overallGrade, rawValue(letterGrade), overallScore),
+        fmt::format("- **{}:** Critical {} · Warning {} · Advisory {}", t.findings, criticalFindingCount,
+                    warningFindingCount, advisoryFindingCount),
+        fmt::format("- **{}:** {}", fmt::format(fmt::runtime(t.kernelErrorsInWindow), kernelLogWindowHours),
+                    kernelErrorEvents24h.size()),
+        fmt::format("- **{}:** {}", t.storagePanics, storagePanicEvents.size()),
+        "",
+        fmt::format("## {} ({})", t.physicalDrives, drives.size()),
+    };
+    for (const auto& drive : drives) lines.push_back(markdownDriveLine(drive));
+    if (!actions.empty()) {
+        lines.emplace_back();
+        lines.push_back(fmt::format("## {}", t.prioritizedActions));
+        for (std::size_t i = 0; i < actions.size(); ++i) lines.push_back(fmt::format("{}. {}", i + 1, actions[i]));
+    }
+    return fmt::format("{}", fmt::join(lines, "\n"));
+}
+
+// ---- Thermal stress ----
+
+ThermalStressResult::ThermalStressResult(ferrow::DiskBenchmarkResult benchmark,
+                                         std::optional<std::int64_t> tempStartCelsius,
+                                         std::optional<std::int64_t> tempPeakCelsius,
+                                         std::optional<std::int64_t> tempEndCelsius, bool throttlingDetected)
+    : benchmark(std::move(benchmark)),
+      tempStartCelsius(tempStartCelsius),
+      tempPeakCelsius(tempPeakCelsius),
+      tempEndCelsius(tempEndCelsius),
+      throttlingDetected(throttlingDetected) {
+    const double iops = this->benchmark.random4KReadIOPS;
+    randomReadAccessTimeMs = iops > 0 ? 1000 / iops : 0;
+}
+
+std::optional<std::int64_t> ThermalStressResult::tempDeltaCelsius() const {
+    if (!tempStartCelsius || !tempPeakCelsius) return std::nullopt;
+    return std::max<std::int64_t>(host::saturatingSubtract(*tempPeakCelsius, *tempStartCelsius), 0);
+}
+
+// ---- JSON: one member list per record writes and reads it ----
+
+namespace {
+
+template <class Io, class Audit>
+void auditMembers(Io&& io, Audit& v) {
+    io("id", v.id)("auditedAt", v.auditedAt)("hostName", v.hostName)("overallScore", v.overallScore)(
+        "letterGrade", v.letterGrade)("drives", v.drives)("kernelErrorEvents24h", v.kernelErrorEvents24h)(
+        "kernelLogWindowHours", v.kernelLogWindowHours)("storagePanicEvents", v.storagePanicEvents)(
+        "topTBWWriters", v.topTBWWriters)("criticalFindingCount", v.criticalFindingCount)(
+        "warningFindingCount", v.warningFindingCount)("advisoryFindingCount", v.advisoryFindingCount)(
+        "prioritizedActionsEN", v.prioritizedActionsEN)("prioritizedActionsTR", v.prioritizedActionsTR)(
+        "elapsedSeconds", v.elapsedSeconds);
+}
+
+template <class Io, class Report>
+void verifyMembers(Io&& io, Report& v) {
+    io("id", v.id)("targetIdentifier", v.targetIdentifier)("volumeName", v.volumeName)("passed", v.passed)(
+        "exitCode", v.exitCode)("summaryEN", v.summaryEN)("summaryTR", v.summaryTR)(
+        "detectedIssues", v.detectedIssues)("rawOutput", v.rawOutput)("elapsedSeconds", v.elapsedSeconds)(
+        "checkedAt", v.checkedAt);
+}
+
+template <class Io, class Result>
+void thermalMembers(Io&& io, Result& v) {
+    io("benchmark", v.benchmark)("tempStartCelsius", v.tempStartCelsius)("tempPeakCelsius", v.tempPeakCelsius)(
+        "tempEndCelsius", v.tempEndCelsius)("randomReadAccessTimeMs", v.randomReadAccessTimeMs)(
+        "throttlingDetected", v.throttlingDetected);
+}
+
+}  // namespace
+
+void toJson(host::Json& out, const SystemStorageAuditReport& v) { auditMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, SystemStorageAuditReport& v) { auditMembers(host::JsonObjectReader{in}, v); }
+
+void toJson(host::Json& out, const VolumeVerifyReport& v) { verifyMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, VolumeVerifyReport& v) { verifyMembers(host::JsonObjectReader{in}, v); }
+
+void toJson(host::Json& out, const ThermalStressResult& v) { thermalMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, ThermalStressResult& v) { thermalMembers(host::JsonObjectReader{in}, v); }
+
+}  // namespace drevon

@@ -1,0 +1,117 @@
+#pragma once
+// Results of whole-machine and whole-volume checks: the full storage audit with its Markdown
+// summary, the volume verification and the thermal stress result.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
+#include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
+#include "FerrowCore/Models/DiskBenchmarkModels.hpp"
+#include "HostPlatform/JsonFwd.hpp"
+#include "HostPlatform/Uuid.hpp"
+
+namespace drevon {
+
+// ---- Storage audit ----
+
+// The raw value is also the text shown.
+enum class SystemAuditLetterGrade { aPlus, a, b, c, d, f };
+
+std::string_view rawValue(SystemAuditLetterGrade grade);
+std::optional<SystemAuditLetterGrade> fromRawValue(host::Tag<SystemAuditLetterGrade>, std::string_view raw);
+// A score above 100 is no valid score and grades F.
+SystemAuditLetterGrade systemAuditLetterGradeFrom(std::int64_t score);
+
+struct SystemStorageAuditReport {
+    host::Uuid id;
+    std::chrono::system_clock::time_point auditedAt{};
+    std::string hostName;
+    std::int64_t overallScore = 0;
+    SystemAuditLetterGrade letterGrade = SystemAuditLetterGrade::f;
+    std::vector<DriveDiagnosticReport> drives;
+    // Named for the default window; covers the last kernelLogWindowHours hours, whatever they are.
+    std::vector<KernelDiskLogEvent> kernelErrorEvents24h;
+    std::int64_t kernelLogWindowHours = 24;
+    std::vector<StoragePanicEvent> storagePanicEvents;
+    std::vector<ProcessDiskIOItem> topTBWWriters;
+    std::int64_t criticalFindingCount = 0;
+    std::int64_t warningFindingCount = 0;
+    std::int64_t advisoryFindingCount = 0;
+    std::vector<std::string> prioritizedActionsEN;  // most urgent first
+    std::vector<std::string> prioritizedActionsTR;  // the same actions, in the same order
+    double elapsedSeconds = 0;
+
+    SystemStorageAuditReport() = default;
+    // Holds the score within 0…100 and the window at 1 hour or more. The grade is kept as given,
+    // not derived again from the held score.
+    SystemStorageAuditReport(host::Uuid id, std::chrono::system_clock::time_point auditedAt, std::string hostName,
+                             std::int64_t overallScore, SystemAuditLetterGrade letterGrade,
+                             std::vector<DriveDiagnosticReport> drives,
+                             std::vector<KernelDiskLogEvent> kernelErrorEvents24h, std::int64_t kernelLogWindowHours,
+                             std::vector<StoragePanicEvent> storagePanicEvents,
+                             std::vector<ProcessDiskIOItem> topTBWWriters, std::int64_t criticalFindingCount,
+                             std::int64_t warningFindingCount, std::int64_t advisoryFindingCount,
+                             std::vector<std::string> prioritizedActionsEN,
+                             std::vector<std::string> prioritizedActionsTR, double elapsedSeconds);
+
+    // The audit as a Markdown document, without a final line feed.
+    std::string toMarkdownSummary(bool turkish) const;
+
+    bool operator==(const SystemStorageAuditReport&) const = default;
+};
+
+void toJson(host::Json& out, const SystemStorageAuditReport& value);
+void fromJson(const host::Json& in, SystemStorageAuditReport& value);
+
+// ---- Volume verification and thermal stress ----
+
+struct VolumeVerifyReport {
+    host::Uuid id;
+    std::string targetIdentifier;
+    std::string volumeName;
+    bool passed = false;
+    std::int32_t exitCode = 0;
+    std::string summaryEN;
+    std::string summaryTR;
+    std::vector<std::string> detectedIssues;
+    std::string rawOutput;
+    double elapsedSeconds = 0;
+    std::chrono::system_clock::time_point checkedAt{};
+
+    bool operator==(const VolumeVerifyReport&) const = default;
+};
+
+void toJson(host::Json& out, const VolumeVerifyReport& value);
+void fromJson(const host::Json& in, VolumeVerifyReport& value);
+
+struct ThermalStressResult {
+    ferrow::DiskBenchmarkResult benchmark;
+    std::optional<std::int64_t> tempStartCelsius;
+    std::optional<std::int64_t> tempPeakCelsius;
+    std::optional<std::int64_t> tempEndCelsius;
+    double randomReadAccessTimeMs = 0;
+    bool throttlingDetected = false;
+
+    ThermalStressResult() = default;
+    // The access time is derived here, once, from the benchmark's random-read rate.
+    ThermalStressResult(ferrow::DiskBenchmarkResult benchmark, std::optional<std::int64_t> tempStartCelsius,
+                        std::optional<std::int64_t> tempPeakCelsius, std::optional<std::int64_t> tempEndCelsius,
+                        bool throttlingDetected);
+
+    const host::Uuid& id() const { return benchmark.id; }
+    // The rise from start to peak, never negative; absent without both readings.
+    std::optional<std::int64_t> tempDeltaCelsius() const;
+
+    bool operator==(const ThermalStressResult&) const = default;
+};
+
+void toJson(host::Json& out, const ThermalStressResult& value);
+void fromJson(const host::Json& in, ThermalStressResult& value);
+
+}  // namespace drevon
