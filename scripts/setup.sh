@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ make ccache pkg-config
   libfmt-dev nlohmann-json3-dev libplist-dev libicu-dev libssl-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  util-linux lsof smartmontools gddrescue
+  util-linux mount e2fsprogs lsof smartmontools gddrescue
 )
 
 missing=()

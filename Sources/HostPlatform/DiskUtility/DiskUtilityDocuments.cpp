@@ -168,16 +168,25 @@ PlistDictionary apfsListDocument() {
     return document;
 }
 
+std::string aliasTableLine(std::string_view alias, std::string_view device, std::string_view description,
+                           std::string_view mountPoint) {
+    auto line = fmt::format("{:<11} {:<17} {:<44} {}", alias, device, description, mountPoint);
+    while (line.ends_with(' ')) line.pop_back();
+    return line + "\n";
+}
+
+const std::string kAliasTableHeader = aliasTableLine("ALIAS", "DEVICE", "DESCRIPTION", "MOUNT POINT");
+
 std::string aliasTableText(const LinuxDiskCatalog& catalog, const DiskAliasTable& aliases) {
-    std::string out = fmt::format("{:<11} {:<17} {:<44} {}\n", "ALIAS", "DEVICE", "DESCRIPTION", "MOUNT POINT");
+    std::string out = kAliasTableHeader;
     const auto line = [&](const CatalogDisk& disk, const CatalogVolume& volume) {
-        out += fmt::format("{:<11} {:<17} {:<44} {}\n", volume.identifier, volume.devicePath(), describe(disk, volume),
-                           volume.mountPoint.value_or(""));
+        out += aliasTableLine(volume.identifier, volume.devicePath(), describe(disk, volume),
+                              volume.mountPoint.value_or(""));
     };
     for (const auto& aliased : aliases.disks) {
         const auto match = catalog.find(aliased.alias, aliases);
         if (!match) {
-            out += fmt::format("{:<11} {:<17} {}\n", aliased.alias, "/dev/" + aliased.kernelName, "(removed)");
+            out += aliasTableLine(aliased.alias, "/dev/" + aliased.kernelName, "(removed)", "");
             continue;
         }
         line(*match->disk, match->disk->whole);

@@ -116,7 +116,6 @@ LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAl
         if (disk.model.empty()) disk.model = fallbackModel(*device);
         disk.serial = trimmedText(facts != nullptr ? facts->serial : "");
         if (disk.serial.empty()) disk.serial = device->serial;
-        disk.backingFile = device->backingFile;
         disk.partitionTableType = facts != nullptr ? facts->partitionTableType : "";
         disk.blockSize = device->logicalBlockSize;
         disk.internal = isInternalDisk(*device);

@@ -42,8 +42,7 @@ struct CatalogDisk {
     std::string kernelName;  // sda
     BlockTransport transport = BlockTransport::unknown;
     std::string model;
-    std::string serial;
-    std::string backingFile;         // disk images: the attached file
+    std::string serial;  // udev's, complete where sysfs truncates or lacks it
     std::string partitionTableType;  // "gpt", "dos", empty
     std::uint32_t blockSize = 512;
     bool internal = false;

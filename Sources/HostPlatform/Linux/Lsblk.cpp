@@ -45,7 +45,6 @@ void collect(const Json& devices, LsblkReport& report) {
         d.partitionTableType = text(device, "pttype");
         d.model = text(device, "model");
         d.serial = text(device, "serial");
-        d.transport = text(device, "tran");
         d.sizeBytes = number(device, "size");
         if (!d.kernelName.empty() && report.find(d.kernelName) == nullptr) report.devices.push_back(std::move(d));
         if (const auto children = device.find("children"); children != device.end()) collect(*children, report);

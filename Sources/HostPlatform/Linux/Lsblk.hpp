@@ -24,7 +24,6 @@ struct LsblkDevice {
     std::string partitionTableType;  // "pttype": "gpt", "dos"
     std::string model;
     std::string serial;
-    std::string transport;  // "tran"
     std::uint64_t sizeBytes = 0;
 };
 
@@ -34,8 +33,8 @@ struct LsblkReport {
     const LsblkDevice* find(std::string_view kernelName) const;
 };
 
-// None when the text is not lsblk's JSON. Fields lsblk leaves null read as empty; older lsblk versions
-// that write numbers and flags as text are read too.
+// None when the text is not lsblk's JSON. Fields lsblk leaves null read as empty; sizes written as text
+// (older lsblk versions) are read too.
 std::optional<LsblkReport> parseLsblk(std::string_view json);
 
 }  // namespace host

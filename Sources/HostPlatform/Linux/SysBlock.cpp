@@ -28,24 +28,6 @@ bool takeLiteral(std::string_view& rest, std::string_view literal) {
     return true;
 }
 
-// sd*, vd*, hd*, xvd* (letters), nvme<n>n<m>, mmcblk<n>, loop<n>.
-bool isDiskKernelName(std::string_view name) {
-    for (std::string_view prefix : {"sd", "vd", "hd", "xvd"}) {
-        std::string_view rest = name;
-        if (takeLiteral(rest, prefix) && takeRun(rest, false) && rest.empty()) return true;
-    }
-    std::string_view rest = name;
-    if (takeLiteral(rest, "nvme") && takeRun(rest, true) && takeLiteral(rest, "n") && takeRun(rest, true) &&
-        rest.empty()) {
-        return true;
-    }
-    for (std::string_view prefix : {"mmcblk", "loop"}) {
-        rest = name;
-        if (takeLiteral(rest, prefix) && takeRun(rest, true) && rest.empty()) return true;
-    }
-    return false;
-}
-
 BlockTransport transportOf(std::string_view kernelName, std::string_view devicePath) {
     const auto has = [&](std::string_view part) { return devicePath.find(part) != std::string_view::npos; };
     if (kernelName.starts_with("loop")) return BlockTransport::loop;
@@ -186,6 +168,23 @@ BlockDeviceScan scanSysBlock(const LinuxRoot& root) {
         scan.devices.push_back(readDevice(root, folder / name, name));
     }
     return scan;
+}
+
+bool isDiskKernelName(std::string_view name) {
+    for (std::string_view prefix : {"sd", "vd", "hd", "xvd"}) {
+        std::string_view rest = name;
+        if (takeLiteral(rest, prefix) && takeRun(rest, false) && rest.empty()) return true;
+    }
+    std::string_view rest = name;
+    if (takeLiteral(rest, "nvme") && takeRun(rest, true) && takeLiteral(rest, "n") && takeRun(rest, true) &&
+        rest.empty()) {
+        return true;
+    }
+    for (std::string_view prefix : {"mmcblk", "loop"}) {
+        rest = name;
+        if (takeLiteral(rest, prefix) && takeRun(rest, true) && rest.empty()) return true;
+    }
+    return false;
 }
 
 bool isAliasedDisk(const BlockDevice& device) {

@@ -61,6 +61,9 @@ struct BlockDeviceScan {
 
 BlockDeviceScan scanSysBlock(const LinuxRoot& root);
 
+// Kernel names of the disks that get an alias: sd*, vd*, hd*, xvd* (letters), nvme<n>n<m>, mmcblk<n>, loop<n>.
+bool isDiskKernelName(std::string_view name);
+
 // Disks that get an alias: sd*, nvme*n*, vd*, hd*, xvd*, mmcblk* and loop devices with a backing file.
 // Device-mapper, md, ram, zram, optical and hidden multipath devices are left out.
 bool isAliasedDisk(const BlockDevice& device);

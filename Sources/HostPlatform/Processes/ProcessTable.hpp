@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "HostPlatform/HostBackend.hpp"
+
 namespace host {
 
 struct ProcessDiskUsage {
@@ -26,6 +28,10 @@ public:
     // it cannot be read.
     virtual std::string executablePath(std::int32_t pid) const = 0;
 };
+
+// The table of this process's backend: the simulated machine of DREVON_HOST_FIXTURE, else this
+// Linux machine. A recording that cannot be read gives an empty table.
+std::unique_ptr<ProcessTable> makeProcessTable();
 
 // Linux: /proc/<pid>/io (read_bytes, write_bytes) and /proc/<pid>/exe under `procRoot`.
 std::unique_ptr<ProcessTable> makeLinuxProcessTable(std::filesystem::path procRoot = "/proc");

@@ -59,4 +59,15 @@ std::unique_ptr<ProcessTable> makeFixtureProcessTable(const std::filesystem::pat
     return std::make_unique<FixtureProcessTable>(std::move(processes));
 }
 
+std::unique_ptr<ProcessTable> makeProcessTable() {
+    if (const auto machine = simulatedMachineRoot()) {
+        try {
+            return makeFixtureProcessTable(*machine);
+        } catch (const std::exception&) {
+            return std::make_unique<FixtureProcessTable>(std::vector<RecordedProcess>{});
+        }
+    }
+    return makeLinuxProcessTable();
+}
+
 }  // namespace host
