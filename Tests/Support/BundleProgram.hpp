@@ -23,6 +23,9 @@ struct ProgramOptions {
     std::map<std::string, std::string> environment;
     std::optional<std::filesystem::path> workingDirectory;
     std::string standardInput;
+    // A descriptor to give the program as its standard output (a socket, for programs that pass
+    // descriptors over it) instead of capturing it.
+    std::optional<int> standardOutputDescriptor;
 };
 
 // `program` is relative to Drevon.app/Contents: "MacOS/drevon", "Resources/bin/diskutil".
