@@ -16,9 +16,10 @@
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Paths.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 #include "HostPlatform/Uuid.hpp"
+#include "VyraKit/System/FileManagerReveal.hpp"
 #include "VyraKit/Utilities/FileText.hpp"
-#include "VyraKit/Utilities/UnicodeText.hpp"
 
 namespace vyra {
 namespace {
@@ -29,7 +30,7 @@ constexpr std::uint64_t minimumFileBytes = 4096;
 
 // "My App" → "my-app": the name of the live file and of the system-log subsystem.
 std::string fileStem(std::string_view appName) {
-    std::string stem = lowercased(appName);
+    std::string stem = host::lowercased(appName);
     std::replace(stem.begin(), stem.end(), ' ', '-');
     return stem;
 }
@@ -187,6 +188,16 @@ std::string VyraAppLogger::exportPlainText(std::int64_t limit, VyraLogLevel mini
         text += entry->plainTextLine();
     }
     return text;
+}
+
+void VyraAppLogger::revealInFinder() {
+    std::error_code ignored;
+    fs::create_directories(logDirectoryURL_, ignored);
+    if (fs::exists(currentLogFileURL_, ignored)) {
+        FileManagerReveal::selectFile(currentLogFileURL_);
+    } else {
+        FileManagerReveal::openFolder(logDirectoryURL_);
+    }
 }
 
 void VyraAppLogger::clear() {

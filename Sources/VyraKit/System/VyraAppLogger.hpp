@@ -61,6 +61,8 @@ public:
     // The same entries oldest first, one plain-text line each, joined by line feeds.
     std::string exportPlainText(std::int64_t limit, VyraLogLevel minimumLevel);
 
+    // Shows the live file in the file manager (the folder when there is no file yet).
+    void revealInFinder();
     // Deletes the live file and its rotated copies; the folder stays.
     void clear();
 

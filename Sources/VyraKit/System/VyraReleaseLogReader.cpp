@@ -4,15 +4,15 @@
 #include <system_error>
 
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 #include "VyraKit/Utilities/FileText.hpp"
-#include "VyraKit/Utilities/UnicodeText.hpp"
 
 namespace vyra::VyraReleaseLogReader {
 
 std::vector<VyraReleaseLogRecord> load(const std::filesystem::path& file, const std::optional<std::string>& app) {
     const auto text = readUtf8File(file);
     if (!text) return {};
-    const std::optional<std::string> wanted = app ? std::optional(lowercased(*app)) : std::nullopt;
+    const std::optional<std::string> wanted = app ? std::optional(host::lowercased(*app)) : std::nullopt;
 
     std::vector<VyraReleaseLogRecord> records;
     for (const std::string_view line : nonEmptyLines(*text)) {
@@ -22,7 +22,7 @@ std::vector<VyraReleaseLogRecord> load(const std::filesystem::path& file, const 
         } catch (const host::JsonDecodeError&) {
             continue;
         }
-        if (wanted && lowercased(record.app) != *wanted) continue;
+        if (wanted && host::lowercased(record.app) != *wanted) continue;
         records.push_back(std::move(record));
     }
     std::reverse(records.begin(), records.end());

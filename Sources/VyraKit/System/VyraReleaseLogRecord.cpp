@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "HostPlatform/JsonCodec.hpp"
-#include "VyraKit/Utilities/UnicodeText.hpp"
+#include "VyraKit/Utilities/UserCharacters.hpp"
 
 namespace vyra {
 namespace {

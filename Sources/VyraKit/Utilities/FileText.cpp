@@ -1,16 +1,20 @@
 #include "VyraKit/Utilities/FileText.hpp"
 
+#include <cstdint>
+#include <span>
 #include <system_error>
 
 #include "HostPlatform/FileStorage.hpp"
-#include "VyraKit/Utilities/UnicodeText.hpp"
+#include "VyraKit/System/Utf8Decoding.hpp"
 
 namespace vyra {
 
 std::optional<std::string> readUtf8File(const std::filesystem::path& file) {
     try {
         auto text = host::readFileIfExists(file);
-        if (!text || !isValidUtf8(*text)) return std::nullopt;
+        if (!text) return std::nullopt;
+        const std::span bytes(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
+        if (!isValidUtf8(bytes)) return std::nullopt;
         return text;
     } catch (const std::system_error&) {
         return std::nullopt;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "VyraKit/Utilities/UnicodeText.hpp"
+#include "VyraKit/Utilities/UserCharacters.hpp"
 
 namespace vyra::VyraByteFormatter {
 namespace {
