@@ -1,16 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <vector>
 
 #include "PelorinCore/Engine/AuthOpenExchange.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
 #include "PelorinCoreTests/Support/RawAccessFakes.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
 
 namespace {
 
@@ -86,10 +83,15 @@ TEST_F(AuthOpenTest, OnlyReadOnlyDescriptorsAreAccepted) {
     EXPECT_EQ(failure(), E::Case(E::ElevationFailed{"Refused non-read-only file descriptor from authopen."}));
     EXPECT_EQ(rawaccess::openDescriptorCount(), before);
 
+    // A helper that passes more than the one descriptor gave no answer one can trust.
     machine.playHelper(HelperPart::sending(image, false, 3));
+    EXPECT_EQ(failure(), E::Case(E::ElevationFailed{"authopen exited with status 0"}));
+    EXPECT_EQ(rawaccess::openDescriptorCount(), before);
+
+    machine.playHelper(HelperPart::sending(image));
     const int fd = pelorin::authopen::openViaAuthOpen("/dev/rdisk5", {});
     EXPECT_EQ(::fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
-    EXPECT_EQ(rawaccess::openDescriptorCount(), before + 1);  // the three extra copies were closed
+    EXPECT_EQ(rawaccess::openDescriptorCount(), before + 1);
     // Uncached now: reads go through the reader, which honours the alignment that asks for.
     EXPECT_EQ(pelorin::RawSourceReader::readBytes(fd, 0, 3, true), (std::vector<std::uint8_t>{'r', 'a', 'w'}));
     ::close(fd);
@@ -119,52 +121,6 @@ TEST_F(AuthOpenTest, GivesUpAfterTwoMinutes) {
 TEST_F(AuthOpenTest, MissingHelperIsALaunchFailure) {
     machine.removeHelper();
     EXPECT_EQ(failure(), E::Case(E::ElevationFailed{"No such file or directory"}));
-}
-
-// Sends `count` descriptors of `file` in one message over `socket`.
-void sendDescriptors(int socket, const std::filesystem::path& file, int count) {
-    std::vector<int> fds;
-    for (int i = 0; i < count; ++i) fds.push_back(::open(file.c_str(), O_RDONLY));
-    std::vector<unsigned char> control(CMSG_SPACE(sizeof(int) * fds.size()), 0);
-    char byte = 'x';
-    iovec vector{&byte, 1};
-    msghdr message{};
-    message.msg_iov = &vector;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
-    std::memcpy(CMSG_DATA(header), fds.data(), sizeof(int) * fds.size());
-    ASSERT_EQ(::sendmsg(socket, &message, 0), 1);
-    for (const int fd : fds) ::close(fd);
-}
-
-TEST_F(AuthOpenTest, ReceivingKeepsOneDescriptorAndRefusesTruncatedMessages) {
-    int ends[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-    vyra::FileDescriptor a(ends[0]), b(ends[1]);
-    const int before = rawaccess::openDescriptorCount();
-
-    sendDescriptors(b.get(), image, 4);
-    auto received = pelorin::authopen::receiveSCMFileDescriptor(a.get());
-    ASSERT_GE(received.fd, 0);
-    EXPECT_EQ(received.payload, std::vector<std::uint8_t>{'x'});
-    EXPECT_NE(::fcntl(received.fd, F_GETFD) & FD_CLOEXEC, 0);
-    EXPECT_EQ(rawaccess::openDescriptorCount(), before + 1);
-    ::close(received.fd);
-
-    sendDescriptors(b.get(), image, 60);  // more than the control buffer holds
-    received = pelorin::authopen::receiveSCMFileDescriptor(a.get());
-    EXPECT_EQ(received.fd, -1);
-    EXPECT_EQ(rawaccess::openDescriptorCount(), before);
-
-    ASSERT_EQ(::write(b.get(), "plain", 5), 5);
-    received = pelorin::authopen::receiveSCMFileDescriptor(a.get());
-    EXPECT_EQ(received.fd, -1);
-    EXPECT_EQ(received.payload.size(), 5u);
 }
 
 }  // namespace

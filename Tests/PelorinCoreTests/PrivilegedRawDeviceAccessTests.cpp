@@ -164,13 +164,14 @@ TEST_F(RawAccessTest, FailedUnmountIsDeviceBusyWithTheDiskUtilityWords) {
     machine.setVolumePath("disk5s1", machine.folder().string());
     machine.playHelper(rawaccess::HelperPart::sending(image));
 
-    machine.failUnmount("Unmount of disk5 failed: at least one volume could not be unmounted\n");
+    machine.diskUtilityTool().answer("unmountDisk /dev/disk5", 1, "",
+                                     "Unmount of disk5 failed: at least one volume could not be unmounted\n");
     const auto busy = failure<E>("/dev/rdisk5");
     EXPECT_EQ(busy.errorCase(),
               E::Case(E::DeviceBusy{"/dev/rdisk5", "Unmount of disk5 failed: at least one volume could not be unmounted"}));
     EXPECT_NE(std::string(busy.what()).find("in use (Unmount of disk5 failed"), std::string::npos);
 
-    machine.failUnmount("");
+    machine.diskUtilityTool().answer("unmountDisk /dev/disk5", 1, "");
     const auto silent = failure<E>("/dev/rdisk5");
     EXPECT_EQ(std::string(silent.what()),
               "Device /dev/rdisk5 is busy because a volume on it is in use. Close Finder windows or apps using the "

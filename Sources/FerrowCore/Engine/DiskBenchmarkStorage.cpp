@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "HostPlatform/UncachedIO.hpp"
+#include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/Volumes/VolumeInfo.hpp"
 
 namespace ferrow {

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <system_error>
 
+#include "HostPlatform/Authopen/DescriptorPassing.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "PelorinCore/Engine/AuthorizationChild.hpp"
@@ -22,14 +22,11 @@ namespace {
 
 using E = RawDeviceAccessError;
 
-constexpr const char* helperPath = "/usr/libexec/authopen";
 constexpr auto authorisationWait = std::chrono::seconds(120);
 constexpr int sliceMilliseconds = 100;
 constexpr int lastLookMilliseconds = 50;
 constexpr double cancelledDialogSeconds = 0.8;
 constexpr std::int32_t cancelledStatus = 89;
-constexpr std::size_t dataBufferSize = 1024;
-constexpr std::size_t controlBufferSize = 144;
 
 bool ready(int socket, short events, int milliseconds) {
     pollfd entry{socket, events, 0};
@@ -46,53 +43,7 @@ bool containsAny(const std::string& text, std::initializer_list<const char*> mar
     return false;
 }
 
-// Closes every descriptor of one SCM_RIGHTS message from index `from` on.
-void closeDescriptors(cmsghdr* header, std::size_t from) {
-    const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-    for (std::size_t i = from; i < count; ++i) {
-        int fd = -1;
-        std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof fd);
-        if (fd >= 0) ::close(fd);
-    }
-}
-
 }  // namespace
-
-ReceivedDescriptor receiveSCMFileDescriptor(int socket) {
-    std::vector<std::uint8_t> data(dataBufferSize, 0);
-    alignas(cmsghdr) unsigned char control[controlBufferSize] = {};
-    iovec vector{data.data(), data.size()};
-    msghdr message{};
-    message.msg_iov = &vector;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-
-    ssize_t received = -1;
-    while ((received = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
-    }
-    if (received < 0) return {};
-
-    ReceivedDescriptor result;
-    data.resize(static_cast<std::size_t>(received));
-    result.payload = std::move(data);
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
-        if (header->cmsg_len < CMSG_LEN(sizeof(int))) continue;
-        if (result.fd < 0) {
-            std::memcpy(&result.fd, CMSG_DATA(header), sizeof result.fd);
-            closeDescriptors(header, 1);
-        } else {
-            closeDescriptors(header, 0);
-        }
-    }
-    // Part of the control data was cut off: whatever did arrive cannot be trusted to be the answer.
-    if ((message.msg_flags & MSG_CTRUNC) != 0 && result.fd >= 0) {
-        ::close(result.fd);
-        result.fd = -1;
-    }
-    return result;
-}
 
 void failWithoutDescriptor(const std::string& devicePath, std::int32_t status, const std::string& detail,
                            double secondsSinceLaunch) {
@@ -128,7 +79,7 @@ int openViaAuthOpen(const std::string& devicePath, const std::function<bool()>& 
     const auto launchedAt = clock.now();
     std::unique_ptr<AuthorizationChild> child;
     try {
-        child = AuthorizationChild::launch(host.toolPath(helperPath), {"-stdoutpipe", devicePath}, theirs.get());
+        child = AuthorizationChild::launch(host.authorizationHelperPath(), {"-stdoutpipe", devicePath}, theirs.get());
     } catch (const std::system_error& error) {
         throw E(E::ElevationFailed{error.code().message()});
     }
@@ -143,13 +94,13 @@ int openViaAuthOpen(const std::string& devicePath, const std::function<bool()>& 
             throw E(E::UserCancelled{});
         }
         if (ready(ours.get(), POLLIN | POLLHUP, sliceMilliseconds)) {
-            fd = receiveSCMFileDescriptor(ours.get()).fd;
+            fd = host::receivePassedDescriptor(ours.get()).value_or(-1);
             child->waitForExit();
             answered = true;
             break;
         }
         if (!child->isRunning()) {
-            if (ready(ours.get(), POLLIN, lastLookMilliseconds)) fd = receiveSCMFileDescriptor(ours.get()).fd;
+            if (ready(ours.get(), POLLIN, lastLookMilliseconds)) fd = host::receivePassedDescriptor(ours.get()).value_or(-1);
             answered = true;
             break;
         }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
+#include "FerrowCore/Engine/DiskUtilityValues.hpp"
 #include "HostPlatform/PropertyList.hpp"
 #include "HostPlatform/Regex.hpp"
 #include "HostPlatform/UnicodeText.hpp"
@@ -17,15 +18,12 @@
 #include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
-#include "VyraKit/System/VyraProcessRunner.hpp"
 
 namespace pelorin::PrivilegedRawDeviceAccess {
 namespace {
 
 using E = RawDeviceAccessError;
 
-constexpr const char* diskUtility = "/usr/sbin/diskutil";
-constexpr const char* helperPath = "/usr/libexec/authopen";
 constexpr const char* bootDisk = "disk0";
 // Lets the system settle after an unmount before the helper opens the disk.
 constexpr auto settleAfterUnmount = std::chrono::microseconds(120'000);
@@ -41,8 +39,7 @@ const host::Regex& wholeDiskPattern() {
 }
 
 vyra::VyraProcessResult runDiskUtility(const std::vector<std::string>& arguments) {
-    return vyra::VyraProcessRunner::run(RawAccessHost::current().toolPath(diskUtility), arguments, std::nullopt,
-                                        std::nullopt, true);
+    return RawAccessHost::current().diskUtility()->run(arguments);
 }
 
 std::string replacingAll(std::string text, std::string_view from) {
@@ -65,8 +62,7 @@ std::vector<std::string> identifiersOnDisk(const std::string& wholeDisk) {
         return {};
     }
     if (listed.exitCode != 0) return {};
-    const auto document = host::parsePropertyList(
-        std::string_view(reinterpret_cast<const char*>(listed.stdout.data()), listed.stdout.size()));
+    const auto document = ferrow::diskutil::parseDocument(listed.stdout);
     const auto* root = document ? document->dict() : nullptr;
     const auto* disks = root ? root->array("AllDisksAndPartitions") : nullptr;
     if (disks == nullptr) return identifiers;
@@ -86,6 +82,15 @@ std::vector<std::string> identifiersOnDisk(const std::string& wholeDisk) {
         break;
     }
     return identifiers;
+}
+
+// The mount point a disk's description names; empty without one.
+std::string volumePathOf(host::DiskArbitration& session, const std::string& bsdName) {
+    const auto description = session.copyDescription(bsdName);
+    if (!description) return {};
+    const auto entry = description->find(host::DiskDescriptionKey::volumePath);
+    if (entry == description->end() || entry->second.text() == nullptr) return {};
+    return *entry->second.text();
 }
 
 }  // namespace
@@ -117,14 +122,14 @@ void remountDisk(const std::string& wholeDiskID) {
 }
 
 std::vector<std::string> discoverMountedVolumePaths(const std::string& forWholeDisk) {
-    auto& host = RawAccessHost::current();
-    if (!host.hasDiskArbitration()) return {};
+    const auto session = RawAccessHost::current().diskArbitration();
+    if (!session) return {};
     std::vector<std::string> mountPoints;
     for (const auto& identifier : identifiersOnDisk(forWholeDisk)) {
-        auto path = host.volumePath(identifier);
-        if (!path || path->empty()) continue;
-        if (path->size() > 1 && path->ends_with('/')) path->pop_back();
-        if (std::ranges::find(mountPoints, *path) == mountPoints.end()) mountPoints.push_back(*path);
+        auto path = volumePathOf(*session, identifier);
+        if (path.empty()) continue;
+        if (path.size() > 1 && path.ends_with('/')) path.pop_back();
+        if (std::ranges::find(mountPoints, path) == mountPoints.end()) mountPoints.push_back(std::move(path));
     }
     return mountPoints;
 }
@@ -152,7 +157,7 @@ std::shared_ptr<OpenedRawSource> openReadOnly(const std::string& path, const std
     if ((openError != EPERM && openError != EACCES && openError != EBUSY) || !host.isKnownDisk(trimmed)) {
         throw FileCarvingError(FileCarvingError::CannotOpenSource{trimmed, openError});
     }
-    if (!isExecutableFile(host.toolPath(helperPath))) throw E(E::HelperBinaryMissing{});
+    if (!isExecutableFile(host.authorizationHelperPath())) throw E(E::HelperBinaryMissing{});
 
     const auto mountPoints = discoverMountedVolumePaths(*wholeDisk);
     for (const auto& mountPoint : mountPoints) {

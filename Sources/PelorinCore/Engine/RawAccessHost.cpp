@@ -15,15 +15,15 @@ std::atomic<RawAccessHost*> installed{nullptr};
 
 int RawAccessHost::openReadOnly(const std::string& path) { return host::openDeviceReadOnly(path); }
 
-std::filesystem::path RawAccessHost::toolPath(std::string_view macPath) { return host::toolPath(macPath); }
+std::filesystem::path RawAccessHost::authorizationHelperPath() { return host::toolPath("/usr/libexec/authopen"); }
 
 bool RawAccessHost::isKnownDisk(const std::string& devicePath) {
     return host::makeDiskAliases()->resolveDevicePath(devicePath).has_value();
 }
 
-bool RawAccessHost::hasDiskArbitration() { return false; }
+std::shared_ptr<const ferrow::DiskUtilityTool> RawAccessHost::diskUtility() { return ferrow::DiskUtilityTool::system(); }
 
-std::optional<std::string> RawAccessHost::volumePath(const std::string&) { return std::nullopt; }
+std::unique_ptr<host::DiskArbitration> RawAccessHost::diskArbitration() { return host::createDiskArbitrationSession(); }
 
 const host::Clock& RawAccessHost::clock() { return host::SystemClock::shared(); }
 

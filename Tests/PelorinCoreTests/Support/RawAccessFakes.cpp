@@ -85,21 +85,31 @@ std::vector<std::string> linesOf(const std::filesystem::path& file) {
     return lines;
 }
 
+// Descriptions that hold nothing but the volume paths the test set.
+class VolumePathArbitration final : public host::DiskArbitration {
+public:
+    explicit VolumePathArbitration(std::map<std::string, std::string> paths) : paths_(std::move(paths)) {}
+
+    std::optional<host::DiskDescription> copyDescription(std::string_view bsdName) override {
+        const auto it = paths_.find(std::string(bsdName));
+        if (it == paths_.end()) return host::DiskDescription{};
+        return host::DiskDescription{{host::DiskDescriptionKey::volumePath, it->second}};
+    }
+    void schedule(Callback, Callback) override {}
+    void unschedule() override {}
+
+private:
+    std::map<std::string, std::string> paths_;
+};
+
 }  // namespace
 
 FakeMachine::FakeMachine() {
-    const auto script = dir_ / "diskutil";
-    testsupport::writeFile(script,
-                           "#!/bin/sh\n"
-                           "dir=\"$(dirname \"$0\")\"\n"
-                           "echo \"$*\" >> \"$dir/diskutil.log\"\n"
-                           "case \"$1\" in\n"
-                           "  list) cat \"$dir/list.plist\" ;;\n"
-                           "  unmountDisk) if [ -f \"$dir/unmount-fails\" ]; then cat \"$dir/unmount-fails\" >&2; "
-                           "exit 1; fi ;;\n"
-                           "esac\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     listDisks("disk9", {}, {});
+    for (const char* disk : {"disk5", "disk6"}) {
+        diskUtility_->answer(std::string("unmountDisk /dev/") + disk, 0, "Unmount of all volumes was successful\n");
+        diskUtility_->answer(std::string("mountDisk /dev/") + disk, 0, "Volume(s) mounted successfully\n");
+    }
 }
 
 FakeMachine::~FakeMachine() {
@@ -132,14 +142,8 @@ void FakeMachine::listDisks(const std::string& wholeDisk, const std::vector<std:
     other.entries["Partitions"] = members({"disk1s1"});
     host::PlistDictionary root;
     root.entries["AllDisksAndPartitions"] = host::PlistArray{other, disk};
-    testsupport::writeFile(dir_ / "list.plist", host::formatXmlPropertyList(root));
+    diskUtility_->answer("list -plist", root);
 }
-
-void FakeMachine::failUnmount(const std::string& stderrText) {
-    testsupport::writeFile(dir_ / "unmount-fails", stderrText);
-}
-
-std::vector<std::string> FakeMachine::diskUtilityRuns() const { return linesOf(dir_ / "diskutil.log"); }
 
 std::vector<std::string> FakeMachine::helperArguments() const { return linesOf(dir_ / "helper.log"); }
 
@@ -151,16 +155,13 @@ int FakeMachine::openReadOnly(const std::string& path) {
     return RawAccessHost::openReadOnly(path);
 }
 
-std::filesystem::path FakeMachine::toolPath(std::string_view macPath) {
-    if (macPath == "/usr/sbin/diskutil") return dir_ / "diskutil";
-    if (macPath == "/usr/libexec/authopen") return helperMissing_ ? dir_ / "no-such-helper" : std::filesystem::read_symlink("/proc/self/exe");
-    return RawAccessHost::toolPath(macPath);
+std::filesystem::path FakeMachine::authorizationHelperPath() {
+    return helperMissing_ ? dir_ / "no-such-helper" : std::filesystem::read_symlink("/proc/self/exe");
 }
 
-std::optional<std::string> FakeMachine::volumePath(const std::string& bsdName) {
-    const auto it = volumePaths_.find(bsdName);
-    if (it == volumePaths_.end()) return std::nullopt;
-    return it->second;
+std::unique_ptr<host::DiskArbitration> FakeMachine::diskArbitration() {
+    if (!diskArbitration_) return nullptr;
+    return std::make_unique<VolumePathArbitration>(volumePaths_);
 }
 
 int openDescriptorCount() {

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for raw access tests: a machine whose plain opens can be refused, whose escalation
-// helper is this test program playing a part, whose disk utility is a small script that logs its
-// arguments, and whose clock only moves when a test moves it.
+// helper is this test program playing a part, whose disk utility answers from a table and records
+// its runs, whose disks' volume paths are set by the test, and whose clock only moves when a test
+// moves it.
 
 #include <cerrno>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FerrowCoreTests/RecordingDiskUtility.hpp"
 #include "HostPlatform/Clock.hpp"
 #include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "Support/TempDir.hpp"
@@ -57,29 +59,32 @@ public:
     void playHelper(const HelperPart& part);
     void removeHelper() { helperMissing_ = true; }
     void setKnownDisks(bool known) { knownDisks_ = known; }
-    // The disk list the disk utility prints, and whether unmounting fails with this text.
+    // The disk list the disk utility prints: `wholeDisk` beside another disk.
     void listDisks(const std::string& wholeDisk, const std::vector<std::string>& partitions,
                    const std::vector<std::string>& apfsVolumes);
-    void failUnmount(const std::string& stderrText);
     void setVolumePath(const std::string& bsdName, const std::string& path) { volumePaths_[bsdName] = path; }
     void withoutDiskArbitration() { diskArbitration_ = false; }
 
-    // The disk utility's runs, one line of arguments each; the helper's arguments.
-    std::vector<std::string> diskUtilityRuns() const;
+    // Unmounting and mounting succeed unless the test answers otherwise.
+    ferrowtest::RecordingDiskUtility& diskUtilityTool() { return *diskUtility_; }
+    const std::vector<std::string>& diskUtilityRuns() const { return diskUtility_->runs; }
+    // The helper's arguments.
     std::vector<std::string> helperArguments() const;
 
     host::ManualClock& manualClock() { return clock_; }
     const std::filesystem::path& folder() const { return dir_.path(); }
 
     int openReadOnly(const std::string& path) override;
-    std::filesystem::path toolPath(std::string_view macPath) override;
+    std::filesystem::path authorizationHelperPath() override;
     bool isKnownDisk(const std::string&) override { return knownDisks_; }
-    bool hasDiskArbitration() override { return diskArbitration_; }
-    std::optional<std::string> volumePath(const std::string& bsdName) override;
+    std::shared_ptr<const ferrow::DiskUtilityTool> diskUtility() override { return diskUtility_; }
+    std::unique_ptr<host::DiskArbitration> diskArbitration() override;
     const host::Clock& clock() override { return clock_; }
 
 private:
     testsupport::TempDir dir_{"pelorin-rawaccess"};
+    std::shared_ptr<ferrowtest::RecordingDiskUtility> diskUtility_ =
+        std::make_shared<ferrowtest::RecordingDiskUtility>();
     std::map<std::string, int> refused_;
     std::map<std::string, std::string> volumePaths_;
     bool helperMissing_ = false;
