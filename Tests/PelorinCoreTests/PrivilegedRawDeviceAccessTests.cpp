@@ -9,6 +9,8 @@
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
 #include "PelorinCoreTests/Support/RawAccessFakes.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/ScopedEnv.hpp"
 
 namespace {
 
@@ -127,6 +129,26 @@ TEST_F(RawAccessTest, RefusedRawDiskOpensThroughTheHelper) {
     EXPECT_EQ(machine.helperArguments(), (std::vector<std::string>{"-stdoutpipe", "/dev/rdisk5"}));
     EXPECT_EQ(machine.diskUtilityRuns(), (std::vector<std::string>{"list -plist"}));
     EXPECT_TRUE(rawaccess::noChildrenLeft());
+}
+
+TEST_F(RawAccessTest, TheHostHelperPassesTheRecordedDiskOfASimulatedMachine) {
+    const auto machineFolder = testsupport::machineFolder("macbook-air-disk-image");
+    const testsupport::ScopedEnv simulated("DREVON_HOST_FIXTURE", machineFolder.string());
+    machine.refuse("/dev/rdisk4", EPERM);
+    machine.useHostHelper();
+    const auto source = access::openReadOnly("/dev/rdisk4", {"disk3"}, true);
+    EXPECT_TRUE(source->usedElevation);
+    const auto recorded = machineFolder / "images" / "disk4.img";
+    EXPECT_EQ(source->totalBytes, std::filesystem::file_size(recorded));
+    const auto head = testsupport::readFile(recorded).substr(0, 4096);
+    EXPECT_EQ(pelorin::RawSourceReader::readBytes(source->fileDescriptor(), 0, 4096, true),
+              std::vector<std::uint8_t>(head.begin(), head.end()));
+
+    // Unrefused, the host's own open reaches the recorded disk; the boot disk has no recording.
+    const auto plain = access::openReadOnly("/dev/disk4", {"disk3"}, true);
+    EXPECT_FALSE(plain->usedElevation);
+    EXPECT_EQ(plain->wholeDiskID, "disk4");
+    EXPECT_EQ(failure<E>("/dev/rdisk0s2", {"disk3"}).errorCase(), E::Case(E::SipProtectedBootDisk{"/dev/rdisk0s2"}));
 }
 
 TEST_F(RawAccessTest, MountedExternalDiskIsUnmountedForTheHelperAndRemountedOnClose) {
