@@ -82,5 +82,6 @@ function(drevon_test name)
   gtest_discover_tests(${name}Tests
     WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TZ=UTC")
+    # Test programs run side by side on all cores: text recognition's worker threads would only compete.
+    PROPERTIES ENVIRONMENT "TZ=UTC" ENVIRONMENT_MODIFICATION "OMP_THREAD_LIMIT=set:1")
 endfunction()

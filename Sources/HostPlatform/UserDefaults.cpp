@@ -29,6 +29,15 @@ Json readObject(const std::filesystem::path& file) {
     }
 }
 
+Json dataValue(const std::vector<std::uint8_t>& bytes) { return Json::object({{kDataMember, base64Encode(bytes)}}); }
+
+std::optional<std::vector<std::uint8_t>> dataOf(const Json& value) {
+    if (!value.is_object() || value.size() != 1) return std::nullopt;
+    const auto member = value.find(kDataMember);
+    if (member == value.end() || !member->is_string()) return std::nullopt;
+    return base64Decode(member->get_ref<const std::string&>());
+}
+
 std::optional<Json> readValue(const std::filesystem::path& file, const std::string& key) {
     auto object = readObject(file);
     const auto it = object.find(key);
@@ -117,10 +126,8 @@ std::optional<double> UserDefaults::real(const std::string& key) const {
 
 std::optional<std::vector<std::uint8_t>> UserDefaults::data(const std::string& key) const {
     const auto value = readValue(file_, key);
-    if (!value || !value->is_object() || value->size() != 1) return std::nullopt;
-    const auto member = value->find(kDataMember);
-    if (member == value->end() || !member->is_string()) return std::nullopt;
-    return base64Decode(member->get_ref<const std::string&>());
+    if (!value) return std::nullopt;
+    return dataOf(*value);
 }
 
 std::optional<std::vector<std::string>> UserDefaults::stringArray(const std::string& key) const {
@@ -130,6 +137,19 @@ std::optional<std::vector<std::string>> UserDefaults::stringArray(const std::str
     for (const auto& item : *value) {
         if (!item.is_string()) return std::nullopt;
         out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+std::optional<std::map<std::string, std::vector<std::uint8_t>>> UserDefaults::dataDictionary(
+    const std::string& key) const {
+    const auto value = readValue(file_, key);
+    if (!value || !value->is_object()) return std::nullopt;
+    std::map<std::string, std::vector<std::uint8_t>> out;
+    for (const auto& [name, item] : value->items()) {
+        auto bytes = dataOf(item);
+        if (!bytes) return std::nullopt;
+        out.emplace(name, std::move(*bytes));
     }
     return out;
 }
@@ -152,11 +172,18 @@ void UserDefaults::setReal(const std::string& key, double value) {
 }
 
 void UserDefaults::setData(const std::string& key, const std::vector<std::uint8_t>& value) {
-    store(file_, key, Json::object({{kDataMember, base64Encode(value)}}));
+    store(file_, key, dataValue(value));
 }
 
 void UserDefaults::setStringArray(const std::string& key, const std::vector<std::string>& value) {
     store(file_, key, value);
+}
+
+void UserDefaults::setDataDictionary(const std::string& key,
+                                     const std::map<std::string, std::vector<std::uint8_t>>& value) {
+    Json object = Json::object();
+    for (const auto& [name, bytes] : value) object[name] = dataValue(bytes);
+    store(file_, key, std::move(object));
 }
 
 void UserDefaults::remove(const std::string& key) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     std::optional<double> real(const std::string& key) const;
     std::optional<std::vector<std::uint8_t>> data(const std::string& key) const;
     std::optional<std::vector<std::string>> stringArray(const std::string& key) const;
+    // A dictionary all of whose values are data; absent when any value is something else.
+    std::optional<std::map<std::string, std::vector<std::uint8_t>>> dataDictionary(const std::string& key) const;
 
     void setString(const std::string& key, const std::string& value);
     void setBoolean(const std::string& key, bool value);
@@ -43,6 +46,7 @@ public:
     void setReal(const std::string& key, double value);
     void setData(const std::string& key, const std::vector<std::uint8_t>& value);
     void setStringArray(const std::string& key, const std::vector<std::string>& value);
+    void setDataDictionary(const std::string& key, const std::map<std::string, std::vector<std::uint8_t>>& value);
     void remove(const std::string& key);
 
 private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -62,6 +63,20 @@ TEST_F(UserDefaultsTest, WrongTypeOrMissingKeyReadsAbsent) {
     writeFile(defaults.file(), R"({"mixed": ["a", 1], "huge": 18446744073709551615})");
     EXPECT_EQ(defaults.stringArray("mixed"), std::nullopt);
     EXPECT_EQ(defaults.integer("huge"), std::nullopt);
+}
+
+TEST_F(UserDefaultsTest, DataDictionariesReadBackOnlyWhenEveryValueIsData) {
+    host::UserDefaults defaults("com.brantovel.test");
+    const std::map<std::string, std::vector<std::uint8_t>> entries = {{"/a", {1, 2}}, {"/b", {}}};
+    defaults.setDataDictionary("bookmarks", entries);
+    EXPECT_EQ(defaults.dataDictionary("bookmarks"), entries);
+    defaults.setDataDictionary("empty", {});
+    EXPECT_EQ(defaults.dataDictionary("empty"), (std::map<std::string, std::vector<std::uint8_t>>{}));
+
+    writeFile(defaults.file(), R"({"mixed": {"/a": {"data": "AQI="}, "/b": "text"}, "list": [{"data": "AQI="}]})");
+    EXPECT_EQ(defaults.dataDictionary("mixed"), std::nullopt);
+    EXPECT_EQ(defaults.dataDictionary("list"), std::nullopt);
+    EXPECT_EQ(defaults.dataDictionary("absent"), std::nullopt);
 }
 
 TEST_F(UserDefaultsTest, UndecodableFileReadsEmptyAndIsMovedAsideBeforeTheNextWrite) {

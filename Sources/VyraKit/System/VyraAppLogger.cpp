@@ -110,7 +110,8 @@ void VyraAppLogger::log(VyraLogLevel level, std::string_view category, std::stri
         rotateIfNeeded();
         append(entry);
     } catch (const std::exception& e) {
-        fmt::print(stderr, "[VyraAppLogger:{}] write failed: {}\n", appName_, e.what());
+        // fputs rather than a throwing printer: reporting the failure must not fail the caller either.
+        std::fputs(fmt::format("[VyraAppLogger:{}] write failed: {}\n", appName_, e.what()).c_str(), stderr);
     }
 }
 

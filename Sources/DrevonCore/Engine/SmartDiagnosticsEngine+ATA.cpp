@@ -1,0 +1,352 @@
+// Scoring of an ATA S.M.A.R.T. reading in smartctl's JSON shape (from smartctl itself or built from
+// the native pages): one explained row per attribute, the alerts, the scores and the advice.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DrevonCore/Engine/ATASmartAlertTexts.hpp"
+#include "DrevonCore/Engine/ScoringMath.hpp"
+#include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+
+namespace drevon {
+namespace {
+
+using host::Json;
+using Severity = SmartAttributeSeverity;
+
+// Lenient readers: a key that is missing or holds another JSON type reads as absent.
+const Json* member(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+std::optional<std::string> readText(const Json& object, std::string_view key) {
+    const auto* value = member(object, key);
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+std::optional<bool> readBool(const Json& object, std::string_view key) {
+    const auto* value = member(object, key);
+    if (!value || !value->is_boolean()) return std::nullopt;
+    return value->get<bool>();
+}
+
+std::optional<std::int64_t> readInteger(const Json& object, std::string_view key) {
+    const auto* value = member(object, key);
+    if (!value || !value->is_number_integer()) return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto unsignedValue = value->get<std::uint64_t>();
+        if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(unsignedValue);
+    }
+    return value->get<std::int64_t>();
+}
+
+// Any JSON number that names a counter: fractions are cut off, negative and oversized values read as absent.
+std::optional<std::uint64_t> readCounter(const Json& object, std::string_view key) {
+    const auto* value = member(object, key);
+    if (!value || !value->is_number()) return std::nullopt;
+    if (value->is_number_unsigned()) return value->get<std::uint64_t>();
+    if (value->is_number_integer()) {
+        const auto signedValue = value->get<std::int64_t>();
+        if (signedValue < 0) return std::nullopt;
+        return static_cast<std::uint64_t>(signedValue);
+    }
+    const auto number = value->get<double>();
+    if (!(number >= 0) || number >= 18446744073709551616.0) return std::nullopt;
+    return static_cast<std::uint64_t>(number);
+}
+
+const Json& child(const Json& object, std::string_view key) {
+    static const Json nothing;
+    const auto* value = member(object, key);
+    return value ? *value : nothing;
+}
+
+// The table counts as empty unless it is an array of objects only.
+std::vector<const Json*> attributeEntries(const Json& document) {
+    const auto& table = child(child(document, "ata_smart_attributes"), "table");
+    std::vector<const Json*> entries;
+    if (!table.is_array()) return entries;
+    for (const auto& entry : table) {
+        if (!entry.is_object()) return {};
+        entries.push_back(&entry);
+    }
+    return entries;
+}
+
+struct AttributeEntry {
+    std::int64_t id = 0;
+    std::string name;
+    std::optional<std::int64_t> value;
+    std::optional<std::int64_t> worst;
+    std::optional<std::int64_t> thresh;
+    bool prefailure = false;
+    std::uint64_t raw = 0;
+    std::string rawString;
+
+    static std::optional<AttributeEntry> read(const Json& entry) {
+        const auto id = readInteger(entry, "id");
+        if (!id) return std::nullopt;
+        AttributeEntry attribute;
+        attribute.id = *id;
+        attribute.name = readText(entry, "name").value_or(fmt::format("Attribute_{}", *id));
+        attribute.value = readInteger(entry, "value");
+        attribute.worst = readInteger(entry, "worst");
+        attribute.thresh = readInteger(entry, "thresh");
+        attribute.prefailure = readBool(child(entry, "flags"), "prefailure").value_or(false);
+        const auto& raw = child(entry, "raw");
+        attribute.raw = readCounter(raw, "value").value_or(0);
+        attribute.rawString = readText(raw, "string").value_or(std::to_string(attribute.raw));
+        return attribute;
+    }
+
+    // A threshold of 0 means the vendor set none.
+    bool isFailing() const { return value && thresh && *thresh > 0 && *value <= *thresh; }
+};
+
+// What the attributes add up to while the document is read.
+struct Findings {
+    std::optional<bool> passed;
+    std::uint64_t pending = 0;
+    std::uint64_t uncorrectable = 0;
+    std::uint64_t reallocated = 0;
+    std::uint64_t spinRetries = 0;
+    std::uint64_t crcErrors = 0;
+    std::optional<std::int64_t> wearPercent;
+    bool wearSeen = false;
+    std::optional<std::int64_t> temperature;
+    std::optional<std::uint64_t> powerOnHours;
+    std::optional<std::uint64_t> powerCycles;
+    std::optional<double> bytesWritten;
+    std::optional<double> bytesRead;
+};
+
+// Applies one attribute to the findings and returns the severity of its row.
+Severity applyAttribute(const AttributeEntry& entry, const SmartMonitorSettings& settings, Findings& findings) {
+    const bool failing = entry.isFailing();
+    const Severity base = failing ? Severity::critical : Severity::ok;
+    const Severity raised = failing ? Severity::critical : Severity::warning;
+    const auto raw = entry.raw;
+    switch (entry.id) {
+        case 5:
+            findings.reallocated = raw;
+            if (raw > 49) return Severity::critical;
+            return raw > 0 ? raised : base;
+        case 9:
+            if (!findings.powerOnHours) findings.powerOnHours = raw & 0xFFFF'FFFFULL;
+            return base;
+        case 10:
+            findings.spinRetries = raw;
+            return raw != 0 ? Severity::critical : base;
+        case 12:
+            if (!findings.powerCycles) findings.powerCycles = raw;
+            return base;
+        case 187:
+        case 198:
+            findings.uncorrectable = host::saturatingAdd(findings.uncorrectable, raw);
+            return raw != 0 ? Severity::critical : base;
+        case 190:
+        case 194: {
+            // Vendors pack minimum and maximum into the higher bytes; the current reading is the low byte.
+            const auto celsius = static_cast<std::int64_t>(raw & 0xFF);
+            if (celsius < 6 || celsius > 109) return base;
+            if (!findings.temperature) findings.temperature = celsius;
+            if (celsius >= settings.tempCriticalCelsius) return Severity::critical;
+            return celsius >= settings.tempWarningCelsius ? raised : base;
+        }
+        case 196:
+            if (raw > 9) return Severity::critical;
+            return raw > 0 ? raised : base;
+        case 197:
+            findings.pending = raw;
+            return raw != 0 ? Severity::critical : base;
+        case 199:
+            findings.crcErrors = raw;
+            if (raw == 0) return base;
+            return failing ? Severity::critical : Severity::advisory;
+        case 231:
+        case 233: {
+            if (!entry.value || *entry.value < 0 || *entry.value > 100) return base;
+            const auto lifeLeft = *entry.value;
+            findings.wearPercent = 100 - lifeLeft;
+            findings.wearSeen = true;
+            if (lifeLeft < 11) return Severity::critical;
+            return lifeLeft <= 25 ? raised : base;
+        }
+        case 241:
+            findings.bytesWritten = static_cast<double>(raw) * 512.0;
+            return base;
+        case 242:
+            findings.bytesRead = static_cast<double>(raw) * 512.0;
+            return base;
+        default:
+            return base;
+    }
+}
+
+struct Verdict {
+    std::int64_t health = 100;
+    std::int64_t performance = 100;
+    std::vector<FailurePredictionAlert> alerts;
+};
+
+Verdict overallVerdict(const Findings& findings, const SmartMonitorSettings& settings) {
+    using namespace atatexts;
+    Verdict verdict;
+    auto& h = verdict.health;
+    auto& p = verdict.performance;
+    auto& alerts = verdict.alerts;
+
+    if (findings.passed == false) {
+        alerts.push_back(makeAlert(smartFailed, Severity::critical, true));
+        h = 15;
+        p = 65;
+    }
+    if (const auto n = findings.pending; n > 0) {
+        p -= 25;
+        h -= scoring::cappedPenalty(n, 4, 20, 55);
+        alerts.push_back(makeAlert(pendingSectors, Severity::critical, true, fmt::arg("n", n)));
+    }
+    if (const auto n = findings.uncorrectable; n > 0) {
+        p -= 20;
+        h -= scoring::cappedPenalty(n, 5, 20, 50);
+        alerts.push_back(makeAlert(uncorrectable, Severity::critical, true, fmt::arg("n", n)));
+    }
+    if (const auto n = findings.reallocated; n > 0) {
+        p -= scoring::cappedPenalty(n, 1, 0, 25);
+        h -= scoring::cappedPenalty(n, 2, 10, 45);
+        const bool many = n > 19;
+        alerts.push_back(makeAlert(reallocated, many ? Severity::critical : Severity::warning, many, fmt::arg("n", n)));
+    }
+    if (const auto n = findings.spinRetries; n > 0) {
+        h -= 30;
+        alerts.push_back(makeAlert(spinRetry, Severity::critical, true, fmt::arg("n", n)));
+    }
+    if (const auto n = findings.crcErrors; n > 0) {
+        alerts.push_back(makeAlert(crcCable, Severity::advisory, false, fmt::arg("n", n)));
+    }
+    if (findings.wearSeen && findings.wearPercent) h = std::min(h, 100 - *findings.wearPercent);
+    if (findings.temperature && *findings.temperature >= settings.tempCriticalCelsius) {
+        h -= 10;
+        p -= 15;
+    }
+    h = std::max<std::int64_t>(h, 0);
+    p = std::max<std::int64_t>(p, 10);
+    return verdict;
+}
+
+// Most serious first; within a severity by attribute number, keeping the document's order on ties.
+void sortRows(std::vector<SmartAttributeItem>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const SmartAttributeItem& a, const SmartAttributeItem& b) {
+        if (a.severity != b.severity) return a.severity > b.severity;
+        return a.attributeID.value_or(999) < b.attributeID.value_or(999);
+    });
+}
+
+DriveMediumKind mediumKind(const Json& document, const Findings& findings, const ferrow::PhysicalDiskInfo& disk) {
+    if (const auto rotation = readInteger(document, "rotation_rate")) {
+        return *rotation != 0 ? DriveMediumKind::hdd : DriveMediumKind::sataSSD;
+    }
+    if (findings.wearSeen) return DriveMediumKind::sataSSD;
+    // Bridges that hide the rotation rate are far more often in front of spinning disks.
+    return disk.busProtocol == ferrow::DiskBusProtocol::usb ? DriveMediumKind::hdd : DriveMediumKind::sataSSD;
+}
+
+}  // namespace
+
+std::optional<DriveDiagnosticReport> SmartDiagnosticsEngine::parseSmartctlJSON(const std::vector<std::uint8_t>& data,
+                                                                               const ferrow::PhysicalDiskInfo& disk,
+                                                                               const SmartMonitorSettings& settings) {
+    Json document;
+    try {
+        document = host::parseJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    } catch (const host::JsonDecodeError&) {
+        return std::nullopt;
+    }
+    if (!document.is_object()) return std::nullopt;
+
+    Findings findings;
+    findings.passed = readBool(child(document, "smart_status"), "passed");
+    const auto entries = attributeEntries(document);
+    if (entries.empty() && !findings.passed) return std::nullopt;
+
+    const auto modelName = readText(document, "model_name").value_or(disk.displayTitle());
+    findings.temperature = readInteger(child(document, "temperature"), "current");
+    findings.powerOnHours = readCounter(child(document, "power_on_time"), "hours");
+    findings.powerCycles = readCounter(document, "power_cycle_count");
+
+    std::vector<SmartAttributeItem> rows;
+    for (const auto* json : entries) {
+        const auto entry = AttributeEntry::read(*json);
+        if (!entry) continue;
+        const auto severity = applyAttribute(*entry, settings, findings);
+        const auto meta = ataAttributeKnowledge(entry->id, entry->name);
+        rows.push_back({fmt::format("ata-{}", entry->id), entry->id, fmt::format("ID {:03d}", entry->id), meta.nameEN,
+                        meta.nameTR, meta.category, entry->raw, entry->rawString, entry->value, entry->worst,
+                        entry->thresh, entry->prefailure, severity, meta.explanationEN, meta.explanationTR,
+                        meta.remediationEN, meta.remediationTR});
+    }
+    sortRows(rows);
+
+    auto verdict = overallVerdict(findings, settings);
+    std::vector<std::string> adviceEN;
+    std::vector<std::string> adviceTR;
+    for (const auto& alert : verdict.alerts) {
+        adviceEN.push_back(alert.actionEN);
+        adviceTR.push_back(alert.actionTR);
+    }
+    if (verdict.alerts.empty()) {
+        adviceEN.emplace_back(atatexts::allNormalAdviceEN);
+        adviceTR.emplace_back(atatexts::allNormalAdviceTR);
+    }
+    const auto lifespan = estimateRemainingLifespan(findings.wearPercent, findings.powerOnHours, findings.bytesWritten);
+    const bool failed = findings.passed == false;
+
+    DriveDiagnosticReport report;
+    report.id = disk.id;
+    report.physicalDisk = disk;
+    report.physicalDisk.mediaName = modelName;
+    report.physicalDisk.deviceModel = modelName;
+    report.physicalDisk.sizeBytes = std::max<std::int64_t>(disk.sizeBytes, 0);
+    report.physicalDisk.smartStatusText = failed ? "Failing" : "Verified";
+    report.mediumKind = mediumKind(document, findings, disk);
+    report.firmwareRevision = readText(document, "firmware_version").value_or("");
+    report.serialNumber = readText(document, "serial_number").value_or("");
+    report.trimSupported = readBool(child(document, "trim"), "supported");
+    report.smartSource = SmartTelemetrySource::smartctlJSON;
+    report.smartStatusRaw = failed ? "FAILED" : "PASSED";
+    report.healthScore = verdict.health;
+    report.performanceScore = verdict.performance;
+    report.healthGrade = driveHealthGradeFrom(verdict.health);
+    report.temperatureCelsius = findings.temperature;
+    report.wearPercent = findings.wearPercent;
+    report.totalBytesWritten = findings.bytesWritten;
+    report.totalBytesRead = findings.bytesRead;
+    report.powerOnHours = findings.powerOnHours;
+    report.powerCycles = findings.powerCycles;
+    report.mediaAndBadSectorCount =
+        host::saturatingAdd(host::saturatingAdd(findings.pending, findings.uncorrectable), findings.reallocated);
+    report.pendingSectorCount = findings.pending;
+    report.reallocatedSectorCount = findings.reallocated;
+    report.crcInterfaceErrorCount = findings.crcErrors;
+    report.estimatedRemainingDays = lifespan.remainingDays;
+    report.estimatedDailyWriteGB = lifespan.dailyWriteGB;
+    report.attributes = std::move(rows);
+    report.earlyFailureWarnings = std::move(verdict.alerts);
+    report.recommendationsEN = std::move(adviceEN);
+    report.recommendationsTR = std::move(adviceTR);
+    report.sampledAt = std::chrono::system_clock::now();
+    return report;
+}
+
+}  // namespace drevon
