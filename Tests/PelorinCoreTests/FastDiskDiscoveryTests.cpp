@@ -13,8 +13,8 @@ namespace {
 using ferrow::DiskBusProtocol;
 using ferrow::DiskFileSystemKind;
 using ferrow::PhysicalDiskInfo;
-using pelorin::FastDiskDiscoveryService;
 using ferrowtest::plistDict;
+using pelorin::FastDiskDiscoveryService;
 namespace key = host::DiskDescriptionKey;
 
 std::vector<std::string> idsOf(const std::vector<PhysicalDiskInfo>& disks) {
@@ -48,8 +48,11 @@ public:
 };
 
 host::DiskDescription wholeDisk(const std::string& protocol, bool internal, const std::string& mediaName = "Disk") {
-    return {{key::mediaWhole, true},         {key::deviceProtocol, protocol}, {key::deviceInternal, internal},
-            {key::mediaName, mediaName},     {key::mediaSize, std::int64_t{1'000'000}},
+    return {{key::mediaWhole, true},
+            {key::deviceProtocol, protocol},
+            {key::deviceInternal, internal},
+            {key::mediaName, mediaName},
+            {key::mediaSize, std::int64_t{1'000'000}},
             {key::mediaContent, "GUID_partition_scheme"}};
 }
 
@@ -60,7 +63,8 @@ host::DiskDescription mountedVolume(const std::string& mountPoint) {
 // A machine of hand-made descriptions behind a disk list that names every whole disk and, for
 // each, the partitions given.
 struct HandMadeMachine {
-    std::shared_ptr<ferrowtest::RecordingDiskUtility> diskUtility = std::make_shared<ferrowtest::RecordingDiskUtility>();
+    std::shared_ptr<ferrowtest::RecordingDiskUtility> diskUtility =
+        std::make_shared<ferrowtest::RecordingDiskUtility>();
     std::map<std::string, host::DiskDescription> descriptions;
     std::shared_ptr<RecordedVolumes> volumes = std::make_shared<RecordedVolumes>();
     bool arbitration = true;
@@ -90,13 +94,17 @@ struct HandMadeMachine {
 
 TEST(FastDiskDiscovery, OrdersExternalThenOtherDisksThenImages) {
     HandMadeMachine machine;
-    machine.list({{"disk0", {"disk0s1"}}, {"disk10", {}}, {"disk4", {}}, {"disk7", {"disk7s1"}}, {"disk8", {}},
-                  {"disk2", {}}});
+    machine.list(
+        {{"disk0", {"disk0s1"}}, {"disk10", {}}, {"disk4", {}}, {"disk7", {"disk7s1"}}, {"disk8", {}}, {"disk2", {}}});
     machine.descriptions = {
-        {"disk0", wholeDisk("Apple Fabric", true)},        {"disk0s1", mountedVolume("/")},
-        {"disk10", wholeDisk("USB", false)},               {"disk4", wholeDisk("Thunderbolt", false)},
-        {"disk7", wholeDisk("USB", false)},                {"disk7s1", mountedVolume("/System/Volumes/Data")},
-        {"disk8", wholeDisk("Virtual Interface", false)},  {"disk2", wholeDisk("SATA", true)},
+        {"disk0", wholeDisk("Apple Fabric", true)},
+        {"disk0s1", mountedVolume("/")},
+        {"disk10", wholeDisk("USB", false)},
+        {"disk4", wholeDisk("Thunderbolt", false)},
+        {"disk7", wholeDisk("USB", false)},
+        {"disk7s1", mountedVolume("/System/Volumes/Data")},
+        {"disk8", wholeDisk("Virtual Interface", false)},
+        {"disk2", wholeDisk("SATA", true)},
     };
     const auto disks = machine.scan();
     // External disks by natural order; the external disk that boots goes among the others, before
@@ -116,8 +124,10 @@ TEST(FastDiskDiscovery, WholeDiskVolumesSizesAndSkippedDisks) {
     bare.erase(key::mediaSize);
     bare[key::volumePath] = "/Volumes/STICK/";
     bare[key::volumeKind] = "msdos";
-    machine.descriptions = {{"disk5", bare}, {"disk6", wholeDisk("USB", false)}, {"disk6s2", mountedVolume("/Volumes/B")}};
-    machine.volumes->byMountPoint["/Volumes/STICK"] = {"/Volumes/STICK", 8'000'000'000, 6'000'000'000, 0, true, false, "msdos"};
+    machine.descriptions = {
+        {"disk5", bare}, {"disk6", wholeDisk("USB", false)}, {"disk6s2", mountedVolume("/Volumes/B")}};
+    machine.volumes->byMountPoint["/Volumes/STICK"] = {"/Volumes/STICK", 8'000'000'000, 6'000'000'000, 0, true, false,
+                                                       "msdos"};
 
     const auto disks = machine.scan();
     ASSERT_EQ(idsOf(disks), (std::vector<std::string>{"disk5", "disk6"}));  // disk9 has no description
@@ -139,9 +149,12 @@ TEST(FastDiskDiscovery, WholeDiskVolumesSizesAndSkippedDisks) {
 TEST(FastDiskDiscovery, WithoutDiskArbitrationTheSlowerDiscoveryAnswers) {
     HandMadeMachine machine;
     machine.list({{"disk4", {}}});
-    machine.diskUtility->answer("info -plist disk4", plistDict({{"DeviceIdentifier", "disk4"}, {"WholeDisk", true},
-                                                                {"BusProtocol", "USB"}, {"Internal", false},
-                                                                {"MediaName", "Stick"}, {"Size", 1000}}));
+    machine.diskUtility->answer("info -plist disk4", plistDict({{"DeviceIdentifier", "disk4"},
+                                                                {"WholeDisk", true},
+                                                                {"BusProtocol", "USB"},
+                                                                {"Internal", false},
+                                                                {"MediaName", "Stick"},
+                                                                {"Size", 1000}}));
     machine.arbitration = false;
     const auto disks = machine.scan();
     EXPECT_EQ(disks, ferrow::DiskDiscoveryEngine(machine.diskUtility).scanAllDisks());
@@ -188,8 +201,10 @@ TEST(FastDiskDiscovery, DiskNamesAndMarkers) {
         EXPECT_EQ(disk.sizeBytes, 0);
     }
 
-    const host::DiskDescription container{{key::mediaName, "AppleAPFSMedia"}, {key::deviceProtocol, "PCI-Express"},
-                                          {key::deviceInternal, true}, {key::mediaSize, std::int64_t{-4}}};
+    const host::DiskDescription container{{key::mediaName, "AppleAPFSMedia"},
+                                          {key::deviceProtocol, "PCI-Express"},
+                                          {key::deviceInternal, true},
+                                          {key::mediaSize, std::int64_t{-4}}};
     const auto apfs = FastDiskDiscoveryService::buildPhysicalDiskInfo("disk3", container, nullptr, {});
     EXPECT_TRUE(apfs.isVirtualAPFSContainer);
     EXPECT_EQ(apfs.busProtocol, DiskBusProtocol::appleFabric);
@@ -209,11 +224,12 @@ TEST(FastDiskDiscovery, DiskNamesAndMarkers) {
 TEST(FastDiskDiscovery, VolumeRecords) {
     RecordedVolumes volumes;
     volumes.byMountPoint["/Volumes/USB"] = {"/Volumes/USB", 0, -5, 0, false, false, "exfat"};
-    const host::DiskDescription usb{{key::volumePath, "/Volumes/USB/"},       {key::volumeType, " ExFAT "},
-                                    {key::mediaContent, "Windows_NTFS"},      {key::mediaWritable, false},
-                                    {key::mediaSize, std::int64_t{64'000}},   {key::volumeUUID, "0e1d2c3b-4a59-4687-9a8b-7c6d5e4f3a2b"},
-                                    {key::deviceProtocol, "USB"},             {key::mediaName, "Stick"},
-                                    {key::mediaRemovable, std::int64_t{1}},   {key::deviceInternal, "yes"}};
+    const host::DiskDescription usb{
+        {key::volumePath, "/Volumes/USB/"},     {key::volumeType, " ExFAT "},
+        {key::mediaContent, "Windows_NTFS"},    {key::mediaWritable, false},
+        {key::mediaSize, std::int64_t{64'000}}, {key::volumeUUID, "0e1d2c3b-4a59-4687-9a8b-7c6d5e4f3a2b"},
+        {key::deviceProtocol, "USB"},           {key::mediaName, "Stick"},
+        {key::mediaRemovable, std::int64_t{1}}, {key::deviceInternal, "yes"}};
     const auto volume = FastDiskDiscoveryService::buildVolumeInfo("disk4s1", "disk4", usb, volumes);
     EXPECT_EQ(volume.mountPoint, "/Volumes/USB");
     EXPECT_EQ(volume.fileSystemRaw, "ExFAT");
@@ -228,8 +244,8 @@ TEST(FastDiskDiscovery, VolumeRecords) {
     EXPECT_EQ(volume.busProtocol, DiskBusProtocol::usb);
     EXPECT_FALSE(volume.isBootVolume);
 
-    const host::DiskDescription unmounted{{key::volumePath, ""}, {key::mediaContent, " Apple_APFS "},
-                                          {key::volumeUUID, "not a uuid"}};
+    const host::DiskDescription unmounted{
+        {key::volumePath, ""}, {key::mediaContent, " Apple_APFS "}, {key::volumeUUID, "not a uuid"}};
     const auto bare = FastDiskDiscoveryService::buildVolumeInfo("disk4s2", "disk4", unmounted, volumes);
     EXPECT_EQ(bare.mountPoint, std::nullopt);
     EXPECT_FALSE(bare.isMounted);
@@ -237,9 +253,10 @@ TEST(FastDiskDiscovery, VolumeRecords) {
     EXPECT_EQ(bare.uuid, std::nullopt);
     EXPECT_EQ(bare.name, "disk4s2");
 
-    for (const auto& [mountPoint, boot] : {std::pair{"/System/Volumes/Data", true}, std::pair{"/Volumes/Data", false},
-                                           std::pair{"/", true}}) {
-        const auto v = FastDiskDiscoveryService::buildVolumeInfo("disk3s1", "disk3", mountedVolume(mountPoint), volumes);
+    for (const auto& [mountPoint, boot] :
+         {std::pair{"/System/Volumes/Data", true}, std::pair{"/Volumes/Data", false}, std::pair{"/", true}}) {
+        const auto v =
+            FastDiskDiscoveryService::buildVolumeInfo("disk3s1", "disk3", mountedVolume(mountPoint), volumes);
         EXPECT_EQ(v.isBootVolume, boot) << mountPoint;
         EXPECT_EQ(v.mountPoint, mountPoint);
     }

@@ -43,9 +43,9 @@ protected:
 
 TEST(WholeDiskIdentifier, TakesTheWholeDiskOfRawDiskPathsOnly) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"/dev/rdisk12s3", "disk12"}, {"/dev/disk3s1s1", "disk3"}, {"/dev/disk0", "disk0"},
-        {"/Volumes/disk3", std::nullopt}, {"/dev/diskX", std::nullopt}, {"/dev/rdisk", std::nullopt},
-        {"/dev/sda", std::nullopt}, {"/dev/rdisk4s", std::nullopt}, {" /dev/disk4", std::nullopt},
+        {"/dev/rdisk12s3", "disk12"},     {"/dev/disk3s1s1", "disk3"},    {"/dev/disk0", "disk0"},
+        {"/Volumes/disk3", std::nullopt}, {"/dev/diskX", std::nullopt},   {"/dev/rdisk", std::nullopt},
+        {"/dev/sda", std::nullopt},       {"/dev/rdisk4s", std::nullopt}, {" /dev/disk4", std::nullopt},
         {"/dev/rDisk4", std::nullopt},
     };
     for (const auto& [path, expected] : cases) {
@@ -189,8 +189,9 @@ TEST_F(RawAccessTest, FailedUnmountIsDeviceBusyWithTheDiskUtilityWords) {
     machine.diskUtilityTool().answer("unmountDisk /dev/disk5", 1, "",
                                      "Unmount of disk5 failed: at least one volume could not be unmounted\n");
     const auto busy = failure<E>("/dev/rdisk5");
-    EXPECT_EQ(busy.errorCase(),
-              E::Case(E::DeviceBusy{"/dev/rdisk5", "Unmount of disk5 failed: at least one volume could not be unmounted"}));
+    EXPECT_EQ(
+        busy.errorCase(),
+        E::Case(E::DeviceBusy{"/dev/rdisk5", "Unmount of disk5 failed: at least one volume could not be unmounted"}));
     EXPECT_NE(std::string(busy.what()).find("in use (Unmount of disk5 failed"), std::string::npos);
 
     machine.diskUtilityTool().answer("unmountDisk /dev/disk5", 1, "");

@@ -13,12 +13,13 @@ namespace {
 
 // Stable, so disks equal on every key keep their discovery order.
 void sortInDiskOrder(std::vector<ferrow::PhysicalDiskInfo>& disks) {
-    std::stable_sort(disks.begin(), disks.end(), [](const ferrow::PhysicalDiskInfo& a, const ferrow::PhysicalDiskInfo& b) {
-        if (a.isExternalPhysical() != b.isExternalPhysical()) return a.isExternalPhysical();
-        if (a.isDiskImage != b.isDiskImage) return !a.isDiskImage;
-        if (a.isInternal != b.isInternal) return !a.isInternal;
-        return host::localizedStandardCompare(a.id, b.id) < 0;
-    });
+    std::stable_sort(disks.begin(), disks.end(),
+                     [](const ferrow::PhysicalDiskInfo& a, const ferrow::PhysicalDiskInfo& b) {
+                         if (a.isExternalPhysical() != b.isExternalPhysical()) return a.isExternalPhysical();
+                         if (a.isDiskImage != b.isDiskImage) return !a.isDiskImage;
+                         if (a.isInternal != b.isInternal) return !a.isInternal;
+                         return host::localizedStandardCompare(a.id, b.id) < 0;
+                     });
 }
 
 std::optional<vyra::VyraProcessResult> listDisks(const ferrow::DiskUtilityTool& tool) {
