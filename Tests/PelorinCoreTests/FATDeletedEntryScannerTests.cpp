@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
@@ -30,6 +31,10 @@ std::string digestOf(std::string_view bytes) {
     pelorin::Sha256Stream digest;
     digest.update(bytes.data(), bytes.size());
     return digest.hexDigest();
+}
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 std::string patternText(std::size_t length, char seed) {
@@ -138,7 +143,7 @@ TEST_F(FATScanTest, FixtureYieldsItsDeletedFileWithTheLongNameAcrossFragments) {
     const std::string name = " ABCDEFGHIJK\U0001F4C4.pdf ";
     const std::string payload = patternText(5000, 'a');
     const auto path = fat::createSyntheticDeletedFAT32Image(
-        dir / "nested/folder/fixture.img", name, std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
+        dir / "nested/folder/fixture.img", name, bytesOf(payload));
     EXPECT_EQ(path, dir / "nested/folder/fixture.img");
     EXPECT_EQ(std::filesystem::file_size(path), 40'960u);
 
@@ -176,7 +181,7 @@ TEST_F(FATScanTest, FixtureEdgesOfNameAndPayload) {
     for (const auto& c : cases) {
         const std::string payload = patternText(c.payloadLength, 'k');
         const auto path = fat::createSyntheticDeletedFAT32Image(
-            dir / "edge.img", c.fileName, std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
+            dir / "edge.img", c.fileName, bytesOf(payload));
         const Items items = scan(path.string());
         if (!c.expectedName) {
             EXPECT_TRUE(items.empty()) << c.fileName;
@@ -195,9 +200,14 @@ TEST_F(FATScanTest, FixtureWriterReportsFailuresAndRefusesOversizedPayloads) {
     testsupport::writeFile(dir / "file", "x");
     EXPECT_THROW(fat::createSyntheticDeletedFAT32Image(dir / "file/below/fixture.img", "a.txt", {}),
                  std::system_error);
-    // Only the length is looked at before refusing, so no 4 GiB buffer is needed.
-    const std::span<const std::uint8_t> huge(reinterpret_cast<const std::uint8_t*>(this), std::size_t{1} << 32);
-    EXPECT_THROW(fat::createSyntheticDeletedFAT32Image(dir / "huge.img", "a.txt", huge), std::length_error);
+    // 4 GiB of zero pages that cost nothing unless touched.
+    constexpr std::size_t hugeLength = std::size_t{1} << 32;
+    void* huge = ::mmap(nullptr, hugeLength, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(huge, MAP_FAILED);
+    EXPECT_THROW(fat::createSyntheticDeletedFAT32Image(dir / "huge.img", "a.txt",
+                                                       {static_cast<const std::uint8_t*>(huge), hugeLength}),
+                 std::length_error);
+    ::munmap(huge, hugeLength);
     EXPECT_FALSE(std::filesystem::exists(dir / "huge.img"));
 }
 
@@ -327,7 +337,7 @@ TEST_F(FATScanTest, VolumesAreFoundThroughThePartitionTableOrAtTheGivenOffset) {
 TEST_F(FATScanTest, GivenDescriptorStaysOpenAndNamesTheCallersPath) {
     const std::string payload = "descriptor";
     const auto path = fat::createSyntheticDeletedFAT32Image(
-        dir / "fixture.img", "a.txt", std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
+        dir / "fixture.img", "a.txt", bytesOf(payload));
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     const Items items = fat::scanDeletedFiles("/dev/rdisk7", fd, std::nullopt, 64, [] { return false; }, {});
@@ -361,7 +371,7 @@ TEST_F(FATScanTest, CancellationKeepsWhatWasDelivered) {
 TEST_F(FATScanTest, FourKilobyteSectorsAndBadSectors) {
     const std::string payload = patternText(8192, 'q');
     const auto path = fat::createSyntheticDeletedFAT32Image(
-        dir / "fixture.img", "data.bin", std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
+        dir / "fixture.img", "data.bin", bytesOf(payload));
 
     medium.presentAsDevice(4096);
     Items items = scan(path.string());

@@ -112,7 +112,8 @@ TEST_F(PartitionTableScannerTest, UnusableGPTHeaderFallsBackToTheMBRWhoseProtect
         {"entry size 127", [](Image& image, pelorin::SimulatedRawMedium&) { le::writeUInt32LE(image, 512 + 84, 127); }},
         {"entry size 513", [](Image& image, pelorin::SimulatedRawMedium&) { le::writeUInt32LE(image, 512 + 84, 513); }},
         {"no entries", [](Image& image, pelorin::SimulatedRawMedium&) { le::writeUInt32LE(image, 512 + 80, 0); }},
-        {"array past the end", [](Image& image, pelorin::SimulatedRawMedium&) { le::writeUInt64LE(image, 512 + 72, 250); }},
+        {"array past the end",
+         [](Image& image, pelorin::SimulatedRawMedium&) { le::writeUInt64LE(image, 512 + 72, 250); }},
         {"array offset overflows",
          [](Image& image, pelorin::SimulatedRawMedium&) { le::writeUInt64LE(image, 512 + 72, 1ULL << 60); }},
     };

@@ -99,8 +99,9 @@ private:
     }
 
     void visitShortEntry(Bytes entry, bool isDeleted, const std::string& prefix, const std::string& name) {
-        const std::uint32_t firstCluster =
-            std::uint32_t{RawSourceReader::readUInt16LE(entry, layout::firstClusterHighOffset)} << 16 | RawSourceReader::readUInt16LE(entry, layout::firstClusterLowOffset);
+        const std::uint32_t high = RawSourceReader::readUInt16LE(entry, layout::firstClusterHighOffset);
+        const std::uint32_t low = RawSourceReader::readUInt16LE(entry, layout::firstClusterLowOffset);
+        const std::uint32_t firstCluster = high << 16 | low;
         const bool isDirectory = (entry[layout::attributesOffset] & layout::directoryBit) != 0;
         // Deleted directories are descended into too: their files are often intact.
         if (isDirectory) {

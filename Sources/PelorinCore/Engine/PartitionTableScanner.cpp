@@ -54,8 +54,8 @@ std::optional<DiscoveredPartitionSlice> gptEntrySlice(Bytes entry, std::uint32_t
 std::optional<Slices> gptSlices(int fd, std::uint64_t total, std::int64_t blockSize, std::uint64_t sectorSize) {
     if (total < smallestGPTSectorCount * sectorSize) return std::nullopt;
     const auto header = RawSourceReader::readBytes(fd, sectorSize, gptHeaderLength, true, blockSize);
-    if (!header || !std::ranges::equal(Bytes(*header).first(gptSignature.size()), gptSignature,
-                                       [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); })) {
+    if (!header || !std::ranges::equal(Bytes(*header).first(gptSignature.size()), gptSignature, {}, {},
+                                       [](char c) { return static_cast<std::uint8_t>(c); })) {
         return std::nullopt;
     }
     const std::uint64_t entryArrayLBA = RawSourceReader::readUInt64LE(*header, 72);
@@ -117,7 +117,9 @@ std::vector<DiscoveredPartitionSlice> discoverPartitionOffsets(int fd) {
 
     Slices slices{{"raw-0", "Superfloppy", "Offset 0", 0, total}};
     std::vector<std::uint64_t> sectorSizes{mbrSectorSize};
-    if (blockSize > static_cast<std::int64_t>(mbrSectorSize)) sectorSizes.push_back(static_cast<std::uint64_t>(blockSize));
+    if (blockSize > static_cast<std::int64_t>(mbrSectorSize)) {
+        sectorSizes.push_back(static_cast<std::uint64_t>(blockSize));
+    }
     for (const std::uint64_t sectorSize : sectorSizes) {
         // Once an entry array has been read, the table has spoken, even when it names no partition.
         if (auto gpt = gptSlices(fd, total, blockSize, sectorSize)) {
