@@ -26,6 +26,8 @@ packages=(
   lsof
   smartmontools
   gddrescue
+  dosfstools
+  mtools
   libxcb1-dev
   libxcb-keysyms1-dev
   libxcb-xtest0-dev

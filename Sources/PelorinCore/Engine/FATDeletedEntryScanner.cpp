@@ -1,0 +1,179 @@
+#include "PelorinCore/Engine/FATDeletedEntryScanner.hpp"
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <deque>
+#include <unordered_set>
+
+#include "PelorinCore/Engine/CheckedArithmetic.hpp"
+#include "PelorinCore/Engine/FATDirectoryLayout.hpp"
+#include "PelorinCore/Engine/RawSourceReader.hpp"
+#include "PelorinCore/Engine/UTF16Text.hpp"
+
+namespace pelorin::FATDeletedEntryScanner {
+namespace {
+
+using DeletedEntryScan::VolumeScanContext;
+using Bytes = std::span<const std::uint8_t>;
+namespace layout = FATDirectoryLayout;
+
+constexpr std::int64_t bootSectorLength = 512;
+constexpr std::uint32_t clusterMask = 0x0FFFFFFF;
+constexpr std::uint32_t lastChainCluster = 0x0FFFFFF6;  // above: bad cluster and end-of-chain marks
+
+struct PendingDirectory {
+    std::uint32_t cluster;
+    std::string path;
+};
+
+// One volume's walk: the directories still to read and the clusters already read.
+class DirectoryWalk {
+public:
+    DirectoryWalk(VolumeScanContext& volume, const FAT32BPB& bpb) : volume_(volume), bpb_(bpb) {}
+
+    void run(std::int64_t maxClustersToScan) {
+        queue_.push_back({bpb_.rootCluster, ""});
+        while (!queue_.empty()) {
+            if (static_cast<std::int64_t>(visited_.size()) >= maxClustersToScan || volume_.shouldCancel()) return;
+            PendingDirectory next = std::move(queue_.front());
+            queue_.pop_front();
+            if (!visited_.insert(next.cluster).second) continue;
+
+            const auto cluster = readCluster(next.cluster);
+            if (!cluster) continue;  // a cluster we cannot read also hides the rest of its chain
+            queueNextInChain(next);
+            if (!walkEntries(*cluster, next.path)) return;
+        }
+    }
+
+private:
+    std::optional<std::uint64_t> onSource(std::optional<std::uint64_t> inVolume) const {
+        return inVolume ? checkedAdd(volume_.volumeOffset(), *inVolume) : std::nullopt;
+    }
+
+    std::optional<std::vector<std::uint8_t>> readCluster(std::uint32_t cluster) const {
+        const auto position = onSource(bpb_.byteOffset(cluster));
+        if (!position) return std::nullopt;
+        return volume_.readExact(*position, bpb_.clusterSizeBytes());
+    }
+
+    // The rest of a directory is queued behind the directories already waiting; only the first
+    // FAT is consulted.
+    void queueNextInChain(const PendingDirectory& directory) {
+        const auto position = onSource(bpb_.fatEntryByteOffset(directory.cluster));
+        if (!position) return;
+        const auto entry = volume_.readExact(*position, 4);
+        if (!entry) return;
+        const std::uint32_t next = RawSourceReader::readUInt32LE(*entry, 0) & clusterMask;
+        if (next >= 2 && next <= lastChainCluster && next != directory.cluster && !visited_.contains(next)) {
+            queue_.push_back({next, directory.path});
+        }
+    }
+
+    // False when the scan was cancelled in the middle of the cluster. Long-name fragments do not
+    // carry over into the next cluster of the chain.
+    bool walkEntries(Bytes cluster, const std::string& prefix) {
+        std::u16string pendingLongName;  // fragments come last first, so each is put in front
+        for (std::size_t at = 0; at + layout::entryLength <= cluster.size(); at += layout::entryLength) {
+            if (volume_.shouldCancel()) return false;
+            const Bytes entry = cluster.subspan(at, layout::entryLength);
+            const std::uint8_t attributes = entry[layout::attributesOffset];
+            if (entry[0] == layout::endOfDirectory) return true;
+            if (attributes == layout::longNameAttributes) {
+                pendingLongName.insert(0, decodeLFNFragment(entry));
+                continue;
+            }
+            if (attributes & layout::volumeLabelBit) {
+                pendingLongName.clear();
+                continue;
+            }
+            const bool isDeleted = entry[0] == layout::deletedMarker;
+            std::string name = trimmedLongName(pendingLongName);
+            if (name.empty()) name = decodeShortName(entry, isDeleted);
+            pendingLongName.clear();
+            if (name == "." || name == "..") continue;
+            visitShortEntry(entry, isDeleted, prefix, name);
+        }
+        return true;
+    }
+
+    void visitShortEntry(Bytes entry, bool isDeleted, const std::string& prefix, const std::string& name) {
+        const std::uint32_t high = RawSourceReader::readUInt16LE(entry, layout::firstClusterHighOffset);
+        const std::uint32_t low = RawSourceReader::readUInt16LE(entry, layout::firstClusterLowOffset);
+        const std::uint32_t firstCluster = high << 16 | low;
+        const bool isDirectory = (entry[layout::attributesOffset] & layout::directoryBit) != 0;
+        // Deleted directories are descended into too: their files are often intact.
+        if (isDirectory) {
+            if (firstCluster > 1) queue_.push_back({firstCluster, DeletedEntryScan::childPath(prefix, name)});
+            return;
+        }
+        const std::uint32_t size = RawSourceReader::readUInt32LE(entry, layout::fileSizeOffset);
+        if (!isDeleted || firstCluster < 2 || size == 0) return;
+        const auto position = onSource(bpb_.byteOffset(firstCluster));
+        if (!position || !volume_.holds(*position, size)) return;
+        volume_.deliver({
+            .name = name,
+            .relativePath = DeletedEntryScan::childPath(prefix, name),
+            .byteOffset = *position,
+            .byteLength = size,
+            .extents = std::nullopt,
+            .modifiedAt =
+                decodeDOSTimestamp(RawSourceReader::readUInt16LE(entry, layout::writeTimeOffset),
+                                             RawSourceReader::readUInt16LE(entry, layout::writeDateOffset)),
+            .notes = fmt::format("FAT32 Deleted Entry (Original Filename \u00B7 Cluster #{})", firstCluster),
+        });
+    }
+
+    static std::string trimmedLongName(const std::u16string& units) {
+        const std::size_t first = units.find_first_not_of(u" \0", 0, 2);
+        if (first == std::u16string::npos) return {};
+        const std::size_t last = units.find_last_not_of(u" \0", std::u16string::npos, 2);
+        return utf8FromUTF16(std::u16string_view(units).substr(first, last - first + 1));
+    }
+
+    VolumeScanContext& volume_;
+    const FAT32BPB& bpb_;
+    std::deque<PendingDirectory> queue_;
+    std::unordered_set<std::uint32_t> visited_;
+};
+
+void scanVolume(VolumeScanContext& volume, std::int64_t maxClustersToScan) {
+    const auto bootSector = volume.readExact(volume.volumeOffset(), bootSectorLength);
+    if (!bootSector) return;
+    const auto bpb = parseBPB(*bootSector);
+    if (!bpb) return;
+    DirectoryWalk(volume, *bpb).run(maxClustersToScan);
+}
+
+}  // namespace
+
+std::vector<RecoverableFileItem> scanDeletedFiles(const std::string& sourcePath, std::optional<std::int32_t> sourceFD,
+                                                  std::optional<std::uint64_t> partitionOffset,
+                                                  std::int64_t maxClustersToScan,
+                                                  const DeletedEntryScan::ShouldCancel& shouldCancel,
+                                                  const DeletedEntryScan::OnItemFound& onItemFound) {
+    return DeletedEntryScan::scanDeletedFiles(
+        sourcePath, sourceFD, partitionOffset, shouldCancel, onItemFound,
+        [maxClustersToScan](VolumeScanContext& volume) { scanVolume(volume, maxClustersToScan); });
+}
+
+std::optional<FAT32BPB> parseBPB(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < bootSectorLength || bytes[510] != 0x55 || bytes[511] != 0xAA) return std::nullopt;
+    const std::uint16_t bytesPerSector = RawSourceReader::readUInt16LE(bytes, 11);
+    const std::uint8_t sectorsPerCluster = bytes[13];
+    const std::uint8_t numFATs = bytes[16];
+    const std::uint16_t fatSize16 = RawSourceReader::readUInt16LE(bytes, 22);
+    const std::uint32_t fatSize32 = RawSourceReader::readUInt32LE(bytes, 36);
+    const std::uint32_t rootCluster = RawSourceReader::readUInt32LE(bytes, 44);
+    const bool validSectorSize =
+        bytesPerSector == 512 || bytesPerSector == 1024 || bytesPerSector == 2048 || bytesPerSector == 4096;
+    if (!validSectorSize || sectorsPerCluster == 0 || !std::has_single_bit(sectorsPerCluster) || numFATs < 1 ||
+        numFATs > 4 || fatSize16 != 0 || fatSize32 == 0 || rootCluster < 2) {
+        return std::nullopt;
+    }
+    return FAT32BPB{bytesPerSector, sectorsPerCluster, RawSourceReader::readUInt16LE(bytes, 14), numFATs, fatSize32,
+                    rootCluster};
+}
+
+}  // namespace pelorin::FATDeletedEntryScanner
