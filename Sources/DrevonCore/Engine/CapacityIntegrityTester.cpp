@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/TestFreeSpace.hpp"
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
 #include "DrevonCore/Engine/Xorshift64Star.hpp"
@@ -110,7 +111,7 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     std::vector<PartFile> parts;
     std::int64_t written = 0;
     while (written < total) {
-        if (shouldCancel()) throw CapacityVerifyError::cancelled();
+        if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
         PartFile part{runFolder / fmt::format("verify-{:04d}.part", parts.size()), written,
                       std::min(kBlocksPerPartFile, total - written)};
         std::optional<host::UncachedFile> file;
@@ -120,7 +121,7 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
             throw CapacityVerifyError::ioFailed(systemText(error.code().value()));
         }
         for (std::int64_t i = 0; i < part.blockCount; ++i) {
-            if (shouldCancel()) throw CapacityVerifyError::cancelled();
+            if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
             fillDeterministicBlock(expected, part.firstBlock + i, seed);
             const auto outcome = writeFully(*file, expected.data(), expected.size(), i * kBlockBytes);
             if (outcome.error != 0) throw CapacityVerifyError::ioFailed(systemText(outcome.error));
@@ -143,7 +144,7 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     std::int64_t verified = 0;
     std::int64_t corrupted = 0;
     for (const auto& part : parts) {
-        if (shouldCancel()) throw CapacityVerifyError::cancelled();
+        if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
         std::optional<host::UncachedFile> file;
         try {
             file.emplace(host::UncachedFile::open(part.path, host::UncachedFile::Access::read));
@@ -152,9 +153,9 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
             processed += part.blockCount;
             continue;
         }
-        if (shouldCancel()) throw CapacityVerifyError::cancelled();
+        if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
         for (std::int64_t i = 0; i < part.blockCount; ++i) {
-            if (i > 0 && shouldCancel()) throw CapacityVerifyError::cancelled();
+            if (i > 0 && isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
             fillDeterministicBlock(expected, part.firstBlock + i, seed);
             const ssize_t got = file->read(readBack.data(), readBack.size(), i * kBlockBytes);
             if (got == kBlockBytes && std::memcmp(readBack.data(), expected.data(), expected.size()) == 0) {

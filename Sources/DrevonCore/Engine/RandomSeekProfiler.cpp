@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/VolumeTreeWalk.hpp"
 #include "DrevonCore/Engine/Xorshift64Star.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
@@ -32,15 +33,6 @@ constexpr std::uint64_t kSeed = 0x5EEC0FF1CEB0BA57ULL;
 constexpr std::size_t kMaxTargets = 24;
 constexpr std::size_t kMaxEntries = 6000;
 
-bool isDataless(const struct stat& status) {
-#ifdef SF_DATALESS
-    return (status.st_flags & SF_DATALESS) != 0;
-#else
-    static_cast<void>(status);
-    return false;
-#endif
-}
-
 bool isExcludedFolderName(const std::string& name) {
     static constexpr std::array<const char*, 6> kNames = {".Spotlight-V100", ".fseventsd", ".Trashes",
                                                           "node_modules",    ".git",       "CloudStorage"};
@@ -50,7 +42,7 @@ bool isExcludedFolderName(const std::string& name) {
 // A regular file of at least 1 MiB whose data is on the medium.
 std::optional<std::uint64_t> qualifyingSize(const std::filesystem::path& path) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || isDataless(status)) return std::nullopt;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || isDatalessPlaceholder(status)) return std::nullopt;
     const auto size = static_cast<std::uint64_t>(status.st_size);
     if (size < kMinimumFileBytes) return std::nullopt;
     return size;
@@ -137,7 +129,7 @@ RandomSeekProfileResult RandomSeekProfiler::runSeekProfile(
     RandomSeekProfileResult result;
     std::int64_t sample = 0;
     for (const auto& tier : kTiers) {
-        if (shouldCancel()) {
+        if (isSet(shouldCancel)) {
             result.wasCancelled = true;
             break;
         }
@@ -145,7 +137,7 @@ RandomSeekProfileResult RandomSeekProfiler::runSeekProfile(
         double bytesRead = 0;
         double readSeconds = 0;
         for (std::int64_t n = 0; n < perTier; ++n, ++sample) {
-            if (shouldCancel()) {
+            if (isSet(shouldCancel)) {
                 result.wasCancelled = true;
                 break;
             }

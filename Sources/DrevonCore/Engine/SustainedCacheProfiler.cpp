@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/TestFreeSpace.hpp"
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
@@ -142,7 +143,7 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
     std::vector<SustainedWriteSample> samples;
     bool cancelled = false;
     for (std::int64_t k = 0; k < chunks; ++k) {
-        if (shouldCancel()) {
+        if (isSet(shouldCancel)) {
             cancelled = true;
             break;
         }
