@@ -1,0 +1,193 @@
+#include "DrevonCore/Engine/CapacityIntegrityTester.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "DrevonCore/Engine/SurfaceScanFlags.hpp"
+#include "DrevonCore/Engine/TestFreeSpace.hpp"
+#include "DrevonCore/Engine/TestScratchFiles.hpp"
+#include "DrevonCore/Engine/Xorshift64Star.hpp"
+#include "HostPlatform/Devices/UncachedIO.hpp"
+#include "HostPlatform/Uuid.hpp"
+
+namespace drevon {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr std::uint64_t kBlockMultiplier = 0x9E3779B97F4A7C15ULL;
+constexpr std::uint64_t kZeroStateSubstitute = 0xD1B54A32D192ED03ULL;
+
+struct PartFile {
+    std::filesystem::path path;
+    std::int64_t firstBlock = 0;
+    std::int64_t blockCount = 0;
+};
+
+double secondsSince(Steady::time_point start, double floor = 0.001) {
+    return std::max(std::chrono::duration<double>(Steady::now() - start).count(), floor);
+}
+
+// A fresh seed per run, so data an earlier run left on the medium never matches.
+std::uint64_t makeRunSeed() {
+    std::random_device device;
+    const std::uint64_t random = (std::uint64_t{device()} << 32) ^ device();
+    const auto millis = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    std::uint64_t mixed = random ^ (millis * 0xBF58476D1CE4E5B9ULL);
+    mixed ^= mixed >> 31;
+    return mixed;
+}
+
+// About 32 reports per phase once the test is large enough for that to matter.
+bool isReportDue(std::int64_t count, std::int64_t total) {
+    if (total < 32) return true;
+    return count % (total / 32) == 0 || count == total;
+}
+
+std::string systemText(int error) { return std::generic_category().message(error); }
+
+std::filesystem::path makeRunFolder(const std::filesystem::path& target) {
+    auto folder = target / (".drevon-capacity-verify-" + host::Uuid::random().uuidString());
+    createPrivateFolder(folder);
+    return folder;
+}
+
+}  // namespace
+
+CapacityIntegrityTester::CapacityIntegrityTester() : CapacityIntegrityTester(host::makeVolumeInfoSource()) {}
+
+CapacityIntegrityTester::CapacityIntegrityTester(std::shared_ptr<host::VolumeInfoSource> volumes)
+    : volumes_(std::move(volumes)) {}
+
+void CapacityIntegrityTester::fillDeterministicBlock(std::span<std::uint8_t> block, std::int64_t blockIndex,
+                                                     std::uint64_t seed) {
+    std::uint64_t state = seed ^ ((static_cast<std::uint64_t>(blockIndex) + 1) * kBlockMultiplier);
+    Xorshift64Star generator(state == 0 ? kZeroStateSubstitute : state);
+    for (std::size_t at = 0; at + 8 <= block.size(); at += 8) {
+        const std::uint64_t word = generator.next();
+        for (std::size_t byte = 0; byte < 8; ++byte) {
+            block[at + byte] = static_cast<std::uint8_t>(word >> (8 * byte));
+        }
+    }
+}
+
+CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
+    const std::filesystem::path& targetDirectory, const std::string& volumeName, std::int64_t testSizeMB,
+    const std::function<bool()>& shouldCancel, const std::function<void(const CapacityVerifyProgress&)>& onProgress) {
+    const std::int64_t total = std::clamp<std::int64_t>(testSizeMB, 4, 8192);
+    const auto volume = volumes_->volumeOf(targetDirectory);
+    if (!volume) {
+        throw std::system_error(ENOENT, std::generic_category(),
+                                "Cannot read the volume of " + targetDirectory.string());
+    }
+    if (volume->readOnly) throw CapacityVerifyError::readOnlyTarget(targetDirectory.string());
+    if (const auto free = reportedFreeBytes(*volume); free && *free < (total + kWriteTestHeadroomMB) * kBlockBytes) {
+        throw CapacityVerifyError::insufficientFreeSpace(total + kWriteTestHeadroomMB, *free / kBlockBytes);
+    }
+
+    const auto runFolder = makeRunFolder(targetDirectory);
+    const ScratchRemoval removeRunFolder(runFolder);
+    const std::uint64_t seed = makeRunSeed();
+    std::vector<std::uint8_t> expected(kBlockBytes);
+    const auto start = Steady::now();
+
+    auto report = [&](double fraction, std::string en, std::string tr, std::int64_t done, double rate,
+                      std::int64_t corrupted) {
+        if (onProgress && isReportDue(done, total)) {
+            onProgress(CapacityVerifyProgress(std::clamp(fraction, 0.0, 1.0), std::move(en), std::move(tr), done,
+                                              total, rate, corrupted));
+        }
+    };
+
+    // Write phase.
+    std::vector<PartFile> parts;
+    std::int64_t written = 0;
+    while (written < total) {
+        if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+        PartFile part{runFolder / fmt::format("verify-{:04d}.part", parts.size()), written,
+                      std::min(kBlocksPerPartFile, total - written)};
+        std::optional<host::UncachedFile> file;
+        try {
+            file.emplace(host::UncachedFile::open(part.path, host::UncachedFile::Access::createNew));
+        } catch (const std::system_error& error) {
+            throw CapacityVerifyError::ioFailed(systemText(error.code().value()));
+        }
+        for (std::int64_t i = 0; i < part.blockCount; ++i) {
+            if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+            fillDeterministicBlock(expected, part.firstBlock + i, seed);
+            const auto outcome = writeFully(*file, expected.data(), expected.size(), i * kBlockBytes);
+            if (outcome.error != 0) throw CapacityVerifyError::ioFailed(systemText(outcome.error));
+            ++written;
+            report(static_cast<double>(written) * 0.5 / static_cast<double>(total),
+                   fmt::format("Writing cryptographic test pattern ({}/{} MiB)\u2026", written, total),
+                   fmt::format("Doğrulama deseni yazılıyor ({}/{} MiB)\u2026", written, total), written,
+                   static_cast<double>(written) / secondsSince(start), 0);
+        }
+        if (!file->sync()) throw CapacityVerifyError::ioFailed(systemText(errno));
+        file.reset();
+        parts.push_back(std::move(part));
+    }
+    const double writeSeconds = secondsSince(start);
+
+    // Verify phase.
+    const auto verifyStart = Steady::now();
+    std::vector<std::uint8_t> readBack(kBlockBytes);
+    std::int64_t processed = 0;
+    std::int64_t verified = 0;
+    std::int64_t corrupted = 0;
+    for (const auto& part : parts) {
+        if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+        std::optional<host::UncachedFile> file;
+        try {
+            file.emplace(host::UncachedFile::open(part.path, host::UncachedFile::Access::read));
+        } catch (const std::system_error&) {
+            corrupted += part.blockCount;
+            processed += part.blockCount;
+            continue;
+        }
+        if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+        for (std::int64_t i = 0; i < part.blockCount; ++i) {
+            if (i > 0 && isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+            fillDeterministicBlock(expected, part.firstBlock + i, seed);
+            const ssize_t got = file->read(readBack.data(), readBack.size(), i * kBlockBytes);
+            if (got == kBlockBytes && std::memcmp(readBack.data(), expected.data(), expected.size()) == 0) {
+                ++verified;
+            } else {
+                ++corrupted;
+            }
+            ++processed;
+            report(0.5 + static_cast<double>(processed) * 0.5 / static_cast<double>(total),
+                   fmt::format("Verifying read-back integrity ({}/{} MiB)\u2026", processed, total),
+                   fmt::format("Geri okuma bütünlüğü doğrulanıyor ({}/{} MiB)\u2026", processed, total), processed,
+                   static_cast<double>(processed) / secondsSince(verifyStart), corrupted);
+        }
+    }
+    const double verifySeconds = secondsSince(verifyStart);
+
+    CapacityVerifyResult result;
+    result.id = host::Uuid::random();
+    result.volumeName = volumeName;
+    result.targetPath = targetDirectory.string();
+    result.testedMegabytes = total;
+    result.blocksWritten = written;
+    result.blocksVerifiedOK = verified;
+    result.corruptedBlocks = corrupted;
+    result.writeMBps = static_cast<double>(written) / writeSeconds;
+    result.verifyReadMBps = static_cast<double>(processed) / verifySeconds;
+    result.elapsedSeconds = secondsSince(start);
+    result.passed = CapacityVerifyResult::passes(total, verified, corrupted);
+    result.verdictEN = CapacityVerifyResult::verdictENFor(result.passed, total, corrupted);
+    result.verdictTR = CapacityVerifyResult::verdictTRFor(result.passed, total, corrupted);
+    result.verifiedAt = std::chrono::system_clock::now();
+    return result;
+}
+
+}  // namespace drevon

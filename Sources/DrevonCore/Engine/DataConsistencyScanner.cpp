@@ -1,0 +1,261 @@
+#include "DrevonCore/Engine/DataConsistencyScanner.hpp"
+
+#include <sys/stat.h>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "DrevonCore/Engine/SurfaceScanFlags.hpp"
+#include "DrevonCore/Engine/VolumeTreeWalk.hpp"
+#include "HostPlatform/Devices/UncachedIO.hpp"
+#include "HostPlatform/Uuid.hpp"
+
+namespace drevon {
+namespace {
+
+namespace fs = std::filesystem;
+using Steady = std::chrono::steady_clock;
+using Digest = std::array<std::uint8_t, 32>;
+
+constexpr std::uint64_t kMiB = 1'048'576;
+constexpr std::size_t kChunkBytes = 262'144;
+constexpr std::uint64_t kPerFileCap = 8 * kMiB;
+constexpr off_t kSmallestFile = 4096;
+constexpr std::size_t kEntryCap = 40'000;
+constexpr std::size_t kRecordedMismatches = 50;
+constexpr std::array<std::string_view, 5> kExcludedPrefixes = {"/dev", "/System/Volumes/VM", "/private/var/vm",
+                                                               "/.Spotlight-V100", "/.fseventsd"};
+
+Digest sha256(std::span<const std::uint8_t> bytes) {
+    Digest digest{};
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
+    return digest;
+}
+
+std::string hexPrefix(const Digest& digest) {
+    std::string text;
+    for (std::size_t i = 0; i < 6; ++i) text += fmt::format("{:02x}", digest[i]);
+    return text;
+}
+
+bool isExcluded(const std::string& path) {
+    return std::any_of(kExcludedPrefixes.begin(), kExcludedPrefixes.end(), [&](std::string_view prefix) {
+        return path.starts_with(prefix) && (path.size() == prefix.size() || path[prefix.size()] == '/');
+    });
+}
+
+bool sameContentStamp(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtime == b.st_mtime;
+}
+
+double secondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
+
+struct Chunk {
+    std::uint64_t offset;
+    std::size_t length;
+    Digest digest;
+};
+
+// The counters of one run and the file-by-file check.
+class ConsistencyRun {
+public:
+    ConsistencyRun(std::uint64_t budget, const std::function<bool()>& shouldCancel,
+                   const std::function<void(const DataConsistencyProgress&)>& onProgress,
+                   const DataConsistencyScanner::ReadObserver& observer)
+        : budget_(budget), shouldCancel_(shouldCancel), onProgress_(onProgress), observer_(observer),
+          buffer_(kChunkBytes), lastReport_(Steady::now()) {}
+
+    bool cancelled = false;
+    std::uint64_t bytesVerifiedTwice = 0;
+    std::int64_t filesVerified = 0;
+    std::int64_t chunksCompared = 0;
+    std::int64_t mismatchCount = 0;
+    std::int64_t readErrors = 0;
+    std::uint64_t pass1Bytes = 0, pass2Bytes = 0;
+    double pass1Seconds = 0, pass2Seconds = 0;
+    std::vector<DataConsistencyMismatch> mismatches;
+
+    // Polls cancellation; false when the run must stop before the next entry.
+    bool mayContinue() {
+        if (isSet(shouldCancel_)) cancelled = true;
+        return !cancelled && bytesVerifiedTwice < budget_;
+    }
+
+    // A regular file of at least 4096 bytes with its data on the medium, as lstat sees it.
+    static std::optional<struct stat> checkable(const fs::path& path) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || isDatalessPlaceholder(status) ||
+            status.st_size < kSmallestFile) {
+            return std::nullopt;
+        }
+        return status;
+    }
+
+    void checkFile(const fs::path& path, const struct stat& first) {
+        const std::uint64_t length =
+            std::min({static_cast<std::uint64_t>(first.st_size), budget_ - bytesVerifiedTwice, kPerFileCap});
+        std::vector<Chunk> chunks;
+        {
+            auto file = open(path);
+            if (!file) return;
+            for (std::uint64_t offset = 0; offset < length;) {
+                if (isSet(shouldCancel_)) {
+                    cancelled = true;
+                    break;
+                }
+                const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length - offset, kChunkBytes));
+                const auto start = Steady::now();
+                const ssize_t got = file->read(buffer_.data(), want, offset);
+                pass1Seconds += std::max(secondsSince(start), 0.00001);
+                if (got < 0) ++readErrors;
+                if (got <= 0) break;
+                const auto count = static_cast<std::size_t>(got);
+                chunks.push_back({offset, count, digestOf(path, 1, offset, count)});
+                pass1Bytes += count;
+                offset += count;
+            }
+        }
+        if (cancelled || chunks.empty()) return;
+
+        struct stat again {};
+        if (::lstat(path.c_str(), &again) == 0 && !sameContentStamp(first, again)) return;
+        auto file = open(path);
+        if (!file) return;
+        for (const auto& chunk : chunks) {
+            if (isSet(shouldCancel_)) {
+                cancelled = true;
+                break;
+            }
+            const auto start = Steady::now();
+            const ssize_t got = file->read(buffer_.data(), chunk.length, chunk.offset);
+            pass2Seconds += std::max(secondsSince(start), 0.00001);
+            if (got != static_cast<ssize_t>(chunk.length)) {
+                ++readErrors;
+                break;
+            }
+            const auto digest = digestOf(path, 2, chunk.offset, chunk.length);
+            pass2Bytes += chunk.length;
+            bytesVerifiedTwice += chunk.length;
+            ++chunksCompared;
+            if (digest != chunk.digest) compareUnchanged(path, first, chunk, digest);
+        }
+        file.reset();
+        ++filesVerified;
+        reportIfDue(path);
+    }
+
+    void reportFinal() const {
+        if (!onProgress_) return;
+        const bool clean = !cancelled && mismatchCount == 0 && readErrors == 0 && chunksCompared > 0;
+        onProgress_(DataConsistencyProgress(1.0, clean ? "Verified bit-exact." : "Finished with findings.",
+                                            clean ? "Bit-bit doğrulandı." : "Bulgularla tamamlandı.",
+                                            bytesVerifiedTwice, std::max<std::uint64_t>(bytesVerifiedTwice, 1),
+                                            filesVerified, mismatchCount, readErrors, ""));
+    }
+
+private:
+    std::optional<host::UncachedFile> open(const fs::path& path) {
+        try {
+            return host::UncachedFile::open(path, host::UncachedFile::Access::read);
+        } catch (const std::system_error& error) {
+            const int code = error.code().value();
+            if (code == EIO || code == ENXIO) ++readErrors;  // the medium failed; permissions are no finding
+            return std::nullopt;
+        }
+    }
+
+    Digest digestOf(const fs::path& path, int pass, std::uint64_t offset, std::size_t count) {
+        const std::span<std::uint8_t> bytes(buffer_.data(), count);
+        if (observer_) observer_(path, pass, offset, bytes);
+        return sha256(bytes);
+    }
+
+    // A difference only counts when the file still looks as it did before pass 1.
+    void compareUnchanged(const fs::path& path, const struct stat& first, const Chunk& chunk, const Digest& digest) {
+        struct stat now {};
+        if (::lstat(path.c_str(), &now) == 0 && !sameContentStamp(first, now)) return;
+        ++mismatchCount;
+        if (mismatches.size() < kRecordedMismatches) {
+            mismatches.push_back({host::Uuid::random(), path.string(), chunk.offset, hexPrefix(chunk.digest),
+                                  hexPrefix(digest)});
+        }
+    }
+
+    void reportIfDue(const fs::path& path) {
+        if (!onProgress_ || secondsSince(lastReport_) < 0.1) return;
+        lastReport_ = Steady::now();
+        onProgress_(DataConsistencyProgress(
+            std::min(static_cast<double>(bytesVerifiedTwice) / static_cast<double>(budget_), 0.99),
+            fmt::format("Double-reading with F_NOCACHE + SHA-256 ({} files)\u2026", filesVerified),
+            fmt::format("F_NOCACHE + SHA-256 çift okuma doğrulaması ({} dosya)\u2026", filesVerified),
+            bytesVerifiedTwice, budget_, filesVerified, mismatchCount, readErrors, path.filename().string()));
+    }
+
+    std::uint64_t budget_;
+    const std::function<bool()>& shouldCancel_;
+    const std::function<void(const DataConsistencyProgress&)>& onProgress_;
+    const DataConsistencyScanner::ReadObserver& observer_;
+    std::vector<std::uint8_t> buffer_;
+    Steady::time_point lastReport_;
+};
+
+}  // namespace
+
+DataConsistencyResult DataConsistencyScanner::verifyReadConsistency(
+    const std::string& rootPath, const std::string& targetName, std::int64_t targetMegabytes,
+    const std::function<bool()>& shouldCancel,
+    const std::function<void(const DataConsistencyProgress&)>& onProgress) const {
+    const auto start = Steady::now();
+    const std::uint64_t budget = static_cast<std::uint64_t>(std::clamp<std::int64_t>(targetMegabytes, 4, 2048)) * kMiB;
+    ConsistencyRun run(budget, shouldCancel, onProgress, observer_);
+
+    struct stat rootStatus {};
+    const bool rootExists = ::lstat(rootPath.c_str(), &rootStatus) == 0;
+    if (rootExists && !S_ISDIR(rootStatus.st_mode)) {
+        if (run.mayContinue()) {
+            if (const auto status = ConsistencyRun::checkable(rootPath)) run.checkFile(rootPath, *status);
+        }
+    } else {
+        std::size_t entries = 0;
+        walkVolumeTree(rootPath, WalkOptions{.includeHidden = true}, [&](const fs::path& path) {
+            if (!run.mayContinue() || ++entries > kEntryCap) return WalkStep::stop;
+            if (isExcluded(path.string())) return WalkStep::skipSubtree;
+            if (const auto status = ConsistencyRun::checkable(path)) run.checkFile(path, *status);
+            return run.cancelled ? WalkStep::stop : WalkStep::proceed;
+        });
+    }
+    if (run.filesVerified == 0 && !run.cancelled) throw SurfaceScanError::noReadableFilesFound(rootPath);
+
+    DataConsistencyResult result;
+    result.id = host::Uuid::random();
+    result.targetName = targetName;
+    result.targetPath = rootPath;
+    result.bytesVerifiedTwice = run.bytesVerifiedTwice;
+    result.filesVerified = run.filesVerified;
+    result.chunksCompared = run.chunksCompared;
+    result.hashMismatchCount = run.mismatchCount;
+    result.readErrorCount = run.readErrors;
+    result.mismatches = run.mismatches;
+    const auto rate = [](std::uint64_t bytes, double seconds) {
+        return seconds > 0 ? static_cast<double>(bytes) / static_cast<double>(kMiB) / seconds : 0.0;
+    };
+    result.pass1MBps = rate(run.pass1Bytes, run.pass1Seconds);
+    result.pass2MBps = rate(run.pass2Bytes, run.pass2Seconds);
+    result.elapsedSeconds = std::max(secondsSince(start), 0.01);
+    result.wasCancelled = run.cancelled;
+    result.verifiedAt = std::chrono::system_clock::now();
+    run.reportFinal();
+    return result;
+}
+
+}  // namespace drevon

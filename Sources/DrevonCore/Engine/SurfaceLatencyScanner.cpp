@@ -1,0 +1,294 @@
+#include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "DrevonCore/Engine/SurfaceScanFlags.hpp"
+#include "DrevonCore/Engine/SurfaceScanGeometry.hpp"
+#include "DrevonCore/Engine/SurfaceScanTally.hpp"
+#include "HostPlatform/Devices/UncachedIO.hpp"
+#include "PelorinCore/Engine/AlignedBuffer.hpp"
+#include "PelorinCore/Engine/PrivilegedRawDeviceAccess.hpp"
+#include "PelorinCore/Engine/RawSourceReader.hpp"
+
+namespace drevon {
+namespace {
+
+constexpr double minReadSeconds = 0.00001;
+constexpr double cellProgressInterval = 0.08;
+constexpr double chunkProgressInterval = 0.15;
+
+// The partial cell of a whole-cell scan, as a live summary shows it.
+struct LiveCell {
+    std::uint64_t bytes = 0;
+    double latency = 0;
+    double lastChunkLatency = 0;
+    double lastChunkMBps = 0;
+    std::uint64_t pos = 0;
+};
+
+// One cell's outcome before it becomes a sample.
+struct CellReading {
+    SurfaceLatencyTier tier = SurfaceLatencyTier::excellent;
+    std::uint64_t offset = 0;
+    std::uint64_t bytes = 0;
+    double latency = 0;
+    double seconds = 0;
+    std::optional<std::int32_t> errnoCode;
+};
+
+class RawScan {
+public:
+    RawScan(const host::Clock& clock, int fd, std::int64_t callerBlockSize, std::uint64_t totalBytes,
+            const SurfaceScanGeometry& geometry, SurfaceScanMode mode, const std::string& targetPath,
+            const std::string& displayName, const SurfaceLatencyScanner::Flag& isPaused,
+            const SurfaceLatencyScanner::Flag& shouldCancel, const SurfaceLatencyScanner::ProgressHandler& onProgress)
+        : clock_(clock), fd_(fd), callerBlockSize_(callerBlockSize), g_(geometry), mode_(mode),
+          targetPath_(targetPath), displayName_(displayName), isPaused_(isPaused), shouldCancel_(shouldCancel),
+          onProgress_(onProgress), buffer_(geometry.readSize, bufferAlignment(geometry.block)),
+          tally_(geometry.cells), rng_(totalBytes ^ 0x517CC1B727220A95ULL),
+          reportedTotal_(readsWholeCells(mode) ? geometry.rangeLength : totalBytes), start_(clock.now()),
+          lastProgress_(start_) {}
+
+    SurfaceScanSummary run() {
+        for (std::size_t step = 0; step < g_.cells; ++step) {
+            if (!waitUnlessCancelled(isPaused_, shouldCancel_)) return summary(true, true, nullptr);
+            const std::size_t cell = g_.cellAt(step, mode_);
+            const auto reading = readsWholeCells(mode_) ? readWholeCell(cell) : readOnce(cell);
+            if (!reading) return summary(true, true, nullptr);
+            record(cell, *reading);
+            const auto now = clock_.now();
+            if (secondsBetween(lastProgress_, now) >= cellProgressInterval || step + 1 == g_.cells) {
+                if (onProgress_) onProgress_(summary(false, false, nullptr));
+                lastProgress_ = now;
+            }
+        }
+        return summary(true, false, nullptr);
+    }
+
+private:
+    static std::size_t bufferAlignment(std::uint64_t block) {
+        const bool powerOfTwo = (block & (block - 1)) == 0;
+        return powerOfTwo ? std::max<std::size_t>(4096, block) : 4096;
+    }
+
+    // Bytes read (never below 0) and the seconds it took, with errno when it failed.
+    struct TimedRead {
+        std::int64_t result;
+        double seconds;
+        std::optional<std::int32_t> errnoCode;
+    };
+
+    TimedRead timedRead(std::uint64_t count, std::uint64_t offset) {
+        errno = 0;
+        const auto before = clock_.now();
+        const std::int64_t n = pelorin::RawSourceReader::preadAligned(
+            fd_, buffer_.data(), static_cast<std::int64_t>(count), offset, callerBlockSize_);
+        const int error = errno;
+        const double seconds = secondsBetween(before, clock_.now());
+        std::optional<std::int32_t> kept;
+        if (n < 1) kept = error != 0 ? error : EIO;
+        return {n, seconds, kept};
+    }
+
+    std::optional<CellReading> readOnce(std::size_t cell) {
+        std::uint64_t offset = g_.cellStart(cell);
+        if (mode_ == SurfaceScanMode::randomSeek) {
+            const std::uint64_t blocks = std::max<std::uint64_t>(1, g_.rangeLength / g_.block);
+            offset = std::min(g_.lo + g_.block * (nextRandom(rng_) % blocks), g_.lastBlockStart());
+        }
+        const auto read = timedRead(std::min(g_.hi - offset, g_.readSize), offset);
+        CellReading reading;
+        reading.seconds = std::max(read.seconds, minReadSeconds);
+        reading.latency = reading.seconds * 1000;
+        reading.tier = classifySurfaceLatency(reading.latency, read.result < 1);
+        reading.offset = offset;
+        if (read.result < 1) {
+            reading.errnoCode = read.errnoCode;
+        } else {
+            reading.bytes = static_cast<std::uint64_t>(read.result);
+        }
+        return reading;
+    }
+
+    // Absent when cancelled inside the cell; the unfinished cell is then not counted.
+    std::optional<CellReading> readWholeCell(std::size_t cell) {
+        const std::uint64_t begin = g_.cellStart(cell);
+        const std::uint64_t end = g_.cellEnd(cell);
+        CellReading reading;
+        reading.offset = begin;
+        if (begin >= end) return reading;
+
+        LiveCell live;
+        live.pos = begin;
+        while (live.pos < end) {
+            if (!waitUnlessCancelled(isPaused_, shouldCancel_)) return std::nullopt;
+            const auto read = timedRead(std::min(end - live.pos, g_.readSize), live.pos);
+            double seconds = read.seconds;
+            double latency = seconds * 1000;
+            if (seconds < minReadSeconds) {
+                seconds = minReadSeconds;
+                latency = 0.01;
+            }
+            if (read.result >= 1) {
+                const auto n = static_cast<std::uint64_t>(read.result);
+                latency /= std::max(static_cast<double>(n) / bytesPerMB, 1.0);
+                const auto tier = classifySurfaceLatency(latency, false);
+                if (tier > reading.tier) {
+                    reading.tier = tier;
+                    reading.offset = live.pos;
+                }
+                reading.bytes += n;
+                live.pos += n;
+                live.lastChunkMBps = static_cast<double>(n) / bytesPerMB / seconds;
+            } else {
+                if (SurfaceLatencyTier::badBlock > reading.tier) {
+                    reading.tier = SurfaceLatencyTier::badBlock;
+                    reading.offset = live.pos;
+                    reading.errnoCode = read.errnoCode;
+                }
+                live.pos += g_.block;
+                live.lastChunkMBps = 0;
+            }
+            reading.latency = std::max(reading.latency, latency);
+            reading.seconds += seconds;
+            live.bytes = reading.bytes;
+            live.latency = reading.latency;
+            live.lastChunkLatency = latency;
+
+            const auto now = clock_.now();
+            if (secondsBetween(lastProgress_, now) >= chunkProgressInterval) {
+                tally_.cellTiers[cell] = reading.tier;
+                if (onProgress_) onProgress_(summary(false, false, &live));
+                lastProgress_ = now;
+            }
+        }
+        return reading;
+    }
+
+    void record(std::size_t cell, const CellReading& reading) {
+        const double throughput =
+            reading.seconds > 0 ? static_cast<double>(reading.bytes) / bytesPerMB / reading.seconds : 0;
+        SurfaceBlockSample sample;
+        sample.index = static_cast<std::int64_t>(cell);
+        sample.byteOffset = reading.offset;
+        sample.byteLength = static_cast<std::int64_t>(std::max(g_.block, reading.bytes));
+        sample.latencyMs = reading.latency;
+        sample.throughputMBps = throughput;
+        sample.tier = reading.tier;
+        sample.errnoCode = reading.errnoCode;
+        tally_.record(sample, cell, reading.bytes);
+    }
+
+    SurfaceScanSummary summary(bool final, bool cancelled, const LiveCell* live) const {
+        const auto now = clock_.now();
+        const double elapsed = std::max(secondsBetween(start_, now), 0.001);
+        SurfaceScanSummary out;
+        out.targetDisplayName = displayName_;
+        out.targetPath = targetPath_;
+        out.mode = mode_;
+        out.totalCells = static_cast<std::int64_t>(g_.cells);
+        out.completedCells = tally_.completed;
+        out.rangeStartPercent = g_.startPercent;
+        out.rangeEndPercent = g_.endPercent;
+        tally_.fill(out);
+        out.totalBytes = reportedTotal_;
+        out.scannedBytes = tally_.scannedBytes;
+        out.avgThroughputMBps = static_cast<double>(tally_.scannedBytes) / bytesPerMB / elapsed;
+        out.elapsedSeconds = elapsed;
+        out.isCompleted = final && !cancelled;
+        out.wasCancelled = cancelled;
+        out.scannedAt = clock_.wallNow();
+        if (final) {
+            out.etaSeconds = 0;
+        } else if (live == nullptr) {
+            const auto remaining = static_cast<double>(static_cast<std::int64_t>(g_.cells) - tally_.completed);
+            out.etaSeconds = tally_.completed > 0 ? elapsed / static_cast<double>(tally_.completed) * remaining : 0;
+        } else {
+            applyLiveCell(out, *live, elapsed);
+        }
+        return out;
+    }
+
+    void applyLiveCell(SurfaceScanSummary& out, const LiveCell& live, double elapsed) const {
+        const std::uint64_t soFar = tally_.scannedBytes + live.bytes;
+        out.totalBytes = g_.rangeLength;
+        out.scannedBytes = soFar;
+        out.throughputCurveMBps.push_back(live.lastChunkMBps);
+        const auto zones = SurfaceScanSummary::computeOuterInnerZoneSpeeds(out.throughputCurveMBps);
+        out.outerZoneAvgMBps = zones.outer;
+        out.innerZoneAvgMBps = zones.inner;
+        out.minLatencyMs = std::min(tally_.minLatency, live.lastChunkLatency);
+        out.avgLatencyMs = tally_.completed > 0 ? tally_.latencySum / static_cast<double>(tally_.completed)
+                                                : live.lastChunkLatency;
+        out.maxLatencyMs = std::max(tally_.maxLatency, live.latency);
+        out.currentThroughputMBps = live.lastChunkMBps;
+        out.avgThroughputMBps = static_cast<double>(soFar) / bytesPerMB / elapsed;
+        if (out.avgThroughputMBps > 0.1) {
+            const std::uint64_t left = g_.rangeLength > soFar ? g_.rangeLength - soFar : 0;
+            out.etaSeconds = static_cast<double>(left) / bytesPerMB / out.avgThroughputMBps;
+        }
+        out.currentItemLabel = fmt::format("LBA {} (0x{:X})", live.pos / 512, live.pos);
+    }
+
+    const host::Clock& clock_;
+    int fd_;
+    std::int64_t callerBlockSize_;
+    SurfaceScanGeometry g_;
+    SurfaceScanMode mode_;
+    const std::string& targetPath_;
+    const std::string& displayName_;
+    const SurfaceLatencyScanner::Flag& isPaused_;
+    const SurfaceLatencyScanner::Flag& shouldCancel_;
+    const SurfaceLatencyScanner::ProgressHandler& onProgress_;
+    pelorin::AlignedBuffer buffer_;
+    SurfaceScanTally tally_;
+    std::uint64_t rng_;
+    std::uint64_t reportedTotal_;
+    host::Clock::MonotonicTime start_;
+    host::Clock::MonotonicTime lastProgress_;
+};
+
+}  // namespace
+
+SurfaceLatencyScanner::SurfaceLatencyScanner() : clock_(&host::SystemClock::shared()) {}
+
+SurfaceLatencyScanner::SurfaceLatencyScanner(const host::Clock& clock) : clock_(&clock) {}
+
+SurfaceScanSummary SurfaceLatencyScanner::scanOpenFileDescriptor(
+    int fd, std::uint64_t totalBytes, std::int64_t blockSize, const std::string& targetPath,
+    const std::string& displayName, SurfaceScanMode mode, int gridCellCount, double rangeStartPercent,
+    double rangeEndPercent, const Flag& isPaused, const Flag& shouldCancel, const ProgressHandler& onProgress) const {
+    if (totalBytes == 0) throw SurfaceScanError::emptyOrUnreadableSource(targetPath);
+    host::disableCache(fd);
+    const auto geometry =
+        SurfaceScanGeometry::plan(totalBytes, blockSize, mode, gridCellCount, rangeStartPercent, rangeEndPercent);
+    return RawScan(*clock_, fd, blockSize, totalBytes, geometry, mode, targetPath, displayName, isPaused,
+                   shouldCancel, onProgress)
+        .run();
+}
+
+SurfaceScanSummary SurfaceLatencyScanner::scanRawSource(const std::string& path, const std::string& displayName,
+                                                        SurfaceScanMode mode, int gridCellCount,
+                                                        double rangeStartPercent, double rangeEndPercent,
+                                                        const std::set<std::string>& bootWholeDiskIDs,
+                                                        const Flag& isPaused, const Flag& shouldCancel,
+                                                        const ProgressHandler& onProgress) const {
+    const auto source = pelorin::PrivilegedRawDeviceAccess::openReadOnly(path, bootWholeDiskIDs, true, shouldCancel);
+    try {
+        auto summary = scanOpenFileDescriptor(source->fileDescriptor(), source->totalBytes, source->blockSize, path,
+                                              displayName, mode, gridCellCount, rangeStartPercent, rangeEndPercent,
+                                              isPaused, shouldCancel, onProgress);
+        source->close(true);
+        return summary;
+    } catch (...) {
+        source->close(true);
+        throw;
+    }
+}
+
+}  // namespace drevon

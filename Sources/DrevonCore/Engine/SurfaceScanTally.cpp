@@ -1,0 +1,76 @@
+#include "DrevonCore/Engine/SurfaceScanTally.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace drevon {
+
+void appendProblematic(std::vector<SurfaceBlockSample>& list, const SurfaceBlockSample& sample) {
+    if (list.size() < maxProblematicBlocks) list.push_back(sample);
+}
+
+SurfaceScanTally::SurfaceScanTally(std::size_t cells)
+    : cellTiers(cells, SurfaceLatencyTier::untested), minLatency(std::numeric_limits<double>::max()) {
+    cellSamples.reserve(cells);
+    throughputCurve.reserve(cells);
+    sortedLatencies_.reserve(cells);
+}
+
+void SurfaceScanTally::record(const SurfaceBlockSample& sample, std::size_t gridIndex, std::uint64_t bytesRead) {
+    cellTiers[gridIndex] = sample.tier;
+    scannedBytes += bytesRead;
+    minLatency = std::min(minLatency, sample.latencyMs);
+    maxLatency = std::max(maxLatency, sample.latencyMs);
+    currentThroughput = sample.throughputMBps;
+    throughputCurve.push_back(sample.throughputMBps);
+    cellSamples.push_back(sample);
+    if (sample.tier != SurfaceLatencyTier::untested) ++tierCounts[static_cast<std::size_t>(sample.tier) - 1];
+    if (isProblematic(sample.tier)) appendProblematic(problematicBlocks, sample);
+    ++completed;
+    latencySum += sample.latencyMs;
+    if (std::isfinite(sample.latencyMs) && sample.latencyMs >= 0) {
+        sortedLatencies_.insert(std::upper_bound(sortedLatencies_.begin(), sortedLatencies_.end(), sample.latencyMs),
+                                sample.latencyMs);
+    }
+}
+
+SurfaceScanSummary::LatencyPercentiles percentilesOfSorted(const std::vector<double>& sorted) {
+    if (sorted.empty()) return {};
+    const auto last = static_cast<double>(sorted.size() - 1);
+    const auto at = [&](double p) {
+        const auto index = std::clamp<long long>(std::llround(p * last), 0, static_cast<long long>(sorted.size() - 1));
+        return sorted[static_cast<std::size_t>(index)];
+    };
+    return {at(0.5), at(0.95), at(0.99)};
+}
+
+SurfaceScanSummary::LatencyPercentiles SurfaceScanTally::percentiles() const {
+    return percentilesOfSorted(sortedLatencies_);
+}
+
+void SurfaceScanTally::fill(SurfaceScanSummary& out) const {
+    out.cellTiers = cellTiers;
+    out.cellSamples = cellSamples;
+    out.throughputCurveMBps = throughputCurve;
+    out.excellentCount = tierCounts[0];
+    out.goodCount = tierCounts[1];
+    out.slowCount = tierCounts[2];
+    out.verySlowCount = tierCounts[3];
+    out.criticalDelayCount = tierCounts[4];
+    out.badBlockCount = tierCounts[5];
+    out.minLatencyMs = completed > 0 ? minLatency : 0;
+    out.avgLatencyMs = completed > 0 ? latencySum / static_cast<double>(completed) : 0;
+    out.maxLatencyMs = maxLatency;
+    const auto p = percentiles();
+    out.p50LatencyMs = p.p50;
+    out.p95LatencyMs = p.p95;
+    out.p99LatencyMs = p.p99;
+    const auto zones = SurfaceScanSummary::computeOuterInnerZoneSpeeds(throughputCurve);
+    out.outerZoneAvgMBps = zones.outer;
+    out.innerZoneAvgMBps = zones.inner;
+    out.currentThroughputMBps = currentThroughput;
+    out.problematicBlocks = problematicBlocks;
+}
+
+}  // namespace drevon

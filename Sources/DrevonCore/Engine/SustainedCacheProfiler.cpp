@@ -1,0 +1,187 @@
+#include "DrevonCore/Engine/SustainedCacheProfiler.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <numeric>
+
+#include <fmt/format.h>
+
+#include "DrevonCore/Engine/SurfaceScanFlags.hpp"
+#include "DrevonCore/Engine/TestFreeSpace.hpp"
+#include "DrevonCore/Engine/TestScratchFiles.hpp"
+#include "HostPlatform/Devices/UncachedIO.hpp"
+#include "HostPlatform/Uuid.hpp"
+
+namespace drevon {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr std::int64_t kMiB = 1'048'576;
+constexpr std::uint64_t kFillerSeed = 0x0DDC0FFEE15BADULL;
+constexpr double kCliffFactor = 0.65;
+constexpr double kDropForCliff = 25;
+
+double secondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
+
+// Incompressible-looking data, so a controller cannot shortcut the writes.
+std::vector<std::uint8_t> fillerBuffer(std::size_t bytes) {
+    std::vector<std::uint8_t> buffer(bytes);
+    std::uint64_t state = kFillerSeed;
+    for (std::size_t at = 0; at + 8 <= bytes; at += 8) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        for (std::size_t byte = 0; byte < 8; ++byte) buffer[at + byte] = static_cast<std::uint8_t>(state >> (8 * byte));
+    }
+    return buffer;
+}
+
+double mean(std::vector<SustainedWriteSample>::const_iterator first, std::size_t count) {
+    return std::accumulate(first, first + static_cast<std::ptrdiff_t>(count), 0.0,
+                           [](double sum, const SustainedWriteSample& s) { return sum + s.throughputMBps; }) /
+           static_cast<double>(count);
+}
+
+bool isThrottling(bool dropFlag, double drop, std::optional<std::int64_t> start, std::optional<std::int64_t> peak) {
+    const bool hotUnderLoad = dropFlag && peak && *peak > 64;
+    if (!start) return hotUnderLoad;
+    if (!peak) return false;
+    return hotUnderLoad || (*peak - *start >= 12 && drop >= 35);
+}
+
+void raisePeak(std::optional<std::int64_t>& peak, std::int64_t reading) {
+    if (!peak || reading > *peak) peak = reading;
+}
+
+}  // namespace
+
+SustainedCacheProfiler::SustainedCacheProfiler()
+    : SustainedCacheProfiler(nativeNVMeTelemetry(), host::makeVolumeInfoSource()) {}
+
+SustainedCacheProfiler::SustainedCacheProfiler(NVMeTelemetrySource nvmeReader,
+                                               std::shared_ptr<host::VolumeInfoSource> volumes)
+    : nvmeReader_(std::move(nvmeReader)), volumes_(std::move(volumes)) {}
+
+SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::string& volumeName, std::int64_t totalMB,
+                                                                  const std::vector<SustainedWriteSample>& samples,
+                                                                  std::optional<std::int64_t> tempStartCelsius,
+                                                                  std::optional<std::int64_t> tempPeakCelsius,
+                                                                  double elapsedSeconds, bool wasCancelled) {
+    SustainedCacheProfileResult result;
+    result.id = host::Uuid::random();
+    result.volumeName = volumeName;
+    result.totalMB = totalMB;
+    result.samples = samples;
+    result.tempStartCelsius = tempStartCelsius;
+    result.tempPeakCelsius = tempPeakCelsius;
+    result.elapsedSeconds = elapsedSeconds;
+    result.wasCancelled = wasCancelled;
+    result.profiledAt = std::chrono::system_clock::now();
+    if (samples.empty()) return result;
+
+    const std::size_t count = samples.size();
+    const std::size_t window = count > 4 ? count / 5 : 1;
+    const double burst = mean(samples.begin(), window);
+    result.peakBurstMBps = burst;
+    result.sustainedTailMBps = mean(samples.end() - static_cast<std::ptrdiff_t>(window), window);
+    if (burst <= 1) return result;
+
+    const double drop = std::max((burst - result.sustainedTailMBps) / burst * 100, 0.0);
+    const bool dropFlag = drop >= kDropForCliff;
+    result.dropPercent = drop;
+    if (count > 3 && dropFlag) {
+        const double threshold = kCliffFactor * burst;
+        for (std::size_t j = window; j < count; ++j) {
+            const bool last = j + 1 == count;
+            if (samples[j].throughputMBps < threshold && (last || samples[j + 1].throughputMBps < threshold * 1.1)) {
+                result.cacheCliffOffsetMB = samples[j].offsetMB;
+                break;
+            }
+        }
+    }
+    result.throttlingDetected = isThrottling(dropFlag, drop, tempStartCelsius, tempPeakCelsius);
+    return result;
+}
+
+SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
+    const std::filesystem::path& targetDirectory, const std::string& volumeName,
+    const std::optional<std::string>& diskBSDName, std::int64_t totalMegabytes, std::int64_t chunkMegabytes,
+    const std::function<bool()>& shouldCancel,
+    const std::function<void(const SustainedCacheProfileProgress&)>& onProgress) {
+    const std::int64_t chunkMB = std::clamp<std::int64_t>(chunkMegabytes, 4, 32);
+    const std::int64_t chunks = std::clamp<std::int64_t>(totalMegabytes, 64, 4096) / chunkMB;
+    const std::int64_t plannedMB = chunks * chunkMB;
+
+    // Sized before the first write so the run never fills the volume.
+    if (const auto volume = volumes_->volumeOf(targetDirectory)) {
+        if (const auto free = reportedFreeBytes(*volume); free && *free < (plannedMB + kWriteTestHeadroomMB) * kMiB) {
+            throw ProfilerError(ProfilerError::kPosixDomain, ENOSPC,
+                                fmt::format("Not enough free space for the sustained-write profile "
+                                            "(need {} MiB, available {} MiB).",
+                                            plannedMB + kWriteTestHeadroomMB, *free / kMiB));
+        }
+    }
+
+    const auto scratch =
+        targetDirectory / (".drevon-slc-profile-" + host::Uuid::random().uuidString().substr(0, 8) + ".part");
+    std::optional<host::UncachedFile> file;
+    try {
+        file.emplace(host::UncachedFile::open(scratch, host::UncachedFile::Access::createNew));
+    } catch (const std::system_error& error) {
+        const int code = error.code().value();
+        throw ProfilerError(ProfilerError::kPosixDomain, code,
+                            fmt::format("Cannot create SLC profiler scratch file at {} (errno={}). "
+                                        "Check write permission or free space.",
+                                        scratch.string(), code));
+    }
+    const ScratchRemoval removeScratchFile(scratch);
+    const auto buffer = fillerBuffer(static_cast<std::size_t>(chunkMB * kMiB));
+
+    auto peak = temperatureOfDisk(nvmeReader_, diskBSDName);
+    const auto tempStart = peak;
+    const auto start = Steady::now();
+    std::vector<SustainedWriteSample> samples;
+    bool cancelled = false;
+    for (std::int64_t k = 0; k < chunks; ++k) {
+        if (isSet(shouldCancel)) {
+            cancelled = true;
+            break;
+        }
+        const bool last = k + 1 == chunks;
+        const bool flushHere = (k + 1) % 4 == 0 || last;
+        const auto chunkStart = Steady::now();
+        const auto outcome = writeFully(*file, buffer.data(), buffer.size(), static_cast<std::uint64_t>(k * chunkMB * kMiB));
+        if (outcome.error == 0 && flushHere) file->sync();
+        const double seconds = std::max(secondsSince(chunkStart), 0.0005);
+        if (outcome.error != 0) {
+            file.reset();
+            throw ProfilerError(ProfilerError::kPosixDomain, outcome.error,
+                                fmt::format("Write stopped early at {} MiB (errno={}) \u2014 volume may be out of "
+                                            "free space.",
+                                            k * chunkMB, outcome.error));
+        }
+        std::optional<std::int64_t> temperature = peak;
+        if (k == 0 || flushHere) {
+            if (const auto reading = temperatureOfDisk(nvmeReader_, diskBSDName)) {
+                raisePeak(peak, *reading);
+                temperature = reading;
+            }
+        }
+        const double throughput = static_cast<double>(chunkMB) / seconds;
+        samples.emplace_back(static_cast<double>((k + 1) * chunkMB), throughput, temperature);
+        if (onProgress) {
+            const std::int64_t written = (k + 1) * chunkMB;
+            onProgress(SustainedCacheProfileProgress(
+                std::clamp(static_cast<double>(k + 1) / static_cast<double>(chunks), 0.0, 1.0), written, plannedMB,
+                throughput, temperature,
+                fmt::format("Streaming uncached F_NOCACHE writes: {} / {} MiB\u2026", written, plannedMB),
+                fmt::format("Önbelleksiz F_NOCACHE sürekli yazım ölçülüyor: {} / {} MiB\u2026", written, plannedMB)));
+        }
+    }
+    const double elapsed = std::max(secondsSince(start), 0.01);
+    file.reset();
+    const auto writtenMB = samples.empty() ? 0 : static_cast<std::int64_t>(samples.back().offsetMB);
+    return analyzeSamples(volumeName, writtenMB, samples, tempStart, peak, elapsed, cancelled);
+}
+
+}  // namespace drevon

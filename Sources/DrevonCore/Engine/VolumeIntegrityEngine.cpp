@@ -1,0 +1,209 @@
+#include "DrevonCore/Engine/VolumeIntegrityEngine.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "FerrowCore/Engine/DiskBenchmarkEngine.hpp"
+#include "HostPlatform/ToolPaths.hpp"
+#include "HostPlatform/Uuid.hpp"
+#include "VyraKit/System/VyraProcessRunner.hpp"
+
+namespace drevon {
+namespace {
+
+constexpr std::array<std::string_view, 7> kProblemMarkers = {
+    "error:", "warning:", "corrupt", "invalid", "missing", "damaged", "needs to be repaired"};
+constexpr std::chrono::milliseconds kReadingSpacing{1200};
+constexpr std::int64_t kHotCelsius = 69;
+constexpr std::int64_t kRiseCelsius = 13;
+
+std::string lowerCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    constexpr const char* kBlank = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(kBlank);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+}
+
+bool isExecutableFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+VolumeVerifyReport makeReport(std::string target, std::string volumeName, bool passed, std::int32_t exitCode,
+                              std::string summaryEN, std::string summaryTR, std::vector<std::string> issues,
+                              std::string rawOutput, double elapsedSeconds) {
+    VolumeVerifyReport report;
+    report.id = host::Uuid::random();
+    report.targetIdentifier = std::move(target);
+    report.volumeName = std::move(volumeName);
+    report.passed = passed;
+    report.exitCode = exitCode;
+    report.summaryEN = std::move(summaryEN);
+    report.summaryTR = std::move(summaryTR);
+    report.detectedIssues = std::move(issues);
+    report.rawOutput = std::move(rawOutput);
+    report.elapsedSeconds = elapsedSeconds;
+    report.checkedAt = std::chrono::system_clock::now();
+    return report;
+}
+
+// The peak seen during one benchmark run and when the drive was last asked; the progress callback
+// and the run share it.
+class TemperatureWatch {
+public:
+    TemperatureWatch(std::optional<std::int64_t> start, host::Clock::MonotonicTime now) : peak_(start), last_(now) {}
+
+    // True when the last reading is at least the spacing old; the new reading time is taken at once.
+    bool claimReading(host::Clock::MonotonicTime now) {
+        std::lock_guard lock(mutex_);
+        if (now - last_ < kReadingSpacing) return false;
+        last_ = now;
+        return true;
+    }
+    void raise(std::int64_t reading) {
+        std::lock_guard lock(mutex_);
+        if (!peak_ || reading > *peak_) peak_ = reading;
+    }
+    std::optional<std::int64_t> peak() const {
+        std::lock_guard lock(mutex_);
+        return peak_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::int64_t> peak_;
+    host::Clock::MonotonicTime last_;
+};
+
+}  // namespace
+
+VolumeIntegrityEngine::VolumeIntegrityEngine()
+    : VolumeIntegrityEngine([] {
+          auto benchmark = std::make_shared<ferrow::DiskBenchmarkEngine>();
+          const auto diskUtility = host::toolPath("/usr/sbin/diskutil");
+          return Collaborators{
+              [benchmark](const auto& target, const auto& name, auto size, auto cancellation, const auto& progress) {
+                  return benchmark->runBenchmark(target, name, size, cancellation, progress);
+              },
+              nativeNVMeTelemetry(),
+              diskUtility,
+              [diskUtility](const std::vector<std::string>& arguments) {
+                  return vyra::VyraProcessRunner::run(diskUtility, arguments, std::nullopt, std::nullopt, true);
+              },
+              &host::SystemClock::shared(),
+          };
+      }()) {}
+
+VolumeIntegrityEngine::VolumeIntegrityEngine(Collaborators collaborators) : with_(std::move(collaborators)) {
+    if (!with_.clock) with_.clock = &host::SystemClock::shared();
+}
+
+VolumeVerifyReport VolumeIntegrityEngine::verifyVolume(const std::string& identifierOrMountPath,
+                                                       const std::string& volumeName) const {
+    const auto start = with_.clock->now();
+    const auto target = trimmed(identifierOrMountPath);
+    if (target.empty() || !isExecutableFile(with_.diskUtility)) {
+        return makeReport(target, volumeName, false, -1, "Unable to invoke macOS diskutil verification utility.",
+                          "macOS diskutil doğrulama aracı başlatılamadı.", {"diskutil unavailable"}, "", 0);
+    }
+    std::int32_t exitCode = -1;
+    std::string out;
+    std::string err;
+    try {
+        const auto result = with_.runDiskUtility({"verifyVolume", target});
+        exitCode = result.exitCode;
+        out = result.stdoutString();
+        err = result.stderrString();
+    } catch (const std::exception&) {
+    }
+    const double elapsed = std::max(std::chrono::duration<double>(with_.clock->now() - start).count(), 0.01);
+    std::string raw;
+    for (const auto* part : {&out, &err}) {
+        if (trimmed(*part).empty()) continue;
+        if (!raw.empty()) raw += '\n';
+        raw += *part;
+    }
+    return parseVerifyOutput(target, volumeName, exitCode, raw, elapsed);
+}
+
+VolumeVerifyReport VolumeIntegrityEngine::parseVerifyOutput(const std::string& targetIdentifier,
+                                                            const std::string& volumeName, std::int32_t exitCode,
+                                                            const std::string& rawOutput, double elapsedSeconds) {
+    std::vector<std::string> issues;
+    std::string line;
+    std::istringstream lines(rawOutput);
+    while (std::getline(lines, line)) {
+        // \r on its own also breaks a line.
+        std::istringstream pieces(line);
+        std::string piece;
+        while (std::getline(pieces, piece, '\r')) {
+            const auto text = trimmed(piece);
+            if (text.empty()) continue;
+            const auto lower = lowerCased(text);
+            const bool problem = std::any_of(kProblemMarkers.begin(), kProblemMarkers.end(),
+                                             [&](std::string_view marker) { return lower.find(marker) != std::string::npos; });
+            if (problem && std::find(issues.begin(), issues.end(), text) == issues.end()) issues.push_back(text);
+        }
+    }
+    const bool successPhrase = lowerCased(rawOutput).find("appears to be ok") != std::string::npos;
+    const auto n = issues.size();
+
+    if (exitCode != 0 && n == 0) {
+        return makeReport(targetIdentifier, volumeName, false, exitCode,
+                          fmt::format("Filesystem check exited with status {}. Inspect the log details below.", exitCode),
+                          fmt::format("Dosya sistemi kontrolü {} kodu ile sonlandı. Aşağıdaki günlüğü inceleyin.", exitCode),
+                          std::move(issues), rawOutput, elapsedSeconds);
+    }
+    if (exitCode != 0 || (n > 0 && !successPhrase)) {
+        return makeReport(
+            targetIdentifier, volumeName, false, exitCode,
+            fmt::format("Filesystem verification detected {} issue(s) on {}. Back up important data before repairing.",
+                        n, volumeName),
+            fmt::format("{} üzerinde {} dosya sistemi sorunu tespit edildi. Onarmadan önce önemli verilerinizi "
+                        "yedekleyin.",
+                        volumeName, n),
+            std::move(issues), rawOutput, elapsedSeconds);
+    }
+    return makeReport(targetIdentifier, volumeName, true, exitCode,
+                      "Filesystem structure on " + volumeName + " passed verification with zero errors.",
+                      volumeName + " üzerindeki dosya sistemi yapısı hatasız olarak doğrulandı.", std::move(issues),
+                      rawOutput, elapsedSeconds);
+}
+
+ThermalStressResult VolumeIntegrityEngine::runThermalHealthBenchmark(
+    const std::filesystem::path& targetDirectory, const std::string& volumeName,
+    const std::optional<std::string>& diskBSDName, std::int64_t sampleSizeMB,
+    const vyra::VyraProcessCancellation* cancellation, const ProgressHandler& onProgress) const {
+    const auto start = temperatureOfDisk(with_.nvmeReader, diskBSDName);
+    TemperatureWatch watch(start, with_.clock->now());
+
+    const auto benchmark = with_.benchmark(
+        targetDirectory, volumeName, sampleSizeMB, cancellation, [&](const ferrow::DiskBenchmarkProgress& progress) {
+            if (watch.claimReading(with_.clock->now())) {
+                if (const auto reading = temperatureOfDisk(with_.nvmeReader, diskBSDName)) watch.raise(*reading);
+            }
+            if (onProgress) onProgress(progress);
+        });
+
+    const auto end = temperatureOfDisk(with_.nvmeReader, diskBSDName);
+    if (end) watch.raise(*end);
+    const auto peak = watch.peak();
+    // A rise needs both ends measured: a missing start reading is not a drive at 0 °C.
+    const bool throttling = (peak && *peak > kHotCelsius) || (start && peak && *peak - *start > kRiseCelsius);
+    return ThermalStressResult(benchmark, start, peak, end, throttling);
+}
+
+}  // namespace drevon

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "DrevonCore/Engine/CapacityIntegrityTester.hpp"
+#include "FakeVolumeInfo.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using drevon::CapacityIntegrityTester;
+using drevon::CapacityVerifyError;
+using drevon::CapacityVerifyProgress;
+using testsupport::FakeVolumeInfo;
+
+const auto never = [] { return false; };
+
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+fs::path onlyRunFolder(const fs::path& target) {
+    const auto names = entriesOf(target);
+    EXPECT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names.front().starts_with(".drevon-capacity-verify-"));
+    return target / names.front();
+}
+
+bool isLastWrite(const CapacityVerifyProgress& p) {
+    return p.phaseEN.starts_with("Writing") && p.processedMB == p.totalMB;
+}
+
+CapacityVerifyError expectCapacityError(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const CapacityVerifyError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no CapacityVerifyError";
+    return CapacityVerifyError::cancelled();
+}
+
+TEST(CapacityIntegrityTester, PatternDependsOnSeedAndBlockOnly) {
+    std::vector<std::uint8_t> a(1 << 20), b(1 << 20), c(1 << 20);
+    CapacityIntegrityTester::fillDeterministicBlock(a, 7, 42);
+    CapacityIntegrityTester::fillDeterministicBlock(b, 7, 42);
+    EXPECT_EQ(a, b);
+    CapacityIntegrityTester::fillDeterministicBlock(c, 7, 43);
+    EXPECT_NE(a, c);  // a new run seed rewrites every block differently
+    CapacityIntegrityTester::fillDeterministicBlock(c, 8, 42);
+    EXPECT_NE(a, c);
+
+    std::vector<std::uint8_t> tail(13, 0xAB);  // the five bytes after the last whole word stay
+    CapacityIntegrityTester::fillDeterministicBlock(tail, 0, 1);
+    EXPECT_TRUE(std::all_of(tail.begin() + 8, tail.end(), [](auto v) { return v == 0xAB; }));
+    EXPECT_FALSE(std::all_of(tail.begin(), tail.begin() + 8, [](auto v) { return v == 0xAB; }));
+}
+
+TEST(CapacityIntegrityTester, WorkingVolumePassesWithOnePartFilePer64MiB) {
+    struct Case {
+        std::int64_t size;
+        std::vector<std::string> parts;
+        std::vector<std::uintmax_t> bytes;
+    };
+    for (const auto& c : {Case{64, {"verify-0000.part"}, {64u << 20}},
+                          Case{65, {"verify-0000.part", "verify-0001.part"}, {64u << 20, 1u << 20}}}) {
+        testsupport::TempDir target;
+        CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096));
+        std::vector<std::string> seen;
+        std::vector<std::uintmax_t> sizes;
+        const auto result = tester.runIntegrityVerification(target.path(), "Stick", c.size, never,
+                                                            [&](const CapacityVerifyProgress& p) {
+                                                                if (!isLastWrite(p)) return;
+                                                                const auto run = onlyRunFolder(target.path());
+                                                                seen = entriesOf(run);
+                                                                for (const auto& name : seen) {
+                                                                    sizes.push_back(fs::file_size(run / name));
+                                                                }
+                                                            });
+        EXPECT_EQ(seen, c.parts);
+        EXPECT_EQ(sizes, c.bytes);
+        EXPECT_TRUE(result.passed);
+        EXPECT_EQ(result.testedMegabytes, c.size);
+        EXPECT_EQ(result.blocksWritten, c.size);
+        EXPECT_EQ(result.blocksVerifiedOK, c.size);
+        EXPECT_EQ(result.corruptedBlocks, 0);
+        EXPECT_EQ(result.volumeName, "Stick");
+        EXPECT_TRUE(entriesOf(target.path()).empty());
+        if (c.size == 64) {
+            EXPECT_EQ(result.verdictEN,
+                      "GENUINE & INTACT: All 64 MiB passed cold byte-for-byte verification with zero corruption.");
+        }
+    }
+}
+
+TEST(CapacityIntegrityTester, SmallSizesRunAsFourBlocksWithProgressAfterEachBlock) {
+    for (const std::int64_t requested : {0, 3}) {
+        testsupport::TempDir target;
+        CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(0));  // no free-space figure: tested anyway
+        std::vector<CapacityVerifyProgress> reports;
+        const auto result = tester.runIntegrityVerification(target.path(), "Stick", requested, never,
+                                                            [&](const auto& p) { reports.push_back(p); });
+        EXPECT_EQ(result.testedMegabytes, 4);
+        EXPECT_TRUE(result.passed);
+        ASSERT_EQ(reports.size(), 8u);
+        EXPECT_EQ(reports[1].phaseEN, "Writing cryptographic test pattern (2/4 MiB)\u2026");
+        EXPECT_DOUBLE_EQ(reports[1].fraction, 0.25);
+        EXPECT_EQ(reports[6].phaseTR, "Geri okuma bütünlüğü doğrulanıyor (3/4 MiB)\u2026");
+        EXPECT_DOUBLE_EQ(reports[7].fraction, 1.0);
+    }
+}
+
+TEST(CapacityIntegrityTester, RefusesBeforeWritingWhenSpaceIsShortOrVolumeReadOnly) {
+    testsupport::TempDir target;
+    struct Case {
+        std::int64_t freeMiB, size, required, available;
+    };
+    for (const auto& c : {Case{100, 90, 106, 100}, Case{100, 10'000, 8208, 100}}) {
+        CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(c.freeMiB));
+        const auto error = expectCapacityError(
+            [&] { tester.runIntegrityVerification(target.path(), "Stick", c.size, never, nullptr); });
+        EXPECT_EQ(error.kind(), CapacityVerifyError::Kind::insufficientFreeSpace);
+        EXPECT_EQ(error.requiredMB(), c.required);
+        EXPECT_EQ(error.availableMB(), c.available);
+    }
+    EXPECT_EQ(std::string(CapacityVerifyError::insufficientFreeSpace(106, 100).what()),
+              "Not enough free space for capacity integrity test (need 106 MiB, available 100 MiB).");
+
+    CapacityIntegrityTester readOnly(FakeVolumeInfo::withFreeMiB(4096, true));
+    const auto error = expectCapacityError(
+        [&] { readOnly.runIntegrityVerification(target.path(), "Stick", 4, never, nullptr); });
+    EXPECT_EQ(error.kind(), CapacityVerifyError::Kind::readOnlyTarget);
+    EXPECT_EQ(error.detail(), target.path().string());
+
+    CapacityIntegrityTester unknown(std::make_shared<FakeVolumeInfo>(std::nullopt));
+    EXPECT_THROW(unknown.runIntegrityVerification(target.path(), "Stick", 4, never, nullptr), std::system_error);
+    EXPECT_TRUE(entriesOf(target.path()).empty());
+}
+
+TEST(CapacityIntegrityTester, PartFileGoneBeforeVerifyCountsAllItsBlocksCorrupted) {
+    testsupport::TempDir target;
+    CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096));
+    const auto result = tester.runIntegrityVerification(target.path(), "Stick", 65, never, [&](const auto& p) {
+        if (isLastWrite(p)) fs::remove(onlyRunFolder(target.path()) / "verify-0000.part");
+    });
+    EXPECT_FALSE(result.passed);
+    EXPECT_EQ(result.corruptedBlocks, 64);
+    EXPECT_EQ(result.blocksVerifiedOK, 1);
+    EXPECT_EQ(result.verdictEN.rfind("CORRUPTION / FAKE CAPACITY DETECTED: 64 of 65 MiB", 0), 0u);
+    EXPECT_TRUE(entriesOf(target.path()).empty());
+}
+
+TEST(CapacityIntegrityTester, CancelOrWriteFailureLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        std::string phase;
+        CapacityVerifyError::Kind kind;
+    };
+    for (const auto& c : {Case{"cancel while writing", "Writing", CapacityVerifyError::Kind::cancelled},
+                          Case{"cancel while verifying", "Verifying", CapacityVerifyError::Kind::cancelled},
+                          Case{"next part file taken", "", CapacityVerifyError::Kind::ioFailed}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir target;
+        CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096));
+        bool stop = false;
+        const auto error = expectCapacityError([&] {
+            tester.runIntegrityVerification(
+                target.path(), "Stick", 66, [&] { return stop; },
+                [&](const CapacityVerifyProgress& p) {
+                    if (c.phase.empty()) {
+                        // An existing file is never written over: the next part file cannot be made.
+                        if (p.processedMB == 2) testsupport::writeFile(onlyRunFolder(target.path()) / "verify-0001.part", "x");
+                    } else if (p.phaseEN.starts_with(c.phase) && p.processedMB >= 2) {
+                        stop = true;
+                    }
+                });
+        });
+        EXPECT_EQ(error.kind(), c.kind);
+        EXPECT_TRUE(entriesOf(target.path()).empty());
+    }
+}
+
+}  // namespace

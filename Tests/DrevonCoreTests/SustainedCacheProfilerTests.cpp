@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <fmt/format.h>
+
+#include "DrevonCore/Engine/SustainedCacheProfiler.hpp"
+#include "FakeVolumeInfo.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using drevon::NVMeExtendedTelemetry;
+using drevon::ProfilerError;
+using drevon::SustainedCacheProfiler;
+using drevon::SustainedCacheProfileProgress;
+using drevon::SustainedWriteSample;
+using testsupport::FakeVolumeInfo;
+
+const auto never = [] { return false; };
+
+std::vector<SustainedWriteSample> samplesOf(const std::vector<double>& speeds, double chunkMB = 16) {
+    std::vector<SustainedWriteSample> samples;
+    for (std::size_t i = 0; i < speeds.size(); ++i) {
+        samples.emplace_back(static_cast<double>(i + 1) * chunkMB, speeds[i], std::nullopt);
+    }
+    return samples;
+}
+
+NVMeExtendedTelemetry nvme(std::string bsdName, std::int64_t celsius) {
+    NVMeExtendedTelemetry record;
+    record.bsdName = std::move(bsdName);
+    record.compositeTempCelsius = celsius;
+    return record;
+}
+
+// Another drive first, so a profiler that takes any record would read 99 °C.
+drevon::NVMeTelemetrySource warmingDisk4(int& reads) {
+    return [&reads] {
+        ++reads;
+        return std::vector{nvme("disk2", 99), nvme("disk4", 40 + reads)};
+    };
+}
+
+bool hasScratchFile(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".drevon-slc-profile-")) return true;
+    }
+    return false;
+}
+
+ProfilerError expectProfilerError(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const ProfilerError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no ProfilerError";
+    return {"", 0, ""};
+}
+
+TEST(SustainedCacheProfiler, AnalysisFindsBurstTailDropAndCliff) {
+    struct Case {
+        const char* name;
+        std::vector<double> speeds;
+        double burst, tail, drop;
+        std::optional<double> cliff;
+    };
+    const Case cases[] = {
+        {"cliff after the cache", {1000, 1000, 1000, 1000, 1000, 300, 300, 300, 300, 300}, 1000, 300, 70, 96},
+        {"one slow sample is no cliff", {1000, 1000, 500, 1000, 1000, 300, 300, 300, 300, 300}, 1000, 300, 70, 96},
+        {"four samples: window of one", {1000, 800, 600, 200}, 1000, 200, 80, 48},
+        {"steady drive", {900, 880, 910, 890, 900}, 900, 900, 0, std::nullopt},
+        {"small drop: no cliff scan", {1000, 1000, 1000, 1000, 1000, 800, 800, 600, 800, 800}, 1000, 800, 20,
+         std::nullopt},
+        {"burst not above 1 MB/s", {1, 0.5, 0.2, 0.1, 0.1}, 1, 0.1, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = SustainedCacheProfiler::analyzeSamples("Fast", 160, samplesOf(c.speeds), std::nullopt,
+                                                                   std::nullopt, 2, false);
+        EXPECT_DOUBLE_EQ(result.peakBurstMBps, c.burst);
+        EXPECT_DOUBLE_EQ(result.sustainedTailMBps, c.tail);
+        EXPECT_NEAR(result.dropPercent, c.drop, 1e-9);
+        EXPECT_EQ(result.cacheCliffOffsetMB, c.cliff);
+        EXPECT_FALSE(result.throttlingDetected);
+    }
+
+    const auto none = SustainedCacheProfiler::analyzeSamples("Fast", 0, {}, 40, 41, 0.01, true);
+    EXPECT_EQ(none.peakBurstMBps, 0);
+    EXPECT_EQ(none.tempPeakCelsius, 41);
+    EXPECT_TRUE(none.wasCancelled);
+}
+
+TEST(SustainedCacheProfiler, WindowIsAFifthOfTheSamples) {
+    std::vector<double> speeds(32, 500);
+    for (int i = 0; i < 6; ++i) speeds[static_cast<std::size_t>(i)] = 1200;  // burst window: samples 0–5
+    speeds[6] = 100;                                                          // outside both windows
+    for (int i = 26; i < 32; ++i) speeds[static_cast<std::size_t>(i)] = 300;  // tail window: 26–31
+    const auto result = SustainedCacheProfiler::analyzeSamples("Fast", 512, samplesOf(speeds), {}, {}, 1, false);
+    EXPECT_DOUBLE_EQ(result.peakBurstMBps, 1200);
+    EXPECT_DOUBLE_EQ(result.sustainedTailMBps, 300);
+}
+
+TEST(SustainedCacheProfiler, ThrottlingNeedsHeatOrARiseWithADeepDrop) {
+    struct Case {
+        std::optional<std::int64_t> start, peak;
+        double tail;  // burst is 1000
+        bool throttling;
+    };
+    const Case cases[] = {
+        {45, 58, 600, true},   // rise 13, drop 40
+        {45, 66, 700, true},   // hot, drop 30
+        {45, 66, 800, false},  // drop 20 sets no flag
+        {45, 56, 600, false},  // rise 11
+        {std::nullopt, 70, 700, true},
+        {std::nullopt, 64, 700, false},
+        {45, std::nullopt, 100, false},
+    };
+    for (const auto& c : cases) {
+        const auto result = SustainedCacheProfiler::analyzeSamples(
+            "Fast", 64, samplesOf({1000, c.tail, c.tail, c.tail}), c.start, c.peak, 1, false);
+        EXPECT_EQ(result.throttlingDetected, c.throttling)
+            << c.start.value_or(-1) << " " << c.peak.value_or(-1) << " " << c.tail;
+    }
+}
+
+TEST(SustainedCacheProfiler, WritesWholeChunksAndFollowsOnlyTheTestedDrive) {
+    testsupport::TempDir target;
+    int reads = 0;
+    SustainedCacheProfiler profiler(warmingDisk4(reads), FakeVolumeInfo::withFreeMiB(4096));
+    std::vector<SustainedCacheProfileProgress> reports;
+    const auto result = profiler.runProfile(target.path(), "Fast", "disk4", 100, 16, never,
+                                            [&](const auto& p) { reports.push_back(p); });
+    ASSERT_EQ(result.samples.size(), 6u);
+    EXPECT_EQ(result.totalMB, 96);
+    ASSERT_EQ(reports.size(), 6u);
+    EXPECT_EQ(reports[2].totalMB, 96);
+    EXPECT_EQ(reports[2].phaseEN, "Streaming uncached F_NOCACHE writes: 48 / 96 MiB\u2026");
+    EXPECT_EQ(result.samples[5].offsetMB, 96);
+    // Readings before the run and after chunks 1, 4 and 6 (the last); others carry the running peak.
+    EXPECT_EQ(reads, 4);
+    EXPECT_EQ(result.tempStartCelsius, 41);
+    EXPECT_EQ(result.samples[0].temperatureCelsius, 42);
+    EXPECT_EQ(result.samples[1].temperatureCelsius, 42);
+    EXPECT_EQ(result.samples[3].temperatureCelsius, 43);
+    EXPECT_EQ(result.samples[5].temperatureCelsius, 44);
+    EXPECT_EQ(result.tempPeakCelsius, 44);
+    EXPECT_FALSE(hasScratchFile(target.path()));
+
+    for (const auto& disk : {std::optional<std::string>{}, std::optional<std::string>{"disk9"}}) {
+        const auto cold = profiler.runProfile(target.path(), "Fast", disk, 64, 32, never, nullptr);
+        EXPECT_EQ(cold.samples.size(), 2u);  // chunk 100 → 32 MiB
+        EXPECT_EQ(cold.tempStartCelsius, std::nullopt);
+        EXPECT_EQ(cold.tempPeakCelsius, std::nullopt);
+        EXPECT_EQ(cold.samples[0].temperatureCelsius, std::nullopt);
+    }
+    const auto small = profiler.runProfile(target.path(), "Fast", std::nullopt, 10, 1, never, nullptr);
+    EXPECT_EQ(small.samples.size(), 16u);  // 64 MiB in 4 MiB chunks
+}
+
+TEST(SustainedCacheProfiler, RefusesToFillTheVolume) {
+    testsupport::TempDir target;
+    struct Case {
+        std::int64_t freeMiB, total;
+        const char* text;
+    };
+    for (const auto& c : {Case{90, 100, "need 112 MiB, available 90 MiB"},
+                          Case{4100, 10'000, "need 4112 MiB, available 4100 MiB"}}) {
+        SustainedCacheProfiler profiler([] { return std::vector<NVMeExtendedTelemetry>{}; },
+                                        FakeVolumeInfo::withFreeMiB(c.freeMiB));
+        const auto error = expectProfilerError(
+            [&] { profiler.runProfile(target.path(), "Fast", std::nullopt, c.total, 16, never, nullptr); });
+        EXPECT_EQ(error.code(), ENOSPC);
+        EXPECT_NE(error.localizedDescription().find(c.text), std::string::npos) << error.localizedDescription();
+        EXPECT_TRUE(fs::is_empty(target.path()));
+    }
+}
+
+TEST(SustainedCacheProfiler, ShortWriteIsContinuedUntilTheRealErrorAndCleanedUp) {
+    testsupport::TempDir target;
+    SustainedCacheProfiler profiler([] { return std::vector<NVMeExtendedTelemetry>{}; },
+                                    FakeVolumeInfo::withFreeMiB(0));
+    // A file-size limit of 20 MiB: the second chunk is written 4 MiB short, then refused with EFBIG.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 20 << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const auto error = expectProfilerError(
+        [&] { profiler.runProfile(target.path(), "Fast", std::nullopt, 64, 16, never, nullptr); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+
+    EXPECT_EQ(error.code(), EFBIG);
+    EXPECT_EQ(error.localizedDescription(),
+              fmt::format("Write stopped early at 16 MiB (errno={}) \u2014 volume may be out of free space.", EFBIG));
+    EXPECT_FALSE(hasScratchFile(target.path()));
+}
+
+TEST(SustainedCacheProfiler, CancelBeforeTheFirstChunkReturnsAnEmptyProfile) {
+    testsupport::TempDir target;
+    SustainedCacheProfiler profiler([] { return std::vector{nvme("disk4", 50)}; }, FakeVolumeInfo::withFreeMiB(4096));
+    const auto result = profiler.runProfile(target.path(), "Fast", "disk4", 512, 16, [] { return true; }, nullptr);
+    EXPECT_TRUE(result.wasCancelled);
+    EXPECT_EQ(result.totalMB, 0);
+    EXPECT_TRUE(result.samples.empty());
+    EXPECT_EQ(result.peakBurstMBps, 0);
+    EXPECT_EQ(result.tempStartCelsius, 50);
+    EXPECT_FALSE(hasScratchFile(target.path()));
+}
+
+}  // namespace

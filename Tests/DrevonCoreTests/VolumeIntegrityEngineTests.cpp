@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "DrevonCore/Engine/VolumeIntegrityEngine.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+using drevon::NVMeExtendedTelemetry;
+using drevon::VolumeIntegrityEngine;
+using Temps = std::vector<std::optional<std::int64_t>>;
+
+vyra::VyraProcessResult toolAnswer(std::int32_t exitCode, const std::string& out, const std::string& err = "") {
+    vyra::VyraProcessResult result;
+    result.exitCode = exitCode;
+    result.stdout.assign(out.begin(), out.end());
+    result.stderr.assign(err.begin(), err.end());
+    return result;
+}
+
+struct VerifyRig {
+    testsupport::TempDir bin;
+    std::vector<std::vector<std::string>> calls;
+    VolumeIntegrityEngine engine;
+
+    explicit VerifyRig(std::function<vyra::VyraProcessResult()> answer, bool executable = true)
+        : engine(VolumeIntegrityEngine::Collaborators{
+              {}, {}, bin / "diskutil",
+              [this, answer](const std::vector<std::string>& arguments) {
+                  calls.push_back(arguments);
+                  return answer();
+              }}) {
+        testsupport::writeFile(bin / "diskutil", "#!/bin/sh\n");
+        if (executable) std::filesystem::permissions(bin / "diskutil", std::filesystem::perms::owner_all);
+    }
+};
+
+TEST(VolumeIntegrityEngine, VerifyRunsTheToolOnTheTrimmedTargetAndJoinsItsOutput) {
+    VerifyRig rig([] { return toolAnswer(0, "Checking disk3s1\nThe volume Data appears to be OK.\n", "note\n"); });
+    const auto report = rig.engine.verifyVolume("  disk3s1 \n", "Data");
+    ASSERT_EQ(rig.calls.size(), 1u);
+    EXPECT_EQ(rig.calls[0], (std::vector<std::string>{"verifyVolume", "disk3s1"}));
+    EXPECT_EQ(report.targetIdentifier, "disk3s1");
+    EXPECT_TRUE(report.passed);
+    EXPECT_EQ(report.rawOutput, "Checking disk3s1\nThe volume Data appears to be OK.\n\nnote\n");
+    EXPECT_GE(report.elapsedSeconds, 0.01);
+
+    VerifyRig failing([]() -> vyra::VyraProcessResult { throw std::runtime_error("cannot start"); });
+    const auto failed = failing.engine.verifyVolume("disk3s1", "Data");
+    EXPECT_FALSE(failed.passed);
+    EXPECT_EQ(failed.exitCode, -1);
+    EXPECT_EQ(failed.summaryEN, "Filesystem check exited with status -1. Inspect the log details below.");
+}
+
+TEST(VolumeIntegrityEngine, VerifyWithoutTargetOrToolReportsTheToolUnavailable) {
+    VerifyRig blank([] { return toolAnswer(0, "appears to be OK"); });
+    VerifyRig noTool([] { return toolAnswer(0, "appears to be OK"); }, false);
+    for (const auto& report : {blank.engine.verifyVolume(" \n", "Data"), noTool.engine.verifyVolume("disk3s1", "Data")}) {
+        EXPECT_FALSE(report.passed);
+        EXPECT_EQ(report.exitCode, -1);
+        EXPECT_EQ(report.summaryEN, "Unable to invoke macOS diskutil verification utility.");
+        EXPECT_EQ(report.detectedIssues, std::vector<std::string>{"diskutil unavailable"});
+        EXPECT_EQ(report.rawOutput, "");
+        EXPECT_EQ(report.elapsedSeconds, 0);
+    }
+    EXPECT_TRUE(blank.calls.empty());
+    EXPECT_TRUE(noTool.calls.empty());
+}
+
+TEST(VolumeIntegrityEngine, ParseVerifyOutputDecidesFromExitCodeProblemsAndSuccessPhrase) {
+    struct Case {
+        const char* name;
+        std::int32_t exitCode;
+        std::string output;
+        bool passed;
+        std::vector<std::string> issues;
+        std::string summaryEN;
+    };
+    const std::string clean = "Filesystem structure on Data passed verification with zero errors.";
+    const Case cases[] = {
+        {"clean run", 0, "Checking\nThe volume Data APPEARS TO BE ok.", true, {}, clean},
+        {"warning beside success", 0, "warning: live check\nThe volume appears to be OK.", true,
+         {"warning: live check"}, clean},
+        {"quiet success", 0, "Checked.", true, {}, clean},
+        {"error without success", 0, "  error: bad inode  \n", false, {"error: bad inode"},
+         "Filesystem verification detected 1 issue(s) on Data. Back up important data before repairing."},
+        {"repeats listed once", 1, "Missing extent\r\nmissing extent\nMissing extent\n", false,
+         {"Missing extent", "missing extent"},
+         "Filesystem verification detected 2 issue(s) on Data. Back up important data before repairing."},
+        {"non-zero exit alone", 1, "done\n", false, {},
+         "Filesystem check exited with status 1. Inspect the log details below."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto report = VolumeIntegrityEngine::parseVerifyOutput("disk3s1", "Data", c.exitCode, c.output, 2.5);
+        EXPECT_EQ(report.passed, c.passed);
+        EXPECT_EQ(report.detectedIssues, c.issues);
+        EXPECT_EQ(report.summaryEN, c.summaryEN);
+        EXPECT_EQ(report.rawOutput, c.output);
+        EXPECT_EQ(report.exitCode, c.exitCode);
+        EXPECT_EQ(report.elapsedSeconds, 2.5);
+    }
+    EXPECT_EQ(VolumeIntegrityEngine::parseVerifyOutput("disk3s1", "Data", 0, "error: x", 1).summaryTR,
+              "Data üzerinde 1 dosya sistemi sorunu tespit edildi. Onarmadan önce önemli verilerinizi yedekleyin.");
+}
+
+// The benchmark reports three times; only the middle report comes 1.3 s after the start.
+struct ThermalRig {
+    host::ManualClock clock;
+    std::deque<std::optional<std::int64_t>> disk4;  // the tested drive's readings, in order
+    int reads = 0;
+
+    explicit ThermalRig(const Temps& readings) : disk4(readings.begin(), readings.end()) {}
+
+    VolumeIntegrityEngine engine() {
+        auto nvme = [this] {
+            ++reads;
+            std::vector<NVMeExtendedTelemetry> records(1);
+            records[0].bsdName = "disk2";  // another drive, listed first and always hot
+            records[0].compositeTempCelsius = 90;
+            if (!disk4.empty()) {
+                if (const auto reading = disk4.front()) {
+                    records.emplace_back();
+                    records.back().bsdName = "disk4";
+                    records.back().compositeTempCelsius = *reading;
+                }
+                disk4.pop_front();
+            }
+            return records;
+        };
+        auto benchmark = [this](const std::filesystem::path& target, const std::string& name, std::int64_t size,
+                                const vyra::VyraProcessCancellation*,
+                                const VolumeIntegrityEngine::ProgressHandler& onProgress) {
+            onProgress(ferrow::DiskBenchmarkProgress(0.1, "Sequential write", "Sıralı yazma", 100));
+            clock.advance(std::chrono::milliseconds(1300));
+            onProgress(ferrow::DiskBenchmarkProgress(0.5, "Sequential read", "Sıralı okuma", 200));
+            onProgress(ferrow::DiskBenchmarkProgress(0.9, "Random read", "Rastgele okuma", 30));
+            ferrow::DiskBenchmarkResult result;
+            result.volumeName = name;
+            result.targetPath = target.string();
+            result.sampleSizeMB = size;
+            result.random4KReadIOPS = 4000;
+            return result;
+        };
+        return VolumeIntegrityEngine({benchmark, nvme, {}, {}, &clock});
+    }
+};
+
+TEST(VolumeIntegrityEngine, ThermalBenchmarkWatchesTheTestedDriveOnly) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> disk;
+        Temps readings;  // start, during, end
+        std::optional<std::int64_t> start, peak, end;
+        bool throttling;
+    };
+    const Case cases[] = {
+        {"hot peak", "disk4", {41, 72, 60}, 41, 72, 60, true},
+        {"mild", "disk4", {41, 50, 49}, 41, 50, 49, false},
+        {"steep rise", "disk4", {41, 56, 52}, 41, 56, 52, true},
+        {"end is hottest", "disk4", {41, 50, 71}, 41, 71, 71, true},
+        {"no start reading: no rise judged", "disk4", {std::nullopt, 50, 49}, std::nullopt, 50, 49, false},
+        {"no start reading but hot", "disk4", {std::nullopt, 75, 60}, std::nullopt, 75, 60, true},
+        {"drive without NVMe record", "disk7", {41, 72, 60}, std::nullopt, std::nullopt, std::nullopt, false},
+        {"no drive named", std::nullopt, {41, 72, 60}, std::nullopt, std::nullopt, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThermalRig rig(c.readings);
+        int forwarded = 0;
+        const auto result = rig.engine().runThermalHealthBenchmark("/tmp", "Fast", c.disk, 64, nullptr,
+                                                                   [&](const auto&) { ++forwarded; });
+        EXPECT_EQ(result.tempStartCelsius, c.start);
+        EXPECT_EQ(result.tempPeakCelsius, c.peak);
+        EXPECT_EQ(result.tempEndCelsius, c.end);
+        EXPECT_EQ(result.throttlingDetected, c.throttling);
+        EXPECT_EQ(forwarded, 3);
+        EXPECT_EQ(result.benchmark.sampleSizeMB, 64);
+        EXPECT_DOUBLE_EQ(result.randomReadAccessTimeMs, 0.25);
+        if (c.disk == "disk4") {
+            EXPECT_EQ(rig.reads, 3);  // one in-run reading despite three reports
+        }
+    }
+}
+
+TEST(VolumeIntegrityEngine, ThermalBenchmarkErrorsPassThrough) {
+    ThermalRig rig({41});
+    VolumeIntegrityEngine engine({[](auto&&...) -> ferrow::DiskBenchmarkResult { throw std::runtime_error("full"); },
+                                  [] { return std::vector<NVMeExtendedTelemetry>{}; }, {}, {}, &rig.clock});
+    EXPECT_THROW(engine.runThermalHealthBenchmark("/tmp", "Fast", "disk4", 64, nullptr, nullptr), std::runtime_error);
+}
+
+}  // namespace
