@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -71,10 +72,12 @@ public:
 
     // Feeds up to `limit` bytes (all that is left when absent) to the digest; stops early only at
     // the end of the file.
-    void feed(Sha256& digest, std::optional<std::int64_t> limit, std::int64_t bufferSize) {
+    void feed(Sha256& digest, std::optional<std::int64_t> limit, std::int64_t bufferSize,
+              const std::function<void(std::int64_t)>& onChunk = {}) {
         std::vector<unsigned char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(
             limit ? std::min(*limit, bufferSize) : bufferSize, 1, maxBufferSize)));
         std::int64_t remaining = limit.value_or(0);
+        std::int64_t digested = 0;
         while (!limit || remaining > 0) {
             const auto want = limit ? std::min<std::int64_t>(remaining, static_cast<std::int64_t>(buffer.size()))
                                     : static_cast<std::int64_t>(buffer.size());
@@ -86,6 +89,8 @@ public:
             if (got == 0) return;
             digest.update(buffer.data(), static_cast<std::size_t>(got));
             remaining -= got;
+            digested += got;
+            if (onChunk) onChunk(digested);
         }
     }
 
@@ -100,10 +105,10 @@ private:
 
 }  // namespace
 
-std::string sha256(const fs::path& file, std::int64_t chunkSize) {
+std::string sha256(const fs::path& file, std::int64_t chunkSize, const std::function<void(std::int64_t)>& onChunk) {
     InputFile input(file);
     Sha256 digest;
-    input.feed(digest, std::nullopt, chunkSize < 1 ? defaultChunkSize : chunkSize);
+    input.feed(digest, std::nullopt, chunkSize < 1 ? defaultChunkSize : chunkSize, onChunk);
     return digest.hexDigest();
 }
 

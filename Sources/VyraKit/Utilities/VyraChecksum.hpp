@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace vyra::VyraChecksum {
 
 // Holds at most one chunk in memory whatever the file size. The digest does not depend on the
-// chunk size; a chunk size below 1 reads in 1 MiB chunks.
-std::string sha256(const std::filesystem::path& file, std::int64_t chunkSize = 1'048'576);
+// chunk size; a chunk size below 1 reads in 1 MiB chunks. `onChunk` is called after each chunk with
+// the bytes digested so far; an exception it throws ends the digest (and leaves the file closed).
+std::string sha256(const std::filesystem::path& file, std::int64_t chunkSize = 1'048'576,
+                   const std::function<void(std::int64_t)>& onChunk = {});
 
 // SHA-256 over the size (8 bytes, little-endian), the first sampleBytes bytes and, when the file is
 // longer than that, the last sampleBytes bytes (which may overlap the head). Not the file's digest,

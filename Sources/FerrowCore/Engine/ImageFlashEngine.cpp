@@ -1,0 +1,174 @@
+#include "FerrowCore/Engine/ImageFlashEngine.hpp"
+
+#include <cerrno>
+#include <fstream>
+
+#include "FerrowCore/Engine/DiskDiscoveryEngine.hpp"
+#include "FerrowCore/Models/DiskOperationError.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/ToolPaths.hpp"
+#include "HostPlatform/UnicodeText.hpp"
+#include "VyraKit/System/VyraProcessError.hpp"
+#include "VyraKit/System/VyraProcessRunner.hpp"
+#include "VyraKit/Utilities/VyraByteFormatter.hpp"
+#include "VyraKit/Utilities/VyraChecksum.hpp"
+
+namespace ferrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t hashChunkBytes = 4 * 1024 * 1024;
+constexpr std::size_t headerBytes = 512;
+constexpr auto diskUtility = "/usr/sbin/diskutil";
+constexpr auto privilegeTool = "/usr/bin/pkexec";
+
+std::string identifierOf(const PhysicalDiskInfo& disk) {
+    return DiskDiscoveryEngine::sanitizeDiskIdentifier(disk.id).value_or("");
+}
+
+[[noreturn]] void refuse(const FlashSafetyAssessment& assessment) {
+    throw DiskOperationError(DiskOperationError::UnsafeFlashTarget{assessment.blockingReasonsEN});
+}
+
+void checkDiskRules(const PhysicalDiskInfo& disk, FlashSafetyAssessment& out) {
+    const auto identifier = identifierOf(disk);
+    if (identifier.empty() || identifier == "disk0") {
+        out.block("Primary internal controller (disk0) is permanently blocked.",
+                  "Birincil dahili disk denetleyicisi (disk0) kalıcı olarak korumalıdır.");
+    }
+    if (disk.isInternal) {
+        out.block("Internal disks are hard-blocked from raw flashing.",
+                  "Dahili diskler ham yazdırmaya karşı donanımsal olarak kilitlidir.");
+    }
+    if (disk.containsBootVolume) {
+        out.block("Disk hosts the active macOS boot volume.", "Disk aktif macOS başlangıç birimini barındırıyor.");
+    }
+    if (disk.isDiskImage || disk.isVirtualAPFSContainer) {
+        out.block("Virtual APFS containers and disk images cannot be flashed.",
+                  "Sanal APFS konteynerlerine veya disk kalıplarına yazdırma yapılamaz.");
+    }
+    const bool removableBus = disk.busProtocol == DiskBusProtocol::usb || disk.busProtocol == DiskBusProtocol::sdCard;
+    if (!disk.isRemovable && !disk.isEjectable && !removableBus) {
+        out.block("Target is not detected as removable external media (USB / SD).",
+                  "Hedef çıkarılabilir harici medya (USB / SD) olarak algılanmadı.");
+    }
+}
+
+void checkImageRules(const PhysicalDiskInfo& disk, const FlashImageInfo& image, FlashSafetyAssessment& out) {
+    if (image.sizeBytes <= 0) {
+        out.block("Source image is empty (0 bytes).", "Kaynak disk kalıbı boş (0 bayt).");
+    } else if (disk.sizeBytes >= 1 && disk.sizeBytes < image.sizeBytes) {
+        const auto imageSize = vyra::VyraByteFormatter::format(image.sizeBytes);
+        const auto diskSize = vyra::VyraByteFormatter::format(disk.sizeBytes);
+        out.block("Image (" + imageSize + ") exceeds target capacity (" + diskSize + ").",
+                  "Kalıp boyutu (" + imageSize + ") hedef disk kapasitesini (" + diskSize + ") aşıyor.");
+    }
+    if (image.checksumStatus() == ChecksumMatchStatus::mismatch) {
+        out.block("SHA-256 checksum mismatch — do not flash a corrupted image.",
+                  "SHA-256 sağlama toplamı uyuşmuyor — bozuk kalıp yazdırılmamalı.");
+    }
+}
+
+}  // namespace
+
+FlashImageInfo ImageFlashEngine::inspectImage(const fs::path& url, std::optional<std::string> expectedSHA256) const {
+    const auto size = static_cast<std::int64_t>(fs::file_size(url));
+    std::ifstream file(url, std::ios::binary);
+    if (!file) {
+        throw fs::filesystem_error("cannot open image", url, std::error_code(errno, std::generic_category()));
+    }
+    std::vector<std::uint8_t> header(headerBytes);
+    file.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    header.resize(file.bad() ? 0 : static_cast<std::size_t>(file.gcount()));
+    return FlashImageInfo(url, url.filename().string(), size, detectDiskImageFormat(url, header), std::nullopt,
+                          std::move(expectedSHA256));
+}
+
+std::string ImageFlashEngine::computeSHA256(const fs::path& url, vyra::VyraProcessCancellation* cancellation,
+                                            const std::function<void(double)>& onProgress) const {
+    const auto size = static_cast<std::int64_t>(fs::file_size(url));
+    const double total = static_cast<double>(size >= 2 ? size : 1);
+    const auto checkCancelled = [cancellation] {
+        if (cancellation && cancellation->isCancelled()) throw vyra::VyraProcessError::cancelled();
+    };
+    checkCancelled();
+    return vyra::VyraChecksum::sha256(url, hashChunkBytes, [&](std::int64_t digested) {
+        if (onProgress) onProgress(std::min(static_cast<double>(digested) / total, 1.0));
+        checkCancelled();
+    });
+}
+
+FlashSafetyAssessment ImageFlashEngine::validateFlashTarget(const PhysicalDiskInfo& disk,
+                                                            const std::optional<FlashImageInfo>& image) {
+    FlashSafetyAssessment assessment;
+    checkDiskRules(disk, assessment);
+    if (image) checkImageRules(disk, *image, assessment);
+    return assessment;
+}
+
+std::string ImageFlashEngine::shellQuote(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+std::string ImageFlashEngine::buildFlashShellCommand(const fs::path& imageURL, const PhysicalDiskInfo& targetDisk) {
+    const auto assessment = validateFlashTarget(targetDisk, std::nullopt);
+    if (!assessment.isSafeToFlash) refuse(assessment);
+    const auto identifier = identifierOf(targetDisk);
+    return std::string(diskUtility) + " unmountDisk /dev/" + identifier + " && /bin/dd if=" +
+           shellQuote(imageURL.string()) + " of=/dev/r" + identifier + " bs=4m status=none && /bin/sync && " +
+           diskUtility + " eject /dev/" + identifier;
+}
+
+std::vector<std::vector<std::string>> ImageFlashEngine::flashSteps(const fs::path& imageURL,
+                                                                   const std::string& identifier,
+                                                                   const fs::path& rawDevice) {
+    const auto utility = host::toolPath(diskUtility).string();
+    // "if=" and "of=" keep both operands from ever reading as options; this dd spells MiB "M".
+    return {
+        {utility, "unmountDisk", "/dev/" + identifier},
+        {privilegeTool, "/bin/dd", "if=" + imageURL.string(), "of=" + rawDevice.string(), "bs=4M", "status=none"},
+        {"/bin/sync"},
+        {utility, "eject", "/dev/" + identifier},
+    };
+}
+
+std::string ImageFlashEngine::flashImage(const FlashImageInfo& image, const PhysicalDiskInfo& targetDisk,
+                                         bool dryRun) const {
+    auto checked = image;
+    if (checked.hasExpectedSHA256()) checked.sha256Hex = computeSHA256(checked.url);
+    const auto assessment = validateFlashTarget(targetDisk, checked);
+    if (!assessment.isSafeToFlash) refuse(assessment);
+
+    const auto commandLine = buildFlashShellCommand(checked.url, targetDisk);
+    if (dryRun) return "[DRY-RUN OK] " + commandLine;
+
+    const auto identifier = identifierOf(targetDisk);
+    const auto device = host::makeDiskAliases()->resolveDevicePath("/dev/r" + identifier);
+    if (!device) {
+        throw DiskOperationError(
+            DiskOperationError::VaultOperationFailed{"No device present for /dev/r" + identifier + "."});
+    }
+    std::string output;
+    for (const auto& step : flashSteps(checked.url, identifier, device->path)) {
+        const std::vector<std::string> arguments(step.begin() + 1, step.end());
+        const auto result = vyra::VyraProcessRunner::run(step.front(), arguments, std::nullopt, std::nullopt, true);
+        if (result.exitCode != 0) {
+            auto message = host::trimmingWhitespaceAndNewlines(result.stderrString());
+            if (message.empty()) message = "Flash failed with exit " + std::to_string(result.exitCode) + ".";
+            throw DiskOperationError(DiskOperationError::VaultOperationFailed{std::move(message)});
+        }
+        output = host::trimmingWhitespaceAndNewlines(result.stdoutString());
+    }
+    return output;
+}
+
+}  // namespace ferrow
