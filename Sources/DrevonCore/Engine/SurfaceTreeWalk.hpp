@@ -1,7 +1,6 @@
+#pragma once
 // Walking a folder tree for file scans: links are never followed, the walk stays on the file
 // system of its root, and system and virtual file systems are never entered.
-
-#pragma once
 
 #include <filesystem>
 #include <functional>
