@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/SurfaceScanGeometry.hpp"

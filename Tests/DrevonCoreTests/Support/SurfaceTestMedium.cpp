@@ -20,6 +20,11 @@ void SurfaceTestMedium::slowReads(std::uint64_t offset, std::uint64_t length, do
     slow_.push_back({offset, length, milliseconds});
 }
 
+void SurfaceTestMedium::delayNextReads(std::vector<double> milliseconds) {
+    std::lock_guard lock(mutex_);
+    nextDelays_.insert(nextDelays_.end(), milliseconds.begin(), milliseconds.end());
+}
+
 std::vector<std::uint64_t> SurfaceTestMedium::readOffsets() const {
     std::lock_guard lock(mutex_);
     return offsets_;
@@ -34,6 +39,10 @@ ssize_t SurfaceTestMedium::read(int fd, void* buffer, std::size_t count, std::ui
     std::unique_lock lock(mutex_);
     offsets_.push_back(offset);
     double delayMs = 0;
+    if (!nextDelays_.empty()) {
+        delayMs = nextDelays_.front();
+        nextDelays_.pop_front();
+    }
     for (const auto& range : slow_) {
         if (range.touchedBy(offset, count)) delayMs = std::max(delayMs, range.value);
     }

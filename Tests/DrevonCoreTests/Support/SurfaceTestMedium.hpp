@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,8 @@ public:
 
     void failReads(std::uint64_t offset, std::uint64_t length, int error = EIO);
     void slowReads(std::uint64_t offset, std::uint64_t length, double milliseconds);
+    // The next reads take these times, one each, before any slow range is considered.
+    void delayNextReads(std::vector<double> milliseconds);
     // Reads succeed up to `bytes` without touching any file.
     void simulateSize(std::uint64_t bytes) { simulatedSize_ = bytes; }
     std::vector<std::uint64_t> readOffsets() const;
@@ -43,6 +46,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Range> bad_;
     std::vector<Range> slow_;
+    std::deque<double> nextDelays_;
     std::optional<std::uint64_t> simulatedSize_;
     std::vector<std::uint64_t> offsets_;
 };

@@ -1,0 +1,302 @@
+// The deep volume scan: every local file under a folder read completely, each chunk laid onto the
+// grid by its place in the whole byte stream, so the grid fills like a disk map.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+
+#include "DrevonCore/Engine/SurfaceDeepScanPlan.hpp"
+#include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
+#include "DrevonCore/Engine/SurfaceScanFlags.hpp"
+#include "DrevonCore/Engine/SurfaceScanTally.hpp"
+#include "DrevonCore/Engine/SurfaceTreeWalk.hpp"
+#include "HostPlatform/Devices/UncachedIO.hpp"
+#include "HostPlatform/Paths.hpp"
+#include "PelorinCore/Engine/AlignedBuffer.hpp"
+#include "PelorinCore/Engine/RawSourceReader.hpp"
+
+namespace drevon {
+
+std::uint64_t expectedDeepScanBytes(std::optional<std::uint64_t> maxTotalBytes, std::uint64_t usedBytes,
+                                    bool rootIsHome) {
+    std::uint64_t expected = 0;
+    if (maxTotalBytes && *maxTotalBytes != 0) {
+        expected = *maxTotalBytes;
+    } else {
+        expected = usedBytes;
+        if (rootIsHome && expected > 40'000'000'000ULL) expected -= 30'000'000'000ULL;
+    }
+    return std::max<std::uint64_t>(expected, 64ULL * 1024 * 1024);
+}
+
+namespace {
+
+constexpr std::int64_t chunkSize = 1024 * 1024;
+constexpr std::int64_t smallestFile = 512;
+constexpr double tickInterval = 0.12;
+
+std::uint64_t usedSpace(const std::string& path) {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0) return 0;
+    const auto total = static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize;
+    const auto available = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    return available < total ? total - available : 0;
+}
+
+class DeepScan {
+public:
+    DeepScan(const host::Clock& clock, const std::string& rootPath, const std::string& displayName, int gridCellCount,
+             std::optional<std::uint64_t> maxTotalBytes, const SurfaceLatencyScanner::Flag& isPaused,
+             const SurfaceLatencyScanner::Flag& shouldCancel, const SurfaceLatencyScanner::ProgressHandler& onProgress)
+        : clock_(clock), rootPath_(rootPath), displayName_(displayName),
+          cells_(static_cast<std::size_t>(std::clamp(gridCellCount, 16, 512))), limit_(maxTotalBytes),
+          isPaused_(isPaused), shouldCancel_(shouldCancel), onProgress_(onProgress),
+          expected_(expectedDeepScanBytes(maxTotalBytes, usedSpace(rootPath),
+                                          std::filesystem::path(rootPath) == host::paths::home())),
+          tiers_(cells_, SurfaceLatencyTier::untested), slots_(cells_), buffer_(chunkSize, 4096),
+          start_(clock.now()), lastTick_(start_) {
+        curve_.reserve(cells_);
+    }
+
+    SurfaceScanSummary run() {
+        bool cancelled = false;
+        bool limitReached = false;
+        const bool started = walkTree(rootPath_, [&](const std::filesystem::directory_entry& entry, bool& pruned) {
+            if (!waitUnlessCancelled(isPaused_, shouldCancel_)) {
+                cancelled = true;
+                return WalkStep::stop;
+            }
+            const auto path = entry.path().string();
+            if (isSkippedSystemPath(path, {"/.Spotlight-V100", "/.fseventsd"})) {
+                pruned = true;
+                return WalkStep::next;
+            }
+            switch (readFile(entry.path())) {
+                case Outcome::cancelled: cancelled = true; return WalkStep::stop;
+                case Outcome::limitReached: limitReached = true; return WalkStep::stop;
+                case Outcome::done: return WalkStep::next;
+            }
+            return WalkStep::next;
+        });
+        if (!started) throw SurfaceScanError::noReadableFilesFound(rootPath_);
+        if (!cancelled && filesScanned_ == 0) throw SurfaceScanError::noReadableFilesFound(rootPath_);
+        if (!cancelled && !limitReached) {
+            std::replace(tiers_.begin(), tiers_.end(), SurfaceLatencyTier::untested, SurfaceLatencyTier::excellent);
+        }
+        return summary(true, cancelled);
+    }
+
+private:
+    enum class Outcome { done, cancelled, limitReached };
+
+    std::size_t cellOf(std::uint64_t bytes) const {
+        const double cell = std::floor(static_cast<double>(bytes) / static_cast<double>(expected_) *
+                                       static_cast<double>(cells_));
+        return static_cast<std::size_t>(std::min(static_cast<double>(cells_ - 1), std::max(cell, 0.0)));
+    }
+
+    void markBad(SurfaceBlockSample sample) {
+        const auto cell = static_cast<std::size_t>(sample.index);
+        tiers_[cell] = SurfaceLatencyTier::badBlock;
+        slots_[cell] = sample;
+        appendProblematic(problematic_, sample);
+    }
+
+    Outcome readFile(const std::filesystem::path& file) {
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < smallestFile) {
+            return Outcome::done;
+        }
+        const std::string path = file.string();
+        currentName_ = file.filename().string();
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EIO || error == ENXIO) {
+                markBad({static_cast<std::int64_t>(cellOf(scanned_)), 0, static_cast<std::int64_t>(info.st_size),
+                         1000, 0, SurfaceLatencyTier::badBlock, error, path});
+                ++filesScanned_;
+            }
+            return Outcome::done;
+        }
+        host::disableCache(fd);
+        auto worst = SurfaceLatencyTier::excellent;
+        double fileMaxLatency = 0;
+        std::uint64_t offset = 0;
+        bool limitReached = false;
+        while (true) {
+            if (!waitUnlessCancelled(isPaused_, shouldCancel_)) {
+                ::close(fd);
+                return Outcome::cancelled;
+            }
+            std::int64_t count = chunkSize;
+            if (limit_) {
+                if (scanned_ >= *limit_) {
+                    limitReached = true;
+                    break;
+                }
+                count = static_cast<std::int64_t>(std::min<std::uint64_t>(*limit_ - scanned_, chunkSize));
+            }
+            const auto before = clock_.now();
+            const auto n = pelorin::RawSourceReader::preadAligned(fd, buffer_.data(), count, offset, 0);
+            const int error = errno;
+            double seconds = secondsBetween(before, clock_.now());
+            double latency = seconds * 1000;
+            if (seconds < 0.00001) {
+                seconds = 0.00001;
+                latency = 0.01;
+            }
+            if (n < 0) {
+                markBad({static_cast<std::int64_t>(cellOf(scanned_)), offset, count, latency, 0,
+                         SurfaceLatencyTier::badBlock, error, path});
+                ::close(fd);
+                ++filesScanned_;
+                return Outcome::done;
+            }
+            if (n == 0) break;
+            scanned_ += static_cast<std::uint64_t>(n);
+            // Large chunks are rated per 256 KiB, so chunk size does not decide the tier.
+            if (n >= 262144) latency /= static_cast<double>(n) / 262144.0;
+            const auto tier = classifySurfaceLatency(latency, false);
+            ++chunks_;
+            worst = std::max(worst, tier);
+            fileMaxLatency = std::max(fileMaxLatency, latency);
+            const auto cell = cellOf(scanned_);
+            lastThroughput_ = static_cast<double>(n) / bytesPerMB / seconds;
+            if (tier > tiers_[cell]) {
+                tiers_[cell] = tier;
+                slots_[cell] = SurfaceBlockSample{static_cast<std::int64_t>(cell), offset, n, latency, lastThroughput_,
+                                                  tier, std::nullopt, path};
+            }
+            offset += static_cast<std::uint64_t>(n);
+            latencySum_ += latency;
+            minLatency_ = std::min(minLatency_, latency);
+            maxLatency_ = std::max(maxLatency_, latency);
+
+            const auto now = clock_.now();
+            if (secondsBetween(lastTick_, now) >= tickInterval) {
+                if (curve_.size() < cells_) {
+                    curve_.push_back(lastThroughput_);
+                } else {
+                    curve_.back() = lastThroughput_;
+                }
+                if (onProgress_) onProgress_(summary(false, false));
+                lastTick_ = now;
+            }
+        }
+        ::close(fd);
+        ++filesScanned_;
+        if (isProblematic(worst)) {
+            appendProblematic(problematic_, {static_cast<std::int64_t>(cellOf(scanned_)), 0,
+                                             static_cast<std::int64_t>(offset), fileMaxLatency, lastThroughput_, worst,
+                                             std::nullopt, path});
+        }
+        return limitReached ? Outcome::limitReached : Outcome::done;
+    }
+
+    SurfaceScanSummary summary(bool final, bool cancelled) const {
+        const double elapsed = std::max(secondsBetween(start_, clock_.now()), 0.001);
+        const double averageMBps = static_cast<double>(scanned_) / bytesPerMB / elapsed;
+        SurfaceScanSummary out;
+        out.targetDisplayName = displayName_;
+        out.targetPath = rootPath_;
+        out.mode = SurfaceScanMode::deepVolumeFiles;
+        out.totalBytes = final ? std::max<std::uint64_t>(scanned_, 1) : std::max(expected_, scanned_ + chunkSize);
+        out.scannedBytes = scanned_;
+        out.totalCells = static_cast<std::int64_t>(cells_);
+        out.rangeStartPercent = 0;
+        out.rangeEndPercent = 100;
+        out.cellTiers = tiers_;
+        std::array<std::int64_t, 6> counts{};
+        std::vector<double> latencies;
+        latencies.reserve(cells_);
+        for (std::size_t cell = 0; cell < cells_; ++cell) {
+            const auto tier = tiers_[cell];
+            if (tier == SurfaceLatencyTier::untested) continue;
+            ++counts[static_cast<std::size_t>(tier) - 1];
+            out.cellSamples.push_back(slots_[cell] ? *slots_[cell]
+                                                   : SurfaceBlockSample{static_cast<std::int64_t>(cell), 0, 0, 0,
+                                                                        averageMBps, tier, std::nullopt, std::nullopt});
+            latencies.push_back(out.cellSamples.back().latencyMs);
+        }
+        const std::int64_t tested = static_cast<std::int64_t>(out.cellSamples.size());
+        out.completedCells = final && !cancelled ? static_cast<std::int64_t>(cells_) : tested;
+        out.throughputCurveMBps = curve_;
+        out.excellentCount = counts[0];
+        out.goodCount = counts[1];
+        out.slowCount = counts[2];
+        out.verySlowCount = counts[3];
+        out.criticalDelayCount = counts[4];
+        out.badBlockCount = counts[5];
+        out.minLatencyMs = chunks_ > 0 ? minLatency_ : 0;
+        out.maxLatencyMs = maxLatency_;
+        out.avgLatencyMs = chunks_ > 0 ? latencySum_ / static_cast<double>(chunks_) : 0;
+        const auto p = SurfaceScanSummary::computeLatencyPercentiles(latencies);
+        out.p50LatencyMs = p.p50;
+        out.p95LatencyMs = p.p95;
+        out.p99LatencyMs = p.p99;
+        const auto zones = SurfaceScanSummary::computeOuterInnerZoneSpeeds(curve_);
+        out.outerZoneAvgMBps = zones.outer;
+        out.innerZoneAvgMBps = zones.inner;
+        out.currentThroughputMBps = lastThroughput_;
+        out.avgThroughputMBps = averageMBps;
+        out.elapsedSeconds = elapsed;
+        if (final) {
+            out.etaSeconds = 0;
+        } else if (scanned_ > static_cast<std::uint64_t>(chunkSize) && averageMBps > 0.1 &&
+                   out.totalBytes > scanned_) {
+            out.etaSeconds = static_cast<double>(out.totalBytes - scanned_) / bytesPerMB / averageMBps;
+        }
+        out.problematicBlocks = problematic_;
+        out.scannedFilesCount = filesScanned_;
+        out.currentItemLabel = final ? std::string() : currentName_;
+        out.isCompleted = final && !cancelled;
+        out.wasCancelled = cancelled;
+        out.scannedAt = clock_.wallNow();
+        return out;
+    }
+
+    const host::Clock& clock_;
+    const std::string& rootPath_;
+    const std::string& displayName_;
+    std::size_t cells_;
+    std::optional<std::uint64_t> limit_;
+    const SurfaceLatencyScanner::Flag& isPaused_;
+    const SurfaceLatencyScanner::Flag& shouldCancel_;
+    const SurfaceLatencyScanner::ProgressHandler& onProgress_;
+    std::uint64_t expected_;
+    std::vector<SurfaceLatencyTier> tiers_;
+    std::vector<std::optional<SurfaceBlockSample>> slots_;
+    std::vector<double> curve_;
+    std::vector<SurfaceBlockSample> problematic_;
+    pelorin::AlignedBuffer buffer_;
+    std::uint64_t scanned_ = 0;
+    std::int64_t filesScanned_ = 0;
+    std::int64_t chunks_ = 0;
+    double latencySum_ = 0;
+    double minLatency_ = std::numeric_limits<double>::max();
+    double maxLatency_ = 0;
+    double lastThroughput_ = 0;
+    std::string currentName_;
+    host::Clock::MonotonicTime start_;
+    host::Clock::MonotonicTime lastTick_;
+};
+
+}  // namespace
+
+SurfaceScanSummary SurfaceLatencyScanner::scanDeepVolumeFiles(const std::string& rootPath,
+                                                              const std::string& displayName, int gridCellCount,
+                                                              std::optional<std::uint64_t> maxTotalBytes,
+                                                              const Flag& isPaused, const Flag& shouldCancel,
+                                                              const ProgressHandler& onProgress) const {
+    return DeepScan(*clock_, rootPath, displayName, gridCellCount, maxTotalBytes, isPaused, shouldCancel, onProgress)
+        .run();
+}
+
+}  // namespace drevon

@@ -1,0 +1,155 @@
+// The volume-file scan: one bounded, timed read pass over each of up to 256 sampled files.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
+#include "DrevonCore/Engine/SurfaceScanFlags.hpp"
+#include "DrevonCore/Engine/SurfaceScanTally.hpp"
+#include "DrevonCore/Engine/SurfaceTreeWalk.hpp"
+#include "HostPlatform/Devices/UncachedIO.hpp"
+#include "PelorinCore/Engine/AlignedBuffer.hpp"
+#include "PelorinCore/Engine/RawSourceReader.hpp"
+
+namespace drevon {
+namespace {
+
+constexpr std::size_t maxFilesRead = 256;
+constexpr std::size_t maxEntriesExamined = 15000;
+constexpr std::int64_t chunkSize = 256 * 1024;
+constexpr std::int64_t smallestCandidate = 4096;
+
+struct Candidate {
+    std::string path;
+    std::int64_t size;
+};
+
+std::vector<Candidate> collectCandidates(const std::string& rootPath, std::int64_t maxFiles,
+                                         const SurfaceLatencyScanner::Flag& shouldCancel) {
+    std::vector<Candidate> candidates;
+    std::size_t examined = 0;
+    walkTree(rootPath, [&](const std::filesystem::directory_entry& entry, bool& pruned) {
+        if (isSet(shouldCancel) || examined >= maxEntriesExamined ||
+            static_cast<std::int64_t>(candidates.size()) >= maxFiles) {
+            return WalkStep::stop;
+        }
+        ++examined;
+        const auto path = entry.path().string();
+        if (isSkippedSystemPath(path)) {
+            pruned = true;
+            return WalkStep::next;
+        }
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return WalkStep::next;
+        if (::access(path.c_str(), R_OK) != 0 || info.st_size < smallestCandidate) return WalkStep::next;
+        candidates.push_back({path, static_cast<std::int64_t>(info.st_size)});
+        return WalkStep::next;
+    });
+    return candidates;
+}
+
+}  // namespace
+
+SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::string& rootPath,
+                                                                 const std::string& displayName,
+                                                                 std::int64_t maxFilesToSample,
+                                                                 std::int64_t maxBytesPerFile, const Flag& isPaused,
+                                                                 const Flag& shouldCancel,
+                                                                 const ProgressHandler& onProgress) const {
+    auto candidates = collectCandidates(rootPath, maxFilesToSample, shouldCancel);
+    if (candidates.empty()) throw SurfaceScanError::noReadableFilesFound(rootPath);
+    candidates.resize(std::min(candidates.size(), maxFilesRead));
+    const std::size_t files = candidates.size();
+    std::uint64_t plannedTotal = 0;
+    for (const auto& c : candidates) plannedTotal += static_cast<std::uint64_t>(std::min(maxBytesPerFile, c.size));
+
+    SurfaceScanTally tally(files);
+    pelorin::AlignedBuffer buffer(chunkSize, 4096);
+    const auto start = clock_->now();
+    auto lastProgress = start;
+
+    const auto summary = [&](bool final, bool cancelled) {
+        const double elapsed = std::max(secondsBetween(start, clock_->now()), 0.001);
+        SurfaceScanSummary out;
+        out.targetDisplayName = displayName;
+        out.targetPath = rootPath;
+        out.mode = SurfaceScanMode::volumeFiles;
+        out.totalBytes = plannedTotal;
+        out.totalCells = static_cast<std::int64_t>(files);
+        out.completedCells = tally.completed;
+        out.rangeStartPercent = 0;
+        out.rangeEndPercent = 100;
+        tally.fill(out);
+        out.scannedBytes = tally.scannedBytes;
+        out.avgThroughputMBps = static_cast<double>(tally.scannedBytes) / bytesPerMB / elapsed;
+        out.elapsedSeconds = elapsed;
+        const auto remaining = static_cast<double>(static_cast<std::int64_t>(files) - tally.completed);
+        out.etaSeconds = final || tally.completed == 0 ? 0 : elapsed / static_cast<double>(tally.completed) * remaining;
+        out.isCompleted = final && !cancelled;
+        out.wasCancelled = cancelled;
+        out.scannedAt = clock_->wallNow();
+        return out;
+    };
+
+    for (std::size_t i = 0; i < files; ++i) {
+        if (!waitUnlessCancelled(isPaused, shouldCancel)) return summary(true, true);
+        const auto& file = candidates[i];
+        SurfaceBlockSample sample;
+        sample.index = static_cast<std::int64_t>(i);
+        sample.filePath = file.path;
+        sample.tier = SurfaceLatencyTier::excellent;
+        std::uint64_t bytesRead = 0;
+        double seconds = 0;
+
+        const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            const bool ioError = error == EIO || error == ENXIO;
+            sample.tier = ioError ? SurfaceLatencyTier::badBlock : SurfaceLatencyTier::good;
+            if (ioError) sample.errnoCode = error;
+            sample.latencyMs = 2;
+        } else {
+            host::disableCache(fd);
+            const auto limit = static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::min(maxBytesPerFile, file.size)));
+            while (bytesRead < limit) {
+                if (isSet(shouldCancel)) {
+                    ::close(fd);
+                    return summary(true, true);
+                }
+                const auto count = static_cast<std::int64_t>(std::min<std::uint64_t>(limit - bytesRead, chunkSize));
+                const auto before = clock_->now();
+                const auto n = pelorin::RawSourceReader::preadAligned(fd, buffer.data(), count, bytesRead, 0);
+                const int error = errno;
+                const double chunkSeconds = std::max(secondsBetween(before, clock_->now()), 0.00001);
+                const double latency = chunkSeconds * 1000;
+                sample.latencyMs = std::max(sample.latencyMs, latency);
+                seconds += chunkSeconds;
+                if (n < 0) {
+                    sample.tier = SurfaceLatencyTier::badBlock;
+                    sample.errnoCode = error;
+                    break;
+                }
+                if (n == 0) break;
+                sample.tier = std::max(sample.tier, classifySurfaceLatency(latency, false));
+                bytesRead += static_cast<std::uint64_t>(n);
+            }
+            ::close(fd);
+        }
+        sample.byteLength = static_cast<std::int64_t>(bytesRead);
+        sample.throughputMBps = seconds > 0 ? static_cast<double>(bytesRead) / bytesPerMB / seconds : 0;
+        tally.record(sample, i, bytesRead);
+
+        const auto now = clock_->now();
+        if (secondsBetween(lastProgress, now) >= 0.08 || i + 1 == files) {
+            if (onProgress) onProgress(summary(false, false));
+            lastProgress = now;
+        }
+    }
+    return summary(true, false);
+}
+
+}  // namespace drevon
