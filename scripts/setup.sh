@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ make ccache pkg-config
   libfmt-dev nlohmann-json3-dev libplist-dev libicu-dev libssl-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  util-linux lsof smartmontools gddrescue
+  util-linux mount e2fsprogs lsof smartmontools gddrescue
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev xvfb
   libtesseract-dev tesseract-ocr-eng libfftw3-dev libfreetype-dev fonts-dejavu-core
 )

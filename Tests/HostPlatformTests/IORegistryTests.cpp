@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HostPlatform/IORegistry.hpp"
+#include "HostPlatform/Registry/IORegistry.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace {

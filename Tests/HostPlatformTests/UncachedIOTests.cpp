@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "HostPlatform/UncachedIO.hpp"
+#include "HostPlatform/Devices/UncachedIO.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {

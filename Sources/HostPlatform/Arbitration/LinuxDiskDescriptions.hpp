@@ -1,0 +1,20 @@
+#pragma once
+// Disk descriptions of a Linux machine, from the disk catalog (sysfs, udev's records, mount table).
+
+#include <optional>
+#include <string_view>
+
+#include "HostPlatform/Arbitration/DiskArbitration.hpp"
+#include "HostPlatform/DiskUtility/LinuxDiskCatalog.hpp"
+
+namespace host {
+
+// The description of an alias (disk2, disk2s1); nothing for another kind of name or an unknown one.
+std::optional<DiskDescription> describeCatalogDisk(const LinuxDiskCatalog& catalog, const BlockDeviceScan& scan,
+                                                   std::string_view bsdName);
+
+// The catalog of the machine under `root` as it is now, with udev's records and the mount table.
+LinuxDiskCatalog currentDiskCatalog(const LinuxRoot& root, const std::filesystem::path& aliasStore,
+                                    BlockDeviceScan& scan, DiskAliasTable& aliases);
+
+}  // namespace host

@@ -1,0 +1,34 @@
+#pragma once
+// What the stand-in disk utility runs on Linux for mount, unmount, unmountDisk, mountDisk and eject:
+// udisksctl when it is installed (it asks the user's session for permission), else util-linux's
+// mount, umount and eject, which need root. Everything is an argument vector of absolute paths.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HostPlatform/DiskUtility/LinuxDiskCatalog.hpp"
+#include "HostPlatform/DiskUtility/ToolCommand.hpp"
+
+namespace host {
+
+enum class DiskVerb { mount, unmount, unmountDisk, mountDisk, eject };
+
+// Which helper programs this machine has.
+struct DiskHelperTools {
+    bool udisksctl = false;
+    bool eject = false;
+};
+
+struct DiskOperationPlan {
+    std::optional<ToolAnswer> answer;        // decided without running anything (refusals, nothing to do)
+    std::vector<std::string> mountFolders;   // to create before the steps run (mounting without udisksctl)
+    std::vector<ToolCommand> steps;          // run in order; the first failure stops the rest
+    std::string successMessage;              // printed when every step succeeded
+    std::string failurePrefix;               // "<prefix>: <the failing step's reason>" on standard error
+};
+
+// `match` is the target as found in the catalog; the whole-disk verbs act on the target's whole disk.
+DiskOperationPlan planDiskOperation(DiskVerb verb, const CatalogMatch& match, const DiskHelperTools& tools);
+
+}  // namespace host

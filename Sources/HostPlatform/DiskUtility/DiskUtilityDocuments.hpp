@@ -1,0 +1,32 @@
+#pragma once
+// The documents of the stand-in disk utility on Linux: the property lists of `list -plist`,
+// `info -plist` and `apfs list -plist` in the macOS tool's shape, and the alias table of plain `list`.
+
+#include <string>
+#include <string_view>
+
+#include "HostPlatform/DiskUtility/LinuxDiskCatalog.hpp"
+#include "HostPlatform/PropertyList.hpp"
+
+namespace host {
+
+PlistDictionary diskListDocument(const LinuxDiskCatalog& catalog);
+
+// The description of a whole disk (`volume` is the disk's own `whole`) or of one partition.
+PlistDictionary diskInfoDocument(const CatalogDisk& disk, const CatalogVolume& volume);
+
+// Linux has no APFS containers.
+PlistDictionary apfsListDocument();
+
+// One line per alias with the node it stands for; disks that are gone are listed as removed.
+std::string aliasTableText(const LinuxDiskCatalog& catalog, const DiskAliasTable& aliases);
+
+// The column layout of that table, shared with the simulated machine's; the header is aliasTableLine("ALIAS", …).
+std::string aliasTableLine(std::string_view alias, std::string_view device, std::string_view description,
+                           std::string_view mountPoint);
+extern const std::string kAliasTableHeader;
+
+// Whether lsblk's type names a file system (rather than swap, an LVM or RAID member, an encrypted container).
+bool holdsFileSystem(const CatalogVolume& volume);
+
+}  // namespace host

@@ -1,0 +1,138 @@
+#include "HostPlatform/DiskUtility/LinuxDiskCatalog.hpp"
+
+#include <filesystem>
+
+#include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/Linux/SysfsFile.hpp"
+
+namespace host {
+namespace {
+
+// A name for disks whose hardware reports none.
+std::string fallbackModel(const BlockDevice& device) {
+    switch (device.transport) {
+        case BlockTransport::loop:
+            return std::filesystem::path(device.backingFile).filename().string();
+        case BlockTransport::virtio:
+            return "VirtIO Disk";
+        case BlockTransport::xen:
+            return "Xen Virtual Disk";
+        case BlockTransport::mmc:
+            return "SD Card";
+        default:
+            return "Disk";
+    }
+}
+
+const MountEntry* mountOf(const std::vector<MountEntry>& mounts, const std::string& deviceNumber,
+                          const std::string& kernelName) {
+    const MountEntry* first = nullptr;
+    for (const auto& entry : mounts) {
+        if (entry.deviceNumber != deviceNumber && entry.source != "/dev/" + kernelName) continue;
+        if (entry.root == "/") return &entry;  // the whole file system, not a bind mount of a folder in it
+        if (first == nullptr) first = &entry;
+    }
+    return first;
+}
+
+CatalogVolume volumeFacts(std::string identifier, const std::string& kernelName, const std::string& deviceNumber,
+                          int partitionNumber, std::uint64_t sizeBytes, const LsblkDevice* lsblk,
+                          const std::vector<MountEntry>& mounts, const FileSystemSpaceProbe& probeSpace) {
+    CatalogVolume volume;
+    volume.identifier = std::move(identifier);
+    volume.kernelName = kernelName;
+    volume.partitionNumber = partitionNumber;
+    volume.sizeBytes = sizeBytes;
+    if (lsblk != nullptr) {
+        volume.fileSystemType = lsblk->fileSystemType;
+        volume.fileSystemVersion = lsblk->fileSystemVersion;
+        volume.label = lsblk->label;
+        volume.uuid = lsblk->uuid;
+        volume.partitionType = lsblk->partitionType;
+        volume.partitionTypeName = lsblk->partitionTypeName;
+        volume.partitionLabel = lsblk->partitionLabel;
+        volume.partitionUuid = lsblk->partitionUuid;
+    }
+    if (const auto* mount = mountOf(mounts, deviceNumber, kernelName)) {
+        volume.mountPoint = mount->mountPoint;
+        volume.mountedReadOnly = mount->isReadOnly();
+        if (probeSpace) volume.space = probeSpace(mount->mountPoint);
+        if (volume.fileSystemType.empty()) volume.fileSystemType = mount->fileSystemType;
+    }
+    return volume;
+}
+
+std::string withoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+    return std::string(path);
+}
+
+}  // namespace
+
+std::string CatalogDisk::mediaName() const { return model + " (" + kernelName + ")"; }
+
+std::optional<CatalogMatch> LinuxDiskCatalog::find(std::string_view target, const DiskAliasTable& aliases) const {
+    std::string identifier(withoutDevicePrefix(target));
+    if (!matchesDiskIdentifierPattern(identifier)) {
+        if (const auto alias = aliases.aliasOf(target)) {
+            identifier = *alias;
+        } else if (target.starts_with('/')) {
+            const auto mountPoint = withoutTrailingSlashes(target);
+            for (const auto& disk : disks) {
+                if (disk.whole.mountPoint == mountPoint) return CatalogMatch{&disk, &disk.whole};
+                for (const auto& part : disk.partitions) {
+                    if (part.mountPoint == mountPoint) return CatalogMatch{&disk, &part};
+                }
+            }
+            return std::nullopt;
+        }
+    }
+    for (const auto& disk : disks) {
+        if (disk.identifier == identifier) return CatalogMatch{&disk, &disk.whole};
+        for (const auto& part : disk.partitions) {
+            if (part.identifier == identifier) return CatalogMatch{&disk, &part};
+        }
+    }
+    return std::nullopt;
+}
+
+LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAliasTable& aliases,
+                                       const std::optional<LsblkReport>& lsblk, const std::vector<MountEntry>& mounts,
+                                       const FileSystemSpaceProbe& probeSpace) {
+    const auto lsblkDevice = [&](const std::string& name) { return lsblk ? lsblk->find(name) : nullptr; };
+    LinuxDiskCatalog catalog;
+    for (const auto& aliased : aliases.disks) {
+        if (!aliased.present) continue;
+        const auto* device = scan.device(aliased.kernelName);
+        if (device == nullptr) continue;
+        const auto* facts = lsblkDevice(device->kernelName);
+
+        CatalogDisk disk;
+        disk.identifier = aliased.alias;
+        disk.kernelName = device->kernelName;
+        disk.transport = device->transport;
+        disk.model = trimmedText(facts != nullptr ? facts->model : "");
+        if (disk.model.empty()) disk.model = device->model;
+        if (disk.model.empty()) disk.model = fallbackModel(*device);
+        disk.serial = trimmedText(facts != nullptr ? facts->serial : "");
+        if (disk.serial.empty()) disk.serial = device->serial;
+        disk.partitionTableType = facts != nullptr ? facts->partitionTableType : "";
+        disk.blockSize = device->logicalBlockSize;
+        disk.internal = isInternalDisk(*device);
+        disk.removableMedia = device->removable;
+        disk.readOnly = device->readOnly;
+        disk.rotational = device->rotational;
+        disk.whole = volumeFacts(aliased.alias, device->kernelName, device->deviceNumber, 0, device->sizeBytes, facts,
+                                 mounts, probeSpace);
+        for (const auto& part : aliased.partitions) {
+            const auto* scanned = device->partition(part.number);
+            disk.partitions.push_back(volumeFacts(part.alias, part.kernelName, part.deviceNumber, part.number,
+                                                  scanned != nullptr ? scanned->sizeBytes : 0,
+                                                  lsblkDevice(part.kernelName), mounts, probeSpace));
+        }
+        catalog.disks.push_back(std::move(disk));
+    }
+    return catalog;
+}
+
+}  // namespace host

@@ -1,0 +1,78 @@
+#pragma once
+// Everything the stand-in disk utility knows about the disks of a Linux machine, joined from sysfs,
+// lsblk, the mount table and statvfs under the disks' aliases.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HostPlatform/Disks/DiskAliasTable.hpp"
+#include "HostPlatform/Linux/FileSystemSpace.hpp"
+#include "HostPlatform/Linux/Lsblk.hpp"
+#include "HostPlatform/Linux/MountInfo.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
+
+namespace host {
+
+// A whole disk or one partition, as a place that may hold a file system.
+struct CatalogVolume {
+    std::string identifier;  // disk1, disk1s2
+    std::string kernelName;  // sda, sda2
+    int partitionNumber = 0;  // 0 for the whole disk
+    std::uint64_t sizeBytes = 0;
+    std::string fileSystemType;  // as lsblk names it: "ext4", "vfat"
+    std::string fileSystemVersion;
+    std::string label;
+    std::string uuid;
+    std::string partitionType;
+    std::string partitionTypeName;
+    std::string partitionLabel;
+    std::string partitionUuid;
+    std::optional<std::string> mountPoint;
+    bool mountedReadOnly = false;
+    std::optional<FileSystemSpace> space;  // of the mounted file system
+
+    std::string devicePath() const { return "/dev/" + kernelName; }
+};
+
+struct CatalogDisk {
+    std::string identifier;  // disk1
+    std::string kernelName;  // sda
+    BlockTransport transport = BlockTransport::unknown;
+    std::string model;
+    std::string serial;  // udev's, complete where sysfs truncates or lacks it
+    std::string partitionTableType;  // "gpt", "dos", empty
+    std::uint32_t blockSize = 512;
+    bool internal = false;
+    bool removableMedia = false;
+    bool readOnly = false;
+    bool rotational = false;
+    CatalogVolume whole;  // the disk itself (holds a file system when there is no partition table)
+    std::vector<CatalogVolume> partitions;
+
+    bool isDiskImage() const { return transport == BlockTransport::loop; }
+    bool isEjectable() const { return !internal; }
+    // "<model> (<kernel name>)", so the user sees which node an alias stands for.
+    std::string mediaName() const;
+};
+
+struct CatalogMatch {
+    const CatalogDisk* disk = nullptr;
+    const CatalogVolume* volume = nullptr;  // the disk's own `whole` for a whole-disk identifier
+};
+
+struct LinuxDiskCatalog {
+    std::vector<CatalogDisk> disks;  // present disks in alias order
+
+    // A target as users and the system give it: an alias in any /dev form, a kernel name or its /dev
+    // path, or the mount point of a volume. None for anything else.
+    std::optional<CatalogMatch> find(std::string_view target, const DiskAliasTable& aliases) const;
+};
+
+LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAliasTable& aliases,
+                                       const std::optional<LsblkReport>& lsblk, const std::vector<MountEntry>& mounts,
+                                       const FileSystemSpaceProbe& probeSpace);
+
+}  // namespace host

@@ -1,0 +1,52 @@
+#pragma once
+// Aliases of the disks as they stand at one moment: which alias names which kernel device, which
+// disks are present, and the lookups in both directions.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct AliasedPartition {
+    std::string alias;         // disk2s3
+    std::string kernelName;    // sdb3
+    std::string deviceNumber;  // "major:minor"; empty on a simulated machine
+    int number = 0;
+};
+
+struct AliasedDisk {
+    std::string alias;         // disk2
+    std::string kernelName;    // sdb (on a simulated machine the alias itself)
+    std::string deviceNumber;  // "major:minor"; empty on a simulated machine
+    bool present = true;       // false for a disk that was seen earlier in this boot session and is gone
+    std::vector<AliasedPartition> partitions;  // of a present disk, by number
+};
+
+// The device node an alias names now.
+struct DiskNode {
+    std::string kernelName;
+    std::string deviceNumber;
+};
+
+struct DiskAliasTable {
+    std::vector<AliasedDisk> disks;  // by alias number, removed disks included
+
+    const AliasedDisk* disk(std::string_view alias) const;
+
+    // The alias of a kernel name or its /dev path, of a whole disk or a partition ("sdb", "/dev/sdb3"):
+    // present disks first, then disks that are gone (so their removal can be reported). None for a
+    // device that has no alias (device-mapper volumes, zram) or was never seen.
+    std::optional<std::string> aliasOf(std::string_view kernelNameOrPath) const;
+
+    // The node behind an alias in any of its forms (disk2s1, /dev/disk2s1, /dev/rdisk2s1); none when
+    // the alias is unknown or its disk or partition is not present now.
+    std::optional<DiskNode> nodeOf(std::string_view aliasOrPath) const;
+
+    // What a user typed as a disk: kernel names and their /dev paths become aliases, everything else
+    // (aliases, mount points, image paths) comes back unchanged.
+    std::string canonicalIdentifier(std::string_view userText) const;
+};
+
+}  // namespace host

@@ -1,0 +1,14 @@
+#include "HostPlatform/Disks/DiskAliases.hpp"
+
+#include "HostPlatform/Disks/DiskAliasesFixture.hpp"
+#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/HostBackend.hpp"
+
+namespace host {
+
+std::unique_ptr<DiskAliases> makeDiskAliases() {
+    if (const auto machine = simulatedMachineRoot()) return std::make_unique<FixtureDiskAliases>(*machine);
+    return std::make_unique<LinuxDiskAliases>();
+}
+
+}  // namespace host

@@ -1,0 +1,95 @@
+#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/Linux/BootDisk.hpp"
+#include "HostPlatform/Linux/MountInfo.hpp"
+#include "HostPlatform/Linux/SysfsFile.hpp"
+
+namespace host {
+namespace {
+
+std::optional<dev_t> parseDeviceNumber(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    unsigned major = 0;
+    unsigned minor = 0;
+    const auto a = std::from_chars(text.data(), text.data() + colon, major);
+    const auto b = std::from_chars(text.data() + colon + 1, text.data() + text.size(), minor);
+    if (a.ec != std::errc{} || a.ptr != text.data() + colon || b.ec != std::errc{} ||
+        b.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return makedev(major, minor);
+}
+
+// Disks seen for the first time in one look get numbers in name order (sda before sdb, sdz before sdaa).
+bool firstSeenOrder(const DiskIdentity& a, const DiskIdentity& b) {
+    if (a.kernelName.size() != b.kernelName.size()) return a.kernelName.size() < b.kernelName.size();
+    return a.kernelName < b.kernelName;
+}
+
+}  // namespace
+
+DiskIdentity diskIdentityOf(const BlockDevice& device) {
+    std::string unique = !device.wwn.empty() ? device.wwn : !device.serial.empty() ? device.serial : device.backingFile;
+    return {device.kernelName, device.deviceNumber, std::move(unique)};
+}
+
+LinuxDiskAliases::LinuxDiskAliases(LinuxRoot root, std::filesystem::path storeFile)
+    : root_(std::move(root)), store_(std::move(storeFile)) {}
+
+DiskAliasTable LinuxDiskAliases::table() { return tableFor(scanSysBlock(root_)); }
+
+DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan) {
+    std::vector<DiskIdentity> present;
+    std::optional<DiskIdentity> boot;
+    const auto bootName = findBootDisk(scan, readMountInfo(root_));
+    for (const auto& device : scan.devices) {
+        if (!isAliasedDisk(device)) continue;
+        present.push_back(diskIdentityOf(device));
+        if (bootName && device.kernelName == *bootName) boot = present.back();
+    }
+    std::sort(present.begin(), present.end(), firstSeenOrder);
+    const auto session = readAttribute(root_ / "proc/sys/kernel/random/boot_id").value_or("");
+
+    const auto map = store_.update([&](DiskAliasMap stored) {
+        if (stored.bootSession != session) stored = DiskAliasMap{session, {}};
+        return assignDiskAliases(std::move(stored), present, boot);
+    });
+
+    DiskAliasTable table;
+    for (const auto& record : map.disks) {
+        AliasedDisk disk;
+        disk.alias = DiskAliasName{static_cast<int>(record.number), std::nullopt}.text();
+        disk.kernelName = record.kernelName;
+        disk.deviceNumber = record.deviceNumber;
+        const auto here = std::find_if(scan.devices.begin(), scan.devices.end(), [&](const BlockDevice& d) {
+            return isAliasedDisk(d) && diskIdentityOf(d) == record.identity();
+        });
+        disk.present = here != scan.devices.end();
+        if (disk.present) {
+            for (const auto& part : here->partitions) {
+                disk.partitions.push_back({disk.alias + "s" + std::to_string(part.number), part.kernelName,
+                                           part.deviceNumber, part.number});
+            }
+        }
+        table.disks.push_back(std::move(disk));
+    }
+    return table;
+}
+
+std::optional<ResolvedDevice> LinuxDiskAliases::resolveDevicePath(std::string_view path) {
+    if (!path.starts_with("/dev/") || !matchesDiskIdentifierPattern(withoutDevicePrefix(path))) {
+        return ResolvedDevice{std::filesystem::path(path), std::nullopt};
+    }
+    const auto node = table().nodeOf(path);
+    if (!node) return std::nullopt;
+    return ResolvedDevice{root_ / ("dev/" + node->kernelName), parseDeviceNumber(node->deviceNumber)};
+}
+
+}  // namespace host

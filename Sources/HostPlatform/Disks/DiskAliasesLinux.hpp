@@ -1,0 +1,29 @@
+#pragma once
+
+#include "HostPlatform/Disks/DiskAliasStore.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
+
+namespace host {
+
+class LinuxDiskAliases : public DiskAliases {
+public:
+    // `root` holds the sys/, proc/ and dev/ trees to read; `storeFile` the shared alias map.
+    explicit LinuxDiskAliases(LinuxRoot root = {}, std::filesystem::path storeFile = DiskAliasStore::defaultFile());
+
+    DiskAliasTable table() override;
+    std::optional<ResolvedDevice> resolveDevicePath(std::string_view path) override;
+
+    // The table for a scan already made (the disk utility builds its documents from the same scan).
+    DiskAliasTable tableFor(const BlockDeviceScan& scan);
+
+private:
+    LinuxRoot root_;
+    DiskAliasStore store_;
+};
+
+// The identity the alias map keys a disk by.
+DiskIdentity diskIdentityOf(const BlockDevice& device);
+
+}  // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+// What `lsblk -J -b -O` reports: the file-system and partition-table facts that udev probed, which sysfs
+// does not have (types, labels, UUIDs, partition types).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct LsblkDevice {
+    std::string kernelName;  // "kname"
+    std::string type;        // "disk", "part", "loop", "lvm", "crypt", "rom"
+    std::string fileSystemType;     // "fstype": "ext4", "vfat", "crypto_LUKS"
+    std::string fileSystemVersion;  // "fsver": "1.0", "FAT32"
+    std::string label;
+    std::string uuid;
+    std::string partitionType;      // "parttype": a GPT type GUID (lower case) or an MBR code ("0x83")
+    std::string partitionTypeName;  // "parttypename": "EFI System", "Linux filesystem"
+    std::string partitionLabel;
+    std::string partitionUuid;
+    std::string partitionTableType;  // "pttype": "gpt", "dos"
+    std::string model;
+    std::string serial;
+    std::uint64_t sizeBytes = 0;
+};
+
+struct LsblkReport {
+    std::vector<LsblkDevice> devices;  // the tree flattened; a device under several parents is listed once
+
+    const LsblkDevice* find(std::string_view kernelName) const;
+};
+
+// None when the text is not lsblk's JSON. Fields lsblk leaves null read as empty; sizes written as text
+// (older lsblk versions) are read too.
+std::optional<LsblkReport> parseLsblk(std::string_view json);
+
+}  // namespace host

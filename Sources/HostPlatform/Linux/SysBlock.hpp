@@ -1,0 +1,81 @@
+#pragma once
+// The block devices of a Linux machine as sysfs shows them under /sys/block: whole devices with
+// their partitions, the attributes the host layer describes disks with, and how each is attached.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HostPlatform/HostBackend.hpp"
+
+namespace host {
+
+// How a block device reaches the machine, read from its place in the sysfs device tree.
+enum class BlockTransport { unknown, sata, nvme, usb, virtio, mmc, scsi, xen, loop };
+
+struct BlockPartition {
+    std::string kernelName;    // sdb3, nvme0n1p2, mmcblk0p1
+    std::string deviceNumber;  // "major:minor"
+    int number = 0;            // the kernel's partition number
+    std::uint64_t startBytes = 0;
+    std::uint64_t sizeBytes = 0;
+    bool readOnly = false;
+};
+
+struct BlockDevice {
+    std::string kernelName;    // sdb, nvme0n1, dm-0, loop0
+    std::string deviceNumber;  // "major:minor"
+    std::string devicePath;    // where sysfs places it, below the root ("/sys/devices/pci0000:00/…/block/sdb")
+    BlockTransport transport = BlockTransport::unknown;
+    std::uint64_t sizeBytes = 0;
+    std::uint32_t logicalBlockSize = 512;
+    std::uint32_t physicalBlockSize = 512;
+    bool removable = false;   // the medium can be taken out of the drive (card readers, optical drives)
+    bool readOnly = false;
+    bool rotational = false;
+    bool hidden = false;      // NVMe multipath paths that only the kernel uses
+    std::string model;
+    std::string vendor;
+    std::string serial;
+    std::string firmware;
+    std::string wwn;          // world-wide name or the kernel's wwid text
+    std::string backingFile;  // loop devices: the attached file, empty when none
+    std::string mapperName;   // device-mapper devices: the name under /dev/mapper
+    std::vector<std::string> slaves;  // kernel names of the devices this one is built on (dm, md)
+    std::vector<BlockPartition> partitions;  // by partition number
+
+    const BlockPartition* partition(int number) const;
+};
+
+struct BlockDeviceScan {
+    std::vector<BlockDevice> devices;  // every entry of /sys/block (dm, md, zram included), by kernel name
+
+    const BlockDevice* device(std::string_view kernelName) const;
+    // The whole device a partition belongs to, or the device itself for a whole device's name.
+    const BlockDevice* wholeDeviceOf(std::string_view kernelName) const;
+    // Whole device or partition with this "major:minor" number; the kernel name of the match.
+    std::optional<std::string> kernelNameForNumber(std::string_view deviceNumber) const;
+};
+
+BlockDeviceScan scanSysBlock(const LinuxRoot& root);
+
+// Kernel names of the disks that get an alias: sd*, vd*, hd*, xvd* (letters), nvme<n>n<m>, mmcblk<n>, loop<n>.
+bool isDiskKernelName(std::string_view name);
+
+// Disks that get an alias: sd*, nvme*n*, vd*, hd*, xvd*, mmcblk* and loop devices with a backing file.
+// Device-mapper, md, ram, zram, optical and hidden multipath devices are left out.
+bool isAliasedDisk(const BlockDevice& device);
+
+// Built into the machine, as opposed to attached over USB, a card slot, or a disk image.
+bool isInternalDisk(const BlockDevice& device);
+
+// The kernel name of a disk's partition number: sdb + 3 → sdb3, nvme0n1 + 2 → nvme0n1p2.
+std::string partitionKernelName(std::string_view diskKernelName, int number);
+
+// The inverse: "nvme0n1p2" → {"nvme0n1", 2}, "sdb3" → {"sdb", 3}; none for a name that is not a
+// partition name. Used for devices that are no longer present, whose partitions sysfs cannot list.
+std::optional<std::pair<std::string, int>> splitPartitionKernelName(std::string_view kernelName);
+
+}  // namespace host

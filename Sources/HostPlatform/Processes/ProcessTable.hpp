@@ -1,0 +1,43 @@
+#pragma once
+// The running processes with their cumulative storage traffic and executable paths (the libproc
+// calls proc_listallpids, proc_pid_rusage and proc_pidpath). Processes the caller may not inspect
+// give no usage, as on the original; a process may end between the listing and a query.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HostPlatform/HostBackend.hpp"
+
+namespace host {
+
+struct ProcessDiskUsage {
+    std::uint64_t bytesRead = 0;
+    std::uint64_t bytesWritten = 0;
+};
+
+class ProcessTable {
+public:
+    virtual ~ProcessTable() = default;
+    virtual std::vector<std::int32_t> allPids() const = 0;
+    virtual std::optional<ProcessDiskUsage> diskUsage(std::int32_t pid) const = 0;
+    // The executable's path as the system records it (bytes, not necessarily UTF-8); empty when
+    // it cannot be read.
+    virtual std::string executablePath(std::int32_t pid) const = 0;
+};
+
+// The table of this process's backend: the simulated machine of DREVON_HOST_FIXTURE, else this
+// Linux machine. A recording that cannot be read gives an empty table.
+std::unique_ptr<ProcessTable> makeProcessTable();
+
+// Linux: /proc/<pid>/io (read_bytes, write_bytes) and /proc/<pid>/exe under `procRoot`.
+std::unique_ptr<ProcessTable> makeLinuxProcessTable(std::filesystem::path procRoot = "/proc");
+// A simulated machine's processes.json: a list of {"pid", "path"?, "bytesRead"?, "bytesWritten"?};
+// a process without both byte counts is one whose usage may not be read. No file: no processes.
+// Throws JsonDecodeError for a malformed file, std::system_error for an unreadable one.
+std::unique_ptr<ProcessTable> makeFixtureProcessTable(const std::filesystem::path& machineFolder);
+
+}  // namespace host

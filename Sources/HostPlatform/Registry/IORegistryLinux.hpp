@@ -1,0 +1,35 @@
+#pragma once
+// The registry of a Linux machine, synthesized from sysfs in the shape a Mac's registry has, so the
+// readers find what they look for:
+//
+//   controller (AppleAHCI/AppleAHCIPort, IONVMeController, USB host, port, device, interface and
+//   mass-storage driver, disk-image controller)
+//     └ storage device: "Device Characteristics", "Protocol Characteristics", "SMART Capable"
+//       (native ATA disks) or "NVMe SMART Capable", "SMART Status" when the drive answered
+//         └ IOBlockStorageDriver: "Statistics" (/sys/block/X/stat), "IOStorageFeatures"
+//           └ IOMedia (whole disk): "BSD Name", "Whole", "Size", block sizes, "Writable", "Content"
+//             └ partition scheme └ IOMedia per partition
+//
+// BSD names are the disks' aliases. Only present disks that have an alias appear.
+
+#include "HostPlatform/Disks/DiskAliasTable.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
+#include "HostPlatform/Registry/IORegistry.hpp"
+#include "HostPlatform/Registry/SmartVerdictCache.hpp"
+#include "HostPlatform/Smart/AtaSmartClient.hpp"
+#include "HostPlatform/Smart/NvmeSmartClient.hpp"
+
+namespace host {
+
+struct LinuxRegistrySources {
+    LinuxRoot root;
+    AtaSmartClient& ata;
+    NvmeSmartClient& nvme;
+    SmartVerdictCache& verdicts;
+};
+
+IORegistry synthesizeLinuxIORegistry(const LinuxRegistrySources& sources, const BlockDeviceScan& scan,
+                                     const DiskAliasTable& aliases);
+
+}  // namespace host

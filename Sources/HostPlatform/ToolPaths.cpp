@@ -1,0 +1,51 @@
+#include "HostPlatform/ToolPaths.hpp"
+
+#include <unistd.h>
+
+#include <array>
+
+#include "BuildPaths.hpp"
+#include "HostPlatform/Bundle.hpp"
+#include "HostPlatform/HostBackend.hpp"
+
+namespace host {
+namespace {
+
+constexpr std::array<std::string_view, 4> kStandIns = {
+    "/usr/sbin/diskutil", "/usr/bin/log", "/usr/bin/tmutil", "/usr/libexec/authopen",
+};
+
+constexpr std::array<std::string_view, 4> kSmartctlCandidates = {
+    "/opt/homebrew/bin/smartctl", "/usr/local/bin/smartctl", "/opt/local/bin/smartctl", "/usr/sbin/smartctl",
+};
+
+constexpr const char* kInstalledSmartctl = "/usr/sbin/smartctl";
+
+template <std::size_t N>
+bool contains(const std::array<std::string_view, N>& list, std::string_view path) {
+    for (const auto entry : list) {
+        if (entry == path) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::filesystem::path standInFolder() {
+    if (const auto& bundle = Bundle::main()) return bundle->resourcesFolder() / "bin";
+    return std::filesystem::path(buildpaths::bundleDir) / "Contents" / "Resources" / "bin";
+}
+
+std::filesystem::path toolPath(std::string_view macPath) {
+    const std::filesystem::path path(macPath);
+    if (isSimulatedMachine()) return standInFolder() / path.filename();
+    if (contains(kStandIns, macPath)) return standInFolder() / path.filename();
+    if (contains(kSmartctlCandidates, macPath)) {
+        // Without smartctl installed the candidates stay what they are: paths where nothing is found.
+        return ::access(kInstalledSmartctl, X_OK) == 0 ? standInFolder() / "smartctl" : path;
+    }
+    if (macPath == "/usr/sbin/lsof") return "/usr/bin/lsof";
+    return path;
+}
+
+}  // namespace host

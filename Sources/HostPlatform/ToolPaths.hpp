@@ -1,0 +1,21 @@
+#pragma once
+// Where the fixed tool paths of the system lead on this machine. The system names macOS tools by their
+// macOS paths ("/usr/sbin/diskutil", "/usr/libexec/authopen", smartctl's install folders, "/usr/sbin/lsof");
+// every run of such a tool, and every check whether it exists, goes through toolPath first.
+
+#include <filesystem>
+#include <string_view>
+
+namespace host {
+
+// Linux: the macOS tools map to our stand-ins in Drevon.app/Contents/Resources/bin; smartctl's candidate
+// paths map to the smartctl stand-in (which runs the real one) when smartctl is installed; "/usr/sbin/lsof"
+// maps to /usr/bin/lsof; anything else is returned unchanged.
+// Simulated machine: every tool maps to the stand-in of its name, which replays the machine's recordings
+// (a tool without a stand-in is missing there).
+std::filesystem::path toolPath(std::string_view macPath);
+
+// The folder of the stand-ins: the running bundle's, or this build's bundle for programs outside it.
+std::filesystem::path standInFolder();
+
+}  // namespace host

@@ -1,0 +1,71 @@
+// authopen: opens a disk or disk image read-only and passes the descriptor over standard output,
+// which must be a local socket (-stdoutpipe). Only read-only opens are offered: the options that
+// open for writing, creating or appending are refused. On Linux, a disk the user may not open is
+// opened again through pkexec; on a simulated machine a disk opens as its recorded image.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Escalation.hpp"
+#include "HostPlatform/Authopen/DescriptorPassing.hpp"
+#include "HostPlatform/Authopen/ReadOnlyDiskOpen.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/StandInOutput.hpp"
+
+namespace {
+
+constexpr const char* usage = "usage: authopen -stdoutpipe <path>\n";
+
+int fail(const std::string& message) { return host::printToolAnswer({"", "authopen: " + message + "\n", 1}); }
+
+bool isWriteOption(const std::string& argument) {
+    for (const char* option : {"-w", "-c", "-a", "-m", "-o", "-x"}) {
+        if (argument == option) return true;
+    }
+    return false;
+}
+
+// Running as pkexec's child: the user was authorized for raw disks, not for any file.
+bool isEscalated() { return ::geteuid() == 0 && std::getenv("PKEXEC_UID") != nullptr; }
+
+bool shouldEscalate(int error, host::DiskAliases& aliases, const std::string& path, std::string& node) {
+    if ((error != EACCES && error != EPERM) || ::geteuid() == 0 || host::isSimulatedMachine()) return false;
+    const auto resolved = aliases.resolveDevicePath(path);
+    struct stat info {};
+    if (!resolved || ::stat(resolved->path.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return false;
+    node = resolved->path.string();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    for (const auto& argument : arguments) {
+        if (isWriteOption(argument)) return fail("only read-only opens are offered (" + argument + ")");
+    }
+    if (arguments.size() != 2 || arguments[0] != "-stdoutpipe" || arguments[1].empty()) {
+        return host::printToolAnswer({"", usage, 1});
+    }
+    const std::string& path = arguments[1];
+
+    const auto aliases = host::makeDiskAliases();
+    const int fd = host::openDiskReadOnly(*aliases, host::LinuxRoot{}, path, {.allowImageFiles = !isEscalated()});
+    if (fd < 0) {
+        const int error = errno;
+        std::string node;
+        if (shouldEscalate(error, *aliases, path, node)) return authopen::rerunWithAdministratorRights(node);
+        return fail(path + ": " + std::strerror(error));
+    }
+    const bool sent = host::sendDescriptor(STDOUT_FILENO, fd);
+    const int error = errno;
+    ::close(fd);
+    if (!sent) return fail("cannot pass the descriptor on standard output: " + std::string(std::strerror(error)));
+    return 0;
+}

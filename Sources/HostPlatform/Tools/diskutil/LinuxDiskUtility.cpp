@@ -1,0 +1,174 @@
+#include "LinuxDiskUtility.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
+#include "HostPlatform/DiskUtility/DiskUtilityDocuments.hpp"
+#include "HostPlatform/DiskUtility/VolumeVerification.hpp"
+#include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/Linux/SysfsFile.hpp"
+#include "VyraKit/System/VyraProcessRunner.hpp"
+
+namespace diskutil {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DiskView {
+    host::DiskAliasTable aliases;
+    host::LinuxDiskCatalog catalog;
+};
+
+struct Finished {
+    bool started = false;
+    vyra::VyraProcessResult result;
+    std::string launchError;
+};
+
+Finished runTool(const host::ToolCommand& command) {
+    try {
+        return {true, vyra::VyraProcessRunner::run(command.executable, command.arguments, std::nullopt, std::nullopt,
+                                                   true),
+                ""};
+    } catch (const std::exception& e) {
+        return {false, {}, e.what()};
+    }
+}
+
+bool isExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+DiskView lookAtDisks() {
+    const host::LinuxRoot root;
+    const auto scan = host::scanSysBlock(root);
+    DiskView view;
+    view.aliases = host::LinuxDiskAliases(root).tableFor(scan);
+    std::optional<host::LsblkReport> lsblk;
+    const auto listed = runTool({"/usr/bin/lsblk", {"-J", "-b", "-O"}});
+    if (listed.started && listed.result.exitCode == 0) lsblk = host::parseLsblk(listed.result.stdoutString());
+    view.catalog = host::buildLinuxDiskCatalog(scan, view.aliases, lsblk, host::readMountInfo(root),
+                                               host::statFileSystem);
+    return view;
+}
+
+// The reason a step failed, in its own words.
+std::string reasonOf(const Finished& finished) {
+    if (!finished.started) return finished.launchError;
+    auto reason = host::trimmedText(finished.result.stderrString());
+    if (reason.empty()) reason = host::trimmedText(finished.result.stdoutString());
+    if (reason.empty()) reason = "exit status " + std::to_string(finished.result.exitCode);
+    return reason;
+}
+
+std::optional<std::string> makeMountFolder(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0755) == 0) return std::nullopt;
+    std::error_code error;
+    if (errno == EEXIST && fs::is_directory(fs::symlink_status(folder, error)) && fs::is_empty(folder, error)) {
+        return std::nullopt;
+    }
+    return folder + ": " + std::strerror(errno);
+}
+
+host::ToolAnswer carryOut(const host::DiskOperationPlan& plan) {
+    if (plan.answer) return *plan.answer;
+    const auto failed = [&](const std::string& reason) {
+        return host::ToolAnswer{"", plan.failurePrefix + ": " + reason + "\n", 1};
+    };
+    for (const auto& folder : plan.mountFolders) {
+        if (const auto problem = makeMountFolder(folder)) return failed(*problem);
+    }
+    for (const auto& step : plan.steps) {
+        const auto finished = runTool(step);
+        if (!finished.started || finished.result.exitCode != 0) return failed(reasonOf(finished));
+    }
+    return {plan.successMessage + "\n", "", 0};
+}
+
+host::ToolAnswer verify(const host::VerifyTarget& target) {
+    const auto plan = host::planVerification(target, isExecutable);
+    if (!plan.check) return plan.refusal;
+    const auto finished = runTool(*plan.check);
+    if (!finished.started) return {"", "The file system check could not be started: " + finished.launchError + "\n", 1};
+    return host::verificationAnswer(target, *plan.check, finished.result.exitCode, finished.result.stdoutString(),
+                                    finished.result.stderrString());
+}
+
+// A regular file (not a link) given as a disk image; relative paths are taken from the working folder.
+std::optional<fs::path> imageFile(const std::string& target) {
+    std::error_code error;
+    const auto path = fs::absolute(target, error).lexically_normal();
+    if (error || !fs::is_regular_file(fs::symlink_status(path, error))) return std::nullopt;
+    return path;
+}
+
+host::ToolAnswer verifyImage(const fs::path& image) {
+    std::string type;
+    const auto probed = runTool({"/usr/sbin/blkid", {"-p", "-o", "value", "-s", "TYPE", image.string()}});
+    if (probed.started && probed.result.exitCode == 0) type = host::trimmedText(probed.result.stdoutString());
+    return verify({image.string(), image.filename().string(), image.string(), type});
+}
+
+// Only the forms a disk can be named by are looked up: an identifier, a kernel device name (with or without
+// /dev/), or an absolute path. Anything else is refused before the machine is even looked at.
+bool couldNameADisk(const std::string& target) {
+    const auto name = host::withoutDevicePrefix(target);
+    return target.starts_with('/') || host::matchesDiskIdentifierPattern(name) || host::isDiskKernelName(name) ||
+           host::splitPartitionKernelName(name).has_value();
+}
+
+host::DiskVerb diskVerbOf(host::DiskUtilityVerb verb) {
+    switch (verb) {
+        case host::DiskUtilityVerb::mount: return host::DiskVerb::mount;
+        case host::DiskUtilityVerb::unmount: return host::DiskVerb::unmount;
+        case host::DiskUtilityVerb::unmountDisk: return host::DiskVerb::unmountDisk;
+        case host::DiskUtilityVerb::mountDisk: return host::DiskVerb::mountDisk;
+        default: return host::DiskVerb::eject;
+    }
+}
+
+}  // namespace
+
+host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
+    using host::DiskUtilityVerb;
+    if (command.verb == DiskUtilityVerb::apfsListPlist) {
+        return {host::formatXmlPropertyList(host::apfsListDocument()), "", 0};
+    }
+    // An image file is checked as it is; nothing of the machine's disks is looked at.
+    if (command.verb == DiskUtilityVerb::verifyVolume && !command.target.starts_with("/dev/")) {
+        if (const auto image = imageFile(command.target)) return verifyImage(*image);
+    }
+    const bool needsTarget = command.verb != DiskUtilityVerb::list && command.verb != DiskUtilityVerb::listPlist;
+    if (needsTarget && !couldNameADisk(command.target)) return host::unknownDiskAnswer(command.target);
+    const auto view = lookAtDisks();
+    switch (command.verb) {
+        case DiskUtilityVerb::list:
+            return {host::aliasTableText(view.catalog, view.aliases), "", 0};
+        case DiskUtilityVerb::listPlist:
+            return {host::formatXmlPropertyList(host::diskListDocument(view.catalog)), "", 0};
+        default:
+            break;
+    }
+    const auto match = view.catalog.find(command.target, view.aliases);
+    if (!match) return host::unknownDiskAnswer(command.target);
+    switch (command.verb) {
+        case DiskUtilityVerb::infoPlist:
+            return {host::formatXmlPropertyList(host::diskInfoDocument(*match->disk, *match->volume)), "", 0};
+        case DiskUtilityVerb::verifyVolume: {
+            const auto& volume = *match->volume;
+            const auto name = volume.label.empty() ? volume.identifier : volume.label;
+            return verify({volume.identifier, name, volume.devicePath(), volume.fileSystemType});
+        }
+        default: {
+            const host::DiskHelperTools tools{isExecutable("/usr/bin/udisksctl"), isExecutable("/usr/bin/eject")};
+            return carryOut(host::planDiskOperation(diskVerbOf(command.verb), *match, tools));
+        }
+    }
+}
+
+}  // namespace diskutil

@@ -1,0 +1,27 @@
+// diskutil: the disk utility of the system on Linux, and on a simulated machine its recordings.
+#include <string>
+#include <vector>
+
+#include "HostPlatform/DiskUtility/DiskUtilityReplay.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/StandInOutput.hpp"
+#include "LinuxDiskUtility.hpp"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto command = host::parseDiskUtilityCommand(arguments);
+    if (!command) {
+        return host::printToolAnswer({"", host::kDiskUtilityUsage, 1});
+    }
+    host::ToolAnswer answer;
+    try {
+        if (const auto machine = host::simulatedMachineRoot()) {
+            answer = host::DiskUtilityReplay(*machine).run(*command);
+        } else {
+            answer = diskutil::runOnLinux(*command);
+        }
+    } catch (const std::exception& e) {
+        answer = {"", std::string("diskutil: ") + e.what() + "\n", 1};
+    }
+    return host::printToolAnswer(answer);
+}

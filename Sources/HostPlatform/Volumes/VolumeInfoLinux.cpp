@@ -1,0 +1,56 @@
+#include "HostPlatform/Volumes/VolumeInfoLinux.hpp"
+
+#include <array>
+#include <system_error>
+
+#include "HostPlatform/Linux/BootDisk.hpp"
+#include "HostPlatform/Linux/MountInfo.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
+
+namespace host {
+namespace {
+
+constexpr std::array<std::string_view, 9> kNetworkFileSystems = {
+    "nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "afs", "ceph", "glusterfs",
+};
+
+bool isNetworkFileSystem(std::string_view type) {
+    for (const auto network : kNetworkFileSystems) {
+        if (network == type) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+LinuxVolumeInfo::LinuxVolumeInfo(LinuxRoot root, FileSystemSpaceProbe probeSpace)
+    : root_(std::move(root)), probeSpace_(std::move(probeSpace)) {}
+
+std::optional<VolumeInfo> LinuxVolumeInfo::volumeOf(const std::filesystem::path& path) {
+    std::error_code error;
+    // A link leads to the volume of what it points at.
+    const auto resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    if (error) return std::nullopt;
+    const auto mounts = readMountInfo(root_);
+    const auto* mount = findMountContaining(mounts, resolved.string());
+    if (mount == nullptr) return std::nullopt;
+    const auto space = probeSpace_(mount->mountPoint);
+    if (!space) return std::nullopt;
+
+    VolumeInfo info;
+    info.mountPoint = mount->mountPoint;
+    info.capacityBytes = space->capacityBytes;
+    info.availableBytes = space->availableBytes;
+    info.importantAvailableBytes = space->availableBytes;
+    info.readOnly = mount->isReadOnly() || space->readOnly;
+    info.fileSystemType = mount->fileSystemType;
+    const auto scan = scanSysBlock(root_);
+    if (const auto* disk = diskOfMount(scan, *mount)) {
+        info.internal = isInternalDisk(*disk);
+    } else {
+        info.internal = !isNetworkFileSystem(mount->fileSystemType);  // tmpfs and the like live in this machine
+    }
+    return info;
+}
+
+}  // namespace host

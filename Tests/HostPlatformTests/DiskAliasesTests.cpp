@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "HostPlatform/Disks/DeviceOpen.hpp"
+#include "HostPlatform/Disks/DiskAliasesFixture.hpp"
+#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+#include "SampleLinuxMachine.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+using testsupport::FakeLinuxTree;
+using testsupport::TempDir;
+
+struct Laptop {
+    TempDir dir{"drevon-aliases"};
+    FakeLinuxTree tree{dir / "root"};
+    std::filesystem::path store = dir / "runtime/drevon/aliases.json";
+
+    Laptop() { sample::buildLaptop(tree); }
+    host::LinuxDiskAliases aliases() const { return host::LinuxDiskAliases(host::LinuxRoot{tree.root()}, store); }
+};
+
+std::vector<std::pair<std::string, std::string>> aliasPairs(const host::DiskAliasTable& table) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& disk : table.disks) {
+        out.emplace_back(disk.alias, disk.kernelName);
+        for (const auto& part : disk.partitions) out.emplace_back(part.alias, part.kernelName);
+    }
+    return out;
+}
+
+TEST(DiskAliases, BootDiskUnderDeviceMapperIsDiskZeroAndOthersFollowInNameOrder) {
+    Laptop laptop;
+    const auto table = laptop.aliases().table();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"disk0", "nvme0n1"}, {"disk0s1", "nvme0n1p1"}, {"disk0s2", "nvme0n1p2"}, {"disk0s3", "nvme0n1p3"},
+        {"disk1", "sda"},     {"disk1s1", "sda1"},      {"disk1s2", "sda2"},      {"disk1s3", "sda3"},
+        {"disk2", "loop0"},   {"disk3", "mmcblk0"},     {"disk3s1", "mmcblk0p1"},
+    };
+    EXPECT_EQ(aliasPairs(table), expected);  // dm-0, zram0 and the unattached loop1 have no alias
+}
+
+TEST(DiskAliases, LookupsInBothDirections) {
+    Laptop laptop;
+    const auto table = laptop.aliases().table();
+    const std::pair<const char*, std::optional<std::string>> forward[] = {
+        {"sda", "disk1"},      {"/dev/sda", "disk1"},     {"/dev/sda2", "disk1s2"}, {"nvme0n1p3", "disk0s3"},
+        {"mmcblk0p1", "disk3s1"},
+        {"dm-0", std::nullopt}, {"sdq", std::nullopt},    {"", std::nullopt},
+    };
+    for (const auto& [name, alias] : forward) EXPECT_EQ(table.aliasOf(name), alias) << name;
+
+    const std::pair<const char*, std::optional<std::string>> backward[] = {
+        {"disk1", "sda"},          {"/dev/disk1s2", "sda2"}, {"/dev/rdisk1s2", "sda2"}, {"/dev/rdisk0", "nvme0n1"},
+        {"disk2", "loop0"},        {"disk1s4", std::nullopt}, {"disk9", std::nullopt}, {"disk1s2s1", std::nullopt},
+        {"/dev/sda", std::nullopt},
+    };
+    for (const auto& [alias, kernelName] : backward) {
+        const auto node = table.nodeOf(alias);
+        EXPECT_EQ(node ? std::optional(node->kernelName) : std::nullopt, kernelName) << alias;
+    }
+    EXPECT_EQ(table.nodeOf("disk1s2")->deviceNumber, "8:2");
+    EXPECT_EQ(table.canonicalIdentifier("/dev/sda3"), "disk1s3");
+    EXPECT_EQ(table.canonicalIdentifier("/dev/rdisk1"), "/dev/rdisk1");
+    EXPECT_EQ(table.canonicalIdentifier("/Volumes/Data"), "/Volumes/Data");
+}
+
+TEST(DiskAliases, StayPutWhileDisksComeAndGo) {
+    Laptop laptop;
+    laptop.aliases().table();
+
+    // A disk that appears later takes the next number; nobody else moves, also in another program.
+    laptop.tree.addDisk(sample::extraSataDisk("sdb", "8:16"));
+    auto table = laptop.aliases().table();
+    EXPECT_EQ(table.aliasOf("sdb"), "disk4");
+    EXPECT_EQ(table.aliasOf("sda"), "disk1");
+    EXPECT_EQ(table.aliasOf("mmcblk0"), "disk3");
+
+    // A removed disk keeps its alias, so its removal and its old partitions can still be named.
+    laptop.tree.removeDisk("sda");
+    table = laptop.aliases().table();
+    ASSERT_NE(table.disk("disk1"), nullptr);
+    EXPECT_FALSE(table.disk("disk1")->present);
+    EXPECT_EQ(table.aliasOf("/dev/sda1"), "disk1s1");
+    EXPECT_FALSE(table.nodeOf("/dev/rdisk1").has_value());
+
+    // A different disk in the freed slot is a new disk; the name now leads to it.
+    laptop.tree.addDisk(sample::extraSataDisk("sda", "8:0"));
+    table = laptop.aliases().table();
+    EXPECT_EQ(table.aliasOf("sda"), "disk5");
+    EXPECT_EQ(table.nodeOf("disk5")->kernelName, "sda");
+    EXPECT_FALSE(table.disk("disk1")->present);
+}
+
+TEST(DiskAliases, NewBootSessionStartsAfresh) {
+    Laptop laptop;
+    laptop.tree.addDisk(sample::extraSataDisk("sdb", "8:16"));
+    laptop.aliases().table();
+    laptop.tree.removeDisk("sda");
+    laptop.tree.setBootId("0d3c1f7e-9a55-4c26-8d43-7e2b9f6a1002");
+    const auto table = laptop.aliases().table();
+    EXPECT_EQ(table.disk("disk1")->kernelName, "sdb");
+    EXPECT_EQ(table.aliasOf("sda"), std::nullopt);
+}
+
+TEST(DiskAliases, UnreadableMapIsMovedAsideAndRebuilt) {
+    Laptop laptop;
+    std::filesystem::create_directories(laptop.store.parent_path());
+    std::filesystem::permissions(laptop.store.parent_path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    testsupport::writeFile(laptop.store, "{\"bootSession\": 3");
+    EXPECT_EQ(laptop.aliases().table().aliasOf("sda"), "disk1");
+    int asideCount = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(laptop.store.parent_path())) {
+        asideCount += entry.path().filename().string().starts_with("aliases.json.corrupt-") ? 1 : 0;
+    }
+    EXPECT_EQ(asideCount, 1);
+    EXPECT_NO_THROW(host::decodeJson<host::DiskAliasMap>(testsupport::readFile(laptop.store)));
+}
+
+TEST(DiskAliases, OnlyTheBootDiskIsDiskZero) {
+    using host::DiskIdentity;
+    const DiskIdentity sda{"sda", "8:0", "A"}, sdb{"sdb", "8:16", "B"};
+    // Without a known boot disk, numbering starts at 1.
+    auto map = host::assignDiskAliases({}, {sda, sdb}, std::nullopt);
+    EXPECT_EQ(map.find(sda)->number, 1);
+    EXPECT_EQ(map.find(sdb)->number, 2);
+    // A map that gave 0 to another disk hands it to the boot disk and moves the holder to a free number.
+    map = host::assignDiskAliases({"", {{0, "sda", "8:0", "A"}}}, {sda, sdb}, sdb);
+    EXPECT_EQ(map.find(sdb)->number, 0);
+    EXPECT_EQ(map.find(sda)->number, 1);
+}
+
+TEST(DiskAliases, SimulatedMachineUsesRecordedIdentifiersAndImages) {
+    TempDir machine("drevon-machine");
+    for (const char* id : {"disk0", "disk0s1", "disk0s2", "disk4", "disk4s1", "disk3s1s1"}) {
+        testsupport::writeFile(machine / ("diskutil/info/" + std::string(id) + ".plist"), "");
+    }
+    testsupport::writeFile(machine / "images/disk4.img", "image");
+    host::FixtureDiskAliases aliases(machine.path());
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"disk0", "disk0"}, {"disk0s1", "disk0s1"}, {"disk0s2", "disk0s2"}, {"disk4", "disk4"}, {"disk4s1", "disk4s1"}};
+    EXPECT_EQ(aliasPairs(aliases.table()), expected);
+    EXPECT_EQ(aliases.resolveDevicePath("/dev/rdisk4")->path, machine / "images/disk4.img");
+    EXPECT_FALSE(aliases.resolveDevicePath("/dev/rdisk0").has_value());
+    EXPECT_EQ(aliases.resolveDevicePath("/tmp/some.img")->path, "/tmp/some.img");
+}
+
+TEST(DeviceOpen, OpensTheCurrentNodeReadOnlyAndRefusesEverythingElse) {
+    Laptop laptop;
+    testsupport::writeFile(laptop.tree.root() / "dev/sda2", "second partition of sda");
+    auto aliases = laptop.aliases();
+
+    const int fd = host::openDeviceReadOnly(aliases, "/dev/rdisk1s2");
+    ASSERT_GE(fd, 0);
+    char buffer[6] = {};
+    EXPECT_EQ(::read(fd, buffer, 6), 6);
+    EXPECT_EQ(std::string(buffer, 6), "second");
+    EXPECT_EQ(::write(fd, "x", 1), -1);
+    ::close(fd);
+
+    const auto fifo = laptop.dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(laptop.tree.root() / "dev/sda2", laptop.dir / "link");
+    const struct {
+        std::string path;
+        int flags;
+        int error;
+    } refused[] = {
+        {"/dev/rdisk1s2", O_RDWR, EINVAL},
+        {"/dev/disk1s2", O_TRUNC, EINVAL},
+        {"/dev/disk7", 0, ENOENT},
+        {fifo.string(), O_NONBLOCK, ENOTBLK},
+        {(laptop.dir / "link").string(), 0, ELOOP},
+    };
+    for (const auto& [path, flags, error] : refused) {
+        errno = 0;
+        EXPECT_EQ(host::openDeviceReadOnly(aliases, path, flags), -1) << path;
+        EXPECT_EQ(errno, error) << path;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
+#include "HostPlatform/DiskUtility/VolumeVerification.hpp"
+#include "SampleLinuxMachine.hpp"
+
+namespace {
+
+std::vector<std::string> commandLines(const std::vector<host::ToolCommand>& steps) {
+    std::vector<std::string> lines;
+    for (const auto& step : steps) {
+        std::string line = step.executable;
+        for (const auto& argument : step.arguments) line += " [" + argument + "]";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(VolumeVerification, ChoosesAReadOnlyCheckerOrSaysWhyNot) {
+    const auto onlyExt = [](const std::string& program) { return program.find("fsck.ext") != std::string::npos; };
+    const struct {
+        const char* fileSystem;
+        const char* command;  // empty when refused
+        const char* refusal;
+    } cases[] = {
+        {"ext4", "fsck -T -n -t ext4 -f /dev/sda2", ""},
+        {"", "fsck -T -n -f /dev/sda2", ""},  // unrecognised: fsck probes again
+        {"xfs", "", "Verification of Linux XFS volumes is not available: there is no read-only checker for xfs.\n"},
+        {"exfat", "", "Verification of ExFAT volumes needs fsck.exfat, which is not installed.\n"},
+        {"crypto_LUKS", "", "Verification of crypto_LUKS volumes is not available: there is no read-only checker "
+                            "for crypto_LUKS.\n"},
+    };
+    for (const auto& [fileSystem, command, refusal] : cases) {
+        const auto plan = host::planVerification({"disk1s2", "media", "/dev/sda2", fileSystem}, onlyExt);
+        EXPECT_EQ(plan.check ? plan.check->displayText() : "", command) << fileSystem;
+        EXPECT_EQ(plan.refusal.standardError, refusal) << fileSystem;
+        EXPECT_EQ(plan.refusal.exitCode, plan.check ? 0 : 1) << fileSystem;
+    }
+    const auto fat = host::planVerification({"disk3s1", "SDCARD", "/dev/mmcblk0p1", "vfat"}, [](auto&) { return true; });
+    EXPECT_EQ(fat.check->displayText(), "fsck -T -n -t vfat /dev/mmcblk0p1");
+}
+
+TEST(VolumeVerification, ReportsInTheShapeTheVerifierParses) {
+    const host::VerifyTarget target{"disk1s2", "media", "/dev/sda2", "ext4"};
+    const host::ToolCommand check{"/usr/sbin/fsck", {"-T", "-n", "-t", "ext4", "-f", "/dev/sda2"}};
+
+    // A live check of a mounted volume: the checker's notes about that are not problems of the volume.
+    auto answer = host::verificationAnswer(
+        target, check, 0, "Pass 1: Checking inodes, blocks, and sizes\n/dev/sda2: 11/2048 files\n",
+        "e2fsck 1.47.0 (5-Feb-2023)\nWarning!  /dev/sda2 is mounted.\n"
+        "Warning: skipping journal recovery because doing a read-only filesystem check.\n");
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_EQ(answer.standardError, "");
+    EXPECT_EQ(answer.standardOutput,
+              "Started file system verification on disk1s2 (media)\n"
+              "Verifying file system\n"
+              "Performing fsck -T -n -t ext4 -f /dev/sda2\n"
+              "Pass 1: Checking inodes, blocks, and sizes\n"
+              "/dev/sda2: 11/2048 files\n"
+              "e2fsck 1.47.0 (5-Feb-2023)\n"
+              "The volume media appears to be OK.\n"
+              "File system check exit code is 0.\n"
+              "Finished file system verification on disk1s2 (media)\n");
+
+    answer = host::verificationAnswer(target, check, 4, "Block bitmap differences:  -610\nFix? no\n", "");
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_NE(answer.standardOutput.find("The volume media was found corrupt and needs to be repaired.\n"),
+              std::string::npos);
+    EXPECT_EQ(answer.standardError, "Error: File system verify or repair failed.\n");
+
+    // Could not run to the end (no permission to read the device): a failure, but no claim of damage.
+    answer = host::verificationAnswer(target, check, 8, "",
+                                      "fsck.ext4: Permission denied while trying to open /dev/sda2\n");
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_NE(answer.standardOutput.find("could not be verified completely"), std::string::npos);
+    EXPECT_EQ(answer.standardError, "");
+}
+
+TEST(DiskOperationPlan, RunsArgumentVectorsThroughUdisksOrUtilLinux) {
+    const sample::LaptopCatalog laptop;
+    const host::DiskHelperTools udisks{true, false};
+    const host::DiskHelperTools plain{false, false};
+    const host::DiskHelperTools withEject{false, true};
+    const struct {
+        host::DiskVerb verb;
+        const char* target;
+        host::DiskHelperTools tools;
+        std::vector<std::string> steps;
+        const char* success;
+    } cases[] = {
+        {host::DiskVerb::unmountDisk, "disk1", udisks,
+         {"/usr/bin/udisksctl [unmount] [--no-user-interaction] [--block-device] [/dev/sda2]"},
+         "Unmount of all volumes on disk1 was successful"},
+        {host::DiskVerb::unmountDisk, "/dev/disk1s3", plain, {"/usr/bin/umount [/srv/media library]"},
+         "Unmount of all volumes on disk1 was successful"},
+        {host::DiskVerb::eject, "disk3", udisks,
+         {"/usr/bin/udisksctl [unmount] [--no-user-interaction] [--block-device] [/dev/mmcblk0p1]",
+          "/usr/bin/udisksctl [power-off] [--no-user-interaction] [--block-device] [/dev/mmcblk0]"},
+         "Disk disk3 ejected"},
+        {host::DiskVerb::eject, "disk3", withEject,
+         {"/usr/bin/umount [/media/ada/SDCARD]", "/usr/bin/eject [/dev/mmcblk0]"}, "Disk disk3 ejected"},
+        {host::DiskVerb::eject, "disk2", plain,
+         {"/usr/bin/umount [/media/ada/d-i amd64]", "/usr/sbin/losetup [-d] [/dev/loop0]"}, "Disk disk2 ejected"},
+        {host::DiskVerb::mount, "disk1s3", plain,
+         {"/usr/bin/mount [-o] [nosuid,nodev] [/dev/sda3] [/media/TRANSFER]"}, "Volume TRANSFER on disk1s3 mounted"},
+        {host::DiskVerb::mountDisk, "disk1", udisks,
+         {"/usr/bin/udisksctl [mount] [--no-user-interaction] [--block-device] [/dev/sda3]"},
+         "Volume(s) mounted successfully"},
+        {host::DiskVerb::unmount, "disk1s2", udisks,
+         {"/usr/bin/udisksctl [unmount] [--no-user-interaction] [--block-device] [/dev/sda2]"},
+         "Volume media on disk1s2 unmounted"},
+    };
+    for (const auto& c : cases) {
+        const auto plan = host::planDiskOperation(c.verb, laptop.find(c.target), c.tools);
+        EXPECT_FALSE(plan.answer.has_value()) << c.target;
+        EXPECT_EQ(commandLines(plan.steps), c.steps) << c.target;
+        EXPECT_EQ(plan.successMessage, c.success) << c.target;
+    }
+    EXPECT_EQ(host::planDiskOperation(host::DiskVerb::mount, laptop.find("disk1s3"), plain).mountFolders,
+              std::vector<std::string>{"/media/TRANSFER"});
+}
+
+TEST(DiskOperationPlan, RefusesWithoutRunningAnything) {
+    const sample::LaptopCatalog laptop;
+    const struct {
+        host::DiskVerb verb;
+        const char* target;
+        const char* error;
+        int exitCode;
+    } cases[] = {
+        {host::DiskVerb::unmountDisk, "disk0", "Unmount of disk0 failed: the disk holds the running system\n", 1},
+        {host::DiskVerb::eject, "disk0s1", "Eject of disk0 failed: the disk holds the running system\n", 1},
+        {host::DiskVerb::mount, "disk1s1", "Volume on disk1s1 failed to mount: it holds no file system\n", 1},
+        {host::DiskVerb::unmount, "disk1s3", "Unmount of disk1s3 failed: volume not mounted\n", 1},
+        {host::DiskVerb::mount, "disk1s2", "", 0},  // already mounted
+    };
+    for (const auto& c : cases) {
+        const auto plan = host::planDiskOperation(c.verb, laptop.find(c.target), {true, true});
+        ASSERT_TRUE(plan.answer.has_value()) << c.target;
+        EXPECT_TRUE(plan.steps.empty()) << c.target;
+        EXPECT_EQ(plan.answer->standardError, c.error) << c.target;
+        EXPECT_EQ(plan.answer->exitCode, c.exitCode) << c.target;
+    }
+}
+
+TEST(DiskOperationPlan, MountFolderStaysOneFolderUnderMedia) {
+    sample::LaptopCatalog laptop;
+    auto match = laptop.find("disk1s3");
+    auto volume = *match.volume;
+    for (const auto& [label, folder] : std::vector<std::pair<std::string, std::string>>{
+             {"../../etc", "/media/.._.._etc"}, {"..", "/media/disk1s3"}, {"", "/media/disk1s3"}}) {
+        volume.label = label;
+        match.volume = &volume;
+        EXPECT_EQ(host::planDiskOperation(host::DiskVerb::mount, match, {}).mountFolders,
+                  std::vector<std::string>{folder})
+            << label;
+    }
+}
+
+}  // namespace

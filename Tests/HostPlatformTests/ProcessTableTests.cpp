@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/Processes/ProcessTable.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+using testsupport::writeFile;
+
+void addProcess(const std::filesystem::path& proc, int pid, const char* io, const char* exe) {
+    const auto dir = proc / std::to_string(pid);
+    std::filesystem::create_directories(dir);
+    if (io != nullptr) writeFile(dir / "io", io);
+    if (exe != nullptr) std::filesystem::create_symlink(exe, dir / "exe");
+}
+
+TEST(ProcessTableTests, LinuxTableReadsIoCountersAndExecutables) {
+    testsupport::TempDir root;
+    const auto proc = root / "proc";
+    addProcess(proc, 812, "rchar: 99\nwchar: 99\nsyscr: 1\nsyscw: 1\nread_bytes: 4096\nwrite_bytes: 5242880\n"
+               "cancelled_write_bytes: 0\n", "/usr/bin/rsync");
+    addProcess(proc, 77, "read_bytes: 0\nwrite_bytes: 0\n", "/opt/app/bin/old (deleted)");
+    addProcess(proc, 1500, nullptr, "/usr/sbin/sshd");     // another user's: io may not be read
+    addProcess(proc, 2, "read_bytes: 1\nwrite_bytes: 2\n", nullptr);  // a kernel thread: no exe
+    addProcess(proc, 9, "read_bytes: 1\n", "/bin/partial");  // a cut-off io file
+    std::filesystem::create_directories(proc / "net");
+    std::filesystem::create_symlink("812", proc / "self");
+
+    const auto table = host::makeLinuxProcessTable(proc);
+    EXPECT_EQ(table->allPids(), (std::vector<std::int32_t>{2, 9, 77, 812, 1500}));
+
+    const auto rsync = table->diskUsage(812);
+    ASSERT_TRUE(rsync);
+    EXPECT_EQ(rsync->bytesRead, 4096u);
+    EXPECT_EQ(rsync->bytesWritten, 5242880u);
+    EXPECT_EQ(table->executablePath(812), "/usr/bin/rsync");
+
+    EXPECT_EQ(table->executablePath(77), "/opt/app/bin/old");
+    EXPECT_FALSE(table->diskUsage(1500));
+    EXPECT_FALSE(table->diskUsage(9));
+    EXPECT_TRUE(table->diskUsage(2));
+    EXPECT_EQ(table->executablePath(2), "");
+    EXPECT_FALSE(table->diskUsage(4242));  // ended meanwhile
+    EXPECT_EQ(table->executablePath(4242), "");
+}
+
+TEST(ProcessTableTests, FixtureTableReplaysRecordedProcesses) {
+    testsupport::TempDir machine;
+    writeFile(machine / "processes.json", R"([
+        {"pid": 412, "path": "/System/Library/CoreServices/backupd", "bytesRead": 10, "bytesWritten": 20},
+        {"pid": 88, "path": "/usr/libexec/locked"},
+        {"pid": 7, "bytesRead": 0, "bytesWritten": 0}
+    ])");
+    const auto table = host::makeFixtureProcessTable(machine.path());
+    EXPECT_EQ(table->allPids(), (std::vector<std::int32_t>{7, 88, 412}));
+    EXPECT_EQ(table->diskUsage(412)->bytesWritten, 20u);
+    EXPECT_FALSE(table->diskUsage(88));
+    EXPECT_EQ(table->executablePath(7), "");
+
+    writeFile(machine / "processes.json", R"([{"pid": "412"}])");
+    EXPECT_THROW(host::makeFixtureProcessTable(machine.path()), host::JsonDecodeError);
+}
+
+}  // namespace

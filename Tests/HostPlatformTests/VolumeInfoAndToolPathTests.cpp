@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+
+#include "BuildPaths.hpp"
+#include "HostPlatform/ToolPaths.hpp"
+#include "HostPlatform/Volumes/VolumeInfoFixture.hpp"
+#include "HostPlatform/Volumes/VolumeInfoLinux.hpp"
+#include "SampleLinuxMachine.hpp"
+#include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+TEST(VolumeInfo, LinuxVolumeFromTheMountTableAndStatvfs) {
+    testsupport::TempDir dir("drevon-volumes");
+    testsupport::FakeLinuxTree tree(dir / "root");
+    sample::buildLaptop(tree);
+    const std::map<std::string, host::FileSystemSpace> spaces = {
+        {"/", {490617856000, 301998768128, false}},
+        {"/srv/media library", {2113784078336, 1327012794368, false}},
+        {"/media/ada/SDCARD", {63847792640, 41205981184, false}},
+        {"/media/ada/d-i amd64", {659554304, 0, true}},
+        {"/run/user/1000", {1671598080, 1671512064, false}},
+    };
+    host::LinuxVolumeInfo volumes(host::LinuxRoot{tree.root()}, [&](const std::string& mountPoint) {
+        const auto it = spaces.find(mountPoint);
+        return it == spaces.end() ? std::nullopt : std::optional(it->second);
+    });
+
+    const struct {
+        const char* path;
+        const char* mountPoint;
+        const char* type;
+        bool internal;
+        bool readOnly;
+    } cases[] = {
+        {"/srv/media library/films/a.mkv", "/srv/media library", "ext4", true, false},
+        {"/srv/media", "/", "ext4", true, false},  // root on LVM over the internal NVMe disk
+        {"/media/ada/SDCARD/DCIM", "/media/ada/SDCARD", "vfat", false, false},
+        {"/media/ada/d-i amd64", "/media/ada/d-i amd64", "iso9660", false, true},
+        {"/run/user/1000/x", "/run/user/1000", "tmpfs", true, false},
+    };
+    for (const auto& c : cases) {
+        const auto info = volumes.volumeOf(c.path);
+        ASSERT_TRUE(info.has_value()) << c.path;
+        EXPECT_EQ(info->mountPoint, c.mountPoint) << c.path;
+        EXPECT_EQ(info->fileSystemType, c.type) << c.path;
+        EXPECT_EQ(info->internal, c.internal) << c.path;
+        EXPECT_EQ(info->readOnly, c.readOnly) << c.path;
+        EXPECT_EQ(info->importantAvailableBytes, info->availableBytes) << c.path;
+    }
+    EXPECT_EQ(volumes.volumeOf("/srv/media library")->capacityBytes, 2113784078336);
+}
+
+TEST(VolumeInfo, SimulatedMachineLooksUpTheLongestRecordedMountPoint) {
+    testsupport::TempDir machine("drevon-machine");
+    testsupport::writeFile(machine / "volumes.json", R"({
+      "/": {"capacityBytes": 494384795648, "availableBytes": 301234565120, "importantAvailableBytes": 318012346368,
+            "readOnly": true, "internal": true, "fileSystemType": "apfs"},
+      "/Volumes/T7": {"capacityBytes": 1000202039296, "availableBytes": 412316860416,
+            "importantAvailableBytes": 412316860416, "readOnly": false, "internal": false, "fileSystemType": "exfat"}
+    })");
+    host::FixtureVolumeInfo volumes(machine.path());
+    EXPECT_EQ(volumes.volumeOf("/Volumes/T7/Backups")->mountPoint, "/Volumes/T7");
+    EXPECT_EQ(volumes.volumeOf("/Volumes/T7")->fileSystemType, "exfat");
+    EXPECT_EQ(volumes.volumeOf("/Volumes/T7x")->mountPoint, "/");
+    EXPECT_EQ(volumes.volumeOf("/Users/ada")->importantAvailableBytes, 318012346368);
+    testsupport::writeFile(machine / "volumes.json", "{\"/\": {\"capacityBytes\": \"big\"}}");
+    EXPECT_FALSE(volumes.volumeOf("/").has_value());
+}
+
+TEST(ToolPaths, MacToolsLeadToTheStandIns) {
+    const auto bin = std::filesystem::path(buildpaths::bundleDir) / "Contents/Resources/bin";
+    EXPECT_EQ(host::standInFolder(), bin);  // a test program lives outside the bundle
+    EXPECT_EQ(host::toolPath("/usr/sbin/diskutil"), bin / "diskutil");
+    EXPECT_EQ(host::toolPath("/usr/libexec/authopen"), bin / "authopen");
+    EXPECT_EQ(host::toolPath("/usr/bin/log"), bin / "log");
+    EXPECT_EQ(host::toolPath("/usr/bin/tmutil"), bin / "tmutil");
+    EXPECT_EQ(host::toolPath("/usr/sbin/lsof"), "/usr/bin/lsof");
+    EXPECT_EQ(host::toolPath("/usr/bin/hdiutil"), "/usr/bin/hdiutil");
+    const auto smartctl = host::toolPath("/opt/homebrew/bin/smartctl");
+    EXPECT_EQ(smartctl == bin / "smartctl", ::access("/usr/sbin/smartctl", X_OK) == 0);
+
+    testsupport::TempDir machine("drevon-machine");
+    testsupport::ScopedEnv fixture("DREVON_HOST_FIXTURE", machine.path().string());
+    EXPECT_EQ(host::toolPath("/usr/sbin/lsof"), bin / "lsof");
+    EXPECT_EQ(host::toolPath("/usr/local/bin/smartctl"), bin / "smartctl");
+    EXPECT_EQ(host::toolPath("/usr/sbin/diskutil"), bin / "diskutil");
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// Runs a program of the built Drevon.app the way a user would, optionally on a simulated machine, with
+// fresh temporary HOME and XDG folders, and captures what it printed and its exit status.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ProgramRun {
+    int exitCode = -1;  // 128 + the signal number when the program was killed by a signal
+    std::string standardOutput;
+    std::string standardError;
+};
+
+struct ProgramOptions {
+    // A machine folder for DREVON_HOST_FIXTURE; none runs on this machine.
+    std::optional<std::filesystem::path> machine;
+    // Extra variables, set last.
+    std::map<std::string, std::string> environment;
+    std::optional<std::filesystem::path> workingDirectory;
+    std::string standardInput;
+    // A descriptor to give the program as its standard output (a socket, for programs that pass
+    // descriptors over it) instead of capturing it.
+    std::optional<int> standardOutputDescriptor;
+};
+
+// `program` is relative to Drevon.app/Contents: "MacOS/drevon", "Resources/bin/diskutil".
+ProgramRun runBundleProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const ProgramOptions& options = {});
+
+// Any program, in the same surroundings (tests use it for the system's own tools, such as mkfs).
+ProgramRun runProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                      const ProgramOptions& options = {});
+
+// A simulated machine of Tests/Fixtures/machines.
+std::filesystem::path machineFolder(const std::string& name);
+
+// Options that run a program on that simulated machine.
+ProgramOptions onSimulatedMachine(const std::string& name);
+
+}  // namespace testsupport
