@@ -3,13 +3,38 @@
 # This is the one list of packages of the project.
 set -euo pipefail
 
+# One package a line, so additions from parallel work merge cleanly.
 packages=(
-  cmake ninja-build g++ make ccache pkg-config
-  libfmt-dev nlohmann-json3-dev libplist-dev libicu-dev libssl-dev libudev-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  util-linux mount e2fsprogs lsof smartmontools gddrescue
-  libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev xvfb
-  libtesseract-dev tesseract-ocr-eng libfftw3-dev libfreetype-dev fonts-dejavu-core
+  cmake
+  ninja-build
+  g++
+  make
+  ccache
+  pkg-config
+  libfmt-dev
+  nlohmann-json3-dev
+  libplist-dev
+  libicu-dev
+  libssl-dev
+  libudev-dev
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  util-linux
+  mount
+  e2fsprogs
+  lsof
+  smartmontools
+  gddrescue
+  libxcb1-dev
+  libxcb-keysyms1-dev
+  libxcb-xtest0-dev
+  xvfb
+  libtesseract-dev
+  tesseract-ocr-eng
+  libfftw3-dev
+  libfreetype-dev
+  fonts-dejavu-core
 )
 
 missing=()

@@ -120,7 +120,8 @@ PlistDictionary diskListDocument(const LinuxDiskCatalog& catalog) {
     return document;
 }
 
-PlistDictionary diskInfoDocument(const CatalogDisk& disk, const CatalogVolume& volume) {
+PlistDictionary diskInfoDocument(const CatalogDisk& disk, const CatalogVolume& volume,
+                                 const std::optional<std::string>& smartStatus) {
     const bool whole = volume.partitionNumber == 0;
     PlistDictionary info;
     auto& e = info.entries;
@@ -146,8 +147,7 @@ PlistDictionary diskInfoDocument(const CatalogDisk& disk, const CatalogVolume& v
     e["Removable"] = disk.removableMedia;
     e["RemovableMedia"] = disk.removableMedia;
     e["RemovableMediaOrExternalDevice"] = !disk.internal;
-    // Only a real reading could say "Verified"; the disk utility does not take one here.
-    e["SMARTStatus"] = "Not Supported";
+    e["SMARTStatus"] = smartStatus.value_or("Not Supported");
     e["Size"] = asInt64(volume.sizeBytes);
     e["SolidState"] = !disk.rotational;
     e["TotalSize"] = asInt64(volume.sizeBytes);

@@ -2,6 +2,7 @@
 // The documents of the stand-in disk utility on Linux: the property lists of `list -plist`,
 // `info -plist` and `apfs list -plist` in the macOS tool's shape, and the alias table of plain `list`.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,11 @@ namespace host {
 
 PlistDictionary diskListDocument(const LinuxDiskCatalog& catalog);
 
-// The description of a whole disk (`volume` is the disk's own `whole`) or of one partition.
-PlistDictionary diskInfoDocument(const CatalogDisk& disk, const CatalogVolume& volume);
+// The description of a whole disk (`volume` is the disk's own `whole`) or of one partition. `smartStatus` is the
+// drive's verdict ("Verified", "Failing") when one was read from it; without one the description says
+// "Not Supported", never "Verified" by default.
+PlistDictionary diskInfoDocument(const CatalogDisk& disk, const CatalogVolume& volume,
+                                 const std::optional<std::string>& smartStatus = std::nullopt);
 
 // Linux has no APFS containers.
 PlistDictionary apfsListDocument();

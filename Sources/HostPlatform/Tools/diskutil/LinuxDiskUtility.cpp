@@ -14,6 +14,7 @@
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
+#include "HostPlatform/Registry/IORegistry.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
 namespace diskutil {
@@ -68,11 +69,13 @@ std::string reasonOf(const Finished& finished) {
 
 std::optional<std::string> makeMountFolder(const std::string& folder) {
     if (::mkdir(folder.c_str(), 0755) == 0) return std::nullopt;
+    const int failure = errno;
     std::error_code error;
-    if (errno == EEXIST && fs::is_directory(fs::symlink_status(folder, error)) && fs::is_empty(folder, error)) {
+    // An empty folder left by an earlier mount is used again; a link or a folder with content is not.
+    if (failure == EEXIST && fs::is_directory(fs::symlink_status(folder, error)) && fs::is_empty(folder, error)) {
         return std::nullopt;
     }
-    return folder + ": " + std::strerror(errno);
+    return folder + ": " + std::strerror(failure == EEXIST ? ENOTEMPTY : failure);
 }
 
 host::ToolAnswer carryOut(const host::DiskOperationPlan& plan) {
@@ -114,12 +117,23 @@ host::ToolAnswer verifyImage(const fs::path& image) {
     return verify({image.string(), image.filename().string(), image.string(), type});
 }
 
-// Only the forms a disk can be named by are looked up: an identifier, a kernel device name (with or without
-// /dev/), or an absolute path. Anything else is refused before the machine is even looked at.
-bool couldNameADisk(const std::string& target) {
+// An identifier or a kernel device name, with or without /dev/.
+bool isDiskName(const std::string& target) {
     const auto name = host::withoutDevicePrefix(target);
-    return target.starts_with('/') || host::matchesDiskIdentifierPattern(name) || host::isDiskKernelName(name) ||
+    return host::matchesDiskIdentifierPattern(name) || host::isDiskKernelName(name) ||
            host::splitPartitionKernelName(name).has_value();
+}
+
+// The drive's own S.M.A.R.T. verdict, as the registry read it from the drive; none when nothing could be read
+// (no privileges, a USB bridge, a disk image).
+std::optional<std::string> smartStatusOf(const std::string& wholeDisk) {
+    const auto registry = host::readIORegistry();
+    for (auto entry = registry.matchingBSDName(wholeDisk); entry; entry = registry.parent(*entry)) {
+        if (const auto* value = registry.property(*entry, "SMART Status"); value != nullptr && value->text() != nullptr) {
+            return *value->text();
+        }
+    }
+    return std::nullopt;
 }
 
 host::DiskVerb diskVerbOf(host::DiskUtilityVerb verb) {
@@ -139,12 +153,15 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
     if (command.verb == DiskUtilityVerb::apfsListPlist) {
         return {host::formatXmlPropertyList(host::apfsListDocument()), "", 0};
     }
-    // An image file is checked as it is; nothing of the machine's disks is looked at.
-    if (command.verb == DiskUtilityVerb::verifyVolume && !command.target.starts_with("/dev/")) {
-        if (const auto image = imageFile(command.target)) return verifyImage(*image);
+    // An image file is checked as it is; nothing of the machine's disks is looked at. A disk name wins over a
+    // file of the same name in the working folder.
+    const auto& target = command.target;
+    if (command.verb == DiskUtilityVerb::verifyVolume && !isDiskName(target) && !target.starts_with("/dev/")) {
+        if (const auto image = imageFile(target)) return verifyImage(*image);
     }
+    // Anything that is no disk name and no absolute path (a mount point) is refused before the machine is looked at.
     const bool needsTarget = command.verb != DiskUtilityVerb::list && command.verb != DiskUtilityVerb::listPlist;
-    if (needsTarget && !couldNameADisk(command.target)) return host::unknownDiskAnswer(command.target);
+    if (needsTarget && !isDiskName(target) && !target.starts_with('/')) return host::unknownDiskAnswer(target);
     const auto view = lookAtDisks();
     switch (command.verb) {
         case DiskUtilityVerb::list:
@@ -154,11 +171,13 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
         default:
             break;
     }
-    const auto match = view.catalog.find(command.target, view.aliases);
-    if (!match) return host::unknownDiskAnswer(command.target);
+    const auto match = view.catalog.find(target, view.aliases);
+    if (!match) return host::unknownDiskAnswer(target);
     switch (command.verb) {
-        case DiskUtilityVerb::infoPlist:
-            return {host::formatXmlPropertyList(host::diskInfoDocument(*match->disk, *match->volume)), "", 0};
+        case DiskUtilityVerb::infoPlist: {
+            const auto verdict = smartStatusOf(match->disk->identifier);
+            return {host::formatXmlPropertyList(host::diskInfoDocument(*match->disk, *match->volume, verdict)), "", 0};
+        }
         case DiskUtilityVerb::verifyVolume: {
             const auto& volume = *match->volume;
             const auto name = volume.label.empty() ? volume.identifier : volume.label;
