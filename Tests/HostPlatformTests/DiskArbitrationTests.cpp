@@ -61,7 +61,7 @@ constexpr const char* recordedMachine = R"({
     "disk0": {"DAMediaWhole": true, "DAMediaBSDName": "disk0"}
   },
   "events": [
-    {"afterSeconds": 0, "appeared": "disk6", "description": {"DAMediaWhole": true, "DADeviceModel": "Disk Image"}},
+    {"afterSeconds": 0, "appeared": "disk6", "descriptions": {"disk6": {"DAMediaWhole": true, "DADeviceModel": "Disk Image"}}},
     {"afterSeconds": 0, "disappeared": "disk2"},
     {"afterSeconds": 3600, "appeared": "disk7"}
   ]})";
@@ -119,7 +119,8 @@ TEST(DiskArbitrationFixtureTests, MalformedRecordingsAreRefused) {
     for (const char* text : {R"({"events": [{"afterSeconds": 1}]})",
                              R"({"events": [{"afterSeconds": -1, "appeared": "disk1"}]})",
                              R"({"events": [{"afterSeconds": 1, "appeared": "disk1", "disappeared": "disk1"}]})",
-                             R"({"descriptions": {"disk1": 3}})"}) {
+                             R"({"descriptions": {"disk1": 3}})",
+                             R"({"events": [{"afterSeconds": 1, "appeared": "disk1", "descriptions": []}]})"}) {
         testsupport::writeFile(machine / "diskarbitration.json", text);
         EXPECT_THROW(host::makeFixtureDiskArbitration(machine.path()), host::JsonDecodeError) << text;
     }

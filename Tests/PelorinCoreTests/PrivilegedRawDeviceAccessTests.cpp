@@ -9,6 +9,8 @@
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
 #include "PelorinCoreTests/Support/RawAccessFakes.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/ScopedEnv.hpp"
 
 namespace {
 
@@ -41,9 +43,9 @@ protected:
 
 TEST(WholeDiskIdentifier, TakesTheWholeDiskOfRawDiskPathsOnly) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"/dev/rdisk12s3", "disk12"}, {"/dev/disk3s1s1", "disk3"}, {"/dev/disk0", "disk0"},
-        {"/Volumes/disk3", std::nullopt}, {"/dev/diskX", std::nullopt}, {"/dev/rdisk", std::nullopt},
-        {"/dev/sda", std::nullopt}, {"/dev/rdisk4s", std::nullopt}, {" /dev/disk4", std::nullopt},
+        {"/dev/rdisk12s3", "disk12"},     {"/dev/disk3s1s1", "disk3"},    {"/dev/disk0", "disk0"},
+        {"/Volumes/disk3", std::nullopt}, {"/dev/diskX", std::nullopt},   {"/dev/rdisk", std::nullopt},
+        {"/dev/sda", std::nullopt},       {"/dev/rdisk4s", std::nullopt}, {" /dev/disk4", std::nullopt},
         {"/dev/rDisk4", std::nullopt},
     };
     for (const auto& [path, expected] : cases) {
@@ -129,6 +131,26 @@ TEST_F(RawAccessTest, RefusedRawDiskOpensThroughTheHelper) {
     EXPECT_TRUE(rawaccess::noChildrenLeft());
 }
 
+TEST_F(RawAccessTest, TheHostHelperPassesTheRecordedDiskOfASimulatedMachine) {
+    const auto machineFolder = testsupport::machineFolder("macbook-air-disk-image");
+    const testsupport::ScopedEnv simulated("DREVON_HOST_FIXTURE", machineFolder.string());
+    machine.refuse("/dev/rdisk4", EPERM);
+    machine.useHostHelper();
+    const auto source = access::openReadOnly("/dev/rdisk4", {"disk3"}, true);
+    EXPECT_TRUE(source->usedElevation);
+    const auto recorded = machineFolder / "images" / "disk4.img";
+    EXPECT_EQ(source->totalBytes, std::filesystem::file_size(recorded));
+    const auto head = testsupport::readFile(recorded).substr(0, 4096);
+    EXPECT_EQ(pelorin::RawSourceReader::readBytes(source->fileDescriptor(), 0, 4096, true),
+              std::vector<std::uint8_t>(head.begin(), head.end()));
+
+    // Unrefused, the host's own open reaches the recorded disk; the boot disk has no recording.
+    const auto plain = access::openReadOnly("/dev/disk4", {"disk3"}, true);
+    EXPECT_FALSE(plain->usedElevation);
+    EXPECT_EQ(plain->wholeDiskID, "disk4");
+    EXPECT_EQ(failure<E>("/dev/rdisk0s2", {"disk3"}).errorCase(), E::Case(E::SipProtectedBootDisk{"/dev/rdisk0s2"}));
+}
+
 TEST_F(RawAccessTest, MountedExternalDiskIsUnmountedForTheHelperAndRemountedOnClose) {
     machine.refuse("/dev/rdisk5s2", EBUSY);
     machine.listDisks("disk5", {"disk5s1", "disk5s2"}, {});
@@ -167,8 +189,9 @@ TEST_F(RawAccessTest, FailedUnmountIsDeviceBusyWithTheDiskUtilityWords) {
     machine.diskUtilityTool().answer("unmountDisk /dev/disk5", 1, "",
                                      "Unmount of disk5 failed: at least one volume could not be unmounted\n");
     const auto busy = failure<E>("/dev/rdisk5");
-    EXPECT_EQ(busy.errorCase(),
-              E::Case(E::DeviceBusy{"/dev/rdisk5", "Unmount of disk5 failed: at least one volume could not be unmounted"}));
+    EXPECT_EQ(
+        busy.errorCase(),
+        E::Case(E::DeviceBusy{"/dev/rdisk5", "Unmount of disk5 failed: at least one volume could not be unmounted"}));
     EXPECT_NE(std::string(busy.what()).find("in use (Unmount of disk5 failed"), std::string::npos);
 
     machine.diskUtilityTool().answer("unmountDisk /dev/disk5", 1, "");

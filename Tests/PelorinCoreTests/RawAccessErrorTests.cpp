@@ -28,8 +28,8 @@ TEST(RawDeviceAccessError, EnglishDescriptions) {
     const Case cases[] = {
         {E::InvalidDevicePath{"/dev/diskX"}, "Invalid raw disk device path: /dev/diskX"},
         {E::SipProtectedBootDisk{"/dev/rdisk0s2"},
-         "macOS System Integrity Protection (SIP) blocks raw sector reads on the live internal boot SSD (/dev/rdisk0s2). "
-         "Use the APFS Local Snapshots or Quick Scavenger tab instead."},
+         "macOS System Integrity Protection (SIP) blocks raw sector reads on the live internal boot SSD "
+         "(/dev/rdisk0s2). Use the APFS Local Snapshots or Quick Scavenger tab instead."},
         {E::TccPermissionRequired{"/dev/rdisk4", "Operation not permitted"},
          "macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to /dev/rdisk4 (Operation not "
          "permitted). Grant Full Disk Access to Pelorin in System Settings → Privacy & Security and relaunch the app."},
@@ -58,10 +58,11 @@ TEST(RawDeviceAccessError, TurkishDescriptionsPlaceTheDetailAsTheirOwn) {
     EXPECT_EQ(E(E::DeviceBusy{"/dev/rdisk4", ""}).localizedDescription(),
               "/dev/rdisk4 aygıtı üzerindeki bir birim kullanımda olduğu için meşgul. Diski kullanan Finder "
               "pencerelerini veya uygulamaları kapatıp tekrar deneyin.");
-    EXPECT_EQ(E(E::TccPermissionRequired{"/dev/rdisk4", "izin yok"}).localizedDescription(),
-              "macOS gizlilik koruması (Çıkarılabilir Diskler / Tam Disk Erişimi) /dev/rdisk4 aygıtının ham okunmasını "
-              "engelledi (izin yok). Sistem Ayarları → Gizlilik ve Güvenlik → Tam Disk Erişimi altından Pelorin'ya izin "
-              "verip uygulamayı yeniden başlatın.");
+    EXPECT_EQ(
+        E(E::TccPermissionRequired{"/dev/rdisk4", "izin yok"}).localizedDescription(),
+        "macOS gizlilik koruması (Çıkarılabilir Diskler / Tam Disk Erişimi) /dev/rdisk4 aygıtının ham okunmasını "
+        "engelledi (izin yok). Sistem Ayarları → Gizlilik ve Güvenlik → Tam Disk Erişimi altından Pelorin'ya izin "
+        "verip uygulamayı yeniden başlatın.");
     EXPECT_EQ(E(E::PermissionDenied{"/dev/rdisk4", "hata"}).localizedDescription(),
               "/dev/rdisk4 salt-okunur olarak açılamadı: hata");
     EXPECT_EQ(E(E::UserCancelled{}).localizedDescription(), "Yönetici yetkilendirmesi iptal edildi.");

@@ -25,8 +25,8 @@ const auto kItemID = *host::Uuid::parse("6f1c2a3b-4d5e-4f60-8a71-b82c93d4e5f6");
 
 RecoverableFileItem bareItem(std::int64_t byteLength) {
     return RecoverableFileItem(kItemID, "IMG_0042.jpg", "jpg", RescueFileCategory::photo, RescueSourceKind::rawCarve,
-                               "/dev/rdisk4", std::nullopt, 1'048'576, byteLength, std::nullopt,
-                               RescueIntegrity::good, std::nullopt, std::nullopt, "");
+                               "/dev/rdisk4", std::nullopt, 1'048'576, byteLength, std::nullopt, RescueIntegrity::good,
+                               std::nullopt, std::nullopt, "");
 }
 
 host::Json itemJson() { return host::parseJson(host::encodeJson(bareItem(4096))); }
@@ -116,7 +116,8 @@ TEST(RescueEnumerations, RawValuesLabelsAndOrder) {
     EXPECT_EQ(symbolName(RescueFileCategory::database), "cylinder.split.1x2.fill");
     EXPECT_EQ(labelTR(RescueIntegrity::partial), "Kısmi");
     EXPECT_EQ(fromRawValue(host::Tag<RescueSourceKind>{}, "documentRevisions"), RescueSourceKind::documentRevisions);
-    EXPECT_EQ(fromRawValue(host::Tag<pelorin::MediaRepairKind>{}, "ffmpegRemux"), pelorin::MediaRepairKind::ffmpegRemux);
+    EXPECT_EQ(fromRawValue(host::Tag<pelorin::MediaRepairKind>{}, "ffmpegRemux"),
+              pelorin::MediaRepairKind::ffmpegRemux);
 }
 
 TEST(SectorCellState, WrittenAsIntegersAndUnknownNumbersRefused) {
@@ -138,13 +139,13 @@ TEST(CarveScanProgress, FractionAndRemainingTime) {
         std::optional<double> remaining;
     };
     const Case cases[] = {
-        {0, 0, 4096, 0, std::nullopt},                      // empty range
-        {150, 100, 4096, 1, std::nullopt},                  // over-reporting scan, nothing remains
-        {0, 1'048'576, 2048, 0, 512},                       // 1 MiB at 2 KiB/s
-        {0, 1'048'576, 1024, 0, std::nullopt},              // rate must exceed 1 KiB/s
-        {100, 100, 1e9, 1, std::nullopt},                   // done
-        {0, 2048ull * 1'209'600, 2048, 0, std::nullopt},    // exactly two weeks
-        {2048, 2048ull * 1'209'600, 2048, 0, 1'209'599},    // a second under two weeks
+        {0, 0, 4096, 0, std::nullopt},                    // empty range
+        {150, 100, 4096, 1, std::nullopt},                // over-reporting scan, nothing remains
+        {0, 1'048'576, 2048, 0, 512},                     // 1 MiB at 2 KiB/s
+        {0, 1'048'576, 1024, 0, std::nullopt},            // rate must exceed 1 KiB/s
+        {100, 100, 1e9, 1, std::nullopt},                 // done
+        {0, 2048ull * 1'209'600, 2048, 0, std::nullopt},  // exactly two weeks
+        {2048, 2048ull * 1'209'600, 2048, 0, 1'209'599},  // a second under two weeks
     };
     for (const auto& c : cases) {
         pelorin::CarveScanProgress progress{c.scanned, c.total, 0, c.rate, 1, {}, "Scanning"};
@@ -154,7 +155,13 @@ TEST(CarveScanProgress, FractionAndRemainingTime) {
 }
 
 TEST(ForensicImageMap, RescuePercentageAndJson) {
-    pelorin::ForensicImageMap map{"/dev/rdisk5", "/Volumes/Rescue/disk5.img", 0, 0, 0, {}, std::nullopt,
+    pelorin::ForensicImageMap map{"/dev/rdisk5",
+                                  "/Volumes/Rescue/disk5.img",
+                                  0,
+                                  0,
+                                  0,
+                                  {},
+                                  std::nullopt,
                                   *host::iso8601::parse("2025-06-01T08:00:00Z"),
                                   *host::iso8601::parse("2025-06-01T09:30:00Z")};
     EXPECT_EQ(map.rescuePercentage(), 100);

@@ -1,11 +1,12 @@
 // A simulated machine's diskarbitration.json:
 //
 //   {"descriptions": {"disk0": {"DAMediaWhole": true, "DAMediaBSDName": "disk0", …}, "disk0s1": {…}},
-//    "events": [{"afterSeconds": 2.5, "appeared": "disk6", "description": {…}},
-//               {"afterSeconds": 9, "disappeared": "disk6"}]}
+//    "events": [{"afterSeconds": 90, "disappeared": "disk6"},
+//               {"afterSeconds": 120, "appeared": "disk6", "descriptions": {"disk6": {…}, "disk6s1": {…}}}]}
 //
-// Events play in order, each at its time after the session was scheduled; an arrival adds its
-// description for the rest of that run, a removal takes away the disk's and its partitions'.
+// Events play in order, each at its time after the session was scheduled; an arrival adds the
+// descriptions it brings for the rest of that run, a removal takes away the disk's and its
+// partitions'.
 
 #include <algorithm>
 #include <chrono>
@@ -28,7 +29,7 @@ using Descriptions = std::map<std::string, DiskDescription>;
 struct ScriptedEvent {
     std::chrono::duration<double> after{};
     DiskEvent event;
-    std::optional<DiskDescription> description;
+    Descriptions descriptions;
 };
 
 struct Recording {
@@ -43,6 +44,13 @@ DiskDescription descriptionFromJson(const Json& in) {
     return *value.dictionary();
 }
 
+Descriptions descriptionsFromJson(const Json& in) {
+    if (!in.is_object()) throw JsonDecodeError("descriptions: expected an object");
+    Descriptions descriptions;
+    for (const auto& [name, description] : in.items()) descriptions.emplace(name, descriptionFromJson(description));
+    return descriptions;
+}
+
 ScriptedEvent eventFromJson(const Json& in) {
     ScriptedEvent scripted;
     double seconds = 0;
@@ -53,8 +61,8 @@ ScriptedEvent eventFromJson(const Json& in) {
     }
     scripted.after = std::chrono::duration<double>(seconds);
     scripted.event = {appeared.has_value(), appeared ? *appeared : *disappeared};
-    if (const auto it = in.find("description"); it != in.end() && !it->is_null()) {
-        scripted.description = descriptionFromJson(*it);
+    if (const auto it = in.find("descriptions"); it != in.end() && !it->is_null()) {
+        scripted.descriptions = descriptionsFromJson(*it);
     }
     return scripted;
 }
@@ -66,10 +74,7 @@ Recording readRecording(const std::filesystem::path& machineRoot) {
     const Json document = parseJson(*text);
     if (!document.is_object()) throw JsonDecodeError("diskarbitration.json: expected an object");
     if (const auto it = document.find("descriptions"); it != document.end()) {
-        if (!it->is_object()) throw JsonDecodeError("descriptions: expected an object");
-        for (const auto& [name, description] : it->items()) {
-            recording.descriptions.emplace(name, descriptionFromJson(description));
-        }
+        recording.descriptions = descriptionsFromJson(*it);
     }
     if (const auto it = document.find("events"); it != document.end()) {
         if (!it->is_array()) throw JsonDecodeError("events: expected a list");
@@ -132,7 +137,7 @@ private:
         std::lock_guard lock(state_->mutex);
         auto& descriptions = state_->descriptions;
         if (scripted.event.appeared) {
-            if (scripted.description) descriptions[scripted.event.bsdName] = *scripted.description;
+            for (const auto& [name, description] : scripted.descriptions) descriptions[name] = description;
         } else {
             std::erase_if(descriptions, [&](const auto& entry) { return belongsTo(entry.first, scripted.event.bsdName); });
         }

@@ -26,7 +26,10 @@ constexpr auto authorisationWait = std::chrono::seconds(120);
 constexpr int sliceMilliseconds = 100;
 constexpr int lastLookMilliseconds = 50;
 constexpr double cancelledDialogSeconds = 0.8;
+// The helper's exit statuses: the user dismissed the dialog; the system's own errors EBUSY and EACCES.
 constexpr std::int32_t cancelledStatus = 89;
+constexpr std::int32_t busyStatus = 16;
+constexpr std::int32_t deniedStatus = 13;
 
 bool ready(int socket, short events, int milliseconds) {
     pollfd entry{socket, events, 0};
@@ -52,8 +55,9 @@ void failWithoutDescriptor(const std::string& devicePath, std::int32_t status, c
         containsAny(lower, {"cancel", "-60006", "vazgeç", "authorization failed", "could not be authorized"})) {
         throw E(E::UserCancelled{});
     }
-    if (status == EBUSY || containsAny(lower, {"resource busy"})) throw E(E::DeviceBusy{devicePath, detail});
-    if (containsAny(lower, {"operation not permitted", "permission denied", "not permitted"}) || status == EACCES) {
+    if (status == busyStatus || containsAny(lower, {"resource busy"})) throw E(E::DeviceBusy{devicePath, detail});
+    if (containsAny(lower, {"operation not permitted", "permission denied", "not permitted"}) ||
+        status == deniedStatus) {
         throw E(E::TccPermissionRequired{devicePath, detail});
     }
     if (!detail.empty()) throw E(E::ElevationFailed{detail});
@@ -100,7 +104,9 @@ int openViaAuthOpen(const std::string& devicePath, const std::function<bool()>& 
             break;
         }
         if (!child->isRunning()) {
-            if (ready(ours.get(), POLLIN, lastLookMilliseconds)) fd = host::receivePassedDescriptor(ours.get()).value_or(-1);
+            if (ready(ours.get(), POLLIN, lastLookMilliseconds)) {
+                fd = host::receivePassedDescriptor(ours.get()).value_or(-1);
+            }
             answered = true;
             break;
         }

@@ -15,6 +15,7 @@
 #include "HostPlatform/Regex.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "PelorinCore/Engine/AuthOpenExchange.hpp"
+#include "PelorinCore/Engine/DiskDescriptionValues.hpp"
 #include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
@@ -84,15 +85,6 @@ std::vector<std::string> identifiersOnDisk(const std::string& wholeDisk) {
     return identifiers;
 }
 
-// The mount point a disk's description names; empty without one.
-std::string volumePathOf(host::DiskArbitration& session, const std::string& bsdName) {
-    const auto description = session.copyDescription(bsdName);
-    if (!description) return {};
-    const auto entry = description->find(host::DiskDescriptionKey::volumePath);
-    if (entry == description->end() || entry->second.text() == nullptr) return {};
-    return *entry->second.text();
-}
-
 }  // namespace
 
 bool isRawDiskDevicePath(std::string_view path) { return rawDiskPattern().test(path); }
@@ -126,7 +118,8 @@ std::vector<std::string> discoverMountedVolumePaths(const std::string& forWholeD
     if (!session) return {};
     std::vector<std::string> mountPoints;
     for (const auto& identifier : identifiersOnDisk(forWholeDisk)) {
-        auto path = volumePathOf(*session, identifier);
+        const auto description = session->copyDescription(identifier);
+        auto path = description ? descriptionvalues::volumePath(*description) : std::string();
         if (path.empty()) continue;
         if (path.size() > 1 && path.ends_with('/')) path.pop_back();
         if (std::ranges::find(mountPoints, path) == mountPoints.end()) mountPoints.push_back(std::move(path));

@@ -21,7 +21,9 @@ bool RawAccessHost::isKnownDisk(const std::string& devicePath) {
     return host::makeDiskAliases()->resolveDevicePath(devicePath).has_value();
 }
 
-std::shared_ptr<const ferrow::DiskUtilityTool> RawAccessHost::diskUtility() { return ferrow::DiskUtilityTool::system(); }
+std::shared_ptr<const ferrow::DiskUtilityTool> RawAccessHost::diskUtility() {
+    return ferrow::DiskUtilityTool::system();
+}
 
 std::unique_ptr<host::DiskArbitration> RawAccessHost::diskArbitration() { return host::createDiskArbitrationSession(); }
 

@@ -156,6 +156,7 @@ int FakeMachine::openReadOnly(const std::string& path) {
 }
 
 std::filesystem::path FakeMachine::authorizationHelperPath() {
+    if (hostHelper_) return RawAccessHost::authorizationHelperPath();
     return helperMissing_ ? dir_ / "no-such-helper" : std::filesystem::read_symlink("/proc/self/exe");
 }
 

@@ -58,6 +58,8 @@ public:
     void refuse(const std::string& path, int error) { refused_[path] = error; }
     void playHelper(const HelperPart& part);
     void removeHelper() { helperMissing_ = true; }
+    // The host's own helper (the stand-in of the bundle) instead of this program.
+    void useHostHelper() { hostHelper_ = true; }
     void setKnownDisks(bool known) { knownDisks_ = known; }
     // The disk list the disk utility prints: `wholeDisk` beside another disk.
     void listDisks(const std::string& wholeDisk, const std::vector<std::string>& partitions,
@@ -88,6 +90,7 @@ private:
     std::map<std::string, int> refused_;
     std::map<std::string, std::string> volumePaths_;
     bool helperMissing_ = false;
+    bool hostHelper_ = false;
     bool knownDisks_ = true;
     bool diskArbitration_ = true;
     host::ManualClock clock_;

@@ -1,0 +1,67 @@
+#include "DrevonCore/Services/DriveDataFolder.hpp"
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/Paths.hpp"
+#include "VyraKit/System/VyraAppLogger.hpp"
+
+namespace drevon {
+
+namespace {
+
+// Removes `path`; a file that is already gone is no error.
+void deleteFile(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw std::system_error(error, "cannot delete " + path.string());
+    }
+}
+
+}  // namespace
+
+std::filesystem::path driveDataFolder() { return host::paths::applicationSupport() / "Brantovel" / "Drevon"; }
+
+StoreFileAccess::StoreFileAccess(const std::optional<std::filesystem::path>& directoryURL, const std::string& fileName,
+                                 std::shared_ptr<vyra::VyraAppLogger> logger)
+    : url_(directoryURL.value_or(driveDataFolder()) / fileName), logger_(std::move(logger)) {}
+
+std::optional<std::string> StoreFileAccess::readText() const { return host::readFileIfExists(url_); }
+
+host::FileLock StoreFileAccess::lockForWriting() const {
+    return host::FileLock(url_.parent_path() / (url_.filename().string() + ".lock"));
+}
+
+void StoreFileAccess::keepAside() const {
+    const auto aside = host::moveAside(url_);
+    const auto logger = logger_ ? logger_ : vyra::VyraAppLogger::shared("Drevon");
+    logger->warn(fmt::format("{} could not be read; it was kept as {} and the store starts empty", url_.string(),
+                             aside.filename().string()),
+                 "storage");
+}
+
+void StoreFileAccess::replace(const std::optional<std::string>& text) const {
+    if (text) {
+        host::writeFileAtomically(url_, *text);
+    } else {
+        deleteFile(url_);
+    }
+}
+
+std::optional<std::string> StoreFileAccess::remove() const {
+    std::error_code missing;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(url_, missing))) return std::nullopt;
+    try {
+        // A writer that loaded the file before the deletion would otherwise put it back.
+        const auto lock = lockForWriting();
+        deleteFile(url_);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return std::nullopt;
+}
+
+}  // namespace drevon

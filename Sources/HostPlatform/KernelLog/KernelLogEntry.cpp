@@ -1,0 +1,202 @@
+#include "HostPlatform/KernelLog/KernelLogEntry.hpp"
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <ctime>
+#include <map>
+
+#include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
+
+namespace host {
+
+namespace {
+
+using Microseconds = std::chrono::microseconds;
+
+std::string_view nextLine(std::string_view& rest) {
+    const auto end = rest.find('\n');
+    const auto line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return line;
+}
+
+template <class Number>
+bool parseNumber(std::string_view text, Number& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() && !text.empty();
+}
+
+// A journal field that holds text, or bytes when the text was not UTF-8.
+std::optional<std::string> journalText(const Json& field) {
+    if (field.is_string()) return field.get<std::string>();
+    if (!field.is_array()) return std::nullopt;
+    std::string bytes;
+    for (const auto& b : field) {
+        if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255) return std::nullopt;
+        bytes.push_back(static_cast<char>(b.get<std::uint64_t>()));
+    }
+    return bytes;
+}
+
+std::optional<KernelLogEntry> journalEntry(std::string_view line) {
+    Json object;
+    try {
+        object = parseJson(line);
+    } catch (const JsonDecodeError&) {
+        return std::nullopt;
+    }
+    if (!object.is_object()) return std::nullopt;
+    const auto stamp = object.find("__REALTIME_TIMESTAMP");
+    const auto message = object.find("MESSAGE");
+    std::int64_t micros = 0;
+    if (stamp == object.end() || !stamp->is_string() || !parseNumber(stamp->get_ref<const std::string&>(), micros) ||
+        message == object.end()) {
+        return std::nullopt;
+    }
+    auto text = journalText(*message);
+    if (!text) return std::nullopt;
+    KernelLogEntry entry{std::chrono::system_clock::time_point(Microseconds(micros)), 5, std::move(*text)};
+    if (const auto priority = object.find("PRIORITY"); priority != object.end() && priority->is_string()) {
+        int level = 5;
+        if (parseNumber(priority->get_ref<const std::string&>(), level) && level >= 0 && level <= 7) entry.priority = level;
+    }
+    return entry;
+}
+
+// "2024-05-01T10:22:33,123456+00:00"
+std::optional<std::chrono::system_clock::time_point> dmesgTime(std::string_view stamp) {
+    if (stamp.size() < 26 || stamp[4] != '-' || stamp[7] != '-' || stamp[10] != 'T' || stamp[13] != ':' ||
+        stamp[16] != ':' || stamp[19] != ',') {
+        return std::nullopt;
+    }
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!parseNumber(stamp.substr(0, 4), year) || !parseNumber(stamp.substr(5, 2), month) ||
+        !parseNumber(stamp.substr(8, 2), day) || !parseNumber(stamp.substr(11, 2), hour) ||
+        !parseNumber(stamp.substr(14, 2), minute) || !parseNumber(stamp.substr(17, 2), second)) {
+        return std::nullopt;
+    }
+    const auto zone = stamp.find_first_of("+-", 20);
+    std::int64_t fraction = 0;
+    if (zone == std::string_view::npos || !parseNumber(stamp.substr(20, zone - 20), fraction)) return std::nullopt;
+    const auto offsetText = stamp.substr(zone + 1);
+    int offsetHours = 0, offsetMinutes = 0;
+    if (offsetText.size() != 5 || offsetText[2] != ':' || !parseNumber(offsetText.substr(0, 2), offsetHours) ||
+        !parseNumber(offsetText.substr(3, 2), offsetMinutes)) {
+        return std::nullopt;
+    }
+    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
+    if (!date.ok()) return std::nullopt;
+    const auto offset = std::chrono::minutes((offsetHours * 60 + offsetMinutes) * (stamp[zone] == '-' ? -1 : 1));
+    return std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
+           std::chrono::seconds(second) + Microseconds(fraction) - offset;
+}
+
+bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+const char* messageType(int priority) {
+    if (priority <= 2) return "Fault";
+    if (priority == 3) return "Error";
+    if (priority == 6) return "Info";
+    if (priority == 7) return "Debug";
+    return "Default";
+}
+
+const char* typeColumn(int priority) {
+    if (priority <= 2) return "Fa";
+    if (priority == 3) return "E ";
+    if (priority == 6) return "I ";
+    if (priority == 7) return "Db";
+    return "Df";
+}
+
+}  // namespace
+
+std::vector<KernelLogEntry> parseJournalJson(std::string_view text) {
+    std::vector<KernelLogEntry> entries;
+    while (!text.empty()) {
+        if (auto entry = journalEntry(nextLine(text))) entries.push_back(std::move(*entry));
+    }
+    return entries;
+}
+
+std::vector<KernelLogEntry> parseDmesgIso(std::string_view text) {
+    std::vector<KernelLogEntry> entries;
+    while (!text.empty()) {
+        const auto line = nextLine(text);
+        const auto blank = line.find(' ');
+        if (blank == std::string_view::npos) continue;
+        if (const auto time = dmesgTime(line.substr(0, blank))) {
+            entries.push_back({*time, 5, std::string(line.substr(blank + 1))});
+        }
+    }
+    return entries;
+}
+
+std::string rewriteKernelDeviceNames(std::string_view message, const DiskAliasTable& aliases) {
+    std::map<std::string, std::string, std::less<>> names;
+    for (const auto& disk : aliases.disks) {
+        names.emplace(disk.kernelName, disk.alias);
+        for (const auto& part : disk.partitions) names.emplace(part.kernelName, part.alias);
+    }
+    const auto aliasOf = [&](std::string_view word) -> std::optional<std::string> {
+        if (const auto it = names.find(word); it != names.end()) return it->second;
+        // A partition of a disk that is gone is no longer listed; its disk still is.
+        if (const auto split = splitPartitionKernelName(word)) {
+            if (const auto it = names.find(split->first); it != names.end()) {
+                return it->second + "s" + std::to_string(split->second);
+            }
+        }
+        return std::nullopt;
+    };
+    std::string out;
+    std::size_t at = 0;
+    while (at < message.size()) {
+        if (!isWordCharacter(message[at])) {
+            out.push_back(message[at++]);
+            continue;
+        }
+        std::size_t end = at;
+        while (end < message.size() && isWordCharacter(message[end])) ++end;
+        const auto word = message.substr(at, end - at);
+        const auto alias = aliasOf(word);
+        out += alias ? std::string_view(*alias) : word;
+        at = end;
+    }
+    return out;
+}
+
+LogPredicate::Fields kernelLogFields(const KernelLogEntry& entry) {
+    return {
+        {"eventMessage", entry.message},
+        {"messageType", messageType(entry.priority)},
+        {"process", "kernel"},
+        {"processImagePath", "/kernel"},
+        {"senderImagePath", "/kernel"},
+        {"subsystem", ""},
+        {"category", ""},
+    };
+}
+
+std::string compactLogHeading(std::string_view predicate) {
+    return fmt::format("Filtering the log data using \"{}\"\nTimestamp               Ty Process[PID:TID]\n", predicate);
+}
+
+std::string compactLogLine(const KernelLogEntry& entry) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(entry.time);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(entry.time - seconds).count();
+    const std::time_t clock = std::chrono::system_clock::to_time_t(seconds);
+    std::tm local{};
+    ::localtime_r(&clock, &local);
+    // One line per entry: a message of several lines is joined, as the reader takes lines as entries.
+    std::string message = entry.message;
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    return fmt::format("{:%Y-%m-%d %H:%M:%S}.{:03} {} kernel[0:0] {}", local, millis, typeColumn(entry.priority),
+                       message);
+}
+
+}  // namespace host

@@ -1,0 +1,43 @@
+#pragma once
+// Kernel messages as the Linux tools give them, and their shape in the log tool's compact style.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HostPlatform/Disks/DiskAliasTable.hpp"
+#include "HostPlatform/KernelLog/LogPredicate.hpp"
+
+namespace host {
+
+struct KernelLogEntry {
+    std::chrono::system_clock::time_point time;
+    int priority = 5;  // syslog level: 0 emergency … 3 error, 4 warning, 5 notice, 6 info, 7 debug
+    std::string message;
+};
+
+// journalctl -o json: one object per line with __REALTIME_TIMESTAMP (microseconds), PRIORITY and
+// MESSAGE (text, or a list of bytes when the message is not UTF-8). Lines that are not such an
+// object are skipped.
+std::vector<KernelLogEntry> parseJournalJson(std::string_view text);
+
+// dmesg --time-format iso: "2024-05-01T10:22:33,123456+00:00 message". Other lines are skipped.
+std::vector<KernelLogEntry> parseDmesgIso(std::string_view text);
+
+// Kernel device names (sdb, sdb1, nvme0n1p2) in a message, replaced by their aliases (disk1,
+// disk1s1, disk2s2) so the message names disks as the system does. Only whole words that name a
+// disk of the table, or a partition of one, are replaced.
+std::string rewriteKernelDeviceNames(std::string_view message, const DiskAliasTable& aliases);
+
+// The fields a predicate can test: eventMessage, messageType, process, processImagePath,
+// senderImagePath (kernel messages come from the kernel image), subsystem and category (empty).
+LogPredicate::Fields kernelLogFields(const KernelLogEntry& entry);
+
+// The two lines the log tool prints before the entries in compact style.
+std::string compactLogHeading(std::string_view predicate);
+
+// "2024-05-01 10:22:33.123 E  kernel[0:0] message", the time in the local time zone.
+std::string compactLogLine(const KernelLogEntry& entry);
+
+}  // namespace host

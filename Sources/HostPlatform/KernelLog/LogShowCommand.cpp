@@ -1,0 +1,70 @@
+#include "HostPlatform/KernelLog/LogShowCommand.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+namespace host {
+
+namespace {
+
+std::optional<std::chrono::seconds> parseSpan(std::string_view text) {
+    if (text.size() < 2) return std::nullopt;
+    std::int64_t count = 0;
+    const auto number = text.substr(0, text.size() - 1);
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), count);
+    if (error != std::errc{} || end != number.data() + number.size() || count < 0 || count > 100'000) {
+        return std::nullopt;
+    }
+    switch (text.back()) {
+        case 'm': return std::chrono::minutes(count);
+        case 'h': return std::chrono::hours(count);
+        case 'd': return std::chrono::hours(24 * count);
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<LogShowRequest> parseLogShowArguments(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments.front() != "show") return std::nullopt;
+    LogShowRequest request;
+    bool hasLast = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const auto& option = arguments[i];
+        if (i + 1 >= arguments.size()) return std::nullopt;
+        const auto& value = arguments[++i];
+        if (option == "--last") {
+            const auto span = parseSpan(value);
+            if (!span) return std::nullopt;
+            request.last = *span;
+            hasLast = true;
+        } else if (option == "--style") {
+            if (value != "compact") return std::nullopt;
+        } else if (option == "--predicate") {
+            request.predicate = LogPredicate::parse(value);
+            if (!request.predicate) return std::nullopt;
+            request.predicateText = value;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!hasLast) return std::nullopt;
+    return request;
+}
+
+std::string showKernelLog(std::vector<KernelLogEntry> entries, std::chrono::system_clock::time_point since,
+                          const LogShowRequest& request, const DiskAliasTable& aliases) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const KernelLogEntry& a, const KernelLogEntry& b) { return a.time < b.time; });
+    std::string out = compactLogHeading(request.predicateText);
+    for (auto& entry : entries) {
+        if (entry.time < since) continue;
+        entry.message = rewriteKernelDeviceNames(entry.message, aliases);
+        if (request.predicate && !request.predicate->matches(kernelLogFields(entry))) continue;
+        out += compactLogLine(entry);
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace host

@@ -1,0 +1,34 @@
+// smartctl: the system's smartctl for disks named by their aliases. On Linux the installed
+// /usr/sbin/smartctl runs with the aliases' device nodes; on a simulated machine the recorded
+// output is printed with its exit status.
+
+#include <string>
+#include <vector>
+
+#include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/Smartctl/SmartctlStandIn.hpp"
+#include "HostPlatform/StandInOutput.hpp"
+#include "VyraKit/System/VyraProcessRunner.hpp"
+
+namespace {
+
+constexpr const char* installedSmartctl = "/usr/sbin/smartctl";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    try {
+        if (const auto machine = host::simulatedMachineRoot()) {
+            return host::printToolAnswer(host::replaySmartctl(*machine, arguments));
+        }
+        const auto aliases = host::makeDiskAliases();
+        const auto result = vyra::VyraProcessRunner::run(
+            installedSmartctl, host::mapSmartctlDeviceArguments(arguments, *aliases), std::nullopt, std::nullopt, true);
+        return host::printToolAnswer({std::string(result.stdout.begin(), result.stdout.end()),
+                                      std::string(result.stderr.begin(), result.stderr.end()), result.exitCode});
+    } catch (const std::exception& e) {
+        return host::printToolAnswer({"", std::string("smartctl: ") + e.what() + "\n", 127});
+    }
+}

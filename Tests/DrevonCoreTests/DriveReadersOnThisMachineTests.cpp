@@ -1,0 +1,96 @@
+// The readers on this machine, as a user without privileges: the kernel's counters are there for
+// everyone, the drives' S.M.A.R.T. pages and other users' processes are not. A root run re-runs this
+// test as nobody, without groups, so no drive is ever opened.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "DrevonCore/Engine/DiskIOProcessInspector.hpp"
+#include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
+#include "DrevonCore/Engine/NativeATASmartReader.hpp"
+#include "DrevonCore/Engine/NativeNVMeExtendedReader.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
+#include "Support/BundleProgram.hpp"
+
+namespace {
+
+constexpr const char* kUnprivilegedRun = "DREVON_TEST_UNPRIVILEGED_RUN";
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+// /sys/block/<name>/stat: reads, merges, sectors, milliseconds, then the same for writes.
+std::optional<std::array<std::uint64_t, 8>> blockStat(const std::string& kernelName) {
+    std::ifstream in("/sys/block/" + kernelName + "/stat");
+    std::array<std::uint64_t, 8> fields{};
+    for (auto& field : fields) {
+        if (!(in >> field)) return std::nullopt;
+    }
+    return fields;
+}
+
+void expectWithin(std::uint64_t value, std::uint64_t before, std::uint64_t after, const char* what) {
+    EXPECT_GE(value, before) << what;
+    EXPECT_LE(value, after) << what;
+}
+
+void checkReadersWithoutPrivileges() {
+    const auto aliases = host::makeDiskAliases()->table();
+    std::map<std::string, std::array<std::uint64_t, 8>> before;
+    for (const auto& disk : aliases.disks) {
+        if (const auto stat = disk.present ? blockStat(disk.kernelName) : std::nullopt) before[disk.alias] = *stat;
+    }
+    const auto drivers = drevon::KernelDriverTelemetryReader().readAllDriverAndBridgeTelemetry().drivers;
+
+    EXPECT_EQ(drivers.size(), before.size());
+    for (const auto& [alias, start] : before) {
+        SCOPED_TRACE(alias);
+        const auto found = drivers.find(alias);
+        ASSERT_NE(found, drivers.end());
+        const auto end = *blockStat(aliases.disk(alias)->kernelName);
+        const auto& t = found->second;
+        // Counters only grow while the disk stays attached, so each lies between the two readings.
+        expectWithin(t.readOperations, start[0], end[0], "reads");
+        expectWithin(t.sessionBytesRead, start[2] * 512, end[2] * 512, "bytes read");
+        expectWithin(t.totalReadTimeNs, start[3] * 1'000'000, end[3] * 1'000'000, "read time");
+        expectWithin(t.writeOperations, start[4], end[4], "writes");
+        expectWithin(t.sessionBytesWritten, start[6] * 512, end[6] * 512, "bytes written");
+        expectWithin(t.totalWriteTimeNs, start[7] * 1'000'000, end[7] * 1'000'000, "write time");
+    }
+
+    EXPECT_TRUE(drevon::NativeATASmartReader().readAllATASmartSnapshots().empty());
+    EXPECT_TRUE(drevon::NativeNVMeExtendedReader().readAllNVMeTelemetry().empty());
+
+    const auto processes = drevon::DiskIOProcessInspector().topDiskWriters(100000, 0);
+    EXPECT_TRUE(std::any_of(processes.begin(), processes.end(),
+                            [](const auto& item) { return item.pid == ::getpid(); }));
+    for (const auto& item : processes) {
+        struct stat info {};
+        if (::stat(("/proc/" + std::to_string(item.pid)).c_str(), &info) != 0) continue;  // ended meanwhile
+        EXPECT_EQ(info.st_uid, ::getuid()) << item.pid << " " << item.executablePath;
+    }
+}
+
+TEST(DriveReadersOnThisMachineTests, UnprivilegedUserReadsKernelCountersButNoDrivePages) {
+    if (std::getenv(kUnprivilegedRun) != nullptr) return checkReadersWithoutPrivileges();
+    if (::getuid() != 0) GTEST_SKIP() << "runs as root, which re-runs it as nobody";
+    if (::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+
+    const auto self = std::filesystem::read_symlink("/proc/self/exe");
+    testsupport::ProgramOptions options;
+    options.environment[kUnprivilegedRun] = "1";
+    const auto run = testsupport::runProgram(
+        kSetpriv,
+        {"--reuid=65534", "--regid=65534", "--clear-groups", "--", self.string(),
+         "--gtest_filter=DriveReadersOnThisMachineTests.UnprivilegedUserReadsKernelCountersButNoDrivePages"},
+        options);
+    EXPECT_EQ(run.exitCode, 0) << run.standardOutput << run.standardError;
+    EXPECT_NE(run.standardOutput.find("[  PASSED  ] 1 test"), std::string::npos) << run.standardOutput;
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "HostPlatform/KernelLog/LogShowCommand.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+using host::LogPredicate;
+using namespace std::chrono_literals;
+
+// The storage-error predicate the drive inspection passes to the log tool.
+constexpr const char* storagePredicate =
+    "(eventMessage CONTAINS[c] 'I/O error' OR eventMessage CONTAINS[c] 'media error' OR eventMessage CONTAINS[c] "
+    "'uncorrectable' OR eventMessage CONTAINS[c] 'disk' AND eventMessage CONTAINS[c] 'error') AND "
+    "(senderImagePath CONTAINS 'IOStorageFamily' OR senderImagePath CONTAINS 'IONVMeFamily' OR senderImagePath "
+    "CONTAINS 'IOUSBMassStorage' OR senderImagePath CONTAINS 'apfs' OR senderImagePath CONTAINS 'kernel')";
+
+LogPredicate::Fields kernelMessage(const std::string& text) {
+    return host::kernelLogFields({std::chrono::system_clock::time_point{}, 3, text});
+}
+
+TEST(LogPredicateTests, EvaluatesTheStoragePredicate) {
+    const auto predicate = LogPredicate::parse(storagePredicate);
+    ASSERT_TRUE(predicate);
+    const std::pair<const char*, bool> cases[] = {
+        {"blk_update_request: I/O ERROR, dev disk1, sector 2048", true},
+        {"disk2s2: media error detected", true},
+        {"Buffer I/O error on dev disk1s1, logical block 0", true},
+        {"disk3: error recovery on port 1", true},  // AND binds before OR
+        {"disk3: link reset", false},
+        {"usb 2-1: new SuperSpeed USB device number 3", false},
+    };
+    for (const auto& [message, expected] : cases) {
+        EXPECT_EQ(predicate->matches(kernelMessage(message)), expected) << message;
+    }
+}
+
+TEST(LogPredicateTests, OperatorsModifiersAndMalformedText) {
+    const LogPredicate::Fields fields = {{"eventMessage", "Disk Reset"}, {"process", "kernel"}};
+    const std::pair<const char*, bool> cases[] = {
+        {"eventMessage CONTAINS 'disk'", false},
+        {"eventMessage contains[cd] \"disk\"", true},
+        {"eventMessage BEGINSWITH 'Disk' && NOT process == 'launchd'", true},
+        {"eventMessage ENDSWITH[c] 'RESET' AND (process != 'kernel' || TRUEPREDICATE)", true},
+        {"!(process == 'kernel')", false},
+        {"category == ''", true},  // a field the entry lacks reads as empty
+        {"FALSEPREDICATE OR eventMessage == 'Disk Reset'", true},
+    };
+    for (const auto& [text, expected] : cases) {
+        const auto predicate = LogPredicate::parse(text);
+        ASSERT_TRUE(predicate) << text;
+        EXPECT_EQ(predicate->matches(fields), expected) << text;
+    }
+    for (const char* bad : {"", "(process == 'kernel'", "process == kernel", "process LIKE 'k*'",
+                            "process == 'kernel' garbage", "process CONTAINS[x] 'k'", "ORDER == 'x' OR"}) {
+        EXPECT_FALSE(LogPredicate::parse(bad)) << bad;
+    }
+}
+
+TEST(LogShowTests, ArgumentsOfTheShowCommand) {
+    const auto request = host::parseLogShowArguments(
+        {"show", "--last", "24h", "--style", "compact", "--predicate", "process == 'kernel'"});
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->last, 24h);
+    EXPECT_EQ(request->predicateText, "process == 'kernel'");
+    EXPECT_EQ(host::parseLogShowArguments({"show", "--last", "90m"})->last, 90min);
+    EXPECT_EQ(host::parseLogShowArguments({"show", "--last", "2d"})->last, 48h);
+    const std::vector<std::vector<std::string>> refused = {
+        {"stream"},
+        {"show"},
+        {"show", "--last", "24"},
+        {"show", "--last", "h"},
+        {"show", "--last", "-1h"},
+        {"show", "--last", "1h", "--style", "json"},
+        {"show", "--last", "1h", "--predicate", "(("},
+        {"show", "--last", "1h", "--color"},
+    };
+    for (const auto& arguments : refused) EXPECT_FALSE(host::parseLogShowArguments(arguments)) << arguments.size();
+}
+
+// sdb is disk1 (present, partitions 1 and 2); sdc was disk3 and has been removed; nvme0n1 is disk0.
+host::DiskAliasTable sampleAliases() {
+    host::DiskAliasTable table;
+    table.disks.push_back({"disk0", "nvme0n1", "259:0", true, {{"disk0s2", "nvme0n1p2", "259:2", 2}}});
+    table.disks.push_back({"disk1", "sdb", "8:16", true, {{"disk1s1", "sdb1", "8:17", 1}}});
+    table.disks.push_back({"disk3", "sdc", "8:32", false, {}});
+    return table;
+}
+
+TEST(LogShowTests, JournalMessagesBecomeCompactLinesWithAliases) {
+    // journalctl -k -o json, as printed (unsorted here on purpose; one message is bytes, not text).
+    const std::string journal =
+        R"j({"__REALTIME_TIMESTAMP":"1714558953123456","PRIORITY":"3","MESSAGE":"blk_update_request: I/O error, dev sdb, sector 2048 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 0"})j" "\n"
+        R"j({"__REALTIME_TIMESTAMP":"1714558950000000","PRIORITY":"6","MESSAGE":"sd 2:0:0:0: [sdb] tag#3 UNKNOWN(0x2003) Result: hostbyte=0x00 driverbyte=DRIVER_OK"})j" "\n"
+        R"j({"__REALTIME_TIMESTAMP":"1714558960500000","PRIORITY":"3","MESSAGE":"Buffer I/O error on dev sdc2, logical block 0, async page read"})j" "\n"
+        R"j({"__REALTIME_TIMESTAMP":"1714558961000000","PRIORITY":"4","MESSAGE":[110,118,109,101,48,110,49,112,50,58,32,73,47,79,32,101,114,114,111,114]})j" "\n"
+        R"j({"__REALTIME_TIMESTAMP":"1714470000000000","PRIORITY":"3","MESSAGE":"I/O error, dev sdb, sector 1 (before the window)"})j" "\n"
+        "not json\n";
+    const auto request = host::parseLogShowArguments({"show", "--last", "24h", "--predicate", storagePredicate});
+    ASSERT_TRUE(request);
+    const auto since = std::chrono::system_clock::time_point(std::chrono::seconds(1714558953 - 86400 + 3600));
+    const auto output = host::showKernelLog(host::parseJournalJson(journal), since, *request, sampleAliases());
+    EXPECT_EQ(output,
+              std::string("Filtering the log data using \"") + storagePredicate + "\"\n" +
+                  "Timestamp               Ty Process[PID:TID]\n"
+                  "2024-05-01 10:22:33.123 E  kernel[0:0] blk_update_request: I/O error, dev disk1, sector 2048 op "
+                  "0x0:(READ) flags 0x0 phys_seg 1 prio class 0\n"
+                  "2024-05-01 10:22:40.500 E  kernel[0:0] Buffer I/O error on dev disk3s2, logical block 0, async "
+                  "page read\n"
+                  "2024-05-01 10:22:41.000 Df kernel[0:0] disk0s2: I/O error\n");
+}
+
+TEST(LogShowTests, DmesgTimesWithTheirZoneOffset) {
+    const auto entries = host::parseDmesgIso(
+        "2024-05-01T12:22:33,123456+02:00 ata3.00: failed command: READ FPDMA QUEUED\n"
+        "2024-05-01T10:22:34,000001-00:30 sd 2:0:0:0: [sdb] Sense Key : Medium Error [current]\n"
+        "[    1.234567] a line without a wall-clock time\n"
+        "2024-13-01T10:22:34,000000+00:00 an impossible month\n");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].time.time_since_epoch(), std::chrono::microseconds(1714558953123456));
+    EXPECT_EQ(entries[0].message, "ata3.00: failed command: READ FPDMA QUEUED");
+    EXPECT_EQ(entries[1].time.time_since_epoch(), std::chrono::microseconds(1714558954000001 + 1800000000));
+}
+
+TEST(LogProgramTests, ReplaysTheRecordingOnASimulatedMachineAndRefusesOtherCommands) {
+    const std::vector<std::string> show = {"show", "--last", "24h", "--style", "compact", "--predicate", storagePredicate};
+    const auto machine = testsupport::onSimulatedMachine("mac-mini-usb-ssd-failing-hdd");
+    const auto replay = testsupport::runBundleProgram("Resources/bin/log", show, machine);
+    EXPECT_EQ(replay.exitCode, 0);
+    EXPECT_EQ(replay.standardOutput, testsupport::readFile(*machine.machine / "log/show.txt"));
+
+    const auto quiet = testsupport::runBundleProgram("Resources/bin/log", show,
+                                                     testsupport::onSimulatedMachine("macbook-pro-nvme"));
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.standardOutput, testsupport::readFile(testsupport::machineFolder("macbook-pro-nvme") / "log/show.txt"));
+
+    const auto linux = testsupport::runBundleProgram("Resources/bin/log", show);
+    EXPECT_EQ(linux.exitCode, 0);
+    EXPECT_TRUE(linux.standardOutput.starts_with("Filtering the log data using")) << linux.standardOutput;
+
+    EXPECT_EQ(testsupport::runBundleProgram("Resources/bin/log", {"stream"}).exitCode, 64);
+}
+
+}  // namespace
