@@ -1,7 +1,9 @@
 #include "HostPlatform/UnicodeText.hpp"
 
-#include <unicode/uchar.h>
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -46,6 +48,16 @@ std::string lowercased(std::string_view text) {
     ucasemap_utf8ToLower(map.get(), out.data(), needed, text.data(), length, &status);
     if (U_FAILURE(status)) return std::string(text);
     return out;
+}
+
+std::string canonicallyComposed(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return std::string(text);
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out);
+    nfc->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink, nullptr, status);
+    return U_SUCCESS(status) ? out : std::string(text);
 }
 
 }  // namespace host

@@ -1,7 +1,7 @@
 #pragma once
 // Unicode-aware clean-up of texts reported by devices and tools: trimming of white space and
-// line breaks (spaces of every width, no-break spaces, line and paragraph separators) and
-// locale-independent lower-casing.
+// line breaks (spaces of every width, no-break spaces, line and paragraph separators),
+// locale-independent lower-casing and canonical composition.
 
 #include <string>
 #include <string_view>
@@ -15,5 +15,9 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text);
 // Full Unicode lower-casing with the root locale, so the result never depends on the user's
 // language ("I" becomes "i" even for Turkish users).
 std::string lowercased(std::string_view text);
+
+// The canonically composed form (NFC), so texts that differ only in how accents are encoded compare equal.
+// A text that is not valid UTF-8 comes back unchanged.
+std::string canonicallyComposed(std::string_view text);
 
 }  // namespace host

@@ -21,4 +21,10 @@ TEST(UnicodeText, LowercasesWithoutLocaleRules) {
     EXPECT_EQ(host::lowercased(""), "");
 }
 
+TEST(UnicodeText, ComposesCanonicallyEquivalentTexts) {
+    EXPECT_EQ(host::canonicallyComposed("Fotog\u0306raflar/Cafe\u0301"), "Fotoğraflar/Café");
+    EXPECT_EQ(host::canonicallyComposed("plain"), "plain");
+    EXPECT_EQ(host::canonicallyComposed("bad \xff byte"), "bad \xff byte");
+}
+
 }  // namespace

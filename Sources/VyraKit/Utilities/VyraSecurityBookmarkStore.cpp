@@ -1,26 +1,10 @@
 #include "VyraKit/Utilities/VyraSecurityBookmarkStore.hpp"
 
-#include <unicode/bytestream.h>
-#include <unicode/normalizer2.h>
-
 #include <algorithm>
 
+#include "HostPlatform/UnicodeText.hpp"
+
 namespace vyra {
-namespace {
-
-// Canonically composed (NFC); text that is not valid UTF-8 stays as it is.
-std::string composed(const std::string& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const auto* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return text;
-    std::string out;
-    icu::StringByteSink<std::string> sink(&out);
-    nfc->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink, nullptr,
-                       status);
-    return U_SUCCESS(status) ? out : text;
-}
-
-}  // namespace
 
 VyraSecurityBookmarkStore::VyraSecurityBookmarkStore(std::string storageKey, host::UserDefaults defaults)
     : VyraSecurityBookmarkStore(std::move(storageKey), std::move(defaults), systemBookmarkPlatform()) {}
@@ -58,7 +42,8 @@ std::vector<std::filesystem::path> VyraSecurityBookmarkStore::resolveAllBookmark
     for (const auto& [path, data] : bookmarks) {
         // A stale bookmark still leads somewhere worth showing; it is not renewed here.
         if (auto bookmark = platform_->resolveBookmarkData(data)) {
-            resolved.emplace_back(composed(bookmark->location.string()), std::move(bookmark->location));
+            resolved.emplace_back(host::canonicallyComposed(bookmark->location.string()),
+                                  std::move(bookmark->location));
         }
     }
     // UTF-8 byte order is Unicode scalar order.

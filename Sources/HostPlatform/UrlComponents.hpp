@@ -1,0 +1,36 @@
+#pragma once
+// The parts of a URL text that command links are read from: scheme, host and query items, split as
+// RFC 3986 describes and percent-decoded. Nothing is resolved against a base URL.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct UrlQueryItem {
+    std::string name;
+    std::optional<std::string> value;  // absent for an item written without "="
+
+    bool operator==(const UrlQueryItem&) const = default;
+};
+
+struct UrlComponents {
+    std::string scheme;  // as written
+    // Present only after "//": percent-decoded, without user information and port. Absent as well when
+    // it cannot be decoded.
+    std::optional<std::string> host;
+    std::string path;  // as written
+    // Items in the order written ("+" stays "+"); absent without a query or when any part of it cannot be
+    // decoded.
+    std::optional<std::vector<UrlQueryItem>> queryItems;
+
+    // Absent only when the text does not begin with a scheme ("letters:").
+    static std::optional<UrlComponents> parse(std::string_view text);
+};
+
+// "%41" becomes "A"; absent for a "%" that is not followed by two hexadecimal digits.
+std::optional<std::string> percentDecoded(std::string_view text);
+
+}  // namespace host

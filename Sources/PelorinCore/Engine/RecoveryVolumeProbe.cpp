@@ -1,0 +1,58 @@
+#include "PelorinCore/Engine/RecoveryVolumeProbe.hpp"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/Linux/MountInfo.hpp"
+#include "HostPlatform/Volumes/VolumeInfo.hpp"
+
+namespace pelorin {
+namespace {
+
+std::atomic<RecoveryVolumeProbe*> installed{nullptr};
+
+}  // namespace
+
+std::optional<std::string> RecoveryVolumeProbe::volumePath(const std::string& existingPath) {
+    const auto volume = host::volumeInfo(existingPath);
+    if (!volume) return std::nullopt;
+    return volume->mountPoint;
+}
+
+std::optional<std::uint64_t> RecoveryVolumeProbe::fileSystemNumber(const std::string& existingPath) {
+    struct stat info {};
+    if (::stat(existingPath.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_dev);
+}
+
+std::optional<std::string> RecoveryVolumeProbe::mountedFrom(const std::string& existingPath) {
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(existingPath, error);
+    if (error) return std::nullopt;
+    const auto mounts = host::readMountInfo(host::LinuxRoot{});
+    const auto* mount = host::findMountContaining(mounts, resolved.string());
+    if (mount == nullptr) return std::nullopt;
+    // The rules compare disk names as the rest of the system writes them, so a kernel device becomes its alias.
+    if (const auto alias = host::makeDiskAliases()->table().aliasOf(mount->source)) return "/dev/" + *alias;
+    return mount->source;
+}
+
+RecoveryVolumeProbe& RecoveryVolumeProbe::system() {
+    static RecoveryVolumeProbe instance;
+    return instance;
+}
+
+RecoveryVolumeProbe& RecoveryVolumeProbe::current() {
+    RecoveryVolumeProbe* probe = installed.load(std::memory_order_acquire);
+    return probe != nullptr ? *probe : system();
+}
+
+ScopedRecoveryVolumeProbe::ScopedRecoveryVolumeProbe(RecoveryVolumeProbe& probe)
+    : previous_(installed.exchange(&probe, std::memory_order_acq_rel)) {}
+
+ScopedRecoveryVolumeProbe::~ScopedRecoveryVolumeProbe() { installed.store(previous_, std::memory_order_release); }
+
+}  // namespace pelorin
