@@ -1,0 +1,45 @@
+#include "PelorinCore/Engine/RawAccessHost.hpp"
+
+#include <atomic>
+
+#include "HostPlatform/Disks/DeviceOpen.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/ToolPaths.hpp"
+
+namespace pelorin {
+namespace {
+
+std::atomic<RawAccessHost*> installed{nullptr};
+
+}  // namespace
+
+int RawAccessHost::openReadOnly(const std::string& path) { return host::openDeviceReadOnly(path); }
+
+std::filesystem::path RawAccessHost::authorizationHelperPath() { return host::toolPath("/usr/libexec/authopen"); }
+
+bool RawAccessHost::isKnownDisk(const std::string& devicePath) {
+    return host::makeDiskAliases()->resolveDevicePath(devicePath).has_value();
+}
+
+std::shared_ptr<const ferrow::DiskUtilityTool> RawAccessHost::diskUtility() { return ferrow::DiskUtilityTool::system(); }
+
+std::unique_ptr<host::DiskArbitration> RawAccessHost::diskArbitration() { return host::createDiskArbitrationSession(); }
+
+const host::Clock& RawAccessHost::clock() { return host::SystemClock::shared(); }
+
+RawAccessHost& RawAccessHost::system() {
+    static RawAccessHost instance;
+    return instance;
+}
+
+RawAccessHost& RawAccessHost::current() {
+    RawAccessHost* host = installed.load(std::memory_order_acquire);
+    return host != nullptr ? *host : system();
+}
+
+ScopedRawAccessHost::ScopedRawAccessHost(RawAccessHost& host)
+    : previous_(installed.exchange(&host, std::memory_order_acq_rel)) {}
+
+ScopedRawAccessHost::~ScopedRawAccessHost() { installed.store(previous_, std::memory_order_release); }
+
+}  // namespace pelorin

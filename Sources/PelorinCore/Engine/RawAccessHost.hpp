@@ -1,0 +1,49 @@
+#pragma once
+// What raw device access asks of the machine: the plain open, the escalation helper, which disks
+// exist, the disk utility, a DiskArbitration session and the clock of the authorisation wait. The
+// host's own answers are in place unless a scope installs others, so tests can refuse opens, play
+// the helper and the disk utility, and move time without root or waiting.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "FerrowCore/Engine/DiskUtilityTool.hpp"
+#include "HostPlatform/Arbitration/DiskArbitration.hpp"
+#include "HostPlatform/Clock.hpp"
+
+namespace pelorin {
+
+class RawAccessHost {
+public:
+    virtual ~RawAccessHost() = default;
+
+    // Read-only, through the host layer's device open (which maps /dev/rdiskN to the real node):
+    // the descriptor, or -1 with errno set.
+    virtual int openReadOnly(const std::string& path);
+    // Where "/usr/libexec/authopen" leads on this machine.
+    virtual std::filesystem::path authorizationHelperPath();
+    // Whether a device path names a disk of this machine.
+    virtual bool isKnownDisk(const std::string& devicePath);
+    virtual std::shared_ptr<const ferrow::DiskUtilityTool> diskUtility();
+    // Nothing when no session can be created.
+    virtual std::unique_ptr<host::DiskArbitration> diskArbitration();
+    virtual const host::Clock& clock();
+
+    static RawAccessHost& system();
+    static RawAccessHost& current();
+};
+
+// Installs a host for every thread of the process while it lives, and puts the previous one back.
+class ScopedRawAccessHost {
+public:
+    explicit ScopedRawAccessHost(RawAccessHost& host);
+    ~ScopedRawAccessHost();
+    ScopedRawAccessHost(const ScopedRawAccessHost&) = delete;
+    ScopedRawAccessHost& operator=(const ScopedRawAccessHost&) = delete;
+
+private:
+    RawAccessHost* previous_;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "PelorinCore/Models/FileCarvingError.hpp"
+#include "PelorinCore/Models/RawDeviceAccessError.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
+
+namespace {
+
+using pelorin::FileCarvingError;
+using pelorin::RawDeviceAccessError;
+using vyra::VyraLanguage;
+using E = RawDeviceAccessError;
+
+class InLanguage {
+public:
+    explicit InLanguage(VyraLanguage language) { VyraLanguage::setCurrent(language); }
+    ~InLanguage() { VyraLanguage::setCurrent(VyraLanguage::en); }
+};
+
+TEST(RawDeviceAccessError, EnglishDescriptions) {
+    struct Case {
+        E::Case error;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {E::InvalidDevicePath{"/dev/diskX"}, "Invalid raw disk device path: /dev/diskX"},
+        {E::SipProtectedBootDisk{"/dev/rdisk0s2"},
+         "macOS System Integrity Protection (SIP) blocks raw sector reads on the live internal boot SSD (/dev/rdisk0s2). "
+         "Use the APFS Local Snapshots or Quick Scavenger tab instead."},
+        {E::TccPermissionRequired{"/dev/rdisk4", "Operation not permitted"},
+         "macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to /dev/rdisk4 (Operation not "
+         "permitted). Grant Full Disk Access to Pelorin in System Settings → Privacy & Security and relaunch the app."},
+        {E::TccPermissionRequired{"/dev/rdisk4", ""},
+         "macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to /dev/rdisk4. Grant Full Disk "
+         "Access to Pelorin in System Settings → Privacy & Security and relaunch the app."},
+        {E::DeviceBusy{"/dev/rdisk4", "in use by Finder"},
+         "Device /dev/rdisk4 is busy because a volume on it is in use (in use by Finder). Close Finder windows or apps "
+         "using the drive and try again."},
+        {E::PermissionDenied{"/dev/rdisk4", "denied"}, "Could not open /dev/rdisk4 read-only: denied"},
+        {E::ElevationFailed{"socketpair() failed: Too many open files"},
+         "Privileged read-only disk access failed: socketpair() failed: Too many open files"},
+        {E::HelperBinaryMissing{}, "macOS /usr/libexec/authopen utility was not found on this system."},
+        {E::UserCancelled{}, "Administrator authorization was cancelled."},
+    };
+    for (const auto& c : cases) {
+        const E error(c.error);
+        EXPECT_EQ(std::string(error.what()), c.expected);
+        EXPECT_EQ(error.localizedDescription(), c.expected);
+        EXPECT_EQ(error.requiresPrivacySettings(), std::holds_alternative<E::TccPermissionRequired>(c.error));
+    }
+}
+
+TEST(RawDeviceAccessError, TurkishDescriptionsPlaceTheDetailAsTheirOwn) {
+    const InLanguage turkish(VyraLanguage::tr);
+    EXPECT_EQ(E(E::DeviceBusy{"/dev/rdisk4", ""}).localizedDescription(),
+              "/dev/rdisk4 aygıtı üzerindeki bir birim kullanımda olduğu için meşgul. Diski kullanan Finder "
+              "pencerelerini veya uygulamaları kapatıp tekrar deneyin.");
+    EXPECT_EQ(E(E::TccPermissionRequired{"/dev/rdisk4", "izin yok"}).localizedDescription(),
+              "macOS gizlilik koruması (Çıkarılabilir Diskler / Tam Disk Erişimi) /dev/rdisk4 aygıtının ham okunmasını "
+              "engelledi (izin yok). Sistem Ayarları → Gizlilik ve Güvenlik → Tam Disk Erişimi altından Pelorin'ya izin "
+              "verip uygulamayı yeniden başlatın.");
+    EXPECT_EQ(E(E::PermissionDenied{"/dev/rdisk4", "hata"}).localizedDescription(),
+              "/dev/rdisk4 salt-okunur olarak açılamadı: hata");
+    EXPECT_EQ(E(E::UserCancelled{}).localizedDescription(), "Yönetici yetkilendirmesi iptal edildi.");
+    EXPECT_EQ(std::string(E(E::UserCancelled{}).what()), "Administrator authorization was cancelled.");
+}
+
+TEST(FileCarvingError, DescriptionsNameTheSystemError) {
+    const FileCarvingError cannotOpen(FileCarvingError::CannotOpenSource{"/tmp/a.img", ENOENT});
+    EXPECT_EQ(std::string(cannotOpen.what()),
+              "Cannot open source for read-only scan (/tmp/a.img): No such file or directory.");
+    EXPECT_EQ(std::string(FileCarvingError(FileCarvingError::EmptySource{"/tmp/a.img"}).what()),
+              "Source has zero readable bytes: /tmp/a.img");
+    EXPECT_EQ(std::string(FileCarvingError(FileCarvingError::Cancelled{}).what()), "Scan cancelled by user.");
+
+    const InLanguage turkish(VyraLanguage::tr);
+    EXPECT_EQ(cannotOpen.localizedDescription(),
+              "Kaynak salt-okunur tarama için açılamadı (/tmp/a.img): No such file or directory.");
+    EXPECT_EQ(FileCarvingError(FileCarvingError::Cancelled{}).localizedDescription(),
+              "Tarama kullanıcı tarafından iptal edildi.");
+}
+
+}  // namespace
