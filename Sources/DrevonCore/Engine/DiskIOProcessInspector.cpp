@@ -1,0 +1,57 @@
+#include "DrevonCore/Engine/DiskIOProcessInspector.hpp"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "HostPlatform/SaturatingMath.hpp"
+#include "VyraKit/System/Utf8Decoding.hpp"
+
+namespace drevon {
+
+namespace {
+
+std::string utf8Repaired(const std::string& bytes) {
+    return vyra::decodeUtf8Replacing(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::string processName(std::int32_t pid, const std::string& path) {
+    auto trimmed = std::string_view(path);
+    while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.remove_suffix(1);
+    if (trimmed.empty()) return "pid-" + std::to_string(pid);
+    const auto slash = trimmed.find_last_of('/');
+    if (slash == std::string_view::npos || trimmed.size() == 1) return std::string(trimmed);
+    return std::string(trimmed.substr(slash + 1));
+}
+
+}  // namespace
+
+DiskIOProcessInspector::DiskIOProcessInspector() : DiskIOProcessInspector([] { return host::makeProcessTable(); }) {}
+
+DiskIOProcessInspector::DiskIOProcessInspector(TableSource table) : table_(std::move(table)) {}
+
+std::vector<ProcessDiskIOItem> DiskIOProcessInspector::topDiskWriters(std::int64_t limit,
+                                                                      std::uint64_t minTotalBytes) const {
+    std::vector<ProcessDiskIOItem> items;
+    const auto table = table_();
+    if (!table) return items;
+    for (const auto pid : table->allPids()) {
+        if (pid <= 0) continue;
+        const auto usage = table->diskUsage(pid);
+        if (!usage) continue;  // ended meanwhile, or not ours to inspect
+        if (host::saturatingAdd(usage->bytesRead, usage->bytesWritten) < minTotalBytes) continue;
+        auto path = utf8Repaired(table->executablePath(pid));
+        auto name = processName(pid, path);
+        items.push_back({pid, std::move(name), std::move(path), usage->bytesWritten, usage->bytesRead});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const ProcessDiskIOItem& a, const ProcessDiskIOItem& b) {
+        if (a.bytesWritten != b.bytesWritten) return a.bytesWritten > b.bytesWritten;
+        return a.bytesRead > b.bytesRead;
+    });
+    const auto kept = static_cast<std::size_t>(std::max<std::int64_t>(limit, 1));
+    if (items.size() > kept) items.resize(kept);
+    return items;
+}
+
+}  // namespace drevon

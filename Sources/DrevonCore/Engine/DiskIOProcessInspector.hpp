@@ -1,0 +1,32 @@
+#pragma once
+// Which running processes moved the most data to and from storage since they started, heaviest
+// writers first, so the user can see what wears an SSD. Processes the caller may not inspect are
+// left out, not listed with zeros.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
+#include "HostPlatform/Processes/ProcessTable.hpp"
+
+namespace drevon {
+
+class DiskIOProcessInspector {
+public:
+    using TableSource = std::function<std::unique_ptr<host::ProcessTable>()>;
+
+    // The process table of this process's machine.
+    DiskIOProcessInspector();
+    explicit DiskIOProcessInspector(TableSource table);
+
+    // At most `limit` processes (at least one) whose bytes read and written reach `minTotalBytes`,
+    // by bytes written and then bytes read, both descending; equal ones keep the process list's order.
+    std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t limit, std::uint64_t minTotalBytes) const;
+
+private:
+    TableSource table_;
+};
+
+}  // namespace drevon

@@ -1,0 +1,143 @@
+// The scan of the system log for messages of the storage drivers about failing I/O.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+#include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
+#include "HostPlatform/CharacterPrefix.hpp"
+#include "HostPlatform/Regex.hpp"
+#include "HostPlatform/ToolPaths.hpp"
+#include "HostPlatform/UnicodeText.hpp"
+#include "VyraKit/System/VyraProcessRunner.hpp"
+
+namespace drevon {
+
+namespace {
+
+constexpr const char* kLogTool = "/usr/bin/log";
+constexpr std::int64_t kMaxHours = 168;  // one week of log at most
+constexpr std::size_t kMaxMessageCharacters = 240;
+
+constexpr const char* kPredicate =
+    "(eventMessage CONTAINS[c] 'I/O error' OR eventMessage CONTAINS[c] 'media error' OR eventMessage CONTAINS[c] "
+    "'uncorrectable' OR eventMessage CONTAINS[c] 'disk' AND eventMessage CONTAINS[c] 'error') AND (senderImagePath "
+    "CONTAINS 'IOStorageFamily' OR senderImagePath CONTAINS 'IONVMeFamily' OR senderImagePath CONTAINS "
+    "'IOUSBMassStorage' OR senderImagePath CONTAINS 'apfs' OR senderImagePath CONTAINS 'kernel')";
+
+bool containsAny(std::string_view text, std::initializer_list<std::string_view> words) {
+    return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return text.find(word) != std::string_view::npos; });
+}
+
+// The lines of a text, split at every line-break character (so CR LF leaves an empty line between).
+std::vector<std::string_view> lines(std::string_view text) {
+    static constexpr std::array<std::string_view, 3> wideBreaks = {"\u0085", "\u2028", "\u2029"};
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t width = 0;
+        if (text[at] >= '\n' && text[at] <= '\r') {
+            width = 1;
+        } else {
+            for (const auto wide : wideBreaks) {
+                if (text.substr(at).starts_with(wide)) width = wide.size();
+            }
+        }
+        if (width == 0) {
+            ++at;
+            continue;
+        }
+        out.push_back(text.substr(start, at - start));
+        at += width;
+        start = at;
+    }
+    out.push_back(text.substr(start));
+    return out;
+}
+
+// The date and time of day that begin a compact log line, and the rest of the line as the message.
+struct SplitLine {
+    std::string timestamp;
+    std::string_view message;
+};
+
+// Pieces are separated by runs of blanks; the message is everything after the blank that ends the
+// second piece, and a line of fewer than three pieces is its own message.
+SplitLine splitTimestamp(std::string_view line) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < line.size() && pieces.size() < 2; ++at) {
+        if (line[at] != ' ') continue;
+        if (at > start) pieces.push_back(line.substr(start, at - start));
+        start = at + 1;
+    }
+    const auto rest = line.substr(std::min(start, line.size()));
+    const bool hasThirdPiece = pieces.size() == 2 && !rest.empty();
+    if (pieces.size() < 2 && !rest.empty()) pieces.push_back(rest);
+    if (pieces.size() < 2) return {"", line};
+    return {std::string(pieces[0]) + " " + std::string(pieces[1]), hasThirdPiece ? rest : line};
+}
+
+std::optional<std::string> diskIdentifier(const std::optional<host::Regex>& pattern, std::string_view message) {
+    if (!pattern) return std::nullopt;
+    const auto match = pattern->firstMatch(message);
+    if (!match) return std::nullopt;
+    const auto text = match->group().value_or("");
+    // A slice (disk4s2) is attributed to its whole disk.
+    const auto digitsEnd = text.find_first_not_of("0123456789", 4);
+    return text.substr(0, digitsEnd);
+}
+
+}  // namespace
+
+std::vector<std::string> KernelDriverTelemetryReader::kernelLogArguments(std::int64_t lastHours) {
+    const auto hours = std::clamp<std::int64_t>(lastHours, 1, kMaxHours);
+    return {"show", "--last", std::to_string(hours) + "h", "--style", "compact", "--predicate", kPredicate};
+}
+
+std::vector<KernelDiskLogEvent> KernelDriverTelemetryReader::scanKernelDiskErrorLog(std::int64_t lastHours,
+                                                                                  std::int64_t maxEvents) const {
+    const auto tool = logTool_ ? *logTool_ : host::toolPath(kLogTool);
+    if (::access(tool.c_str(), X_OK) != 0) return {};
+    try {
+        const auto result = vyra::VyraProcessRunner::run(tool, kernelLogArguments(lastHours), std::nullopt,
+                                                         std::nullopt, true);
+        // Whatever the tool printed is read, also when it ended with an error status.
+        return parseKernelLogOutput(result.stdoutString(), maxEvents);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::vector<KernelDiskLogEvent> KernelDriverTelemetryReader::parseKernelLogOutput(std::string_view output,
+                                                                                 std::int64_t maxEvents) {
+    static const auto diskPattern = host::Regex::compile("disk[0-9]+(?:s[0-9]+)?");
+    std::vector<KernelDiskLogEvent> events;
+    const auto all = lines(output);
+    // The tool prints the oldest line first.
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (static_cast<std::int64_t>(events.size()) >= maxEvents) break;
+        const auto line = host::trimmingWhitespaceAndNewlines(*it);
+        if (line.empty() || line.starts_with("Filtering the log") || line.starts_with("Timestamp")) continue;
+        const auto lower = host::lowercased(line);
+        if (containsAny(lower, {"sandbox", "entitlement", "tcc"})) continue;
+        const bool critical = containsAny(lower, {"i/o error", "media error", "uncorrectable", "corrupt"});
+        const bool diskTrouble = containsAny(lower, {"disk"}) &&
+                                 containsAny(lower, {"timeout", "reset", "corrupt", "error"});
+        if (!containsAny(lower, {"i/o error", "media error", "uncorrectable"}) && !diskTrouble) continue;
+
+        const auto split = splitTimestamp(line);
+        events.push_back(KernelDiskLogEvent{
+            .id = host::Uuid::random(),
+            .timestamp = split.timestamp,
+            .diskID = diskIdentifier(diskPattern, split.message),
+            .severity = critical ? SmartAttributeSeverity::critical : SmartAttributeSeverity::warning,
+            .message = host::prefixCharacters(split.message, kMaxMessageCharacters),
+        });
+    }
+    return events;
+}
+
+}  // namespace drevon

@@ -1,0 +1,73 @@
+#pragma once
+// What the kernel knows about each whole disk without asking the drive: the block-storage driver's
+// cumulative I/O counters, and for disks behind a USB bridge the bridge's identity, link speed,
+// transport and the error counters of its port. Also the scan of the system log for storage errors.
+// Everything is read afresh on each call; nothing throws.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DrevonCore/Engine/RegistryLookup.hpp"
+#include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
+#include "HostPlatform/PropValue.hpp"
+
+namespace drevon {
+
+class KernelDriverTelemetryReader {
+public:
+    // Both maps are keyed by whole-disk BSD name; a disk may have either record without the other.
+    struct DriverAndBridgeTelemetry {
+        std::map<std::string, KernelDriverTelemetry> drivers;
+        std::map<std::string, USBBridgeTelemetry> usbBridges;
+    };
+
+    struct USBPortFacts {
+        std::optional<std::int64_t> currentLimitMA;
+        std::int64_t overCurrent = 0;
+        std::int64_t enumFailures = 0;
+        std::int64_t addrFailures = 0;
+        std::int64_t eof2Violations = 0;
+        std::int64_t connectCount = 0;
+
+        bool operator==(const USBPortFacts&) const = default;
+    };
+
+    // This process's registry and its log tool.
+    KernelDriverTelemetryReader();
+    // `logTool` replaces the system log tool (used as given, not mapped to a stand-in).
+    explicit KernelDriverTelemetryReader(RegistrySource registry,
+                                         std::optional<std::filesystem::path> logTool = std::nullopt);
+
+    DriverAndBridgeTelemetry readAllDriverAndBridgeTelemetry() const;
+
+    // Counters from a driver's "Statistics" dictionary; a missing or unreadable value counts 0.
+    static KernelDriverTelemetry parseDriverStatistics(std::string bsdName, const host::PropDictionary& stats);
+    // "Device Speed" counts from 0 (low speed), "USBSpeed" from 1; the former wins when present.
+    static USBLinkSpeedTier mapUSBSpeed(std::optional<std::int64_t> deviceSpeed, std::optional<std::int64_t> usbSpeed);
+    static std::string identifyUSBBridgeChipset(std::uint16_t vendorID, std::uint16_t productID,
+                                                std::string_view vendorName);
+    // The current limit and error counters of a USB port entry's properties.
+    static USBPortFacts parseUSBPortProperties(const host::PropDictionary& port);
+
+    // Storage errors the kernel logged in the last hours (1 to 168), newest first, at most `maxEvents`.
+    // Empty when the log tool is missing or cannot be run.
+    std::vector<KernelDiskLogEvent> scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents) const;
+    // The log tool's arguments for such a scan.
+    static std::vector<std::string> kernelLogArguments(std::int64_t lastHours);
+    // The storage error events in the log tool's compact output (oldest line first), newest first.
+    static std::vector<KernelDiskLogEvent> parseKernelLogOutput(std::string_view output, std::int64_t maxEvents);
+
+private:
+    static std::optional<USBBridgeTelemetry> inspectUSBAncestry(const host::IORegistry& registry,
+                                                                host::IORegistry::EntryID driver);
+
+    RegistrySource registry_;
+    std::optional<std::filesystem::path> logTool_;
+};
+
+}  // namespace drevon
