@@ -90,12 +90,12 @@ std::optional<std::string> diskIdentifier(const std::optional<host::Regex>& patt
     return text.substr(0, digitsEnd);
 }
 
-}  // namespace
-
-std::vector<std::string> KernelDriverTelemetryReader::kernelLogArguments(std::int64_t lastHours) {
+std::vector<std::string> kernelLogArguments(std::int64_t lastHours) {
     const auto hours = std::clamp<std::int64_t>(lastHours, 1, kMaxHours);
     return {"show", "--last", std::to_string(hours) + "h", "--style", "compact", "--predicate", kPredicate};
 }
+
+}  // namespace
 
 std::vector<KernelDiskLogEvent> KernelDriverTelemetryReader::scanKernelDiskErrorLog(std::int64_t lastHours,
                                                                                   std::int64_t maxEvents) const {

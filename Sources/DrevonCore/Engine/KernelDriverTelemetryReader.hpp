@@ -57,8 +57,6 @@ public:
     // Storage errors the kernel logged in the last hours (1 to 168), newest first, at most `maxEvents`.
     // Empty when the log tool is missing or cannot be run.
     std::vector<KernelDiskLogEvent> scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents) const;
-    // The log tool's arguments for such a scan.
-    static std::vector<std::string> kernelLogArguments(std::int64_t lastHours);
     // The storage error events in the log tool's compact output (oldest line first), newest first.
     static std::vector<KernelDiskLogEvent> parseKernelLogOutput(std::string_view output, std::int64_t maxEvents);
 

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+using drevon::KernelDiskLogEvent;
+using drevon::KernelDriverTelemetryReader;
+using Severity = drevon::SmartAttributeSeverity;
+
+std::vector<KernelDiskLogEvent> parse(std::string_view output, std::int64_t maxEvents = 40) {
+    return KernelDriverTelemetryReader::parseKernelLogOutput(output, maxEvents);
+}
+
+TEST(KernelLogScanTests, LineSplitsIntoTimestampMessageDiskAndSeverity) {
+    struct Case {
+        const char* line;
+        const char* timestamp;
+        const char* message;
+        std::optional<std::string> disk;
+        Severity severity;
+    };
+    const Case cases[] = {
+        {"2024-11-18 09:14:02.118 Df kernel[0:1b4] disk3s1: I/O error", "2024-11-18 09:14:02.118",
+         "Df kernel[0:1b4] disk3s1: I/O error", "disk3", Severity::critical},
+        {"2024-11-18  09:14:02.118   E kernel disk12: command timeout, port reset", "2024-11-18 09:14:02.118",
+         "  E kernel disk12: command timeout, port reset", "disk12", Severity::warning},
+        {"2024-11-18 09:14:02 kernel: Media Error on unknown device", "2024-11-18 09:14:02",
+         "kernel: Media Error on unknown device", std::nullopt, Severity::critical},
+        // The disk is looked for in the message only.
+        {"apfs: disk5 metadata corrupt", "apfs: disk5", "metadata corrupt", std::nullopt, Severity::critical},
+        {"disk2:error", "", "disk2:error", "disk2", Severity::warning},
+        {"uncorrectable disk7", "uncorrectable disk7", "uncorrectable disk7", "disk7", Severity::critical},
+    };
+    for (const auto& c : cases) {
+        const auto events = parse(c.line);
+        ASSERT_EQ(events.size(), 1u) << c.line;
+        EXPECT_EQ(events[0].timestamp, c.timestamp) << c.line;
+        EXPECT_EQ(events[0].message, c.message) << c.line;
+        EXPECT_EQ(events[0].diskID, c.disk) << c.line;
+        EXPECT_EQ(events[0].severity, c.severity) << c.line;
+    }
+}
+
+TEST(KernelLogScanTests, LinesThatAreNotStorageErrorsAreSkipped) {
+    for (const char* line : {
+             "Filtering the log data using \"disk error\"",
+             "Timestamp               Ty Process[PID:TID] disk error",
+             "2024-11-18 09:14:02.118 Df kernel disk3: error reading, Sandbox: deny",
+             "2024-11-18 09:14:02.118 Df tccd disk3: I/O error for TCC",
+             "2024-11-18 09:14:02.118 Df kernel missing entitlement for disk3 I/O error",
+             "2024-11-18 09:14:02.118 Df kernel usb reset on port 3",
+             "2024-11-18 09:14:02.118 Df kernel disk3 mounted",
+             "   ",
+         }) {
+        EXPECT_TRUE(parse(line).empty()) << line;
+    }
+}
+
+TEST(KernelLogScanTests, NewestLinesComeFirstUpToTheLimit) {
+    const std::string output =
+        "2024-11-18 09:00:00.000 Df kernel disk1: I/O error one\r\n"
+        "2024-11-18 10:00:00.000 Df kernel disk2: I/O error two\r\n"
+        "2024-11-18 10:30:00.000 Df kernel nothing to see\n"
+        "2024-11-18 11:00:00.000 Df kernel disk3: I/O error three\n";
+    const auto all = parse(output);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].diskID, "disk3");
+    EXPECT_EQ(all[2].diskID, "disk1");
+    EXPECT_NE(all[0].id, all[1].id);
+
+    const auto two = parse(output, 2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1].diskID, "disk2");
+    EXPECT_TRUE(parse(output, 0).empty());
+    EXPECT_TRUE(parse(output, -1).empty());
+}
+
+TEST(KernelLogScanTests, MessagesAreCutAtTwoHundredFortyCharacters) {
+    // Multi-byte characters count once each.
+    const std::string tail(300 - 17, 'x');
+    std::string accented;
+    for (int i = 0; i < 300; ++i) accented += "é";
+    const auto plain = parse("2024-11-18 09:14:02 disk1: I/O error" + tail);
+    const auto wide = parse("2024-11-18 09:14:02 disk1: I/O error " + accented);
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_EQ(plain[0].message, ("disk1: I/O error" + tail).substr(0, 240));
+    EXPECT_EQ(wide[0].message.size(), 17u + 2 * 223);
+}
+
+TEST(KernelLogScanTests, RecordedMacReportsItsFailingDisk) {
+    const testsupport::ScopedEnv machine(
+        "DREVON_HOST_FIXTURE", testsupport::machineFolder("mac-mini-usb-ssd-failing-hdd").string());
+    const auto events = KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 40);
+    // The corruption notice names no disk and says none of the storage error words, so it is left out.
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events.front().timestamp, "2024-11-19 08:02:12.340");
+    EXPECT_EQ(events.front().severity, Severity::warning);
+    EXPECT_EQ(events.back().message, "Df kernel[0:1b4] disk1s2: I/O error.");
+    for (const auto& event : events) EXPECT_EQ(event.diskID, "disk1");
+}
+
+TEST(KernelLogScanTests, ToolIsAskedForOneToOneHundredSixtyEightHoursAndItsOutputReadWhateverItsStatus) {
+    testsupport::TempDir folder("drevon-log-tool");
+    const auto tool = folder.path() / "log";
+    std::ofstream(tool) << "#!/bin/sh\n"
+                           "echo \"2024-11-18 09:14:02.118 Df kernel disk2: I/O error $# $1 $2 $3 $4 $5 $6\"\n"
+                           "exit 3\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const KernelDriverTelemetryReader reader([] { return host::IORegistry(); }, tool);
+    for (const auto& [hours, argument] : std::vector<std::pair<std::int64_t, std::string>>{
+             {0, "1h"}, {-5, "1h"}, {24, "24h"}, {168, "168h"}, {500, "168h"}}) {
+        const auto events = reader.scanKernelDiskErrorLog(hours, 40);
+        ASSERT_EQ(events.size(), 1u) << hours;
+        EXPECT_EQ(events[0].message,
+                  "Df kernel disk2: I/O error 7 show --last " + argument + " --style compact --predicate");
+    }
+
+    const KernelDriverTelemetryReader missing([] { return host::IORegistry(); }, folder.path() / "absent");
+    EXPECT_TRUE(missing.scanKernelDiskErrorLog(24, 40).empty());
+}
+
+}  // namespace
