@@ -1,26 +1,83 @@
 #pragma once
-// The diagnostics engine: turns what the readers gather about one physical disk into a scored,
-// explained drive report. The scoring members are pure functions of their inputs (plus the clock
-// for a report's sampling time); they keep no state and never throw.
+// The diagnostics engine: lists the machine's disks, reads every telemetry source once per pass and
+// turns what the readers gather about each physical disk into a scored, explained drive report.
+// The scoring members are pure functions of their inputs (plus the clock for a report's sampling
+// time); they keep no state and never throw.
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "DrevonCore/Engine/ATASmartKnowledgeBase.hpp"
+#include "DrevonCore/Engine/ExternalToolRunner.hpp"
+#include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
+#include "DrevonCore/Engine/NativeATASmartReader.hpp"
+#include "DrevonCore/Engine/NativeNVMeExtendedReader.hpp"
+#include "DrevonCore/Engine/PartitionHealthInspector.hpp"
+#include "DrevonCore/Engine/RegistryLookup.hpp"
 #include "DrevonCore/Models/MonitorSettingsModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "FerrowCore/Models/PhysicalDiskInfo.hpp"
+#include "PelorinCore/Engine/FastDiskDiscoveryService.hpp"
 
 namespace drevon {
 
 class SmartDiagnosticsEngine {
 public:
-    // ---- Scoring ----
+    // ---- Inspection ----
 
+    // The discovery, readers, registry and tools of this process's machine.
+    SmartDiagnosticsEngine();
+    SmartDiagnosticsEngine(pelorin::FastDiskDiscoveryService discoveryService, NativeNVMeExtendedReader nvmeReader,
+                           NativeATASmartReader ataReader, KernelDriverTelemetryReader kernelReader,
+                           PartitionHealthInspector partitionInspector, RegistrySource registry,
+                           std::shared_ptr<const ExternalToolRunner> tools);
+
+    // One scored report per physical disk: drives at risk first, then internal ones, then by
+    // identifier in natural order. Every source is read afresh; never fails.
+    std::vector<DriveDiagnosticReport> inspectAllDrives(const SmartMonitorSettings& settings) const;
+
+    // ---- Disk metadata, smartctl and medium ----
+
+    // What the registry says about one whole disk.
+    struct DiskutilWholeDiskMeta {
+        std::string smartStatus;
+        bool solidState = false;
+        std::string firmware;
+        std::string serial;
+        DriveHardwareCapabilities capabilities = defaultCapabilities();
+
+        static DriveHardwareCapabilities defaultCapabilities();
+    };
+
+    // The media entry of `bsdName` and its nine nearest ancestors; defaults when there is no entry.
+    static DiskutilWholeDiskMeta readDiskutilMetadata(const host::IORegistry& registry, std::string_view bsdName);
+
+    // The volumes of synthesized APFS containers, keyed by the physical disk that stores them (a
+    // container with two stores on one disk lists its volumes twice). Empty when the disk list
+    // cannot be had.
+    static std::map<std::string, std::vector<ferrow::DiskVolumeInfo>> mapSynthesizedVolumes(
+        const ExternalToolRunner& tools, const std::vector<ferrow::PhysicalDiskInfo>& allDisks);
+
+    // The smartctl to run, when one is installed.
+    static std::optional<std::filesystem::path> locateSmartctl();
+    static std::optional<std::filesystem::path> locateSmartctl(const ExternalToolRunner& tools);
+
+    // smartctl's JSON for the disk: plain first, then through the SAT pass-through; nothing when
+    // neither run prints a JSON object with S.M.A.R.T. content.
+    static std::optional<std::vector<std::uint8_t>> runSmartctlJSON(const ExternalToolRunner& tools,
+                                                                    const std::filesystem::path& executable,
+                                                                    std::string_view bsdName);
+
+    static DriveMediumKind detectMediumKind(const ferrow::PhysicalDiskInfo& disk, bool isSolidState);
+
+    // ---- Scoring ----
     // Daily writes in decimal gigabytes per powered-on day; remaining life in days (at most 3650).
     struct LifespanEstimate {
         std::optional<double> dailyWriteGB;
@@ -60,11 +117,30 @@ public:
     static std::string formatPowerOnHours(std::uint64_t hours);
 
 private:
+    DriveDiagnosticReport buildReport(const ferrow::PhysicalDiskInfo& disk, const DiskutilWholeDiskMeta& diskutilMeta,
+                                      const std::optional<NVMeExtendedTelemetry>& nvme,
+                                      const std::optional<NativeATASmartReader::RawATASmartSnapshot>& ataSnapshot,
+                                      const std::optional<KernelDriverTelemetry>& kernelTelemetry,
+                                      const std::optional<USBBridgeTelemetry>& usbBridge,
+                                      const std::optional<PartitionContainerHealth>& partitionHealth,
+                                      const std::optional<std::filesystem::path>& smartctlURL,
+                                      const SmartMonitorSettings& settings) const;
+    DriveDiagnosticReport buildStatusOnlyReport(const ferrow::PhysicalDiskInfo& disk,
+                                                const DiskutilWholeDiskMeta& diskutilMeta, bool smartctlFound) const;
+
     static ATAAttributeMeta ataAttributeKnowledge(std::int64_t id, std::string_view fallbackName);
     static std::vector<SmartAttributeItem> buildKernelAndUSBDiagnosticAttributes(
         DriveMediumKind mediumKind, const std::optional<KernelDriverTelemetry>& kernelTelemetry,
         const std::optional<USBBridgeTelemetry>& usbBridge,
         const std::optional<DriveHardwareCapabilities>& hardwareCapabilities);
+
+    pelorin::FastDiskDiscoveryService discoveryService_;
+    NativeNVMeExtendedReader nvmeReader_;
+    NativeATASmartReader ataReader_;
+    KernelDriverTelemetryReader kernelReader_;
+    PartitionHealthInspector partitionInspector_;
+    RegistrySource registry_;
+    std::shared_ptr<const ExternalToolRunner> tools_;
 };
 
 }  // namespace drevon

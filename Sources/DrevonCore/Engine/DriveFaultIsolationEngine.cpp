@@ -1,0 +1,304 @@
+#include "DrevonCore/Engine/DriveFaultIsolationEngine.hpp"
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "VyraKit/Utilities/VyraByteFormatter.hpp"
+
+namespace drevon::DriveFaultIsolationEngine {
+namespace {
+
+struct PillarTexts {
+    FaultDomainKind domain;
+    std::string_view titleEN;
+    std::string_view titleTR;
+    std::string_view cleanEN;
+    std::string_view cleanTR;
+};
+
+constexpr std::array<PillarTexts, 4> pillarTexts{{
+    {FaultDomainKind::mediaSurface, "Media & Surface", "Medya & Yüzey",
+     "Zero bad sectors, media faults, or hardware I/O errors.",
+     "Bozuk sektör, medya hatası veya donanım G/Ç hatası yok."},
+    {FaultDomainKind::cableBusPower, "Cable, Bus & Power", "Kablo, Port & Güç",
+     "Clean bus link, adequate power, zero CRC/port faults.",
+     "Temiz veri yolu, yeterli port gücü ve sıfır kablo/hat hatası."},
+    {FaultDomainKind::thermalEndurance, "Thermal & Lifespan", "Isı & Ömür",
+     "Normal operating temperature and healthy endurance.", "Normal çalışma sıcaklığı ve sağlıklı ömür rezervi."},
+    {FaultDomainKind::filesystemAPFS, "Filesystem & APFS", "Dosya Sistemi",
+     "Mounted cleanly with no detected structural errors.", "Yapısal dosya sistemi hatası tespit edilmedi."},
+}};
+
+// One pillar while it is being scored.
+struct Pillar {
+    std::int64_t score = 100;
+    std::vector<std::string> findingsEN;
+    std::vector<std::string> findingsTR;
+
+    void note(std::string en, std::string tr) {
+        findingsEN.push_back(std::move(en));
+        findingsTR.push_back(std::move(tr));
+    }
+};
+
+SmartAttributeSeverity severityFor(std::int64_t score) {
+    if (score >= 90) return SmartAttributeSeverity::ok;
+    if (score >= 75) return SmartAttributeSeverity::advisory;
+    if (score >= 50) return SmartAttributeSeverity::warning;
+    return SmartAttributeSeverity::critical;
+}
+
+FaultPillarVerdict verdict(const PillarTexts& texts, const Pillar& pillar) {
+    const auto summary = [](const std::vector<std::string>& findings, std::string_view clean) {
+        return findings.empty() ? std::string(clean) : fmt::format("{}", fmt::join(findings, " \u00B7 "));
+    };
+    const std::int64_t score = std::max<std::int64_t>(pillar.score, 0);
+    return FaultPillarVerdict(texts.domain, std::string(texts.titleEN), std::string(texts.titleTR), score,
+                              severityFor(score), summary(pillar.findingsEN, texts.cleanEN),
+                              summary(pillar.findingsTR, texts.cleanTR));
+}
+
+bool isSolidState(DriveMediumKind kind) { return kind == DriveMediumKind::nvmeSSD || kind == DriveMediumKind::sataSSD; }
+
+Pillar mediaPillar(const DriveDiagnosticReport& drive, const std::optional<DriveBaselineDelta>& delta,
+                   const std::optional<SurfaceScanRecord>& surface) {
+    Pillar p;
+    // On the ATA path the media figure already counts the pending sectors, so adding the two would
+    // count a pending sector twice.
+    const std::uint64_t sectors = std::max(drive.mediaAndBadSectorCount, drive.pendingSectorCount);
+    if (sectors > 0) {
+        p.score = 70 - static_cast<std::int64_t>(std::min<std::uint64_t>(8 * std::min<std::uint64_t>(sectors, 8), 55));
+        p.note(fmt::format("{} media/bad/pending sector(s) reported by controller", sectors),
+               fmt::format("Denetleyici {} bozuk/bekleyen medya sektörü bildirdi", sectors));
+    }
+    if (drive.kernelTelemetry) {
+        const std::uint64_t errors = drive.kernelTelemetry->readErrors + drive.kernelTelemetry->writeErrors;
+        if (errors > 0) {
+            p.score -= 28 + static_cast<std::int64_t>(std::min<std::uint64_t>(10 * std::min<std::uint64_t>(errors, 5), 42));
+            p.note(fmt::format("{} kernel hardware I/O error(s)", errors),
+                   fmt::format("{} çekirdek donanım G/Ç hatası", errors));
+        }
+    }
+    if (surface) {
+        if (surface->badBlockCount >= 1) {
+            p.score -= std::min<std::int64_t>(35 + 12 * std::min<std::int64_t>(surface->badBlockCount, 4), 80);
+            p.note(fmt::format("{} unreadable bad block(s) in surface scan", surface->badBlockCount),
+                   fmt::format("Yüzey taramasında {} okunamayan bozuk blok", surface->badBlockCount));
+        } else if (surface->criticalDelayCount >= 1 || surface->p99LatencyMs >= 250) {
+            p.score -= 20;
+            p.note(fmt::sprintf("Severe surface tail latency (P99 %.0f ms)", surface->p99LatencyMs),
+                   fmt::sprintf("Yüksek yüzey gecikmesi (P99 %.0f ms)", surface->p99LatencyMs));
+        }
+    }
+    if (delta && (delta->newBadSectors > 0 || delta->newKernelErrors > 0)) {
+        p.score -= 25;
+        p.note(fmt::format("Actively worsening since baseline (+{} bad / +{} I/O err)", delta->newBadSectors,
+                           delta->newKernelErrors),
+               fmt::format("Referanstan beri aktif bozulma (+{} bozuk / +{} G/Ç hata)", delta->newBadSectors,
+                           delta->newKernelErrors));
+    }
+    if (drive.nvmeTelemetry && (drive.nvmeTelemetry->criticalWarning.reliabilityDegraded() ||
+                                drive.nvmeTelemetry->criticalWarning.readOnlyMode())) {
+        p.score = std::min<std::int64_t>(p.score, 15);
+        p.note("NVMe controller flagged media reliability / read-only lock",
+               "NVMe denetleyicisi medya hasarı / salt-okunur kilidi verdi");
+    }
+    return p;
+}
+
+Pillar busPillar(const DriveDiagnosticReport& drive, const std::optional<DataConsistencyResult>& consistency) {
+    Pillar p;
+    const std::uint64_t crc = drive.crcInterfaceErrorCount;
+    if (crc > 0) {
+        p.score = 88 - static_cast<std::int64_t>(std::min<std::uint64_t>(2 * std::min<std::uint64_t>(crc, 14), 28));
+        p.note(fmt::format("{} UDMA CRC cable error(s)", crc), fmt::format("{} UDMA CRC kablo hatası", crc));
+    }
+    if (drive.kernelTelemetry) {
+        const std::uint64_t retries = drive.kernelTelemetry->readRetries + drive.kernelTelemetry->writeRetries;
+        if (retries > 0) {
+            p.score -= 8 + static_cast<std::int64_t>(std::min<std::uint64_t>(3 * std::min<std::uint64_t>(retries, 8), 22));
+            p.note(fmt::format("{} kernel I/O retries", retries), fmt::format("{} çekirdek G/Ç tekrarı", retries));
+        }
+    }
+    if (drive.usbBridge) {
+        const USBBridgeTelemetry& usb = *drive.usbBridge;
+        const std::int64_t faults = usb.totalPortBusErrors();
+        if (faults > 0) {
+            p.score -= std::min<std::int64_t>(6 * std::min<std::int64_t>(faults, 5) + 18, 45);
+            p.note(fmt::format("{} USB port over-current/bus fault(s)", faults),
+                   fmt::format("USB portunda {} aşırı akım/hat hatası", faults));
+        }
+        if (isBottleneckedForStorage(usb.linkSpeed)) {
+            p.score -= 22;
+            p.note(fmt::format("Bottlenecked on {}", label(usb.linkSpeed)),
+                   fmt::format("{} hız darboğazında", label(usb.linkSpeed)));
+        } else if (!usb.isUASP) {
+            p.score -= 8;
+            p.note("Legacy BOT protocol (non-UASP)", "Eski BOT protokolü (UASP yok)");
+        }
+        if (usb.isLowPowerForMechanicalHDD() && drive.mediumKind == DriveMediumKind::hdd) {
+            p.score -= 16;
+            p.note(fmt::format("Low {} mA port power for mechanical HDD", *usb.portCurrentLimitMA),
+                   fmt::format("Mekanik HDD için düşük {} mA port gücü", *usb.portCurrentLimitMA));
+        }
+    }
+    if (consistency && consistency->hashMismatchCount > 0) {
+        p.score -= 55;
+        p.note(fmt::format("{} silent SHA-256 bit-rot mismatch(es)!", consistency->hashMismatchCount),
+               fmt::format("{} sessiz SHA-256 bit-rot uyumsuzluğu!", consistency->hashMismatchCount));
+    }
+    return p;
+}
+
+Pillar thermalPillar(const DriveDiagnosticReport& drive) {
+    Pillar p;
+    if (const auto t = drive.temperatureCelsius) {
+        if (*t >= 68) {
+            p.score = 60;
+            p.note(fmt::format("Critical temperature ({}°C)", *t), fmt::format("Kritik sıcaklık ({}°C)", *t));
+        } else if (*t >= 55) {
+            p.score = 82;
+            p.note(fmt::format("Elevated temperature ({}°C)", *t), fmt::format("Yüksek sıcaklık ({}°C)", *t));
+        }
+    }
+    if (const auto u = drive.wearPercent) {
+        if (*u >= 90) {
+            p.score -= 55;
+            p.note(fmt::format("NAND endurance nearly exhausted ({}% used)", *u),
+                   fmt::format("NAND yazma ömrü tükenmek üzere (%{})", *u));
+        } else if (*u >= 75) {
+            p.score -= 25;
+            p.note(fmt::format("High NAND wear ({}% used)", *u), fmt::format("Yüksek NAND aşınması (%{})", *u));
+        } else if (*u >= 10) {
+            p.score -= std::min<std::int64_t>(*u / 5, 12);
+            p.note(fmt::format("Normal wear ({}% used)", *u), fmt::format("Normal aşınma (%{})", *u));
+        }
+    }
+    if (drive.partitionHealth && drive.partitionHealth->capacityTotalBytes >= 1) {
+        const double freePercent = static_cast<double>(drive.partitionHealth->capacityFreeBytes) /
+                                   static_cast<double>(drive.partitionHealth->capacityTotalBytes) * 100.0;
+        if (freePercent < 10 && isSolidState(drive.mediumKind)) {
+            const double shown = std::clamp(freePercent, 0.0, 100.0);
+            p.score -= 16;
+            p.note(fmt::sprintf("Only %.1f%% free SSD headroom (write amplification)", shown),
+                   fmt::sprintf("Yalnızca %%%.1f boş SSD alanı (yazma amplifikasyonu)", shown));
+        }
+    }
+    return p;
+}
+
+Pillar filesystemPillar(const DriveDiagnosticReport& drive, const std::optional<VolumeVerifyReport>& verify) {
+    Pillar p;
+    if (verify && !verify->passed) {
+        p.score = 55;
+        const auto issues = std::max<std::size_t>(verify->detectedIssues.size(), 1);
+        p.note(fmt::format("First-Aid found {} filesystem issue(s)", issues),
+               fmt::format("İlk Yardım {} dosya sistemi sorunu buldu", issues));
+    }
+    if (const auto& container = drive.partitionHealth) {
+        if (container->localSnapshotCount > 11) {
+            p.score -= 10;
+            p.note(fmt::format("{} local APFS snapshots holding space", container->localSnapshotCount),
+                   fmt::format("{} yerel APFS snapshot alan tutuyor", container->localSnapshotCount));
+        }
+        if (container->purgeableBytes >= 20'000'000'000) {
+            const std::string bytes = vyra::VyraByteFormatter::format(container->purgeableBytes);
+            p.note(bytes + " purgeable space", bytes + " temizlenebilir alan");
+        }
+    }
+    if (drive.hardwareCapabilities && !drive.hardwareCapabilities->isWritable) {
+        p.score -= 15;
+        p.note("Device is currently read-only", "Disk şu an salt-okunur modda");
+    }
+    return p;
+}
+
+struct CauseTexts {
+    std::string headlineEN;
+    std::string headlineTR;
+    std::string_view nextEN;
+    std::string_view nextTR;
+};
+
+CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<FaultPillarVerdict>& pillars) {
+    const std::int64_t m = pillars[0].score;
+    const std::int64_t b = pillars[1].score;
+    const std::int64_t t = pillars[2].score;
+    const std::int64_t f = pillars[3].score;
+    if (!cause) {
+        return {"All 4 Storage Subsystems Verified Healthy — No Root-Cause Faults Detected",
+                "4 Depolama Alt Sisteminin Tamamı Sağlıklı — Kök Neden Arızası Tespit Edilmedi",
+                "Keep regular Time Machine / external backups and run periodic Deep Surface or 2× SHA-256 checks.",
+                "Düzenli yedeklemeye devam edin; periyodik olarak Derin Yüzey veya 2× SHA-256 tutarlılık taraması "
+                "yapın."};
+    }
+    switch (*cause) {
+        case FaultDomainKind::mediaSurface:
+            return {fmt::format("Primary Fault Isolated: Physical Disk Media / Bad Sectors ({}%)", m),
+                    fmt::format("Kök Neden Ayrıştırıldı: Fiziksel Disk Medyası / Bozuk Sektör Riski (%{})", m),
+                    "DO NOT run Disk Utility First-Aid repair yet — clone/recover important data read-only with "
+                    "Pelorin first.",
+                    "Önce Disk İzlencesi onarımı (fsck) ÇALIŞTIRMAYIN — kritik verilerinizi önce Pelorin ile "
+                    "salt-okunur klonlayıp kurtarın."};
+        case FaultDomainKind::cableBusPower:
+            return {fmt::format("Media Looks Healthy ({}%) — Issue Isolated to USB Cable, Hub, or Port Power ({}%)", m,
+                                b),
+                    fmt::format("Disk Medyası Sağlam (%{}) — Sorun USB Kablo, Hub veya Port Gücünde (%{})", m, b),
+                    "Plug directly into a Mac USB-C / Thunderbolt port (3000 mA) with a certified SuperSpeed cable "
+                    "before assuming drive failure.",
+                    "Diski arızalı sanmadan önce doğrudan Mac'in USB-C / Thunderbolt portuna (3000 mA) kaliteli bir "
+                    "SuperSpeed veri kablosuyla takın."};
+        case FaultDomainKind::thermalEndurance:
+            return {fmt::format(
+                        "Media & Bus Clean — Primary Risk Is Thermal Stress or SSD Wear Headroom ({}%)", t),
+                    fmt::format("Medya ve Bağlantı Temiz — Ana Risk Sıcaklık veya SSD Boş Alan / Aşınma Payı (%{})", t),
+                    "Free at least 10–15% SSD space to curb write amplification and ensure adequate cooling under "
+                    "sustained writes.",
+                    "Yazma amplifikasyonunu durdurmak için en az %10–15 SSD boş alanı açın ve yoğun yazımlarda "
+                    "soğutmayı izleyin."};
+        case FaultDomainKind::filesystemAPFS:
+            return {fmt::format("Hardware Looks Clean — Issue Isolated to Filesystem / Partition Structure ({}%)", f),
+                    fmt::format("Donanım Temiz — Sorun Dosya Sistemi / Bölüm Yapısında (%{})", f),
+                    "Back up key files, then run macOS Disk Utility First-Aid repair or purge stale APFS snapshots.",
+                    "Önemli dosyaları yedekledikten sonra macOS Disk İzlencesi İlk Yardım onarımı yapın veya eski "
+                    "APFS snapshot'larını temizleyin."};
+    }
+    return {};
+}
+
+}  // namespace
+
+DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive,
+                                  const std::optional<DriveBaselineDelta>& baselineDelta,
+                                  const std::optional<SurfaceScanRecord>& latestSurface,
+                                  const std::optional<DataConsistencyResult>& latestConsistency,
+                                  const std::optional<VolumeVerifyReport>& latestVerify) {
+    const std::array<Pillar, 4> scored{mediaPillar(drive, baselineDelta, latestSurface),
+                                       busPillar(drive, latestConsistency), thermalPillar(drive),
+                                       filesystemPillar(drive, latestVerify)};
+    DriveFaultIsolationReport report;
+    report.driveID = drive.id;
+    report.driveName = drive.displayName();
+    for (std::size_t i = 0; i < scored.size(); ++i) report.pillars.push_back(verdict(pillarTexts[i], scored[i]));
+
+    const auto weakest = std::min_element(report.pillars.begin(), report.pillars.end(),
+                                          [](const auto& a, const auto& b) { return a.score < b.score; });
+    if (weakest->score <= 89) report.primaryCauseDomain = weakest->domain;
+    CauseTexts texts = causeTexts(report.primaryCauseDomain, report.pillars);
+    report.headlineEN = std::move(texts.headlineEN);
+    report.headlineTR = std::move(texts.headlineTR);
+    report.recommendedNextStepEN = std::string(texts.nextEN);
+    report.recommendedNextStepTR = std::string(texts.nextTR);
+    report.warnAgainstFsckBeforeClone = report.pillars[0].score < 75;
+    return report;
+}
+
+}  // namespace drevon::DriveFaultIsolationEngine

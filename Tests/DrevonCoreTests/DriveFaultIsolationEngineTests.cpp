@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DrevonCore/Engine/DriveFaultIsolationEngine.hpp"
+
+namespace {
+
+using namespace drevon;
+
+DriveDiagnosticReport cleanDrive() {
+    DriveDiagnosticReport drive;
+    drive.id = "disk4";
+    drive.physicalDisk.id = "disk4";
+    drive.physicalDisk.mediaName = "Test Drive";
+    drive.mediumKind = DriveMediumKind::nvmeSSD;
+    return drive;
+}
+
+DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive) {
+    return DriveFaultIsolationEngine::analyze(drive, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+}
+
+USBBridgeTelemetry usbLink(USBLinkSpeedTier tier, bool uasp) {
+    USBBridgeTelemetry usb;
+    usb.linkSpeed = tier;
+    usb.isUASP = uasp;
+    return usb;
+}
+
+TEST(DriveFaultIsolationEngine, CleanDriveIsHealthyInAllFourPillars) {
+    const auto report = analyze(cleanDrive());
+    ASSERT_EQ(report.pillars.size(), 4u);
+    const FaultDomainKind order[] = {FaultDomainKind::mediaSurface, FaultDomainKind::cableBusPower,
+                                     FaultDomainKind::thermalEndurance, FaultDomainKind::filesystemAPFS};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(report.pillars[i].domain, order[i]);
+        EXPECT_EQ(report.pillars[i].score, 100);
+        EXPECT_EQ(report.pillars[i].severity, SmartAttributeSeverity::ok);
+    }
+    EXPECT_EQ(report.pillars[0].summaryEN, "Zero bad sectors, media faults, or hardware I/O errors.");
+    EXPECT_EQ(report.pillars[3].summaryTR, "Yapısal dosya sistemi hatası tespit edilmedi.");
+    EXPECT_FALSE(report.primaryCauseDomain);
+    EXPECT_EQ(report.headlineEN, "All 4 Storage Subsystems Verified Healthy — No Root-Cause Faults Detected");
+    EXPECT_FALSE(report.warnAgainstFsckBeforeClone);
+    EXPECT_EQ(report.driveID, "disk4");
+    EXPECT_EQ(report.driveName, "Test Drive");
+}
+
+TEST(DriveFaultIsolationEngine, MediaPillarCountsAPendingSectorOnce) {
+    struct Case {
+        std::uint64_t media, pending, kernelErrors;
+        std::int64_t score;
+    };
+    // The ATA path reports a pending sector in both figures; it must weigh as one sector.
+    const Case cases[] = {{1, 0, 0, 62}, {0, 1, 0, 62}, {1, 1, 0, 62}, {3, 2, 0, 46}, {7, 0, 0, 15},
+                          {200, 200, 0, 15}, {7, 0, 1, 0}};
+    for (const auto& c : cases) {
+        auto drive = cleanDrive();
+        drive.mediaAndBadSectorCount = c.media;
+        drive.pendingSectorCount = c.pending;
+        if (c.kernelErrors > 0) {
+            drive.kernelTelemetry = KernelDriverTelemetry{};
+            drive.kernelTelemetry->readErrors = c.kernelErrors;
+        }
+        const auto report = analyze(drive);
+        EXPECT_EQ(report.pillars[0].score, c.score) << c.media << "/" << c.pending;
+    }
+    auto drive = cleanDrive();
+    drive.mediaAndBadSectorCount = 1;
+    drive.pendingSectorCount = 1;
+    const auto report = analyze(drive);
+    EXPECT_EQ(report.pillars[0].severity, SmartAttributeSeverity::warning);
+    EXPECT_EQ(report.pillars[0].summaryEN, "1 media/bad/pending sector(s) reported by controller");
+    EXPECT_EQ(report.primaryCauseDomain, FaultDomainKind::mediaSurface);
+    EXPECT_EQ(report.headlineEN, "Primary Fault Isolated: Physical Disk Media / Bad Sectors (62%)");
+    EXPECT_EQ(report.headlineTR, "Kök Neden Ayrıştırıldı: Fiziksel Disk Medyası / Bozuk Sektör Riski (%62)");
+    EXPECT_TRUE(report.warnAgainstFsckBeforeClone);
+}
+
+TEST(DriveFaultIsolationEngine, SurfaceBaselineAndNVMeWarningsLowerTheMediaPillar) {
+    struct Case {
+        std::int64_t badBlocks;
+        double p99;
+        std::uint8_t nvmeWarning;
+        bool worsening;
+        std::int64_t score;
+    };
+    const Case cases[] = {{1, 0, 0, false, 53}, {4, 0, 0, false, 20}, {9, 0, 0, false, 20},
+                          {0, 250.0, 0, false, 80}, {0, 249.9, 0, false, 100}, {0, 0, 0x04, false, 15},
+                          {0, 0, 0x08, false, 15}, {0, 0, 0x01, false, 100}, {0, 0, 0x02, false, 100},
+                          {0, 0, 0, true, 75}};
+    for (const auto& c : cases) {
+        auto drive = cleanDrive();
+        NVMeExtendedTelemetry nvme;
+        nvme.criticalWarning.rawMask = c.nvmeWarning;
+        drive.nvmeTelemetry = nvme;
+        SurfaceScanRecord surface;
+        surface.badBlockCount = c.badBlocks;
+        surface.p99LatencyMs = c.p99;
+        std::optional<DriveBaselineDelta> delta;
+        if (c.worsening) {
+            delta = DriveBaselineDelta{};
+            delta->newBadSectors = 2;
+            delta->newKernelErrors = 3;
+        }
+        const auto report = DriveFaultIsolationEngine::analyze(drive, delta, surface, std::nullopt, std::nullopt);
+        EXPECT_EQ(report.pillars[0].score, c.score) << c.badBlocks << " " << c.p99 << " " << int(c.nvmeWarning);
+        if (c.p99 == 250.0) {
+            EXPECT_EQ(report.pillars[0].summaryEN, "Severe surface tail latency (P99 250 ms)");
+        }
+        if (c.worsening) {
+            EXPECT_EQ(report.pillars[0].summaryTR, "Referanstan beri aktif bozulma (+2 bozuk / +3 G/Ç hata)");
+        }
+    }
+}
+
+TEST(DriveFaultIsolationEngine, BusPillarWeighsLinkProtocolAndPortPower) {
+    auto usb2 = cleanDrive();
+    usb2.usbBridge = usbLink(USBLinkSpeedTier::highSpeedUSB2, true);
+    auto report = analyze(usb2);
+    EXPECT_EQ(report.pillars[1].score, 78);
+    EXPECT_EQ(report.pillars[1].severity, SmartAttributeSeverity::advisory);
+    EXPECT_EQ(report.pillars[1].summaryEN, "Bottlenecked on USB 2.0 (480 Mbps)");
+    EXPECT_EQ(report.primaryCauseDomain, FaultDomainKind::cableBusPower);
+    EXPECT_EQ(report.headlineTR, "Disk Medyası Sağlam (%100) — Sorun USB Kablo, Hub veya Port Gücünde (%78)");
+
+    auto bot = cleanDrive();
+    bot.usbBridge = usbLink(USBLinkSpeedTier::superSpeed10G, false);
+    report = analyze(bot);
+    EXPECT_EQ(report.pillars[1].score, 92);
+    EXPECT_EQ(report.pillars[1].severity, SmartAttributeSeverity::ok);
+    EXPECT_EQ(report.pillars[1].summaryEN, "Legacy BOT protocol (non-UASP)");
+    EXPECT_FALSE(report.primaryCauseDomain);
+
+    struct PowerCase {
+        DriveMediumKind kind;
+        std::int64_t milliamps;
+        std::int64_t score;
+    };
+    const PowerCase power[] = {{DriveMediumKind::hdd, 500, 84}, {DriveMediumKind::hdd, 501, 100},
+                               {DriveMediumKind::sataSSD, 500, 100}};
+    for (const auto& c : power) {
+        auto drive = cleanDrive();
+        drive.mediumKind = c.kind;
+        drive.usbBridge = usbLink(USBLinkSpeedTier::superSpeed5G, true);
+        drive.usbBridge->portCurrentLimitMA = c.milliamps;
+        EXPECT_EQ(analyze(drive).pillars[1].score, c.score) << c.milliamps;
+    }
+
+    auto faulty = cleanDrive();
+    faulty.crcInterfaceErrorCount = 3;
+    faulty.kernelTelemetry = KernelDriverTelemetry{};
+    faulty.kernelTelemetry->readRetries = 2;
+    faulty.usbBridge = usbLink(USBLinkSpeedTier::superSpeed5G, true);
+    faulty.usbBridge->portOverCurrentCount = 1;
+    faulty.usbBridge->portConnectCount = 40;
+    DataConsistencyResult consistency;
+    consistency.hashMismatchCount = 2;
+    report = DriveFaultIsolationEngine::analyze(faulty, std::nullopt, std::nullopt, consistency, std::nullopt);
+    // 88 − 6 (CRC) − 14 (retries) − 24 (port fault) − 55 (bit rot), held at 0.
+    EXPECT_EQ(report.pillars[1].score, 0);
+    EXPECT_EQ(report.pillars[1].summaryEN,
+              "3 UDMA CRC cable error(s) · 2 kernel I/O retries · 1 USB port over-current/bus fault(s) · 2 silent "
+              "SHA-256 bit-rot mismatch(es)!");
+}
+
+TEST(DriveFaultIsolationEngine, ThermalPillarUsesFixedThresholdsWearAndHeadroom) {
+    struct Case {
+        std::optional<std::int64_t> temperature, wear;
+        std::int64_t score;
+    };
+    const Case cases[] = {{68, {}, 60}, {67, {}, 82}, {54, {}, 100}, {{}, 74, 88},
+                          {{}, 20, 96}, {{}, 9, 100}, {{}, 75, 75}, {{}, 90, 45}};
+    for (const auto& c : cases) {
+        auto drive = cleanDrive();
+        drive.temperatureCelsius = c.temperature;
+        drive.wearPercent = c.wear;
+        const auto report = analyze(drive);
+        EXPECT_EQ(report.pillars[2].score, c.score);
+        if (c.wear == 9) {
+            EXPECT_EQ(report.pillars[2].summaryEN, "Normal operating temperature and healthy endurance.");
+        }
+    }
+    auto full = cleanDrive();
+    full.partitionHealth = PartitionContainerHealth("disk4", std::nullopt, 1000, 55, 0, {}, 0, {}, false);
+    auto report = analyze(full);
+    EXPECT_EQ(report.pillars[2].score, 84);
+    EXPECT_EQ(report.pillars[2].summaryEN, "Only 5.5% free SSD headroom (write amplification)");
+    EXPECT_EQ(report.pillars[2].summaryTR, "Yalnızca %5.5 boş SSD alanı (yazma amplifikasyonu)");
+    full.mediumKind = DriveMediumKind::hdd;
+    EXPECT_EQ(analyze(full).pillars[2].score, 100);
+}
+
+TEST(DriveFaultIsolationEngine, FilesystemPillarReadsVerifySnapshotsAndWritability) {
+    VolumeVerifyReport failed;
+    failed.passed = false;
+    auto drive = cleanDrive();
+    auto report = DriveFaultIsolationEngine::analyze(drive, std::nullopt, std::nullopt, std::nullopt, failed);
+    EXPECT_EQ(report.pillars[3].score, 55);
+    EXPECT_EQ(report.pillars[3].summaryEN, "First-Aid found 1 filesystem issue(s)");
+    EXPECT_EQ(report.primaryCauseDomain, FaultDomainKind::filesystemAPFS);
+
+    struct Case {
+        std::int64_t snapshots, purgeable;
+        std::int64_t score;
+        std::size_t findings;
+    };
+    const Case cases[] = {{12, 0, 90, 1}, {11, 0, 100, 0}, {0, 25'000'000'000, 100, 1}};
+    for (const auto& c : cases) {
+        auto withContainer = cleanDrive();
+        withContainer.partitionHealth =
+            PartitionContainerHealth("disk4", std::nullopt, 0, 0, c.purgeable, {}, c.snapshots, {}, false);
+        report = analyze(withContainer);
+        EXPECT_EQ(report.pillars[3].score, c.score) << c.snapshots;
+        if (c.purgeable > 0) {
+            EXPECT_EQ(report.pillars[3].summaryEN, "25.00 GB purgeable space");
+        }
+    }
+    auto readOnly = cleanDrive();
+    readOnly.hardwareCapabilities = DriveHardwareCapabilities{};
+    readOnly.hardwareCapabilities->isWritable = false;
+    EXPECT_EQ(analyze(readOnly).pillars[3].score, 85);
+}
+
+TEST(DriveFaultIsolationEngine, PrimaryCauseIsTheEarliestWeakestPillarBelowNinety) {
+    // Bus 78 (USB 2.0 with UAS) ties with thermal 78 (82 at 60 °C, minus 4 for 20 % wear).
+    auto tie = cleanDrive();
+    tie.usbBridge = usbLink(USBLinkSpeedTier::highSpeedUSB2, true);
+    tie.temperatureCelsius = 60;
+    tie.wearPercent = 20;
+    auto report = analyze(tie);
+    ASSERT_EQ(report.pillars[1].score, report.pillars[2].score);
+    EXPECT_EQ(report.primaryCauseDomain, FaultDomainKind::cableBusPower);
+
+    auto ninety = cleanDrive();
+    ninety.partitionHealth = PartitionContainerHealth("disk4", std::nullopt, 0, 0, 0, {}, 12, {}, false);
+    ASSERT_EQ(analyze(ninety).pillars[3].score, 90);
+    EXPECT_FALSE(analyze(ninety).primaryCauseDomain);
+
+    auto eightyNine = cleanDrive();
+    eightyNine.wearPercent = 55;
+    report = analyze(eightyNine);
+    ASSERT_EQ(report.pillars[2].score, 89);
+    EXPECT_EQ(report.primaryCauseDomain, FaultDomainKind::thermalEndurance);
+    EXPECT_EQ(report.headlineEN, "Media & Bus Clean — Primary Risk Is Thermal Stress or SSD Wear Headroom (89%)");
+}
+
+}  // namespace
