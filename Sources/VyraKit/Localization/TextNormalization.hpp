@@ -6,9 +6,6 @@
 
 namespace vyra {
 
-// Removes leading and trailing white space and line breaks, Unicode ones included (U+00A0, U+2028 …).
-std::string trimWhitespaceAndNewlines(std::string_view text);
-
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 std::string lowercasedAscii(std::string_view text);
 std::string uppercasedAscii(std::string_view text);

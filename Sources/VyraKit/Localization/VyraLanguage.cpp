@@ -1,4 +1,5 @@
 #include "VyraKit/Localization/VyraLanguage.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -140,7 +141,7 @@ std::optional<VyraLanguage> VyraLanguage::fromRawValue(std::string_view code) {
 void toJson(host::Json& out, const VyraLanguage& language) { out = std::string(language.rawValue()); }
 
 void fromJson(const host::Json& in, VyraLanguage& language) {
-    const std::string text = in.is_string() ? trimWhitespaceAndNewlines(in.get_ref<const std::string&>()) : "";
+    const std::string text = in.is_string() ? host::trimmingWhitespaceAndNewlines(in.get_ref<const std::string&>()) : "";
     if (text.empty() || equalsIgnoringAsciiCase(text, VyraLanguage::systemPreferenceCode)) {
         language = VyraLanguage::systemResolved();
         return;

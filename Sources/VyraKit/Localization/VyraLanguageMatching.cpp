@@ -1,5 +1,6 @@
 // Matching platform locale tags to the supported languages.
 #include <algorithm>
+#include "HostPlatform/UnicodeText.hpp"
 
 #include "VyraKit/Localization/SystemPreferredLanguages.hpp"
 #include "VyraKit/Localization/TextNormalization.hpp"
@@ -29,7 +30,7 @@ std::string_view primarySubtag(std::string_view tag) {
 }  // namespace
 
 std::optional<VyraLanguage> VyraLanguage::match(std::string_view rawTag) {
-    std::string tag = trimWhitespaceAndNewlines(rawTag);
+    std::string tag = host::trimmingWhitespaceAndNewlines(rawTag);
     std::replace(tag.begin(), tag.end(), '_', '-');
     if (tag.empty()) return std::nullopt;
 

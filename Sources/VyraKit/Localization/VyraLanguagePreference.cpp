@@ -1,5 +1,6 @@
 // The stored language preference, the language in effect and its changes.
 #include <any>
+#include "HostPlatform/UnicodeText.hpp"
 #include <atomic>
 #include <mutex>
 
@@ -78,7 +79,7 @@ void announce(VyraLanguage language) {
 
 std::string VyraLanguage::storedPreferenceCode() {
     const auto stored = host::UserDefaults::standard().string(std::string(defaultsKey));
-    std::string code = stored ? trimWhitespaceAndNewlines(*stored) : std::string();
+    std::string code = stored ? host::trimmingWhitespaceAndNewlines(*stored) : std::string();
     return code.empty() ? std::string(systemPreferenceCode) : code;
 }
 

@@ -1,4 +1,5 @@
 #include "VyraKit/System/VyraAppVersion.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 #include <fmt/format.h>
 
@@ -9,7 +10,7 @@ namespace {
 
 std::string infoText(const host::Bundle& bundle, std::string_view key, std::string_view fallback) {
     const auto value = bundle.infoString(key);
-    std::string text = value ? trimWhitespaceAndNewlines(*value) : std::string();
+    std::string text = value ? host::trimmingWhitespaceAndNewlines(*value) : std::string();
     return text.empty() ? std::string(fallback) : text;
 }
 

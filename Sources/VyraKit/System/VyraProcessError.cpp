@@ -1,4 +1,5 @@
 #include "VyraKit/System/VyraProcessError.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 #include <fmt/format.h>
 
@@ -37,7 +38,7 @@ std::string VyraProcessError::description(bool english) const {
                         fmt::format("Gerekli '{}' aracı bulunamadı.", text_));
         case Case::nonZeroExit: {
             // The tool's own words in every language; the fallback text exists only in English.
-            std::string trimmed = trimWhitespaceAndNewlines(text_);
+            std::string trimmed = host::trimmingWhitespaceAndNewlines(text_);
             if (trimmed.empty()) return fmt::format("Process exited with code {}.", code_);
             return trimmed;
         }

@@ -1,4 +1,5 @@
 #include "VyraKit/System/XdgAutostartLoginItem.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 #include <sstream>
 #include <stdexcept>
@@ -36,15 +37,15 @@ bool switchedOff(const std::string& entry) {
     std::istringstream lines(entry);
     bool inMainGroup = false;
     for (std::string line; std::getline(lines, line);) {
-        line = trimWhitespaceAndNewlines(line);
+        line = host::trimmingWhitespaceAndNewlines(line);
         if (line.starts_with('[')) {
             inMainGroup = line == "[Desktop Entry]";
             continue;
         }
         const auto equals = line.find('=');
         if (!inMainGroup || equals == std::string::npos) continue;
-        const auto key = trimWhitespaceAndNewlines(line.substr(0, equals));
-        const auto value = trimWhitespaceAndNewlines(line.substr(equals + 1));
+        const auto key = host::trimmingWhitespaceAndNewlines(line.substr(0, equals));
+        const auto value = host::trimmingWhitespaceAndNewlines(line.substr(equals + 1));
         if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false")) {
             return true;
         }

@@ -1,4 +1,5 @@
 #include "VyraKit/Utilities/VyraSemVer.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 #include <fmt/format.h>
 
@@ -39,7 +40,7 @@ VyraSemVer::VyraSemVer(std::int64_t major, std::int64_t minor, std::int64_t patc
       patch{std::max<std::int64_t>(patch, 0)} {}
 
 std::optional<VyraSemVer> VyraSemVer::parsing(std::string_view text) {
-    const std::string trimmed = trimWhitespaceAndNewlines(text);
+    const std::string trimmed = host::trimmingWhitespaceAndNewlines(text);
     std::string_view rest = trimmed;
     if (!rest.empty() && (rest.front() == 'v' || rest.front() == 'V')) rest.remove_prefix(1);
 

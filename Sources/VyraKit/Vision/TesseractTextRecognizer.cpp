@@ -1,4 +1,5 @@
 #include "VyraKit/Vision/TesseractTextRecognizer.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -22,7 +23,7 @@ constexpr int assumedResolution = 300;
 
 std::string lineText(const tesseract::ResultIterator& line) {
     std::unique_ptr<char[]> text(line.GetUTF8Text(tesseract::RIL_TEXTLINE));
-    return text ? trimWhitespaceAndNewlines(text.get()) : std::string();
+    return text ? host::trimmingWhitespaceAndNewlines(text.get()) : std::string();
 }
 
 // Tesseract goes on without any language after the first whose data it cannot load.
