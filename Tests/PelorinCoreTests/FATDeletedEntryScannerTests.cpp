@@ -11,7 +11,7 @@
 #include "HostPlatform/Iso8601.hpp"
 #include "PelorinCore/Engine/FATDeletedEntryScanner.hpp"
 #include "PelorinCore/Engine/LittleEndianWriter.hpp"
-#include "PelorinCore/Engine/Sha256Stream.hpp"
+#include "VyraKit/Utilities/VyraSha256Stream.hpp"
 #include "PelorinCore/Engine/SimulatedRawMedium.hpp"
 #include "PelorinCore/Engine/UTF16Text.hpp"
 #include "Support/TempDir.hpp"
@@ -28,7 +28,7 @@ using Entry = std::array<std::uint8_t, 32>;
 using Items = std::vector<RecoverableFileItem>;
 
 std::string digestOf(std::string_view bytes) {
-    pelorin::Sha256Stream digest;
+    vyra::VyraSha256Stream digest;
     digest.update(bytes.data(), bytes.size());
     return digest.hexDigest();
 }

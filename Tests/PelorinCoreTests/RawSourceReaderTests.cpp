@@ -9,7 +9,7 @@
 
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
-#include "PelorinCore/Engine/Sha256Stream.hpp"
+#include "VyraKit/Utilities/VyraSha256Stream.hpp"
 #include "PelorinCore/Engine/SimulatedRawMedium.hpp"
 #include "Support/TempDir.hpp"
 
@@ -30,7 +30,7 @@ std::vector<std::uint8_t> pattern(std::uint64_t offset, std::size_t count) {
 }
 
 std::string digestOf(const std::vector<std::uint8_t>& bytes) {
-    pelorin::Sha256Stream digest;
+    vyra::VyraSha256Stream digest;
     digest.update(bytes.data(), bytes.size());
     return digest.hexDigest();
 }

@@ -3,7 +3,7 @@
 
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
-#include "PelorinCore/Engine/Sha256Stream.hpp"
+#include "VyraKit/Utilities/VyraSha256Stream.hpp"
 
 namespace pelorin::RawSourceReader {
 namespace {
@@ -15,7 +15,7 @@ constexpr std::size_t chunkAlignment = 65'536;
 
 // Feeds up to `wanted` bytes at `offset` to the digest; returns how many arrived before the end of
 // the source or a read error.
-std::int64_t digestRange(Sha256Stream& digest, AlignedBuffer& chunk, int fd, std::uint64_t offset,
+std::int64_t digestRange(vyra::VyraSha256Stream& digest, AlignedBuffer& chunk, int fd, std::uint64_t offset,
                          std::int64_t wanted, std::int64_t block) {
     std::int64_t fed = 0;
     while (fed < wanted) {
@@ -33,7 +33,7 @@ std::int64_t digestRange(Sha256Stream& digest, AlignedBuffer& chunk, int fd, std
 std::string computeSHA256(int fd, std::uint64_t offset, std::int64_t length, std::int64_t maxBytes,
                           std::optional<std::int64_t> blockSizeHint) {
     const std::int64_t block = blockSizeHint ? *blockSizeHint : blockSize(fd);
-    Sha256Stream digest;
+    vyra::VyraSha256Stream digest;
     const std::int64_t wanted = std::min(length, maxBytes);
     if (wanted > 0) {
         AlignedBuffer chunk(readChunk, chunkAlignment);
@@ -45,7 +45,7 @@ std::string computeSHA256(int fd, std::uint64_t offset, std::int64_t length, std
 std::string computeSHA256(int fd, const std::vector<FileByteExtent>& extents, std::int64_t maxBytes,
                           std::optional<std::int64_t> blockSizeHint) {
     const std::int64_t block = blockSizeHint ? *blockSizeHint : blockSize(fd);
-    Sha256Stream digest;
+    vyra::VyraSha256Stream digest;
     std::int64_t budget = std::max<std::int64_t>(maxBytes, 0);
     AlignedBuffer chunk(readChunk, chunkAlignment);
     static const std::array<std::uint8_t, zeroChunk> zeros{};

@@ -1,8 +1,8 @@
 #include "VyraKit/Utilities/VyraChecksum.hpp"
+#include "VyraKit/Utilities/VyraSha256Stream.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,36 +30,6 @@ constexpr std::int64_t maxBufferSize = 16 * defaultChunkSize;
     throw fs::filesystem_error(what, file, std::error_code(error, std::generic_category()));
 }
 
-class Sha256 {
-public:
-    Sha256() : context_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) {
-        if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1) {
-            throw std::runtime_error("SHA-256 is not available");
-        }
-    }
-
-    void update(const void* bytes, std::size_t count) {
-        if (count > 0 && EVP_DigestUpdate(context_.get(), bytes, count) != 1) {
-            throw std::runtime_error("SHA-256 update failed");
-        }
-    }
-
-    std::string hexDigest() {
-        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-        unsigned int length = 0;
-        if (EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1) {
-            throw std::runtime_error("SHA-256 finish failed");
-        }
-        std::string hex;
-        hex.reserve(length * 2);
-        for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", digest[i]);
-        return hex;
-    }
-
-private:
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context_;
-};
-
 // Read-only descriptor, closed on every way out; a failure to close is of no interest to a reader.
 class InputFile {
 public:
@@ -72,7 +42,7 @@ public:
 
     // Feeds up to `limit` bytes (all that is left when absent) to the digest; stops early only at
     // the end of the file.
-    void feed(Sha256& digest, std::optional<std::int64_t> limit, std::int64_t bufferSize,
+    void feed(VyraSha256Stream& digest, std::optional<std::int64_t> limit, std::int64_t bufferSize,
               const std::function<void(std::int64_t)>& onChunk = {}) {
         std::vector<unsigned char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(
             limit ? std::min(*limit, bufferSize) : bufferSize, 1, maxBufferSize)));
@@ -107,7 +77,7 @@ private:
 
 std::string sha256(const fs::path& file, std::int64_t chunkSize, const std::function<void(std::int64_t)>& onChunk) {
     InputFile input(file);
-    Sha256 digest;
+    VyraSha256Stream digest;
     input.feed(digest, std::nullopt, chunkSize < 1 ? defaultChunkSize : chunkSize, onChunk);
     return digest.hexDigest();
 }
@@ -119,7 +89,7 @@ std::string partialFingerprint(const fs::path& file, std::int64_t sampleBytes) {
     const std::int64_t sample = std::max<std::int64_t>(sampleBytes, 0);
 
     InputFile input(file);
-    Sha256 digest;
+    VyraSha256Stream digest;
     std::array<unsigned char, 8> sizeBytes{};
     for (std::size_t i = 0; i < sizeBytes.size(); ++i) {
         sizeBytes[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(size) >> (8 * i));

@@ -1,5 +1,5 @@
 #pragma once
-// An incremental SHA-256 digest for bytes that arrive piece by piece from a raw source.
+// An incremental SHA-256 digest for bytes that arrive piece by piece (files, raw sources).
 
 #include <openssl/evp.h>
 
@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-namespace pelorin {
+namespace vyra {
 
-class Sha256Stream {
+class VyraSha256Stream {
 public:
-    Sha256Stream();
+    VyraSha256Stream();
     void update(const void* bytes, std::size_t count);
     // 64 lower-case hexadecimal characters. Call once.
     std::string hexDigest();
@@ -20,4 +20,4 @@ private:
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context_;
 };
 
-}  // namespace pelorin
+}  // namespace vyra
