@@ -37,6 +37,7 @@ packages=(
   libfftw3-dev
   libfreetype-dev
   fonts-dejavu-core
+  chromium
 )
 
 missing=()
