@@ -2,8 +2,10 @@
 // a ".json" file and as the Turkish HTML report for any other.
 
 #include <filesystem>
-#include <map>
+#include <string>
+#include <vector>
 
+#include "DrevonCLI/CommandInterruption.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
@@ -12,6 +14,19 @@
 #include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon::cli {
+namespace {
+
+// The JSON bundle for a ".json" path (in any case), else the Turkish HTML page.
+std::string reportContent(const std::filesystem::path& path, const std::vector<DriveDiagnosticReport>& reports) {
+    if (host::lowercased(path.extension().string()) == ".json") {
+        const auto json = DiskHealthReportBuilder::buildJSONData(reports, std::nullopt, std::nullopt, std::nullopt);
+        return std::string(json.begin(), json.end());
+    }
+    return DiskHealthReportBuilder::buildHTML(reports, std::nullopt, std::nullopt, std::nullopt, {}, {},
+                                              vyra::VyraLanguage::tr);
+}
+
+}  // namespace
 
 void DrevonCLI::runReport(const CommandArguments& args) {
     const auto out = args.value("--out");
@@ -20,14 +35,9 @@ void DrevonCLI::runReport(const CommandArguments& args) {
 
     const auto reports = inspectDrives();
     try {
-        if (host::lowercased(path.extension().string()) == ".json") {
-            host::writeFileAtomically(
-                path, DiskHealthReportBuilder::buildJSONData(reports, std::nullopt, std::nullopt, std::nullopt));
-        } else {
-            host::writeFileAtomically(path, DiskHealthReportBuilder::buildHTML(reports, std::nullopt, std::nullopt,
-                                                                               std::nullopt, {}, {},
-                                                                               vyra::VyraLanguage::tr));
-        }
+        const auto content = reportContent(path, reports);
+        // An interruption lets the write finish rather than leave a half-made temporary file.
+        CommandInterruption::whileCancellable([&] { host::writeFileAtomically(path, content); });
     } catch (const std::exception& error) {
         exitWithError("Report export error: ", error.what());
     }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "DrevonCLI/CommandInterruption.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
@@ -41,7 +42,9 @@ void printText(const std::vector<DriveDiagnosticReport>& reports, const DriveBas
 
 void DrevonCLI::runStatus(const CommandArguments& args) {
     const auto reports = inspectDrives(args.target());
-    const auto seeded = DriveBaselineStore().evaluateAndSeed(reports, std::chrono::system_clock::now());
+    // An interruption lets the store finish its write rather than leave a half-made temporary file.
+    const auto seeded = CommandInterruption::whileCancellable(
+        [&] { return DriveBaselineStore().evaluateAndSeed(reports, std::chrono::system_clock::now()); });
     const auto notes = DriveLabelStore().loadAll();
 
     if (args.hasFlag("--json")) {
