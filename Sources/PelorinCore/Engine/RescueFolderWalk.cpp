@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -20,11 +21,7 @@ constexpr std::array<std::string_view, 24> packageExtensions = {
 
 bool isPackageName(const std::filesystem::path& path) {
     const std::string extension = host::lowercased(paths::pathExtension(path.filename().string()));
-    if (extension.empty()) return false;
-    for (const auto known : packageExtensions) {
-        if (known == extension) return true;
-    }
-    return false;
+    return std::find(packageExtensions.begin(), packageExtensions.end(), extension) != packageExtensions.end();
 }
 
 }  // namespace
