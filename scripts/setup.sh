@@ -37,6 +37,9 @@ packages=(
   libfftw3-dev
   libfreetype-dev
   fonts-dejavu-core
+  libpoppler-cpp-dev
+  libexif-dev
+  libstb-dev
 )
 
 missing=()
