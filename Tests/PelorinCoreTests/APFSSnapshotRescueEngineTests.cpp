@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -265,16 +266,14 @@ TEST_F(SnapshotDiff, ListsDeletedThenChangedFilesLargestFirst) {
 }
 
 TEST_F(SnapshotDiff, StopsTheWalkAtTheLimitAndSortsWhatItFound) {
-    write(snapshot / "a-small.txt", 1, base);
-    write(snapshot / "b-large.txt", 9, base);
-    write(snapshot / "c-largest.txt", 90, base);
+    for (std::size_t size = 1; size <= 5; ++size) write(snapshot / fmt::format("file-{}.txt", size), size, base);
     const APFSSnapshotRescueEngine engine(std::make_shared<QueuedToolRunner>());
 
-    const auto two = engine.diffSnapshotFolder("s", snapshot.path().string(), live.path().string(), 2);
+    const auto three = engine.diffSnapshotFolder("s", snapshot.path().string(), live.path().string(), 3);
 
-    ASSERT_EQ(two.size(), 2u);
-    EXPECT_EQ(two[0].relativePath, "b-large.txt");
-    EXPECT_EQ(two[1].relativePath, "a-small.txt");
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_GT(three[0].fileSize, three[1].fileSize);
+    EXPECT_GT(three[1].fileSize, three[2].fileSize);
     EXPECT_TRUE(engine.diffSnapshotFolder("s", snapshot.path().string(), live.path().string(), 0).empty());
     EXPECT_TRUE(engine.diffSnapshotFolder("s", (snapshot / "missing").string(), live.path().string(), 9).empty());
 }

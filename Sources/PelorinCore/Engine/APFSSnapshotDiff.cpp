@@ -4,7 +4,7 @@
 #include "HostPlatform/Uuid.hpp"
 #include "PelorinCore/Engine/APFSSnapshotRescueEngine.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
-#include "PelorinCore/Engine/FileTreeWalk.hpp"
+#include "PelorinCore/Engine/RescueFolderWalk.hpp"
 #include "PelorinCore/Engine/StandardizedPath.hpp"
 
 namespace pelorin {
@@ -13,8 +13,12 @@ namespace {
 // Copies keep their dates only to within the resolution of the file system they went through.
 constexpr std::chrono::duration<double> kDateTolerance{2.0};
 
-bool differs(const FileTreeEntry& snapshotCopy, const FileTreeEntry& live) {
-    if (snapshotCopy.size != live.size) return true;
+std::int64_t regularFileSize(const RescueFolderEntry& entry) {
+    return entry.isRegularFile ? std::max<std::int64_t>(entry.size.value_or(0), 0) : 0;
+}
+
+bool differs(const RescueFolderEntry& snapshotCopy, const RescueFolderEntry& live) {
+    if (regularFileSize(snapshotCopy) != regularFileSize(live)) return true;
     if (!snapshotCopy.modifiedAt || !live.modifiedAt) return false;
     const auto apart = *snapshotCopy.modifiedAt > *live.modifiedAt ? *snapshotCopy.modifiedAt - *live.modifiedAt
                                                                     : *live.modifiedAt - *snapshotCopy.modifiedAt;
@@ -40,23 +44,26 @@ std::vector<SnapshotDiffEntry> APFSSnapshotRescueEngine::diffSnapshotFolder(cons
     const auto prefix = snapshotRoot.ends_with('/') ? snapshotRoot : snapshotRoot + "/";
 
     std::vector<SnapshotDiffEntry> entries;
-    walkFileTree(snapshotRoot, [&](const FileTreeEntry& item) {
-        if (static_cast<std::int64_t>(entries.size()) >= maxEntries) return FileTreeStep::stop;
-        if (item.kind != FileTreeEntry::Kind::regularFile) return FileTreeStep::proceed;
+    walkRescueFolder(snapshotRoot, [&](const RescueFolderEntry& item) {
+        if (static_cast<std::int64_t>(entries.size()) >= maxEntries) return RescueWalkStep::stop;
+        if (!item.valuesRead || !item.isRegularFile) return RescueWalkStep::proceed;
         const auto itemPath = paths::standardized(item.path.string());
-        if (!itemPath.starts_with(prefix)) return FileTreeStep::proceed;
+        if (!itemPath.starts_with(prefix)) return RescueWalkStep::proceed;
         const auto relativePath = itemPath.substr(prefix.size());
         const auto livePath = (std::filesystem::path(liveRoot) / relativePath).string();
 
+        // Whether a file lies at the live path is asked through links, as opening it would.
         SnapshotDiffEntry::DiffStatus status = SnapshotDiffEntry::DiffStatus::deletedFromLive;
-        if (const auto live = readFileTreeEntry(livePath, /*followSymbolicLink=*/true)) {
-            if (!differs(item, *live)) return FileTreeStep::proceed;
+        std::error_code error;
+        if (const auto liveTarget = std::filesystem::canonical(livePath, error); !error) {
+            const auto live = rescueFolderEntry(liveTarget);
+            if (!live.valuesRead || !differs(item, live)) return RescueWalkStep::proceed;
             status = SnapshotDiffEntry::DiffStatus::modifiedInLive;
         }
-        entries.emplace_back(host::Uuid::random(), snapshotID, relativePath, itemPath, livePath, item.size,
-                             item.modifiedAt, status,
-                             FileSignatureCatalog::category(paths::pathExtension(item.name)));
-        return FileTreeStep::proceed;
+        entries.emplace_back(host::Uuid::random(), snapshotID, relativePath, itemPath, livePath,
+                             regularFileSize(item), item.modifiedAt, status,
+                             FileSignatureCatalog::category(paths::pathExtension(item.path.filename().string())));
+        return RescueWalkStep::proceed;
     });
     sortByImportance(entries);
     return entries;
