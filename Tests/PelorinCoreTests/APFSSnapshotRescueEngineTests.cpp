@@ -59,12 +59,12 @@ TEST(APFSSnapshotListing, ParsesNamesStampsAndKindsNewestFirst) {
         "/Volumes/Work");
 
     ASSERT_EQ(snapshots.size(), 2u);
-    EXPECT_EQ(snapshots[0], (APFSSnapshotInfo{"com.apple.TimeMachine.2024-05-01-101530.local", "/Volumes/Work",
-                                              "2024-05-01-101530", at("2024-05-01T10:15:30Z"),
-                                              "Time Machine Local APFS"}));
-    EXPECT_EQ(snapshots[1], (APFSSnapshotInfo{"com.apple.os.update-MSUPrepareUpdate", "/Volumes/Work",
-                                              "com.apple.os.update-MSUPrepareUpdate", std::nullopt,
-                                              "macOS Update Snapshot"}));
+    EXPECT_EQ(snapshots[0],
+              (APFSSnapshotInfo{"com.apple.TimeMachine.2024-05-01-101530.local", "/Volumes/Work", "2024-05-01-101530",
+                                at("2024-05-01T10:15:30Z"), "Time Machine Local APFS"}));
+    EXPECT_EQ(snapshots[1],
+              (APFSSnapshotInfo{"com.apple.os.update-MSUPrepareUpdate", "/Volumes/Work",
+                                "com.apple.os.update-MSUPrepareUpdate", std::nullopt, "macOS Update Snapshot"}));
 }
 
 TEST(APFSSnapshotListing, TakesNamesFromOddLinesAndKeepsTheOrderOfEqualDates) {
@@ -126,7 +126,9 @@ TEST(APFSSnapshotListing, ListsNothingWhenTheToolIsMissingFailsOrThePathIsGone) 
 // Runs the shell lines with every command replaced by one that prints its arguments, one a line.
 std::string argumentsSeenByTheShell(std::string script) {
     for (const std::string command : {"mkdir -p", "/sbin/mount_apfs", "/sbin/umount"}) {
-        if (const auto at = script.find(command); at != std::string::npos) script.replace(at, command.size(), "printf '%s\\n'");
+        if (const auto at = script.find(command); at != std::string::npos) {
+            script.replace(at, command.size(), "printf '%s\\n'");
+        }
     }
     return vyra::VyraProcessRunner::run("/bin/sh", {"-c", script}).stdoutString();
 }
@@ -177,9 +179,10 @@ TEST(APFSSnapshotMount, ReportsAFailedOrRefusedMountWithTheToolsErrorText) {
         std::string stderrText;
         std::string expected;
     };
-    for (const auto& c : std::vector<Case>{{"", "Snapshot mount cancelled or failed."},
-                                           {" \n", "Snapshot mount cancelled or failed."},
-                                           {"  execution error: User canceled. (-128)\n", "execution error: User canceled. (-128)"}}) {
+    for (const auto& c :
+         std::vector<Case>{{"", "Snapshot mount cancelled or failed."},
+                           {" \n", "Snapshot mount cancelled or failed."},
+                           {"  execution error: User canceled. (-128)\n", "execution error: User canceled. (-128)"}}) {
         const auto runner = std::make_shared<QueuedToolRunner>();
         runner->answer(1, "", c.stderrText);
         try {

@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 using namespace pelorin;
 using namespace std::chrono_literals;
 
-const std::set<RescueFileCategory> everyCategory = {
-    RescueFileCategory::photo,    RescueFileCategory::rawPhoto, RescueFileCategory::video,
-    RescueFileCategory::audio,    RescueFileCategory::document, RescueFileCategory::archive,
-    RescueFileCategory::database, RescueFileCategory::other};
+const std::set<RescueFileCategory> everyCategory = {RescueFileCategory::photo,    RescueFileCategory::rawPhoto,
+                                                    RescueFileCategory::video,    RescueFileCategory::audio,
+                                                    RescueFileCategory::document, RescueFileCategory::archive,
+                                                    RescueFileCategory::database, RescueFileCategory::other};
 
 class ListedVersions final : public DocumentVersionSource {
 public:
@@ -69,9 +69,10 @@ protected:
         progress_.clear();
         called_.clear();
         return FolderRescueScanner(locations_, versions_, clock_)
-            .scanWithReport(path.string(), options, categories, cancel,
-                            [&](const RecoverableFileItem& item) { called_.push_back(item.displayName); },
-                            [&](const CarveScanProgress& report) { progress_.push_back(report); });
+            .scanWithReport(
+                path.string(), options, categories, cancel,
+                [&](const RecoverableFileItem& item) { called_.push_back(item.displayName); },
+                [&](const CarveScanProgress& report) { progress_.push_back(report); });
     }
     static std::vector<std::pair<std::string, std::string>> namesAndNotes(const FolderScanResult& result) {
         std::vector<std::pair<std::string, std::string>> out;
@@ -210,8 +211,8 @@ TEST_F(FolderRescueScannerTest, LeavesOutCategoriesThatAreNotWanted) {
     file(folder() / "report.docx");
     file(folder() / "photo.jpg", std::string(40, 'z'));
 
-    const auto result = scan(folder(), only([](auto& o) { o.includeRegularFiles = true; }),
-                             {RescueFileCategory::photo});
+    const auto result =
+        scan(folder(), only([](auto& o) { o.includeRegularFiles = true; }), {RescueFileCategory::photo});
 
     ASSERT_EQ(result.items.size(), 1u);
     EXPECT_EQ(result.items[0].displayName, "photo.jpg");
@@ -246,8 +247,8 @@ TEST_F(FolderRescueScannerTest, AddsTrashItemsOfTheFoldersVolumeOrUser) {
 
 TEST_F(FolderRescueScannerTest, FindsEditorHistoryOfFilesInTheFolder) {
     const auto history = locations_.applicationSupport / "Code/User/History/a1b2";
-    file(history / "entries.json",
-         R"({"resource":"file://)" + (folder() / "gone.swift").string() + R"(","entries":[{"id":"c1","timestamp":3000}]})");
+    file(history / "entries.json", R"({"resource":"file://)" + (folder() / "gone.swift").string() +
+                                       R"(","entries":[{"id":"c1","timestamp":3000}]})");
     file(history / "c1", "let x = 1");
 
     const auto result = scan(folder(), only([](auto& o) { o.includeEditorLocalHistory = true; }));
@@ -321,7 +322,8 @@ TEST_F(FolderRescueScannerTest, ACancelKeepsWhatWasFoundAndSkipsTheLaterPhases) 
     EXPECT_EQ(result.items.size(), 1u);
     EXPECT_EQ(result.report.filesInspected, 1);
     EXPECT_EQ(result.report.trashAndAutoSaveFound, 0);
-    EXPECT_EQ(phases, (std::vector<std::string>{"Scanning folder: Projects\u2026", "Folder scan stopped (results kept)"}));
+    EXPECT_EQ(phases,
+              (std::vector<std::string>{"Scanning folder: Projects\u2026", "Folder scan stopped (results kept)"}));
 }
 
 }  // namespace

@@ -29,11 +29,12 @@ constexpr std::array<std::string_view, 9> kSkippedDirectoryNames = {
     ".git", ".svn", ".hg", "node_modules", ".build", "DerivedData", ".Spotlight-V100", ".fseventsd", ".TemporaryItems"};
 constexpr std::array<std::string_view, 4> kIgnoredSystemFilenames = {".DS_Store", ".localized", ".CFUserTextEncoding",
                                                                      ".com.apple.timemachine.donotpresent"};
-constexpr std::array<std::string_view, 14> kTempBackupExtensions = {
-    "tmp", "temp", "bak", "backup", "old", "orig", "swp", "swo", "autosave", "part", "crdownload", "download", "wbk", "asd"};
+constexpr std::array<std::string_view, 14> kTempBackupExtensions = {"tmp",        "temp",     "bak", "backup",   "old",
+                                                                    "orig",       "swp",      "swo", "autosave", "part",
+                                                                    "crdownload", "download", "wbk", "asd"};
 constexpr std::array<std::string_view, 25> kVersionedDocumentExtensions = {
-    "pages", "numbers", "key", "rtf",  "rtfd",   "txt",    "md",       "pdf",     "docx",  "xlsx",  "pptx", "doc", "xls",
-    "ppt",   "png",     "jpg", "jpeg", "heic",   "psd",    "sketch",   "afdesign", "afphoto", "swift", "json", "csv"};
+    "pages", "numbers", "key", "rtf",  "rtfd", "txt", "md",     "pdf",      "docx",    "xlsx",  "pptx", "doc", "xls",
+    "ppt",   "png",     "jpg", "jpeg", "heic", "psd", "sketch", "afdesign", "afphoto", "swift", "json", "csv"};
 
 constexpr std::int64_t kFilesPerReport = 25;
 constexpr double kFilesForFullWalk = 800;
@@ -132,16 +133,22 @@ void walkFolder(ScanContext& scan, const std::string& folder) {
 
         ++scan.report.filesInspected;
         scan.session.countInspectedBytes(*entry.size);
-        WalkedFile file{paths::standardized(entry.path.string()), name, host::lowercased(paths::pathExtension(name)),
-                        {}, *entry.size, entry.modifiedAt};
-        file.relativePath = file.path.starts_with(scan.rootPrefix) ? file.path.substr(scan.rootPrefix.size()) : name;
+        const auto path = paths::standardized(entry.path.string());
+        const WalkedFile file{
+            .path = path,
+            .name = name,
+            .extensionLower = host::lowercased(paths::pathExtension(name)),
+            .relativePath = path.starts_with(scan.rootPrefix) ? path.substr(scan.rootPrefix.size()) : name,
+            .size = *entry.size,
+            .modifiedAt = entry.modifiedAt,
+        };
         inspectFile(scan, file);
 
         if (scan.report.filesInspected % kFilesPerReport == 0) {
             const auto count = std::to_string(scan.report.filesInspected);
             scan.session.reportProgress(
-                text("Scanning " + scan.folderName + " (" + count + " files)\u2026",
-                     scan.folderName + " taran\u0131yor (" + count + " dosya)\u2026"),
+                text("Scanning " + scan.folderName + " (" + count + " files)…",
+                     scan.folderName + " taranıyor (" + count + " dosya)…"),
                 std::min(static_cast<double>(scan.report.filesInspected) / kFilesForFullWalk + kWalkFractionStart,
                          kWalkFractionEnd),
                 /*force=*/false);
@@ -182,24 +189,31 @@ FolderScanResult FolderRescueScanner::scanWithReport(const std::string& folderPa
     report.folderPath = folder;
     report.folderPermissionBlocked = readingIsRefused(folder);
     FolderScanSession session(options.maxItems, enabledCategories, *clock_, onItemFound, onProgress);
-    ScanContext scan{options, shouldCancel, *versions_, session, report, fs::path(folder).filename().string(),
-                     folder.ends_with('/') ? folder : folder + "/"};
+    ScanContext scan{
+        .options = options,
+        .shouldCancel = shouldCancel,
+        .versions = *versions_,
+        .session = session,
+        .report = report,
+        .folderName = fs::path(folder).filename().string(),
+        .rootPrefix = folder.ends_with('/') ? folder : folder + "/",
+    };
 
     session.reportStart(
-        text("Scanning folder: " + scan.folderName + "\u2026", "Klas\u00F6r taran\u0131yor: " + scan.folderName + "\u2026"));
+        text("Scanning folder: " + scan.folderName + "…", "Klasör taranıyor: " + scan.folderName + "…"));
     if (!report.folderPermissionBlocked) walkFolder(scan, folder);
 
     if (!scan.cancelled() && options.includeEditorLocalHistory && !session.isFull()) {
-        session.reportProgress(text("Checking editor Local History for folder\u2026",
-                                    "Klas\u00F6r i\u00E7in edit\u00F6r yerel ge\u00E7mi\u015Fi kontrol ediliyor\u2026"),
-                               kEditorPhaseFraction, /*force=*/true);
+        session.reportProgress(
+            text("Checking editor Local History for folder…", "Klasör için editör yerel geçmişi kontrol ediliyor…"),
+            kEditorPhaseFraction, /*force=*/true);
         addFound(scan, EditorLocalHistory::scan(locations_.applicationSupport, folder, session.roomLeft()),
                  report.editorHistoryFound);
     }
     if (!scan.cancelled() && options.includeTrashAndAutoSave && !session.isFull()) {
-        session.reportProgress(text("Checking volume Trash & AutoSave caches\u2026",
-                                    "Disk \u00C7\u00F6p Kutusu ve oto-kay\u0131t \u00F6nbellekleri taran\u0131yor\u2026"),
-                               kTrashPhaseFraction, /*force=*/true);
+        session.reportProgress(
+            text("Checking volume Trash & AutoSave caches…", "Disk Çöp Kutusu ve oto-kayıt önbellekleri taranıyor…"),
+            kTrashPhaseFraction, /*force=*/true);
         report.trashBlockedByFullDiskAccess =
             paths::isSameOrInside(folder, paths::standardized(locations_.home.string())) &&
             !FastDiskDiscoveryService::hasFullDiskAccess();
@@ -209,10 +223,9 @@ FolderScanResult FolderRescueScanner::scanWithReport(const std::string& folderPa
 
     const auto count = std::to_string(report.filesInspected);
     session.reportEnd(scan.cancelled()
-                          ? text("Folder scan stopped (results kept)",
-                                 "Klas\u00F6r taramas\u0131 durduruldu (bulgular korundu)")
+                          ? text("Folder scan stopped (results kept)", "Klasör taraması durduruldu (bulgular korundu)")
                           : text("Folder scan complete (" + count + " files inspected)",
-                                 "Klas\u00F6r taramas\u0131 tamamland\u0131 (" + count + " dosya incelendi)"));
+                                 "Klasör taraması tamamlandı (" + count + " dosya incelendi)"));
     report.elapsedSeconds = session.elapsedSeconds();
     report.totalItemsFound = session.itemCount();
     return FolderScanResult{session.takeSortedItems(), std::move(report)};

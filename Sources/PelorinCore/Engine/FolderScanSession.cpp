@@ -65,9 +65,9 @@ void FolderScanSession::reportProgress(const std::string& phase, double complete
     markScanned(cellsFor(completedFraction));
     const double known = bytes_ < 2 ? 1.0 : static_cast<double>(bytes_);
     const double estimate = known / std::max(completedFraction, kSmallestFraction);
-    const std::uint64_t estimated =
-        estimate >= static_cast<double>(std::numeric_limits<std::uint64_t>::max()) ? std::numeric_limits<std::uint64_t>::max()
-                                                                                    : static_cast<std::uint64_t>(estimate);
+    const std::uint64_t estimated = estimate >= static_cast<double>(std::numeric_limits<std::uint64_t>::max())
+                                        ? std::numeric_limits<std::uint64_t>::max()
+                                        : static_cast<std::uint64_t>(estimate);
     const std::uint64_t total = std::max({bytes_, estimated, std::uint64_t{1}});
     send(phase, completedFraction >= 1 ? total : bytes_, total);
 }

@@ -25,7 +25,8 @@ std::optional<std::string> CarvedFileMetadata::summaryLine() const {
     if (!archiveEntries.empty()) parts.push_back(fmt::format("{} entries", archiveEntries.size()));
     if (!sqliteTables.empty()) {
         const auto shown = std::min(sqliteTables.size(), kTablesShown);
-        const std::vector<std::string> first(sqliteTables.begin(), sqliteTables.begin() + static_cast<std::ptrdiff_t>(shown));
+        const std::vector<std::string> first(sqliteTables.begin(),
+                                             sqliteTables.begin() + static_cast<std::ptrdiff_t>(shown));
         parts.push_back(fmt::format("Tables: {}", fmt::join(first, ", ")));
     }
     if (parts.empty()) return std::nullopt;
