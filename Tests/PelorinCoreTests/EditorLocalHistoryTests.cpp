@@ -33,7 +33,8 @@ protected:
         for (const auto& copy : copies) testsupport::writeFile(at / copy, copy == "empty" ? "" : "copy of " + copy);
         return at;
     }
-    std::string manifest(const std::string& resource, const std::vector<pelorin::EditorHistoryManifest::Entry>& entries) {
+    std::string manifest(const std::string& resource,
+                         const std::vector<pelorin::EditorHistoryManifest::Entry>& entries) {
         return host::encodeJson(pelorin::EditorHistoryManifest{resource, entries});
     }
 
@@ -45,9 +46,9 @@ protected:
 };
 
 TEST_F(EditorLocalHistoryTest, ADeletedFileGivesItsNewestCopy) {
-    const auto at = history("Code", "a1", manifest(url(project() / "src/Main.Swift"), {{"old.swift", 1000.0},
-                                                                                      {"new.swift", 3000.0},
-                                                                                      {"undated.swift", std::nullopt}}),
+    const auto at = history("Code", "a1",
+                            manifest(url(project() / "src/Main.Swift"),
+                                     {{"old.swift", 1000.0}, {"new.swift", 3000.0}, {"undated.swift", std::nullopt}}),
                             {"old.swift", "new.swift", "undated.swift"});
 
     const auto items = scan();
@@ -102,7 +103,8 @@ TEST_F(EditorLocalHistoryTest, HistoriesThatGiveNoItem) {
         {"newest copy missing", manifest(inside, {{"old", 1.0}, {"gone", 2.0}}), {"old"}},
         {"empty copy", R"({"resource":")" + inside + R"(","entries":[{"id":"empty"}]})", {"empty"}},
         {"entry without id", R"({"resource":")" + inside + R"(","entries":[{"timestamp":5}]})", {"x"}},
-        {"timestamp of the wrong type", R"({"resource":")" + inside + R"(","entries":[{"id":"x","timestamp":"5"}]})",
+        {"timestamp of the wrong type",
+         R"({"resource":")" + inside + R"(","entries":[{"id":"x","timestamp":"5"}]})",
          {"x"}},
         {"no entries", R"({"resource":")" + inside + R"("})", {}},
         {"no resource", R"({"entries":[{"id":"x"}]})", {"x"}},

@@ -69,14 +69,16 @@ protected:
     std::string image() const { return path("out/disk.img"); }
     std::string mapPath() const { return image() + ".pelorin.map.json"; }
 
-    ForensicImageMap clone(const std::string& from, std::int64_t fast, std::int64_t retry,
-                           std::function<bool()> cancel = [] { return false; }) {
+    ForensicImageMap clone(
+        const std::string& from, std::int64_t fast, std::int64_t retry,
+        std::function<bool()> cancel = [] { return false; }) {
         return engine_.cloneImage(from, std::nullopt, image(), fast, retry, false, cancel,
                                   [this](const ForensicCloneProgress& p) { reports_.push_back(p); });
     }
     ForensicImageMap resume(const std::string& map) {
-        return engine_.resumeBadBlocks(map, std::nullopt, 4096, [] { return false; },
-                                       [this](const ForensicCloneProgress& p) { reports_.push_back(p); });
+        return engine_.resumeBadBlocks(
+            map, std::nullopt, 4096, [] { return false; },
+            [this](const ForensicCloneProgress& p) { reports_.push_back(p); });
     }
 
     testsupport::TempDir dir_{"pelorin-forensic"};
@@ -266,8 +268,16 @@ TEST_F(ForensicImageEngineTest, AMapThatCannotBeTrustedIsRefusedBeforeAnythingIs
         bool invalidMap;  // else refused as a destination
     };
     const std::vector<Case> cases = {
-        {"range past the end", [](ForensicImageMap& m) { m.badRanges = {{60 * KiB, 8 * KiB}}; }, true},
-        {"range end overflows", [](ForensicImageMap& m) { m.badRanges = {{8 * KiB, ~std::uint64_t{0}}}; }, true},
+        {"range past the end",
+         [](ForensicImageMap& m) {
+             m.badRanges = {{60 * KiB, 8 * KiB}};
+         },
+         true},
+        {"range end overflows",
+         [](ForensicImageMap& m) {
+             m.badRanges = {{8 * KiB, ~std::uint64_t{0}}};
+         },
+         true},
         {"image of another size", [&](ForensicImageMap& m) { m.outputImagePath = path("out/short.img"); }, true},
         {"image through a link", [&](ForensicImageMap& m) { m.outputImagePath = path("out/link.img"); }, false},
         {"image is the source", [&](ForensicImageMap& m) { m.outputImagePath = from; }, false},

@@ -62,8 +62,8 @@ TEST_F(QuickScavengerTest, NothingToScavengeGivesNothing) { EXPECT_TRUE(scavenge
 TEST_F(QuickScavengerTest, RootsAreTheFixedFoldersThenWhatTheSharedFoldersHoldNow) {
     fs::create_directories(dir_ / "home/Library/Application Support/Adobe/Adobe Photoshop 2025/AutoRecover");
     fs::create_directories(dir_ / "home/Library/Application Support/Adobe/Adobe Premiere Pro 25/AutoSave");
-    fs::create_directories(
-        dir_ / "home/Library/Application Support/Adobe/Adobe Premiere Pro 25/Adobe Premiere Pro Auto-Save");
+    fs::create_directories(dir_ /
+                           "home/Library/Application Support/Adobe/Adobe Premiere Pro 25/Adobe Premiere Pro Auto-Save");
     fs::create_directories(dir_ / "home/Library/Application Support/Adobe/CoreSync/AutoRecover");
     file("tmp/scene.blend");
     file("tmp/scene.blend1");

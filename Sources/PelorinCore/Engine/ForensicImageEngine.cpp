@@ -51,6 +51,13 @@ Source openSource(const std::string& path, std::optional<std::int32_t> given) {
     return source;
 }
 
+// Raw disks are named by their device nodes; anything else is read as a disk image.
+bool isImageFile(const std::string& sourcePath) { return !sourcePath.starts_with("/dev/"); }
+
+std::filesystem::path folderOf(const std::string& imagePath) {
+    return std::filesystem::path(paths::standardized(imagePath)).parent_path();
+}
+
 std::optional<std::string> hashImage(const std::string& imagePath) {
     try {
         return vyra::VyraChecksum::sha256(imagePath, imageHashChunk);
@@ -79,9 +86,8 @@ struct FastPassOutcome {
 // Copies the source chunk by chunk; an unreadable chunk becomes zeros and a bad range. A short read
 // carries on right behind the bytes it delivered.
 FastPassOutcome copyFastPass(const Source& source, std::uint64_t size, std::uint64_t chunk,
-                             const ForensicImageFile& image, const host::Clock& clock,
-                             host::Clock::MonotonicTime start, const std::function<bool()>& shouldCancel,
-                             const ProgressHandler& onProgress) {
+                             const ForensicImageFile& image, const host::Clock& clock, host::Clock::MonotonicTime start,
+                             const std::function<bool()>& shouldCancel, const ProgressHandler& onProgress) {
     FastPassOutcome outcome;
     const auto alignment = static_cast<std::size_t>(std::max<std::int64_t>(source.blockSize, 4096));
     AlignedBuffer buffer(chunk, alignment);
@@ -94,9 +100,8 @@ FastPassOutcome copyFastPass(const Source& source, std::uint64_t size, std::uint
     for (std::uint64_t offset = 0; offset < size;) {
         if (shouldCancel && shouldCancel()) throw FileCarvingError(FileCarvingError::Cancelled{});
         const std::uint64_t count = std::min(chunk, size - offset);
-        const std::int64_t n = RawSourceReader::preadAligned(source.fd, buffer.data(),
-                                                             static_cast<std::int64_t>(count), offset,
-                                                             source.blockSize);
+        const std::int64_t n = RawSourceReader::preadAligned(source.fd, buffer.data(), static_cast<std::int64_t>(count),
+                                                             offset, source.blockSize);
         if (n > 0) {
             image.write(buffer.data(), static_cast<std::size_t>(n), offset);
             if (outcome.badRanges.empty()) digest.update(buffer.data(), static_cast<std::size_t>(n));
@@ -124,6 +129,21 @@ FastPassOutcome copyFastPass(const Source& source, std::uint64_t size, std::uint
     return outcome;
 }
 
+ForensicSalvageRun salvageRun(const Source& source, std::int64_t retryBlockSize, std::uint64_t totalBytes,
+                              const host::Clock& clock, host::Clock::MonotonicTime rateStart,
+                              const ForensicImageFile& image, const std::function<bool()>& shouldCancel,
+                              const ProgressHandler& onProgress) {
+    return {.sourceFD = source.fd,
+            .blockSize = source.blockSize,
+            .pieceSize = forensicSalvagePieceSize(retryBlockSize, source.blockSize),
+            .totalBytes = totalBytes,
+            .rateStart = rateStart,
+            .clock = &clock,
+            .image = &image,
+            .shouldCancel = shouldCancel,
+            .onProgress = onProgress};
+}
+
 }  // namespace
 
 ForensicImageEngine::ForensicImageEngine() : ForensicImageEngine(host::SystemClock::shared()) {}
@@ -135,9 +155,8 @@ ForensicImageMap ForensicImageEngine::cloneImage(const std::string& sourcePath, 
                                                  std::int64_t retryBlockSize, bool enforceSameVolumeGuard,
                                                  const std::function<bool()>& shouldCancel,
                                                  const ProgressHandler& onProgress) const {
-    const std::filesystem::path imageFolder = std::filesystem::path(paths::standardized(outputImagePath)).parent_path();
-    RecoverySafetyGuard::validate(sourcePath, imageFolder.string(), !sourcePath.starts_with("/dev/"),
-                                  enforceSameVolumeGuard);
+    const std::filesystem::path imageFolder = folderOf(outputImagePath);
+    RecoverySafetyGuard::validate(sourcePath, imageFolder.string(), isImageFile(sourcePath), enforceSameVolumeGuard);
 
     const Source source = openSource(sourcePath, sourceFD);
     const std::uint64_t size = RawSourceReader::measureByteSize(source.fd);
@@ -153,10 +172,9 @@ ForensicImageMap ForensicImageEngine::cloneImage(const std::string& sourcePath, 
 
     ForensicSalvageOutcome salvage{fast.rescuedBytes, {}};
     if (!fast.badRanges.empty()) {
-        const ForensicSalvageRun run{source.fd,   source.blockSize, forensicSalvagePieceSize(retryBlockSize, source.blockSize),
-                                     size,        start,            clock_,
-                                     &image,      shouldCancel,     onProgress};
-        salvage = salvageBadRanges(run, fast.badRanges, fast.rescuedBytes);
+        salvage =
+            salvageBadRanges(salvageRun(source, retryBlockSize, size, *clock_, start, image, shouldCancel, onProgress),
+                             fast.badRanges, fast.rescuedBytes);
     }
     image.flush();
 
@@ -175,24 +193,23 @@ ForensicImageMap ForensicImageEngine::cloneImage(const std::string& sourcePath, 
 }
 
 ForensicImageMap ForensicImageEngine::resumeBadBlocks(const std::string& fromMapPath,
-                                                      std::optional<std::int32_t> sourceFD,
-                                                      std::int64_t retryBlockSize,
+                                                      std::optional<std::int32_t> sourceFD, std::int64_t retryBlockSize,
                                                       const std::function<bool()>& shouldCancel,
                                                       const ProgressHandler& onProgress) const {
     ForensicImageMap map = ForensicMapFile::read(fromMapPath);
     if (map.badRanges.empty()) return map;
 
-    const std::filesystem::path imageFolder =
-        std::filesystem::path(paths::standardized(map.outputImagePath)).parent_path();
-    RecoverySafetyGuard::validate(map.sourcePath, imageFolder.string(), !map.sourcePath.starts_with("/dev/"), true);
+    // The map names the image and its source; both are checked as if a new copy were made there.
+    RecoverySafetyGuard::validate(map.sourcePath, folderOf(map.outputImagePath).string(), isImageFile(map.sourcePath),
+                                  true);
 
     const Source source = openSource(map.sourcePath, sourceFD);
     const auto image =
         ForensicImageFile::openForResume(map.outputImagePath, source.fd, map.sourcePath, map.totalBytes, fromMapPath);
 
-    const ForensicSalvageRun run{source.fd, source.blockSize, forensicSalvagePieceSize(retryBlockSize, source.blockSize),
-                                 map.totalBytes, clock_->now(), clock_, &image, shouldCancel, onProgress};
-    auto salvage = salvageBadRanges(run, map.badRanges, map.rescuedBytes);
+    auto salvage = salvageBadRanges(
+        salvageRun(source, retryBlockSize, map.totalBytes, *clock_, clock_->now(), image, shouldCancel, onProgress),
+        map.badRanges, map.rescuedBytes);
     image.flush();
 
     map.rescuedBytes = salvage.rescuedBytes;

@@ -45,9 +45,8 @@ ForensicImageFile ForensicImageFile::createForCopy(const std::string& path, int 
     return ForensicImageFile(std::move(fd), path);
 }
 
-ForensicImageFile ForensicImageFile::openForResume(const std::string& path, int sourceFD,
-                                                   const std::string& sourcePath, std::uint64_t expectedSize,
-                                                   const std::string& mapPath) {
+ForensicImageFile ForensicImageFile::openForResume(const std::string& path, int sourceFD, const std::string& sourcePath,
+                                                   std::uint64_t expectedSize, const std::string& mapPath) {
     struct stat info {};
     auto fd = openImage(path, 0, sourceFD, sourcePath, info);
     if (!S_ISREG(info.st_mode) || info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) != expectedSize) {

@@ -14,8 +14,8 @@ namespace pelorin {
 namespace {
 
 std::string passLabel() {
-    return vyra::vyraText("Pass 2: Fine 4 KiB Bad-Sector Salvage", "2. Geçiş: 4 KiB Bozuk Sektör Kurtarma", std::nullopt,
-                          vyra::VyraLanguage::current());
+    return vyra::vyraText("Pass 2: Fine 4 KiB Bad-Sector Salvage", "2. Geçiş: 4 KiB Bozuk Sektör Kurtarma",
+                          std::nullopt, vyra::VyraLanguage::current());
 }
 
 }  // namespace
@@ -51,9 +51,8 @@ ForensicSalvageOutcome salvageBadRanges(const ForensicSalvageRun& run, const std
         for (std::uint64_t position = range.offset; position < end;) {
             if (run.shouldCancel && run.shouldCancel()) throw FileCarvingError(FileCarvingError::Cancelled{});
             const std::uint64_t count = std::min(run.pieceSize, end - position);
-            const std::int64_t n = RawSourceReader::preadAligned(run.sourceFD, buffer.data(),
-                                                                 static_cast<std::int64_t>(count), position,
-                                                                 run.blockSize);
+            const std::int64_t n = RawSourceReader::preadAligned(
+                run.sourceFD, buffer.data(), static_cast<std::int64_t>(count), position, run.blockSize);
             if (n > 0) {
                 // The zeros of the first pass stay where the piece could still not be read.
                 run.image->write(buffer.data(), static_cast<std::size_t>(n), position);

@@ -54,8 +54,7 @@ std::vector<RecoverableFileItem> QuickScavengerEngine::scavenge(const std::vecto
     const auto dateOf = [](const RecoverableFileItem& item) {
         return item.modifiedAt.value_or(std::chrono::system_clock::time_point::min());
     };
-    std::stable_sort(items.begin(), items.end(),
-                     [&](const auto& a, const auto& b) { return dateOf(a) > dateOf(b); });
+    std::stable_sort(items.begin(), items.end(), [&](const auto& a, const auto& b) { return dateOf(a) > dateOf(b); });
     return items;
 }
 

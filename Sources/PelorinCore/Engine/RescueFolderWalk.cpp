@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -14,17 +15,13 @@ namespace {
 // Folders that users meet as one file: applications, plug-ins and the document packages of
 // common editors and media libraries.
 constexpr std::array<std::string_view, 24> packageExtensions = {
-    "app",     "appex",      "bundle",  "component",     "fcpbundle", "framework", "imovielibrary", "kext",
-    "key",     "logicx",     "mdimporter", "numbers",    "pages",     "photoslibrary", "playground", "plugin",
-    "prefpane", "qlgenerator", "rtfd", "saver",          "sparsebundle", "xcarchive", "xcodeproj", "xpc"};
+    "app",      "appex",       "bundle",     "component", "fcpbundle",    "framework",     "imovielibrary", "kext",
+    "key",      "logicx",      "mdimporter", "numbers",   "pages",        "photoslibrary", "playground",    "plugin",
+    "prefpane", "qlgenerator", "rtfd",       "saver",     "sparsebundle", "xcarchive",     "xcodeproj",     "xpc"};
 
 bool isPackageName(const std::filesystem::path& path) {
     const std::string extension = host::lowercased(paths::pathExtension(path.filename().string()));
-    if (extension.empty()) return false;
-    for (const auto known : packageExtensions) {
-        if (known == extension) return true;
-    }
-    return false;
+    return std::find(packageExtensions.begin(), packageExtensions.end(), extension) != packageExtensions.end();
 }
 
 }  // namespace
@@ -39,9 +36,9 @@ RescueFolderEntry rescueFolderEntry(const std::filesystem::path& path) {
     entry.isDirectory = S_ISDIR(info.st_mode);
     entry.isPackage = entry.isDirectory && isPackageName(path);
     entry.size = static_cast<std::int64_t>(info.st_size);
-    entry.modifiedAt = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(info.st_mtim.tv_sec) +
-                                                                        std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+    entry.modifiedAt =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
     return entry;
 }
 

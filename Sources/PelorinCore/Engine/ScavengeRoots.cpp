@@ -31,7 +31,7 @@ constexpr std::array<FixedRoot, 7> fixedRootsAfterTheTrashes = {{
 }};
 
 constexpr std::array<std::string_view, 3> adobeRecoveryFolders = {"AutoRecover", "Adobe Premiere Pro Auto-Save",
-                                                                   "AutoSave"};
+                                                                  "AutoSave"};
 
 // Names of a folder's entries, sorted so that repeated scans list alike; none when it cannot be listed.
 std::vector<std::string> entryNames(const fs::path& folder) {
@@ -51,7 +51,8 @@ bool somethingAt(const fs::path& path) {
 
 }  // namespace
 
-std::vector<ScavengeRoot> scavengeRoots(const RescueLocations& locations, const std::vector<std::string>& additionalRoots) {
+std::vector<ScavengeRoot> scavengeRoots(const RescueLocations& locations,
+                                        const std::vector<std::string>& additionalRoots) {
     const fs::path& home = locations.home;
     std::vector<ScavengeRoot> roots = {
         {(home / ".Trash").string(), trash, "macOS Trash"},

@@ -21,6 +21,7 @@ struct ScavengeRoot {
 
 // The fixed folders are always listed, present or not; the application, temporary-file and volume
 // rows only for what listing their folders finds now.
-std::vector<ScavengeRoot> scavengeRoots(const RescueLocations& locations, const std::vector<std::string>& additionalRoots);
+std::vector<ScavengeRoot> scavengeRoots(const RescueLocations& locations,
+                                        const std::vector<std::string>& additionalRoots);
 
 }  // namespace pelorin

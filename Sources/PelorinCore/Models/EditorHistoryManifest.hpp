@@ -13,8 +13,8 @@ namespace pelorin {
 
 struct EditorHistoryManifest {
     struct Entry {
-        std::string id;                    // the copy's file name inside the history folder
-        std::optional<double> timestamp;   // milliseconds since 1970
+        std::string id;                   // the copy's file name inside the history folder
+        std::optional<double> timestamp;  // milliseconds since 1970
 
         bool operator==(const Entry&) const = default;
     };
