@@ -36,7 +36,8 @@ public:
     std::optional<std::string> title() const;
     // The media box of a page (0 is the first), absent when there is no such page.
     std::optional<Box> mediaBox(int pageIndex) const;
-    // The page's media box stretched onto a white bitmap of the given size, unrotated.
+    // The page drawn onto a white bitmap of the given size, its box stretched to fit, unrotated. The
+    // reader draws the visible (crop) box, which is the media box unless the page sets another.
     std::optional<RGBAPixels> render(int pageIndex, int width, int height) const;
 
 private:
