@@ -38,6 +38,9 @@ packages=(
   libfreetype-dev
   fonts-dejavu-core
   chromium
+  libpoppler-cpp-dev
+  libexif-dev
+  libstb-dev
 )
 
 missing=()

@@ -48,12 +48,10 @@ void fromJson(const host::Json& in, BundleExport& value);
 // UTF-8 JSON, pretty-printed with sorted keys and ISO-8601 dates, absent results left out. Throws
 // host::JsonEncodeError when a value cannot be encoded (a number that is not finite, for one):
 // such a value is refused, never written as null.
-std::vector<std::uint8_t> buildJSONData(const std::vector<DriveDiagnosticReport>& reports,
-                                        const std::optional<SurfaceScanSummary>& surfaceScan,
-                                        const std::optional<VolumeVerifyReport>& volumeVerify,
-                                        const std::optional<ThermalStressResult>& thermalStress,
-                                        std::chrono::system_clock::time_point generatedAt =
-                                            std::chrono::system_clock::now());
+std::vector<std::uint8_t> buildJSONData(
+    const std::vector<DriveDiagnosticReport>& reports, const std::optional<SurfaceScanSummary>& surfaceScan,
+    const std::optional<VolumeVerifyReport>& volumeVerify, const std::optional<ThermalStressResult>& thermalStress,
+    std::chrono::system_clock::time_point generatedAt = std::chrono::system_clock::now());
 
 // &, <, >, " and ' as character references, "&" first, so nothing is escaped twice. Every text from
 // a device, the system or the user passes through here before it enters the page.

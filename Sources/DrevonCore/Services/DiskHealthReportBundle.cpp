@@ -22,8 +22,8 @@ std::vector<std::uint8_t> buildJSONData(const std::vector<DriveDiagnosticReport>
                                         const std::optional<ThermalStressResult>& thermalStress,
                                         std::chrono::system_clock::time_point generatedAt) {
     // Encoded the way the drive stores write their files: pretty, sorted keys, ISO-8601 dates.
-    const std::string text = host::encodeJson(BundleExport{generatedAt, reports, surfaceScan, volumeVerify,
-                                                           thermalStress});
+    const std::string text =
+        host::encodeJson(BundleExport{generatedAt, reports, surfaceScan, volumeVerify, thermalStress});
     return {text.begin(), text.end()};
 }
 

@@ -94,20 +94,20 @@ std::string metaLine(const DriveDiagnosticReport& report, bool turkish) {
     const std::string_view source = turkish ? labelTR(report.smartSource) : rawValue(report.smartSource);
     const std::string firmware = report.firmwareRevision.empty() ? "" : "· FW " + escapeHTML(report.firmwareRevision);
     const std::string serial = report.serialNumber.empty() ? "" : "· SN " + escapeHTML(report.serialNumber);
-    return fmt::format(
-        "{}\n        · {}\n        · {}\n        · {}\n        {}\n        {}\n        {}\n        {}", escapeHTML(medium),
-        escapeHTML(vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes)),
-        escapeHTML(ferrow::rawValue(report.physicalDisk.busProtocol)), escapeHTML(source), firmware, serial,
-        hardwarePart(report), usbPart(report));
+    return fmt::format("{}\n        · {}\n        · {}\n        · {}\n        {}\n        {}\n        {}\n        {}",
+                       escapeHTML(medium), escapeHTML(vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes)),
+                       escapeHTML(ferrow::rawValue(report.physicalDisk.busProtocol)), escapeHTML(source), firmware,
+                       serial, hardwarePart(report), usbPart(report));
 }
 
 std::string keyMetrics(const DriveDiagnosticReport& report, bool turkish) {
     const std::vector<std::string> metrics{
         metric(temperatureLabel.in(turkish),
                orAbsent(report.temperatureCelsius, [](std::int64_t t) { return fmt::format("{} °C", t); })),
-        metric(wearLabel.in(turkish), orAbsent(report.wearPercent, [](std::int64_t w) { return fmt::format("{}%", w); })),
-        metric("TBW", orAbsent(report.totalBytesWritten,
-                               [](double bytes) { return fmt::sprintf("%.2f TB", bytes / 1e12); })),
+        metric(wearLabel.in(turkish),
+               orAbsent(report.wearPercent, [](std::int64_t w) { return fmt::format("{}%", w); })),
+        metric("TBW",
+               orAbsent(report.totalBytesWritten, [](double bytes) { return fmt::sprintf("%.2f TB", bytes / 1e12); })),
         metric(powerOnLabel.in(turkish),
                escapeHTML(orAbsent(report.powerOnHours, SmartDiagnosticsEngine::formatPowerOnHours))),
         metric(remainingLifeLabel.in(turkish), escapeHTML(remainingLifeText(report.estimatedRemainingDays, turkish))),
@@ -119,7 +119,8 @@ std::string keyMetrics(const DriveDiagnosticReport& report, bool turkish) {
 std::string kernelMetrics(const DriveDiagnosticReport& report, bool turkish) {
     if (!report.kernelTelemetry) return {};
     const auto& kernel = *report.kernelTelemetry;
-    return metric(kernelCountersLabel.in(turkish), fmt::format("{} / {}", kernel.totalErrors(), kernel.totalRetries())) +
+    return metric(kernelCountersLabel.in(turkish),
+                  fmt::format("{} / {}", kernel.totalErrors(), kernel.totalRetries())) +
            metric(kernelLatencyLabel.in(turkish),
                   fmt::sprintf("%.2f / %.2f ms", kernel.avgReadLatencyMs(), kernel.avgWriteLatencyMs()));
 }

@@ -75,7 +75,8 @@ std::string attributeRow(const SmartAttributeItem& item, bool turkish) {
     return fmt::format(
         "<tr>\n  <td class=\"mono\">{0}</td>\n  <td>\n    <strong>{1}</strong>\n    <div class=\"muted\">{2}</div>\n"
         "  </td>\n  <td class=\"mono\">{3}</td>\n  <td class=\"mono\">{4} / {5}</td>\n"
-        "  <td><span class=\"pill\" style=\"background:{6}22;color:{6};border:1px solid {6}55;\">{7}</span></td>\n</tr>",
+        "  <td><span class=\"pill\" style=\"background:{6}22;color:{6};border:1px solid "
+        "{6}55;\">{7}</span></td>\n</tr>",
         escapeHTML(item.code), escapeHTML(turkish ? item.nameTR : item.nameEN),
         escapeHTML(turkish ? item.explanationTR : item.explanationEN), escapeHTML(item.formattedValue),
         optionalNumber(item.normalizedValue), optionalNumber(item.threshold), colour, pillLabel(item.severity));
@@ -100,9 +101,10 @@ std::string faultBlock(const DriveDiagnosticReport& report, bool turkish) {
     for (const auto& pillar : isolation.pillars) pillars.push_back(pillarMetric(pillar, turkish));
     const std::string cloneRule =
         isolation.warnAgainstFsckBeforeClone
-            ? fmt::format("<div class=\"alert\" style=\"border-left:4px solid #EF4444;margin-top:8px;\"><strong>⚠ "
-                          "{}:</strong> {}</div>",
-                          cloneRuleTitle.in(turkish), escapeHTML(cloneRuleText.in(turkish)))
+            ? fmt::format(
+                  "<div class=\"alert\" style=\"border-left:4px solid #EF4444;margin-top:8px;\"><strong>⚠ "
+                  "{}:</strong> {}</div>",
+                  cloneRuleTitle.in(turkish), escapeHTML(cloneRuleText.in(turkish)))
             : std::string();
     return fmt::format(
         "<div style=\"margin-bottom:16px;\">\n  <h3>{}</h3>\n  <div class=\"verdict\">{}</div>\n"

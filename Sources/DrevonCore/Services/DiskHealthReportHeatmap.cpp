@@ -37,8 +37,9 @@ std::string renderSurfaceHeatmapSVG(const std::vector<SurfaceLatencyTier>& tiers
     const std::size_t rows = (tiers.size() + cellsPerRow - 1) / cellsPerRow;
     const std::size_t height = rows * pitch + margin;
 
-    std::string out = fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {} {}" width="100%" height="{}">)",
-                                  viewWidth, height, std::min(height, maxDrawnHeight));
+    std::string out =
+        fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {} {}" width="100%" height="{}">)",
+                    viewWidth, height, std::min(height, maxDrawnHeight));
     // A full-disk scan has thousands of cells: one short element each, appended in place.
     out.reserve(out.size() + tiers.size() * 70 + 6);
     for (std::size_t i = 0; i < tiers.size(); ++i) {

@@ -75,9 +75,8 @@ std::string buildHTML(const std::vector<DriveDiagnosticReport>& reports,
         "  <style>\n{}  </style>\n</head>\n<body>\n  <div class=\"wrap\">\n    <header>\n      <div>\n"
         "        <h1>Drevon — {}</h1>\n        <div class=\"meta\">{} · {}</div>\n      </div>\n"
         "      <div class=\"meta\">{}</div>\n    </header>\n    ",
-        turkish ? "tr" : "en", pageTitle.in(turkish), styleSheet, pageHeading.in(turkish),
-        escapeHTML(host::hostName()), escapeHTML(host::operatingSystemText()),
-        escapeHTML(generationStamp(generatedAt)));
+        turkish ? "tr" : "en", pageTitle.in(turkish), styleSheet, pageHeading.in(turkish), escapeHTML(host::hostName()),
+        escapeHTML(host::operatingSystemText()), escapeHTML(generationStamp(generatedAt)));
     for (const auto& report : reports) page += fragments::driveCard(report, driveNotes, turkish);
     page += "\n    ";
     if (surfaceScan) page += fragments::surfaceSection(*surfaceScan, turkish);

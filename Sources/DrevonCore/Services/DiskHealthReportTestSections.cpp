@@ -89,10 +89,10 @@ std::string writerRow(const ProcessDiskIOItem& writer) {
 }  // namespace
 
 std::string surfaceSection(const SurfaceScanSummary& scan, bool turkish) {
-    std::string out = fmt::format("<section class=\"card\">\n  <h2>{}</h2>\n  <div class=\"meta\">{} · {} · {}",
-                                  surfaceTitle.in(turkish), escapeHTML(scan.targetDisplayName),
-                                  escapeHTML(scan.targetPath),
-                                  escapeHTML(turkish ? titleTR(scan.mode) : titleEN(scan.mode)));
+    std::string out =
+        fmt::format("<section class=\"card\">\n  <h2>{}</h2>\n  <div class=\"meta\">{} · {} · {}",
+                    surfaceTitle.in(turkish), escapeHTML(scan.targetDisplayName), escapeHTML(scan.targetPath),
+                    escapeHTML(turkish ? titleTR(scan.mode) : titleEN(scan.mode)));
     out += fmt::format("</div>\n  <p class=\"verdict\">{}",
                        escapeHTML(turkish ? scan.surfaceVerdictTR() : scan.surfaceVerdictEN()));
     out += fmt::format(
