@@ -14,6 +14,7 @@
 #include "HostPlatform/PropertyList.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
+#include "Support/TextOccurrences.hpp"
 
 namespace {
 
@@ -43,12 +44,6 @@ ProgramOptions withDataFolder(const fs::path& folder) {
     ProgramOptions options;
     options.environment["XDG_DATA_HOME"] = folder.string();
     return options;
-}
-
-std::size_t countOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
 }
 
 TEST(DrevonProgram, UsageForNoCommandAndTheHelpWords) {
@@ -152,7 +147,7 @@ TEST(DrevonProgram, FirstRunSeedsBaselinesAndLaterRunsShowTheChange) {
     }
     testsupport::writeFile(baselines, seeded.dump());
     const auto later = drevonOn(kMacMini, {"status"}, withDataFolder(data.path()));
-    EXPECT_EQ(countOf(later.standardOutput, "    Baseline Δ: "), 1u);
+    EXPECT_EQ(testsupport::occurrences(later.standardOutput, "    Baseline Δ: "), 1u);
     EXPECT_NE(later.standardOutput.find("    Baseline Δ: Health +0% | New Bad Sectors: +1000 | New Kernel Err: +0 | "
                                         "Added TBW: +0.00 GB\n"),
               std::string::npos)
@@ -166,7 +161,7 @@ TEST(DrevonProgram, BaselineThatCannotBeStoredIsReportedAfterTheReport) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.standardOutput, expected("status-" + kMacMini + ".txt"));
     EXPECT_TRUE(run.standardError.starts_with("Baseline store error: ")) << run.standardError;
-    EXPECT_EQ(countOf(run.standardError, "\n"), 1u);
+    EXPECT_EQ(testsupport::occurrences(run.standardError, "\n"), 1u);
 }
 
 TEST(DrevonProgram, ReportWritesJsonOrTurkishHtmlByExtension) {
@@ -220,8 +215,8 @@ TEST(DrevonProgram, StatusOnThisMachineListsItsDrives) {
     const std::string heading = "Drevon — Disk Health, Kernel I/O & S.M.A.R.T. Diagnostics (";
     ASSERT_TRUE(run.standardOutput.starts_with(heading)) << run.standardOutput;
     const auto drives = std::stoul(run.standardOutput.substr(heading.size()));
-    EXPECT_EQ(countOf(run.standardOutput, "\n[disk"), drives);
-    EXPECT_EQ(countOf(run.standardOutput, "\n    Kernel I/O: "), drives);
+    EXPECT_EQ(testsupport::occurrences(run.standardOutput, "\n[disk"), drives);
+    EXPECT_EQ(testsupport::occurrences(run.standardOutput, "\n    Kernel I/O: "), drives);
 }
 
 }  // namespace
