@@ -104,7 +104,9 @@ SmartSelfTestEngine::SmartSelfTestEngine()
 
 SmartSelfTestEngine::SmartSelfTestEngine(SurfaceLatencyScanner surfaceScanner, VolumeIntegrityEngine integrityEngine,
                                          std::shared_ptr<const ExternalToolRunner> tools)
-    : surfaceScanner_(std::move(surfaceScanner)), integrityEngine_(std::move(integrityEngine)), tools_(std::move(tools)) {}
+    : surfaceScanner_(std::move(surfaceScanner)),
+      integrityEngine_(std::move(integrityEngine)),
+      tools_(std::move(tools)) {}
 
 SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport& drive, SmartSelfTestKind kind,
                                                      const Flag& shouldCancel,

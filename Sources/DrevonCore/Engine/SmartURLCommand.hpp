@@ -13,8 +13,12 @@ class SmartURLCommand {
 public:
     enum class Kind { openHealth, openSurface, openIntegrity, openHistory, openSettings, runAudit };
 
-    static SmartURLCommand openHealth(std::optional<std::string> diskID) { return {Kind::openHealth, std::move(diskID)}; }
-    static SmartURLCommand openSurface(std::optional<std::string> path) { return {Kind::openSurface, std::move(path)}; }
+    static SmartURLCommand openHealth(std::optional<std::string> diskID) {
+        return {Kind::openHealth, std::move(diskID)};
+    }
+    static SmartURLCommand openSurface(std::optional<std::string> path) {
+        return {Kind::openSurface, std::move(path)};
+    }
     static SmartURLCommand openIntegrity() { return {Kind::openIntegrity, std::nullopt}; }
     static SmartURLCommand openHistory() { return {Kind::openHistory, std::nullopt}; }
     static SmartURLCommand openSettings() { return {Kind::openSettings, std::nullopt}; }
