@@ -18,4 +18,6 @@ std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string
     return reports;
 }
 
+bool namesDisk(const std::string& target) { return !target.starts_with("/") || target.starts_with("/dev/"); }
+
 }  // namespace drevon::cli

@@ -18,4 +18,7 @@ SmartMonitorSettings inspectionSettings();
 // it once normalised (none when nothing matches).
 std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string>& target = std::nullopt);
 
+// A target that does not begin with "/", or begins with "/dev/", names a disk; any other path a mount point.
+bool namesDisk(const std::string& target);
+
 }  // namespace drevon::cli
