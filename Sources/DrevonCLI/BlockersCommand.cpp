@@ -12,7 +12,6 @@
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCore/Engine/VolumeEjectBlockerInspector.hpp"
 #include "HostPlatform/JsonCodec.hpp"
-#include "HostPlatform/Volumes/VolumeInfo.hpp"
 
 namespace drevon::cli {
 namespace {
@@ -25,7 +24,7 @@ constexpr const char* kErrorPrefix = "Blocker inspection error: ";
 // neither is unusable.
 std::vector<std::string> mountPointsOf(const std::string& target) {
     if (!namesDisk(target)) {
-        if (!host::volumeInfo(target)) exitWithUnknownTarget(kErrorPrefix, target);
+        if (!isMountPoint(target)) exitWithUnknownTarget(kErrorPrefix, target);
         return {target};
     }
     const auto reports = inspectDrives(target);

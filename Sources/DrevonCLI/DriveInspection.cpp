@@ -4,6 +4,7 @@
 
 #include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "HostPlatform/Volumes/VolumeInfo.hpp"
 
 namespace drevon::cli {
 
@@ -19,5 +20,10 @@ std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string
 }
 
 bool namesDisk(const std::string& target) { return !target.starts_with("/") || target.starts_with("/dev/"); }
+
+bool isMountPoint(const std::string& path) {
+    const auto volume = host::volumeInfo(path);
+    return volume && volume->mountPoint == path;
+}
 
 }  // namespace drevon::cli

@@ -7,7 +7,6 @@
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCore/Engine/VolumeIntegrityEngine.hpp"
-#include "HostPlatform/Volumes/VolumeInfo.hpp"
 
 namespace drevon::cli {
 namespace {
@@ -29,7 +28,7 @@ void DrevonCLI::runVerify(const CommandArguments& args) {
     const auto target = args.first();
     // The target goes to the system's checker: one that reads as an option never gets there.
     if (!target || target->starts_with("-")) exitWithUsage(kUsage);
-    const bool known = namesDisk(*target) ? namesKnownDiskOrPartition(*target) : host::volumeInfo(*target).has_value();
+    const bool known = namesDisk(*target) ? namesKnownDiskOrPartition(*target) : isMountPoint(*target);
     if (!known) exitWithUnknownTarget("Volume verification error: ", *target);
 
     const auto report = VolumeIntegrityEngine().verifyVolume(*target, *target);

@@ -218,7 +218,8 @@ TEST_F(DriveStoreCommands, TriageLayoutAndJson) {
 TEST_F(DriveStoreCommands, TriageUsesTheNewestStoredScanOfTheDrive) {
     ASSERT_EQ(drevon({"baseline"}).exitCode, 0);
     std::string key;
-    for (const auto& [driveKey, baseline] : readStore("baselines.json").items()) {
+    const auto baselines = readStore("baselines.json");
+    for (const auto& [driveKey, baseline] : baselines.items()) {
         if (baseline.at("diskID") == "disk3") key = driveKey;
     }
     ASSERT_FALSE(key.empty());

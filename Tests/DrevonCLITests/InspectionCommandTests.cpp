@@ -127,12 +127,12 @@ TEST(InspectionCommands, BlockersNeverCallsAnUninspectedVolumeSafe) {
         EXPECT_EQ(run.standardOutput.find("safe to eject"), std::string::npos);
     }
 
-    // On this machine a plain folder is no file system lsof can inspect (or lsof is not installed).
+    // A folder inside a volume is not the volume.
     testsupport::TempDir folder("drevon-blockers");
-    const auto failed = testsupport::runBundleProgram("MacOS/drevon", {"blockers", folder.path().string()});
-    EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_TRUE(failed.standardError.starts_with("Blocker inspection error: ")) << failed.standardError;
-    EXPECT_EQ(failed.standardOutput.find("safe to eject"), std::string::npos);
+    const auto inside = testsupport::runBundleProgram("MacOS/drevon", {"blockers", folder.path().string()});
+    EXPECT_EQ(inside.exitCode, 2);
+    EXPECT_TRUE(inside.standardError.starts_with("Blocker inspection error: ")) << inside.standardError;
+    EXPECT_EQ(inside.standardOutput, "");
 }
 
 TEST(InspectionCommands, WritersListsTheHeaviestFirst) {

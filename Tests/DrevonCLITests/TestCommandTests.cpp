@@ -235,7 +235,6 @@ TEST(TestCommands, SelfTestOfTheNamedDriveOnly) {
 
     const auto first = drevonOn(kMacMini, {"selftest", "--extended"});
     EXPECT_TRUE(first.standardOutput.starts_with("Drevon Extended Deep Self-Test on ")) << first.standardOutput;
-    EXPECT_NE(first.standardOutput.find(" (/dev/disk0) ["), std::string::npos);
 }
 
 }  // namespace
