@@ -10,7 +10,7 @@ ToolRun runMediaTool(const std::filesystem::path& tool, const std::vector<std::s
         return {};
     }
     const auto result = vyra::VyraProcessRunner::run(tool, arguments, std::nullopt, std::nullopt, true);
-    return {result.exitCode, result.stdoutString(), result.stderrString()};
+    return {result.exitCode, std::string(result.stdout.begin(), result.stdout.end()), result.stderrString()};
 }
 
 testing::AssertionResult runsCleanly(const std::filesystem::path& tool, const std::vector<std::string>& arguments) {

@@ -21,7 +21,7 @@ inline const std::filesystem::path ffprobeTool = "/usr/bin/ffprobe";
 
 struct ToolRun {
     int exitCode = -1;
-    std::string standardOutput;
+    std::string standardOutput;  // the bytes as written
     std::string standardError;
 };
 
