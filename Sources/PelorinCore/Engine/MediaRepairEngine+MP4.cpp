@@ -50,23 +50,20 @@ MediaRepairReport MediaRepairEngine::repairTruncatedMP4(const std::string& damag
     }
     host::writeFileAtomically(outputPath, std::span<const std::uint8_t>(content->bytes));
 
-    MediaRepairReport report =
-        unsuccessfulReport(damagedPath, outputPath, MediaRepairKind::mp4MoovReconstruct, inputBytes,
-                           std::move(content->summaryEN), std::move(content->summaryTR));
-    report.succeeded = true;
-    report.diagnostics = std::move(content->diagnostics);
-    if (useFFmpegRemuxIfAvailable) remuxWithFFmpeg(outputPath, report);
-
+    auto kind = MediaRepairKind::mp4MoovReconstruct;
+    if (useFFmpegRemuxIfAvailable && remuxWithFFmpeg(outputPath)) {
+        content->diagnostics.push_back("Completed `ffmpeg` faststart remux pass.");
+        kind = MediaRepairKind::ffmpegRemux;
+    }
     std::error_code error;
     const auto written = fs::file_size(outputPath, error);
-    report.outputBytes = error ? static_cast<std::int64_t>(content->bytes.size()) : static_cast<std::int64_t>(written);
-    report.sha256 = outputDigest(outputPath);
-    return report;
+    const auto outputBytes = static_cast<std::int64_t>(error ? content->bytes.size() : written);
+    return successfulReport(damagedPath, outputPath, kind, inputBytes, std::move(*content), outputBytes);
 }
 
-void MediaRepairEngine::remuxWithFFmpeg(const fs::path& output, MediaRepairReport& report) const {
+bool MediaRepairEngine::remuxWithFFmpeg(const fs::path& output) const {
     const auto tool = locateFFmpeg_ ? locateFFmpeg_() : std::nullopt;
-    if (!tool) return;
+    if (!tool) return false;
     // Absolute paths: ffmpeg reads "name:" at the start of a relative one as a protocol.
     const fs::path input = fs::absolute(output);
     const TemporaryOutput remuxed(input.parent_path() / ("." + host::Uuid::random().uuidString() + ".mp4"));
@@ -75,16 +72,15 @@ void MediaRepairEngine::remuxWithFFmpeg(const fs::path& output, MediaRepairRepor
                                                          {"-y", "-err_detect", "ignore_err", "-i", input.string(), "-c",
                                                           "copy", "-movflags", "+faststart", remuxed.path().string()},
                                                          std::nullopt, std::nullopt, true);
-        if (result.exitCode != 0) return;
+        if (result.exitCode != 0) return false;
     } catch (const std::exception&) {
-        return;  // the tool could not be started: the rebuilt file stands as it is
+        return false;  // the tool could not be started: the rebuilt file stands as it is
     }
     std::error_code error;
-    if (!fs::is_regular_file(remuxed.path(), error)) return;
+    if (!fs::is_regular_file(remuxed.path(), error)) return false;
     // Renamed over the rebuilt file rather than after removing it, so a failed move loses nothing.
     fs::rename(remuxed.path(), input);
-    report.diagnostics.push_back("Completed `ffmpeg` faststart remux pass.");
-    report.kind = MediaRepairKind::ffmpegRemux;
+    return true;
 }
 
 }  // namespace pelorin

@@ -64,7 +64,9 @@ public:
     static std::int64_t patchChunkOffsetAtoms(std::vector<std::uint8_t>& bytes, std::int64_t delta);
 
 private:
-    void remuxWithFFmpeg(const std::filesystem::path& output, MediaRepairReport& report) const;
+    // Replaces `output` with ffmpeg's faststart copy of it; false when the tool is missing, fails
+    // or leaves nothing, and the rebuilt file then stays as it is. Throws only when the move fails.
+    bool remuxWithFFmpeg(const std::filesystem::path& output) const;
 
     ToolLocator locateFFmpeg_;
 };

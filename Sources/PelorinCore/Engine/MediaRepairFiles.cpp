@@ -95,16 +95,22 @@ MediaRepairReport unsuccessfulReport(const std::string& inputPath, const std::st
     return report;
 }
 
-MediaRepairReport writeRepairedFile(const std::string& inputPath, const std::string& outputPath, MediaRepairKind kind,
-                                    std::int64_t inputBytes, RepairedContent content) {
-    host::writeFileAtomically(outputPath, std::span<const std::uint8_t>(content.bytes));
+MediaRepairReport successfulReport(const std::string& inputPath, const std::string& outputPath, MediaRepairKind kind,
+                                   std::int64_t inputBytes, RepairedContent content, std::int64_t outputBytes) {
     MediaRepairReport report = unsuccessfulReport(inputPath, outputPath, kind, inputBytes, std::move(content.summaryEN),
                                                   std::move(content.summaryTR));
     report.succeeded = true;
-    report.outputBytes = static_cast<std::int64_t>(content.bytes.size());
+    report.outputBytes = outputBytes;
     report.sha256 = outputDigest(outputPath);
     report.diagnostics = std::move(content.diagnostics);
     return report;
+}
+
+MediaRepairReport writeRepairedFile(const std::string& inputPath, const std::string& outputPath, MediaRepairKind kind,
+                                    std::int64_t inputBytes, RepairedContent content) {
+    host::writeFileAtomically(outputPath, std::span<const std::uint8_t>(content.bytes));
+    const auto written = static_cast<std::int64_t>(content.bytes.size());
+    return successfulReport(inputPath, outputPath, kind, inputBytes, std::move(content), written);
 }
 
 std::optional<std::string> outputDigest(const std::filesystem::path& path) {

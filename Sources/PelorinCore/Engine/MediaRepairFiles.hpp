@@ -55,8 +55,12 @@ struct RepairedContent {
     std::vector<std::string> diagnostics;
 };
 
+// The report of a repair whose output is in place, with the written file's digest.
+MediaRepairReport successfulReport(const std::string& inputPath, const std::string& outputPath, MediaRepairKind kind,
+                                   std::int64_t inputBytes, RepairedContent content, std::int64_t outputBytes);
+
 // Creates the output's folder, writes the bytes atomically (both throw on failure) and reports
-// success with the written file's digest.
+// success.
 MediaRepairReport writeRepairedFile(const std::string& inputPath, const std::string& outputPath, MediaRepairKind kind,
                                     std::int64_t inputBytes, RepairedContent content);
 
