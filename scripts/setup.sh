@@ -43,6 +43,10 @@ packages=(
   zip
   unzip
   ffmpeg
+  chromium
+  libpoppler-cpp-dev
+  libexif-dev
+  libstb-dev
 )
 
 missing=()
