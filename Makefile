@@ -18,7 +18,7 @@ debug: setup
 	cmake --build build/debug -j $(JOBS)
 
 run: release
-	@if build/release/Drevon.app/Contents/MacOS/drevon status; then :; else echo "make run: built build/release/Drevon.app; the status command is not available yet"; fi
+	build/release/Drevon.app/Contents/MacOS/drevon status
 
 test: debug
 	cd build/debug && ctest --output-on-failure -j $(JOBS)
