@@ -48,7 +48,7 @@ void VolumeScanContext::deliver(FoundFile file) {
     const RescueFileCategory category = FileSignatureCatalog::category(extension);
     items_.emplace_back(host::Uuid::random(), std::move(file.name), std::move(extension), category,
                         RescueSourceKind::rawCarve, sourcePath_, std::move(file.relativePath), file.byteOffset,
-                        file.byteLength, std::move(file.extents), RescueIntegrity::excellent, digest, file.modifiedAt,
+                        file.byteLength, std::move(file.extents), file.integrity, digest, file.modifiedAt,
                         std::move(file.notes));
     if (onItemFound_) onItemFound_(items_.back());
 }

@@ -30,6 +30,8 @@ struct FoundFile {
     std::optional<std::vector<FileByteExtent>> extents;
     std::optional<std::chrono::system_clock::time_point> modifiedAt;
     std::string notes;
+    // Lowered when the file system no longer tells where all of the content lies.
+    RescueIntegrity integrity = RescueIntegrity::excellent;
 };
 
 // One volume scan's view of the source. Reads are positional, so the descriptor's offset never moves.
