@@ -46,14 +46,24 @@ struct EntrySet {
 
     EntrySet(std::u16string name, std::uint32_t firstCluster, std::uint64_t dataLength)
         : name(std::move(name)), firstCluster(firstCluster), dataLength(dataLength) {}
-    EntrySet live() const { return with([](EntrySet& s) { s.fileType = liveFile; }); }
-    EntrySet folder() const { return with([](EntrySet& s) { s.attributes = directory; }); }
-    EntrySet contiguous() const { return with([](EntrySet& s) { s.noFatChain = true; }); }
+    EntrySet live() const {
+        return with([](EntrySet& s) { s.fileType = liveFile; });
+    }
+    EntrySet folder() const {
+        return with([](EntrySet& s) { s.attributes = directory; });
+    }
+    EntrySet contiguous() const {
+        return with([](EntrySet& s) { s.noFatChain = true; });
+    }
     EntrySet stamped(std::uint16_t t, std::uint16_t d) const {
         return with([&](EntrySet& s) { s.time = t, s.date = d; });
     }
-    EntrySet secondaries(std::uint8_t count) const { return with([&](EntrySet& s) { s.secondaryCount = count; }); }
-    EntrySet storedNameLength(std::uint8_t units) const { return with([&](EntrySet& s) { s.nameLength = units; }); }
+    EntrySet secondaries(std::uint8_t count) const {
+        return with([&](EntrySet& s) { s.secondaryCount = count; });
+    }
+    EntrySet storedNameLength(std::uint8_t units) const {
+        return with([&](EntrySet& s) { s.nameLength = units; });
+    }
 
     Entries entries() const {
         const std::size_t nameEntries = std::max<std::size_t>(1, (name.size() + 14) / 15);
@@ -152,8 +162,9 @@ protected:
     }
 
     // Scans and checks that the callback saw exactly the items returned, in order.
-    Items scan(const std::string& path, std::int64_t maxClusters = 1000,
-               const std::function<bool()>& cancel = [] { return false; }) {
+    Items scan(
+        const std::string& path, std::int64_t maxClusters = 1000,
+        const std::function<bool()>& cancel = [] { return false; }) {
         Items delivered;
         Items items = exfat::scanDeletedFiles(path, std::nullopt, std::nullopt, maxClusters, cancel,
                                               [&](const RecoverableFileItem& item) { delivered.push_back(item); });
@@ -222,8 +233,8 @@ TEST_F(ExFATScanTest, EntrySetsAndWhatTheyYield) {
     volume.link(2, 3);
     std::size_t slot = 0;
     slot = volume.put(2, slot, Entries{Entry{0x83}, Entry{0x81}, Entry{0x82}});  // label, bitmap, up-case table
-    const std::uint16_t time = 13 << 11 | 45 << 5 | 15;  // 13:45:30
-    const std::uint16_t date = 44 << 9 | 3 << 5 | 15;    // 2024-03-15
+    const std::uint16_t time = 13 << 11 | 45 << 5 | 15;                          // 13:45:30
+    const std::uint16_t date = 44 << 9 | 3 << 5 | 15;                            // 2024-03-15
     slot = volume.put(2, slot, EntrySet{u"Twenty units long.md", 10, 300}.stamped(time, date));
     slot = volume.put(2, slot, EntrySet{u"live.txt", 11, 5}.live());
     slot = volume.put(2, slot, EntrySet{u"one.txt", 12, 5}.secondaries(1));
@@ -275,9 +286,9 @@ TEST_F(ExFATScanTest, DirectoriesAreDescendedThroughTheFATOrAsConsecutiveCluster
     volume.link(6, 7);
     volume.put(7, 0, EntrySet{u"linked.txt", 26, 5});
 
-    EXPECT_EQ(paths(scan(volume.bytes)), (std::vector<std::string>{"Gone/in-gone.txt", "Wide/first.txt",
-                                                                     "Wide/thirty-second.txt", "Small/small.txt",
-                                                                     "Gone/second-cluster.txt"}));
+    EXPECT_EQ(paths(scan(volume.bytes)),
+              (std::vector<std::string>{"Gone/in-gone.txt", "Wide/first.txt", "Wide/thirty-second.txt",
+                                        "Small/small.txt", "Gone/second-cluster.txt"}));
 }
 
 TEST_F(ExFATScanTest, DirectoryChainEndsAtMarksSelfLinksAndForeignClusters) {
@@ -286,8 +297,14 @@ TEST_F(ExFATScanTest, DirectoryChainEndsAtMarksSelfLinksAndForeignClusters) {
         bool continues;
     };
     const Case cases[] = {
-        {4, true}, {0xFFFFFFFF, false}, {0xFFFFFFF7, false}, {1, false}, {0, false}, {2, false},
-        {ExFatVolume::clusterCount + 1, true}, {ExFatVolume::clusterCount + 2, false},
+        {4, true},
+        {0xFFFFFFFF, false},
+        {0xFFFFFFF7, false},
+        {1, false},
+        {0, false},
+        {2, false},
+        {ExFatVolume::clusterCount + 1, true},
+        {ExFatVolume::clusterCount + 2, false},
     };
     for (const auto& c : cases) {
         ExFatVolume volume;
@@ -298,8 +315,8 @@ TEST_F(ExFATScanTest, DirectoryChainEndsAtMarksSelfLinksAndForeignClusters) {
             volume.link(c.rootNext, 2);  // back to the start
             volume.put(c.rootNext, 0, EntrySet{u"later.txt", 11, 5});
         }
-        const auto expected = c.continues ? std::vector<std::string>{"first.txt", "later.txt"}
-                                          : std::vector<std::string>{"first.txt"};
+        const auto expected =
+            c.continues ? std::vector<std::string>{"first.txt", "later.txt"} : std::vector<std::string>{"first.txt"};
         EXPECT_EQ(paths(scan(volume.bytes)), expected) << std::hex << c.rootNext;
     }
 }
@@ -327,9 +344,9 @@ TEST_F(ExFATScanTest, CancellationKeepsWhatWasDelivered) {
     EXPECT_TRUE(scan(path, 1000, [] { return true; }).empty());
 
     std::size_t delivered = 0;
-    const Items items = exfat::scanDeletedFiles(path, std::nullopt, std::nullopt, 1000,
-                                                [&] { return delivered >= 2; },
-                                                [&](const RecoverableFileItem&) { ++delivered; });
+    const Items items = exfat::scanDeletedFiles(
+        path, std::nullopt, std::nullopt, 1000, [&] { return delivered >= 2; },
+        [&](const RecoverableFileItem&) { ++delivered; });
     EXPECT_EQ(paths(items), (std::vector<std::string>{"one.txt", "two.txt"}));
 }
 
@@ -351,11 +368,15 @@ TEST(ExFATBootSector, AcceptsExFATAndRejectsEverythingElse) {
         std::vector<std::uint8_t> bytes;
     };
     const Case cases[] = {
-        {"256-byte sectors", 108, {8}},           {"8 KiB sectors", 108, {13}},
-        {"2^21 sectors per cluster", 109, {21}},  {"shifts summing to 26", 108, {12, 14}},
-        {"no clusters", 92, {0, 0, 0, 0}},        {"root cluster 1", 96, {1, 0, 0, 0}},
+        {"256-byte sectors", 108, {8}},
+        {"8 KiB sectors", 108, {13}},
+        {"2^21 sectors per cluster", 109, {21}},
+        {"shifts summing to 26", 108, {12, 14}},
+        {"no clusters", 92, {0, 0, 0, 0}},
+        {"root cluster 1", 96, {1, 0, 0, 0}},
         {"another file system", 3, {'N', 'T', 'F', 'S'}},
-        {"name not ASCII", 10, {0xA0}},           {"no signature", 510, {0x55, 0x55}},
+        {"name not ASCII", 10, {0xA0}},
+        {"no signature", 510, {0x55, 0x55}},
     };
     for (const auto& c : cases) {
         Image damaged = valid;
@@ -390,8 +411,7 @@ TEST_F(ExFATScanTest, FileDeletedOnARealExFATVolumeIsFoundWithItsNameAndSize) {
     while (bytes[slot] != 0) slot += 32;
     const std::uint32_t lastCluster = vbr->clusterCount + 1;
     const std::string payload = patternText(clusterSize - 100, 'x');
-    const Entries set = EntrySet{u"Field notes \u00E9t\u00E9.txt", lastCluster, payload.size()}
-                            .entries();
+    const Entries set = EntrySet{u"Field notes \u00E9t\u00E9.txt", lastCluster, payload.size()}.entries();
     ASSERT_LE(slot + 32 * set.size(), root + clusterSize);
     for (const Entry& entry : set) {
         std::ranges::copy(entry, bytes.begin() + static_cast<std::ptrdiff_t>(slot));

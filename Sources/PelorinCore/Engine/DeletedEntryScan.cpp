@@ -40,6 +40,11 @@ std::optional<std::vector<std::uint8_t>> VolumeScanContext::readExact(std::uint6
     return RawSourceReader::readBytes(fd_, offset, count, true, blockSize_);
 }
 
+std::optional<std::vector<std::uint8_t>> VolumeScanContext::readAvailable(std::uint64_t offset,
+                                                                         std::int64_t count) const {
+    return RawSourceReader::readBytes(fd_, offset, count, false, blockSize_);
+}
+
 void VolumeScanContext::deliver(FoundFile file) {
     const std::string digest =
         file.extents ? RawSourceReader::computeSHA256(fd_, *file.extents, hashedBytes, blockSize_)

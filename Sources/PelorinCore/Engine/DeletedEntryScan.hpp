@@ -49,6 +49,8 @@ public:
     // Exactly `count` bytes at `offset`, or nothing when they do not all lie inside the source or
     // do not all arrive.
     std::optional<std::vector<std::uint8_t>> readExact(std::uint64_t offset, std::int64_t count) const;
+    // Up to `count` bytes at `offset`, fewer at the end of the source; nothing when none arrive.
+    std::optional<std::vector<std::uint8_t>> readAvailable(std::uint64_t offset, std::int64_t count) const;
 
     // Hashes the file's content, builds its item, keeps it and hands it to the caller.
     void deliver(FoundFile file);

@@ -68,8 +68,7 @@ void writeDeletedEntrySet(std::span<std::uint8_t> directory, const std::u16strin
 
 }  // namespace
 
-std::filesystem::path createSyntheticDeletedExFATMBRImage(const std::filesystem::path& at,
-                                                          const std::string& fileName,
+std::filesystem::path createSyntheticDeletedExFATMBRImage(const std::filesystem::path& at, const std::string& fileName,
                                                           std::span<const std::uint8_t> payload) {
     const std::u16string name = utf16FromUTF8(fileName);
     if (name.size() > longestName) throw std::length_error("An exFAT name holds at most 255 UTF-16 units");

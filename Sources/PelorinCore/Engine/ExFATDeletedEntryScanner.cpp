@@ -109,8 +109,8 @@ private:
             const Bytes entry = set.subspan(at, layout::entryLength);
             if (typeAsInUse(entry) != layout::fileNameEntry) break;
             for (std::size_t i = 0; i < layout::unitsPerNameEntry && units.size() < nameLength; ++i) {
-                const auto unit = RawSourceReader::readUInt16LE(
-                    entry, static_cast<std::int64_t>(layout::nameUnitsOffset + 2 * i));
+                const auto unit =
+                    RawSourceReader::readUInt16LE(entry, static_cast<std::int64_t>(layout::nameUnitsOffset + 2 * i));
                 if (unit == 0) break;
                 units.push_back(static_cast<char16_t>(unit));
             }
@@ -152,7 +152,8 @@ private:
     }
 
     // A directory without a FAT chain lies in consecutive clusters, of which the first few are read.
-    void queueDirectory(std::uint32_t firstCluster, std::uint64_t dataLength, bool noFatChain, const std::string& path) {
+    void queueDirectory(std::uint32_t firstCluster, std::uint64_t dataLength, bool noFatChain,
+                        const std::string& path) {
         const auto clusterSize = static_cast<std::uint64_t>(vbr_.clusterSizeBytes());
         if (!noFatChain || dataLength <= clusterSize) {
             queue_.push_back({firstCluster, path, !noFatChain});

@@ -32,8 +32,7 @@ std::optional<ExFATVBR> parseVBR(std::span<const std::uint8_t> bytes);
 // FAT whose root directory holds one deleted file, `fileName`, with `payload` as its content in
 // cluster 3. Throws std::length_error for a name of more than 255 UTF-16 units, std::system_error
 // when the image cannot be written.
-std::filesystem::path createSyntheticDeletedExFATMBRImage(const std::filesystem::path& at,
-                                                          const std::string& fileName,
+std::filesystem::path createSyntheticDeletedExFATMBRImage(const std::filesystem::path& at, const std::string& fileName,
                                                           std::span<const std::uint8_t> payload);
 
 }  // namespace pelorin::ExFATDeletedEntryScanner

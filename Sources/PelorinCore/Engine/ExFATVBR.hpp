@@ -8,10 +8,10 @@
 namespace pelorin {
 
 struct ExFATVBR {
-    std::int64_t bytesPerSector = 0;     // 512 to 4,096
-    std::int64_t sectorsPerCluster = 0;  // 1 to 2^20
-    std::uint32_t fatOffsetSectors = 0;  // 0: no FAT is consulted
-    std::uint32_t fatLengthSectors = 0;  // 0: no FAT is consulted
+    std::int64_t bytesPerSector = 0;             // 512 to 4,096
+    std::int64_t sectorsPerCluster = 0;          // 1 to 2^20
+    std::uint32_t fatOffsetSectors = 0;          // 0: no FAT is consulted
+    std::uint32_t fatLengthSectors = 0;          // 0: no FAT is consulted
     std::uint32_t clusterHeapOffsetSectors = 0;  // where cluster 2 starts
     std::uint32_t clusterCount = 0;
     std::uint32_t rootDirectoryCluster = 0;  // 2 or above
