@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "PelorinCore/Engine/ASCIIMarker.hpp"
 #include "PelorinCore/Engine/CheckedArithmetic.hpp"
 #include "PelorinCore/Engine/ExFATDirectoryLayout.hpp"
 #include "PelorinCore/Engine/FATDeletedEntryScanner.hpp"
@@ -195,10 +196,7 @@ std::vector<RecoverableFileItem> scanDeletedFiles(const std::string& sourcePath,
 
 std::optional<ExFATVBR> parseVBR(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < bootSectorLength || bytes[510] != 0x55 || bytes[511] != 0xAA) return std::nullopt;
-    if (!std::ranges::equal(bytes.subspan(3, fileSystemName.size()), fileSystemName, {}, {},
-                            [](char c) { return static_cast<std::uint8_t>(c); })) {
-        return std::nullopt;
-    }
+    if (!holdsASCII(bytes, 3, fileSystemName)) return std::nullopt;
     const std::uint32_t clusterCount = RawSourceReader::readUInt32LE(bytes, 92);
     const std::uint32_t rootCluster = RawSourceReader::readUInt32LE(bytes, 96);
     const int sectorShift = bytes[108];
