@@ -157,7 +157,7 @@ class ExFATScanTest : public ::testing::Test {
 protected:
     std::string write(const Image& image) {
         const auto path = dir / "volume.img";
-        testsupport::writeFile(path, std::string(image.begin(), image.end()));
+        scansupport::writeImage(path, image);
         return path.string();
     }
 
@@ -401,8 +401,7 @@ TEST_F(ExFATScanTest, FileDeletedOnARealExFATVolumeIsFoundWithItsNameAndSize) {
     ASSERT_NO_FATAL_FAILURE(scansupport::runTool("mkfs.exfat", {"-L", "CARD", image.string()}));
 
     // Append a deleted entry set to the root directory, its content in the volume's last cluster.
-    std::string text = testsupport::readFile(image);
-    Image bytes(text.begin(), text.end());
+    Image bytes = scansupport::readImage(image);
     const auto vbr = exfat::parseVBR(bytes);
     ASSERT_TRUE(vbr);
     const auto clusterSize = static_cast<std::size_t>(vbr->clusterSizeBytes());

@@ -183,7 +183,7 @@ class Ext4ScanTest : public ::testing::Test {
 protected:
     std::string write(const Image& image) {
         const auto path = dir / "volume.img";
-        testsupport::writeFile(path, std::string(image.begin(), image.end()));
+        scansupport::writeImage(path, image);
         return path.string();
     }
 

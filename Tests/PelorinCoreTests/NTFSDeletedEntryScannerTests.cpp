@@ -128,7 +128,7 @@ class NTFSScanTest : public ::testing::Test {
 protected:
     std::string write(const Image& image) {
         const auto path = dir / "volume.img";
-        testsupport::writeFile(path, std::string(image.begin(), image.end()));
+        scansupport::writeImage(path, image);
         return path.string();
     }
 
@@ -315,10 +315,10 @@ TEST_F(NTFSScanTest, ContentThatIsNotWhereTheOffsetPoints) {
     // Holes alone: the item says so through its extents and is never read from the source's start.
     volume.record(20, 0, {fileNameAttr(u"holes.bin", 5), nonResidentData({0x01, 0x04, 0x00}, 2048)});
     // Resident data across a sector end, where the record on disk holds the update sequence.
-    const std::string long_text = patternText(600, 'L');
-    volume.record(21, 0, {fileNameAttr(u"across.txt", 5), residentData(long_text)}, 1);
-    const std::string short_text = "fits in the first sector";
-    volume.record(22, 0, {fileNameAttr(u"inside.txt", 5), residentData(short_text)}, 1);
+    const std::string longText = patternText(600, 'L');
+    volume.record(21, 0, {fileNameAttr(u"across.txt", 5), residentData(longText)}, 1);
+    const std::string shortText = "fits in the first sector";
+    volume.record(22, 0, {fileNameAttr(u"inside.txt", 5), residentData(shortText)}, 1);
 
     const Items items = scan(volume.bytes);
     ASSERT_EQ(paths(items), (std::vector<std::string>{"holes.bin", "across.txt", "inside.txt"}));
@@ -328,7 +328,7 @@ TEST_F(NTFSScanTest, ContentThatIsNotWhereTheOffsetPoints) {
     EXPECT_EQ(items[1].integrity, RescueIntegrity::partial);
     EXPECT_EQ(items[1].byteLength, 600);
     EXPECT_EQ(items[2].integrity, RescueIntegrity::excellent);
-    EXPECT_EQ(items[2].sha256, digestOf(short_text));
+    EXPECT_EQ(items[2].sha256, digestOf(shortText));
 }
 
 TEST_F(NTFSScanTest, SixtyFourRecordsWithoutSignatureEndTheWalk) {
@@ -470,8 +470,7 @@ TEST_F(NTFSScanTest, FileDeletedOnARealNTFSVolumeIsFoundWithItsNameAndSize) {
         scansupport::runTool("ntfscp", {image.string(), (dir / "payload.bin").string(), "Invoice 2024.pdf"}));
 
     // Clear the in-use flag of the record that names the file, as deleting it does.
-    std::string text = testsupport::readFile(image);
-    Image bytes(text.begin(), text.end());
+    Image bytes = scansupport::readImage(image);
     const auto vbr = ntfs::parseVBR(bytes);
     ASSERT_TRUE(vbr);
     const std::u16string_view name = u"Invoice 2024.pdf";
@@ -479,7 +478,7 @@ TEST_F(NTFSScanTest, FileDeletedOnARealNTFSVolumeIsFoundWithItsNameAndSize) {
     const auto recordSize = static_cast<std::size_t>(vbr->mftRecordSize);
     bool cleared = false;
     for (std::size_t at = *vbr->mftByteOffset(); at + recordSize <= bytes.size() && !cleared; at += recordSize) {
-        const std::string_view record(text.data() + at, recordSize);
+        const std::string_view record(reinterpret_cast<const char*>(bytes.data()) + at, recordSize);
         if (record.starts_with("FILE") && record.find(nameBytes) != std::string_view::npos) {
             bytes[at + 22] &= static_cast<std::uint8_t>(~inUse);
             cleared = true;

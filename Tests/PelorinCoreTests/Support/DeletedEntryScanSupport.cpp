@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <stdexcept>
+
 #include "VyraKit/System/VyraBinaryLocator.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
 #include "VyraKit/Utilities/VyraSha256Stream.hpp"
@@ -22,6 +25,20 @@ std::string patternText(std::size_t length, char seed) {
     std::string text(length, '\0');
     for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(seed + i % 23);
     return text;
+}
+
+std::vector<std::uint8_t> readImage(const std::filesystem::path& path) {
+    std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return bytes;
+}
+
+void writeImage(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 std::vector<std::string> paths(const std::vector<pelorin::RecoverableFileItem>& items) {

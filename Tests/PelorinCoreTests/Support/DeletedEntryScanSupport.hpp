@@ -3,6 +3,7 @@
 // their digests, the paths of found items, and the formatting tools that make real images.
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ std::string digestOf(std::string_view bytes);
 std::span<const std::uint8_t> bytesOf(std::string_view text);
 // Printable bytes that differ from their neighbours, so a shifted or truncated read shows.
 std::string patternText(std::size_t length, char seed);
+// A disk image's bytes, read whole.
+std::vector<std::uint8_t> readImage(const std::filesystem::path& path);
+// Writes the bytes as the image at `path`.
+void writeImage(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
 // The relative path of each item, in order.
 std::vector<std::string> paths(const std::vector<pelorin::RecoverableFileItem>& items);
 
