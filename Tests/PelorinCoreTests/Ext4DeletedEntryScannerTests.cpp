@@ -224,6 +224,12 @@ TEST_F(Ext4ScanTest, FixtureYieldsItsTwoPieceFileWithoutTheFillerBetween) {
     EXPECT_EQ(item.sha256, digestOf(part1 + part2));
     EXPECT_EQ(item.modifiedAt, host::iso8601::parse("2025-10-09T08:53:20Z"));
     EXPECT_EQ(item.notes, "Linux ext4 Deleted (Fragmented 2 Extents \u00B7 Backups \u00C7/ledger.xlsx)");
+
+    medium.presentAsDevice(4096);  // inodes of 256 bytes lie inside 4 KiB sectors
+    const Items fromDevice = scan(path.string());
+    ASSERT_EQ(fromDevice.size(), 1u);
+    EXPECT_EQ(fromDevice[0].extents, item.extents);
+    EXPECT_EQ(fromDevice[0].sha256, item.sha256);
 }
 
 TEST_F(Ext4ScanTest, FixtureSmallerThanOneBlockIsOneRun) {

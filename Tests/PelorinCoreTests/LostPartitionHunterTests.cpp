@@ -76,8 +76,30 @@ struct GptPartition {
     std::u16string name;
 };
 
-// A GPT of 128 entries of 128 bytes with its protective MBR; the primary table after the MBR, the
-// backup table at the end of the disk.
+// One GPT header of 128 entries of 128 bytes at `headerOffset`, its entries at `entriesLBA`.
+void writeGPTTable(Image& disk, std::uint64_t headerOffset, std::uint64_t entriesLBA, std::uint64_t sectorSize,
+                   const std::vector<GptPartition>& partitions) {
+    Image entries(128 * 128, 0);
+    for (std::size_t k = 0; k < partitions.size(); ++k) {
+        const auto entry = std::span(entries).subspan(128 * k, 128);
+        std::fill_n(entry.begin(), 16, 0xA5);
+        le::writeUInt64LE(entry, 32, partitions[k].firstLBA);
+        le::writeUInt64LE(entry, 40, partitions[k].lastLBA);
+        for (std::size_t i = 0; i < partitions[k].name.size(); ++i) {
+            le::writeUInt16LE(entry, 56 + 2 * i, partitions[k].name[i]);
+        }
+    }
+    Image header(92, 0);
+    std::ranges::copy(std::string_view("EFI PART"), header.begin());
+    le::writeUInt64LE(header, 72, entriesLBA);
+    le::writeUInt32LE(header, 80, 128);
+    le::writeUInt32LE(header, 84, 128);
+    place(disk, headerOffset, header);
+    place(disk, entriesLBA * sectorSize, entries);
+}
+
+// A GPT of 512-byte sectors with its protective MBR: the primary table after the MBR, the backup
+// table at the end of the disk.
 void writeGPT(Image& disk, const std::vector<GptPartition>& partitions) {
     const std::uint64_t lastLBA = disk.size() / 512 - 1;
     disk[450] = 0xEE;
@@ -85,27 +107,8 @@ void writeGPT(Image& disk, const std::vector<GptPartition>& partitions) {
     le::writeUInt32LE(disk, 458, static_cast<std::uint32_t>(lastLBA));
     disk[510] = 0x55;
     disk[511] = 0xAA;
-    Image entries(128 * 128, 0);
-    for (std::size_t k = 0; k < partitions.size(); ++k) {
-        const auto entry = std::span(entries).subspan(128 * k, 128);
-        std::fill_n(entry.begin(), 16, 0xA5);
-        le::writeUInt64LE(entry, 32, partitions[k].firstLBA);
-        le::writeUInt64LE(entry, 40, partitions[k].lastLBA);
-        for (std::size_t i = 0; i < partitions[k].name.size(); ++i)
-            le::writeUInt16LE(entry, 56 + 2 * i, partitions[k].name[i]);
-    }
-    const auto header = [&](std::uint64_t entriesLBA) {
-        Image bytes(92, 0);
-        std::ranges::copy(std::string_view("EFI PART"), bytes.begin());
-        le::writeUInt64LE(bytes, 72, entriesLBA);
-        le::writeUInt32LE(bytes, 80, 128);
-        le::writeUInt32LE(bytes, 84, 128);
-        return bytes;
-    };
-    place(disk, 512, header(2));
-    place(disk, 1024, entries);
-    place(disk, lastLBA * 512, header(lastLBA - 32));
-    place(disk, (lastLBA - 32) * 512, entries);
+    writeGPTTable(disk, 512, 2, 512, partitions);
+    writeGPTTable(disk, lastLBA * 512, lastLBA - 32, 512, partitions);
 }
 
 class LostPartitionHunterTest : public ::testing::Test {
@@ -256,6 +259,19 @@ TEST_F(LostPartitionHunterTest, BackupGPTBringsBackPartitionsOfADamagedPrimaryTa
     std::fill_n(disk.end() - 512, 8, 0);
     EXPECT_EQ(ids(hunt(write(disk))), (std::vector<std::string>{"fat32-20480", "ext4-1048576", "fat32-2097152"}));
     EXPECT_EQ(ids(hunt(write(disk), 0)), (std::vector<std::string>{"fat32-20480", "ext4-1048576"}));
+}
+
+TEST_F(LostPartitionHunterTest, BackupTableOfTheDevicesSectorSizeIsTriedFirst) {
+    Image disk(4 * mebibyte, 0);
+    writeGPTTable(disk, disk.size() - 4096, 768, 4096, {{256, 287, u"Four K"}});
+    writeGPTTable(disk, disk.size() - 512, 5000, 512, {{4096, 4351, u"Five Twelve"}});
+    const std::string path = write(disk);
+    EXPECT_EQ(ids(hunt(path)), std::vector<std::string>{"bgpt-2097152"});
+    medium.presentAsDevice(4096);
+    const Candidates candidates = hunt(path);
+    ASSERT_EQ(ids(candidates), std::vector<std::string>{"bgpt-1048576"});
+    EXPECT_EQ(candidates[0].label, "Four K");
+    EXPECT_EQ(candidates[0].estimatedBytes, 32u * 4096);
 }
 
 TEST_F(LostPartitionHunterTest, HeadersOfEachFileSystem) {

@@ -178,6 +178,13 @@ TEST_F(NTFSScanTest, PlainFixtureYieldsTheClusterFileAndTheResidentFile) {
     EXPECT_EQ(items[1].notes, "NTFS Deleted $MFT #10 (Resident $MFT \u00B7 Contracts/note.txt)");
 
     EXPECT_EQ(paths(scan(path.string(), 10)), std::vector<std::string>{"Contracts/Vertrag \u00DC.pdf"});
+
+    // Read from a disk of 4 KiB sectors, where the record holding the resident data is not aligned.
+    medium.presentAsDevice(4096);
+    const Items fromDevice = scan(path.string());
+    ASSERT_EQ(fromDevice.size(), 2u);
+    EXPECT_EQ(fromDevice[1].byteOffset, items[1].byteOffset);
+    EXPECT_EQ(fromDevice[1].sha256, digestOf(resident));
 }
 
 TEST_F(NTFSScanTest, PlainFixtureWithDefaultPayloads) {

@@ -30,6 +30,10 @@ VolumeScanContext::VolumeScanContext(int fd, std::string sourcePath, std::uint64
 
 bool VolumeScanContext::shouldCancel() const { return shouldCancel_ && shouldCancel_(); }
 
+std::optional<std::uint64_t> VolumeScanContext::onSource(std::optional<std::uint64_t> inVolume) const {
+    return inVolume ? checkedAdd(volumeOffset_, *inVolume) : std::nullopt;
+}
+
 bool VolumeScanContext::holds(std::uint64_t offset, std::uint64_t length) const {
     const auto end = checkedAdd(offset, length);
     return end && *end <= totalBytes_;

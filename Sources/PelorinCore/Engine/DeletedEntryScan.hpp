@@ -44,6 +44,9 @@ public:
     std::uint64_t totalBytes() const { return totalBytes_; }
     bool shouldCancel() const;
 
+    // The source offset of a place inside the volume; absent when either is absent or the sum
+    // does not fit in 64 bits.
+    std::optional<std::uint64_t> onSource(std::optional<std::uint64_t> inVolume) const;
     // Whether [offset, offset + length) lies inside the source.
     bool holds(std::uint64_t offset, std::uint64_t length) const;
     // Exactly `count` bytes at `offset`, or nothing when they do not all lie inside the source or

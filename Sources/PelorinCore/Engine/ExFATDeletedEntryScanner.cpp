@@ -9,7 +9,6 @@
 #include <unordered_set>
 
 #include "PelorinCore/Engine/ASCIIMarker.hpp"
-#include "PelorinCore/Engine/CheckedArithmetic.hpp"
 #include "PelorinCore/Engine/ExFATDirectoryLayout.hpp"
 #include "PelorinCore/Engine/FATDeletedEntryScanner.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
@@ -58,18 +57,14 @@ public:
     }
 
 private:
-    std::optional<std::uint64_t> onSource(std::optional<std::uint64_t> inVolume) const {
-        return inVolume ? checkedAdd(volume_.volumeOffset(), *inVolume) : std::nullopt;
-    }
-
     std::optional<std::vector<std::uint8_t>> readCluster(std::uint32_t cluster) const {
-        const auto position = onSource(vbr_.byteOffset(cluster));
+        const auto position = volume_.onSource(vbr_.byteOffset(cluster));
         if (!position) return std::nullopt;
         return volume_.readExact(*position, vbr_.clusterSizeBytes());
     }
 
     void queueNextInChain(const PendingDirectory& directory) {
-        const auto position = onSource(vbr_.fatEntryByteOffset(directory.cluster));
+        const auto position = volume_.onSource(vbr_.fatEntryByteOffset(directory.cluster));
         if (!position) return;
         const auto entry = volume_.readExact(*position, 4);
         if (!entry) return;
@@ -137,7 +132,7 @@ private:
         }
         const bool isDeleted = file[0] == (layout::fileEntry & ~layout::inUseBit);
         if (!isDeleted || isDirectory || firstCluster < 2 || dataLength == 0 || dataLength > largestDataLength) return;
-        const auto position = onSource(vbr_.byteOffset(firstCluster));
+        const auto position = volume_.onSource(vbr_.byteOffset(firstCluster));
         if (!position || !volume_.holds(*position, dataLength)) return;
         volume_.deliver({
             .name = name,

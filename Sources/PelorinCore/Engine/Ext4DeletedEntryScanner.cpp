@@ -63,7 +63,7 @@ private:
     // told apart.
     bool readGroupTable() {
         const std::uint64_t blockSize = static_cast<std::uint64_t>(superblock_.blockSize);
-        const auto table = checkedAdd(volume_.volumeOffset(), blockSize == 1024 ? 2048 : blockSize);
+        const auto table = volume_.onSource(blockSize == 1024 ? 2048 : blockSize);
         const std::uint64_t groups = std::min(superblock_.groupCount(), mostGroupsRead);
         if (!table) return false;
         const auto descriptors = volume_.readExact(*table, static_cast<std::int64_t>(groups) * superblock_.descSize);
@@ -82,7 +82,7 @@ private:
         const std::uint64_t index = (number - 1) % superblock_.inodesPerGroup;
         if (group >= inodeTables_.size() || inodeTables_[group] == 0) return std::nullopt;
         const auto table = checkedMultiply(inodeTables_[group], static_cast<std::uint64_t>(superblock_.blockSize));
-        const auto tableOnSource = table ? checkedAdd(volume_.volumeOffset(), *table) : std::nullopt;
+        const auto tableOnSource = volume_.onSource(table);
         const auto position =
             tableOnSource ? checkedAdd(*tableOnSource, index * static_cast<std::uint64_t>(superblock_.inodeSize))
                           : std::nullopt;
@@ -91,8 +91,6 @@ private:
         if (!record) return std::nullopt;
         return decodeInode(*record, number, {superblock_.blockSize, volume_.volumeOffset(), volume_.totalBytes()});
     }
-
-    void rememberPath(std::uint32_t inode, const std::string& path) { knownPaths_.try_emplace(inode, path); }
 
     void walkDirectories(std::int64_t maxDirectoriesToScan) {
         queue_.push_back({rootInode, ""});
@@ -118,7 +116,7 @@ private:
                         if (knownPaths_.try_emplace(inode, path).second) candidates_.push_back({inode, name, path});
                     },
                     [this](std::uint32_t inode, const std::string&, const std::string& path) {
-                        rememberPath(inode, path);
+                        knownPaths_.try_emplace(inode, path);
                     });
             }
         }
@@ -127,7 +125,7 @@ private:
     void recoverCandidates() {
         for (const Candidate& candidate : candidates_) {
             if (volume_.shouldCancel()) return;
-            if (candidate.inode <= 10 || !recovered_.insert(candidate.inode).second ||
+            if (candidate.inode <= lastReservedInode || !recovered_.insert(candidate.inode).second ||
                 candidate.inode > superblock_.totalInodes) {
                 continue;
             }
@@ -190,7 +188,7 @@ private:
 };
 
 void scanVolume(VolumeScanContext& volume, std::int64_t maxDirectoriesToScan) {
-    const auto position = checkedAdd(volume.volumeOffset(), superblockOffset);
+    const auto position = volume.onSource(superblockOffset);
     if (!position) return;
     const auto bytes = volume.readExact(*position, superblockLength);
     if (!bytes) return;

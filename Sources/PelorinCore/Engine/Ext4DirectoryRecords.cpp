@@ -2,6 +2,7 @@
 
 #include "PelorinCore/Engine/DeletedEntryScan.hpp"
 #include "PelorinCore/Engine/Ext4DeletedEntryScanner.hpp"
+#include "PelorinCore/Engine/Ext4Inode.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "VyraKit/System/Utf8Decoding.hpp"
 
@@ -12,8 +13,6 @@ using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::size_t recordHeaderLength = 8;
 constexpr std::uint8_t directoryFileType = 2;
-// Inodes up to 10 belong to the file system itself.
-constexpr std::uint32_t lastReservedInode = 10;
 
 struct RecordHeader {
     std::uint32_t inode;

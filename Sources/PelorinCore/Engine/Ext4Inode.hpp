@@ -11,6 +11,9 @@
 
 namespace pelorin::Ext4DeletedEntryScanner {
 
+// Inodes up to this number belong to the file system itself.
+constexpr std::uint32_t lastReservedInode = 10;
+
 struct ParsedInode {
     std::uint32_t inodeNumber = 0;
     std::uint16_t mode = 0;

@@ -146,8 +146,7 @@ void scanVolume(VolumeScanContext& volume, std::int64_t maxMFTRecords) {
     if (!bootSector) return;
     const auto vbr = parseVBR(*bootSector);
     if (!vbr) return;
-    const auto mftOffset = vbr->mftByteOffset();
-    const auto mftStart = mftOffset ? checkedAdd(volume.volumeOffset(), *mftOffset) : std::nullopt;
+    const auto mftStart = volume.onSource(vbr->mftByteOffset());
     if (!mftStart || !volume.holds(*mftStart, static_cast<std::uint64_t>(vbr->mftRecordSize))) return;
     VolumeScan(volume, *vbr, *mftStart).run(maxMFTRecords);
 }
