@@ -31,19 +31,19 @@ using BlockField = std::array<std::uint8_t, 60>;
 constexpr std::uint8_t regularType = 1;
 constexpr std::uint8_t directoryType = 2;
 
-struct ExtentSpec {
+struct ExtentRun {
     std::uint16_t length;
     std::uint32_t start;
 };
 
-BlockField extentNode(std::initializer_list<ExtentSpec> extents, std::uint16_t depth = 0) {
+BlockField extentNode(std::initializer_list<ExtentRun> extents, std::uint16_t depth = 0) {
     BlockField node{};
     le::writeUInt16LE(node, 0, 0xF30A);
     le::writeUInt16LE(node, 2, static_cast<std::uint16_t>(extents.size()));
     le::writeUInt16LE(node, 4, 4);
     le::writeUInt16LE(node, 6, depth);
     std::size_t at = 12;
-    for (const ExtentSpec& extent : extents) {
+    for (const ExtentRun& extent : extents) {
         le::writeUInt16LE(node, at + 4, extent.length);
         le::writeUInt32LE(node, at + 8, extent.start);
         at += 12;
@@ -62,17 +62,17 @@ BlockField blockPointers(std::initializer_list<std::uint32_t> blocks) {
 }
 
 // A deleted regular file unless changed.
-struct InodeSpec {
-    InodeSpec(std::uint64_t size, BlockField blocks, std::uint32_t flags = 0x80000)
+struct InodeImage {
+    InodeImage(std::uint64_t size, BlockField blocks, std::uint32_t flags = 0x80000)
         : size(size), blocks(blocks), flags(flags) {}
-    InodeSpec withMode(std::uint16_t newMode) const {
-        return with([&](InodeSpec& s) { s.mode = newMode; });
+    InodeImage withMode(std::uint16_t newMode) const {
+        return with([&](InodeImage& s) { s.mode = newMode; });
     }
-    InodeSpec undeleted() const {
-        return with([](InodeSpec& s) { s.deletedAt = 0; });
+    InodeImage undeleted() const {
+        return with([](InodeImage& s) { s.deletedAt = 0; });
     }
-    InodeSpec linked() const {
-        return with([](InodeSpec& s) { s.links = 1; });
+    InodeImage linked() const {
+        return with([](InodeImage& s) { s.links = 1; });
     }
 
     std::uint16_t mode = 0x81A4;
@@ -85,8 +85,8 @@ struct InodeSpec {
 
 private:
     template <class Change>
-    InodeSpec with(Change change) const {
-        InodeSpec copy = *this;
+    InodeImage with(Change change) const {
+        InodeImage copy = *this;
         change(copy);
         return copy;
     }
@@ -133,18 +133,18 @@ public:
 
     static std::size_t blockOffset(std::uint32_t block) { return block * blockSize; }
 
-    void inode(std::uint32_t number, const InodeSpec& spec) {
+    void inode(std::uint32_t number, const InodeImage& layout) {
         const std::uint32_t group = (number - 1) / inodesPerGroup_;
         const std::size_t at = blockOffset(8 + group * tableBlocks_) + (number - 1) % inodesPerGroup_ * inodeSize;
         const auto record = std::span(bytes).subspan(at, inodeSize);
-        le::writeUInt16LE(record, 0, spec.mode);
-        le::writeUInt32LE(record, 4, static_cast<std::uint32_t>(spec.size));
-        le::writeUInt32LE(record, 16, spec.modifiedAt);
-        le::writeUInt32LE(record, 20, spec.deletedAt);
-        le::writeUInt16LE(record, 26, spec.links);
-        le::writeUInt32LE(record, 32, spec.flags);
-        std::ranges::copy(spec.blocks, record.begin() + 40);
-        le::writeUInt32LE(record, 108, static_cast<std::uint32_t>(spec.size >> 32));
+        le::writeUInt16LE(record, 0, layout.mode);
+        le::writeUInt32LE(record, 4, static_cast<std::uint32_t>(layout.size));
+        le::writeUInt32LE(record, 16, layout.modifiedAt);
+        le::writeUInt32LE(record, 20, layout.deletedAt);
+        le::writeUInt16LE(record, 26, layout.links);
+        le::writeUInt32LE(record, 32, layout.flags);
+        std::ranges::copy(layout.blocks, record.begin() + 40);
+        le::writeUInt32LE(record, 108, static_cast<std::uint32_t>(layout.size >> 32));
     }
 
     // The next free blocks, holding `content`; returns the first.
@@ -160,14 +160,14 @@ public:
     void directory(std::uint32_t number, const DirectoryBlock& block) {
         const std::uint32_t first =
             data(std::string_view(reinterpret_cast<const char*>(block.bytes.data()), blockSize));
-        inode(number, InodeSpec(blockSize, extentNode({{1, first}})).withMode(0x41ED).undeleted().linked());
+        inode(number, InodeImage(blockSize, extentNode({{1, first}})).withMode(0x41ED).undeleted().linked());
     }
 
     // A deleted regular file whose content lies in one extent of fresh blocks.
     std::uint32_t deletedFile(std::uint32_t number, std::string_view content) {
         const std::uint32_t first = data(content);
         const auto blocks = static_cast<std::uint16_t>((content.size() + blockSize - 1) / blockSize);
-        inode(number, InodeSpec(content.size(), extentNode({{blocks, first}})));
+        inode(number, InodeImage(content.size(), extentNode({{blocks, first}})));
         return first;
     }
 
@@ -309,11 +309,11 @@ TEST_F(Ext4ScanTest, DeletedNamesLeadToTheirInodesOnce) {
     const std::string report = patternText(2500, 'r');
     const std::uint32_t reportBlock = volume.deletedFile(20, report);
     volume.deletedFile(21, "nested");
-    volume.inode(22, InodeSpec(5, extentNode({{1, reportBlock}})).undeleted().linked());  // live
+    volume.inode(22, InodeImage(5, extentNode({{1, reportBlock}})).undeleted().linked());  // live
     volume.deletedFile(23, "twice");
-    volume.inode(24, InodeSpec(5, extentNode({{1, reportBlock}})).withMode(0xA1FF));  // a symbolic link
-    volume.inode(25, InodeSpec(0, extentNode({{1, reportBlock}})));                   // empty
-    volume.inode(26, InodeSpec(5, extentNode({{1, reportBlock}}, 1)));                // an index node
+    volume.inode(24, InodeImage(5, extentNode({{1, reportBlock}})).withMode(0xA1FF));  // a symbolic link
+    volume.inode(25, InodeImage(0, extentNode({{1, reportBlock}})));                   // empty
+    volume.inode(26, InodeImage(5, extentNode({{1, reportBlock}}, 1)));                // an index node
     DirectoryBlock root(1024);
     root.record(0, 2, 12, ".", directoryType)
         .record(12, 2, 12, "..", directoryType)
@@ -348,7 +348,7 @@ TEST_F(Ext4ScanTest, DeletedNamesLeadToTheirInodesOnce) {
 TEST_F(Ext4ScanTest, ContentFromExtentsAndBlockPointers) {
     struct Case {
         const char* what;
-        InodeSpec inode;
+        InodeImage inode;
         std::vector<FileByteExtent> extents;  // empty: no item
         RescueIntegrity integrity;
     };
@@ -358,35 +358,35 @@ TEST_F(Ext4ScanTest, ContentFromExtentsAndBlockPointers) {
     for (std::uint32_t block = d; block < d + 12; ++block) twelveBlocks.emplace_back(at(block), 1024, false);
     const Case cases[] = {
         {"uninitialised extent of 2 blocks",
-         InodeSpec(2048, extentNode({{32'770, d}})),
+         InodeImage(2048, extentNode({{32'770, d}})),
          {{at(d), 2048, false}},
          RescueIntegrity::excellent},
         {"extent cut to the size",
-         InodeSpec(1500, extentNode({{4, d}})),
+         InodeImage(1500, extentNode({{4, d}})),
          {{at(d), 1500, false}},
          RescueIntegrity::excellent},
         {"extents flag without the magic",
-         InodeSpec(1500, blockPointers({d, 0, d + 5})),
+         InodeImage(1500, blockPointers({d, 0, d + 5})),
          {{at(d), 1024, false}, {at(d + 5), 476, false}},
          RescueIntegrity::excellent},
         {"block pointers without the flag",
-         InodeSpec(1024, blockPointers({0, d + 1}), 0),
+         InodeImage(1024, blockPointers({0, d + 1}), 0),
          {{at(d + 1), 1024, false}},
          RescueIntegrity::excellent},
         // Twelve direct blocks reach 12 KiB; the rest of the file is not taken from what follows.
         {"block-mapped file beyond twelve blocks",
-         InodeSpec(20'000,
+         InodeImage(20'000,
                    blockPointers({d, d + 1, d + 2, d + 3, d + 4, d + 5, d + 6, d + 7, d + 8, d + 9, d + 10, d + 11}),
                    0),
          twelveBlocks, RescueIntegrity::partial},
         {"second extent past the end of the source",
-         InodeSpec(3000, extentNode({{1, d}, {2, 100'000}})),
+         InodeImage(3000, extentNode({{1, d}, {2, 100'000}})),
          {{at(d), 1024, false}},
          RescueIntegrity::partial},
-        {"every extent past the end", InodeSpec(3000, extentNode({{1, 100'000}})), {}, {}},
-        {"extent tree of depth 1", InodeSpec(3000, extentNode({{1, d}}, 1)), {}, {}},
-        {"start block 0", InodeSpec(3000, extentNode({{1, 0}})), {}, {}},
-        {"size with its top bit set", InodeSpec(std::uint64_t{1} << 63, extentNode({{1, d}})), {}, {}},
+        {"every extent past the end", InodeImage(3000, extentNode({{1, 100'000}})), {}, {}},
+        {"extent tree of depth 1", InodeImage(3000, extentNode({{1, d}}, 1)), {}, {}},
+        {"start block 0", InodeImage(3000, extentNode({{1, 0}})), {}, {}},
+        {"size with its top bit set", InodeImage(std::uint64_t{1} << 63, extentNode({{1, d}})), {}, {}},
     };
     for (const auto& c : cases) {
         Ext4Volume volume;
@@ -434,7 +434,7 @@ TEST_F(Ext4ScanTest, SweepCoversTheFirstInodesOfUnlinkedOrDeletedFiles) {
         const std::uint32_t block = volume.data("content");
         for (const std::uint32_t n : {12u, 13u, 14u, 15u, 64u, 256u, 257u}) {
             if (n > c.inodesPerGroup * c.groups) continue;
-            const InodeSpec deleted(7, extentNode({{1, block}}));
+            const InodeImage deleted(7, extentNode({{1, block}}));
             if (n == 13) {
                 volume.inode(n, deleted.undeleted());  // no links left
             } else if (n == 14) {
