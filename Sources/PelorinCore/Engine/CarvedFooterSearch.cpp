@@ -1,0 +1,54 @@
+#include "PelorinCore/Engine/CarvedFooterSearch.hpp"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace pelorin {
+namespace {
+
+constexpr std::int64_t searchPiece = 262'144;
+
+}  // namespace
+
+CarvedFooterSearch::Knowledge& CarvedFooterSearch::knowledgeOf(std::span<const std::uint8_t> footer,
+                                                               std::uint64_t start) {
+    auto known = std::find_if(known_.begin(), known_.end(),
+                              [&](const Knowledge& k) { return std::ranges::equal(k.footer, footer); });
+    if (known == known_.end()) {
+        known_.push_back({{footer.begin(), footer.end()}, start, start, std::nullopt});
+        return known_.back();
+    }
+    if (start < known->from || start > known->clearUntil) *known = {known->footer, start, start, std::nullopt};
+    return *known;
+}
+
+std::optional<std::int64_t> CarvedFooterSearch::find(std::uint64_t start, std::int64_t limit,
+                                                     std::span<const std::uint8_t> footer) {
+    const auto footerLength = static_cast<std::int64_t>(footer.size());
+    if (footerLength == 0 || limit < footerLength) return std::nullopt;
+    const std::uint64_t end = start + static_cast<std::uint64_t>(limit);
+    Knowledge& known = knowledgeOf(footer, start);
+    if (known.foundAt) {
+        if (*known.foundAt + static_cast<std::uint64_t>(footerLength) > end) return std::nullopt;
+        return static_cast<std::int64_t>(*known.foundAt - start);
+    }
+
+    piece_.resize(static_cast<std::size_t>(footerLength + searchPiece));
+    for (std::uint64_t offset = known.clearUntil; offset < end;) {
+        const auto wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(end - offset, piece_.size()));
+        const std::int64_t n = reads_.read(piece_.data(), wanted, offset);
+        if (n < footerLength) return std::nullopt;
+        const void* hit = ::memmem(piece_.data(), static_cast<std::size_t>(n), footer.data(), footer.size());
+        if (hit != nullptr) {
+            known.foundAt = known.clearUntil = offset + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) -
+                                                                                    piece_.data());
+            return static_cast<std::int64_t>(*known.foundAt - start);
+        }
+        known.clearUntil = offset + static_cast<std::uint64_t>(n - footerLength + 1);
+        offset += static_cast<std::uint64_t>(std::max<std::int64_t>(n - footerLength, 1));
+    }
+    return std::nullopt;
+}
+
+}  // namespace pelorin
