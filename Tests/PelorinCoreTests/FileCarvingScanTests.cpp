@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "HostPlatform/Clock.hpp"
@@ -244,6 +245,34 @@ TEST_F(FileCarvingScan, DeduplicationDropsRepeatsWithoutUsingTheirNumbers) {
     ASSERT_EQ(extensionsOf(twice.items), (std::vector<std::string>{"sqlite", "sqlite", "jpg"}));
     EXPECT_EQ(twice.items[0].sha256, twice.items[1].sha256);
     EXPECT_EQ(twice.items[2].displayName, "Carved_0003.jpg");
+}
+
+// Windows are read ahead while the one before is examined, and candidates that run past their
+// window are resolved from the window read ahead; none of that may change what is found.
+TEST_F(FileCarvingScan, ReadingAheadFindsWhatPlainReadsFind) {
+    RawImage raw(13 * MiB, true);
+    raw.place(4 * MiB - 100, carving::jpeg(true))
+        .place(8 * MiB - 2000, carving::zip("word/document.xml", 3000))
+        .place(8 * MiB + 5000, carving::isoMedia("mp42", 3 * MiB, true))
+        .place(13 * MiB - 600, carving::jpeg(false));
+    const auto path = image(raw);
+    const auto found = [&] {
+        std::vector<std::tuple<std::string, std::uint64_t, std::int64_t, std::string>> summary;
+        for (const auto& item : scan(path).items) {
+            summary.emplace_back(item.fileExtension, item.byteOffset, item.byteLength, item.sha256.value_or(""));
+        }
+        return summary;
+    };
+    const auto readingAhead = found();
+    pelorin::RawReadSeam plainReads;
+    pelorin::ScopedRawReadSeam seam(plainReads);
+    EXPECT_EQ(found(), readingAhead);
+    const auto hasFileAt = [&](std::uint64_t offset) {
+        return std::ranges::any_of(readingAhead, [&](const auto& item) { return std::get<1>(item) == offset; });
+    };
+    EXPECT_TRUE(hasFileAt(4 * MiB - 100));
+    EXPECT_TRUE(hasFileAt(8 * MiB - 2000));
+    EXPECT_TRUE(hasFileAt(8 * MiB + 5000));
 }
 
 TEST_F(FileCarvingScan, StepsOverUnreadableWindowsOneBlockAtATime) {

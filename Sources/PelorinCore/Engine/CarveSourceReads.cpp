@@ -11,21 +11,51 @@ namespace {
 
 constexpr std::int64_t digestPiece = 131'072;
 
+const std::uint8_t* within(const CarveWindowReader::Window& window, std::uint64_t offset, std::int64_t count) {
+    const auto end = window.offset + static_cast<std::uint64_t>(window.length);
+    if (window.bytes == nullptr || offset < window.offset || offset >= end ||
+        static_cast<std::uint64_t>(count) > end - offset) {
+        return nullptr;
+    }
+    return window.bytes + (offset - window.offset);
+}
+
 }  // namespace
 
 void CarveSourceReads::setWindow(const std::uint8_t* bytes, std::uint64_t offset, std::int64_t length) {
-    window_ = bytes;
-    windowOffset_ = offset;
-    windowLength_ = length;
+    window_ = {bytes, offset, length};
+}
+
+const std::uint8_t* CarveSourceReads::held(std::uint64_t offset, std::int64_t count) const {
+    if (const std::uint8_t* bytes = within(window_, offset, count)) return bytes;
+    // Beyond the current window lies the one being read ahead; waiting for it costs no extra read.
+    if (const auto ahead = aheadWindow(offset)) return within(*ahead, offset, count);
+    return nullptr;
+}
+
+std::optional<CarveWindowReader::Window> CarveSourceReads::aheadWindow(std::uint64_t offset) const {
+    if (windows_ == nullptr || window_.bytes == nullptr || offset < window_.offset) return std::nullopt;
+    return windows_->aheadWindow();
 }
 
 std::int64_t CarveSourceReads::read(void* into, std::int64_t count, std::uint64_t offset) const {
     if (count < 1) return 0;
-    const auto windowEnd = windowOffset_ + static_cast<std::uint64_t>(windowLength_);
-    if (window_ != nullptr && offset >= windowOffset_ && offset < windowEnd &&
-        static_cast<std::uint64_t>(count) <= windowEnd - offset) {
-        std::memcpy(into, window_ + (offset - windowOffset_), static_cast<std::size_t>(count));
+    if (const std::uint8_t* bytes = held(offset, count)) {
+        std::memcpy(into, bytes, static_cast<std::size_t>(count));
         return count;
+    }
+    // A read that runs from the current window into the next one is put together from both.
+    const std::uint64_t windowEnd = window_.offset + static_cast<std::uint64_t>(window_.length);
+    if (const std::uint8_t* head = within(window_, offset, 1)) {
+        if (const auto ahead = aheadWindow(offset); ahead && ahead->offset <= windowEnd) {
+            const auto headLength = static_cast<std::int64_t>(windowEnd - offset);
+            if (const std::uint8_t* tail = within(*ahead, windowEnd, count - headLength)) {
+                std::memcpy(into, head, static_cast<std::size_t>(headLength));
+                std::memcpy(static_cast<std::uint8_t*>(into) + headLength, tail,
+                            static_cast<std::size_t>(count - headLength));
+                return count;
+            }
+        }
     }
     return RawSourceReader::preadAligned(fd_, into, count, offset, blockSize_);
 }
@@ -39,15 +69,25 @@ std::optional<std::vector<std::uint8_t>> CarveSourceReads::readBytes(std::uint64
     return bytes;
 }
 
+std::span<const std::uint8_t> CarveSourceReads::view(std::uint64_t offset, std::int64_t count,
+                                                     std::vector<std::uint8_t>& scratch) const {
+    if (count < 1) return {};
+    if (const std::uint8_t* bytes = held(offset, count)) return {bytes, static_cast<std::size_t>(count)};
+    if (scratch.size() < static_cast<std::size_t>(count)) scratch.resize(static_cast<std::size_t>(count));
+    const std::int64_t n = read(scratch.data(), count, offset);
+    if (n < 1) return {};
+    return {scratch.data(), static_cast<std::size_t>(n)};
+}
+
 std::string CarveSourceReads::sha256(std::uint64_t offset, std::int64_t count) const {
     vyra::VyraSha256Stream digest;
-    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(std::max<std::int64_t>(count, 0), digestPiece)));
+    std::vector<std::uint8_t> scratch;
     for (std::int64_t fed = 0; fed < count;) {
-        const std::int64_t n = read(piece.data(), std::min(count - fed, digestPiece), offset);
-        if (n < 1) break;
-        digest.update(piece.data(), static_cast<std::size_t>(n));
-        offset += static_cast<std::uint64_t>(n);
-        fed += n;
+        const auto piece = view(offset, std::min(count - fed, digestPiece), scratch);
+        if (piece.empty()) break;
+        digest.update(piece.data(), piece.size());
+        offset += piece.size();
+        fed += static_cast<std::int64_t>(piece.size());
     }
     return digest.hexDigest();
 }

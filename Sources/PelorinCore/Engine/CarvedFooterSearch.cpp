@@ -34,15 +34,16 @@ std::optional<std::int64_t> CarvedFooterSearch::find(std::uint64_t start, std::i
         return static_cast<std::int64_t>(*known.foundAt - start);
     }
 
-    piece_.resize(static_cast<std::size_t>(footerLength + searchPiece));
+    const auto pieceLength = static_cast<std::uint64_t>(footerLength + searchPiece);
     for (std::uint64_t offset = known.clearUntil; offset < end;) {
-        const auto wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(end - offset, piece_.size()));
-        const std::int64_t n = reads_.read(piece_.data(), wanted, offset);
+        const auto wanted = static_cast<std::int64_t>(std::min(end - offset, pieceLength));
+        const auto piece = reads_.view(offset, wanted, scratch_);
+        const auto n = static_cast<std::int64_t>(piece.size());
         if (n < footerLength) return std::nullopt;
-        const void* hit = ::memmem(piece_.data(), static_cast<std::size_t>(n), footer.data(), footer.size());
+        const void* hit = ::memmem(piece.data(), piece.size(), footer.data(), footer.size());
         if (hit != nullptr) {
-            known.foundAt = known.clearUntil = offset + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) -
-                                                                                    piece_.data());
+            known.foundAt = known.clearUntil =
+                offset + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - piece.data());
             return static_cast<std::int64_t>(*known.foundAt - start);
         }
         known.clearUntil = offset + static_cast<std::uint64_t>(n - footerLength + 1);

@@ -36,7 +36,7 @@ private:
 
     const CarveSourceReads& reads_;
     std::vector<Knowledge> known_;
-    std::vector<std::uint8_t> piece_;
+    std::vector<std::uint8_t> scratch_;
 };
 
 }  // namespace pelorin

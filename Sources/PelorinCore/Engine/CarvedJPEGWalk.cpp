@@ -31,14 +31,15 @@ struct EntropyEnd {
 // Runs through the scan data from `from` to the first marker that is not data.
 std::optional<EntropyEnd> skipEntropyData(const CarveSourceReads& reads, std::uint64_t start, std::int64_t from,
                                           std::int64_t limit) {
-    std::vector<std::uint8_t> piece(static_cast<std::size_t>(entropyPiece));
+    std::vector<std::uint8_t> scratch;
     for (std::int64_t position = from; position < limit;) {
-        const std::int64_t n =
-            reads.read(piece.data(), std::min(entropyPiece, limit - position), start + static_cast<std::uint64_t>(position));
+        const auto piece =
+            reads.view(start + static_cast<std::uint64_t>(position), std::min(entropyPiece, limit - position), scratch);
+        const auto n = static_cast<std::int64_t>(piece.size());
         if (n < 2) return std::nullopt;
         std::int64_t advance = n - 1;
         for (std::int64_t j = 0; j < n;) {
-            const auto* ff = static_cast<const std::uint8_t*>(std::memchr(piece.data() + j, markerPrefix, n - j));
+            const auto* ff = static_cast<const std::uint8_t*>(std::memchr(piece.data() + j, markerPrefix, static_cast<std::size_t>(n - j)));
             if (ff == nullptr) break;
             const std::int64_t at = ff - piece.data();
             std::int64_t next = at + 1;

@@ -5,10 +5,10 @@
 #include <unordered_set>
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
-#include "PelorinCore/Engine/AlignedBuffer.hpp"
 #include "PelorinCore/Engine/CarveCandidateFinder.hpp"
 #include "PelorinCore/Engine/CarveSectorGrid.hpp"
 #include "PelorinCore/Engine/CarveSignatureMatcher.hpp"
+#include "PelorinCore/Engine/CarveWindowReader.hpp"
 #include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
@@ -21,9 +21,7 @@
 namespace pelorin {
 namespace {
 
-constexpr std::int64_t windowStep = 4'194'304;           // 4 MiB examined per window
-constexpr std::int64_t windowBytes = windowStep + 4096;  // plus look-ahead for signatures across the step
-constexpr std::size_t windowAlignment = 65'536;           // the largest block size a device may report
+constexpr std::int64_t windowStep = 4'194'304;  // examined per window; the rest of a window is look-ahead
 constexpr std::int64_t smallestBadStep = 4096;
 constexpr auto progressInterval = std::chrono::milliseconds(80);
 
@@ -37,8 +35,7 @@ public:
     Sweep(int fd, std::int64_t blockSize, std::uint64_t start, std::uint64_t end, const std::string& sourcePath,
           const std::set<RescueFileCategory>& enabled, bool deduplicate, std::int64_t gridCells,
           const host::Clock& clock)
-        : fd_(fd),
-          blockSize_(blockSize),
+        : blockSize_(blockSize),
           start_(start),
           end_(end),
           position_(start),
@@ -48,8 +45,8 @@ public:
           deduplicate_(deduplicate),
           active_(FileSignatureCatalog::allSignatures(), enabled),
           grid_(gridCells, end - start),
-          window_(static_cast<std::size_t>(windowBytes), windowAlignment),
-          reads_(fd, blockSize),
+          windows_(fd, blockSize, end),
+          reads_(fd, blockSize, &windows_),
           footers_(reads_),
           clock_(clock),
           started_(clock.now()) {}
@@ -59,8 +56,7 @@ public:
     // Reads and examines the next window; an unreadable one is marked and stepped over by a block.
     void sweepWindow(const FileCarvingEngine::OnItemFound& onItemFound,
                      const FileCarvingEngine::OnProgress& onProgress) {
-        const auto count = static_cast<std::int64_t>(std::min<std::uint64_t>(end_ - position_, windowBytes));
-        const std::int64_t got = RawSourceReader::preadAligned(fd_, window_.data(), count, position_, blockSize_);
+        const std::int64_t got = windows_.read(position_);
         if (got <= 0) {
             grid_.mark(position_ - start_, SectorCellState::badSector);
             position_ += static_cast<std::uint64_t>(std::max(blockSize_, smallestBadStep));
@@ -68,10 +64,12 @@ public:
         }
         const bool last = position_ + static_cast<std::uint64_t>(got) >= end_;
         const std::int64_t step = last ? got : std::min(got, windowStep);
+        if (!last) windows_.readAhead(position_ + static_cast<std::uint64_t>(step));
+        const std::uint8_t* window = windows_.data();
         grid_.markSwept(position_ - start_, static_cast<std::uint64_t>(step),
-                        CarveSectorGrid::hasNonZeroByte(window_.data(), step));
-        reads_.setWindow(window_.data(), position_, got);
-        examine(got, step, onItemFound);
+                        CarveSectorGrid::hasNonZeroByte(window, step));
+        reads_.setWindow(window, position_, got);
+        examine(window, got, step, onItemFound);
         position_ += static_cast<std::uint64_t>(step);
 
         const auto now = clock_.now();
@@ -95,16 +93,17 @@ public:
 private:
     // Looks for files that begin in the first `step` bytes of the window; the signatures may look
     // on up to `got` bytes. Bytes inside a file already found are never examined again.
-    void examine(std::int64_t got, std::int64_t step, const FileCarvingEngine::OnItemFound& onItemFound) {
+    void examine(const std::uint8_t* window, std::int64_t got, std::int64_t step,
+                 const FileCarvingEngine::OnItemFound& onItemFound) {
         const auto& finder = CarveCandidateFinder::shared();
         for (std::int64_t i = 0; i < step;) {
             if (const std::uint64_t at = position_ + static_cast<std::uint64_t>(i); at < nextAllowed_) {
                 i += jumpTowardsNextAllowed(at, step - i);
                 continue;
             }
-            i = finder.next(window_.data(), i, step, got);
+            i = finder.next(window, i, step, got);
             if (i >= step) break;
-            const auto hit = CarveSignatureMatcher::match(window_.data(), i, got, active_);
+            const auto hit = CarveSignatureMatcher::match(window, i, got, active_);
             if (!hit) {
                 ++i;
                 continue;
@@ -138,7 +137,6 @@ private:
         if (onItemFound) onItemFound(kept);
     }
 
-    int fd_;
     std::int64_t blockSize_;
     std::uint64_t start_;
     std::uint64_t end_;
@@ -149,7 +147,7 @@ private:
     bool deduplicate_;
     CarveSignatureMatcher::ActiveSignatures active_;
     CarveSectorGrid grid_;
-    AlignedBuffer window_;
+    CarveWindowReader windows_;
     CarveSourceReads reads_;
     CarvedFooterSearch footers_;
     std::vector<RecoverableFileItem> items_;
