@@ -3,7 +3,7 @@
 # raw image of random bytes with JPEG, PNG, PDF and ZIP files in it. The image lives on the disk
 # of this checkout (never tmpfs), so both runs read the same medium; both bypass the page cache.
 #
-#   bench/carving/run.sh [ROUNDS]      default 2 rounds; the best of each kind is compared
+#   bench/carving/run.sh [ROUNDS]      default 3 rounds
 #
 # CARVING_BENCH_DIR overrides where the image is kept (bench/carving/.work).
 set -euo pipefail
@@ -11,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/release"
 work="${CARVING_BENCH_DIR:-$root/bench/carving/.work}"
-rounds="${1:-2}"
+rounds="${1:-3}"
 
 mkdir -p "$work"
 if [ "$(stat -f -c %T "$work")" = tmpfs ]; then
@@ -44,12 +44,26 @@ for _ in $(seq "$rounds"); do
     "$bench" sweep "$image" | tee -a "$results" | sed -n '2p'
 done
 
+# Each round reads the image three ways back to back; the disk's speed drifts between rounds (other
+# load, caches below the guest), so rounds are compared within themselves and the median is kept.
 awk '
-    $1 == "result" { rate = $3 / $4; if (rate > best[$2]) best[$2] = rate }
+    $1 == "result" { rate[$2, ++count[$2]] = $3 / $4 }
+    function median(values, n,    i, j, t) {
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && values[j - 1] > values[j]; j--) {
+            t = values[j]; values[j] = values[j - 1]; values[j - 1] = t
+        }
+        return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
+    }
     END {
-        printf "best dd iflag=direct   %8.1f MB/s\n", best["dd"] / 1e6
-        printf "best large-page read   %8.1f MB/s\n", best["direct-read"] / 1e6
-        printf "best sweep             %8.1f MB/s\n", best["sweep"] / 1e6
-        printf "sweep / dd iflag=direct = %.2f\n", best["sweep"] / best["dd"]
-        printf "sweep / large-page read = %.2f\n", best["sweep"] / best["direct-read"]
+        n = count["sweep"]
+        for (r = 1; r <= n; r++) {
+            sweep[r] = rate["sweep", r] / 1e6; dd[r] = rate["dd", r] / 1e6; large[r] = rate["direct-read", r] / 1e6
+            byDD[r] = rate["sweep", r] / rate["dd", r]; byLarge[r] = rate["sweep", r] / rate["direct-read", r]
+            printf "round %d: sweep / dd iflag=direct = %.2f, sweep / large-page read = %.2f\n", r, byDD[r], byLarge[r]
+        }
+        printf "median dd iflag=direct   %8.1f MB/s\n", median(dd, n)
+        printf "median large-page read   %8.1f MB/s\n", median(large, n)
+        printf "median sweep             %8.1f MB/s\n", median(sweep, n)
+        printf "median sweep / dd iflag=direct = %.2f\n", median(byDD, n)
+        printf "median sweep / large-page read = %.2f\n", median(byLarge, n)
     }' "$results"

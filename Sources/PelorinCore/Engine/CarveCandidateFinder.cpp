@@ -40,7 +40,7 @@ struct Bucket {
 // the fewest pairs that are not wanted.
 std::vector<Bucket> groupPairs() {
     std::vector<Bucket> buckets;
-    for (const auto& [first, second] : CarveSignatureMatcher::leadingPairs()) {
+    for (const auto& [first, second, third] : CarveSignatureMatcher::leadingBytes()) {
         if (first == 0 && second == 0) continue;  // tested exactly, with the bytes after it
         buckets.push_back({static_cast<std::uint16_t>(1U << (first & 15)), static_cast<std::uint16_t>(1U << (first >> 4)),
                            static_cast<std::uint16_t>(1U << (second & 15)),
@@ -77,10 +77,20 @@ bool processorHasVectors() {
 
 }  // namespace
 
-CarveCandidateFinder::CarveCandidateFinder(bool allowVectors) : vectorised_(allowVectors && processorHasVectors()) {
-    for (const auto& [first, second] : CarveSignatureMatcher::leadingPairs()) {
-        const unsigned pair = static_cast<unsigned>(first) << 8 | second;
-        pairBits_[pair / 64] |= std::uint64_t{1} << (pair % 64);
+CarveCandidateFinder::CarveCandidateFinder(bool allowVectors)
+    : pairSlots_(65'536, 0), vectorised_(allowVectors && processorHasVectors()) {
+    for (const auto& [first, second, third] : CarveSignatureMatcher::leadingBytes()) {
+        auto& slot = pairSlots_[static_cast<std::size_t>(first) << 8 | second];
+        if (slot == 0) {
+            thirdBytes_.emplace_back();
+            slot = static_cast<std::uint8_t>(thirdBytes_.size());
+        }
+        auto& allowed = thirdBytes_[slot - 1];
+        if (!third) {
+            allowed.fill(~std::uint64_t{0});
+        } else {
+            allowed[*third / 64] |= std::uint64_t{1} << (*third % 64);
+        }
     }
     const std::vector<Bucket> buckets = groupPairs();
     for (std::size_t k = 0; k < buckets.size(); ++k) {
@@ -100,14 +110,13 @@ const CarveCandidateFinder& CarveCandidateFinder::shared() {
 }
 
 bool CarveCandidateFinder::mayBeginAt(const std::uint8_t* bytes, std::int64_t at, std::int64_t limit) const {
-    if (at + 1 >= limit) return false;
+    if (at + 2 >= limit) return false;
     const std::uint8_t first = bytes[at];
     const std::uint8_t second = bytes[at + 1];
-    if (first == 0 && second == 0) {
-        return at + 3 < limit && bytes[at + 2] == 0 && bytes[at + 3] == jp2FourthByte;
-    }
-    const unsigned pair = static_cast<unsigned>(first) << 8 | second;
-    return (pairBits_[pair / 64] >> (pair % 64) & 1) != 0;
+    const std::uint8_t third = bytes[at + 2];
+    if (first == 0 && second == 0) return third == 0 && at + 3 < limit && bytes[at + 3] == jp2FourthByte;
+    const std::uint8_t slot = pairSlots_[static_cast<std::size_t>(first) << 8 | second];
+    return slot != 0 && (thirdBytes_[slot - 1][third / 64] >> (third % 64) & 1) != 0;
 }
 
 std::int64_t CarveCandidateFinder::next(const std::uint8_t* bytes, std::int64_t from, std::int64_t to,

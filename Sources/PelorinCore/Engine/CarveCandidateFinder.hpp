@@ -1,12 +1,13 @@
 #pragma once
 // Skips the bytes of a carving window where no signature can begin, so the sweep keeps pace with
-// the disk. A byte is a candidate when it and the byte after it form one of the signatures'
-// leading pairs (for 00 00, only when 00 0C follow). Where the processor has 256-bit vectors, 32
-// positions are classified at once with nibble lookup tables that accept a small superset of the
-// pairs; each position they let through is checked against the exact pair table.
+// the disk. A byte is a candidate when it and the bytes after it begin like one of the signatures
+// (see CarveSignatureMatcher::leadingBytes). Where the processor has 256-bit vectors, 32 positions
+// are classified at once by their first two bytes with nibble lookup tables that accept a small
+// superset of the leading pairs; each position they let through is checked exactly.
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace pelorin {
 
@@ -37,7 +38,10 @@ private:
     std::int64_t nextScalar(const std::uint8_t* bytes, std::int64_t from, std::int64_t to, std::int64_t limit) const;
     std::int64_t nextVector(const std::uint8_t* bytes, std::int64_t from, std::int64_t to, std::int64_t limit) const;
 
-    std::array<std::uint64_t, 1024> pairBits_{};  // bit (first << 8 | second)
+    // For each leading pair (first << 8 | second), 1 + the index of its allowed third bytes; 0 for
+    // pairs no signature begins with.
+    std::vector<std::uint8_t> pairSlots_;
+    std::vector<std::array<std::uint64_t, 4>> thirdBytes_;
     NibbleTables tables_;
     bool vectorised_ = false;
 };

@@ -220,16 +220,18 @@ std::optional<Hit> match(const std::uint8_t* bytes, std::int64_t at, std::int64_
     }
 }
 
-std::span<const std::pair<std::uint8_t, std::uint8_t>> leadingPairs() {
-    static constexpr std::pair<std::uint8_t, std::uint8_t> pairs[] = {
-        {0x00, 0x00}, {0x1A, 0x45}, {0x1F, 0x8B}, {0x21, 'B'},  {0x25, 'P'},  {0x28, 0xB5}, {0x30, 0x26},
-        {0x37, 0x7A}, {0x38, 'B'},  {'B', 'M'},   {'B', 'Z'},   {'B', 'L'},   {'F', 'U'},   {'F', 'O'},
-        {'G', 'I'},   {'I', 'I'},   {'I', 'D'},   {'M', 'T'},   {'M', 'S'},   {'M', 'M'},   {'O', 'g'},
-        {'P', 'K'},   {'R', 'I'},   {'R', 'a'},   {'S', 'Q'},   {'b', 'p'},   {'f', 't'},   {'f', 'L'},
-        {'f', 'i'},   {'i', 'c'},   {'w', 'O'},   {'{', '\\'},  {0x89, 'P'},  {0xD0, 0xCF}, {0xFD, '7'},
-        {0xFF, 0xD8},
+std::span<const LeadingBytes> leadingBytes() {
+    static constexpr LeadingBytes starts[] = {
+        {0x00, 0x00, 0x00}, {0x1A, 0x45, 0xDF}, {0x1F, 0x8B, 0x08}, {0x21, 'B', 'D'},   {0x25, 'P', 'D'},
+        {0x28, 0xB5, 0x2F}, {0x30, 0x26, 0xB2}, {0x37, 0x7A, 0xBC}, {0x38, 'B', 'P'},   {'B', 'M', std::nullopt},
+        {'B', 'Z', 'h'},    {'B', 'L', 'E'},    {'F', 'U', 'J'},    {'F', 'O', 'R'},    {'G', 'I', 'F'},
+        {'I', 'I', '*'},    {'I', 'I', 'R'},    {'I', 'I', 'U'},    {'I', 'D', '3'},    {'M', 'T', 'h'},
+        {'M', 'S', 'C'},    {'M', 'M', 0x00},   {'O', 'g', 'g'},    {'P', 'K', 0x03},   {'R', 'I', 'F'},
+        {'R', 'a', 'r'},    {'S', 'Q', 'L'},    {'b', 'p', 'l'},    {'f', 't', 'y'},    {'f', 'L', 'a'},
+        {'f', 'i', 'g'},    {'i', 'c', 'n'},    {'w', 'O', 'F'},    {'{', '\\', 'r'}, {0x89, 'P', 'N'},
+        {0xD0, 0xCF, 0x11}, {0xFD, '7', 'z'},   {0xFF, 0xD8, 0xFF},
     };
-    return pairs;
+    return starts;
 }
 
 }  // namespace pelorin::CarveSignatureMatcher

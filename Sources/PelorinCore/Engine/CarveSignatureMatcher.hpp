@@ -39,8 +39,14 @@ struct Hit {
 std::optional<Hit> match(const std::uint8_t* bytes, std::int64_t at, std::int64_t limit,
                          const ActiveSignatures& active);
 
-// The byte pairs every signature begins with: a position whose first two bytes form none of these
-// pairs can never match. The pair 00 00 stands only for the longer start 00 00 00 0C.
-std::span<const std::pair<std::uint8_t, std::uint8_t>> leadingPairs();
+// How the signatures begin: their first two bytes and, where it is fixed, the third. A position
+// that begins in none of these ways can never match, and every signature is at least three bytes
+// long. The start 00 00 stands only for the longer start 00 00 00 0C.
+struct LeadingBytes {
+    std::uint8_t first;
+    std::uint8_t second;
+    std::optional<std::uint8_t> third;
+};
+std::span<const LeadingBytes> leadingBytes();
 
 }  // namespace pelorin::CarveSignatureMatcher

@@ -28,14 +28,14 @@ void CarveSourceReads::setWindow(const std::uint8_t* bytes, std::uint64_t offset
 
 const std::uint8_t* CarveSourceReads::held(std::uint64_t offset, std::int64_t count) const {
     if (const std::uint8_t* bytes = within(window_, offset, count)) return bytes;
-    // Beyond the current window lies the one being read ahead; waiting for it costs no extra read.
-    if (const auto ahead = aheadWindow(offset)) return within(*ahead, offset, count);
+    // Beyond the current window lie the ones being read ahead; waiting for them costs no extra read.
+    if (const auto ahead = aheadWindowHolding(offset)) return within(*ahead, offset, count);
     return nullptr;
 }
 
-std::optional<CarveWindowReader::Window> CarveSourceReads::aheadWindow(std::uint64_t offset) const {
+std::optional<CarveWindowReader::Window> CarveSourceReads::aheadWindowHolding(std::uint64_t offset) const {
     if (windows_ == nullptr || window_.bytes == nullptr || offset < window_.offset) return std::nullopt;
-    return windows_->aheadWindow();
+    return windows_->aheadWindowHolding(offset);
 }
 
 std::int64_t CarveSourceReads::read(void* into, std::int64_t count, std::uint64_t offset) const {
@@ -47,7 +47,7 @@ std::int64_t CarveSourceReads::read(void* into, std::int64_t count, std::uint64_
     // A read that runs from the current window into the next one is put together from both.
     const std::uint64_t windowEnd = window_.offset + static_cast<std::uint64_t>(window_.length);
     if (const std::uint8_t* head = within(window_, offset, 1)) {
-        if (const auto ahead = aheadWindow(offset); ahead && ahead->offset <= windowEnd) {
+        if (const auto ahead = aheadWindowHolding(windowEnd)) {
             const auto headLength = static_cast<std::int64_t>(windowEnd - offset);
             if (const std::uint8_t* tail = within(*ahead, windowEnd, count - headLength)) {
                 std::memcpy(into, head, static_cast<std::size_t>(headLength));

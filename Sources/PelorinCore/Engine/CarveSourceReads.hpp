@@ -1,6 +1,6 @@
 #pragma once
 // The reads that candidate resolution makes on a carving scan's source. Bytes that the sweep's
-// current window or the window it is reading ahead already hold are taken from there rather than
+// current window or the windows it is reading ahead already hold are taken from there rather than
 // read from the disk again; every other read goes through RawSourceReader with the source's block
 // size.
 
@@ -40,8 +40,8 @@ public:
 private:
     // The bytes [offset, offset + count) where a window holds all of them; null otherwise.
     const std::uint8_t* held(std::uint64_t offset, std::int64_t count) const;
-    // The window being read ahead, for reads at or past the current window's start.
-    std::optional<CarveWindowReader::Window> aheadWindow(std::uint64_t offset) const;
+    // The window read ahead that holds `offset`, for offsets at or past the current window's start.
+    std::optional<CarveWindowReader::Window> aheadWindowHolding(std::uint64_t offset) const;
 
     int fd_;
     std::int64_t blockSize_;

@@ -1,8 +1,8 @@
 #include "PelorinCore/Engine/CarvedFooterSearch.hpp"
 
-#include <string.h>
-
 #include <algorithm>
+
+#include "PelorinCore/Engine/ByteSequenceSearch.hpp"
 
 namespace pelorin {
 namespace {
@@ -40,10 +40,8 @@ std::optional<std::int64_t> CarvedFooterSearch::find(std::uint64_t start, std::i
         const auto piece = reads_.view(offset, wanted, scratch_);
         const auto n = static_cast<std::int64_t>(piece.size());
         if (n < footerLength) return std::nullopt;
-        const void* hit = ::memmem(piece.data(), piece.size(), footer.data(), footer.size());
-        if (hit != nullptr) {
-            known.foundAt = known.clearUntil =
-                offset + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - piece.data());
+        if (const std::uint8_t* hit = ByteSequenceSearch::find(piece, footer)) {
+            known.foundAt = known.clearUntil = offset + static_cast<std::uint64_t>(hit - piece.data());
             return static_cast<std::int64_t>(*known.foundAt - start);
         }
         known.clearUntil = offset + static_cast<std::uint64_t>(n - footerLength + 1);

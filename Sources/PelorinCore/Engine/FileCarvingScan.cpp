@@ -21,7 +21,7 @@
 namespace pelorin {
 namespace {
 
-constexpr std::int64_t windowStep = 4'194'304;  // examined per window; the rest of a window is look-ahead
+constexpr std::int64_t windowStep = CarveWindowReader::windowStep;
 constexpr std::int64_t smallestBadStep = 4096;
 constexpr auto progressInterval = std::chrono::milliseconds(80);
 
