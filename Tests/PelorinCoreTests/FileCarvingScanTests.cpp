@@ -275,13 +275,18 @@ TEST_F(FileCarvingScan, ReadingAheadFindsWhatPlainReadsFind) {
     EXPECT_TRUE(hasFileAt(8 * MiB + 5000));
 }
 
-TEST_F(FileCarvingScan, StepsOverUnreadableWindowsOneBlockAtATime) {
+// A bad block costs only itself: the bytes in front of it are still examined, and an unreadable
+// region is crossed one block at a time.
+TEST_F(FileCarvingScan, StepsOverUnreadableBlocksOneAtATime) {
+    constexpr std::uint64_t block = 8192;
     struct Case {
         std::string name;
         std::uint64_t badOffset;
+        std::uint64_t badLength;
         bool endsWithFullReport;
     };
-    const Case cases[] = {{"bad area in the middle", MiB, true}, {"bad area at the end", 2 * MiB - 4096, false}};
+    const Case cases[] = {{"bad area in the middle", MiB, 2 * block + 1, true},
+                          {"bad area at the end", 2 * MiB - 4096, 512, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RawImage raw(2 * MiB);
@@ -289,29 +294,34 @@ TEST_F(FileCarvingScan, StepsOverUnreadableWindowsOneBlockAtATime) {
         const auto path = image(raw);
         pelorin::SimulatedRawMedium medium;
         pelorin::ScopedRawReadSeam seam(medium);
-        medium.presentAsDevice(8192);
-        medium.failReads(c.badOffset, 512);
+        medium.presentAsDevice(block);
+        medium.failReads(c.badOffset, c.badLength);
 
         ScanOptions options;
         options.gridCells = 32;
         const auto record = scan(path, options);
-        // Every window that covers the bad area fails, so retries move on by one 8 KiB block.
         std::vector<std::uint64_t> offsets;
-        for (const auto& read : medium.reads()) offsets.push_back(read.offset);
-        ASSERT_GE(offsets.size(), 3U);
-        EXPECT_EQ(offsets[1] - offsets[0], 8192U);
-        const auto& cells = record.reports.empty() ? std::vector<SectorCellState>{} : record.reports.back().sectorCells;
+        for (const auto& item : record.items) offsets.push_back(item.byteOffset);
+        EXPECT_EQ(offsets, (std::vector<std::uint64_t>{0x1000, MiB + MiB / 2}));
+        ASSERT_FALSE(record.reports.empty());
+        const auto& last = record.reports.back();
+        const auto badCells = std::ranges::count(last.sectorCells, SectorCellState::badSector);
         if (c.endsWithFullReport) {
-            ASSERT_EQ(record.items.size(), 1U);
-            EXPECT_EQ(record.items[0].byteOffset, MiB + MiB / 2);
-            ASSERT_FALSE(record.reports.empty());
-            EXPECT_EQ(record.reports.back().bytesScanned, 2 * MiB);
-            EXPECT_EQ(cells[0], SectorCellState::badSector);
-            EXPECT_EQ(cells[15], SectorCellState::badSector);
-            EXPECT_EQ(cells[24], SectorCellState::hitFound);
+            EXPECT_EQ(last.bytesScanned, 2 * MiB);
+            EXPECT_EQ(badCells, 1);
+            EXPECT_EQ(last.sectorCells[16], SectorCellState::badSector);
+            EXPECT_EQ(last.sectorCells[0], SectorCellState::hitFound);
+            EXPECT_EQ(last.sectorCells[24], SectorCellState::hitFound);
+            // Inside the region every block was tried once on its own, and the first readable one
+            // after it too.
+            std::vector<std::uint64_t> blockReads;
+            for (const auto& read : medium.reads()) {
+                if (read.count == block && read.offset > MiB) blockReads.push_back(read.offset);
+            }
+            EXPECT_EQ(blockReads, (std::vector<std::uint64_t>{MiB + block, MiB + 2 * block, MiB + 3 * block}));
         } else {
-            EXPECT_TRUE(record.items.empty());
-            EXPECT_TRUE(record.reports.empty()) << "no window was ever read whole";
+            EXPECT_LT(last.bytesScanned, 2 * MiB) << "the last block is skipped without a report";
+            EXPECT_EQ(badCells, 0);
         }
     }
 }

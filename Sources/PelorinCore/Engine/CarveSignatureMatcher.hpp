@@ -8,7 +8,6 @@
 #include <set>
 #include <span>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "PelorinCore/Models/FileSignatureSpec.hpp"

@@ -69,9 +69,14 @@ std::int64_t CarveWindowReader::read(std::uint64_t position) {
         }
         // A failed read-ahead is read once more the ordinary way, which reports the failure.
     }
+    return readPrefix(position, count);
+}
+
+std::int64_t CarveWindowReader::readPrefix(std::uint64_t position, std::int64_t count) {
     abandonReadAhead();
     current_->offset = position;
-    return RawSourceReader::preadAligned(fd_, current_->buffer.data(), count, position, blockSize_);
+    return RawSourceReader::preadAligned(fd_, current_->buffer.data(), std::min(count, windowLength(position)),
+                                         position, blockSize_);
 }
 
 void CarveWindowReader::readAhead(std::uint64_t position) {

@@ -30,6 +30,8 @@ public:
     // Reads the window at `position` into data(): the bytes delivered, or 0 or less when nothing
     // could be read.
     std::int64_t read(std::uint64_t position);
+    // Reads only the first `count` bytes of the window at `position`, synchronously.
+    std::int64_t readPrefix(std::uint64_t position, std::int64_t count);
     const std::uint8_t* data() const { return current_->buffer.data(); }
 
     // Starts reading the window at `position`, and the one after it, in the background when they can be.

@@ -53,13 +53,14 @@ public:
 
     bool finished() const { return position_ >= end_; }
 
-    // Reads and examines the next window; an unreadable one is marked and stepped over by a block.
+    // Reads and examines the next window; where not even its first block can be read, that block
+    // is marked and stepped over.
     void sweepWindow(const FileCarvingEngine::OnItemFound& onItemFound,
                      const FileCarvingEngine::OnProgress& onProgress) {
-        const std::int64_t got = windows_.read(position_);
+        const std::int64_t got = readWindow();
         if (got <= 0) {
             grid_.mark(position_ - start_, SectorCellState::badSector);
-            position_ += static_cast<std::uint64_t>(std::max(blockSize_, smallestBadStep));
+            position_ += static_cast<std::uint64_t>(badStep());
             return;
         }
         const bool last = position_ + static_cast<std::uint64_t>(got) >= end_;
@@ -91,6 +92,30 @@ public:
     std::vector<RecoverableFileItem> takeItems() { return std::move(items_); }
 
 private:
+    std::int64_t badStep() const { return std::max(blockSize_, smallestBadStep); }
+
+    // A window that cannot be read whole is read again in halves, down to one block, so that the
+    // bytes in front of an unreadable block are still examined rather than skipped with it. Inside
+    // an unreadable region each block is tried once, on its own, as a failing disk may take long
+    // over every attempt.
+    std::int64_t readWindow() {
+        const std::int64_t block = badStep();
+        std::int64_t got = 0;
+        if (inUnreadableRegion_) {
+            got = windows_.readPrefix(position_, block);
+        } else {
+            got = windows_.read(position_);
+            const auto whole = static_cast<std::int64_t>(
+                std::min<std::uint64_t>(end_ - position_, CarveWindowReader::windowBytes));
+            for (std::int64_t count = whole / 2 / block * block; got <= 0 && count >= block;
+                 count = count / 2 / block * block) {
+                got = windows_.readPrefix(position_, count);
+            }
+        }
+        inUnreadableRegion_ = got <= 0;
+        return got;
+    }
+
     // Looks for files that begin in the first `step` bytes of the window; the signatures may look
     // on up to `got` bytes. Bytes inside a file already found are never examined again.
     void examine(const std::uint8_t* window, std::int64_t got, std::int64_t step,
@@ -138,6 +163,7 @@ private:
     }
 
     std::int64_t blockSize_;
+    bool inUnreadableRegion_ = false;
     std::uint64_t start_;
     std::uint64_t end_;
     std::uint64_t position_;
