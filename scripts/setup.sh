@@ -37,6 +37,10 @@ packages=(
   libfftw3-dev
   libfreetype-dev
   fonts-dejavu-core
+  chromium
+  libpoppler-cpp-dev
+  libexif-dev
+  libstb-dev
 )
 
 missing=()

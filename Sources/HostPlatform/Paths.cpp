@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -23,7 +24,8 @@ std::optional<std::filesystem::path> absoluteVariable(const char* name) {
     return path;
 }
 
-std::optional<std::filesystem::path> passwordEntryHome() {
+// One field of this user's password entry; absent when there is no entry or the field is empty.
+std::optional<std::string> passwordEntryField(char* passwd::*field) {
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     passwd entry{};
@@ -31,8 +33,9 @@ std::optional<std::filesystem::path> passwordEntryHome() {
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
         return std::nullopt;
     }
-    if (found->pw_dir == nullptr || *found->pw_dir == '\0') return std::nullopt;
-    return std::filesystem::path(found->pw_dir);
+    const char* value = found->*field;
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::string(value);
 }
 
 std::filesystem::path fromVariableOrHome(const char* name, const char* relative) {
@@ -49,7 +52,7 @@ std::filesystem::path fromVariableOrHome(const char* name, const char* relative)
 
 std::filesystem::path home() {
     if (auto path = absoluteVariable("HOME")) return *path;
-    if (auto path = passwordEntryHome()) return *path;
+    if (auto path = passwordEntryField(&passwd::pw_dir)) return *path;
     return "/";
 }
 
@@ -58,6 +61,17 @@ std::filesystem::path applicationSupport() { return fromVariableOrHome("XDG_DATA
 std::filesystem::path caches() { return fromVariableOrHome("XDG_CACHE_HOME", ".cache"); }
 
 std::filesystem::path config() { return fromVariableOrHome("XDG_CONFIG_HOME", ".config"); }
+
+std::filesystem::path trashFiles() { return applicationSupport() / "Trash" / "files"; }
+
+std::vector<std::filesystem::path> removableVolumeFolders() {
+    std::vector<std::filesystem::path> folders{"/Volumes"};
+    if (const auto user = passwordEntryField(&passwd::pw_name)) {
+        folders.push_back(std::filesystem::path("/media") / *user);
+        folders.push_back(std::filesystem::path("/run/media") / *user);
+    }
+    return folders;
+}
 
 std::filesystem::path runtimeDir() {
     if (auto path = absoluteVariable("XDG_RUNTIME_DIR")) return *path;

@@ -4,6 +4,7 @@
 // A variable that is unset, empty or not an absolute path is ignored, as the XDG rules say.
 
 #include <filesystem>
+#include <vector>
 
 namespace host::paths {
 
@@ -18,6 +19,13 @@ std::filesystem::path caches();
 
 // Settings: $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path config();
+
+// Where deleted files wait in the desktop's trash: $XDG_DATA_HOME/Trash/files.
+std::filesystem::path trashFiles();
+
+// The folders whose entries are mounted removable volumes: "/Volumes" as on a Mac, then where udisks
+// mounts them for this user (/media/<user>, /run/media/<user>).
+std::vector<std::filesystem::path> removableVolumeFolders();
 
 // Small per-user runtime files (locks, sockets, maps that live for one boot session): $XDG_RUNTIME_DIR, else the
 // private folder /tmp/drevon-runtime-<uid>.

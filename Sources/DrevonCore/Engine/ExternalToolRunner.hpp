@@ -1,27 +1,10 @@
 #pragma once
-// How the drive inspection starts the system tools it reads (the disk utility, the snapshot listing,
-// smartctl): one seam, so tests can answer in the tools' place.
+// The drive inspection starts its tools through the kit's tool-runner seam.
 
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "VyraKit/System/VyraProcessResult.hpp"
+#include "VyraKit/System/ExternalToolRunner.hpp"
 
 namespace drevon {
 
-class ExternalToolRunner {
-public:
-    virtual ~ExternalToolRunner() = default;
-    virtual bool isExecutableFile(const std::filesystem::path& path) const = 0;
-    // One run with the whole standard output kept. A non-zero exit status is returned; a tool that
-    // cannot be started throws as the process runner does.
-    virtual vyra::VyraProcessResult run(const std::filesystem::path& executable,
-                                        const std::vector<std::string>& arguments) const = 0;
-
-    // The process runner on the paths as given (callers map fixed tool paths with host::toolPath).
-    static std::shared_ptr<const ExternalToolRunner> system();
-};
+using ExternalToolRunner = vyra::ExternalToolRunner;
 
 }  // namespace drevon

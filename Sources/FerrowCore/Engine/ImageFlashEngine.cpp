@@ -11,6 +11,7 @@
 #include "VyraKit/System/VyraProcessError.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
+#include "VyraKit/Utilities/ShellQuoting.hpp"
 #include "VyraKit/Utilities/VyraChecksum.hpp"
 
 namespace ferrow {
@@ -107,17 +108,7 @@ FlashSafetyAssessment ImageFlashEngine::validateFlashTarget(const PhysicalDiskIn
     return assessment;
 }
 
-std::string ImageFlashEngine::shellQuote(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
+std::string ImageFlashEngine::shellQuote(std::string_view text) { return vyra::shellSingleQuoted(text); }
 
 std::string ImageFlashEngine::buildFlashShellCommand(const fs::path& imageURL, const PhysicalDiskInfo& targetDisk) {
     const auto assessment = validateFlashTarget(targetDisk, std::nullopt);

@@ -6,6 +6,7 @@
 
 #include "HostPlatform/Paths.hpp"
 #include "PelorinCore/Engine/PrivilegedRawDeviceAccess.hpp"
+#include "VyraKit/Utilities/ShellQuoting.hpp"
 
 namespace pelorin::PrivilegedRawDeviceAccess {
 namespace {
@@ -35,13 +36,6 @@ std::string firstArgument() {
     return argument;
 }
 
-// POSIX single quotes: nothing inside is special to the shell, and a quote is closed, escaped, reopened.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> locateHelperCLI() {
@@ -65,7 +59,8 @@ std::string buildTerminalScanCommand(const std::string& devicePath) {
     // Written out in full: a "~" inside the quotes would not be expanded by the shell.
     const auto tool = locateHelperCLI().value_or(host::paths::home() / ".local/bin/pelorin");
     const std::string scan =
-        "sudo " + quoted(tool.string()) + " scan " + quoted(devicePath) + " --out ~/Desktop/Pelorin-Recovered";
+        "sudo " + vyra::shellSingleQuoted(tool.string()) + " scan " + vyra::shellSingleQuoted(devicePath) +
+        " --out ~/Desktop/Pelorin-Recovered";
     const auto wholeDisk = wholeDiskIdentifier(devicePath);
     if (!wholeDisk || *wholeDisk == "disk0") return scan;
     return "diskutil unmountDisk /dev/" + *wholeDisk + " && " + scan;

@@ -34,6 +34,11 @@ bool hasCanonicalPrefix(std::string_view text, std::string_view prefix) {
     return text.starts_with(prefix) || host::canonicallyComposed(text).starts_with(host::canonicallyComposed(prefix));
 }
 
+bool isSameOrInside(std::string_view path, std::string_view folder) {
+    if (folder.empty() || !path.starts_with(folder)) return false;
+    return path.size() == folder.size() || folder.ends_with('/') || path[folder.size()] == '/';
+}
+
 std::string pathExtension(std::string_view name) {
     const auto dot = extensionDot(name);
     return dot == std::string_view::npos ? std::string{} : std::string(name.substr(dot + 1));

@@ -13,6 +13,9 @@ std::string standardized(std::string_view path);
 
 bool canonicallyEqual(std::string_view a, std::string_view b);
 bool hasCanonicalPrefix(std::string_view text, std::string_view prefix);
+// True when `path` is `folder` or lies below it, judged by whole components ("/data/src2" is not
+// inside "/data/src"); both standardized.
+bool isSameOrInside(std::string_view path, std::string_view folder);
 
 // The name's extension without the dot: "gz" for "archive.tar.gz"; empty for "README", ".profile"
 // and "name.".

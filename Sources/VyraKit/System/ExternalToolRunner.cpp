@@ -1,4 +1,4 @@
-#include "DrevonCore/Engine/ExternalToolRunner.hpp"
+#include "VyraKit/System/ExternalToolRunner.hpp"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
-namespace drevon {
+namespace vyra {
 namespace {
 
 class SystemToolRunner final : public ExternalToolRunner {
@@ -17,10 +17,9 @@ public:
         return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
     }
 
-    vyra::VyraProcessResult run(const std::filesystem::path& executable,
-                                const std::vector<std::string>& arguments) const override {
-        return vyra::VyraProcessRunner::run(executable, arguments, std::nullopt, std::nullopt,
-                                            /*captureFullStdout=*/true);
+    VyraProcessResult run(const std::filesystem::path& executable,
+                          const std::vector<std::string>& arguments) const override {
+        return VyraProcessRunner::run(executable, arguments, std::nullopt, std::nullopt, /*captureFullStdout=*/true);
     }
 };
 
@@ -31,4 +30,4 @@ std::shared_ptr<const ExternalToolRunner> ExternalToolRunner::system() {
     return runner;
 }
 
-}  // namespace drevon
+}  // namespace vyra
