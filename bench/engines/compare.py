@@ -106,7 +106,8 @@ class Bench:
         ours = self.engine_run("consistency", self.check_dir, GIB // MIB)
         if int(ours["bytesTwice"]) != GIB:
             sys.exit(f"the double-read check verified {ours['bytesTwice']} bytes, not 1 GiB")
-        peer = self.fio("consistency", "--filename=" + ":".join(str(p) for p in self.check_files), "--rw=read",
+        peer = self.fio("consistency", f"--directory={self.check_dir}",
+                        "--filename=" + ":".join(p.name for p in self.check_files), "--rw=read",
                         "--direct=1", "--ioengine=psync", f"--bs={CHECK_CHUNK}", "--file_service_type=sequential",
                         "--loops=2")
         reads = peer["read"]["runtime"] / 1000
@@ -130,6 +131,13 @@ class Bench:
         self.disk_count = len(disks) if isinstance(disks, list) else len(disks.get("drives", disks))
         self.keep("status --json ms", timed(["status", "--json"], fixture, 11))
         self.keep("--version ms", timed(["--version"], {}, 21))
+        # What starting any program costs on this machine at the moment: the floor under both.
+        start_floor = []
+        for _ in range(21):
+            start = time.perf_counter()
+            self.run(["/bin/true"])
+            start_floor.append((time.perf_counter() - start) * 1000)
+        self.keep("/bin/true ms", statistics.median(start_floor))
 
     def capacity(self):
         ours = self.engine_run("capacity", self.scratch, 1024)
@@ -179,7 +187,7 @@ class Bench:
         print(f"double-read check, 1 GiB          ours {m('check ours s'):9.3f} s      fio 2 reads {m('check fio 2 reads s'):.3f} s + SHA-256 {m('check SHA-256 s'):.3f} s")
         print(f"                                  ratio to reads + hash {m('check ratio to reads+hash'):.3f}, to the slower alone {m('check ratio to slower alone'):.3f}")
         print(f"drevon status --json, {self.disk_count} disks    {m('status --json ms'):9.1f} ms")
-        print(f"drevon --version                  {m('--version ms'):9.1f} ms")
+        print(f"drevon --version                  {m('--version ms'):9.1f} ms   (/bin/true {m('/bin/true ms'):.1f} ms)")
         print(f"full scan peak resident size      2 GiB image {m('scan peak MiB, 2 GiB'):.1f} MiB, 256 MiB image {m('scan peak MiB, 256 MiB'):.1f} MiB")
         print(f"fake capacity, 1 GiB              write ours {m('capacity write ours MB/s'):.1f} MB/s, f3write {m('capacity write f3write MB/s'):.1f} MB/s;"
               f" verify ours {m('capacity verify ours MB/s'):.1f} MB/s, f3read {m('capacity verify f3read MB/s'):.1f} MB/s")

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Builds a simulated machine with eight whole disks for timing the status command.
+"""Builds a simulated machine with eight drives for timing the status command.
 
-The Mac mini of the test machines has four (boot SSD, its APFS container, an internal hard disk
-and a USB SSD). Two more internal hard disks are cloned from its disk1 and two more USB SSDs from
-its disk3, each with its own identifier, port, volume name and mount point, so the machine reads as
+The Mac mini of the test machines has three drives (boot SSD, an internal hard disk and a USB
+SSD; its APFS container disk is no drive of its own). Three more internal hard disks are cloned
+from its disk1 and two more USB SSDs from its disk3, each with its own identifier, port, volume name and mount point, so the machine reads as
 the Mac mini with four more drives attached.
 
     make-eight-disk-machine.py SOURCE_MACHINE_FOLDER TARGET_FOLDER
@@ -22,6 +22,7 @@ CLONES = {
     "disk5": ("disk1", "PRT1", "PRT3", "Archive", "Archive 3"),
     "disk6": ("disk3", "SSP2", "SSP3", "SSD BACKUP", "SSD BACKUP 2"),
     "disk7": ("disk3", "SSP2", "SSP4", "SSD BACKUP", "SSD BACKUP 3"),
+    "disk8": ("disk1", "PRT1", "PRT4", "Archive", "Archive 4"),
 }
 
 

@@ -19,7 +19,7 @@ if [ "$(stat -f -c %T "$work")" = tmpfs ]; then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target all engine-bench -j 4 >/dev/null
+cmake --build "$build" --target engine-bench drevon-cli drevon_host_tools -j 4 >/dev/null
 
 exec python3 "$root/bench/engines/compare.py" --build "$build" --work "$work" \
     --machine "$root/Tests/Fixtures/machines/mac-mini-usb-ssd-failing-hdd" --rounds "${1:-5}"
