@@ -24,7 +24,7 @@ test: debug
 	cd build/debug && ctest --output-on-failure -j $(JOBS)
 
 # Release figures of every bench in bench/ beside the standard tools (not part of `make test`).
-bench: release
+bench: setup
 	bash bench/run.sh
 
 clean:
