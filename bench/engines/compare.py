@@ -53,6 +53,16 @@ class Bench:
         out = self.run(["fio", f"--name={name}", "--output-format=json", *flags])
         return json.loads(out[out.index("{"):])["jobs"][0]
 
+    def in_turn(self, ours, peer):
+        """Both results; who goes first alternates by round, since the second reader of a file may
+        find it in a cache below this machine."""
+        self.turn = not getattr(self, "turn", False)
+        if self.turn:
+            first = ours()
+            return first, peer()
+        first = peer()
+        return ours(), first
+
     def keep(self, name, value):
         self.figures.setdefault(name, []).append(value)
 
@@ -82,10 +92,10 @@ class Bench:
     # --- comparisons -----------------------------------------------------------------------------
 
     def surface(self):
-        ours = self.engine_run("surface", self.image)
         block = min(self.image.stat().st_size // SCAN_CELLS, SCAN_READ_CAP)
-        peer = self.fio("surface", f"--filename={self.image}", "--rw=read", "--direct=1", "--ioengine=psync",
-                        f"--bs={block}")
+        ours, peer = self.in_turn(lambda: self.engine_run("surface", self.image),
+                                  lambda: self.fio("surface", f"--filename={self.image}", "--rw=read", "--direct=1",
+                                                   "--ioengine=psync", f"--bs={block}"))
         peer_mbps = peer["read"]["bw_bytes"] / MIB
         self.keep("surface ours MB/s", ours["MBps"])
         self.keep("surface fio MB/s", peer_mbps)
@@ -95,9 +105,10 @@ class Bench:
         self.keep("scan peak MiB, 256 MiB", small["maxRssKiB"] / 1024)
 
     def seek(self):
-        ours = self.engine_run("seek", self.image, 100)
-        peer = self.fio("seek", f"--filename={self.image}", "--rw=randread", "--bs=4k", "--iodepth=1",
-                        "--direct=1", "--ioengine=psync", "--number_ios=400", "--randrepeat=0")
+        ours, peer = self.in_turn(lambda: self.engine_run("seek", self.image, 100),
+                                  lambda: self.fio("seek", f"--filename={self.image}", "--rw=randread", "--bs=4k",
+                                                   "--iodepth=1", "--direct=1", "--ioengine=psync",
+                                                   "--number_ios=400", "--randrepeat=0"))
         self.keep("seek 4K ours IOPS", ours["iops4k"])
         self.keep("seek 4K fio IOPS", peer["read"]["iops"])
         self.keep("seek 4K ratio", ours["iops4k"] / peer["read"]["iops"])
