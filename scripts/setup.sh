@@ -49,6 +49,9 @@ packages=(
   libpoppler-cpp-dev
   libexif-dev
   libstb-dev
+  fio
+  f3
+  python3
 )
 
 missing=()
