@@ -4,7 +4,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: run test setup release debug clean
+.PHONY: run test bench setup release debug clean
 
 setup:
 	@bash scripts/setup.sh
@@ -22,6 +22,10 @@ run: release
 
 test: debug
 	cd build/debug && ctest --output-on-failure -j $(JOBS)
+
+# Release figures of every bench in bench/ beside the standard tools (not part of `make test`).
+bench: setup
+	bash bench/run.sh
 
 clean:
 	rm -rf build

@@ -28,6 +28,8 @@ packages=(
   gddrescue
   dosfstools
   mtools
+  ntfs-3g
+  exfatprogs
   libxcb1-dev
   libxcb-keysyms1-dev
   libxcb-xtest0-dev
@@ -37,10 +39,19 @@ packages=(
   libfftw3-dev
   libfreetype-dev
   fonts-dejavu-core
+  imagemagick
+  ghostscript
+  qpdf
+  zip
+  unzip
+  ffmpeg
   chromium
   libpoppler-cpp-dev
   libexif-dev
   libstb-dev
+  fio
+  f3
+  python3
 )
 
 missing=()
