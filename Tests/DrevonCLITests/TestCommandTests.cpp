@@ -233,8 +233,10 @@ TEST(TestCommands, SelfTestOfTheNamedDriveOnly) {
         EXPECT_TRUE(lines[i].starts_with("  ✓ ") || lines[i].starts_with("  ✗ ")) << lines[i];
     }
 
+    // Without an identifier, the first drive of the inspection: the failing disk comes first.
     const auto first = drevonOn(kMacMini, {"selftest", "--extended"});
     EXPECT_TRUE(first.standardOutput.starts_with("Drevon Extended Deep Self-Test on ")) << first.standardOutput;
+    EXPECT_NE(first.standardOutput.find(" (/dev/disk1) ["), std::string::npos) << first.standardOutput;
 }
 
 }  // namespace
