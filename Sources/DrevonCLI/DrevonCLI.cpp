@@ -15,6 +15,8 @@ void printUsage() { fmt::print(stdout, "{}", usageText()); }
 }  // namespace
 
 void DrevonCLI::main(const std::vector<std::string>& processArguments) {
+    // First of all, so that an interruption at any moment ends the program with 128 + the signal.
+    CommandInterruption::install();
     if (processArguments.size() < 2) {
         printUsage();
         exitWithStatus(0);
@@ -34,7 +36,6 @@ void DrevonCLI::main(const std::vector<std::string>& processArguments) {
         printUsage();
         exitWithStatus(2);
     }
-    CommandInterruption::install();
     command->handler(CommandArguments({processArguments.begin() + 2, processArguments.end()}));
 }
 

@@ -135,6 +135,28 @@ TEST(InspectionCommands, BlockersNeverCallsAnUninspectedVolumeSafe) {
     EXPECT_EQ(inside.standardOutput, "");
 }
 
+// lsof answering with an error is no answer: the volume may well be held open.
+TEST(InspectionCommands, BlockersWhenLsofFails) {
+    testsupport::TempDir copy("drevon-machine");
+    const auto machine = copy / kMacMini;
+    fs::copy(testsupport::machineFolder(kMacMini), machine, fs::copy_options::recursive);
+    testsupport::writeFile(machine / "lsof" / "results.json", R"({
+  "/Volumes/Archive": {"exitCode": 1, "stdout": "", "stderr": "lsof: status error on /Volumes/Archive: Permission denied\n"}
+})");
+    ProgramOptions options;
+    options.machine = machine;
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"blockers", "/Volumes/Archive"},
+                                                                       {"blockers", "/Volumes/Archive", "--json"}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const auto run = testsupport::runBundleProgram("MacOS/drevon", arguments, options);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.standardError,
+                  "Blocker inspection error: lsof could not inspect /Volumes/Archive: "
+                  "lsof: status error on /Volumes/Archive: Permission denied\n");
+        EXPECT_EQ(run.standardOutput.find("safe to eject"), std::string::npos) << run.standardOutput;
+    }
+}
+
 TEST(InspectionCommands, WritersListsTheHeaviestFirst) {
     const auto run = drevonOn(kMacMini, {"writers", "--top", "3"});
     EXPECT_EQ(run.exitCode, 0);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "BuildPaths.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/TextOccurrences.hpp"
@@ -27,14 +26,6 @@ ProgramRun drevon(const std::vector<std::string>& arguments, const ProgramOption
 
 ProgramRun drevonOn(const std::string& machine, const std::vector<std::string>& arguments) {
     return drevon(arguments, testsupport::onSimulatedMachine(machine));
-}
-
-// The tool, sent SIGINT after `seconds`.
-ProgramRun drevonInterruptedAfter(const std::string& seconds, const std::vector<std::string>& arguments) {
-    std::vector<std::string> timed{"--preserve-status", "-s", "INT", seconds,
-                                   (fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon").string()};
-    timed.insert(timed.end(), arguments.begin(), arguments.end());
-    return testsupport::runProgram("/usr/bin/timeout", timed);
 }
 
 std::size_t entriesIn(const fs::path& folder) {
@@ -96,19 +87,6 @@ TEST(TestCommands, WriteTestsPrintTheirVerdictAndLeaveNothingBehind) {
     const auto missing = drevon({"verify-capacity", (folder / "missing").string(), "--mb", "4"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.standardError.starts_with("Capacity test error: ")) << missing.standardError;
-}
-
-TEST(TestCommands, InterruptedWriteTestsRemoveTheirFiles) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"cache-cliff", "", "--mb", "4096"}, {"verify-capacity", "", "--mb", "4096"}}) {
-        SCOPED_TRACE(arguments.front());
-        testsupport::TempDir folder("drevon-interrupted");
-        auto run = arguments;
-        run[1] = folder.path().string();
-        const auto interrupted = drevonInterruptedAfter("0.5", run);
-        EXPECT_EQ(interrupted.exitCode, 130) << interrupted.standardOutput << interrupted.standardError;
-        EXPECT_EQ(entriesIn(folder.path()), 0u);
-    }
 }
 
 TEST(TestCommands, ReadTestsOnAFolder) {

@@ -127,41 +127,76 @@ ProgramRun runBundleProgram(const std::string& program, const std::vector<std::s
     return runProgram(fs::path(buildpaths::bundleDir) / "Contents" / program, arguments, options);
 }
 
-ProgramRun runProgram(const fs::path& executable, const std::vector<std::string>& arguments,
-                      const ProgramOptions& options) {
+struct RunningProgram::State {
+    TempDir home{"drevon-program-home"};
+    Pipe in, out, err;
+    std::string input;
+    pid_t pid = -1;
+    bool reaped = false;
+};
+
+RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std::string>& arguments,
+                               const ProgramOptions& options)
+    : state_(std::make_unique<State>()) {
     // A program that exits without reading its input must not take the test program down with it.
     static const bool ignoringBrokenPipes = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
     (void)ignoringBrokenPipes;
-    TempDir home("drevon-program-home");
-    auto environment = environmentFor(home.path(), options);
+    auto environment = environmentFor(state_->home.path(), options);
     std::vector<std::string> argv{executable.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
 
-    Pipe in, out, err;
+    auto& s = *state_;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, options.standardOutputDescriptor.value_or(out.write), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, s.in.read, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, options.standardOutputDescriptor.value_or(s.out.write), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, s.err.write, STDERR_FILENO);
     if (options.workingDirectory) posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
-    pid_t pid = -1;
     auto argvPointers = pointers(argv);
     auto environmentPointers = pointers(environment);
-    const int spawned = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argvPointers.data(),
+    const int spawned = ::posix_spawn(&s.pid, executable.c_str(), &actions, nullptr, argvPointers.data(),
                                       environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + executable.string() + ": " + std::strerror(spawned));
-    in.closeRead();
-    out.closeWrite();
-    err.closeWrite();
+    s.in.closeRead();
+    s.out.closeWrite();
+    s.err.closeWrite();
+    s.input = options.standardInput;
+}
 
-    ProgramRun run;
-    exchange(in, out, err, options.standardInput, run);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+RunningProgram::RunningProgram(RunningProgram&&) noexcept = default;
+
+RunningProgram::~RunningProgram() {
+    if (!state_ || state_->reaped) return;
+    ::kill(state_->pid, SIGKILL);
+    while (::waitpid(state_->pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+}
+
+pid_t RunningProgram::pid() const { return state_->pid; }
+
+bool RunningProgram::hasEnded() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == state_->pid;
+}
+
+ProgramRun RunningProgram::finish() {
+    auto& s = *state_;
+    ProgramRun run;
+    exchange(s.in, s.out, s.err, s.input, run);
+    int status = 0;
+    while (::waitpid(s.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    s.reaped = true;
+    run.terminatingSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+ProgramRun runProgram(const fs::path& executable, const std::vector<std::string>& arguments,
+                      const ProgramOptions& options) {
+    return RunningProgram(executable, arguments, options).finish();
 }
 
 }  // namespace testsupport

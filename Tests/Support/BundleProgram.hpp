@@ -2,8 +2,11 @@
 // Runs a program of the built Drevon.app the way a user would, optionally on a simulated machine, with
 // fresh temporary HOME and XDG folders, and captures what it printed and its exit status.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@ namespace testsupport {
 
 struct ProgramRun {
     int exitCode = -1;  // 128 + the signal number when the program was killed by a signal
+    int terminatingSignal = 0;  // the signal that killed the program; 0 when it exited
     std::string standardOutput;
     std::string standardError;
 };
@@ -26,6 +30,28 @@ struct ProgramOptions {
     // A descriptor to give the program as its standard output (a socket, for programs that pass
     // descriptors over it) instead of capturing it.
     std::optional<int> standardOutputDescriptor;
+};
+
+// A program started in those surroundings and not yet waited for, so a test can act on it while it
+// runs. It stays unreaped until finish(), so its pid never names another process meanwhile; one never
+// finished is killed.
+class RunningProgram {
+public:
+    RunningProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                   const ProgramOptions& options = {});
+    ~RunningProgram();
+    RunningProgram(RunningProgram&&) noexcept;
+    RunningProgram& operator=(RunningProgram&&) = delete;
+
+    pid_t pid() const;
+    // Whether the program has ended (it is not reaped by asking).
+    bool hasEnded() const;
+    // Feeds the standard input, collects both outputs until the program ends, and reaps it.
+    ProgramRun finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // `program` is relative to Drevon.app/Contents: "MacOS/drevon", "Resources/bin/diskutil".
