@@ -91,12 +91,9 @@ std::pair<int, std::filesystem::path> createTemporaryBeside(const std::filesyste
             if (errno != EEXIST) fail(errno, "cannot create a temporary file for", target);
             continue;
         }
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            const int saved = errno;
-            ::close(fd);
-            ::unlink(candidate.c_str());
-            fail(saved, "cannot lock a temporary file for", target);
+        // On a file system without locks the file stays unclaimed; there no leftover can be locked and removed
+        // either.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
         // Another writer may have taken the new file for a leftover and removed it before the lock was ours.
         if (stillNamed(candidate, fd)) return {fd, std::move(candidate)};

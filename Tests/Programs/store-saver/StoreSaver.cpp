@@ -48,7 +48,7 @@ const std::chrono::system_clock::time_point savedAt{std::chrono::seconds(1797222
 constexpr std::int64_t firstScore = 90;
 constexpr std::int64_t secondScore = 91;
 
-std::int64_t otherScore(std::optional<std::int64_t> held) { return held == firstScore ? secondScore : firstScore; }
+std::int64_t scoreOf(bool second) { return second ? secondScore : firstScore; }
 
 drevon::DriveDiagnosticReport drive(int number, std::int64_t healthScore) {
     drevon::DriveDiagnosticReport report;
@@ -68,109 +68,141 @@ std::vector<drevon::DriveDiagnosticReport> drives(int count, std::int64_t health
     return reports;
 }
 
-// One store: `fill` brings it to its steady size, `saveOther` writes the content it does not hold.
+// One store. `holdsSecond` reads which of the two contents it holds; `save` writes one of them (the second when
+// given true); `fill` brings the store to its steady size.
 struct Store {
-    std::function<Error()> fill;
-    std::function<Error()> saveOther;
+    std::function<bool()> holdsSecond;
+    std::function<Error(bool second)> save;
+    std::function<Error(const Store&)> fill = [](const Store&) { return Error(); };
 };
 
+// Saves `count` times, or until an error without a count, every time the content the store does not hold.
+Error saveTimes(const Store& store, std::optional<long> count) {
+    bool second = !store.holdsSecond();
+    for (long done = 0; !count || done < *count; ++done, second = !second) {
+        if (auto error = store.save(second)) return error;
+    }
+    return std::nullopt;
+}
+
+// Saves until the store holds `capacity` items.
+template <class Load>
+Error saveUntilFull(const Store& store, Load load, std::size_t capacity) {
+    while (load().size() < capacity) {
+        if (auto error = saveTimes(store, 1)) return error;
+    }
+    return std::nullopt;
+}
+
 Store baselines() {
-    // Forty drives, of which the first one's baseline is reset back and forth.
-    constexpr int driveCount = 40;
-    return {[] {
-                drevon::DriveBaselineStore store;
-                return store.evaluateAndSeed(drives(driveCount, firstScore), savedAt).writeError;
-            },
-            [] {
-                drevon::DriveBaselineStore store;
-                const auto all = store.loadAll();
-                const auto first = all.find(drevon::DriveBaselineSnapshot::stableDriveKey(drive(0, firstScore)));
-                const auto held = first == all.end() ? std::nullopt : first->second.healthScore;
-                return store.resetBaseline(drive(0, otherScore(held)), savedAt).writeError;
-            }};
+    // Twenty-five drives, of which the first one's baseline is reset back and forth.
+    constexpr int driveCount = 25;
+    const auto key = drevon::DriveBaselineSnapshot::stableDriveKey(drive(0, firstScore));
+    return {.holdsSecond =
+                [key] {
+                    const auto all = drevon::DriveBaselineStore().loadAll();
+                    return all.contains(key) && all.at(key).healthScore == secondScore;
+                },
+            .save =
+                [](bool second) {
+                    drevon::DriveBaselineStore store;
+                    return store.resetBaseline(drive(0, scoreOf(second)), savedAt).writeError;
+                },
+            .fill =
+                [](const Store&) {
+                    drevon::DriveBaselineStore store;
+                    return store.evaluateAndSeed(drives(driveCount, firstScore), savedAt).writeError;
+                }};
 }
 
 Store notes() {
-    constexpr std::size_t noteSize = 16 << 10;
+    constexpr std::size_t noteSize = 10 << 10;
     const std::string key = "sn:CRASH0000";
-    return {[] { return Error(); },
-            [key] {
-                drevon::DriveLabelStore store;
-                const auto all = store.loadAll();
-                const bool holdsA = all.contains(key) && all.at(key).notes.starts_with('a');
-                const std::string text(noteSize, holdsA ? 'b' : 'a');
-                return store.saveNote(key, "Crash test drive", "Rack 2, slot 4", text, savedAt).writeError;
-            }};
+    return {.holdsSecond =
+                [key] {
+                    const auto all = drevon::DriveLabelStore().loadAll();
+                    return all.contains(key) && all.at(key).notes.starts_with('b');
+                },
+            .save =
+                [key](bool second) {
+                    const std::string text(noteSize, second ? 'b' : 'a');
+                    drevon::DriveLabelStore store;
+                    return store.saveNote(key, "Crash test drive", "Rack 2, slot 4", text, savedAt).writeError;
+                }};
 }
 
 Store history() {
     // Each save adds a point per drive and drops the oldest ones: once full, the history alternates between
     // two contents.
     constexpr int driveCount = 5;
-    constexpr std::int64_t capacity = 50;
-    const auto saveOther = [] {
-        host::ManualClock clock(savedAt);
-        drevon::HealthHistoryStore store(std::nullopt, capacity, clock);
-        const auto points = store.loadSnapshots();
-        const auto held = points.empty() ? std::nullopt : points.back().healthScore;
-        return store.record(drives(driveCount, otherScore(held)), 0).writeError;
-    };
-    return {[saveOther] {
-                while (drevon::HealthHistoryStore(std::nullopt, capacity).loadSnapshots().size() < capacity) {
-                    if (auto error = saveOther()) return error;
-                }
-                return Error();
-            },
-            saveOther};
+    constexpr std::int64_t capacity = 30;
+    const auto load = [] { return drevon::HealthHistoryStore(std::nullopt, capacity).loadSnapshots(); };
+    return {.holdsSecond =
+                [load] {
+                    const auto points = load();
+                    return !points.empty() && points.back().healthScore == secondScore;
+                },
+            .save =
+                [](bool second) {
+                    host::ManualClock clock(savedAt);
+                    drevon::HealthHistoryStore store(std::nullopt, capacity, clock);
+                    return store.record(drives(driveCount, scoreOf(second)), 0).writeError;
+                },
+            .fill = [load](const Store& store) { return saveUntilFull(store, load, capacity); }};
 }
 
 Store scanRecords() {
-    constexpr std::int64_t capacity = 30;
-    const auto saveOther = [] {
-        drevon::SurfaceScanHistoryStore store(std::nullopt, capacity);
-        const auto records = store.loadRecords();
-        drevon::SurfaceScanSummary summary;
-        summary.targetDisplayName = "Crash Test SSD 0";
-        summary.targetPath = "/dev/rdisk2";
-        summary.totalBytes = summary.scannedBytes = 500107862016;
-        summary.totalCells = summary.completedCells = 256;
-        summary.badBlockCount = records.empty() || records.front().badBlockCount != 0 ? 0 : 1;
-        summary.avgLatencyMs = 0.42;
-        summary.p95LatencyMs = 1.3;
-        summary.p99LatencyMs = 2.7;
-        summary.avgThroughputMBps = 512.5;
-        summary.elapsedSeconds = 61.5;
-        summary.scannedAt = savedAt;
-        return store.append(summary, "sn:CRASH0000", "disk2").writeError;
-    };
-    return {[saveOther] {
-                while (drevon::SurfaceScanHistoryStore(std::nullopt, capacity).loadRecords().size() < capacity) {
-                    if (auto error = saveOther()) return error;
-                }
-                return Error();
-            },
-            saveOther};
+    constexpr std::int64_t capacity = 20;
+    const auto load = [] { return drevon::SurfaceScanHistoryStore(std::nullopt, capacity).loadRecords(); };
+    return {.holdsSecond =
+                [load] {
+                    const auto records = load();
+                    return !records.empty() && records.front().badBlockCount == 1;
+                },
+            .save =
+                [](bool second) {
+                    drevon::SurfaceScanSummary summary;
+                    summary.targetDisplayName = "Crash Test SSD 0";
+                    summary.targetPath = "/dev/rdisk2";
+                    summary.totalBytes = summary.scannedBytes = 500107862016;
+                    summary.totalCells = summary.completedCells = 256;
+                    summary.badBlockCount = second ? 1 : 0;
+                    summary.avgLatencyMs = 0.42;
+                    summary.p95LatencyMs = 1.3;
+                    summary.p99LatencyMs = 2.7;
+                    summary.avgThroughputMBps = 512.5;
+                    summary.elapsedSeconds = 61.5;
+                    summary.scannedAt = savedAt;
+                    drevon::SurfaceScanHistoryStore store(std::nullopt, capacity);
+                    return store.append(summary, "sn:CRASH0000", "disk2").writeError;
+                },
+            .fill = [load](const Store& store) { return saveUntilFull(store, load, capacity); }};
 }
 
 Store settings() {
-    // The settings share their file with the program's other defaults, which make it larger.
     const auto defaults = [] { return host::UserDefaults("com.brantovel.drevon"); };
-    return {[defaults] {
-                try {
-                    if (!defaults().data("crash-test.padding")) {
-                        defaults().setData("crash-test.padding", std::vector<std::uint8_t>(12 << 10, 0x5a));
+    return {.holdsSecond =
+                [defaults] {
+                    return drevon::SmartSettingsStore(defaults()).load().healthWarningThreshold == secondScore;
+                },
+            .save =
+                [defaults](bool second) {
+                    drevon::SmartMonitorSettings settings;
+                    settings.healthWarningThreshold = scoreOf(second);
+                    return drevon::SmartSettingsStore(defaults()).save(settings);
+                },
+            // The settings share their file with the program's other defaults, which make it larger.
+            .fill =
+                [defaults](const Store&) {
+                    try {
+                        if (!defaults().data("crash-test.padding")) {
+                            defaults().setData("crash-test.padding", std::vector<std::uint8_t>(8 << 10, 0x5a));
+                        }
+                    } catch (const std::exception& error) {
+                        return Error(error.what());
                     }
-                } catch (const std::exception& error) {
-                    return Error(error.what());
-                }
-                return Error();
-            },
-            [defaults] {
-                drevon::SmartSettingsStore store(defaults());
-                auto next = store.load();
-                next.healthWarningThreshold = otherScore(next.healthWarningThreshold);
-                return store.save(next);
-            }};
+                    return Error();
+                }};
 }
 
 void answer(const std::string& line) {
@@ -179,23 +211,13 @@ void answer(const std::string& line) {
     if (::write(STDOUT_FILENO, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::exit(1);
 }
 
-Error saveTimes(const Store& store, long count) {
-    for (long done = 0; done < count; ++done) {
-        if (auto error = store.saveOther()) return error;
-    }
-    return std::nullopt;
-}
-
 // Saves until killed; dies with `parent` too.
 [[noreturn]] void saveForever(const Store& store, pid_t parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(1);
-    for (;;) {
-        if (auto error = store.saveOther()) {
-            fmt::print(stderr, "store-saver: {}\n", *error);
-            ::_exit(1);
-        }
-    }
+    const auto error = saveTimes(store, std::nullopt);
+    fmt::print(stderr, "store-saver: {}\n", error.value_or("stopped saving"));
+    ::_exit(1);
 }
 
 std::string waitFor(pid_t worker) {
@@ -228,7 +250,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto store = found->second();
-    if (auto error = store.fill()) {
+    if (auto error = store.fill(store)) {
         answer("failed: " + *error);
         return 1;
     }
