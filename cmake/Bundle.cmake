@@ -3,6 +3,7 @@
 set(DREVON_BUNDLE_DIR "${PROJECT_BINARY_DIR}/Drevon.app")
 
 configure_file("${PROJECT_SOURCE_DIR}/cmake/Info.plist.in" "${DREVON_BUNDLE_DIR}/Contents/Info.plist" @ONLY)
+set(DREVON_TEST_PROGRAMS_DIR "${PROJECT_BINARY_DIR}/Tests/bin")
 configure_file("${PROJECT_SOURCE_DIR}/cmake/BuildPaths.hpp.in" "${PROJECT_BINARY_DIR}/generated/BuildPaths.hpp" @ONLY)
 
 file(GLOB_RECURSE DREVON_RESOURCE_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/Resources/*")

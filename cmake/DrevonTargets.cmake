@@ -85,3 +85,14 @@ function(drevon_test name)
     # Test programs run side by side on all cores: text recognition's worker threads would only compete.
     PROPERTIES ENVIRONMENT "TZ=UTC" ENVIRONMENT_MODIFICATION "OMP_THREAD_LIMIT=set:1")
 endfunction()
+
+# A small program that a test program starts as a child process: Tests/Programs/<name>, built into the folder
+# that BuildPaths.hpp names as testProgramsDir. FOR names the test program that needs it.
+function(drevon_test_program name)
+  cmake_parse_arguments(ARG "" "FOR" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/Tests/Programs/${name}/*.cpp")
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${DREVON_TEST_PROGRAMS_DIR}")
+  add_dependencies(${ARG_FOR}Tests ${name})
+endfunction()

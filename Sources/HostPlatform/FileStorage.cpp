@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/chrono.h>
 #include <fmt/format.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,13 +46,58 @@ std::string randomSuffix() {
     return fmt::format("{:012x}", generator() & 0xFFFFFFFFFFFFull);
 }
 
-// Creates the temporary file beside `target`; a name that is already taken is never reused.
+std::string temporaryPrefix(const std::filesystem::path& target) {
+    return fmt::format(".{}.tmp-", target.filename().string());
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `path` still names the file open at `fd`.
+bool stillNamed(const std::filesystem::path& path, int fd) {
+    struct stat named {};
+    struct stat opened {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && sameFile(named, opened);
+}
+
+// A writer holds an exclusive flock on its temporary file until the file has been renamed, and the lock dies with
+// the writer. A temporary file of `target` that can be locked is therefore the leftover of a writer that was killed
+// mid-save, and is removed so that such leftovers do not pile up beside the target. This is tidying only: a
+// leftover that cannot be removed does not stop the save.
+void removeAbandonedTemporaries(const std::filesystem::path& target) {
+    const auto prefix = temporaryPrefix(target);
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(target.parent_path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const auto& path = entry->path();
+        if (!path.filename().string().starts_with(prefix)) continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        Descriptor leftover(fd);
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
+        // Between listing and locking, the name may have been renamed over the target by the writer that held it.
+        if (stillNamed(path, fd)) ::unlink(path.c_str());
+    }
+}
+
+// Creates the temporary file beside `target` and locks it (see removeAbandonedTemporaries); a name that is
+// already taken is never reused.
 std::pair<int, std::filesystem::path> createTemporaryBeside(const std::filesystem::path& target) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = target.parent_path() / fmt::format(".{}.tmp-{}", target.filename().string(), randomSuffix());
+        auto candidate = target.parent_path() / (temporaryPrefix(target) + randomSuffix());
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) return {fd, std::move(candidate)};
-        if (errno != EEXIST) fail(errno, "cannot create a temporary file for", target);
+        if (fd < 0) {
+            if (errno != EEXIST) fail(errno, "cannot create a temporary file for", target);
+            continue;
+        }
+        // On a file system without locks the file stays unclaimed; there no leftover can be locked and removed
+        // either.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        // Another writer may have taken the new file for a leftover and removed it before the lock was ours.
+        if (stillNamed(candidate, fd)) return {fd, std::move(candidate)};
+        ::close(fd);
     }
     fail(EEXIST, "cannot create a temporary file for", target);
 }
@@ -83,9 +129,15 @@ void writeBytes(const std::filesystem::path& path, const char* data, std::size_t
     std::filesystem::create_directories(folder, error);
     if (error) fail(error.value(), "cannot create the folder of", path);
 
-    auto [fd, temporary] = createTemporaryBeside(folder / path.filename());
+    const auto target = folder / path.filename();
+    removeAbandonedTemporaries(target);
+    auto [fd, temporary] = createTemporaryBeside(target);
     Descriptor file(fd);
+    // The lock belongs to the open file, so this second descriptor keeps the temporary file claimed after the
+    // checked close below, until the rename is done.
+    const Descriptor claim(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     try {
+        if (claim.get() < 0) fail(errno, "cannot write", path);
         writeAll(file.get(), data, size, path);
         if (::fsync(file.get()) != 0) fail(errno, "cannot flush", path);
         if (file.close() != 0) fail(errno, "cannot write", path);

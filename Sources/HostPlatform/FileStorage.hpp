@@ -21,7 +21,8 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
 
 // Replaces `path` with `bytes`: missing folders are created, the bytes go to a new temporary file in the same folder
 // (opened with O_CREAT|O_EXCL|O_NOFOLLOW), which is flushed to the medium and renamed over the target; the folder
-// is flushed afterwards so the rename survives a crash.
+// is flushed afterwards so the rename survives a crash. A writer killed mid-save leaves its temporary file behind;
+// the next write of the same target removes such leftovers, never the temporary file of a write still running.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 

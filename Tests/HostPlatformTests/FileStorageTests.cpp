@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <map>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "HostPlatform/FileStorage.hpp"
 #include "Support/TempDir.hpp"
@@ -95,6 +100,51 @@ TEST(FileStorage, FailedWriteLeavesTheOldStateAndNoTemporaryFile) {
         }
         EXPECT_EQ(snapshot(dir.path()), before) << c.what;
     }
+}
+
+TEST(FileStorage, AWriteRemovesLeftoversOfKilledWritesButNoTemporaryFileInUse) {
+    TempDir dir;
+    writeFile(dir / "store.json", "old");
+    writeFile(dir / ".store.json.tmp-0123456789ab", "left by a killed writer");
+    writeFile(dir / ".other.json.tmp-0123456789ab", "another target's");
+    writeFile(dir / ".store.json.tmp-ba9876543210", "being written");
+    // A writer that is still at work holds the lock on its temporary file.
+    const int writing = ::open((dir / ".store.json.tmp-ba9876543210").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+
+    host::writeFileAtomically(dir / "store.json", std::string_view("new"));
+    EXPECT_EQ(readFile(dir / "store.json"), "new");
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::set<std::string>{"store.json", ".other.json.tmp-0123456789ab", ".store.json.tmp-ba9876543210"}));
+
+    ::close(writing);
+    host::writeFileAtomically(dir / "store.json", std::string_view("newer"));
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"store.json", ".other.json.tmp-0123456789ab"}));
+}
+
+TEST(FileStorage, WritersOfOneFileAtOnceNeverRemoveEachOthersTemporaryFile) {
+    TempDir dir;
+    const auto path = dir / "store.json";
+    std::set<std::string> contents;
+    std::vector<std::thread> writers;
+    std::atomic<int> failures = 0;
+    for (int writer = 0; writer < 4; ++writer) {
+        const auto content = std::string(4096, static_cast<char>('a' + writer));
+        contents.insert(content);
+        writers.emplace_back([&, content] {
+            for (int round = 0; round < 200; ++round) {
+                try {
+                    host::writeFileAtomically(path, content);
+                } catch (const std::system_error&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(contents.contains(readFile(path)));
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"store.json"});
 }
 
 TEST(FileStorage, ReadTellsAMissingFileFromAnUnreadableOne) {
