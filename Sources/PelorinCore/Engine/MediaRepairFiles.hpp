@@ -2,7 +2,6 @@
 // What every media repair shares: reading the input whole, refusing an output that would replace
 // an input, the byte-pattern searches, and the final write with its report.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,16 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "PelorinCore/Engine/MediaMarkers.hpp"
 #include "PelorinCore/Models/MediaRepairReport.hpp"
 
 namespace pelorin::mediarepair {
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline constexpr std::array<std::uint8_t, 3> jpegStartOfImage{0xFF, 0xD8, 0xFF};
-inline constexpr std::array<std::uint8_t, 2> jpegEndOfImage{0xFF, 0xD9};
-inline constexpr std::array<std::uint8_t, 8> pngSignature{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-inline constexpr std::array<std::uint8_t, 4> zipLocalHeaderSignature{0x50, 0x4B, 0x03, 0x04};
 
 // The name's extension without its dot, lower-cased; empty when it has none.
 std::string lowerCasedExtension(const std::filesystem::path& path);
