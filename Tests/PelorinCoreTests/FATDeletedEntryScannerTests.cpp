@@ -23,7 +23,7 @@ namespace le = pelorin::LittleEndianWriter;
 using pelorin::RecoverableFileItem;
 using Image = std::vector<std::uint8_t>;
 using Entry = std::array<std::uint8_t, 32>;
-using Items = std::vector<RecoverableFileItem>;
+using scansupport::Items;
 using scansupport::bytesOf;
 using scansupport::digestOf;
 using scansupport::paths;
@@ -93,30 +93,9 @@ public:
     Image bytes;
 };
 
-class FATScanTest : public ::testing::Test {
+class FATScanTest : public scansupport::DeletedEntryScanTest {
 protected:
-    std::string write(const Image& image, const std::string& name = "volume.img") {
-        const auto path = dir / name;
-        testsupport::writeFile(path, std::string(image.begin(), image.end()));
-        return path.string();
-    }
-
-    // Scans and checks that the callback saw exactly the items returned, in order.
-    Items scan(const std::string& path, std::optional<std::uint64_t> offset = std::nullopt,
-               std::int64_t maxClusters = 1000, const std::function<bool()>& cancel = [] { return false; }) {
-        Items delivered;
-        Items items = fat::scanDeletedFiles(path, std::nullopt, offset, maxClusters, cancel,
-                                            [&](const RecoverableFileItem& item) { delivered.push_back(item); });
-        EXPECT_EQ(items, delivered);
-        return items;
-    }
-    Items scan(const Image& image, std::int64_t maxClusters = 1000) {
-        return scan(write(image), std::nullopt, maxClusters);
-    }
-
-    testsupport::TempDir dir{"pelorin-fat"};
-    pelorin::SimulatedRawMedium medium;
-    pelorin::ScopedRawReadSeam seam{medium};
+    FATScanTest() : DeletedEntryScanTest(fat::scanDeletedFiles, "pelorin-fat") {}
 };
 
 TEST_F(FATScanTest, FixtureYieldsItsDeletedFileWithTheLongNameAcrossFragments) {
@@ -131,19 +110,19 @@ TEST_F(FATScanTest, FixtureYieldsItsDeletedFileWithTheLongNameAcrossFragments) {
     const Items items = scan(path.string());
     ASSERT_EQ(items.size(), 1u);
     const RecoverableFileItem& item = items[0];
-    EXPECT_EQ(item.displayName, "ABCDEFGHIJK\U0001F4C4.pdf");
-    EXPECT_EQ(item.relativeOriginalPath, "ABCDEFGHIJK\U0001F4C4.pdf");
-    EXPECT_EQ(item.fileExtension, "pdf");
+    scansupport::expectFoundItem(item, {.displayName = "ABCDEFGHIJK\U0001F4C4.pdf",
+                                        .relativeOriginalPath = "ABCDEFGHIJK\U0001F4C4.pdf",
+                                        .fileExtension = "pdf",
+                                        .byteOffset = 28'672,
+                                        .byteLength = 5000,
+                                        .extents = std::nullopt,
+                                        .integrity = pelorin::RescueIntegrity::excellent,
+                                        .sha256 = digestOf(payload),
+                                        .modifiedAt = std::nullopt,
+                                        .notes = "FAT32 Deleted Entry (Original Filename \u00B7 Cluster #3)"});
     EXPECT_EQ(item.category, pelorin::RescueFileCategory::document);
     EXPECT_EQ(item.sourceKind, pelorin::RescueSourceKind::rawCarve);
     EXPECT_EQ(item.sourcePath, path.string());
-    EXPECT_EQ(item.byteOffset, 28'672u);
-    EXPECT_EQ(item.byteLength, 5000);
-    EXPECT_EQ(item.extents, std::nullopt);
-    EXPECT_EQ(item.integrity, pelorin::RescueIntegrity::excellent);
-    EXPECT_EQ(item.sha256, digestOf(payload));
-    EXPECT_EQ(item.modifiedAt, std::nullopt);
-    EXPECT_EQ(item.notes, "FAT32 Deleted Entry (Original Filename \u00B7 Cluster #3)");
 }
 
 TEST_F(FATScanTest, FixtureEdgesOfNameAndPayload) {
@@ -306,13 +285,13 @@ TEST_F(FATScanTest, VolumesAreFoundThroughThePartitionTableOrAtTheGivenOffset) {
 
     const std::uint64_t contentOffset = volumeStart + FatVolume::clusterOffset(10);
     for (const auto offset : {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{volumeStart}}) {
-        const Items items = scan(path, offset);
+        const Items items = scan(path, 1000, scansupport::neverCancel, offset);
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].byteOffset, contentOffset);
         EXPECT_EQ(items[0].sha256, digestOf("part"));
     }
-    EXPECT_TRUE(scan(path, 0).empty());
-    EXPECT_TRUE(scan(path, ~std::uint64_t{0} - 100).empty());
+    EXPECT_TRUE(scan(path, 1000, scansupport::neverCancel, 0).empty());
+    EXPECT_TRUE(scan(path, 1000, scansupport::neverCancel, ~std::uint64_t{0} - 100).empty());
 }
 
 TEST_F(FATScanTest, GivenDescriptorStaysOpenAndNamesTheCallersPath) {
@@ -339,7 +318,7 @@ TEST_F(FATScanTest, CancellationKeepsWhatWasDelivered) {
     const std::string path = write(volume.bytes);
 
     bool asked = false;
-    EXPECT_TRUE(scan(path, 0, 1000, [&] { return asked = true; }).empty());
+    EXPECT_TRUE(scan(path, 1000, [&] { return asked = true; }, 0).empty());
     EXPECT_TRUE(asked);
     EXPECT_TRUE(medium.reads().empty());  // not even the boot sector
 

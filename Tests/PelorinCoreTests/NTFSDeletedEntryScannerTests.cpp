@@ -24,7 +24,7 @@ using scansupport::digestOf;
 using scansupport::paths;
 using scansupport::patternText;
 using Image = std::vector<std::uint8_t>;
-using Items = std::vector<RecoverableFileItem>;
+using scansupport::Items;
 
 constexpr std::uint16_t inUse = 0x01;
 constexpr std::uint16_t directory = 0x02;
@@ -124,29 +124,9 @@ public:
     Image bytes;
 };
 
-class NTFSScanTest : public ::testing::Test {
+class NTFSScanTest : public scansupport::DeletedEntryScanTest {
 protected:
-    std::string write(const Image& image) {
-        const auto path = dir / "volume.img";
-        scansupport::writeImage(path, image);
-        return path.string();
-    }
-
-    // Scans and checks that the callback saw exactly the items returned, in order.
-    Items scan(
-        const std::string& path, std::int64_t maxRecords = 1000,
-        const std::function<bool()>& cancel = [] { return false; }) {
-        Items delivered;
-        Items items = ntfs::scanDeletedFiles(path, std::nullopt, std::nullopt, maxRecords, cancel,
-                                             [&](const RecoverableFileItem& item) { delivered.push_back(item); });
-        EXPECT_EQ(items, delivered);
-        return items;
-    }
-    Items scan(const Image& image, std::int64_t maxRecords = 1000) { return scan(write(image), maxRecords); }
-
-    testsupport::TempDir dir{"pelorin-ntfs"};
-    pelorin::SimulatedRawMedium medium;
-    pelorin::ScopedRawReadSeam seam{medium};
+    NTFSScanTest() : DeletedEntryScanTest(ntfs::scanDeletedFiles, "pelorin-ntfs") {}
 };
 
 TEST_F(NTFSScanTest, PlainFixtureYieldsTheClusterFileAndTheResidentFile) {
@@ -158,16 +138,17 @@ TEST_F(NTFSScanTest, PlainFixtureYieldsTheClusterFileAndTheResidentFile) {
 
     const Items items = scan(path.string());
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].displayName, "Vertrag \u00DC.pdf");
-    EXPECT_EQ(items[0].relativeOriginalPath, "Contracts/Vertrag \u00DC.pdf");
-    EXPECT_EQ(items[0].fileExtension, "pdf");
-    EXPECT_EQ(items[0].byteOffset, 1'097'728u);
-    EXPECT_EQ(items[0].byteLength, 3000);
-    EXPECT_EQ(items[0].extents, std::nullopt);
-    EXPECT_EQ(items[0].integrity, RescueIntegrity::excellent);
-    EXPECT_EQ(items[0].sha256, digestOf(payload));
-    EXPECT_EQ(items[0].modifiedAt, std::nullopt);
-    EXPECT_EQ(items[0].notes, "NTFS Deleted $MFT #9 (Cluster Data Run \u00B7 Contracts/Vertrag \u00DC.pdf)");
+    scansupport::expectFoundItem(
+        items[0], {.displayName = "Vertrag \u00DC.pdf",
+                   .relativeOriginalPath = "Contracts/Vertrag \u00DC.pdf",
+                   .fileExtension = "pdf",
+                   .byteOffset = 1'097'728,
+                   .byteLength = 3000,
+                   .extents = std::nullopt,
+                   .integrity = RescueIntegrity::excellent,
+                   .sha256 = digestOf(payload),
+                   .modifiedAt = std::nullopt,
+                   .notes = "NTFS Deleted $MFT #9 (Cluster Data Run \u00B7 Contracts/Vertrag \u00DC.pdf)"});
 
     EXPECT_EQ(items[1].displayName, "note.txt");
     EXPECT_EQ(items[1].relativeOriginalPath, "Contracts/note.txt");
