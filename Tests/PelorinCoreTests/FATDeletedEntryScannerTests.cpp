@@ -60,19 +60,24 @@ std::vector<Entry> longNameEntries(std::u16string name, bool deleted) {
     return entries;
 }
 
+// A FAT32 boot sector with the given geometry at the start of `image`.
+void writeBootSector(Image& image, const pelorin::FAT32BPB& bpb) {
+    le::writeUInt16LE(image, 11, static_cast<std::uint16_t>(bpb.bytesPerSector));
+    image[13] = static_cast<std::uint8_t>(bpb.sectorsPerCluster);
+    le::writeUInt16LE(image, 14, static_cast<std::uint16_t>(bpb.reservedSectors));
+    image[16] = static_cast<std::uint8_t>(bpb.numFATs);
+    le::writeUInt32LE(image, 36, static_cast<std::uint32_t>(bpb.fatSizeSectors));
+    le::writeUInt32LE(image, 44, bpb.rootCluster);
+    image[510] = 0x55;
+    image[511] = 0xAA;
+}
+
 // A FAT32 volume of 512-byte clusters (16 entries each): 32 reserved sectors, two one-sector FATs,
 // cluster 2 (the root directory) at 17,408.
 class FatVolume {
 public:
     explicit FatVolume(std::size_t clusters = 40) : bytes(dataOffset + clusters * clusterSize, 0) {
-        le::writeUInt16LE(bytes, 11, 512);
-        bytes[13] = 1;
-        le::writeUInt16LE(bytes, 14, 32);
-        bytes[16] = 2;
-        le::writeUInt32LE(bytes, 36, 1);
-        le::writeUInt32LE(bytes, 44, 2);
-        bytes[510] = 0x55;
-        bytes[511] = 0xAA;
+        writeBootSector(bytes, {512, 1, 32, 2, 1, 2});
     }
 
     static std::size_t clusterOffset(std::uint32_t cluster) { return dataOffset + (cluster - 2) * clusterSize; }
@@ -379,14 +384,7 @@ TEST_F(FATScanTest, FileDeletedFromARealFAT32VolumeIsFoundWithItsNameSizeAndCont
 
 TEST(FATBootSector, AcceptsFAT32AndRejectsEverythingElse) {
     Image valid(512, 0);
-    le::writeUInt16LE(valid, 11, 2048);
-    valid[13] = 16;
-    le::writeUInt16LE(valid, 14, 0);
-    valid[16] = 4;
-    le::writeUInt32LE(valid, 36, 1000);
-    le::writeUInt32LE(valid, 44, 2);
-    valid[510] = 0x55;
-    valid[511] = 0xAA;
+    writeBootSector(valid, {2048, 16, 0, 4, 1000, 2});
     const auto bpb = fat::parseBPB(valid);
     ASSERT_TRUE(bpb);
     EXPECT_EQ(*bpb, (pelorin::FAT32BPB{2048, 16, 0, 4, 1000, 2}));
