@@ -75,21 +75,25 @@ Image nonResidentData(std::vector<std::uint8_t> runs, std::uint64_t realSize) {
 
 // An NTFS volume at offset 0 with 512-byte clusters and 1,024-byte records: the MFT in cluster 8,
 // file content from cluster 400 on.
+// An NTFS boot sector at the start of `image`, its MFT records 1,024 bytes long.
+void writeBootSector(Image& image, std::uint16_t bytesPerSector, std::uint8_t sectorsPerCluster,
+                     std::uint64_t mftCluster) {
+    std::ranges::copy(std::string_view("NTFS    "), image.begin() + 3);
+    le::writeUInt16LE(image, 11, bytesPerSector);
+    image[13] = sectorsPerCluster;
+    le::writeUInt64LE(image, 48, mftCluster);
+    image[64] = 0xF6;
+    image[510] = 0x55;
+    image[511] = 0xAA;
+}
+
 class NtfsVolume {
 public:
     static constexpr std::size_t clusterSize = 512;
     static constexpr std::size_t recordSize = 1024;
     static constexpr std::size_t firstDataCluster = 400;
 
-    NtfsVolume() : bytes(clusterOffset(firstDataCluster + 64), 0) {
-        std::ranges::copy(std::string_view("NTFS    "), bytes.begin() + 3);
-        le::writeUInt16LE(bytes, 11, 512);
-        bytes[13] = 1;
-        le::writeUInt64LE(bytes, 48, 8);
-        bytes[64] = 0xF6;
-        bytes[510] = 0x55;
-        bytes[511] = 0xAA;
-    }
+    NtfsVolume() : bytes(clusterOffset(firstDataCluster + 64), 0) { writeBootSector(bytes, 512, 1, 8); }
 
     static std::size_t clusterOffset(std::size_t cluster) { return cluster * clusterSize; }
     static std::size_t recordOffset(std::uint64_t index) { return clusterOffset(8) + index * recordSize; }
@@ -394,13 +398,7 @@ TEST(NTFSRecords, PathsEndAtTheRootLoopsUnknownFoldersAndDepth) {
 
 TEST(NTFSBootSector, AcceptsNTFSAndRejectsEverythingElse) {
     Image valid(512, 0);
-    std::ranges::copy(std::string_view("NTFS    "), valid.begin() + 3);
-    le::writeUInt16LE(valid, 11, 4096);
-    valid[13] = 2;
-    le::writeUInt64LE(valid, 48, 786'432);
-    valid[64] = 0xF6;
-    valid[510] = 0x55;
-    valid[511] = 0xAA;
+    writeBootSector(valid, 4096, 2, 786'432);
     const auto vbr = ntfs::parseVBR(valid);
     ASSERT_TRUE(vbr);
     EXPECT_EQ(*vbr, (pelorin::NTFSVBR{4096, 2, 786'432, 1024}));
