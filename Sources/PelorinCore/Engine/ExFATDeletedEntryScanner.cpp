@@ -27,7 +27,7 @@ constexpr std::uint64_t largestDataLength = std::uint64_t{std::numeric_limits<st
 std::uint8_t typeAsInUse(Bytes entry) { return entry[0] | layout::inUseBit; }
 
 // One volume's walk.
-class DirectoryWalk : public DeletedEntryScan::ClusterDirectoryWalk<ExFATVBR> {
+class DirectoryWalk final : public DeletedEntryScan::ClusterDirectoryWalk<ExFATVBR> {
 public:
     DirectoryWalk(VolumeScanContext& volume, const ExFATVBR& vbr) : ClusterDirectoryWalk(volume, vbr) {}
 

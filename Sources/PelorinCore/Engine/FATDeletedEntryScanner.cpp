@@ -19,7 +19,7 @@ constexpr std::uint32_t clusterMask = 0x0FFFFFFF;
 constexpr std::uint32_t lastChainCluster = 0x0FFFFFF6;  // above: bad cluster and end-of-chain marks
 
 // One volume's walk; long-name fragments do not carry over into the next cluster of a chain.
-class DirectoryWalk : public DeletedEntryScan::ClusterDirectoryWalk<FAT32BPB> {
+class DirectoryWalk final : public DeletedEntryScan::ClusterDirectoryWalk<FAT32BPB> {
 public:
     DirectoryWalk(VolumeScanContext& volume, const FAT32BPB& bpb) : ClusterDirectoryWalk(volume, bpb) {}
 
