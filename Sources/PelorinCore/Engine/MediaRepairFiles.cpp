@@ -77,10 +77,6 @@ std::optional<std::size_t> findLastSequence(std::span<const std::uint8_t> patter
     return static_cast<std::size_t>(found - bytes.begin());
 }
 
-std::span<const std::uint8_t> asciiBytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 MediaRepairReport unsuccessfulReport(const std::string& inputPath, const std::string& outputPath, MediaRepairKind kind,
                                      std::int64_t inputBytes, std::string summaryEN, std::string summaryTR) {
     MediaRepairReport report;

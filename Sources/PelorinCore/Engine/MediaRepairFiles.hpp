@@ -8,9 +8,9 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "PelorinCore/Engine/ASCIIMarker.hpp"
 #include "PelorinCore/Engine/MediaMarkers.hpp"
 #include "PelorinCore/Models/MediaRepairReport.hpp"
 
@@ -34,9 +34,6 @@ std::optional<std::size_t> findSequence(std::span<const std::uint8_t> pattern, s
                                         std::size_t start = 0);
 // The highest index where `pattern` occurs.
 std::optional<std::size_t> findLastSequence(std::span<const std::uint8_t> pattern, std::span<const std::uint8_t> bytes);
-
-// The bytes of an ASCII signature such as "%PDF-".
-std::span<const std::uint8_t> asciiBytes(std::string_view text);
 
 // The report of a repair that found nothing to work on; nothing is written.
 MediaRepairReport unsuccessfulReport(const std::string& inputPath, const std::string& outputPath, MediaRepairKind kind,
