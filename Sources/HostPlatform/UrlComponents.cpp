@@ -1,5 +1,7 @@
 #include "HostPlatform/UrlComponents.hpp"
 
+#include "HostPlatform/UnicodeText.hpp"
+
 namespace host {
 namespace {
 
@@ -86,6 +88,26 @@ std::optional<UrlComponents> UrlComponents::parse(std::string_view text) {
     }
     url.path = std::string(path);
     return url;
+}
+
+UrlQueryValues::UrlQueryValues(const UrlComponents& url) {
+    if (!url.queryItems) return;
+    for (const auto& item : *url.queryItems) {
+        if (item.value) values_.try_emplace(lowercased(item.name), *item.value);
+    }
+}
+
+std::optional<std::string> UrlQueryValues::value(std::string_view name) const {
+    const auto found = values_.find(name);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::string> UrlQueryValues::firstValue(std::initializer_list<std::string_view> names) const {
+    for (const auto name : names) {
+        if (auto found = value(name)) return found;
+    }
+    return std::nullopt;
 }
 
 }  // namespace host
