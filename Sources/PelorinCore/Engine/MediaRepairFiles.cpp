@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <system_error>
 
 #include "HostPlatform/FileStorage.hpp"
 #include "PelorinCore/Models/RecoverySafetyError.hpp"
+#include "VyraKit/Localization/TextNormalization.hpp"
 #include "VyraKit/System/FileDescriptor.hpp"
 #include "VyraKit/Utilities/VyraChecksum.hpp"
 
@@ -25,11 +25,8 @@ namespace {
 }  // namespace
 
 std::string lowerCasedExtension(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    if (!extension.empty()) extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
+    const std::string extension = path.extension().string();
+    return vyra::lowercasedAscii(std::string_view(extension).substr(extension.empty() ? 0 : 1));
 }
 
 Bytes readWholeFile(const std::string& path) {
