@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "HostPlatform/HexDigit.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace host {
@@ -9,13 +10,6 @@ namespace host {
 namespace {
 
 constexpr const char* dataKey = "$data";
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -45,7 +39,7 @@ std::optional<PropValue::Data> hexDecode(std::string_view text) {
             if (high >= 0) return std::nullopt;  // a blank inside a byte
             continue;
         }
-        const int digit = hexDigit(c);
+        const int digit = hexDigitValue(c);
         if (digit < 0) return std::nullopt;
         if (high < 0) {
             high = digit;

@@ -1,17 +1,13 @@
 #include "HostPlatform/UrlComponents.hpp"
 
+#include "HostPlatform/HexDigit.hpp"
+#include "HostPlatform/UnicodeText.hpp"
+
 namespace host {
 namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexDigit(char c) {
-    if (isAsciiDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The host of an authority: without "user@" and ":port"; an IPv6 literal keeps its brackets off.
 std::string_view hostOfAuthority(std::string_view authority) {
@@ -54,8 +50,8 @@ std::optional<std::string> percentDecoded(std::string_view text) {
             continue;
         }
         if (i + 2 >= text.size()) return std::nullopt;
-        const int high = hexDigit(text[i + 1]);
-        const int low = hexDigit(text[i + 2]);
+        const int high = hexDigitValue(text[i + 1]);
+        const int low = hexDigitValue(text[i + 2]);
         if (high < 0 || low < 0) return std::nullopt;
         out += static_cast<char>(high * 16 + low);
         i += 2;
@@ -86,6 +82,26 @@ std::optional<UrlComponents> UrlComponents::parse(std::string_view text) {
     }
     url.path = std::string(path);
     return url;
+}
+
+UrlQueryValues::UrlQueryValues(const UrlComponents& url) {
+    if (!url.queryItems) return;
+    for (const auto& item : *url.queryItems) {
+        if (item.value) values_.try_emplace(lowercased(item.name), *item.value);
+    }
+}
+
+std::optional<std::string> UrlQueryValues::value(std::string_view name) const {
+    const auto found = values_.find(name);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::string> UrlQueryValues::firstValue(std::initializer_list<std::string_view> names) const {
+    for (const auto name : names) {
+        if (auto found = value(name)) return found;
+    }
+    return std::nullopt;
 }
 
 }  // namespace host

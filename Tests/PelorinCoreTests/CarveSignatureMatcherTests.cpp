@@ -9,6 +9,7 @@
 #include "PelorinCore/Engine/CarveCandidateFinder.hpp"
 #include "PelorinCore/Engine/CarveSignatureMatcher.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
+#include "PelorinCoreTests/Support/EveryCategory.hpp"
 #include "Support/CarvedFileFixtures.hpp"
 
 namespace {
@@ -18,10 +19,7 @@ using carving::Bytes;
 using carving::ByteWriter;
 using pelorin::RescueFileCategory;
 
-const std::set<RescueFileCategory> everything{RescueFileCategory::photo,    RescueFileCategory::rawPhoto,
-                                              RescueFileCategory::video,    RescueFileCategory::audio,
-                                              RescueFileCategory::document, RescueFileCategory::archive,
-                                              RescueFileCategory::database, RescueFileCategory::other};
+using rescuesupport::everyCategory;
 
 struct Case {
     std::string name;
@@ -29,7 +27,7 @@ struct Case {
     std::int64_t at = 0;
     std::string expected;  // empty: no candidate
     std::int64_t lead = 0;
-    std::set<RescueFileCategory> enabled = everything;
+    std::set<RescueFileCategory> enabled = everyCategory;
 };
 
 Bytes ftypBox(std::uint32_t size, std::string_view brand) {
@@ -37,7 +35,7 @@ Bytes ftypBox(std::uint32_t size, std::string_view brand) {
 }
 
 std::vector<Case> cases() {
-    auto withoutRaw = everything;
+    auto withoutRaw = everyCategory;
     withoutRaw.erase(RescueFileCategory::rawPhoto);
     auto onlyArchives = std::set{RescueFileCategory::archive};
     return {
@@ -120,7 +118,7 @@ TEST(CarveCandidateFinder, NeverSkipsAMatchAndAgreesWithTheByteByByteSearch) {
     const auto limit = static_cast<std::int64_t>(window.size());
     const std::int64_t step = limit - 37;  // the examined part ends inside the last vector's reach
 
-    const matcher::ActiveSignatures active(pelorin::FileSignatureCatalog::allSignatures(), everything);
+    const matcher::ActiveSignatures active(pelorin::FileSignatureCatalog::allSignatures(), everyCategory);
     const pelorin::CarveCandidateFinder vector(true);
     const pelorin::CarveCandidateFinder scalar(false);
     std::vector<std::int64_t> vectorHits;

@@ -14,6 +14,7 @@
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
 #include "PelorinCore/Engine/SimulatedRawMedium.hpp"
 #include "Support/CarvedFileFixtures.hpp"
+#include "PelorinCoreTests/Support/EveryCategory.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -23,10 +24,7 @@ using carving::ByteWriter;
 using pelorin::RescueFileCategory;
 using pelorin::RescueIntegrity;
 
-const std::set<RescueFileCategory> everything{RescueFileCategory::photo,    RescueFileCategory::rawPhoto,
-                                              RescueFileCategory::video,    RescueFileCategory::audio,
-                                              RescueFileCategory::document, RescueFileCategory::archive,
-                                              RescueFileCategory::database, RescueFileCategory::other};
+using rescuesupport::everyCategory;
 
 struct Expected {
     std::int64_t length;
@@ -41,7 +39,7 @@ struct Case {
     std::string id;
     Bytes bytes;  // the whole source; the candidate starts at its first byte
     std::optional<Expected> expected;
-    std::set<RescueFileCategory> enabled = everything;
+    std::set<RescueFileCategory> enabled = everyCategory;
 };
 
 const pelorin::FileSignatureSpec& spec(const std::string& id) {

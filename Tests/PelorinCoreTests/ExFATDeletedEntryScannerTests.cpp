@@ -24,7 +24,7 @@ using scansupport::patternText;
 using Image = std::vector<std::uint8_t>;
 using Entry = std::array<std::uint8_t, 32>;
 using Entries = std::vector<Entry>;
-using Items = std::vector<RecoverableFileItem>;
+using scansupport::Items;
 
 constexpr std::uint8_t deletedFile = 0x05;
 constexpr std::uint8_t liveFile = 0x85;
@@ -153,29 +153,9 @@ public:
     Image bytes;
 };
 
-class ExFATScanTest : public ::testing::Test {
+class ExFATScanTest : public scansupport::DeletedEntryScanTest {
 protected:
-    std::string write(const Image& image) {
-        const auto path = dir / "volume.img";
-        scansupport::writeImage(path, image);
-        return path.string();
-    }
-
-    // Scans and checks that the callback saw exactly the items returned, in order.
-    Items scan(
-        const std::string& path, std::int64_t maxClusters = 1000,
-        const std::function<bool()>& cancel = [] { return false; }) {
-        Items delivered;
-        Items items = exfat::scanDeletedFiles(path, std::nullopt, std::nullopt, maxClusters, cancel,
-                                              [&](const RecoverableFileItem& item) { delivered.push_back(item); });
-        EXPECT_EQ(items, delivered);
-        return items;
-    }
-    Items scan(const Image& image, std::int64_t maxClusters = 1000) { return scan(write(image), maxClusters); }
-
-    testsupport::TempDir dir{"pelorin-exfat"};
-    pelorin::SimulatedRawMedium medium;
-    pelorin::ScopedRawReadSeam seam{medium};
+    ExFATScanTest() : DeletedEntryScanTest(exfat::scanDeletedFiles, "pelorin-exfat") {}
 };
 
 TEST_F(ExFATScanTest, FixtureYieldsItsDeletedFileFromThePartition) {
@@ -187,18 +167,18 @@ TEST_F(ExFATScanTest, FixtureYieldsItsDeletedFileFromThePartition) {
     const Items items = scan(path.string());
     ASSERT_EQ(items.size(), 1u);
     const RecoverableFileItem& item = items[0];
-    EXPECT_EQ(item.displayName, name);
-    EXPECT_EQ(item.relativeOriginalPath, name);
-    EXPECT_EQ(item.fileExtension, "docx");
+    scansupport::expectFoundItem(item, {.displayName = name,
+                                        .relativeOriginalPath = name,
+                                        .fileExtension = "docx",
+                                        .byteOffset = 1'085'440,
+                                        .byteLength = 5000,
+                                        .extents = std::nullopt,
+                                        .integrity = pelorin::RescueIntegrity::excellent,
+                                        .sha256 = digestOf(payload),
+                                        .modifiedAt = std::nullopt,
+                                        .notes = "ExFAT Deleted Entry (Original Filename \u00B7 Cluster #3)"});
     EXPECT_EQ(item.category, pelorin::RescueFileCategory::document);
     EXPECT_EQ(item.sourcePath, path.string());
-    EXPECT_EQ(item.byteOffset, 1'085'440u);
-    EXPECT_EQ(item.byteLength, 5000);
-    EXPECT_EQ(item.extents, std::nullopt);
-    EXPECT_EQ(item.integrity, pelorin::RescueIntegrity::excellent);
-    EXPECT_EQ(item.sha256, digestOf(payload));
-    EXPECT_EQ(item.modifiedAt, std::nullopt);
-    EXPECT_EQ(item.notes, "ExFAT Deleted Entry (Original Filename \u00B7 Cluster #3)");
 }
 
 TEST_F(ExFATScanTest, FixtureEdgesOfNameAndPayload) {

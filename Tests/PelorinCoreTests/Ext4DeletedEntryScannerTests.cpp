@@ -25,7 +25,7 @@ using scansupport::digestOf;
 using scansupport::paths;
 using scansupport::patternText;
 using Image = std::vector<std::uint8_t>;
-using Items = std::vector<RecoverableFileItem>;
+using scansupport::Items;
 using BlockField = std::array<std::uint8_t, 60>;
 
 constexpr std::uint8_t regularType = 1;
@@ -179,29 +179,9 @@ private:
     std::uint32_t nextBlock_;
 };
 
-class Ext4ScanTest : public ::testing::Test {
+class Ext4ScanTest : public scansupport::DeletedEntryScanTest {
 protected:
-    std::string write(const Image& image) {
-        const auto path = dir / "volume.img";
-        scansupport::writeImage(path, image);
-        return path.string();
-    }
-
-    // Scans and checks that the callback saw exactly the items returned, in order.
-    Items scan(
-        const std::string& path, std::int64_t maxDirectories = 1000,
-        const std::function<bool()>& cancel = [] { return false; }) {
-        Items delivered;
-        Items items = ext4::scanDeletedFiles(path, std::nullopt, std::nullopt, maxDirectories, cancel,
-                                             [&](const RecoverableFileItem& item) { delivered.push_back(item); });
-        EXPECT_EQ(items, delivered);
-        return items;
-    }
-    Items scan(const Image& image, std::int64_t maxDirectories = 1000) { return scan(write(image), maxDirectories); }
-
-    testsupport::TempDir dir{"pelorin-ext4"};
-    pelorin::SimulatedRawMedium medium;
-    pelorin::ScopedRawReadSeam seam{medium};
+    Ext4ScanTest() : DeletedEntryScanTest(ext4::scanDeletedFiles, "pelorin-ext4") {}
 };
 
 TEST_F(Ext4ScanTest, FixtureYieldsItsTwoPieceFileWithoutTheFillerBetween) {
@@ -214,16 +194,17 @@ TEST_F(Ext4ScanTest, FixtureYieldsItsTwoPieceFileWithoutTheFillerBetween) {
     const Items items = scan(path.string());
     ASSERT_EQ(items.size(), 1u);
     const RecoverableFileItem& item = items[0];
-    EXPECT_EQ(item.displayName, "ledger.xlsx");
-    EXPECT_EQ(item.relativeOriginalPath, "Backups \u00C7/ledger.xlsx");
-    EXPECT_EQ(item.fileExtension, "xlsx");
-    EXPECT_EQ(item.byteOffset, 1'105'920u);
-    EXPECT_EQ(item.byteLength, 4796);
-    EXPECT_EQ(item.extents, (std::vector<FileByteExtent>{{1'105'920, 4096, false}, {1'118'208, 700, false}}));
-    EXPECT_EQ(item.integrity, RescueIntegrity::excellent);
-    EXPECT_EQ(item.sha256, digestOf(part1 + part2));
-    EXPECT_EQ(item.modifiedAt, host::iso8601::parse("2025-10-09T08:53:20Z"));
-    EXPECT_EQ(item.notes, "Linux ext4 Deleted (Fragmented 2 Extents \u00B7 Backups \u00C7/ledger.xlsx)");
+    scansupport::expectFoundItem(
+        item, {.displayName = "ledger.xlsx",
+               .relativeOriginalPath = "Backups \u00C7/ledger.xlsx",
+               .fileExtension = "xlsx",
+               .byteOffset = 1'105'920,
+               .byteLength = 4796,
+               .extents = std::vector<FileByteExtent>{{1'105'920, 4096, false}, {1'118'208, 700, false}},
+               .integrity = RescueIntegrity::excellent,
+               .sha256 = digestOf(part1 + part2),
+               .modifiedAt = host::iso8601::parse("2025-10-09T08:53:20Z"),
+               .notes = "Linux ext4 Deleted (Fragmented 2 Extents \u00B7 Backups \u00C7/ledger.xlsx)"});
 
     medium.presentAsDevice(4096);  // inodes of 256 bytes lie inside 4 KiB sectors
     const Items fromDevice = scan(path.string());

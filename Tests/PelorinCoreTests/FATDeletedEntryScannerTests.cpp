@@ -23,7 +23,7 @@ namespace le = pelorin::LittleEndianWriter;
 using pelorin::RecoverableFileItem;
 using Image = std::vector<std::uint8_t>;
 using Entry = std::array<std::uint8_t, 32>;
-using Items = std::vector<RecoverableFileItem>;
+using scansupport::Items;
 using scansupport::bytesOf;
 using scansupport::digestOf;
 using scansupport::paths;
@@ -60,19 +60,24 @@ std::vector<Entry> longNameEntries(std::u16string name, bool deleted) {
     return entries;
 }
 
+// A FAT32 boot sector with the given geometry at the start of `image`.
+void writeBootSector(Image& image, const pelorin::FAT32BPB& bpb) {
+    le::writeUInt16LE(image, 11, static_cast<std::uint16_t>(bpb.bytesPerSector));
+    image[13] = static_cast<std::uint8_t>(bpb.sectorsPerCluster);
+    le::writeUInt16LE(image, 14, static_cast<std::uint16_t>(bpb.reservedSectors));
+    image[16] = static_cast<std::uint8_t>(bpb.numFATs);
+    le::writeUInt32LE(image, 36, static_cast<std::uint32_t>(bpb.fatSizeSectors));
+    le::writeUInt32LE(image, 44, bpb.rootCluster);
+    image[510] = 0x55;
+    image[511] = 0xAA;
+}
+
 // A FAT32 volume of 512-byte clusters (16 entries each): 32 reserved sectors, two one-sector FATs,
 // cluster 2 (the root directory) at 17,408.
 class FatVolume {
 public:
     explicit FatVolume(std::size_t clusters = 40) : bytes(dataOffset + clusters * clusterSize, 0) {
-        le::writeUInt16LE(bytes, 11, 512);
-        bytes[13] = 1;
-        le::writeUInt16LE(bytes, 14, 32);
-        bytes[16] = 2;
-        le::writeUInt32LE(bytes, 36, 1);
-        le::writeUInt32LE(bytes, 44, 2);
-        bytes[510] = 0x55;
-        bytes[511] = 0xAA;
+        writeBootSector(bytes, {512, 1, 32, 2, 1, 2});
     }
 
     static std::size_t clusterOffset(std::uint32_t cluster) { return dataOffset + (cluster - 2) * clusterSize; }
@@ -93,30 +98,9 @@ public:
     Image bytes;
 };
 
-class FATScanTest : public ::testing::Test {
+class FATScanTest : public scansupport::DeletedEntryScanTest {
 protected:
-    std::string write(const Image& image, const std::string& name = "volume.img") {
-        const auto path = dir / name;
-        testsupport::writeFile(path, std::string(image.begin(), image.end()));
-        return path.string();
-    }
-
-    // Scans and checks that the callback saw exactly the items returned, in order.
-    Items scan(const std::string& path, std::optional<std::uint64_t> offset = std::nullopt,
-               std::int64_t maxClusters = 1000, const std::function<bool()>& cancel = [] { return false; }) {
-        Items delivered;
-        Items items = fat::scanDeletedFiles(path, std::nullopt, offset, maxClusters, cancel,
-                                            [&](const RecoverableFileItem& item) { delivered.push_back(item); });
-        EXPECT_EQ(items, delivered);
-        return items;
-    }
-    Items scan(const Image& image, std::int64_t maxClusters = 1000) {
-        return scan(write(image), std::nullopt, maxClusters);
-    }
-
-    testsupport::TempDir dir{"pelorin-fat"};
-    pelorin::SimulatedRawMedium medium;
-    pelorin::ScopedRawReadSeam seam{medium};
+    FATScanTest() : DeletedEntryScanTest(fat::scanDeletedFiles, "pelorin-fat") {}
 };
 
 TEST_F(FATScanTest, FixtureYieldsItsDeletedFileWithTheLongNameAcrossFragments) {
@@ -131,19 +115,19 @@ TEST_F(FATScanTest, FixtureYieldsItsDeletedFileWithTheLongNameAcrossFragments) {
     const Items items = scan(path.string());
     ASSERT_EQ(items.size(), 1u);
     const RecoverableFileItem& item = items[0];
-    EXPECT_EQ(item.displayName, "ABCDEFGHIJK\U0001F4C4.pdf");
-    EXPECT_EQ(item.relativeOriginalPath, "ABCDEFGHIJK\U0001F4C4.pdf");
-    EXPECT_EQ(item.fileExtension, "pdf");
+    scansupport::expectFoundItem(item, {.displayName = "ABCDEFGHIJK\U0001F4C4.pdf",
+                                        .relativeOriginalPath = "ABCDEFGHIJK\U0001F4C4.pdf",
+                                        .fileExtension = "pdf",
+                                        .byteOffset = 28'672,
+                                        .byteLength = 5000,
+                                        .extents = std::nullopt,
+                                        .integrity = pelorin::RescueIntegrity::excellent,
+                                        .sha256 = digestOf(payload),
+                                        .modifiedAt = std::nullopt,
+                                        .notes = "FAT32 Deleted Entry (Original Filename \u00B7 Cluster #3)"});
     EXPECT_EQ(item.category, pelorin::RescueFileCategory::document);
     EXPECT_EQ(item.sourceKind, pelorin::RescueSourceKind::rawCarve);
     EXPECT_EQ(item.sourcePath, path.string());
-    EXPECT_EQ(item.byteOffset, 28'672u);
-    EXPECT_EQ(item.byteLength, 5000);
-    EXPECT_EQ(item.extents, std::nullopt);
-    EXPECT_EQ(item.integrity, pelorin::RescueIntegrity::excellent);
-    EXPECT_EQ(item.sha256, digestOf(payload));
-    EXPECT_EQ(item.modifiedAt, std::nullopt);
-    EXPECT_EQ(item.notes, "FAT32 Deleted Entry (Original Filename \u00B7 Cluster #3)");
 }
 
 TEST_F(FATScanTest, FixtureEdgesOfNameAndPayload) {
@@ -306,13 +290,13 @@ TEST_F(FATScanTest, VolumesAreFoundThroughThePartitionTableOrAtTheGivenOffset) {
 
     const std::uint64_t contentOffset = volumeStart + FatVolume::clusterOffset(10);
     for (const auto offset : {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{volumeStart}}) {
-        const Items items = scan(path, offset);
+        const Items items = scan(path, 1000, scansupport::neverCancel, offset);
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].byteOffset, contentOffset);
         EXPECT_EQ(items[0].sha256, digestOf("part"));
     }
-    EXPECT_TRUE(scan(path, 0).empty());
-    EXPECT_TRUE(scan(path, ~std::uint64_t{0} - 100).empty());
+    EXPECT_TRUE(scan(path, 1000, scansupport::neverCancel, 0).empty());
+    EXPECT_TRUE(scan(path, 1000, scansupport::neverCancel, ~std::uint64_t{0} - 100).empty());
 }
 
 TEST_F(FATScanTest, GivenDescriptorStaysOpenAndNamesTheCallersPath) {
@@ -339,7 +323,7 @@ TEST_F(FATScanTest, CancellationKeepsWhatWasDelivered) {
     const std::string path = write(volume.bytes);
 
     bool asked = false;
-    EXPECT_TRUE(scan(path, 0, 1000, [&] { return asked = true; }).empty());
+    EXPECT_TRUE(scan(path, 1000, [&] { return asked = true; }, 0).empty());
     EXPECT_TRUE(asked);
     EXPECT_TRUE(medium.reads().empty());  // not even the boot sector
 
@@ -400,14 +384,7 @@ TEST_F(FATScanTest, FileDeletedFromARealFAT32VolumeIsFoundWithItsNameSizeAndCont
 
 TEST(FATBootSector, AcceptsFAT32AndRejectsEverythingElse) {
     Image valid(512, 0);
-    le::writeUInt16LE(valid, 11, 2048);
-    valid[13] = 16;
-    le::writeUInt16LE(valid, 14, 0);
-    valid[16] = 4;
-    le::writeUInt32LE(valid, 36, 1000);
-    le::writeUInt32LE(valid, 44, 2);
-    valid[510] = 0x55;
-    valid[511] = 0xAA;
+    writeBootSector(valid, {2048, 16, 0, 4, 1000, 2});
     const auto bpb = fat::parseBPB(valid);
     ASSERT_TRUE(bpb);
     EXPECT_EQ(*bpb, (pelorin::FAT32BPB{2048, 16, 0, 4, 1000, 2}));

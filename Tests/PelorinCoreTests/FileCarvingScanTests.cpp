@@ -14,6 +14,7 @@
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/SimulatedRawMedium.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
+#include "PelorinCoreTests/Support/EveryCategory.hpp"
 #include "Support/CarvedFileFixtures.hpp"
 #include "Support/TempDir.hpp"
 
@@ -31,10 +32,7 @@ using pelorin::SectorCellState;
 
 constexpr std::size_t MiB = 1024 * 1024;
 
-const std::set<RescueFileCategory> everything{RescueFileCategory::photo,    RescueFileCategory::rawPhoto,
-                                              RescueFileCategory::video,    RescueFileCategory::audio,
-                                              RescueFileCategory::document, RescueFileCategory::archive,
-                                              RescueFileCategory::database, RescueFileCategory::other};
+using rescuesupport::everyCategory;
 
 struct ScanRecord {
     std::vector<RecoverableFileItem> items;
@@ -43,7 +41,7 @@ struct ScanRecord {
 };
 
 struct ScanOptions {
-    std::set<RescueFileCategory> categories = everything;
+    std::set<RescueFileCategory> categories = everyCategory;
     bool deduplicate = false;
     std::int64_t gridCells = 16;
     std::uint64_t start = 0;
@@ -347,7 +345,7 @@ TEST_F(FileCarvingScan, CancellationKeepsOrDropsTheFindings) {
     options.preservePartial = false;
     std::vector<CarveScanProgress> reports;
     try {
-        engine.scan(path.string(), std::nullopt, 0, std::nullopt, everything, false, 16, false, options.shouldCancel,
+        engine.scan(path.string(), std::nullopt, 0, std::nullopt, everyCategory, false, 16, false, options.shouldCancel,
                     {}, [&](const CarveScanProgress& progress) { reports.push_back(progress); });
         ADD_FAILURE() << "the scan was not cancelled";
     } catch (const FileCarvingError& error) {
@@ -362,7 +360,7 @@ TEST_F(FileCarvingScan, ReportsProgressAtMostEveryEightyMilliseconds) {
     std::vector<CarveScanProgress> reports;
     int windows = 0;
     engine.scan(
-        path.string(), std::nullopt, 0, std::nullopt, everything, false, 16, false,
+        path.string(), std::nullopt, 0, std::nullopt, everyCategory, false, 16, false,
         [&] {
             // Each window takes 50 ms of the scan's clock.
             if (windows++ > 0) clock.advance(std::chrono::milliseconds(50));

@@ -11,6 +11,7 @@
 #include "HostPlatform/Iso8601.hpp"
 #include "PelorinCore/Engine/FolderRescueScanner.hpp"
 #include "PelorinCore/Models/RecoverySafetyError.hpp"
+#include "PelorinCoreTests/Support/EveryCategory.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 using namespace pelorin;
 using namespace std::chrono_literals;
 
-const std::set<RescueFileCategory> everyCategory = {RescueFileCategory::photo,    RescueFileCategory::rawPhoto,
-                                                    RescueFileCategory::video,    RescueFileCategory::audio,
-                                                    RescueFileCategory::document, RescueFileCategory::archive,
-                                                    RescueFileCategory::database, RescueFileCategory::other};
+using rescuesupport::everyCategory;
 
 class ListedVersions final : public DocumentVersionSource {
 public:

@@ -24,7 +24,7 @@ using scansupport::digestOf;
 using scansupport::paths;
 using scansupport::patternText;
 using Image = std::vector<std::uint8_t>;
-using Items = std::vector<RecoverableFileItem>;
+using scansupport::Items;
 
 constexpr std::uint16_t inUse = 0x01;
 constexpr std::uint16_t directory = 0x02;
@@ -75,21 +75,25 @@ Image nonResidentData(std::vector<std::uint8_t> runs, std::uint64_t realSize) {
 
 // An NTFS volume at offset 0 with 512-byte clusters and 1,024-byte records: the MFT in cluster 8,
 // file content from cluster 400 on.
+// An NTFS boot sector at the start of `image`, its MFT records 1,024 bytes long.
+void writeBootSector(Image& image, std::uint16_t bytesPerSector, std::uint8_t sectorsPerCluster,
+                     std::uint64_t mftCluster) {
+    std::ranges::copy(std::string_view("NTFS    "), image.begin() + 3);
+    le::writeUInt16LE(image, 11, bytesPerSector);
+    image[13] = sectorsPerCluster;
+    le::writeUInt64LE(image, 48, mftCluster);
+    image[64] = 0xF6;
+    image[510] = 0x55;
+    image[511] = 0xAA;
+}
+
 class NtfsVolume {
 public:
     static constexpr std::size_t clusterSize = 512;
     static constexpr std::size_t recordSize = 1024;
     static constexpr std::size_t firstDataCluster = 400;
 
-    NtfsVolume() : bytes(clusterOffset(firstDataCluster + 64), 0) {
-        std::ranges::copy(std::string_view("NTFS    "), bytes.begin() + 3);
-        le::writeUInt16LE(bytes, 11, 512);
-        bytes[13] = 1;
-        le::writeUInt64LE(bytes, 48, 8);
-        bytes[64] = 0xF6;
-        bytes[510] = 0x55;
-        bytes[511] = 0xAA;
-    }
+    NtfsVolume() : bytes(clusterOffset(firstDataCluster + 64), 0) { writeBootSector(bytes, 512, 1, 8); }
 
     static std::size_t clusterOffset(std::size_t cluster) { return cluster * clusterSize; }
     static std::size_t recordOffset(std::uint64_t index) { return clusterOffset(8) + index * recordSize; }
@@ -124,29 +128,9 @@ public:
     Image bytes;
 };
 
-class NTFSScanTest : public ::testing::Test {
+class NTFSScanTest : public scansupport::DeletedEntryScanTest {
 protected:
-    std::string write(const Image& image) {
-        const auto path = dir / "volume.img";
-        scansupport::writeImage(path, image);
-        return path.string();
-    }
-
-    // Scans and checks that the callback saw exactly the items returned, in order.
-    Items scan(
-        const std::string& path, std::int64_t maxRecords = 1000,
-        const std::function<bool()>& cancel = [] { return false; }) {
-        Items delivered;
-        Items items = ntfs::scanDeletedFiles(path, std::nullopt, std::nullopt, maxRecords, cancel,
-                                             [&](const RecoverableFileItem& item) { delivered.push_back(item); });
-        EXPECT_EQ(items, delivered);
-        return items;
-    }
-    Items scan(const Image& image, std::int64_t maxRecords = 1000) { return scan(write(image), maxRecords); }
-
-    testsupport::TempDir dir{"pelorin-ntfs"};
-    pelorin::SimulatedRawMedium medium;
-    pelorin::ScopedRawReadSeam seam{medium};
+    NTFSScanTest() : DeletedEntryScanTest(ntfs::scanDeletedFiles, "pelorin-ntfs") {}
 };
 
 TEST_F(NTFSScanTest, PlainFixtureYieldsTheClusterFileAndTheResidentFile) {
@@ -158,16 +142,17 @@ TEST_F(NTFSScanTest, PlainFixtureYieldsTheClusterFileAndTheResidentFile) {
 
     const Items items = scan(path.string());
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].displayName, "Vertrag \u00DC.pdf");
-    EXPECT_EQ(items[0].relativeOriginalPath, "Contracts/Vertrag \u00DC.pdf");
-    EXPECT_EQ(items[0].fileExtension, "pdf");
-    EXPECT_EQ(items[0].byteOffset, 1'097'728u);
-    EXPECT_EQ(items[0].byteLength, 3000);
-    EXPECT_EQ(items[0].extents, std::nullopt);
-    EXPECT_EQ(items[0].integrity, RescueIntegrity::excellent);
-    EXPECT_EQ(items[0].sha256, digestOf(payload));
-    EXPECT_EQ(items[0].modifiedAt, std::nullopt);
-    EXPECT_EQ(items[0].notes, "NTFS Deleted $MFT #9 (Cluster Data Run \u00B7 Contracts/Vertrag \u00DC.pdf)");
+    scansupport::expectFoundItem(
+        items[0], {.displayName = "Vertrag \u00DC.pdf",
+                   .relativeOriginalPath = "Contracts/Vertrag \u00DC.pdf",
+                   .fileExtension = "pdf",
+                   .byteOffset = 1'097'728,
+                   .byteLength = 3000,
+                   .extents = std::nullopt,
+                   .integrity = RescueIntegrity::excellent,
+                   .sha256 = digestOf(payload),
+                   .modifiedAt = std::nullopt,
+                   .notes = "NTFS Deleted $MFT #9 (Cluster Data Run \u00B7 Contracts/Vertrag \u00DC.pdf)"});
 
     EXPECT_EQ(items[1].displayName, "note.txt");
     EXPECT_EQ(items[1].relativeOriginalPath, "Contracts/note.txt");
@@ -413,13 +398,7 @@ TEST(NTFSRecords, PathsEndAtTheRootLoopsUnknownFoldersAndDepth) {
 
 TEST(NTFSBootSector, AcceptsNTFSAndRejectsEverythingElse) {
     Image valid(512, 0);
-    std::ranges::copy(std::string_view("NTFS    "), valid.begin() + 3);
-    le::writeUInt16LE(valid, 11, 4096);
-    valid[13] = 2;
-    le::writeUInt64LE(valid, 48, 786'432);
-    valid[64] = 0xF6;
-    valid[510] = 0x55;
-    valid[511] = 0xAA;
+    writeBootSector(valid, 4096, 2, 786'432);
     const auto vbr = ntfs::parseVBR(valid);
     ASSERT_TRUE(vbr);
     EXPECT_EQ(*vbr, (pelorin::NTFSVBR{4096, 2, 786'432, 1024}));

@@ -1,28 +1,15 @@
 #pragma once
-// A failure of the seek or sustained-write profiler: the component or error family it comes from
-// (domain), a code within it and an English description.
+// A failure of the seek or sustained-write profiler; its description is English.
 
-#include <exception>
-#include <string>
+#include "VyraKit/Utilities/DomainCodeError.hpp"
 
 namespace drevon {
 
-class ProfilerError : public std::exception {
+class ProfilerError : public vyra::DomainCodeError {
 public:
     static constexpr const char* kPosixDomain = "POSIX";
 
-    ProfilerError(std::string domain, int code, std::string description)
-        : domain_(std::move(domain)), code_(code), description_(std::move(description)) {}
-
-    const std::string& domain() const { return domain_; }
-    int code() const { return code_; }
-    const std::string& localizedDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
-private:
-    std::string domain_;
-    int code_;
-    std::string description_;
+    using DomainCodeError::DomainCodeError;
 };
 
 }  // namespace drevon

@@ -35,6 +35,22 @@ void SurfaceScanTally::record(const SurfaceBlockSample& sample, std::size_t grid
     }
 }
 
+void fillDerivedFigures(SurfaceScanSummary& out, const std::array<std::int64_t, 6>& tierCounts,
+                        const SurfaceScanSummary::LatencyPercentiles& percentiles, const std::vector<double>& curve) {
+    out.excellentCount = tierCounts[0];
+    out.goodCount = tierCounts[1];
+    out.slowCount = tierCounts[2];
+    out.verySlowCount = tierCounts[3];
+    out.criticalDelayCount = tierCounts[4];
+    out.badBlockCount = tierCounts[5];
+    out.p50LatencyMs = percentiles.p50;
+    out.p95LatencyMs = percentiles.p95;
+    out.p99LatencyMs = percentiles.p99;
+    const auto zones = SurfaceScanSummary::computeOuterInnerZoneSpeeds(curve);
+    out.outerZoneAvgMBps = zones.outer;
+    out.innerZoneAvgMBps = zones.inner;
+}
+
 SurfaceScanSummary::LatencyPercentiles percentilesOfSorted(const std::vector<double>& sorted) {
     if (sorted.empty()) return {};
     const auto last = static_cast<double>(sorted.size() - 1);
@@ -53,22 +69,10 @@ void SurfaceScanTally::fill(SurfaceScanSummary& out) const {
     out.cellTiers = cellTiers;
     out.cellSamples = cellSamples;
     out.throughputCurveMBps = throughputCurve;
-    out.excellentCount = tierCounts[0];
-    out.goodCount = tierCounts[1];
-    out.slowCount = tierCounts[2];
-    out.verySlowCount = tierCounts[3];
-    out.criticalDelayCount = tierCounts[4];
-    out.badBlockCount = tierCounts[5];
+    fillDerivedFigures(out, tierCounts, percentiles(), throughputCurve);
     out.minLatencyMs = completed > 0 ? minLatency : 0;
     out.avgLatencyMs = completed > 0 ? latencySum / static_cast<double>(completed) : 0;
     out.maxLatencyMs = maxLatency;
-    const auto p = percentiles();
-    out.p50LatencyMs = p.p50;
-    out.p95LatencyMs = p.p95;
-    out.p99LatencyMs = p.p99;
-    const auto zones = SurfaceScanSummary::computeOuterInnerZoneSpeeds(throughputCurve);
-    out.outerZoneAvgMBps = zones.outer;
-    out.innerZoneAvgMBps = zones.inner;
     out.currentThroughputMBps = currentThroughput;
     out.problematicBlocks = problematicBlocks;
 }

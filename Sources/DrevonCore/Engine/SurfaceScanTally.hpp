@@ -52,6 +52,11 @@ private:
     std::vector<double> sortedLatencies_;
 };
 
+// The figures a summary derives from a scan's counters: the tier counts (excellent … badBlock),
+// the latency percentiles, and the outer and inner zone speeds of the throughput curve.
+void fillDerivedFigures(SurfaceScanSummary& out, const std::array<std::int64_t, 6>& tierCounts,
+                        const SurfaceScanSummary::LatencyPercentiles& percentiles, const std::vector<double>& curve);
+
 // Nearest rank over latencies already sorted, as the summary computes it.
 SurfaceScanSummary::LatencyPercentiles percentilesOfSorted(const std::vector<double>& sorted);
 

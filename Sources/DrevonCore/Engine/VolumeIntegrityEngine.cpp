@@ -13,6 +13,7 @@
 #include "FerrowCore/Engine/DiskBenchmarkEngine.hpp"
 #include "HostPlatform/ToolPaths.hpp"
 #include "HostPlatform/Uuid.hpp"
+#include "VyraKit/Localization/TextNormalization.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
 namespace drevon {
@@ -23,12 +24,6 @@ constexpr std::array<std::string_view, 7> kProblemMarkers = {
 constexpr std::chrono::milliseconds kReadingSpacing{1200};
 constexpr std::int64_t kHotCelsius = 69;
 constexpr std::int64_t kRiseCelsius = 13;
-
-std::string lowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string trimmed(const std::string& text) {
     constexpr const char* kBlank = " \t\r\n\v\f";
@@ -152,13 +147,13 @@ VolumeVerifyReport VolumeIntegrityEngine::parseVerifyOutput(const std::string& t
         while (std::getline(pieces, piece, '\r')) {
             const auto text = trimmed(piece);
             if (text.empty()) continue;
-            const auto lower = lowerCased(text);
+            const auto lower = vyra::lowercasedAscii(text);
             const bool problem = std::any_of(kProblemMarkers.begin(), kProblemMarkers.end(),
                                              [&](std::string_view marker) { return lower.find(marker) != std::string::npos; });
             if (problem && std::find(issues.begin(), issues.end(), text) == issues.end()) issues.push_back(text);
         }
     }
-    const bool successPhrase = lowerCased(rawOutput).find("appears to be ok") != std::string::npos;
+    const bool successPhrase = vyra::lowercasedAscii(rawOutput).find("appears to be ok") != std::string::npos;
     const auto n = issues.size();
 
     if (exitCode != 0 && n == 0) {

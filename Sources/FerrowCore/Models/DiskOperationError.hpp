@@ -3,15 +3,15 @@
 // encrypted vaults.
 
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "VyraKit/Localization/BilingualCaseError.hpp"
+
 namespace ferrow {
 
-class DiskOperationError : public std::exception {
-public:
+struct DiskOperationErrorCases {
     struct InvalidDiskIdentifier {
         std::string identifier;  // as the caller gave it
         bool operator==(const InvalidDiskIdentifier&) const = default;
@@ -41,25 +41,11 @@ public:
     };
     using Case = std::variant<InvalidDiskIdentifier, EjectFailed, MountFailed, UnsafeFlashTarget,
                               InsufficientDiskSpace, VaultOperationFailed>;
+};
 
+class DiskOperationError : public vyra::BilingualCaseError<DiskOperationErrorCases> {
+public:
     explicit DiskOperationError(Case errorCase);
-
-    const Case& errorCase() const { return case_; }
-    template <class C>
-    const C* as() const {
-        return std::get_if<C>(&case_);
-    }
-
-    // The description in the interface language in effect, built when asked.
-    std::string localizedDescription() const;
-    // The English description, for logs.
-    const char* what() const noexcept override { return english_.c_str(); }
-
-    bool operator==(const DiskOperationError& other) const { return case_ == other.case_; }
-
-private:
-    Case case_;
-    std::string english_;
 };
 
 }  // namespace ferrow

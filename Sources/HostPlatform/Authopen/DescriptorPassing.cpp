@@ -9,25 +9,31 @@
 
 namespace host {
 
-bool sendDescriptor(int socket, int fd) {
-    char byte = 0;
-    iovec payload{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
+ssize_t sendWithDescriptors(int socket, std::string_view bytes, std::span<const int> fds) {
+    iovec payload{const_cast<char*>(bytes.data()), bytes.size()};
     msghdr message{};
     message.msg_iov = &payload;
     message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    // Whole headers, so the control buffer is aligned as a header needs.
+    std::vector<cmsghdr> control((CMSG_SPACE(fds.size_bytes()) + sizeof(cmsghdr) - 1) / sizeof(cmsghdr));
+    if (!fds.empty()) {
+        message.msg_control = control.data();
+        message.msg_controllen = CMSG_SPACE(fds.size_bytes());
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(fds.size_bytes());
+        std::memcpy(CMSG_DATA(header), fds.data(), fds.size_bytes());
+    }
     ssize_t sent = 0;
     do {
         sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
-    return sent == 1;
+    return sent;
+}
+
+bool sendDescriptor(int socket, int fd) {
+    return sendWithDescriptors(socket, std::string_view("\0", 1), std::span(&fd, 1)) == 1;
 }
 
 std::optional<int> receivePassedDescriptor(int socket) {

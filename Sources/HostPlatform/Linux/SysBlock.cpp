@@ -4,6 +4,7 @@
 #include <cctype>
 #include <system_error>
 
+#include "HostPlatform/FolderEntries.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 
 namespace host {
@@ -50,16 +51,6 @@ std::string serialFromVpdPage(const fs::path& file) {
 }
 
 std::string attributeOr(const fs::path& file) { return readAttribute(file).value_or(""); }
-
-std::vector<std::string> sortedEntryNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::vector<BlockPartition> readPartitions(const fs::path& folder) {
     std::vector<BlockPartition> partitions;

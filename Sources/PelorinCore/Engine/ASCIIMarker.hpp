@@ -9,6 +9,11 @@
 
 namespace pelorin {
 
+// The bytes of an ASCII signature such as "%PDF-".
+inline std::span<const std::uint8_t> asciiBytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // Whether `bytes` hold exactly `marker` at `at`.
 inline bool holdsASCII(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view marker) {
     if (at > bytes.size() || bytes.size() - at < marker.size()) return false;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/FolderEntries.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "HostPlatform/UrlComponents.hpp"
@@ -37,16 +38,6 @@ constexpr std::array<HistoryRoot, 7> historyRoots = {{
     {"Windsurf/User/History", "Windsurf History"},
     {"VSCodium/User/History", "VSCodium History"},
 }};
-
-std::vector<fs::path> historyFolders(const fs::path& root) {
-    std::vector<fs::path> folders;
-    std::error_code error;
-    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-        folders.push_back(it->path());
-    }
-    std::sort(folders.begin(), folders.end());
-    return folders;
-}
 
 std::optional<EditorHistoryManifest> readManifest(const fs::path& folder) {
     try {
@@ -127,9 +118,10 @@ std::vector<RecoverableFileItem> scan(const fs::path& applicationSupport, const 
     if (!prefix.ends_with('/')) prefix += '/';
 
     for (const auto& root : historyRoots) {
-        for (const auto& folder : historyFolders(applicationSupport / root.belowApplicationSupport)) {
+        const fs::path folders = applicationSupport / root.belowApplicationSupport;
+        for (const auto& name : host::sortedEntryNames(folders)) {
             if (static_cast<std::int64_t>(items.size()) >= maxItems) return items;
-            if (auto item = newestCopy(folder, prefix, root.label)) items.push_back(std::move(*item));
+            if (auto item = newestCopy(folders / name, prefix, root.label)) items.push_back(std::move(*item));
         }
     }
     return items;

@@ -5,6 +5,7 @@
 #include "PelorinCore/Engine/ExFATDeletedEntryScanner.hpp"
 #include "PelorinCore/Engine/ExFATDirectoryLayout.hpp"
 #include "PelorinCore/Engine/LittleEndianWriter.hpp"
+#include "PelorinCore/Engine/SyntheticDiskImage.hpp"
 #include "PelorinCore/Engine/UTF16Text.hpp"
 
 namespace pelorin::ExFATDeletedEntryScanner {
@@ -23,14 +24,6 @@ constexpr std::size_t rootDirectoryOffset = 1'081'344;
 constexpr std::size_t payloadOffset = 1'085'440;
 constexpr std::uint32_t payloadCluster = 3;
 constexpr std::size_t longestName = 255;
-
-void writeMBR(std::span<std::uint8_t> image) {
-    image[450] = 0x07;
-    writeUInt32LE(image, 454, 2048);
-    writeUInt32LE(image, 458, 96);
-    image[510] = 0x55;
-    image[511] = 0xAA;
-}
 
 void writeBootSector(std::span<std::uint8_t> volume) {
     std::ranges::copy(std::string_view("EXFAT   "), volume.begin() + 3);
@@ -74,11 +67,10 @@ std::filesystem::path createSyntheticDeletedExFATMBRImage(const std::filesystem:
     if (name.size() > longestName) throw std::length_error("An exFAT name holds at most 255 UTF-16 units");
 
     std::vector<std::uint8_t> image(imageLength, 0);
-    writeMBR(image);
+    SyntheticDiskImage::writeSinglePartitionMBR(image, 0x07, 96);
     writeBootSector(std::span(image).subspan(volumeOffset));
     writeDeletedEntrySet(std::span(image).subspan(rootDirectoryOffset), name, payload.size());
-    const std::size_t kept = std::min(payload.size(), image.size() - payloadOffset);
-    std::copy_n(payload.begin(), kept, image.begin() + static_cast<std::ptrdiff_t>(payloadOffset));
+    SyntheticDiskImage::copyClipped(image, payloadOffset, payload);
 
     host::writeFileAtomically(at, image);
     return at;

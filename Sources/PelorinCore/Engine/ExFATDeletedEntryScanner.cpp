@@ -1,16 +1,12 @@
 #include "PelorinCore/Engine/ExFATDeletedEntryScanner.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <deque>
 #include <limits>
 #include <string_view>
-#include <unordered_set>
 
 #include "PelorinCore/Engine/ASCIIMarker.hpp"
+#include "PelorinCore/Engine/ClusterDirectoryWalk.hpp"
 #include "PelorinCore/Engine/ExFATDirectoryLayout.hpp"
-#include "PelorinCore/Engine/FATDeletedEntryScanner.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Engine/UTF16Text.hpp"
 
@@ -30,54 +26,19 @@ constexpr std::uint64_t largestDataLength = std::uint64_t{std::numeric_limits<st
 
 std::uint8_t typeAsInUse(Bytes entry) { return entry[0] | layout::inUseBit; }
 
-struct PendingDirectory {
-    std::uint32_t cluster;
-    std::string path;
-    bool followFATChain;
-};
-
-// One volume's walk: the directories still to read and the clusters already read.
-class DirectoryWalk {
+// One volume's walk.
+class DirectoryWalk final : public DeletedEntryScan::ClusterDirectoryWalk<ExFATVBR> {
 public:
-    DirectoryWalk(VolumeScanContext& volume, const ExFATVBR& vbr) : volume_(volume), vbr_(vbr) {}
-
-    void run(std::int64_t maxClustersToScan) {
-        queue_.push_back({vbr_.rootDirectoryCluster, "", true});
-        while (!queue_.empty()) {
-            if (static_cast<std::int64_t>(visited_.size()) >= maxClustersToScan || volume_.shouldCancel()) return;
-            PendingDirectory next = std::move(queue_.front());
-            queue_.pop_front();
-            if (!visited_.insert(next.cluster).second) continue;
-
-            const auto cluster = readCluster(next.cluster);
-            if (!cluster) continue;  // a cluster we cannot read also hides the rest of its chain
-            if (next.followFATChain) queueNextInChain(next);
-            if (!walkEntries(*cluster, next.path)) return;
-        }
-    }
+    DirectoryWalk(VolumeScanContext& volume, const ExFATVBR& vbr) : ClusterDirectoryWalk(volume, vbr) {}
 
 private:
-    std::optional<std::vector<std::uint8_t>> readCluster(std::uint32_t cluster) const {
-        const auto position = volume_.onSource(vbr_.byteOffset(cluster));
-        if (!position) return std::nullopt;
-        return volume_.readExact(*position, vbr_.clusterSizeBytes());
+    std::optional<std::uint32_t> chainedCluster(std::uint32_t fatEntry) const override {
+        if (fatEntry > lastChainCluster || !geometry_.isHeapCluster(fatEntry)) return std::nullopt;
+        return fatEntry;
     }
 
-    void queueNextInChain(const PendingDirectory& directory) {
-        const auto position = volume_.onSource(vbr_.fatEntryByteOffset(directory.cluster));
-        if (!position) return;
-        const auto entry = volume_.readExact(*position, 4);
-        if (!entry) return;
-        const std::uint32_t next = RawSourceReader::readUInt32LE(*entry, 0);
-        if (next <= lastChainCluster && vbr_.isHeapCluster(next) && next != directory.cluster &&
-            !visited_.contains(next)) {
-            queue_.push_back({next, directory.path, true});
-        }
-    }
-
-    // False when the scan was cancelled in the middle of the cluster. An entry set is only
-    // recognised whole inside one cluster.
-    bool walkEntries(Bytes cluster, const std::string& prefix) {
+    // An entry set is only recognised whole inside one cluster.
+    bool walkEntries(Bytes cluster, const std::string& prefix) override {
         std::size_t at = 0;
         while (at + layout::entryLength <= cluster.size()) {
             if (volume_.shouldCancel()) return false;
@@ -127,46 +88,37 @@ private:
 
         // Deleted directories are descended into too: their files are often intact.
         if (isDirectory && firstCluster > 1) {
-            queueDirectory(firstCluster, dataLength, noFatChain, DeletedEntryScan::childPath(prefix, name));
+            queueSubdirectory(firstCluster, dataLength, noFatChain, DeletedEntryScan::childPath(prefix, name));
             return;
         }
         const bool isDeleted = file[0] == (layout::fileEntry & ~layout::inUseBit);
         if (!isDeleted || isDirectory || firstCluster < 2 || dataLength == 0 || dataLength > largestDataLength) return;
-        const auto position = volume_.onSource(vbr_.byteOffset(firstCluster));
-        if (!position || !volume_.holds(*position, dataLength)) return;
-        volume_.deliver({
+        deliver({
+            .fileSystem = "ExFAT",
             .name = name,
             .relativePath = DeletedEntryScan::childPath(prefix, name),
-            .byteOffset = *position,
-            .byteLength = static_cast<std::int64_t>(dataLength),
-            .extents = std::nullopt,
-            .modifiedAt = FATDeletedEntryScanner::decodeDOSTimestamp(
-                RawSourceReader::readUInt16LE(file, layout::modifiedTimeOffset),
-                RawSourceReader::readUInt16LE(file, layout::modifiedDateOffset)),
-            .notes = fmt::format("ExFAT Deleted Entry (Original Filename \u00B7 Cluster #{})", firstCluster),
+            .firstCluster = firstCluster,
+            .length = static_cast<std::int64_t>(dataLength),
+            .dosTime = RawSourceReader::readUInt16LE(file, layout::modifiedTimeOffset),
+            .dosDate = RawSourceReader::readUInt16LE(file, layout::modifiedDateOffset),
         });
     }
 
     // A directory without a FAT chain lies in consecutive clusters, of which the first few are read.
-    void queueDirectory(std::uint32_t firstCluster, std::uint64_t dataLength, bool noFatChain,
+    void queueSubdirectory(std::uint32_t firstCluster, std::uint64_t dataLength, bool noFatChain,
                         const std::string& path) {
-        const auto clusterSize = static_cast<std::uint64_t>(vbr_.clusterSizeBytes());
+        const auto clusterSize = static_cast<std::uint64_t>(geometry_.clusterSizeBytes());
         if (!noFatChain || dataLength <= clusterSize) {
-            queue_.push_back({firstCluster, path, !noFatChain});
+            queueDirectory({firstCluster, path, !noFatChain});
             return;
         }
         const std::uint64_t clusters = std::min(dataLength / clusterSize + (dataLength % clusterSize != 0 ? 1 : 0),
                                                 mostContiguousDirectoryClusters);
         for (std::uint64_t k = 0; k < clusters; ++k) {
             const std::uint64_t cluster = std::uint64_t{firstCluster} + k;
-            if (vbr_.isHeapCluster(cluster)) queue_.push_back({static_cast<std::uint32_t>(cluster), path, false});
+            if (geometry_.isHeapCluster(cluster)) queueDirectory({static_cast<std::uint32_t>(cluster), path, false});
         }
     }
-
-    VolumeScanContext& volume_;
-    const ExFATVBR& vbr_;
-    std::deque<PendingDirectory> queue_;
-    std::unordered_set<std::uint32_t> visited_;
 };
 
 void scanVolume(VolumeScanContext& volume, std::int64_t maxClustersToScan) {
@@ -174,7 +126,7 @@ void scanVolume(VolumeScanContext& volume, std::int64_t maxClustersToScan) {
     if (!bootSector) return;
     const auto vbr = parseVBR(*bootSector);
     if (!vbr) return;
-    DirectoryWalk(volume, *vbr).run(maxClustersToScan);
+    DirectoryWalk(volume, *vbr).run(vbr->rootDirectoryCluster, maxClustersToScan);
 }
 
 }  // namespace

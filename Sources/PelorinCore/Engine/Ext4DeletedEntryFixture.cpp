@@ -5,6 +5,7 @@
 #include "HostPlatform/FileStorage.hpp"
 #include "PelorinCore/Engine/Ext4DeletedEntryScanner.hpp"
 #include "PelorinCore/Engine/LittleEndianWriter.hpp"
+#include "PelorinCore/Engine/SyntheticDiskImage.hpp"
 
 namespace pelorin::Ext4DeletedEntryScanner {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 using LittleEndianWriter::writeUInt16LE;
 using LittleEndianWriter::writeUInt32LE;
 using Image = std::span<std::uint8_t>;
+using SyntheticDiskImage::copyClipped;
 
 // An MBR with one partition at 1 MiB holding a 128 KiB volume of 4,096-byte blocks: the group
 // descriptor in block 1, the inode table from block 4, directory data in blocks 10 and 11, the
@@ -32,14 +34,6 @@ constexpr std::uint32_t stamp = 1'760'000'000;
 constexpr std::size_t longestName = 255;
 
 std::size_t blockOffset(std::uint32_t block) { return volumeOffset + block * blockSize; }
-
-void writeMBR(Image image) {
-    image[450] = 0x83;
-    writeUInt32LE(image, 454, 2048);
-    writeUInt32LE(image, 458, 256);
-    image[510] = 0x55;
-    image[511] = 0xAA;
-}
 
 void writeSuperblock(Image superblock) {
     writeUInt32LE(superblock, 0, 64);       // inodes
@@ -92,11 +86,6 @@ void writeRecord(Image block, std::size_t at, std::uint32_t inode, std::uint16_t
     std::ranges::copy(name, block.begin() + static_cast<std::ptrdiff_t>(at + 8));
 }
 
-void copyClipped(Image image, std::size_t at, std::span<const std::uint8_t> bytes) {
-    std::copy_n(bytes.begin(), std::min(bytes.size(), image.size() - at),
-                image.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
 }  // namespace
 
 std::filesystem::path createSyntheticDeletedExt4Image(const std::filesystem::path& at, const std::string& folderName,
@@ -111,7 +100,7 @@ std::filesystem::path createSyntheticDeletedExt4Image(const std::filesystem::pat
     }
     std::vector<std::uint8_t> buffer(imageLength, 0);
     const Image image(buffer);
-    writeMBR(image);
+    SyntheticDiskImage::writeSinglePartitionMBR(image, 0x83, 256);
     writeSuperblock(image.subspan(volumeOffset + 1024, 1024));
     writeUInt32LE(image, blockOffset(1) + 8, inodeTableBlock);
 

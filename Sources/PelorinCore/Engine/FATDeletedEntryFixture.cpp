@@ -7,6 +7,7 @@
 #include "PelorinCore/Engine/FATDeletedEntryScanner.hpp"
 #include "PelorinCore/Engine/FATDirectoryLayout.hpp"
 #include "PelorinCore/Engine/LittleEndianWriter.hpp"
+#include "PelorinCore/Engine/SyntheticDiskImage.hpp"
 #include "PelorinCore/Engine/UTF16Text.hpp"
 
 namespace pelorin::FATDeletedEntryScanner {
@@ -96,8 +97,7 @@ std::filesystem::path createSyntheticDeletedFAT32Image(const std::filesystem::pa
         std::ranges::copy(entry, image.begin() + static_cast<std::ptrdiff_t>(slot));
         slot += entry.size();
     }
-    const std::size_t kept = std::min(payload.size(), image.size() - payloadOffset);
-    std::copy_n(payload.begin(), kept, image.begin() + static_cast<std::ptrdiff_t>(payloadOffset));
+    SyntheticDiskImage::copyClipped(image, payloadOffset, payload);
 
     host::writeFileAtomically(at, image);
     return at;

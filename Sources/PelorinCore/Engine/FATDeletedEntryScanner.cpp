@@ -1,11 +1,8 @@
 #include "PelorinCore/Engine/FATDeletedEntryScanner.hpp"
 
-#include <fmt/format.h>
-
 #include <bit>
-#include <deque>
-#include <unordered_set>
 
+#include "PelorinCore/Engine/ClusterDirectoryWalk.hpp"
 #include "PelorinCore/Engine/FATDirectoryLayout.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Engine/UTF16Text.hpp"
@@ -21,54 +18,19 @@ constexpr std::int64_t bootSectorLength = 512;
 constexpr std::uint32_t clusterMask = 0x0FFFFFFF;
 constexpr std::uint32_t lastChainCluster = 0x0FFFFFF6;  // above: bad cluster and end-of-chain marks
 
-struct PendingDirectory {
-    std::uint32_t cluster;
-    std::string path;
-};
-
-// One volume's walk: the directories still to read and the clusters already read.
-class DirectoryWalk {
+// One volume's walk; long-name fragments do not carry over into the next cluster of a chain.
+class DirectoryWalk final : public DeletedEntryScan::ClusterDirectoryWalk<FAT32BPB> {
 public:
-    DirectoryWalk(VolumeScanContext& volume, const FAT32BPB& bpb) : volume_(volume), bpb_(bpb) {}
-
-    void run(std::int64_t maxClustersToScan) {
-        queue_.push_back({bpb_.rootCluster, ""});
-        while (!queue_.empty()) {
-            if (static_cast<std::int64_t>(visited_.size()) >= maxClustersToScan || volume_.shouldCancel()) return;
-            PendingDirectory next = std::move(queue_.front());
-            queue_.pop_front();
-            if (!visited_.insert(next.cluster).second) continue;
-
-            const auto cluster = readCluster(next.cluster);
-            if (!cluster) continue;  // a cluster we cannot read also hides the rest of its chain
-            queueNextInChain(next);
-            if (!walkEntries(*cluster, next.path)) return;
-        }
-    }
+    DirectoryWalk(VolumeScanContext& volume, const FAT32BPB& bpb) : ClusterDirectoryWalk(volume, bpb) {}
 
 private:
-    std::optional<std::vector<std::uint8_t>> readCluster(std::uint32_t cluster) const {
-        const auto position = volume_.onSource(bpb_.byteOffset(cluster));
-        if (!position) return std::nullopt;
-        return volume_.readExact(*position, bpb_.clusterSizeBytes());
+    std::optional<std::uint32_t> chainedCluster(std::uint32_t fatEntry) const override {
+        const std::uint32_t next = fatEntry & clusterMask;
+        if (next < 2 || next > lastChainCluster) return std::nullopt;
+        return next;
     }
 
-    // The rest of a directory is queued behind the directories already waiting; only the first
-    // FAT is consulted.
-    void queueNextInChain(const PendingDirectory& directory) {
-        const auto position = volume_.onSource(bpb_.fatEntryByteOffset(directory.cluster));
-        if (!position) return;
-        const auto entry = volume_.readExact(*position, 4);
-        if (!entry) return;
-        const std::uint32_t next = RawSourceReader::readUInt32LE(*entry, 0) & clusterMask;
-        if (next >= 2 && next <= lastChainCluster && next != directory.cluster && !visited_.contains(next)) {
-            queue_.push_back({next, directory.path});
-        }
-    }
-
-    // False when the scan was cancelled in the middle of the cluster. Long-name fragments do not
-    // carry over into the next cluster of the chain.
-    bool walkEntries(Bytes cluster, const std::string& prefix) {
+    bool walkEntries(Bytes cluster, const std::string& prefix) override {
         std::u16string pendingLongName;  // fragments come last first, so each is put in front
         for (std::size_t at = 0; at + layout::entryLength <= cluster.size(); at += layout::entryLength) {
             if (volume_.shouldCancel()) return false;
@@ -100,23 +62,19 @@ private:
         const bool isDirectory = (entry[layout::attributesOffset] & layout::directoryBit) != 0;
         // Deleted directories are descended into too: their files are often intact.
         if (isDirectory) {
-            if (firstCluster > 1) queue_.push_back({firstCluster, DeletedEntryScan::childPath(prefix, name)});
+            if (firstCluster > 1) queueDirectory({firstCluster, DeletedEntryScan::childPath(prefix, name)});
             return;
         }
         const std::uint32_t size = RawSourceReader::readUInt32LE(entry, layout::fileSizeOffset);
         if (!isDeleted || firstCluster < 2 || size == 0) return;
-        const auto position = volume_.onSource(bpb_.byteOffset(firstCluster));
-        if (!position || !volume_.holds(*position, size)) return;
-        volume_.deliver({
+        deliver({
+            .fileSystem = "FAT32",
             .name = name,
             .relativePath = DeletedEntryScan::childPath(prefix, name),
-            .byteOffset = *position,
-            .byteLength = size,
-            .extents = std::nullopt,
-            .modifiedAt =
-                decodeDOSTimestamp(RawSourceReader::readUInt16LE(entry, layout::writeTimeOffset),
-                                             RawSourceReader::readUInt16LE(entry, layout::writeDateOffset)),
-            .notes = fmt::format("FAT32 Deleted Entry (Original Filename \u00B7 Cluster #{})", firstCluster),
+            .firstCluster = firstCluster,
+            .length = size,
+            .dosTime = RawSourceReader::readUInt16LE(entry, layout::writeTimeOffset),
+            .dosDate = RawSourceReader::readUInt16LE(entry, layout::writeDateOffset),
         });
     }
 
@@ -126,11 +84,6 @@ private:
         const std::size_t last = units.find_last_not_of(u" \0", std::u16string::npos, 2);
         return utf8FromUTF16(std::u16string_view(units).substr(first, last - first + 1));
     }
-
-    VolumeScanContext& volume_;
-    const FAT32BPB& bpb_;
-    std::deque<PendingDirectory> queue_;
-    std::unordered_set<std::uint32_t> visited_;
 };
 
 void scanVolume(VolumeScanContext& volume, std::int64_t maxClustersToScan) {
@@ -138,7 +91,7 @@ void scanVolume(VolumeScanContext& volume, std::int64_t maxClustersToScan) {
     if (!bootSector) return;
     const auto bpb = parseBPB(*bootSector);
     if (!bpb) return;
-    DirectoryWalk(volume, *bpb).run(maxClustersToScan);
+    DirectoryWalk(volume, *bpb).run(bpb->rootCluster, maxClustersToScan);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "PelorinCore/Engine/MediaMarkers.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 #include "VyraKit/System/FileDescriptor.hpp"
@@ -15,11 +16,11 @@ namespace pelorin::MediaCorruptionProbe {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using mediarepair::jpegEndOfImage;
+using mediarepair::jpegStartOfImage;
+using mediarepair::pngEndWithCRC;
+using mediarepair::pngSignature;
 
-constexpr std::array<std::uint8_t, 3> jpegStart = {0xFF, 0xD8, 0xFF};
-constexpr std::array<std::uint8_t, 2> jpegEnd = {0xFF, 0xD9};
-constexpr std::array<std::uint8_t, 8> pngSignature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr std::array<std::uint8_t, 8> pngEnd = {0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 constexpr int mostBoxes = 96;
 
 std::string text(std::string_view en, std::string_view tr) {
@@ -49,7 +50,7 @@ std::optional<std::string> probeJPEG(int fd, std::int64_t size) {
     if (head.size() < 3) return std::nullopt;
     const Bytes tail = readAt(fd, static_cast<std::uint64_t>(size - 16), 16);
     if (tail.empty()) return std::nullopt;
-    if (startsWith(head, jpegStart) && contains(tail, jpegEnd)) return std::nullopt;
+    if (startsWith(head, jpegStartOfImage) && contains(tail, jpegEndOfImage)) return std::nullopt;
     return text("Corrupted JPEG (missing SOI/EOI — repairable in Vorav Ovaziz Uvi)",
                 "Hasarlı JPEG (eksik SOI/EOI — Ridiz Oredaz Edu ile onarılabilir)");
 }
@@ -60,7 +61,7 @@ std::optional<std::string> probePNG(int fd, std::int64_t size) {
     const std::int64_t tailLength = std::min<std::int64_t>(size, 32);
     const Bytes tail = readAt(fd, static_cast<std::uint64_t>(size - tailLength), tailLength);
     if (tail.empty()) return std::nullopt;
-    if (startsWith(head, pngSignature) && contains(tail, pngEnd)) return std::nullopt;
+    if (startsWith(head, pngSignature) && contains(tail, pngEndWithCRC)) return std::nullopt;
     return text("Corrupted PNG (missing signature/IEND — repairable in Vorav Ovaziz Uvi)",
                 "Hasarlı PNG (eksik başlık/IEND — Ridiz Oredaz Edu ile onarılabilir)");
 }

@@ -16,7 +16,6 @@ namespace pelorin {
 
 namespace {
 
-using mediarepair::asciiBytes;
 using mediarepair::findSequence;
 using mediarepair::jpegStartOfImage;
 using mediarepair::pngSignature;

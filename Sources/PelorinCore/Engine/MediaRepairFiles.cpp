@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <system_error>
 
 #include "HostPlatform/FileStorage.hpp"
 #include "PelorinCore/Models/RecoverySafetyError.hpp"
+#include "VyraKit/Localization/TextNormalization.hpp"
 #include "VyraKit/System/FileDescriptor.hpp"
 #include "VyraKit/Utilities/VyraChecksum.hpp"
 
@@ -25,11 +25,8 @@ namespace {
 }  // namespace
 
 std::string lowerCasedExtension(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    if (!extension.empty()) extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
+    const std::string extension = path.extension().string();
+    return vyra::lowercasedAscii(std::string_view(extension).substr(extension.empty() ? 0 : 1));
 }
 
 Bytes readWholeFile(const std::string& path) {
@@ -75,10 +72,6 @@ std::optional<std::size_t> findLastSequence(std::span<const std::uint8_t> patter
     const auto found = std::find_end(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
     if (found == bytes.end()) return std::nullopt;
     return static_cast<std::size_t>(found - bytes.begin());
-}
-
-std::span<const std::uint8_t> asciiBytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 MediaRepairReport unsuccessfulReport(const std::string& inputPath, const std::string& outputPath, MediaRepairKind kind,

@@ -2,26 +2,21 @@
 // What every media repair shares: reading the input whole, refusing an output that would replace
 // an input, the byte-pattern searches, and the final write with its report.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "PelorinCore/Engine/ASCIIMarker.hpp"
+#include "PelorinCore/Engine/MediaMarkers.hpp"
 #include "PelorinCore/Models/MediaRepairReport.hpp"
 
 namespace pelorin::mediarepair {
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline constexpr std::array<std::uint8_t, 3> jpegStartOfImage{0xFF, 0xD8, 0xFF};
-inline constexpr std::array<std::uint8_t, 2> jpegEndOfImage{0xFF, 0xD9};
-inline constexpr std::array<std::uint8_t, 8> pngSignature{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-inline constexpr std::array<std::uint8_t, 4> zipLocalHeaderSignature{0x50, 0x4B, 0x03, 0x04};
 
 // The name's extension without its dot, lower-cased; empty when it has none.
 std::string lowerCasedExtension(const std::filesystem::path& path);
@@ -39,9 +34,6 @@ std::optional<std::size_t> findSequence(std::span<const std::uint8_t> pattern, s
                                         std::size_t start = 0);
 // The highest index where `pattern` occurs.
 std::optional<std::size_t> findLastSequence(std::span<const std::uint8_t> pattern, std::span<const std::uint8_t> bytes);
-
-// The bytes of an ASCII signature such as "%PDF-".
-std::span<const std::uint8_t> asciiBytes(std::string_view text);
 
 // The report of a repair that found nothing to work on; nothing is written.
 MediaRepairReport unsuccessfulReport(const std::string& inputPath, const std::string& outputPath, MediaRepairKind kind,

@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 #include "HostPlatform/FileStorage.hpp"
+#include "PelorinCore/Engine/ASCIIMarker.hpp"
 #include "PelorinCore/Engine/LittleEndianWriter.hpp"
 #include "PelorinCore/Engine/NTFSDeletedEntryScanner.hpp"
+#include "PelorinCore/Engine/SyntheticDiskImage.hpp"
 #include "PelorinCore/Engine/UTF16Text.hpp"
 
 namespace pelorin::NTFSDeletedEntryScanner {
@@ -15,6 +17,7 @@ using LittleEndianWriter::writeUInt16LE;
 using LittleEndianWriter::writeUInt32LE;
 using LittleEndianWriter::writeUInt64LE;
 using Bytes = std::vector<std::uint8_t>;
+using SyntheticDiskImage::copyClipped;
 
 // An MBR with one partition at 1 MiB: an NTFS volume of 512-byte sectors, 4,096-byte clusters and
 // 1,024-byte MFT records, the MFT in cluster 4 and file content from cluster 12.
@@ -109,11 +112,7 @@ void writeRecord(Bytes& image, std::uint64_t index, std::uint16_t flags, const s
 // The MBR, the boot sector, the system records, the root and the folder.
 Bytes volumeSkeleton(std::size_t imageLength, std::uint32_t sectorCount, const std::string& folderName) {
     Bytes image(imageLength, 0);
-    image[450] = 0x07;
-    writeUInt32LE(image, 454, 2048);
-    writeUInt32LE(image, 458, sectorCount);
-    image[510] = 0x55;
-    image[511] = 0xAA;
+    SyntheticDiskImage::writeSinglePartitionMBR(image, 0x07, sectorCount);
 
     const auto boot = std::span(image).subspan(volumeOffset, 512);
     std::ranges::copy(std::string_view("NTFS    "), boot.begin() + 3);
@@ -133,15 +132,6 @@ Bytes volumeSkeleton(std::size_t imageLength, std::uint32_t sectorCount, const s
     }
     writeRecord(image, folderRecord, inUse | directory, {buildFileNameAttr(folderName, rootRecord)});
     return image;
-}
-
-void copyClipped(Bytes& image, std::size_t at, std::span<const std::uint8_t> bytes) {
-    std::copy_n(bytes.begin(), std::min(bytes.size(), image.size() - at),
-                image.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 }  // namespace
@@ -165,8 +155,8 @@ std::filesystem::path createSyntheticDeletedNTFSImage(const std::filesystem::pat
 std::filesystem::path createSyntheticDeletedNTFSImage(const std::filesystem::path& at, const std::string& folderName,
                                                       const std::string& fileName,
                                                       const std::string& residentFileName) {
-    return createSyntheticDeletedNTFSImage(at, folderName, fileName, bytesOf(defaultPayload), residentFileName,
-                                           bytesOf(defaultResidentPayload));
+    return createSyntheticDeletedNTFSImage(at, folderName, fileName, asciiBytes(defaultPayload), residentFileName,
+                                           asciiBytes(defaultResidentPayload));
 }
 
 std::filesystem::path createSyntheticFragmentedNTFSImage(const std::filesystem::path& at, const std::string& folderName,

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
+#include "HostPlatform/HexDigit.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
 #include "PelorinCore/Engine/RawAccessHost.hpp"
@@ -28,13 +29,6 @@ constexpr std::int64_t hexLeadIn = 16;
 constexpr std::int64_t hexBytes = 256;
 
 using Bytes = std::vector<std::uint8_t>;
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Every "0x" and "0X" removed, then white space and the separators , : -.
 std::string hexDigitsOf(std::string_view text) {
@@ -117,8 +111,8 @@ std::optional<std::vector<std::uint8_t>> parseHexPattern(std::string_view text) 
     Bytes bytes;
     bytes.reserve(digits.size() / 2);
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        const int high = hexDigit(digits[i]);
-        const int low = hexDigit(digits[i + 1]);
+        const int high = host::hexDigitValue(digits[i]);
+        const int low = host::hexDigitValue(digits[i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
     }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "HostPlatform/Authopen/DescriptorPassing.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "PelorinCore/Engine/PrivilegedRawDeviceAccess.hpp"
 #include "PelorinCore/Engine/RawAccessHost.hpp"
@@ -58,25 +59,8 @@ public:
         if (!socket_.isOpen()) return false;
         std::string message{static_cast<char>(status), static_cast<char>(unmounted ? 1 : 0)};
         message += vyra::firstCharacters(detail, maxDetailCharacters);
-        iovec bytes{message.data(), message.size()};
-        msghdr header{};
-        header.msg_iov = &bytes;
-        header.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        if (descriptor >= 0) {
-            header.msg_control = control;
-            header.msg_controllen = sizeof control;
-            cmsghdr* rights = CMSG_FIRSTHDR(&header);
-            rights->cmsg_level = SOL_SOCKET;
-            rights->cmsg_type = SCM_RIGHTS;
-            rights->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(rights), &descriptor, sizeof(int));
-        }
-        ssize_t written = -1;
-        do {
-            written = ::sendmsg(socket_.get(), &header, MSG_NOSIGNAL);
-        } while (written < 0 && errno == EINTR);
-        return written >= 1;
+        const auto passed = descriptor >= 0 ? std::span(&descriptor, 1) : std::span<int>();
+        return host::sendWithDescriptors(socket_.get(), message, passed) >= 1;
     }
 
 private:

@@ -1,9 +1,10 @@
 #include "PelorinCore/Engine/ScavengeRoots.hpp"
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string_view>
+
+#include "HostPlatform/FolderEntries.hpp"
 
 namespace pelorin {
 namespace {
@@ -33,17 +34,6 @@ constexpr std::array<FixedRoot, 7> fixedRootsAfterTheTrashes = {{
 constexpr std::array<std::string_view, 3> adobeRecoveryFolders = {"AutoRecover", "Adobe Premiere Pro Auto-Save",
                                                                   "AutoSave"};
 
-// Names of a folder's entries, sorted so that repeated scans list alike; none when it cannot be listed.
-std::vector<std::string> entryNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool somethingAt(const fs::path& path) {
     std::error_code error;
     return fs::exists(path, error);
@@ -64,7 +54,7 @@ std::vector<ScavengeRoot> scavengeRoots(const RescueLocations& locations,
     }
 
     const fs::path adobe = home / "Library/Application Support/Adobe";
-    for (const auto& name : entryNames(adobe)) {
+    for (const auto& name : host::sortedEntryNames(adobe)) {
         if (!name.starts_with("Adobe ")) continue;
         for (const auto sub : adobeRecoveryFolders) {
             const fs::path folder = adobe / name / sub;
@@ -72,14 +62,14 @@ std::vector<ScavengeRoot> scavengeRoots(const RescueLocations& locations,
         }
     }
 
-    for (const auto& name : entryNames(locations.temporaryFolder)) {
+    for (const auto& name : host::sortedEntryNames(locations.temporaryFolder)) {
         if (name.ends_with(".blend") || name.ends_with(".blend1")) {
             roots.push_back({(locations.temporaryFolder / name).string(), autoSave, "Blender AutoSave"});
         }
     }
 
     for (const auto& volumes : locations.volumeFolders) {
-        for (const auto& name : entryNames(volumes)) {
+        for (const auto& name : host::sortedEntryNames(volumes)) {
             for (const auto& folder : locations.volumeTrashes(volumes / name)) {
                 if (somethingAt(folder)) roots.push_back({folder.string(), trash, "External Trash (" + name + ")"});
             }

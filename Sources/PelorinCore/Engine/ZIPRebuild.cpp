@@ -66,8 +66,8 @@ private:
 
 void appendBytes(Bytes& out, std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
 
-void appendLocalHeader(Bytes& out, const SalvagedEntry& entry) {
-    appendBytes(out, zipLocalHeaderSignature);
+// The run both headers share, from the version needed to the name's length.
+void appendEntryFields(Bytes& out, const SalvagedEntry& entry) {
     append(out, entry.versionNeeded);
     append(out, entry.flags);
     append(out, entry.compression);
@@ -77,6 +77,11 @@ void appendLocalHeader(Bytes& out, const SalvagedEntry& entry) {
     append(out, entry.compSize);
     append(out, entry.uncompSize);
     append(out, static_cast<std::uint16_t>(entry.nameBytes.size()));
+}
+
+void appendLocalHeader(Bytes& out, const SalvagedEntry& entry) {
+    appendBytes(out, zipLocalHeaderSignature);
+    appendEntryFields(out, entry);
     append(out, std::uint16_t{0});  // the extra field is dropped
     appendBytes(out, entry.nameBytes);
 }
@@ -84,15 +89,7 @@ void appendLocalHeader(Bytes& out, const SalvagedEntry& entry) {
 void appendCentralHeader(Bytes& out, const SalvagedEntry& entry) {
     appendBytes(out, centralHeaderSignature);
     append(out, versionMadeBy);
-    append(out, entry.versionNeeded);
-    append(out, entry.flags);
-    append(out, entry.compression);
-    append(out, entry.modTime);
-    append(out, entry.modDate);
-    append(out, entry.crc32);
-    append(out, entry.compSize);
-    append(out, entry.uncompSize);
-    append(out, static_cast<std::uint16_t>(entry.nameBytes.size()));
+    appendEntryFields(out, entry);
     append(out, std::uint16_t{0});  // extra field length
     append(out, std::uint16_t{0});  // comment length
     append(out, std::uint16_t{0});  // disk number start

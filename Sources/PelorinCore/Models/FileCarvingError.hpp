@@ -2,14 +2,14 @@
 // Why a source could not be opened for a read-only scan, and the carving engines' own failures.
 
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <variant>
 
+#include "VyraKit/Localization/BilingualCaseError.hpp"
+
 namespace pelorin {
 
-class FileCarvingError : public std::exception {
-public:
+struct FileCarvingErrorCases {
     struct CannotOpenSource {
         std::string path;
         std::int32_t errnoValue = 0;
@@ -23,25 +23,11 @@ public:
         bool operator==(const Cancelled&) const = default;
     };
     using Case = std::variant<CannotOpenSource, EmptySource, Cancelled>;
+};
 
+class FileCarvingError : public vyra::BilingualCaseError<FileCarvingErrorCases> {
+public:
     explicit FileCarvingError(Case errorCase);
-
-    const Case& errorCase() const { return case_; }
-    template <class C>
-    const C* as() const {
-        return std::get_if<C>(&case_);
-    }
-
-    // The description in the interface language in effect, built when asked.
-    std::string localizedDescription() const;
-    // The English description, for logs.
-    const char* what() const noexcept override { return english_.c_str(); }
-
-    bool operator==(const FileCarvingError& other) const { return case_ == other.case_; }
-
-private:
-    Case case_;
-    std::string english_;
 };
 
 }  // namespace pelorin

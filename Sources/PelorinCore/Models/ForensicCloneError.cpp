@@ -2,19 +2,12 @@
 
 #include <system_error>
 
-#include "VyraKit/Localization/VyraText.hpp"
-
 namespace pelorin {
 namespace {
 
 using E = ForensicCloneError;
 
-struct Description {
-    std::string en;
-    std::string tr;
-};
-
-Description describeCase(const E::WriteFailed& c) {
+vyra::BilingualText describeCase(const E::WriteFailed& c) {
     // The system's own words for the error, as strerror gives them.
     const std::string reason = std::generic_category().message(c.errnoValue);
     return {"Failed writing forensic image (" + c.path + "): " + reason +
@@ -23,22 +16,17 @@ Description describeCase(const E::WriteFailed& c) {
                 ". Hedef diskteki boş alanı kontrol edin."};
 }
 
-Description describeCase(const E::InvalidMapFile& c) {
+vyra::BilingualText describeCase(const E::InvalidMapFile& c) {
     return {"Could not read or decode forensic map file: " + c.path,
             "Adli imaj harita dosyası okunamadı veya geçersiz: " + c.path};
 }
 
-Description describe(const E::Case& errorCase) {
+vyra::BilingualText describe(const E::Case& errorCase) {
     return std::visit([](const auto& c) { return describeCase(c); }, errorCase);
 }
 
 }  // namespace
 
-ForensicCloneError::ForensicCloneError(Case errorCase) : case_(std::move(errorCase)), english_(describe(case_).en) {}
-
-std::string ForensicCloneError::localizedDescription() const {
-    const auto description = describe(case_);
-    return vyra::vyraText(description.en, description.tr, std::nullopt, vyra::VyraLanguage::current());
-}
+ForensicCloneError::ForensicCloneError(Case errorCase) : BilingualCaseError(std::move(errorCase), &describe) {}
 
 }  // namespace pelorin

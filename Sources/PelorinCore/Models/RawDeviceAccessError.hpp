@@ -1,14 +1,14 @@
 #pragma once
 // Why a disk or image could not be opened for raw reading, with or without escalation.
 
-#include <exception>
 #include <string>
 #include <variant>
 
+#include "VyraKit/Localization/BilingualCaseError.hpp"
+
 namespace pelorin {
 
-class RawDeviceAccessError : public std::exception {
-public:
+struct RawDeviceAccessErrorCases {
     struct InvalidDevicePath {
         std::string path;
         bool operator==(const InvalidDevicePath&) const = default;
@@ -44,28 +44,14 @@ public:
     };
     using Case = std::variant<InvalidDevicePath, SipProtectedBootDisk, TccPermissionRequired, DeviceBusy,
                               PermissionDenied, ElevationFailed, HelperBinaryMissing, UserCancelled>;
+};
 
+class RawDeviceAccessError : public vyra::BilingualCaseError<RawDeviceAccessErrorCases> {
+public:
     explicit RawDeviceAccessError(Case errorCase);
-
-    const Case& errorCase() const { return case_; }
-    template <class C>
-    const C* as() const {
-        return std::get_if<C>(&case_);
-    }
 
     // Only the privacy refusal can be lifted by the user in the system's settings.
     bool requiresPrivacySettings() const { return as<TccPermissionRequired>() != nullptr; }
-
-    // The description in the interface language in effect, built when asked.
-    std::string localizedDescription() const;
-    // The English description, for logs.
-    const char* what() const noexcept override { return english_.c_str(); }
-
-    bool operator==(const RawDeviceAccessError& other) const { return case_ == other.case_; }
-
-private:
-    Case case_;
-    std::string english_;
 };
 
 }  // namespace pelorin

@@ -1,18 +1,11 @@
 #include "PelorinCore/Models/RecoverySafetyError.hpp"
 
-#include "VyraKit/Localization/VyraText.hpp"
-
 namespace pelorin {
 namespace {
 
 using E = RecoverySafetyError;
 
-struct Description {
-    std::string en;
-    std::string tr;
-};
-
-Description describeCase(const E::DestinationOnSameVolume& c) {
+vyra::BilingualText describeCase(const E::DestinationOnSameVolume& c) {
     return {"Recovery blocked: destination (" + c.destinationVolume +
                 ") is on the same disk volume as the scanned source (" + c.sourceVolume +
                 "). Saving recovered files to the same drive risks permanently overwriting deleted data. Choose a "
@@ -22,30 +15,25 @@ Description describeCase(const E::DestinationOnSameVolume& c) {
                 "riski taşır. Farklı bir harici disk veya bölüm seçin."};
 }
 
-Description describeCase(const E::DestinationInsideSourceDirectory& c) {
+vyra::BilingualText describeCase(const E::DestinationInsideSourceDirectory& c) {
     return {
         "Recovery blocked: destination (" + c.destination + ") cannot be inside the scanned source (" + c.source + ").",
         "Kurtarma engellendi: hedef klasör (" + c.destination + ") taranan kaynak klasörün (" + c.source +
             ") içinde olamaz."};
 }
 
-Description describeCase(const E::DestinationNotWritable& c) {
+vyra::BilingualText describeCase(const E::DestinationNotWritable& c) {
     return {"Destination folder is not writable: " + c.path, "Hedef klasöre yazma izni yok: " + c.path};
 }
 
-Description describeCase(const E::InvalidPath& c) { return {"Invalid path: " + c.path, "Geçersiz yol: " + c.path}; }
+vyra::BilingualText describeCase(const E::InvalidPath& c) { return {"Invalid path: " + c.path, "Geçersiz yol: " + c.path}; }
 
-Description describe(const E::Case& errorCase) {
+vyra::BilingualText describe(const E::Case& errorCase) {
     return std::visit([](const auto& c) { return describeCase(c); }, errorCase);
 }
 
 }  // namespace
 
-RecoverySafetyError::RecoverySafetyError(Case errorCase) : case_(std::move(errorCase)), english_(describe(case_).en) {}
-
-std::string RecoverySafetyError::localizedDescription() const {
-    const auto description = describe(case_);
-    return vyra::vyraText(description.en, description.tr, std::nullopt, vyra::VyraLanguage::current());
-}
+RecoverySafetyError::RecoverySafetyError(Case errorCase) : BilingualCaseError(std::move(errorCase), &describe) {}
 
 }  // namespace pelorin

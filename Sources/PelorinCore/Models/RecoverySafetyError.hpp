@@ -1,14 +1,14 @@
 #pragma once
 // Why a recovery destination was refused, or a path could not be used.
 
-#include <exception>
 #include <string>
 #include <variant>
 
+#include "VyraKit/Localization/BilingualCaseError.hpp"
+
 namespace pelorin {
 
-class RecoverySafetyError : public std::exception {
-public:
+struct RecoverySafetyErrorCases {
     struct DestinationOnSameVolume {
         std::string sourceVolume;
         std::string destinationVolume;
@@ -29,25 +29,11 @@ public:
     };
     using Case =
         std::variant<DestinationOnSameVolume, DestinationInsideSourceDirectory, DestinationNotWritable, InvalidPath>;
+};
 
+class RecoverySafetyError : public vyra::BilingualCaseError<RecoverySafetyErrorCases> {
+public:
     explicit RecoverySafetyError(Case errorCase);
-
-    const Case& errorCase() const { return case_; }
-    template <class C>
-    const C* as() const {
-        return std::get_if<C>(&case_);
-    }
-
-    // The description in the interface language in effect, built when asked.
-    std::string localizedDescription() const;
-    // The English description, for logs.
-    const char* what() const noexcept override { return english_.c_str(); }
-
-    bool operator==(const RecoverySafetyError& other) const { return case_ == other.case_; }
-
-private:
-    Case case_;
-    std::string english_;
 };
 
 }  // namespace pelorin

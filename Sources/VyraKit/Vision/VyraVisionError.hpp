@@ -1,26 +1,13 @@
 #pragma once
-// A failure of text recognition or image comparison: the component it comes from (domain), a code within it and
-// the text shown to the user.
+// A failure of text recognition or image comparison.
 
-#include <exception>
-#include <string>
+#include "VyraKit/Utilities/DomainCodeError.hpp"
 
 namespace vyra {
 
-class VyraVisionError : public std::exception {
+class VyraVisionError : public DomainCodeError {
 public:
-    VyraVisionError(std::string domain, int code, std::string description)
-        : domain_(std::move(domain)), code_(code), description_(std::move(description)) {}
-
-    const std::string& domain() const { return domain_; }
-    int code() const { return code_; }
-    const std::string& localizedDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
-
-private:
-    std::string domain_;
-    int code_;
-    std::string description_;
+    using DomainCodeError::DomainCodeError;
 };
 
 }  // namespace vyra

@@ -47,6 +47,35 @@ std::vector<std::string> paths(const std::vector<pelorin::RecoverableFileItem>& 
     return result;
 }
 
+void expectFoundItem(const pelorin::RecoverableFileItem& item, const FoundItem& expected) {
+    EXPECT_EQ(item.displayName, expected.displayName);
+    EXPECT_EQ(item.relativeOriginalPath, expected.relativeOriginalPath);
+    EXPECT_EQ(item.fileExtension, expected.fileExtension);
+    EXPECT_EQ(item.byteOffset, expected.byteOffset);
+    EXPECT_EQ(item.byteLength, expected.byteLength);
+    EXPECT_EQ(item.extents, expected.extents);
+    EXPECT_EQ(item.integrity, expected.integrity);
+    EXPECT_EQ(item.sha256, expected.sha256);
+    EXPECT_EQ(item.modifiedAt, expected.modifiedAt);
+    EXPECT_EQ(item.notes, expected.notes);
+}
+
+std::string DeletedEntryScanTest::write(const std::vector<std::uint8_t>& image, const std::string& name) {
+    const auto path = dir / name;
+    writeImage(path, image);
+    return path.string();
+}
+
+Items DeletedEntryScanTest::scan(const std::string& path, std::int64_t limit,
+                                 const pelorin::DeletedEntryScan::ShouldCancel& cancel,
+                                 std::optional<std::uint64_t> partitionOffset) {
+    Items delivered;
+    Items items = scanner_(path, std::nullopt, partitionOffset, limit, cancel,
+                           [&](const pelorin::RecoverableFileItem& item) { delivered.push_back(item); });
+    EXPECT_EQ(items, delivered);
+    return items;
+}
+
 void runTool(const std::string& name, const std::vector<std::string>& arguments) {
     const auto tool = vyra::VyraBinaryLocator::locate(name, std::nullopt, {"/usr/sbin", "/sbin"});
     ASSERT_TRUE(tool) << name << " is missing: run scripts/setup.sh";

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "HostPlatform/Authopen/DescriptorPassing.hpp"
 #include "HostPlatform/PropertyList.hpp"
 
 namespace rawaccess {
@@ -35,20 +35,7 @@ std::string encode(const HelperPart& part) {
     if (fd < 0) ::_exit(70);
     std::vector<int> fds(static_cast<std::size_t>(1 + extra), fd);
     for (int i = 1; i <= extra; ++i) fds[i] = ::dup(fd);
-    std::vector<unsigned char> control(CMSG_SPACE(sizeof(int) * fds.size()), 0);
-    char byte = 'x';
-    iovec vector{&byte, 1};
-    msghdr message{};
-    message.msg_iov = &vector;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
-    std::memcpy(CMSG_DATA(header), fds.data(), sizeof(int) * fds.size());
-    ::_exit(::sendmsg(STDOUT_FILENO, &message, 0) == 1 ? 0 : 71);
+    ::_exit(host::sendWithDescriptors(STDOUT_FILENO, "x", fds) == 1 ? 0 : 71);
 }
 
 // Runs before main when this program was started as the escalation helper, and never returns then.
