@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "HostPlatform/JsonCodec.hpp"
 #include "VyraKit/Localization/Utf8Characters.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
@@ -32,6 +33,11 @@ void exitWithError(std::string_view prefix, std::string_view description) {
     exitWithStatus(1);
 }
 
+void exitWithUnknownTarget(std::string_view prefix, std::string_view target) {
+    printErrorLine(fmt::format("{}no disk or mounted volume named {}", prefix, target));
+    exitWithStatus(2);
+}
+
 std::string formatBytes(std::uint64_t bytes) {
     constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     return vyra::VyraByteFormatter::format(static_cast<std::int64_t>(std::min(bytes, largest)));
@@ -40,6 +46,24 @@ std::string formatBytes(std::uint64_t bytes) {
 std::string paddedRight(std::string_view text, std::size_t width) {
     const auto count = vyra::characterCount(text);
     return std::string(text) + std::string(count < width ? width - count : 0, ' ');
+}
+
+std::string fittedTo(std::string_view text, std::size_t width) {
+    return paddedRight(vyra::firstCharacters(text, width), width);
+}
+
+std::string ruleLine(std::size_t width) {
+    std::string rule;
+    for (std::size_t i = 0; i < width; ++i) rule += "─";
+    return rule;
+}
+
+void printEncodedJson(const std::function<std::string()>& encode) {
+    try {
+        printLine(encode());
+    } catch (const host::JsonEncodeError&) {
+        // Nothing is printed for a record that cannot be encoded.
+    }
 }
 
 }  // namespace drevon::cli

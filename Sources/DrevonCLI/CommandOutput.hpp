@@ -3,6 +3,7 @@
 // and error messages to standard error as one line; and the exit statuses that end a command.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,23 @@ void printErrorLine(std::string_view line);
 // then exit status 1.
 [[noreturn]] void exitWithError(std::string_view prefix, std::string_view description);
 
+// The command's error prefix and "no disk or mounted volume named " + the target on standard error, then
+// exit status 2: the argument is unusable.
+[[noreturn]] void exitWithUnknownTarget(std::string_view prefix, std::string_view target);
+
 // A byte count for people; counts above the signed 64-bit range show as its largest value.
 std::string formatBytes(std::uint64_t bytes);
 
 // The text padded on the right with spaces to `width` characters (the quoted formats' "%-26@").
 std::string paddedRight(std::string_view text, std::size_t width);
+
+// Exactly `width` characters: padded on the right, or cut to its first `width` characters.
+std::string fittedTo(std::string_view text, std::size_t width);
+
+// A horizontal rule of `width` box-drawing characters.
+std::string ruleLine(std::size_t width);
+
+// The JSON that `encode` returns as one block; nothing when it cannot be encoded.
+void printEncodedJson(const std::function<std::string()>& encode);
 
 }  // namespace drevon::cli

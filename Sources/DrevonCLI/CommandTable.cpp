@@ -12,6 +12,22 @@ namespace {
 constexpr std::array kCommands{
     CommandEntry{"status", &DrevonCLI::runStatus},
     CommandEntry{"smart", &DrevonCLI::runStatus},
+    CommandEntry{"triage", &DrevonCLI::runTriage},
+    CommandEntry{"panics", &DrevonCLI::runPanics},
+    CommandEntry{"scan", &DrevonCLI::runSurfaceScan},
+    CommandEntry{"verify", &DrevonCLI::runVerify},
+    CommandEntry{"verify-capacity", &DrevonCLI::runVerifyCapacity},
+    CommandEntry{"consistency", &DrevonCLI::runConsistencyCheck},
+    CommandEntry{"cache-cliff", &DrevonCLI::runCacheCliffProfile},
+    CommandEntry{"seek-test", &DrevonCLI::runSeekTest},
+    CommandEntry{"check", &DrevonCLI::runHealthGateCheck},
+    CommandEntry{"label", &DrevonCLI::runDriveLabel},
+    CommandEntry{"blockers", &DrevonCLI::runEjectBlockers},
+    CommandEntry{"selftest", &DrevonCLI::runSelfTest},
+    CommandEntry{"writers", &DrevonCLI::runTopWriters},
+    CommandEntry{"audit", &DrevonCLI::runFullAudit},
+    CommandEntry{"baseline", &DrevonCLI::runBaseline},
+    CommandEntry{"kernel-errors", &DrevonCLI::runKernelErrors},
     CommandEntry{"report", &DrevonCLI::runReport},
 };
 

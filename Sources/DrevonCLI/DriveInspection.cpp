@@ -4,6 +4,7 @@
 
 #include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "HostPlatform/Volumes/VolumeInfo.hpp"
 
 namespace drevon::cli {
 
@@ -16,6 +17,13 @@ std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string
         std::erase_if(reports, [&](const DriveDiagnosticReport& report) { return report.id != identifier; });
     }
     return reports;
+}
+
+bool namesDisk(const std::string& target) { return !target.starts_with("/") || target.starts_with("/dev/"); }
+
+bool isMountPoint(const std::string& path) {
+    const auto volume = host::volumeInfo(path);
+    return volume && volume->mountPoint == path;
 }
 
 }  // namespace drevon::cli

@@ -18,4 +18,10 @@ SmartMonitorSettings inspectionSettings();
 // it once normalised (none when nothing matches).
 std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string>& target = std::nullopt);
 
+// A target that does not begin with "/", or begins with "/dev/", names a disk; any other path a mount point.
+bool namesDisk(const std::string& target);
+
+// Whether a volume is mounted exactly at `path` (not merely somewhere above it).
+bool isMountPoint(const std::string& path);
+
 }  // namespace drevon::cli

@@ -1,9 +1,7 @@
 // drevon status [diskID] [--json] (also `smart`): every drive's health, telemetry and change since its
 // baseline, as text or as the JSON bundle. Seeds the baseline of every drive that has none.
 
-#include <chrono>
-
-#include "DrevonCLI/CommandInterruption.hpp"
+#include "DrevonCLI/BaselineSeeding.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
@@ -42,9 +40,7 @@ void printText(const std::vector<DriveDiagnosticReport>& reports, const DriveBas
 
 void DrevonCLI::runStatus(const CommandArguments& args) {
     const auto reports = inspectDrives(args.target());
-    // An interruption lets the store finish its write rather than leave a half-made temporary file.
-    const auto seeded = CommandInterruption::whileCancellable(
-        [&] { return DriveBaselineStore().evaluateAndSeed(reports, std::chrono::system_clock::now()); });
+    const auto seeded = seedBaselines(reports);
     const auto notes = DriveLabelStore().loadAll();
 
     if (args.hasFlag("--json")) {
@@ -52,8 +48,7 @@ void DrevonCLI::runStatus(const CommandArguments& args) {
     } else {
         printText(reports, seeded.value, notes);
     }
-    // A baseline that could not be stored would silently be seeded again on every run.
-    if (seeded.writeError) exitWithError("Baseline store error: ", *seeded.writeError);
+    exitOnBaselineWriteError(seeded.writeError);
 }
 
 }  // namespace drevon::cli

@@ -5,8 +5,9 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
-#include <cctype>
 
+#include "DrevonCLI/CommandOutput.hpp"
+#include "DrevonCLI/SeverityText.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace drevon::cli {
@@ -15,24 +16,13 @@ namespace {
 constexpr std::size_t kAttributeLines = 10;
 constexpr std::string_view kNone = "—";
 
-std::string inCapitals(SmartAttributeSeverity severity) {
-    std::string text(rawValue(severity));
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
-std::string driveName(const DriveDiagnosticReport& report) {
-    if (report.nvmeTelemetry && !report.nvmeTelemetry->modelName.empty()) return report.nvmeTelemetry->modelName;
-    return report.physicalDisk.displayTitle();
-}
-
 std::string labelPart(const std::optional<DriveUserNote>& note) {
     if (!note || note->customLabel.empty()) return "";
     return " [\"" + note->customLabel + "\"]";
 }
 
 std::string identityLine(const DriveDiagnosticReport& report, const std::optional<DriveUserNote>& note) {
-    return fmt::format("[{}] {}{} ({}, {})", report.id, driveName(report), labelPart(note),
+    return fmt::format("[{}] {}{} ({}, {})", report.id, report.displayName(), labelPart(note),
                        vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes), rawValue(report.mediumKind));
 }
 
@@ -101,11 +91,9 @@ std::string baselineLine(const DriveBaselineDelta& delta) {
 }  // namespace
 
 std::vector<std::string> statusHeadingLines(std::size_t driveCount) {
-    std::string rule;
-    for (int i = 0; i < 82; ++i) rule += "─";
     return {fmt::format("Drevon — Disk Health, Kernel I/O & S.M.A.R.T. Diagnostics ({} physical drive(s))",
                         driveCount),
-            rule};
+            ruleLine(82)};
 }
 
 std::vector<std::string> statusDriveLines(const DriveDiagnosticReport& report, const std::optional<DriveUserNote>& note,

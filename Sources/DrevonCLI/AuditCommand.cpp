@@ -1,0 +1,53 @@
+// drevon audit [--hours 2] [--out report.html|json|md] [--json]: the whole machine's graded storage
+// audit, printed as Markdown or JSON, and exported to a file when asked.
+
+#include <filesystem>
+#include <string>
+
+#include "DrevonCLI/CommandInterruption.hpp"
+#include "DrevonCLI/CommandOutput.hpp"
+#include "DrevonCLI/DriveInspection.hpp"
+#include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
+#include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
+#include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/UnicodeText.hpp"
+
+namespace drevon::cli {
+namespace {
+
+// JSON for ".json", Markdown for ".md" and ".markdown" (in any case), else the English HTML page.
+std::string exportContent(const std::filesystem::path& path, const SystemStorageAuditReport& audit) {
+    const auto extension = host::lowercased(path.extension().string());
+    if (extension == ".json") return host::encodeJson(audit);
+    if (extension == ".md" || extension == ".markdown") return audit.toMarkdownSummary(false);
+    return DiskHealthReportBuilder::buildHTML(audit.drives, std::nullopt, std::nullopt, std::nullopt,
+                                              audit.topTBWWriters, {}, vyra::VyraLanguage::en);
+}
+
+void exportAudit(const std::string& out, const SystemStorageAuditReport& audit) {
+    const auto path = std::filesystem::absolute(out).lexically_normal();
+    try {
+        const auto content = exportContent(path, audit);
+        // An interruption lets the write finish rather than leave a half-made temporary file.
+        CommandInterruption::whileCancellable([&] { host::writeFileAtomically(path, content); });
+    } catch (const std::exception& error) {
+        exitWithError("Audit export error: ", error.what());
+    }
+    printLine("✅ Exported Full Storage Audit to " + path.string());
+}
+
+}  // namespace
+
+void DrevonCLI::runFullAudit(const CommandArguments& args) {
+    const auto audit = SystemStorageAuditEngine().runFullAudit(inspectionSettings(), args.integer("--hours", 2));
+    if (const auto out = args.value("--out")) exportAudit(*out, audit);
+    if (args.hasFlag("--json")) {
+        printEncodedJson([&] { return host::encodeJson(audit); });
+    } else {
+        printLine(audit.toMarkdownSummary(false));
+    }
+}
+
+}  // namespace drevon::cli

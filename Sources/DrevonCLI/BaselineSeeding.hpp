@@ -1,0 +1,21 @@
+#pragma once
+// The degradation baselines the drive commands share with the application: seeding the drives seen for
+// the first time, and what a store write that failed looks like.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DrevonCore/Services/DriveBaselineStore.hpp"
+
+namespace drevon::cli {
+
+// Each drive's change since its baseline, keyed by report id; drives without a baseline get one now.
+// An interruption lets the store finish its write rather than leave a half-made temporary file.
+StoreResult<DriveBaselineStore::Deltas> seedBaselines(const std::vector<DriveDiagnosticReport>& reports);
+
+// "Baseline store error: " and the error on standard error, then exit status 1; nothing without an error.
+// A baseline that could not be stored would silently be seeded again on every run.
+void exitOnBaselineWriteError(const std::optional<std::string>& writeError);
+
+}  // namespace drevon::cli

@@ -1,0 +1,74 @@
+// drevon blockers <diskID|mountPath> [--json]: the processes that hold files open on a volume and so keep
+// it from being ejected. It says "safe to eject" only when every mount point was looked at.
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <string>
+#include <vector>
+
+#include "DrevonCLI/CommandOutput.hpp"
+#include "DrevonCLI/DriveInspection.hpp"
+#include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCore/Engine/VolumeEjectBlockerInspector.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+
+namespace drevon::cli {
+namespace {
+
+constexpr std::size_t kPathsShown = 5;
+
+constexpr const char* kErrorPrefix = "Blocker inspection error: ";
+
+// The mounted volumes of the named disk other than "/", or the mount point named; a target that names
+// neither is unusable.
+std::vector<std::string> mountPointsOf(const std::string& target) {
+    if (!namesDisk(target)) {
+        if (!isMountPoint(target)) exitWithUnknownTarget(kErrorPrefix, target);
+        return {target};
+    }
+    const auto reports = inspectDrives(target);
+    if (reports.empty()) exitWithUnknownTarget(kErrorPrefix, target);
+    std::vector<std::string> mountPoints;
+    for (const auto& volume : reports.front().physicalDisk.volumes) {
+        if (volume.mountPoint && !volume.mountPoint->empty() && *volume.mountPoint != "/") {
+            mountPoints.push_back(*volume.mountPoint);
+        }
+    }
+    return mountPoints;
+}
+
+void printText(const std::string& target, const std::vector<std::string>& mountPoints,
+               const VolumeBlockerInspection& inspection) {
+    printLine(fmt::format("Drevon Safe-Eject Blocker Inspector ({}): {} locking process(es)",
+                          mountPoints.empty() ? target : fmt::format("{}", fmt::join(mountPoints, ", ")),
+                          inspection.blockers.size()));
+    if (inspection.isSafeToEject()) printLine("  ✅ Clean: No user processes holding open files — safe to eject.");
+    for (const auto& process : inspection.blockers) {
+        printLine(fmt::format("  • PID {} ({}) — {} open file(s)", process.pid, process.processName,
+                              process.openFileCount()));
+        for (std::size_t i = 0; i < std::min(kPathsShown, process.openPaths.size()); ++i) {
+            printLine("      " + process.openPaths[i]);
+        }
+    }
+}
+
+}  // namespace
+
+void DrevonCLI::runEjectBlockers(const CommandArguments& args) {
+    const auto target = args.target();
+    if (!target) exitWithUsage("Usage: drevon blockers <diskID-or-mountPath> [--json]");
+    const auto mountPoints = mountPointsOf(*target);
+    const auto inspection = VolumeEjectBlockerInspector().inspectBlockers(mountPoints);
+
+    if (args.hasFlag("--json")) {
+        printEncodedJson([&] { return host::encodeJson(inspection.blockers); });
+    } else {
+        printText(*target, mountPoints, inspection);
+    }
+    // A volume that could not be looked at may well be held open: that is never reported as safe.
+    for (const auto& failure : inspection.failures) printErrorLine(kErrorPrefix + failure.localizedDescription());
+    if (!inspection.isComplete()) exitWithStatus(1);
+}
+
+}  // namespace drevon::cli

@@ -1,0 +1,28 @@
+// drevon cache-cliff <folder-or-mount> [--mb 512]: writes steadily until the drive's fast write cache
+// runs out and reports where the speed fell off. Its scratch file is always removed.
+
+#include <fmt/printf.h>
+
+#include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCLI/TestEngineRun.hpp"
+#include "DrevonCore/Engine/SustainedCacheProfiler.hpp"
+
+namespace drevon::cli {
+
+void DrevonCLI::runCacheCliffProfile(const CommandArguments& args) {
+    const auto target = args.target();
+    if (!target) exitWithUsage("Usage: drevon cache-cliff <writable-folder-or-mount> [--mb 512]");
+    const auto result = runTestEngine("SLC cache profile error: ", [&] {
+        return SustainedCacheProfiler().runProfile(*target, targetDisplayName(*target), std::nullopt,
+                                                   args.integer("--mb", 512), 16, cancelOnInterruption(), {});
+    });
+    printLine(fmt::sprintf("Sustained SLC Cache Cliff Profile: %s (%d MiB in %.1fs)", result.volumeName,
+                           result.totalMB, result.elapsedSeconds));
+    printLine("  Verdict: " + result.verdictEN());
+    printLine(fmt::sprintf("  Burst Peak: %.0f MB/s | Sustained Tail: %.0f MB/s | Drop: %.0f%% | Cliff: %s",
+                           result.peakBurstMBps, result.sustainedTailMBps, result.dropPercent,
+                           result.cacheCliffOffsetMB ? fmt::sprintf("%.0f MiB", *result.cacheCliffOffsetMB)
+                                                     : std::string("None")));
+}
+
+}  // namespace drevon::cli

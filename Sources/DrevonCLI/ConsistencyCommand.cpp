@@ -1,0 +1,27 @@
+// drevon consistency <path> [--mb 64]: reads the same data twice, cold, and compares the SHA-256 of
+// each chunk, to catch reads that do not return what was stored. Writes nothing.
+
+#include <fmt/printf.h>
+
+#include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCLI/TestEngineRun.hpp"
+#include "DrevonCore/Engine/DataConsistencyScanner.hpp"
+
+namespace drevon::cli {
+
+void DrevonCLI::runConsistencyCheck(const CommandArguments& args) {
+    const auto target = args.target();
+    if (!target) exitWithUsage("Usage: drevon consistency <folder-or-mount-or-file> [--mb 64]");
+    const auto result = runTestEngine("Consistency check error: ", [&] {
+        return DataConsistencyScanner().verifyReadConsistency(*target, targetDisplayName(*target),
+                                                              args.integer("--mb", 64), cancelOnInterruption(), {});
+    });
+    printLine(fmt::format("Double-Read SHA-256 Consistency [{}]: {}", result.passed() ? "PASSED" : "FAILED",
+                          result.verdictEN()));
+    printLine(fmt::sprintf("  Pass 1: %.1f MB/s | Pass 2: %.1f MB/s | Verified: %s (%d blocks) | Mismatches: %d",
+                           result.pass1MBps, result.pass2MBps, formatBytes(result.bytesVerifiedTwice),
+                           result.chunksCompared, result.hashMismatchCount));
+    if (!result.passed()) exitWithStatus(1);
+}
+
+}  // namespace drevon::cli

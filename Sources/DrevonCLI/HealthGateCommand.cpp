@@ -1,0 +1,55 @@
+// drevon check [--strict] [--json]: the fleet health gate for scripts; the exit status is the verdict
+// (0 OK, 1 WARNING, 2 CRITICAL). Seeds the baseline of every drive that has none.
+
+#include <string>
+#include <vector>
+
+#include "DrevonCLI/BaselineSeeding.hpp"
+#include "DrevonCLI/CommandOutput.hpp"
+#include "DrevonCLI/DriveInspection.hpp"
+#include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
+#include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+
+namespace drevon::cli {
+namespace {
+
+std::string statusText(FleetHealthGateStatus status) {
+    switch (status) {
+        case FleetHealthGateStatus::healthy: return "OK";
+        case FleetHealthGateStatus::warning: return "WARNING";
+        case FleetHealthGateStatus::critical: return "CRITICAL";
+    }
+    return "CRITICAL";
+}
+
+std::string gateJson(const SystemStorageAuditEngine::HealthGateResult& gate, std::size_t driveCount) {
+    host::Json json;
+    host::JsonObjectWriter{json}("status", statusText(gate.status))(
+        "exitCode", static_cast<std::int32_t>(gate.status))("summary", gate.summaryEN)(
+        "driveCount", static_cast<std::int64_t>(driveCount))("findings", gate.findings);
+    return host::serializeJson(json);
+}
+
+}  // namespace
+
+void DrevonCLI::runHealthGateCheck(const CommandArguments& args) {
+    const auto reports = inspectDrives();
+    const auto seeded = seedBaselines(reports);
+    const auto panics = StoragePanicForensicsScanner().scanRecentStoragePanics(std::nullopt, 30, 10);
+    const auto gate =
+        SystemStorageAuditEngine::evaluateHealthGate(reports, seeded.value, panics, args.hasFlag("--strict"));
+
+    if (args.hasFlag("--json")) {
+        printEncodedJson([&] { return gateJson(gate, reports.size()); });
+    } else {
+        printLine("[" + statusText(gate.status) + "] " + gate.summaryEN);
+        for (const auto& finding : gate.findings) printLine("  • " + finding);
+    }
+    // The exit status stays the verdict; a baseline that could not be stored is still worth knowing.
+    if (seeded.writeError) printErrorLine("Baseline store error: " + *seeded.writeError);
+    exitWithStatus(static_cast<int>(gate.status));
+}
+
+}  // namespace drevon::cli

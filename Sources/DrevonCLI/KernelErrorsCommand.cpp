@@ -1,0 +1,22 @@
+// drevon kernel-errors [--hours 24]: storage errors in the kernel log.
+
+#include <fmt/format.h>
+
+#include "DrevonCLI/CommandOutput.hpp"
+#include "DrevonCLI/SeverityText.hpp"
+#include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
+
+namespace drevon::cli {
+
+void DrevonCLI::runKernelErrors(const CommandArguments& args) {
+    const auto hours = args.integer("--hours", 24);
+    const auto events = KernelDriverTelemetryReader().scanKernelDiskErrorLog(hours, 40);
+    printLine(fmt::format("Drevon Kernel Disk I/O Error Radar (last {}h): {} event(s)", hours, events.size()));
+    for (const auto& event : events) {
+        printLine(fmt::format("  [{}] {} {}: {}", inCapitals(event.severity), event.diskID.value_or("kernel"),
+                              event.timestamp, event.message));
+    }
+}
+
+}  // namespace drevon::cli

@@ -1,0 +1,72 @@
+// drevon triage [diskID] [--json]: which of the four fault domains most likely explains each drive's
+// trouble, judged with its change since baseline and its newest stored surface scan. Seeds the baseline
+// of every drive that has none; never writes the scan history.
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "DrevonCLI/BaselineSeeding.hpp"
+#include "DrevonCLI/CommandOutput.hpp"
+#include "DrevonCLI/DriveInspection.hpp"
+#include "DrevonCLI/SeverityText.hpp"
+#include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCore/Engine/DriveFaultIsolationEngine.hpp"
+#include "DrevonCore/Services/SurfaceScanHistoryStore.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+
+namespace drevon::cli {
+namespace {
+
+// The newest stored scan of the drive, found by its stable key or, for older records, by its identifier.
+std::optional<SurfaceScanRecord> latestScan(const DriveDiagnosticReport& report,
+                                            const SurfaceScanHistoryStore::Records& records) {
+    const auto key = DriveBaselineSnapshot::stableDriveKey(report);
+    const auto found = std::find_if(records.begin(), records.end(), [&](const SurfaceScanRecord& record) {
+        return record.driveKey == key || record.diskID == report.id;
+    });
+    return found == records.end() ? std::nullopt : std::optional(*found);
+}
+
+void printAnalysis(const DriveFaultIsolationReport& analysis) {
+    printLine("[" + analysis.driveID + "] " + analysis.driveName);
+    printLine("  Verdict:   " + analysis.headlineEN);
+    printLine("  Next Step: " + analysis.recommendedNextStepEN);
+    if (analysis.warnAgainstFsckBeforeClone) {
+        printLine("  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before read-only cloning with Pelorin!");
+    }
+    for (const auto& pillar : analysis.pillars) {
+        printLine(fmt::sprintf("    • %s %3d%% [%s] — %s", fittedTo(pillar.titleEN, 19), pillar.score,
+                               fittedTo(inCapitals(pillar.severity), 8), pillar.summaryEN));
+    }
+}
+
+}  // namespace
+
+void DrevonCLI::runTriage(const CommandArguments& args) {
+    const auto records = SurfaceScanHistoryStore(std::nullopt, 50).loadRecords();
+    const auto reports = inspectDrives(args.target());
+    const auto seeded = seedBaselines(reports);
+
+    std::vector<DriveFaultIsolationReport> analyses;
+    for (const auto& report : reports) {
+        const auto delta = seeded.value.find(report.id);
+        analyses.push_back(DriveFaultIsolationEngine::analyze(
+            report, delta == seeded.value.end() ? std::nullopt : std::optional(delta->second),
+            latestScan(report, records), std::nullopt, std::nullopt));
+    }
+
+    if (args.hasFlag("--json")) {
+        printEncodedJson([&] { return host::encodeJson(analyses); });
+    } else {
+        printLine(fmt::format("Drevon 4-Pillar Root-Cause Fault Isolation ({} drive(s))", analyses.size()));
+        printLine(ruleLine(84));
+        for (const auto& analysis : analyses) printAnalysis(analysis);
+    }
+    exitOnBaselineWriteError(seeded.writeError);
+}
+
+}  // namespace drevon::cli

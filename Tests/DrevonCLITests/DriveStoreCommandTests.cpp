@@ -1,0 +1,242 @@
+// triage, baseline and label run as the whole program on a simulated machine, with a data folder kept
+// between runs as a user's would be.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/TempDir.hpp"
+#include "Support/TextOccurrences.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ProgramOptions;
+using testsupport::ProgramRun;
+
+const std::string kMacMini = "mac-mini-usb-ssd-failing-hdd";
+
+class DriveStoreCommands : public ::testing::Test {
+protected:
+    ProgramRun drevon(const std::vector<std::string>& arguments) {
+        ProgramOptions options = testsupport::onSimulatedMachine(kMacMini);
+        options.environment["XDG_DATA_HOME"] = data_.path().string();
+        return testsupport::runBundleProgram("MacOS/drevon", arguments, options);
+    }
+
+    fs::path storeFile(const std::string& name) const { return data_ / "Brantovel/Drevon" / name; }
+
+    host::Json readStore(const std::string& name) const {
+        return host::parseJson(testsupport::readFile(storeFile(name)));
+    }
+    void writeStore(const std::string& name, const host::Json& json) const {
+        testsupport::writeFile(storeFile(name), json.dump());
+    }
+
+    // The stored baseline of a disk, changed by `change`.
+    template <class Change>
+    void changeBaseline(const std::string& diskID, Change change) {
+        auto baselines = readStore("baselines.json");
+        for (auto& [key, baseline] : baselines.items()) {
+            if (baseline.at("diskID") == diskID) change(baseline);
+        }
+        writeStore("baselines.json", baselines);
+    }
+
+    // Store writes fail from here on (also for root): the data folder is a file.
+    void breakDataFolder() const {
+        fs::remove_all(storeFile(""));
+        testsupport::writeFile(data_ / "Brantovel/Drevon", "");
+    }
+
+    testsupport::TempDir data_{"drevon-data"};
+};
+
+std::string lineWith(const std::string& text, const std::string& part) {
+    const auto at = text.find(part);
+    if (at == std::string::npos) return "";
+    const auto start = text.rfind('\n', at) + 1;
+    return text.substr(start, text.find('\n', at) - start);
+}
+
+TEST_F(DriveStoreCommands, BaselineListingSeedsThenShowsDegradation) {
+    const auto first = drevon({"baseline"});
+    EXPECT_EQ(first.exitCode, 0) << first.standardError;
+    EXPECT_TRUE(first.standardOutput.starts_with("Drevon Per-Drive S.M.A.R.T. Degradation Watchdog Baselines "
+                                                 "(3 drive(s))\n"))
+        << first.standardOutput;
+    EXPECT_EQ(testsupport::occurrences(first.standardOutput, " — OK (Stable) (since "), 3u);
+    EXPECT_EQ(testsupport::occurrences(first.standardOutput, "    Δ Health: +0% | Δ Wear: +0% | New Bad: +0 | New "
+                                                             "Kernel Err: +0 | Added TBW: +0.00 GB\n"),
+              3u);
+
+    // Health lost by 4 points is still stable; by 5 it is degradation.
+    const auto seeded = readStore("baselines.json");
+    for (const auto& [lost, state] : std::vector<std::pair<int, std::string>>{{4, "OK (Stable)"},
+                                                                               {5, "⚠ DEGRADATION DETECTED"}}) {
+        SCOPED_TRACE(lost);
+        writeStore("baselines.json", seeded);
+        changeBaseline("disk0", [&](host::Json& baseline) {
+            baseline["healthScore"] = baseline.at("healthScore").get<int>() + lost;
+        });
+        const auto later = drevon({"baseline"});
+        const auto line = lineWith(later.standardOutput, "[disk0] ");
+        EXPECT_NE(line.find(" — " + state + " (since "), std::string::npos) << line;
+        EXPECT_NE(later.standardOutput.find("    Δ Health: -" + std::to_string(lost) + "% | "), std::string::npos);
+    }
+}
+
+TEST_F(DriveStoreCommands, BaselineResetChoosesDrives) {
+    ASSERT_EQ(drevon({"baseline"}).exitCode, 0);
+    changeBaseline("disk1", [](host::Json& baseline) { baseline["mediaAndBadSectorCount"] = 0; });
+    EXPECT_NE(lineWith(drevon({"baseline"}).standardOutput, "[disk1] ").find("DEGRADATION"), std::string::npos);
+
+    const auto one = drevon({"baseline", "--reset", "/dev/disk1"});
+    EXPECT_EQ(one.exitCode, 0);
+    EXPECT_TRUE(one.standardOutput.starts_with("✅ Baseline reset (acknowledged) for [disk1] ")) << one.standardOutput;
+    EXPECT_EQ(testsupport::occurrences(one.standardOutput, "\n"), 1u);
+    EXPECT_NE(lineWith(drevon({"baseline"}).standardOutput, "[disk1] ").find("OK (Stable)"), std::string::npos);
+
+    for (const std::vector<std::string>& all : {std::vector<std::string>{"baseline", "--reset"},
+                                                {"baseline", "--reset", "all"}}) {
+        EXPECT_EQ(testsupport::occurrences(drevon(all).standardOutput, "✅ Baseline reset (acknowledged) for ["), 3u);
+    }
+    const auto none = drevon({"baseline", "--reset", "disk99"});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.standardOutput, "");
+}
+
+TEST_F(DriveStoreCommands, BaselineStoreWriteFailuresAreReported) {
+    breakDataFolder();
+    const auto reset = drevon({"baseline", "--reset", "disk1"});
+    EXPECT_EQ(reset.exitCode, 1);
+    EXPECT_EQ(reset.standardOutput, "");
+    EXPECT_TRUE(reset.standardError.starts_with("Baseline store error: ")) << reset.standardError;
+}
+
+TEST_F(DriveStoreCommands, LabelSetsMergesShowsAndClears) {
+    EXPECT_TRUE(drevon({"label", "disk3"}).standardOutput.starts_with("No saved label for [disk3] "));
+
+    const auto saved = drevon({"label", "/dev/rdisk3", "--name", "Backup SSD", "--note", "Warranty 2027"});
+    EXPECT_EQ(saved.exitCode, 0);
+    EXPECT_TRUE(saved.standardOutput.starts_with("✅ Saved persistent serial-linked label for [disk3] "));
+
+    // A location alone keeps the label and the notes.
+    ASSERT_EQ(drevon({"label", "disk3", "--location", "Rear USB-A"}).exitCode, 0);
+    const auto shown = drevon({"label", "disk3"}).standardOutput;
+    EXPECT_NE(shown.find("\n  Label:    Backup SSD\n  Location: Rear USB-A\n  Notes:    Warranty 2027\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(drevon({"status", "disk3"}).standardOutput.find(" [\"Backup SSD\"] ("), std::string::npos);
+
+    // "--clear" wins over the valued options.
+    const auto cleared = drevon({"label", "disk3", "--clear", "--name", "Other"});
+    EXPECT_TRUE(cleared.standardOutput.starts_with("✅ Cleared persistent label & notes for [disk3] "));
+    EXPECT_TRUE(drevon({"label", "disk3"}).standardOutput.starts_with("No saved label for [disk3] "));
+
+    // An empty name on a note with nothing else removes the note.
+    ASSERT_EQ(drevon({"label", "disk3", "--name", "Only"}).exitCode, 0);
+    ASSERT_EQ(drevon({"label", "disk3", "--name", ""}).exitCode, 0);
+    EXPECT_TRUE(drevon({"label", "disk3"}).standardOutput.starts_with("No saved label for [disk3] "));
+}
+
+TEST_F(DriveStoreCommands, LabelErrors) {
+    // An option value counts as the target, so "x" is looked for as a drive.
+    EXPECT_EQ(drevon({"label", "--name", "x"}).standardError, "Drive /x not found.\n");
+    const auto none = drevon({"label"});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_EQ(none.standardError, "Usage: drevon label <diskID> --name \"Label\" [--location \"Port\"] [--note "
+                                  "\"Warranty\"] | --clear\n");
+    const auto missing = drevon({"label", "/dev/disk9"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.standardError, "Drive /disk9 not found.\n");
+
+    breakDataFolder();
+    const auto failed = drevon({"label", "disk3", "--name", "Lost"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.standardOutput, "");
+    EXPECT_TRUE(failed.standardError.starts_with("Drive label store error: ")) << failed.standardError;
+}
+
+// The stored scan of the drive under `driveKey`, taken when it was still "disk7".
+drevon::SurfaceScanRecord storedScan(const std::string& driveKey, std::int64_t badBlocks,
+                                     std::chrono::system_clock::time_point at) {
+    drevon::SurfaceScanRecord record;
+    record.id = host::Uuid::random();
+    record.driveKey = driveKey;
+    record.diskID = "disk7";
+    record.targetDisplayName = "rdisk7";
+    record.scannedBytes = 256ULL << 20;
+    record.completedCells = 256;
+    record.badBlockCount = badBlocks;
+    record.avgLatencyMs = 1;
+    record.scannedAt = at;
+    return record;
+}
+
+TEST_F(DriveStoreCommands, TriageLayoutAndJson) {
+    const auto text = drevon({"triage"});
+    EXPECT_EQ(text.exitCode, 0) << text.standardError;
+    const auto lines = testsupport::linesOf(text.standardOutput);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Drevon 4-Pillar Root-Cause Fault Isolation (3 drive(s))");
+    EXPECT_EQ(testsupport::occurrences(lines[1], "─"), 84u);
+    EXPECT_TRUE(fs::exists(storeFile("baselines.json")));
+    std::size_t pillars = 0;
+    for (const auto& line : lines) {
+        if (!line.starts_with("    • ")) continue;
+        ++pillars;
+        // Title brought to 19 characters, the score to 3, the severity to 8.
+        const auto rest = line.substr(std::string("    • ").size());
+        const auto bracket = rest.find("% [");
+        ASSERT_NE(bracket, std::string::npos) << line;
+        EXPECT_EQ(rest.find("] — "), bracket + 3 + 8) << line;
+        EXPECT_TRUE(line.find("[OK      ] — ") != std::string::npos || line.find("[WARNING ] — ") != std::string::npos ||
+                    line.find("[CRITICAL] — ") != std::string::npos || line.find("[ADVISORY] — ") != std::string::npos)
+            << line;
+    }
+    EXPECT_EQ(pillars, 12u);
+    EXPECT_NE(text.standardOutput.find("\n  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before read-only cloning "
+                                       "with Pelorin!\n"),
+              std::string::npos);
+
+    const auto json = drevon({"triage", "/dev/rdisk3", "--json"});
+    const auto analyses = host::parseJson(json.standardOutput);
+    ASSERT_EQ(analyses.size(), 1u);
+    EXPECT_EQ(analyses[0].at("driveID"), "disk3");
+    EXPECT_EQ(analyses[0].at("pillars").size(), 4u);
+    EXPECT_EQ(drevon({"triage", "disk99"}).standardOutput.substr(0, 56),
+              "Drevon 4-Pillar Root-Cause Fault Isolation (0 drive(s))\n");
+}
+
+TEST_F(DriveStoreCommands, TriageUsesTheNewestStoredScanOfTheDrive) {
+    ASSERT_EQ(drevon({"baseline"}).exitCode, 0);
+    std::string key;
+    const auto baselines = readStore("baselines.json");
+    for (const auto& [driveKey, baseline] : baselines.items()) {
+        if (baseline.at("diskID") == "disk3") key = driveKey;
+    }
+    ASSERT_FALSE(key.empty());
+    const auto now = std::chrono::system_clock::now();
+    const auto clean = storedScan(key, 0, now);
+    const auto damaged = storedScan(key, 40, now - std::chrono::hours(24));
+    const auto triageWith = [&](const std::vector<drevon::SurfaceScanRecord>& records) {
+        testsupport::writeFile(storeFile("surface_scans.json"), host::encodeJson(records));
+        const auto run = drevon({"triage", "disk3"});
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        return run.standardOutput;
+    };
+    const auto newestClean = triageWith({clean, damaged});
+    EXPECT_EQ(newestClean, triageWith({clean}));
+    EXPECT_NE(newestClean, triageWith({damaged}));
+    // Triage never writes the scan history.
+    EXPECT_EQ(host::parseJson(testsupport::readFile(storeFile("surface_scans.json"))).size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// audit, check, panics, blockers, writers and kernel-errors run as the whole program on the simulated
+// machines.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HostPlatform/JsonCodec.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/TempDir.hpp"
+#include "Support/TextOccurrences.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ProgramOptions;
+using testsupport::ProgramRun;
+
+const std::string kMacMini = "mac-mini-usb-ssd-failing-hdd";
+const std::string kMacBookPro = "macbook-pro-nvme";
+const std::string kMacBookAir = "macbook-air-disk-image";
+
+ProgramRun drevonOn(const std::string& machine, const std::vector<std::string>& arguments,
+                    ProgramOptions options = {}) {
+    options.machine = testsupport::machineFolder(machine);
+    return testsupport::runBundleProgram("MacOS/drevon", arguments, options);
+}
+
+std::string rule(int width) {
+    std::string line;
+    for (int i = 0; i < width; ++i) line += "─";
+    return line;
+}
+
+TEST(InspectionCommands, CheckExitsWithTheGateLevelInBothForms) {
+    for (const auto& machine : {kMacMini, kMacBookPro, kMacBookAir}) {
+        SCOPED_TRACE(machine);
+        testsupport::TempDir data("drevon-data");
+        ProgramOptions options;
+        options.environment["XDG_DATA_HOME"] = data.path().string();
+        const auto text = drevonOn(machine, {"check"}, options);
+        const auto json = drevonOn(machine, {"check", "--json"}, options);
+        EXPECT_EQ(json.exitCode, text.exitCode);
+        EXPECT_EQ(json.standardError, "");
+        const auto record = host::parseJson(json.standardOutput);
+        EXPECT_EQ(record.at("exitCode").get<int>(), json.exitCode);
+        const std::vector<std::string> statuses{"OK", "WARNING", "CRITICAL"};
+        ASSERT_TRUE(json.exitCode >= 0 && json.exitCode <= 2) << json.exitCode;
+        EXPECT_EQ(record.at("status"), statuses[json.exitCode]);
+        EXPECT_EQ(text.standardOutput.substr(0, text.standardOutput.find('\n')),
+                  "[" + statuses[json.exitCode] + "] " + record.at("summary").get<std::string>());
+        EXPECT_EQ(testsupport::occurrences(text.standardOutput, "\n  • "), record.at("findings").size());
+        EXPECT_EQ(record.at("driveCount").get<int>() > 0, true);
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : record.items()) keys.push_back(key);
+        EXPECT_EQ(keys, (std::vector<std::string>{"driveCount", "exitCode", "findings", "status", "summary"}));
+        EXPECT_TRUE(fs::exists(data / "Brantovel/Drevon/baselines.json"));
+    }
+    EXPECT_EQ(drevonOn(kMacMini, {"check"}).exitCode, 2);
+}
+
+TEST(InspectionCommands, PanicsListsTheRecentStorageReports) {
+    const auto text = drevonOn(kMacMini, {"panics", "--days", "x"});
+    EXPECT_EQ(text.exitCode, 0);
+    const auto lines = testsupport::linesOf(text.standardOutput);
+    ASSERT_EQ(lines.size(), 4u) << text.standardOutput;
+    EXPECT_EQ(lines[0], "Drevon macOS Storage Kernel Panic Forensics (last 30 days): 1 report(s)");
+    EXPECT_EQ(lines[1], rule(84));
+    EXPECT_TRUE(lines[2].starts_with("  [CRITICAL] ")) << lines[2];
+    EXPECT_TRUE(lines[2].ends_with(" · Kernel_2024-11-17-031122_Mac-mini.panic")) << lines[2];
+    EXPECT_TRUE(lines[3].starts_with("      ")) << lines[3];
+
+    const auto json = drevonOn(kMacBookPro, {"panics", "--days", "30", "--json"});
+    EXPECT_EQ(json.exitCode, 0);
+    const auto events = host::parseJson(json.standardOutput);
+    ASSERT_FALSE(events.empty());
+    for (const auto& event : events) EXPECT_TRUE(event.at("occurredAt").get<std::string>().ends_with("Z"));
+
+    const auto week = drevonOn(kMacBookAir, {"panics", "--days", "7"});
+    EXPECT_EQ(testsupport::linesOf(week.standardOutput).front(),
+              "Drevon macOS Storage Kernel Panic Forensics (last 7 days): 0 report(s)");
+    EXPECT_EQ(testsupport::linesOf(week.standardOutput).back(),
+              "  ✅ Clean: Zero NVMe/ANS2, APFS, or USB Storage kernel panic reports found.");
+}
+
+TEST(InspectionCommands, BlockersOfADiskOrAMountPoint) {
+    const auto disk = drevonOn(kMacMini, {"blockers", "/dev/disk3"});
+    EXPECT_EQ(disk.exitCode, 0) << disk.standardError;
+    const auto lines = testsupport::linesOf(disk.standardOutput);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Drevon Safe-Eject Blocker Inspector (/Volumes/SSD BACKUP): 4 locking process(es)");
+    EXPECT_EQ(testsupport::occurrences(disk.standardOutput, "\n  • PID "), 4u);
+    EXPECT_EQ(disk.standardOutput.find("safe to eject"), std::string::npos);
+    EXPECT_EQ(drevonOn(kMacMini, {"blockers", "/Volumes/SSD BACKUP"}).standardOutput, disk.standardOutput);
+
+    const auto idle = drevonOn(kMacMini, {"blockers", "/Volumes/Archive"});
+    EXPECT_EQ(idle.exitCode, 0);
+    EXPECT_EQ(idle.standardOutput,
+              "Drevon Safe-Eject Blocker Inspector (/Volumes/Archive): 0 locking process(es)\n"
+              "  ✅ Clean: No user processes holding open files — safe to eject.\n");
+
+    const auto json = drevonOn(kMacMini, {"blockers", "disk3", "--json"});
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(host::parseJson(json.standardOutput).size(), 4u);
+}
+
+// A target that names nothing, or a volume lsof could not look at, is never called safe to eject.
+TEST(InspectionCommands, BlockersNeverCallsAnUninspectedVolumeSafe) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string errorStart;
+    };
+    const std::vector<Case> cases{
+        {{"blockers"}, 2, "Usage: drevon blockers <diskID-or-mountPath> [--json]\n"},
+        {{"blockers", "--json"}, 2, "Usage: drevon blockers"},
+        {{"blockers", "disk99"}, 2, "Blocker inspection error: no disk or mounted volume named disk99\n"},
+        {{"blockers", "/Volumes/Nowhere"}, 2, "Blocker inspection error: no disk or mounted volume named /Volumes/Nowhere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const auto run = drevonOn(kMacMini, c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.standardError.starts_with(c.errorStart)) << run.standardError;
+        EXPECT_EQ(run.standardOutput.find("safe to eject"), std::string::npos);
+    }
+
+    // A folder inside a volume is not the volume.
+    testsupport::TempDir folder("drevon-blockers");
+    const auto inside = testsupport::runBundleProgram("MacOS/drevon", {"blockers", folder.path().string()});
+    EXPECT_EQ(inside.exitCode, 2);
+    EXPECT_TRUE(inside.standardError.starts_with("Blocker inspection error: ")) << inside.standardError;
+    EXPECT_EQ(inside.standardOutput, "");
+}
+
+TEST(InspectionCommands, WritersListsTheHeaviestFirst) {
+    const auto run = drevonOn(kMacMini, {"writers", "--top", "3"});
+    EXPECT_EQ(run.exitCode, 0);
+    const auto lines = testsupport::linesOf(run.standardOutput);
+    ASSERT_EQ(lines.size(), 5u) << run.standardOutput;
+    EXPECT_EQ(lines[0], "Drevon Top SSD TBW Writers (Top 3 active processes)");
+    EXPECT_EQ(lines[1], rule(78));
+    EXPECT_EQ(lines[2], "  PID 2210   rsync                      Write: 64.41 GB   Read: 64.42 GB   [HEAVY TBW]");
+
+    const auto all = drevonOn(kMacMini, {"writers"});
+    EXPECT_EQ(testsupport::linesOf(all.standardOutput).size(), 2u + 11u) << all.standardOutput;
+    const auto json = drevonOn(kMacMini, {"writers", "--json"});
+    EXPECT_EQ(host::parseJson(json.standardOutput).size(), 11u);
+}
+
+TEST(InspectionCommands, KernelErrorsListsTheLogEvents) {
+    const auto run = drevonOn(kMacMini, {"kernel-errors", "--hours", "48"});
+    EXPECT_EQ(run.exitCode, 0);
+    const auto lines = testsupport::linesOf(run.standardOutput);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines[0].starts_with("Drevon Kernel Disk I/O Error Radar (last 48h): ")) << lines[0];
+    EXPECT_EQ(lines[0], "Drevon Kernel Disk I/O Error Radar (last 48h): " + std::to_string(lines.size() - 1) +
+                            " event(s)");
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with("  [")) << lines[i];
+
+    EXPECT_EQ(drevonOn(kMacBookAir, {"kernel-errors"}).standardOutput,
+              "Drevon Kernel Disk I/O Error Radar (last 24h): 0 event(s)\n");
+}
+
+TEST(InspectionCommands, AuditExportsByExtensionThenPrints) {
+    testsupport::TempDir folder("drevon-audit");
+    ProgramOptions options;
+    options.workingDirectory = folder.path();
+
+    const auto markdown = drevonOn(kMacMini, {"audit", "--out", "report.MD"}, options);
+    EXPECT_EQ(markdown.exitCode, 0) << markdown.standardError;
+    const auto exportLine = "✅ Exported Full Storage Audit to " + (folder / "report.MD").string() + "\n";
+    ASSERT_TRUE(markdown.standardOutput.starts_with(exportLine)) << markdown.standardOutput;
+    const auto written = testsupport::readFile(folder / "report.MD");
+    EXPECT_TRUE(written.starts_with("#")) << written.substr(0, 80);
+
+    const auto html = drevonOn(kMacMini, {"audit", "--out", "report.pdf", "--json"}, options);
+    EXPECT_EQ(html.exitCode, 0);
+    const auto page = testsupport::readFile(folder / "report.pdf");
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+    EXPECT_NE(page.find("<html lang=\"en\">"), std::string::npos);
+    const auto printed = html.standardOutput.substr(html.standardOutput.find('\n') + 1);
+    EXPECT_EQ(host::parseJson(printed).at("drives").size(), 3u);
+
+    const auto json = drevonOn(kMacMini, {"audit", "--out", "a.json"}, options);
+    EXPECT_EQ(host::parseJson(testsupport::readFile(folder / "a.json")).at("drives").size(), 3u);
+
+    testsupport::writeFile(folder / "file", "");
+    const auto failed = drevonOn(kMacMini, {"audit", "--out", (folder / "file/a.md").string()});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.standardOutput, "");
+    EXPECT_TRUE(failed.standardError.starts_with("Audit export error: ")) << failed.standardError;
+}
+
+}  // namespace

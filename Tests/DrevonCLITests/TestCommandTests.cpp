@@ -1,0 +1,242 @@
+// scan, verify, verify-capacity, consistency, cache-cliff, seek-test and selftest run as the whole
+// program: the write and read tests on temporary folders of this machine, the others on the simulated
+// machines and their disk images.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BuildPaths.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/TempDir.hpp"
+#include "Support/TextOccurrences.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ProgramOptions;
+using testsupport::ProgramRun;
+
+const std::string kMacMini = "mac-mini-usb-ssd-failing-hdd";
+
+ProgramRun drevon(const std::vector<std::string>& arguments, const ProgramOptions& options = {}) {
+    return testsupport::runBundleProgram("MacOS/drevon", arguments, options);
+}
+
+ProgramRun drevonOn(const std::string& machine, const std::vector<std::string>& arguments) {
+    return drevon(arguments, testsupport::onSimulatedMachine(machine));
+}
+
+// The tool, sent SIGINT after `seconds`.
+ProgramRun drevonInterruptedAfter(const std::string& seconds, const std::vector<std::string>& arguments) {
+    std::vector<std::string> timed{"--preserve-status", "-s", "INT", seconds,
+                                   (fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon").string()};
+    timed.insert(timed.end(), arguments.begin(), arguments.end());
+    return testsupport::runProgram("/usr/bin/timeout", timed);
+}
+
+std::size_t entriesIn(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// A folder with `count` files of `bytes` bytes each.
+void fillFolder(const fs::path& folder, int count, std::size_t bytes) {
+    for (int i = 0; i < count; ++i) {
+        std::string content(bytes, '\0');
+        for (std::size_t b = 0; b < bytes; ++b) content[b] = static_cast<char>((b * 31 + i) & 0xff);
+        testsupport::writeFile(folder / ("file" + std::to_string(i) + ".bin"), content);
+    }
+}
+
+TEST(TestCommands, UsageWithoutATarget) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"scan"}, "Usage: drevon scan <path-or-dev-rdisk> [--mode quick|full|random|files] [--start 0] [--end 100] "
+                   "[--csv-out file.csv]\n"},
+        {{"scan", "--json", "-x"}, "Usage: drevon scan "},
+        {{"verify"}, "Usage: drevon verify <disk-id-or-mount-path>\n"},
+        {{"verify", "-x"}, "Usage: drevon verify <disk-id-or-mount-path>\n"},
+        {{"verify-capacity", "--mb"}, "Usage: drevon verify-capacity <writable-mount-or-folder> [--mb 32]\n"},
+        {{"consistency"}, "Usage: drevon consistency <folder-or-mount-or-file> [--mb 64]\n"},
+        {{"cache-cliff"}, "Usage: drevon cache-cliff <writable-folder-or-mount> [--mb 512]\n"},
+        {{"seek-test"}, "Usage: drevon seek-test <folder-or-mount-or-file>\n"},
+    };
+    for (const auto& [arguments, usage] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const auto run = drevon(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_TRUE(run.standardError.starts_with(usage)) << run.standardError;
+    }
+}
+
+TEST(TestCommands, WriteTestsPrintTheirVerdictAndLeaveNothingBehind) {
+    testsupport::TempDir folder("drevon-write");
+    const auto capacity = drevon({"verify-capacity", folder.path().string(), "--mb", "4"});
+    EXPECT_EQ(capacity.exitCode, 0) << capacity.standardError;
+    const auto capacityLines = testsupport::linesOf(capacity.standardOutput);
+    ASSERT_EQ(capacityLines.size(), 2u) << capacity.standardOutput;
+    EXPECT_TRUE(capacityLines[0].starts_with("Capacity Integrity Verification [PASSED]: ")) << capacityLines[0];
+    EXPECT_TRUE(capacityLines[1].starts_with("  Write: ")) << capacityLines[1];
+    EXPECT_TRUE(capacityLines[1].ends_with(" | Verified: 4/4 MiB | Corrupt: 0")) << capacityLines[1];
+    EXPECT_EQ(entriesIn(folder.path()), 0u);
+
+    const auto cliff = drevon({"cache-cliff", folder.path().string(), "--mb", "64"});
+    EXPECT_EQ(cliff.exitCode, 0) << cliff.standardError;
+    const auto cliffLines = testsupport::linesOf(cliff.standardOutput);
+    ASSERT_EQ(cliffLines.size(), 3u) << cliff.standardOutput;
+    EXPECT_TRUE(cliffLines[0].starts_with("Sustained SLC Cache Cliff Profile: " + folder.path().filename().string() +
+                                          " (64 MiB in "))
+        << cliffLines[0];
+    EXPECT_TRUE(cliffLines[1].starts_with("  Verdict: "));
+    EXPECT_TRUE(cliffLines[2].starts_with("  Burst Peak: ")) << cliffLines[2];
+    EXPECT_EQ(entriesIn(folder.path()), 0u);
+
+    const auto missing = drevon({"verify-capacity", (folder / "missing").string(), "--mb", "4"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.standardError.starts_with("Capacity test error: ")) << missing.standardError;
+}
+
+TEST(TestCommands, InterruptedWriteTestsRemoveTheirFiles) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"cache-cliff", "", "--mb", "4096"}, {"verify-capacity", "", "--mb", "4096"}}) {
+        SCOPED_TRACE(arguments.front());
+        testsupport::TempDir folder("drevon-interrupted");
+        auto run = arguments;
+        run[1] = folder.path().string();
+        const auto interrupted = drevonInterruptedAfter("0.5", run);
+        EXPECT_EQ(interrupted.exitCode, 130) << interrupted.standardOutput << interrupted.standardError;
+        EXPECT_EQ(entriesIn(folder.path()), 0u);
+    }
+}
+
+TEST(TestCommands, ReadTestsOnAFolder) {
+    testsupport::TempDir folder("drevon-read");
+    fillFolder(folder.path(), 3, 2 * 1024 * 1024);
+
+    const auto consistency = drevon({"consistency", folder.path().string(), "--mb", "4"});
+    EXPECT_EQ(consistency.exitCode, 0) << consistency.standardError;
+    const auto lines = testsupport::linesOf(consistency.standardOutput);
+    ASSERT_EQ(lines.size(), 2u) << consistency.standardOutput;
+    EXPECT_TRUE(lines[0].starts_with("Double-Read SHA-256 Consistency [PASSED]: ")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("  Pass 1: ")) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(" | Mismatches: 0")) << lines[1];
+
+    const auto seek = drevon({"seek-test", folder.path().string()});
+    EXPECT_EQ(seek.exitCode, 0) << seek.standardError;
+    const auto seekLines = testsupport::linesOf(seek.standardOutput);
+    ASSERT_GE(seekLines.size(), 3u) << seek.standardOutput;
+    EXPECT_TRUE(seekLines[0].starts_with("Read-Only Random Access & Seek-Time Profile: " +
+                                         folder.path().filename().string() + " ("));
+    EXPECT_TRUE(seekLines[1].starts_with("  Verdict: "));
+    // Each size label is padded to 7 characters.
+    for (std::size_t i = 2; i < seekLines.size(); ++i) {
+        EXPECT_TRUE(seekLines[i].starts_with("    • ")) << seekLines[i];
+        EXPECT_EQ(seekLines[i].substr(std::string("    • ").size() + 7, 7), "  avg  ") << seekLines[i];
+    }
+    EXPECT_EQ(entriesIn(folder.path()), 3u);
+
+    testsupport::TempDir empty("drevon-empty");
+    const auto nothing = drevon({"consistency", empty.path().string()});
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_TRUE(nothing.standardError.starts_with("Consistency check error: ")) << nothing.standardError;
+    const auto noSeek = drevon({"seek-test", empty.path().string()});
+    EXPECT_EQ(noSeek.exitCode, 1);
+    EXPECT_TRUE(noSeek.standardError.starts_with("Random seek profile error: ")) << noSeek.standardError;
+}
+
+TEST(TestCommands, ScanModesAndExports) {
+    testsupport::TempDir folder("drevon-scan");
+    const auto csv = (folder / "map.csv").string();
+    const auto mapfile = (folder / "disk.map").string();
+    const auto raw = drevonOn(kMacMini, {"scan", "/dev/rdisk3", "--mode", "QUICK", "--start", "25.7", "--end", "50",
+                                         "--csv-out", csv, "--mapfile-out", mapfile});
+    EXPECT_EQ(raw.exitCode, 0) << raw.standardError;
+    const auto lines = testsupport::linesOf(raw.standardOutput);
+    ASSERT_EQ(lines.size(), 7u) << raw.standardOutput;
+    EXPECT_EQ(lines[0], "Surface Scan Complete: rdisk3 (Fast · Raw Zones (256 Zones), 25%–50%)");
+    EXPECT_TRUE(lines[1].starts_with("  Verdict:  "));
+    EXPECT_TRUE(lines[2].starts_with("  Latency:  min ")) << lines[2];
+    EXPECT_TRUE(lines[3].starts_with("  Speed:    avg ")) << lines[3];
+    EXPECT_TRUE(lines[4].starts_with("  Blocks:   <5ms=")) << lines[4];
+    EXPECT_EQ(lines[5], "  CSV Map:  exported to " + csv);
+    EXPECT_EQ(lines[6], "  Mapfile:  exported ddrescue mapfile to " + mapfile);
+    EXPECT_FALSE(testsupport::readFile(csv).empty());
+    EXPECT_FALSE(testsupport::readFile(mapfile).empty());
+
+    const std::vector<std::pair<std::string, std::string>> modes{
+        {"nonsense", "Fast · Raw Zones (256 Zones)"},
+        {"random", "Fast · Random Seek & Access Time"},
+        {"butterfly", "Medium · Butterfly Seek Stress (0%↔100%)"},
+        {"full", "Ultra Slow · Full Raw Sector Scan (0→100%)"},
+        {"reverse", "Ultra Slow · Reverse Raw Sector Scan (100%→0%)"},
+    };
+    for (const auto& [mode, title] : modes) {
+        const auto run = drevonOn(kMacMini, {"scan", "/dev/disk3", "--mode", mode});
+        EXPECT_EQ(run.exitCode, 0) << mode << run.standardError;
+        EXPECT_EQ(testsupport::linesOf(run.standardOutput).front(), "Surface Scan Complete: disk3 (" + title + ", 0%–100%)");
+    }
+
+    // A folder has its files scanned; a file scan has no device offsets for a mapfile.
+    const auto files = folder / "files";
+    fs::create_directory(files);
+    fillFolder(files, 2, 64 * 1024);
+    for (const auto& [mode, title] : std::vector<std::pair<std::string, std::string>>{
+             {"", "Very Fast · File Surface (256 Samples · Zero-Root)"},
+             {"deep", "Slow · Deep File Scan (All Files Byte-by-Byte)"}}) {
+        std::vector<std::string> arguments{"scan", files.string(), "--mapfile-out", (folder / "files.map").string()};
+        if (!mode.empty()) arguments.insert(arguments.end(), {"--mode", mode});
+        const auto run = drevon(arguments);
+        EXPECT_EQ(run.exitCode, 1) << mode;
+        EXPECT_EQ(testsupport::linesOf(run.standardOutput).front(), "Surface Scan Complete: files (" + title + ", 0%–100%)");
+        EXPECT_TRUE(run.standardError.starts_with("Surface scan error: ")) << run.standardError;
+        EXPECT_FALSE(fs::exists(folder / "files.map"));
+    }
+
+    // "full" is the first argument without a leading "-", so it is the target.
+    const auto named = drevonOn(kMacMini, {"scan", "--mode", "full"});
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_EQ(named.standardOutput, "");
+    EXPECT_TRUE(named.standardError.starts_with("Surface scan error: ")) << named.standardError;
+}
+
+TEST(TestCommands, VerifyNeedsAKnownDiskOrVolume) {
+    const auto unknown = drevonOn(kMacMini, {"verify", "disk99"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.standardError, "Volume verification error: no disk or mounted volume named disk99\n");
+    EXPECT_EQ(drevonOn(kMacMini, {"verify", "/Volumes/Nowhere"}).exitCode, 2);
+
+    for (const std::string target : {"disk1s2", "/Volumes/Archive", "/dev/disk3"}) {
+        SCOPED_TRACE(target);
+        const auto run = drevonOn(kMacMini, {"verify", target});
+        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.standardError;
+        EXPECT_TRUE(run.standardOutput.starts_with("Volume Verification [")) << run.standardOutput;
+        EXPECT_EQ(run.standardOutput.starts_with("Volume Verification [PASSED]: "), run.exitCode == 0);
+    }
+}
+
+TEST(TestCommands, SelfTestOfTheNamedDriveOnly) {
+    const auto unknown = drevonOn(kMacMini, {"selftest", "disk99"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.standardOutput, "");
+    EXPECT_EQ(unknown.standardError, "No matching physical drive found.\n");
+
+    const auto named = drevonOn(kMacMini, {"selftest", "/dev/disk3"});
+    const auto lines = testsupport::linesOf(named.standardOutput);
+    ASSERT_GE(lines.size(), 3u) << named.standardOutput << named.standardError;
+    EXPECT_TRUE(lines[0].starts_with("Drevon Short Self-Test on ")) << lines[0];
+    EXPECT_NE(lines[0].find(" (/dev/disk3) ["), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].ends_with("[PASSED]"), named.exitCode == 0);
+    EXPECT_TRUE(lines[1].starts_with("  Summary: ")) << lines[1];
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].starts_with("  ✓ ") || lines[i].starts_with("  ✗ ")) << lines[i];
+    }
+
+    // Without an identifier, the first drive of the inspection: the failing disk comes first.
+    const auto first = drevonOn(kMacMini, {"selftest", "--extended"});
+    EXPECT_TRUE(first.standardOutput.starts_with("Drevon Extended Deep Self-Test on ")) << first.standardOutput;
+    EXPECT_NE(first.standardOutput.find(" (/dev/disk1) ["), std::string::npos) << first.standardOutput;
+}
+
+}  // namespace
