@@ -55,6 +55,7 @@ function(drevon_host_tools dir)
       if(sources)
         add_executable(hosttool-${tool} ${sources})
         target_link_libraries(hosttool-${tool} PRIVATE ${ARG_DEPS})
+        drevon_quick_start(hosttool-${tool})
         set_target_properties(hosttool-${tool} PROPERTIES
           OUTPUT_NAME ${tool}
           RUNTIME_OUTPUT_DIRECTORY "${DREVON_BUNDLE_DIR}/Contents/Resources/bin")

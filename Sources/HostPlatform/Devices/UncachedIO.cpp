@@ -103,6 +103,44 @@ ssize_t bouncedWrite(int fd, const void* buffer, std::size_t count, std::uint64_
     return static_cast<ssize_t>(std::min(static_cast<std::size_t>(written) - span.lead, count));
 }
 
+// The transfers proper, for a descriptor whose mode and alignment are known: an UncachedFile
+// learns them once at open, so its timed reads are one system call like anyone else's.
+ssize_t readAs(int fd, CacheMode mode, std::size_t alignment, void* buffer, std::size_t count, std::uint64_t offset) {
+    if (count == 0) return 0;
+    if (mode == CacheMode::direct) {
+        if (aligned(buffer, count, offset, alignment)) return ::pread(fd, buffer, count, static_cast<off_t>(offset));
+        return bouncedRead(fd, buffer, count, offset, alignment);
+    }
+    dropCachedPages(fd, offset, count);
+    const ssize_t n = ::pread(fd, buffer, count, static_cast<off_t>(offset));
+    const int saved = errno;
+    dropCachedPages(fd, offset, count);
+    errno = saved;
+    return n;
+}
+
+ssize_t writeAs(int fd, CacheMode mode, std::size_t alignment, const void* buffer, std::size_t count,
+                std::uint64_t offset) {
+    if (count == 0) return 0;
+    if (mode == CacheMode::direct) {
+        if (aligned(buffer, count, offset, alignment)) {
+            return ::pwrite(fd, buffer, count, static_cast<off_t>(offset));
+        }
+        return bouncedWrite(fd, buffer, count, offset, alignment);
+    }
+    const ssize_t n = ::pwrite(fd, buffer, count, static_cast<off_t>(offset));
+    if (n <= 0) return n;
+    // Write through to the device before dropping the pages, as an uncached write would.
+    ::sync_file_range(fd, static_cast<off64_t>(offset), n,
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    dropCachedPages(fd, offset, static_cast<std::size_t>(n));
+    return n;
+}
+
+std::size_t alignmentFor(int fd, CacheMode mode) {
+    return mode == CacheMode::direct ? directAlignment(fd) : fileAlignment;
+}
+
 }  // namespace
 
 CacheMode cacheMode(int fd) {
@@ -119,36 +157,13 @@ CacheMode disableCache(int fd) {
 }
 
 ssize_t uncachedRead(int fd, void* buffer, std::size_t count, std::uint64_t offset) {
-    if (count == 0) return 0;
-    if (cacheMode(fd) == CacheMode::direct) {
-        const std::size_t alignment = directAlignment(fd);
-        if (aligned(buffer, count, offset, alignment)) return ::pread(fd, buffer, count, static_cast<off_t>(offset));
-        return bouncedRead(fd, buffer, count, offset, alignment);
-    }
-    dropCachedPages(fd, offset, count);
-    const ssize_t n = ::pread(fd, buffer, count, static_cast<off_t>(offset));
-    const int saved = errno;
-    dropCachedPages(fd, offset, count);
-    errno = saved;
-    return n;
+    const CacheMode mode = cacheMode(fd);
+    return readAs(fd, mode, alignmentFor(fd, mode), buffer, count, offset);
 }
 
 ssize_t uncachedWrite(int fd, const void* buffer, std::size_t count, std::uint64_t offset) {
-    if (count == 0) return 0;
-    if (cacheMode(fd) == CacheMode::direct) {
-        const std::size_t alignment = directAlignment(fd);
-        if (aligned(buffer, count, offset, alignment)) {
-            return ::pwrite(fd, buffer, count, static_cast<off_t>(offset));
-        }
-        return bouncedWrite(fd, buffer, count, offset, alignment);
-    }
-    const ssize_t n = ::pwrite(fd, buffer, count, static_cast<off_t>(offset));
-    if (n <= 0) return n;
-    // Write through to the device before dropping the pages, as an uncached write would.
-    ::sync_file_range(fd, static_cast<off64_t>(offset), n,
-                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-    dropCachedPages(fd, offset, static_cast<std::size_t>(n));
-    return n;
+    const CacheMode mode = cacheMode(fd);
+    return writeAs(fd, mode, alignmentFor(fd, mode), buffer, count, offset);
 }
 
 bool fullSync(int fd) { return ::fsync(fd) == 0; }
@@ -181,17 +196,19 @@ UncachedFile UncachedFile::open(const std::filesystem::path& path, Access access
     }
     const int fd = ::open(path.c_str(), flags, 0600);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + path.string());
-    return UncachedFile(fd, disableCache(fd), control);
+    const CacheMode mode = disableCache(fd);
+    return UncachedFile(fd, mode, alignmentFor(fd, mode), control);
 }
 
 UncachedFile::UncachedFile(UncachedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), mode_(other.mode_), control_(other.control_) {}
+    : fd_(std::exchange(other.fd_, -1)), mode_(other.mode_), alignment_(other.alignment_), control_(other.control_) {}
 
 UncachedFile& UncachedFile::operator=(UncachedFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         mode_ = other.mode_;
+        alignment_ = other.alignment_;
         control_ = other.control_;
     }
     return *this;
@@ -202,11 +219,11 @@ UncachedFile::~UncachedFile() {
 }
 
 ssize_t UncachedFile::read(void* buffer, std::size_t count, std::uint64_t offset) const {
-    return uncachedRead(fd_, buffer, count, offset);
+    return readAs(fd_, mode_, alignment_, buffer, count, offset);
 }
 
 ssize_t UncachedFile::write(const void* buffer, std::size_t count, std::uint64_t offset) const {
-    return uncachedWrite(fd_, buffer, count, offset);
+    return writeAs(fd_, mode_, alignment_, buffer, count, offset);
 }
 
 std::uint32_t UncachedFile::blockSize() const {

@@ -70,9 +70,11 @@ public:
     std::uint64_t byteSize() const;
 
 private:
-    UncachedFile(int fd, CacheMode mode, DeviceControl& control) : fd_(fd), mode_(mode), control_(&control) {}
+    UncachedFile(int fd, CacheMode mode, std::size_t alignment, DeviceControl& control)
+        : fd_(fd), mode_(mode), alignment_(alignment), control_(&control) {}
     int fd_ = -1;
     CacheMode mode_ = CacheMode::dropAfterUse;
+    std::size_t alignment_ = 0;  // of direct transfers
     DeviceControl* control_ = nullptr;
 };
 
