@@ -34,7 +34,8 @@ struct ProgramOptions {
 
 // A program started in those surroundings and not yet waited for, so a test can act on it while it
 // runs. It stays unreaped until finish(), so its pid never names another process meanwhile; one never
-// finished is killed.
+// finished is killed. Its output is only collected by finish(): one that prints more than a pipe holds
+// waits until then.
 class RunningProgram {
 public:
     RunningProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
