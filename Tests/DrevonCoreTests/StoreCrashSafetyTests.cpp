@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -156,7 +157,11 @@ TEST_P(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewContentAndTheNextSaveCle
         if (round % 2 == 0) {
             std::this_thread::sleep_for(microseconds(anywhere(random)));
         } else {
-            ASSERT_TRUE(changes.waitUntil([&] { return temporaryFilesOf(store.file()) != leftBefore; }, seconds(10)))
+            const auto writing = [&] {
+                return std::ranges::any_of(temporaryFilesOf(store.file()),
+                                           [&](const auto& file) { return !std::ranges::count(leftBefore, file); });
+            };
+            ASSERT_TRUE(changes.waitUntil(writing, seconds(10)))
                 << "round " << round << ": the save wrote no temporary file";
             std::this_thread::sleep_for(microseconds(whileWriting(random)));
         }
