@@ -114,13 +114,14 @@ class Bench:
         self.keep("seek 4K ratio", ours["iops4k"] / peer["read"]["iops"])
 
     def consistency(self):
-        ours = self.engine_run("consistency", self.check_dir, GIB // MIB)
+        ours, peer = self.in_turn(
+            lambda: self.engine_run("consistency", self.check_dir, GIB // MIB),
+            lambda: self.fio("consistency", f"--directory={self.check_dir}",
+                             "--filename=" + ":".join(p.name for p in self.check_files), "--rw=read",
+                             "--direct=1", "--ioengine=psync", f"--bs={CHECK_CHUNK}",
+                             "--file_service_type=sequential", "--loops=2"))
         if int(ours["bytesTwice"]) != GIB:
             sys.exit(f"the double-read check verified {ours['bytesTwice']} bytes, not 1 GiB")
-        peer = self.fio("consistency", f"--directory={self.check_dir}",
-                        "--filename=" + ":".join(p.name for p in self.check_files), "--rw=read",
-                        "--direct=1", "--ioengine=psync", f"--bs={CHECK_CHUNK}", "--file_service_type=sequential",
-                        "--loops=2")
         reads = peer["read"]["runtime"] / 1000
         hashing = self.engine_run("sha256", 2 * GIB, CHECK_CHUNK)["seconds"]
         self.keep("check ours s", ours["seconds"])
