@@ -41,6 +41,8 @@ packages=(
   libpoppler-cpp-dev
   libexif-dev
   libstb-dev
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()
