@@ -37,6 +37,12 @@ packages=(
   libfftw3-dev
   libfreetype-dev
   fonts-dejavu-core
+  imagemagick
+  ghostscript
+  qpdf
+  zip
+  unzip
+  ffmpeg
   chromium
   libpoppler-cpp-dev
   libexif-dev

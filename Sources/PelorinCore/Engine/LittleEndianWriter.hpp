@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace pelorin::LittleEndianWriter {
 
@@ -25,6 +26,13 @@ inline void writeUInt32LE(std::span<std::uint8_t> bytes, std::size_t at, std::ui
 }
 inline void writeUInt64LE(std::span<std::uint8_t> bytes, std::size_t at, std::uint64_t value) {
     store(bytes, at, value);
+}
+
+template <class T>
+void append(std::vector<std::uint8_t>& bytes, T value) {
+    const auto at = bytes.size();
+    bytes.resize(at + sizeof(T));
+    store(std::span(bytes), at, value);
 }
 
 }  // namespace pelorin::LittleEndianWriter

@@ -158,4 +158,9 @@ std::uint64_t readUInt64LE(std::span<const std::uint8_t> b, std::int64_t at) {
     return static_cast<std::uint64_t>(readUInt32LE(b, at)) | static_cast<std::uint64_t>(readUInt32LE(b, at + 4)) << 32;
 }
 
+std::uint64_t readUInt64BE(std::span<const std::uint8_t> b, std::int64_t at) {
+    if (!inside(b, at, 8)) return 0;
+    return static_cast<std::uint64_t>(readUInt32BE(b, at)) << 32 | static_cast<std::uint64_t>(readUInt32BE(b, at + 4));
+}
+
 }  // namespace pelorin::RawSourceReader

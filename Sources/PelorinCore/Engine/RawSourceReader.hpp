@@ -43,6 +43,7 @@ std::uint16_t readUInt16BE(std::span<const std::uint8_t> bytes, std::int64_t at)
 std::uint32_t readUInt32LE(std::span<const std::uint8_t> bytes, std::int64_t at);
 std::uint32_t readUInt32BE(std::span<const std::uint8_t> bytes, std::int64_t at);
 std::uint64_t readUInt64LE(std::span<const std::uint8_t> bytes, std::int64_t at);
+std::uint64_t readUInt64BE(std::span<const std::uint8_t> bytes, std::int64_t at);
 
 // 64 lower-case hexadecimal characters. A read that fails or ends early gives the digest of the
 // bytes read so far, never an error.

@@ -1,0 +1,86 @@
+// The truncated-recording rebuild as a file operation, with its optional faststart remux through
+// ffmpeg.
+
+#include <system_error>
+
+#include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/Uuid.hpp"
+#include "PelorinCore/Engine/MP4Rebuild.hpp"
+#include "PelorinCore/Engine/MediaRepairEngine.hpp"
+#include "VyraKit/System/VyraProcessRunner.hpp"
+
+namespace pelorin {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mediarepair;
+
+// Removes whatever the tool left at the temporary path, however the remux ended.
+class TemporaryOutput {
+public:
+    explicit TemporaryOutput(fs::path path) : path_(std::move(path)) {}
+    ~TemporaryOutput() {
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+    TemporaryOutput(const TemporaryOutput&) = delete;
+    TemporaryOutput& operator=(const TemporaryOutput&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+}  // namespace
+
+MediaRepairReport MediaRepairEngine::repairTruncatedMP4(const std::string& damagedPath,
+                                                        const std::string& referencePath, const std::string& outputPath,
+                                                        bool useFFmpegRemuxIfAvailable) const {
+    refuseOverwriting(damagedPath, outputPath);
+    refuseOverwriting(referencePath, outputPath);
+    const Bytes damaged = readWholeFile(damagedPath);
+    const Bytes reference = readWholeFile(referencePath);
+    const auto inputBytes = static_cast<std::int64_t>(damaged.size());
+    auto content = rebuildTruncatedMP4(damaged, reference);
+    if (!content) {
+        return unsuccessfulReport(damagedPath, outputPath, MediaRepairKind::mp4MoovReconstruct, inputBytes,
+                                  "Reference video does not contain a readable `moov` atom.",
+                                  "Referans videoda okunabilir bir `moov` atomu bulunamadı.");
+    }
+    host::writeFileAtomically(outputPath, std::span<const std::uint8_t>(content->bytes));
+
+    auto kind = MediaRepairKind::mp4MoovReconstruct;
+    if (useFFmpegRemuxIfAvailable && remuxWithFFmpeg(outputPath)) {
+        content->diagnostics.push_back("Completed `ffmpeg` faststart remux pass.");
+        kind = MediaRepairKind::ffmpegRemux;
+    }
+    std::error_code error;
+    const auto written = fs::file_size(outputPath, error);
+    const auto outputBytes = static_cast<std::int64_t>(error ? content->bytes.size() : written);
+    return successfulReport(damagedPath, outputPath, kind, inputBytes, std::move(*content), outputBytes);
+}
+
+bool MediaRepairEngine::remuxWithFFmpeg(const fs::path& output) const {
+    const auto tool = locateFFmpeg_ ? locateFFmpeg_() : std::nullopt;
+    if (!tool) return false;
+    // Absolute paths: ffmpeg reads "name:" at the start of a relative one as a protocol.
+    const fs::path input = fs::absolute(output);
+    const TemporaryOutput remuxed(input.parent_path() / ("." + host::Uuid::random().uuidString() + ".mp4"));
+    try {
+        const auto result = vyra::VyraProcessRunner::run(*tool,
+                                                         {"-y", "-err_detect", "ignore_err", "-i", input.string(), "-c",
+                                                          "copy", "-movflags", "+faststart", remuxed.path().string()},
+                                                         std::nullopt, std::nullopt, true);
+        if (result.exitCode != 0) return false;
+    } catch (const std::exception&) {
+        return false;  // the tool could not be started: the rebuilt file stands as it is
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(remuxed.path(), error)) return false;
+    // Renamed over the rebuilt file rather than after removing it, so a failed move loses nothing.
+    fs::rename(remuxed.path(), input);
+    return true;
+}
+
+}  // namespace pelorin

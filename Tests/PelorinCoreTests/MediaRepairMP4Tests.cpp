@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PelorinCore/Engine/MP4Rebuild.hpp"
+#include "PelorinCore/Engine/MediaRepairEngine.hpp"
+#include "PelorinCore/Engine/RawSourceReader.hpp"
+#include "PelorinCore/Models/RecoverySafetyError.hpp"
+#include "PelorinCoreTests/Support/MediaTools.hpp"
+#include "PelorinCoreTests/Support/RepairReportChecks.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pelorin::MediaRepairEngine;
+using pelorin::MediaRepairKind;
+using Box = MediaRepairEngine::MP4BoxInfo;
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::string textOf(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::string be32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+std::string be64(std::uint64_t v) {
+    return be32(static_cast<std::uint32_t>(v >> 32)) + be32(static_cast<std::uint32_t>(v));
+}
+std::string box(const std::string& type, const std::string& content) {
+    return be32(static_cast<std::uint32_t>(content.size() + 8)) + type + content;
+}
+// A chunk-offset table whose stored count may claim more entries than it holds.
+std::string table(const std::string& type, std::uint32_t count, const std::vector<std::uint64_t>& entries) {
+    std::string content = std::string(4, '\0') + be32(count);
+    for (const auto entry : entries) content += type == "co64" ? be64(entry) : be32(static_cast<std::uint32_t>(entry));
+    return box(type, content);
+}
+
+constexpr int clipFrames = 20;
+
+// One two-second recording with sound, kept whole as the reference and cut where its index
+// begins as the damaged copy, as a camera leaves it when the power fails.
+class MP4RebuildTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        clips = std::make_unique<testsupport::TempDir>("mp4-clips");
+        const auto reference = (clips->path() / "reference.mp4").string();
+        ASSERT_TRUE(testsupport::runsCleanly(
+            testsupport::ffmpegTool,
+            {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=2:size=64x48:rate=10", "-f", "lavfi", "-i",
+             "sine=duration=2", "-c:v", "mpeg4", "-c:a", "aac", "-shortest", reference}));
+        ASSERT_TRUE(testsupport::runsCleanly(testsupport::ffmpegTool,
+                                             {"-v", "error", "-i", reference, "-c", "copy", "-movflags", "+faststart",
+                                              (clips->path() / "faststart.mp4").string()}));
+    }
+    static void TearDownTestSuite() { clips.reset(); }
+
+    static std::string reference() { return readFile(clips->path() / "reference.mp4"); }
+    static std::string faststartReference() { return readFile(clips->path() / "faststart.mp4"); }
+    static Box find(const std::string& file, const std::string& type) {
+        for (const auto& b : MediaRepairEngine::inspectMP4Boxes(bytesOf(file))) {
+            if (b.type == type) return b;
+        }
+        ADD_FAILURE() << "no " << type;
+        return {};
+    }
+    // The reference up to its `moov`: the recording whose index was never written.
+    static std::string truncatedRecording() { return reference().substr(0, find(reference(), "moov").offset); }
+
+    std::string path(const std::string& name, const std::string& content) {
+        writeFile(dir / name, content);
+        return (dir / name).string();
+    }
+
+    static inline std::unique_ptr<testsupport::TempDir> clips;
+    testsupport::TempDir dir{"mp4-repair"};
+};
+
+TEST(MP4BoxListing, TopLevelBoxesUpToWhatCanBeTrusted) {
+    const std::string ftyp = box("ftyp", "isom" + be32(512));
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<Box> boxes;
+    };
+    const std::vector<Case> cases{
+        {"short", "\0\0\0\x08mda", {}},
+        {"complete",
+         ftyp + box("free", "") + box("moov", "abc") + "xyz",
+         {{"ftyp", 0, 16}, {"free", 16, 8}, {"moov", 24, 11}}},
+        {"size zero runs to the end", ftyp + be32(0) + "mdat" + "payload", {{"ftyp", 0, 16}, {"mdat", 16, 15}}},
+        {"cut payload", ftyp + be32(2'000'000'000) + "mdat" + "payload", {{"ftyp", 0, 16}, {"mdat", 16, 15}}},
+        {"64-bit size", be32(1) + "mdat" + be64(40) + "payload", {{"mdat", 0, 23}}},
+        {"cut other box", ftyp + be32(900) + "moov" + "abc", {{"ftyp", 0, 16}}},
+        {"undersized box", ftyp + be32(4) + "skip" + "abcd", {{"ftyp", 0, 16}}},
+        {"not text", be32(8) + "\xA9mov" + be32(12) + "ftyp", {{"????", 0, 8}, {"ftyp", 8, 8}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MediaRepairEngine::inspectMP4Boxes(bytesOf(c.bytes)), c.boxes) << c.name;
+    }
+}
+
+TEST(MP4ChunkOffsets, TablesBelowTheContainersMoveAndClamp) {
+    const std::string stco = table("stco", 5, {100, 4'294'967'000});  // claims more entries than it holds
+    const std::string co64 = table("co64", 2, {50, 1'000'000});
+    const std::string stray = table("stco", 1, {100});  // not below a container: never touched
+    const auto moov = [&](const std::string& a, const std::string& b, const std::string& c) {
+        return box("moov", box("trak", box("mdia", box("minf", box("stbl", box("stsd", "x") + a + b))))) +
+               box("skip", c);
+    };
+    struct Case {
+        std::int64_t delta;
+        std::string stco;
+        std::string co64;
+    };
+    const std::vector<Case> cases{
+        {1000, table("stco", 5, {1100, 4'294'967'295}), table("co64", 2, {1050, 1'001'000})},
+        {-80, table("stco", 5, {20, 4'294'966'920}), table("co64", 2, {0, 999'920})},
+        {-5'000'000'000, table("stco", 5, {0, 0}), table("co64", 2, {0, 0})},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes = bytesOf(moov(stco, co64, stray));
+        EXPECT_EQ(MediaRepairEngine::patchChunkOffsetAtoms(bytes, c.delta), 4) << c.delta;
+        EXPECT_EQ(textOf(bytes), moov(c.stco, c.co64, stray)) << c.delta;
+    }
+}
+
+TEST_F(MP4RebuildTest, TruncatedRecordingPlaysAgainWithTheReferenceIndex) {
+    const std::string cut = truncatedRecording();
+    const auto mdat = find(cut, "mdat");
+    const std::string payload = cut.substr(mdat.offset + 8);
+    const std::string rawStream = payload;
+    // Header claims 2 GB that the file never got.
+    std::string overclaimed = cut;
+    overclaimed.replace(mdat.offset, 4, be32(2'000'000'000));
+    // A longer `ftyp` puts the new `mdat` exactly where the reference has its own.
+    const std::string ftyp = box("ftyp", "isom" + be32(512) + "isomiso2mp41avc1mp42");
+    const std::string aligned = ftyp + box("mdat", payload).substr(0, 8) + payload;
+    const std::string referenceMoov = reference().substr(find(reference(), "moov").offset);
+
+    struct Case {
+        std::string name;
+        std::string damaged;
+        std::string reference;
+        std::string expectedStart;
+        std::vector<std::string> notes;  // after the two box listings; "Patched" lines by prefix
+    };
+    const std::string reframed = "Re-framed truncated `mdat` payload (" + std::to_string(payload.size()) + " bytes).";
+    const std::string grafted =
+        "Grafted `moov` metadata atom (" + std::to_string(referenceMoov.size()) + " bytes) from reference clip.";
+    const auto faststartMoov = find(faststartReference(), "moov");
+    const std::vector<Case> cases{
+        {"overclaimed",
+         overclaimed,
+         reference(),
+         cut.substr(0, 28) + be32(payload.size() + 8) + "mdat",
+         {reframed, "Patched 41 `stco`/`co64` chunk offsets by -8 bytes for aligned playback.", grafted}},
+        {"faststart reference",
+         cut,
+         faststartReference(),
+         cut.substr(0, 28),
+         {reframed,
+          "Patched 41 `stco`/`co64` chunk offsets by " + std::to_string(-(faststartMoov.size + 8)) +
+              " bytes for aligned playback.",
+          "Grafted `moov` metadata atom (" + std::to_string(faststartMoov.size) + " bytes) from reference clip."}},
+        {"aligned", aligned, reference(), aligned.substr(0, 44), {reframed, grafted}},
+        {"raw stream",
+         rawStream,
+         reference(),
+         reference().substr(0, 28),
+         {"Grafted `ftyp` header from reference recording.", "Wrapped orphaned stream in fresh `mdat` box.",
+          "Patched 41 `stco`/`co64` chunk offsets by -8 bytes for aligned playback.", grafted}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto output = dir / (c.name + ".mp4");
+        const auto report = MediaRepairEngine().repairTruncatedMP4(
+            path("damaged.mp4", c.damaged), path("reference.mp4", c.reference), output.string(), false);
+        ASSERT_TRUE(report.succeeded) << report.summaryEN;
+        EXPECT_EQ(report.kind, MediaRepairKind::mp4MoovReconstruct);
+        EXPECT_EQ(report.inputBytes, static_cast<std::int64_t>(c.damaged.size()));
+        testsupport::expectWrote(report, readFile(output));
+        EXPECT_EQ(readFile(output).substr(0, c.expectedStart.size()), c.expectedStart);
+        ASSERT_EQ(report.diagnostics.size(), c.notes.size() + 2) << testing::PrintToString(report.diagnostics);
+        EXPECT_TRUE(report.diagnostics[0].starts_with("Damaged atoms: ")) << report.diagnostics[0];
+        EXPECT_TRUE(report.diagnostics[1].starts_with("Reference atoms: ftyp(28B), ")) << report.diagnostics[1];
+        EXPECT_EQ(std::vector(report.diagnostics.begin() + 2, report.diagnostics.end()), c.notes);
+        EXPECT_EQ(report.summaryEN, "Truncated MP4/MOV reconstructed with reference `moov` atom.");
+        EXPECT_TRUE(testsupport::videoDecodes(output, clipFrames));
+    }
+}
+
+TEST_F(MP4RebuildTest, PayloadBeyondThirtyTwoBitsGetsTheLargeBoxSize) {
+    const std::string cut = truncatedRecording();
+    const std::string payload = cut.substr(find(cut, "mdat").offset + 8);
+    // The threshold stands in for 4 GiB, which a test cannot afford to hold in memory.
+    const auto content = pelorin::mediarepair::rebuildTruncatedMP4(bytesOf(cut), bytesOf(reference()), 64);
+    ASSERT_TRUE(content);
+    const std::string rebuilt = textOf(content->bytes);
+    EXPECT_EQ(rebuilt.substr(28, 16), be32(1) + "mdat" + be64(payload.size() + 16));
+    // The 16-byte header makes up for the 8-byte `free` box the rebuild leaves out: nothing moves.
+    for (const auto& note : content->diagnostics) EXPECT_FALSE(note.starts_with("Patched")) << note;
+    writeFile(dir / "large.mp4", rebuilt);
+    EXPECT_TRUE(testsupport::videoDecodes(dir / "large.mp4", clipFrames));
+}
+
+TEST_F(MP4RebuildTest, ReferenceWithoutIndexIsAReportAndNeverTheInputIsReplaced) {
+    const auto damaged = path("damaged.mp4", truncatedRecording());
+    const auto reference = path("reference.mp4", truncatedRecording());
+    const auto output = (dir / "out.mp4").string();
+    const auto report = MediaRepairEngine().repairTruncatedMP4(damaged, reference, output, true);
+    testsupport::expectNothingWritten(report, "Reference video does not contain a readable `moov` atom.");
+    EXPECT_EQ(report.summaryTR, "Referans videoda okunabilir bir `moov` atomu bulunamadı.");
+    EXPECT_EQ(report.inputBytes, static_cast<std::int64_t>(truncatedRecording().size()));
+
+    for (const auto& target : {damaged, reference}) {
+        EXPECT_THROW(MediaRepairEngine().repairTruncatedMP4(damaged, reference, target, false),
+                     pelorin::RecoverySafetyError);
+    }
+    EXPECT_EQ(readFile(damaged), truncatedRecording());
+}
+
+TEST_F(MP4RebuildTest, RemuxMovesTheIndexToTheFrontEvenForNamesWithAColon) {
+    const auto damaged = path("damaged.mp4", truncatedRecording());
+    const auto reference = path("reference.mp4", MP4RebuildTest::reference());
+    fs::create_directory(dir / "out");
+    const auto output = dir / "out" / "clip:1.mp4";
+    const auto report = MediaRepairEngine().repairTruncatedMP4(damaged, reference, output.string(), true);
+    ASSERT_TRUE(report.succeeded);
+    EXPECT_EQ(report.kind, MediaRepairKind::ffmpegRemux);
+    EXPECT_EQ(report.diagnostics.back(), "Completed `ffmpeg` faststart remux pass.");
+    testsupport::expectWrote(report, readFile(output));
+    EXPECT_LT(find(readFile(output), "moov").offset, find(readFile(output), "mdat").offset);
+    EXPECT_TRUE(testsupport::videoDecodes(output, clipFrames));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
+}
+
+TEST_F(MP4RebuildTest, RemuxThatCannotRunKeepsTheRebuiltFile) {
+    const auto damaged = path("damaged.mp4", truncatedRecording());
+    const auto reference = path("reference.mp4", MP4RebuildTest::reference());
+    const auto rebuilt =
+        pelorin::mediarepair::rebuildTruncatedMP4(bytesOf(truncatedRecording()), bytesOf(MP4RebuildTest::reference()));
+    ASSERT_TRUE(rebuilt);
+    const auto script = [&](const std::string& name, const std::string& body) {
+        writeFile(dir / name, "#!/bin/sh\n" + body);
+        fs::permissions(dir / name, fs::perms::owner_all);
+        return std::optional<fs::path>(dir / name);
+    };
+    struct Case {
+        std::string name;
+        std::optional<fs::path> tool;
+    };
+    const std::vector<Case> cases{
+        {"no tool", std::nullopt},
+        {"cannot start", dir / "nowhere" / "ffmpeg"},
+        {"fails after writing", script("failing", "for a; do last=$a; done\necho partial > \"$last\"\nexit 1\n")},
+        {"writes nothing", script("silent", "exit 0\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        const auto output = dir / "out" / "clip.mov";
+        const MediaRepairEngine engine([&] { return c.tool; });
+        const auto report = engine.repairTruncatedMP4(damaged, reference, output.string(), true);
+        EXPECT_EQ(report.kind, MediaRepairKind::mp4MoovReconstruct);
+        testsupport::expectWrote(report, textOf(rebuilt->bytes));
+        EXPECT_EQ(report.diagnostics, rebuilt->diagnostics);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
+    }
+}
+
+}  // namespace

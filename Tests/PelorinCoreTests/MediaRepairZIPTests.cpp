@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PelorinCore/Engine/MediaRepairEngine.hpp"
+#include "PelorinCore/Engine/RawSourceReader.hpp"
+#include "PelorinCore/Engine/ZIPRebuild.hpp"
+#include "PelorinCoreTests/Support/MediaTools.hpp"
+#include "PelorinCoreTests/Support/RepairReportChecks.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace reader = pelorin::RawSourceReader;
+using pelorin::MediaRepairEngine;
+using pelorin::MediaRepairKind;
+using pelorin::mediarepair::ZIPRebuild;
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::string le16(std::uint16_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
+std::string le32(std::uint32_t v) {
+    return le16(static_cast<std::uint16_t>(v)) + le16(static_cast<std::uint16_t>(v >> 16));
+}
+
+// A stored member's local header and data; the sizes in the header are those given.
+std::string storedMember(const std::string& name, const std::string& data, std::uint32_t size, std::uint16_t flags = 0,
+                         std::uint16_t nameLength = 0) {
+    return std::string("PK\x03\x04", 4) + le16(10) + le16(flags) + le16(0) + le16(0) + le16(0) + le32(0x12345678) +
+           le32(size) + le32(size) + le16(nameLength ? nameLength : static_cast<std::uint16_t>(name.size())) + le16(0) +
+           name + data;
+}
+
+std::string memberName(int i) { return "f" + std::to_string(i); }
+
+std::size_t centralDirectoryStart(const std::string& archive) { return archive.find(std::string("PK\x01\x02", 4)); }
+
+class ZIPRebuildTest : public testing::Test {
+protected:
+    // An archive made by the zip tool from a few files. Streamed to standard output (a pipe), the
+    // tool cannot go back to fill in sizes, so each member's sizes follow its data in a descriptor.
+    std::string archive(const std::vector<std::string>& options, bool streamed) {
+        writeFile(dir / "in" / "hello.txt", "hello world hello world hello world\n");
+        std::string numbers;
+        for (int i = 1; i <= 3000; ++i) numbers += std::to_string(i) + "\n";
+        writeFile(dir / "in" / "numbers.txt", numbers);
+        writeFile(dir / "in" / "docs" / "word.xml", "<w:document>" + std::string(500, 'w') + "</w:document>");
+        const auto target = dir / "made.zip";
+        fs::remove(target);
+        std::vector<std::string> arguments{"-q", "-X", "-j"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(streamed ? "-" : target.string());
+        for (const auto* name : {"hello.txt", "numbers.txt", "docs/word.xml"})
+            arguments.push_back((dir / "in" / name).string());
+        const auto run = testsupport::runMediaTool(testsupport::zipTool, arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        return streamed ? run.standardOutput : readFile(target);
+    }
+
+    pelorin::MediaRepairReport repair(const std::string& damaged, const std::string& name = "damaged.docx") {
+        writeFile(dir / name, damaged);
+        return engine.repairZIPArchive((dir / name).string(), (dir / "out" / name).string());
+    }
+
+    testsupport::TempDir dir{"zip-repair"};
+    MediaRepairEngine engine;
+};
+
+TEST_F(ZIPRebuildTest, ArchiveWithoutItsDirectoryIsRebuiltAndTestsClean) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> options;
+        bool streamed;
+    };
+    const std::vector<Case> cases{
+        {"deflated", {}, false},
+        {"stored", {"-0"}, false},
+        {"streamed with data descriptors", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string made = archive(c.options, c.streamed);
+        ASSERT_NE(centralDirectoryStart(made), std::string::npos);
+        ASSERT_EQ(made.find(std::string("PK\x07\x08", 4)) != std::string::npos, c.streamed);
+        const auto report = repair(std::string(37, '\x11') + made.substr(0, centralDirectoryStart(made)));
+        testsupport::expectWrote(report, readFile(dir / "out" / "damaged.docx"));
+        EXPECT_EQ(report.kind, MediaRepairKind::zipArchiveReconstruct);
+        EXPECT_EQ(report.diagnostics, (std::vector<std::string>{
+                                          "Stripped 37 leading corrupted bytes before first ZIP entry.",
+                                          "Rebuilt Central Directory & EOCD for 3 salvaged member file(s).",
+                                      }));
+        EXPECT_EQ(report.summaryEN, "Rebuilt ZIP/Office archive directory (3 member file(s) salvaged).");
+        EXPECT_EQ(report.summaryTR, "ZIP/Office arşivi Central Directory & EOCD yeniden kuruldu (3 dosya kurtarıldı).");
+        EXPECT_TRUE(testsupport::archiveTestsOK(report.outputPath));
+
+        const Bytes rebuilt = bytesOf(readFile(report.outputPath));
+        EXPECT_EQ(reader::readUInt16LE(rebuilt, 6) & 8, 0) << "the sizes now stand in the header";
+        EXPECT_EQ(readFile(report.outputPath).find(std::string("PK\x07\x08", 4)), std::string::npos);
+    }
+}
+
+TEST_F(ZIPRebuildTest, MemberWithoutSizesOrDescriptorEndsAtTheNextSignature) {
+    std::string made = archive({"-0"}, false);
+    made.resize(centralDirectoryStart(made));
+    made.replace(6, 2, le16(8));                // announces a descriptor that is not there
+    made.replace(18, 8, std::string(8, '\0'));  // and leaves both sizes empty
+    const auto report = repair(made);
+    ASSERT_TRUE(report.succeeded) << report.summaryEN;
+    EXPECT_TRUE(testsupport::archiveTestsOK(report.outputPath));
+    const Bytes rebuilt = bytesOf(readFile(report.outputPath));
+    EXPECT_EQ(reader::readUInt32LE(rebuilt, 18), 36u);
+    EXPECT_EQ(reader::readUInt32LE(rebuilt, 22), 36u);
+    EXPECT_EQ(reader::readUInt16LE(rebuilt, 6), 0);
+}
+
+TEST_F(ZIPRebuildTest, ImplausibleHeadersAreSteppedOver) {
+    const std::string good = storedMember("keep.txt", "kept", 4);
+    const std::string damaged = storedMember("", "", 0) + storedMember("x", "", 0, 0, 600) + good +
+                                std::string("PK\x03\x04", 4) + std::string(22, '\0') + le16(3) + le16(60'000) + "abc";
+    const auto report = repair(damaged, "mixed.zip");
+    ASSERT_TRUE(report.succeeded) << report.summaryEN;
+    EXPECT_EQ(report.diagnostics,
+              std::vector<std::string>{"Rebuilt Central Directory & EOCD for 1 salvaged member file(s)."});
+    const std::string rebuilt = readFile(report.outputPath);
+    EXPECT_EQ(rebuilt.substr(0, good.size()), good);
+    EXPECT_EQ(rebuilt.size(), good.size() + 46 + 8 + 22);
+}
+
+TEST_F(ZIPRebuildTest, NothingToSalvageIsAReport) {
+    struct Case {
+        std::string content;
+        std::string summaryEN;
+    };
+    const std::vector<Case> cases{
+        {"plain words, no archive", "No ZIP Local File Headers (`PK\\x03\\x04`) found."},
+        {storedMember("", "data", 4), "No intact ZIP member entries could be salvaged."},
+        {std::string("PK\x03\x04", 4) + "short", "No intact ZIP member entries could be salvaged."},
+    };
+    for (const auto& c : cases) {
+        const auto report = repair(c.content);
+        testsupport::expectNothingWritten(report, c.summaryEN);
+        EXPECT_EQ(report.inputBytes, static_cast<std::int64_t>(c.content.size()));
+    }
+}
+
+TEST(ZIPRebuildLimits, EntryCountsStopAtTheirSixteenBitMaximum) {
+    std::string many;
+    for (int i = 0; i < 70'000; ++i) many += storedMember(memberName(i), "z", 1);
+    const auto rebuild = pelorin::mediarepair::rebuildZIPArchive(bytesOf(many));
+    ASSERT_TRUE(rebuild.content);
+    const Bytes& out = rebuild.content->bytes;
+    const auto end = static_cast<std::int64_t>(out.size()) - 22;
+    EXPECT_EQ(reader::readUInt32LE(out, end), 0x06054B50u);
+    EXPECT_EQ(reader::readUInt16LE(out, end + 8), 65'535);
+    EXPECT_EQ(reader::readUInt16LE(out, end + 10), 65'535);
+    EXPECT_EQ(reader::readUInt32LE(out, end + 16), many.size()) << "the directory follows every member";
+    EXPECT_EQ(rebuild.content->diagnostics.back(),
+              "Rebuilt Central Directory & EOCD for 70000 salvaged member file(s).");
+}
+
+TEST(ZIPRebuildLimits, OffsetsBeyondThirtyTwoBitsAreRefusedRatherThanWrittenWrong) {
+    const std::string first = storedMember("a.txt", std::string(100, 'a'), 100);
+    const std::string archive = first + storedMember("b.txt", "b", 1);
+    // The limit stands in for 4 GiB: the second member would start past it.
+    const auto refused = pelorin::mediarepair::rebuildZIPArchive(bytesOf(archive), first.size() - 1);
+    EXPECT_EQ(refused.outcome, ZIPRebuild::Outcome::needsZip64);
+    EXPECT_FALSE(refused.content);
+    const auto fits = pelorin::mediarepair::rebuildZIPArchive(bytesOf(archive), archive.size() + 100);
+    EXPECT_EQ(fits.outcome, ZIPRebuild::Outcome::rebuilt);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// The system's own media tools, called by absolute path: they make the healthy files that the
+// repair tests damage, and they judge whether a repaired file opens.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+inline const std::filesystem::path convertTool = "/usr/bin/convert";
+inline const std::filesystem::path identifyTool = "/usr/bin/identify";
+inline const std::filesystem::path ghostscriptTool = "/usr/bin/gs";
+inline const std::filesystem::path qpdfTool = "/usr/bin/qpdf";
+inline const std::filesystem::path zipTool = "/usr/bin/zip";
+inline const std::filesystem::path unzipTool = "/usr/bin/unzip";
+inline const std::filesystem::path ffmpegTool = "/usr/bin/ffmpeg";
+inline const std::filesystem::path ffprobeTool = "/usr/bin/ffprobe";
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string standardOutput;  // the bytes as written
+    std::string standardError;
+};
+
+// Runs the tool; a missing tool fails the calling test with a hint to run the set-up script.
+ToolRun runMediaTool(const std::filesystem::path& tool, const std::vector<std::string>& arguments);
+
+// Success when the tool exits with status 0 and says nothing on standard error.
+testing::AssertionResult runsCleanly(const std::filesystem::path& tool, const std::vector<std::string>& arguments);
+
+// Verdicts of the standard tools on a repaired file.
+testing::AssertionResult imageOpens(const std::filesystem::path& file);      // identify, warnings count
+testing::AssertionResult pdfChecksOut(const std::filesystem::path& file);    // qpdf --check
+testing::AssertionResult archiveTestsOK(const std::filesystem::path& file);  // unzip -t
+// ffprobe decodes every frame of the first video stream; gives the number of frames.
+testing::AssertionResult videoDecodes(const std::filesystem::path& file, int expectedFrames);
+
+}  // namespace testsupport
