@@ -28,6 +28,8 @@ packages=(
   gddrescue
   dosfstools
   mtools
+  ntfs-3g
+  exfatprogs
   libxcb1-dev
   libxcb-keysyms1-dev
   libxcb-xtest0-dev

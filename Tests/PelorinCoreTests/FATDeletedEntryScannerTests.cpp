@@ -11,12 +11,10 @@
 #include "HostPlatform/Iso8601.hpp"
 #include "PelorinCore/Engine/FATDeletedEntryScanner.hpp"
 #include "PelorinCore/Engine/LittleEndianWriter.hpp"
-#include "VyraKit/Utilities/VyraSha256Stream.hpp"
 #include "PelorinCore/Engine/SimulatedRawMedium.hpp"
 #include "PelorinCore/Engine/UTF16Text.hpp"
+#include "PelorinCoreTests/Support/DeletedEntryScanSupport.hpp"
 #include "Support/TempDir.hpp"
-#include "VyraKit/System/VyraBinaryLocator.hpp"
-#include "VyraKit/System/VyraProcessRunner.hpp"
 
 namespace {
 
@@ -26,22 +24,11 @@ using pelorin::RecoverableFileItem;
 using Image = std::vector<std::uint8_t>;
 using Entry = std::array<std::uint8_t, 32>;
 using Items = std::vector<RecoverableFileItem>;
-
-std::string digestOf(std::string_view bytes) {
-    vyra::VyraSha256Stream digest;
-    digest.update(bytes.data(), bytes.size());
-    return digest.hexDigest();
-}
-
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string patternText(std::size_t length, char seed) {
-    std::string text(length, '\0');
-    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(seed + i % 23);
-    return text;
-}
+using scansupport::bytesOf;
+using scansupport::digestOf;
+using scansupport::paths;
+using scansupport::patternText;
+using scansupport::runTool;
 
 // A short directory entry; `name` holds the eleven stored name bytes.
 Entry shortEntry(std::string_view name, std::uint8_t attributes, std::uint32_t firstCluster, std::uint32_t size,
@@ -125,12 +112,6 @@ protected:
     }
     Items scan(const Image& image, std::int64_t maxClusters = 1000) {
         return scan(write(image), std::nullopt, maxClusters);
-    }
-
-    static std::vector<std::string> paths(const Items& items) {
-        std::vector<std::string> result;
-        for (const auto& item : items) result.push_back(item.relativeOriginalPath.value_or("<none>"));
-        return result;
     }
 
     testsupport::TempDir dir{"pelorin-fat"};
@@ -392,14 +373,6 @@ TEST_F(FATScanTest, FourKilobyteSectorsAndBadSectors) {
         bad.failReads(24'576 + 100, 1);
         EXPECT_TRUE(scan(path.string()).empty());
     }
-}
-
-// Runs a FAT tool from the system's packages and expects it to succeed.
-void runTool(const std::string& name, const std::vector<std::string>& arguments) {
-    const auto tool = vyra::VyraBinaryLocator::locate(name, std::nullopt, {"/usr/sbin", "/sbin"});
-    ASSERT_TRUE(tool) << name << " is missing: run scripts/setup.sh";
-    const auto result = vyra::VyraProcessRunner::run(*tool, arguments);
-    ASSERT_EQ(result.exitCode, 0) << name << ": " << result.stderrString();
 }
 
 TEST_F(FATScanTest, FileDeletedFromARealFAT32VolumeIsFoundWithItsNameSizeAndContent) {

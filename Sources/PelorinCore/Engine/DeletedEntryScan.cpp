@@ -30,6 +30,10 @@ VolumeScanContext::VolumeScanContext(int fd, std::string sourcePath, std::uint64
 
 bool VolumeScanContext::shouldCancel() const { return shouldCancel_ && shouldCancel_(); }
 
+std::optional<std::uint64_t> VolumeScanContext::onSource(std::optional<std::uint64_t> inVolume) const {
+    return inVolume ? checkedAdd(volumeOffset_, *inVolume) : std::nullopt;
+}
+
 bool VolumeScanContext::holds(std::uint64_t offset, std::uint64_t length) const {
     const auto end = checkedAdd(offset, length);
     return end && *end <= totalBytes_;
@@ -40,6 +44,11 @@ std::optional<std::vector<std::uint8_t>> VolumeScanContext::readExact(std::uint6
     return RawSourceReader::readBytes(fd_, offset, count, true, blockSize_);
 }
 
+std::optional<std::vector<std::uint8_t>> VolumeScanContext::readAvailable(std::uint64_t offset,
+                                                                         std::int64_t count) const {
+    return RawSourceReader::readBytes(fd_, offset, count, false, blockSize_);
+}
+
 void VolumeScanContext::deliver(FoundFile file) {
     const std::string digest =
         file.extents ? RawSourceReader::computeSHA256(fd_, *file.extents, hashedBytes, blockSize_)
@@ -48,7 +57,7 @@ void VolumeScanContext::deliver(FoundFile file) {
     const RescueFileCategory category = FileSignatureCatalog::category(extension);
     items_.emplace_back(host::Uuid::random(), std::move(file.name), std::move(extension), category,
                         RescueSourceKind::rawCarve, sourcePath_, std::move(file.relativePath), file.byteOffset,
-                        file.byteLength, std::move(file.extents), RescueIntegrity::excellent, digest, file.modifiedAt,
+                        file.byteLength, std::move(file.extents), file.integrity, digest, file.modifiedAt,
                         std::move(file.notes));
     if (onItemFound_) onItemFound_(items_.back());
 }

@@ -30,6 +30,8 @@ struct FoundFile {
     std::optional<std::vector<FileByteExtent>> extents;
     std::optional<std::chrono::system_clock::time_point> modifiedAt;
     std::string notes;
+    // Lowered when the file system no longer tells where all of the content lies.
+    RescueIntegrity integrity = RescueIntegrity::excellent;
 };
 
 // One volume scan's view of the source. Reads are positional, so the descriptor's offset never moves.
@@ -42,11 +44,16 @@ public:
     std::uint64_t totalBytes() const { return totalBytes_; }
     bool shouldCancel() const;
 
+    // The source offset of a place inside the volume; absent when either is absent or the sum
+    // does not fit in 64 bits.
+    std::optional<std::uint64_t> onSource(std::optional<std::uint64_t> inVolume) const;
     // Whether [offset, offset + length) lies inside the source.
     bool holds(std::uint64_t offset, std::uint64_t length) const;
     // Exactly `count` bytes at `offset`, or nothing when they do not all lie inside the source or
     // do not all arrive.
     std::optional<std::vector<std::uint8_t>> readExact(std::uint64_t offset, std::int64_t count) const;
+    // Up to `count` bytes at `offset`, fewer at the end of the source; nothing when none arrive.
+    std::optional<std::vector<std::uint8_t>> readAvailable(std::uint64_t offset, std::int64_t count) const;
 
     // Hashes the file's content, builds its item, keeps it and hands it to the caller.
     void deliver(FoundFile file);

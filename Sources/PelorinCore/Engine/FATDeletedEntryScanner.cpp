@@ -6,7 +6,6 @@
 #include <deque>
 #include <unordered_set>
 
-#include "PelorinCore/Engine/CheckedArithmetic.hpp"
 #include "PelorinCore/Engine/FATDirectoryLayout.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Engine/UTF16Text.hpp"
@@ -48,12 +47,8 @@ public:
     }
 
 private:
-    std::optional<std::uint64_t> onSource(std::optional<std::uint64_t> inVolume) const {
-        return inVolume ? checkedAdd(volume_.volumeOffset(), *inVolume) : std::nullopt;
-    }
-
     std::optional<std::vector<std::uint8_t>> readCluster(std::uint32_t cluster) const {
-        const auto position = onSource(bpb_.byteOffset(cluster));
+        const auto position = volume_.onSource(bpb_.byteOffset(cluster));
         if (!position) return std::nullopt;
         return volume_.readExact(*position, bpb_.clusterSizeBytes());
     }
@@ -61,7 +56,7 @@ private:
     // The rest of a directory is queued behind the directories already waiting; only the first
     // FAT is consulted.
     void queueNextInChain(const PendingDirectory& directory) {
-        const auto position = onSource(bpb_.fatEntryByteOffset(directory.cluster));
+        const auto position = volume_.onSource(bpb_.fatEntryByteOffset(directory.cluster));
         if (!position) return;
         const auto entry = volume_.readExact(*position, 4);
         if (!entry) return;
@@ -110,7 +105,7 @@ private:
         }
         const std::uint32_t size = RawSourceReader::readUInt32LE(entry, layout::fileSizeOffset);
         if (!isDeleted || firstCluster < 2 || size == 0) return;
-        const auto position = onSource(bpb_.byteOffset(firstCluster));
+        const auto position = volume_.onSource(bpb_.byteOffset(firstCluster));
         if (!position || !volume_.holds(*position, size)) return;
         volume_.deliver({
             .name = name,

@@ -7,7 +7,7 @@
 #include <set>
 #include <string_view>
 
-#include "PelorinCore/Engine/CheckedArithmetic.hpp"
+#include "PelorinCore/Engine/GPTPartitionArray.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Engine/SourceDescriptor.hpp"
 #include "PelorinCore/Engine/UTF16Text.hpp"
@@ -19,65 +19,18 @@ using Slices = std::vector<DiscoveredPartitionSlice>;
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint64_t mbrSectorSize = 512;
-constexpr std::int64_t gptHeaderLength = 92;
-// A GPT needs the protective MBR, its header and a 32-sector entry array.
-constexpr std::uint64_t smallestGPTSectorCount = 34;
-constexpr std::uint32_t mostEntriesExamined = 128;
-constexpr std::uint32_t smallestEntrySize = 128;
-constexpr std::uint32_t largestEntrySize = 512;
-constexpr std::string_view gptSignature = "EFI PART";
 constexpr std::uint8_t protectiveMBRType = 0xEE;
-
-bool isAllZero(Bytes bytes) {
-    return std::ranges::all_of(bytes, [](std::uint8_t byte) { return byte == 0; });
-}
-
-std::optional<DiscoveredPartitionSlice> gptEntrySlice(Bytes entry, std::uint32_t index, std::uint64_t sectorSize,
-                                                      std::uint64_t total) {
-    if (isAllZero(entry.first(16))) return std::nullopt;  // an unused entry
-    const std::uint64_t firstLBA = RawSourceReader::readUInt64LE(entry, 32);
-    const std::uint64_t lastLBA = RawSourceReader::readUInt64LE(entry, 40);
-    if (firstLBA < 1 || firstLBA > lastLBA) return std::nullopt;
-    const auto start = checkedMultiply(firstLBA, sectorSize);
-    const auto sectors = checkedAdd<std::uint64_t>(lastLBA - firstLBA, 1);
-    const auto length = sectors ? checkedMultiply(*sectors, sectorSize) : std::nullopt;
-    if (!start || !length || *start >= total) return std::nullopt;
-
-    std::string name = decodeUTF16LEName(entry.subspan(56, 72));
-    if (name.empty()) name = fmt::format("GPT Partition {}", index + 1);
-    return DiscoveredPartitionSlice{fmt::format("gpt-{}", index), "GPT", std::move(name), *start,
-                                    std::min(total - *start, *length)};
-}
 
 // The partitions of a primary GPT whose header lies at `sectorSize`; absent when no entry array
 // could be read there, so that the caller tries elsewhere.
 std::optional<Slices> gptSlices(int fd, std::uint64_t total, std::int64_t blockSize, std::uint64_t sectorSize) {
-    if (total < smallestGPTSectorCount * sectorSize) return std::nullopt;
-    const auto header = RawSourceReader::readBytes(fd, sectorSize, gptHeaderLength, true, blockSize);
-    if (!header || !std::ranges::equal(Bytes(*header).first(gptSignature.size()), gptSignature, {}, {},
-                                       [](char c) { return static_cast<std::uint8_t>(c); })) {
-        return std::nullopt;
-    }
-    const std::uint64_t entryArrayLBA = RawSourceReader::readUInt64LE(*header, 72);
-    const std::uint32_t entryCount = RawSourceReader::readUInt32LE(*header, 80);
-    const std::uint32_t entrySize = RawSourceReader::readUInt32LE(*header, 84);
-    if (entrySize < smallestEntrySize || entrySize > largestEntrySize || entryCount == 0) return std::nullopt;
-
-    const std::uint32_t entries = std::min(entryCount, mostEntriesExamined);
-    const std::uint64_t arrayBytes = std::uint64_t{entries} * entrySize;
-    const auto arrayOffset = checkedMultiply(entryArrayLBA, sectorSize);
-    const auto arrayEnd = arrayOffset ? checkedAdd(*arrayOffset, arrayBytes) : std::nullopt;
-    if (!arrayEnd || *arrayEnd > total) return std::nullopt;
-    const auto array =
-        RawSourceReader::readBytes(fd, *arrayOffset, static_cast<std::int64_t>(arrayBytes), true, blockSize);
-    if (!array) return std::nullopt;
-
+    const auto entries = GPTPartitionArray::readEntries(fd, total, blockSize, sectorSize, sectorSize);
+    if (!entries) return std::nullopt;
     Slices slices;
-    for (std::uint32_t k = 0; k < entries; ++k) {
-        if (auto slice = gptEntrySlice(Bytes(*array).subspan(std::size_t{k} * entrySize, entrySize), k, sectorSize,
-                                       total)) {
-            slices.push_back(std::move(*slice));
-        }
+    for (const auto& entry : *entries) {
+        std::string name = entry.name.empty() ? fmt::format("GPT Partition {}", entry.index + 1) : entry.name;
+        slices.push_back({fmt::format("gpt-{}", entry.index), "GPT", std::move(name), entry.byteOffset,
+                          entry.byteLength});
     }
     return slices;
 }
