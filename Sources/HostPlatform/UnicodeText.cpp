@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -47,6 +48,31 @@ std::string lowercased(std::string_view text) {
     status = U_ZERO_ERROR;
     ucasemap_utf8ToLower(map.get(), out.data(), needed, text.data(), length, &status);
     if (U_FAILURE(status)) return std::string(text);
+    return out;
+}
+
+std::vector<std::string_view> splitAtLineBreaks(std::string_view text) {
+    static constexpr std::array<std::string_view, 3> wideBreaks = {"\u0085", "\u2028", "\u2029"};
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t width = 0;
+        if (text[at] >= '\n' && text[at] <= '\r') {
+            width = 1;
+        } else {
+            for (const auto wide : wideBreaks) {
+                if (text.substr(at).starts_with(wide)) width = wide.size();
+            }
+        }
+        if (width == 0) {
+            ++at;
+            continue;
+        }
+        out.push_back(text.substr(start, at - start));
+        at += width;
+        start = at;
+    }
+    out.push_back(text.substr(start));
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -15,6 +16,10 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text);
 // Full Unicode lower-casing with the root locale, so the result never depends on the user's
 // language ("I" becomes "i" even for Turkish users).
 std::string lowercased(std::string_view text);
+
+// The pieces of a text between line breaks (line feed, vertical tab, form feed, carriage return, next
+// line, line and paragraph separators); "\r\n" leaves an empty piece between its two characters.
+std::vector<std::string_view> splitAtLineBreaks(std::string_view text);
 
 // The canonically composed form (NFC), so texts that differ only in how accents are encoded compare equal.
 // A text that is not valid UTF-8 comes back unchanged.

@@ -27,4 +27,11 @@ TEST(UnicodeText, ComposesCanonicallyEquivalentTexts) {
     EXPECT_EQ(host::canonicallyComposed("bad \xff byte"), "bad \xff byte");
 }
 
+TEST(UnicodeText, SplitsAtEveryLineBreak) {
+    using Pieces = std::vector<std::string_view>;
+    EXPECT_EQ(host::splitAtLineBreaks("a\r\nb\u2028c\u2029d\u0085e\vf"), (Pieces{"a", "", "b", "c", "d", "e", "f"}));
+    EXPECT_EQ(host::splitAtLineBreaks("last\n"), (Pieces{"last", ""}));
+    EXPECT_EQ(host::splitAtLineBreaks(""), (Pieces{""}));
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <exception>
 
 #include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
@@ -29,32 +28,6 @@ constexpr const char* kPredicate =
 
 bool containsAny(std::string_view text, std::initializer_list<std::string_view> words) {
     return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return text.find(word) != std::string_view::npos; });
-}
-
-// The lines of a text, split at every line-break character (so CR LF leaves an empty line between).
-std::vector<std::string_view> lines(std::string_view text) {
-    static constexpr std::array<std::string_view, 3> wideBreaks = {"\u0085", "\u2028", "\u2029"};
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t width = 0;
-        if (text[at] >= '\n' && text[at] <= '\r') {
-            width = 1;
-        } else {
-            for (const auto wide : wideBreaks) {
-                if (text.substr(at).starts_with(wide)) width = wide.size();
-            }
-        }
-        if (width == 0) {
-            ++at;
-            continue;
-        }
-        out.push_back(text.substr(start, at - start));
-        at += width;
-        start = at;
-    }
-    out.push_back(text.substr(start));
-    return out;
 }
 
 // The date and time of day that begin a compact log line, and the rest of the line as the message.
@@ -115,7 +88,7 @@ std::vector<KernelDiskLogEvent> KernelDriverTelemetryReader::parseKernelLogOutpu
                                                                                  std::int64_t maxEvents) {
     static const auto diskPattern = host::Regex::compile("disk[0-9]+(?:s[0-9]+)?");
     std::vector<KernelDiskLogEvent> events;
-    const auto all = lines(output);
+    const auto all = host::splitAtLineBreaks(output);
     // The tool prints the oldest line first.
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if (static_cast<std::int64_t>(events.size()) >= maxEvents) break;

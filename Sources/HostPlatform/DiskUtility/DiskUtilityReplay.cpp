@@ -16,20 +16,6 @@
 namespace host {
 namespace {
 
-struct RecordedOutcome {
-    std::int32_t exitCode = 0;
-    std::string stdout;
-    std::string stderr;
-};
-
-void fromJson(const Json& in, RecordedOutcome& value) {
-    JsonObjectReader{in}("exitCode", value.exitCode)("stdout", value.stdout)("stderr", value.stderr);
-}
-
-void toJson(Json& out, const RecordedOutcome& value) {
-    JsonObjectWriter{out}("exitCode", value.exitCode)("stdout", value.stdout)("stderr", value.stderr);
-}
-
 std::optional<std::string> readRecording(const std::filesystem::path& file) {
     try {
         return readFileIfExists(file);
@@ -130,10 +116,10 @@ ToolAnswer DiskUtilityReplay::commandOutcome(const DiskUtilityCommand& command) 
     const std::string verb(verbName(command.verb));
     if (const auto text = readRecording(root_ / "diskutil/results.json")) {
         try {
-            const auto outcomes = decodeJson<std::map<std::string, RecordedOutcome>>(*text);
+            const auto outcomes = decodeJson<std::map<std::string, ToolAnswer>>(*text);
             for (const auto& key : {verb + " " + identifier.value_or(""), verb + " " + command.target}) {
                 if (const auto it = outcomes.find(key); it != outcomes.end()) {
-                    return {it->second.stdout, it->second.stderr, it->second.exitCode};
+                    return it->second;
                 }
             }
         } catch (const JsonDecodeError& e) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "HostPlatform/JsonFwd.hpp"
+
 namespace host {
 
 // A program and its argument vector; never a shell line.
@@ -20,6 +22,10 @@ struct ToolAnswer {
     std::string standardError;
     int exitCode = 0;
 };
+
+// Simulated machines record answers as {"exitCode": 0, "stdout": "…", "stderr": "…"}.
+void toJson(Json& out, const ToolAnswer& value);
+void fromJson(const Json& in, ToolAnswer& value);
 
 // The macOS tool's answer for a target it does not know.
 ToolAnswer unknownDiskAnswer(const std::string& target);

@@ -1,0 +1,197 @@
+#include "DrevonCore/Engine/SmartSelfTestEngine.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+
+#include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "HostPlatform/Paths.hpp"
+#include "HostPlatform/SaturatingMath.hpp"
+#include "HostPlatform/Uuid.hpp"
+#include "VyraKit/Utilities/VyraByteFormatter.hpp"
+
+namespace drevon {
+namespace {
+
+struct ProbeBudget {
+    std::int64_t files;
+    std::int64_t bytesPerFile;
+};
+
+constexpr ProbeBudget kShortProbe{48, 524'288};
+constexpr ProbeBudget kExtendedProbe{160, 2'097'152};
+constexpr double kMinFreePercent = 10;
+constexpr double kMinElapsedSeconds = 0.01;
+
+bool isSet(const SmartSelfTestEngine::Flag& flag) { return flag && flag(); }
+
+SmartSelfTestStageResult hardwareStage(std::string_view argument) {
+    return {"hw-selftest",
+            "Hardware Controller Self-Test Triggered",
+            "Donanım Denetleyicisi Self-Test Başlatıldı",
+            true,
+            fmt::format("Drive firmware accepted `smartctl -t {}` self-test command.", argument),
+            fmt::format("Disk donanım yazılımı `smartctl -t {}` komutunu kabul etti.", argument)};
+}
+
+SmartSelfTestStageResult smartKernelStage(const DriveDiagnosticReport& drive) {
+    const auto errors = drive.kernelTelemetry
+                            ? host::saturatingAdd(drive.kernelTelemetry->readErrors, drive.kernelTelemetry->writeErrors)
+                            : 0;
+    SmartSelfTestStageResult stage{"smart-kernel", "S.M.A.R.T. & Kernel I/O Health Check",
+                                   "S.M.A.R.T. ve Çekirdek G/Ç Sağlık Kontrolü", false, "", ""};
+    stage.passed = !drive.hasCriticalRisk() && errors == 0;
+    if (stage.passed) {
+        const auto score = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "OK";
+        stage.detailEN =
+            fmt::format("Health {}, 0 kernel I/O errors, {} media errors.", score, drive.mediaAndBadSectorCount);
+        stage.detailTR =
+            fmt::format("Sağlık {}, 0 çekirdek G/Ç hatası, {} medya hatası.", score, drive.mediaAndBadSectorCount);
+    } else {
+        stage.detailEN = fmt::format("Detected critical S.M.A.R.T. alerts or {} kernel I/O errors.", errors);
+        stage.detailTR = fmt::format("Kritik S.M.A.R.T. uyarısı veya {} çekirdek G/Ç hatası tespit edildi.", errors);
+    }
+    return stage;
+}
+
+SmartSelfTestStageResult surfaceStage(const SurfaceScanSummary& summary) {
+    return {"surface-probe",
+            fmt::format("Read-Only Surface Probe ({} blocks)", summary.completedCells),
+            fmt::format("Salt-Okunur Yüzey Sondajı ({} blok)", summary.completedCells),
+            summary.badBlockCount == 0 && summary.criticalDelayCount == 0,
+            fmt::sprintf("Bad=%d · Avg %.2f ms · Max %.2f ms · %.0f MB/s", summary.badBlockCount,
+                         summary.avgLatencyMs, summary.maxLatencyMs, summary.avgThroughputMBps),
+            fmt::sprintf("Bozuk=%d · Ort. %.2f ms · Maks. %.2f ms · %.0f MB/s", summary.badBlockCount,
+                         summary.avgLatencyMs, summary.maxLatencyMs, summary.avgThroughputMBps)};
+}
+
+// A probe that could not run says nothing against the drive, so it passes.
+SmartSelfTestStageResult skippedSurfaceStage(const std::string& reason) {
+    return {"surface-probe",
+            "Read-Only Surface Probe",
+            "Salt-Okunur Yüzey Sondajı",
+            true,
+            "Skipped file surface probe (" + reason + ").",
+            "Dosya yüzey sondajı atlandı (" + reason + ")."};
+}
+
+SmartSelfTestStageResult containerStage(const PartitionContainerHealth& container) {
+    const auto total = container.capacityTotalBytes;
+    const bool measurable = total >= 1;
+    const double percent =
+        measurable ? static_cast<double>(container.capacityFreeBytes) / static_cast<double>(total) * 100 : 0;
+    // A free count above the total (bad data) gives more than 100 %, which still counts as room.
+    const bool passed = !measurable || (percent >= 0 && std::min(percent, 100.0) >= kMinFreePercent);
+    const double shown = std::clamp(percent, 0.0, 100.0);
+    const auto freeText = vyra::VyraByteFormatter::format(container.capacityFreeBytes);
+    const bool fileVault = container.hasFileVaultEnabled;
+    return {"apfs-free",
+            "APFS Container & Wear-Leveling Headroom",
+            "APFS Konteyneri ve Boş Alan Sağlığı",
+            passed,
+            fmt::sprintf("%.1f%% free (%s) · Snapshots: %d · FileVault: %s", shown, freeText,
+                         container.localSnapshotCount, fileVault ? "ON" : "OFF"),
+            fmt::sprintf("%%%.1f boş (%s) · Snapshot: %d · FileVault: %s", shown, freeText,
+                         container.localSnapshotCount, fileVault ? "AÇIK" : "KAPALI")};
+}
+
+}  // namespace
+
+SmartSelfTestEngine::SmartSelfTestEngine()
+    : SmartSelfTestEngine(SurfaceLatencyScanner(), VolumeIntegrityEngine(), ExternalToolRunner::system()) {}
+
+SmartSelfTestEngine::SmartSelfTestEngine(SurfaceLatencyScanner surfaceScanner, VolumeIntegrityEngine integrityEngine,
+                                         std::shared_ptr<const ExternalToolRunner> tools)
+    : surfaceScanner_(std::move(surfaceScanner)),
+      integrityEngine_(std::move(integrityEngine)),
+      tools_(std::move(tools)) {}
+
+SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport& drive, SmartSelfTestKind kind,
+                                                     const Flag& shouldCancel,
+                                                     const StageHandler& onStageUpdate) const {
+    const auto start = std::chrono::steady_clock::now();
+    const auto announce = [&](const char* en, const char* tr) {
+        if (onStageUpdate) onStageUpdate(en, tr);
+    };
+    const bool extended = kind == SmartSelfTestKind::extended;
+    std::vector<SmartSelfTestStageResult> stages;
+    bool usedHardwareTest = false;
+
+    announce("Stage 1/3: Checking S.M.A.R.T. & Kernel I/O Driver counters…",
+             "Aşama 1/3: S.M.A.R.T. ve Çekirdek G/Ç hata sayaçları denetleniyor…");
+    if (const auto smartctl = SmartDiagnosticsEngine::locateSmartctl(*tools_)) {
+        const auto argument = smartctlTestName(kind);
+        try {
+            const auto result = tools_->run(*smartctl, {"-t", std::string(argument), "/dev/" + drive.id});
+            if (result.exitCode == 0) {
+                usedHardwareTest = true;
+                stages.push_back(hardwareStage(argument));
+            }
+        } catch (const std::exception&) {
+            // A smartctl that cannot start is one that is not there.
+        }
+    }
+    stages.push_back(smartKernelStage(drive));
+
+    const auto volume = drive.firstMountedVolume();
+    if (!isSet(shouldCancel)) {
+        announce("Stage 2/3: Running read-only surface latency spot check…",
+                 "Aşama 2/3: Salt-okunur yüzey gecikme ve bozuk blok kontrolü yapılıyor…");
+        if (volume) {
+            // The system volume's own files are mostly sealed and unreadable; the user's are not.
+            const auto root = *volume->mountPoint == "/" ? host::paths::home().string() : *volume->mountPoint;
+            const auto budget = extended ? kExtendedProbe : kShortProbe;
+            try {
+                stages.push_back(surfaceStage(surfaceScanner_.scanMountedVolumeFiles(
+                    root, volume->name, budget.files, budget.bytesPerFile, {}, shouldCancel, {})));
+            } catch (const SurfaceScanError& error) {
+                stages.push_back(skippedSurfaceStage(error.localizedDescription()));
+            } catch (const std::exception& error) {
+                stages.push_back(skippedSurfaceStage(error.what()));
+            }
+        }
+    }
+
+    if (!isSet(shouldCancel)) {
+        announce("Stage 3/3: Checking filesystem & partition health…",
+                 "Aşama 3/3: Dosya sistemi ve bölüm sağlığı denetleniyor…");
+        if (extended && volume) {
+            const auto verify = integrityEngine_.verifyVolume(*volume->mountPoint, volume->name);
+            stages.push_back({"fs-verify", "Filesystem Integrity Verification", "Dosya Sistemi Yapı Doğrulaması",
+                              verify.passed, verify.summaryEN, verify.summaryTR});
+        } else if (drive.partitionHealth) {
+            stages.push_back(containerStage(*drive.partitionHealth));
+        }
+    }
+
+    const auto failed = std::count_if(stages.begin(), stages.end(), [](const auto& stage) { return !stage.passed; });
+    const bool passed = failed == 0;
+    SmartSelfTestReport report;
+    report.id = host::Uuid::random();
+    report.diskID = drive.id;
+    report.driveName = drive.displayName();
+    report.kind = kind;
+    report.usedHardwareControllerTest = usedHardwareTest;
+    report.passed = passed;
+    if (passed) {
+        report.summaryEN = fmt::format("{} PASSED: All {} diagnostic stages succeeded with zero hardware errors.",
+                                       titleEN(kind), stages.size());
+        report.summaryTR = fmt::format("{} BAŞARILI: {} tanı aşamasının tamamı donanım hatası olmadan geçti.",
+                                       titleTR(kind), stages.size());
+    } else {
+        report.summaryEN = fmt::format("{} FLAGGED {} ISSUE(S): Inspect failing stages and back up critical data.",
+                                       titleEN(kind), failed);
+        report.summaryTR = fmt::format(
+            "{} {} SORUN TESPİT ETTİ: Aşağıdaki aşamaları inceleyin ve kritik verilerinizi yedekleyin.", titleTR(kind),
+            failed);
+    }
+    report.stages = std::move(stages);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    report.elapsedSeconds = std::max(elapsed.count(), kMinElapsedSeconds);
+    report.completedAt = std::chrono::system_clock::now();
+    return report;
+}
+
+}  // namespace drevon

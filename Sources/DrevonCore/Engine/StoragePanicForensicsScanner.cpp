@@ -1,0 +1,185 @@
+#include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <array>
+#include <cstdint>
+
+#include "HostPlatform/CharacterPrefix.hpp"
+#include "HostPlatform/DiagnosticReports.hpp"
+#include "HostPlatform/UnicodeText.hpp"
+#include "HostPlatform/Uuid.hpp"
+#include "VyraKit/System/FileDescriptor.hpp"
+#include "VyraKit/System/Utf8Decoding.hpp"
+
+namespace drevon {
+namespace {
+
+constexpr std::string_view kNVMe = "NVMe / ANS2 Controller";
+constexpr std::string_view kAPFS = "APFS Filesystem Kernel";
+constexpr std::string_view kBlockStorage = "USB / Block Storage Driver";
+
+constexpr std::size_t kReadLimit = 32'768;
+constexpr std::size_t kSnippetCharacters = 180;
+constexpr std::size_t kFallbackSnippetCharacters = 160;
+constexpr std::int64_t kMaxDays = 36'500;  // keeps the cutoff within the clock's range
+
+struct KeywordTable {
+    std::array<std::string_view, 5> keywords;  // empty entries end the list
+    std::string_view subsystem;
+};
+
+// Named outright, an NVMe failure counts in any report; it is a warning outside a panic.
+constexpr KeywordTable kNVMeFailures = {{"nvme fatal", "ans2 panic", "nvme timeout", "nvme controller reset"}, kNVMe};
+
+// Driver names only mean something inside a panic, where they sit in the backtrace.
+constexpr std::array<KeywordTable, 3> kPanicDrivers = {{
+    {{"ionvmecontroller", "appleans2nvme", "appleembeddednvme", "appleans3nvme"}, kNVMe},
+    {{"apfs_vfsop", "apfs_panic", "apfs: container", "nx_mount", "spaceman_"}, kAPFS},
+    {{"iousbmassstorage", "ioblockstoragedriver", "ioscsiblockcommands"}, kBlockStorage},
+}};
+
+constexpr std::array<std::string_view, 4> kPanicMarkers = {
+    "panic(cpu", "\"bug_type\":\"210\"", "\"bug_type\" : \"210\"", "panicstring"};
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// Resource-usage and spin reports are about a process's appetite, never about the storage stack.
+bool isResourceReport(std::string_view lowerName) {
+    return contains(lowerName, ".cpu_resource.") || contains(lowerName, ".wakeups_resource.");
+}
+
+std::optional<std::string_view> firstKeyword(const KeywordTable& table, std::string_view lowerText) {
+    for (const auto keyword : table.keywords) {
+        if (!keyword.empty() && contains(lowerText, keyword)) return keyword;
+    }
+    return std::nullopt;
+}
+
+std::string lowerExtension(const std::filesystem::path& path) {
+    const auto extension = path.extension().string();
+    return host::lowercased(extension.empty() ? extension : extension.substr(1));
+}
+
+// A report cut at the read limit may end inside a multi-byte character; that tail is dropped so
+// the rest still decodes.
+std::size_t withoutCutCharacter(const std::vector<std::uint8_t>& bytes) {
+    const std::size_t size = bytes.size();
+    for (std::size_t back = 1; back <= std::min<std::size_t>(4, size); ++back) {
+        const std::uint8_t byte = bytes[size - back];
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+// The first bytes of a report as text; none when it cannot be read, is empty or is not UTF-8
+// (plain ASCII is UTF-8 too).
+std::optional<std::string> readReportHead(const std::filesystem::path& path) {
+    const vyra::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!file.isOpen()) return std::nullopt;
+    std::vector<std::uint8_t> bytes(kReadLimit);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const auto got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    if (bytes.empty()) return std::nullopt;
+    if (filled == kReadLimit) bytes.resize(withoutCutCharacter(bytes));
+    if (!vyra::isValidUtf8(bytes)) return std::nullopt;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::vector<StoragePanicEvent> StoragePanicForensicsScanner::scanRecentStoragePanics(
+    const std::optional<std::vector<std::filesystem::path>>& directories, std::int64_t withinDays,
+    std::int64_t maxResults) const {
+    const auto folders = directories ? *directories : host::diagnosticReportFolders();
+    const auto days = std::clamp<std::int64_t>(withinDays, 1, kMaxDays);
+    const auto cutoff = std::chrono::system_clock::now() - std::chrono::seconds(days * 86'400);
+
+    std::vector<StoragePanicEvent> events;
+    for (const auto& folder : folders) {
+        const auto entries = host::listDiagnosticReportFolder(folder);
+        if (!entries) continue;
+        for (const auto& entry : *entries) {
+            const auto name = entry.path.filename().string();
+            const auto lowerName = host::lowercased(name);
+            const auto extension = lowerExtension(entry.path);
+            if (isResourceReport(lowerName) || extension == "spin") continue;
+            if (extension != "panic" && extension != "ips" && extension != "diag" && !contains(lowerName, "panic")) {
+                continue;
+            }
+            if (!entry.isRegularFile) continue;
+            const auto date = entry.modifiedAt.value_or(std::chrono::system_clock::time_point::min());
+            if (date < cutoff) continue;
+            const auto text = readReportHead(entry.path);
+            if (!text) continue;
+            if (auto event = classifyDiagnosticReportText(name, entry.path.string(), date, *text)) {
+                events.push_back(std::move(*event));
+            }
+        }
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return a.occurredAt > b.occurredAt; });
+    events.resize(std::min(events.size(), static_cast<std::size_t>(std::max<std::int64_t>(maxResults, 0))));
+    return events;
+}
+
+std::optional<StoragePanicEvent> StoragePanicForensicsScanner::classifyDiagnosticReportText(
+    const std::string& fileName, const std::string& filePath, std::chrono::system_clock::time_point occurredAt,
+    std::string_view content) {
+    const auto lowerName = host::lowercased(fileName);
+    if (isResourceReport(lowerName) || lowerName.ends_with(".spin")) return std::nullopt;
+
+    const auto lowerText = host::lowercased(content);
+    const bool isPanic = contains(lowerName, "panic") ||
+                         std::any_of(kPanicMarkers.begin(), kPanicMarkers.end(),
+                                     [&](std::string_view marker) { return contains(lowerText, marker); });
+
+    std::optional<std::string_view> keyword = firstKeyword(kNVMeFailures, lowerText);
+    std::string_view subsystem = kNVMe;
+    auto severity = isPanic ? SmartAttributeSeverity::critical : SmartAttributeSeverity::warning;
+    if (!keyword) {
+        if (!isPanic) return std::nullopt;
+        for (const auto& table : kPanicDrivers) {
+            keyword = firstKeyword(table, lowerText);
+            if (keyword) {
+                subsystem = table.subsystem;
+                break;
+            }
+        }
+        if (!keyword) return std::nullopt;
+    }
+    return StoragePanicEvent{
+        .id = host::Uuid::random(),
+        .fileName = fileName,
+        .filePath = filePath,
+        .occurredAt = occurredAt,
+        .matchedSubsystem = std::string(subsystem),
+        .severity = severity,
+        .snippet = extractSnippet(*keyword, content),
+    };
+}
+
+std::string StoragePanicForensicsScanner::extractSnippet(std::string_view keyword, std::string_view text) {
+    const auto lines = host::splitAtLineBreaks(text);
+    for (const auto line : lines) {
+        if (contains(host::lowercased(line), keyword)) {
+            return host::prefixCharacters(host::trimmingWhitespaceAndNewlines(line), kSnippetCharacters);
+        }
+    }
+    // Only case mappings that change a text's length can hide the keyword from every single line.
+    return host::prefixCharacters(host::trimmingWhitespaceAndNewlines(lines.front()), kFallbackSnippetCharacters);
+}
+
+}  // namespace drevon

@@ -1,0 +1,37 @@
+#pragma once
+// Recent kernel panic and diagnostic reports that point at the storage stack (NVMe controller,
+// APFS, USB or block storage driver), each with the line of the report that gave it away.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
+
+namespace drevon {
+
+class StoragePanicForensicsScanner {
+public:
+    // The storage-related reports of the last `withinDays` days (at least one) in `directories`, or
+    // in the system's report folders when none are given; newest first, at most `maxResults`.
+    // Only the first 32 KiB of a report are read. Folders and files that cannot be read are
+    // skipped; never fails.
+    std::vector<StoragePanicEvent> scanRecentStoragePanics(
+        const std::optional<std::vector<std::filesystem::path>>& directories, std::int64_t withinDays,
+        std::int64_t maxResults) const;
+
+    // The event a report stands for; none when it is not about storage. A report that is not a
+    // panic counts only when it names an NVMe failure outright, and then as a warning.
+    static std::optional<StoragePanicEvent> classifyDiagnosticReportText(
+        const std::string& fileName, const std::string& filePath, std::chrono::system_clock::time_point occurredAt,
+        std::string_view content);
+
+private:
+    static std::string extractSnippet(std::string_view keyword, std::string_view text);
+};
+
+}  // namespace drevon

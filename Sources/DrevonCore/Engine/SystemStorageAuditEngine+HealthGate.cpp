@@ -1,0 +1,97 @@
+// The health gate: a status that only rises, with one English finding per reason.
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
+
+namespace drevon {
+namespace {
+
+class GateTally {
+public:
+    void raise(FleetHealthGateStatus status, std::string finding) {
+        if (rawValue(status) > rawValue(status_)) status_ = status;
+        findings_.push_back(std::move(finding));
+    }
+
+    FleetHealthGateStatus status() const { return status_; }
+    std::vector<std::string>& findings() { return findings_; }
+
+private:
+    FleetHealthGateStatus status_ = FleetHealthGateStatus::healthy;
+    std::vector<std::string> findings_;
+};
+
+void judgeDrive(GateTally& tally, const DriveDiagnosticReport& drive,
+                const std::map<std::string, DriveBaselineDelta>& baselineDeltas, bool strict) {
+    const auto& id = drive.id;
+    const auto name = drive.displayName();
+    if (drive.hasCriticalRisk()) {
+        tally.raise(FleetHealthGateStatus::critical,
+                    fmt::format("CRITICAL [{}] {}: critical S.M.A.R.T. / hardware failure risk", id, name));
+    }
+    if (const auto delta = baselineDeltas.find(id); delta != baselineDeltas.end() &&
+                                                    delta->second.hasActiveDegradation()) {
+        tally.raise(FleetHealthGateStatus::critical,
+                    fmt::format("CRITICAL [{}] {}: active degradation since baseline (+{} bad / +{} kernel err)", id,
+                                name, delta->second.newBadSectors, delta->second.newKernelErrors));
+    }
+    for (const auto& alert : drive.earlyFailureWarnings) {
+        if (alert.severity == SmartAttributeSeverity::warning) {
+            tally.raise(FleetHealthGateStatus::warning, fmt::format("WARNING [{}] {}: {}", id, name, alert.titleEN));
+        }
+    }
+    if (!strict) return;
+    for (const auto& alert : drive.earlyFailureWarnings) {
+        if (alert.severity == SmartAttributeSeverity::advisory) {
+            tally.raise(FleetHealthGateStatus::warning, fmt::format("ADVISORY [{}] {}: {}", id, name, alert.titleEN));
+        }
+    }
+}
+
+void judgePanics(GateTally& tally, const std::vector<StoragePanicEvent>& panics) {
+    const auto critical = std::count_if(panics.begin(), panics.end(), [](const auto& panic) {
+        return panic.severity == SmartAttributeSeverity::critical;
+    });
+    if (critical > 0) {
+        tally.raise(FleetHealthGateStatus::critical,
+                    fmt::format("CRITICAL [macOS]: {} storage kernel panic report(s) in DiagnosticReports (30d)",
+                                critical));
+    } else if (!panics.empty()) {
+        tally.raise(FleetHealthGateStatus::warning,
+                    fmt::format("WARNING [macOS]: {} storage crash warning(s) in DiagnosticReports (30d)",
+                                panics.size()));
+    }
+}
+
+}  // namespace
+
+SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHealthGate(
+    const std::vector<DriveDiagnosticReport>& drives, const std::map<std::string, DriveBaselineDelta>& baselineDeltas,
+    const std::vector<StoragePanicEvent>& storagePanics, bool strict) {
+    GateTally tally;
+    for (const auto& drive : drives) judgeDrive(tally, drive, baselineDeltas, strict);
+    judgePanics(tally, storagePanics);
+
+    const auto findingCount = tally.findings().size();
+    const auto driveCount = drives.size();
+    std::string summary;
+    switch (tally.status()) {
+        case FleetHealthGateStatus::healthy:
+            summary = fmt::format("OK — All {} drive(s) healthy, 0 active degradations, 0 storage panics.", driveCount);
+            break;
+        case FleetHealthGateStatus::warning:
+            summary = fmt::format("WARNING — {} non-fatal storage warning(s) across {} drive(s).", findingCount,
+                                  driveCount);
+            break;
+        case FleetHealthGateStatus::critical:
+            summary = fmt::format("CRITICAL — {} urgent storage finding(s) detected across {} drive(s)!", findingCount,
+                                  driveCount);
+            break;
+    }
+    return {tally.status(), std::move(summary), std::move(tally.findings())};
+}
+
+}  // namespace drevon

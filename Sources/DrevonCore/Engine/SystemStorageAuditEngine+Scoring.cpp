@@ -1,0 +1,167 @@
+// How the audit turns what it found into a score, counters and action lines.
+
+#include <algorithm>
+#include <set>
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+
+#include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
+#include "HostPlatform/SaturatingMath.hpp"
+
+namespace drevon {
+namespace {
+
+constexpr std::uint64_t kHeavyWriterBytes = 49'999'999'999;
+
+struct AlertTag {
+    std::string_view en;
+    std::string_view tr;
+    std::int64_t points;
+};
+
+class AuditTally {
+public:
+    void deduct(std::int64_t points) { score_ = host::saturatingSubtract(score_, points); }
+    void action(std::string en, std::string tr) {
+        actionsEN_.push_back(std::move(en));
+        actionsTR_.push_back(std::move(tr));
+    }
+
+    std::int64_t critical = 0;
+    std::int64_t warning = 0;
+    std::int64_t advisory = 0;
+
+    std::int64_t score() const { return score_; }
+    std::vector<std::string>& actionsEN() { return actionsEN_; }
+    std::vector<std::string>& actionsTR() { return actionsTR_; }
+
+private:
+    std::int64_t score_ = 100;
+    std::vector<std::string> actionsEN_;
+    std::vector<std::string> actionsTR_;
+};
+
+// Only scores below 90 cost points, and the steeper the lower they are.
+std::int64_t driveDeduction(std::optional<std::int64_t> healthScore) {
+    if (!healthScore || *healthScore >= 90) return 0;
+    const auto s = *healthScore;
+    if (s >= 86) return 1;
+    const auto shortfall = host::saturatingSubtract<std::int64_t>(90, s);
+    return s >= 60 ? shortfall / 5 : shortfall / 2;
+}
+
+void tallyDrive(AuditTally& tally, const DriveDiagnosticReport& drive) {
+    tally.deduct(driveDeduction(drive.healthScore));
+    const auto name = drive.displayName();
+    for (const auto& alert : drive.earlyFailureWarnings) {
+        AlertTag tag{};
+        switch (alert.severity) {
+            case SmartAttributeSeverity::ok:
+                continue;
+            case SmartAttributeSeverity::advisory:
+                ++tally.advisory;
+                tag = {"[TIP · ", "[ÖNERİ · ", 4};
+                break;
+            case SmartAttributeSeverity::warning:
+                ++tally.warning;
+                tag = {"[WARNING · ", "[UYARI · ", 10};
+                break;
+            case SmartAttributeSeverity::critical:
+                ++tally.critical;
+                tag = {"[CRITICAL · ", "[KRİTİK · ", 28};
+                break;
+        }
+        tally.deduct(tag.points);
+        tally.action(fmt::format("{}{}] {} — {}", tag.en, name, alert.titleEN, alert.actionEN),
+                     fmt::format("{}{}] {} — {}", tag.tr, name, alert.titleTR, alert.actionTR));
+    }
+}
+
+void tallyKernelLog(AuditTally& tally, const std::vector<KernelDiskLogEvent>& events, std::int64_t windowHours) {
+    const auto critical = std::count_if(events.begin(), events.end(), [](const auto& event) {
+        return event.severity == SmartAttributeSeverity::critical;
+    });
+    if (critical > 0) {
+        ++tally.critical;
+        tally.deduct(std::min<std::int64_t>(host::saturatingMultiply<std::int64_t>(6, critical), 25));
+        tally.action(fmt::format("[CRITICAL · Kernel] {} critical storage I/O error(s) logged by macOS in the last {}h "
+                                 "— run Surface Scan and verify backups.",
+                                 critical, windowHours),
+                     fmt::format("[KRİTİK · Çekirdek] macOS son {} saatte {} kritik depolama G/Ç hatası kaydetti — "
+                                 "Yüzey Taraması yapın ve yedeklerinizi doğrulayın.",
+                                 windowHours, critical));
+    } else if (!events.empty()) {
+        ++tally.warning;
+        tally.deduct(6);
+    }
+}
+
+void tallyPanics(AuditTally& tally, const std::vector<StoragePanicEvent>& panics) {
+    if (panics.empty()) return;
+    std::set<std::string> subsystems;
+    for (const auto& panic : panics) subsystems.insert(panic.matchedSubsystem);
+    const auto names = fmt::format("{}", fmt::join(subsystems, ", "));
+    const auto critical = std::count_if(panics.begin(), panics.end(), [](const auto& panic) {
+        return panic.severity == SmartAttributeSeverity::critical;
+    });
+    if (critical > 0) {
+        ++tally.critical;
+        tally.deduct(std::min<std::int64_t>(host::saturatingMultiply<std::int64_t>(12, critical), 25));
+        tally.action(fmt::format("[CRITICAL · Panic Forensics] {} storage-related macOS kernel panic report(s) in the "
+                                 "last 30d ({}) — inspect DiagnosticReports & back up immediately.",
+                                 critical, names),
+                     fmt::format("[KRİTİK · Panic Analizi] Son 30 günde {} depolama kaynaklı macOS kernel panic raporu "
+                                 "bulundu ({}) — DiagnosticReports kayıtlarını inceleyin ve hemen yedek alın.",
+                                 critical, names));
+    } else {
+        ++tally.warning;
+        tally.deduct(8);
+        tally.action(fmt::format("[WARNING · Panic Forensics] {} storage diagnostic crash log(s) found in the last 30d "
+                                 "({}).",
+                                 panics.size(), names),
+                     fmt::format("[UYARI · Panic Analizi] Son 30 günde {} depolama tanı çökme günlüğü bulundu ({}).",
+                                 panics.size(), names));
+    }
+}
+
+// Heavy writing wears an SSD but is no fault: advice only, and only for the heaviest writer.
+void tallyTopWriter(AuditTally& tally, const std::vector<ProcessDiskIOItem>& writers) {
+    if (writers.empty() || writers.front().bytesWritten <= kHeavyWriterBytes) return;
+    const auto& writer = writers.front();
+    const double gigabytes = static_cast<double>(writer.bytesWritten) / 1e9;
+    ++tally.advisory;
+    tally.action(fmt::sprintf("[TBW · %s] Wrote %.1f GB during this session — monitor if unexpected to preserve SSD "
+                              "lifespan.",
+                              writer.processName, gigabytes),
+                 fmt::sprintf("[TBW · %s] Bu oturumda %.1f GB veri yazdı — SSD ömrünü korumak için gereksiz "
+                              "yazımları kontrol edin.",
+                              writer.processName, gigabytes));
+}
+
+}  // namespace
+
+SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
+    const std::string& hostName, const std::vector<DriveDiagnosticReport>& drives,
+    const std::vector<KernelDiskLogEvent>& kernelLogs, std::int64_t kernelLogWindowHours,
+    const std::vector<StoragePanicEvent>& storagePanics, const std::vector<ProcessDiskIOItem>& topWriters,
+    double elapsedSeconds) {
+    AuditTally tally;
+    for (const auto& drive : drives) tallyDrive(tally, drive);
+    tallyKernelLog(tally, kernelLogs, kernelLogWindowHours);
+    tallyPanics(tally, storagePanics);
+    tallyTopWriter(tally, topWriters);
+    if (tally.actionsEN().empty()) {
+        tally.action("All attached storage drives, kernel I/O counters, and APFS containers passed with zero hardware "
+                     "alerts.",
+                     "Bağlı tüm diskler, çekirdek G/Ç sayaçları ve APFS konteynerleri donanım uyarısı olmadan temiz "
+                     "geçti.");
+    }
+    const auto score = std::clamp<std::int64_t>(tally.score(), 0, 100);
+    return SystemStorageAuditReport(host::Uuid::random(), std::chrono::system_clock::now(), hostName, score,
+                                    systemAuditLetterGradeFrom(score), drives, kernelLogs, kernelLogWindowHours,
+                                    storagePanics, topWriters, tally.critical, tally.warning, tally.advisory,
+                                    std::move(tally.actionsEN()), std::move(tally.actionsTR()), elapsedSeconds);
+}
+
+}  // namespace drevon

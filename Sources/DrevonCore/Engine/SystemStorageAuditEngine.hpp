@@ -1,0 +1,68 @@
+#pragma once
+// The whole machine's storage in one graded audit (drives, kernel I/O errors, storage panics,
+// heavy writers), and the health gate that turns drives, their change since baseline and panic
+// reports into a healthy / warning / critical status for scripts.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DrevonCore/Engine/DiskIOProcessInspector.hpp"
+#include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
+#include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
+#include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
+#include "DrevonCore/Models/MonitorSettingsModels.hpp"
+#include "DrevonCore/Models/ProfilerModels.hpp"
+#include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
+
+namespace drevon {
+
+class SystemStorageAuditEngine {
+public:
+    // English text, then Turkish.
+    using StageHandler = std::function<void(const std::string&, const std::string&)>;
+
+    struct HealthGateResult {
+        FleetHealthGateStatus status = FleetHealthGateStatus::healthy;
+        std::string summaryEN;
+        std::vector<std::string> findings;  // in the order found
+
+        bool operator==(const HealthGateResult&) const = default;
+    };
+
+    // The sources of this process's machine.
+    SystemStorageAuditEngine();
+    SystemStorageAuditEngine(SmartDiagnosticsEngine diagnosticsEngine, KernelDriverTelemetryReader kernelReader,
+                             StoragePanicForensicsScanner panicScanner, DiskIOProcessInspector writerInspector);
+
+    // Reads every source once (the kernel log for 1 to 72 hours, panic reports of 30 days) and
+    // grades what it found. A source that cannot be read contributes nothing; never fails.
+    SystemStorageAuditReport runFullAudit(const SmartMonitorSettings& settings, std::int64_t includeKernelLogHours,
+                                          const StageHandler& onStageUpdate = {}) const;
+
+    // Starts at 100 and deducts for weak drives, their alerts, kernel I/O errors and storage
+    // panics; every finding gives one action line per language, in the same order.
+    static SystemStorageAuditReport evaluateAudit(const std::string& hostName,
+                                                  const std::vector<DriveDiagnosticReport>& drives,
+                                                  const std::vector<KernelDiskLogEvent>& kernelLogs,
+                                                  std::int64_t kernelLogWindowHours,
+                                                  const std::vector<StoragePanicEvent>& storagePanics,
+                                                  const std::vector<ProcessDiskIOItem>& topWriters,
+                                                  double elapsedSeconds);
+
+    // `baselineDeltas` is keyed by drive report id. Advisory alerts count only when `strict`.
+    static HealthGateResult evaluateHealthGate(const std::vector<DriveDiagnosticReport>& drives,
+                                               const std::map<std::string, DriveBaselineDelta>& baselineDeltas,
+                                               const std::vector<StoragePanicEvent>& storagePanics, bool strict);
+
+private:
+    SmartDiagnosticsEngine diagnosticsEngine_;
+    KernelDriverTelemetryReader kernelReader_;
+    StoragePanicForensicsScanner panicScanner_;
+    DiskIOProcessInspector writerInspector_;
+};
+
+}  // namespace drevon

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
+#include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
+
+namespace {
+
+using drevon::DriveBaselineDelta;
+using drevon::DriveDiagnosticReport;
+using drevon::FleetHealthGateStatus;
+using drevon::StoragePanicEvent;
+using drevon::SystemStorageAuditEngine;
+using Severity = drevon::SmartAttributeSeverity;
+using Deltas = std::map<std::string, DriveBaselineDelta>;
+
+DriveDiagnosticReport drive(std::vector<Severity> alerts = {}) {
+    auto report = samples::bareReport();
+    for (const auto severity : alerts) report.earlyFailureWarnings.push_back(samples::alert(severity));
+    return report;
+}
+
+DriveBaselineDelta delta(std::int64_t newBadSectors, std::int64_t newPendingSectors, std::int64_t newKernelErrors,
+                         std::int64_t healthDelta) {
+    DriveBaselineDelta value;
+    value.driveKey = "sn:S4EVNX0R123456";
+    value.newBadSectors = newBadSectors;
+    value.newPendingSectors = newPendingSectors;
+    value.newKernelErrors = newKernelErrors;
+    value.healthDelta = healthDelta;
+    return value;
+}
+
+StoragePanicEvent panic(Severity severity) {
+    return {.id = host::Uuid::random(),
+            .fileName = "SleepWake.diag",
+            .filePath = "/Library/Logs/DiagnosticReports/SleepWake.diag",
+            .occurredAt = std::chrono::system_clock::now(),
+            .matchedSubsystem = "NVMe / ANS2 Controller",
+            .severity = severity,
+            .snippet = "NVMe Timeout"};
+}
+
+SystemStorageAuditEngine::HealthGateResult gate(const std::vector<DriveDiagnosticReport>& drives,
+                                                const Deltas& deltas = {},
+                                                const std::vector<StoragePanicEvent>& panics = {},
+                                                bool strict = false) {
+    return SystemStorageAuditEngine::evaluateHealthGate(drives, deltas, panics, strict);
+}
+
+TEST(HealthGateTests, NothingFoundIsHealthy) {
+    const auto empty = gate({});
+    EXPECT_EQ(empty.status, FleetHealthGateStatus::healthy);
+    EXPECT_EQ(empty.summaryEN, "OK — All 0 drive(s) healthy, 0 active degradations, 0 storage panics.");
+    EXPECT_TRUE(empty.findings.empty());
+    EXPECT_EQ(rawValue(empty.status), 0);
+}
+
+TEST(HealthGateTests, AdvisoriesCountOnlyWhenStrict) {
+    const auto lenient = gate({drive({Severity::advisory})});
+    EXPECT_EQ(lenient.status, FleetHealthGateStatus::healthy);
+    EXPECT_TRUE(lenient.findings.empty());
+
+    const auto strict = gate({drive({Severity::advisory, Severity::warning})}, {}, {}, true);
+    EXPECT_EQ(strict.status, FleetHealthGateStatus::warning);
+    EXPECT_EQ(rawValue(strict.status), 1);
+    // Warnings come before advisories, whatever the alerts' order.
+    EXPECT_EQ(strict.findings,
+              (std::vector<std::string>{"WARNING [disk0] APPLE SSD AP1024Z Media: 8 sectors waiting to be remapped",
+                                        "ADVISORY [disk0] APPLE SSD AP1024Z Media: 8 sectors waiting to be remapped"}));
+    EXPECT_EQ(strict.summaryEN, "WARNING — 2 non-fatal storage warning(s) across 1 drive(s).");
+}
+
+TEST(HealthGateTests, DegradationSinceBaselineIsCritical) {
+    struct Case {
+        DriveBaselineDelta delta;
+        bool degraded;
+    };
+    const Case cases[] = {
+        {delta(0, 0, 0, -4), false},
+        {delta(-2, -1, -3, 6), false},
+        {delta(0, 0, 0, -5), true},
+        {delta(0, 1, 0, 0), true},
+        {delta(0, 0, 1, 0), true},
+    };
+    for (const auto& c : cases) {
+        const auto result = gate({drive()}, {{"disk0", c.delta}});
+        EXPECT_EQ(result.status, c.degraded ? FleetHealthGateStatus::critical : FleetHealthGateStatus::healthy);
+        EXPECT_EQ(result.findings.size(), c.degraded ? 1u : 0u);
+    }
+    EXPECT_EQ(gate({drive()}, {{"disk0", delta(3, 2, 7, 0)}}).findings,
+              std::vector<std::string>{
+                  "CRITICAL [disk0] APPLE SSD AP1024Z Media: active degradation since baseline (+3 bad / +7 kernel err)"});
+    // Deltas are found by the drive's id only.
+    EXPECT_EQ(gate({drive()}, {{"disk9", delta(3, 0, 0, 0)}}).status, FleetHealthGateStatus::healthy);
+}
+
+TEST(HealthGateTests, PanicsAloneWarnAndNeverLowerACriticalStatus) {
+    const auto warned = gate({drive()}, {}, {panic(Severity::warning), panic(Severity::warning)});
+    EXPECT_EQ(warned.status, FleetHealthGateStatus::warning);
+    EXPECT_EQ(warned.findings,
+              std::vector<std::string>{"WARNING [macOS]: 2 storage crash warning(s) in DiagnosticReports (30d)"});
+    EXPECT_EQ(warned.summaryEN, "WARNING — 1 non-fatal storage warning(s) across 1 drive(s).");
+
+    auto failing = drive();
+    failing.healthGrade = drevon::DriveHealthGrade::failing;
+    const auto critical = gate({failing, drive()}, {}, {panic(Severity::warning)});
+    EXPECT_EQ(critical.status, FleetHealthGateStatus::critical);
+    EXPECT_EQ(rawValue(critical.status), 2);
+    EXPECT_EQ(critical.findings,
+              (std::vector<std::string>{
+                  "CRITICAL [disk0] APPLE SSD AP1024Z Media: critical S.M.A.R.T. / hardware failure risk",
+                  "WARNING [macOS]: 1 storage crash warning(s) in DiagnosticReports (30d)"}));
+    EXPECT_EQ(critical.summaryEN, "CRITICAL — 2 urgent storage finding(s) detected across 2 drive(s)!");
+
+    EXPECT_EQ(gate({}, {}, {panic(Severity::warning), panic(Severity::critical)}).findings,
+              std::vector<std::string>{"CRITICAL [macOS]: 1 storage kernel panic report(s) in DiagnosticReports (30d)"});
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include "DrevonCore/Engine/SmartSelfTestEngine.hpp"
+#include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
+#include "DrevonCoreTests/Samples/ScriptedToolRunner.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+using drevon::DriveDiagnosticReport;
+using drevon::ExternalToolRunner;
+using drevon::SmartSelfTestEngine;
+using drevon::SmartSelfTestKind;
+using drevon::SmartSelfTestReport;
+using drevon::SmartSelfTestStageResult;
+using Names = std::vector<std::string>;
+
+// A drive without volumes or container, healthy unless a test says otherwise.
+DriveDiagnosticReport bareDrive() {
+    auto drive = samples::bareReport();
+    drive.physicalDisk.volumes.clear();
+    return drive;
+}
+
+DriveDiagnosticReport driveMountedAt(const std::string& mountPoint) {
+    auto drive = samples::fullReport();
+    drive.earlyFailureWarnings.clear();
+    auto volume = drive.physicalDisk.volumes.at(0);
+    volume.name = "Work";
+    volume.mountPoint = mountPoint;
+    drive.physicalDisk.volumes = {volume};
+    return drive;
+}
+
+void writeFiles(const std::filesystem::path& folder, int count) {
+    for (int i = 0; i < count; ++i) testsupport::writeFile(folder / ("file" + std::to_string(i)), std::string(8192, 'd'));
+}
+
+// The self-test with a clock that stands still (every read takes the shortest time counted) and a scripted
+// disk utility.
+class SelfTestRig {
+public:
+    explicit SelfTestRig(std::shared_ptr<const ExternalToolRunner> tools = missingSmartctl())
+        : engine_(drevon::SurfaceLatencyScanner(clock_),
+                  drevon::VolumeIntegrityEngine(drevon::VolumeIntegrityEngine::Collaborators{
+                      {}, {}, "/bin/true",
+                      [this](const std::vector<std::string>& arguments) {
+                          verifyArguments.push_back(arguments);
+                          vyra::VyraProcessResult result;
+                          const std::string out = "Checking file system\nThe volume Work appears to be OK.\n";
+                          result.stdout.assign(out.begin(), out.end());
+                          return result;
+                      },
+                      &clock_}),
+                  std::move(tools)) {}
+
+    static std::shared_ptr<const ExternalToolRunner> missingSmartctl() {
+        auto tools = std::make_shared<drevonsamples::ScriptedToolRunner>();
+        tools->missingTools.insert("smartctl");
+        return tools;
+    }
+
+    SmartSelfTestReport run(const DriveDiagnosticReport& drive, SmartSelfTestKind kind,
+                            const SmartSelfTestEngine::Flag& cancel = {}) {
+        return engine_.runSelfTest(drive, kind, cancel, [this](const std::string& en, const std::string& tr) {
+            EXPECT_FALSE(tr.empty());
+            stageTexts.push_back(en);
+        });
+    }
+
+    std::vector<std::vector<std::string>> verifyArguments;
+    Names stageTexts;
+
+private:
+    host::ManualClock clock_;
+    SmartSelfTestEngine engine_;
+};
+
+Names stageIDs(const SmartSelfTestReport& report) {
+    Names ids;
+    for (const auto& stage : report.stages) ids.push_back(stage.id);
+    return ids;
+}
+
+const SmartSelfTestStageResult& stage(const SmartSelfTestReport& report, const std::string& id) {
+    for (const auto& stage : report.stages) {
+        if (stage.id == id) return stage;
+    }
+    throw std::out_of_range("no stage " + id);
+}
+
+TEST(SmartSelfTestEngineTests, HardwareTestIsStartedOnlyWhenSmartctlAcceptsIt) {
+    testsupport::ScopedEnv path("PATH", "/nonexistent");  // no smartctl beyond the known folders
+    struct Case {
+        const char* machine;
+        SmartSelfTestKind kind;
+        std::optional<std::string> detail;  // of the hardware stage, when there is one
+    };
+    const Case cases[] = {
+        {"mac-mini-usb-ssd-failing-hdd", SmartSelfTestKind::short_,
+         "Drive firmware accepted `smartctl -t short` self-test command."},
+        {"mac-mini-usb-ssd-failing-hdd", SmartSelfTestKind::extended,
+         "Drive firmware accepted `smartctl -t long` self-test command."},
+        {"macbook-pro-nvme", SmartSelfTestKind::short_, std::nullopt},        // refused with status 4
+        {"macbook-air-disk-image", SmartSelfTestKind::short_, std::nullopt},  // cannot open the disk
+    };
+    for (const auto& c : cases) {
+        testsupport::ScopedEnv machine(std::string(host::kHostFixtureVariable),
+                                       testsupport::machineFolder(c.machine).string());
+        SelfTestRig rig(ExternalToolRunner::system());
+        const auto report = rig.run(bareDrive(), c.kind);
+        EXPECT_EQ(report.usedHardwareControllerTest, c.detail.has_value()) << c.machine;
+        if (c.detail) {
+            EXPECT_EQ(stageIDs(report), (Names{"hw-selftest", "smart-kernel"})) << c.machine;
+            EXPECT_EQ(report.stages[0].detailEN, *c.detail);
+            EXPECT_EQ(report.stages[0].nameTR, "Donanım Denetleyicisi Self-Test Başlatıldı");
+        } else {
+            EXPECT_EQ(stageIDs(report), Names{"smart-kernel"}) << c.machine;
+        }
+    }
+
+    auto tools = std::make_shared<drevonsamples::ScriptedToolRunner>();
+    tools->missingTools.insert("smartctl");
+    const auto withoutSmartctl = SelfTestRig(tools).run(bareDrive(), SmartSelfTestKind::short_);
+    EXPECT_EQ(stageIDs(withoutSmartctl), Names{"smart-kernel"});
+    EXPECT_FALSE(withoutSmartctl.usedHardwareControllerTest);
+    EXPECT_TRUE(tools->runs.empty());
+}
+
+TEST(SmartSelfTestEngineTests, SmartAndKernelStageJudgesRiskAndKernelErrors) {
+    auto scored = bareDrive();
+    scored.healthScore = 97;
+    scored.mediaAndBadSectorCount = 2;
+    auto readError = bareDrive();
+    readError.kernelTelemetry = drevon::KernelDriverTelemetry{.bsdName = "disk0", .readErrors = 1};
+    auto failing = bareDrive();
+    failing.healthGrade = drevon::DriveHealthGrade::failing;
+
+    struct Case {
+        DriveDiagnosticReport drive;
+        bool passed;
+        const char* detailEN;
+        const char* detailTR;
+    };
+    const Case cases[] = {
+        {bareDrive(), true, "Health OK, 0 kernel I/O errors, 0 media errors.",
+         "Sağlık OK, 0 çekirdek G/Ç hatası, 0 medya hatası."},
+        {scored, true, "Health 97%, 0 kernel I/O errors, 2 media errors.",
+         "Sağlık 97%, 0 çekirdek G/Ç hatası, 2 medya hatası."},
+        {readError, false, "Detected critical S.M.A.R.T. alerts or 1 kernel I/O errors.",
+         "Kritik S.M.A.R.T. uyarısı veya 1 çekirdek G/Ç hatası tespit edildi."},
+        {failing, false, "Detected critical S.M.A.R.T. alerts or 0 kernel I/O errors.",
+         "Kritik S.M.A.R.T. uyarısı veya 0 çekirdek G/Ç hatası tespit edildi."},
+    };
+    for (const auto& c : cases) {
+        const auto report = SelfTestRig().run(c.drive, SmartSelfTestKind::short_);
+        ASSERT_EQ(report.stages.size(), 1u);
+        EXPECT_EQ(report.stages[0].passed, c.passed) << c.detailEN;
+        EXPECT_EQ(report.stages[0].detailEN, c.detailEN);
+        EXPECT_EQ(report.stages[0].detailTR, c.detailTR);
+        EXPECT_EQ(report.passed, c.passed);
+    }
+
+    const auto flagged = SelfTestRig().run(readError, SmartSelfTestKind::short_);
+    EXPECT_EQ(flagged.summaryEN, "Short Self-Test FLAGGED 1 ISSUE(S): Inspect failing stages and back up critical data.");
+    EXPECT_EQ(flagged.summaryTR, "Kısa Tanı Self-Test 1 SORUN TESPİT ETTİ: Aşağıdaki aşamaları inceleyin ve kritik "
+                                 "verilerinizi yedekleyin.");
+    EXPECT_EQ(flagged.diskID, "disk0");
+    EXPECT_EQ(flagged.driveName, "APPLE SSD AP1024Z Media");
+    EXPECT_GE(flagged.elapsedSeconds, 0.01);
+}
+
+TEST(SmartSelfTestEngineTests, SurfaceProbeReadsTheVolumeOrTheHomeFolderForTheRoot) {
+    testsupport::TempDir volume;
+    writeFiles(volume.path(), 3);
+    const auto probed = SelfTestRig().run(driveMountedAt(volume.path().string()), SmartSelfTestKind::short_);
+    const auto& probe = stage(probed, "surface-probe");
+    EXPECT_TRUE(probe.passed);
+    EXPECT_EQ(probe.nameEN, "Read-Only Surface Probe (3 blocks)");
+    EXPECT_EQ(probe.nameTR, "Salt-Okunur Yüzey Sondajı (3 blok)");
+    EXPECT_TRUE(probe.detailEN.starts_with("Bad=0 · Avg 0.01 ms · Max 0.01 ms · ")) << probe.detailEN;
+    EXPECT_TRUE(probe.detailTR.starts_with("Bozuk=0 · Ort. 0.01 ms · Maks. 0.01 ms · ")) << probe.detailTR;
+
+    testsupport::TempDir home;
+    writeFiles(home.path(), 2);
+    testsupport::ScopedEnv homeVariable("HOME", home.path().string());
+    const auto root = SelfTestRig().run(driveMountedAt("/"), SmartSelfTestKind::short_);
+    EXPECT_EQ(stage(root, "surface-probe").nameEN, "Read-Only Surface Probe (2 blocks)");
+}
+
+TEST(SmartSelfTestEngineTests, ProbeThatCannotRunIsSkippedAndPasses) {
+    testsupport::TempDir empty;
+    const auto report = SelfTestRig().run(driveMountedAt(empty.path().string()), SmartSelfTestKind::short_);
+    const auto& probe = stage(report, "surface-probe");
+    EXPECT_TRUE(probe.passed);
+    EXPECT_EQ(probe.nameEN, "Read-Only Surface Probe");
+    EXPECT_EQ(probe.detailEN, "Skipped file surface probe (No readable files were found under " +
+                                  empty.path().string() + " for zero-root surface verification.).");
+    EXPECT_TRUE(probe.detailTR.starts_with("Dosya yüzey sondajı atlandı ("));
+    EXPECT_TRUE(report.passed);
+    EXPECT_EQ(report.summaryEN,
+              "Short Self-Test PASSED: All 3 diagnostic stages succeeded with zero hardware errors.");
+    EXPECT_EQ(report.summaryTR, "Kısa Tanı Self-Test BAŞARILI: 3 tanı aşamasının tamamı donanım hatası olmadan geçti.");
+}
+
+TEST(SmartSelfTestEngineTests, ContainerHeadroomPassesFromTenPercent) {
+    struct Case {
+        std::int64_t total;
+        std::int64_t free;
+        bool passed;
+        const char* detailEN;
+    };
+    const Case cases[] = {
+        {1000, 100, true, "10.0% free (100 B) · Snapshots: 1 · FileVault: ON"},
+        {10000, 999, false, "10.0% free (999 B) · Snapshots: 1 · FileVault: ON"},
+        {0, 0, true, "0.0% free (0 B) · Snapshots: 1 · FileVault: ON"},
+        {1000, 2000, true, "100.0% free (2.0 KB) · Snapshots: 1 · FileVault: ON"},
+    };
+    for (const auto& c : cases) {
+        auto drive = bareDrive();
+        drive.partitionHealth = samples::fullReport().partitionHealth;
+        drive.partitionHealth->capacityTotalBytes = c.total;
+        drive.partitionHealth->capacityFreeBytes = c.free;
+        const auto report = SelfTestRig().run(drive, SmartSelfTestKind::short_);
+        const auto& headroom = stage(report, "apfs-free");
+        EXPECT_EQ(headroom.passed, c.passed) << c.total << "/" << c.free;
+        EXPECT_EQ(headroom.detailEN, c.detailEN);
+    }
+    auto drive = bareDrive();
+    drive.partitionHealth = samples::fullReport().partitionHealth;
+    drive.partitionHealth->hasFileVaultEnabled = false;
+    drive.partitionHealth->capacityTotalBytes = 1000;
+    drive.partitionHealth->capacityFreeBytes = 100;
+    EXPECT_EQ(stage(SelfTestRig().run(drive, SmartSelfTestKind::short_), "apfs-free").detailTR,
+              "%10.0 boş (100 B) · Snapshot: 1 · FileVault: KAPALI");
+}
+
+TEST(SmartSelfTestEngineTests, ExtendedTestVerifiesTheVolumeInsteadOfTheContainer) {
+    testsupport::TempDir volume;
+    writeFiles(volume.path(), 1);
+    const auto drive = driveMountedAt(volume.path().string());
+
+    SelfTestRig extendedRig;
+    const auto extended = extendedRig.run(drive, SmartSelfTestKind::extended);
+    EXPECT_EQ(stageIDs(extended), (Names{"smart-kernel", "surface-probe", "fs-verify"}));
+    EXPECT_EQ(extendedRig.verifyArguments, (std::vector<std::vector<std::string>>{{"verifyVolume", volume.path()}}));
+    const auto& verify = stage(extended, "fs-verify");
+    EXPECT_TRUE(verify.passed);
+    EXPECT_EQ(verify.nameEN, "Filesystem Integrity Verification");
+    EXPECT_FALSE(verify.detailEN.empty());
+    EXPECT_TRUE(extended.summaryEN.starts_with("Extended Deep Self-Test PASSED: All 3 "));
+
+    SelfTestRig shortRig;
+    EXPECT_EQ(stageIDs(shortRig.run(drive, SmartSelfTestKind::short_)),
+              (Names{"smart-kernel", "surface-probe", "apfs-free"}));
+    EXPECT_TRUE(shortRig.verifyArguments.empty());
+}
+
+TEST(SmartSelfTestEngineTests, CancelledRunKeepsTheFirstStagesOnly) {
+    testsupport::ScopedEnv machine(std::string(host::kHostFixtureVariable),
+                                   testsupport::machineFolder("mac-mini-usb-ssd-failing-hdd").string());
+    testsupport::TempDir volume;
+    writeFiles(volume.path(), 1);
+    SelfTestRig rig(ExternalToolRunner::system());
+    const auto report = rig.run(driveMountedAt(volume.path().string()), SmartSelfTestKind::extended,
+                                [] { return true; });
+    EXPECT_EQ(stageIDs(report), (Names{"hw-selftest", "smart-kernel"}));
+    EXPECT_EQ(rig.stageTexts, Names{"Stage 1/3: Checking S.M.A.R.T. & Kernel I/O Driver counters…"});
+    EXPECT_TRUE(rig.verifyArguments.empty());
+    EXPECT_TRUE(report.passed);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using drevon::StoragePanicEvent;
+using drevon::StoragePanicForensicsScanner;
+using Severity = drevon::SmartAttributeSeverity;
+using namespace std::chrono_literals;
+
+constexpr const char* kNVMe = "NVMe / ANS2 Controller";
+constexpr const char* kAPFS = "APFS Filesystem Kernel";
+constexpr const char* kBlock = "USB / Block Storage Driver";
+
+std::optional<StoragePanicEvent> classify(const std::string& fileName, const std::string& content) {
+    return StoragePanicForensicsScanner::classifyDiagnosticReportText(fileName, "/reports/" + fileName,
+                                                                       std::chrono::system_clock::now(), content);
+}
+
+// A report file written `age` ago.
+void writeReport(const fs::path& path, const std::string& content, std::chrono::system_clock::duration age) {
+    testsupport::writeFile(path, content);
+    const auto when = std::chrono::system_clock::now() - age;
+    fs::last_write_time(path, std::chrono::file_clock::from_sys(when));
+}
+
+std::vector<std::string> fileNames(const std::vector<StoragePanicEvent>& events) {
+    std::vector<std::string> names;
+    for (const auto& event : events) names.push_back(event.fileName);
+    return names;
+}
+
+TEST(StoragePanicForensicsScannerTests, ReportsAreClassifiedByTheFirstMatchingTable) {
+    struct Case {
+        const char* fileName;
+        std::string content;
+        std::optional<const char*> subsystem;  // none: not storage-related
+        Severity severity = Severity::critical;
+        const char* snippet = "";
+    };
+    const Case cases[] = {
+        // Outside a panic only an NVMe failure named outright counts, as a warning, in any case.
+        {"SleepWake.diag", "Event: sleep\n  Storage: NVMe Timeout on wake  \n", kNVMe, Severity::warning,
+         "Storage: NVMe Timeout on wake"},
+        {"SleepWake.diag", "IONVMeController reset seen\n", std::nullopt},
+        {"Kernel.panic", "apfs_vfsop_mount failed\nnvme timeout\n", kNVMe, Severity::critical, "nvme timeout"},
+        {"panic-full-1.ips", "{\"bug_type\":\"210\"}\n\t  APFS: nx_mount failed on disk3  \n", kAPFS,
+         Severity::critical, "APFS: nx_mount failed on disk3"},
+        {"kernel.ips", "{\"bug_type\" : \"210\"}\ncom.apple.iokit.IOUSBMassStorageDriver : Abort\n", kBlock,
+         Severity::critical, "com.apple.iokit.IOUSBMassStorageDriver : Abort"},
+        {"kernel.diag", "PANIC(CPU 0 caller): AppleANS3NVMeController\n", kNVMe, Severity::critical,
+         "PANIC(CPU 0 caller): AppleANS3NVMeController"},
+        {"kernel.diag", "\"panicString\": \"spaceman_alloc\"", kAPFS, Severity::critical,
+         "\"panicString\": \"spaceman_alloc\""},
+        // A report type of another kind, or a panic about something else, is not ours.
+        {"app.ips", "{\"bug_type\":\"309\"}\nIOBlockStorageDriver\n", std::nullopt},
+        {"Kernel.panic", "panic(cpu 1): watchdog timeout\n", std::nullopt},
+        {"x.cpu_resource.diag", "nvme fatal\n", std::nullopt},
+        {"x.wakeups_resource.diag", "nvme fatal\n", std::nullopt},
+        {"WindowServer.spin", "panic(cpu 0) nvme fatal\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto event = classify(c.fileName, c.content);
+        ASSERT_EQ(event.has_value(), c.subsystem.has_value()) << c.fileName << ": " << c.content;
+        if (!event) continue;
+        EXPECT_EQ(event->matchedSubsystem, *c.subsystem) << c.content;
+        EXPECT_EQ(event->severity, c.severity) << c.content;
+        EXPECT_EQ(event->snippet, c.snippet) << c.content;
+        EXPECT_EQ(event->fileName, c.fileName);
+        EXPECT_EQ(event->filePath, std::string("/reports/") + c.fileName);
+    }
+}
+
+TEST(StoragePanicForensicsScannerTests, SnippetIsCutToItsCharacterLimit) {
+    std::string accented;
+    for (int i = 0; i < 200; ++i) accented += "\xC3\xA9";  // é, two bytes each
+    const auto event = classify("Kernel.panic", "header\n  nvme fatal " + accented + "\n");
+    ASSERT_TRUE(event.has_value());
+    std::string expected = "nvme fatal ";
+    for (int i = 0; i < 180 - 11; ++i) expected += "\xC3\xA9";
+    EXPECT_EQ(event->snippet, expected);
+}
+
+TEST(StoragePanicForensicsScannerTests, ScanKeepsRecentStorageReportsNewestFirst) {
+    testsupport::TempDir system;
+    testsupport::TempDir user;
+    writeReport(system / "Kernel-old.panic", "nvme fatal\n", 40 * 24h);
+    writeReport(system / "Kernel-2d.panic", "apfs_panic here\n", 48h);
+    writeReport(system / "Kernel-1h.panic", "IOBlockStorageDriver stuck\n", 1h);
+    writeReport(system / "noise.cpu_resource.diag", "nvme fatal\n", 1h);
+    writeReport(system / "readme.txt", "nvme fatal\n", 1h);
+    writeReport(system / "kernel-panic-notes", "nvme fatal\n", 3h);  // no extension, but named a panic
+    writeReport(system / "empty.ips", "", 1h);
+    writeReport(system / "binary.ips", "nvme fatal \xff\xfe\n", 1h);
+    fs::create_directory(system / "folder.panic");
+    fs::create_symlink(system / "Kernel-1h.panic", system / "link.panic");
+    writeReport(user / "SleepWake.diag", "NVMe timeout\n", 5h);
+
+    StoragePanicForensicsScanner scanner;
+    const std::vector<fs::path> folders = {system / "missing", system.path(), user.path()};
+    const auto events = scanner.scanRecentStoragePanics(folders, 30, 10);
+    EXPECT_EQ(fileNames(events),
+              (std::vector<std::string>{"Kernel-1h.panic", "kernel-panic-notes", "SleepWake.diag", "Kernel-2d.panic"}));
+    EXPECT_EQ(events[2].severity, Severity::warning);
+    EXPECT_EQ(events[0].filePath, (system / "Kernel-1h.panic").string());
+
+    // A window of no days still covers one; no results asked for gives none.
+    EXPECT_EQ(fileNames(scanner.scanRecentStoragePanics(folders, 0, 10)),
+              (std::vector<std::string>{"Kernel-1h.panic", "kernel-panic-notes", "SleepWake.diag"}));
+    EXPECT_TRUE(scanner.scanRecentStoragePanics(folders, 30, 0).empty());
+}
+
+TEST(StoragePanicForensicsScannerTests, ScanReturnsTheNewestUpToTheLimit) {
+    testsupport::TempDir folder;
+    for (int hour = 1; hour <= 12; ++hour) {
+        writeReport(folder / ("Kernel-" + std::to_string(hour) + ".panic"), "nvme fatal\n", hour * 1h);
+    }
+    const auto events = StoragePanicForensicsScanner().scanRecentStoragePanics({{folder.path()}}, 30, 10);
+    ASSERT_EQ(events.size(), 10u);
+    EXPECT_EQ(events.front().fileName, "Kernel-1.panic");
+    EXPECT_EQ(events.back().fileName, "Kernel-10.panic");
+}
+
+TEST(StoragePanicForensicsScannerTests, OnlyTheFirst32KiBAreReadAndACutCharacterDoesNotSpoilThem) {
+    testsupport::TempDir folder;
+    // The keyword comes first; a two-byte character straddles the end of what is read.
+    std::string head = "panic(cpu 0): IONVMeController gave up\n";
+    head += std::string(32'767 - head.size(), 'x') + "\xC3\xA9 tail\n";
+    writeReport(folder / "cut.panic", head, 1h);
+    // The keyword only comes after what is read.
+    writeReport(folder / "late.panic", std::string(32'768, 'y') + "\nnvme fatal\n", 1h);
+
+    const auto events = StoragePanicForensicsScanner().scanRecentStoragePanics({{folder.path()}}, 1, 10);
+    EXPECT_EQ(fileNames(events), (std::vector<std::string>{"cut.panic"}));
+}
+
+TEST(StoragePanicForensicsScannerTests, RecordedMachinesReplayTheirReports) {
+    struct Case {
+        const char* machine;
+        std::vector<std::string> fileNames;
+    };
+    const Case cases[] = {
+        // The October panic is older than the window; resource, spin and crash reports are never read.
+        {"mac-mini-usb-ssd-failing-hdd", {"Kernel_2024-11-17-031122_Mac-mini.panic"}},
+        {"macbook-pro-nvme", {"panic-full-2024-11-16-214503.0002.ips", "SleepWakeFailure_2024-11-12-071804.diag"}},
+        {"macbook-air-disk-image", {}},
+    };
+    for (const auto& c : cases) {
+        testsupport::ScopedEnv machine(std::string(host::kHostFixtureVariable),
+                                       testsupport::machineFolder(c.machine).string());
+        const auto events = StoragePanicForensicsScanner().scanRecentStoragePanics(std::nullopt, 30, 10);
+        EXPECT_EQ(fileNames(events), c.fileNames) << c.machine;
+    }
+    {
+        testsupport::ScopedEnv machine(std::string(host::kHostFixtureVariable),
+                                       testsupport::machineFolder("mac-mini-usb-ssd-failing-hdd").string());
+        const auto events = StoragePanicForensicsScanner().scanRecentStoragePanics(std::nullopt, 60, 10);
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0].matchedSubsystem, kBlock);
+        EXPECT_EQ(events[0].snippet,
+                  "0xffffffa0b4a5bc70 : 0xffffff7f9b6a8d41 com.apple.iokit.IOUSBMassStorageDriver : "
+                  "__ZN22IOUSBMassStorageDriver16AbortCurrentSCSITaskEv + 0x2f");
+        EXPECT_GT(events[0].occurredAt, events[1].occurredAt);
+    }
+    testsupport::ScopedEnv machine(std::string(host::kHostFixtureVariable),
+                                   testsupport::machineFolder("macbook-pro-nvme").string());
+    const auto events = StoragePanicForensicsScanner().scanRecentStoragePanics(std::nullopt, 30, 10);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].matchedSubsystem, kAPFS);
+    EXPECT_EQ(events[0].severity, Severity::critical);
+    EXPECT_EQ(events[0].snippet.size(), 180u);  // the whole panic string is one long line
+    EXPECT_TRUE(events[0].snippet.starts_with("\"panicString\" : \"panic(cpu 4 caller"));
+    EXPECT_EQ(events[1].severity, Severity::warning);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
+#include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+using drevon::DriveDiagnosticReport;
+using drevon::KernelDiskLogEvent;
+using drevon::ProcessDiskIOItem;
+using drevon::StoragePanicEvent;
+using drevon::SystemAuditLetterGrade;
+using drevon::SystemStorageAuditEngine;
+using drevon::SystemStorageAuditReport;
+using Severity = drevon::SmartAttributeSeverity;
+
+DriveDiagnosticReport drive(std::optional<std::int64_t> healthScore, std::vector<Severity> alerts = {}) {
+    auto report = samples::bareReport();
+    report.healthScore = healthScore;
+    for (const auto severity : alerts) report.earlyFailureWarnings.push_back(samples::alert(severity));
+    return report;
+}
+
+std::vector<KernelDiskLogEvent> kernelEvents(int critical, int warning) {
+    std::vector<KernelDiskLogEvent> events;
+    for (int i = 0; i < critical + warning; ++i) {
+        events.push_back({.id = host::Uuid::random(),
+                          .timestamp = "2024-11-18 09:14:02.118",
+                          .diskID = "disk1",
+                          .severity = i < critical ? Severity::critical : Severity::warning,
+                          .message = "disk1: I/O error"});
+    }
+    return events;
+}
+
+StoragePanicEvent panic(const std::string& subsystem, Severity severity) {
+    return {.id = host::Uuid::random(),
+            .fileName = "Kernel.panic",
+            .filePath = "/Library/Logs/DiagnosticReports/Kernel.panic",
+            .occurredAt = std::chrono::system_clock::now(),
+            .matchedSubsystem = subsystem,
+            .severity = severity,
+            .snippet = "panic(cpu 0)"};
+}
+
+ProcessDiskIOItem writer(const std::string& name, std::uint64_t bytesWritten) {
+    return {.pid = 412, .processName = name, .executablePath = "/usr/bin/" + name, .bytesWritten = bytesWritten,
+            .bytesRead = 0};
+}
+
+SystemStorageAuditReport audit(const std::vector<DriveDiagnosticReport>& drives,
+                               const std::vector<KernelDiskLogEvent>& kernel = {},
+                               const std::vector<StoragePanicEvent>& panics = {},
+                               const std::vector<ProcessDiskIOItem>& writers = {}, std::int64_t windowHours = 24) {
+    return SystemStorageAuditEngine::evaluateAudit("studio-mac", drives, kernel, windowHours, panics, writers, 1.5);
+}
+
+const char* kAllClearEN =
+    "All attached storage drives, kernel I/O counters, and APFS containers passed with zero hardware alerts.";
+
+TEST(SystemStorageAuditEngineTests, LowHealthScoresCostMoreTheLowerTheyAre) {
+    const std::pair<std::optional<std::int64_t>, std::int64_t> cases[] = {
+        {std::nullopt, 100}, {100, 100}, {90, 100}, {89, 99}, {86, 99}, {85, 99},
+        {60, 94},            {59, 85},   {0, 55},   {-20, 45},
+    };
+    for (const auto& [score, expected] : cases) {
+        const auto report = audit({drive(score)});
+        EXPECT_EQ(report.overallScore, expected) << score.value_or(-1);
+        // The score alone is no finding.
+        EXPECT_EQ(report.criticalFindingCount + report.warningFindingCount + report.advisoryFindingCount, 0);
+        EXPECT_EQ(report.prioritizedActionsEN, std::vector<std::string>{kAllClearEN});
+    }
+}
+
+TEST(SystemStorageAuditEngineTests, AlertsCountAndGiveActionLinesInOrder) {
+    const auto report = audit({drive(95, {Severity::critical, Severity::ok, Severity::warning})});
+    EXPECT_EQ(report.criticalFindingCount, 1);
+    EXPECT_EQ(report.warningFindingCount, 1);
+    EXPECT_EQ(report.overallScore, 62);
+    EXPECT_EQ(report.letterGrade, SystemAuditLetterGrade::c);
+    ASSERT_EQ(report.prioritizedActionsEN.size(), 2u);
+    ASSERT_EQ(report.prioritizedActionsTR.size(), 2u);
+    EXPECT_EQ(report.prioritizedActionsEN[0],
+              "[CRITICAL · APPLE SSD AP1024Z Media] 8 sectors waiting to be remapped — Copy your data off this drive "
+              "now; Pelorin can rescue what is unreadable.");
+    EXPECT_TRUE(report.prioritizedActionsEN[1].starts_with("[WARNING · APPLE SSD AP1024Z Media] "));
+    EXPECT_EQ(report.prioritizedActionsTR[0],
+              "[KRİTİK · APPLE SSD AP1024Z Media] 8 sektör yeniden atanmayı bekliyor — Verilerinizi hemen bu diskten "
+              "kopyalayın; Pelorin okunamayanları kurtarabilir.");
+    EXPECT_TRUE(report.prioritizedActionsTR[1].starts_with("[UYARI · "));
+
+    const auto advisory = audit({drive(95, {Severity::advisory})});
+    EXPECT_EQ(advisory.advisoryFindingCount, 1);
+    EXPECT_EQ(advisory.overallScore, 96);
+    EXPECT_TRUE(advisory.prioritizedActionsTR[0].starts_with("[ÖNERİ · "));
+}
+
+TEST(SystemStorageAuditEngineTests, KernelErrorsDeductUpToTheirCap) {
+    struct Case {
+        int critical;
+        int warning;
+        std::int64_t score;
+        std::int64_t criticalCount;
+        std::int64_t warningCount;
+    };
+    const Case cases[] = {{5, 0, 75, 1, 0}, {1, 2, 94, 1, 0}, {0, 3, 94, 0, 1}};
+    for (const auto& c : cases) {
+        const auto report = audit({}, kernelEvents(c.critical, c.warning), {}, {}, 500);
+        EXPECT_EQ(report.overallScore, c.score) << c.critical << "/" << c.warning;
+        EXPECT_EQ(report.criticalFindingCount, c.criticalCount);
+        EXPECT_EQ(report.warningFindingCount, c.warningCount);
+        EXPECT_EQ(report.kernelErrorEvents24h.size(), static_cast<std::size_t>(c.critical + c.warning));
+    }
+    // The window is quoted as given; only warning-level events leave the all-clear line alone.
+    EXPECT_EQ(audit({}, kernelEvents(5, 0), {}, {}, 500).prioritizedActionsEN.front(),
+              "[CRITICAL · Kernel] 5 critical storage I/O error(s) logged by macOS in the last 500h — run Surface "
+              "Scan and verify backups.");
+    EXPECT_EQ(audit({}, kernelEvents(1, 0), {}, {}, 6).prioritizedActionsTR.front(),
+              "[KRİTİK · Çekirdek] macOS son 6 saatte 1 kritik depolama G/Ç hatası kaydetti — Yüzey Taraması yapın ve "
+              "yedeklerinizi doğrulayın.");
+    EXPECT_EQ(audit({}, kernelEvents(0, 3)).prioritizedActionsEN, std::vector<std::string>{kAllClearEN});
+    EXPECT_EQ(audit({}, {}, {}, {}, 0).kernelLogWindowHours, 1);
+}
+
+TEST(SystemStorageAuditEngineTests, PanicsNameTheirSubsystemsOnce) {
+    const auto three = audit({}, {},
+                             {panic("NVMe / ANS2 Controller", Severity::critical),
+                              panic("APFS Filesystem Kernel", Severity::critical),
+                              panic("NVMe / ANS2 Controller", Severity::warning)});
+    EXPECT_EQ(three.overallScore, 76);  // two critical ones: 24
+    EXPECT_EQ(three.criticalFindingCount, 1);
+    EXPECT_EQ(three.prioritizedActionsEN,
+              std::vector<std::string>{"[CRITICAL · Panic Forensics] 2 storage-related macOS kernel panic report(s) in "
+                                       "the last 30d (APFS Filesystem Kernel, NVMe / ANS2 Controller) — inspect "
+                                       "DiagnosticReports & back up immediately."});
+    EXPECT_EQ(audit({}, {}, std::vector(3, panic("APFS Filesystem Kernel", Severity::critical))).overallScore, 75);
+
+    const auto warnings = audit({}, {}, std::vector(2, panic("NVMe / ANS2 Controller", Severity::warning)));
+    EXPECT_EQ(warnings.overallScore, 92);
+    EXPECT_EQ(warnings.warningFindingCount, 1);
+    EXPECT_EQ(warnings.prioritizedActionsTR,
+              std::vector<std::string>{
+                  "[UYARI · Panic Analizi] Son 30 günde 2 depolama tanı çökme günlüğü bulundu (NVMe / ANS2 Controller)."});
+}
+
+TEST(SystemStorageAuditEngineTests, OnlyTheTopWriterFrom50GBIsAdvised) {
+    const auto heavy = audit({}, {}, {}, {writer("backupd", 50'000'000'000), writer("mds", 900'000'000'000)});
+    EXPECT_EQ(heavy.advisoryFindingCount, 1);
+    EXPECT_EQ(heavy.overallScore, 100);
+    EXPECT_EQ(heavy.prioritizedActionsEN,
+              std::vector<std::string>{"[TBW · backupd] Wrote 50.0 GB during this session — monitor if unexpected to "
+                                       "preserve SSD lifespan."});
+    EXPECT_EQ(heavy.topTBWWriters.size(), 2u);
+
+    const auto light = audit({}, {}, {}, {writer("backupd", 49'999'999'999), writer("mds", 900'000'000'000)});
+    EXPECT_EQ(light.advisoryFindingCount, 0);
+    EXPECT_EQ(light.prioritizedActionsEN, std::vector<std::string>{kAllClearEN});
+}
+
+TEST(SystemStorageAuditEngineTests, ScoreStopsAtZeroAndEmptySourcesGradeAPlus) {
+    const auto ruined = audit({drive(0, {Severity::critical, Severity::critical}), drive(10)}, kernelEvents(9, 0),
+                              {panic("APFS Filesystem Kernel", Severity::critical)});
+    EXPECT_EQ(ruined.overallScore, 0);
+    EXPECT_EQ(ruined.letterGrade, SystemAuditLetterGrade::f);
+    EXPECT_EQ(ruined.prioritizedActionsEN.size(), ruined.prioritizedActionsTR.size());
+
+    const auto empty = audit({});
+    EXPECT_EQ(empty.overallScore, 100);
+    EXPECT_EQ(empty.letterGrade, SystemAuditLetterGrade::aPlus);
+    EXPECT_EQ(empty.hostName, "studio-mac");
+    EXPECT_EQ(empty.elapsedSeconds, 1.5);
+    EXPECT_EQ(empty.prioritizedActionsTR,
+              std::vector<std::string>{"Bağlı tüm diskler, çekirdek G/Ç sayaçları ve APFS konteynerleri donanım "
+                                       "uyarısı olmadan temiz geçti."});
+}
+
+TEST(SystemStorageAuditEngineTests, FullAuditHoldsTheKernelWindowAndReadsEverySource) {
+    testsupport::ScopedEnv machine(std::string(host::kHostFixtureVariable),
+                                   testsupport::machineFolder("mac-mini-usb-ssd-failing-hdd").string());
+    testsupport::TempDir folder("drevon-log-tool");
+    const auto tool = folder.path() / "log";
+    std::ofstream(tool) << "#!/bin/sh\necho \"2024-11-18 09:14:02.118 Df kernel disk1: I/O error $3\"\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const SystemStorageAuditEngine engine(drevon::SmartDiagnosticsEngine(),
+                                          drevon::KernelDriverTelemetryReader([] { return host::IORegistry(); }, tool),
+                                          drevon::StoragePanicForensicsScanner(), drevon::DiskIOProcessInspector());
+
+    for (const auto& [requested, held] : std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 1}, {500, 72}}) {
+        std::vector<std::string> stagesEN;
+        const auto report = engine.runFullAudit(drevon::SmartMonitorSettings(), requested,
+                                                [&](const std::string& en, const std::string& tr) {
+                                                    EXPECT_FALSE(tr.empty());
+                                                    stagesEN.push_back(en);
+                                                });
+        ASSERT_EQ(stagesEN.size(), 3u);
+        EXPECT_EQ(stagesEN[1], "Stage 2/3: Scanning macOS kernel I/O error logs (" + std::to_string(held) +
+                                   "h) & 30d storage panic reports…");
+        EXPECT_EQ(report.kernelLogWindowHours, held);
+        ASSERT_EQ(report.kernelErrorEvents24h.size(), 1u);
+        EXPECT_EQ(report.kernelErrorEvents24h[0].message,
+                  "Df kernel disk1: I/O error " + std::to_string(held) + "h");
+        EXPECT_EQ(report.drives.size(), 3u);
+        ASSERT_EQ(report.storagePanicEvents.size(), 1u);
+        EXPECT_EQ(report.storagePanicEvents[0].matchedSubsystem, "USB / Block Storage Driver");
+        EXPECT_GE(report.elapsedSeconds, 0.01);
+        EXPECT_LT(report.overallScore, 100);
+    }
+}
+
+}  // namespace
