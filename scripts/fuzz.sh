@@ -23,7 +23,7 @@ run_one() {
   mkdir -p "$build/corpus/$name" "$build/findings/$name" "$build/logs"
   local status=0
   "$build/fuzz/fuzz-$name" "$build/corpus/$name" "$root/Tests/Fuzz/Corpus/$name" \
-    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -max_len=1048576 -print_final_stats=1 \
+    -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$name/" >"$build/logs/$name.log" 2>&1 || status=$?
   echo "$status" >"$build/logs/$name.status"
 }
