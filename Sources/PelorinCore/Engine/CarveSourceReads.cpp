@@ -1,0 +1,95 @@
+#include "PelorinCore/Engine/CarveSourceReads.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "PelorinCore/Engine/RawSourceReader.hpp"
+#include "VyraKit/Utilities/VyraSha256Stream.hpp"
+
+namespace pelorin {
+namespace {
+
+constexpr std::int64_t digestPiece = 131'072;
+
+const std::uint8_t* within(const CarveWindowReader::Window& window, std::uint64_t offset, std::int64_t count) {
+    const auto end = window.offset + static_cast<std::uint64_t>(window.length);
+    if (window.bytes == nullptr || offset < window.offset || offset >= end ||
+        static_cast<std::uint64_t>(count) > end - offset) {
+        return nullptr;
+    }
+    return window.bytes + (offset - window.offset);
+}
+
+}  // namespace
+
+void CarveSourceReads::setWindow(const std::uint8_t* bytes, std::uint64_t offset, std::int64_t length) {
+    window_ = {bytes, offset, length};
+}
+
+const std::uint8_t* CarveSourceReads::held(std::uint64_t offset, std::int64_t count) const {
+    if (const std::uint8_t* bytes = within(window_, offset, count)) return bytes;
+    // Beyond the current window lie the ones being read ahead; waiting for them costs no extra read.
+    if (const auto ahead = aheadWindowHolding(offset)) return within(*ahead, offset, count);
+    return nullptr;
+}
+
+std::optional<CarveWindowReader::Window> CarveSourceReads::aheadWindowHolding(std::uint64_t offset) const {
+    if (windows_ == nullptr || window_.bytes == nullptr || offset < window_.offset) return std::nullopt;
+    return windows_->aheadWindowHolding(offset);
+}
+
+std::int64_t CarveSourceReads::read(void* into, std::int64_t count, std::uint64_t offset) const {
+    if (count < 1) return 0;
+    if (const std::uint8_t* bytes = held(offset, count)) {
+        std::memcpy(into, bytes, static_cast<std::size_t>(count));
+        return count;
+    }
+    // A read that runs from the current window into the next one is put together from both.
+    const std::uint64_t windowEnd = window_.offset + static_cast<std::uint64_t>(window_.length);
+    if (const std::uint8_t* head = within(window_, offset, 1)) {
+        if (const auto ahead = aheadWindowHolding(windowEnd)) {
+            const auto headLength = static_cast<std::int64_t>(windowEnd - offset);
+            if (const std::uint8_t* tail = within(*ahead, windowEnd, count - headLength)) {
+                std::memcpy(into, head, static_cast<std::size_t>(headLength));
+                std::memcpy(static_cast<std::uint8_t*>(into) + headLength, tail,
+                            static_cast<std::size_t>(count - headLength));
+                return count;
+            }
+        }
+    }
+    return RawSourceReader::preadAligned(fd_, into, count, offset, blockSize_);
+}
+
+std::optional<std::vector<std::uint8_t>> CarveSourceReads::readBytes(std::uint64_t offset, std::int64_t count) const {
+    if (count < 1) return std::vector<std::uint8_t>{};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    const std::int64_t n = read(bytes.data(), count, offset);
+    if (n < 1) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(n));
+    return bytes;
+}
+
+std::span<const std::uint8_t> CarveSourceReads::view(std::uint64_t offset, std::int64_t count,
+                                                     std::vector<std::uint8_t>& scratch) const {
+    if (count < 1) return {};
+    if (const std::uint8_t* bytes = held(offset, count)) return {bytes, static_cast<std::size_t>(count)};
+    if (scratch.size() < static_cast<std::size_t>(count)) scratch.resize(static_cast<std::size_t>(count));
+    const std::int64_t n = read(scratch.data(), count, offset);
+    if (n < 1) return {};
+    return {scratch.data(), static_cast<std::size_t>(n)};
+}
+
+std::string CarveSourceReads::sha256(std::uint64_t offset, std::int64_t count) const {
+    vyra::VyraSha256Stream digest;
+    std::vector<std::uint8_t> scratch;
+    for (std::int64_t fed = 0; fed < count;) {
+        const auto piece = view(offset, std::min(count - fed, digestPiece), scratch);
+        if (piece.empty()) break;
+        digest.update(piece.data(), piece.size());
+        offset += piece.size();
+        fed += static_cast<std::int64_t>(piece.size());
+    }
+    return digest.hexDigest();
+}
+
+}  // namespace pelorin

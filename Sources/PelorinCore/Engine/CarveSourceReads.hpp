@@ -1,0 +1,52 @@
+#pragma once
+// The reads that candidate resolution makes on a carving scan's source. Bytes that the sweep's
+// current window or the windows it is reading ahead already hold are taken from there rather than
+// read from the disk again; every other read goes through RawSourceReader with the source's block
+// size.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "PelorinCore/Engine/CarveWindowReader.hpp"
+
+namespace pelorin {
+
+class CarveSourceReads {
+public:
+    // Without a window reader every read goes to the source.
+    CarveSourceReads(int fd, std::int64_t blockSize, CarveWindowReader* windows = nullptr)
+        : fd_(fd), blockSize_(blockSize), windows_(windows) {}
+
+    // The window the sweep examines: `length` bytes of the source from `offset`.
+    void setWindow(const std::uint8_t* bytes, std::uint64_t offset, std::int64_t length);
+
+    // As RawSourceReader::preadAligned: the bytes delivered, fewer at the end of the source, or a
+    // negative value when the read failed.
+    std::int64_t read(void* into, std::int64_t count, std::uint64_t offset) const;
+    // Empty for a count below 1, nothing when no byte arrives, else the bytes that arrived.
+    std::optional<std::vector<std::uint8_t>> readBytes(std::uint64_t offset, std::int64_t count) const;
+    // The bytes that a read of `count` bytes at `offset` delivers, taken straight out of a window
+    // that holds them all, or else read into `scratch`; empty when nothing arrives.
+    std::span<const std::uint8_t> view(std::uint64_t offset, std::int64_t count,
+                                       std::vector<std::uint8_t>& scratch) const;
+
+    // 64 lower-case hexadecimal digits over up to `count` bytes from `offset`, read in pieces; a
+    // piece that delivers nothing ends the digest there.
+    std::string sha256(std::uint64_t offset, std::int64_t count) const;
+
+private:
+    // The bytes [offset, offset + count) where a window holds all of them; null otherwise.
+    const std::uint8_t* held(std::uint64_t offset, std::int64_t count) const;
+    // The window read ahead that holds `offset`, for offsets at or past the current window's start.
+    std::optional<CarveWindowReader::Window> aheadWindowHolding(std::uint64_t offset) const;
+
+    int fd_;
+    std::int64_t blockSize_;
+    CarveWindowReader* windows_;
+    CarveWindowReader::Window window_{nullptr, 0, 0};
+};
+
+}  // namespace pelorin

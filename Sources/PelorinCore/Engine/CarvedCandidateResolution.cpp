@@ -1,0 +1,232 @@
+#include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <string_view>
+
+#include "PelorinCore/Engine/CarvedDocumentKinds.hpp"
+#include "PelorinCore/Engine/CarvedFormatWalks.hpp"
+#include "PelorinCore/Engine/RawSourceReader.hpp"
+
+namespace pelorin::CarvedCandidateResolution {
+namespace {
+
+constexpr std::int64_t kibibyte = 1024;
+constexpr std::int64_t mebibyte = 1'048'576;
+constexpr std::int64_t footerSearchLimit = 25 * mebibyte;
+constexpr std::int64_t structureWalkLimit = 32 * mebibyte;
+constexpr std::int64_t digestLimit = 4 * mebibyte;
+constexpr std::int64_t partialGuess = 256 * kibibyte;
+constexpr std::int64_t unboundedGuess = 512 * kibibyte;
+constexpr std::int64_t containerGuess = 2 * mebibyte;
+constexpr std::int64_t databaseGuess = 64 * kibibyte;
+constexpr std::int64_t compoundProbe = 8 * kibibyte;
+constexpr std::int64_t zipProbe = 4 * kibibyte;
+constexpr std::int64_t zipEndRecord = 22;
+constexpr std::int64_t zipCommentLengthAt = 20;
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Resolution {
+    std::int64_t length = 0;
+    RescueIntegrity integrity = RescueIntegrity::partial;
+    std::string fileExtension;
+    RescueFileCategory category = RescueFileCategory::other;
+    std::string notes;
+};
+
+// The inputs every rule reads.
+struct Rule {
+    const CarveSourceReads& reads;
+    CarvedFooterSearch& footers;
+    const Candidate& candidate;
+    std::int64_t available;
+
+    const FileSignatureSpec& spec() const { return candidate.spec; }
+    Resolution resolved(std::int64_t length, RescueIntegrity integrity) const {
+        return {length, integrity, spec().fileExtension, spec().category, spec().displayName};
+    }
+    // All `count` header bytes, or nothing.
+    std::optional<Bytes> header(std::int64_t count, std::int64_t atLeast) const {
+        auto bytes = reads.readBytes(candidate.startOffset, count);
+        if (!bytes || static_cast<std::int64_t>(bytes->size()) < atLeast) return std::nullopt;
+        return bytes;
+    }
+    std::optional<Bytes> header(std::int64_t count) const { return header(count, count); }
+};
+
+// Formats whose header states the whole file's size.
+struct SizeField {
+    std::string_view id;
+    std::int64_t headerBytes;
+    std::int64_t at;
+    bool bigEndian;
+    std::int64_t addend;  // RIFF and FORM sizes leave out the eight bytes of their own chunk header
+};
+
+constexpr SizeField sizeFields[] = {
+    {"webp", 12, 4, false, 8}, {"wav", 12, 4, false, 8},  {"avi", 12, 4, false, 8},   {"aiff", 12, 4, true, 8},
+    {"icns", 8, 4, true, 0},   {"cab", 16, 8, false, 0},  {"woff2", 16, 8, true, 0},
+};
+
+constexpr std::string_view boxChainIDs[] = {"mp4_isom", "mp4_mp42", "mov_qt", "video_3gp",
+                                            "heic",     "avif",     "cr3",    "m4a"};
+
+std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) {
+    const auto bytes = rule.header(field.headerBytes);
+    if (!bytes) return std::nullopt;
+    const std::int64_t size = (field.bigEndian ? RawSourceReader::readUInt32BE(*bytes, field.at)
+                                               : RawSourceReader::readUInt32LE(*bytes, field.at)) +
+                              field.addend;
+    if (size > rule.available) return std::nullopt;
+    return rule.resolved(size, RescueIntegrity::excellent);
+}
+
+std::optional<Resolution> bitmap(const Rule& rule) {
+    const auto bytes = rule.header(14);
+    if (!bytes) return std::nullopt;
+    const std::int64_t size = RawSourceReader::readUInt32LE(*bytes, 2);
+    const std::int64_t pixelOffset = RawSourceReader::readUInt32LE(*bytes, 10);
+    if (pixelOffset <= 13 || pixelOffset >= size || size > rule.available) return std::nullopt;
+    return rule.resolved(size, RescueIntegrity::excellent);
+}
+
+std::optional<Resolution> windowsMedia(const Rule& rule) {
+    constexpr std::uint64_t smallestHeaderObject = 30;
+    const auto bytes = rule.header(64, 24);
+    if (!bytes) return std::nullopt;
+    const std::uint64_t size = RawSourceReader::readUInt64LE(*bytes, 16);
+    if (size < smallestHeaderObject || size > static_cast<std::uint64_t>(rule.available)) return std::nullopt;
+    const auto headerObject = static_cast<std::int64_t>(size);
+    const std::int64_t length =
+        headerObject > containerGuess ? headerObject : std::min(rule.available, containerGuess);
+    return rule.resolved(length, RescueIntegrity::good);
+}
+
+Resolution compoundFile(const Rule& rule) {
+    Resolution resolution = rule.resolved(std::min(rule.available, containerGuess), RescueIntegrity::good);
+    if (const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(rule.available, compoundProbe))) {
+        const auto kind = CarvedDocumentKinds::compoundFileKind(*head);
+        resolution.fileExtension = kind.fileExtension;
+        resolution.notes = kind.notes;
+    }
+    return resolution;
+}
+
+Resolution boxChain(const Rule& rule) {
+    const auto walk = CarvedFormatWalks::walkISOBMFFBoxes(rule.reads, rule.candidate.startOffset, rule.available);
+    Resolution resolution =
+        rule.resolved(walk.totalBytes, walk.hasMoovOrMeta ? RescueIntegrity::excellent : RescueIntegrity::partial);
+    if (!walk.hasMoovOrMeta && rule.spec().category == RescueFileCategory::video) {
+        resolution.notes += " \u2014 missing moov (repairable)";
+    }
+    return resolution;
+}
+
+std::optional<Resolution> database(const Rule& rule) {
+    const auto bytes = rule.header(64);
+    if (!bytes) return std::nullopt;
+    std::int64_t pageSize = RawSourceReader::readUInt16BE(*bytes, 16);
+    if (pageSize == 1) pageSize = 65'536;
+    if (pageSize < 512 || !std::has_single_bit(static_cast<std::uint64_t>(pageSize))) return std::nullopt;
+    const std::int64_t pageCount = RawSourceReader::readUInt32BE(*bytes, 28);
+    const std::int64_t size = pageSize * pageCount;
+    if (pageCount == 0 || size > rule.available) {
+        return rule.resolved(std::min(rule.available, databaseGuess), RescueIntegrity::good);
+    }
+    return rule.resolved(size, RescueIntegrity::excellent);
+}
+
+// The footer's end, when the row has a footer that fits the limit and one is found.
+std::optional<std::int64_t> footerEnd(const Rule& rule, std::int64_t limit) {
+    const auto& footer = rule.spec().footerBytes;
+    if (!footer || footer->empty() || static_cast<std::int64_t>(footer->size()) >= limit) return std::nullopt;
+    const auto found = rule.footers.find(rule.candidate.startOffset, limit, *footer);
+    if (!found) return std::nullopt;
+    return *found + static_cast<std::int64_t>(footer->size());
+}
+
+std::optional<Resolution> zipArchive(const Rule& rule) {
+    const auto end = footerEnd(rule, std::min(rule.available, structureWalkLimit));
+    if (!end) return std::nullopt;
+    const std::int64_t endRecord = *end - static_cast<std::int64_t>(rule.spec().footerBytes->size());
+    std::int64_t length = endRecord + zipEndRecord;
+    const std::uint64_t commentLengthOffset = rule.candidate.startOffset + static_cast<std::uint64_t>(endRecord + zipCommentLengthAt);
+    if (const auto comment = rule.reads.readBytes(commentLengthOffset, 2); comment && comment->size() == 2) {
+        length = std::min(length + RawSourceReader::readUInt16LE(*comment, 0), rule.available);
+    }
+    Resolution resolution = rule.resolved(length, RescueIntegrity::excellent);
+    if (const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(length, zipProbe))) {
+        if (const auto kind = CarvedDocumentKinds::zipDocumentKind(*head)) {
+            resolution.category = RescueFileCategory::document;
+            resolution.fileExtension = kind->fileExtension;
+            resolution.notes = kind->notes;
+        }
+    }
+    if (!rule.candidate.enabledCategories.contains(resolution.category)) return std::nullopt;
+    return resolution;
+}
+
+Resolution jpeg(const Rule& rule) {
+    const auto walked = CarvedFormatWalks::walkJPEGEndOffset(rule.reads, rule.footers, rule.candidate.startOffset,
+                                                             std::min(rule.available, structureWalkLimit));
+    if (walked) {
+        Resolution resolution = rule.resolved(walked->length, RescueIntegrity::excellent);
+        if (walked->skippedEXIFSegments > 0) resolution.notes += " \u2014 EXIF-safe full frame";
+        return resolution;
+    }
+    if (const auto end = footerEnd(rule, std::min(rule.available, footerSearchLimit))) {
+        return rule.resolved(*end, RescueIntegrity::good);
+    }
+    return rule.resolved(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+}
+
+Resolution byFooter(const Rule& rule) {
+    if (!rule.spec().footerBytes) return rule.resolved(std::min(rule.available, unboundedGuess), RescueIntegrity::good);
+    if (const auto end = footerEnd(rule, std::min(rule.available, footerSearchLimit))) {
+        return rule.resolved(*end, RescueIntegrity::excellent);
+    }
+    return rule.resolved(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+}
+
+std::optional<Resolution> resolveByFormat(const Rule& rule) {
+    const std::string& id = rule.spec().id;
+    if (id == "jpeg") return jpeg(rule);
+    if (id == "bmp") return bitmap(rule);
+    if (id == "asf_wmv") return windowsMedia(rule);
+    if (id == "ole_office") return compoundFile(rule);
+    if (id == "sqlite") return database(rule);
+    if (id == "zip_ooxml") return zipArchive(rule);
+    for (const auto& field : sizeFields) {
+        if (id == field.id) return bySizeField(rule, field);
+    }
+    if (std::ranges::find(boxChainIDs, id) != std::end(boxChainIDs)) return boxChain(rule);
+    return byFooter(rule);
+}
+
+}  // namespace
+
+std::optional<RecoverableFileItem> resolveCarvedCandidate(const CarveSourceReads& reads, CarvedFooterSearch& footers,
+                                                          const Candidate& candidate) {
+    const FileSignatureSpec& spec = candidate.spec;
+    if (candidate.totalBytes <= candidate.startOffset) return std::nullopt;
+    const std::uint64_t left = candidate.totalBytes - candidate.startOffset;
+    const std::int64_t available = static_cast<std::int64_t>(std::min<std::uint64_t>(left, static_cast<std::uint64_t>(std::max<std::int64_t>(spec.maxBytes, 0))));
+    if (available < spec.minBytes) return std::nullopt;
+
+    const auto resolution = resolveByFormat(Rule{reads, footers, candidate, available});
+    if (!resolution || resolution->length < spec.minBytes) return std::nullopt;
+
+    const std::string digest =
+        reads.sha256(candidate.startOffset, std::min(resolution->length, digestLimit));
+    return RecoverableFileItem(host::Uuid::random(),
+                               fmt::format("Carved_{:04d}.{}", candidate.index, resolution->fileExtension),
+                               resolution->fileExtension, resolution->category, RescueSourceKind::rawCarve,
+                               candidate.sourcePath, std::nullopt, candidate.startOffset, resolution->length,
+                               std::nullopt, resolution->integrity, digest, std::nullopt, resolution->notes);
+}
+
+}  // namespace pelorin::CarvedCandidateResolution

@@ -1,0 +1,35 @@
+#pragma once
+// Decides whether a file really begins at a signature hit of the carving sweep, how long it is and
+// how sure that length is, by reading the format's own structure: marker and box chains, size
+// fields, a probe of office containers, or a search for the format's footer. Accepted files are
+// hashed (their first 4 MiB) and returned as carved items.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "PelorinCore/Engine/CarveSourceReads.hpp"
+#include "PelorinCore/Engine/CarvedFooterSearch.hpp"
+#include "PelorinCore/Models/FileSignatureSpec.hpp"
+#include "PelorinCore/Models/RecoverableFileItem.hpp"
+#include "PelorinCore/Models/RescueFileCategory.hpp"
+
+namespace pelorin::CarvedCandidateResolution {
+
+struct Candidate {
+    const FileSignatureSpec& spec;
+    std::uint64_t startOffset;
+    // Where the sweep's range ends on the source: no file reaches past it.
+    std::uint64_t totalBytes;
+    const std::string& sourcePath;
+    // Numbers the display name: Carved_0007.jpg.
+    std::int64_t index;
+    const std::set<RescueFileCategory>& enabledCategories;
+};
+
+// Nothing when the candidate does not check out. Never throws on bad content or failed reads.
+std::optional<RecoverableFileItem> resolveCarvedCandidate(const CarveSourceReads& reads, CarvedFooterSearch& footers,
+                                                          const Candidate& candidate);
+
+}  // namespace pelorin::CarvedCandidateResolution

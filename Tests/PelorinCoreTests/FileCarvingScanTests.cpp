@@ -1,0 +1,381 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "HostPlatform/Clock.hpp"
+#include "PelorinCore/Engine/FileCarvingEngine.hpp"
+#include "PelorinCore/Engine/SimulatedRawMedium.hpp"
+#include "PelorinCore/Models/FileCarvingError.hpp"
+#include "Support/CarvedFileFixtures.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+using carving::Bytes;
+using carving::RawImage;
+using pelorin::CarveScanProgress;
+using pelorin::FileCarvingEngine;
+using pelorin::FileCarvingError;
+using pelorin::RecoverableFileItem;
+using pelorin::RescueFileCategory;
+using pelorin::RescueIntegrity;
+using pelorin::SectorCellState;
+
+constexpr std::size_t MiB = 1024 * 1024;
+
+const std::set<RescueFileCategory> everything{
+    RescueFileCategory::photo, RescueFileCategory::rawPhoto, RescueFileCategory::video,
+    RescueFileCategory::audio, RescueFileCategory::document, RescueFileCategory::archive,
+    RescueFileCategory::database, RescueFileCategory::other};
+
+struct ScanRecord {
+    std::vector<RecoverableFileItem> items;
+    std::vector<RecoverableFileItem> announced;
+    std::vector<CarveScanProgress> reports;
+};
+
+struct ScanOptions {
+    std::set<RescueFileCategory> categories = everything;
+    bool deduplicate = false;
+    std::int64_t gridCells = 16;
+    std::uint64_t start = 0;
+    std::optional<std::uint64_t> maxLength;
+    std::optional<std::int32_t> fd;
+    bool preservePartial = false;
+    std::function<bool()> shouldCancel;
+};
+
+class FileCarvingScan : public ::testing::Test {
+protected:
+    ScanRecord scan(const std::filesystem::path& source, const ScanOptions& options = {}) {
+        ScanRecord record;
+        record.items = engine.scan(
+            source.string(), options.fd, options.start, options.maxLength, options.categories, options.deduplicate,
+            options.gridCells, options.preservePartial, options.shouldCancel,
+            [&](const RecoverableFileItem& item) { record.announced.push_back(item); },
+            [&](const CarveScanProgress& progress) { record.reports.push_back(progress); });
+        return record;
+    }
+
+    std::filesystem::path image(const RawImage& raw, const std::string& name = "disk.img") {
+        return raw.write(dir / name);
+    }
+
+    testsupport::TempDir dir{"carving-scan"};
+    host::ManualClock clock;
+    FileCarvingEngine engine{clock};
+};
+
+std::vector<std::string> extensionsOf(const std::vector<RecoverableFileItem>& items) {
+    std::vector<std::string> extensions;
+    for (const auto& item : items) extensions.push_back(item.fileExtension);
+    return extensions;
+}
+
+TEST_F(FileCarvingScan, FindsTheSixFilesOfTheDemoImageWithoutReadingTheSourceAgain) {
+    const auto path = FileCarvingEngine::createSyntheticDemoImage(dir / "demo" / "demo.img");
+    pelorin::SimulatedRawMedium medium;
+    pelorin::ScopedRawReadSeam seam(medium);
+    const auto record = scan(path);
+
+    ASSERT_EQ(extensionsOf(record.items), (std::vector<std::string>{"jpg", "png", "pdf", "docx", "mp4", "sqlite"}));
+    EXPECT_EQ(record.announced, record.items);
+    const std::vector<std::string> names{"Carved_0001.jpg", "Carved_0002.png",  "Carved_0003.pdf",
+                                         "Carved_0004.docx", "Carved_0005.mp4", "Carved_0006.sqlite"};
+    for (std::size_t i = 0; i < record.items.size(); ++i) {
+        const auto& item = record.items[i];
+        SCOPED_TRACE(item.displayName);
+        EXPECT_EQ(item.displayName, names[i]);
+        EXPECT_EQ(item.integrity, RescueIntegrity::excellent);
+        EXPECT_EQ(item.sourceKind, pelorin::RescueSourceKind::rawCarve);
+        EXPECT_EQ(item.sourcePath, path.string());
+        ASSERT_TRUE(item.sha256.has_value());
+        EXPECT_EQ(item.sha256->size(), 64U);
+    }
+    EXPECT_EQ(record.items[1].byteLength, 69);
+    EXPECT_EQ(record.items[3].category, RescueFileCategory::document);
+    EXPECT_EQ(record.items[4].byteLength, 20 + 264 + 72);
+    EXPECT_EQ(record.items[5].byteLength, 8192);
+    // Every candidate was resolved from the bytes the sweep had already read: the only reads are
+    // those of the one window (an uncached read of an odd length is retried on whole blocks).
+    for (const auto& read : medium.reads()) EXPECT_EQ(read.offset, 0U);
+
+    ASSERT_FALSE(record.reports.empty());
+    const auto& last = record.reports.back();
+    EXPECT_EQ(last.bytesScanned, last.totalBytes);
+    EXPECT_EQ(last.totalBytes, std::filesystem::file_size(path));
+    EXPECT_EQ(last.hitsFound, 6);
+    EXPECT_EQ(last.currentPhase, "Signature carving");
+    EXPECT_NE(std::ranges::count(last.sectorCells, SectorCellState::hitFound), 0);
+    EXPECT_EQ(std::ranges::count(last.sectorCells, SectorCellState::pending), 0);
+}
+
+TEST_F(FileCarvingScan, RangeAndGridFollowTheArguments) {
+    const auto path = image(RawImage(64 * 1024).place(0, carving::jpeg(false)));
+    struct Case {
+        std::int64_t gridCells;
+        std::uint64_t start;
+        std::optional<std::uint64_t> maxLength;
+        std::size_t expectedCells;
+        std::uint64_t expectedTotal;
+    };
+    const Case cases[] = {
+        {0, 0, std::nullopt, 16, 65'536},  {10, 0, 0, 16, 65'536},      {1000, 0, 1 << 30, 1000, 65'536},
+        {16, 4096, 8192, 16, 8192},        {16, 60'000, 8192, 16, 5536},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gridCells << " cells from " << c.start);
+        ScanOptions options;
+        options.gridCells = c.gridCells;
+        options.start = c.start;
+        options.maxLength = c.maxLength;
+        const auto record = scan(path, options);
+        ASSERT_FALSE(record.reports.empty());
+        EXPECT_EQ(record.reports.back().sectorCells.size(), c.expectedCells);
+        EXPECT_EQ(record.reports.back().totalBytes, c.expectedTotal);
+        EXPECT_EQ(record.reports.back().bytesScanned, c.expectedTotal);
+        EXPECT_EQ(record.items.size(), c.start == 0 ? 1U : 0U);
+    }
+}
+
+int openDescriptorCount() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        static_cast<void>(entry);
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(FileCarvingScan, RefusesSourcesItCannotSweepAndClosesOnlyItsOwnDescriptor) {
+    const auto empty = image(RawImage(0), "empty.img");
+    const auto small = image(RawImage(8192), "small.img");
+    const auto expectError = [&](const std::filesystem::path& path, std::uint64_t start, const FileCarvingError::Case& expected) {
+        ScanOptions options;
+        options.start = start;
+        try {
+            scan(path, options);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const FileCarvingError& error) {
+            EXPECT_EQ(error.errorCase(), expected);
+        }
+    };
+    expectError(empty, 0, FileCarvingError::EmptySource{empty.string()});
+    expectError(small, 8192, FileCarvingError::EmptySource{small.string()});
+    expectError(dir / "missing.img", 0, FileCarvingError::CannotOpenSource{(dir / "missing.img").string(), ENOENT});
+
+    const int before = openDescriptorCount();
+    ScanOptions negative;
+    negative.fd = -1;
+    scan(small, negative);
+    EXPECT_EQ(openDescriptorCount(), before);
+
+    const int given = ::open(small.c_str(), O_RDONLY);
+    ScanOptions withDescriptor;
+    withDescriptor.fd = given;
+    scan(small, withDescriptor);
+    EXPECT_NE(::fcntl(given, F_GETFD), -1) << "a given descriptor stays open";
+    ::close(given);
+}
+
+TEST_F(FileCarvingScan, KeepsOnlyTheEnabledCategories) {
+    RawImage raw(MiB);
+    raw.place(0x1000, carving::zip("word/document.xml"))
+        .place(0x3000, carving::zip("notes/readme.txt"))
+        .place(0x5000, Bytes{'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0x10})
+        .place(0x90000, carving::jpeg(false));
+    const auto path = image(raw);
+    struct Case {
+        std::set<RescueFileCategory> categories;
+        std::vector<std::string> extensions;
+    };
+    const Case cases[] = {
+        {{RescueFileCategory::document}, {"docx"}},
+        {{RescueFileCategory::archive}, {"zip"}},
+        {{RescueFileCategory::archive, RescueFileCategory::document}, {"docx", "zip"}},
+        {{RescueFileCategory::audio}, {"mp3"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.extensions));
+        ScanOptions options;
+        options.categories = c.categories;
+        const auto record = scan(path, options);
+        EXPECT_EQ(extensionsOf(record.items), c.extensions);
+        ASSERT_FALSE(record.reports.empty());
+        EXPECT_EQ(record.reports.back().bytesScanned, MiB);
+    }
+}
+
+TEST_F(FileCarvingScan, LooksForNoFileInsideOneAlreadyFound) {
+    RawImage raw(256 * 1024);
+    raw.place(0x2000, carving::jpeg(true)).place(0x9000, carving::isoMedia("isom", 4000, true));
+    const auto record = scan(image(raw));
+    ASSERT_EQ(extensionsOf(record.items), (std::vector<std::string>{"jpg", "mp4"}));
+    EXPECT_EQ(record.items[0].notes, "JPEG Image \u2014 EXIF-safe full frame");
+    EXPECT_EQ(record.items[0].byteLength, static_cast<std::int64_t>(carving::jpeg(true).size()));
+}
+
+TEST_F(FileCarvingScan, DeduplicationDropsRepeatsWithoutUsingTheirNumbers) {
+    // Two databases that differ only after their first 4 MiB count as the same file.
+    constexpr std::size_t databaseBytes = 4 * MiB + 8192;
+    Bytes first = carving::sqlite(4096, databaseBytes / 4096, databaseBytes);
+    Bytes second = first;
+    second.back() = 0x7F;
+    RawImage raw(3 * databaseBytes);
+    raw.place(0, first).place(databaseBytes + 4096, second).place(2 * databaseBytes + 8192, carving::jpeg(false));
+    const auto path = image(raw);
+
+    ScanOptions deduplicating;
+    deduplicating.deduplicate = true;
+    const auto once = scan(path, deduplicating);
+    ASSERT_EQ(extensionsOf(once.items), (std::vector<std::string>{"sqlite", "jpg"}));
+    EXPECT_EQ(once.items[1].displayName, "Carved_0002.jpg");
+    EXPECT_EQ(once.announced.size(), 2U);
+
+    const auto twice = scan(path);
+    ASSERT_EQ(extensionsOf(twice.items), (std::vector<std::string>{"sqlite", "sqlite", "jpg"}));
+    EXPECT_EQ(twice.items[0].sha256, twice.items[1].sha256);
+    EXPECT_EQ(twice.items[2].displayName, "Carved_0003.jpg");
+}
+
+// Windows are read ahead while the one before is examined, and candidates that run past their
+// window are resolved from the window read ahead; none of that may change what is found.
+TEST_F(FileCarvingScan, ReadingAheadFindsWhatPlainReadsFind) {
+    RawImage raw(13 * MiB, true);
+    raw.place(4 * MiB - 100, carving::jpeg(true))
+        .place(8 * MiB - 2000, carving::zip("word/document.xml", 3000))
+        .place(8 * MiB + 5000, carving::isoMedia("mp42", 3 * MiB, true))
+        .place(13 * MiB - 600, carving::jpeg(false));
+    const auto path = image(raw);
+    const auto found = [&] {
+        std::vector<std::tuple<std::string, std::uint64_t, std::int64_t, std::string>> summary;
+        for (const auto& item : scan(path).items) {
+            summary.emplace_back(item.fileExtension, item.byteOffset, item.byteLength, item.sha256.value_or(""));
+        }
+        return summary;
+    };
+    const auto readingAhead = found();
+    pelorin::RawReadSeam plainReads;
+    pelorin::ScopedRawReadSeam seam(plainReads);
+    EXPECT_EQ(found(), readingAhead);
+    const auto hasFileAt = [&](std::uint64_t offset) {
+        return std::ranges::any_of(readingAhead, [&](const auto& item) { return std::get<1>(item) == offset; });
+    };
+    EXPECT_TRUE(hasFileAt(4 * MiB - 100));
+    EXPECT_TRUE(hasFileAt(8 * MiB - 2000));
+    EXPECT_TRUE(hasFileAt(8 * MiB + 5000));
+}
+
+// A bad block costs only itself: the bytes in front of it are still examined, and an unreadable
+// region is crossed one block at a time.
+TEST_F(FileCarvingScan, StepsOverUnreadableBlocksOneAtATime) {
+    constexpr std::uint64_t block = 8192;
+    struct Case {
+        std::string name;
+        std::uint64_t badOffset;
+        std::uint64_t badLength;
+        bool endsWithFullReport;
+    };
+    const Case cases[] = {{"bad area in the middle", MiB, 2 * block + 1, true},
+                          {"bad area at the end", 2 * MiB - 4096, 512, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawImage raw(2 * MiB);
+        raw.place(0x1000, carving::jpeg(false)).place(MiB + MiB / 2, carving::jpeg(false));
+        const auto path = image(raw);
+        pelorin::SimulatedRawMedium medium;
+        pelorin::ScopedRawReadSeam seam(medium);
+        medium.presentAsDevice(block);
+        medium.failReads(c.badOffset, c.badLength);
+
+        ScanOptions options;
+        options.gridCells = 32;
+        const auto record = scan(path, options);
+        std::vector<std::uint64_t> offsets;
+        for (const auto& item : record.items) offsets.push_back(item.byteOffset);
+        EXPECT_EQ(offsets, (std::vector<std::uint64_t>{0x1000, MiB + MiB / 2}));
+        ASSERT_FALSE(record.reports.empty());
+        const auto& last = record.reports.back();
+        const auto badCells = std::ranges::count(last.sectorCells, SectorCellState::badSector);
+        if (c.endsWithFullReport) {
+            EXPECT_EQ(last.bytesScanned, 2 * MiB);
+            EXPECT_EQ(badCells, 1);
+            EXPECT_EQ(last.sectorCells[16], SectorCellState::badSector);
+            EXPECT_EQ(last.sectorCells[0], SectorCellState::hitFound);
+            EXPECT_EQ(last.sectorCells[24], SectorCellState::hitFound);
+            // Inside the region every block was tried once on its own, and the first readable one
+            // after it too.
+            std::vector<std::uint64_t> blockReads;
+            for (const auto& read : medium.reads()) {
+                if (read.count == block && read.offset > MiB) blockReads.push_back(read.offset);
+            }
+            EXPECT_EQ(blockReads, (std::vector<std::uint64_t>{MiB + block, MiB + 2 * block, MiB + 3 * block}));
+        } else {
+            EXPECT_LT(last.bytesScanned, 2 * MiB) << "the last block is skipped without a report";
+            EXPECT_EQ(badCells, 0);
+        }
+    }
+}
+
+TEST_F(FileCarvingScan, CancellationKeepsOrDropsTheFindings) {
+    RawImage raw(9 * MiB);
+    raw.place(0x1000, carving::jpeg(false)).place(8 * MiB + 0x1000, carving::jpeg(false));
+    const auto path = image(raw);
+    int asked = 0;
+    ScanOptions options;
+    options.shouldCancel = [&] { return ++asked > 1; };
+
+    options.preservePartial = true;
+    const auto kept = scan(path, options);
+    ASSERT_EQ(kept.items.size(), 1U);
+    ASSERT_EQ(kept.reports.size(), 2U);
+    EXPECT_EQ(kept.reports.back().currentPhase, "Scan stopped (results kept)");
+    EXPECT_EQ(kept.reports.back().bytesScanned, 4 * MiB);
+    EXPECT_EQ(kept.reports.back().hitsFound, 1);
+
+    asked = 0;
+    options.preservePartial = false;
+    std::vector<CarveScanProgress> reports;
+    try {
+        engine.scan(path.string(), std::nullopt, 0, std::nullopt, everything, false, 16, false, options.shouldCancel,
+                    {}, [&](const CarveScanProgress& progress) { reports.push_back(progress); });
+        ADD_FAILURE() << "the scan was not cancelled";
+    } catch (const FileCarvingError& error) {
+        EXPECT_EQ(error.errorCase(), FileCarvingError::Case{FileCarvingError::Cancelled{}});
+    }
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].currentPhase, "Signature carving");
+}
+
+TEST_F(FileCarvingScan, ReportsProgressAtMostEveryEightyMilliseconds) {
+    const auto path = image(RawImage(13 * MiB));
+    std::vector<CarveScanProgress> reports;
+    int windows = 0;
+    engine.scan(path.string(), std::nullopt, 0, std::nullopt, everything, false, 16, false,
+                [&] {
+                    // Each window takes 50 ms of the scan's clock.
+                    if (windows++ > 0) clock.advance(std::chrono::milliseconds(50));
+                    return false;
+                },
+                {}, [&](const CarveScanProgress& progress) { reports.push_back(progress); });
+    // Windows end at 0, 50, 100 and 150 ms (the last one short): reports at 0, 100 and the end.
+    ASSERT_EQ(reports.size(), 3U);
+    EXPECT_EQ(reports[0].bytesScanned, 4 * MiB);
+    EXPECT_EQ(reports[1].bytesScanned, 12 * MiB);
+    EXPECT_EQ(reports[2].bytesScanned, 13 * MiB);
+    EXPECT_DOUBLE_EQ(reports[0].elapsedSeconds, 0.001);
+    EXPECT_DOUBLE_EQ(reports[2].elapsedSeconds, 0.15);
+    EXPECT_DOUBLE_EQ(reports[2].throughputBytesPerSec, 13 * MiB / 0.15);
+    EXPECT_EQ(std::ranges::count(reports[2].sectorCells, SectorCellState::empty), 16);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "CarvedFileFixtures.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+
+namespace carving {
+
+ByteWriter& ByteWriter::raw(std::initializer_list<std::uint8_t> values) {
+    bytes_.insert(bytes_.end(), values);
+    return *this;
+}
+
+ByteWriter& ByteWriter::text(std::string_view value) {
+    bytes_.insert(bytes_.end(), value.begin(), value.end());
+    return *this;
+}
+
+ByteWriter& ByteWriter::fill(std::size_t count, std::uint8_t value) {
+    bytes_.insert(bytes_.end(), count, value);
+    return *this;
+}
+
+ByteWriter& ByteWriter::le16(std::uint32_t v) { return raw({std::uint8_t(v), std::uint8_t(v >> 8)}); }
+ByteWriter& ByteWriter::le32(std::uint32_t v) {
+    return raw({std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)});
+}
+ByteWriter& ByteWriter::be16(std::uint32_t v) { return raw({std::uint8_t(v >> 8), std::uint8_t(v)}); }
+ByteWriter& ByteWriter::be32(std::uint32_t v) {
+    return raw({std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+}
+
+ByteWriter& ByteWriter::append(const Bytes& bytes) {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+ByteWriter& ByteWriter::padTo(std::size_t size, std::uint8_t value) {
+    if (bytes_.size() < size) fill(size - bytes_.size(), value);
+    return *this;
+}
+
+Bytes jpeg(bool withExifThumbnail) {
+    ByteWriter w;
+    w.raw({0xFF, 0xD8, 0xFF, 0xE0}).be16(16).text("JFIF").raw({0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
+    if (withExifThumbnail) {
+        const Bytes thumbnail = ByteWriter()
+                                    .raw({0xFF, 0xD8, 0xFF, 0xDB})
+                                    .be16(6)
+                                    .raw({0, 1, 2, 3})
+                                    .raw({0xFF, 0xDA})
+                                    .be16(4)
+                                    .raw({7, 7, 0x11, 0x22, 0xFF, 0xD9})
+                                    .bytes();
+        w.raw({0xFF, 0xE1}).be16(static_cast<std::uint32_t>(2 + 6 + thumbnail.size())).text(std::string_view("Exif\0\0", 6));
+        w.append(thumbnail);
+    }
+    w.raw({0xFF, 0xDB}).be16(67).fill(65, 0x10);
+    w.raw({0xFF, 0xC0}).be16(17).raw({8, 0, 16, 0, 16, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
+    w.raw({0xFF, 0xDA}).be16(12).raw({3, 1, 0, 2, 0x11, 3, 0x11, 0, 0x3F, 0});
+    for (int block = 0; block < 8; ++block) {
+        w.fill(40, static_cast<std::uint8_t>(0x20 + block)).raw({0xFF, 0x00}).raw({0xFF, std::uint8_t(0xD0 + block)});
+    }
+    w.raw({0xFF, 0xD9});
+    return w.bytes();
+}
+
+Bytes jpegWithBrokenChain(std::size_t firstEnd, std::size_t size) {
+    ByteWriter w;
+    w.raw({0xFF, 0xD8, 0xFF, 0xE0}).be16(16).text("JFIF").raw({0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
+    w.padTo(firstEnd - 2, 0x42).raw({0xFF, 0xD9}).padTo(size - 2, 0x43).raw({0xFF, 0xD9});
+    return w.bytes();
+}
+
+Bytes zip(std::string_view memberName, std::size_t commentLength) {
+    const std::string_view content = "Carved member content";
+    ByteWriter w;
+    w.raw({'P', 'K', 3, 4}).le16(20).le16(0).le16(0).le32(0).le32(0);
+    w.le32(static_cast<std::uint32_t>(content.size())).le32(static_cast<std::uint32_t>(content.size()));
+    w.le16(static_cast<std::uint32_t>(memberName.size())).le16(0).text(memberName).text(content);
+    const auto directoryOffset = static_cast<std::uint32_t>(w.bytes().size());
+    w.raw({'P', 'K', 1, 2}).le16(20).le16(20).le16(0).le16(0).le32(0).le32(0);
+    w.le32(static_cast<std::uint32_t>(content.size())).le32(static_cast<std::uint32_t>(content.size()));
+    w.le16(static_cast<std::uint32_t>(memberName.size())).le16(0).le16(0).le16(0).le16(0).le32(0).le32(0);
+    w.text(memberName);
+    const auto directorySize = static_cast<std::uint32_t>(w.bytes().size()) - directoryOffset;
+    w.raw({'P', 'K', 5, 6}).le16(0).le16(0).le16(1).le16(1).le32(directorySize).le32(directoryOffset);
+    w.le16(static_cast<std::uint32_t>(commentLength)).fill(commentLength, 'c');
+    return w.bytes();
+}
+
+Bytes isoMedia(std::string_view brand, std::size_t mediaBytes, bool withMoov) {
+    ByteWriter w;
+    w.be32(20).text("ftyp").text(brand).be32(0x200).text(brand);
+    w.be32(static_cast<std::uint32_t>(8 + mediaBytes)).text("mdat").fill(mediaBytes, 0x11);
+    if (withMoov) w.be32(72).text("moov").fill(64, 0x22);
+    return w.bytes();
+}
+
+Bytes sqlite(std::uint16_t pageSizeField, std::uint32_t pageCount, std::size_t size) {
+    return ByteWriter()
+        .text(std::string_view("SQLite format 3\0", 16))
+        .be16(pageSizeField)
+        .fill(10, 0)
+        .be32(pageCount)
+        .padTo(size)
+        .bytes();
+}
+
+Bytes riff(std::string_view form, std::uint32_t declaredSize, std::size_t size) {
+    return ByteWriter().text("RIFF").le32(declaredSize - 8).text(form).padTo(size, 0x55).bytes();
+}
+
+Bytes bitmap(std::uint32_t declaredSize, std::uint32_t pixelOffset, std::size_t size) {
+    return ByteWriter().text("BM").le32(declaredSize).le32(0).le32(pixelOffset).padTo(size, 0x66).bytes();
+}
+
+Bytes compoundFile(std::u16string_view streamName, std::size_t size) {
+    ByteWriter w;
+    w.raw({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}).padTo(1024, 0);
+    for (const char16_t c : streamName) w.le16(c);
+    return w.padTo(size, 0).bytes();
+}
+
+RawImage::RawImage(std::size_t size, bool randomFill) : bytes_(size, 0) {
+    if (randomFill) {
+        std::mt19937_64 random(20261214);
+        std::generate(bytes_.begin(), bytes_.end(), [&] { return static_cast<std::uint8_t>(random()); });
+    }
+}
+
+RawImage& RawImage::place(std::size_t offset, const Bytes& bytes) {
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+    return *this;
+}
+
+std::filesystem::path RawImage::write(const std::filesystem::path& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    return path;
+}
+
+}  // namespace carving

@@ -1,0 +1,61 @@
+#pragma once
+// Small files of the formats the carving engine resolves, built byte by byte so each test shows
+// exactly the structure it is about, and a raw image that places them at chosen offsets.
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace carving {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class ByteWriter {
+public:
+    ByteWriter& raw(std::initializer_list<std::uint8_t> values);
+    ByteWriter& text(std::string_view value);
+    ByteWriter& fill(std::size_t count, std::uint8_t value);
+    ByteWriter& le16(std::uint32_t value);
+    ByteWriter& le32(std::uint32_t value);
+    ByteWriter& be16(std::uint32_t value);
+    ByteWriter& be32(std::uint32_t value);
+    ByteWriter& append(const Bytes& bytes);
+    // Pads with `value` up to a total of `size` bytes.
+    ByteWriter& padTo(std::size_t size, std::uint8_t value = 0);
+    Bytes bytes() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
+// A baseline JPEG: APP0, optionally an APP1 holding an EXIF thumbnail (a JPEG of its own, SOI to
+// EOI), quantisation and frame segments, then scan data with stuffed zeros and restart markers.
+Bytes jpeg(bool withExifThumbnail);
+// SOI and APP0, then bytes that are not a marker, an EOI at `firstEnd`, more bytes and a second EOI.
+Bytes jpegWithBrokenChain(std::size_t firstEnd, std::size_t size);
+// A stored ZIP with one member, and a comment of `commentLength` bytes after the end record.
+Bytes zip(std::string_view memberName, std::size_t commentLength = 0);
+// An ISO base media file: "ftyp" with the brand, "mdat" of `mediaBytes`, and optionally "moov".
+Bytes isoMedia(std::string_view brand, std::size_t mediaBytes, bool withMoov);
+Bytes sqlite(std::uint16_t pageSizeField, std::uint32_t pageCount, std::size_t size);
+Bytes riff(std::string_view form, std::uint32_t declaredSize, std::size_t size);
+Bytes bitmap(std::uint32_t declaredSize, std::uint32_t pixelOffset, std::size_t size);
+// A compound file whose first sector mentions `streamName` as UTF-16LE, padded to `size`.
+Bytes compoundFile(std::u16string_view streamName, std::size_t size);
+
+// A raw image of `size` bytes (zeros, or random bytes from a fixed seed) with files placed in it.
+class RawImage {
+public:
+    explicit RawImage(std::size_t size, bool randomFill = false);
+    RawImage& place(std::size_t offset, const Bytes& bytes);
+    const Bytes& bytes() const { return bytes_; }
+    std::filesystem::path write(const std::filesystem::path& path) const;
+
+private:
+    Bytes bytes_;
+};
+
+}  // namespace carving

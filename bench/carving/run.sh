@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Carving sweep throughput against the disk's own sequential uncached read throughput, on a 1 GiB
+# raw image of random bytes with JPEG, PNG, PDF and ZIP files in it. The image lives on the disk
+# of this checkout (never tmpfs), so both runs read the same medium; both bypass the page cache.
+#
+#   bench/carving/run.sh [ROUNDS]      default 3 rounds
+#
+# CARVING_BENCH_DIR overrides where the image is kept (bench/carving/.work).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build="$root/build/release"
+work="${CARVING_BENCH_DIR:-$root/bench/carving/.work}"
+rounds="${1:-3}"
+
+mkdir -p "$work"
+if [ "$(stat -f -c %T "$work")" = tmpfs ]; then
+    echo "run.sh: $work is on tmpfs; set CARVING_BENCH_DIR to a folder on a disk" >&2
+    exit 1
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target carving-bench -j 4 >/dev/null
+bench="$build/bench/carving/carving-bench"
+
+image="$work/mixed-1GiB.img"
+if [ ! -f "$image" ] || [ "$(stat -c %s "$image")" != 1073741824 ]; then
+    "$bench" make-image "$image" 1024
+fi
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+# dd reads into ordinary memory; the bench's own reader uses the large-page buffers the sweep
+# reads into, which on some machines makes uncached reads markedly cheaper.
+dd_read() {
+    dd if="$image" of=/dev/null bs=4M iflag=direct 2>&1 |
+        awk '/copied/ { sub(",", "", $(NF-3)); printf "result dd %s %s\n", $1, $(NF-3);
+                        printf "  %-12s %8.1f MB/s  (%.2f s)\n", "dd", $1 / $(NF-3) / 1e6, $(NF-3) }'
+}
+
+for _ in $(seq "$rounds"); do
+    dd_read | tee -a "$results" | sed -n '2p'
+    "$bench" direct-read "$image" | tee -a "$results" | sed -n '2p'
+    "$bench" sweep "$image" | tee -a "$results" | sed -n '2p'
+done
+
+# Each round reads the image three ways back to back; the disk's speed drifts between rounds (other
+# load, caches below the guest), so rounds are compared within themselves and the median is kept.
+awk '
+    $1 == "result" { rate[$2, ++count[$2]] = $3 / $4 }
+    function median(values, n,    i, j, t) {
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && values[j - 1] > values[j]; j--) {
+            t = values[j]; values[j] = values[j - 1]; values[j - 1] = t
+        }
+        return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
+    }
+    END {
+        n = count["sweep"]
+        for (r = 1; r <= n; r++) {
+            sweep[r] = rate["sweep", r] / 1e6; dd[r] = rate["dd", r] / 1e6; large[r] = rate["direct-read", r] / 1e6
+            byDD[r] = rate["sweep", r] / rate["dd", r]; byLarge[r] = rate["sweep", r] / rate["direct-read", r]
+            printf "round %d: sweep / dd iflag=direct = %.2f, sweep / large-page read = %.2f\n", r, byDD[r], byLarge[r]
+        }
+        printf "median dd iflag=direct   %8.1f MB/s\n", median(dd, n)
+        printf "median large-page read   %8.1f MB/s\n", median(large, n)
+        printf "median sweep             %8.1f MB/s\n", median(sweep, n)
+        printf "median sweep / dd iflag=direct = %.2f\n", median(byDD, n)
+        printf "median sweep / large-page read = %.2f\n", median(byLarge, n)
+    }' "$results"
