@@ -26,7 +26,7 @@ test: debug
 # Fuzz targets built with clang and libFuzzer in their own folder; FUZZ_SECONDS per target (default 120).
 FUZZ_SECONDS ?= 120
 fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREVON_SANITIZE=ON -DDREVON_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DDREVON_SANITIZE=ON -DDREVON_FUZZ=ON
 	cmake --build build/fuzz -j $(JOBS) --target fuzz-targets
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
 

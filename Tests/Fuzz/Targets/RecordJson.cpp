@@ -1,5 +1,6 @@
 // JSON text decoded as each kind of record the system stores, exports or reads back. What decodes must encode
 // again and decode to the same record.
+#include <concepts>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -62,13 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     roundTripAll<drevon::DriveDiagnosticReport, drevon::NVMeExtendedTelemetry, drevon::SurfaceScanSummary,
                  drevon::SurfaceScanRecord, drevon::HealthHistorySnapshot, drevon::DriveBaselineSnapshot,
-                 drevon::DriveBaselineDelta, drevon::SmartMonitorSettings, drevon::DriveUserNote, drevon::BundleExport,
-                 drevon::DriveFaultIsolationReport, drevon::StoragePanicEvent, drevon::SystemStorageAuditReport,
-                 drevon::VolumeVerifyReport, drevon::ThermalStressResult, drevon::SustainedCacheProfileResult,
-                 drevon::RandomSeekProfileResult, drevon::CapacityVerifyResult, drevon::BlockReVerifyResult,
-                 drevon::SmartSelfTestReport, drevon::DataConsistencyResult, drevon::KernelDiskLogEvent,
-                 drevon::KernelDriverTelemetry, drevon::USBBridgeTelemetry, drevon::PartitionContainerHealth,
-                 drevon::ProcessDiskIOItem, drevon::AffectedFileSummary>(text);
+                 drevon::DriveBaselineDelta, drevon::SmartMonitorSettings, drevon::DriveUserNote,
+                 drevon::DiskHealthReportBuilder::BundleExport, drevon::DriveFaultIsolationReport,
+                 drevon::StoragePanicEvent, drevon::SystemStorageAuditReport, drevon::VolumeVerifyReport,
+                 drevon::ThermalStressResult, drevon::SustainedCacheProfileResult, drevon::RandomSeekProfileResult,
+                 drevon::CapacityVerifyResult, drevon::BlockReVerifyResult, drevon::SmartSelfTestReport,
+                 drevon::DataConsistencyResult, drevon::KernelDiskLogEvent, drevon::KernelDriverTelemetry,
+                 drevon::USBBridgeTelemetry, drevon::PartitionContainerHealth, drevon::ProcessDiskIOItem,
+                 drevon::AffectedFileSummary>(text);
     roundTripAll<ferrow::PhysicalDiskInfo, ferrow::NVMeSmartReport, ferrow::VolumeLockProcess, ferrow::FlashImageInfo,
                  ferrow::DiskBenchmarkResult, ferrow::FerrowSettings>(text);
     roundTripAll<pelorin::RecoverableFileItem, pelorin::RescueScanSession, pelorin::MediaRepairReport,

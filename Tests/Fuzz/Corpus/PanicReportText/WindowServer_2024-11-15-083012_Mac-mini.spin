@@ -1,4 +1,4 @@
-Date/Time:       2024-11-15 08:30:12 +0100
+Date/Time:       2024-11-15 08:30:12 +0100
 OS Version:      Mac OS X 10.15.7 (Build 19H2026)
 Command:         WindowServer
 Steps:           100
