@@ -4,7 +4,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: run test setup release debug fuzz clean
+.PHONY: run test bench setup release debug fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -18,7 +18,7 @@ debug: setup
 	cmake --build build/debug -j $(JOBS)
 
 run: release
-	@if build/release/Drevon.app/Contents/MacOS/drevon status; then :; else echo "make run: built build/release/Drevon.app; the status command is not available yet"; fi
+	build/release/Drevon.app/Contents/MacOS/drevon status
 
 test: debug
 	cd build/debug && ctest --output-on-failure -j $(JOBS)
@@ -29,6 +29,10 @@ fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DDREVON_SANITIZE=ON -DDREVON_FUZZ=ON
 	cmake --build build/fuzz -j $(JOBS) --target fuzz-targets
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+
+# Release figures of every bench in bench/ beside the standard tools (not part of `make test`).
+bench: setup
+	bash bench/run.sh
 
 clean:
 	rm -rf build

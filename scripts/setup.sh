@@ -51,6 +51,9 @@ packages=(
   libstb-dev
   clang
   libclang-rt-14-dev
+  fio
+  f3
+  python3
 )
 
 missing=()

@@ -1,6 +1,6 @@
-// The readers on this machine, as a user without privileges: the kernel's counters are there for
-// everyone, the drives' S.M.A.R.T. pages and other users' processes are not. A root run re-runs this
-// test as nobody, without groups, so no drive is ever opened.
+// The readers and the inspection pass on this machine, as a user without privileges: the kernel's
+// counters are there for everyone, the drives' S.M.A.R.T. pages and other users' processes are not.
+// A root run re-runs these tests as nobody, without groups, so no drive is ever opened.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 #include "DrevonCore/Engine/NativeATASmartReader.hpp"
 #include "DrevonCore/Engine/NativeNVMeExtendedReader.hpp"
+#include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "Support/BundleProgram.hpp"
 
@@ -76,21 +77,72 @@ void checkReadersWithoutPrivileges() {
     }
 }
 
-TEST(DriveReadersOnThisMachineTests, UnprivilegedUserReadsKernelCountersButNoDrivePages) {
-    if (std::getenv(kUnprivilegedRun) != nullptr) return checkReadersWithoutPrivileges();
+// Re-runs one test of this program as nobody without groups; a run that is not root is skipped, as
+// its groups might still open the drives.
+void expectPassesAsNobody(const std::string& test) {
     if (::getuid() != 0) GTEST_SKIP() << "runs as root, which re-runs it as nobody";
     if (::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
 
     const auto self = std::filesystem::read_symlink("/proc/self/exe");
     testsupport::ProgramOptions options;
     options.environment[kUnprivilegedRun] = "1";
-    const auto run = testsupport::runProgram(
-        kSetpriv,
-        {"--reuid=65534", "--regid=65534", "--clear-groups", "--", self.string(),
-         "--gtest_filter=DriveReadersOnThisMachineTests.UnprivilegedUserReadsKernelCountersButNoDrivePages"},
-        options);
+    const auto run = testsupport::runProgram(kSetpriv,
+                                             {"--reuid=65534", "--regid=65534", "--clear-groups", "--", self.string(),
+                                              "--gtest_filter=DriveReadersOnThisMachineTests." + test},
+                                             options);
     EXPECT_EQ(run.exitCode, 0) << run.standardOutput << run.standardError;
     EXPECT_NE(run.standardOutput.find("[  PASSED  ] 1 test"), std::string::npos) << run.standardOutput;
+}
+
+bool isSynthesizedRow(const drevon::SmartAttributeItem& row) {
+    return row.code.starts_with("KRN-") || row.code.starts_with("USB-") || row.code.starts_with("HW-");
+}
+
+// Without privileges no drive answers with S.M.A.R.T. data, so every physical disk comes back as a
+// status-only report graded on its kernel counters alone.
+void checkInspectionPassWithoutPrivileges() {
+    const auto aliases = host::makeDiskAliases()->table();
+    std::map<std::string, std::array<std::uint64_t, 8>> before;
+    for (const auto& disk : aliases.disks) {
+        if (const auto stat = disk.present ? blockStat(disk.kernelName) : std::nullopt) before[disk.alias] = *stat;
+    }
+    const auto reports = drevon::SmartDiagnosticsEngine().inspectAllDrives(drevon::SmartMonitorSettings());
+
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report.id);
+        ASSERT_TRUE(before.contains(report.id));
+        EXPECT_TRUE(report.smartSource == drevon::SmartTelemetrySource::diskutilBasic ||
+                    report.smartSource == drevon::SmartTelemetrySource::unavailableUSBBridge);
+        EXPECT_EQ(report.smartStatusRaw, "Not Supported");
+        EXPECT_FALSE(report.nvmeTelemetry);
+        EXPECT_FALSE(report.temperatureCelsius);
+        EXPECT_TRUE(std::all_of(report.attributes.begin(), report.attributes.end(), isSynthesizedRow));
+        // Graded on what was measured, never "Verified" by default.
+        ASSERT_TRUE(report.healthScore);
+        EXPECT_LE(*report.healthScore, 96);
+        EXPECT_EQ(report.healthGrade, drevon::driveHealthGradeFrom(report.healthScore));
+
+        ASSERT_TRUE(report.kernelTelemetry);
+        const auto& start = before.at(report.id);
+        const auto end = *blockStat(aliases.disk(report.id)->kernelName);
+        expectWithin(report.kernelTelemetry->readOperations, start[0], end[0], "reads");
+        expectWithin(report.kernelTelemetry->writeOperations, start[4], end[4], "writes");
+        expectWithin(report.kernelTelemetry->sessionBytesWritten, start[6] * 512, end[6] * 512, "bytes written");
+    }
+    // The disk that holds "/" is a physical disk whenever "/" lives on one.
+    if (const auto root = aliases.disk("disk0"); root && root->present && !root->kernelName.starts_with("loop")) {
+        EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](const auto& r) { return r.id == "disk0"; }));
+    }
+}
+
+TEST(DriveReadersOnThisMachineTests, UnprivilegedUserReadsKernelCountersButNoDrivePages) {
+    if (std::getenv(kUnprivilegedRun) != nullptr) return checkReadersWithoutPrivileges();
+    expectPassesAsNobody("UnprivilegedUserReadsKernelCountersButNoDrivePages");
+}
+
+TEST(DriveReadersOnThisMachineTests, UnprivilegedInspectionGivesStatusOnlyReportsWithKernelCounters) {
+    if (std::getenv(kUnprivilegedRun) != nullptr) return checkInspectionPassWithoutPrivileges();
+    expectPassesAsNobody("UnprivilegedInspectionGivesStatusOnlyReportsWithKernelCounters");
 }
 
 }  // namespace

@@ -14,14 +14,14 @@
 namespace {
 
 namespace matcher = pelorin::CarveSignatureMatcher;
-using carving::ByteWriter;
 using carving::Bytes;
+using carving::ByteWriter;
 using pelorin::RescueFileCategory;
 
-const std::set<RescueFileCategory> everything{
-    RescueFileCategory::photo, RescueFileCategory::rawPhoto, RescueFileCategory::video,
-    RescueFileCategory::audio, RescueFileCategory::document, RescueFileCategory::archive,
-    RescueFileCategory::database, RescueFileCategory::other};
+const std::set<RescueFileCategory> everything{RescueFileCategory::photo,    RescueFileCategory::rawPhoto,
+                                              RescueFileCategory::video,    RescueFileCategory::audio,
+                                              RescueFileCategory::document, RescueFileCategory::archive,
+                                              RescueFileCategory::database, RescueFileCategory::other};
 
 struct Case {
     std::string name;
@@ -44,8 +44,7 @@ std::vector<Case> cases() {
         {"bmp", ByteWriter().text("BM").fill(4, 9).fill(4, 0).fill(5, 9).bytes(), 0, "bmp"},
         {"bmp too short", ByteWriter().text("BM").fill(4, 9).fill(4, 0).fill(4, 9).bytes(), 0, ""},
         {"bz2", ByteWriter().text("BZh9").raw({0x31, 0x41, 0x59, 0x26, 0x53, 0x59}).fill(1, 0).bytes(), 0, "bz2"},
-        {"bz2 level 0", ByteWriter().text("BZh0").raw({0x31, 0x41, 0x59, 0x26, 0x53, 0x59}).fill(1, 0).bytes(), 0,
-         ""},
+        {"bz2 level 0", ByteWriter().text("BZh0").raw({0x31, 0x41, 0x59, 0x26, 0x53, 0x59}).fill(1, 0).bytes(), 0, ""},
         {"blender", ByteWriter().text("BLENDER_v280").bytes(), 0, "blender"},
         {"riff webp", ByteWriter().text("RIFF").fill(4, 1).text("WEBP").bytes(), 0, "webp"},
         {"riff wave", ByteWriter().text("RIFF").fill(4, 1).text("WAVE").bytes(), 0, "wav"},
@@ -68,12 +67,16 @@ std::vector<Case> cases() {
         {"aiff", ByteWriter().text("FORM").fill(4, 1).text("AIFF").bytes(), 0, "aiff"},
         {"jpeg 2000", ByteWriter().raw({0, 0, 0, 0x0C}).text("jP  ").raw({0x0D, 0x0A, 0x87, 0x0A}).bytes(), 0, "jp2"},
         {"canon raw", ByteWriter().raw({'I', 'I', '*', 0, 0x10, 0, 0, 0}).text("CR").bytes(), 0, "cr2"},
-        {"canon raw without raw photos", ByteWriter().raw({'I', 'I', '*', 0, 0x10, 0, 0, 0}).text("CR").bytes(), 0,
-         "", 0, withoutRaw},
+        {"canon raw without raw photos", ByteWriter().raw({'I', 'I', '*', 0, 0x10, 0, 0, 0}).text("CR").bytes(), 0, "",
+         0, withoutRaw},
         {"mp3 without raw photos", ByteWriter().text("ID3").fill(5, 0).bytes(), 0, "mp3_id3", 0, withoutRaw},
         {"tiff big-endian", ByteWriter().raw({'M', 'M', 0, '*'}).bytes(), 0, "tiff_be"},
         {"zip for archives", ByteWriter().raw({'P', 'K', 3, 4}).bytes(), 0, "zip_ooxml", 0, onlyArchives},
-        {"zip for documents", ByteWriter().raw({'P', 'K', 3, 4}).bytes(), 0, "zip_ooxml", 0,
+        {"zip for documents",
+         ByteWriter().raw({'P', 'K', 3, 4}).bytes(),
+         0,
+         "zip_ooxml",
+         0,
          {RescueFileCategory::document}},
         {"pdf for archives", ByteWriter().text("%PDF-1.7").bytes(), 0, "", 0, onlyArchives},
         {"nothing enabled", ByteWriter().text("%PDF-1.7").bytes(), 0, "", 0, {}},

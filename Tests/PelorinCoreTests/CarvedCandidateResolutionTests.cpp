@@ -18,15 +18,15 @@
 
 namespace {
 
-using carving::ByteWriter;
 using carving::Bytes;
+using carving::ByteWriter;
 using pelorin::RescueFileCategory;
 using pelorin::RescueIntegrity;
 
-const std::set<RescueFileCategory> everything{
-    RescueFileCategory::photo, RescueFileCategory::rawPhoto, RescueFileCategory::video,
-    RescueFileCategory::audio, RescueFileCategory::document, RescueFileCategory::archive,
-    RescueFileCategory::database, RescueFileCategory::other};
+const std::set<RescueFileCategory> everything{RescueFileCategory::photo,    RescueFileCategory::rawPhoto,
+                                              RescueFileCategory::video,    RescueFileCategory::audio,
+                                              RescueFileCategory::document, RescueFileCategory::archive,
+                                              RescueFileCategory::database, RescueFileCategory::other};
 
 struct Expected {
     std::int64_t length;
@@ -64,7 +64,9 @@ Bytes jpegWithEndlessScan(bool withThumbnail, std::size_t size) {
     return w.raw({0xFF, 0xDA}).be16(4).raw({1, 2}).padTo(size, 0x5A).bytes();
 }
 
-Bytes gif(std::size_t size) { return ByteWriter().text("GIF89a").padTo(size - 2, 'x').raw({0x00, 0x3B}).padTo(size + 40, 'y').bytes(); }
+Bytes gif(std::size_t size) {
+    return ByteWriter().text("GIF89a").padTo(size - 2, 'x').raw({0x00, 0x3B}).padTo(size + 40, 'y').bytes();
+}
 
 std::vector<Case> cases() {
     using enum RescueIntegrity;
@@ -73,44 +75,79 @@ std::vector<Case> cases() {
     const Bytes zipWithComment = carving::zip("notes/readme.txt", 100);
     const Bytes plainZip = carving::zip("notes/readme.txt");
     const Bytes docx = carving::zip("word/document.xml");
-    const Bytes pdf = ByteWriter().text("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << >>\n%%EOF\n"
-                                        "2 0 obj << >> endobj\ntrailer << /Prev 9 >>\n%%EOF").bytes();
+    const Bytes pdf = ByteWriter()
+                          .text(
+                              "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << >>\n%%EOF\n"
+                              "2 0 obj << >> endobj\ntrailer << /Prev 9 >>\n%%EOF")
+                          .bytes();
     const std::string_view endMarker = "%%EOF";
-    const std::int64_t firstEOF = std::search(pdf.begin(), pdf.end(), endMarker.begin(), endMarker.end()) - pdf.begin() + 5;
-    const Bytes ftypFreeAndOpenEnded = ByteWriter().be32(20).text("ftypisom").be32(0x200).text("isom")
-                                           .be32(300).text("free").fill(292, 0)
-                                           .be32(0).text("mdat").fill(600, 0x11).bytes();
+    const std::int64_t firstEOF =
+        std::search(pdf.begin(), pdf.end(), endMarker.begin(), endMarker.end()) - pdf.begin() + 5;
+    const Bytes ftypFreeAndOpenEnded = ByteWriter()
+                                           .be32(20)
+                                           .text("ftypisom")
+                                           .be32(0x200)
+                                           .text("isom")
+                                           .be32(300)
+                                           .text("free")
+                                           .fill(292, 0)
+                                           .be32(0)
+                                           .text("mdat")
+                                           .fill(600, 0x11)
+                                           .bytes();
     return {
-        {"jpeg with an EXIF thumbnail", "jpeg", exif, Expected{sizeOf(exif), excellent, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},
-        {"jpeg with a broken chain", "jpeg", carving::jpegWithBrokenChain(300, 600), Expected{300, excellent, "jpg", photo, "JPEG Image"}},
-        {"jpeg without end, an EOI in its thumbnail", "jpeg", jpegWithEndlessScan(true, 2000), Expected{188, good, "jpg", photo, "JPEG Image"}},
-        {"jpeg without any EOI", "jpeg", jpegWithEndlessScan(false, 2000), Expected{2000, partial, "jpg", photo, "JPEG Image"}},
-        {"wav within the source", "wav", carving::riff("WAVE", 800, 1000), Expected{800, excellent, "wav", audio, "WAV PCM Audio"}},
+        {"jpeg with an EXIF thumbnail", "jpeg", exif,
+         Expected{sizeOf(exif), excellent, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},
+        {"jpeg with a broken chain", "jpeg", carving::jpegWithBrokenChain(300, 600),
+         Expected{300, excellent, "jpg", photo, "JPEG Image"}},
+        {"jpeg without end, an EOI in its thumbnail", "jpeg", jpegWithEndlessScan(true, 2000),
+         Expected{188, good, "jpg", photo, "JPEG Image"}},
+        {"jpeg without any EOI", "jpeg", jpegWithEndlessScan(false, 2000),
+         Expected{2000, partial, "jpg", photo, "JPEG Image"}},
+        {"wav within the source", "wav", carving::riff("WAVE", 800, 1000),
+         Expected{800, excellent, "wav", audio, "WAV PCM Audio"}},
         {"wav larger than the source", "wav", carving::riff("WAVE", 2000, 1000), std::nullopt},
         {"bmp", "bmp", carving::bitmap(600, 54, 700), Expected{600, excellent, "bmp", photo, "BMP Bitmap Image"}},
         {"bmp with pixels at 13", "bmp", carving::bitmap(600, 13, 700), std::nullopt},
         {"bmp with pixels at its end", "bmp", carving::bitmap(600, 600, 700), std::nullopt},
-        {"sqlite with 64 KiB pages", "sqlite", carving::sqlite(1, 2, 140'000), Expected{131'072, excellent, "sqlite", database, "SQLite 3 Database"}},
-        {"sqlite without a page count", "sqlite", carving::sqlite(4096, 0, 100'000), Expected{65'536, good, "sqlite", database, "SQLite 3 Database"}},
-        {"sqlite larger than the source", "sqlite", carving::sqlite(4096, 100, 100'000), Expected{65'536, good, "sqlite", database, "SQLite 3 Database"}},
+        {"sqlite with 64 KiB pages", "sqlite", carving::sqlite(1, 2, 140'000),
+         Expected{131'072, excellent, "sqlite", database, "SQLite 3 Database"}},
+        {"sqlite without a page count", "sqlite", carving::sqlite(4096, 0, 100'000),
+         Expected{65'536, good, "sqlite", database, "SQLite 3 Database"}},
+        {"sqlite larger than the source", "sqlite", carving::sqlite(4096, 100, 100'000),
+         Expected{65'536, good, "sqlite", database, "SQLite 3 Database"}},
         {"sqlite with odd pages", "sqlite", carving::sqlite(1000, 2, 100'000), std::nullopt},
-        {"docx", "zip_ooxml", docx, Expected{sizeOf(docx), excellent, "docx", document, "Microsoft Word Document (DOCX)"}},
+        {"docx", "zip_ooxml", docx,
+         Expected{sizeOf(docx), excellent, "docx", document, "Microsoft Word Document (DOCX)"}},
         {"docx when only archives are wanted", "zip_ooxml", docx, std::nullopt, {archive}},
-        {"plain zip for archives", "zip_ooxml", plainZip, Expected{sizeOf(plainZip), excellent, "zip", archive, "ZIP / Office (DOCX·XLSX·PPTX·EPUB)"}, {archive}},
+        {"plain zip for archives",
+         "zip_ooxml",
+         plainZip,
+         Expected{sizeOf(plainZip), excellent, "zip", archive, "ZIP / Office (DOCX·XLSX·PPTX·EPUB)"},
+         {archive}},
         {"plain zip when only documents are wanted", "zip_ooxml", plainZip, std::nullopt, {document}},
-        {"zip with a comment", "zip_ooxml", ByteWriter().append(zipWithComment).fill(500, 0).bytes(), Expected{sizeOf(zipWithComment), excellent, "zip", archive, "ZIP / Office (DOCX·XLSX·PPTX·EPUB)"}},
+        {"zip with a comment", "zip_ooxml", ByteWriter().append(zipWithComment).fill(500, 0).bytes(),
+         Expected{sizeOf(zipWithComment), excellent, "zip", archive, "ZIP / Office (DOCX·XLSX·PPTX·EPUB)"}},
         {"zip without an end record", "zip_ooxml", Bytes(plainZip.begin(), plainZip.end() - 22), std::nullopt},
-        {"ole workbook", "ole_office", carving::compoundFile(u"Workbook", 5000), Expected{5000, good, "xls", document, "Microsoft Excel 97–2003 (XLS)"}},
-        {"ole presentation", "ole_office", carving::compoundFile(u"PowerPoint Document", 5000), Expected{5000, good, "ppt", document, "Microsoft PowerPoint 97–2003 (PPT)"}},
-        {"ole document", "ole_office", carving::compoundFile(u"WordDocument", 5000), Expected{5000, good, "doc", document, "Microsoft Word 97–2003 (DOC)"}},
-        {"mp4 with moov", "mp4_isom", carving::isoMedia("isom", 300, true), Expected{400, excellent, "mp4", video, "MP4 Video"}},
-        {"mp4 without moov", "mp4_isom", carving::isoMedia("isom", 300, false), Expected{328, partial, "mp4", video, "MP4 Video \u2014 missing moov (repairable)"}},
-        {"heic without meta", "heic", carving::isoMedia("heic", 300, false), Expected{328, partial, "heic", photo, "HEIC / HEIF Photo"}},
-        {"box running to the end", "mp4_isom", ftypFreeAndOpenEnded, Expected{320, partial, "mp4", video, "MP4 Video \u2014 missing moov (repairable)"}},
+        {"ole workbook", "ole_office", carving::compoundFile(u"Workbook", 5000),
+         Expected{5000, good, "xls", document, "Microsoft Excel 97–2003 (XLS)"}},
+        {"ole presentation", "ole_office", carving::compoundFile(u"PowerPoint Document", 5000),
+         Expected{5000, good, "ppt", document, "Microsoft PowerPoint 97–2003 (PPT)"}},
+        {"ole document", "ole_office", carving::compoundFile(u"WordDocument", 5000),
+         Expected{5000, good, "doc", document, "Microsoft Word 97–2003 (DOC)"}},
+        {"mp4 with moov", "mp4_isom", carving::isoMedia("isom", 300, true),
+         Expected{400, excellent, "mp4", video, "MP4 Video"}},
+        {"mp4 without moov", "mp4_isom", carving::isoMedia("isom", 300, false),
+         Expected{328, partial, "mp4", video, "MP4 Video \u2014 missing moov (repairable)"}},
+        {"heic without meta", "heic", carving::isoMedia("heic", 300, false),
+         Expected{328, partial, "heic", photo, "HEIC / HEIF Photo"}},
+        {"box running to the end", "mp4_isom", ftypFreeAndOpenEnded,
+         Expected{320, partial, "mp4", video, "MP4 Video \u2014 missing moov (repairable)"}},
         {"gif of the least length", "gif89a", gif(64), Expected{64, excellent, "gif", photo, "GIF89a Image"}},
         {"gif a byte too short", "gif89a", gif(63), std::nullopt},
         {"pdf with an incremental update", "pdf", pdf, Expected{firstEOF, excellent, "pdf", document, "PDF Document"}},
-        {"format without a footer", "7z", ByteWriter().raw({0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C}).padTo(3000, 1).bytes(), Expected{3000, good, "7z", archive, "7-Zip Archive"}},
+        {"format without a footer", "7z", ByteWriter().raw({0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C}).padTo(3000, 1).bytes(),
+         Expected{3000, good, "7z", archive, "7-Zip Archive"}},
     };
 }
 

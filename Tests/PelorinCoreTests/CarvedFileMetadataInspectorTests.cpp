@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "PelorinCore/Engine/CarvedFileMetadataInspector.hpp"
 #include "PelorinCoreTests/Support/PreviewSamples.hpp"
@@ -19,9 +18,9 @@ Bytes concatenated(std::initializer_list<Bytes> parts) {
 }
 
 TEST(CarvedFileMetadataInspector, ListsTheEntriesOfAnOfficeDocumentInOrderOnceEach) {
-    Bytes docx = concatenated({zipLocalEntry("[Content_Types].xml", "<Types/>"), zipLocalEntry("_rels/.rels"),
-                               zipLocalEntry("word/document.xml", "<w:document/>", "XTRA"),
-                               zipLocalEntry("word/document.xml")});
+    Bytes docx =
+        concatenated({zipLocalEntry("[Content_Types].xml", "<Types/>"), zipLocalEntry("_rels/.rels"),
+                      zipLocalEntry("word/document.xml", "<w:document/>", "XTRA"), zipLocalEntry("word/document.xml")});
     for (int i = 0; i < 30; ++i) {
         const auto entry = zipLocalEntry(fmt::format("word/media/image{}.png", i));
         docx.insert(docx.end(), entry.begin(), entry.end());
@@ -145,11 +144,8 @@ TEST(CarvedFileThumbnail, DrawsTheFirstPDFPageAtMostTwiceItsSizeAndAtLeast16Pixe
         std::optional<Dimensions> expected;
     };
     const std::vector<Case> cases = {
-        {{10, 10}, 256, Dimensions{20, 20}},
-        {{10, 10}, 40, Dimensions{20, 20}},
-        {{10, 10}, 5, Dimensions{16, 16}},
-        {{200, 100}, 50, Dimensions{50, 25}},
-        {{1, 100}, 256, std::nullopt},
+        {{10, 10}, 256, Dimensions{20, 20}},  {{10, 10}, 40, Dimensions{20, 20}}, {{10, 10}, 5, Dimensions{16, 16}},
+        {{200, 100}, 50, Dimensions{50, 25}}, {{1, 100}, 256, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto png = Inspector::renderThumbnailPNGData(pdfDocument({c.page}), "PDF", c.maxPixelDimension);

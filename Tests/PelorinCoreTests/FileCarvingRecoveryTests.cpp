@@ -84,9 +84,9 @@ protected:
 
 TEST_F(FileCarvingRecovery, WritesTheDemoFilesIntoCategoryFoldersWithManifestAndReport) {
     const auto image = FileCarvingEngine::createSyntheticDemoImage(dir / "demo.img");
-    const auto all = std::set<RescueFileCategory>{RescueFileCategory::photo, RescueFileCategory::video,
-                                                  RescueFileCategory::document, RescueFileCategory::archive,
-                                                  RescueFileCategory::database};
+    const auto all =
+        std::set<RescueFileCategory>{RescueFileCategory::photo, RescueFileCategory::video, RescueFileCategory::document,
+                                     RescueFileCategory::archive, RescueFileCategory::database};
     const auto items = engine.scan(image.string(), std::nullopt, 0, std::nullopt, all, false, 16, false, {}, {}, {});
     ASSERT_EQ(items.size(), 6U);
     const int fd = ::open(image.c_str(), O_RDONLY);
@@ -98,9 +98,9 @@ TEST_F(FileCarvingRecovery, WritesTheDemoFilesIntoCategoryFoldersWithManifestAnd
     EXPECT_EQ(result.recoveredCount, 6);
     EXPECT_EQ(result.skippedCount + result.failedCount, 0);
     EXPECT_TRUE(result.errors.empty());
-    const std::vector<std::string> expected{"Photos/Carved_0001.jpg",      "Photos/Carved_0002.png",
-                                            "Documents/Carved_0003.pdf",   "Documents/Carved_0004.docx",
-                                            "Videos/Carved_0005.mp4",      "Databases/Carved_0006.sqlite"};
+    const std::vector<std::string> expected{"Photos/Carved_0001.jpg",    "Photos/Carved_0002.png",
+                                            "Documents/Carved_0003.pdf", "Documents/Carved_0004.docx",
+                                            "Videos/Carved_0005.mp4",    "Databases/Carved_0006.sqlite"};
     const Bytes imageBytes = readAll(image);
     std::int64_t total = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -120,8 +120,8 @@ TEST_F(FileCarvingRecovery, WritesTheDemoFilesIntoCategoryFoldersWithManifestAnd
     EXPECT_EQ(manifestLines[0], "Name,Category,Source,Bytes,Integrity,SHA256,Destination");
     const fs::path photo = destination / expected[0];
     EXPECT_EQ(manifestLines[1], "\"Carved_0001.jpg\",\"Photos\",\"rawCarve\"," + std::to_string(items[0].byteLength) +
-                                    ",\"Excellent\",\"" + vyra::VyraChecksum::sha256(photo) + "\",\"" +
-                                    photo.string() + "\"");
+                                    ",\"Excellent\",\"" + vyra::VyraChecksum::sha256(photo) + "\",\"" + photo.string() +
+                                    "\"");
     ASSERT_EQ(result.htmlReportPath, (destination / "Pelorin-Report.html").string());
     EXPECT_NE(testsupport::readFile(*result.htmlReportPath).find("Carved_0004.docx"), std::string::npos);
 }
@@ -131,8 +131,8 @@ TEST_F(FileCarvingRecovery, NamesStayInsideTheirFolderAndNeverReplaceAFile) {
     testsupport::writeFile(dir / "outside.jpg", "keep me");
     fs::create_symlink(dir / "outside.jpg", destination / "Photos" / "link.jpg");
     std::vector<RecoverableFileItem> items;
-    for (const std::string name : {"Carved_0001.jpg", "Carved_0001.jpg", "Carved_0001.jpg", "../escape.jpg",
-                                   "a/b.jpg", "", ".", "..", "x\ny.jpg", "link.jpg"}) {
+    for (const std::string name : {"Carved_0001.jpg", "Carved_0001.jpg", "Carved_0001.jpg", "../escape.jpg", "a/b.jpg",
+                                   "", ".", "..", "x\ny.jpg", "link.jpg"}) {
         items.push_back(carved(name, RescueFileCategory::photo, source.string(), 0, 16));
     }
     items.push_back(carved("notes", RescueFileCategory::other, source.string(), 0, 16));
@@ -146,8 +146,8 @@ TEST_F(FileCarvingRecovery, NamesStayInsideTheirFolderAndNeverReplaceAFile) {
                                      "link.jpg", "link_1.jpg"}));
     EXPECT_EQ(namesIn(destination / "Other"), (std::set<std::string>{"notes", "notes_1"}));
     EXPECT_EQ(testsupport::readFile(dir / "outside.jpg"), "keep me");
-    EXPECT_EQ(namesIn(destination), (std::set<std::string>{"Photos", "Other", "Pelorin-Manifest.csv",
-                                                           "Pelorin-Report.html"}));
+    EXPECT_EQ(namesIn(destination),
+              (std::set<std::string>{"Photos", "Other", "Pelorin-Manifest.csv", "Pelorin-Report.html"}));
 }
 
 TEST_F(FileCarvingRecovery, RebuildsOriginalFoldersFromSanitisedPaths) {
@@ -165,10 +165,9 @@ TEST_F(FileCarvingRecovery, RebuildsOriginalFoldersFromSanitisedPaths) {
         SCOPED_TRACE(c.expected);
         const fs::path to = dir / "tree";
         fs::remove_all(to);
-        const auto result =
-            recover({carved("display.txt", RescueFileCategory::document, source.string(), 0, 10, std::nullopt,
-                             c.relativePath)},
-                    to, true);
+        const auto result = recover(
+            {carved("display.txt", RescueFileCategory::document, source.string(), 0, 10, std::nullopt, c.relativePath)},
+            to, true);
         EXPECT_EQ(result.recoveredCount, 1);
         EXPECT_TRUE(fs::is_regular_file(to / c.expected));
     }
@@ -179,12 +178,12 @@ TEST_F(FileCarvingRecovery, ExtentsKeepTheirPlaceWhenAReadFails) {
     pelorin::SimulatedRawMedium medium;
     pelorin::ScopedRawReadSeam seam(medium);
     medium.failReads(0x30000 + 5000, 10);
-    const auto result = recover({carved("whole.bin", RescueFileCategory::other, source.string(), 0, 0, extents),
-                                 carved("damaged.bin", RescueFileCategory::other, source.string(), 0, 0,
-                                        std::vector<FileByteExtent>{{0x30000, 8192, false}, {0, 4, true},
-                                                                    {0x20000, 100, false}}),
-                                 carved("contiguous.bin", RescueFileCategory::other, source.string(), 0x30000, 8192)},
-                                destination);
+    const auto result =
+        recover({carved("whole.bin", RescueFileCategory::other, source.string(), 0, 0, extents),
+                 carved("damaged.bin", RescueFileCategory::other, source.string(), 0, 0,
+                        std::vector<FileByteExtent>{{0x30000, 8192, false}, {0, 4, true}, {0x20000, 100, false}}),
+                 carved("contiguous.bin", RescueFileCategory::other, source.string(), 0x30000, 8192)},
+                destination);
     EXPECT_EQ(result.recoveredCount, 3);
     EXPECT_EQ(result.failedCount, 0);
 
@@ -271,7 +270,10 @@ TEST_F(FileCarvingRecovery, PreviewsTheFirstBytesOfAnItem) {
         {"carved item shorter than asked", carved("a", RescueFileCategory::other, source.string(), 300, 100), 4096,
          pattern(300, 100)},
         {"nothing asked", carved("a", RescueFileCategory::other, source.string(), 300, 100), 0, std::nullopt},
-        {"extents", carved("a", RescueFileCategory::other, source.string(), 0, 30, std::vector<FileByteExtent>{{0, 10, true}, {0x1000, 20, false}}), 25, sparseThenData},
+        {"extents",
+         carved("a", RescueFileCategory::other, source.string(), 0, 30,
+                std::vector<FileByteExtent>{{0, 10, true}, {0x1000, 20, false}}),
+         25, sparseThenData},
         {"unreadable source", carved("a", RescueFileCategory::other, (dir / "none").string(), 0, 30), 10, std::nullopt},
         {"whole file", file, 7, pattern(0, 7)},
     };

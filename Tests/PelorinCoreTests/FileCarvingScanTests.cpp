@@ -31,10 +31,10 @@ using pelorin::SectorCellState;
 
 constexpr std::size_t MiB = 1024 * 1024;
 
-const std::set<RescueFileCategory> everything{
-    RescueFileCategory::photo, RescueFileCategory::rawPhoto, RescueFileCategory::video,
-    RescueFileCategory::audio, RescueFileCategory::document, RescueFileCategory::archive,
-    RescueFileCategory::database, RescueFileCategory::other};
+const std::set<RescueFileCategory> everything{RescueFileCategory::photo,    RescueFileCategory::rawPhoto,
+                                              RescueFileCategory::video,    RescueFileCategory::audio,
+                                              RescueFileCategory::document, RescueFileCategory::archive,
+                                              RescueFileCategory::database, RescueFileCategory::other};
 
 struct ScanRecord {
     std::vector<RecoverableFileItem> items;
@@ -88,7 +88,7 @@ TEST_F(FileCarvingScan, FindsTheSixFilesOfTheDemoImageWithoutReadingTheSourceAga
 
     ASSERT_EQ(extensionsOf(record.items), (std::vector<std::string>{"jpg", "png", "pdf", "docx", "mp4", "sqlite"}));
     EXPECT_EQ(record.announced, record.items);
-    const std::vector<std::string> names{"Carved_0001.jpg", "Carved_0002.png",  "Carved_0003.pdf",
+    const std::vector<std::string> names{"Carved_0001.jpg",  "Carved_0002.png", "Carved_0003.pdf",
                                          "Carved_0004.docx", "Carved_0005.mp4", "Carved_0006.sqlite"};
     for (std::size_t i = 0; i < record.items.size(); ++i) {
         const auto& item = record.items[i];
@@ -128,8 +128,8 @@ TEST_F(FileCarvingScan, RangeAndGridFollowTheArguments) {
         std::uint64_t expectedTotal;
     };
     const Case cases[] = {
-        {0, 0, std::nullopt, 16, 65'536},  {10, 0, 0, 16, 65'536},      {1000, 0, 1 << 30, 1000, 65'536},
-        {16, 4096, 8192, 16, 8192},        {16, 60'000, 8192, 16, 5536},
+        {0, 0, std::nullopt, 16, 65'536}, {10, 0, 0, 16, 65'536},       {1000, 0, 1 << 30, 1000, 65'536},
+        {16, 4096, 8192, 16, 8192},       {16, 60'000, 8192, 16, 5536},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.gridCells << " cells from " << c.start);
@@ -158,7 +158,8 @@ int openDescriptorCount() {
 TEST_F(FileCarvingScan, RefusesSourcesItCannotSweepAndClosesOnlyItsOwnDescriptor) {
     const auto empty = image(RawImage(0), "empty.img");
     const auto small = image(RawImage(8192), "small.img");
-    const auto expectError = [&](const std::filesystem::path& path, std::uint64_t start, const FileCarvingError::Case& expected) {
+    const auto expectError = [&](const std::filesystem::path& path, std::uint64_t start,
+                                 const FileCarvingError::Case& expected) {
         ScanOptions options;
         options.start = start;
         try {
@@ -360,13 +361,14 @@ TEST_F(FileCarvingScan, ReportsProgressAtMostEveryEightyMilliseconds) {
     const auto path = image(RawImage(13 * MiB));
     std::vector<CarveScanProgress> reports;
     int windows = 0;
-    engine.scan(path.string(), std::nullopt, 0, std::nullopt, everything, false, 16, false,
-                [&] {
-                    // Each window takes 50 ms of the scan's clock.
-                    if (windows++ > 0) clock.advance(std::chrono::milliseconds(50));
-                    return false;
-                },
-                {}, [&](const CarveScanProgress& progress) { reports.push_back(progress); });
+    engine.scan(
+        path.string(), std::nullopt, 0, std::nullopt, everything, false, 16, false,
+        [&] {
+            // Each window takes 50 ms of the scan's clock.
+            if (windows++ > 0) clock.advance(std::chrono::milliseconds(50));
+            return false;
+        },
+        {}, [&](const CarveScanProgress& progress) { reports.push_back(progress); });
     // Windows end at 0, 50, 100 and 150 ms (the last one short): reports at 0, 100 and the end.
     ASSERT_EQ(reports.size(), 3U);
     EXPECT_EQ(reports[0].bytesScanned, 4 * MiB);

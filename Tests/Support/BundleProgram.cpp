@@ -46,7 +46,11 @@ std::vector<std::string> environmentFor(const fs::path& home, const ProgramOptio
     }
     fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     if (options.machine) entries.push_back("DREVON_HOST_FIXTURE=" + fs::absolute(*options.machine).string());
-    for (const auto& [name, value] : options.environment) entries.push_back(name + "=" + value);
+    // An extra variable replaces one set above: the program would read the first of two entries.
+    for (const auto& [name, value] : options.environment) {
+        std::erase_if(entries, [&](const std::string& entry) { return entry.starts_with(name + "="); });
+        entries.push_back(name + "=" + value);
+    }
     return entries;
 }
 

@@ -8,9 +8,8 @@
 // Both measurements print one line "result <name> <bytes> <seconds>" followed by a readable summary.
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -23,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "PelorinCore/Engine/LargePageBuffer.hpp"
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
+#include "PelorinCore/Engine/LargePageBuffer.hpp"
 
 namespace {
 

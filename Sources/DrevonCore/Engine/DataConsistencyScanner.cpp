@@ -18,6 +18,7 @@
 #include "DrevonCore/Engine/VolumeTreeWalk.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/Uuid.hpp"
+#include "PelorinCore/Engine/AlignedBuffer.hpp"
 
 namespace drevon {
 namespace {
@@ -28,6 +29,8 @@ using Digest = std::array<std::uint8_t, 32>;
 
 constexpr std::uint64_t kMiB = 1'048'576;
 constexpr std::size_t kChunkBytes = 262'144;
+// Uncached reads go straight into a page-aligned buffer; any other start costs a bounce copy per chunk.
+constexpr std::size_t kBufferAlignment = 4096;
 constexpr std::uint64_t kPerFileCap = 8 * kMiB;
 constexpr off_t kSmallestFile = 4096;
 constexpr std::size_t kEntryCap = 40'000;
@@ -73,7 +76,7 @@ public:
                    const std::function<void(const DataConsistencyProgress&)>& onProgress,
                    const DataConsistencyScanner::ReadObserver& observer)
         : budget_(budget), shouldCancel_(shouldCancel), onProgress_(onProgress), observer_(observer),
-          buffer_(kChunkBytes), lastReport_(Steady::now()) {}
+          buffer_(kChunkBytes, kBufferAlignment), lastReport_(Steady::now()) {}
 
     bool cancelled = false;
     std::uint64_t bytesVerifiedTwice = 0;
@@ -205,7 +208,7 @@ private:
     const std::function<bool()>& shouldCancel_;
     const std::function<void(const DataConsistencyProgress&)>& onProgress_;
     const DataConsistencyScanner::ReadObserver& observer_;
-    std::vector<std::uint8_t> buffer_;
+    pelorin::AlignedBuffer buffer_;
     Steady::time_point lastReport_;
 };
 

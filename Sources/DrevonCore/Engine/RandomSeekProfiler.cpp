@@ -15,6 +15,7 @@
 #include "DrevonCore/Engine/Xorshift64Star.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/Uuid.hpp"
+#include "PelorinCore/Engine/AlignedBuffer.hpp"
 
 namespace drevon {
 namespace {
@@ -123,7 +124,8 @@ RandomSeekProfileResult RandomSeekProfiler::runSeekProfile(
     }
 
     const auto start = Steady::now();
-    std::vector<std::uint8_t> buffer(1'048'576);
+    // Page-aligned, so uncached reads land in it without a bounce copy inside the timed call.
+    pelorin::AlignedBuffer buffer(1'048'576, 4096);
     Xorshift64Star generator(kSeed);
     const auto fileCount = static_cast<std::uint64_t>(files.size());
     RandomSeekProfileResult result;

@@ -30,8 +30,8 @@ __attribute__((target("avx2"))) const std::uint8_t* findWithVectors(std::span<co
     for (; at + lanes + 1 <= size; at += lanes) {
         const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
         const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 1));
-        auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(here, first), _mm256_cmpeq_epi8(next, second))));
+        auto mask = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, first), _mm256_cmpeq_epi8(next, second))));
         while (mask != 0) {
             const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(mask));
             if (candidate + length > size) return nullptr;

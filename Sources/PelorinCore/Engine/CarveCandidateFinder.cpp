@@ -42,9 +42,9 @@ std::vector<Bucket> groupPairs() {
     std::vector<Bucket> buckets;
     for (const auto& [first, second, third] : CarveSignatureMatcher::leadingBytes()) {
         if (first == 0 && second == 0) continue;  // tested exactly, with the bytes after it
-        buckets.push_back({static_cast<std::uint16_t>(1U << (first & 15)), static_cast<std::uint16_t>(1U << (first >> 4)),
-                           static_cast<std::uint16_t>(1U << (second & 15)),
-                           static_cast<std::uint16_t>(1U << (second >> 4))});
+        buckets.push_back(
+            {static_cast<std::uint16_t>(1U << (first & 15)), static_cast<std::uint16_t>(1U << (first >> 4)),
+             static_cast<std::uint16_t>(1U << (second & 15)), static_cast<std::uint16_t>(1U << (second >> 4))});
     }
     while (buckets.size() > bucketCount) {
         std::size_t bestA = 0;

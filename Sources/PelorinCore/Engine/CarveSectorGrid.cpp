@@ -20,17 +20,20 @@ void CarveSectorGrid::markSwept(std::uint64_t offset, std::uint64_t length, bool
     const std::int64_t last = sectorIndex(offset + std::max<std::uint64_t>(length, 1) - 1, totalBytes_, count);
     for (std::int64_t cell = first; cell <= last; ++cell) {
         auto& state = cells_[static_cast<std::size_t>(cell)];
-        if (state == SectorCellState::pending) state = holdsData ? SectorCellState::scannedData : SectorCellState::empty;
+        if (state != SectorCellState::pending) continue;
+        state = holdsData ? SectorCellState::scannedData : SectorCellState::empty;
     }
 }
 
 void CarveSectorGrid::mark(std::uint64_t offset, SectorCellState state) {
-    cells_[static_cast<std::size_t>(sectorIndex(offset, totalBytes_, static_cast<std::int64_t>(cells_.size())))] = state;
+    const std::int64_t cell = sectorIndex(offset, totalBytes_, static_cast<std::int64_t>(cells_.size()));
+    cells_[static_cast<std::size_t>(cell)] = state;
 }
 
 std::int64_t CarveSectorGrid::sectorIndex(std::uint64_t offset, std::uint64_t total, std::int64_t count) {
     if (total == 0 || count < 1) return 0;
-    const double cell = std::floor(static_cast<double>(offset) / static_cast<double>(total) * static_cast<double>(count));
+    const double cell =
+        std::floor(static_cast<double>(offset) / static_cast<double>(total) * static_cast<double>(count));
     return static_cast<std::int64_t>(std::clamp(cell, 0.0, static_cast<double>(count - 1)));
 }
 

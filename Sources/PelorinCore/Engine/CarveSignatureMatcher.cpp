@@ -49,13 +49,13 @@ struct Brand {
 
 // The major brand of an ISO base media file decides its format.
 constexpr Brand isoBrands[] = {
-    {ascii("isom"), "mp4_isom"}, {ascii("iso2"), "mp4_isom"},  {ascii("avc1"), "mp4_isom"},
-    {ascii("M4V "), "mp4_isom"}, {ascii("MSNV"), "mp4_isom"},  {ascii("mp42"), "mp4_mp42"},
-    {ascii("mp41"), "mp4_mp42"}, {ascii("qt  "), "mov_qt"},    {ascii("3gp4"), "video_3gp"},
+    {ascii("isom"), "mp4_isom"},  {ascii("iso2"), "mp4_isom"},  {ascii("avc1"), "mp4_isom"},
+    {ascii("M4V "), "mp4_isom"},  {ascii("MSNV"), "mp4_isom"},  {ascii("mp42"), "mp4_mp42"},
+    {ascii("mp41"), "mp4_mp42"},  {ascii("qt  "), "mov_qt"},    {ascii("3gp4"), "video_3gp"},
     {ascii("3gp5"), "video_3gp"}, {ascii("3gp6"), "video_3gp"}, {ascii("3g2a"), "video_3gp"},
-    {ascii("heic"), "heic"},     {ascii("heix"), "heic"},      {ascii("mif1"), "heic"},
-    {ascii("msf1"), "heic"},     {ascii("avif"), "avif"},      {ascii("avis"), "avif"},
-    {ascii("crx "), "cr3"},      {ascii("M4A "), "m4a"},
+    {ascii("heic"), "heic"},      {ascii("heix"), "heic"},      {ascii("mif1"), "heic"},
+    {ascii("msf1"), "heic"},      {ascii("avif"), "avif"},      {ascii("avis"), "avif"},
+    {ascii("crx "), "cr3"},       {ascii("M4A "), "m4a"},
 };
 
 constexpr std::int64_t ftypBoxLead = 4;
@@ -166,7 +166,8 @@ std::optional<Hit> pickWhen(const Probe& p, Bytes pattern, std::string_view id) 
 
 ActiveSignatures::ActiveSignatures(const std::vector<FileSignatureSpec>& catalogue,
                                    const std::set<RescueFileCategory>& enabled) {
-    const bool wantsZip = enabled.contains(RescueFileCategory::archive) || enabled.contains(RescueFileCategory::document);
+    const bool wantsZip =
+        enabled.contains(RescueFileCategory::archive) || enabled.contains(RescueFileCategory::document);
     for (const auto& spec : catalogue) {
         const bool wanted = spec.id == "zip_ooxml" ? wantsZip : enabled.contains(spec.category);
         if (wanted) rows_.push_back(&spec);
@@ -223,12 +224,12 @@ std::optional<Hit> match(const std::uint8_t* bytes, std::int64_t at, std::int64_
 
 std::span<const LeadingBytes> leadingBytes() {
     static constexpr LeadingBytes starts[] = {
-        {0x00, 0x00, 0x00}, {0x1A, 0x45, 0xDF}, {0x1F, 0x8B, 0x08}, {0x21, 'B', 'D'},   {0x25, 'P', 'D'},
-        {0x28, 0xB5, 0x2F}, {0x30, 0x26, 0xB2}, {0x37, 0x7A, 0xBC}, {0x38, 'B', 'P'},   {'B', 'M', std::nullopt},
-        {'B', 'Z', 'h'},    {'B', 'L', 'E'},    {'F', 'U', 'J'},    {'F', 'O', 'R'},    {'G', 'I', 'F'},
-        {'I', 'I', '*'},    {'I', 'I', 'R'},    {'I', 'I', 'U'},    {'I', 'D', '3'},    {'M', 'T', 'h'},
-        {'M', 'S', 'C'},    {'M', 'M', 0x00},   {'O', 'g', 'g'},    {'P', 'K', 0x03},   {'R', 'I', 'F'},
-        {'R', 'a', 'r'},    {'S', 'Q', 'L'},    {'b', 'p', 'l'},    {'f', 't', 'y'},    {'f', 'L', 'a'},
+        {0x00, 0x00, 0x00}, {0x1A, 0x45, 0xDF}, {0x1F, 0x8B, 0x08}, {0x21, 'B', 'D'}, {0x25, 'P', 'D'},
+        {0x28, 0xB5, 0x2F}, {0x30, 0x26, 0xB2}, {0x37, 0x7A, 0xBC}, {0x38, 'B', 'P'}, {'B', 'M', std::nullopt},
+        {'B', 'Z', 'h'},    {'B', 'L', 'E'},    {'F', 'U', 'J'},    {'F', 'O', 'R'},  {'G', 'I', 'F'},
+        {'I', 'I', '*'},    {'I', 'I', 'R'},    {'I', 'I', 'U'},    {'I', 'D', '3'},  {'M', 'T', 'h'},
+        {'M', 'S', 'C'},    {'M', 'M', 0x00},   {'O', 'g', 'g'},    {'P', 'K', 0x03}, {'R', 'I', 'F'},
+        {'R', 'a', 'r'},    {'S', 'Q', 'L'},    {'b', 'p', 'l'},    {'f', 't', 'y'},  {'f', 'L', 'a'},
         {'f', 'i', 'g'},    {'i', 'c', 'n'},    {'w', 'O', 'F'},    {'{', '\\', 'r'}, {0x89, 'P', 'N'},
         {0xD0, 0xCF, 0x11}, {0xFD, '7', 'z'},   {0xFF, 0xD8, 0xFF},
     };

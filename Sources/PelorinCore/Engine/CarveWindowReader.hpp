@@ -17,7 +17,7 @@ namespace pelorin {
 
 class CarveWindowReader {
 public:
-    static constexpr std::int64_t windowStep = 4'194'304;  // how far the sweep moves after a full window
+    static constexpr std::int64_t windowStep = 4'194'304;           // how far the sweep moves after a full window
     static constexpr std::int64_t windowBytes = windowStep + 4096;  // with look-ahead across the step
 
     // Windows never reach past `end`.

@@ -18,7 +18,8 @@ constexpr std::array<std::string_view, 16> topLevelTypes{"ftyp", "free", "skip",
                                                          "sidx", "edts", "udta", "pnot"};
 
 bool isTopLevelType(const std::uint8_t* type) {
-    return std::ranges::any_of(topLevelTypes, [&](std::string_view known) { return std::memcmp(type, known.data(), 4) == 0; });
+    return std::ranges::any_of(topLevelTypes,
+                               [&](std::string_view known) { return std::memcmp(type, known.data(), 4) == 0; });
 }
 
 bool holdsMovieOrMetadata(const std::uint8_t* type) {

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <string_view>
 
@@ -68,8 +67,8 @@ struct SizeField {
 };
 
 constexpr SizeField sizeFields[] = {
-    {"webp", 12, 4, false, 8}, {"wav", 12, 4, false, 8},  {"avi", 12, 4, false, 8},   {"aiff", 12, 4, true, 8},
-    {"icns", 8, 4, true, 0},   {"cab", 16, 8, false, 0},  {"woff2", 16, 8, true, 0},
+    {"webp", 12, 4, false, 8}, {"wav", 12, 4, false, 8}, {"avi", 12, 4, false, 8},  {"aiff", 12, 4, true, 8},
+    {"icns", 8, 4, true, 0},   {"cab", 16, 8, false, 0}, {"woff2", 16, 8, true, 0},
 };
 
 constexpr std::string_view boxChainIDs[] = {"mp4_isom", "mp4_mp42", "mov_qt", "video_3gp",
@@ -101,8 +100,7 @@ std::optional<Resolution> windowsMedia(const Rule& rule) {
     const std::uint64_t size = RawSourceReader::readUInt64LE(*bytes, 16);
     if (size < smallestHeaderObject || size > static_cast<std::uint64_t>(rule.available)) return std::nullopt;
     const auto headerObject = static_cast<std::int64_t>(size);
-    const std::int64_t length =
-        headerObject > containerGuess ? headerObject : std::min(rule.available, containerGuess);
+    const std::int64_t length = headerObject > containerGuess ? headerObject : std::min(rule.available, containerGuess);
     return rule.resolved(length, RescueIntegrity::good);
 }
 
@@ -154,7 +152,8 @@ std::optional<Resolution> zipArchive(const Rule& rule) {
     if (!end) return std::nullopt;
     const std::int64_t endRecord = *end - static_cast<std::int64_t>(rule.spec().footerBytes->size());
     std::int64_t length = endRecord + zipEndRecord;
-    const std::uint64_t commentLengthOffset = rule.candidate.startOffset + static_cast<std::uint64_t>(endRecord + zipCommentLengthAt);
+    const std::uint64_t commentLengthOffset =
+        rule.candidate.startOffset + static_cast<std::uint64_t>(endRecord + zipCommentLengthAt);
     if (const auto comment = rule.reads.readBytes(commentLengthOffset, 2); comment && comment->size() == 2) {
         length = std::min(length + RawSourceReader::readUInt16LE(*comment, 0), rule.available);
     }
@@ -214,14 +213,14 @@ std::optional<RecoverableFileItem> resolveCarvedCandidate(const CarveSourceReads
     const FileSignatureSpec& spec = candidate.spec;
     if (candidate.totalBytes <= candidate.startOffset) return std::nullopt;
     const std::uint64_t left = candidate.totalBytes - candidate.startOffset;
-    const std::int64_t available = static_cast<std::int64_t>(std::min<std::uint64_t>(left, static_cast<std::uint64_t>(std::max<std::int64_t>(spec.maxBytes, 0))));
+    const auto largest = static_cast<std::uint64_t>(std::max<std::int64_t>(spec.maxBytes, 0));
+    const auto available = static_cast<std::int64_t>(std::min(left, largest));
     if (available < spec.minBytes) return std::nullopt;
 
     const auto resolution = resolveByFormat(Rule{reads, footers, candidate, available});
     if (!resolution || resolution->length < spec.minBytes) return std::nullopt;
 
-    const std::string digest =
-        reads.sha256(candidate.startOffset, std::min(resolution->length, digestLimit));
+    const std::string digest = reads.sha256(candidate.startOffset, std::min(resolution->length, digestLimit));
     return RecoverableFileItem(host::Uuid::random(),
                                fmt::format("Carved_{:04d}.{}", candidate.index, resolution->fileExtension),
                                resolution->fileExtension, resolution->category, RescueSourceKind::rawCarve,

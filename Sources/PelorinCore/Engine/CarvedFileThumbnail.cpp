@@ -43,8 +43,8 @@ std::optional<std::vector<std::uint8_t>> renderImage(std::span<const std::uint8_
     const auto image = RasterImage::decode(data);
     if (!image) return std::nullopt;
     const int maxSide = static_cast<int>(std::min<std::int64_t>(maxPixelDimension, INT_MAX));
-    const auto thumbnail = RasterImage::oriented(RasterImage::scaledToFit(*image, maxSide),
-                                                 ExifTags::read(data).orientation);
+    const auto thumbnail =
+        RasterImage::oriented(RasterImage::scaledToFit(*image, maxSide), ExifTags::read(data).orientation);
     return RasterImage::encodePNG(thumbnail);
 }
 

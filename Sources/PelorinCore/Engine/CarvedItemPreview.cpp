@@ -49,8 +49,8 @@ std::optional<Bytes> previewWholeFile(const RecoverableFileItem& item, std::int6
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> FileCarvingEngine::readPreviewData(const RecoverableFileItem& item,
-                                                                             std::optional<std::int32_t> sourceFD,
-                                                                             std::int64_t maxBytes) const {
+                                                                            std::optional<std::int32_t> sourceFD,
+                                                                            std::int64_t maxBytes) const {
     if (item.sourceKind != RescueSourceKind::rawCarve) return previewWholeFile(item, maxBytes);
     const std::int64_t wanted = std::min(item.byteLength, maxBytes);
     if (wanted <= 0) return std::nullopt;

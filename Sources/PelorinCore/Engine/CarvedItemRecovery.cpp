@@ -1,7 +1,6 @@
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -101,12 +100,11 @@ struct Written {
 };
 
 std::string describeUnreadable(const CarvedExtentCopy::UnreadableRun& run) {
-    return vyra::vyraText(
-        fmt::format("{} bytes at source offset {} could not be read and were written as zeros", run.zeroFilledBytes,
-                    run.sourceOffset),
-        fmt::format("Kaynak ofseti {} konumundaki {} bayt okunamadı ve sıfır olarak yazıldı", run.sourceOffset,
-                    run.zeroFilledBytes),
-        std::nullopt, vyra::VyraLanguage::current());
+    return vyra::vyraText(fmt::format("{} bytes at source offset {} could not be read and were written as zeros",
+                                      run.zeroFilledBytes, run.sourceOffset),
+                          fmt::format("Kaynak ofseti {} konumundaki {} bayt okunamadı ve sıfır olarak yazıldı",
+                                      run.sourceOffset, run.zeroFilledBytes),
+                          std::nullopt, vyra::VyraLanguage::current());
 }
 
 Written copyCarvedItem(const RecoverableFileItem& item, const Placement& placement, SourceDescriptors& sources) {

@@ -39,7 +39,8 @@ std::optional<EntropyEnd> skipEntropyData(const CarveSourceReads& reads, std::ui
         if (n < 2) return std::nullopt;
         std::int64_t advance = n - 1;
         for (std::int64_t j = 0; j < n;) {
-            const auto* ff = static_cast<const std::uint8_t*>(std::memchr(piece.data() + j, markerPrefix, static_cast<std::size_t>(n - j)));
+            const auto* ff = static_cast<const std::uint8_t*>(
+                std::memchr(piece.data() + j, markerPrefix, static_cast<std::size_t>(n - j)));
             if (ff == nullptr) break;
             const std::int64_t at = ff - piece.data();
             std::int64_t next = at + 1;

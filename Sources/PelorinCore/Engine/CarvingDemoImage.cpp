@@ -30,7 +30,9 @@ public:
     ImageBytes& bigEndian16(std::size_t value) {
         return raw({static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
     }
-    ImageBytes& padTo(std::size_t fileStart, std::size_t fileLength) { return fill(fileStart + fileLength - bytes_.size(), 0); }
+    ImageBytes& padTo(std::size_t fileStart, std::size_t fileLength) {
+        return fill(fileStart + fileLength - bytes_.size(), 0);
+    }
     std::size_t size() const { return bytes_.size(); }
     std::span<const std::uint8_t> bytes() const { return bytes_; }
 

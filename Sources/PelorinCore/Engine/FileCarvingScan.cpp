@@ -105,8 +105,8 @@ private:
             got = windows_.readPrefix(position_, block);
         } else {
             got = windows_.read(position_);
-            const auto whole = static_cast<std::int64_t>(
-                std::min<std::uint64_t>(end_ - position_, CarveWindowReader::windowBytes));
+            const auto whole =
+                static_cast<std::int64_t>(std::min<std::uint64_t>(end_ - position_, CarveWindowReader::windowBytes));
             for (std::int64_t count = whole / 2 / block * block; got <= 0 && count >= block;
                  count = count / 2 / block * block) {
                 got = windows_.readPrefix(position_, count);

@@ -52,7 +52,9 @@ Bytes jpeg(bool withExifThumbnail) {
                                     .be16(4)
                                     .raw({7, 7, 0x11, 0x22, 0xFF, 0xD9})
                                     .bytes();
-        w.raw({0xFF, 0xE1}).be16(static_cast<std::uint32_t>(2 + 6 + thumbnail.size())).text(std::string_view("Exif\0\0", 6));
+        w.raw({0xFF, 0xE1})
+            .be16(static_cast<std::uint32_t>(2 + 6 + thumbnail.size()))
+            .text(std::string_view("Exif\0\0", 6));
         w.append(thumbnail);
     }
     w.raw({0xFF, 0xDB}).be16(67).fill(65, 0x10);

@@ -1,0 +1,84 @@
+#include "DrevonCLI/CommandInterruption.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "DrevonCLI/CommandOutput.hpp"
+
+namespace drevon::cli::CommandInterruption {
+namespace {
+
+struct State {
+    std::mutex lock;
+    int cancellableRuns = 0;
+    std::atomic<int> signal{0};
+    vyra::VyraProcessCancellation token;
+};
+
+// Never destroyed: the signal watcher may still use it while the process exits.
+State& state() {
+    static auto* const shared = new State;
+    return *shared;
+}
+
+[[noreturn]] void endAtOnce(int signal) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(128 + signal);
+}
+
+void watch(sigset_t signals) {
+    for (;;) {
+        int received = 0;
+        if (::sigwait(&signals, &received) != 0) continue;
+        auto& s = state();
+        {
+            std::lock_guard guard(s.lock);
+            if (s.cancellableRuns == 0 || s.signal.load() != 0) endAtOnce(received);
+            s.signal.store(received);
+        }
+        s.token.cancel();
+    }
+}
+
+}  // namespace
+
+void install() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    // Every thread started later inherits the mask, so only the watcher ever receives the two signals;
+    // the tools the commands start get a clean mask from the process runner.
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread(watch, signals).detach();
+}
+
+bool isInterrupted() { return state().signal.load() != 0; }
+
+vyra::VyraProcessCancellation& cancellation() { return state().token; }
+
+void beginCancellableRun() {
+    auto& s = state();
+    std::lock_guard guard(s.lock);
+    ++s.cancellableRuns;
+}
+
+void endCancellableRun() {
+    auto& s = state();
+    int signal = 0;
+    {
+        std::lock_guard guard(s.lock);
+        --s.cancellableRuns;
+        signal = s.signal.load();
+    }
+    if (signal != 0) exitWithStatus(128 + signal);
+}
+
+}  // namespace drevon::cli::CommandInterruption

@@ -1,0 +1,27 @@
+#include "DrevonCLI/CommandTable.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "DrevonCLI/DrevonCLI.hpp"
+
+namespace drevon::cli {
+namespace {
+
+// A command is one handler file plus its rows here.
+constexpr std::array kCommands{
+    CommandEntry{"status", &DrevonCLI::runStatus},
+    CommandEntry{"smart", &DrevonCLI::runStatus},
+    CommandEntry{"report", &DrevonCLI::runReport},
+};
+
+}  // namespace
+
+std::span<const CommandEntry> commandTable() { return kCommands; }
+
+const CommandEntry* findCommand(std::string_view word) {
+    const auto found = std::find_if(kCommands.begin(), kCommands.end(), [&](const auto& e) { return e.word == word; });
+    return found == kCommands.end() ? nullptr : &*found;
+}
+
+}  // namespace drevon::cli

@@ -1,0 +1,59 @@
+// drevon status [diskID] [--json] (also `smart`): every drive's health, telemetry and change since its
+// baseline, as text or as the JSON bundle. Seeds the baseline of every drive that has none.
+
+#include <chrono>
+
+#include "DrevonCLI/CommandInterruption.hpp"
+#include "DrevonCLI/CommandOutput.hpp"
+#include "DrevonCLI/DriveInspection.hpp"
+#include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCLI/StatusLayout.hpp"
+#include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
+#include "DrevonCore/Services/DriveBaselineStore.hpp"
+#include "DrevonCore/Services/DriveLabelStore.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+
+namespace drevon::cli {
+namespace {
+
+void printJSONBundle(const std::vector<DriveDiagnosticReport>& reports) {
+    try {
+        const auto data = DiskHealthReportBuilder::buildJSONData(reports, std::nullopt, std::nullopt, std::nullopt);
+        printLine(std::string(data.begin(), data.end()));
+    } catch (const host::JsonEncodeError&) {
+        // A bundle that cannot be encoded prints nothing.
+    }
+}
+
+void printText(const std::vector<DriveDiagnosticReport>& reports, const DriveBaselineStore::Deltas& deltas,
+               const DriveLabelStore::Notes& notes) {
+    for (const auto& line : statusHeadingLines(reports.size())) printLine(line);
+    for (const auto& report : reports) {
+        const auto note = notes.find(DriveBaselineSnapshot::stableDriveKey(report));
+        const auto delta = deltas.find(report.id);
+        for (const auto& line :
+             statusDriveLines(report, note == notes.end() ? std::nullopt : std::optional(note->second),
+                              delta == deltas.end() ? std::nullopt : std::optional(delta->second)))
+            printLine(line);
+    }
+}
+
+}  // namespace
+
+void DrevonCLI::runStatus(const CommandArguments& args) {
+    const auto reports = inspectDrives(args.target());
+    // An interruption lets the store finish its write rather than leave a half-made temporary file.
+    const auto seeded = CommandInterruption::whileCancellable(
+        [&] { return DriveBaselineStore().evaluateAndSeed(reports, std::chrono::system_clock::now()); });
+    const auto notes = DriveLabelStore().loadAll();
+
+    if (args.hasFlag("--json")) {
+        printJSONBundle(reports);
+    } else {
+        printText(reports, seeded.value, notes);
+    }
+    // A baseline that could not be stored would silently be seeded again on every run.
+    if (seeded.writeError) exitWithError("Baseline store error: ", *seeded.writeError);
+}
+
+}  // namespace drevon::cli

@@ -1,0 +1,133 @@
+#include "DrevonCLI/StatusLayout.hpp"
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "VyraKit/Utilities/VyraByteFormatter.hpp"
+
+namespace drevon::cli {
+namespace {
+
+constexpr std::size_t kAttributeLines = 10;
+constexpr std::string_view kNone = "—";
+
+std::string inCapitals(SmartAttributeSeverity severity) {
+    std::string text(rawValue(severity));
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+std::string driveName(const DriveDiagnosticReport& report) {
+    if (report.nvmeTelemetry && !report.nvmeTelemetry->modelName.empty()) return report.nvmeTelemetry->modelName;
+    return report.physicalDisk.displayTitle();
+}
+
+std::string labelPart(const std::optional<DriveUserNote>& note) {
+    if (!note || note->customLabel.empty()) return "";
+    return " [\"" + note->customLabel + "\"]";
+}
+
+std::string identityLine(const DriveDiagnosticReport& report, const std::optional<DriveUserNote>& note) {
+    return fmt::format("[{}] {}{} ({}, {})", report.id, driveName(report), labelPart(note),
+                       vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes), rawValue(report.mediumKind));
+}
+
+template <class T>
+std::string orNone(const std::optional<T>& value, std::string_view unit) {
+    return value ? fmt::format("{}{}", *value, unit) : std::string(kNone);
+}
+
+std::string healthLine(const DriveDiagnosticReport& report) {
+    const std::string health = report.healthScore ? fmt::format("{}%", *report.healthScore) : "N/A";
+    const std::string written =
+        report.totalBytesWritten ? fmt::sprintf("%.2f TB", *report.totalBytesWritten / 1e12) : std::string(kNone);
+    return fmt::format("    Health: {} ({}) | Temp: {} | Wear: {} | TBW: {} | Source: {}", health,
+                       labelEN(report.healthGrade), orNone(report.temperatureCelsius, "°C"),
+                       orNone(report.wearPercent, "%"), written, rawValue(report.smartSource));
+}
+
+std::string kernelLine(const KernelDriverTelemetry& kernel) {
+    return fmt::sprintf("    Kernel I/O: Errors R/W=%llu/%llu | Retries R/W=%llu/%llu | Avg Latency R/W=%.2f/%.2f ms",
+                        kernel.readErrors, kernel.writeErrors, kernel.readRetries, kernel.writeRetries,
+                        kernel.avgReadLatencyMs(), kernel.avgWriteLatencyMs());
+}
+
+std::string usbLine(const USBBridgeTelemetry& usb) {
+    std::string line = fmt::format("    USB Bridge: {} | {} | {} ({})", label(usb.linkSpeed),
+                                   usb.isUASP ? "UASP (Fast SCSI Queue)" : "BOT (Legacy Bulk-Only)",
+                                   usb.bridgeChipsetGuess, usb.vidPidHex());
+    if (usb.portCurrentLimitMA) {
+        line += fmt::format(" | Port {} mA ({} bus err)", *usb.portCurrentLimitMA, usb.totalPortBusErrors());
+    }
+    if (!usb.serialNumber.empty()) line += " | SN " + usb.serialNumber;
+    return line;
+}
+
+std::string apfsLine(const PartitionContainerHealth& container) {
+    const std::string purgeable =
+        container.purgeableBytes >= 1 ? " | Purgeable: " + vyra::VyraByteFormatter::format(container.purgeableBytes)
+                                      : "";
+    return fmt::sprintf("    APFS Info:  %.1f%% free (%s)%s | FileVault: %s | Snapshots: %d | Volumes: %d",
+                        container.freePercent(), vyra::VyraByteFormatter::format(container.capacityFreeBytes),
+                        purgeable, container.hasFileVaultEnabled ? "ON" : "OFF", container.localSnapshotCount,
+                        container.apfsVolumes.size());
+}
+
+std::vector<std::string> hardwareLines(const DriveHardwareCapabilities& hardware) {
+    const auto badges = hardware.activeFeatureBadges();
+    const std::string features = badges.empty() ? "Standard Block I/O" : fmt::format("{}", fmt::join(badges, ", "));
+    std::vector<std::string> lines{fmt::format("    Hardware:   Sectors {} | Table: {} | Features: {}",
+                                               hardware.sectorGeometryLabel(), hardware.partitionSchemeShortLabel(),
+                                               features)};
+    if (const auto& nand = hardware.nandArchitecture) {
+        std::string line = "    NAND X-Ray: " + nand->shortSummary() + " | Controller: " + nand->controllerClass;
+        if (!nand->chipID.empty()) line += " (" + nand->chipID + ")";
+        if (!nand->nandMarketingName.empty()) line += " | Die: " + nand->nandMarketingName;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string baselineLine(const DriveBaselineDelta& delta) {
+    return fmt::sprintf(
+        "    Baseline Δ: Health %+d%% | New Bad Sectors: %+lld | New Kernel Err: %+lld | Added TBW: +%.2f GB",
+        delta.healthDelta, delta.newBadSectors, delta.newKernelErrors, delta.addedWrittenBytes / 1e9);
+}
+
+}  // namespace
+
+std::vector<std::string> statusHeadingLines(std::size_t driveCount) {
+    std::string rule;
+    for (int i = 0; i < 82; ++i) rule += "─";
+    return {fmt::format("Drevon — Disk Health, Kernel I/O & S.M.A.R.T. Diagnostics ({} physical drive(s))",
+                        driveCount),
+            rule};
+}
+
+std::vector<std::string> statusDriveLines(const DriveDiagnosticReport& report, const std::optional<DriveUserNote>& note,
+                                          const std::optional<DriveBaselineDelta>& delta) {
+    std::vector<std::string> lines{identityLine(report, note), healthLine(report)};
+    if (report.kernelTelemetry) lines.push_back(kernelLine(*report.kernelTelemetry));
+    if (report.usbBridge) lines.push_back(usbLine(*report.usbBridge));
+    if (report.partitionHealth) lines.push_back(apfsLine(*report.partitionHealth));
+    if (report.hardwareCapabilities) {
+        for (auto& line : hardwareLines(*report.hardwareCapabilities)) lines.push_back(std::move(line));
+    }
+    if (delta && delta->hasAnyChange()) lines.push_back(baselineLine(*delta));
+    for (const auto& warning : report.earlyFailureWarnings) {
+        lines.push_back("    ⚠ [" + inCapitals(warning.severity) + "] " + warning.titleEN);
+    }
+    const auto shown = std::min(report.attributes.size(), kAttributeLines);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto& row = report.attributes[i];
+        lines.push_back("      • " + row.code + " " + row.nameEN + ": " + row.formattedValue + " [" +
+                        inCapitals(row.severity) + "]");
+    }
+    return lines;
+}
+
+}  // namespace drevon::cli

@@ -1,0 +1,31 @@
+#include "DrevonCLI/UsageText.hpp"
+
+namespace drevon::cli {
+
+std::string_view usageText() {
+    return R"usage(Drevon CLI — Free Pro Disk Failure Detection, S.M.A.R.T., Kernel I/O & Bad-Sector Scanner
+
+USAGE:
+  drevon status [diskID] [--json]                         Inspect drives, S.M.A.R.T., kernel I/O, APFS & USB bridge
+  drevon triage [diskID] [--json]                         4-Pillar Root-Cause Fault Isolation (Media vs Cable/Power vs Thermal vs APFS)
+  drevon panics [--days 30] [--json]                      Scan macOS DiagnosticReports for NVMe/APFS/USB storage kernel panics
+  drevon selftest [diskID] [--extended]                   Run multi-stage Short or Extended diagnostic self-test
+  drevon scan <path> [--mode quick|deep|full|reverse|butterfly|random|files] [--start 0] [--end 100] [--csv-out f.csv] [--mapfile-out f.map]
+  drevon verify <diskID|mountPath>                                Read-only filesystem First-Aid check
+  drevon consistency <path> [--mb 64]                             Zero-write 2x cold F_NOCACHE + SHA-256 bit-rot check
+  drevon seek-test <path>                                         Zero-write 4K/64K/256K/1M random access & seek profiler
+  drevon cache-cliff <folder-or-mount> [--mb 512]                 Sustained F_NOCACHE SLC cache saturation & thermal cliff test
+  drevon verify-capacity <folder-or-mount> [--mb 32]      Non-destructive Fake-Capacity / Bit-Rot verifier
+  drevon check [--strict] [--json]                        Scriptable fleet health gate (exit 0=OK, 1=WARN, 2=CRIT)
+  drevon label <diskID> --name "Label" [--location ...]   Assign persistent serial-linked label & notes to a drive
+  drevon blockers <diskID|mountPath> [--json]             Show processes locking a volume & blocking Safe Eject
+  drevon writers [--top 12] [--json]                      Show top running processes consuming SSD TBW writes
+  drevon audit [--hours 2] [--out report.html|json|md] [--json]   Run Full Mac Storage Health Audit (Grade A+–F)
+  drevon baseline [--reset diskID|all]                            Inspect or acknowledge per-drive degradation baselines
+  drevon kernel-errors [--hours 24]                       Scan macOS kernel logs for disk I/O errors
+  drevon report --out <file.html|file.json>               Generate HTML/JSON RMA audit report
+  drevon --version                                        Show version
+)usage";
+}
+
+}  // namespace drevon::cli

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "DrevonCLI/CommandArguments.hpp"
+#include "DrevonCLI/CommandOutput.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/ScopedEnv.hpp"
+#include "VyraKit/Utilities/VyraByteFormatter.hpp"
+
+namespace {
+
+using drevon::cli::CommandArguments;
+
+CommandArguments args(std::vector<std::string> list) { return CommandArguments(std::move(list)); }
+
+TEST(CommandArguments, FlagsCountAnywhereAndValuedOptionsTakeTheirFirstOccurrence) {
+    const auto a = args({"disk4", "--mb", "-5", "--json", "--mb", "7", "--out"});
+    EXPECT_TRUE(a.hasFlag("--json"));
+    EXPECT_FALSE(a.hasFlag("--strict"));
+    EXPECT_FALSE(a.hasFlag("--js"));
+    EXPECT_EQ(a.value("--mb"), "-5");  // a value may begin with "-"
+    EXPECT_EQ(a.integer("--mb", 64), -5);
+    EXPECT_EQ(a.value("--out"), std::nullopt);  // last argument: no value
+    EXPECT_EQ(a.value("--top"), std::nullopt);
+    EXPECT_EQ(args({"--json", "--json"}).value("--json"), "--json");
+}
+
+TEST(CommandArguments, WholeNumbersAreASignAndDigitsWithinRangeElseTheDefault) {
+    const std::vector<std::pair<std::string, std::int64_t>> cases{
+        {"12", 12},
+        {"+7", 7},
+        {"-5", -5},
+        {"007", 7},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775808", 99},
+        {"abc", 99},
+        {"", 99},
+        {" 5", 99},
+        {"5 ", 99},
+        {"+-3", 99},
+        {"--3", 99},
+        {"+", 99},
+        {"-", 99},
+        {"1.5", 99},
+        {"1e3", 99},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(args({"--mb", text}).integer("--mb", 99), expected) << "'" << text << "'";
+    }
+    EXPECT_EQ(args({"--mb"}).integer("--mb", 99), 99);
+}
+
+TEST(CommandArguments, DecimalsMustBeFiniteNumbersThroughout) {
+    const std::vector<std::pair<std::string, double>> cases{
+        {"12.5", 12.5}, {"+2", 2},  {"-0.25", -0.25}, {"1e1", 10}, {".5", 0.5},   {"abc", 42}, {"", 42},
+        {"5%", 42},     {" 5", 42}, {"inf", 42},      {"nan", 42}, {"1e999", 42}, {"+-1", 42},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(args({"--start", text}).decimal("--start", 42), expected) << "'" << text << "'";
+    }
+}
+
+TEST(CommandArguments, TargetIsTheFirstArgumentWithoutLeadingDash) {
+    EXPECT_EQ(args({"--mode", "full", "disk4"}).target(), "full");  // option values count too
+    EXPECT_EQ(args({"--json", "disk2"}).target(), "disk2");
+    EXPECT_EQ(args({"--json"}).target(), std::nullopt);
+    EXPECT_EQ(args({"--json", "disk2"}).first(), "--json");
+    EXPECT_EQ(args({}).first(), std::nullopt);
+}
+
+TEST(DiskIdentifierNormalisation, DevicePathsOfOneDiskGiveItsIdentifier) {
+    testsupport::ScopedEnv fixture(std::string(host::kHostFixtureVariable),
+                                   testsupport::machineFolder("mac-mini-usb-ssd-failing-hdd").string());
+    for (const auto& [text, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"disk2", "disk2"},
+             {"/dev/disk2", "disk2"},
+             {"/dev/rdisk2", "disk2"},
+             {"/dev/rdisk2s1", "disk2s1"},
+             {"x/dev/rdisk2/dev/", "xdisk2"},  // every occurrence goes, not only a leading one
+             {"sdb", "sdb"},                   // a simulated machine has no Linux device names
+         }) {
+        EXPECT_EQ(drevon::cli::normalizedDiskIdentifier(text), expected) << text;
+    }
+}
+
+TEST(DiskIdentifierNormalisation, DeviceNamesOfThisMachineBecomeTheirAliases) {
+    testsupport::ScopedEnv onThisMachine(std::string(host::kHostFixtureVariable), std::nullopt);
+    for (const auto& disk : host::makeDiskAliases()->table().disks) {
+        if (!disk.present) continue;
+        EXPECT_EQ(drevon::cli::normalizedDiskIdentifier(disk.kernelName), disk.alias);
+        EXPECT_EQ(drevon::cli::normalizedDiskIdentifier("/dev/" + disk.kernelName), disk.alias);
+        EXPECT_EQ(drevon::cli::normalizedDiskIdentifier("/dev/r" + disk.alias), disk.alias);
+    }
+}
+
+TEST(CommandOutput, ByteCountsAboveTheSignedRangeShowAsItsLargestValue) {
+    const auto largest = vyra::VyraByteFormatter::format(std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(drevon::cli::formatBytes(std::numeric_limits<std::uint64_t>::max()), largest);
+    EXPECT_EQ(drevon::cli::formatBytes(1'500'000), "1.5 MB");
+}
+
+TEST(CommandOutput, PaddingCountsCharactersNotBytes) {
+    EXPECT_EQ(drevon::cli::paddedRight("Çekirdek", 10), "Çekirdek  ");
+    EXPECT_EQ(drevon::cli::paddedRight("kernel_task", 4), "kernel_task");
+    EXPECT_EQ(drevon::cli::paddedRight("", 3), "   ");
+}
+
+}  // namespace

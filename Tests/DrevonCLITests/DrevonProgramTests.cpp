@@ -1,0 +1,222 @@
+// The installed tool run as a whole program, on the simulated machines and on this one, compared with
+// the expected outputs in Tests/Fixtures/cli.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BuildPaths.hpp"
+#include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/PropertyList.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/TempDir.hpp"
+#include "Support/TextOccurrences.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ProgramOptions;
+using testsupport::ProgramRun;
+
+const std::vector<std::string> kMachines{"macbook-pro-nvme", "mac-mini-usb-ssd-failing-hdd", "macbook-air-disk-image"};
+const std::string kMacMini = "mac-mini-usb-ssd-failing-hdd";
+
+std::string expected(const std::string& name) {
+    return testsupport::readFile(fs::path(buildpaths::fixturesDir) / "cli" / name);
+}
+
+ProgramRun drevon(const std::vector<std::string>& arguments, const ProgramOptions& options = {}) {
+    return testsupport::runBundleProgram("MacOS/drevon", arguments, options);
+}
+
+ProgramRun drevonOn(const std::string& machine, const std::vector<std::string>& arguments,
+                    ProgramOptions options = {}) {
+    options.machine = testsupport::machineFolder(machine);
+    return drevon(arguments, options);
+}
+
+// Keeps the data folder between runs, as a user's would be.
+ProgramOptions withDataFolder(const fs::path& folder) {
+    ProgramOptions options;
+    options.environment["XDG_DATA_HOME"] = folder.string();
+    return options;
+}
+
+TEST(DrevonProgram, UsageForNoCommandAndTheHelpWords) {
+    const auto usage = expected("usage.txt");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"help"}, {"-h"}, {"--help"}, {"--help", "status"}}) {
+        const auto run = drevon(arguments);
+        EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(arguments);
+        EXPECT_EQ(run.standardOutput, usage);
+        EXPECT_EQ(run.standardError, "");
+    }
+}
+
+TEST(DrevonProgram, CommandWordsAreCaseSensitive) {
+    const auto run = drevon({"Status"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.standardError, "Unknown command: Status\n");
+    EXPECT_EQ(run.standardOutput, expected("usage.txt"));
+}
+
+// The tool placed at `executable`, linked from the built one (or copied when that cannot be linked).
+void placeTool(const fs::path& executable) {
+    fs::create_directories(executable.parent_path());
+    const fs::path built = fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon-cli";
+    std::error_code error;
+    fs::create_hard_link(built, executable, error);
+    if (error) fs::copy_file(built, executable);
+}
+
+TEST(DrevonProgram, VersionComesFromTheEnclosingApplication) {
+    const auto info = host::readPropertyListFile(fs::path(buildpaths::bundleDir) / "Contents/Info.plist");
+    ASSERT_TRUE(info && info->dict());
+    const auto built = "drevon v" + *info->dict()->string("CFBundleShortVersionString") + " (" +
+                       *info->dict()->string("CFBundleVersion") + ")\n";
+    for (const std::string word : {"--version", "-v", "version"}) EXPECT_EQ(drevon({word}).standardOutput, built);
+
+    testsupport::TempDir folder("drevon-version");
+    placeTool(folder / "loose/drevon-cli");
+    const auto loose = testsupport::runProgram(folder / "loose/drevon-cli", {"--version"});
+    EXPECT_EQ(loose.exitCode, 0);
+    EXPECT_EQ(loose.standardOutput, "drevon v1.0.0 (100)\n");
+
+    const auto contents = folder / "Test.app/Contents";
+    placeTool(contents / "MacOS/drevon-cli");
+    fs::create_symlink("drevon-cli", contents / "MacOS/drevon");
+    testsupport::writeFile(contents / "Info.plist",
+                           host::formatXmlPropertyList(host::PlistDictionary{{{"CFBundleShortVersionString", "9.8.7"},
+                                                                              {"CFBundleVersion", "654"}}}));
+    EXPECT_EQ(testsupport::runProgram(contents / "MacOS/drevon", {"--version"}).standardOutput,
+              "drevon v9.8.7 (654)\n");
+}
+
+TEST(DrevonProgram, StatusOfEachSimulatedMachine) {
+    for (const auto& machine : kMachines) {
+        SCOPED_TRACE(machine);
+        const auto status = drevonOn(machine, {"status"});
+        EXPECT_EQ(status.exitCode, 0);
+        EXPECT_EQ(status.standardError, "");
+        EXPECT_EQ(status.standardOutput, expected("status-" + machine + ".txt"));
+        EXPECT_EQ(drevonOn(machine, {"smart"}).standardOutput, status.standardOutput);
+    }
+}
+
+TEST(DrevonProgram, StatusKeepsOnlyTheNamedDrive) {
+    const auto byPath = drevonOn(kMacMini, {"status", "/dev/rdisk3", "--verbose"});
+    EXPECT_EQ(byPath.exitCode, 0);
+    EXPECT_NE(byPath.standardOutput.find("(1 physical drive(s))\n"), std::string::npos);
+    EXPECT_NE(byPath.standardOutput.find("\n[disk3] "), std::string::npos);
+    EXPECT_EQ(drevonOn(kMacMini, {"status", "disk3"}).standardOutput, byPath.standardOutput);
+
+    const auto unknown = drevonOn(kMacMini, {"status", "disk9"});
+    EXPECT_EQ(unknown.exitCode, 0);
+    EXPECT_EQ(unknown.standardOutput, expected("status-no-drive.txt"));
+
+    const auto json = drevonOn(kMacMini, {"status", "disk9", "--json"});
+    EXPECT_EQ(json.exitCode, 0);
+    const auto bundle = host::parseJson(json.standardOutput);
+    EXPECT_TRUE(bundle.at("drives").empty());
+    EXPECT_TRUE(bundle.contains("generatedAt"));
+}
+
+TEST(DrevonProgram, FirstRunSeedsBaselinesAndLaterRunsShowTheChange) {
+    testsupport::TempDir data("drevon-data");
+    const auto baselines = data / "Brantovel/Drevon/baselines.json";
+
+    const auto json = drevonOn(kMacMini, {"status", "--json"}, withDataFolder(data.path()));
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(host::parseJson(json.standardOutput).at("drives").size(), 3u);
+    ASSERT_TRUE(fs::exists(baselines));
+    auto seeded = host::parseJson(testsupport::readFile(baselines));
+    EXPECT_EQ(seeded.size(), 3u);
+
+    const auto first = drevonOn(kMacMini, {"status"}, withDataFolder(data.path()));
+    EXPECT_EQ(first.standardOutput, expected("status-" + kMacMini + ".txt"));  // nothing changed yet
+
+    // The failing disk had 1000 fewer bad sectors when its baseline was taken.
+    for (auto& [key, baseline] : seeded.items()) {
+        if (baseline.at("diskID") == "disk1") {
+            baseline["mediaAndBadSectorCount"] = baseline.at("mediaAndBadSectorCount").get<std::uint64_t>() - 1000;
+        }
+    }
+    testsupport::writeFile(baselines, seeded.dump());
+    const auto later = drevonOn(kMacMini, {"status"}, withDataFolder(data.path()));
+    EXPECT_EQ(testsupport::occurrences(later.standardOutput, "    Baseline Δ: "), 1u);
+    EXPECT_NE(later.standardOutput.find("    Baseline Δ: Health +0% | New Bad Sectors: +1000 | New Kernel Err: +0 | "
+                                        "Added TBW: +0.00 GB\n"),
+              std::string::npos)
+        << later.standardOutput;
+}
+
+TEST(DrevonProgram, BaselineThatCannotBeStoredIsReportedAfterTheReport) {
+    testsupport::TempDir data("drevon-data");
+    testsupport::writeFile(data / "not-a-folder", "");
+    const auto run = drevonOn(kMacMini, {"status"}, withDataFolder(data / "not-a-folder"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.standardOutput, expected("status-" + kMacMini + ".txt"));
+    EXPECT_TRUE(run.standardError.starts_with("Baseline store error: ")) << run.standardError;
+    EXPECT_EQ(testsupport::occurrences(run.standardError, "\n"), 1u);
+}
+
+TEST(DrevonProgram, ReportWritesJsonOrTurkishHtmlByExtension) {
+    testsupport::TempDir folder("drevon-report");
+    ProgramOptions options;
+    options.workingDirectory = folder.path();
+
+    const auto json = drevonOn(kMacMini, {"report", "--out", "r.JSON"}, options);
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.standardOutput, "✅ Exported diagnostic report to " + (folder / "r.JSON").string() + "\n");
+    EXPECT_EQ(host::parseJson(testsupport::readFile(folder / "r.JSON")).at("drives").size(), 3u);
+
+    const auto html = drevonOn(kMacMini, {"report", "--out", "r.txt"}, options);
+    EXPECT_EQ(html.exitCode, 0);
+    const auto page = testsupport::readFile(folder / "r.txt");
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+    EXPECT_NE(page.find("<html lang=\"tr\">"), std::string::npos);
+    // A report neither seeds baselines nor needs the data folder.
+    EXPECT_FALSE(fs::exists(folder / "Brantovel"));
+}
+
+TEST(DrevonProgram, ReportErrors) {
+    const auto missing = drevonOn(kMacMini, {"report", "--out"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.standardOutput, "");
+    EXPECT_EQ(missing.standardError, "Usage: drevon report --out <path.html|path.json>\n");
+    EXPECT_EQ(drevonOn(kMacMini, {"report"}).exitCode, 2);
+
+    testsupport::TempDir folder("drevon-report");
+    testsupport::writeFile(folder / "file", "");
+    const auto unwritable = drevonOn(kMacMini, {"report", "--out", (folder / "file/r.html").string()});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_EQ(unwritable.standardOutput, "");
+    EXPECT_TRUE(unwritable.standardError.starts_with("Report export error: ")) << unwritable.standardError;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+// What `make run` shows: this machine's drives, as a user without privileges (a root run becomes
+// nobody, so no drive is opened).
+TEST(DrevonProgram, StatusOnThisMachineListsItsDrives) {
+    if (::getuid() != 0) GTEST_SKIP() << "runs as root, which runs the tool as nobody";
+    constexpr const char* setpriv = "/usr/bin/setpriv";
+    if (::access(setpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    const auto tool = fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon";
+    testsupport::TempDir data("drevon-data");
+    fs::permissions(data.path(), fs::perms::all);  // nobody seeds the baselines here
+    const auto run = testsupport::runProgram(
+        setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--", tool.string(), "status"},
+        withDataFolder(data.path()));
+    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    const std::string heading = "Drevon — Disk Health, Kernel I/O & S.M.A.R.T. Diagnostics (";
+    ASSERT_TRUE(run.standardOutput.starts_with(heading)) << run.standardOutput;
+    const auto drives = std::stoul(run.standardOutput.substr(heading.size()));
+    EXPECT_EQ(testsupport::occurrences(run.standardOutput, "\n[disk"), drives);
+    EXPECT_EQ(testsupport::occurrences(run.standardOutput, "\n    Kernel I/O: "), drives);
+}
+
+}  // namespace
