@@ -22,6 +22,7 @@
 #include "FerrowCore/Models/NVMeSmartReport.hpp"
 #include "FerrowCore/Models/PhysicalDiskInfo.hpp"
 #include "FerrowCore/Models/VolumeLockProcess.hpp"
+#include "HostPlatform/Disks/DiskAliasMap.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "PelorinCore/Engine/DiscoveredPartitionSlice.hpp"
 #include "PelorinCore/Models/APFSSnapshotInfo.hpp"
@@ -77,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  pelorin::SnapshotDiffEntry, pelorin::PelorinSettings, pelorin::RawPatternMatch,
                  pelorin::DiscoveredPartitionSlice, pelorin::APFSSnapshotInfo, pelorin::ForensicImageMap,
                  pelorin::EditorHistoryManifest, pelorin::PersistedVaultState, pelorin::RecoveryVaultSummary>(text);
+    roundTripAll<host::DiskAliasMap>(text);
     return 0;
 }
