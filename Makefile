@@ -4,7 +4,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: run test bench setup release debug clean
+.PHONY: run test bench setup release debug fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -22,6 +22,13 @@ run: release
 
 test: debug
 	cd build/debug && ctest --output-on-failure -j $(JOBS)
+
+# Fuzz targets built with clang and libFuzzer in their own folder; FUZZ_SECONDS per target (default 120).
+FUZZ_SECONDS ?= 120
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DDREVON_SANITIZE=ON -DDREVON_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS) --target fuzz-targets
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
 
 # Release figures of every bench in bench/ beside the standard tools (not part of `make test`).
 bench: setup

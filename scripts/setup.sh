@@ -49,6 +49,8 @@ packages=(
   libpoppler-cpp-dev
   libexif-dev
   libstb-dev
+  clang
+  libclang-rt-14-dev
   fio
   f3
   python3

@@ -68,7 +68,10 @@ std::optional<TimePoint> parseWith(std::string_view text, bool allowMillis) {
     }
     if (pos != text.size()) return std::nullopt;
     const auto local = sys_days{ymd} + hours{*h} + minutes{*mi} + seconds{*s} + fraction;
-    return time_point_cast<system_clock::duration>(local - offset);
+    const auto utc = local - offset;
+    // The clock counts nanoseconds, so four-digit years reach past what it can hold (1678 to 2262).
+    if (utc < ceil<milliseconds>(TimePoint::min()) || utc > floor<milliseconds>(TimePoint::max())) return std::nullopt;
+    return time_point_cast<system_clock::duration>(utc);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ std::string format(TimePoint time);
 // "2026-12-14T04:27:34.123Z": milliseconds, as the application log writes them.
 std::string formatMillis(TimePoint time);
 
-// Strict reading of the whole-second form; "Z" or a "+hh:mm"/"-hh:mm" offset. Anything else is absent.
+// Strict reading of the whole-second form; "Z" or a "+hh:mm"/"-hh:mm" offset. Anything else is absent, and so
+// is a time the clock cannot hold.
 std::optional<TimePoint> parse(std::string_view text);
 
 // Strict reading of the millisecond form ("…:34.123Z"); the whole-second form is accepted too.

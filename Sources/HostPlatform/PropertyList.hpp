@@ -38,7 +38,9 @@ struct PlistDictionary {
     const PlistArray* array(std::string_view key) const;
     const PlistDictionary* dict(std::string_view key) const;
 
-    bool operator==(const PlistDictionary&) const = default;
+    // Defined below PlistValue: comparing the map needs the complete value type, which some compilers
+    // instantiate as soon as the comparison is declared.
+    bool operator==(const PlistDictionary& other) const;
 };
 
 class PlistValue {
@@ -91,6 +93,8 @@ private:
 
     Storage storage_;
 };
+
+inline bool PlistDictionary::operator==(const PlistDictionary& other) const { return entries == other.entries; }
 
 // Reads an XML or binary property list; absent when the bytes are not one.
 std::optional<PlistValue> parsePropertyList(std::string_view bytes);

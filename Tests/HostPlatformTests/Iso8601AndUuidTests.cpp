@@ -21,9 +21,13 @@ TEST(Iso8601, FormatsAndParsesWholeSecondsAndMillis) {
 
 TEST(Iso8601, RefusesMalformedTexts) {
     for (const char* bad : {"", "2026-12-14", "2026-12-14T04:27:34", "2026-02-30T00:00:00Z", "2026-12-14T24:00:00Z",
-                            "2026-12-14T04:27:34.1Z", "2026-12-14 04:27:34Z", "2026-12-14T04:27:34Zjunk"}) {
+                            "2026-12-14T04:27:34.1Z", "2026-12-14 04:27:34Z", "2026-12-14T04:27:34Zjunk",
+                            "8063-01-01T00:00:00Z", "0001-01-01T00:00:00Z", "2262-04-12T00:00:00Z"}) {
         EXPECT_FALSE(host::iso8601::parse(bad).has_value()) << bad;
     }
+    const auto latest = host::iso8601::parse("2262-04-11T00:00:00Z");
+    ASSERT_TRUE(latest.has_value());
+    EXPECT_EQ(host::iso8601::format(*latest), "2262-04-11T00:00:00Z");
     EXPECT_FALSE(host::iso8601::parseMillis("2026-12-14T04:27:34.12Z").has_value());
 }
 

@@ -12,6 +12,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // The flash refusal and the vault failure carry texts that are already in their final form.
 vyra::BilingualText describe(const DiskOperationError::Case& errorCase) {

@@ -1,7 +1,8 @@
 #include "PelorinCore/Engine/CarvedDocumentKinds.hpp"
 
-#include <algorithm>
 #include <string>
+
+#include "PelorinCore/Engine/ByteSequenceSearch.hpp"
 
 namespace pelorin::CarvedDocumentKinds {
 namespace {
@@ -9,7 +10,8 @@ namespace {
 // The names are plain ASCII, so looking for them among the raw bytes finds exactly what a search
 // of the bytes decoded as UTF-8 (with invalid sequences replaced) would find.
 bool contains(std::span<const std::uint8_t> bytes, std::string_view text) {
-    return !std::ranges::search(bytes, text, {}, {}, [](char c) { return static_cast<std::uint8_t>(c); }).empty();
+    const std::span<const std::uint8_t> needle(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return ByteSequenceSearch::find(bytes, needle) != nullptr;
 }
 
 // A stream name as a compound file's directory stores it: UTF-16LE, up to the last letter's low byte.
