@@ -1,19 +1,15 @@
 #include "Support/BundleProgram.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <csignal>
-#include <tuple>
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
+#include <tuple>
 
 #include "BuildPaths.hpp"
+#include "Support/ChildProcess.hpp"
 #include "Support/TempDir.hpp"
 
 extern char** environ;
@@ -53,36 +49,6 @@ std::vector<std::string> environmentFor(const fs::path& home, const ProgramOptio
     }
     return entries;
 }
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (auto& text : texts) out.push_back(text.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    Pipe() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        read = fds[0];
-        write = fds[1];
-    }
-    ~Pipe() {
-        closeRead();
-        closeWrite();
-    }
-    void closeRead() {
-        if (read >= 0) ::close(read);
-        read = -1;
-    }
-    void closeWrite() {
-        if (write >= 0) ::close(write);
-        write = -1;
-    }
-};
 
 // Feeds standard input and drains both outputs together, so no pipe ever fills up and blocks the child.
 void exchange(Pipe& in, Pipe& out, Pipe& err, const std::string& input, ProgramRun& run) {
@@ -131,33 +97,20 @@ struct RunningProgram::State {
     TempDir home{"drevon-program-home"};
     Pipe in, out, err;
     std::string input;
-    pid_t pid = -1;
-    bool reaped = false;
+    std::optional<ChildProcess> process;
 };
 
 RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std::string>& arguments,
                                const ProgramOptions& options)
     : state_(std::make_unique<State>()) {
-    // A program that exits without reading its input must not take the test program down with it.
-    static const bool ignoringBrokenPipes = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
-    (void)ignoringBrokenPipes;
-    auto environment = environmentFor(state_->home.path(), options);
-    std::vector<std::string> argv{executable.string()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-
+    ignoreBrokenPipes();
     auto& s = *state_;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, s.in.read, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, options.standardOutputDescriptor.value_or(s.out.write), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, s.err.write, STDERR_FILENO);
-    if (options.workingDirectory) posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
-    auto argvPointers = pointers(argv);
-    auto environmentPointers = pointers(environment);
-    const int spawned = ::posix_spawn(&s.pid, executable.c_str(), &actions, nullptr, argvPointers.data(),
-                                      environmentPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " + executable.string() + ": " + std::strerror(spawned));
+    s.process.emplace(executable, arguments,
+                      ChildSetup{.standardInput = s.in.read,
+                                 .standardOutput = options.standardOutputDescriptor.value_or(s.out.write),
+                                 .standardError = s.err.write,
+                                 .environment = environmentFor(s.home.path(), options),
+                                 .workingDirectory = options.workingDirectory});
     s.in.closeRead();
     s.out.closeWrite();
     s.err.closeWrite();
@@ -166,31 +119,19 @@ RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std
 
 RunningProgram::RunningProgram(RunningProgram&&) noexcept = default;
 
-RunningProgram::~RunningProgram() {
-    if (!state_ || state_->reaped) return;
-    ::kill(state_->pid, SIGKILL);
-    while (::waitpid(state_->pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-}
+RunningProgram::~RunningProgram() = default;
 
-pid_t RunningProgram::pid() const { return state_->pid; }
+pid_t RunningProgram::pid() const { return state_->process->pid(); }
 
-bool RunningProgram::hasEnded() const {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == state_->pid;
-}
+bool RunningProgram::hasEnded() const { return state_->process->hasEnded(); }
 
 ProgramRun RunningProgram::finish() {
     auto& s = *state_;
     ProgramRun run;
     exchange(s.in, s.out, s.err, s.input, run);
-    int status = 0;
-    while (::waitpid(s.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    s.reaped = true;
-    run.terminatingSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const auto ending = s.process->wait();
+    run.exitCode = ending.exitCode;
+    run.terminatingSignal = ending.terminatingSignal;
     return run;
 }
 

@@ -3,8 +3,6 @@
 // interrupt it: the test writes to its standard input, reads its standard output as it goes, signals it and
 // collects how it ended. Standard error stays the test's.
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -12,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "Support/ChildProcess.hpp"
+
 namespace testsupport {
 
 class StartedProgram {
 public:
     // Throws std::runtime_error when the program cannot be started.
     StartedProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments);
-    // A program still running is killed and reaped.
-    ~StartedProgram();
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
 
@@ -32,11 +30,9 @@ public:
     int wait();
 
 private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
+    Pipe input_, output_;
+    ChildProcess process_;  // still running at the end, it is killed and reaped
     std::string pending_;  // read, but not yet returned as a line
-    std::optional<int> status_;
 };
 
 }  // namespace testsupport
