@@ -2,17 +2,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "DrevonCore/Engine/VolumeEjectBlockerInspector.hpp"
 #include "DrevonCoreTests/Samples/ScriptedToolRunner.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/ChildProcess.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 
@@ -190,28 +190,28 @@ TEST(VolumeEjectBlockerInspectorTests, SimulatedMachineReplaysItsRecordedLsof) {
 // A child that keeps `file` open as its standard output until it is stopped.
 class FileHoldingChild {
 public:
-    explicit FileHoldingChild(const std::filesystem::path& file) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        char sleep[] = "sleep";
-        char seconds[] = "60";
-        char* argv[] = {sleep, seconds, nullptr};
-        if (posix_spawn(&pid_, "/bin/sleep", &actions, nullptr, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+    explicit FileHoldingChild(const std::filesystem::path& file)
+        : output_(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)),
+          child_("/bin/sleep", {"60"}, writingTo(output_)) {
+        ::close(output_);
     }
-    ~FileHoldingChild() { stop(); }
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.pid(); }
     void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        child_.signal(SIGTERM);
+        child_.wait();
     }
 
 private:
-    pid_t pid_ = -1;
+    static testsupport::ChildSetup writingTo(int output) {
+        if (output < 0) throw std::runtime_error("cannot open the file to hold");
+        testsupport::ChildSetup setup;
+        setup.standardOutput = output;
+        return setup;
+    }
+
+    int output_;
+    testsupport::ChildProcess child_;
 };
 
 TEST(VolumeEjectBlockerInspectorTests, RealLsofFindsAChildHoldingAFileOnAMountPoint) {

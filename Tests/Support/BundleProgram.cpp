@@ -103,7 +103,6 @@ struct RunningProgram::State {
 RunningProgram::RunningProgram(const fs::path& executable, const std::vector<std::string>& arguments,
                                const ProgramOptions& options)
     : state_(std::make_unique<State>()) {
-    ignoreBrokenPipes();
     auto& s = *state_;
     s.process.emplace(executable, arguments,
                       ChildSetup{.standardInput = s.in.read,

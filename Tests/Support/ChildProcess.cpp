@@ -22,6 +22,11 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return out;
 }
 
+void ignoreBrokenPipes() {
+    static const bool ignoring = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+    (void)ignoring;
+}
+
 }  // namespace
 
 Pipe::Pipe() {
@@ -46,13 +51,9 @@ void Pipe::closeWrite() {
     write = -1;
 }
 
-void ignoreBrokenPipes() {
-    static const bool ignoring = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
-    (void)ignoring;
-}
-
 ChildProcess::ChildProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                            const ChildSetup& setup) {
+    ignoreBrokenPipes();
     std::vector<std::string> argv{executable.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     auto argvPointers = pointers(argv);
@@ -61,9 +62,11 @@ ChildProcess::ChildProcess(const std::filesystem::path& executable, const std::v
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, setup.standardInput, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, setup.standardOutput, STDOUT_FILENO);
-    if (setup.standardError) posix_spawn_file_actions_adddup2(&actions, *setup.standardError, STDERR_FILENO);
+    for (const auto& [descriptor, stream] : {std::pair{setup.standardInput, STDIN_FILENO},
+                                             {setup.standardOutput, STDOUT_FILENO},
+                                             {setup.standardError, STDERR_FILENO}}) {
+        if (descriptor) posix_spawn_file_actions_adddup2(&actions, *descriptor, stream);
+    }
     if (setup.workingDirectory) posix_spawn_file_actions_addchdir_np(&actions, setup.workingDirectory->c_str());
     const int spawned = ::posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argvPointers.data(),
                                       setup.environment ? environmentPointers.data() : environ);

@@ -23,19 +23,18 @@ struct Pipe {
     void closeWrite();
 };
 
-// A child that writes to a closed pipe must not take the test program down with it.
-void ignoreBrokenPipes();
-
 struct ChildSetup {
-    int standardInput = -1;
-    int standardOutput = -1;
-    std::optional<int> standardError;  // none keeps the test's own
+    // Descriptors the child gets as its standard streams; none keeps the test's own.
+    std::optional<int> standardInput;
+    std::optional<int> standardOutput;
+    std::optional<int> standardError;
     std::optional<std::vector<std::string>> environment;  // none inherits the test's
     std::optional<std::filesystem::path> workingDirectory;
 };
 
-// A started child. It stays unreaped until wait(), so its pid never names another process meanwhile;
-// one never waited for is killed and reaped.
+// A started child. Starting one makes the test program ignore SIGPIPE, so a child that stops
+// reading its input does not take the test program down with it. The child stays unreaped until
+// wait(), so its pid never names another process meanwhile; one never waited for is killed and reaped.
 class ChildProcess {
 public:
     // Throws std::runtime_error when the program cannot be started.

@@ -12,7 +12,6 @@ namespace testsupport {
 namespace {
 
 ChildSetup linkedTo(Pipe& input, Pipe& output) {
-    ignoreBrokenPipes();
     ChildSetup setup;
     setup.standardInput = input.read;
     setup.standardOutput = output.write;
