@@ -8,19 +8,13 @@
 # CARVING_BENCH_DIR overrides where the image is kept (bench/carving/.work).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build/release"
+source "$(dirname "$0")/../common.sh"
 work="${CARVING_BENCH_DIR:-$root/bench/carving/.work}"
 rounds="${1:-3}"
 
-mkdir -p "$work"
-if [ "$(stat -f -c %T "$work")" = tmpfs ]; then
-    echo "run.sh: $work is on tmpfs; set CARVING_BENCH_DIR to a folder on a disk" >&2
-    exit 1
-fi
+make_work_folder "$work" CARVING_BENCH_DIR
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target carving-bench -j 4 >/dev/null
+build_targets carving-bench
 bench="$build/bench/carving/carving-bench"
 
 image="$work/mixed-1GiB.img"

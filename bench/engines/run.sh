@@ -8,18 +8,12 @@
 # ENGINE_BENCH_DIR overrides where the files are kept (bench/engines/.work).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build/release"
+source "$(dirname "$0")/../common.sh"
 work="${ENGINE_BENCH_DIR:-$root/bench/engines/.work}"
 
-mkdir -p "$work"
-if [ "$(stat -f -c %T "$work")" = tmpfs ]; then
-    echo "run.sh: $work is on tmpfs; set ENGINE_BENCH_DIR to a folder on a disk" >&2
-    exit 1
-fi
+make_work_folder "$work" ENGINE_BENCH_DIR
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target engine-bench drevon-cli drevon_host_tools -j 4 >/dev/null
+build_targets engine-bench drevon-cli drevon_host_tools
 
 exec python3 "$root/bench/engines/compare.py" --build "$build" --work "$work" \
     --machine "$root/Tests/Fixtures/machines/mac-mini-usb-ssd-failing-hdd" --rounds "${1:-5}"

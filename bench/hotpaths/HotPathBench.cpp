@@ -2,17 +2,16 @@
 // S.M.A.R.T. readings, encoding the JSON bundle `drevon status --json` prints, scanning kernel log
 // text, the double-read check's per-chunk digest and a surface scan's bookkeeping.
 //
-// Inputs come from the simulated Mac mini of the test fixtures (its failing hard disk).
+// Inputs come from the simulated Mac mini of the test fixtures (its failing hard disk) and the
+// drive samples of the model tests.
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,30 +21,27 @@
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "DrevonCore/Engine/SurfaceScanTally.hpp"
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
-#include "HostPlatform/Iso8601.hpp"
+#include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
+#include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/Smart/SmartRecording.hpp"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string kMachine = std::string(DREVON_FIXTURES_DIR) + "/machines/mac-mini-usb-ssd-failing-hdd";
+const std::filesystem::path kMachine =
+    std::filesystem::path(DREVON_FIXTURES_DIR) / "machines" / "mac-mini-usb-ssd-failing-hdd";
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+std::string fileText(const std::filesystem::path& path) {
+    auto text = host::readFileIfExists(path);
+    if (!text) throw std::runtime_error("no file " + path.string());
+    return *text;
 }
 
-// A page of the recorded ATA readings: lines of hexadecimal byte pairs.
-Bytes hexPage(const nlohmann::json& lines) {
-    Bytes bytes;
-    for (const auto& line : lines) {
-        std::istringstream pairs(line.get<std::string>());
-        for (std::string pair; pairs >> pair;) bytes.push_back(static_cast<std::uint8_t>(std::stoul(pair, nullptr, 16)));
-    }
-    return bytes;
+Bytes recordedPage(const host::PropDictionary& recording, const std::string& key) {
+    const auto* bytes = recording.at(key).data();
+    if (bytes == nullptr) throw std::runtime_error("the recorded " + key + " page holds no bytes");
+    return *bytes;
 }
 
 ferrow::PhysicalDiskInfo failingHardDisk() {
@@ -59,27 +55,8 @@ ferrow::PhysicalDiskInfo failingHardDisk() {
     return disk;
 }
 
-drevon::NVMeExtendedTelemetry internalSSD() {
-    return drevon::NVMeExtendedTelemetry(
-        "disk0", std::string("disk0"), "APPLE SSD AP1024Z", "0ba0147a2c3e4f01", "1161.100.",
-        drevon::NVMeCriticalWarningFlags{0}, 38, {38, 41}, 100, 99, 3, 48'213'504'000'000.0, 39'870'208'000'000.0,
-        912'334'005, 640'211'876, 3'412, 1'847, 4'120, 42, 0, 0, 0, 0, 0, 0,
-        *host::iso8601::parse("2026-12-14T04:27:34Z"));
-}
-
-ferrow::PhysicalDiskInfo internalFabricDisk() {
-    ferrow::PhysicalDiskInfo disk;
-    disk.id = "disk0";
-    disk.mediaName = "APPLE SSD AP1024Z Media";
-    disk.sizeBytes = 1'000'555'581'440;
-    disk.isInternal = true;
-    disk.containsBootVolume = true;
-    disk.busProtocol = ferrow::DiskBusProtocol::appleFabric;
-    return disk;
-}
-
 void smartctlJsonScoring(benchmark::State& state) {
-    const auto text = fileText(kMachine + "/smartctl/disk1.json");
+    const auto text = fileText(kMachine / "smartctl" / "disk1.json");
     const Bytes document(text.begin(), text.end());
     const auto disk = failingHardDisk();
     for (auto _ : state) {
@@ -90,9 +67,10 @@ void smartctlJsonScoring(benchmark::State& state) {
 BENCHMARK(smartctlJsonScoring);
 
 void nativeAtaPageScoring(benchmark::State& state) {
-    const auto recorded = nlohmann::json::parse(fileText(kMachine + "/smart/disk1.json")).at("ata");
-    const auto data = hexPage(recorded.at("data").at("$data"));
-    const auto thresholds = hexPage(recorded.at("thresholds").at("$data"));
+    const auto recording = host::readSmartRecording(kMachine, "disk1", "ata");
+    if (!recording) throw std::runtime_error("no ATA recording of disk1");
+    const auto data = recordedPage(*recording, "data");
+    const auto thresholds = recordedPage(*recording, "thresholds");
     const auto disk = failingHardDisk();
     for (auto _ : state) {
         auto report = drevon::NativeATASmartReader::parseATASmartBinary(data, thresholds, false, disk, {});
@@ -102,8 +80,8 @@ void nativeAtaPageScoring(benchmark::State& state) {
 BENCHMARK(nativeAtaPageScoring);
 
 void nvmeHealthScoring(benchmark::State& state) {
-    const auto telemetry = internalSSD();
-    const auto disk = internalFabricDisk();
+    const auto telemetry = samples::nvmeTelemetry();
+    const auto disk = samples::internalDisk();
     for (auto _ : state) {
         auto report = drevon::SmartDiagnosticsEngine::evaluateNVMeReport(disk, telemetry, "Verified", true, {});
         benchmark::DoNotOptimize(report);
@@ -113,11 +91,11 @@ BENCHMARK(nvmeHealthScoring);
 
 // The bundle of a machine of `range(0)` drives, half NVMe and half failing hard disks.
 void statusJsonBundle(benchmark::State& state) {
-    const auto text = fileText(kMachine + "/smartctl/disk1.json");
+    const auto text = fileText(kMachine / "smartctl" / "disk1.json");
     const auto hardDisk = *drevon::SmartDiagnosticsEngine::parseSmartctlJSON(Bytes(text.begin(), text.end()),
                                                                              failingHardDisk(), {});
-    const auto ssd = drevon::SmartDiagnosticsEngine::evaluateNVMeReport(internalFabricDisk(), internalSSD(),
-                                                                        "Verified", true, {});
+    const auto ssd = drevon::SmartDiagnosticsEngine::evaluateNVMeReport(samples::internalDisk(),
+                                                                        samples::nvmeTelemetry(), "Verified", true, {});
     std::vector<drevon::DriveDiagnosticReport> reports;
     for (std::int64_t i = 0; i < state.range(0); ++i) reports.push_back(i % 2 == 0 ? ssd : hardDisk);
     for (auto _ : state) {
@@ -129,7 +107,7 @@ BENCHMARK(statusJsonBundle)->Arg(8);
 
 // The recorded log of the failing disk repeated to `range(0)` lines.
 void kernelLogScan(benchmark::State& state) {
-    const auto recorded = fileText(kMachine + "/log/show.txt");
+    const auto recorded = fileText(kMachine / "log" / "show.txt");
     const auto header = recorded.substr(0, recorded.find("\n2") + 1);
     const auto events = recorded.substr(header.size());
     std::string log = header;

@@ -6,11 +6,8 @@
 #   bench/hotpaths/run.sh [ROUNDS]      default 5 repetitions
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build/release"
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target hotpath-bench -j 4 >/dev/null
+source "$(dirname "$0")/../common.sh"
+build_targets hotpath-bench
 
 exec "$build/bench/hotpaths/hotpath-bench" --benchmark_repetitions="${1:-5}" \
     --benchmark_report_aggregates_only=true --benchmark_min_time=0.2
