@@ -50,6 +50,7 @@ TEST(SurfaceScanSummaryStatistics, PercentilesDropNegativeAndNonFiniteValues) {
         {"one value", {3.5}, {3.5, 3.5, 3.5}},
         {"dropped values do not count", {-5, 1, kNaN, 2, kInf}, {2, 2, 2}},
         {"negative zero counts as zero", {-0.0}, {0, 0, 0}},
+        {"reads of zero milliseconds are kept", {0, 5, -0.0, 0}, {0, 5, 5}},
         {"twenty values", {20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, {11, 19, 20}},
     };
     for (const auto& c : cases) {
