@@ -304,10 +304,16 @@ TEST(IORegistryLinuxTests, KernelErrorsLeaveOutWhatTheSystemsOwnStatusQueriesCau
     askStatus();
     EXPECT_EQ(readErrors(), 2);
 
+    // The book of an earlier boot no longer applies.
+    laptop.tree.setBootId("4f2c1d8e-77b5-4e0a-9a51-0c3de1f2a6b9");
+    EXPECT_EQ(readErrors(), 3);
+    askStatus();
+    EXPECT_EQ(readErrors(), 3);
+
     // Without a usable book every error counts.
     std::filesystem::remove_all(laptop.ownErrorsFile().parent_path());
     writeFile(laptop.ownErrorsFile().parent_path(), "not a folder");
-    EXPECT_EQ(readErrors(), 3);
+    EXPECT_EQ(readErrors(), 4);
 }
 
 }  // namespace
