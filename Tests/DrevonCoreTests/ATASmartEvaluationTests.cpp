@@ -12,6 +12,7 @@
 
 #include "BuildPaths.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "HostPlatform/JsonCodec.hpp"
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
 
 namespace {
@@ -153,6 +154,38 @@ TEST(ATASmartEvaluation, FailingHDDDocument) {
     EXPECT_EQ(report->attributes[4].severity, Severity::warning);
 }
 
+TEST(ATASmartEvaluation, MediumFromTheRegistryWhenTheDocumentCannotTell) {
+    struct Case {
+        const char* name;
+        std::string extra;  // top-level keys
+        std::vector<std::string> entries;
+        DiskBusProtocol bus;
+        std::optional<DriveMediumKind> registry;
+        DriveMediumKind expected;
+    };
+    const std::vector<std::string> plain{entry(9, 100, 0, 1000)};
+    const std::vector<Case> cases{
+        {"spinning disk on the native bus", "", plain, DiskBusProtocol::sata, DriveMediumKind::hdd,
+         DriveMediumKind::hdd},
+        {"registry silent", "", plain, DiskBusProtocol::sata, std::nullopt, DriveMediumKind::sataSSD},
+        {"registry says solid state", "", plain, DiskBusProtocol::sata, DriveMediumKind::sataSSD,
+         DriveMediumKind::sataSSD},
+        {"a bridge's word is not taken", "", plain, DiskBusProtocol::usb, DriveMediumKind::sataSSD,
+         DriveMediumKind::hdd},
+        {"rotation rate wins", R"("rotation_rate": 0,)", plain, DiskBusProtocol::sata, DriveMediumKind::hdd,
+         DriveMediumKind::sataSSD},
+        {"wear wins", "", {entry(233, 97, 0, 0)}, DiskBusProtocol::sata, DriveMediumKind::hdd,
+         DriveMediumKind::sataSSD},
+    };
+    for (const auto& c : cases) {
+        const auto json = document(c.entries, c.extra);
+        const auto report = SmartDiagnosticsEngine::parseSmartctlJSON({json.begin(), json.end()}, disk(c.bus),
+                                                                      SmartMonitorSettings{}, c.registry);
+        ASSERT_TRUE(report) << c.name;
+        EXPECT_EQ(report->mediumKind, c.expected) << c.name;
+    }
+}
+
 TEST(ATASmartEvaluation, USBDiskWithoutRotationRateIsMechanical) {
     const auto usb = score(fixture("usb-sat-bridge-hdd.json"), DiskBusProtocol::usb);
     ASSERT_TRUE(usb);
@@ -177,15 +210,58 @@ TEST(ATASmartEvaluation, USBDiskWithoutRotationRateIsMechanical) {
     EXPECT_EQ(score(fixture("usb-sat-bridge-hdd.json"), DiskBusProtocol::sata)->mediumKind, DriveMediumKind::sataSSD);
 }
 
-TEST(ATASmartEvaluation, NVMeDocumentWithoutAttributesScoresFromItsStatus) {
-    const auto report = score(fixture("nvme-ssd.json"));
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->healthScore, 100);
-    EXPECT_EQ(report->performanceScore, 100);
-    EXPECT_TRUE(report->attributes.empty());
-    EXPECT_EQ(report->temperatureCelsius, 41);
-    EXPECT_EQ(report->powerOnHours, 2000u);
-    EXPECT_EQ(report->physicalDisk.mediaName, "Samsung SSD 980 PRO 1TB");
+TEST(ATASmartEvaluation, NVMeDocumentIsScoredFromItsHealthLog) {
+    for (const auto bus : {DiskBusProtocol::sata, DiskBusProtocol::usb}) {
+        const auto report = score(fixture("nvme-ssd.json"), bus);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->smartSource, SmartTelemetrySource::smartctlJSON);
+        EXPECT_EQ(report->mediumKind, DriveMediumKind::nvmeSSD);
+        EXPECT_EQ(report->smartStatusRaw, "PASSED");
+        EXPECT_EQ(report->healthScore, 97);  // 3 % used
+        EXPECT_EQ(report->performanceScore, 100);
+        EXPECT_EQ(report->attributes.size(), 11u);
+        EXPECT_EQ(report->attributes.front().id, "nvme-00");
+        EXPECT_EQ(report->temperatureCelsius, 41);
+        EXPECT_EQ(report->powerOnHours, 2000u);
+        EXPECT_EQ(report->unsafeShutdowns, 41u);
+        EXPECT_DOUBLE_EQ(*report->totalBytesWritten, 5e12);  // 9,765,625 units of 512,000 bytes
+        EXPECT_EQ(report->serialNumber, "S5GXNX0W512876K");
+        EXPECT_EQ(report->physicalDisk.mediaName, "Samsung SSD 980 PRO 1TB");
+        ASSERT_TRUE(report->nvmeTelemetry);
+        EXPECT_EQ(report->nvmeTelemetry->sensorTempsCelsius, (std::vector<std::int64_t>{41, 47}));
+        EXPECT_EQ(report->nvmeTelemetry->errorLogEntries, 2u);
+        EXPECT_EQ(report->nvmeTelemetry->hostWriteCommands, 176230012u);
+    }
+}
+
+TEST(ATASmartEvaluation, FailingNVMeDocumentsCarryTheirNVMeAlerts) {
+    struct Case {
+        const char* name;
+        host::Json log;  // replaces fields of the healthy drive's log
+        std::vector<std::string> alerts;
+        std::int64_t health;
+    };
+    const std::vector<Case> cases{
+        {"media errors", {{"media_errors", 7}, {"num_err_log_entries", 62}}, {"nvme-media-errors"}, 52},
+        {"worn out, spare below its threshold",
+         {{"percentage_used", 120}, {"available_spare", 3}, {"critical_warning", 1}},
+         {"nvme-critical-warning", "nvme-wear-high", "nvme-spare-low"},
+         0},
+        {"reliability degraded", {{"critical_warning", 4}}, {"nvme-critical-warning"}, 57},
+    };
+    const auto healthy = fixture("nvme-ssd.json");
+    for (const auto& c : cases) {
+        auto document = host::parseJson(std::string(healthy.begin(), healthy.end()));
+        document["nvme_smart_health_information_log"].update(c.log);
+        const auto report = score(host::serializeJson(document));
+        ASSERT_TRUE(report) << c.name;
+        EXPECT_EQ(alertIDs(*report), c.alerts) << c.name;
+        EXPECT_EQ(report->healthScore, c.health) << c.name;
+    }
+
+    auto incomplete = host::parseJson(std::string(healthy.begin(), healthy.end()));
+    incomplete["nvme_smart_health_information_log"].erase("available_spare");
+    EXPECT_FALSE(score(host::serializeJson(incomplete)));
 }
 
 TEST(ATASmartEvaluation, UnusableDocumentsGiveNoReport) {
@@ -244,6 +320,17 @@ TEST(ATASmartEvaluation, ScoresFromTheCounters) {
         EXPECT_EQ(report->performanceScore, c.performance) << c.name;
         EXPECT_EQ(report->healthGrade, driveHealthGradeFrom(c.health)) << c.name;
     }
+}
+
+TEST(ATASmartEvaluation, ReallocationCountsAreJudgedByTheirLow16Bits) {
+    // Vendors keep other data in the high words, as smartctl reads these attributes.
+    const auto report = score(document({entry(5, 100, 10, 0x0001'0000'0000), entry(196, 100, 0, 0x3095'0000'0003)}));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->reallocatedSectorCount, 0u);
+    EXPECT_TRUE(report->earlyFailureWarnings.empty());
+    EXPECT_EQ(report->healthScore, 100);
+    EXPECT_EQ(report->attributes.front().attributeID, 196);
+    EXPECT_EQ(report->attributes.front().severity, Severity::warning);  // 3 events
 }
 
 TEST(ATASmartEvaluation, ReallocatedAlertTurnsCriticalFromTwentySectors) {

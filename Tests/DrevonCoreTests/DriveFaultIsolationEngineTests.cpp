@@ -1,5 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "DrevonCore/Engine/DriveFaultIsolationEngine.hpp"
@@ -163,6 +165,21 @@ TEST(DriveFaultIsolationEngine, BusPillarWeighsLinkProtocolAndPortPower) {
     EXPECT_EQ(report.pillars[1].summaryEN,
               "3 UDMA CRC cable error(s) · 2 kernel I/O retries · 1 USB port over-current/bus fault(s) · 2 silent "
               "SHA-256 bit-rot mismatch(es)!");
+}
+
+TEST(DriveFaultIsolationEngine, KernelCountersThatOverflowTogetherStillCountAsFaults) {
+    constexpr auto most = std::numeric_limits<std::uint64_t>::max();
+    auto drive = cleanDrive();
+    drive.kernelTelemetry = KernelDriverTelemetry{};
+    drive.kernelTelemetry->readErrors = most;
+    drive.kernelTelemetry->writeErrors = 1;
+    drive.kernelTelemetry->readRetries = 1;
+    drive.kernelTelemetry->writeRetries = most;
+    const auto report = analyze(drive);
+    EXPECT_EQ(report.pillars[0].score, 30);  // 100 − 28 − 42
+    EXPECT_EQ(report.pillars[0].summaryEN, fmt::format("{} kernel hardware I/O error(s)", most));
+    EXPECT_EQ(report.pillars[1].score, 70);  // 100 − 8 − 22
+    EXPECT_EQ(report.pillars[1].summaryEN, fmt::format("{} kernel I/O retries", most));
 }
 
 TEST(DriveFaultIsolationEngine, ThermalPillarUsesFixedThresholdsWearAndHeadroom) {

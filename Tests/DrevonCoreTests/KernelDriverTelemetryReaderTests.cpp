@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <string>
+#include <utility>
+
 #include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 #include "Support/BundleProgram.hpp"
 
@@ -136,14 +139,16 @@ TEST(KernelDriverTelemetryReaderTests, RecordedMacHasDriverCountersForEveryDiskA
     EXPECT_EQ(bridge.portConnectCount, 4);
 }
 
-// A driver whose disk hangs `depth` entries below a USB device (the device is the driver's depth-th parent).
-std::string usbDiskAtDepth(int depth, const std::string& bsdName, const std::string& driverProperties = "") {
+// A driver whose disk hangs `depth` entries below a USB device (the device is the driver's depth-th parent),
+// with the mass-storage driver of the given class two entries up.
+std::string usbDiskAtDepth(int depth, const std::string& bsdName, const std::string& driverProperties = "",
+                           const std::string& massStorageClass = "IOUSBMassStorageDriver") {
     std::string tree = fmt::format(
         R"({{"class": "IOBlockStorageDriver", "name": "d", "properties": {{{}}}, "children": [
               {{"class": "IOMedia", "name": "m", "properties": {{"BSD Name": "{}", "Whole": true}}}}]}})",
         driverProperties, bsdName);
     for (int level = 1; level < depth; ++level) {
-        const auto className = level == 2 ? "IOUSBMassStorageDriver" : "IOService";
+        const auto className = level == 2 ? massStorageClass : "IOService";
         tree = fmt::format(R"({{"class": "{}", "name": "l{}", "children": [{}]}})", className, level, tree);
     }
     return fmt::format(R"({{"class": "AppleUSB20XHCIPort", "name": "HS01", "children": [
@@ -165,6 +170,21 @@ TEST(KernelDriverTelemetryReaderTests, USBDeviceCountsOnlyWithinFourteenParents)
     EXPECT_FALSE(bridge.isUASP);  // a bulk-only driver
     EXPECT_EQ(bridge.portCurrentLimitMA, std::nullopt);
     EXPECT_EQ(bridge.totalPortBusErrors(), 0);
+}
+
+TEST(KernelDriverTelemetryReaderTests, AnyClassNamingUASOnTheWayUpMeansTheUASTransport) {
+    const std::pair<std::string, bool> cases[] = {{"IOUSBMassStorageUASDriver", true},
+                                                  {"IOUSBAttachedSCSIUASBridge", true},
+                                                  {"VendorUASPDriver", true},
+                                                  {"IOUSBMassStorageDriver", false},
+                                                  {"VendorUaspDriver", false}};
+    for (const auto& [className, uas] : cases) {
+        const auto reader = readerOn(R"({"class": "IORegistryEntry", "name": "Root", "children": [)" +
+                                     usbDiskAtDepth(4, "disk4", "", className) + "]}");
+        const auto bridges = reader.readAllDriverAndBridgeTelemetry().usbBridges;
+        ASSERT_EQ(bridges.size(), 1u) << className;
+        EXPECT_EQ(bridges.at("disk4").isUASP, uas) << className;
+    }
 }
 
 TEST(KernelDriverTelemetryReaderTests, DriversWithoutAWholeDiskGiveNothingAndTheLaterDriverOfADiskWins) {

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -302,6 +303,22 @@ TEST(NVMeHealthEvaluation, AdviceOnHeavyWritesAndLowHealth) {
               (std::vector<std::string>{"Yüksek günlük yazma yoğunluğu (~240 GB/gün). SSD ömrünü uzatmak için yoğun "
                                         "swap/sanal makine yazımlarını kontrol edin.",
                                         "Sağlık puanı (%73) uyarı eşiğinizin (%80) altında. Güncel yedek bulundurun."}));
+}
+
+TEST(NVMeHealthEvaluation, HeavyWriteAdviceOnlyAboveOneHundredFiftyGigabytesADay) {
+    struct Case {
+        double terabytesWritten;  // over 100 powered-on days
+        bool advised;
+    };
+    for (const auto& c : {Case{12, false}, Case{15, false}, Case{15.1, true}}) {
+        auto nvme = cleanDrive();
+        nvme.powerOnHours = 2400;
+        nvme.totalBytesWritten = c.terabytesWritten * 1e12;
+        const auto report = evaluate(nvme);
+        const bool advised = std::any_of(report.recommendationsEN.begin(), report.recommendationsEN.end(),
+                                         [](const std::string& text) { return text.starts_with("High daily write"); });
+        EXPECT_EQ(advised, c.advised) << c.terabytesWritten;
+    }
 }
 
 TEST(NVMeHealthEvaluation, ByteTotalsBeyondTheCounterRangeStillGiveRows) {

@@ -110,6 +110,31 @@ TEST(NativeATASmartReaderTests, RawValueIsSixLittleEndianBytes) {
     EXPECT_TRUE(row(*report, 194).isPreFail);
 }
 
+TEST(NativeATASmartReaderTests, RowsShowTheValueThatPackedRawBytesMean) {
+    struct Case {
+        std::uint8_t id;
+        std::array<std::uint8_t, 6> raw;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {9, {0xA5, 0x0A, 0x00, 0x00, 0xEA, 0x97}, "2725"},                 // hours in the low 32 bits
+        {194, {0x20, 0x00, 0x15, 0x00, 0x2D, 0x00}, "32 (Min/Max 21/45)"},  // lowest and highest in the high words
+        {190, {0x24, 0x00, 0x1C, 0x29, 0x00, 0x00}, "36 (Min/Max 28/41)"},  // both in the middle word
+        {194, {0x26, 0x14, 0x30, 0x00, 0x00, 0x00}, "38 (Min/Max 20/48)"},  // both right after the reading
+        {194, {0x25, 0x00, 0x00, 0x00, 0x00, 0x00}, "37"},
+        {194, {0x25, 0x00, 0x30, 0x00, 0x40, 0x00}, "37"},  // a pair that does not bracket the reading
+        {196, {0x3F, 0x08, 0x00, 0x00, 0x95, 0x30}, "2111"},  // events in the low 16 bits
+        {5, {0x00, 0x00, 0x07, 0x00, 0x00, 0x00}, "0"},
+        {3, {0xA6, 0x01, 0xA4, 0x01, 0x00, 0x00}, "422"},  // spin-up time beside its average
+        {1, {0x1D, 0x00, 0x16, 0x00, 0x00, 0x00}, "1441821"},  // a rate: the whole value
+    };
+    for (const auto& c : cases) {
+        const auto report = parse(dataPage({{c.id, 0x32, 100, 100, c.raw}}), thresholdPage({}));
+        ASSERT_TRUE(report) << int(c.id);
+        EXPECT_EQ(row(*report, c.id).formattedValue, c.shown) << int(c.id);
+    }
+}
+
 TEST(NativeATASmartReaderTests, ThresholdsComeFromAFullThresholdPageOnly) {
     // The later of two entries for one attribute wins.
     const auto duplicated = parse(dataPage(kHealthy), thresholdPage({{5, 36}, {5, 10}}));

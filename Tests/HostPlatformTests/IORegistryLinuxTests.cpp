@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <linux/nvme_ioctl.h>
@@ -6,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/Registry/IORegistryLinux.hpp"
@@ -60,12 +62,15 @@ struct RegistryLaptop {
 
     IORegistry registry(host::DeviceControl& control, host::SmartVerdictCache& verdicts) {
         const host::LinuxRoot root{tree.root()};
-        const auto ata = host::makeLinuxAtaSmartClient(root, control);
+        const auto ata = host::makeLinuxAtaSmartClient(root, control, ownErrorsFile());
         const auto nvme = host::makeLinuxNvmeSmartClient(root, control);
         const auto scan = host::scanSysBlock(root);
         aliases = host::LinuxDiskAliases(root, dir / "aliases.json").tableFor(scan);
-        return host::synthesizeLinuxIORegistry({root, *ata, *nvme, verdicts}, scan, aliases);
+        const host::OwnCommandErrorLedger ownErrors(root, ownErrorsFile());
+        return host::synthesizeLinuxIORegistry({root, *ata, *nvme, verdicts, ownErrors}, scan, aliases);
     }
+
+    std::filesystem::path ownErrorsFile() const { return dir / "runtime/drevon/own-command-errors.json"; }
 
     std::string alias(const std::string& kernelName) const { return aliases.aliasOf(kernelName).value(); }
 
@@ -78,6 +83,7 @@ class FakeDrives : public host::DeviceControl {
 public:
     bool denied = false;
     int commands = 0;
+    std::function<void()> endsInCheckCondition;  // what the kernel does with such a command
 
     int control(int, unsigned long request, void* argument) override {
         if (denied) {
@@ -92,6 +98,7 @@ public:
             std::memcpy(io.sbp, sense, sizeof sense);
             io.sb_len_wr = sizeof sense;
             io.status = 0x02;
+            if (endsInCheckCondition) endsInCheckCondition();
             return 0;
         }
         if (request == NVME_IOCTL_ADMIN_CMD) {
@@ -248,6 +255,65 @@ TEST(IORegistryLinuxTests, SmartStatusOnlyFromARealReadingAndAskedOncePerLifetim
     EXPECT_GT(asked, 0);
     (void)laptop.registry(drives, verdicts);
     EXPECT_EQ(drives.commands, asked);
+}
+
+TEST(IORegistryLinuxTests, KernelErrorsLeaveOutWhatTheSystemsOwnStatusQueriesCaused) {
+    RegistryLaptop laptop;
+    const auto counter = laptop.dir / "root/sys/devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/"
+                                      "block/sda/device/ioerr_cnt";
+    std::uint64_t kernelCount = 0x1f;  // errors from before the system was first run
+    const auto setCounter = [&](std::uint64_t value) {
+        kernelCount = value;
+        writeFile(counter, fmt::format("0x{:x}\n", value));
+    };
+    FakeDrives drives;
+    drives.endsInCheckCondition = [&] { setCounter(kernelCount + 1); };
+    host::SmartVerdictCache verdicts;
+    const auto readErrors = [&] {
+        const auto registry = laptop.registry(drives, verdicts);
+        return *dict(registry, up(registry, media(registry, laptop.alias("sda")), 1), "Statistics")
+                    .at("Errors (Read)")
+                    .integer();
+    };
+    const auto askStatus = [&] {
+        const auto client = host::makeLinuxAtaSmartClient(host::LinuxRoot{laptop.tree.root()}, drives,
+                                                          laptop.ownErrorsFile());
+        host::IORegistryEntry service;
+        service.backingDevice = "/dev/sda";
+        ASSERT_TRUE(client->open(service)->returnStatus().has_value());
+    };
+
+    // The registry's own status query and two more from the native reader add to the kernel's
+    // count, never to the errors shown.
+    EXPECT_EQ(readErrors(), 31);
+    EXPECT_EQ(kernelCount, 0x20u);
+    askStatus();
+    askStatus();
+    EXPECT_EQ(kernelCount, 0x22u);
+    EXPECT_EQ(readErrors(), 31);
+
+    // A real error between the queries still shows.
+    setCounter(kernelCount + 1);
+    EXPECT_EQ(readErrors(), 32);
+    askStatus();
+    EXPECT_EQ(readErrors(), 32);
+
+    // Attached anew, the disk's counter starts from zero: what was booked before no longer applies.
+    setCounter(2);
+    EXPECT_EQ(readErrors(), 2);
+    askStatus();
+    EXPECT_EQ(readErrors(), 2);
+
+    // The book of an earlier boot no longer applies.
+    laptop.tree.setBootId("4f2c1d8e-77b5-4e0a-9a51-0c3de1f2a6b9");
+    EXPECT_EQ(readErrors(), 3);
+    askStatus();
+    EXPECT_EQ(readErrors(), 3);
+
+    // Without a usable book every error counts.
+    std::filesystem::remove_all(laptop.ownErrorsFile().parent_path());
+    writeFile(laptop.ownErrorsFile().parent_path(), "not a folder");
+    EXPECT_EQ(readErrors(), 4);
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ TEST_P(RecordedMachines, SmartServicesHaveReadablePages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, RecordedMachines,
-                         testing::Values("macbook-pro-nvme", "mac-mini-usb-ssd-failing-hdd", "macbook-air-disk-image"));
+                         testing::Values("macbook-pro-nvme", "mac-mini-usb-ssd-failing-hdd", "macbook-air-disk-image",
+                                         "mac-pro-hdds-and-nvme-through-smartctl"));
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "FerrowCoreTests/RecordingDiskUtility.hpp"
 #include "PelorinCore/Engine/FastDiskDiscoveryService.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/DescribedDisks.hpp"
 #include "Support/ScopedEnv.hpp"
 
 namespace {
@@ -15,6 +16,7 @@ using ferrow::DiskFileSystemKind;
 using ferrow::PhysicalDiskInfo;
 using ferrowtest::plistDict;
 using pelorin::FastDiskDiscoveryService;
+using testsupport::DescribedDisks;
 namespace key = host::DiskDescriptionKey;
 
 std::vector<std::string> idsOf(const std::vector<PhysicalDiskInfo>& disks) {
@@ -22,21 +24,6 @@ std::vector<std::string> idsOf(const std::vector<PhysicalDiskInfo>& disks) {
     for (const auto& disk : disks) ids.push_back(disk.id);
     return ids;
 }
-
-class DescribedDisks final : public host::DiskArbitration {
-public:
-    explicit DescribedDisks(std::map<std::string, host::DiskDescription> descriptions)
-        : descriptions_(std::move(descriptions)) {}
-    std::optional<host::DiskDescription> copyDescription(std::string_view bsdName) override {
-        const auto it = descriptions_.find(std::string(bsdName));
-        return it == descriptions_.end() ? std::nullopt : std::optional(it->second);
-    }
-    void schedule(Callback, Callback) override {}
-    void unschedule() override {}
-
-private:
-    std::map<std::string, host::DiskDescription> descriptions_;
-};
 
 class RecordedVolumes final : public host::VolumeInfoSource {
 public:

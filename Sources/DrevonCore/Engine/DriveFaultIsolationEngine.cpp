@@ -80,7 +80,7 @@ Pillar mediaPillar(const DriveDiagnosticReport& drive, const std::optional<Drive
                fmt::format("Denetleyici {} bozuk/bekleyen medya sektörü bildirdi", sectors));
     }
     if (drive.kernelTelemetry) {
-        const std::uint64_t errors = drive.kernelTelemetry->readErrors + drive.kernelTelemetry->writeErrors;
+        const std::uint64_t errors = drive.kernelTelemetry->totalErrors();
         if (errors > 0) {
             p.score -= 28 + static_cast<std::int64_t>(std::min<std::uint64_t>(10 * std::min<std::uint64_t>(errors, 5), 42));
             p.note(fmt::format("{} kernel hardware I/O error(s)", errors),
@@ -122,7 +122,7 @@ Pillar busPillar(const DriveDiagnosticReport& drive, const std::optional<DataCon
         p.note(fmt::format("{} UDMA CRC cable error(s)", crc), fmt::format("{} UDMA CRC kablo hatası", crc));
     }
     if (drive.kernelTelemetry) {
-        const std::uint64_t retries = drive.kernelTelemetry->readRetries + drive.kernelTelemetry->writeRetries;
+        const std::uint64_t retries = drive.kernelTelemetry->totalRetries();
         if (retries > 0) {
             p.score -= 8 + static_cast<std::int64_t>(std::min<std::uint64_t>(3 * std::min<std::uint64_t>(retries, 8), 22));
             p.note(fmt::format("{} kernel I/O retries", retries), fmt::format("{} çekirdek G/Ç tekrarı", retries));

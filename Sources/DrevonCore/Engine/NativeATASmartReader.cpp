@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "DrevonCore/Engine/PackedRawValues.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
@@ -52,7 +53,7 @@ Json attributeTable(const std::vector<std::uint8_t>& data, const std::map<std::u
             {"worst", entry[4]},
             {"thresh", threshold == thresholds.end() ? 0 : threshold->second},
             {"flags", {{"prefailure", (entry[1] & 0x01) != 0}}},
-            {"raw", {{"value", raw}, {"string", std::to_string(raw)}}},
+            {"raw", {{"value", raw}, {"string", packedRawText(id, raw)}}},
         });
     }
     return table;
@@ -92,7 +93,8 @@ std::map<std::string, NativeATASmartReader::RawATASmartSnapshot> NativeATASmartR
 
 std::optional<DriveDiagnosticReport> NativeATASmartReader::parseATASmartBinary(
     const std::vector<std::uint8_t>& dataBytes, const std::vector<std::uint8_t>& thresholdBytes, bool thresholdExceeded,
-    const ferrow::PhysicalDiskInfo& disk, const SmartMonitorSettings& settings) {
+    const ferrow::PhysicalDiskInfo& disk, const SmartMonitorSettings& settings,
+    std::optional<DriveMediumKind> registryMedium) {
     if (dataBytes.size() < kEntriesEnd) return std::nullopt;
     auto table = attributeTable(dataBytes, thresholdMap(thresholdBytes));
     if (table.empty()) return std::nullopt;
@@ -108,7 +110,7 @@ std::optional<DriveDiagnosticReport> NativeATASmartReader::parseATASmartBinary(
     } catch (const host::JsonEncodeError&) {
         return std::nullopt;
     }
-    auto report = SmartDiagnosticsEngine::parseSmartctlJSON({text.begin(), text.end()}, disk, settings);
+    auto report = SmartDiagnosticsEngine::parseSmartctlJSON({text.begin(), text.end()}, disk, settings, registryMedium);
     if (!report) return std::nullopt;
     report->smartSource = SmartTelemetrySource::nativeIOKitATA;
     report->smartStatusRaw = thresholdExceeded ? "FAILED" : "PASSED";

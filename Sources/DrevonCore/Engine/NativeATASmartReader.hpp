@@ -42,12 +42,12 @@ public:
     std::map<std::string, RawATASmartSnapshot> readAllATASmartSnapshots() const;
 
     // The disk's report scored from its pages; nothing for a data page shorter than 362 bytes, a page
-    // without attributes, or pages the scorer cannot judge.
-    static std::optional<DriveDiagnosticReport> parseATASmartBinary(const std::vector<std::uint8_t>& dataBytes,
-                                                                    const std::vector<std::uint8_t>& thresholdBytes,
-                                                                    bool thresholdExceeded,
-                                                                    const ferrow::PhysicalDiskInfo& disk,
-                                                                    const SmartMonitorSettings& settings);
+    // without attributes, or pages the scorer cannot judge. The pages carry no rotation rate, so
+    // `registryMedium` (what the registry says the medium is) decides for a disk without wear figures.
+    static std::optional<DriveDiagnosticReport> parseATASmartBinary(
+        const std::vector<std::uint8_t>& dataBytes, const std::vector<std::uint8_t>& thresholdBytes,
+        bool thresholdExceeded, const ferrow::PhysicalDiskInfo& disk, const SmartMonitorSettings& settings,
+        std::optional<DriveMediumKind> registryMedium = std::nullopt);
 
 private:
     RegistrySource registry_;

@@ -11,66 +11,19 @@
 #include <vector>
 
 #include "DrevonCore/Engine/ATASmartAlertTexts.hpp"
+#include "DrevonCore/Engine/PackedRawValues.hpp"
 #include "DrevonCore/Engine/ScoringMath.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "DrevonCore/Engine/SmartctlJsonFields.hpp"
+#include "DrevonCore/Engine/SmartctlNVMeDocument.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace drevon {
 namespace {
 
 using host::Json;
+using namespace smartctljson;
 using Severity = SmartAttributeSeverity;
-
-// Lenient readers: a key that is missing or holds another JSON type reads as absent.
-const Json* member(const Json& object, std::string_view key) {
-    if (!object.is_object()) return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
-std::optional<std::string> readText(const Json& object, std::string_view key) {
-    const auto* value = member(object, key);
-    if (!value || !value->is_string()) return std::nullopt;
-    return value->get<std::string>();
-}
-
-std::optional<bool> readBool(const Json& object, std::string_view key) {
-    const auto* value = member(object, key);
-    if (!value || !value->is_boolean()) return std::nullopt;
-    return value->get<bool>();
-}
-
-std::optional<std::int64_t> readInteger(const Json& object, std::string_view key) {
-    const auto* value = member(object, key);
-    if (!value || !value->is_number_integer()) return std::nullopt;
-    if (value->is_number_unsigned()) {
-        const auto unsignedValue = value->get<std::uint64_t>();
-        if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-        return static_cast<std::int64_t>(unsignedValue);
-    }
-    return value->get<std::int64_t>();
-}
-
-// Any JSON number that names a counter: fractions are cut off, negative and oversized values read as absent.
-std::optional<std::uint64_t> readCounter(const Json& object, std::string_view key) {
-    const auto* value = member(object, key);
-    if (!value || !value->is_number()) return std::nullopt;
-    if (value->is_number_unsigned()) return value->get<std::uint64_t>();
-    if (value->is_number_integer()) {
-        const auto signedValue = value->get<std::int64_t>();
-        if (signedValue < 0) return std::nullopt;
-        return static_cast<std::uint64_t>(signedValue);
-    }
-    const auto number = value->get<double>();
-    if (!(number >= 0) || number >= 18446744073709551616.0) return std::nullopt;
-    return static_cast<std::uint64_t>(number);
-}
-
-const Json& child(const Json& object, std::string_view key) {
-    static const Json nothing;
-    const auto* value = member(object, key);
-    return value ? *value : nothing;
-}
 
 // The table counts as empty unless it is an array of objects only.
 std::vector<const Json*> attributeEntries(const Json& document) {
@@ -138,12 +91,14 @@ Severity applyAttribute(const AttributeEntry& entry, const SmartMonitorSettings&
     const Severity raised = failing ? Severity::critical : Severity::warning;
     const auto raw = entry.raw;
     switch (entry.id) {
-        case 5:
-            findings.reallocated = raw;
-            if (raw > 49) return Severity::critical;
-            return raw > 0 ? raised : base;
+        case 5: {
+            const auto count = packedRawCount(entry.id, raw);
+            findings.reallocated = count;
+            if (count > 49) return Severity::critical;
+            return count > 0 ? raised : base;
+        }
         case 9:
-            if (!findings.powerOnHours) findings.powerOnHours = raw & 0xFFFF'FFFFULL;
+            if (!findings.powerOnHours) findings.powerOnHours = packedRawCount(entry.id, raw);
             return base;
         case 10:
             findings.spinRetries = raw;
@@ -164,9 +119,11 @@ Severity applyAttribute(const AttributeEntry& entry, const SmartMonitorSettings&
             if (celsius >= settings.tempCriticalCelsius) return Severity::critical;
             return celsius >= settings.tempWarningCelsius ? raised : base;
         }
-        case 196:
-            if (raw > 9) return Severity::critical;
-            return raw > 0 ? raised : base;
+        case 196: {
+            const auto count = packedRawCount(entry.id, raw);
+            if (count > 9) return Severity::critical;
+            return count > 0 ? raised : base;
+        }
         case 197:
             findings.pending = raw;
             return raw != 0 ? Severity::critical : base;
@@ -253,20 +210,24 @@ void sortRows(std::vector<SmartAttributeItem>& rows) {
     });
 }
 
-DriveMediumKind mediumKind(const Json& document, const Findings& findings, const ferrow::PhysicalDiskInfo& disk) {
+DriveMediumKind mediumKind(const Json& document, const Findings& findings, const ferrow::PhysicalDiskInfo& disk,
+                           std::optional<DriveMediumKind> registryMedium) {
     if (const auto rotation = readInteger(document, "rotation_rate")) {
         return *rotation != 0 ? DriveMediumKind::hdd : DriveMediumKind::sataSSD;
     }
     if (findings.wearSeen) return DriveMediumKind::sataSSD;
-    // Bridges that hide the rotation rate are far more often in front of spinning disks.
-    return disk.busProtocol == ferrow::DiskBusProtocol::usb ? DriveMediumKind::hdd : DriveMediumKind::sataSSD;
+    // Bridges that hide the rotation rate are far more often in front of spinning disks, and what a
+    // bridge reports about its medium is not to be trusted.
+    if (disk.busProtocol == ferrow::DiskBusProtocol::usb) return DriveMediumKind::hdd;
+    // Native pages never carry a rotation rate; a disk on the native bus knows whether it spins.
+    return registryMedium.value_or(DriveMediumKind::sataSSD);
 }
 
 }  // namespace
 
-std::optional<DriveDiagnosticReport> SmartDiagnosticsEngine::parseSmartctlJSON(const std::vector<std::uint8_t>& data,
-                                                                               const ferrow::PhysicalDiskInfo& disk,
-                                                                               const SmartMonitorSettings& settings) {
+std::optional<DriveDiagnosticReport> SmartDiagnosticsEngine::parseSmartctlJSON(
+    const std::vector<std::uint8_t>& data, const ferrow::PhysicalDiskInfo& disk, const SmartMonitorSettings& settings,
+    std::optional<DriveMediumKind> registryMedium) {
     Json document;
     try {
         document = host::parseJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
@@ -274,13 +235,13 @@ std::optional<DriveDiagnosticReport> SmartDiagnosticsEngine::parseSmartctlJSON(c
         return std::nullopt;
     }
     if (!document.is_object()) return std::nullopt;
+    if (isSmartctlNVMeDocument(document)) return scoreSmartctlNVMeDocument(document, disk, settings);
 
     Findings findings;
     findings.passed = readBool(child(document, "smart_status"), "passed");
     const auto entries = attributeEntries(document);
     if (entries.empty() && !findings.passed) return std::nullopt;
 
-    const auto modelName = readText(document, "model_name").value_or(disk.displayTitle());
     findings.temperature = readInteger(child(document, "temperature"), "current");
     findings.powerOnHours = readCounter(child(document, "power_on_time"), "hours");
     findings.powerCycles = readCounter(document, "power_cycle_count");
@@ -314,12 +275,8 @@ std::optional<DriveDiagnosticReport> SmartDiagnosticsEngine::parseSmartctlJSON(c
 
     DriveDiagnosticReport report;
     report.id = disk.id;
-    report.physicalDisk = disk;
-    report.physicalDisk.mediaName = modelName;
-    report.physicalDisk.deviceModel = modelName;
-    report.physicalDisk.sizeBytes = std::max<std::int64_t>(disk.sizeBytes, 0);
-    report.physicalDisk.smartStatusText = failed ? "Failing" : "Verified";
-    report.mediumKind = mediumKind(document, findings, disk);
+    report.physicalDisk = diskAsReported(disk, document, failed);
+    report.mediumKind = mediumKind(document, findings, disk, registryMedium);
     report.firmwareRevision = readText(document, "firmware_version").value_or("");
     report.serialNumber = readText(document, "serial_number").value_or("");
     report.trimSupported = readBool(child(document, "trim"), "supported");

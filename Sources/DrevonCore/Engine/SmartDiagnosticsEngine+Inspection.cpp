@@ -84,6 +84,12 @@ std::optional<typename Map::mapped_type> lookup(const Map& map, const std::strin
     return found->second;
 }
 
+std::optional<DriveMediumKind> registryMedium(const SmartDiagnosticsEngine::DiskutilWholeDiskMeta& meta) {
+    if (meta.solidState) return DriveMediumKind::sataSSD;
+    if (meta.rotational) return DriveMediumKind::hdd;
+    return std::nullopt;
+}
+
 bool comesFirst(const DriveDiagnosticReport& a, const DriveDiagnosticReport& b) {
     if (a.hasCriticalRisk() != b.hasCriticalRisk()) return a.hasCriticalRisk();
     if (a.physicalDisk.isInternal != b.physicalDisk.isInternal) return a.physicalDisk.isInternal;
@@ -165,13 +171,14 @@ DriveDiagnosticReport SmartDiagnosticsEngine::buildReport(
         report = evaluateNVMeReport(disk, *nvme, diskutilMeta.smartStatus.empty() ? "Verified" : diskutilMeta.smartStatus,
                                     trim, settings);
     }
+    const auto medium = registryMedium(diskutilMeta);
     if (!report && ataSnapshot) {
         report = NativeATASmartReader::parseATASmartBinary(ataSnapshot->dataBytes, ataSnapshot->thresholdBytes,
-                                                           ataSnapshot->thresholdExceeded, disk, settings);
+                                                           ataSnapshot->thresholdExceeded, disk, settings, medium);
     }
     if (!report && smartctlURL) {
         if (const auto json = runSmartctlJSON(*tools_, *smartctlURL, disk.id))
-            report = parseSmartctlJSON(*json, disk, settings);
+            report = parseSmartctlJSON(*json, disk, settings, medium);
     }
     if (!report) report = buildStatusOnlyReport(disk, diskutilMeta, smartctlURL.has_value());
     return enrichWithKernelAndBridgeTelemetry(*report, kernelTelemetry, usbBridge, partitionHealth,

@@ -55,9 +55,11 @@ void readAncestor(const host::IORegistry& registry, host::IORegistry::EntryID id
                   SmartDiagnosticsEngine::DiskutilWholeDiskMeta& meta, std::int64_t& physicalBlockSize) {
     auto& caps = meta.capabilities;
     if (const auto* device = entryDictionary(registry, id, "Device Characteristics")) {
-        if (const auto* medium = textIn(*device, "Medium Type");
-            medium && host::lowercased(*medium).find("solid state") != std::string::npos)
-            meta.solidState = true;
+        if (const auto* medium = textIn(*device, "Medium Type")) {
+            const auto lowered = host::lowercased(*medium);
+            if (lowered.find("solid state") != std::string::npos) meta.solidState = true;
+            if (lowered.find("rotational") != std::string::npos) meta.rotational = true;
+        }
         if (meta.firmware.empty()) meta.firmware = trimmed(textIn(*device, "Product Revision Level"));
         if (meta.serial.empty()) meta.serial = trimmed(textIn(*device, "Serial Number"));
     }

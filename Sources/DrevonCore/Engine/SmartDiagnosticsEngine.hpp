@@ -49,6 +49,7 @@ public:
     struct DiskutilWholeDiskMeta {
         std::string smartStatus;
         bool solidState = false;
+        bool rotational = false;  // a "Medium Type" of spinning media
         std::string firmware;
         std::string serial;
         DriveHardwareCapabilities capabilities = defaultCapabilities();
@@ -91,11 +92,14 @@ public:
                                                     std::optional<bool> trimSupported,
                                                     const SmartMonitorSettings& settings);
 
-    // Scores an ATA S.M.A.R.T. reading in smartctl's JSON shape; nothing when the bytes are not a
-    // JSON object or hold neither attributes nor an overall status.
-    static std::optional<DriveDiagnosticReport> parseSmartctlJSON(const std::vector<std::uint8_t>& data,
-                                                                  const ferrow::PhysicalDiskInfo& disk,
-                                                                  const SmartMonitorSettings& settings);
+    // Scores a reading in smartctl's JSON shape: an NVMe drive's health log by the NVMe rules, ATA
+    // attributes by the ATA rules. Nothing when the bytes are not a JSON object, when an NVMe log
+    // lacks the fields its verdict rests on, or when there are neither attributes nor an overall
+    // status. `registryMedium` is what the registry says the medium is, for a native-bus disk whose
+    // reading neither gives a rotation rate nor shows wear.
+    static std::optional<DriveDiagnosticReport> parseSmartctlJSON(
+        const std::vector<std::uint8_t>& data, const ferrow::PhysicalDiskInfo& disk,
+        const SmartMonitorSettings& settings, std::optional<DriveMediumKind> registryMedium = std::nullopt);
 
     // Lets the kernel, USB, container and hardware facts of the disk change the report; a report
     // without a health score gets one estimated from those facts.

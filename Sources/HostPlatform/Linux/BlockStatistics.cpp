@@ -25,15 +25,6 @@ std::vector<std::uint64_t> fields(std::string_view text) {
     return values;
 }
 
-// "0x1f" as the SCSI layer writes it.
-std::optional<std::uint64_t> hexCounter(const std::optional<std::string>& text) {
-    if (!text || !text->starts_with("0x") || text->size() < 3) return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text->data() + 2, text->data() + text->size(), value, 16);
-    if (error != std::errc{} || end != text->data() + text->size()) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 std::optional<BlockStatistics> readBlockStatistics(const LinuxRoot& root, std::string_view kernelName) {
@@ -49,7 +40,6 @@ std::optional<BlockStatistics> readBlockStatistics(const LinuxRoot& root, std::s
     stats.writeOperations = values[4];
     stats.writeSectors = values[6];
     stats.writeMilliseconds = values[7];
-    stats.ioErrors = hexCounter(readAttribute(folder / "device/ioerr_cnt"));
     return stats;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The kernel's cumulative I/O counters of a block device, from /sys/block/<name>/stat, and the
-// SCSI error counter of its device where the driver keeps one.
+// The kernel's cumulative I/O counters of a block device, from /sys/block/<name>/stat. (The SCSI
+// error counter of the device is read through the ledger of the system's own commands.)
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +17,6 @@ struct BlockStatistics {
     std::uint64_t writeOperations = 0;
     std::uint64_t writeSectors = 0;
     std::uint64_t writeMilliseconds = 0;
-    std::optional<std::uint64_t> ioErrors;  // device/ioerr_cnt, SCSI disks only
 };
 
 // Nothing when the stat file is missing or holds fewer than the eight classic fields.

@@ -17,7 +17,8 @@ IORegistry readIORegistry() {
     const LinuxRoot root;
     const auto scan = scanSysBlock(root);
     const auto aliases = LinuxDiskAliases(root).tableFor(scan);
-    return synthesizeLinuxIORegistry({root, *ata, *nvme, SmartVerdictCache::shared()}, scan, aliases);
+    const OwnCommandErrorLedger ownErrors(root);
+    return synthesizeLinuxIORegistry({root, *ata, *nvme, SmartVerdictCache::shared(), ownErrors}, scan, aliases);
 }
 
 }  // namespace host

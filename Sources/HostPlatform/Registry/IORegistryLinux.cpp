@@ -63,7 +63,7 @@ std::string nvmeRevisionText(const NvmeIdentifyPage& identity) {
     return tertiary == 0 ? fmt::format("{}.{}", major, minor) : fmt::format("{}.{}.{}", major, minor, tertiary);
 }
 
-PropValue statisticsOf(const BlockStatistics& stats) {
+PropValue statisticsOf(const BlockStatistics& stats, std::optional<std::uint64_t> ioErrors) {
     constexpr std::uint64_t sectorBytes = 512;
     constexpr std::uint64_t nanosecondsPerMillisecond = 1'000'000;
     const auto counter = [](std::uint64_t value) { return PropValue::fromUnsigned(value); };
@@ -75,7 +75,7 @@ PropValue statisticsOf(const BlockStatistics& stats) {
         {"Bytes (Write)", counter(saturatingMultiply(stats.writeSectors, sectorBytes))},
         {"Total Time (Read)", counter(saturatingMultiply(stats.readMilliseconds, nanosecondsPerMillisecond))},
         {"Total Time (Write)", counter(saturatingMultiply(stats.writeMilliseconds, nanosecondsPerMillisecond))},
-        {"Errors (Read)", counter(stats.ioErrors.value_or(0))},
+        {"Errors (Read)", counter(ioErrors.value_or(0))},
         {"Errors (Write)", counter(0)},
         {"Retries (Read)", counter(0)},
         {"Retries (Write)", counter(0)},
@@ -148,7 +148,8 @@ private:
 
         IORegistryEntry driver{"IOBlockStorageDriver", "IOBlockStorageDriver", {}, {}};
         if (const auto stats = readBlockStatistics(sources_.root, device.kernelName)) {
-            driver.properties["Statistics"] = statisticsOf(*stats);
+            driver.properties["Statistics"] =
+                statisticsOf(*stats, sources_.ownErrors.foreignErrors(device.kernelName));
         }
         if (const auto discard = readNumberAttribute(sources_.root / "sys/block" / device.kernelName /
                                                      "queue/discard_max_bytes")) {

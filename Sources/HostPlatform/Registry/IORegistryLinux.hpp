@@ -6,7 +6,8 @@
 //   mass-storage driver, disk-image controller)
 //     └ storage device: "Device Characteristics", "Protocol Characteristics", "SMART Capable"
 //       (native ATA disks) or "NVMe SMART Capable", "SMART Status" when the drive answered
-//         └ IOBlockStorageDriver: "Statistics" (/sys/block/X/stat), "IOStorageFeatures"
+//         └ IOBlockStorageDriver: "Statistics" (/sys/block/X/stat and the SCSI error counter less
+//           the system's own commands), "IOStorageFeatures"
 //           └ IOMedia (whole disk): "BSD Name", "Whole", "Size", block sizes, "Writable", "Content"
 //             └ partition scheme └ IOMedia per partition
 //
@@ -14,6 +15,7 @@
 
 #include "HostPlatform/Disks/DiskAliasTable.hpp"
 #include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/Linux/OwnCommandErrors.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
 #include "HostPlatform/Registry/IORegistry.hpp"
 #include "HostPlatform/Registry/SmartVerdictCache.hpp"
@@ -27,6 +29,8 @@ struct LinuxRegistrySources {
     AtaSmartClient& ata;
     NvmeSmartClient& nvme;
     SmartVerdictCache& verdicts;
+    // What the system's own commands added to the disks' error counters, left out of "Errors (Read)".
+    const OwnCommandErrorLedger& ownErrors;
 };
 
 IORegistry synthesizeLinuxIORegistry(const LinuxRegistrySources& sources, const BlockDeviceScan& scan,

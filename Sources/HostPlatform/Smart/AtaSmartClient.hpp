@@ -4,7 +4,8 @@
 //
 // Linux: ATA PASS-THROUGH (16) over SG_IO to the disk's node, for disks on the native ATA stack
 // only; USB disks are reached through smartctl. Commands need privileges: without them the open
-// or every command fails, and the callers read nothing. Simulated machine: the recorded pages.
+// or every command fails, and the callers read nothing. What the commands add to the disk's error
+// counter is booked as the system's own (OwnCommandErrorLedger). Simulated machine: the recorded pages.
 
 #include <array>
 #include <cstdint>
@@ -41,8 +42,10 @@ public:
 
 // The backend of this process: the simulated machine of DREVON_HOST_FIXTURE, else this Linux machine.
 std::unique_ptr<AtaSmartClient> makeAtaSmartClient();
+// `ownErrorsFile`: the book of the errors the system's own commands cause (the default one when empty).
 std::unique_ptr<AtaSmartClient> makeLinuxAtaSmartClient(LinuxRoot root = {},
-                                                        DeviceControl& control = DeviceControl::system());
+                                                        DeviceControl& control = DeviceControl::system(),
+                                                        std::filesystem::path ownErrorsFile = {});
 std::unique_ptr<AtaSmartClient> makeFixtureAtaSmartClient(std::filesystem::path machineRoot);
 
 }  // namespace host

@@ -1,7 +1,10 @@
 #include <scsi/sg.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
+#include "HostPlatform/Linux/OwnCommandErrors.hpp"
 #include "HostPlatform/Smart/AtaPassThrough.hpp"
 #include "HostPlatform/Smart/AtaSmartClient.hpp"
 #include "HostPlatform/Smart/CommandNode.hpp"
@@ -14,7 +17,12 @@ constexpr unsigned commandTimeoutMs = 15000;
 
 class LinuxAtaSmartDevice final : public AtaSmartDevice {
 public:
-    LinuxAtaSmartDevice(CommandNode node, DeviceControl& control) : node_(std::move(node)), control_(control) {}
+    LinuxAtaSmartDevice(CommandNode node, std::string kernelName, DeviceControl& control,
+                        OwnCommandErrorLedger ownErrors)
+        : node_(std::move(node)),
+          kernelName_(std::move(kernelName)),
+          control_(control),
+          ownErrors_(std::move(ownErrors)) {}
 
     bool enableOperations(bool enable) override {
         auto cdb = ata::smartNonData(enable ? ata::SmartFeature::enableOperations : ata::SmartFeature::disableOperations,
@@ -64,7 +72,11 @@ private:
         } else {
             io.dxfer_direction = SG_DXFER_NONE;
         }
-        if (control_.control(node_.fd(), SG_IO, &io) != 0) return result;  // EPERM without privileges
+        // The kernel counts a command that ends in CHECK CONDITION as an error of the disk, and a
+        // command asking for the registers always does.
+        int status = -1;
+        ownErrors_.book(kernelName_, [&] { status = control_.control(node_.fd(), SG_IO, &io); });
+        if (status != 0) return result;  // EPERM without privileges
         result.delivered = io.host_status == 0;
         result.succeeded = result.delivered && io.status == 0;
         result.senseLength = std::min<std::size_t>(io.sb_len_wr, result.sense.size());
@@ -72,28 +84,34 @@ private:
     }
 
     CommandNode node_;
+    std::string kernelName_;
     DeviceControl& control_;
+    OwnCommandErrorLedger ownErrors_;
 };
 
 class LinuxAtaSmartClient final : public AtaSmartClient {
 public:
-    LinuxAtaSmartClient(LinuxRoot root, DeviceControl& control) : root_(std::move(root)), control_(control) {}
+    LinuxAtaSmartClient(LinuxRoot root, DeviceControl& control, std::filesystem::path ownErrorsFile)
+        : root_(root), control_(control), ownErrors_(std::move(root), std::move(ownErrorsFile)) {}
 
     std::unique_ptr<AtaSmartDevice> open(const IORegistryEntry& service) override {
         auto node = CommandNode::open(root_, service.backingDevice);
         if (!node) return nullptr;
-        return std::make_unique<LinuxAtaSmartDevice>(std::move(*node), control_);
+        return std::make_unique<LinuxAtaSmartDevice>(
+            std::move(*node), std::filesystem::path(service.backingDevice).filename().string(), control_, ownErrors_);
     }
 
 private:
     LinuxRoot root_;
     DeviceControl& control_;
+    OwnCommandErrorLedger ownErrors_;
 };
 
 }  // namespace
 
-std::unique_ptr<AtaSmartClient> makeLinuxAtaSmartClient(LinuxRoot root, DeviceControl& control) {
-    return std::make_unique<LinuxAtaSmartClient>(std::move(root), control);
+std::unique_ptr<AtaSmartClient> makeLinuxAtaSmartClient(LinuxRoot root, DeviceControl& control,
+                                                        std::filesystem::path ownErrorsFile) {
+    return std::make_unique<LinuxAtaSmartClient>(std::move(root), control, std::move(ownErrorsFile));
 }
 
 }  // namespace host

@@ -2,11 +2,13 @@
 // /usr/sbin/smartctl runs with the aliases' device nodes; on a simulated machine the recorded
 // output is printed with its exit status.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/Linux/OwnCommandErrors.hpp"
 #include "HostPlatform/Smartctl/SmartctlStandIn.hpp"
 #include "HostPlatform/StandInOutput.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
@@ -24,8 +26,17 @@ int main(int argc, char** argv) {
             return host::printToolAnswer(host::replaySmartctl(*machine, arguments));
         }
         const auto aliases = host::makeDiskAliases();
-        const auto result = vyra::VyraProcessRunner::run(
-            installedSmartctl, host::mapSmartctlDeviceArguments(arguments, *aliases), std::nullopt, std::nullopt, true);
+        const auto mapped = host::mapSmartctlDeviceArguments(arguments, *aliases);
+        // smartctl's status queries end in CHECK CONDITION, which the kernel counts as errors of the
+        // disk: they are booked as the system's own.
+        std::string kernelName;
+        for (std::size_t i = 0; i < mapped.size(); ++i) {
+            if (mapped[i] != arguments[i]) kernelName = std::filesystem::path(mapped[i]).filename().string();
+        }
+        vyra::VyraProcessResult result;
+        host::OwnCommandErrorLedger().book(kernelName, [&] {
+            result = vyra::VyraProcessRunner::run(installedSmartctl, mapped, std::nullopt, std::nullopt, true);
+        });
         return host::printToolAnswer({std::string(result.stdout.begin(), result.stdout.end()),
                                       std::string(result.stderr.begin(), result.stderr.end()), result.exitCode});
     } catch (const std::exception& e) {
