@@ -199,6 +199,23 @@ TEST(DrevonProgram, ReportErrors) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
+// Scripts read `--json` output with a JSON parser: standard output is one document and nothing else.
+TEST(DrevonProgram, EveryJsonRunPrintsOneDocument) {
+    testsupport::TempDir folder("drevon-json");
+    auto options = withDataFolder(folder.path());
+    options.workingDirectory = folder.path();
+    const std::vector<std::vector<std::string>> runs{
+        {"status", "--json"},  {"smart", "disk3", "--json"}, {"audit", "--json"},
+        {"audit", "--out", "audit.md", "--json"}, {"check", "--json"}, {"panics", "--json"},
+        {"blockers", "disk3", "--json"}, {"writers", "--json"}, {"triage", "--json"},
+    };
+    for (const auto& arguments : runs) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const auto run = drevonOn(kMacMini, arguments, options);
+        EXPECT_NO_THROW(host::parseJson(run.standardOutput)) << run.standardOutput.substr(0, 200);
+    }
+}
+
 // What `make run` shows: this machine's drives, as a user without privileges (a root run becomes
 // nobody, so no drive is opened).
 TEST(DrevonProgram, StatusOnThisMachineListsItsDrives) {

@@ -238,13 +238,14 @@ TEST(InspectionCommands, AuditExportsByExtensionThenPrints) {
     const auto written = testsupport::readFile(folder / "report.MD");
     EXPECT_TRUE(written.starts_with("#")) << written.substr(0, 80);
 
+    // With JSON on standard output, the export line goes to standard error.
     const auto html = drevonOn(kMacMini, {"audit", "--out", "report.pdf", "--json"}, options);
     EXPECT_EQ(html.exitCode, 0);
     const auto page = testsupport::readFile(folder / "report.pdf");
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
     EXPECT_NE(page.find("<html lang=\"en\">"), std::string::npos);
-    const auto printed = html.standardOutput.substr(html.standardOutput.find('\n') + 1);
-    EXPECT_EQ(host::parseJson(printed).at("drives").size(), 3u);
+    EXPECT_EQ(host::parseJson(html.standardOutput).at("drives").size(), 3u);
+    EXPECT_EQ(html.standardError, "✅ Exported Full Storage Audit to " + (folder / "report.pdf").string() + "\n");
 
     const auto json = drevonOn(kMacMini, {"audit", "--out", "a.json"}, options);
     EXPECT_EQ(host::parseJson(testsupport::readFile(folder / "a.json")).at("drives").size(), 3u);
