@@ -9,15 +9,20 @@ CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 setup:
 	@bash scripts/setup.sh
 
+CONFIGURE_RELEASE := cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
+
 release: setup
-	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
+	$(CONFIGURE_RELEASE)
 	cmake --build build/release -j $(JOBS)
 
 debug: setup
 	cmake -S . -B build/debug $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DDREVON_SANITIZE=ON -DDREVON_WERROR=ON
 	cmake --build build/debug -j $(JOBS)
 
-run: release
+# Only the bundle's programs: the tests, benches and fuzz targets are built by `make test` and the others.
+run: setup
+	$(CONFIGURE_RELEASE)
+	cmake --build build/release -j $(JOBS) --target drevon_bundle
 	build/release/Drevon.app/Contents/MacOS/drevon status
 
 test: debug

@@ -26,7 +26,8 @@ std::string exportContent(const std::filesystem::path& path, const SystemStorage
                                               audit.topTBWWriters, {}, vyra::VyraLanguage::en);
 }
 
-void exportAudit(const std::string& out, const SystemStorageAuditReport& audit) {
+// With JSON on standard output, the export line goes to standard error, so the output stays one document.
+void exportAudit(const std::string& out, const SystemStorageAuditReport& audit, bool printsJson) {
     const auto path = std::filesystem::absolute(out).lexically_normal();
     try {
         const auto content = exportContent(path, audit);
@@ -35,18 +36,24 @@ void exportAudit(const std::string& out, const SystemStorageAuditReport& audit) 
     } catch (const std::exception& error) {
         exitWithError("Audit export error: ", error.what());
     }
-    printLine("✅ Exported Full Storage Audit to " + path.string());
+    const auto exported = "✅ Exported Full Storage Audit to " + path.string();
+    if (printsJson) {
+        printErrorLine(exported);
+    } else {
+        printLine(exported);
+    }
 }
 
 }  // namespace
 
 void DrevonCLI::runFullAudit(const CommandArguments& args) {
     const auto audit = SystemStorageAuditEngine().runFullAudit(inspectionSettings(), args.integer("--hours", 2));
-    if (const auto out = args.value("--out")) exportAudit(*out, audit);
-    if (args.hasFlag("--json")) {
+    const bool printsJson = args.hasFlag("--json");
+    if (const auto out = args.value("--out")) exportAudit(*out, audit, printsJson);
+    if (printsJson) {
         printEncodedJson([&] { return host::encodeJson(audit); });
     } else {
-        printLine(audit.toMarkdownSummary(false));
+        for (const auto& line : audit.markdownSummaryLines(false)) printLine(line);
     }
 }
 

@@ -9,13 +9,41 @@
 
 #include "HostPlatform/JsonCodec.hpp"
 #include "VyraKit/Localization/Utf8Characters.hpp"
+#include "VyraKit/System/Utf8Decoding.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace drevon::cli {
+namespace {
 
-void printLine(std::string_view line) { fmt::print(stdout, "{}\n", line); }
+constexpr std::string_view kControlPlaceholder = "\xEF\xBF\xBD";  // U+FFFD
 
-void printErrorLine(std::string_view line) { fmt::print(stderr, "{}\n", line); }
+}  // namespace
+
+std::string withControlCharactersShown(std::string_view text) {
+    // Bytes that are not UTF-8 become U+FFFD first: a lone 0x9B is a control sequence to some terminals.
+    const auto decoded = vyra::decodeUtf8Replacing(
+        {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    std::string shown;
+    shown.reserve(decoded.size());
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(decoded[i]);
+        // In valid UTF-8, C1 (U+0080 to U+009F) is 0xC2 followed by 0x80 to 0x9F.
+        const bool c1 = byte == 0xC2 && i + 1 < decoded.size() && static_cast<unsigned char>(decoded[i + 1]) <= 0x9F;
+        if (byte < 0x20 || byte == 0x7F || c1) {
+            shown += kControlPlaceholder;
+            if (c1) ++i;
+        } else {
+            shown += decoded[i];
+        }
+    }
+    return shown;
+}
+
+void printLine(std::string_view line) { fmt::print(stdout, "{}\n", withControlCharactersShown(line)); }
+
+void printErrorLine(std::string_view line) { fmt::print(stderr, "{}\n", withControlCharactersShown(line)); }
+
+void printJson(std::string_view json) { fmt::print(stdout, "{}\n", json); }
 
 void exitWithStatus(int status) {
     std::fflush(stdout);
@@ -60,7 +88,7 @@ std::string ruleLine(std::size_t width) {
 
 void printEncodedJson(const std::function<std::string()>& encode) {
     try {
-        printLine(encode());
+        printJson(encode());
     } catch (const host::JsonEncodeError&) {
         // Nothing is printed for a record that cannot be encoded.
     }

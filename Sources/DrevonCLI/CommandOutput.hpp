@@ -1,6 +1,11 @@
 #pragma once
 // Where the tool's text goes: reports, verdicts and JSON to standard output one line at a time; usage
 // and error messages to standard error as one line; and the exit statuses that end a command.
+//
+// Text lines carry outside strings (drive models, process names, file names, tool output), which may hold
+// control characters: each one (C0 with the line break, DEL, C1, and bytes that are not UTF-8) is printed
+// as "�", so no such string moves the cursor, retitles the window or starts a line of its own. JSON is
+// printed as it is: its encoder escapes them.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +16,11 @@ namespace drevon::cli {
 
 void printLine(std::string_view line);
 void printErrorLine(std::string_view line);
+// One JSON document, as it is.
+void printJson(std::string_view json);
+
+// `text` with every control character shown as "�".
+std::string withControlCharactersShown(std::string_view text);
 
 // Flushes both outputs and ends the process.
 [[noreturn]] void exitWithStatus(int status);

@@ -6,17 +6,25 @@
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/CommandTable.hpp"
 #include "DrevonCLI/UsageText.hpp"
+#include "DrevonCore/Services/DriveDataFolder.hpp"
 
 namespace drevon::cli {
 namespace {
 
 void printUsage() { fmt::print(stdout, "{}", usageText()); }
 
+// A store whose file is damaged starts empty: without a word here, labels or baselines would just vanish.
+void tellOfDamagedStore(const std::filesystem::path& storeFile, const std::filesystem::path& keptAs) {
+    printErrorLine(fmt::format("Damaged store: {} could not be read and starts empty; the damaged copy was kept as {}",
+                               storeFile.string(), keptAs.string()));
+}
+
 }  // namespace
 
 void DrevonCLI::main(const std::vector<std::string>& processArguments) {
     // First of all, so that an interruption at any moment ends the program with 128 + the signal.
     CommandInterruption::install();
+    observeDamagedStores(tellOfDamagedStore);
     if (processArguments.size() < 2) {
         printUsage();
         exitWithStatus(0);

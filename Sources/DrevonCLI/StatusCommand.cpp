@@ -17,7 +17,7 @@ namespace {
 void printJSONBundle(const std::vector<DriveDiagnosticReport>& reports) {
     try {
         const auto data = DiskHealthReportBuilder::buildJSONData(reports, std::nullopt, std::nullopt, std::nullopt);
-        printLine(std::string(data.begin(), data.end()));
+        printJson(std::string(data.begin(), data.end()));
     } catch (const host::JsonEncodeError&) {
         // A bundle that cannot be encoded prints nothing.
     }

@@ -2,11 +2,15 @@
 // must name a known disk, partition or mounted volume before anything runs.
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCore/Engine/VolumeIntegrityEngine.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon::cli {
 namespace {
@@ -22,6 +26,15 @@ bool namesKnownDiskOrPartition(const std::string& target) {
     });
 }
 
+// The last line of `text` that is not blank, trimmed.
+std::optional<std::string> lastLine(std::string_view text) {
+    const auto trimmed = host::trimmingWhitespaceAndNewlines(text);
+    if (trimmed.empty()) return std::nullopt;
+    const auto lineStart = trimmed.find_last_of("\r\n");
+    if (lineStart == std::string::npos) return trimmed;
+    return host::trimmingWhitespaceAndNewlines(std::string_view(trimmed).substr(lineStart + 1));
+}
+
 }  // namespace
 
 void DrevonCLI::runVerify(const CommandArguments& args) {
@@ -34,6 +47,10 @@ void DrevonCLI::runVerify(const CommandArguments& args) {
     const auto report = VolumeIntegrityEngine().verifyVolume(*target, *target);
     printLine("Volume Verification [" + std::string(report.passed ? "PASSED" : "FAILED") + "]: " + report.summaryEN);
     for (const auto& issue : report.detectedIssues) printLine("  ⚠ " + issue);
+    // A check that found nothing but failed could not run: the last line of its log says why.
+    if (!report.passed && report.detectedIssues.empty()) {
+        if (const auto why = lastLine(report.rawOutput)) printLine("  ⚠ " + *why);
+    }
     if (!report.passed) exitWithStatus(1);
 }
 

@@ -112,4 +112,22 @@ TEST(CommandOutput, PaddingCountsCharactersNotBytes) {
     EXPECT_EQ(drevon::cli::paddedRight("", 3), "   ");
 }
 
+// Terminal text shows every control character of an outside string as a placeholder; everything else,
+// however far from ASCII, stays.
+TEST(CommandOutput, ControlCharactersAreShownAsPlaceholders) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Samsung SSD 860 EVO", "Samsung SSD 860 EVO"},
+        {"é ✅ ─ 日本", "é ✅ ─ 日本"},
+        {"\x1b[2J\x1b]0;title\x07", "�[2J�]0;title�"},
+        {"a\nFORGED\r\tb", "a�FORGED��b"},
+        {std::string("nul\0x", 5), "nul�x"},
+        {"del\x7f", "del�"},
+        {"c1 \xc2\x9b" "2J \xc2\x85 \xc2\xa0", "c1 �2J � \xc2\xa0"},  // CSI and NEL, not the no-break space
+        {"raw \x9b" "2J \xff", "raw �2J �"},  // bytes that are no UTF-8
+    };
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(drevon::cli::withControlCharactersShown(text), shown) << ::testing::PrintToString(text);
+    }
+}
+
 }  // namespace

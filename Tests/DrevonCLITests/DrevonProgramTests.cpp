@@ -199,6 +199,41 @@ TEST(DrevonProgram, ReportErrors) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
+// Scripts read `--json` output with a JSON parser: standard output is one document and nothing else.
+TEST(DrevonProgram, EveryJsonRunPrintsOneDocument) {
+    testsupport::TempDir folder("drevon-json");
+    auto options = withDataFolder(folder.path());
+    options.workingDirectory = folder.path();
+    const std::vector<std::vector<std::string>> runs{
+        {"status", "--json"},  {"smart", "disk3", "--json"}, {"audit", "--json"},
+        {"audit", "--out", "audit.md", "--json"}, {"check", "--json"}, {"panics", "--json"},
+        {"blockers", "disk3", "--json"}, {"writers", "--json"}, {"triage", "--json"},
+    };
+    for (const auto& arguments : runs) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const auto run = drevonOn(kMacMini, arguments, options);
+        EXPECT_NO_THROW(host::parseJson(run.standardOutput)) << run.standardOutput.substr(0, 200);
+    }
+}
+
+// `make run` builds the bundle's programs and nothing of the tests, benches or fuzz targets.
+TEST(DrevonProgram, RunBuildsOnlyTheBundle) {
+    const auto buildFolder = fs::path(buildpaths::bundleDir).parent_path();
+    if (!fs::exists(buildFolder / "build.ninja")) GTEST_SKIP() << "the build is not a Ninja build";
+    const auto commands =
+        testsupport::runProgram("/usr/bin/ninja", {"-C", buildFolder.string(), "-t", "commands", "drevon_bundle"});
+    ASSERT_EQ(commands.exitCode, 0) << commands.standardError;
+    EXPECT_NE(commands.standardOutput.find("Contents/MacOS/drevon-cli"), std::string::npos);
+    EXPECT_NE(commands.standardOutput.find("Contents/Resources/bin/diskutil"), std::string::npos);
+    for (const auto* part : {"/Tests/", "/bench/", "gtest", "fuzz"}) {
+        EXPECT_EQ(commands.standardOutput.find(part), std::string::npos) << part;
+    }
+    const auto run = testsupport::runProgram("/usr/bin/make", {"-n", "-C", buildpaths::sourceDir, "run"});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_EQ(testsupport::occurrences(run.standardOutput, "cmake --build"), 1u) << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find("--target drevon_bundle"), std::string::npos) << run.standardOutput;
+}
+
 // What `make run` shows: this machine's drives, as a user without privileges (a root run becomes
 // nobody, so no drive is opened).
 TEST(DrevonProgram, StatusOnThisMachineListsItsDrives) {

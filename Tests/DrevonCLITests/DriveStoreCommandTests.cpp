@@ -239,4 +239,30 @@ TEST_F(DriveStoreCommands, TriageUsesTheNewestStoredScanOfTheDrive) {
     EXPECT_EQ(host::parseJson(testsupport::readFile(storeFile("surface_scans.json"))).size(), 1u);
 }
 
+// A damaged store starts empty: the user is told which file it was and where the damaged copy now lies,
+// instead of finding labels or baselines gone.
+TEST_F(DriveStoreCommands, ADamagedStoreIsNamedOnStandardError) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"drive_notes.json", {"label", "disk3", "--name", "Backup SSD"}},
+        {"baselines.json", {"status"}},
+    };
+    for (const auto& [name, arguments] : cases) {
+        SCOPED_TRACE(name);
+        testsupport::writeFile(storeFile(name), "{\"disk3\": {\"customLabel\": 7");
+        const auto run = drevon(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(storeFile(""))) {
+            if (entry.path().filename().string().starts_with(std::string(name) + ".corrupt-")) kept.push_back(entry.path());
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(testsupport::readFile(kept[0]), "{\"disk3\": {\"customLabel\": 7");
+        EXPECT_EQ(run.standardError, "Damaged store: " + storeFile(name).string() +
+                                         " could not be read and starts empty; the damaged copy was kept as " +
+                                         kept[0].string() + "\n");
+        // Told once: the next run finds the store whole.
+        EXPECT_EQ(drevon(arguments).standardError, "");
+    }
+}
+
 }  // namespace

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BuildPaths.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
@@ -135,6 +138,43 @@ TEST(InspectionCommands, BlockersNeverCallsAnUninspectedVolumeSafe) {
     EXPECT_EQ(inside.standardOutput, "");
 }
 
+// The boot volume is never looked at: neither it nor a disk that holds it reads as safe to eject.
+TEST(InspectionCommands, BlockersNeverCallsTheBootVolumeSafe) {
+    const std::string bootVolume =
+        "Blocker inspection error: / is the boot volume: it is not inspected and cannot be ejected.\n";
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"blockers", "/"}, {"blockers", "/", "--json"}, {"blockers", "disk0"}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const auto run = drevonOn(kMacMini, arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.standardError.find(bootVolume), std::string::npos) << run.standardError;
+        EXPECT_EQ(run.standardOutput.find("safe to eject"), std::string::npos) << run.standardOutput;
+    }
+    EXPECT_EQ(drevonOn(kMacMini, {"blockers", "/"}).standardOutput,
+              "Drevon Safe-Eject Blocker Inspector (/): 0 locking process(es)\n");
+}
+
+// Without root, lsof sees only the user's own processes: an idle answer is no all-clear.
+TEST(InspectionCommands, BlockersWithoutRootSaysWhoseProcessesWereSeen) {
+    if (::getuid() != 0) GTEST_SKIP() << "runs as root, which runs the tool as nobody";
+    constexpr const char* setpriv = "/usr/bin/setpriv";
+    if (::access(setpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    const auto tool = fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon";
+    const auto asNobody = [&](const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{"--reuid=65534", "--regid=65534", "--clear-groups", "--", tool.string()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return testsupport::runProgram(setpriv, command, testsupport::onSimulatedMachine(kMacMini));
+    };
+    const auto text = asNobody({"blockers", "/Volumes/Archive"});
+    EXPECT_EQ(text.exitCode, 0) << text.standardError;
+    EXPECT_EQ(text.standardOutput,
+              "Drevon Safe-Eject Blocker Inspector (/Volumes/Archive): 0 locking process(es)\n"
+              "  ⚠ Only your own processes were inspected: run as root to see those of every user.\n");
+    const auto json = asNobody({"blockers", "/Volumes/Archive", "--json"});
+    EXPECT_EQ(json.standardOutput, "[]\n");
+    EXPECT_EQ(json.standardError, "Only your own processes were inspected: run as root to see those of every user.\n");
+}
+
 // lsof answering with an error is no answer: the volume may well be held open.
 TEST(InspectionCommands, BlockersWhenLsofFails) {
     testsupport::TempDir copy("drevon-machine");
@@ -198,13 +238,14 @@ TEST(InspectionCommands, AuditExportsByExtensionThenPrints) {
     const auto written = testsupport::readFile(folder / "report.MD");
     EXPECT_TRUE(written.starts_with("#")) << written.substr(0, 80);
 
+    // With JSON on standard output, the export line goes to standard error.
     const auto html = drevonOn(kMacMini, {"audit", "--out", "report.pdf", "--json"}, options);
     EXPECT_EQ(html.exitCode, 0);
     const auto page = testsupport::readFile(folder / "report.pdf");
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
     EXPECT_NE(page.find("<html lang=\"en\">"), std::string::npos);
-    const auto printed = html.standardOutput.substr(html.standardOutput.find('\n') + 1);
-    EXPECT_EQ(host::parseJson(printed).at("drives").size(), 3u);
+    EXPECT_EQ(host::parseJson(html.standardOutput).at("drives").size(), 3u);
+    EXPECT_EQ(html.standardError, "✅ Exported Full Storage Audit to " + (folder / "report.pdf").string() + "\n");
 
     const auto json = drevonOn(kMacMini, {"audit", "--out", "a.json"}, options);
     EXPECT_EQ(host::parseJson(testsupport::readFile(folder / "a.json")).at("drives").size(), 3u);

@@ -194,6 +194,28 @@ TEST(TestCommands, VerifyNeedsAKnownDiskOrVolume) {
     }
 }
 
+// A check that could not run found nothing: the line of the checker that says why is the detail.
+TEST(TestCommands, VerifyThatCouldNotRunSaysWhy) {
+    testsupport::TempDir copy("drevon-machine");
+    const auto machine = copy / kMacMini;
+    fs::copy(testsupport::machineFolder(kMacMini), machine, fs::copy_options::recursive);
+    testsupport::writeFile(machine / "diskutil" / "results.json", R"({
+  "verifyVolume disk3s2": {
+    "exitCode": 1,
+    "stdout": "Started file system verification on disk3s2 (SSD BACKUP)\nVerifying file system\nPerforming fsck -T -n -t exfat /dev/sdc2\nfsck.exfat: Permission denied while opening /dev/sdc2\nThe volume SSD BACKUP could not be verified completely.\nFile system check exit code is 8.\nFinished file system verification on disk3s2 (SSD BACKUP)\n",
+    "stderr": "The volume SSD BACKUP could not be checked: /dev/sdc2 could not be opened: permission denied; run as root.\n"
+  }
+})");
+    ProgramOptions options;
+    options.machine = machine;
+    const auto run = drevon({"verify", "disk3s2"}, options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.standardOutput,
+              "Volume Verification [FAILED]: Filesystem check exited with status 1. Inspect the log details below.\n"
+              "  ⚠ The volume SSD BACKUP could not be checked: /dev/sdc2 could not be opened: permission denied; run "
+              "as root.\n");
+}
+
 TEST(TestCommands, SelfTestOfTheNamedDriveOnly) {
     const auto unknown = drevonOn(kMacMini, {"selftest", "disk99"});
     EXPECT_EQ(unknown.exitCode, 1);

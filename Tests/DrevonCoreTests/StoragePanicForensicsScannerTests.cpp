@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BuildPaths.hpp"
 #include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "Support/BundleProgram.hpp"
@@ -141,6 +142,43 @@ TEST(StoragePanicForensicsScannerTests, OnlyTheFirst32KiBAreReadAndACutCharacter
 
     const auto events = StoragePanicForensicsScanner().scanRecentStoragePanics({{folder.path()}}, 1, 10);
     EXPECT_EQ(fileNames(events), (std::vector<std::string>{"cut.panic"}));
+}
+
+// Linux keeps no panic reports, only the kernel log of a crash: pstore records, systemd-pstore's
+// archive of them and kdump's dmesg files. Each is read from its end, where the crash is.
+TEST(StoragePanicForensicsScannerTests, KernelCrashRecordsOfThisMachineAreReadAsPanicReports) {
+    const fs::path records = fs::path(buildpaths::fixturesDir) / "linux/crash-records";
+    const auto nvmePanic = testsupport::readFile(records / "nvme-timeout-panic.dmesg");
+    const auto oops = testsupport::readFile(records / "wifi-oops.dmesg");
+    testsupport::TempDir root;
+    writeReport(root / "sys/fs/pstore/dmesg-efi-170255988101001", nvmePanic, 2h);
+    writeReport(root / "sys/fs/pstore/dmesg-efi-170247012001001", oops, 30h);
+    // The record systemd-pstore put together stands for the parts it was made of.
+    const auto archived = root / "var/lib/systemd/pstore/170238324";
+    writeReport(archived / "dmesg-efi-170238324101001", nvmePanic, 50h);
+    writeReport(archived / "dmesg.txt", "dmesg-efi-170238324101001:\n" + nvmePanic, 50h);
+    // kdump keeps the whole kernel log: the crash lies beyond its first 32 KiB.
+    std::string bootLog;
+    while (bootLog.size() < 40'000) bootLog += "<6>[    2.310421] usb 1-4: new high-speed USB device number 3 using xhci_hcd\n";
+    const auto dump = root / "var/crash/202612110305";
+    writeReport(dump / "dmesg.202612110305", bootLog + nvmePanic.substr(nvmePanic.find('\n') + 1), 72h);
+    writeReport(dump / "dump.202612110305", "KDUMP   nvme timeout\n", 72h);
+    writeReport(root / "var/crash/dmesg-too-old", nvmePanic, 40 * 24h);
+
+    const auto events =
+        StoragePanicForensicsScanner(host::LinuxRoot{root.path()}).scanRecentStoragePanics(std::nullopt, 30, 10);
+    EXPECT_EQ(fileNames(events),
+              (std::vector<std::string>{"dmesg-efi-170255988101001", "dmesg.txt", "dmesg.202612110305"}));
+    for (const auto& event : events) {
+        EXPECT_EQ(event.matchedSubsystem, kNVMe);
+        EXPECT_EQ(event.severity, Severity::critical);
+        EXPECT_EQ(event.snippet,
+                  "<0>[ 9966.260554] Kernel panic - not syncing: NVMe timeout: nvme0 gone after controller reset, "
+                  "root file system unreachable");
+    }
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].filePath, (dump / "dmesg.202612110305").string());
+    EXPECT_LT(std::chrono::abs(events[2].occurredAt - (std::chrono::system_clock::now() - 72h)), 1min);
 }
 
 TEST(StoragePanicForensicsScannerTests, RecordedMachinesReplayTheirReports) {

@@ -104,7 +104,7 @@ TEST(VolumeEjectBlockerInspectorTests, MountPointsAreMergedAndSortedByCountThenN
                       holder(3, "Alpha", 3, "/Volumes/B/a") + holder(56, "cp", 1, "/Volumes/B/nothing"),
                   1);
     const VolumeEjectBlockerInspector inspector(tools);
-    const auto inspection = inspector.inspectBlockers({"/Volumes/A", "", "/", "/Volumes/B"});
+    const auto inspection = inspector.inspectBlockers({"/Volumes/A", "", "/Volumes/B"});
 
     EXPECT_EQ(tools->runs, (Paths{lsofKey("/Volumes/A"), lsofKey("/Volumes/B")}));
     EXPECT_TRUE(inspection.isComplete());
@@ -119,13 +119,17 @@ TEST(VolumeEjectBlockerInspectorTests, MountPointsAreMergedAndSortedByCountThenN
     EXPECT_EQ(inspection.blockers[4].processName, "x");
 }
 
-TEST(VolumeEjectBlockerInspectorTests, NothingToInspectRunsNothingAndIsNoFailure) {
+// Everything is open on "/" and it is never ejected: it is not inspected, and never reads as idle.
+TEST(VolumeEjectBlockerInspectorTests, TheBootVolumeIsNeverInspectedNorSafe) {
     auto tools = std::make_shared<drevonsamples::ScriptedToolRunner>();
     tools->missingTools.insert("lsof");
-    for (const auto& mountPoints : {Paths{}, Paths{"/", ""}}) {
-        const auto inspection = VolumeEjectBlockerInspector(tools).inspectBlockers(mountPoints);
-        EXPECT_TRUE(inspection.isSafeToEject());
-    }
+    EXPECT_TRUE(VolumeEjectBlockerInspector(tools).inspectBlockers({""}).isComplete());
+    const auto boot = VolumeEjectBlockerInspector(tools).inspectBlockers({"/", ""});
+    EXPECT_FALSE(boot.isSafeToEject());
+    ASSERT_EQ(boot.failures.size(), 1u);
+    EXPECT_EQ(boot.failures[0].kind(), VolumeBlockerInspectionFailure::Kind::bootVolume);
+    EXPECT_EQ(boot.failures[0].localizedDescription(),
+              "/ is the boot volume: it is not inspected and cannot be ejected.");
     EXPECT_TRUE(tools->runs.empty());
 }
 

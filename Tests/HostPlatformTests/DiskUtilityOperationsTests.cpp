@@ -68,12 +68,17 @@ TEST(VolumeVerification, ReportsInTheShapeTheVerifierParses) {
               std::string::npos);
     EXPECT_EQ(answer.standardError, "Error: File system verify or repair failed.\n");
 
-    // Could not run to the end (no permission to read the device): a failure, but no claim of damage.
+    // Could not run to the end (no permission to read the device): a failure, but no claim of damage, and
+    // the last line says why.
     answer = host::verificationAnswer(target, check, 8, "",
-                                      "fsck.ext4: Permission denied while trying to open /dev/sda2\n");
+                                      "fsck.ext4: Permission denied while trying to open /dev/sda2\n",
+                                      "permission denied; run as root");
     EXPECT_EQ(answer.exitCode, 1);
     EXPECT_NE(answer.standardOutput.find("could not be verified completely"), std::string::npos);
-    EXPECT_EQ(answer.standardError, "");
+    EXPECT_EQ(answer.standardError,
+              "The volume media could not be checked: /dev/sda2 could not be opened: permission denied; run as root.\n");
+    answer = host::verificationAnswer(target, check, 8, "", "");
+    EXPECT_EQ(answer.standardError, "The volume media could not be checked: the checker stopped with exit code 8.\n");
 }
 
 TEST(DiskOperationPlan, RunsArgumentVectorsThroughUdisksOrUtilLinux) {

@@ -116,6 +116,21 @@ TEST_F(RawAccessTest, OpenFailuresThatNeverReachTheHelper) {
     EXPECT_TRUE(machine.helperArguments().empty());
 }
 
+// Linux has no integrity protection to blame: a refused boot disk is this host's permissions speaking.
+TEST_F(RawAccessTest, WithoutIntegrityProtectionTheBootDiskRefusalNamesItsCause) {
+    machine.withoutBootDiskIntegrityProtection();
+    machine.refuse("/dev/rdisk0", EACCES);
+    EXPECT_EQ(failure<E>("/dev/rdisk0").localizedDescription(),
+              "Could not open /dev/rdisk0 read-only: permission denied; run as root, as the boot disk is never opened "
+              "through the authorization helper");
+    machine.refuse("/dev/rdisk3s1", EPERM);
+    EXPECT_TRUE(std::holds_alternative<E::PermissionDenied>(failure<E>("/dev/rdisk3s1", {"disk3"}).errorCase()));
+    machine.refuse("/dev/rdisk0s2", ENOENT);
+    EXPECT_EQ(failure<FileCarvingError>("/dev/rdisk0s2").errorCase(),
+              FileCarvingError::Case(FileCarvingError::CannotOpenSource{"/dev/rdisk0s2", ENOENT}));
+    EXPECT_TRUE(machine.helperArguments().empty());
+}
+
 TEST_F(RawAccessTest, RefusedRawDiskOpensThroughTheHelper) {
     machine.refuse("/dev/rdisk5", EACCES);
     machine.playHelper(rawaccess::HelperPart::sending(image));

@@ -1,10 +1,6 @@
 #include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <array>
 #include <cstdint>
 
@@ -12,7 +8,6 @@
 #include "HostPlatform/DiagnosticReports.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "HostPlatform/Uuid.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
 #include "VyraKit/System/Utf8Decoding.hpp"
 
 namespace drevon {
@@ -77,54 +72,46 @@ std::size_t withoutCutCharacter(const std::vector<std::uint8_t>& bytes) {
     return size;
 }
 
-// The first bytes of a report as text; none when it cannot be read, is empty or is not UTF-8
-// (plain ASCII is UTF-8 too).
-std::optional<std::string> readReportHead(const std::filesystem::path& path) {
-    const vyra::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (!file.isOpen()) return std::nullopt;
-    std::vector<std::uint8_t> bytes(kReadLimit);
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const auto got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    if (bytes.empty()) return std::nullopt;
-    if (filled == kReadLimit) bytes.resize(withoutCutCharacter(bytes));
-    if (!vyra::isValidUtf8(bytes)) return std::nullopt;
-    return std::string(bytes.begin(), bytes.end());
+// The text the scanner looks at: at most the read limit of the report, none when it cannot be read, is
+// empty or is not UTF-8 (plain ASCII is UTF-8 too).
+std::optional<std::string> readReportText(const host::DiagnosticReportEntry& entry) {
+    auto bytes = host::readDiagnosticReport(entry, kReadLimit);
+    if (!bytes || bytes->empty()) return std::nullopt;
+    if (bytes->size() == kReadLimit) bytes->resize(withoutCutCharacter(*bytes));
+    if (!vyra::isValidUtf8(*bytes)) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 }  // namespace
 
+StoragePanicForensicsScanner::StoragePanicForensicsScanner(host::LinuxRoot root) : root_(std::move(root)) {}
+
 std::vector<StoragePanicEvent> StoragePanicForensicsScanner::scanRecentStoragePanics(
     const std::optional<std::vector<std::filesystem::path>>& directories, std::int64_t withinDays,
     std::int64_t maxResults) const {
-    const auto folders = directories ? *directories : host::diagnosticReportFolders();
+    const auto folders = directories ? *directories : host::diagnosticReportFolders(root_);
     const auto days = std::clamp<std::int64_t>(withinDays, 1, kMaxDays);
     const auto cutoff = std::chrono::system_clock::now() - std::chrono::seconds(days * 86'400);
 
     std::vector<StoragePanicEvent> events;
     for (const auto& folder : folders) {
-        const auto entries = host::listDiagnosticReportFolder(folder);
+        const auto entries = host::listDiagnosticReportFolder(folder, root_);
         if (!entries) continue;
         for (const auto& entry : *entries) {
             const auto name = entry.path.filename().string();
             const auto lowerName = host::lowercased(name);
             const auto extension = lowerExtension(entry.path);
             if (isResourceReport(lowerName) || extension == "spin") continue;
-            if (extension != "panic" && extension != "ips" && extension != "diag" && !contains(lowerName, "panic")) {
-                continue;
-            }
+            const bool reportName =
+                extension == "panic" || extension == "ips" || extension == "diag" || contains(lowerName, "panic");
+            if (!reportName && !entry.isKernelCrashRecord) continue;
             if (!entry.isRegularFile) continue;
             const auto date = entry.modifiedAt.value_or(std::chrono::system_clock::time_point::min());
             if (date < cutoff) continue;
-            const auto text = readReportHead(entry.path);
+            const auto text = readReportText(entry);
             if (!text) continue;
-            if (auto event = classifyDiagnosticReportText(name, entry.path.string(), date, *text)) {
+            if (auto event = classifyDiagnosticReportText(name, entry.path.string(), date, *text,
+                                                          entry.isKernelCrashRecord)) {
                 events.push_back(std::move(*event));
             }
         }
@@ -137,12 +124,12 @@ std::vector<StoragePanicEvent> StoragePanicForensicsScanner::scanRecentStoragePa
 
 std::optional<StoragePanicEvent> StoragePanicForensicsScanner::classifyDiagnosticReportText(
     const std::string& fileName, const std::string& filePath, std::chrono::system_clock::time_point occurredAt,
-    std::string_view content) {
+    std::string_view content, bool isKernelCrashRecord) {
     const auto lowerName = host::lowercased(fileName);
     if (isResourceReport(lowerName) || lowerName.ends_with(".spin")) return std::nullopt;
 
     const auto lowerText = host::lowercased(content);
-    const bool isPanic = contains(lowerName, "panic") ||
+    const bool isPanic = isKernelCrashRecord || contains(lowerName, "panic") ||
                          std::any_of(kPanicMarkers.begin(), kPanicMarkers.end(),
                                      [&](std::string_view marker) { return contains(lowerText, marker); });
 

@@ -11,27 +11,34 @@
 #include <vector>
 
 #include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
+#include "HostPlatform/HostBackend.hpp"
 
 namespace drevon {
 
 class StoragePanicForensicsScanner {
 public:
+    // This machine's report folders below `root` (tests give a folder of fake ones).
+    explicit StoragePanicForensicsScanner(host::LinuxRoot root = {});
+
     // The storage-related reports of the last `withinDays` days (at least one) in `directories`, or
     // in the system's report folders when none are given; newest first, at most `maxResults`.
-    // Only the first 32 KiB of a report are read. Folders and files that cannot be read are
+    // Only the first 32 KiB of a report are read (the last ones of a kernel crash record). Folders and files that cannot be read are
     // skipped; never fails.
     std::vector<StoragePanicEvent> scanRecentStoragePanics(
         const std::optional<std::vector<std::filesystem::path>>& directories, std::int64_t withinDays,
         std::int64_t maxResults) const;
 
     // The event a report stands for; none when it is not about storage. A report that is not a
-    // panic counts only when it names an NVMe failure outright, and then as a warning.
+    // panic counts only when it names an NVMe failure outright, and then as a warning. A kernel crash
+    // record is a panic report whatever its name.
     static std::optional<StoragePanicEvent> classifyDiagnosticReportText(
         const std::string& fileName, const std::string& filePath, std::chrono::system_clock::time_point occurredAt,
-        std::string_view content);
+        std::string_view content, bool isKernelCrashRecord = false);
 
 private:
     static std::string extractSnippet(std::string_view keyword, std::string_view text);
+
+    host::LinuxRoot root_;
 };
 
 }  // namespace drevon

@@ -25,6 +25,10 @@ std::string VolumeBlockerInspectionFailure::localizedDescription() const {
             en = fmt::format("lsof could not inspect {}: {}", mountPoint_, detail_);
             tr = fmt::format("lsof {} birimini denetleyemedi: {}", mountPoint_, detail_);
             break;
+        case Kind::bootVolume:
+            en = fmt::format("{} is the boot volume: it is not inspected and cannot be ejected.", mountPoint_);
+            tr = fmt::format("{} başlangıç birimidir: denetlenmez ve çıkarılamaz.", mountPoint_);
+            break;
     }
     return vyra::vyraText(en, tr, std::nullopt, vyra::VyraLanguage::current());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What an eject-blocker inspection found, and which mount points it could not look at. An empty
-// list of blockers means "nothing holds the volume" only when no mount point failed.
+// list of blockers means "nothing holds the volume" only when no mount point failed and every
+// user's processes could be seen.
 
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ public:
         lsofNotStarted,
         // lsof ran but wrote an error, not just one of its warnings, to standard error.
         lsofReportedError,
+        // "/": everything is open on it, and it is never ejected.
+        bootVolume,
     };
 
     VolumeBlockerInspectionFailure(Kind kind, std::string mountPoint, std::string detail);
@@ -39,10 +42,12 @@ private:
 struct VolumeBlockerInspection {
     std::vector<VolumeBlockerProcess> blockers;
     std::vector<VolumeBlockerInspectionFailure> failures;  // in the order of the mount points
+    // lsof ran with root's rights; without them it only sees the processes of the user who ran it.
+    bool seesEveryUser = true;
 
-    // Every mount point was looked at, so the blocker list is the whole truth.
+    // Every mount point was looked at, so the blocker list is the whole truth for the processes seen.
     bool isComplete() const { return failures.empty(); }
-    bool isSafeToEject() const { return isComplete() && blockers.empty(); }
+    bool isSafeToEject() const { return isComplete() && seesEveryUser && blockers.empty(); }
 
     bool operator==(const VolumeBlockerInspection&) const = default;
 };

@@ -55,11 +55,16 @@ VolumeBlockerInspection VolumeEjectBlockerInspector::inspectBlockers(const std::
     const auto lsof = host::toolPath(kLsof);
     const bool lsofPresent = tools_->isExecutableFile(lsof);
     const std::int32_t ownPID = ::getpid();
+    inspection.seesEveryUser = ::geteuid() == 0;
 
     BlockerTable table;
     for (const auto& mountPoint : mountPoints) {
+        if (mountPoint.empty()) continue;
         // The root volume is never ejected, and everything is open on it.
-        if (mountPoint.empty() || mountPoint == "/") continue;
+        if (mountPoint == "/") {
+            inspection.failures.emplace_back(Failure::Kind::bootVolume, mountPoint, "");
+            continue;
+        }
         if (!lsofPresent) {
             inspection.failures.emplace_back(Failure::Kind::lsofMissing, mountPoint, lsof.string());
             continue;

@@ -20,10 +20,10 @@ public:
     VolumeEjectBlockerInspector();
     explicit VolumeEjectBlockerInspector(std::shared_ptr<const ExternalToolRunner> tools);
 
-    // One lsof run per mount point, one after the other ("/" and empty texts are skipped), merged
-    // by process: the processes holding most paths first, then by name. This process never appears.
-    // Mount points lsof could not inspect are listed as failures, never taken for idle ones. Blocks
-    // until every run has ended; never throws.
+    // One lsof run per mount point, one after the other (empty texts are skipped), merged by
+    // process: the processes holding most paths first, then by name. This process never appears.
+    // Mount points lsof could not inspect, and "/", which is never inspected, are listed as failures,
+    // never taken for idle ones. Blocks until every run has ended; never throws.
     VolumeBlockerInspection inspectBlockers(const std::vector<std::string>& mountPoints) const;
 
     // The records of one run's field output (-F pcn), at most 25 distinct paths per process,

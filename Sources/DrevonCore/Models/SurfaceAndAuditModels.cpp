@@ -104,6 +104,10 @@ std::string markdownDriveLine(const DriveDiagnosticReport& drive) {
 }  // namespace
 
 std::string SystemStorageAuditReport::toMarkdownSummary(bool turkish) const {
+    return fmt::format("{}", fmt::join(markdownSummaryLines(turkish), "\n"));
+}
+
+std::vector<std::string> SystemStorageAuditReport::markdownSummaryLines(bool turkish) const {
     const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
     const auto& actions = turkish ? prioritizedActionsTR : prioritizedActionsEN;
     std::vector<std::string> lines = {
@@ -124,7 +128,7 @@ std::string SystemStorageAuditReport::toMarkdownSummary(bool turkish) const {
         lines.push_back(fmt::format("## {}", t.prioritizedActions));
         for (std::size_t i = 0; i < actions.size(); ++i) lines.push_back(fmt::format("{}. {}", i + 1, actions[i]));
     }
-    return fmt::format("{}", fmt::join(lines, "\n"));
+    return lines;
 }
 
 // ---- Thermal stress ----

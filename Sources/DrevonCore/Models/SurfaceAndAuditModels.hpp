@@ -62,6 +62,8 @@ struct SystemStorageAuditReport {
 
     // The audit as a Markdown document, without a final line feed.
     std::string toMarkdownSummary(bool turkish) const;
+    // The same summary line by line, so that a line break inside a drive's name stays inside its line.
+    std::vector<std::string> markdownSummaryLines(bool turkish) const;
 
     bool operator==(const SystemStorageAuditReport&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
 #include <system_error>
 
 #include "HostPlatform/FileStorage.hpp"
@@ -21,7 +22,32 @@ void deleteFile(const std::filesystem::path& path) {
     }
 }
 
+struct DamagedStoreObservation {
+    std::mutex lock;
+    DamagedStoreObserver observer;
+};
+
+DamagedStoreObservation& damagedStoreObservation() {
+    static DamagedStoreObservation observation;
+    return observation;
+}
+
+void tellDamagedStoreObserver(const std::filesystem::path& storeFile, const std::filesystem::path& keptAs) {
+    auto& observation = damagedStoreObservation();
+    const auto observer = [&] {
+        const std::lock_guard guard(observation.lock);
+        return observation.observer;
+    }();
+    if (observer) observer(storeFile, keptAs);
+}
+
 }  // namespace
+
+void observeDamagedStores(DamagedStoreObserver observer) {
+    auto& observation = damagedStoreObservation();
+    const std::lock_guard guard(observation.lock);
+    observation.observer = std::move(observer);
+}
 
 std::filesystem::path driveDataFolder() { return host::paths::applicationSupport() / "Brantovel" / "Drevon"; }
 
@@ -41,6 +67,7 @@ void StoreFileAccess::keepAside() const {
     logger->warn(fmt::format("{} could not be read; it was kept as {} and the store starts empty", url_.string(),
                              aside.filename().string()),
                  "storage");
+    tellDamagedStoreObserver(url_, aside);
 }
 
 void StoreFileAccess::replace(const std::optional<std::string>& text) const {

@@ -7,9 +7,11 @@
 // the store take the lock file beside it ("<name>.lock"), read the file again and redo the change on that, so two
 // programs changing one store at once keep both changes, and a store that is only read creates no folder.
 // A file that exists but cannot be decoded is kept as "<name>.corrupt-<UTC time>" before anything replaces it,
-// with a warning in the application log. A change that does not reach the file is reported to the caller.
+// with a warning in the application log and a word to the damaged-store observer. A change that does not reach
+// the file is reported to the caller.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,12 @@ namespace drevon {
 
 // "Brantovel/Drevon" in the user's Application Support folder; not created until a store first writes to it.
 std::filesystem::path driveDataFolder();
+
+// Hears of every store file that could not be read and was kept aside: the store's file and where the damaged
+// copy now lies. The command-line tool tells its user; nothing is told when none is set.
+using DamagedStoreObserver =
+    std::function<void(const std::filesystem::path& storeFile, const std::filesystem::path& keptAs)>;
+void observeDamagedStores(DamagedStoreObserver observer);
 
 // What a changing operation computed, and whether it reached the file.
 template <class T>

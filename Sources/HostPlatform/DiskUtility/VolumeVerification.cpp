@@ -81,7 +81,8 @@ VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool
 }
 
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
-                              const std::string& checkerOutput, const std::string& checkerErrors) {
+                              const std::string& checkerOutput, const std::string& checkerErrors,
+                              const std::string& deviceRefusal) {
     ToolAnswer answer;
     auto& out = answer.standardOutput;
     out += fmt::format("Started file system verification on {} ({})\n", target.identifier, target.volumeName);
@@ -101,7 +102,14 @@ ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& che
     out += fmt::format("File system check exit code is {}.\n", checkerExitCode);
     out += fmt::format("Finished file system verification on {} ({})\n", target.identifier, target.volumeName);
     if (checkerExitCode != 0) answer.exitCode = 1;
-    if (foundErrors) answer.standardError = "Error: File system verify or repair failed.\n";
+    if (foundErrors) {
+        answer.standardError = "Error: File system verify or repair failed.\n";
+    } else if (checkerExitCode != 0) {
+        const auto why = deviceRefusal.empty()
+                             ? fmt::format("the checker stopped with exit code {}", checkerExitCode)
+                             : fmt::format("{} could not be opened: {}", target.path, deviceRefusal);
+        answer.standardError = fmt::format("The volume {} could not be checked: {}.\n", target.volumeName, why);
+    }
     return answer;
 }
 

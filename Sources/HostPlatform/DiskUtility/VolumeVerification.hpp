@@ -26,8 +26,11 @@ struct VerifyPlan {
 // `isExecutable` tells whether a checker program is installed.
 VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool(const std::string&)>& isExecutable);
 
-// The answer for a finished check.
+// The answer for a finished check. A check that could not run to the end says why on standard error, in its
+// last line: `deviceRefusal` when the device could not be opened for reading ("permission denied; run as
+// root"), else the checker's exit code.
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
-                              const std::string& checkerOutput, const std::string& checkerErrors);
+                              const std::string& checkerOutput, const std::string& checkerErrors,
+                              const std::string& deviceRefusal = "");
 
 }  // namespace host

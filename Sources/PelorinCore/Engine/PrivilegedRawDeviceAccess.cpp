@@ -145,7 +145,16 @@ std::shared_ptr<OpenedRawSource> openReadOnly(const std::string& path, const std
     }
     const auto wholeDisk = wholeDiskIdentifier(trimmed);
     if (!wholeDisk) throw E(E::InvalidDevicePath{trimmed});
-    if (isProtectedBootDisk(trimmed, bootWholeDiskIDs)) throw E(E::SipProtectedBootDisk{trimmed});
+    if (isProtectedBootDisk(trimmed, bootWholeDiskIDs)) {
+        // The boot disk never goes to the helper. Where no integrity protection refused it, the refusal is
+        // this host's own, and that is what the user is told.
+        if (host.hasBootDiskIntegrityProtection()) throw E(E::SipProtectedBootDisk{trimmed});
+        if (openError == EPERM || openError == EACCES) {
+            throw E(E::PermissionDenied{trimmed, "permission denied; run as root, as the boot disk is never opened "
+                                                 "through the authorization helper"});
+        }
+        throw FileCarvingError(FileCarvingError::CannotOpenSource{trimmed, openError});
+    }
     // Only a refusal can be lifted by authorisation; a helper is never handed a path that names no disk.
     if ((openError != EPERM && openError != EACCES && openError != EBUSY) || !host.isKnownDisk(trimmed)) {
         throw FileCarvingError(FileCarvingError::CannotOpenSource{trimmed, openError});

@@ -4,6 +4,7 @@
 
 #include "HostPlatform/Disks/DeviceOpen.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/ToolPaths.hpp"
 
 namespace pelorin {
@@ -20,6 +21,8 @@ std::filesystem::path RawAccessHost::authorizationHelperPath() { return host::to
 bool RawAccessHost::isKnownDisk(const std::string& devicePath) {
     return host::makeDiskAliases()->resolveDevicePath(devicePath).has_value();
 }
+
+bool RawAccessHost::hasBootDiskIntegrityProtection() { return host::isSimulatedMachine(); }
 
 std::shared_ptr<const ferrow::DiskUtilityTool> RawAccessHost::diskUtility() {
     return ferrow::DiskUtilityTool::system();

@@ -25,6 +25,9 @@ public:
     virtual std::filesystem::path authorizationHelperPath();
     // Whether a device path names a disk of this machine.
     virtual bool isKnownDisk(const std::string& devicePath);
+    // Whether the system itself keeps raw reads off the live boot disk, as a Mac's integrity protection
+    // does: a recorded Mac does; on Linux only the device's permissions refuse an open.
+    virtual bool hasBootDiskIntegrityProtection();
     virtual std::shared_ptr<const ferrow::DiskUtilityTool> diskUtility();
     // Nothing when no session can be created.
     virtual std::unique_ptr<host::DiskArbitration> diskArbitration();

@@ -66,6 +66,8 @@ public:
                    const std::vector<std::string>& apfsVolumes);
     void setVolumePath(const std::string& bsdName, const std::string& path) { volumePaths_[bsdName] = path; }
     void withoutDiskArbitration() { diskArbitration_ = false; }
+    // A Linux host: nothing but the device's permissions refuses the boot disk.
+    void withoutBootDiskIntegrityProtection() { integrityProtection_ = false; }
 
     // Unmounting and mounting succeed unless the test answers otherwise.
     ferrowtest::RecordingDiskUtility& diskUtilityTool() { return *diskUtility_; }
@@ -79,6 +81,7 @@ public:
     int openReadOnly(const std::string& path) override;
     std::filesystem::path authorizationHelperPath() override;
     bool isKnownDisk(const std::string&) override { return knownDisks_; }
+    bool hasBootDiskIntegrityProtection() override { return integrityProtection_; }
     std::shared_ptr<const ferrow::DiskUtilityTool> diskUtility() override { return diskUtility_; }
     std::unique_ptr<host::DiskArbitration> diskArbitration() override;
     const host::Clock& clock() override { return clock_; }
@@ -93,6 +96,7 @@ private:
     bool hostHelper_ = false;
     bool knownDisks_ = true;
     bool diskArbitration_ = true;
+    bool integrityProtection_ = true;
     host::ManualClock clock_;
 };
 

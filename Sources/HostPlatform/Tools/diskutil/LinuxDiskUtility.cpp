@@ -1,5 +1,6 @@
 #include "LinuxDiskUtility.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,13 +94,26 @@ host::ToolAnswer carryOut(const host::DiskOperationPlan& plan) {
     return {plan.successMessage + "\n", "", 0};
 }
 
+// Why `path` cannot be opened for reading, when its permissions are the reason; empty otherwise.
+std::string readRefusal(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+        ::close(fd);
+        return "";
+    }
+    return errno == EACCES || errno == EPERM ? "permission denied; run as root" : "";
+}
+
 host::ToolAnswer verify(const host::VerifyTarget& target) {
     const auto plan = host::planVerification(target, isExecutable);
     if (!plan.check) return plan.refusal;
     const auto finished = runTool(*plan.check);
     if (!finished.started) return {"", "The file system check could not be started: " + finished.launchError + "\n", 1};
-    return host::verificationAnswer(target, *plan.check, finished.result.exitCode, finished.result.stdoutString(),
-                                    finished.result.stderrString());
+    const int exitCode = finished.result.exitCode;
+    // fsck's bits 1, 2 and 4 report a checked volume; anything else means it could not look.
+    const bool checked = exitCode == 0 || (exitCode & 7) != 0;
+    return host::verificationAnswer(target, *plan.check, exitCode, finished.result.stdoutString(),
+                                    finished.result.stderrString(), checked ? "" : readRefusal(target.path));
 }
 
 // A regular file (not a link) given as a disk image; relative paths are taken from the working folder.
