@@ -7,7 +7,8 @@
 // the store take the lock file beside it ("<name>.lock"), read the file again and redo the change on that, so two
 // programs changing one store at once keep both changes, and a store that is only read creates no folder.
 // A file that exists but cannot be decoded is kept as "<name>.corrupt-<UTC time>" before anything replaces it,
-// with a warning in the application log. A change that does not reach the file is reported to the caller.
+// with a warning in the application log; so is anything at the file's name that is not a regular file (a link, a
+// FIFO, a folder), which is never followed or waited on. A change that does not reach the file is reported to the caller.
 
 #include <filesystem>
 #include <memory>
@@ -51,7 +52,8 @@ public:
 
     const std::filesystem::path& url() const { return url_; }
 
-    // The file's text, or absent when there is none; throws when it exists but cannot be read.
+    // The file's text, or absent when there is none; throws when it exists but cannot be read or is not a regular
+    // file.
     std::optional<std::string> readText() const;
     // Held by other programs' writers too; creates the folder. Throws std::system_error.
     host::FileLock lockForWriting() const;
