@@ -4,13 +4,12 @@
 #include <filesystem>
 #include <string>
 
-#include "DrevonCLI/CommandInterruption.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCLI/ExportFile.hpp"
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
-#include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
@@ -30,9 +29,7 @@ std::string exportContent(const std::filesystem::path& path, const SystemStorage
 void exportAudit(const std::string& out, const SystemStorageAuditReport& audit, bool printsJson) {
     const auto path = std::filesystem::absolute(out).lexically_normal();
     try {
-        const auto content = exportContent(path, audit);
-        // An interruption lets the write finish rather than leave a half-made temporary file.
-        CommandInterruption::whileCancellable([&] { host::writeFileAtomically(path, content); });
+        writeExportFile(path, exportContent(path, audit));
     } catch (const std::exception& error) {
         exitWithError("Audit export error: ", error.what());
     }
@@ -47,9 +44,11 @@ void exportAudit(const std::string& out, const SystemStorageAuditReport& audit, 
 }  // namespace
 
 void DrevonCLI::runFullAudit(const CommandArguments& args) {
+    const auto out =
+        exportPathOption(args, "--out", "Usage: drevon audit [--hours 2] [--out report.html|json|md] [--json]");
     const auto audit = SystemStorageAuditEngine().runFullAudit(inspectionSettings(), args.integer("--hours", 2));
     const bool printsJson = args.hasFlag("--json");
-    if (const auto out = args.value("--out")) exportAudit(*out, audit, printsJson);
+    if (out) exportAudit(*out, audit, printsJson);
     if (printsJson) {
         printEncodedJson([&] { return host::encodeJson(audit); });
     } else {

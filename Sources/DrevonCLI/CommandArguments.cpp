@@ -61,12 +61,12 @@ double CommandArguments::decimal(std::string_view option, double fallback) const
 std::optional<std::string> CommandArguments::target() const {
     const auto found =
         std::find_if(arguments_.begin(), arguments_.end(), [](const std::string& a) { return !a.starts_with('-'); });
-    if (found == arguments_.end()) return std::nullopt;
+    if (found == arguments_.end() || found->empty()) return std::nullopt;
     return *found;
 }
 
 std::optional<std::string> CommandArguments::first() const {
-    if (arguments_.empty()) return std::nullopt;
+    if (arguments_.empty() || arguments_.front().empty()) return std::nullopt;
     return arguments_.front();
 }
 

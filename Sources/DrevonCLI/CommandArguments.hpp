@@ -2,7 +2,7 @@
 // How every command reads the arguments after its command word. Flags count wherever they stand; a
 // valued option is its first occurrence and takes the next argument whatever it looks like; the target
 // is the first argument that does not begin with "-" (option values included, so the target goes
-// before the options); anything no command asks for is ignored.
+// before the options); an empty target counts as none; anything no command asks for is ignored.
 
 #include <cstdint>
 #include <optional>
@@ -32,10 +32,10 @@ public:
     // A finite number written wholly in number form; anything else, or no value, gives the fallback.
     double decimal(std::string_view option, double fallback) const;
 
-    // The first argument that does not begin with "-".
+    // The first argument that does not begin with "-"; none when it is empty.
     std::optional<std::string> target() const;
 
-    // The first argument, whatever it is.
+    // The first argument, whatever it is; none when it is empty.
     std::optional<std::string> first() const;
 
 private:

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <exception>
+
 #include "DrevonCLI/CommandInterruption.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/CommandTable.hpp"
@@ -44,7 +46,12 @@ void DrevonCLI::main(const std::vector<std::string>& processArguments) {
         printUsage();
         exitWithStatus(2);
     }
-    command->handler(CommandArguments({processArguments.begin() + 2, processArguments.end()}));
+    try {
+        command->handler(CommandArguments({processArguments.begin() + 2, processArguments.end()}));
+    } catch (const std::exception& error) {
+        // A failure no command foresaw still ends the tool with an error line, never an abort.
+        exitWithError("drevon: ", error.what());
+    }
 }
 
 }  // namespace drevon::cli

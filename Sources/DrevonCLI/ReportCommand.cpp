@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "DrevonCLI/CommandInterruption.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCLI/ExportFile.hpp"
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
-#include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon::cli {
@@ -29,15 +28,14 @@ std::string reportContent(const std::filesystem::path& path, const std::vector<D
 }  // namespace
 
 void DrevonCLI::runReport(const CommandArguments& args) {
-    const auto out = args.value("--out");
-    if (!out) exitWithUsage("Usage: drevon report --out <path.html|path.json>");
+    constexpr const char* kUsage = "Usage: drevon report --out <path.html|path.json>";
+    const auto out = exportPathOption(args, "--out", kUsage);
+    if (!out) exitWithUsage(kUsage);
     const auto path = std::filesystem::absolute(*out).lexically_normal();
 
     const auto reports = inspectDrives();
     try {
-        const auto content = reportContent(path, reports);
-        // An interruption lets the write finish rather than leave a half-made temporary file.
-        CommandInterruption::whileCancellable([&] { host::writeFileAtomically(path, content); });
+        writeExportFile(path, reportContent(path, reports));
     } catch (const std::exception& error) {
         exitWithError("Report export error: ", error.what());
     }

@@ -6,12 +6,14 @@
 #include <fmt/printf.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCLI/ExportFile.hpp"
 #include "DrevonCLI/TestEngineRun.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
-#include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon::cli {
@@ -19,11 +21,24 @@ namespace {
 
 constexpr int kGridCells = 256;
 constexpr const char* kErrorPrefix = "Surface scan error: ";
+constexpr const char* kUsage =
+    "Usage: drevon scan <path-or-dev-rdisk> [--mode quick|full|random|files] [--start 0] [--end 100] "
+    "[--csv-out file.csv]";
+
+struct ExportPaths {
+    std::optional<std::string> csv;
+    std::optional<std::string> mapfile;
+};
 
 // Without a mode, a folder has its files scanned and anything else its raw zones.
 SurfaceScanMode chosenMode(const CommandArguments& args, const std::string& target) {
     const auto value = args.value("--mode");
-    if (!value) return std::filesystem::is_directory(target) ? SurfaceScanMode::volumeFiles : SurfaceScanMode::quickZones;
+    if (!value) {
+        // A target that cannot be looked up is no folder; the raw scan then says why it cannot be opened.
+        std::error_code unreadable;
+        return std::filesystem::is_directory(target, unreadable) ? SurfaceScanMode::volumeFiles
+                                                                 : SurfaceScanMode::quickZones;
+    }
     const auto mode = host::lowercased(*value);
     if (mode == "files") return SurfaceScanMode::volumeFiles;
     if (mode == "random") return SurfaceScanMode::randomSeek;
@@ -65,17 +80,21 @@ void printSummary(const SurfaceScanSummary& summary, SurfaceScanMode mode) {
 }
 
 // The CSV first; a failed export ends the command before the next one.
-void writeExports(const CommandArguments& args, const SurfaceScanSummary& summary) {
+void writeExports(const ExportPaths& paths, const SurfaceScanSummary& summary) {
     const auto write = [&](const std::string& path, const auto& render) {
-        runTestEngine(kErrorPrefix, [&] { host::writeFileAtomically(path, render()); });
+        try {
+            writeExportFile(path, render());
+        } catch (const std::exception& error) {
+            exitWithError(kErrorPrefix, error.what());
+        }
     };
-    if (const auto csv = args.value("--csv-out")) {
-        write(*csv, [&] { return SurfaceLatencyScanner::exportCSV(summary, false); });
-        printLine("  CSV Map:  exported to " + *csv);
+    if (paths.csv) {
+        write(*paths.csv, [&] { return SurfaceLatencyScanner::exportCSV(summary, false); });
+        printLine("  CSV Map:  exported to " + *paths.csv);
     }
-    if (const auto mapfile = args.value("--mapfile-out")) {
-        write(*mapfile, [&] { return SurfaceLatencyScanner::exportDDRescueMapfile(summary); });
-        printLine("  Mapfile:  exported ddrescue mapfile to " + *mapfile);
+    if (paths.mapfile) {
+        write(*paths.mapfile, [&] { return SurfaceLatencyScanner::exportDDRescueMapfile(summary); });
+        printLine("  Mapfile:  exported ddrescue mapfile to " + *paths.mapfile);
     }
 }
 
@@ -83,15 +102,12 @@ void writeExports(const CommandArguments& args, const SurfaceScanSummary& summar
 
 void DrevonCLI::runSurfaceScan(const CommandArguments& args) {
     const auto target = args.target();
-    if (!target) {
-        exitWithUsage(
-            "Usage: drevon scan <path-or-dev-rdisk> [--mode quick|full|random|files] [--start 0] [--end 100] "
-            "[--csv-out file.csv]");
-    }
+    if (!target) exitWithUsage(kUsage);
+    const ExportPaths exports{exportPathOption(args, "--csv-out", kUsage), exportPathOption(args, "--mapfile-out", kUsage)};
     const auto mode = chosenMode(args, *target);
     const auto summary = runTestEngine(kErrorPrefix, [&] { return scan(args, *target, mode); });
     printSummary(summary, mode);
-    writeExports(args, summary);
+    writeExports(exports, summary);
 }
 
 }  // namespace drevon::cli

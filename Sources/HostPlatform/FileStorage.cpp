@@ -122,14 +122,31 @@ void syncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
-void writeBytes(const std::filesystem::path& path, const char* data, std::size_t size) {
+// What may stand at the name a new file is renamed to: nothing, or a regular file.
+void requireReplaceableTarget(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT) return;
+        fail(errno, "cannot inspect", path);
+    }
+    if (!S_ISREG(status.st_mode)) fail(EEXIST, "will not replace what is not a regular file:", path);
+}
+
+enum class MissingFolder { create, fail };
+
+void writeBytes(const std::filesystem::path& path, const char* data, std::size_t size, MissingFolder missingFolder) {
     if (path.filename().empty()) fail(EISDIR, "cannot write", path);
     const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) fail(error.value(), "cannot create the folder of", path);
+    if (missingFolder == MissingFolder::create) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) fail(error.value(), "cannot create the folder of", path);
+    } else if (struct stat status {}; ::stat(folder.c_str(), &status) != 0) {
+        fail(errno, "no folder for", path);
+    }
 
     const auto target = folder / path.filename();
+    requireReplaceableTarget(target);
     removeAbandonedTemporaries(target);
     auto [fd, temporary] = createTemporaryBeside(target);
     Descriptor file(fd);
@@ -141,12 +158,29 @@ void writeBytes(const std::filesystem::path& path, const char* data, std::size_t
         writeAll(file.get(), data, size, path);
         if (::fsync(file.get()) != 0) fail(errno, "cannot flush", path);
         if (file.close() != 0) fail(errno, "cannot write", path);
+        // Checked again: something else may have been put at the name while the new content was written.
+        requireReplaceableTarget(target);
         if (::rename(temporary.c_str(), path.c_str()) != 0) fail(errno, "cannot replace", path);
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
     }
     syncFolder(folder);
+}
+
+std::string readAll(int fd, const std::filesystem::path& path) {
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            fail(errno, "cannot read", path);
+        }
+        if (count == 0) break;
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    return content;
 }
 
 // Moves `from` to `to` only when `to` does not exist yet.
@@ -171,27 +205,34 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
         if (errno == ENOENT) return std::nullopt;
         fail(errno, "cannot open", path);
     }
-    Descriptor file(fd);
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            fail(errno, "cannot read", path);
-        }
-        if (count == 0) break;
-        content.append(buffer, static_cast<std::size_t>(count));
+    const Descriptor file(fd);
+    return readAll(file.get(), path);
+}
+
+std::optional<std::string> readOwnFileIfExists(const std::filesystem::path& path) {
+    // Non-blocking, so that a FIFO planted at the name cannot hold the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        fail(errno, "cannot open", path);
     }
-    return content;
+    const Descriptor file(fd);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) fail(errno, "cannot inspect", path);
+    if (!S_ISREG(status.st_mode)) fail(EINVAL, "not a regular file:", path);
+    return readAll(file.get(), path);
 }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    writeBytes(path, bytes.data(), bytes.size());
+    writeBytes(path, bytes.data(), bytes.size(), MissingFolder::create);
 }
 
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    writeBytes(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    writeBytes(path, reinterpret_cast<const char*>(bytes.data()), bytes.size(), MissingFolder::create);
+}
+
+void writeFileAtomicallyInExistingFolder(const std::filesystem::path& path, std::string_view bytes) {
+    writeBytes(path, bytes.data(), bytes.size(), MissingFolder::fail);
 }
 
 std::filesystem::path moveAside(const std::filesystem::path& path, std::chrono::system_clock::time_point now) {

@@ -23,8 +23,17 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
 // (opened with O_CREAT|O_EXCL|O_NOFOLLOW), which is flushed to the medium and renamed over the target; the folder
 // is flushed afterwards so the rename survives a crash. A writer killed mid-save leaves its temporary file behind;
 // the next write of the same target removes such leftovers, never the temporary file of a write still running.
+// The rename only ever replaces a regular file: a link, device, FIFO or folder at `path` makes the write fail.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// The same, except that a missing folder is an error (ENOENT) instead of being created.
+void writeFileAtomicallyInExistingFolder(const std::filesystem::path& path, std::string_view bytes);
+
+// The whole content of a file the system keeps itself (a store, a record it wrote), or absent when there is none.
+// The name is not followed when it is a symbolic link, and nothing but a regular file is read: a link, FIFO, device
+// or folder throws without waiting on it, as does any other failure.
+std::optional<std::string> readOwnFileIfExists(const std::filesystem::path& path);
 
 // Renames a file that could not be decoded to "<name>.corrupt-<UTC time>" (e.g. "baselines.json.corrupt-20261214T042734Z")
 // in the same folder, so the next save does not destroy it. When that name is taken, "-2", "-3", … is appended.

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -43,6 +45,19 @@ std::filesystem::path fromVariableOrHome(const char* name, const char* relative)
     return home() / relative;
 }
 
+// "<base>-XXXXXX", made by mkdtemp (mode 0700) once per process and kept for the rest of it.
+std::filesystem::path freshPrivateFolder(const std::filesystem::path& base) {
+    static std::mutex lock;
+    static std::map<std::filesystem::path, std::filesystem::path> made;
+    const std::lock_guard guard(lock);
+    if (const auto found = made.find(base); found != made.end()) return found->second;
+    std::string pattern = base.string() + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "cannot create a folder beside " + base.string());
+    }
+    return made.emplace(base, pattern).first->second;
+}
+
 [[noreturn]] void refuse(const std::filesystem::path& folder, const char* why) {
     throw std::system_error(EPERM, std::generic_category(),
                             fmt::format("folder {} is not private ({})", folder.string(), why));
@@ -75,7 +90,16 @@ std::vector<std::filesystem::path> removableVolumeFolders() {
 
 std::filesystem::path runtimeDir() {
     if (auto path = absoluteVariable("XDG_RUNTIME_DIR")) return *path;
-    return ensurePrivateFolder(fmt::format("/tmp/drevon-runtime-{}", getuid()));
+    std::error_code noTemporaryFolder;
+    auto temporary = std::filesystem::temp_directory_path(noTemporaryFolder);
+    if (noTemporaryFolder) temporary = "/tmp";
+    const auto shared = temporary / fmt::format("drevon-runtime-{}", getuid());
+    try {
+        return ensurePrivateFolder(shared);
+    } catch (const std::system_error&) {
+        // Anyone can take that name first; then this process works in a fresh folder of its own.
+        return freshPrivateFolder(shared);
+    }
 }
 
 std::filesystem::path ensurePrivateFolder(const std::filesystem::path& folder) {
@@ -88,7 +112,7 @@ std::filesystem::path ensurePrivateFolder(const std::filesystem::path& folder) {
     }
     if (!S_ISDIR(info.st_mode)) refuse(folder, "not a folder");
     if (info.st_uid != getuid()) refuse(folder, "owned by another user");
-    if ((info.st_mode & 077) != 0) refuse(folder, "open to other users");
+    if ((info.st_mode & 07777) != 0700) refuse(folder, "not of mode 0700");
     return folder;
 }
 

@@ -28,11 +28,13 @@ std::filesystem::path trashFiles();
 std::vector<std::filesystem::path> removableVolumeFolders();
 
 // Small per-user runtime files (locks, sockets, maps that live for one boot session): $XDG_RUNTIME_DIR, else the
-// private folder /tmp/drevon-runtime-<uid>.
+// private folder drevon-runtime-<uid> in the temporary folder ($TMPDIR, else /tmp). When another user or program
+// holds that name with anything but this user's private folder, the process uses a fresh private folder
+// (drevon-runtime-<uid>-XXXXXX) of its own instead.
 std::filesystem::path runtimeDir();
 
 // Creates `folder` with mode 0700, or accepts it when it already exists as a real folder (not a link) owned by this
-// user and closed to everyone else. Anyone may create names in shared places such as /tmp, so anything else throws
+// user with mode 0700. Anyone may create names in shared places such as /tmp, so anything else throws
 // std::system_error rather than hand out a folder others could read or plant files in.
 std::filesystem::path ensurePrivateFolder(const std::filesystem::path& folder);
 

@@ -2,6 +2,7 @@
 // between runs as a user's would be.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <chrono>
@@ -162,6 +163,51 @@ TEST_F(DriveStoreCommands, LabelErrors) {
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.standardOutput, "");
     EXPECT_TRUE(failed.standardError.starts_with("Drive label store error: ")) << failed.standardError;
+}
+
+// What is found at a store's name but is not a regular file is never read or waited on: it is moved aside as
+// damaged, and the store starts afresh.
+TEST_F(DriveStoreCommands, StoreFilesThatAreNotRegularFilesAreMovedAsideUnread) {
+    const auto label = [&](const std::string& name) {
+        ProgramOptions options = testsupport::onSimulatedMachine(kMacMini);
+        options.environment["XDG_DATA_HOME"] = data_.path().string();
+        return testsupport::runBundleProgramWithin(std::chrono::seconds(60), "MacOS/drevon",
+                                                   {"label", "disk3", "--name", name}, options);
+    };
+    const auto asideKinds = [&] {
+        std::vector<fs::file_type> kinds;
+        for (const auto& entry : fs::directory_iterator(storeFile(""))) {
+            if (entry.path().filename().string().starts_with("drive_notes.json.corrupt-")) {
+                kinds.push_back(entry.symlink_status().type());
+            }
+        }
+        return kinds;
+    };
+
+    // A note of another drive, kept outside the data folder and linked in.
+    ASSERT_EQ(label("Outside")->exitCode, 0);
+    auto outsideNotes = readStore("drive_notes.json");
+    outsideNotes["planted-key"] = outsideNotes.begin().value();
+    testsupport::TempDir outside;
+    testsupport::writeFile(outside / "notes.json", outsideNotes.dump());
+    fs::remove(storeFile("drive_notes.json"));
+    fs::create_symlink(outside / "notes.json", storeFile("drive_notes.json"));
+
+    const auto linked = label("Inside");
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->exitCode, 0) << linked->standardError;
+    EXPECT_EQ(readStore("drive_notes.json").size(), 1u);  // nothing of the linked file merged in
+    EXPECT_EQ(testsupport::readFile(outside / "notes.json"), outsideNotes.dump());
+    EXPECT_EQ(asideKinds(), std::vector{fs::file_type::symlink});
+
+    // A FIFO without a writer would hold a plain read for ever.
+    fs::remove(storeFile("drive_notes.json"));
+    ASSERT_EQ(::mkfifo(storeFile("drive_notes.json").c_str(), 0600), 0);
+    const auto fifo = label("Again");
+    ASSERT_TRUE(fifo) << "label waited on the FIFO";
+    EXPECT_EQ(fifo->exitCode, 0) << fifo->standardError;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(storeFile("drive_notes.json"))));
+    EXPECT_EQ(asideKinds().size(), 2u);
 }
 
 // The stored scan of the drive under `driveKey`, taken when it was still "disk7".

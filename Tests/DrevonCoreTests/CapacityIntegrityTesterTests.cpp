@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -113,6 +115,33 @@ TEST(CapacityIntegrityTester, SmallSizesRunAsFourBlocksWithProgressAfterEachBloc
         EXPECT_EQ(reports[6].phaseTR, "Geri okuma bütünlüğü doğrulanıyor (3/4 MiB)\u2026");
         EXPECT_DOUBLE_EQ(reports[7].fraction, 1.0);
     }
+}
+
+// A killed run cannot tidy up; the next run on the folder does, before it sizes itself by the free space.
+TEST(CapacityIntegrityTester, RunFolderCarriesItsProcessAndFoldersOfEndedRunsAreCleared) {
+    testsupport::TempDir target;
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const auto stale = target / (".drevon-capacity-verify-" + std::to_string(ended) + "-A");
+    fs::create_directory(stale);
+    testsupport::writeFile(stale / "verify-0000.part", std::string(1 << 20, 'x'));
+    const auto running = ".drevon-capacity-verify-1-B";  // init never ends
+    fs::create_directory(target / running);
+
+    CapacityIntegrityTester tooSmall(FakeVolumeInfo::withFreeMiB(100));
+    const auto error = expectCapacityError(
+        [&] { tooSmall.runIntegrityVerification(target.path(), "Stick", 90, never, nullptr); });
+    EXPECT_EQ(error.kind(), CapacityVerifyError::Kind::insufficientFreeSpace);
+    EXPECT_EQ(entriesOf(target.path()), std::vector<std::string>{running});
+
+    fs::remove(target / running);
+    CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096));
+    std::string runFolder;
+    tester.runIntegrityVerification(target.path(), "Stick", 4, never, [&](const CapacityVerifyProgress&) {
+        if (runFolder.empty()) runFolder = onlyRunFolder(target.path()).filename();
+    });
+    EXPECT_TRUE(runFolder.starts_with(".drevon-capacity-verify-" + std::to_string(::getpid()) + "-")) << runFolder;
 }
 
 TEST(CapacityIntegrityTester, RefusesBeforeWritingWhenSpaceIsShortOrVolumeReadOnly) {

@@ -124,6 +124,33 @@ TEST(SystemStorageAuditReport, MarkdownMatchesTheExpectedDocuments) {
     for (const auto& c : cases) EXPECT_EQ(c.report.toMarkdownSummary(c.turkish), expectedMarkdown(c.file)) << c.file;
 }
 
+// Names from the machine, its drives and its processes cannot forge lines, HTML, links or code spans; the
+// document's own words stay as they are.
+TEST(SystemStorageAuditReport, MarkdownEscapesOutsideText) {
+    const std::string model = "<b>Evil</b> [x](javascript:alert(1)) `rm`\nline & co";
+    const std::string escapedModel = "&lt;b&gt;Evil&lt;/b&gt; \\[x\\](javascript:alert(1)) \\`rm\\` line &amp; co";
+    auto drive = bareDrive();
+    drive.physicalDisk.deviceModel = model;
+    const SystemStorageAuditReport audit(
+        host::Uuid::random(), {}, "mac\n# Owned <img src=x>", 20, SystemAuditLetterGrade::f, {drive}, {}, 2, {},
+        {{412, "[p](javascript:1)", "/tmp/p", 7'200'000'000, 0}}, 0, 1, 1,
+        {"[WARNING · " + model + "] Keep it cool — back up.", "[TBW · [p](javascript:1)] Wrote 7.2 GB."}, {}, 1);
+    EXPECT_EQ(audit.toMarkdownSummary(false),
+              "# Drevon — Full Mac Storage Health Audit\n"
+              "- **Host:** mac # Owned &lt;img src=x&gt;\n"
+              "- **Overall Grade:** F (20/100)\n"
+              "- **Findings:** Critical 0 · Warning 1 · Advisory 1\n"
+              "- **Last 2h Kernel Disk Errors:** 0\n"
+              "- **Last 30d Storage Kernel Panics:** 0\n"
+              "\n"
+              "## Physical Drives (1)\n"
+              "- `/dev/disk6` **" + escapedModel + "** — Health `N/A` · Temp `—` · Kernel `—`\n"
+              "\n"
+              "## Prioritized Actions\n"
+              "1. [WARNING · " + escapedModel + "] Keep it cool — back up.\n"
+              "2. [TBW · \\[p\\](javascript:1)] Wrote 7.2 GB.");
+}
+
 TEST(SystemStorageAuditReport, JsonRoundTripsWithoutClampingOnRead) {
     const auto audit = threeDriveAudit();
     auto json = host::parseJson(host::encodeJson(audit));

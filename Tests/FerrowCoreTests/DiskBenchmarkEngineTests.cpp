@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <regex>
@@ -48,7 +49,8 @@ TEST(DiskBenchmarkEngine, RunsOnATemporaryPrivateFileAndReportsEveryPass) {
 
     ASSERT_EQ(filesSeen.size(), 1u);
     EXPECT_TRUE(
-        std::regex_match(filesSeen[0], std::regex(R"(\.ferrow-bench-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\.tmp)")))
+        std::regex_match(filesSeen[0], std::regex(R"(\.ferrow-bench-)" + std::to_string(::getpid()) +
+                                                      R"(-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\.tmp)")))
         << filesSeen[0];
     EXPECT_EQ(filesSeen[0].find(result.id.uuidString()), std::string::npos);  // the result has an id of its own
     EXPECT_EQ(mode, 0600);

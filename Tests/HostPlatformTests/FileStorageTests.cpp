@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -84,6 +85,15 @@ TEST(FileStorage, FailedWriteLeavesTheOldStateAndNoTemporaryFile) {
          [](const auto& root) { writeFile(root / "blocker", "kept"); }, 10, false},
         {"the disk fills up during the write", "store.json",
          [](const auto& root) { writeFile(root / "store.json", "old content"); }, 1 << 20, true},
+        // Only a regular file is ever replaced.
+        {"target is a link", "store.json",
+         [](const auto& root) {
+             writeFile(root / "elsewhere", "kept");
+             std::filesystem::create_symlink("elsewhere", root / "store.json");
+         },
+         10, false},
+        {"target is a FIFO", "store.json", [](const auto& root) { ::mkfifo((root / "store.json").c_str(), 0600); },
+         10, false},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -153,6 +163,19 @@ TEST(FileStorage, ReadTellsAMissingFileFromAnUnreadableOne) {
     writeFile(dir / "present", std::string("a\0b", 3));
     EXPECT_EQ(host::readFileIfExists(dir / "present"), std::string("a\0b", 3));
     EXPECT_THROW(host::readFileIfExists(dir.path()), std::system_error);
+}
+
+TEST(FileStorage, OwnFilesAreReadOnlyWhenRegularAndNeverThroughALinkOrAFifo) {
+    TempDir dir;
+    EXPECT_EQ(host::readOwnFileIfExists(dir / "missing"), std::nullopt);
+    writeFile(dir / "store.json", "{}");
+    EXPECT_EQ(host::readOwnFileIfExists(dir / "store.json"), "{}");
+
+    std::filesystem::create_symlink(dir / "store.json", dir / "link.json");
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);  // no writer: an ordinary open would wait for ever
+    for (const auto* name : {"link.json", "fifo.json", "."}) {
+        EXPECT_THROW(host::readOwnFileIfExists(dir / name), std::system_error) << name;
+    }
 }
 
 TEST(FileStorage, MoveAsideKeepsTheContentUnderATimestampedUniqueName) {

@@ -48,6 +48,60 @@ TEST(Paths, RuntimeDirPrefersTheSessionFolder) {
     EXPECT_EQ(host::paths::runtimeDir(), "/run/user/1000");
 }
 
+// Without a session folder, another user may have taken the shared name first: the process then works in a
+// fresh private folder of its own and leaves what it found alone.
+TEST(Paths, RuntimeDirFallbackIsNeverAFolderOthersPrepared) {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const auto shared = "drevon-runtime-" + std::to_string(getuid());
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> plant;
+    };
+    const Case cases[] = {
+        {"a link to a private folder",
+         [](const auto& at) {
+             std::filesystem::create_directory(at.string() + ".real");
+             std::filesystem::permissions(at.string() + ".real", std::filesystem::perms(0700));
+             std::filesystem::create_directory_symlink(at.string() + ".real", at);
+         }},
+        {"a folder open to others",
+         [](const auto& at) {
+             std::filesystem::create_directory(at);
+             std::filesystem::permissions(at, std::filesystem::perms(0777));
+         }},
+        {"a file", [](const auto& at) { testsupport::writeFile(at, "planted"); }},
+        {"another user's folder",
+         [](const auto& at) {
+             std::filesystem::create_directory(at);
+             std::filesystem::permissions(at, std::filesystem::perms(0700));
+             ASSERT_EQ(chown(at.c_str(), 65534, 65534), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        if (std::string_view(c.what) == "another user's folder" && geteuid() != 0) continue;
+        testsupport::TempDir temporary;
+        ScopedEnv tmpdir("TMPDIR", temporary.path().string());
+        const auto planted = temporary / shared;
+        c.plant(planted);
+        const auto before = std::filesystem::symlink_status(planted).type();
+
+        const auto folder = host::paths::runtimeDir();
+        EXPECT_NE(folder, planted) << c.what;
+        EXPECT_TRUE(folder.filename().string().starts_with(shared + "-")) << c.what << ": " << folder;
+        struct stat info {};
+        ASSERT_EQ(lstat(folder.c_str(), &info), 0) << c.what;
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << c.what;
+        EXPECT_EQ(info.st_uid, getuid()) << c.what;
+        EXPECT_EQ(host::paths::runtimeDir(), folder) << c.what;  // one folder for the whole process
+        EXPECT_EQ(std::filesystem::symlink_status(planted).type(), before) << c.what;
+    }
+
+    testsupport::TempDir temporary;
+    ScopedEnv tmpdir("TMPDIR", temporary.path().string());
+    EXPECT_EQ(host::paths::runtimeDir(), temporary / shared);  // nobody took the name: it is made and used
+}
+
 TEST(Paths, PrivateFolderIsCreatedClosedAndRefusedWhenOthersCouldReachIt) {
     testsupport::TempDir dir;
     const auto fresh = dir / "fresh";
@@ -60,11 +114,14 @@ TEST(Paths, PrivateFolderIsCreatedClosedAndRefusedWhenOthersCouldReachIt) {
     const auto open = dir / "open";
     std::filesystem::create_directory(open);
     std::filesystem::permissions(open, std::filesystem::perms(0755));
+    const auto readOnly = dir / "read-only";
+    std::filesystem::create_directory(readOnly);
+    std::filesystem::permissions(readOnly, std::filesystem::perms(0500));
     const auto link = dir / "link";
     std::filesystem::create_directory_symlink(fresh, link);
     const auto file = dir / "file";
     testsupport::writeFile(file, "x");
-    for (const auto& bad : {open, link, file}) {
+    for (const auto& bad : {open, readOnly, link, file}) {
         EXPECT_THROW(host::paths::ensurePrivateFolder(bad), std::system_error) << bad;
     }
 

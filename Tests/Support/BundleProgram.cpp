@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "BuildPaths.hpp"
@@ -91,6 +93,18 @@ ProgramOptions onSimulatedMachine(const std::string& name) {
 ProgramRun runBundleProgram(const std::string& program, const std::vector<std::string>& arguments,
                             const ProgramOptions& options) {
     return runProgram(fs::path(buildpaths::bundleDir) / "Contents" / program, arguments, options);
+}
+
+std::optional<ProgramRun> runBundleProgramWithin(std::chrono::milliseconds limit, const std::string& program,
+                                                 const std::vector<std::string>& arguments,
+                                                 const ProgramOptions& options) {
+    RunningProgram running(fs::path(buildpaths::bundleDir) / "Contents" / program, arguments, options);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!running.hasEnded()) {
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;  // killed as it goes out of scope
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return running.finish();
 }
 
 struct RunningProgram::State {

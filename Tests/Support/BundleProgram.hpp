@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -58,6 +59,12 @@ private:
 // `program` is relative to Drevon.app/Contents: "MacOS/drevon", "Resources/bin/diskutil".
 ProgramRun runBundleProgram(const std::string& program, const std::vector<std::string>& arguments,
                             const ProgramOptions& options = {});
+
+// The same, for a program that might wait for ever: absent (and the program killed) when it has not ended
+// within `limit`. Meant for programs that print little (see RunningProgram).
+std::optional<ProgramRun> runBundleProgramWithin(std::chrono::milliseconds limit, const std::string& program,
+                                                 const std::vector<std::string>& arguments,
+                                                 const ProgramOptions& options = {});
 
 // Any program, in the same surroundings (tests use it for the system's own tools, such as mkfs).
 ProgramRun runProgram(const std::filesystem::path& executable, const std::vector<std::string>& arguments,

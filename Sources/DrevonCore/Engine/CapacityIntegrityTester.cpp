@@ -14,6 +14,7 @@
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
 #include "DrevonCore/Engine/Xorshift64Star.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
+#include "HostPlatform/OwnedScratch.hpp"
 #include "HostPlatform/Uuid.hpp"
 
 namespace drevon {
@@ -54,8 +55,10 @@ bool isReportDue(std::int64_t count, std::int64_t total) {
 
 std::string systemText(int error) { return std::generic_category().message(error); }
 
+constexpr std::string_view kRunFolderPrefix = ".drevon-capacity-verify-";
+
 std::filesystem::path makeRunFolder(const std::filesystem::path& target) {
-    auto folder = target / (".drevon-capacity-verify-" + host::Uuid::random().uuidString());
+    auto folder = target / host::ownedScratchName(kRunFolderPrefix, host::Uuid::random().uuidString());
     createPrivateFolder(folder);
     return folder;
 }
@@ -83,6 +86,8 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     const std::filesystem::path& targetDirectory, const std::string& volumeName, std::int64_t testSizeMB,
     const std::function<bool()>& shouldCancel, const std::function<void(const CapacityVerifyProgress&)>& onProgress) {
     const std::int64_t total = std::clamp<std::int64_t>(testSizeMB, 4, 8192);
+    // What killed runs left behind is gone before the free space is measured.
+    host::removeStaleScratch(targetDirectory, kRunFolderPrefix);
     const auto volume = volumes_->volumeOf(targetDirectory);
     if (!volume) {
         throw std::system_error(ENOENT, std::generic_category(),

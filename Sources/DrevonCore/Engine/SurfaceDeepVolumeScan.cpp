@@ -115,7 +115,7 @@ private:
         }
         const std::string path = file.string();
         currentName_ = file.filename().string();
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
             const int error = errno;
             if (error == EIO || error == ENXIO) {

@@ -105,7 +105,7 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
         std::uint64_t bytesRead = 0;
         double seconds = 0;
 
-        const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
             const int error = errno;
             const bool ioError = error == EIO || error == ENXIO;

@@ -11,6 +11,7 @@
 #include "DrevonCore/Engine/TestFreeSpace.hpp"
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
+#include "HostPlatform/OwnedScratch.hpp"
 #include "HostPlatform/Uuid.hpp"
 
 namespace drevon {
@@ -22,6 +23,7 @@ constexpr std::int64_t kMiB = 1'048'576;
 constexpr std::uint64_t kFillerSeed = 0x0DDC0FFEE15BADULL;
 constexpr double kCliffFactor = 0.65;
 constexpr double kDropForCliff = 25;
+constexpr std::string_view kScratchPrefix = ".drevon-slc-profile-";
 
 double secondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
 
@@ -112,7 +114,8 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
     const std::int64_t chunks = std::clamp<std::int64_t>(totalMegabytes, 64, 4096) / chunkMB;
     const std::int64_t plannedMB = chunks * chunkMB;
 
-    // Sized before the first write so the run never fills the volume.
+    // Sized before the first write so the run never fills the volume, once what killed runs left behind is gone.
+    host::removeStaleScratch(targetDirectory, kScratchPrefix);
     if (const auto volume = volumes_->volumeOf(targetDirectory)) {
         if (const auto free = reportedFreeBytes(*volume); free && *free < (plannedMB + kWriteTestHeadroomMB) * kMiB) {
             throw ProfilerError(ProfilerError::kPosixDomain, ENOSPC,
@@ -123,7 +126,7 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
     }
 
     const auto scratch =
-        targetDirectory / (".drevon-slc-profile-" + host::Uuid::random().uuidString().substr(0, 8) + ".part");
+        targetDirectory / host::ownedScratchName(kScratchPrefix, host::Uuid::random().uuidString().substr(0, 8), ".part");
     std::optional<host::UncachedFile> file;
     try {
         file.emplace(host::UncachedFile::open(scratch, host::UncachedFile::Access::createNew));

@@ -89,6 +89,50 @@ constexpr AuditMarkdownTexts kAuditMarkdownTR = {
     "Tam Sistem Depolama Sağlık Denetimi", "Genel Not", "Bulgular", "Son {} Saat Çekirdek Disk Hatası",
     "Son 30 Gün Depolama Kernel Panic", "Fiziksel Diskler", "Öncelikli Öneriler"};
 
+// Outside text (host and drive names, process names) in the Markdown document: kept on its line, and unable to
+// open HTML, a link or a code span in a viewer that renders it.
+std::string markdownEscaped(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+            case '\n':
+            case '\r':
+                escaped += ' ';
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '[':
+            case ']':
+            case '`':
+                escaped += '\\';
+                escaped += c;
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// An action line with the outside names it quotes escaped; the action's own words stay as they are.
+std::string markdownAction(std::string action, const std::vector<std::string>& outsideTexts) {
+    for (const auto& outside : outsideTexts) {
+        const auto escaped = markdownEscaped(outside);
+        if (outside.empty() || escaped == outside) continue;
+        for (auto at = action.find(outside); at != std::string::npos; at = action.find(outside, at + escaped.size())) {
+            action.replace(at, outside.size(), escaped);
+        }
+    }
+    return action;
+}
+
 std::string markdownDriveLine(const DriveDiagnosticReport& drive) {
     const std::string health = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "N/A";
     const std::string temperature = drive.temperatureCelsius ? fmt::format("{}°C", *drive.temperatureCelsius) : "—";
@@ -97,8 +141,8 @@ std::string markdownDriveLine(const DriveDiagnosticReport& drive) {
             ? fmt::format("E:{}/R:{}", drive.kernelTelemetry->totalErrors(), drive.kernelTelemetry->totalRetries())
             : "—";
     const std::string link = drive.usbBridge ? fmt::format(" · {}", label(drive.usbBridge->linkSpeed)) : "";
-    return fmt::format("- `/dev/{}` **{}** — Health `{}` · Temp `{}` · Kernel `{}`{}", drive.id, drive.displayName(),
-                       health, temperature, kernel, link);
+    return fmt::format("- `/dev/{}` **{}** — Health `{}` · Temp `{}` · Kernel `{}`{}", drive.id,
+                       markdownEscaped(drive.displayName()), health, temperature, kernel, link);
 }
 
 }  // namespace
@@ -112,7 +156,7 @@ std::vector<std::string> SystemStorageAuditReport::markdownSummaryLines(bool tur
     const auto& actions = turkish ? prioritizedActionsTR : prioritizedActionsEN;
     std::vector<std::string> lines = {
         fmt::format("# Drevon — {}", t.title),
-        fmt::format("- **Host:** {}", hostName),
+        fmt::format("- **Host:** {}", markdownEscaped(hostName)),
         fmt::format("- **{}:** {} ({}/100)", t.overallGrade, rawValue(letterGrade), overallScore),
         fmt::format("- **{}:** Critical {} · Warning {} · Advisory {}", t.findings, criticalFindingCount,
                     warningFindingCount, advisoryFindingCount),
@@ -126,7 +170,12 @@ std::vector<std::string> SystemStorageAuditReport::markdownSummaryLines(bool tur
     if (!actions.empty()) {
         lines.emplace_back();
         lines.push_back(fmt::format("## {}", t.prioritizedActions));
-        for (std::size_t i = 0; i < actions.size(); ++i) lines.push_back(fmt::format("{}. {}", i + 1, actions[i]));
+        std::vector<std::string> quoted;
+        for (const auto& drive : drives) quoted.push_back(drive.displayName());
+        for (const auto& writer : topTBWWriters) quoted.push_back(writer.processName);
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            lines.push_back(fmt::format("{}. {}", i + 1, markdownAction(actions[i], quoted)));
+        }
     }
     return lines;
 }

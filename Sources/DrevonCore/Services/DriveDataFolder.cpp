@@ -55,7 +55,7 @@ StoreFileAccess::StoreFileAccess(const std::optional<std::filesystem::path>& dir
                                  std::shared_ptr<vyra::VyraAppLogger> logger)
     : url_(directoryURL.value_or(driveDataFolder()) / fileName), logger_(std::move(logger)) {}
 
-std::optional<std::string> StoreFileAccess::readText() const { return host::readFileIfExists(url_); }
+std::optional<std::string> StoreFileAccess::readText() const { return host::readOwnFileIfExists(url_); }
 
 host::FileLock StoreFileAccess::lockForWriting() const {
     return host::FileLock(url_.parent_path() / (url_.filename().string() + ".lock"));

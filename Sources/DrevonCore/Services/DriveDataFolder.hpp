@@ -7,8 +7,9 @@
 // the store take the lock file beside it ("<name>.lock"), read the file again and redo the change on that, so two
 // programs changing one store at once keep both changes, and a store that is only read creates no folder.
 // A file that exists but cannot be decoded is kept as "<name>.corrupt-<UTC time>" before anything replaces it,
-// with a warning in the application log and a word to the damaged-store observer. A change that does not reach
-// the file is reported to the caller.
+// with a warning in the application log and a word to the damaged-store observer; so is anything at the file's name
+// that is not a regular file (a link, a FIFO, a folder), which is never followed or waited on. A change that does not
+// reach the file is reported to the caller.
 
 #include <filesystem>
 #include <functional>
@@ -59,7 +60,8 @@ public:
 
     const std::filesystem::path& url() const { return url_; }
 
-    // The file's text, or absent when there is none; throws when it exists but cannot be read.
+    // The file's text, or absent when there is none; throws when it exists but cannot be read or is not a regular
+    // file.
     std::optional<std::string> readText() const;
     // Held by other programs' writers too; creates the folder. Throws std::system_error.
     host::FileLock lockForWriting() const;

@@ -6,6 +6,7 @@
 
 #include "FerrowCore/Engine/DiskBenchmarkPlan.hpp"
 #include "FerrowCore/Models/DiskOperationError.hpp"
+#include "HostPlatform/OwnedScratch.hpp"
 #include "VyraKit/System/VyraProcessError.hpp"
 
 namespace ferrow {
@@ -15,6 +16,7 @@ constexpr double kMiB = 1'048'576.0;
 // Floors of the time divisors, so an instant pass gives a large finite figure.
 constexpr double kFinalFloor = 0.0005;
 constexpr double kLiveFloor = 0.001;
+constexpr std::string_view kScratchPrefix = ".ferrow-bench-";
 
 struct Phase {
     const char* en;
@@ -153,12 +155,14 @@ DiskBenchmarkResult DiskBenchmarkEngine::runBenchmark(
     const std::function<void(const DiskBenchmarkProgress&)>& onProgress) const {
     const std::int64_t required =
         DiskBenchmarkPlan::clampedBlocks(sampleSizeMB) * 2 * static_cast<std::int64_t>(kBenchmarkBlockBytes);
+    // What killed runs left behind is gone before the free space is measured.
+    host::removeStaleScratch(targetDirectory, kScratchPrefix);
     const auto available = storage_->availableCapacity(targetDirectory).value_or(0);
     // A volume that reports no free space at all is given the benefit of the doubt.
     if (available >= 1 && available < required)
         throw DiskOperationError(DiskOperationError::InsufficientDiskSpace{required, available});
 
-    const auto path = targetDirectory / (".ferrow-bench-" + host::Uuid::random().uuidString() + ".tmp");
+    const auto path = targetDirectory / host::ownedScratchName(kScratchPrefix, host::Uuid::random().uuidString(), ".tmp");
     const auto startTime = clock_->now();
     const auto plan = DiskBenchmarkPlan::make(sampleSizeMB);
     const TemporaryFile file(*storage_, path);

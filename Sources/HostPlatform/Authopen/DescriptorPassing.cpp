@@ -1,6 +1,7 @@
 #include "HostPlatform/Authopen/DescriptorPassing.hpp"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,18 @@ ssize_t sendWithDescriptors(int socket, std::string_view bytes, std::span<const 
         sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     return sent;
+}
+
+std::optional<uid_t> localSocketPeerUid(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) return std::nullopt;
+    int domain = 0;
+    socklen_t domainLength = sizeof domain;
+    if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &domainLength) != 0 || domain != AF_UNIX) return std::nullopt;
+    ucred peer{};
+    socklen_t peerLength = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0 || peer.pid == 0) return std::nullopt;
+    return peer.uid;
 }
 
 bool sendDescriptor(int socket, int fd) {

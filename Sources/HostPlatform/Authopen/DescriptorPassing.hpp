@@ -16,6 +16,10 @@ ssize_t sendWithDescriptors(int socket, std::string_view bytes, std::span<const 
 // Sends `fd` with a one-byte message; false (errno set) when the socket refuses it.
 bool sendDescriptor(int socket, int fd);
 
+// The uid of the process at the other end of `fd`, when `fd` is a connected local (Unix) socket; absent for
+// anything else (a pipe, a file, a terminal, a network socket).
+std::optional<uid_t> localSocketPeerUid(int fd);
+
 // Receives exactly one passed descriptor (close-on-exec). A message that carries none, more than
 // one, or was cut short (MSG_CTRUNC) yields nothing, and every descriptor that did arrive is closed.
 std::optional<int> receivePassedDescriptor(int socket);

@@ -194,8 +194,23 @@ UncachedFile UncachedFile::open(const std::filesystem::path& path, Access access
             flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
             break;
     }
-    const int fd = ::open(path.c_str(), flags, 0600);
+    // Not blocking on the open and checked by type, so a FIFO or terminal found where a file was expected is
+    // refused instead of waited on.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + path.string());
+    struct stat st {};
+    int refusal = 0;
+    if (::fstat(fd, &st) != 0) {
+        refusal = errno;
+    } else if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+        refusal = ENOTBLK;
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        refusal = errno;
+    }
+    if (refusal != 0) {
+        ::close(fd);
+        throw std::system_error(refusal, std::generic_category(), "open " + path.string());
+    }
     const CacheMode mode = disableCache(fd);
     return UncachedFile(fd, mode, alignmentFor(fd, mode), control);
 }

@@ -49,6 +49,7 @@ public:
         createNew,  // a new regular file (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600)
     };
 
+    // Only a regular file or a block device is opened; anything else throws ENOTBLK without waiting on it.
     // Throws std::system_error with the open's errno.
     static UncachedFile open(const std::filesystem::path& path, Access access,
                              DeviceControl& control = DeviceControl::system());

@@ -18,9 +18,10 @@ int openDeviceReadOnly(DiskAliases& aliases, std::string_view path, int extraFla
         errno = ENOENT;
         return -1;
     }
+    // Opened without blocking, so a FIFO or terminal at the path is refused below instead of holding the open.
     int fd = -1;
     do {
-        fd = ::open(resolved->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | extraFlags);
+        fd = ::open(resolved->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | extraFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
 
@@ -32,6 +33,8 @@ int openDeviceReadOnly(DiskAliases& aliases, std::string_view path, int extraFla
         failure = ENOTBLK;
     } else if (S_ISBLK(info.st_mode) && resolved->deviceNumber && info.st_rdev != *resolved->deviceNumber) {
         failure = ENXIO;
+    } else if ((extraFlags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        failure = errno;
     }
     if (failure != 0) {
         ::close(fd);

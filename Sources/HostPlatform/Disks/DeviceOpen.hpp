@@ -10,7 +10,8 @@
 namespace host {
 
 // Opens read-only, with O_CLOEXEC and O_NOFOLLOW; `extraFlags` may add O_DIRECT, O_NONBLOCK and the
-// like, never a way to write or create. Only a block device or a regular file is accepted.
+// like, never a way to write or create. Only a block device or a regular file is accepted, and the type
+// is checked before anything waits on the node (a FIFO never holds the open).
 // Returns the descriptor (the caller closes it), or -1 with errno set: ENOENT for an alias that names
 // nothing present, ENOTBLK for anything that is neither a block device nor a regular file, ENXIO when
 // the node found is not the device the alias names, EINVAL for flags that would write.

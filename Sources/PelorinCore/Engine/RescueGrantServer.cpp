@@ -45,12 +45,7 @@ public:
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
         if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
-        ucred peer{};
-        socklen_t length = sizeof peer;
-        if (::getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
-            peer.uid != requestingUserID) {
-            return;
-        }
+        if (host::localSocketPeerUid(connection.get()) != requestingUserID) return;
         socket_ = std::move(connection);
     }
 

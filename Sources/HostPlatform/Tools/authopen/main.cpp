@@ -1,15 +1,19 @@
 // authopen: opens a disk or disk image read-only and passes the descriptor over standard output,
-// which must be a local socket (-stdoutpipe). Only read-only opens are offered: the options that
-// open for writing, creating or appending are refused. On Linux, a disk the user may not open is
-// opened again through pkexec; on a simulated machine a disk opens as its recorded image.
+// which must be a local socket (-stdoutpipe) whose other end belongs to the user who asked for the
+// disk. Only read-only opens are offered: the options that open for writing, creating or appending
+// are refused. On Linux, a disk the user may not open is opened again through pkexec; on a
+// simulated machine a disk opens as its recorded image.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Escalation.hpp"
@@ -34,6 +38,16 @@ bool isWriteOption(const std::string& argument) {
 // Running as pkexec's child: the user was authorized for raw disks, not for any file.
 bool isEscalated() { return ::geteuid() == 0 && std::getenv("PKEXEC_UID") != nullptr; }
 
+// The user the descriptor is for: the one pkexec authorized, else whoever started this program.
+std::optional<uid_t> requestingUid() {
+    if (!isEscalated()) return ::getuid();
+    const std::string_view text = std::getenv("PKEXEC_UID");
+    uid_t uid = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), uid);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return uid;
+}
+
 bool shouldEscalate(int error, host::DiskAliases& aliases, const std::string& path, std::string& node) {
     if ((error != EACCES && error != EPERM) || ::geteuid() == 0 || host::isSimulatedMachine()) return false;
     const auto resolved = aliases.resolveDevicePath(path);
@@ -54,6 +68,11 @@ int main(int argc, char** argv) {
         return host::printToolAnswer({"", usage, 1});
     }
     const std::string& path = arguments[1];
+    // Checked before anything is opened: a descriptor is only ever handed to the user who asked for it.
+    const auto requester = requestingUid();
+    if (!requester || host::localSocketPeerUid(STDOUT_FILENO) != requester) {
+        return fail("standard output is not a local socket of the user who asked for the disk");
+    }
 
     const auto aliases = host::makeDiskAliases();
     const int fd = host::openDiskReadOnly(*aliases, host::LinuxRoot{}, path, {.allowImageFiles = !isEscalated()});

@@ -1,0 +1,51 @@
+#include "HostPlatform/OwnedScratch.hpp"
+
+#include <fmt/format.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <optional>
+
+namespace host {
+
+namespace {
+
+// The owner's process id in a name made by ownedScratchName with `prefix`; absent for any other name.
+std::optional<pid_t> ownerOf(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return std::nullopt;
+    name.remove_prefix(prefix.size());
+    const auto dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos) return std::nullopt;
+    const auto digits = name.substr(0, dash);
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+bool processExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+}  // namespace
+
+std::string ownedScratchName(std::string_view prefix, std::string_view uniquePart, std::string_view suffix) {
+    return fmt::format("{}{}-{}{}", prefix, ::getpid(), uniquePart, suffix);
+}
+
+void removeStaleScratch(const std::filesystem::path& folder, std::string_view prefix) noexcept {
+    try {
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+             entry.increment(error)) {
+            const auto owner = ownerOf(entry->path().filename().string(), prefix);
+            if (!owner || processExists(*owner)) continue;
+            std::error_code ignored;
+            std::filesystem::remove_all(entry->path(), ignored);  // removes links themselves, never their targets
+        }
+    } catch (...) {
+        // Tidying only: a name that cannot be handled stays.
+    }
+}
+
+}  // namespace host
