@@ -92,6 +92,8 @@ TEST_F(FileCarvingRecovery, WritesTheDemoFilesIntoCategoryFoldersWithManifestAnd
     const int fd = ::open(image.c_str(), O_RDONLY);
     const auto result = engine.recoverItems(items, destination.string(), image.string(), fd, true, false, false);
     EXPECT_NE(::fcntl(fd, F_GETFD), -1) << "the caller's descriptor stays open";
+    char byte = 0;
+    EXPECT_EQ(::pread(fd, &byte, 1, 1), 1) << "and reads as it did before";
     ::close(fd);
 
     EXPECT_EQ(result.destinationDirectory, destination.string());

@@ -182,7 +182,18 @@ TEST_F(FileCarvingScan, RefusesSourcesItCannotSweepAndClosesOnlyItsOwnDescriptor
     withDescriptor.fd = given;
     scan(small, withDescriptor);
     EXPECT_NE(::fcntl(given, F_GETFD), -1) << "a given descriptor stays open";
+    // Its flags are the caller's again, after a sweep and after a cancelled one: a one-byte read at
+    // an odd offset still works.
+    char byte = 0;
+    EXPECT_EQ(::pread(given, &byte, 1, 1), 1);
+    withDescriptor.shouldCancel = [] { return true; };
+    EXPECT_THROW(scan(small, withDescriptor), FileCarvingError);
+    EXPECT_EQ(::pread(given, &byte, 1, 1), 1);
     ::close(given);
+
+    // A path through a link is swept as the image it leads to.
+    std::filesystem::create_symlink(small, dir / "link.img");
+    EXPECT_EQ(scan(dir / "link.img").reports.back().bytesScanned, 8192U);
 }
 
 TEST_F(FileCarvingScan, KeepsOnlyTheEnabledCategories) {

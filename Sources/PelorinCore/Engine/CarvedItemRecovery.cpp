@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
@@ -43,8 +45,10 @@ public:
     SourceDescriptors(const std::string& sourcePath, std::optional<std::int32_t> given) {
         if (given && *given >= 0) enter(sourcePath, *given, false);
     }
+    // The caller's descriptors get their flags back; the batch's own are closed.
     ~SourceDescriptors() {
         for (auto& [path, entry] : entries_) {
+            entry.uncached.reset();
             if (entry.owned) ::close(entry.source.fd);
         }
     }
@@ -63,12 +67,13 @@ private:
     struct Entry {
         Source source;
         bool owned;
+        std::unique_ptr<host::UncachedScope> uncached;
     };
 
     Source enter(const std::string& path, int fd, bool owned) {
-        host::disableCache(fd);
+        auto uncached = std::make_unique<host::UncachedScope>(fd);
         const Source source{fd, RawSourceReader::blockSize(fd)};
-        entries_.emplace(path, Entry{source, owned});
+        entries_.emplace(path, Entry{source, owned, std::move(uncached)});
         return source;
     }
 

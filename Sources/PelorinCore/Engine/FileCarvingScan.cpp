@@ -210,7 +210,7 @@ std::vector<RecoverableFileItem> FileCarvingEngine::scan(
         ownDescriptor.reset(opened);
         fd = ownDescriptor.get();
     }
-    host::disableCache(fd);
+    const host::UncachedScope uncached(fd);
     const std::int64_t blockSize = RawSourceReader::blockSize(fd);
     const std::uint64_t size = RawSourceReader::measureByteSize(fd);
     if (size == 0 || startOffset >= size) throw FileCarvingError(FileCarvingError::EmptySource{sourcePath});

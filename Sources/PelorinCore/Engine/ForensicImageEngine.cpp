@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <memory>
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
@@ -34,6 +35,7 @@ using ProgressHandler = std::function<void(const ForensicCloneProgress&)>;
 struct Source {
     vyra::FileDescriptor owned;
     int fd = -1;
+    std::unique_ptr<host::UncachedScope> uncached;  // ends before `owned` closes the descriptor
     std::int64_t blockSize = 0;
 };
 
@@ -46,7 +48,7 @@ Source openSource(const std::string& path, std::optional<std::int32_t> given) {
         if (!source.owned.isOpen()) throw FileCarvingError(FileCarvingError::CannotOpenSource{path, errno});
         source.fd = source.owned.get();
     }
-    host::disableCache(source.fd);
+    source.uncached = std::make_unique<host::UncachedScope>(source.fd);
     source.blockSize = RawSourceReader::blockSize(source.fd);
     return source;
 }

@@ -1,7 +1,8 @@
 #include "PelorinCore/Engine/SourceDescriptor.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
+
+#include "PelorinCore/Engine/RawAccessHost.hpp"
 
 namespace pelorin {
 
@@ -10,7 +11,7 @@ SourceDescriptor::SourceDescriptor(const std::string& path, std::optional<int> g
         fd_ = *given;
         return;
     }
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = RawAccessHost::current().openReadOnly(path);
     owned_ = fd_ >= 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The descriptor a raw parser reads: the caller's own, which it leaves open, or one it opened itself
-// with a plain read-only open and closes when done.
+// read-only, as every raw reader opens its source, and closes when done.
 
 #include <optional>
 #include <string>
