@@ -234,6 +234,22 @@ TEST_F(FileCarvingScan, LooksForNoFileInsideOneAlreadyFound) {
     EXPECT_EQ(record.items[0].byteLength, static_cast<std::int64_t>(carving::jpeg(true).size()));
 }
 
+TEST_F(FileCarvingScan, AGuessedLengthHidesNothingFromTheSweep) {
+    // Three stray bytes pass for an audio file of a guessed 512 KiB; the photo 100,000 bytes on is
+    // still found, and so is the one behind a document whose length is a guess too.
+    RawImage raw(2 * MiB);
+    raw.place(0x1000, Bytes{'I', 'D', '3'})
+        .place(0x1000 + 100'000, carving::jpeg(false))
+        .place(0x100000, Bytes{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1})
+        .place(0x100000 + 40'000, carving::jpeg(false));
+    const auto record = scan(image(raw));
+    ASSERT_EQ(extensionsOf(record.items), (std::vector<std::string>{"mp3", "jpg", "doc", "jpg"}));
+    EXPECT_EQ(record.items[0].byteLength, 512 * 1024);
+    EXPECT_EQ(record.items[1].byteOffset, 0x1000U + 100'000U);
+    EXPECT_EQ(record.items[1].integrity, RescueIntegrity::excellent);
+    EXPECT_EQ(record.items[3].byteOffset, 0x100000U + 40'000U);
+}
+
 TEST_F(FileCarvingScan, DeduplicationDropsRepeatsWithoutUsingTheirNumbers) {
     // Two databases that differ only after their first 4 MiB count as the same file.
     constexpr std::size_t databaseBytes = 4 * MiB + 8192;
