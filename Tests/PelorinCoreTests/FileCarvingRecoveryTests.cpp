@@ -160,6 +160,7 @@ TEST_F(FileCarvingRecovery, RebuildsOriginalFoldersFromSanitisedPaths) {
     const Case cases[] = {
         {"..\\Users\\a:b\\Doc\\x.txt", "OriginalTree/Users/Doc/x.txt"},
         {std::string("Users/\0evil/./y.txt", 19), "OriginalTree/Users/evil/y.txt"},
+        {"Scans\nApril/\x1b[31mred\t.txt", "OriginalTree/Scans_April/_[31mred_.txt"},
         {"./..", "Documents/display.txt"},
         {std::nullopt, "Documents/display.txt"},
     };
