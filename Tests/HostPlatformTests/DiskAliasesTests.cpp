@@ -166,18 +166,9 @@ TEST(DeviceOpen, OpensTheCurrentNodeReadOnlyAndRefusesEverythingElse) {
     EXPECT_EQ(::write(fd, "x", 1), -1);
     ::close(fd);
 
-    // A link is read at the file it leads to, when that is one a disk may be.
-    std::filesystem::create_symlink(laptop.tree.root() / "dev/sda2", laptop.dir / "link");
-    const int linked = host::openDeviceReadOnly(aliases, (laptop.dir / "link").string());
-    ASSERT_GE(linked, 0);
-    EXPECT_EQ(::read(linked, buffer, 6), 6);
-    EXPECT_EQ(std::string(buffer, 6), "second");
-    ::close(linked);
-
     const auto fifo = laptop.dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::filesystem::create_symlink(fifo, laptop.dir / "fifo-link");
-    std::filesystem::create_symlink(laptop.dir / "nothing", laptop.dir / "dangling");
+    std::filesystem::create_symlink(laptop.tree.root() / "dev/sda2", laptop.dir / "link");
     const struct {
         std::string path;
         int flags;
@@ -187,8 +178,7 @@ TEST(DeviceOpen, OpensTheCurrentNodeReadOnlyAndRefusesEverythingElse) {
         {"/dev/disk1s2", O_TRUNC, EINVAL},
         {"/dev/disk7", 0, ENOENT},
         {fifo.string(), O_NONBLOCK, ENOTBLK},
-        {(laptop.dir / "fifo-link").string(), O_NONBLOCK, ENOTBLK},
-        {(laptop.dir / "dangling").string(), 0, ENOENT},
+        {(laptop.dir / "link").string(), 0, ELOOP},
     };
     for (const auto& [path, flags, error] : refused) {
         errno = 0;

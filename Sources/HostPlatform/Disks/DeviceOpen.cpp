@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 namespace host {
 
@@ -20,17 +18,9 @@ int openDeviceReadOnly(DiskAliases& aliases, std::string_view path, int extraFla
         errno = ENOENT;
         return -1;
     }
-    // A path that leads through links (an image's alias, /dev/disk/by-id/...) is read at the file it
-    // names now; the open itself follows no link, so it cannot be steered elsewhere afterwards.
-    std::error_code error;
-    const auto target = std::filesystem::canonical(resolved->path, error);
-    if (error) {
-        errno = error.value();
-        return -1;
-    }
     int fd = -1;
     do {
-        fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | extraFlags);
+        fd = ::open(resolved->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | extraFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
 

@@ -9,9 +9,8 @@
 
 namespace host {
 
-// Opens read-only the file the path leads to once links are resolved, itself with O_CLOEXEC and
-// O_NOFOLLOW; `extraFlags` may add O_DIRECT, O_NONBLOCK and the like, never a way to write or
-// create. Only a block device or a regular file is accepted.
+// Opens read-only, with O_CLOEXEC and O_NOFOLLOW; `extraFlags` may add O_DIRECT, O_NONBLOCK and the
+// like, never a way to write or create. Only a block device or a regular file is accepted.
 // Returns the descriptor (the caller closes it), or -1 with errno set: ENOENT for an alias that names
 // nothing present, ENOTBLK for anything that is neither a block device nor a regular file, ENXIO when
 // the node found is not the device the alias names, EINVAL for flags that would write.

@@ -13,11 +13,11 @@
 #include "HostPlatform/FileStorage.hpp"
 #include "PelorinCore/Engine/CarvedExtentCopy.hpp"
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
-#include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Engine/RecoveryDestinationNames.hpp"
 #include "PelorinCore/Engine/RecoveryManifest.hpp"
 #include "PelorinCore/Engine/RecoverySafetyGuard.hpp"
+#include "PelorinCore/Engine/SourceDescriptor.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Services/FileCloning.hpp"
 #include "PelorinCore/Services/ForensicHTMLReportBuilder.hpp"
@@ -58,7 +58,7 @@ public:
     // Throws FileCarvingError::CannotOpenSource.
     Source forPath(const std::string& path) {
         if (const auto known = entries_.find(path); known != entries_.end()) return known->second.source;
-        const int fd = RawAccessHost::current().openReadOnly(path);
+        const int fd = openSourceReadOnly(path);
         if (fd < 0) throw FileCarvingError(FileCarvingError::CannotOpenSource{path, errno});
         return enter(path, fd, true);
     }

@@ -12,8 +12,8 @@
 #include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
-#include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
+#include "PelorinCore/Engine/SourceDescriptor.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 #include "VyraKit/System/FileDescriptor.hpp"
@@ -213,7 +213,7 @@ std::vector<RecoverableFileItem> FileCarvingEngine::scan(
     vyra::FileDescriptor ownDescriptor;
     int fd = sourceFD && *sourceFD >= 0 ? *sourceFD : -1;
     if (fd < 0) {
-        const int opened = RawAccessHost::current().openReadOnly(sourcePath);
+        const int opened = openSourceReadOnly(sourcePath);
         if (opened < 0) throw FileCarvingError(FileCarvingError::CannotOpenSource{sourcePath, errno});
         ownDescriptor.reset(opened);
         fd = ownDescriptor.get();

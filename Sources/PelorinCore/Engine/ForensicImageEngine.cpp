@@ -13,9 +13,9 @@
 #include "PelorinCore/Engine/ForensicMapFile.hpp"
 #include "PelorinCore/Engine/ForensicSalvagePass.hpp"
 #include "PelorinCore/Engine/ProgressThrottle.hpp"
-#include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Engine/RecoverySafetyGuard.hpp"
+#include "PelorinCore/Engine/SourceDescriptor.hpp"
 #include "PelorinCore/Engine/StandardizedPath.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -44,7 +44,7 @@ Source openSource(const std::string& path, std::optional<std::int32_t> given) {
     if (given && *given >= 0) {
         source.fd = *given;
     } else {
-        source.owned.reset(RawAccessHost::current().openReadOnly(path));
+        source.owned.reset(openSourceReadOnly(path));
         if (!source.owned.isOpen()) throw FileCarvingError(FileCarvingError::CannotOpenSource{path, errno});
         source.fd = source.owned.get();
     }
