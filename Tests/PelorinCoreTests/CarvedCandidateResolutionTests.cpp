@@ -78,6 +78,12 @@ std::vector<Case> cases() {
                               "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << >>\n%%EOF\n"
                               "2 0 obj << >> endobj\ntrailer << /Prev 9 >>\n%%EOF")
                           .bytes();
+    const auto pdfEndingIn = [](std::string_view lineEnd) {
+        return ByteWriter()
+            .text("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << >>\n%%EOF")
+            .text(lineEnd)
+            .bytes();
+    };
     const std::string_view endMarker = "%%EOF";
     const std::int64_t firstEOF =
         std::search(pdf.begin(), pdf.end(), endMarker.begin(), endMarker.end()) - pdf.begin() + 5;
@@ -143,7 +149,13 @@ std::vector<Case> cases() {
          Expected{320, partial, "mp4", video, "MP4 Video \u2014 missing moov (repairable)"}},
         {"gif of the least length", "gif89a", gif(64), Expected{64, excellent, "gif", photo, "GIF89a Image"}},
         {"gif a byte too short", "gif89a", gif(63), std::nullopt},
-        {"pdf with an incremental update", "pdf", pdf, Expected{firstEOF, excellent, "pdf", document, "PDF Document"}},
+        // The line end after the first "%%EOF" belongs to the file, whichever one it is.
+        {"pdf with an incremental update", "pdf", pdf,
+         Expected{firstEOF + 1, excellent, "pdf", document, "PDF Document"}},
+        {"pdf ending in CR LF", "pdf", pdfEndingIn("\r\n"), Expected{66, excellent, "pdf", document, "PDF Document"}},
+        {"pdf ending in CR", "pdf", pdfEndingIn("\r"), Expected{65, excellent, "pdf", document, "PDF Document"}},
+        {"pdf ending in LF LF", "pdf", pdfEndingIn("\n\n"), Expected{65, excellent, "pdf", document, "PDF Document"}},
+        {"pdf ending at its marker", "pdf", pdfEndingIn(""), Expected{64, excellent, "pdf", document, "PDF Document"}},
         {"format without a footer", "7z", ByteWriter().raw({0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C}).padTo(3000, 1).bytes(),
          Expected{3000, good, "7z", archive, "7-Zip Archive"}},
     };
@@ -159,14 +171,15 @@ TEST(CarvedCandidateResolution, ResolvesEachFormatByItsOwnStructure) {
         ASSERT_GE(fd, 0);
         const pelorin::CarveSourceReads reads(fd, 0);
         pelorin::CarvedFooterSearch footers(reads);
-        const auto item = pelorin::CarvedCandidateResolution::resolveCarvedCandidate(
+        const auto carved = pelorin::CarvedCandidateResolution::resolveCarvedCandidate(
             reads, footers, {spec(c.id), 0, c.bytes.size(), path, 7, c.enabled});
         ::close(fd);
         if (!c.expected) {
-            EXPECT_FALSE(item.has_value());
+            EXPECT_FALSE(carved.has_value());
             continue;
         }
-        ASSERT_TRUE(item.has_value());
+        ASSERT_TRUE(carved.has_value());
+        const auto* item = &carved->item;
         EXPECT_EQ(item->byteLength, c.expected->length);
         EXPECT_EQ(item->integrity, c.expected->integrity);
         EXPECT_EQ(item->fileExtension, c.expected->extension);

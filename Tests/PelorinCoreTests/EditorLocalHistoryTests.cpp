@@ -19,7 +19,7 @@ class EditorLocalHistoryTest : public ::testing::Test {
 protected:
     EditorLocalHistoryTest() { fs::create_directories(project()); }
 
-    fs::path support() const { return dir_ / "support"; }
+    fs::path settings() const { return dir_ / "config"; }
     fs::path project() const { return dir_ / "Project"; }
     std::string url(const fs::path& path) const { return "file://" + path.string(); }
 
@@ -27,7 +27,7 @@ protected:
     // named "empty" holds nothing).
     fs::path history(const std::string& editor, const std::string& folder, const std::string& manifest,
                      const std::vector<std::string>& copies = {}) {
-        const fs::path at = support() / editor / "User/History" / folder;
+        const fs::path at = settings() / editor / "User/History" / folder;
         fs::create_directories(at);
         testsupport::writeFile(at / "entries.json", manifest);
         for (const auto& copy : copies) testsupport::writeFile(at / copy, copy == "empty" ? "" : "copy of " + copy);
@@ -39,7 +39,7 @@ protected:
     }
 
     std::vector<RecoverableFileItem> scan(std::int64_t max = 100) {
-        return pelorin::EditorLocalHistory::scan(support(), project().string(), max);
+        return pelorin::EditorLocalHistory::scan(settings(), project().string(), max);
     }
 
     testsupport::TempDir dir_{"pelorin-history"};
@@ -84,7 +84,7 @@ TEST_F(EditorLocalHistoryTest, PathsMatchWhateverTheirUnicodeComposition) {
     history("Code", "d", manifest("file://" + (dir_ / "Caf%C3%A9/./deep/../card.txt").string(), {{"k.txt", 1.0}}),
             {"k.txt"});
 
-    const auto items = pelorin::EditorLocalHistory::scan(support(), composed.string(), 100);
+    const auto items = pelorin::EditorLocalHistory::scan(settings(), composed.string(), 100);
 
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].relativeOriginalPath, "menu.txt");
@@ -116,7 +116,7 @@ TEST_F(EditorLocalHistoryTest, HistoriesThatGiveNoItem) {
         {"id of the parent", manifest(inside, {{"..", 1.0}}), {}},
     };
     for (const auto& c : cases) {
-        fs::remove_all(support());
+        fs::remove_all(settings());
         history("Code", "h", c.manifest, c.copies);
         EXPECT_TRUE(scan().empty()) << c.what;
     }

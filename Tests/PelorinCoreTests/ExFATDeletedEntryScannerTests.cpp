@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,39 @@ TEST_F(ExFATScanTest, FileDeletedOnARealExFATVolumeIsFoundWithItsNameAndSize) {
     EXPECT_EQ(items[0].displayName, "Field notes \u00E9t\u00E9.txt");
     EXPECT_EQ(items[0].byteLength, static_cast<std::int64_t>(payload.size()));
     EXPECT_EQ(items[0].sha256, digestOf(payload));
+}
+
+TEST_F(ExFATScanTest, ARunCrossingClustersInUseIsGradedAsProbablyFragmentedUnlessStoredInOnePiece) {
+    const auto image = dir / "fragmented.img";
+    testsupport::writeFile(image, "");
+    std::filesystem::resize_file(image, 8 << 20);
+    ASSERT_NO_FATAL_FAILURE(scansupport::runTool("mkfs.exfat", {"-L", "CARD", image.string()}));
+
+    // The root directory's own cluster is in use in the allocation bitmap; the last clusters are free.
+    Image bytes = scansupport::readImage(image);
+    const auto vbr = exfat::parseVBR(bytes);
+    ASSERT_TRUE(vbr);
+    const auto clusterSize = static_cast<std::uint64_t>(vbr->clusterSizeBytes());
+    const std::uint32_t root = vbr->rootDirectoryCluster;
+    const std::uint32_t lastCluster = vbr->clusterCount + 1;
+    std::size_t slot = *vbr->byteOffset(root);
+    while (bytes[slot] != 0) slot += 32;
+    for (const auto& set : {EntrySet{u"across.bin", root - 1, 3 * clusterSize},
+                            EntrySet{u"onepiece.bin", root - 1, 3 * clusterSize}.contiguous(),
+                            EntrySet{u"free.bin", lastCluster - 2, 3 * clusterSize}}) {
+        for (const Entry& entry : set.entries()) {
+            std::ranges::copy(entry, bytes.begin() + static_cast<std::ptrdiff_t>(slot));
+            slot += 32;
+        }
+    }
+
+    std::map<std::string, pelorin::RescueIntegrity> grades;
+    for (const auto& item : scan(bytes)) grades[item.displayName] = item.integrity;
+    EXPECT_EQ(grades, (std::map<std::string, pelorin::RescueIntegrity>{
+                          {"across.bin", pelorin::RescueIntegrity::partial},
+                          {"onepiece.bin", pelorin::RescueIntegrity::excellent},
+                          {"free.bin", pelorin::RescueIntegrity::excellent},
+                      }));
 }
 
 }  // namespace

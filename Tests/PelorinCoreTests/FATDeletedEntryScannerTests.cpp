@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,32 @@ TEST_F(FATScanTest, FileDeletedFromARealFAT32VolumeIsFoundWithItsNameSizeAndCont
     EXPECT_EQ(items[0].byteLength, 10'000);
     EXPECT_EQ(items[0].sha256, digestOf(payload));
     EXPECT_EQ(items[0].modifiedAt, host::iso8601::parse("2023-05-06T07:08:10Z"));
+}
+
+TEST_F(FATScanTest, ARunCrossingClustersOfLiveFilesIsGradedAsProbablyFragmented) {
+    // With no next-free hint the allocator fills the hole A.BIN left first, so "Crossing file.bin"
+    // lies in clusters 3, 4, 6, 7 and 8 around the live B.BIN; "Whole file.bin" follows in one piece.
+    const std::string image = (dir / "fragmented.img").string();
+    const auto file = [&](const std::string& name, std::size_t size) {
+        testsupport::writeFile(dir / name, patternText(size, name[0]));
+        return (dir / name).string();
+    };
+    ASSERT_NO_FATAL_FAILURE(runTool("mkfs.vfat", {"-F", "32", "-s", "1", "-C", image, "34000"}));
+    ASSERT_NO_FATAL_FAILURE(runTool("mcopy", {"-i", image, file("A.BIN", 1024), "::/A.BIN"}));
+    ASSERT_NO_FATAL_FAILURE(runTool("mcopy", {"-i", image, file("B.BIN", 512), "::/B.BIN"}));
+    ASSERT_NO_FATAL_FAILURE(runTool("mdel", {"-i", image, "::/A.BIN"}));
+    Image bytes = scansupport::readImage(image);
+    le::writeUInt32LE(bytes, 512 + 0x1EC, 0xFFFFFFFF);  // FSInfo: next free cluster unknown
+    testsupport::writeFile(image, std::string(bytes.begin(), bytes.end()));
+    ASSERT_NO_FATAL_FAILURE(runTool("mcopy", {"-i", image, file("C.BIN", 2560), "::/Crossing file.bin"}));
+    ASSERT_NO_FATAL_FAILURE(runTool("mcopy", {"-i", image, file("D.BIN", 2560), "::/Whole file.bin"}));
+    ASSERT_NO_FATAL_FAILURE(runTool("mdel", {"-i", image, "::/Crossing file.bin"}));
+    ASSERT_NO_FATAL_FAILURE(runTool("mdel", {"-i", image, "::/Whole file.bin"}));
+
+    std::map<std::string, pelorin::RescueIntegrity> grades;
+    for (const auto& item : scan(image)) grades[item.displayName] = item.integrity;
+    EXPECT_EQ(grades.at("Crossing file.bin"), pelorin::RescueIntegrity::partial);
+    EXPECT_EQ(grades.at("Whole file.bin"), pelorin::RescueIntegrity::excellent);
 }
 
 TEST(FATBootSector, AcceptsFAT32AndRejectsEverythingElse) {

@@ -92,6 +92,8 @@ TEST_F(FileCarvingRecovery, WritesTheDemoFilesIntoCategoryFoldersWithManifestAnd
     const int fd = ::open(image.c_str(), O_RDONLY);
     const auto result = engine.recoverItems(items, destination.string(), image.string(), fd, true, false, false);
     EXPECT_NE(::fcntl(fd, F_GETFD), -1) << "the caller's descriptor stays open";
+    char byte = 0;
+    EXPECT_EQ(::pread(fd, &byte, 1, 1), 1) << "and reads as it did before";
     ::close(fd);
 
     EXPECT_EQ(result.destinationDirectory, destination.string());
@@ -158,6 +160,7 @@ TEST_F(FileCarvingRecovery, RebuildsOriginalFoldersFromSanitisedPaths) {
     const Case cases[] = {
         {"..\\Users\\a:b\\Doc\\x.txt", "OriginalTree/Users/Doc/x.txt"},
         {std::string("Users/\0evil/./y.txt", 19), "OriginalTree/Users/evil/y.txt"},
+        {"Scans\nApril/\x1b[31mred\t.txt", "OriginalTree/Scans_April/_[31mred_.txt"},
         {"./..", "Documents/display.txt"},
         {std::nullopt, "Documents/display.txt"},
     };
@@ -173,7 +176,7 @@ TEST_F(FileCarvingRecovery, RebuildsOriginalFoldersFromSanitisedPaths) {
     }
 }
 
-TEST_F(FileCarvingRecovery, ExtentsKeepTheirPlaceWhenAReadFails) {
+TEST_F(FileCarvingRecovery, ExtentsKeepTheirPlaceAndAFailedReadCostsOnlyItsSectors) {
     const std::vector<FileByteExtent> extents{{0x10000, 4096, false}, {0, 8192, true}, {0x20000, 100, false}};
     pelorin::SimulatedRawMedium medium;
     pelorin::ScopedRawReadSeam seam(medium);
@@ -194,19 +197,48 @@ TEST_F(FileCarvingRecovery, ExtentsKeepTheirPlaceWhenAReadFails) {
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(whole, expected);
 
-    // The unreadable piece reads as zeros and the runs after it keep their offsets.
-    const Bytes damaged = readAll(destination / "Other" / "damaged.bin");
-    Bytes damagedExpected(8192 + 4, 0);
+    // Only the 512-byte sector around the bad bytes reads as zeros; the rest of the run is exact and
+    // the runs after it keep their offsets.
+    Bytes run = pattern(0x30000, 8192);
+    std::fill(run.begin() + 4608, run.begin() + 5120, 0);
+    Bytes damagedExpected = run;
+    damagedExpected.resize(8192 + 4, 0);
     damagedExpected.insert(damagedExpected.end(), tail.begin(), tail.end());
-    EXPECT_EQ(damaged, damagedExpected);
-    EXPECT_EQ(readAll(destination / "Other" / "contiguous.bin"), Bytes(8192, 0));
+    EXPECT_EQ(readAll(destination / "Other" / "damaged.bin"), damagedExpected);
+    EXPECT_EQ(readAll(destination / "Other" / "contiguous.bin"), run);
+    const std::string damage = "recovered with 512 unreadable bytes, written as zeros (source offset and bytes: "
+                               "201216 (512))";
     EXPECT_EQ(result.errors,
-              (std::vector<std::string>{
-                  "damaged.bin: 8192 bytes at source offset 196608 could not be read and were written as zeros",
-                  "contiguous.bin: 8192 bytes at source offset 196608 could not be read and were written as zeros"}));
+              (std::vector<std::string>{"damaged.bin: " + damage, "contiguous.bin: " + damage}));
     EXPECT_EQ(result.totalRecoveredBytes, 12'388 + 8296 + 8192);
     const auto manifest = lines(testsupport::readFile(destination / "Pelorin-Manifest.csv"));
-    EXPECT_NE(manifest[1].find(vyra::VyraChecksum::sha256(destination / "Other" / "whole.bin")), std::string::npos);
+    EXPECT_NE(manifest[1].find(",\"Good\",\"" + vyra::VyraChecksum::sha256(destination / "Other" / "whole.bin")),
+              std::string::npos);
+    EXPECT_NE(manifest[2].find(",\"Partial\","), std::string::npos) << "a file with holes is never listed as clean";
+}
+
+TEST_F(FileCarvingRecovery, ADiskWithBadBlocksCostsTheItemOnlyThoseBlocks) {
+    // A 1 MiB file on a disk of 4 KiB sectors, one unreadable block in its middle and two neighbouring
+    // ones further on: every other byte comes back, the holes are counted and named.
+    const Bytes bytes = pattern(0, 2 * 1024 * 1024);
+    testsupport::writeFile(source, std::string(bytes.begin(), bytes.end()));
+    pelorin::SimulatedRawMedium medium;
+    medium.presentAsDevice(4096);
+    medium.failReads(0x80000 + 600'000 / 4096 * 4096, 1);
+    medium.failReads(0x80000 + 0xC0000, 8192);
+    pelorin::ScopedRawReadSeam seam(medium);
+    const auto result =
+        recover({carved("deleted.mov", RescueFileCategory::video, source.string(), 0x80000, 1024 * 1024)}, destination);
+    ASSERT_EQ(result.recoveredCount, 1);
+
+    Bytes expected(bytes.begin() + 0x80000, bytes.begin() + 0x180000);
+    const std::size_t hole = 600'000 / 4096 * 4096;
+    std::fill(expected.begin() + hole, expected.begin() + hole + 4096, 0);
+    std::fill(expected.begin() + 0xC0000, expected.begin() + 0xC2000, 0);
+    EXPECT_EQ(readAll(destination / "Videos" / "deleted.mov"), expected);
+    EXPECT_EQ(result.errors,
+              std::vector<std::string>{"deleted.mov: recovered with 12288 unreadable bytes, written as zeros (source "
+                                       "offset and bytes: 1122304 (4096), 1310720 (8192))"});
 }
 
 TEST_F(FileCarvingRecovery, ManifestQuotesEveryTextAndAnEmptyBatchStillWritesBoth) {

@@ -182,7 +182,18 @@ TEST_F(FileCarvingScan, RefusesSourcesItCannotSweepAndClosesOnlyItsOwnDescriptor
     withDescriptor.fd = given;
     scan(small, withDescriptor);
     EXPECT_NE(::fcntl(given, F_GETFD), -1) << "a given descriptor stays open";
+    // Its flags are the caller's again, after a sweep and after a cancelled one: a one-byte read at
+    // an odd offset still works.
+    char byte = 0;
+    EXPECT_EQ(::pread(given, &byte, 1, 1), 1);
+    withDescriptor.shouldCancel = [] { return true; };
+    EXPECT_THROW(scan(small, withDescriptor), FileCarvingError);
+    EXPECT_EQ(::pread(given, &byte, 1, 1), 1);
     ::close(given);
+
+    // A path through a link is swept as the image it leads to.
+    std::filesystem::create_symlink(small, dir / "link.img");
+    EXPECT_EQ(scan(dir / "link.img").reports.back().bytesScanned, 8192U);
 }
 
 TEST_F(FileCarvingScan, KeepsOnlyTheEnabledCategories) {
@@ -221,6 +232,22 @@ TEST_F(FileCarvingScan, LooksForNoFileInsideOneAlreadyFound) {
     ASSERT_EQ(extensionsOf(record.items), (std::vector<std::string>{"jpg", "mp4"}));
     EXPECT_EQ(record.items[0].notes, "JPEG Image \u2014 EXIF-safe full frame");
     EXPECT_EQ(record.items[0].byteLength, static_cast<std::int64_t>(carving::jpeg(true).size()));
+}
+
+TEST_F(FileCarvingScan, AGuessedLengthHidesNothingFromTheSweep) {
+    // Three stray bytes pass for an audio file of a guessed 512 KiB; the photo 100,000 bytes on is
+    // still found, and so is the one behind a document whose length is a guess too.
+    RawImage raw(2 * MiB);
+    raw.place(0x1000, Bytes{'I', 'D', '3'})
+        .place(0x1000 + 100'000, carving::jpeg(false))
+        .place(0x100000, Bytes{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1})
+        .place(0x100000 + 40'000, carving::jpeg(false));
+    const auto record = scan(image(raw));
+    ASSERT_EQ(extensionsOf(record.items), (std::vector<std::string>{"mp3", "jpg", "doc", "jpg"}));
+    EXPECT_EQ(record.items[0].byteLength, 512 * 1024);
+    EXPECT_EQ(record.items[1].byteOffset, 0x1000U + 100'000U);
+    EXPECT_EQ(record.items[1].integrity, RescueIntegrity::excellent);
+    EXPECT_EQ(record.items[3].byteOffset, 0x100000U + 40'000U);
 }
 
 TEST_F(FileCarvingScan, DeduplicationDropsRepeatsWithoutUsingTheirNumbers) {

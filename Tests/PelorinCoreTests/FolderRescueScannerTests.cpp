@@ -42,7 +42,7 @@ class FolderRescueScannerTest : public ::testing::Test {
 protected:
     FolderRescueScannerTest() {
         locations_.home = dir_ / "home";
-        locations_.applicationSupport = dir_ / "home/.local/share";
+        locations_.config = dir_ / "home/.config";
         locations_.desktopTrash = dir_ / "home/.local/share/Trash/files";
         locations_.volumeFolders = {dir_ / "Volumes"};
         locations_.temporaryFolder = dir_ / "tmp";
@@ -244,7 +244,7 @@ TEST_F(FolderRescueScannerTest, AddsTrashItemsOfTheFoldersVolumeOrUser) {
 }
 
 TEST_F(FolderRescueScannerTest, FindsEditorHistoryOfFilesInTheFolder) {
-    const auto history = locations_.applicationSupport / "Code/User/History/a1b2";
+    const auto history = locations_.config / "Code/User/History/a1b2";
     file(history / "entries.json", R"({"resource":"file://)" + (folder() / "gone.swift").string() +
                                        R"(","entries":[{"id":"c1","timestamp":3000}]})");
     file(history / "c1", "let x = 1");

@@ -334,7 +334,15 @@ TEST_F(ForensicImageEngineTest, SourcesThatCannotBeCopied) {
     engine_.cloneImage("/nowhere/source", fd, image(), 4096, 512, false, {}, {});
     EXPECT_EQ(testsupport::readFile(image()), sourceBytes_);
     EXPECT_NE(::fcntl(fd, F_GETFD), -1);
+    char byte = 0;
+    EXPECT_EQ(::pread(fd, &byte, 1, 1), 1) << "the caller's descriptor reads as it did before";
     ::close(fd);
+
+    // A path through a link is copied from the image it leads to.
+    std::filesystem::create_symlink(from, path("link.img"));
+    std::filesystem::remove(image());
+    clone(path("link.img"), 4096, 512);
+    EXPECT_EQ(testsupport::readFile(image()), sourceBytes_);
 }
 
 TEST_F(ForensicImageEngineTest, AWriteThatDoesNotReachTheImageFailsTheCopy) {

@@ -323,6 +323,40 @@ TEST_F(LostPartitionHunterTest, HeadersOfEachFileSystem) {
     }
 }
 
+TEST_F(LostPartitionHunterTest, BackupSuperblocksStandForTheirVolumeAndAreNoVolumesOfTheirOwn) {
+    // 1 KiB blocks put the copies of block groups 1 and 3 at 8 MiB + 1 KiB and 24 MiB + 1 KiB into
+    // the volume, where probes fall when the volume begins on a whole mebibyte.
+    const auto volumePath = dir / "volume.img";
+    testsupport::writeFile(volumePath, "");
+    std::filesystem::resize_file(volumePath, 40 * mebibyte);
+    ASSERT_NO_FATAL_FAILURE(scansupport::runTool("mkfs.ext4", {"-q", "-F", "-b", "1024", volumePath.string()}));
+    const Image volume = scansupport::readImage(volumePath);
+
+    Image disk(mebibyte, 0);
+    place(disk, mebibyte, volume);
+    EXPECT_EQ(ids(hunt(write(disk))), std::vector<std::string>{"ext4-1048576"});
+    // Without its primary superblock the first copy still names the volume where it begins.
+    std::fill_n(disk.begin() + mebibyte + 1024, 1024, 0);
+    const Candidates withoutPrimary = hunt(write(disk));
+    ASSERT_EQ(ids(withoutPrimary), std::vector<std::string>{"ext4-1048576"});
+    EXPECT_EQ(withoutPrimary[0].label, "Lost Volume @ 0x100000");
+    EXPECT_EQ(withoutPrimary[0].estimatedBytes, 40 * mebibyte);
+
+    // On a source above 4 GiB the probes lie 16 MiB apart: a volume at 9 MiB is missed, but the copy
+    // of its group 1 at 17 MiB leads to it.
+    const auto large = dir / "large.img";
+    {
+        std::ofstream out(large, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(9 * mebibyte));
+        out.write(reinterpret_cast<const char*>(volume.data()), static_cast<std::streamsize>(volume.size()));
+    }
+    std::filesystem::resize_file(large, 4 * 1024 * mebibyte + 64 * mebibyte);
+    const Candidates found = hunt(large.string());
+    ASSERT_EQ(ids(found), std::vector<std::string>{"ext4-9437184"});
+    EXPECT_EQ(found[0].status, VolumeDiscoveryStatus::lostDeleted);
+    EXPECT_EQ(found[0].estimatedBytes, 40 * mebibyte);
+}
+
 TEST_F(LostPartitionHunterTest, SmallSourcesAndUnopenablePaths) {
     Image disk = fat32BootSector("TINY       ");
     disk.resize(4096, 0);

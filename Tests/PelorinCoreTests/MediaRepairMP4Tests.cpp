@@ -227,6 +227,39 @@ TEST_F(MP4RebuildTest, ReferenceWithoutIndexIsAReportAndNeverTheInputIsReplaced)
     EXPECT_EQ(readFile(damaged), truncatedRecording());
 }
 
+TEST_F(MP4RebuildTest, ARebuildThatCannotBeShownToPlayIsNoSuccessAndLeavesNothing) {
+    // A reference from another device whose index names no track grafts nothing playable.
+    const std::string foreign = box("ftyp", "isom" + be32(512) + "isom") + box("mdat", "xxxx") +
+                                box("moov", box("mvhd", std::string(100, '\0')));
+    const auto ffprobe = [] { return std::optional<fs::path>(testsupport::ffprobeTool); };
+    const auto none = [] { return std::optional<fs::path>(); };
+    struct Case {
+        std::string name;
+        std::string reference;
+        MediaRepairEngine::ToolLocator checker;
+        std::string summary;
+    };
+    const std::vector<Case> cases{
+        {"index without streams", foreign, ffprobe,
+         "Rebuilt video has no playable stream: the reference clip does not match this recording."},
+        {"no checker", reference(), none, "Rebuilt video could not be checked: `ffprobe` was not found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto output = dir / "out.mp4";
+        const MediaRepairEngine engine(none, c.checker);
+        const auto report = engine.repairTruncatedMP4(path("damaged.mp4", truncatedRecording()),
+                                                      path("reference.mp4", c.reference), output.string(), false);
+        EXPECT_FALSE(report.succeeded);
+        EXPECT_EQ(report.summaryEN, c.summary);
+        EXPECT_EQ(report.outputBytes, 0);
+        EXPECT_FALSE(report.sha256);
+        EXPECT_FALSE(fs::exists(output));
+        ASSERT_FALSE(report.diagnostics.empty());
+        EXPECT_TRUE(report.diagnostics[0].starts_with("Damaged atoms: ")) << "the rebuild's notes are kept";
+    }
+}
+
 TEST_F(MP4RebuildTest, RemuxMovesTheIndexToTheFrontEvenForNamesWithAColon) {
     const auto damaged = path("damaged.mp4", truncatedRecording());
     const auto reference = path("reference.mp4", MP4RebuildTest::reference());

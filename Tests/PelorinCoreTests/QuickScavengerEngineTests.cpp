@@ -22,7 +22,7 @@ class QuickScavengerTest : public ::testing::Test {
 protected:
     QuickScavengerTest() {
         locations_.home = dir_ / "home";
-        locations_.applicationSupport = dir_ / "home/.local/share";
+        locations_.config = dir_ / "home/.config";
         locations_.desktopTrash = dir_ / "home/.local/share/Trash/files";
         locations_.volumeFolders = {dir_ / "Volumes", dir_ / "media"};
         locations_.temporaryFolder = dir_ / "tmp";
@@ -173,9 +173,13 @@ TEST_F(QuickScavengerTest, VolumeTrashesAndCallerFilesCarryTheirLabels) {
 TEST(RescueLocations, ThisUsersFoldersComeFromTheHostLayer) {
     testsupport::ScopedEnv home("HOME", "/home/tester");
     testsupport::ScopedEnv data("XDG_DATA_HOME", "/data/tester");
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+    // Code editors keep their local history with their settings, in ~/.config unless moved.
+    EXPECT_EQ(pelorin::RescueLocations::ofCurrentUser().config, "/home/tester/.config");
+    testsupport::ScopedEnv movedConfig("XDG_CONFIG_HOME", "/settings/tester");
     const auto locations = pelorin::RescueLocations::ofCurrentUser();
     EXPECT_EQ(locations.home, "/home/tester");
-    EXPECT_EQ(locations.applicationSupport, "/data/tester");
+    EXPECT_EQ(locations.config, "/settings/tester");
     EXPECT_EQ(locations.desktopTrash, "/data/tester/Trash/files");
     EXPECT_EQ(locations.volumeFolders.front(), "/Volumes");
     EXPECT_EQ(locations.temporaryFolder, "/tmp");

@@ -156,6 +156,12 @@ CacheMode disableCache(int fd) {
     return mode;
 }
 
+UncachedScope::UncachedScope(int fd) : fd_(fd), savedFlags_(::fcntl(fd, F_GETFL)) { disableCache(fd); }
+
+UncachedScope::~UncachedScope() {
+    if (savedFlags_ >= 0 && ::fcntl(fd_, F_GETFL) != savedFlags_) ::fcntl(fd_, F_SETFL, savedFlags_);
+}
+
 ssize_t uncachedRead(int fd, void* buffer, std::size_t count, std::uint64_t offset) {
     const CacheMode mode = cacheMode(fd);
     return readAs(fd, mode, alignmentFor(fd, mode), buffer, count, offset);

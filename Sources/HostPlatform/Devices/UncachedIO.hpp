@@ -26,6 +26,21 @@ enum class CacheMode { direct, dropAfterUse };
 CacheMode disableCache(int fd);
 CacheMode cacheMode(int fd);
 
+// disableCache for one operation on a descriptor it may not own: the descriptor's status flags as
+// they were are put back when the scope ends, however it ends, so the owner's next ordinary read
+// does not meet O_DIRECT's alignment rules.
+class UncachedScope {
+public:
+    explicit UncachedScope(int fd);
+    ~UncachedScope();
+    UncachedScope(const UncachedScope&) = delete;
+    UncachedScope& operator=(const UncachedScope&) = delete;
+
+private:
+    int fd_;
+    int savedFlags_;  // -1 when they could not be read
+};
+
 // As pread/pwrite (bytes moved, or -1 with errno), uncached as above. A short count is possible
 // at the end of a source. An unaligned write on an O_DIRECT descriptor reads, patches and writes
 // back the blocks it touches, and keeps a regular file's length as a plain write would leave it.

@@ -35,6 +35,7 @@ struct Resolution {
     std::string fileExtension;
     RescueFileCategory category = RescueFileCategory::other;
     std::string notes;
+    bool lengthIsGuess = false;
 };
 
 // The inputs every rule reads.
@@ -47,6 +48,12 @@ struct Rule {
     const FileSignatureSpec& spec() const { return candidate.spec; }
     Resolution resolved(std::int64_t length, RescueIntegrity integrity) const {
         return {length, integrity, spec().fileExtension, spec().category, spec().displayName};
+    }
+    // A fixed-size length the file's structure did not confirm.
+    Resolution guessed(std::int64_t length, RescueIntegrity integrity) const {
+        Resolution resolution = resolved(length, integrity);
+        resolution.lengthIsGuess = true;
+        return resolution;
     }
     // All `count` header bytes, or nothing.
     std::optional<Bytes> header(std::int64_t count, std::int64_t atLeast) const {
@@ -100,12 +107,12 @@ std::optional<Resolution> windowsMedia(const Rule& rule) {
     const std::uint64_t size = RawSourceReader::readUInt64LE(*bytes, 16);
     if (size < smallestHeaderObject || size > static_cast<std::uint64_t>(rule.available)) return std::nullopt;
     const auto headerObject = static_cast<std::int64_t>(size);
-    const std::int64_t length = headerObject > containerGuess ? headerObject : std::min(rule.available, containerGuess);
-    return rule.resolved(length, RescueIntegrity::good);
+    if (headerObject > containerGuess) return rule.resolved(headerObject, RescueIntegrity::good);
+    return rule.guessed(std::min(rule.available, containerGuess), RescueIntegrity::good);
 }
 
 Resolution compoundFile(const Rule& rule) {
-    Resolution resolution = rule.resolved(std::min(rule.available, containerGuess), RescueIntegrity::good);
+    Resolution resolution = rule.guessed(std::min(rule.available, containerGuess), RescueIntegrity::good);
     if (const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(rule.available, compoundProbe))) {
         const auto kind = CarvedDocumentKinds::compoundFileKind(*head);
         resolution.fileExtension = kind.fileExtension;
@@ -133,7 +140,7 @@ std::optional<Resolution> database(const Rule& rule) {
     const std::int64_t pageCount = RawSourceReader::readUInt32BE(*bytes, 28);
     const std::int64_t size = pageSize * pageCount;
     if (pageCount == 0 || size > rule.available) {
-        return rule.resolved(std::min(rule.available, databaseGuess), RescueIntegrity::good);
+        return rule.guessed(std::min(rule.available, databaseGuess), RescueIntegrity::good);
     }
     return rule.resolved(size, RescueIntegrity::excellent);
 }
@@ -180,15 +187,26 @@ Resolution jpeg(const Rule& rule) {
     if (const auto end = footerEnd(rule, std::min(rule.available, footerSearchLimit))) {
         return rule.resolved(*end, RescueIntegrity::good);
     }
-    return rule.resolved(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+    return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+}
+
+// A PDF's end marker is a line of its own: the CR, LF or CR LF after it is part of the file.
+std::int64_t pastLineEnd(const Rule& rule, std::int64_t end) {
+    const auto next =
+        rule.reads.readBytes(rule.candidate.startOffset + static_cast<std::uint64_t>(end),
+                             std::min<std::int64_t>(2, rule.available - end));
+    if (!next || next->empty()) return end;
+    if ((*next)[0] == '\n') return end + 1;
+    if ((*next)[0] != '\r') return end;
+    return next->size() > 1 && (*next)[1] == '\n' ? end + 2 : end + 1;
 }
 
 Resolution byFooter(const Rule& rule) {
-    if (!rule.spec().footerBytes) return rule.resolved(std::min(rule.available, unboundedGuess), RescueIntegrity::good);
+    if (!rule.spec().footerBytes) return rule.guessed(std::min(rule.available, unboundedGuess), RescueIntegrity::good);
     if (const auto end = footerEnd(rule, std::min(rule.available, footerSearchLimit))) {
-        return rule.resolved(*end, RescueIntegrity::excellent);
+        return rule.resolved(rule.spec().id == "pdf" ? pastLineEnd(rule, *end) : *end, RescueIntegrity::excellent);
     }
-    return rule.resolved(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+    return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
 }
 
 std::optional<Resolution> resolveByFormat(const Rule& rule) {
@@ -208,8 +226,8 @@ std::optional<Resolution> resolveByFormat(const Rule& rule) {
 
 }  // namespace
 
-std::optional<RecoverableFileItem> resolveCarvedCandidate(const CarveSourceReads& reads, CarvedFooterSearch& footers,
-                                                          const Candidate& candidate) {
+std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& reads, CarvedFooterSearch& footers,
+                                                      const Candidate& candidate) {
     const FileSignatureSpec& spec = candidate.spec;
     if (candidate.totalBytes <= candidate.startOffset) return std::nullopt;
     const std::uint64_t left = candidate.totalBytes - candidate.startOffset;
@@ -221,11 +239,13 @@ std::optional<RecoverableFileItem> resolveCarvedCandidate(const CarveSourceReads
     if (!resolution || resolution->length < spec.minBytes) return std::nullopt;
 
     const std::string digest = reads.sha256(candidate.startOffset, std::min(resolution->length, digestLimit));
-    return RecoverableFileItem(host::Uuid::random(),
-                               fmt::format("Carved_{:04d}.{}", candidate.index, resolution->fileExtension),
-                               resolution->fileExtension, resolution->category, RescueSourceKind::rawCarve,
-                               candidate.sourcePath, std::nullopt, candidate.startOffset, resolution->length,
-                               std::nullopt, resolution->integrity, digest, std::nullopt, resolution->notes);
+    return CarvedCandidate{
+        RecoverableFileItem(host::Uuid::random(),
+                            fmt::format("Carved_{:04d}.{}", candidate.index, resolution->fileExtension),
+                            resolution->fileExtension, resolution->category, RescueSourceKind::rawCarve,
+                            candidate.sourcePath, std::nullopt, candidate.startOffset, resolution->length, std::nullopt,
+                            resolution->integrity, digest, std::nullopt, resolution->notes),
+        resolution->lengthIsGuess};
 }
 
 }  // namespace pelorin::CarvedCandidateResolution

@@ -28,8 +28,15 @@ struct Candidate {
     const std::set<RescueFileCategory>& enabledCategories;
 };
 
+struct CarvedCandidate {
+    RecoverableFileItem item;
+    // The length is a fixed-size estimate (no end marker, size field or box chain confirmed it), so
+    // the bytes it covers may well hold other files.
+    bool lengthIsGuess = false;
+};
+
 // Nothing when the candidate does not check out. Never throws on bad content or failed reads.
-std::optional<RecoverableFileItem> resolveCarvedCandidate(const CarveSourceReads& reads, CarvedFooterSearch& footers,
-                                                          const Candidate& candidate);
+std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& reads, CarvedFooterSearch& footers,
+                                                      const Candidate& candidate);
 
 }  // namespace pelorin::CarvedCandidateResolution

@@ -2,8 +2,8 @@
 #include <fstream>
 
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
-#include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
+#include "PelorinCore/Engine/SourceDescriptor.hpp"
 #include "VyraKit/System/FileDescriptor.hpp"
 
 namespace pelorin {
@@ -57,7 +57,7 @@ std::optional<std::vector<std::uint8_t>> FileCarvingEngine::readPreviewData(cons
     vyra::FileDescriptor own;
     int fd = sourceFD && *sourceFD >= 0 ? *sourceFD : -1;
     if (fd < 0) {
-        own.reset(RawAccessHost::current().openReadOnly(item.sourcePath));
+        own.reset(openSourceReadOnly(item.sourcePath));
         if (!own.isOpen()) return std::nullopt;
         fd = own.get();
     }

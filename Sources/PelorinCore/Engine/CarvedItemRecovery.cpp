@@ -1,21 +1,23 @@
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/FileStorage.hpp"
 #include "PelorinCore/Engine/CarvedExtentCopy.hpp"
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
-#include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Engine/RecoveryDestinationNames.hpp"
 #include "PelorinCore/Engine/RecoveryManifest.hpp"
 #include "PelorinCore/Engine/RecoverySafetyGuard.hpp"
+#include "PelorinCore/Engine/SourceDescriptor.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Services/FileCloning.hpp"
 #include "PelorinCore/Services/ForensicHTMLReportBuilder.hpp"
@@ -43,8 +45,10 @@ public:
     SourceDescriptors(const std::string& sourcePath, std::optional<std::int32_t> given) {
         if (given && *given >= 0) enter(sourcePath, *given, false);
     }
+    // The caller's descriptors get their flags back; the batch's own are closed.
     ~SourceDescriptors() {
         for (auto& [path, entry] : entries_) {
+            entry.uncached.reset();
             if (entry.owned) ::close(entry.source.fd);
         }
     }
@@ -54,7 +58,7 @@ public:
     // Throws FileCarvingError::CannotOpenSource.
     Source forPath(const std::string& path) {
         if (const auto known = entries_.find(path); known != entries_.end()) return known->second.source;
-        const int fd = RawAccessHost::current().openReadOnly(path);
+        const int fd = openSourceReadOnly(path);
         if (fd < 0) throw FileCarvingError(FileCarvingError::CannotOpenSource{path, errno});
         return enter(path, fd, true);
     }
@@ -63,12 +67,13 @@ private:
     struct Entry {
         Source source;
         bool owned;
+        std::unique_ptr<host::UncachedScope> uncached;
     };
 
     Source enter(const std::string& path, int fd, bool owned) {
-        host::disableCache(fd);
+        auto uncached = std::make_unique<host::UncachedScope>(fd);
         const Source source{fd, RawSourceReader::blockSize(fd)};
-        entries_.emplace(path, Entry{source, owned});
+        entries_.emplace(path, Entry{source, owned, std::move(uncached)});
         return source;
     }
 
@@ -96,15 +101,22 @@ struct Written {
     fs::path target;
     std::int64_t bytes = 0;
     std::string sha256;
-    std::vector<std::string> notes;  // what the copy had to patch up, for the batch's error list
+    std::optional<std::string> damage;  // what the copy had to patch up, for the batch's error list
 };
 
-std::string describeUnreadable(const CarvedExtentCopy::UnreadableRun& run) {
-    return vyra::vyraText(fmt::format("{} bytes at source offset {} could not be read and were written as zeros",
-                                      run.zeroFilledBytes, run.sourceOffset),
-                          fmt::format("Kaynak ofseti {} konumundaki {} bayt okunamadı ve sıfır olarak yazıldı",
-                                      run.sourceOffset, run.zeroFilledBytes),
-                          std::nullopt, vyra::VyraLanguage::current());
+// One line per damaged item: how much could not be read, and where.
+std::string describeUnreadable(const CarvedExtentCopy::Copied& copied) {
+    std::vector<std::string> places;
+    for (const auto& run : copied.unreadable) {
+        places.push_back(fmt::format("{} ({})", run.sourceOffset, run.zeroFilledBytes));
+    }
+    const std::string list = fmt::format("{}", fmt::join(places, ", "));
+    return vyra::vyraText(
+        fmt::format("recovered with {} unreadable bytes, written as zeros (source offset and bytes: {})",
+                    copied.unreadableBytes(), list),
+        fmt::format("{} okunamayan bayt sıfır olarak yazılarak kurtarıldı (kaynak ofseti ve bayt: {})",
+                    copied.unreadableBytes(), list),
+        std::nullopt, vyra::VyraLanguage::current());
 }
 
 Written copyCarvedItem(const RecoverableFileItem& item, const Placement& placement, SourceDescriptors& sources) {
@@ -123,7 +135,7 @@ Written copyCarvedItem(const RecoverableFileItem& item, const Placement& placeme
     auto copied = CarvedExtentCopy::extractExtents(source.fd, source.blockSize, extents, out.get());
     written.bytes = copied.bytesWritten;
     written.sha256 = std::move(copied.sha256);
-    for (const auto& run : copied.unreadable) written.notes.push_back(describeUnreadable(run));
+    if (!copied.unreadable.empty()) written.damage = describeUnreadable(copied);
     return written;
 }
 
@@ -185,10 +197,15 @@ RecoveryBatchResult FileCarvingEngine::recoverItems(const std::vector<Recoverabl
                 fileLevel ? copyWholeFile(item, placement) : copyCarvedItem(item, placement, sources);
             ++result.recoveredCount;
             result.totalRecoveredBytes += written.bytes;
-            manifest.add(item, written.bytes, written.sha256, written.target.string());
+            // A file with zero-filled holes is never listed as a clean copy.
+            RecoverableFileItem listed = item;
+            if (written.damage) {
+                listed.integrity = RescueIntegrity::partial;
+                result.errors.push_back(item.displayName + ": " + *written.damage);
+            }
+            manifest.add(listed, written.bytes, written.sha256, written.target.string());
             rows.push_back({item.displayName, item.relativeOriginalPath.value_or(item.notes), item.category,
-                            item.integrity, written.bytes, written.sha256, written.target.string()});
-            for (const auto& note : written.notes) result.errors.push_back(item.displayName + ": " + note);
+                            listed.integrity, written.bytes, written.sha256, written.target.string()});
         } catch (const std::exception& error) {
             ++result.failedCount;
             result.errors.push_back(item.displayName + ": " + describe(error));

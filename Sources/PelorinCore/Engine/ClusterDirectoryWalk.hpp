@@ -5,7 +5,9 @@
 // reads a directory cluster's entries.
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "PelorinCore/Engine/CheckedArithmetic.hpp"
 #include "PelorinCore/Engine/DeletedEntryScan.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
@@ -28,13 +31,14 @@ struct DeletedClusterFile {
     std::int64_t length = 0;
     std::uint16_t dosTime = 0;
     std::uint16_t dosDate = 0;
+    // The entry itself says the content lay in consecutive clusters (exFAT's NoFatChain).
+    bool storedContiguously = false;
 };
 
 // Both file systems free a deleted file's chain, so its content is taken to lie in one run from its
-// first cluster, at `firstClusterInVolume`; nothing is delivered when that run does not lie whole
-// on the source.
-void deliverDeletedClusterFile(VolumeScanContext& volume, std::optional<std::uint64_t> firstClusterInVolume,
-                               const DeletedClusterFile& file);
+// first cluster, at `position` on the source.
+void deliverDeletedClusterFile(VolumeScanContext& volume, std::uint64_t position, const DeletedClusterFile& file,
+                               RescueIntegrity integrity);
 
 struct PendingDirectory {
     std::uint32_t cluster = 0;
@@ -72,11 +76,40 @@ protected:
     virtual std::optional<std::uint32_t> chainedCluster(std::uint32_t fatEntry) const = 0;
     // False when the scan was cancelled in the middle of the cluster.
     virtual bool walkEntries(std::span<const std::uint8_t> cluster, const std::string& prefix) = 0;
+    // Whether the volume's allocation records give any of `count` clusters from `first` to a file
+    // that exists; false when they cannot tell.
+    virtual bool anyClusterInUse(std::uint32_t first, std::uint64_t count) const = 0;
 
     void queueDirectory(PendingDirectory directory) { queue_.push_back(std::move(directory)); }
 
+    // Nothing is delivered when the run does not lie whole on the source. A run that crosses
+    // clusters of existing files cannot be the deleted file alone: its content was most likely
+    // fragmented, and the item is graded so.
     void deliver(const DeletedClusterFile& file) {
-        deliverDeletedClusterFile(volume_, geometry_.byteOffset(file.firstCluster), file);
+        const auto position = volume_.onSource(geometry_.byteOffset(file.firstCluster));
+        const auto length = static_cast<std::uint64_t>(file.length);
+        if (!position || !volume_.holds(*position, length)) return;
+        const auto clusterSize = static_cast<std::uint64_t>(geometry_.clusterSizeBytes());
+        const std::uint64_t clusters = length / clusterSize + (length % clusterSize != 0 ? 1 : 0);
+        const bool crossesLiveFiles = !file.storedContiguously && anyClusterInUse(file.firstCluster, clusters);
+        deliverDeletedClusterFile(volume_, *position, file,
+                                  crossesLiveFiles ? RescueIntegrity::partial : RescueIntegrity::excellent);
+    }
+
+    // Reads `length` bytes of an allocation table at `inVolume` in pieces, in order, while `visit`
+    // answers false; true once it answered true. An unreadable piece ends the reading.
+    bool anyPieceOf(std::uint64_t inVolume, std::uint64_t length,
+                    const std::function<bool(std::span<const std::uint8_t>, std::uint64_t)>& visit) const {
+        constexpr std::uint64_t tablePiece = 65'536;
+        for (std::uint64_t done = 0; done < length;) {
+            const std::uint64_t count = std::min(tablePiece, length - done);
+            const auto position = volume_.onSource(checkedAdd(inVolume, done));
+            const auto piece = position ? volume_.readExact(*position, static_cast<std::int64_t>(count)) : std::nullopt;
+            if (!piece) return false;
+            if (visit(*piece, done)) return true;
+            done += count;
+        }
+        return false;
     }
 
     VolumeScanContext& volume_;

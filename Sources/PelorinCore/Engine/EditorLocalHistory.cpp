@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct HistoryRoot {
-    std::string_view belowApplicationSupport;
+    std::string_view belowConfigFolder;
     std::string_view label;
 };
 
@@ -110,7 +110,7 @@ std::optional<RecoverableFileItem> newestCopy(const fs::path& folder, const std:
 
 }  // namespace
 
-std::vector<RecoverableFileItem> scan(const fs::path& applicationSupport, const std::string& folderPath,
+std::vector<RecoverableFileItem> scan(const fs::path& configFolder, const std::string& folderPath,
                                       std::int64_t maxItems) {
     std::vector<RecoverableFileItem> items;
     if (maxItems < 1 || folderPath.empty()) return items;
@@ -118,7 +118,7 @@ std::vector<RecoverableFileItem> scan(const fs::path& applicationSupport, const 
     if (!prefix.ends_with('/')) prefix += '/';
 
     for (const auto& root : historyRoots) {
-        const fs::path folders = applicationSupport / root.belowApplicationSupport;
+        const fs::path folders = configFolder / root.belowConfigFolder;
         for (const auto& name : host::sortedEntryNames(folders)) {
             if (static_cast<std::int64_t>(items.size()) >= maxItems) return items;
             if (auto item = newestCopy(folders / name, prefix, root.label)) items.push_back(std::move(*item));

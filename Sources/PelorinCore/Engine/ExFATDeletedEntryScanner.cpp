@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "PelorinCore/Engine/ASCIIMarker.hpp"
+#include "PelorinCore/Engine/CheckedArithmetic.hpp"
 #include "PelorinCore/Engine/ClusterDirectoryWalk.hpp"
 #include "PelorinCore/Engine/ExFATDirectoryLayout.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
@@ -26,12 +27,58 @@ constexpr std::uint64_t largestDataLength = std::uint64_t{std::numeric_limits<st
 
 std::uint8_t typeAsInUse(Bytes entry) { return entry[0] | layout::inUseBit; }
 
+// Where the volume records which clusters are in use: one bit per heap cluster, set when in use.
+struct AllocationBitmap {
+    std::uint32_t firstCluster = 0;
+    std::uint64_t length = 0;
+};
+
+// The first allocation bitmap, as the root directory's first cluster lists it.
+std::optional<AllocationBitmap> findAllocationBitmap(VolumeScanContext& volume, const ExFATVBR& vbr) {
+    const auto position = volume.onSource(vbr.byteOffset(vbr.rootDirectoryCluster));
+    const auto root = position ? volume.readExact(*position, vbr.clusterSizeBytes()) : std::nullopt;
+    if (!root) return std::nullopt;
+    for (std::size_t at = 0; at + layout::entryLength <= root->size(); at += layout::entryLength) {
+        const Bytes entry = Bytes(*root).subspan(at, layout::entryLength);
+        if (entry[0] == layout::endOfDirectory) break;
+        if (entry[0] == layout::allocationBitmapEntry && (entry[layout::bitmapFlagsOffset] & 1) == 0) {
+            return AllocationBitmap{RawSourceReader::readUInt32LE(entry, layout::firstClusterOffset),
+                                    RawSourceReader::readUInt64LE(entry, layout::dataLengthOffset)};
+        }
+    }
+    return std::nullopt;
+}
+
 // One volume's walk.
 class DirectoryWalk final : public DeletedEntryScan::ClusterDirectoryWalk<ExFATVBR> {
 public:
-    DirectoryWalk(VolumeScanContext& volume, const ExFATVBR& vbr) : ClusterDirectoryWalk(volume, vbr) {}
+    DirectoryWalk(VolumeScanContext& volume, const ExFATVBR& vbr, std::optional<AllocationBitmap> bitmap)
+        : ClusterDirectoryWalk(volume, vbr), bitmap_(bitmap) {}
 
 private:
+    // The bitmap, not the FAT, tells which clusters are in use: files stored without a chain leave
+    // their FAT entries unset. Without a bitmap nothing is judged.
+    bool anyClusterInUse(std::uint32_t first, std::uint64_t count) const override {
+        if (!bitmap_ || count == 0 || !geometry_.isHeapCluster(first)) return false;
+        const std::uint64_t firstBit = first - 2;
+        const std::uint64_t lastBit = std::min(firstBit + count, std::uint64_t{geometry_.clusterCount}) - 1;
+        const std::uint64_t firstByte = firstBit / 8;
+        const std::uint64_t endByte = std::min(lastBit / 8 + 1, bitmap_->length);
+        const auto bitmapStart = geometry_.byteOffset(bitmap_->firstCluster);
+        const auto from = bitmapStart ? checkedAdd(*bitmapStart, firstByte) : std::nullopt;
+        if (!from || firstByte >= endByte) return false;
+        return anyPieceOf(*from, endByte - firstByte, [&](Bytes piece, std::uint64_t done) {
+            for (std::size_t k = 0; k < piece.size(); ++k) {
+                const std::uint64_t base = (firstByte + done + k) * 8;
+                for (unsigned bit = 0; bit < 8; ++bit) {
+                    const std::uint64_t cluster = base + bit;
+                    if (cluster >= firstBit && cluster <= lastBit && (piece[k] >> bit & 1) != 0) return true;
+                }
+            }
+            return false;
+        });
+    }
+
     std::optional<std::uint32_t> chainedCluster(std::uint32_t fatEntry) const override {
         if (fatEntry > lastChainCluster || !geometry_.isHeapCluster(fatEntry)) return std::nullopt;
         return fatEntry;
@@ -101,6 +148,7 @@ private:
             .length = static_cast<std::int64_t>(dataLength),
             .dosTime = RawSourceReader::readUInt16LE(file, layout::modifiedTimeOffset),
             .dosDate = RawSourceReader::readUInt16LE(file, layout::modifiedDateOffset),
+            .storedContiguously = noFatChain,
         });
     }
 
@@ -119,6 +167,8 @@ private:
             if (geometry_.isHeapCluster(cluster)) queueDirectory({static_cast<std::uint32_t>(cluster), path, false});
         }
     }
+
+    std::optional<AllocationBitmap> bitmap_;
 };
 
 void scanVolume(VolumeScanContext& volume, std::int64_t maxClustersToScan) {
@@ -126,7 +176,7 @@ void scanVolume(VolumeScanContext& volume, std::int64_t maxClustersToScan) {
     if (!bootSector) return;
     const auto vbr = parseVBR(*bootSector);
     if (!vbr) return;
-    DirectoryWalk(volume, *vbr).run(vbr->rootDirectoryCluster, maxClustersToScan);
+    DirectoryWalk(volume, *vbr, findAllocationBitmap(volume, *vbr)).run(vbr->rootDirectoryCluster, maxClustersToScan);
 }
 
 }  // namespace

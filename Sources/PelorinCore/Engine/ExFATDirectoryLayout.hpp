@@ -14,6 +14,7 @@ constexpr std::uint8_t inUseBit = 0x80;
 constexpr std::uint8_t fileEntry = 0x85;
 constexpr std::uint8_t streamExtensionEntry = 0xC0;
 constexpr std::uint8_t fileNameEntry = 0xC1;
+constexpr std::uint8_t allocationBitmapEntry = 0x81;
 
 // File entry.
 constexpr std::size_t secondaryCountOffset = 1;
@@ -29,6 +30,10 @@ constexpr std::uint8_t noFatChainFlag = 0x02;
 constexpr std::size_t nameLengthOffset = 3;
 constexpr std::size_t firstClusterOffset = 20;
 constexpr std::size_t dataLengthOffset = 24;
+
+// Allocation Bitmap entry: bit 0 of its flags clear for the first bitmap; the bitmap's first
+// cluster and length sit where a Stream Extension entry keeps them.
+constexpr std::size_t bitmapFlagsOffset = 1;
 
 // File Name entry: 15 UTF-16LE code units from offset 2.
 constexpr std::size_t nameUnitsOffset = 2;

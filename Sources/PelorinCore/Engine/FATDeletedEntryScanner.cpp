@@ -1,5 +1,6 @@
 #include "PelorinCore/Engine/FATDeletedEntryScanner.hpp"
 
+#include <algorithm>
 #include <bit>
 
 #include "PelorinCore/Engine/ClusterDirectoryWalk.hpp"
@@ -28,6 +29,23 @@ private:
         const std::uint32_t next = fatEntry & clusterMask;
         if (next < 2 || next > lastChainCluster) return std::nullopt;
         return next;
+    }
+
+    // A free cluster's entry is 0; any other value belongs to an existing file or directory (or
+    // marks a bad cluster). Clusters the FAT has no entry for are not judged.
+    bool anyClusterInUse(std::uint32_t first, std::uint64_t count) const override {
+        const auto entries = geometry_.fatEntryByteOffset(first);
+        if (!entries) return false;
+        const auto fatBytes = static_cast<std::uint64_t>(geometry_.fatSizeSectors * geometry_.bytesPerSector);
+        const std::uint64_t listed = std::min(count, (fatBytes - std::uint64_t{4} * first) / 4);
+        return anyPieceOf(*entries, 4 * listed, [](Bytes piece, std::uint64_t) {
+            for (std::size_t at = 0; at + 4 <= piece.size(); at += 4) {
+                if ((RawSourceReader::readUInt32LE(piece, static_cast<std::int64_t>(at)) & clusterMask) != 0) {
+                    return true;
+                }
+            }
+            return false;
+        });
     }
 
     bool walkEntries(Bytes cluster, const std::string& prefix) override {

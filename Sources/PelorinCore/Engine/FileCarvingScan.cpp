@@ -12,8 +12,8 @@
 #include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
-#include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
+#include "PelorinCore/Engine/SourceDescriptor.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 #include "VyraKit/System/FileDescriptor.hpp"
@@ -117,7 +117,7 @@ private:
     }
 
     // Looks for files that begin in the first `step` bytes of the window; the signatures may look
-    // on up to `got` bytes. Bytes inside a file already found are never examined again.
+    // on up to `got` bytes. Bytes inside a file whose length was confirmed are never examined again.
     void examine(const std::uint8_t* window, std::int64_t got, std::int64_t step,
                  const FileCarvingEngine::OnItemFound& onItemFound) {
         const auto& finder = CarveCandidateFinder::shared();
@@ -136,14 +136,22 @@ private:
             const std::uint64_t at = position_ + static_cast<std::uint64_t>(i);
             const std::uint64_t candidateStart = at - static_cast<std::uint64_t>(hit->lead);
             const auto index = static_cast<std::int64_t>(items_.size()) + 1;
-            auto item = CarvedCandidateResolution::resolveCarvedCandidate(
+            auto carved = CarvedCandidateResolution::resolveCarvedCandidate(
                 reads_, footers_, {*hit->spec, candidateStart, end_, sourcePath_, index, enabled_});
-            if (!item) {
+            if (!carved) {
                 ++i;
                 continue;
             }
-            nextAllowed_ = candidateStart + static_cast<std::uint64_t>(std::max(item->byteLength, hit->spec->minBytes));
-            keep(std::move(*item), onItemFound);
+            // Only a length the file's own structure confirmed hides its bytes from the sweep: a
+            // guessed one may cover other files, as when stray signature bytes precede a real file.
+            if (carved->lengthIsGuess) {
+                keep(std::move(carved->item), onItemFound);
+                ++i;
+                continue;
+            }
+            nextAllowed_ =
+                candidateStart + static_cast<std::uint64_t>(std::max(carved->item.byteLength, hit->spec->minBytes));
+            keep(std::move(carved->item), onItemFound);
             i += jumpTowardsNextAllowed(at, step - i);
         }
     }
@@ -205,12 +213,12 @@ std::vector<RecoverableFileItem> FileCarvingEngine::scan(
     vyra::FileDescriptor ownDescriptor;
     int fd = sourceFD && *sourceFD >= 0 ? *sourceFD : -1;
     if (fd < 0) {
-        const int opened = RawAccessHost::current().openReadOnly(sourcePath);
+        const int opened = openSourceReadOnly(sourcePath);
         if (opened < 0) throw FileCarvingError(FileCarvingError::CannotOpenSource{sourcePath, errno});
         ownDescriptor.reset(opened);
         fd = ownDescriptor.get();
     }
-    host::disableCache(fd);
+    const host::UncachedScope uncached(fd);
     const std::int64_t blockSize = RawSourceReader::blockSize(fd);
     const std::uint64_t size = RawSourceReader::measureByteSize(fd);
     if (size == 0 || startOffset >= size) throw FileCarvingError(FileCarvingError::EmptySource{sourcePath});

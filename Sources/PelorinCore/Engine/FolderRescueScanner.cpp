@@ -207,7 +207,7 @@ FolderScanResult FolderRescueScanner::scanWithReport(const std::string& folderPa
         session.reportProgress(
             text("Checking editor Local History for folder…", "Klasör için editör yerel geçmişi kontrol ediliyor…"),
             kEditorPhaseFraction, /*force=*/true);
-        addFound(scan, EditorLocalHistory::scan(locations_.applicationSupport, folder, session.roomLeft()),
+        addFound(scan, EditorLocalHistory::scan(locations_.config, folder, session.roomLeft()),
                  report.editorHistoryFound);
     }
     if (!scan.cancelled() && options.includeTrashAndAutoSave && !session.isFull()) {

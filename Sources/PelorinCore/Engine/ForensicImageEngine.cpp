@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <memory>
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
@@ -12,9 +13,9 @@
 #include "PelorinCore/Engine/ForensicMapFile.hpp"
 #include "PelorinCore/Engine/ForensicSalvagePass.hpp"
 #include "PelorinCore/Engine/ProgressThrottle.hpp"
-#include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Engine/RecoverySafetyGuard.hpp"
+#include "PelorinCore/Engine/SourceDescriptor.hpp"
 #include "PelorinCore/Engine/StandardizedPath.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -34,6 +35,7 @@ using ProgressHandler = std::function<void(const ForensicCloneProgress&)>;
 struct Source {
     vyra::FileDescriptor owned;
     int fd = -1;
+    std::unique_ptr<host::UncachedScope> uncached;  // ends before `owned` closes the descriptor
     std::int64_t blockSize = 0;
 };
 
@@ -42,11 +44,11 @@ Source openSource(const std::string& path, std::optional<std::int32_t> given) {
     if (given && *given >= 0) {
         source.fd = *given;
     } else {
-        source.owned.reset(RawAccessHost::current().openReadOnly(path));
+        source.owned.reset(openSourceReadOnly(path));
         if (!source.owned.isOpen()) throw FileCarvingError(FileCarvingError::CannotOpenSource{path, errno});
         source.fd = source.owned.get();
     }
-    host::disableCache(source.fd);
+    source.uncached = std::make_unique<host::UncachedScope>(source.fd);
     source.blockSize = RawSourceReader::blockSize(source.fd);
     return source;
 }

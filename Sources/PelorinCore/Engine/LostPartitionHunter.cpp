@@ -42,7 +42,7 @@ private:
     bool cancelled() const { return shouldCancel_ && shouldCancel_(); }
 
     std::optional<DiscoveredVolumeCandidate> probe(std::uint64_t offset, const ProbeFallback& fallback) const {
-        return probeVolumeHeader(fd_, offset, total_, blockSize_, fallback);
+        return probeVolumeHeader(fd_, offset, total_, blockSize_, fallback).candidate;
     }
 
     void probeActivePartitions() {
@@ -113,10 +113,26 @@ private:
     bool probeLost(std::uint64_t offset) {
         if (cancelled()) return false;
         if (offset > total_ - probeReach || !tried_.insert(offset).second || found_.contains(offset)) return true;
-        const auto candidate = probe(
-            offset, {VolumeDiscoveryStatus::lostDeleted, fmt::format("Lost Volume @ 0x{:X}", offset), total_ - offset});
-        if (candidate) found_.try_emplace(offset, *candidate);
+        const auto found = probeVolumeHeader(fd_, offset, total_, blockSize_, lostFallback(offset));
+        if (found.candidate) found_.try_emplace(offset, *found.candidate);
+        if (found.backupOfVolumeAt) return probeVolumeOfBackup(offset, *found.backupOfVolumeAt);
         return true;
+    }
+
+    // A backup superblock stands for its volume: the volume is looked for where it begins, and
+    // taken from the backup only when its own header there is gone.
+    bool probeVolumeOfBackup(std::uint64_t backupOffset, std::uint64_t volumeStart) {
+        if (!probeLost(volumeStart)) return false;
+        if (found_.contains(volumeStart)) return true;
+        if (auto volume = volumeOfBackupSuperblock(fd_, backupOffset, volumeStart, total_, blockSize_,
+                                                   lostFallback(volumeStart))) {
+            found_.try_emplace(volumeStart, std::move(*volume));
+        }
+        return true;
+    }
+
+    ProbeFallback lostFallback(std::uint64_t offset) const {
+        return {VolumeDiscoveryStatus::lostDeleted, fmt::format("Lost Volume @ 0x{:X}", offset), total_ - offset};
     }
 
     int fd_;

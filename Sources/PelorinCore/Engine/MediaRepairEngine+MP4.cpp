@@ -1,6 +1,9 @@
 // The truncated-recording rebuild as a file operation, with its optional faststart remux through
 // ffmpeg.
 
+#include <charconv>
+#include <cmath>
+#include <sstream>
 #include <system_error>
 
 #include "HostPlatform/FileStorage.hpp"
@@ -15,6 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace mediarepair;
+
+// ffprobe writes "N/A" for a duration it cannot tell.
+bool isPositiveNumber(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value > 0;
+}
 
 // Removes whatever the tool left at the temporary path, however the remux ended.
 class TemporaryOutput {
@@ -55,10 +65,49 @@ MediaRepairReport MediaRepairEngine::repairTruncatedMP4(const std::string& damag
         content->diagnostics.push_back("Completed `ffmpeg` faststart remux pass.");
         kind = MediaRepairKind::ffmpegRemux;
     }
+    // A reference from another camera grafts an index that describes nothing in this payload.
+    if (const auto reason = unplayableReason(outputPath)) {
+        std::error_code ignored;
+        fs::remove(outputPath, ignored);
+        auto report = unsuccessfulReport(damagedPath, outputPath, kind, inputBytes, reason->first, reason->second);
+        report.diagnostics = std::move(content->diagnostics);
+        return report;
+    }
     std::error_code error;
     const auto written = fs::file_size(outputPath, error);
     const auto outputBytes = static_cast<std::int64_t>(error ? content->bytes.size() : written);
     return successfulReport(damagedPath, outputPath, kind, inputBytes, std::move(*content), outputBytes);
+}
+
+std::optional<std::pair<std::string, std::string>> MediaRepairEngine::unplayableReason(const fs::path& output) const {
+    const auto tool = locateFFprobe_ ? locateFFprobe_() : std::nullopt;
+    if (!tool) {
+        return std::pair{std::string("Rebuilt video could not be checked: `ffprobe` was not found."),
+                         std::string("Yeniden oluşturulan video denetlenemedi: `ffprobe` bulunamadı.")};
+    }
+    bool hasStream = false;
+    bool hasDuration = false;
+    try {
+        const auto result = vyra::VyraProcessRunner::run(
+            *tool,
+            {"-v", "error", "-show_entries", "stream=index:format=duration", "-of", "default=noprint_wrappers=1",
+             fs::absolute(output).string()},
+            std::nullopt, std::nullopt, true);
+        if (result.exitCode == 0) {
+            std::istringstream lines(result.stdoutString());
+            for (std::string line; std::getline(lines, line);) {
+                if (line.starts_with("index=")) hasStream = true;
+                if (line.starts_with("duration=")) hasDuration = isPositiveNumber(line.substr(9));
+            }
+        }
+    } catch (const std::exception&) {
+        // A checker that cannot run leaves the file unplayable as far as anyone can tell.
+    }
+    if (hasStream && hasDuration) return std::nullopt;
+    return std::pair{std::string("Rebuilt video has no playable stream: the reference clip does not match this "
+                                 "recording."),
+                     std::string("Yeniden oluşturulan videoda oynatılabilir akış yok: referans klip bu kayıtla "
+                                 "eşleşmiyor.")};
 }
 
 bool MediaRepairEngine::remuxWithFFmpeg(const fs::path& output) const {

@@ -78,12 +78,19 @@ std::optional<MediaRepairKind> kindFromExtension(const std::string& extension) {
     return std::nullopt;
 }
 
+MediaRepairEngine::ToolLocator systemTool(std::string name) {
+    return [name = std::move(name)] { return vyra::VyraBinaryLocator::locate(name, host::Bundle::main()); };
+}
+
 }  // namespace
 
-MediaRepairEngine::MediaRepairEngine()
-    : MediaRepairEngine([] { return vyra::VyraBinaryLocator::locate("ffmpeg", host::Bundle::main()); }) {}
+MediaRepairEngine::MediaRepairEngine() : MediaRepairEngine(systemTool("ffmpeg")) {}
 
-MediaRepairEngine::MediaRepairEngine(ToolLocator locateFFmpeg) : locateFFmpeg_(std::move(locateFFmpeg)) {}
+MediaRepairEngine::MediaRepairEngine(ToolLocator locateFFmpeg)
+    : MediaRepairEngine(std::move(locateFFmpeg), systemTool("ffprobe")) {}
+
+MediaRepairEngine::MediaRepairEngine(ToolLocator locateFFmpeg, ToolLocator locateFFprobe)
+    : locateFFmpeg_(std::move(locateFFmpeg)), locateFFprobe_(std::move(locateFFprobe)) {}
 
 std::optional<MediaRepairKind> MediaRepairEngine::detectRepairKind(const std::string& path) {
     const std::string extension = mediarepair::lowerCasedExtension(path);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PelorinCore/Models/MediaRepairReport.hpp"
@@ -30,9 +31,11 @@ public:
     // Where the optional remux tool lives, or absent when the system has none.
     using ToolLocator = std::function<std::optional<std::filesystem::path>()>;
 
-    // Looks for ffmpeg through the binary locator when a remux is asked for.
+    // Looks for ffmpeg through the binary locator when a remux is asked for, and for ffprobe to
+    // check every rebuilt recording.
     MediaRepairEngine();
     explicit MediaRepairEngine(ToolLocator locateFFmpeg);
+    MediaRepairEngine(ToolLocator locateFFmpeg, ToolLocator locateFFprobe);
 
     // From the first 64 bytes of the file, then from its extension; absent when neither tells.
     static std::optional<MediaRepairKind> detectRepairKind(const std::string& path);
@@ -45,7 +48,9 @@ public:
     MediaRepairReport extractRAWEmbeddedPreview(const std::string& inputPath, const std::string& outputPath) const;
 
     // A recording whose index was never written: its payload in a fresh `mdat`, followed by the
-    // `moov` of a healthy reference clip from the same camera with its chunk offsets shifted.
+    // `moov` of a healthy reference clip from the same camera with its chunk offsets shifted. The
+    // result counts only when ffprobe finds a stream and a duration in it; otherwise it is removed
+    // and the report is unsuccessful.
     MediaRepairReport repairTruncatedMP4(const std::string& damagedPath, const std::string& referencePath,
                                          const std::string& outputPath, bool useFFmpegRemuxIfAvailable) const;
     // An archive rebuilt from the local headers that can still be found, with a new directory.
@@ -67,8 +72,11 @@ private:
     // Replaces `output` with ffmpeg's faststart copy of it; false when the tool is missing, fails
     // or leaves nothing, and the rebuilt file then stays as it is. Throws only when the move fails.
     bool remuxWithFFmpeg(const std::filesystem::path& output) const;
+    // Absent when the rebuilt file plays; else why it cannot be vouched for, in English and Turkish.
+    std::optional<std::pair<std::string, std::string>> unplayableReason(const std::filesystem::path& output) const;
 
     ToolLocator locateFFmpeg_;
+    ToolLocator locateFFprobe_;
 };
 
 }  // namespace pelorin

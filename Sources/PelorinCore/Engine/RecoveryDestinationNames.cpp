@@ -14,13 +14,18 @@ constexpr std::string_view fallbackName = "Recovered_File";
 
 bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
-}  // namespace
-
-std::string safeFileName(std::string_view displayName) {
-    std::string name(displayName);
+std::string withSafeCharacters(std::string_view text) {
+    std::string name(text);
     for (char& c : name) {
         if (c == '/' || isControl(c)) c = '_';
     }
+    return name;
+}
+
+}  // namespace
+
+std::string safeFileName(std::string_view displayName) {
+    std::string name = withSafeCharacters(displayName);
     if (name.empty() || name == "." || name == "..") return std::string(fallbackName);
     return name;
 }
@@ -30,7 +35,7 @@ std::optional<RelativeLocation> sanitizeRelativePath(std::string_view path) {
     std::string piece;
     const auto finishPiece = [&] {
         if (!piece.empty() && piece != "." && piece != ".." && piece.find(':') == std::string::npos) {
-            pieces.push_back(piece);
+            pieces.push_back(withSafeCharacters(piece));
         }
         piece.clear();
     };

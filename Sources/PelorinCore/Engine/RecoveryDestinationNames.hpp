@@ -22,7 +22,8 @@ struct RelativeLocation {
 };
 
 // Backslashes count as separators and NULs are dropped; empty pieces, "." and ".." and pieces with
-// a colon are left out. Nothing when no piece is left.
+// a colon are left out, and control characters in the others become "_" as in file names. Nothing
+// when no piece is left.
 std::optional<RelativeLocation> sanitizeRelativePath(std::string_view path);
 
 // The names tried for `preferredName` in turn: the name itself, then base_1.ext … base_9999.ext

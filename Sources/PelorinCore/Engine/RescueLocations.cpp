@@ -10,7 +10,7 @@ namespace pelorin {
 
 RescueLocations RescueLocations::ofCurrentUser() {
     return {host::paths::home(),
-            host::paths::applicationSupport(),
+            host::paths::config(),
             host::paths::trashFiles(),
             host::paths::removableVolumeFolders(),
             "/tmp",

@@ -1,8 +1,8 @@
 #pragma once
 // The user's folders where file-level rescue looks for copies of lost files: the home folder, the
-// Application Support folder, the desktop trash, the folders that hold mounted volumes and the
-// shared temporary folder. Engines take them as a value so tests can point them anywhere; the
-// defaults are this user's folders as the host layer knows them.
+// settings folder (where code editors keep their local history), the desktop trash, the folders
+// that hold mounted volumes and the shared temporary folder. Engines take them as a value so tests
+// can point them anywhere; the defaults are this user's folders as the host layer knows them.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +12,7 @@ namespace pelorin {
 
 struct RescueLocations {
     std::filesystem::path home;
-    std::filesystem::path applicationSupport;
+    std::filesystem::path config;
     std::filesystem::path desktopTrash;  // the trash's files folder
     std::vector<std::filesystem::path> volumeFolders;
     std::filesystem::path temporaryFolder;

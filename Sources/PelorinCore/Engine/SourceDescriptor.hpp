@@ -1,11 +1,16 @@
 #pragma once
-// The descriptor a raw parser reads: the caller's own, which it leaves open, or one it opened itself
-// with a plain read-only open and closes when done.
+// How every raw reader opens a source path, and the descriptor a raw parser reads: the caller's own,
+// which it leaves open, or one it opened itself that way and closes when done.
 
 #include <optional>
 #include <string>
 
 namespace pelorin {
+
+// The file a path leads to once links are resolved (an image's alias, /dev/disk/by-id/...), opened
+// read-only through the raw access host, which follows no link and takes only a block device or a
+// regular file. The descriptor, or -1 with errno set.
+int openSourceReadOnly(const std::string& path);
 
 class SourceDescriptor {
 public:

@@ -94,8 +94,17 @@ std::optional<Recognition> hfsPlus(Bytes header) {
                        fmt::format("Mac OS Extended (HFS+ v{})", version)};
 }
 
-std::optional<Recognition> ext(Bytes header) {
-    const auto superblock = Ext4DeletedEntryScanner::parseSuperblock(header.subspan(1024, 1024));
+constexpr std::int64_t superblockAt = 1024;
+constexpr std::int64_t firstDataBlockField = 20;
+constexpr std::int64_t blockGroupField = 90;
+
+std::uint16_t blockGroupOf(Bytes header) {
+    return RawSourceReader::readUInt16LE(header, superblockAt + blockGroupField);
+}
+
+// Whichever block group keeps the superblock.
+std::optional<Recognition> extSuperblock(Bytes header) {
+    const auto superblock = Ext4DeletedEntryScanner::parseSuperblock(header.subspan(superblockAt, 1024));
     if (!superblock) return std::nullopt;
     std::string fileSystem = superblock->usesExtents ? "ext4" : "ext2/3";
     std::string notes = fmt::format("Linux {} Superblock (Block {}{}{} inodes)", fileSystem, superblock->blockSize,
@@ -106,6 +115,12 @@ std::optional<Recognition> ext(Bytes header) {
                        std::move(notes)};
 }
 
+// Only the primary superblock, of block group 0, starts a volume.
+std::optional<Recognition> ext(Bytes header) {
+    if (blockGroupOf(header) != 0) return std::nullopt;
+    return extSuperblock(header);
+}
+
 std::optional<Recognition> recognise(Bytes header) {
     for (const auto row : {ntfs, exfat, fat32, apfs, hfsPlus, ext}) {
         if (auto recognition = row(header)) return recognition;
@@ -113,27 +128,60 @@ std::optional<Recognition> recognise(Bytes header) {
     return std::nullopt;
 }
 
-}  // namespace
+// A superblock copy lies at the first block of its group; the primary at byte 1,024 of the volume.
+std::optional<std::uint64_t> backupSuperblockVolumeStart(Bytes header, std::uint64_t offset) {
+    const auto superblock = Ext4DeletedEntryScanner::parseSuperblock(header.subspan(superblockAt, 1024));
+    const std::uint16_t group = blockGroupOf(header);
+    if (!superblock || group == 0) return std::nullopt;
+    const std::uint64_t firstDataBlock = RawSourceReader::readUInt32LE(header, superblockAt + firstDataBlockField);
+    const auto groupBlocks = product(group, superblock->blocksPerGroup);
+    const auto block = groupBlocks ? checkedAdd(firstDataBlock, *groupBlocks) : std::nullopt;
+    const auto inVolume = block ? product(*block, static_cast<std::uint64_t>(superblock->blockSize)) : std::nullopt;
+    const auto copyAt = checkedAdd(offset, static_cast<std::uint64_t>(superblockAt));
+    if (!inVolume || !copyAt || *inVolume > *copyAt) return std::nullopt;
+    return *copyAt - *inVolume;
+}
 
-std::optional<DiscoveredVolumeCandidate> probeVolumeHeader(int fd, std::uint64_t offset, std::uint64_t totalSize,
-                                                           std::int64_t blockSize, const ProbeFallback& fallback) {
+std::optional<std::vector<std::uint8_t>> readHeader(int fd, std::uint64_t offset, std::uint64_t totalSize,
+                                                   std::int64_t blockSize) {
     const auto end = checkedAdd(offset, static_cast<std::uint64_t>(probeLength));
     if (!end || *end > totalSize) return std::nullopt;
-    const auto header = RawSourceReader::readBytes(fd, offset, probeLength, true, blockSize);
-    if (!header) return std::nullopt;
-    auto recognition = recognise(*header);
-    if (!recognition) return std::nullopt;
+    return RawSourceReader::readBytes(fd, offset, probeLength, true, blockSize);
+}
 
-    const std::uint64_t size = recognition->byteSize.value_or(0);
+DiscoveredVolumeCandidate candidateAt(Recognition recognition, std::uint64_t offset, std::uint64_t totalSize,
+                                      const ProbeFallback& fallback) {
+    const std::uint64_t size = recognition.byteSize.value_or(0);
     return DiscoveredVolumeCandidate{
-        .id = fmt::format("{}{}", recognition->idPrefix, offset),
-        .fileSystem = std::move(recognition->fileSystem),
-        .label = recognition->label.value_or(fallback.name),
+        .id = fmt::format("{}{}", recognition.idPrefix, offset),
+        .fileSystem = std::move(recognition.fileSystem),
+        .label = recognition.label.value_or(fallback.name),
         .byteOffset = offset,
         .estimatedBytes = size != 0 ? std::min(totalSize - offset, size) : fallback.length,
         .status = fallback.status,
-        .notes = std::move(recognition->notes),
+        .notes = std::move(recognition.notes),
     };
+}
+
+}  // namespace
+
+HeaderProbe probeVolumeHeader(int fd, std::uint64_t offset, std::uint64_t totalSize, std::int64_t blockSize,
+                              const ProbeFallback& fallback) {
+    const auto header = readHeader(fd, offset, totalSize, blockSize);
+    if (!header) return {};
+    auto recognition = recognise(*header);
+    if (!recognition) return {std::nullopt, backupSuperblockVolumeStart(*header, offset)};
+    return {candidateAt(std::move(*recognition), offset, totalSize, fallback), std::nullopt};
+}
+
+std::optional<DiscoveredVolumeCandidate> volumeOfBackupSuperblock(int fd, std::uint64_t backupOffset,
+                                                                  std::uint64_t volumeStart, std::uint64_t totalSize,
+                                                                  std::int64_t blockSize,
+                                                                  const ProbeFallback& fallback) {
+    const auto header = readHeader(fd, backupOffset, totalSize, blockSize);
+    auto recognition = header ? extSuperblock(*header) : std::nullopt;
+    if (!recognition || volumeStart >= totalSize) return std::nullopt;
+    return candidateAt(std::move(*recognition), volumeStart, totalSize, fallback);
 }
 
 }  // namespace pelorin::LostPartitionHunter

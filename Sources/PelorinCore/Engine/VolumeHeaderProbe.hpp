@@ -17,8 +17,22 @@ struct ProbeFallback {
     std::uint64_t length;
 };
 
-// Nothing when the 2,048 bytes at `offset` cannot be read whole or hold no known header.
-std::optional<DiscoveredVolumeCandidate> probeVolumeHeader(int fd, std::uint64_t offset, std::uint64_t totalSize,
-                                                           std::int64_t blockSize, const ProbeFallback& fallback);
+struct HeaderProbe {
+    // Absent when the 2,048 bytes at the offset cannot be read whole or hold no volume's header.
+    std::optional<DiscoveredVolumeCandidate> candidate;
+    // The offset held the copy of an ext superblock that a later block group keeps: it belongs to
+    // the volume that begins here, and is no volume of its own.
+    std::optional<std::uint64_t> backupOfVolumeAt;
+};
+
+HeaderProbe probeVolumeHeader(int fd, std::uint64_t offset, std::uint64_t totalSize, std::int64_t blockSize,
+                              const ProbeFallback& fallback);
+
+// The volume beginning at `volumeStart` as the backup superblock at `backupOffset` describes it, for
+// when its primary superblock is gone.
+std::optional<DiscoveredVolumeCandidate> volumeOfBackupSuperblock(int fd, std::uint64_t backupOffset,
+                                                                  std::uint64_t volumeStart, std::uint64_t totalSize,
+                                                                  std::int64_t blockSize,
+                                                                  const ProbeFallback& fallback);
 
 }  // namespace pelorin::LostPartitionHunter
