@@ -17,6 +17,7 @@ packages=(
   libicu-dev
   libssl-dev
   libudev-dev
+  libblkid-dev
   libgtest-dev
   libgmock-dev
   libbenchmark-dev

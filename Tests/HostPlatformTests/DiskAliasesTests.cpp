@@ -17,6 +17,7 @@ namespace {
 
 using testsupport::FakeLinuxTree;
 using testsupport::TempDir;
+using namespace std::chrono_literals;
 
 struct Laptop {
     TempDir dir{"drevon-aliases"};
@@ -99,6 +100,76 @@ TEST(DiskAliases, StayPutWhileDisksComeAndGo) {
     EXPECT_FALSE(table.disk("disk1")->present);
 }
 
+// A virtual machine whose kernel numbers its disks: the boot disk vda and disk images on loop devices.
+struct SequencedMachine {
+    TempDir dir{"drevon-diskseq"};
+    FakeLinuxTree tree{dir / "root"};
+
+    SequencedMachine() {
+        tree.addDisk({"vda", "253:0", "pci0000:00/0000:00:04.0/virtio1", 8589934592, {{"diskseq", "1\n"}}},
+                     {{"vda1", "253:1", 1, 1 << 20, 8588886016}});
+        tree.setMountInfo("1 0 253:1 / / rw - ext4 /dev/vda1 rw\n");
+    }
+    void attachImage(const std::string& loop, const std::string& file, int sequence) {
+        tree.addDisk({loop, "7:" + loop.substr(4), "virtual", 1 << 20,
+                      {{"loop/backing_file", file + "\n"}, {"diskseq", std::to_string(sequence) + "\n"}}},
+                     {{loop + "p1", "259:" + std::to_string(sequence), 1, 1 << 10, 1 << 19}});
+    }
+    host::LinuxDiskAliases aliases(const std::string& user) const {
+        return host::LinuxDiskAliases(host::LinuxRoot{tree.root()}, dir / ("runtime-" + user) / "aliases.json");
+    }
+};
+
+TEST(DiskAliases, NumberedByTheKernelsDiskSequenceSoEveryUserAgrees) {
+    SequencedMachine machine;
+    machine.attachImage("loop4", "/home/ada/a.img", 9);
+    EXPECT_EQ(machine.aliases("root").table().aliasOf("loop4"), "disk9");
+
+    // Another user who first looks after a second image came sees the same numbers, whatever the order.
+    machine.attachImage("loop2", "/home/ada/b.img", 12);
+    for (const char* user : {"root", "ada"}) {
+        const auto table = machine.aliases(user).table();
+        EXPECT_EQ(table.aliasOf("vda"), "disk0") << user;
+        EXPECT_EQ(table.aliasOf("vda1"), "disk0s1") << user;
+        EXPECT_EQ(table.aliasOf("loop4"), "disk9") << user;
+        EXPECT_EQ(table.aliasOf("/dev/loop2p1"), "disk12s1") << user;
+    }
+
+    // The same image attached anew is a new disk with a new number; the old alias names nothing present.
+    machine.tree.removeDisk("loop4");
+    machine.attachImage("loop4", "/home/ada/a.img", 14);
+    const auto table = machine.aliases("root").table();
+    EXPECT_EQ(table.aliasOf("loop4"), "disk14");
+    EXPECT_FALSE(table.disk("disk9")->present);
+    EXPECT_FALSE(table.nodeOf("disk9").has_value());
+}
+
+TEST(DiskAliases, RememberWhenAKernelNameChangedHands) {
+    using std::chrono::system_clock;
+    const system_clock::time_point t0{std::chrono::hours(480000)};
+    SequencedMachine machine;
+    machine.attachImage("loop21", "/home/ada/a.img", 10);
+    const host::LinuxRoot root{machine.tree.root()};
+    machine.aliases("root").tableFor(host::scanSysBlock(root), t0);
+    machine.tree.removeDisk("loop21");
+    machine.aliases("root").tableFor(host::scanSysBlock(root), t0 + 60s);
+    machine.attachImage("loop21", "/home/ada/b.img", 11);
+    machine.aliases("root").tableFor(host::scanSysBlock(root), t0 + 120s);
+
+    // What was seen when is kept in the shared file, so a later look still knows.
+    const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), t0 + 180s);
+    EXPECT_EQ(table.disk("disk10")->removed, t0 + 60s);
+    EXPECT_EQ(table.disk("disk11")->appeared, t0 + 120s);
+    EXPECT_EQ(table.disk("disk11")->removed, std::nullopt);
+    const std::tuple<const char*, system_clock::time_point, const char*> cases[] = {
+        {"loop21", t0 - 3600s, "disk10"},  // before the first look: the first disk that had the name
+        {"loop21", t0 + 59s, "disk10"},    {"loop21p1", t0 + 30s, "disk10s1"},
+        {"loop21", t0 + 60s, "disk11"},    {"loop21p1", t0 + 150s, "disk11s1"},
+    };
+    for (const auto& [name, time, alias] : cases) EXPECT_EQ(table.aliasAt(name, time), alias) << name;
+    EXPECT_EQ(table.aliasOf("loop21"), "disk11");  // now: the present disk
+}
+
 TEST(DiskAliases, NewBootSessionStartsAfresh) {
     Laptop laptop;
     laptop.tree.addDisk(sample::extraSataDisk("sdb", "8:16"));
@@ -127,13 +198,14 @@ TEST(DiskAliases, UnreadableMapIsMovedAsideAndRebuilt) {
 
 TEST(DiskAliases, OnlyTheBootDiskIsDiskZero) {
     using host::DiskIdentity;
-    const DiskIdentity sda{"sda", "8:0", "A"}, sdb{"sdb", "8:16", "B"};
+    const DiskIdentity sda{"sda", "8:0", "A", {}}, sdb{"sdb", "8:16", "B", {}};
     // Without a known boot disk, numbering starts at 1.
-    auto map = host::assignDiskAliases({}, {sda, sdb}, std::nullopt);
+    const std::chrono::system_clock::time_point now{};
+    auto map = host::assignDiskAliases({}, {sda, sdb}, std::nullopt, now);
     EXPECT_EQ(map.find(sda)->number, 1);
     EXPECT_EQ(map.find(sdb)->number, 2);
     // A map that gave 0 to another disk hands it to the boot disk and moves the holder to a free number.
-    map = host::assignDiskAliases({"", {{0, "sda", "8:0", "A"}}}, {sda, sdb}, sdb);
+    map = host::assignDiskAliases({"", {{0, "sda", "8:0", "A", {}, {}, {}}}}, {sda, sdb}, sdb, now);
     EXPECT_EQ(map.find(sdb)->number, 0);
     EXPECT_EQ(map.find(sda)->number, 1);
 }

@@ -61,7 +61,7 @@ TEST(DiskUtilityDocuments, TargetsInEveryForm) {
 
 TEST(DiskUtilityDocuments, AliasTableNamesTheNodesAndRemovedDisks) {
     LaptopCatalog laptop;
-    laptop.aliases.disks.push_back({"disk4", "sdb", "8:16", false, {}});
+    laptop.aliases.disks.push_back({"disk4", "sdb", "8:16", false, {}, {}, {}});
     const auto text = host::aliasTableText(laptop.catalog, laptop.aliases);
     EXPECT_NE(text.find("disk0       /dev/nvme0n1      Samsung SSD 980 PRO 500GB"), std::string::npos) << text;
     EXPECT_NE(text.find("disk1s2     /dev/sda2         Linux Filesystem, Linux ext4 \"media\""), std::string::npos)

@@ -154,7 +154,8 @@ TEST(IORegistryLinuxTests, DisksHangBelowTheirControllersWithMediaAndStatistics)
     EXPECT_EQ(*stats.at("Total Time (Read)").integer(), 4'500'000'000);
     EXPECT_EQ(*stats.at("Total Time (Write)").integer(), 9'000'000'000);
     EXPECT_EQ(*stats.at("Errors (Read)").integer(), 31);
-    EXPECT_EQ(*stats.at("Retries (Write)").integer(), 0);
+    // Counters Linux does not keep are left out rather than reported as zero.
+    for (const char* kept : {"Errors (Write)", "Retries (Read)", "Retries (Write)"}) EXPECT_FALSE(stats.contains(kept));
     EXPECT_EQ(dict(registry, sdaDriver, "IOStorageFeatures").at("Unmap"), PropValue(false));
     const auto sdaDevice = up(registry, sda, 2);
     EXPECT_EQ(registry.entry(sdaDevice).className, "IOAHCIBlockStorageDevice");
@@ -172,6 +173,7 @@ TEST(IORegistryLinuxTests, DisksHangBelowTheirControllersWithMediaAndStatistics)
     const auto& nvmeStats = dict(registry, up(registry, nvme, 1), "Statistics");
     EXPECT_EQ(*nvmeStats.at("Bytes (Read)").integer(), INT64_MAX);
     EXPECT_EQ(*nvmeStats.at("Total Time (Read)").integer(), 7'000'000);
+    EXPECT_FALSE(nvmeStats.contains("Errors (Read)"));  // no SCSI error counter behind an NVMe disk
     EXPECT_EQ(dict(registry, up(registry, nvme, 1), "IOStorageFeatures").at("Unmap"), PropValue(true));
     const auto nvmeDevice = up(registry, nvme, 2);
     EXPECT_EQ(registry.matchingProperty("NVMe SMART Capable", true), std::vector<IORegistry::EntryID>{nvmeDevice});

@@ -79,12 +79,18 @@ TEST(LogShowTests, ArgumentsOfTheShowCommand) {
     for (const auto& arguments : refused) EXPECT_FALSE(host::parseLogShowArguments(arguments)) << arguments.size();
 }
 
-// sdb is disk1 (present, partitions 1 and 2); sdc was disk3 and has been removed; nvme0n1 is disk0.
+std::chrono::system_clock::time_point at(std::int64_t seconds) {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+}
+
+// sdb is disk1 (present, partitions 1 and 2); nvme0n1 is disk0; sdc was disk3 until it was seen gone
+// at 10:23:20, and another drive plugged in later took the name sdc as disk5.
 host::DiskAliasTable sampleAliases() {
     host::DiskAliasTable table;
-    table.disks.push_back({"disk0", "nvme0n1", "259:0", true, {{"disk0s2", "nvme0n1p2", "259:2", 2}}});
-    table.disks.push_back({"disk1", "sdb", "8:16", true, {{"disk1s1", "sdb1", "8:17", 1}}});
-    table.disks.push_back({"disk3", "sdc", "8:32", false, {}});
+    table.disks.push_back({"disk0", "nvme0n1", "259:0", true, {{"disk0s2", "nvme0n1p2", "259:2", 2}}, {}, {}});
+    table.disks.push_back({"disk1", "sdb", "8:16", true, {{"disk1s1", "sdb1", "8:17", 1}}, {}, {}});
+    table.disks.push_back({"disk3", "sdc", "8:32", false, {}, at(1714558900), at(1714559000)});
+    table.disks.push_back({"disk5", "sdc", "8:32", true, {}, at(1714559030), {}});
     return table;
 }
 
@@ -95,6 +101,7 @@ TEST(LogShowTests, JournalMessagesBecomeCompactLinesWithAliases) {
         R"j({"__REALTIME_TIMESTAMP":"1714558950000000","PRIORITY":"6","MESSAGE":"sd 2:0:0:0: [sdb] tag#3 UNKNOWN(0x2003) Result: hostbyte=0x00 driverbyte=DRIVER_OK"})j" "\n"
         R"j({"__REALTIME_TIMESTAMP":"1714558960500000","PRIORITY":"3","MESSAGE":"Buffer I/O error on dev sdc2, logical block 0, async page read"})j" "\n"
         R"j({"__REALTIME_TIMESTAMP":"1714558961000000","PRIORITY":"4","MESSAGE":[110,118,109,101,48,110,49,112,50,58,32,73,47,79,32,101,114,114,111,114]})j" "\n"
+        R"j({"__REALTIME_TIMESTAMP":"1714559010000000","PRIORITY":"3","MESSAGE":"I/O error, dev sdc, sector 88 op 0x0:(READ)"})j" "\n"
         R"j({"__REALTIME_TIMESTAMP":"1714470000000000","PRIORITY":"3","MESSAGE":"I/O error, dev sdb, sector 1 (before the window)"})j" "\n"
         "not json\n";
     const auto request = host::parseLogShowArguments({"show", "--last", "24h", "--predicate", storagePredicate});
@@ -108,19 +115,27 @@ TEST(LogShowTests, JournalMessagesBecomeCompactLinesWithAliases) {
                   "0x0:(READ) flags 0x0 phys_seg 1 prio class 0\n"
                   "2024-05-01 10:22:40.500 E  kernel[0:0] Buffer I/O error on dev disk3s2, logical block 0, async "
                   "page read\n"
-                  "2024-05-01 10:22:41.000 Df kernel[0:0] disk0s2: I/O error\n");
+                  "2024-05-01 10:22:41.000 Df kernel[0:0] disk0s2: I/O error\n"
+                  "2024-05-01 10:23:30.000 E  kernel[0:0] I/O error, dev disk5, sector 88 op 0x0:(READ)\n");
 }
 
-TEST(LogShowTests, DmesgTimesWithTheirZoneOffset) {
-    const auto entries = host::parseDmesgIso(
-        "2024-05-01T12:22:33,123456+02:00 ata3.00: failed command: READ FPDMA QUEUED\n"
-        "2024-05-01T10:22:34,000001-00:30 sd 2:0:0:0: [sdb] Sense Key : Medium Error [current]\n"
-        "[    1.234567] a line without a wall-clock time\n"
-        "2024-13-01T10:22:34,000000+00:00 an impossible month\n");
-    ASSERT_EQ(entries.size(), 2u);
+TEST(LogShowTests, DmesgLinesWithTheirLevelAndZoneOffset) {
+    const auto entries = host::parseDmesgDecoded(
+        "kern  :err   : 2024-05-01T12:22:33,123456+02:00 ata3.00: failed command: READ FPDMA QUEUED\n"
+        "kern  :info  : 2024-05-01T10:22:34,000001-00:30 sd 2:0:0:0: [sdb] Sense Key : Medium Error [current]\n"
+        "kern  :crit  : 2024-05-01T10:22:35,000000+00:00 critical\n"
+        "kern  :loud  : 2024-05-01T10:22:35,000000+00:00 an unknown level\n"
+        "2024-05-01T10:22:35,000000+00:00 a line without its level\n"
+        "kern  :warn  : [    1.234567] a line without a wall-clock time\n"
+        "kern  :warn  : 2024-13-01T10:22:34,000000+00:00 an impossible month\n");
+    ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].time.time_since_epoch(), std::chrono::microseconds(1714558953123456));
     EXPECT_EQ(entries[0].message, "ata3.00: failed command: READ FPDMA QUEUED");
     EXPECT_EQ(entries[1].time.time_since_epoch(), std::chrono::microseconds(1714558954000001 + 1800000000));
+    EXPECT_EQ((std::vector<int>{entries[0].priority, entries[1].priority, entries[2].priority}),
+              (std::vector<int>{3, 6, 2}));
+    // In the listing an error is an error, as on the journal path.
+    EXPECT_NE(host::compactLogLine(entries[0]).find(" E  kernel[0:0] ata3.00"), std::string::npos);
 }
 
 TEST(LogProgramTests, ReplaysTheRecordingOnASimulatedMachineAndRefusesOtherCommands) {

@@ -64,7 +64,9 @@ TEST(SysBlock, ReadsAttributesAndTransportFromTheDeviceTree) {
     testsupport::FakeLinuxTree tree(dir / "root");
     sample::buildLaptop(tree);
     tree.addDisk({"sdb", "8:16", "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0", 1000204886016,
-                  {{"device/model", "Portable SSD T7\n"}, {"removable", "0\n"}}});
+                  {{"device/model", "Portable SSD T7\n"}, {"device/vendor", "Samsung \n"}, {"removable", "0\n"}}});
+    tree.addDisk({"vda", "253:0", "pci0000:00/0000:00:04.0/virtio1", 8589934592,
+                  {{"device/vendor", "0x1af4\n"}, {"diskseq", "7\n"}}});
     const auto scan = host::scanSysBlock(host::LinuxRoot{tree.root()});
 
     const auto* nvme = scan.device("nvme0n1");
@@ -77,6 +79,12 @@ TEST(SysBlock, ReadsAttributesAndTransportFromTheDeviceTree) {
     EXPECT_EQ(scan.device("sda")->transport, host::BlockTransport::sata);
     EXPECT_TRUE(scan.device("sda")->rotational);
     EXPECT_EQ(scan.device("sdb")->transport, host::BlockTransport::usb);
+    EXPECT_EQ(scan.device("sdb")->vendor, "Samsung");
+    // A PCI device's "vendor" is its id, not a maker's name.
+    EXPECT_EQ(scan.device("vda")->transport, host::BlockTransport::virtio);
+    EXPECT_EQ(scan.device("vda")->vendor, "");
+    EXPECT_EQ(scan.device("vda")->diskSequence, 7u);
+    EXPECT_EQ(scan.device("sda")->diskSequence, std::nullopt);
     EXPECT_EQ(scan.device("mmcblk0")->model, "SC64G");
     EXPECT_EQ(scan.device("loop0")->backingFile, "/home/ada/Downloads/debian-12.5.0-amd64-netinst.iso");
     EXPECT_EQ(scan.device("dm-0")->mapperName, "vg0-root");

@@ -3,6 +3,9 @@
 
 #include <memory>
 #include <stop_token>
+#include <string>
+
+#include "HostPlatform/HostBackend.hpp"
 
 namespace host {
 
@@ -13,8 +16,14 @@ public:
     virtual bool waitForChange(std::stop_token stop) = 0;
 };
 
-// A udev monitor of the "block" subsystem. Where udev cannot be reached (a container without its
-// netlink socket) the feed reports no change and only waits for the stop.
-std::unique_ptr<BlockChangeFeed> makeUdevBlockChangeFeed();
+// The netlink group that carries block device events on the machine under `root`: "udev" while a udev
+// daemon runs (its control socket exists), whose events come once udev has recorded the device;
+// otherwise "kernel", the kernel's own events, which are all there is without the daemon.
+std::string blockEventGroup(const LinuxRoot& root);
+
+// A monitor of the "block" subsystem on the netlink group `group` ("udev" or "kernel"). Where the
+// group cannot be reached (a container without its netlink socket) the feed reports no change and
+// only waits for the stop.
+std::unique_ptr<BlockChangeFeed> makeUdevBlockChangeFeed(const std::string& group);
 
 }  // namespace host

@@ -22,7 +22,8 @@ public:
     }
 
     void schedule(Callback appeared, Callback disappeared) override {
-        delivery_.start(std::make_unique<LinuxDiskEventSource>(root_, aliasStore_, makeUdevBlockChangeFeed()),
+        delivery_.start(std::make_unique<LinuxDiskEventSource>(root_, aliasStore_,
+                                                               makeUdevBlockChangeFeed(blockEventGroup(root_))),
                         std::move(appeared), std::move(disappeared));
     }
 

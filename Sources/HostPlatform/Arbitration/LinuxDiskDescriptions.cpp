@@ -8,7 +8,7 @@
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/Linux/MountInfo.hpp"
 #include "HostPlatform/Linux/TransportNames.hpp"
-#include "HostPlatform/Linux/UdevProperties.hpp"
+#include "HostPlatform/Linux/BlockReport.hpp"
 
 namespace host {
 
@@ -79,7 +79,7 @@ LinuxDiskCatalog currentDiskCatalog(const LinuxRoot& root, const std::filesystem
                                     BlockDeviceScan& scan, DiskAliasTable& aliases) {
     scan = scanSysBlock(root);
     aliases = LinuxDiskAliases(root, aliasStore).tableFor(scan);
-    return buildLinuxDiskCatalog(scan, aliases, readUdevBlockReport(root, scan), readMountInfo(root), {});
+    return buildLinuxDiskCatalog(scan, aliases, readBlockReport(root, scan), readMountInfo(root), {});
 }
 
 }  // namespace host

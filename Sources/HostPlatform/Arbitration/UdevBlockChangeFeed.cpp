@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include "HostPlatform/Arbitration/BlockChangeFeed.hpp"
 
@@ -14,10 +16,10 @@ namespace {
 
 class UdevBlockChangeFeed final : public BlockChangeFeed {
 public:
-    UdevBlockChangeFeed() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    explicit UdevBlockChangeFeed(const std::string& group) : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         udev_ = udev_new();
         if (udev_ == nullptr) return;
-        monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+        monitor_ = udev_monitor_new_from_netlink(udev_, group.c_str());
         if (monitor_ == nullptr) return;
         if (udev_monitor_filter_add_match_subsystem_devtype(monitor_, "block", "disk") < 0 ||
             udev_monitor_enable_receiving(monitor_) < 0) {
@@ -59,6 +61,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<BlockChangeFeed> makeUdevBlockChangeFeed() { return std::make_unique<UdevBlockChangeFeed>(); }
+std::string blockEventGroup(const LinuxRoot& root) {
+    std::error_code error;
+    return std::filesystem::exists(root / "run/udev/control", error) ? "udev" : "kernel";
+}
+
+std::unique_ptr<BlockChangeFeed> makeUdevBlockChangeFeed(const std::string& group) {
+    return std::make_unique<UdevBlockChangeFeed>(group);
+}
 
 }  // namespace host

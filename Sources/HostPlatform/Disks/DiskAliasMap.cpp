@@ -23,6 +23,18 @@ DiskAliasRecord* findMutable(std::vector<DiskAliasRecord>& records, const DiskId
     return nullptr;
 }
 
+// Hands `number` to `keeper`: another record holding it (one numbered before the rule that gives
+// the number to `keeper` applied) moves to a free number.
+void claimNumber(std::vector<DiskAliasRecord>& records, std::int64_t number, const DiskIdentity& keeper) {
+    for (auto& record : records) {
+        if (record.number == number && record.identity() != keeper) record.number = lowestFreeNumber(records);
+    }
+}
+
+DiskAliasRecord recordOf(std::int64_t number, const DiskIdentity& identity, std::chrono::system_clock::time_point now) {
+    return {number, identity.kernelName, identity.deviceNumber, identity.uniqueId, identity.diskSequence, now, {}};
+}
+
 }  // namespace
 
 const DiskAliasRecord* DiskAliasMap::find(const DiskIdentity& identity) const {
@@ -34,12 +46,14 @@ const DiskAliasRecord* DiskAliasMap::find(const DiskIdentity& identity) const {
 
 void toJson(Json& out, const DiskAliasRecord& value) {
     JsonObjectWriter{out}("number", value.number)("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)(
-        "uniqueId", value.uniqueId);
+        "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("appeared", value.appeared)("removed",
+                                                                                                 value.removed);
 }
 
 void fromJson(const Json& in, DiskAliasRecord& value) {
     JsonObjectReader{in}("number", value.number)("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)(
-        "uniqueId", value.uniqueId);
+        "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("appeared", value.appeared)("removed",
+                                                                                                 value.removed);
     if (value.number < 0) throw JsonDecodeError("number: a disk number cannot be negative");
 }
 
@@ -56,23 +70,35 @@ void fromJson(const Json& in, DiskAliasMap& value) {
 }
 
 DiskAliasMap assignDiskAliases(DiskAliasMap map, const std::vector<DiskIdentity>& present,
-                               const std::optional<DiskIdentity>& bootDisk) {
+                               const std::optional<DiskIdentity>& bootDisk, std::chrono::system_clock::time_point now) {
     auto& records = map.disks;
     if (bootDisk) {
-        // Only the boot disk may be disk0: another holder (left by a map whose boot disk was not known
-        // or not the same) moves to a free number.
-        for (auto& record : records) {
-            if (record.number == 0 && record.identity() != *bootDisk) record.number = lowestFreeNumber(records);
-        }
+        // Only the boot disk may be disk0, also when a map whose boot disk was not known gave 0 away.
+        claimNumber(records, 0, *bootDisk);
         if (auto* record = findMutable(records, *bootDisk)) {
             record->number = 0;
         } else {
-            records.push_back({0, bootDisk->kernelName, bootDisk->deviceNumber, bootDisk->uniqueId});
+            records.push_back(recordOf(0, *bootDisk, now));
         }
     }
     for (const auto& identity : present) {
-        if (findMutable(records, identity) == nullptr) {
-            records.push_back({lowestFreeNumber(records), identity.kernelName, identity.deviceNumber, identity.uniqueId});
+        if (findMutable(records, identity) != nullptr) continue;
+        if (identity.diskSequence) {
+            const auto number = static_cast<std::int64_t>(*identity.diskSequence);
+            claimNumber(records, number, identity);
+            records.push_back(recordOf(number, identity, now));
+        } else {
+            records.push_back(recordOf(lowestFreeNumber(records), identity, now));
+        }
+    }
+    for (auto& record : records) {
+        const auto identity = record.identity();
+        const bool here = (bootDisk && identity == *bootDisk) ||
+                          std::find(present.begin(), present.end(), identity) != present.end();
+        if (here) {
+            record.removed.reset();
+        } else if (!record.removed) {
+            record.removed = now;
         }
     }
     std::stable_sort(records.begin(), records.end(),

@@ -5,11 +5,11 @@
 namespace host {
 namespace {
 
-// A decimal number without a leading zero (except "0" itself), small enough for an int.
+// A decimal number without a leading zero (except "0" itself), of at most nine digits.
 std::optional<int> takeNumber(std::string_view& rest) {
     std::size_t n = 0;
     while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
-    if (n == 0 || n > 6 || (n > 1 && rest[0] == '0')) return std::nullopt;
+    if (n == 0 || n > 9 || (n > 1 && rest[0] == '0')) return std::nullopt;
     int value = 0;
     std::from_chars(rest.data(), rest.data() + n, value);
     rest.remove_prefix(n);

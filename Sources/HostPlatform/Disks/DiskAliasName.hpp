@@ -8,6 +8,9 @@
 
 namespace host {
 
+// The largest N of a diskN.
+inline constexpr int maxDiskAliasNumber = 999'999'999;
+
 struct DiskAliasName {
     int disk = 0;
     std::optional<int> partition;
@@ -15,7 +18,8 @@ struct DiskAliasName {
     std::string text() const;  // disk2, disk2s1
 };
 
-// "disk2" or "disk2s1" (numbers without leading zeros); any other text, deeper forms included, is none.
+// "disk2" or "disk2s1" (numbers without leading zeros, at most maxDiskAliasNumber); any other text,
+// deeper forms included, is none.
 std::optional<DiskAliasName> parseDiskAlias(std::string_view text);
 
 // The identifier pattern ^disk[0-9]+(s[0-9]+)*$ that every disk identifier of the system follows.

@@ -1,21 +1,32 @@
 #include "HostPlatform/Disks/DiskAliasTable.hpp"
 
+#include <algorithm>
+
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
 
 namespace host {
 namespace {
 
-// Present disks first; among the disks that are gone, the one recorded last holds the name now.
-template <class Visit>
-const AliasedDisk* findDisk(const std::vector<AliasedDisk>& disks, Visit matches) {
+using TimePoint = std::chrono::system_clock::time_point;
+
+bool goneBy(const AliasedDisk& disk, TimePoint time) {
+    // A disk that is gone without a known time is taken as gone before anything asked about.
+    return !disk.present && (!disk.removed || *disk.removed <= time);
+}
+
+const AliasedDisk* holderAt(const std::vector<AliasedDisk>& disks, std::string_view kernelName, TimePoint time) {
+    std::vector<const AliasedDisk*> holders;
     for (const auto& d : disks) {
-        if (d.present && matches(d)) return &d;
+        if (d.kernelName == kernelName) holders.push_back(&d);
     }
-    for (auto it = disks.rbegin(); it != disks.rend(); ++it) {
-        if (!it->present && matches(*it)) return &*it;
+    if (holders.empty()) return nullptr;
+    std::stable_sort(holders.begin(), holders.end(),
+                     [](const AliasedDisk* a, const AliasedDisk* b) { return a->appeared < b->appeared; });
+    for (const auto* d : holders) {
+        if (!goneBy(*d, time)) return d;
     }
-    return nullptr;
+    return holders.back();
 }
 
 }  // namespace
@@ -28,21 +39,24 @@ const AliasedDisk* DiskAliasTable::disk(std::string_view alias) const {
 }
 
 std::optional<std::string> DiskAliasTable::aliasOf(std::string_view kernelNameOrPath) const {
+    return aliasAt(kernelNameOrPath, TimePoint::max());
+}
+
+std::optional<std::string> DiskAliasTable::aliasAt(std::string_view kernelNameOrPath, TimePoint time) const {
     const auto name = withoutDevicePrefix(kernelNameOrPath);
     if (name.empty()) return std::nullopt;
-    if (const auto* d = findDisk(disks, [&](const AliasedDisk& d) { return d.kernelName == name; })) return d->alias;
+    if (const auto* d = holderAt(disks, name, time)) return d->alias;
+    // A partition, also one of a disk that is gone or one just created that the table does not list.
+    if (const auto split = splitPartitionKernelName(name)) {
+        if (const auto* d = holderAt(disks, split->first, time)) return d->alias + "s" + std::to_string(split->second);
+    }
     for (const auto& d : disks) {
         if (!d.present) continue;
         for (const auto& part : d.partitions) {
             if (part.kernelName == name) return part.alias;
         }
     }
-    // A partition the table does not list: one of a disk that is gone, or one just created.
-    const auto split = splitPartitionKernelName(name);
-    if (!split) return std::nullopt;
-    const auto* d = findDisk(disks, [&](const AliasedDisk& d) { return d.kernelName == split->first; });
-    if (d == nullptr) return std::nullopt;
-    return d->alias + "s" + std::to_string(split->second);
+    return std::nullopt;
 }
 
 std::optional<DiskNode> DiskAliasTable::nodeOf(std::string_view aliasOrPath) const {

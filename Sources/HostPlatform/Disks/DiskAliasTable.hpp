@@ -2,6 +2,7 @@
 // Aliases of the disks as they stand at one moment: which alias names which kernel device, which
 // disks are present, and the lookups in both directions.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ struct AliasedDisk {
     std::string deviceNumber;  // "major:minor"; empty on a simulated machine
     bool present = true;       // false for a disk that was seen earlier in this boot session and is gone
     std::vector<AliasedPartition> partitions;  // of a present disk, by number
+    // When the disk was first seen, and first seen gone; none where nobody watched (a simulated machine).
+    std::optional<std::chrono::system_clock::time_point> appeared;
+    std::optional<std::chrono::system_clock::time_point> removed;
 };
 
 // The device node an alias names now.
@@ -39,6 +43,13 @@ struct DiskAliasTable {
     // present disks first, then disks that are gone (so their removal can be reported). None for a
     // device that has no alias (device-mapper volumes, zram) or was never seen.
     std::optional<std::string> aliasOf(std::string_view kernelNameOrPath) const;
+
+    // The alias a kernel name stood for at `time`: of the disks that had the name, in the order they
+    // appeared, the first not yet seen gone by then (the last of them when all were). Kernel names are
+    // reused (a disk image attached to a freed loop device, a drive swapped into the same port), so a
+    // kernel message is attributed to the disk that had the name when it was written.
+    std::optional<std::string> aliasAt(std::string_view kernelNameOrPath,
+                                       std::chrono::system_clock::time_point time) const;
 
     // The node behind an alias in any of its forms (disk2s1, /dev/disk2s1, /dev/rdisk2s1); none when
     // the alias is unknown or its disk or partition is not present now.

@@ -23,11 +23,11 @@ DiskAliasTable FixtureDiskAliases::table() {
     DiskAliasTable table;
     for (const auto& name : names) {
         if (!name.partition) {
-            table.disks.push_back({name.text(), name.text(), "", true, {}});
+            table.disks.push_back({name.text(), name.text(), "", true, {}, {}, {}});
             continue;
         }
         const auto whole = DiskAliasName{name.disk, std::nullopt}.text();
-        if (table.disks.empty() || table.disks.back().alias != whole) table.disks.push_back({whole, whole, "", true, {}});
+        if (table.disks.empty() || table.disks.back().alias != whole) table.disks.push_back({whole, whole, "", true, {}, {}, {}});
         table.disks.back().partitions.push_back({name.text(), name.text(), "", *name.partition});
     }
     return table;

@@ -37,7 +37,10 @@ bool firstSeenOrder(const DiskIdentity& a, const DiskIdentity& b) {
 
 DiskIdentity diskIdentityOf(const BlockDevice& device) {
     std::string unique = !device.wwn.empty() ? device.wwn : !device.serial.empty() ? device.serial : device.backingFile;
-    return {device.kernelName, device.deviceNumber, std::move(unique)};
+    // A number too large for an alias is left out, and the disk numbered as on kernels without one.
+    auto sequence = device.diskSequence;
+    if (sequence && *sequence > maxDiskAliasNumber) sequence.reset();
+    return {device.kernelName, device.deviceNumber, std::move(unique), sequence};
 }
 
 LinuxDiskAliases::LinuxDiskAliases(LinuxRoot root, std::filesystem::path storeFile)
@@ -45,7 +48,7 @@ LinuxDiskAliases::LinuxDiskAliases(LinuxRoot root, std::filesystem::path storeFi
 
 DiskAliasTable LinuxDiskAliases::table() { return tableFor(scanSysBlock(root_)); }
 
-DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan) {
+DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, std::chrono::system_clock::time_point now) {
     std::vector<DiskIdentity> present;
     std::optional<DiskIdentity> boot;
     const auto bootName = findBootDisk(scan, readMountInfo(root_));
@@ -59,7 +62,7 @@ DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan) {
 
     const auto map = store_.update([&](DiskAliasMap stored) {
         if (stored.bootSession != session) stored = DiskAliasMap{session, {}};
-        return assignDiskAliases(std::move(stored), present, boot);
+        return assignDiskAliases(std::move(stored), present, boot, now);
     });
 
     DiskAliasTable table;
@@ -68,6 +71,8 @@ DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan) {
         disk.alias = DiskAliasName{static_cast<int>(record.number), std::nullopt}.text();
         disk.kernelName = record.kernelName;
         disk.deviceNumber = record.deviceNumber;
+        disk.appeared = record.appeared;
+        disk.removed = record.removed;
         const auto here = std::find_if(scan.devices.begin(), scan.devices.end(), [&](const BlockDevice& d) {
             return isAliasedDisk(d) && diskIdentityOf(d) == record.identity();
         });

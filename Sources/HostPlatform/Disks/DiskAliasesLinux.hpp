@@ -15,8 +15,10 @@ public:
     DiskAliasTable table() override;
     std::optional<ResolvedDevice> resolveDevicePath(std::string_view path) override;
 
-    // The table for a scan already made (the disk utility builds its documents from the same scan).
-    DiskAliasTable tableFor(const BlockDeviceScan& scan);
+    // The table for a scan already made (the disk utility builds its documents from the same scan);
+    // disks that appeared or left since the last look are marked at `now`.
+    DiskAliasTable tableFor(const BlockDeviceScan& scan,
+                            std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 private:
     LinuxRoot root_;

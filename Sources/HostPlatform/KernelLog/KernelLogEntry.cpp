@@ -7,10 +7,9 @@
 #include <cctype>
 #include <charconv>
 #include <ctime>
-#include <map>
 
 #include "HostPlatform/JsonCodec.hpp"
-#include "HostPlatform/Linux/SysBlock.hpp"
+#include "HostPlatform/Linux/SysfsFile.hpp"
 
 namespace host {
 
@@ -96,6 +95,15 @@ std::optional<std::chrono::system_clock::time_point> dmesgTime(std::string_view 
            std::chrono::seconds(second) + Microseconds(fraction) - offset;
 }
 
+// dmesg's level names, as syslog numbers them.
+std::optional<int> syslogLevel(std::string_view name) {
+    static constexpr std::string_view names[] = {"emerg", "alert", "crit", "err", "warn", "notice", "info", "debug"};
+    for (int level = 0; level < 8; ++level) {
+        if (names[level] == name) return level;
+    }
+    return std::nullopt;
+}
+
 bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
 const char* messageType(int priority) {
@@ -124,35 +132,31 @@ std::vector<KernelLogEntry> parseJournalJson(std::string_view text) {
     return entries;
 }
 
-std::vector<KernelLogEntry> parseDmesgIso(std::string_view text) {
+std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text) {
     std::vector<KernelLogEntry> entries;
     while (!text.empty()) {
-        const auto line = nextLine(text);
+        // Facility and level, each padded with blanks and closed by a colon.
+        auto line = nextLine(text);
+        const auto facilityEnd = line.find(':');
+        if (facilityEnd == std::string_view::npos) continue;
+        line.remove_prefix(facilityEnd + 1);
+        const auto levelEnd = line.find(':');
+        if (levelEnd == std::string_view::npos) continue;
+        const auto priority = syslogLevel(trimmedText(line.substr(0, levelEnd)));
+        line.remove_prefix(levelEnd + 1);
+        if (!priority || !line.starts_with(' ')) continue;
+        line.remove_prefix(1);
         const auto blank = line.find(' ');
         if (blank == std::string_view::npos) continue;
         if (const auto time = dmesgTime(line.substr(0, blank))) {
-            entries.push_back({*time, 5, std::string(line.substr(blank + 1))});
+            entries.push_back({*time, *priority, std::string(line.substr(blank + 1))});
         }
     }
     return entries;
 }
 
-std::string rewriteKernelDeviceNames(std::string_view message, const DiskAliasTable& aliases) {
-    std::map<std::string, std::string, std::less<>> names;
-    for (const auto& disk : aliases.disks) {
-        names.emplace(disk.kernelName, disk.alias);
-        for (const auto& part : disk.partitions) names.emplace(part.kernelName, part.alias);
-    }
-    const auto aliasOf = [&](std::string_view word) -> std::optional<std::string> {
-        if (const auto it = names.find(word); it != names.end()) return it->second;
-        // A partition of a disk that is gone is no longer listed; its disk still is.
-        if (const auto split = splitPartitionKernelName(word)) {
-            if (const auto it = names.find(split->first); it != names.end()) {
-                return it->second + "s" + std::to_string(split->second);
-            }
-        }
-        return std::nullopt;
-    };
+std::string rewriteKernelDeviceNames(std::string_view message, std::chrono::system_clock::time_point time,
+                                     const DiskAliasTable& aliases) {
     std::string out;
     std::size_t at = 0;
     while (at < message.size()) {
@@ -163,7 +167,7 @@ std::string rewriteKernelDeviceNames(std::string_view message, const DiskAliasTa
         std::size_t end = at;
         while (end < message.size() && isWordCharacter(message[end])) ++end;
         const auto word = message.substr(at, end - at);
-        const auto alias = aliasOf(word);
+        const auto alias = aliases.aliasAt(word, time);
         out += alias ? std::string_view(*alias) : word;
         at = end;
     }

@@ -22,13 +22,15 @@ struct KernelLogEntry {
 // object are skipped.
 std::vector<KernelLogEntry> parseJournalJson(std::string_view text);
 
-// dmesg --time-format iso: "2024-05-01T10:22:33,123456+00:00 message". Other lines are skipped.
-std::vector<KernelLogEntry> parseDmesgIso(std::string_view text);
+// dmesg --decode --time-format iso: "kern  :err   : 2024-05-01T10:22:33,123456+00:00 message", the
+// level's name read as the journal's priority number. Other lines are skipped.
+std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text);
 
-// Kernel device names (sdb, sdb1, nvme0n1p2) in a message, replaced by their aliases (disk1,
-// disk1s1, disk2s2) so the message names disks as the system does. Only whole words that name a
-// disk of the table, or a partition of one, are replaced.
-std::string rewriteKernelDeviceNames(std::string_view message, const DiskAliasTable& aliases);
+// Kernel device names (sdb, sdb1, nvme0n1p2) in a message written at `time`, replaced by the aliases
+// they stood for then (disk1, disk1s1, disk2s2), so the message names disks as the system does. Only
+// whole words that name a disk of the table, or a partition of one, are replaced.
+std::string rewriteKernelDeviceNames(std::string_view message, std::chrono::system_clock::time_point time,
+                                     const DiskAliasTable& aliases);
 
 // The fields a predicate can test: eventMessage, messageType, process, processImagePath,
 // senderImagePath (kernel messages come from the kernel image), subsystem and category (empty).

@@ -59,7 +59,7 @@ std::string showKernelLog(std::vector<KernelLogEntry> entries, std::chrono::syst
     std::string out = compactLogHeading(request.predicateText);
     for (auto& entry : entries) {
         if (entry.time < since) continue;
-        entry.message = rewriteKernelDeviceNames(entry.message, aliases);
+        entry.message = rewriteKernelDeviceNames(entry.message, entry.time, aliases);
         if (request.predicate && !request.predicate->matches(kernelLogFields(entry))) continue;
         out += compactLogLine(entry);
         out += '\n';

@@ -24,7 +24,8 @@ struct LogShowRequest {
 std::optional<LogShowRequest> parseLogShowArguments(const std::vector<std::string>& arguments);
 
 // The compact listing of the entries since `since` that pass the predicate, oldest first, with
-// kernel device names in the messages turned into aliases before the predicate sees them.
+// kernel device names in the messages turned into the aliases they stood for when each message was
+// written, before the predicate sees them.
 std::string showKernelLog(std::vector<KernelLogEntry> entries, std::chrono::system_clock::time_point since,
                           const LogShowRequest& request, const DiskAliasTable& aliases);
 

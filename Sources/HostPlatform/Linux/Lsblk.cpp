@@ -1,6 +1,7 @@
 #include "HostPlatform/Linux/Lsblk.hpp"
 
 #include <charconv>
+#include <utility>
 
 #include "HostPlatform/JsonCodec.hpp"
 
@@ -58,6 +59,10 @@ const LsblkDevice* LsblkReport::find(std::string_view kernelName) const {
         if (d.kernelName == kernelName) return &d;
     }
     return nullptr;
+}
+
+LsblkDevice* LsblkReport::find(std::string_view kernelName) {
+    return const_cast<LsblkDevice*>(std::as_const(*this).find(kernelName));
 }
 
 std::optional<LsblkReport> parseLsblk(std::string_view json) {

@@ -31,6 +31,7 @@ struct LsblkReport {
     std::vector<LsblkDevice> devices;  // the tree flattened; a device under several parents is listed once
 
     const LsblkDevice* find(std::string_view kernelName) const;
+    LsblkDevice* find(std::string_view kernelName);
 };
 
 // None when the text is not lsblk's JSON. Fields lsblk leaves null read as empty; sizes written as text

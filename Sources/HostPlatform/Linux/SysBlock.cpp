@@ -52,6 +52,14 @@ std::string serialFromVpdPage(const fs::path& file) {
 
 std::string attributeOr(const fs::path& file) { return readAttribute(file).value_or(""); }
 
+// SCSI and ATA devices name their maker in "vendor"; PCI devices (virtio, NVMe) give a number there ("0x1af4").
+std::string makerName(const fs::path& file) {
+    auto text = attributeOr(file);
+    const bool number = text.starts_with("0x") && text.size() > 2 &&
+                        text.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+    return number ? std::string() : text;
+}
+
 std::vector<BlockPartition> readPartitions(const fs::path& folder) {
     std::vector<BlockPartition> partitions;
     for (const auto& name : sortedEntryNames(folder)) {
@@ -102,7 +110,8 @@ BlockDevice readDevice(const LinuxRoot& root, const fs::path& entry, const std::
     device.hidden = readNumberAttribute(entry / "hidden").value_or(0) != 0;
     device.model = attributeOr(entry / "device/model");
     if (device.model.empty()) device.model = attributeOr(entry / "device/name");  // SD and MMC cards
-    device.vendor = attributeOr(entry / "device/vendor");
+    device.diskSequence = readNumberAttribute(entry / "diskseq");
+    device.vendor = makerName(entry / "device/vendor");
     device.serial = attributeOr(entry / "device/serial");
     if (device.serial.empty()) device.serial = serialFromVpdPage(entry / "device/vpd_pg80");
     device.firmware = attributeOr(entry / "device/firmware_rev");

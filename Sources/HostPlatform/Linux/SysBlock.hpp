@@ -36,8 +36,9 @@ struct BlockDevice {
     bool readOnly = false;
     bool rotational = false;
     bool hidden = false;      // NVMe multipath paths that only the kernel uses
+    std::optional<std::uint64_t> diskSequence;  // the kernel's per-boot sequence number ("diskseq")
     std::string model;
-    std::string vendor;
+    std::string vendor;       // the maker's name; empty where the device gives only a number (PCI ids)
     std::string serial;
     std::string firmware;
     std::string wwn;          // world-wide name or the kernel's wwid text

@@ -9,7 +9,7 @@
 #include "HostPlatform/Linux/BlockStatistics.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Linux/TransportNames.hpp"
-#include "HostPlatform/Linux/UdevProperties.hpp"
+#include "HostPlatform/Linux/BlockReport.hpp"
 #include "HostPlatform/Linux/UsbAttachment.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
 
@@ -67,19 +67,19 @@ PropValue statisticsOf(const BlockStatistics& stats, std::optional<std::uint64_t
     constexpr std::uint64_t sectorBytes = 512;
     constexpr std::uint64_t nanosecondsPerMillisecond = 1'000'000;
     const auto counter = [](std::uint64_t value) { return PropValue::fromUnsigned(value); };
-    // The kernel counts I/O errors per device, not per direction; they are reported as read errors.
-    return PropValue::Dictionary{
+    // Linux keeps no write errors and no retries; the SCSI layer counts I/O errors per device, not per
+    // direction, and they are reported as read errors. A counter the machine does not keep is left out,
+    // so it is never taken for a measured zero.
+    PropValue::Dictionary statistics{
         {"Operations (Read)", counter(stats.readOperations)},
         {"Operations (Write)", counter(stats.writeOperations)},
         {"Bytes (Read)", counter(saturatingMultiply(stats.readSectors, sectorBytes))},
         {"Bytes (Write)", counter(saturatingMultiply(stats.writeSectors, sectorBytes))},
         {"Total Time (Read)", counter(saturatingMultiply(stats.readMilliseconds, nanosecondsPerMillisecond))},
         {"Total Time (Write)", counter(saturatingMultiply(stats.writeMilliseconds, nanosecondsPerMillisecond))},
-        {"Errors (Read)", counter(ioErrors.value_or(0))},
-        {"Errors (Write)", counter(0)},
-        {"Retries (Read)", counter(0)},
-        {"Retries (Write)", counter(0)},
     };
+    if (ioErrors) statistics["Errors (Read)"] = counter(*ioErrors);
+    return statistics;
 }
 
 class Builder {
@@ -91,7 +91,7 @@ public:
 
     IORegistry build() && {
         const auto catalog =
-            buildLinuxDiskCatalog(scan_, aliases_, readUdevBlockReport(sources_.root, scan_), {}, {});
+            buildLinuxDiskCatalog(scan_, aliases_, readBlockReport(sources_.root, scan_), {}, {});
         for (const auto& disk : catalog.disks) {
             if (const auto* device = scan_.device(disk.kernelName)) addDisk(*device, disk);
         }

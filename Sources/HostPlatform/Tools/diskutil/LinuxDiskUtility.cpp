@@ -14,6 +14,7 @@
 #include "HostPlatform/DiskUtility/VolumeVerification.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/Linux/BlockReport.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Registry/IORegistry.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
@@ -54,6 +55,9 @@ DiskView lookAtDisks() {
     std::optional<host::LsblkReport> lsblk;
     const auto listed = runTool({"/usr/bin/lsblk", {"-J", "-b", "-O"}});
     if (listed.started && listed.result.exitCode == 0) lsblk = host::parseLsblk(listed.result.stdoutString());
+    // lsblk reads udev's records; what udev has no record of is read from the disks themselves.
+    if (!lsblk) lsblk.emplace();
+    host::addProbedContent(*lsblk, root, scan);
     view.catalog = host::buildLinuxDiskCatalog(scan, view.aliases, lsblk, host::readMountInfo(root),
                                                host::statFileSystem);
     return view;

@@ -35,8 +35,8 @@ std::vector<host::KernelLogEntry> kernelMessagesSince(std::chrono::system_clock:
                                       {"-k", "-q", "--no-pager", "-o", "json", "--since=@" + std::to_string(epoch)})) {
         if (auto entries = host::parseJournalJson(*journal); !entries.empty()) return entries;
     }
-    if (const auto ring = outputOf("/usr/bin/dmesg", {"--kernel", "--time-format", "iso"})) {
-        return host::parseDmesgIso(*ring);
+    if (const auto ring = outputOf("/usr/bin/dmesg", {"--kernel", "--decode", "--time-format", "iso"})) {
+        return host::parseDmesgDecoded(*ring);
     }
     return {};
 }

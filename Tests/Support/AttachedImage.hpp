@@ -1,0 +1,29 @@
+#pragma once
+// A test's own image file attached to a free loop device, detached again at scope end. Attaching
+// needs root and loop devices; where it cannot be done the object says why, so the test can skip.
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+class AttachedImage {
+public:
+    explicit AttachedImage(const std::filesystem::path& image);
+    ~AttachedImage();
+    AttachedImage(const AttachedImage&) = delete;
+    AttachedImage& operator=(const AttachedImage&) = delete;
+
+    bool attached() const { return !kernelName_.empty(); }
+    const std::string& kernelName() const { return kernelName_; }  // loop7
+    const std::string& failure() const { return failure_; }
+
+    // Detaches now (also done at scope end); true when the device let go of the image.
+    bool detach();
+
+private:
+    std::string kernelName_;
+    std::string failure_;
+};
+
+}  // namespace testsupport
