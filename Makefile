@@ -4,7 +4,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: run test bench setup release debug fuzz clean
+.PHONY: run test screenshots bench setup release debug fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -27,6 +27,11 @@ run: setup
 
 test: debug
 	cd build/debug && ctest --output-on-failure -j $(JOBS)
+
+# Renders every screenshot program's pictures offscreen, for a person to open and judge.
+screenshots: debug
+	cd build/debug && ctest -L screenshots --output-on-failure -j $(JOBS)
+	@echo "Screenshots: $(CURDIR)/build/debug/screenshots"
 
 # Fuzz targets built with clang and libFuzzer in their own folder; FUZZ_SECONDS per target (default 120).
 FUZZ_SECONDS ?= 120

@@ -55,6 +55,12 @@ packages=(
   fio
   f3
   python3
+  qt6-base-dev
+  libqt6svg6
+  breeze-icon-theme
+  libcpp-httplib-dev
+  libcurl4-openssl-dev
+  qt6-image-formats-plugins
 )
 
 missing=()

@@ -68,6 +68,13 @@ std::string hostName() {
     return buffer;
 }
 
+std::string processName() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return executable.filename().string();
+}
+
 std::string operatingSystemText() {
     auto name = prettyNameIn("/etc/os-release");
     if (!name) name = prettyNameIn("/usr/lib/os-release");

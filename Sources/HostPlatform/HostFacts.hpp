@@ -9,6 +9,9 @@ namespace host {
 // The machine's network host name; empty when the system does not tell.
 std::string hostName();
 
+// The running program's file name; empty when the system does not tell.
+std::string processName();
+
 // The operating system as people know it plus the machine architecture, e.g.
 // "Debian GNU/Linux 12 (bookworm) (x86_64)": PRETTY_NAME of /etc/os-release (else /usr/lib/os-release),
 // "Linux" when neither names it.

@@ -21,6 +21,10 @@ std::string lowercased(std::string_view text);
 // line, line and paragraph separators); "\r\n" leaves an empty piece between its two characters.
 std::vector<std::string_view> splitAtLineBreaks(std::string_view text);
 
+// Only the letters, marks and numbers of the text, of any script (spaces, punctuation and symbols dropped).
+// Bytes that are not valid UTF-8 are dropped as well.
+std::string keepingAlphanumerics(std::string_view text);
+
 // The canonically composed form (NFC), so texts that differ only in how accents are encoded compare equal.
 // A text that is not valid UTF-8 comes back unchanged.
 std::string canonicallyComposed(std::string_view text);

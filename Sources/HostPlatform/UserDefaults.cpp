@@ -8,6 +8,7 @@
 #include "HostPlatform/Bundle.hpp"
 #include "HostPlatform/FileLock.hpp"
 #include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/HostFacts.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Paths.hpp"
 
@@ -73,10 +74,8 @@ void store(const std::filesystem::path& file, const std::string& key, Json value
 }
 
 std::string programName() {
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || executable.filename().empty()) return "drevon";
-    return executable.filename().string();
+    auto name = processName();
+    return name.empty() ? "drevon" : name;
 }
 
 }  // namespace

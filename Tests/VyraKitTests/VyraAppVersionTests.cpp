@@ -2,21 +2,14 @@
 
 #include "BuildPaths.hpp"
 #include "Support/TempDir.hpp"
+#include "Support/TestBundle.hpp"
 #include "VyraKit/System/VyraAppVersion.hpp"
 
 namespace {
 
+using testsupport::bundleWithInfo;
 using testsupport::TempDir;
 using vyra::VyraAppVersion;
-
-host::Bundle bundleWithInfo(const TempDir& dir, const std::string& entries) {
-    testsupport::writeFile(dir / "Test.app/Contents/Info.plist",
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + entries +
-                               "</dict>\n</plist>\n");
-    auto bundle = host::Bundle::at(dir / "Test.app");
-    if (!bundle) throw std::runtime_error("test bundle did not load");
-    return *bundle;
-}
 
 TEST(VyraAppVersion, ReadsTrimmedInfoTextsWithFallbacks) {
     struct Case {

@@ -1,0 +1,50 @@
+#include "VyraKit/Cloud/VyraFeedbackError.hpp"
+
+#include <fmt/format.h>
+
+namespace vyra {
+namespace {
+
+using E = VyraFeedbackError;
+
+BilingualText describeCase(const E::TooManyScreenshots& c) {
+    return {fmt::format("You can attach up to {} screenshots.", c.max),
+            fmt::format("En fazla {} ekran görüntüsü ekleyebilirsiniz.", c.max)};
+}
+
+BilingualText describeCase(const E::ScreenshotTooLarge& c) {
+    return {fmt::format("Each screenshot must be smaller than {} MB.", c.maxMB),
+            fmt::format("Her ekran görüntüsü en fazla {} MB olabilir.", c.maxMB)};
+}
+
+BilingualText describeCase(const E::ServerRejected& c) { return {c.message, c.message, false}; }
+
+BilingualText describeCase(const E::NetworkFailure& c) {
+    return {fmt::format("Could not reach {} ({}). You can open the feedback page in your browser instead.",
+                        vyraFeedbackHost, c.detail),
+            fmt::format("{} adresine ulaşılamadı ({}). Dilerseniz tarayıcıdan göndermeyi deneyebilirsiniz.",
+                        vyraFeedbackHost, c.detail)};
+}
+
+BilingualText describeCase(const E::InvalidEndpoint&) {
+    return {"Feedback server address could not be resolved.", "Geri bildirim sunucu adresi çözümlenemedi."};
+}
+
+BilingualText describeCase(const E::InvalidEmail&) {
+    return {"Please enter a valid email address.", "Lütfen geçerli bir e-posta adresi girin."};
+}
+
+BilingualText describeCase(const E::MessageTooShort&) {
+    return {"Please write a bit more detail (at least 10 characters).",
+            "Lütfen en az 10 karakterlik kısa bir açıklama yazın."};
+}
+
+BilingualText describe(const E::Case& errorCase) {
+    return std::visit([](const auto& c) { return describeCase(c); }, errorCase);
+}
+
+}  // namespace
+
+VyraFeedbackError::VyraFeedbackError(Case errorCase) : BilingualCaseError(std::move(errorCase), &describe) {}
+
+}  // namespace vyra

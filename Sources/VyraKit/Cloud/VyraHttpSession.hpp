@@ -1,0 +1,44 @@
+#pragma once
+// The HTTP session the kit's web services send through: one request, one reply, synchronously (call it off the
+// main thread). Tests hand the services a loopback server or a fake session.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vyra {
+
+struct VyraHttpRequest {
+    std::string method;  // "POST"
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::uint8_t> body;
+    double timeoutSeconds = 60;
+};
+
+struct VyraHttpResponse {
+    long status = 0;  // 0 when the reply was no HTTP response
+    std::string body;
+};
+
+// The request could not be sent or its reply not received; what() is the detail to show.
+class VyraHttpTransportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class VyraHttpSession {
+public:
+    virtual ~VyraHttpSession() = default;
+    // Throws VyraHttpTransportError.
+    virtual VyraHttpResponse send(const VyraHttpRequest& request) = 0;
+};
+
+// libcurl, limited to http and https, redirects included (a redirect away from https must stay on https).
+// Header values holding control characters are refused before anything is sent.
+std::unique_ptr<VyraHttpSession> makeCurlHttpSession();
+
+}  // namespace vyra

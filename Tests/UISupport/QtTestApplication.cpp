@@ -1,0 +1,59 @@
+#include "UISupport/QtTestApplication.hpp"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <cstdlib>
+
+// Qt's font database keeps a fontconfig allocation for the life of the process; sanitized runs would report it
+// as a leak of every program that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace testsupport {
+namespace {
+
+QPalette darkPalette() {
+    QPalette palette;
+    const QColor window(0x1f, 0x22, 0x27);
+    const QColor base(0x16, 0x18, 0x1c);
+    const QColor text(0xe8, 0xea, 0xee);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window.lighter(130));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, text.darker(160));
+    palette.setColor(QPalette::Highlight, QColor(0x3d, 0x8b, 0xd6));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Mid, window.lighter(150));
+    palette.setColor(QPalette::Dark, base.darker(120));
+    return palette;
+}
+
+}  // namespace
+
+QApplication& qtApplication() {
+    static QApplication* application = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "drevon-ui-tests";
+        static char* argv[] = {name, nullptr};
+        auto* made = new QApplication(argc, argv);
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        return made;
+    }();
+    return *application;
+}
+
+void useColorScheme(bool dark) {
+    qtApplication();
+    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+}
+
+}  // namespace testsupport
