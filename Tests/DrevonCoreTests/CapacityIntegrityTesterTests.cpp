@@ -5,6 +5,7 @@
 
 #include "DrevonCore/Engine/CapacityIntegrityTester.hpp"
 #include "FakeVolumeInfo.hpp"
+#include "Support/ProcessIoCalls.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -113,6 +114,18 @@ TEST(CapacityIntegrityTester, SmallSizesRunAsFourBlocksWithProgressAfterEachBloc
         EXPECT_EQ(reports[6].phaseTR, "Geri okuma bütünlüğü doğrulanıyor (3/4 MiB)\u2026");
         EXPECT_DOUBLE_EQ(reports[7].fraction, 1.0);
     }
+}
+
+TEST(CapacityIntegrityTester, EachBlockIsOneWriteAndOneRead) {
+    testsupport::TempDir target;
+    CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096));
+    const auto before = testsupport::processIoCalls();
+    const auto result = tester.runIntegrityVerification(target.path(), "Stick", 16, never, nullptr);
+    const auto after = testsupport::processIoCalls();
+    EXPECT_TRUE(result.passed);
+    EXPECT_EQ(after.writes - before.writes, 16u);
+    // 16 verifying reads and the run seed's; a write from unaligned memory would read its block first.
+    EXPECT_LT(after.reads - before.reads, 20u);
 }
 
 TEST(CapacityIntegrityTester, RefusesBeforeWritingWhenSpaceIsShortOrVolumeReadOnly) {
