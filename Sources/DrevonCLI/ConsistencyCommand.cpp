@@ -21,6 +21,10 @@ void DrevonCLI::runConsistencyCheck(const CommandArguments& args) {
     printLine(fmt::sprintf("  Pass 1: %.1f MB/s | Pass 2: %.1f MB/s | Verified: %s (%d blocks) | Mismatches: %d",
                            result.pass1MBps, result.pass2MBps, formatBytes(result.bytesVerifiedTwice),
                            result.chunksCompared, result.hashMismatchCount));
+    if (result.unreadableFolderCount) {
+        printLine(fmt::format("  Skipped: {} unreadable folder(s); the files inside them were not checked",
+                              *result.unreadableFolderCount));
+    }
     if (!result.passed()) exitWithStatus(1);
 }
 

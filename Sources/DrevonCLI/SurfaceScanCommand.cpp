@@ -77,6 +77,10 @@ void printSummary(const SurfaceScanSummary& summary, SurfaceScanMode mode) {
     printLine(fmt::format("  Blocks:   <5ms={} | 5-20ms={} | 20-100ms={} | 100-500ms={} | >500ms={} | BAD={}",
                           summary.excellentCount, summary.goodCount, summary.slowCount, summary.verySlowCount,
                           summary.criticalDelayCount, summary.badBlockCount));
+    if (summary.unreadableFolderCount) {
+        printLine(fmt::format("  Skipped:  {} unreadable folder(s); the files inside them were not read",
+                              *summary.unreadableFolderCount));
+    }
 }
 
 // The CSV first; a failed export ends the command before the next one.

@@ -83,8 +83,9 @@ TEST(BlockReVerifyResult, PermanentFaultRule) {
 }
 
 TEST(BlockReVerifyResult, IdentityIsTheSampleIndexAndJsonNestsTheSample) {
-    const drevon::SurfaceBlockSample sample{42, 21504, 4096, 812, 0.005, drevon::SurfaceLatencyTier::criticalDelay,
-                                            std::nullopt, std::nullopt};
+    const drevon::SurfaceBlockSample sample{42,           21504,        4096,         812,
+                                            0.005,        drevon::SurfaceLatencyTier::criticalDelay,
+                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     const BlockReVerifyResult a{sample, 5, 0, 180, 240.5, 320, true};
     const BlockReVerifyResult b{sample, 3, 3, 0, 0, 0, true};
     EXPECT_EQ(a.id(), 42);

@@ -7,6 +7,7 @@
 
 #include "DrevonCore/Engine/CapacityIntegrityTester.hpp"
 #include "FakeVolumeInfo.hpp"
+#include "Support/ProcessIoCalls.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -142,6 +143,20 @@ TEST(CapacityIntegrityTester, RunFolderCarriesItsProcessAndFoldersOfEndedRunsAre
         if (runFolder.empty()) runFolder = onlyRunFolder(target.path()).filename();
     });
     EXPECT_TRUE(runFolder.starts_with(".drevon-capacity-verify-" + std::to_string(::getpid()) + "-")) << runFolder;
+}
+
+TEST(CapacityIntegrityTester, EachBlockIsOneWriteAndOneRead) {
+    testsupport::TempDir target;
+    CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096));
+    const auto before = testsupport::processIoCalls();
+    const auto result = tester.runIntegrityVerification(target.path(), "Stick", 16, never, nullptr);
+    const auto after = testsupport::processIoCalls();
+    EXPECT_TRUE(result.passed);
+    // The sanitizers of test builds make a few small writes of their own, so writes are counted
+    // from below; reads are 16 verifying reads and the run seed's, while a write from unaligned
+    // memory would read its block back first.
+    EXPECT_GE(after.writes - before.writes, 16u);
+    EXPECT_LT(after.reads - before.reads, 20u);
 }
 
 TEST(CapacityIntegrityTester, RefusesBeforeWritingWhenSpaceIsShortOrVolumeReadOnly) {

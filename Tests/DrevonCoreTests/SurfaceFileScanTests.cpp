@@ -1,15 +1,18 @@
 // Volume-file and deep scans of temporary folders.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <tuple>
 
 #include "DrevonCore/Engine/SurfaceDeepScanPlan.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCoreTests/Support/SurfaceTestMedium.hpp"
 #include "Support/TempDir.hpp"
+#include "Support/UnprivilegedChild.hpp"
 
 namespace drevon {
 namespace {
@@ -55,8 +58,41 @@ TEST_F(FileScanTest, SizesDecideWhatEachScanReads) {
     const auto deep = scanner_.scanDeepVolumeFiles(root(), "Vol", 256, std::nullopt);
     EXPECT_EQ(deep.scannedFilesCount, 4);
     EXPECT_EQ(deep.scannedBytes, 512 + 3000 + 4096 + 5 * MiB);
-    EXPECT_EQ(deep.completedCells, 256);
-    EXPECT_TRUE(std::all_of(deep.cellTiers.begin(), deep.cellTiers.end(), [](Tier t) { return t == Tier::excellent; }));
+    // The grid spans the volume's used space; cells the files never reached stay untested.
+    const auto tested = std::count_if(deep.cellTiers.begin(), deep.cellTiers.end(),
+                                      [](Tier t) { return t != Tier::untested; });
+    EXPECT_GE(tested, 1);
+    EXPECT_EQ(deep.completedCells, tested);
+    EXPECT_EQ(deep.cellTiers.back(), Tier::untested);
+    EXPECT_TRUE(deep.isCompleted);
+    EXPECT_EQ(deep.progressFraction(), 1.0);
+}
+
+TEST_F(FileScanTest, UnreadableFoldersAreCountedAndTheWalkGoesOnPastThem) {
+    ::chmod(dir_.path().c_str(), 0755);
+    for (const auto* name : {"a/one", "b-locked/hidden", "b-locked/deeper/more", "c/two", "c/d/three"}) {
+        file(name, 8192);
+        ::chmod((dir_ / name).c_str(), 0644);
+        ::chmod((dir_ / name).parent_path().c_str(), 0755);
+    }
+    ::chmod((dir_ / "b-locked").c_str(), 0);
+    const int outcome = testsupport::runUnprivileged([&] {
+        const auto sampled = scanner_.scanMountedVolumeFiles(root(), "Vol", 512, MiB);
+        const auto deep = scanner_.scanDeepVolumeFiles(root(), "Vol", 16, std::nullopt);
+        int failures = 0;
+        for (const auto* summary : {&sampled, &deep}) {
+            if (summary->unreadableFolderCount != 1) {
+                std::fprintf(stderr, "%s: unreadable folders %lld\n", std::string(rawValue(summary->mode)).c_str(),
+                             static_cast<long long>(summary->unreadableFolderCount.value_or(-1)));
+                ++failures;
+            }
+        }
+        if (readNames(sampled) != std::vector<std::string>{"one", "three", "two"}) ++failures;
+        if (deep.scannedFilesCount != 3 || deep.scannedBytes != 3 * 8192) ++failures;
+        return failures;
+    });
+    ::chmod((dir_ / "b-locked").c_str(), 0755);
+    EXPECT_EQ(outcome, 0);
 }
 
 TEST_F(FileScanTest, VolumeFilesReadAtMostTwoHundredFiftySix) {

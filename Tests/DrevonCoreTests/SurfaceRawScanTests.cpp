@@ -139,7 +139,7 @@ TEST_F(RawScanTest, SlowAndFailingReadsLandInTheirTiers) {
     EXPECT_EQ(summary.scannedBytes, 15 * MiB);
 }
 
-TEST_F(RawScanTest, FailingChunkInALinearCellKeepsItsFirstErrorAndSkipsOneBlock) {
+TEST_F(RawScanTest, FailingChunkInALinearCellKeepsItsFirstErrorAndNarrowsToTheBadBlocks) {
     medium_.simulateSize(1024 * MiB);  // 64 MiB cells read in 4 MiB chunks
     medium_.failReads(64 * MiB + 8 * MiB, 4096, EIO);
     medium_.failReads(64 * MiB + 20 * MiB, 4096, ENXIO);
@@ -150,13 +150,27 @@ TEST_F(RawScanTest, FailingChunkInALinearCellKeepsItsFirstErrorAndSkipsOneBlock)
     EXPECT_EQ(cell.byteOffset, 72 * MiB);
     EXPECT_EQ(summary.completedCells, 16);
     EXPECT_EQ(summary.badBlockCount, 1);
-    // After a failure the next chunk starts one block further on.
-    const auto offsets = medium_.readOffsets();
-    EXPECT_NE(std::find(offsets.begin(), offsets.end(), 72 * MiB + 4096), offsets.end());
-    EXPECT_EQ(offsets[std::find(offsets.begin(), offsets.end(), 72 * MiB + 4096) - offsets.begin() + 2], 80 * MiB + 4096);
-    // A bad block inside a chunk fails every chunk that still covers it, one block at a time.
-    EXPECT_EQ(cell.byteLength, static_cast<std::int64_t>(64 * MiB - 4096 - 4 * MiB));
-    EXPECT_EQ(summary.scannedBytes, 1024 * MiB - 4096 - 4 * MiB);
+    // Each failed chunk is re-read in halves down to the failing block, then the scan goes on after it.
+    EXPECT_EQ(cell.unreadableRanges,
+              (std::vector<SurfaceByteRange>{{72 * MiB, 4096}, {84 * MiB, 4096}}));
+    EXPECT_EQ(cell.problemRange, (SurfaceByteRange{72 * MiB, 4096}));
+    EXPECT_EQ(cell.readRange, (SurfaceByteRange{64 * MiB, 64 * MiB}));
+    EXPECT_EQ(cell.byteLength, static_cast<std::int64_t>(64 * MiB - 8192));
+    EXPECT_EQ(summary.scannedBytes, 1024 * MiB - 8192);
+    EXPECT_LT(medium_.readCount(), 256U + 2 * 2 * 12);
+}
+
+TEST_F(RawScanTest, ReadsPastTheEndOfAShortSourceAreShortReadsNotBadBlocks) {
+    // The image holds 64 MiB of the 96 MiB reported.
+    for (const auto mode : {SurfaceScanMode::quickZones, SurfaceScanMode::fullLinear}) {
+        const auto summary = scan(mode, 16, 96 * MiB);
+        EXPECT_EQ(summary.badBlockCount, 0) << rawValue(mode);
+        EXPECT_TRUE(summary.problematicBlocks.empty()) << rawValue(mode);
+        EXPECT_TRUE(std::none_of(summary.cellSamples.begin(), summary.cellSamples.end(),
+                                 [](const SurfaceBlockSample& s) { return s.errnoCode.has_value(); }));
+        EXPECT_EQ(summary.cellSamples.back().readRange->length, 0U) << rawValue(mode);
+        EXPECT_EQ(summary.scannedBytes, mode == SurfaceScanMode::fullLinear ? 64 * MiB : 11 * MiB);
+    }
 }
 
 TEST_F(RawScanTest, EveryBadCellIsCountedButOnlyFiveHundredAreListed) {

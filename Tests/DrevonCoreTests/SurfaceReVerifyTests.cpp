@@ -1,14 +1,18 @@
 // Re-reading the problematic blocks of raw and file scans.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <system_error>
 
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCoreTests/Support/SurfaceTestMedium.hpp"
+#include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "Support/TempDir.hpp"
+#include "Support/UnprivilegedChild.hpp"
 
 namespace drevon {
 namespace {
@@ -90,26 +94,72 @@ TEST_F(ReVerifyTest, UnopenableRawTargetIsAnError) {
     EXPECT_THROW(scanner_.reVerifyProblematicBlocks(summary, 3), std::system_error);
 }
 
+// A machine on which "/dev/disk9" is the test's image, as the host layer's aliases would have it.
+class AliasedDisk : public pelorin::RawAccessHost {
+public:
+    explicit AliasedDisk(std::filesystem::path image) : image_(std::move(image)) {}
+    int openReadOnly(const std::string& path) override {
+        if (path != "/dev/disk9") return RawAccessHost::openReadOnly(path);
+        return ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+
+private:
+    std::filesystem::path image_;
+};
+
+TEST_F(ReVerifyTest, RawTargetIsOpenedAsTheScanOpensIt) {
+    AliasedDisk machine(image_);
+    pelorin::ScopedRawAccessHost scope(machine);
+    auto summary = rawSummary(2);
+    summary.targetPath = "/dev/disk9";
+    const auto results = scanner_.reVerifyProblematicBlocks(summary, 1);
+    ASSERT_EQ(results.size(), 2U);
+    EXPECT_EQ(results[1].errorCount, 0);
+}
+
 TEST_F(ReVerifyTest, FileBlocksAreReadWhereTheyWereFlagged) {
     const auto big = dir_ / "big.mov";
     surfacetest::makeImage(big, 64 * MiB);
+    auto flagged = problem(0, 40 * MiB, big.string());
+    SurfaceScanSummary summary;
+    summary.mode = SurfaceScanMode::deepVolumeFiles;
+    summary.problematicBlocks = {flagged, problem(1, 0)};
+    flagged.problemRange = SurfaceByteRange{40 * MiB + 8192, 4096};
+    summary.problematicBlocks.push_back(flagged);
+    const auto results = scanner_.reVerifyProblematicBlocks(summary, 2);
+    ASSERT_EQ(results.size(), 2U);  // the block without a file is skipped
+    EXPECT_EQ(results[0].errorCount, 0);
+    // A sample that knows its failing read is re-read there, else at its own offset.
+    EXPECT_EQ(medium_.readOffsets(), (std::vector<std::uint64_t>{40 * MiB, 40 * MiB, 40 * MiB + 8192, 40 * MiB + 8192}));
+}
+
+TEST_F(ReVerifyTest, FileThatCannotBeOpenedFailsEveryPass) {
+    ::chmod(dir_.path().c_str(), 0755);
     const auto locked = dir_ / "locked.doc";
     testsupport::writeFile(locked, std::string(8192, 'x'));
     ::chmod(locked.c_str(), 0);
     SurfaceScanSummary summary;
-    summary.mode = SurfaceScanMode::deepVolumeFiles;
-    summary.problematicBlocks = {problem(0, 40 * MiB, big.string()), problem(1, 0), problem(2, 4096, locked.string())};
-    const auto results = scanner_.reVerifyProblematicBlocks(summary, 2);
-    ASSERT_EQ(results.size(), 2U);  // the block without a file is skipped
-    EXPECT_EQ(results[0].errorCount, 0);
-    const auto offsets = medium_.readOffsets();
-    ASSERT_GE(offsets.size(), 2U);
-    EXPECT_EQ(offsets[0], 40 * MiB);
-    EXPECT_EQ(offsets[1], 40 * MiB);
-    if (geteuid() != 0) {
-        EXPECT_EQ(results[1].errorCount, 2);
-        EXPECT_EQ(results[1].avgLatencyMs, 1000);
-    }
+    summary.mode = SurfaceScanMode::volumeFiles;
+    summary.problematicBlocks = {problem(0, 4096, locked.string())};
+    const int outcome = testsupport::runUnprivileged([&] {
+        const auto results = scanner_.reVerifyProblematicBlocks(summary, 2);
+        const bool ok = results.size() == 1 && results[0].errorCount == 2 && results[0].avgLatencyMs == 1000;
+        if (!ok) std::fprintf(stderr, "locked file re-read: %zu results\n", results.size());
+        return ok ? 0 : 1;
+    });
+    EXPECT_EQ(outcome, 0);
+}
+
+TEST_F(ReVerifyTest, RawSamplesAreReReadOverTheRangeThatFailed) {
+    auto summary = rawSummary(1);
+    summary.problematicBlocks[0].tier = Tier::badBlock;
+    summary.problematicBlocks[0].problemRange = SurfaceByteRange{MiB + 8192, 512};
+    medium_.failReads(MiB + 8192, 512);
+    const auto results = scanner_.reVerifyProblematicBlocks(summary, 3);
+    ASSERT_EQ(results.size(), 1U);
+    EXPECT_EQ(results[0].errorCount, 3);
+    EXPECT_TRUE(results[0].isConfirmedPermanentFault);
+    EXPECT_EQ(medium_.readOffsets(), (std::vector<std::uint64_t>{MiB + 8192, MiB + 8192, MiB + 8192}));
 }
 
 }  // namespace

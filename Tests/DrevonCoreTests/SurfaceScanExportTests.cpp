@@ -69,14 +69,19 @@ const std::string mapHeader =
     "0x00000000     +               1\n"
     "#      pos        size  status\n";
 
-TEST(SurfaceMapfileExportTest, BlocksAreSortedClippedAndGapsAreUntried) {
+TEST(SurfaceMapfileExportTest, EveryByteIsReadFailedOrUntried) {
+    // A cell read from 0x10000 to 0x30000 whose blocks at 0x20000 and 0x20200 failed.
+    auto linear = sample(4, 0x20000, 0x1FC00, 900, Tier::badBlock, EIO);
+    linear.readRange = SurfaceByteRange{0x10000, 0x20000};
+    linear.unreadableRanges = std::vector<SurfaceByteRange>{{0x20000, 0x400}};
+    // Samples saved before scans kept their ranges stand for their own offset and length.
     const auto summary = summaryOf(
         {
             sample(3, 0x3000, 100, 1, Tier::slow),           // below 512 bytes: one sector
-            sample(0, 0, 0x2000, 1, Tier::excellent),        // runs into the bad block at 0x1000
-            sample(1, 0x1000, 0x1000, 900, Tier::badBlock),
-            sample(9, 0x1000, 0x1000, 1, Tier::excellent),   // same start: the worse one wins
-            sample(5, 0x8000, 0x1000, 150, Tier::verySlow),
+            sample(0, 0, 0x2000, 1, Tier::excellent),        // overlaps the bad block at 0x1000
+            sample(1, 0x1000, 0x1000, 900, Tier::badBlock),  // a failed read outweighs a good one
+            sample(5, 0x8000, 0x1000, 150, Tier::verySlow),  // slow bytes were read
+            linear,
         },
         {});
     EXPECT_EQ(SurfaceLatencyScanner::exportDDRescueMapfile(summary),
@@ -86,7 +91,11 @@ TEST(SurfaceMapfileExportTest, BlocksAreSortedClippedAndGapsAreUntried) {
                   "0x0000002000  0x00001000  ?\n"
                   "0x0000003000  0x00000200  +\n"
                   "0x0000003200  0x00004E00  ?\n"
-                  "0x0000008000  0x00001000  /\n");
+                  "0x0000008000  0x00001000  +\n"
+                  "0x0000009000  0x00007000  ?\n"
+                  "0x0000010000  0x00010000  +\n"
+                  "0x0000020000  0x00000400  -\n"
+                  "0x0000020400  0x0000FC00  +\n");
     EXPECT_EQ(SurfaceLatencyScanner::exportDDRescueMapfile(summaryOf({}, {})), mapHeader);
 }
 

@@ -19,7 +19,8 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 SurfaceBlockSample sampleWithLatency(std::int64_t index, double latencyMs) {
     return {index, static_cast<std::uint64_t>(index) * 4096, 4096, latencyMs, 80,
-            drevon::classifySurfaceLatency(latencyMs, false), std::nullopt, std::nullopt};
+            drevon::classifySurfaceLatency(latencyMs, false), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt};
 }
 
 struct GivenStatistics {

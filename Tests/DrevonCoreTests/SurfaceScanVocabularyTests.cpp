@@ -98,13 +98,15 @@ TEST(SurfaceBlockSample, Lba512RoundsDown) {
 }
 
 TEST(SurfaceBlockSample, JsonWritesTierAsIntegerAndLeavesOutAbsentFields) {
-    const drevon::SurfaceBlockSample sample{7, 4096, 512, 12.5, 40, SurfaceLatencyTier::good, std::nullopt, std::nullopt};
+    const drevon::SurfaceBlockSample sample{7, 4096, 512, 12.5, 40, SurfaceLatencyTier::good, std::nullopt, std::nullopt,
+                                            std::nullopt, std::nullopt, std::nullopt};
     const auto text = host::encodeJson(sample, host::JsonStyle::compact);
     EXPECT_EQ(text,
               R"({"byteLength":512,"byteOffset":4096,"index":7,"latencyMs":12.5,"throughputMBps":40.0,"tier":2})");
     EXPECT_EQ(host::decodeJson<drevon::SurfaceBlockSample>(text), sample);
 
-    const drevon::SurfaceBlockSample failed{8, 0, 512, 3, 0, SurfaceLatencyTier::badBlock, 5, "/Volumes/Data/a.mov"};
+    const drevon::SurfaceBlockSample failed{8, 0, 512, 3, 0, SurfaceLatencyTier::badBlock, 5, "/Volumes/Data/a.mov",
+                                            std::nullopt, std::nullopt, std::nullopt};
     EXPECT_EQ(host::decodeJson<drevon::SurfaceBlockSample>(host::encodeJson(failed)), failed);
 }
 

@@ -8,6 +8,7 @@
 
 #include "DrevonCore/Engine/SustainedCacheProfiler.hpp"
 #include "FakeVolumeInfo.hpp"
+#include "Support/ProcessIoCalls.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -160,6 +161,19 @@ TEST(SustainedCacheProfiler, WritesWholeChunksAndFollowsOnlyTheTestedDrive) {
     }
     const auto small = profiler.runProfile(target.path(), "Fast", std::nullopt, 10, 1, never, nullptr);
     EXPECT_EQ(small.samples.size(), 16u);  // 64 MiB in 4 MiB chunks
+}
+
+TEST(SustainedCacheProfiler, EveryTimedChunkIsOneWriteWithoutAPreRead) {
+    testsupport::TempDir target;
+    SustainedCacheProfiler profiler([] { return std::vector<NVMeExtendedTelemetry>{}; },
+                                    FakeVolumeInfo::withFreeMiB(4096));
+    const auto before = testsupport::processIoCalls();
+    const auto result = profiler.runProfile(target.path(), "Fast", std::nullopt, 64, 4, never, nullptr);
+    const auto after = testsupport::processIoCalls();
+    ASSERT_EQ(result.samples.size(), 16u);
+    EXPECT_EQ(after.writes - before.writes, 16u);
+    // A write from unaligned memory first reads the blocks it covers back: one read per chunk.
+    EXPECT_LT(after.reads - before.reads, 4u);
 }
 
 TEST(SustainedCacheProfiler, RefusesToFillTheVolume) {

@@ -8,6 +8,7 @@
 //   engine-bench consistency PATH MIB          double-read check of a folder or file
 //   engine-bench sha256 BYTES CHUNK            in-process SHA-256 of BYTES in CHUNK pieces
 //   engine-bench capacity FOLDER MIB           fake-capacity write and verify
+//   engine-bench cache-cliff FOLDER MIB CHUNK  sustained-write profile in CHUNK MiB writes
 //   engine-bench volume FOLDER MIB             volume speed benchmark
 
 #include <fcntl.h>
@@ -30,6 +31,7 @@
 #include "DrevonCore/Engine/DataConsistencyScanner.hpp"
 #include "DrevonCore/Engine/RandomSeekProfiler.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
+#include "DrevonCore/Engine/SustainedCacheProfiler.hpp"
 #include "FerrowCore/Engine/DiskBenchmarkEngine.hpp"
 
 namespace {
@@ -126,6 +128,15 @@ int capacity(const std::string& folder, std::int64_t mebibytes) {
     return result.passed ? 0 : 1;
 }
 
+int cacheCliff(const std::string& folder, std::int64_t mebibytes, std::int64_t chunk) {
+    const auto result =
+        drevon::SustainedCacheProfiler().runProfile(folder, "bench", std::nullopt, mebibytes, chunk, never, {});
+    fmt::print("burstMBps={:.2f} sustainedMBps={:.2f} dropPercent={:.1f} cliff={}\n", result.peakBurstMBps,
+               result.sustainedTailMBps, result.dropPercent,
+               result.cacheCliffOffsetMB ? fmt::format("{:.0f}", *result.cacheCliffOffsetMB) : "none");
+    return result.samples.empty() ? 1 : 0;
+}
+
 int volume(const std::string& folder, std::int64_t mebibytes) {
     const auto result = ferrow::DiskBenchmarkEngine().runBenchmark(folder, "bench", mebibytes, nullptr, {});
     fmt::print("seqWriteMBps={:.2f} seqReadMBps={:.2f} randWriteIOPS={:.1f} randReadIOPS={:.1f}\n",
@@ -135,7 +146,7 @@ int volume(const std::string& folder, std::int64_t mebibytes) {
 }
 
 int usage() {
-    std::fputs("usage: engine-bench make-file|surface|seek|consistency|sha256|capacity|volume ARGS\n", stderr);
+    std::fputs("usage: engine-bench make-file|surface|seek|consistency|sha256|capacity|cache-cliff|volume ARGS\n", stderr);
     return 2;
 }
 
@@ -153,6 +164,7 @@ int main(int argc, char** argv) {
         if (what == "consistency" && args.size() == 3) return consistency(args[1], number(2));
         if (what == "sha256" && args.size() == 3) return sha256(number(1), number(2));
         if (what == "capacity" && args.size() == 3) return capacity(args[1], number(2));
+        if (what == "cache-cliff" && args.size() == 4) return cacheCliff(args[1], number(2), number(3));
         if (what == "volume" && args.size() == 3) return volume(args[1], number(2));
     } catch (const std::exception& error) {
         fmt::print(stderr, "engine-bench {}: {}\n", what, error.what());

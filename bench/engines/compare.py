@@ -23,6 +23,8 @@ CHECK_CHUNK = 256 * 1024  # the double-read check's read size
 CHECK_FILE = 8 * MIB      # the check reads at most this much of any one file
 VOLUME_SAMPLE_MIB = 512   # volume benchmark sample: 2048 random 4 KiB reads and writes
 VOLUME_RANDOM_IOS = 2048
+CLIFF_MIB = 512           # the command-line cache-cliff default, in its 16 MiB chunks
+CLIFF_CHUNK_MIB = 16
 
 
 class Bench:
@@ -161,6 +163,25 @@ class Bench:
         self.keep("capacity write f3write MB/s", written)
         self.keep("capacity verify ours MB/s", ours["verifyMBps"])
         self.keep("capacity verify f3read MB/s", read)
+        self.keep("capacity write ratio", ours["writeMBps"] / written)
+
+    def cache_cliff(self):
+        target = self.scratch / "dd-direct.bin"
+
+        def dd():
+            done = subprocess.run(["dd", "if=/dev/zero", f"of={target}", f"bs={CLIFF_CHUNK_MIB}M",
+                                   f"count={CLIFF_MIB // CLIFF_CHUNK_MIB}", "oflag=direct"],
+                                  capture_output=True, text=True)
+            target.unlink(missing_ok=True)
+            match = re.search(r"^(\d+) bytes .* copied, ([0-9.]+) s", done.stderr, re.MULTILINE)
+            if done.returncode != 0 or not match:
+                sys.exit(f"dd failed:\n{done.stderr}")
+            return int(match.group(1)) / MIB / float(match.group(2))
+
+        ours, peer = self.in_turn(lambda: self.engine_run("cache-cliff", self.scratch, CLIFF_MIB, CLIFF_CHUNK_MIB), dd)
+        self.keep("cache-cliff burst ours MB/s", ours["burstMBps"])
+        self.keep("cache-cliff dd direct MB/s", peer)
+        self.keep("cache-cliff burst ratio", ours["burstMBps"] / peer)
 
     @staticmethod
     def f3_speed(output, verb):
@@ -203,6 +224,8 @@ class Bench:
         print(f"full scan peak resident size      2 GiB image {m('scan peak MiB, 2 GiB'):.1f} MiB, 256 MiB image {m('scan peak MiB, 256 MiB'):.1f} MiB")
         print(f"fake capacity, 1 GiB              write ours {m('capacity write ours MB/s'):.1f} MB/s, f3write {m('capacity write f3write MB/s'):.1f} MB/s;"
               f" verify ours {m('capacity verify ours MB/s'):.1f} MB/s, f3read {m('capacity verify f3read MB/s'):.1f} MB/s")
+        print(f"cache cliff, {CLIFF_MIB} MiB in {CLIFF_CHUNK_MIB} MiB    burst ours {m('cache-cliff burst ours MB/s'):.1f} MB/s,"
+              f" dd oflag=direct {m('cache-cliff dd direct MB/s'):.1f} MB/s, ratio {m('cache-cliff burst ratio'):.3f}")
         print(f"volume benchmark, {VOLUME_SAMPLE_MIB} MiB          seq write ours {m('volume seq write ours MB/s'):.1f} / fio {m('volume seq write fio MB/s'):.1f} MB/s,"
               f" seq read ours {m('volume seq read ours MB/s'):.1f} / fio {m('volume seq read fio MB/s'):.1f} MB/s")
         print(f"                                  4K write ours {m('volume 4K write ours IOPS'):.0f} / fio {m('volume 4K write fio IOPS'):.0f} IOPS,"
@@ -215,6 +238,8 @@ class Bench:
             ("status --json over 8 disks <= 150 ms", self.disk_count == 8 and m("status --json ms") <= 150),
             ("--version <= 10 ms", m("--version ms") <= 10),
             ("2 GiB scan peak <= 64 MiB", m("scan peak MiB, 2 GiB") <= 64),
+            ("cache-cliff burst within 10 % of dd oflag=direct", abs(m("cache-cliff burst ratio") - 1) <= 0.1),
+            ("capacity write / f3write >= 0.9", m("capacity write ratio") >= 0.9),
             ("2 GiB scan peak <= 256 MiB scan peak + 8 MiB",
              m("scan peak MiB, 2 GiB") <= m("scan peak MiB, 256 MiB") + 8),
         ]
@@ -233,7 +258,8 @@ def main():
     bench = Bench(parser.parse_args())
     bench.prepare()
     for number in range(1, bench.rounds + 1):
-        for step in (bench.surface, bench.seek, bench.consistency, bench.commands, bench.capacity, bench.volume):
+        for step in (bench.surface, bench.seek, bench.consistency, bench.commands, bench.capacity, bench.cache_cliff,
+                     bench.volume):
             step()
         print(f"round {number}: surface {bench.figures['surface ratio'][-1]:.3f},"
               f" seek {bench.figures['seek 4K ratio'][-1]:.3f},"

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/OwnedScratch.hpp"
 #include "HostPlatform/Uuid.hpp"
+#include "PelorinCore/Engine/AlignedBuffer.hpp"
 
 namespace drevon {
 namespace {
@@ -101,7 +104,11 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     const auto runFolder = makeRunFolder(targetDirectory);
     const ScratchRemoval removeRunFolder(runFolder);
     const std::uint64_t seed = makeRunSeed();
-    std::vector<std::uint8_t> expected(kBlockBytes);
+    // Made with the first part file, aligned as its uncached descriptor needs, so that each block
+    // goes down as one write and comes back as one read.
+    std::optional<pelorin::AlignedBuffer> expectedBuffer;
+    std::optional<pelorin::AlignedBuffer> readBuffer;
+    std::span<std::uint8_t> expected;
     const auto start = Steady::now();
 
     auto report = [&](double fraction, std::string en, std::string tr, std::int64_t done, double rate,
@@ -125,6 +132,11 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
         } catch (const std::system_error& error) {
             throw CapacityVerifyError::ioFailed(systemText(error.code().value()));
         }
+        if (!expectedBuffer) {
+            expectedBuffer.emplace(kBlockBytes, file->alignment());
+            readBuffer.emplace(kBlockBytes, file->alignment());
+            expected = {expectedBuffer->data(), static_cast<std::size_t>(kBlockBytes)};
+        }
         for (std::int64_t i = 0; i < part.blockCount; ++i) {
             if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
             fillDeterministicBlock(expected, part.firstBlock + i, seed);
@@ -144,7 +156,7 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
 
     // Verify phase.
     const auto verifyStart = Steady::now();
-    std::vector<std::uint8_t> readBack(kBlockBytes);
+    const std::span<std::uint8_t> readBack{readBuffer->data(), static_cast<std::size_t>(kBlockBytes)};
     std::int64_t processed = 0;
     std::int64_t verified = 0;
     std::int64_t corrupted = 0;

@@ -224,18 +224,19 @@ DataConsistencyResult DataConsistencyScanner::verifyReadConsistency(
 
     struct stat rootStatus {};
     const bool rootExists = ::lstat(rootPath.c_str(), &rootStatus) == 0;
+    std::int64_t unreadableFolders = 0;
     if (rootExists && !S_ISDIR(rootStatus.st_mode)) {
         if (run.mayContinue()) {
             if (const auto status = ConsistencyRun::checkable(rootPath)) run.checkFile(rootPath, *status);
         }
     } else {
         std::size_t entries = 0;
-        walkVolumeTree(rootPath, WalkOptions{.includeHidden = true}, [&](const fs::path& path) {
+        unreadableFolders = walkVolumeTree(rootPath, WalkOptions{.includeHidden = true}, [&](const fs::path& path) {
             if (!run.mayContinue() || ++entries > kEntryCap) return WalkStep::stop;
             if (isExcluded(path.string())) return WalkStep::skipSubtree;
             if (const auto status = ConsistencyRun::checkable(path)) run.checkFile(path, *status);
             return run.cancelled ? WalkStep::stop : WalkStep::proceed;
-        });
+        }).unreadableFolders;
     }
     if (run.filesVerified == 0 && !run.cancelled) throw SurfaceScanError::noReadableFilesFound(rootPath);
 
@@ -256,6 +257,7 @@ DataConsistencyResult DataConsistencyScanner::verifyReadConsistency(
     result.pass2MBps = rate(run.pass2Bytes, run.pass2Seconds);
     result.elapsedSeconds = std::max(secondsSince(start), 0.01);
     result.wasCancelled = run.cancelled;
+    if (unreadableFolders > 0) result.unreadableFolderCount = unreadableFolders;
     result.verifiedAt = std::chrono::system_clock::now();
     run.reportFinal();
     return result;

@@ -2,16 +2,21 @@
 // slow or unreadable from passing hiccups.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/SurfaceScanTally.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
+#include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
+#include "VyraKit/System/FileDescriptor.hpp"
 
 namespace drevon {
 namespace {
@@ -19,6 +24,7 @@ namespace {
 constexpr std::size_t maxBlocks = 64;
 constexpr std::int64_t fileBufferSize = 262144;
 constexpr std::int64_t bufferAlignment = 4096;
+constexpr std::uint64_t maxRawReRead = 1048576;
 
 // One read of a block: how long it took and whether it failed.
 struct Pass {
@@ -43,6 +49,13 @@ BlockReVerifyResult resultOf(const SurfaceBlockSample& sample, const std::vector
     return result;
 }
 
+// The bytes to read again: the read that failed or was slow, as the scan recorded it; for samples
+// saved before scans kept it, the sample's own offset and at least `leastLength` bytes.
+SurfaceByteRange rangeToReRead(const SurfaceBlockSample& sample, std::int64_t leastLength) {
+    if (sample.problemRange && sample.problemRange->length > 0) return *sample.problemRange;
+    return {sample.byteOffset, static_cast<std::uint64_t>(std::max(sample.byteLength, leastLength))};
+}
+
 }  // namespace
 
 std::vector<BlockReVerifyResult> SurfaceLatencyScanner::reVerifyProblematicBlocks(const SurfaceScanSummary& summary,
@@ -59,11 +72,11 @@ std::vector<BlockReVerifyResult> SurfaceLatencyScanner::reVerifyProblematicBlock
     std::vector<Pass> done;
     done.reserve(passCount);
 
-    const auto timedRead = [&](int fd, std::uint8_t* buffer, std::int64_t count, std::uint64_t offset,
-                               std::optional<std::int64_t> blockSize, std::int64_t leastGood) {
+    const auto timedRead = [&](int fd, host::CacheMode mode, std::uint8_t* buffer, std::int64_t count,
+                               std::uint64_t offset, std::optional<std::int64_t> blockSize) {
         const auto before = clock_->now();
-        const auto n = pelorin::RawSourceReader::preadAligned(fd, buffer, count, offset, blockSize);
-        return Pass{std::max(secondsBetween(before, clock_->now()) * 1000, 0.01), n < leastGood};
+        const auto n = pelorin::RawSourceReader::preadUncached(fd, mode, buffer, count, offset, blockSize);
+        return Pass{std::max(secondsBetween(before, clock_->now()) * 1000, 0.01), n < 1};
     };
 
     if (isFileBased(summary.mode)) {
@@ -71,13 +84,13 @@ std::vector<BlockReVerifyResult> SurfaceLatencyScanner::reVerifyProblematicBlock
         for (const auto& block : blocks) {
             if (isSet(shouldCancel)) return results;
             if (!block.filePath || block.filePath->empty()) continue;
-            const auto count = std::min(std::max<std::int64_t>(block.byteLength, 4096), fileBufferSize);
+            const auto range = rangeToReRead(block, 4096);
+            const auto count = std::min(static_cast<std::int64_t>(range.length), fileBufferSize);
             done.clear();
             for (std::size_t pass = 0; pass < passCount; ++pass) {
                 try {
                     const auto file = host::UncachedFile::open(*block.filePath, host::UncachedFile::Access::read);
-                    // The flagged bytes, wherever they lie in the file.
-                    done.push_back(timedRead(file.fd(), buffer.data(), count, block.byteOffset, 0, 0));
+                    done.push_back(timedRead(file.fd(), file.mode(), buffer.data(), count, range.offset, 0));
                 } catch (const std::system_error&) {
                     done.push_back({1000, true});
                 }
@@ -87,20 +100,27 @@ std::vector<BlockReVerifyResult> SurfaceLatencyScanner::reVerifyProblematicBlock
         return results;
     }
 
-    // Throws std::system_error when the target cannot be opened: nothing was verified.
-    const auto source = host::UncachedFile::open(summary.targetPath, host::UncachedFile::Access::read);
-    const std::int64_t blockSize = pelorin::RawSourceReader::blockSize(source.fd());
-    std::int64_t largest = 0;
-    for (const auto& block : blocks) largest = std::max(largest, block.byteLength);
-    const std::int64_t bufferSize = std::clamp<std::int64_t>(largest, 4096, 1048576);
+    // Opened as the scan opens it, so the aliases a scan accepts name the same source here. Throws
+    // std::system_error when it cannot be opened: nothing was verified.
+    const vyra::FileDescriptor source(
+        pelorin::RawAccessHost::current().openReadOnly(host::trimmingWhitespaceAndNewlines(summary.targetPath)));
+    if (!source.isOpen()) {
+        throw std::system_error(errno, std::generic_category(), "open " + summary.targetPath);
+    }
+    const auto mode = host::disableCache(source.get());
+    const std::int64_t blockSize = pelorin::RawSourceReader::blockSize(source.get());
+    std::uint64_t largest = 0;
+    for (const auto& block : blocks) largest = std::max(largest, rangeToReRead(block, 512).length);
+    const auto bufferSize = static_cast<std::int64_t>(std::clamp<std::uint64_t>(largest, 4096, maxRawReRead));
     pelorin::AlignedBuffer buffer(static_cast<std::size_t>(bufferSize),
                                   static_cast<std::size_t>(std::max<std::int64_t>(bufferAlignment, blockSize)));
     for (const auto& block : blocks) {
         if (isSet(shouldCancel)) return results;
-        const auto count = std::min(std::max<std::int64_t>(block.byteLength, 512), bufferSize);
+        const auto range = rangeToReRead(block, 512);
+        const auto count = std::min(static_cast<std::int64_t>(range.length), bufferSize);
         done.clear();
         for (std::size_t pass = 0; pass < passCount; ++pass) {
-            done.push_back(timedRead(source.fd(), buffer.data(), count, block.byteOffset, blockSize, 1));
+            done.push_back(timedRead(source.get(), mode, buffer.data(), count, range.offset, blockSize));
         }
         results.push_back(resultOf(block, done));
     }

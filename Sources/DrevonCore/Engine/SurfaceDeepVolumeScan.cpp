@@ -15,7 +15,7 @@
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/SurfaceScanTally.hpp"
-#include "DrevonCore/Engine/SurfaceTreeWalk.hpp"
+#include "DrevonCore/Engine/VolumeTreeWalk.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/Paths.hpp"
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
@@ -66,29 +66,22 @@ public:
 
     SurfaceScanSummary run() {
         bool cancelled = false;
-        bool limitReached = false;
-        const bool started = walkTree(rootPath_, [&](const std::filesystem::directory_entry& entry, bool& pruned) {
+        const auto walk = walkVolumeTree(rootPath_, WalkOptions{}, [&](const std::filesystem::path& path) {
             if (!waitUnlessCancelled(isPaused_, shouldCancel_)) {
                 cancelled = true;
                 return WalkStep::stop;
             }
-            const auto path = entry.path().string();
-            if (isSkippedSystemPath(path, {"/.Spotlight-V100", "/.fseventsd"})) {
-                pruned = true;
-                return WalkStep::next;
-            }
-            switch (readFile(entry.path())) {
+            if (isSkippedSystemPath(path.string(), {"/.Spotlight-V100", "/.fseventsd"})) return WalkStep::skipSubtree;
+            switch (readFile(path)) {
                 case Outcome::cancelled: cancelled = true; return WalkStep::stop;
-                case Outcome::limitReached: limitReached = true; return WalkStep::stop;
-                case Outcome::done: return WalkStep::next;
+                case Outcome::limitReached: return WalkStep::stop;
+                case Outcome::done: return WalkStep::proceed;
             }
-            return WalkStep::next;
+            return WalkStep::proceed;
         });
-        if (!started) throw SurfaceScanError::noReadableFilesFound(rootPath_);
+        if (!walk.started) throw SurfaceScanError::noReadableFilesFound(rootPath_);
         if (!cancelled && filesScanned_ == 0) throw SurfaceScanError::noReadableFilesFound(rootPath_);
-        if (!cancelled && !limitReached) {
-            std::replace(tiers_.begin(), tiers_.end(), SurfaceLatencyTier::untested, SurfaceLatencyTier::excellent);
-        }
+        unreadableFolders_ = walk.unreadableFolders;
         return summary(true, cancelled);
     }
 
@@ -99,6 +92,23 @@ private:
         const double cell = std::floor(static_cast<double>(bytes) / static_cast<double>(expected_) *
                                        static_cast<double>(cells_));
         return static_cast<std::size_t>(std::min(static_cast<double>(cells_ - 1), std::max(cell, 0.0)));
+    }
+
+    // A sample of cell `cell` in `path`; `problem` is the read a re-check reads again.
+    static SurfaceBlockSample sampleOf(std::size_t cell, std::uint64_t offset, std::int64_t length, double latency,
+                                       double throughput, SurfaceLatencyTier tier, std::optional<std::int32_t> errnoCode,
+                                       std::optional<std::string> path, std::optional<SurfaceByteRange> problem) {
+        SurfaceBlockSample sample;
+        sample.index = static_cast<std::int64_t>(cell);
+        sample.byteOffset = offset;
+        sample.byteLength = length;
+        sample.latencyMs = latency;
+        sample.throughputMBps = throughput;
+        sample.tier = tier;
+        sample.errnoCode = errnoCode;
+        sample.filePath = std::move(path);
+        if (isProblematic(tier)) sample.problemRange = problem;
+        return sample;
     }
 
     void markBad(SurfaceBlockSample sample) {
@@ -119,15 +129,16 @@ private:
         if (fd < 0) {
             const int error = errno;
             if (error == EIO || error == ENXIO) {
-                markBad({static_cast<std::int64_t>(cellOf(scanned_)), 0, static_cast<std::int64_t>(info.st_size),
-                         1000, 0, SurfaceLatencyTier::badBlock, error, path});
+                markBad(sampleOf(cellOf(scanned_), 0, static_cast<std::int64_t>(info.st_size), 1000, 0,
+                                 SurfaceLatencyTier::badBlock, error, path, std::nullopt));
                 ++filesScanned_;
             }
             return Outcome::done;
         }
-        host::disableCache(fd);
+        const auto cacheMode = host::disableCache(fd);
         auto worst = SurfaceLatencyTier::excellent;
         double fileMaxLatency = 0;
+        SurfaceByteRange slowestChunk;
         std::uint64_t offset = 0;
         bool limitReached = false;
         while (true) {
@@ -144,7 +155,7 @@ private:
                 count = static_cast<std::int64_t>(std::min<std::uint64_t>(*limit_ - scanned_, chunkSize));
             }
             const auto before = clock_.now();
-            const auto n = pelorin::RawSourceReader::preadAligned(fd, buffer_.data(), count, offset, 0);
+            const auto n = pelorin::RawSourceReader::preadUncached(fd, cacheMode, buffer_.data(), count, offset, 0);
             const int error = errno;
             double seconds = secondsBetween(before, clock_.now());
             double latency = seconds * 1000;
@@ -153,8 +164,8 @@ private:
                 latency = 0.01;
             }
             if (n < 0) {
-                markBad({static_cast<std::int64_t>(cellOf(scanned_)), offset, count, latency, 0,
-                         SurfaceLatencyTier::badBlock, error, path});
+                markBad(sampleOf(cellOf(scanned_), offset, count, latency, 0, SurfaceLatencyTier::badBlock, error,
+                                 path, SurfaceByteRange{offset, static_cast<std::uint64_t>(count)}));
                 ::close(fd);
                 ++filesScanned_;
                 return Outcome::done;
@@ -166,13 +177,14 @@ private:
             const auto tier = classifySurfaceLatency(latency, false);
             ++chunks_;
             worst = std::max(worst, tier);
+            const SurfaceByteRange chunk{offset, static_cast<std::uint64_t>(n)};
+            if (latency > fileMaxLatency) slowestChunk = chunk;
             fileMaxLatency = std::max(fileMaxLatency, latency);
             const auto cell = cellOf(scanned_);
             lastThroughput_ = static_cast<double>(n) / bytesPerMB / seconds;
             if (tier > tiers_[cell]) {
                 tiers_[cell] = tier;
-                slots_[cell] = SurfaceBlockSample{static_cast<std::int64_t>(cell), offset, n, latency, lastThroughput_,
-                                                  tier, std::nullopt, path};
+                slots_[cell] = sampleOf(cell, offset, n, latency, lastThroughput_, tier, std::nullopt, path, chunk);
             }
             offset += static_cast<std::uint64_t>(n);
             latencySum_ += latency;
@@ -193,9 +205,9 @@ private:
         ::close(fd);
         ++filesScanned_;
         if (isProblematic(worst)) {
-            appendProblematic(problematic_, {static_cast<std::int64_t>(cellOf(scanned_)), 0,
-                                             static_cast<std::int64_t>(offset), fileMaxLatency, lastThroughput_, worst,
-                                             std::nullopt, path});
+            appendProblematic(problematic_, sampleOf(cellOf(scanned_), 0, static_cast<std::int64_t>(offset),
+                                                     fileMaxLatency, lastThroughput_, worst, std::nullopt, path,
+                                                     slowestChunk));
         }
         return limitReached ? Outcome::limitReached : Outcome::done;
     }
@@ -221,12 +233,12 @@ private:
             if (tier == SurfaceLatencyTier::untested) continue;
             ++counts[static_cast<std::size_t>(tier) - 1];
             out.cellSamples.push_back(slots_[cell] ? *slots_[cell]
-                                                   : SurfaceBlockSample{static_cast<std::int64_t>(cell), 0, 0, 0,
-                                                                        averageMBps, tier, std::nullopt, std::nullopt});
+                                                   : sampleOf(cell, 0, 0, 0, averageMBps, tier, std::nullopt,
+                                                              std::nullopt, std::nullopt));
             latencies.push_back(out.cellSamples.back().latencyMs);
         }
-        const std::int64_t tested = static_cast<std::int64_t>(out.cellSamples.size());
-        out.completedCells = final && !cancelled ? static_cast<std::int64_t>(cells_) : tested;
+        // Cells the files never reached stay untested, also in a finished scan.
+        out.completedCells = static_cast<std::int64_t>(out.cellSamples.size());
         out.throughputCurveMBps = curve_;
         fillDerivedFigures(out, counts, SurfaceScanSummary::computeLatencyPercentiles(latencies), curve_);
         out.minLatencyMs = chunks_ > 0 ? minLatency_ : 0;
@@ -243,6 +255,7 @@ private:
         }
         out.problematicBlocks = problematic_;
         out.scannedFilesCount = filesScanned_;
+        if (unreadableFolders_ > 0) out.unreadableFolderCount = unreadableFolders_;
         out.currentItemLabel = final ? std::string() : currentName_;
         out.isCompleted = final && !cancelled;
         out.wasCancelled = cancelled;
@@ -266,6 +279,7 @@ private:
     pelorin::AlignedBuffer buffer_;
     std::uint64_t scanned_ = 0;
     std::int64_t filesScanned_ = 0;
+    std::int64_t unreadableFolders_ = 0;
     std::int64_t chunks_ = 0;
     double latencySum_ = 0;
     double minLatency_ = std::numeric_limits<double>::max();

@@ -37,17 +37,29 @@ struct CellReading {
     double latency = 0;
     double seconds = 0;
     std::optional<std::int32_t> errnoCode;
+    SurfaceByteRange covered;                   // every byte the cell's reads reached
+    std::vector<SurfaceByteRange> unreadable;   // bytes whose reads failed, block-exact
+    std::optional<SurfaceByteRange> worstRead;  // the first failed read, or else the slowest one
 };
+
+void appendRange(std::vector<SurfaceByteRange>& ranges, SurfaceByteRange range) {
+    if (!ranges.empty() && ranges.back().end() == range.offset) {
+        ranges.back().length += range.length;
+    } else {
+        ranges.push_back(range);
+    }
+}
 
 class RawScan {
 public:
-    RawScan(const host::Clock& clock, int fd, std::int64_t callerBlockSize, std::uint64_t totalBytes,
-            const SurfaceScanGeometry& geometry, SurfaceScanMode mode, const std::string& targetPath,
-            const std::string& displayName, const SurfaceLatencyScanner::Flag& isPaused,
-            const SurfaceLatencyScanner::Flag& shouldCancel, const SurfaceLatencyScanner::ProgressHandler& onProgress)
+    RawScan(const host::Clock& clock, int fd, host::CacheMode cacheMode, std::int64_t callerBlockSize,
+            std::uint64_t totalBytes, const SurfaceScanGeometry& geometry, SurfaceScanMode mode,
+            const std::string& targetPath, const std::string& displayName,
+            const SurfaceLatencyScanner::Flag& isPaused, const SurfaceLatencyScanner::Flag& shouldCancel,
+            const SurfaceLatencyScanner::ProgressHandler& onProgress)
         : clock_(clock), fd_(fd), callerBlockSize_(callerBlockSize), g_(geometry), mode_(mode),
           targetPath_(targetPath), displayName_(displayName), isPaused_(isPaused), shouldCancel_(shouldCancel),
-          onProgress_(onProgress), buffer_(geometry.readSize, bufferAlignment(geometry.block)),
+          onProgress_(onProgress), cacheMode_(cacheMode), buffer_(geometry.readSize, bufferAlignment(geometry.block)),
           tally_(geometry.cells), rng_(totalBytes ^ 0x517CC1B727220A95ULL),
           reportedTotal_(readsWholeCells(mode) ? geometry.rangeLength : totalBytes), start_(clock.now()),
           lastProgress_(start_) {}
@@ -74,23 +86,49 @@ private:
         return powerOfTwo ? std::max<std::size_t>(4096, block) : 4096;
     }
 
-    // Bytes read (never below 0) and the seconds it took, with errno when it failed.
+    // Bytes read (negative on failure) and the seconds it took, with errno when it failed. A read
+    // of 0 bytes is a short read (the source ended early), not a failure.
     struct TimedRead {
         std::int64_t result;
         double seconds;
         std::optional<std::int32_t> errnoCode;
     };
 
+    std::int64_t read(std::uint64_t count, std::uint64_t offset) {
+        return pelorin::RawSourceReader::preadUncached(fd_, cacheMode_, buffer_.data(),
+                                                       static_cast<std::int64_t>(count), offset, callerBlockSize_);
+    }
+
     TimedRead timedRead(std::uint64_t count, std::uint64_t offset) {
         errno = 0;
         const auto before = clock_.now();
-        const std::int64_t n = pelorin::RawSourceReader::preadAligned(
-            fd_, buffer_.data(), static_cast<std::int64_t>(count), offset, callerBlockSize_);
+        const std::int64_t n = read(count, offset);
         const int error = errno;
         const double seconds = secondsBetween(before, clock_.now());
         std::optional<std::int32_t> kept;
-        if (n < 1) kept = error != 0 ? error : EIO;
+        if (n < 0) kept = error != 0 ? error : EIO;
         return {n, seconds, kept};
+    }
+
+    // Reads the range of a failed read again in halves, down to single blocks, to find exactly which
+    // bytes cannot be read. Returns the bytes that could; the others are added to `unreadable`.
+    std::uint64_t locateUnreadable(SurfaceByteRange range, std::vector<SurfaceByteRange>& unreadable) {
+        if (range.length <= g_.block) {
+            appendRange(unreadable, range);
+            return 0;
+        }
+        const std::uint64_t half = std::max<std::uint64_t>(range.length / 2 / g_.block, 1) * g_.block;
+        std::uint64_t good = 0;
+        for (const SurfaceByteRange part : {SurfaceByteRange{range.offset, half},
+                                            SurfaceByteRange{range.offset + half, range.length - half}}) {
+            const std::int64_t n = read(part.length, part.offset);
+            if (n < 0) {
+                good += locateUnreadable(part, unreadable);
+            } else {
+                good += static_cast<std::uint64_t>(n);
+            }
+        }
+        return good;
     }
 
     std::optional<CellReading> readOnce(std::size_t cell) {
@@ -99,16 +137,21 @@ private:
             const std::uint64_t blocks = std::max<std::uint64_t>(1, g_.rangeLength / g_.block);
             offset = std::min(g_.lo + g_.block * (nextRandom(rng_) % blocks), g_.lastBlockStart());
         }
-        const auto read = timedRead(std::min(g_.hi - offset, g_.readSize), offset);
+        const std::uint64_t count = std::min(g_.hi - offset, g_.readSize);
+        const auto read = timedRead(count, offset);
         CellReading reading;
         reading.seconds = std::max(read.seconds, minReadSeconds);
         reading.latency = reading.seconds * 1000;
-        reading.tier = classifySurfaceLatency(reading.latency, read.result < 1);
+        reading.tier = classifySurfaceLatency(reading.latency, read.result < 0);
         reading.offset = offset;
-        if (read.result < 1) {
+        reading.worstRead = SurfaceByteRange{offset, count};
+        if (read.result < 0) {
             reading.errnoCode = read.errnoCode;
+            reading.covered = {offset, count};
+            locateUnreadable({offset, count}, reading.unreadable);
         } else {
             reading.bytes = static_cast<std::uint64_t>(read.result);
+            reading.covered = {offset, reading.bytes};
         }
         return reading;
     }
@@ -119,26 +162,35 @@ private:
         const std::uint64_t end = g_.cellEnd(cell);
         CellReading reading;
         reading.offset = begin;
+        reading.covered = {begin, 0};
         if (begin >= end) return reading;
 
         LiveCell live;
         live.pos = begin;
+        bool failed = false;
+        double slowest = -1;
         while (live.pos < end) {
             if (!waitUnlessCancelled(isPaused_, shouldCancel_)) return std::nullopt;
-            const auto read = timedRead(std::min(end - live.pos, g_.readSize), live.pos);
+            const std::uint64_t count = std::min(end - live.pos, g_.readSize);
+            const auto read = timedRead(count, live.pos);
             double seconds = read.seconds;
             double latency = seconds * 1000;
             if (seconds < minReadSeconds) {
                 seconds = minReadSeconds;
                 latency = 0.01;
             }
-            if (read.result >= 1) {
+            if (read.result == 0) break;  // the source ends before its reported size
+            if (read.result > 0) {
                 const auto n = static_cast<std::uint64_t>(read.result);
                 latency /= std::max(static_cast<double>(n) / bytesPerMB, 1.0);
                 const auto tier = classifySurfaceLatency(latency, false);
                 if (tier > reading.tier) {
                     reading.tier = tier;
                     reading.offset = live.pos;
+                }
+                if (!failed && latency > slowest) {
+                    slowest = latency;
+                    reading.worstRead = SurfaceByteRange{live.pos, n};
                 }
                 reading.bytes += n;
                 live.pos += n;
@@ -149,7 +201,11 @@ private:
                     reading.offset = live.pos;
                     reading.errnoCode = read.errnoCode;
                 }
-                live.pos += g_.block;
+                if (!failed) reading.worstRead = SurfaceByteRange{live.pos, count};
+                failed = true;
+                // The whole chunk is settled here, block by block, so the scan goes on after it.
+                reading.bytes += locateUnreadable({live.pos, count}, reading.unreadable);
+                live.pos += count;
                 live.lastChunkMBps = 0;
             }
             reading.latency = std::max(reading.latency, latency);
@@ -165,6 +221,7 @@ private:
                 lastProgress_ = now;
             }
         }
+        reading.covered.length = live.pos - begin;
         return reading;
     }
 
@@ -179,6 +236,12 @@ private:
         sample.throughputMBps = throughput;
         sample.tier = reading.tier;
         sample.errnoCode = reading.errnoCode;
+        sample.readRange = reading.covered;
+        if (!reading.unreadable.empty()) sample.unreadableRanges = reading.unreadable;
+        if (isProblematic(reading.tier)) {
+            // The failing blocks themselves when the failure could be narrowed down, else the read.
+            sample.problemRange = reading.unreadable.empty() ? reading.worstRead : reading.unreadable.front();
+        }
         tally_.record(sample, cell, reading.bytes);
     }
 
@@ -243,6 +306,7 @@ private:
     const SurfaceLatencyScanner::Flag& isPaused_;
     const SurfaceLatencyScanner::Flag& shouldCancel_;
     const SurfaceLatencyScanner::ProgressHandler& onProgress_;
+    host::CacheMode cacheMode_;
     pelorin::AlignedBuffer buffer_;
     SurfaceScanTally tally_;
     std::uint64_t rng_;
@@ -262,10 +326,10 @@ SurfaceScanSummary SurfaceLatencyScanner::scanOpenFileDescriptor(
     const std::string& displayName, SurfaceScanMode mode, int gridCellCount, double rangeStartPercent,
     double rangeEndPercent, const Flag& isPaused, const Flag& shouldCancel, const ProgressHandler& onProgress) const {
     if (totalBytes == 0) throw SurfaceScanError::emptyOrUnreadableSource(targetPath);
-    host::disableCache(fd);
+    const auto cacheMode = host::disableCache(fd);
     const auto geometry =
         SurfaceScanGeometry::plan(totalBytes, blockSize, mode, gridCellCount, rangeStartPercent, rangeEndPercent);
-    return RawScan(*clock_, fd, blockSize, totalBytes, geometry, mode, targetPath, displayName, isPaused,
+    return RawScan(*clock_, fd, cacheMode, blockSize, totalBytes, geometry, mode, targetPath, displayName, isPaused,
                    shouldCancel, onProgress)
         .run();
 }

@@ -44,49 +44,68 @@ const std::vector<SurfaceBlockSample>& mapSamples(const SurfaceScanSummary& summ
     return summary.cellSamples.empty() ? summary.problematicBlocks : summary.cellSamples;
 }
 
-char mapStatus(SurfaceLatencyTier tier) {
-    switch (tier) {
-        case SurfaceLatencyTier::badBlock: return '-';
-        case SurfaceLatencyTier::verySlow:
-        case SurfaceLatencyTier::criticalDelay: return '/';
-        default: return '+';
-    }
-}
-
-int statusRank(char status) { return status == '-' ? 2 : status == '/' ? 1 : 0; }
-
 struct MapBlock {
     std::uint64_t pos;
     std::uint64_t size;
     char status;
 };
 
-// The mapfile reader wants blocks in position order, without overlaps and without holes from 0 on.
-// Where two samples start together the worse one wins; a block that runs into the next sample
-// ends there; holes are marked as not tried.
-std::vector<MapBlock> mapBlocks(const std::vector<SurfaceBlockSample>& samples) {
-    std::vector<MapBlock> sorted;
-    sorted.reserve(samples.size());
-    for (const auto& s : samples) {
-        sorted.push_back({s.byteOffset, static_cast<std::uint64_t>(std::max<std::int64_t>(s.byteLength, 512)),
-                          mapStatus(s.tier)});
+// The byte ranges a sample read ('+') and could not read ('-'). A sample saved before scans kept
+// their ranges stands for its own offset and length.
+void addSampleRanges(const SurfaceBlockSample& s, std::vector<MapBlock>& read, std::vector<MapBlock>& failed) {
+    if (!s.readRange) {
+        const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(s.byteLength, 512));
+        (s.tier == SurfaceLatencyTier::badBlock ? failed : read).push_back({s.byteOffset, size, 0});
+        return;
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const MapBlock& a, const MapBlock& b) {
-        return a.pos != b.pos ? a.pos < b.pos : statusRank(a.status) > statusRank(b.status);
-    });
-    sorted.erase(std::unique(sorted.begin(), sorted.end(),
-                             [](const MapBlock& a, const MapBlock& b) { return a.pos == b.pos; }),
-                 sorted.end());
+    read.push_back({s.readRange->offset, s.readRange->length, 0});
+    if (s.unreadableRanges) {
+        for (const auto& range : *s.unreadableRanges) failed.push_back({range.offset, range.length, 0});
+    }
+}
+
+// The mapfile reader wants blocks in position order, without overlaps and without holes from 0 on:
+// a byte is '-' when any read of it failed, '+' when it was read, '?' when no read reached it.
+std::vector<MapBlock> mapBlocks(const std::vector<SurfaceBlockSample>& samples) {
+    std::vector<MapBlock> read;
+    std::vector<MapBlock> failed;
+    for (const auto& s : samples) addSampleRanges(s, read, failed);
+
+    struct Edge {
+        std::uint64_t at;
+        int readDelta;
+        int failedDelta;
+    };
+    std::vector<Edge> edges;
+    const auto addEdges = [&](const std::vector<MapBlock>& ranges, bool isFailed) {
+        for (const auto& r : ranges) {
+            if (r.size == 0) continue;
+            const std::uint64_t end = r.pos + std::min(r.size, UINT64_MAX - r.pos);
+            edges.push_back({r.pos, isFailed ? 0 : 1, isFailed ? 1 : 0});
+            edges.push_back({end, isFailed ? 0 : -1, isFailed ? -1 : 0});
+        }
+    };
+    addEdges(read, false);
+    addEdges(failed, true);
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
 
     std::vector<MapBlock> blocks;
+    const auto append = [&](std::uint64_t from, std::uint64_t to, char status) {
+        if (to <= from) return;
+        if (!blocks.empty() && blocks.back().status == status) {
+            blocks.back().size += to - from;
+        } else {
+            blocks.push_back({from, to - from, status});
+        }
+    };
     std::uint64_t cursor = 0;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const auto& block = sorted[i];
-        std::uint64_t end = block.pos + std::min(block.size, UINT64_MAX - block.pos);
-        if (i + 1 < sorted.size()) end = std::min(end, sorted[i + 1].pos);
-        if (block.pos > cursor) blocks.push_back({cursor, block.pos - cursor, '?'});
-        blocks.push_back({block.pos, end - block.pos, block.status});
-        cursor = end;
+    int reading = 0;
+    int failing = 0;
+    for (const auto& edge : edges) {
+        append(cursor, edge.at, failing > 0 ? '-' : reading > 0 ? '+' : '?');
+        cursor = std::max(cursor, edge.at);
+        reading += edge.readDelta;
+        failing += edge.failedDelta;
     }
     return blocks;
 }

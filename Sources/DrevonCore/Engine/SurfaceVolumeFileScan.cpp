@@ -10,7 +10,7 @@
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/SurfaceScanTally.hpp"
-#include "DrevonCore/Engine/SurfaceTreeWalk.hpp"
+#include "DrevonCore/Engine/VolumeTreeWalk.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
@@ -28,28 +28,31 @@ struct Candidate {
     std::int64_t size;
 };
 
-std::vector<Candidate> collectCandidates(const std::string& rootPath, std::int64_t maxFiles,
-                                         const SurfaceLatencyScanner::Flag& shouldCancel) {
-    std::vector<Candidate> candidates;
+struct Candidates {
+    std::vector<Candidate> files;
+    std::int64_t unreadableFolders = 0;
+};
+
+Candidates collectCandidates(const std::string& rootPath, std::int64_t maxFiles,
+                             const SurfaceLatencyScanner::Flag& shouldCancel) {
+    Candidates found;
     std::size_t examined = 0;
-    walkTree(rootPath, [&](const std::filesystem::directory_entry& entry, bool& pruned) {
+    const auto walk = walkVolumeTree(rootPath, WalkOptions{}, [&](const std::filesystem::path& entry) {
         if (isSet(shouldCancel) || examined >= maxEntriesExamined ||
-            static_cast<std::int64_t>(candidates.size()) >= maxFiles) {
+            static_cast<std::int64_t>(found.files.size()) >= maxFiles) {
             return WalkStep::stop;
         }
         ++examined;
-        const auto path = entry.path().string();
-        if (isSkippedSystemPath(path)) {
-            pruned = true;
-            return WalkStep::next;
-        }
+        const auto path = entry.string();
+        if (isSkippedSystemPath(path)) return WalkStep::skipSubtree;
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return WalkStep::next;
-        if (::access(path.c_str(), R_OK) != 0 || info.st_size < smallestCandidate) return WalkStep::next;
-        candidates.push_back({path, static_cast<std::int64_t>(info.st_size)});
-        return WalkStep::next;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return WalkStep::proceed;
+        if (::access(path.c_str(), R_OK) != 0 || info.st_size < smallestCandidate) return WalkStep::proceed;
+        found.files.push_back({path, static_cast<std::int64_t>(info.st_size)});
+        return WalkStep::proceed;
     });
-    return candidates;
+    found.unreadableFolders = walk.unreadableFolders;
+    return found;
 }
 
 }  // namespace
@@ -60,7 +63,9 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
                                                                  std::int64_t maxBytesPerFile, const Flag& isPaused,
                                                                  const Flag& shouldCancel,
                                                                  const ProgressHandler& onProgress) const {
-    auto candidates = collectCandidates(rootPath, maxFilesToSample, shouldCancel);
+    auto found = collectCandidates(rootPath, maxFilesToSample, shouldCancel);
+    auto& candidates = found.files;
+    const std::int64_t unreadableFolders = found.unreadableFolders;
     if (candidates.empty()) throw SurfaceScanError::noReadableFilesFound(rootPath);
     candidates.resize(std::min(candidates.size(), maxFilesRead));
     const std::size_t files = candidates.size();
@@ -92,6 +97,7 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
         out.isCompleted = final && !cancelled;
         out.wasCancelled = cancelled;
         out.scannedAt = clock_->wallNow();
+        if (unreadableFolders > 0) out.unreadableFolderCount = unreadableFolders;
         return out;
     };
 
@@ -113,7 +119,8 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
             if (ioError) sample.errnoCode = error;
             sample.latencyMs = 2;
         } else {
-            host::disableCache(fd);
+            const auto cacheMode = host::disableCache(fd);
+            double slowest = -1;
             const auto limit = static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::min(maxBytesPerFile, file.size)));
             while (bytesRead < limit) {
                 if (isSet(shouldCancel)) {
@@ -122,7 +129,8 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
                 }
                 const auto count = static_cast<std::int64_t>(std::min<std::uint64_t>(limit - bytesRead, chunkSize));
                 const auto before = clock_->now();
-                const auto n = pelorin::RawSourceReader::preadAligned(fd, buffer.data(), count, bytesRead, 0);
+                const auto n =
+                    pelorin::RawSourceReader::preadUncached(fd, cacheMode, buffer.data(), count, bytesRead, 0);
                 const int error = errno;
                 const double chunkSeconds = std::max(secondsBetween(before, clock_->now()), 0.00001);
                 const double latency = chunkSeconds * 1000;
@@ -131,15 +139,21 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
                 if (n < 0) {
                     sample.tier = SurfaceLatencyTier::badBlock;
                     sample.errnoCode = error;
+                    sample.problemRange = SurfaceByteRange{bytesRead, static_cast<std::uint64_t>(count)};
                     break;
                 }
                 if (n == 0) break;
+                if (latency > slowest) {
+                    slowest = latency;
+                    sample.problemRange = SurfaceByteRange{bytesRead, static_cast<std::uint64_t>(n)};
+                }
                 sample.tier = std::max(sample.tier, classifySurfaceLatency(latency, false));
                 bytesRead += static_cast<std::uint64_t>(n);
             }
             ::close(fd);
         }
         sample.byteLength = static_cast<std::int64_t>(bytesRead);
+        if (!isProblematic(sample.tier)) sample.problemRange.reset();
         sample.throughputMBps = seconds > 0 ? static_cast<double>(bytesRead) / bytesPerMB / seconds : 0;
         tally.record(sample, i, bytesRead);
 

@@ -13,6 +13,7 @@
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/OwnedScratch.hpp"
 #include "HostPlatform/Uuid.hpp"
+#include "PelorinCore/Engine/AlignedBuffer.hpp"
 
 namespace drevon {
 namespace {
@@ -28,14 +29,12 @@ constexpr std::string_view kScratchPrefix = ".drevon-slc-profile-";
 double secondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
 
 // Incompressible-looking data, so a controller cannot shortcut the writes.
-std::vector<std::uint8_t> fillerBuffer(std::size_t bytes) {
-    std::vector<std::uint8_t> buffer(bytes);
+void fillFiller(std::uint8_t* buffer, std::size_t bytes) {
     std::uint64_t state = kFillerSeed;
     for (std::size_t at = 0; at + 8 <= bytes; at += 8) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         for (std::size_t byte = 0; byte < 8; ++byte) buffer[at + byte] = static_cast<std::uint8_t>(state >> (8 * byte));
     }
-    return buffer;
 }
 
 double mean(std::vector<SustainedWriteSample>::const_iterator first, std::size_t count) {
@@ -138,7 +137,10 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
                                         scratch.string(), code));
     }
     const ScratchRemoval removeScratchFile(scratch);
-    const auto buffer = fillerBuffer(static_cast<std::size_t>(chunkMB * kMiB));
+    // Aligned as the uncached file needs, so each chunk goes down as one write.
+    const auto chunkBytes = static_cast<std::size_t>(chunkMB * kMiB);
+    pelorin::AlignedBuffer buffer(chunkBytes, file->alignment());
+    fillFiller(buffer.data(), chunkBytes);
 
     auto peak = temperatureOfDisk(nvmeReader_, diskBSDName);
     const auto tempStart = peak;
@@ -153,8 +155,9 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
         const bool last = k + 1 == chunks;
         const bool flushHere = (k + 1) % 4 == 0 || last;
         const auto chunkStart = Steady::now();
-        const auto outcome = writeFully(*file, buffer.data(), buffer.size(), static_cast<std::uint64_t>(k * chunkMB * kMiB));
-        if (outcome.error == 0 && flushHere) file->sync();
+        auto outcome = writeFully(*file, buffer.data(), chunkBytes, static_cast<std::uint64_t>(k * chunkMB * kMiB));
+        // Data that never reached the medium is a failed write, not a fast one.
+        if (outcome.error == 0 && flushHere && !file->sync()) outcome.error = errno != 0 ? errno : EIO;
         const double seconds = std::max(secondsSince(chunkStart), 0.0005);
         if (outcome.error != 0) {
             file.reset();

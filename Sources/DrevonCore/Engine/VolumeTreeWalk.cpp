@@ -6,9 +6,17 @@
 #include <algorithm>
 #include <array>
 #include <system_error>
+#include <vector>
 
 namespace drevon {
 namespace {
+
+constexpr std::array<std::string_view, 6> systemPrefixes = {"/dev", "/proc", "/sys", "/run",
+                                                            "/System/Volumes/VM", "/private/var/vm"};
+
+bool hasPrefix(std::string_view path, std::string_view prefix) {
+    return path.starts_with(prefix) && (path.size() == prefix.size() || path[prefix.size()] == '/');
+}
 
 // Kernel-made trees whose "files" are not data on a medium.
 bool isVirtualFileSystem(const std::filesystem::path& path) {
@@ -34,26 +42,55 @@ bool isVirtualFileSystem(const std::filesystem::path& path) {
 
 }  // namespace
 
-void walkVolumeTree(const std::filesystem::path& root, WalkOptions options,
-                    const std::function<WalkStep(const std::filesystem::path&)>& visit) {
-    namespace fs = std::filesystem;
-    struct stat rootStatus {};
-    if (::lstat(root.c_str(), &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode) || isVirtualFileSystem(root)) return;
+bool isSkippedSystemPath(std::string_view path, std::initializer_list<std::string_view> extra) {
+    return std::ranges::any_of(systemPrefixes, [&](std::string_view prefix) { return hasPrefix(path, prefix); }) ||
+           std::ranges::any_of(extra, [&](std::string_view prefix) { return hasPrefix(path, prefix); });
+}
 
+WalkReport walkVolumeTree(const std::filesystem::path& root, WalkOptions options,
+                          const std::function<WalkStep(const std::filesystem::path&)>& visit) {
+    namespace fs = std::filesystem;
+    WalkReport report;
+    struct stat rootStatus {};
+    if (::stat(root.c_str(), &rootStatus) != 0 || !S_ISDIR(rootStatus.st_mode) || isVirtualFileSystem(root)) {
+        return report;
+    }
+    // One listing per folder on the way down; a folder that fails to list ends only its own listing.
+    std::vector<fs::directory_iterator> open;
     std::error_code error;
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        const auto& path = it->path();
-        if (!options.includeHidden && path.filename().string().starts_with(".")) {
-            it.disable_recursion_pending();
+    open.emplace_back(root, error);
+    if (error) return report;
+    report.started = true;
+
+    while (!open.empty()) {
+        auto& listing = open.back();
+        if (listing == fs::directory_iterator()) {
+            open.pop_back();
             continue;
         }
+        const fs::path path = listing->path();
+        listing.increment(error);
+        if (error) {
+            ++report.unreadableFolders;
+            listing = fs::directory_iterator();
+        }
+        if (!options.includeHidden && path.filename().string().starts_with(".")) continue;
+
         const WalkStep step = visit(path);
-        if (step == WalkStep::stop) return;
+        if (step == WalkStep::stop) return report;
         struct stat status {};
-        const bool foreign = ::lstat(path.c_str(), &status) != 0 || status.st_dev != rootStatus.st_dev;
-        if (step == WalkStep::skipSubtree || (S_ISDIR(status.st_mode) && foreign)) it.disable_recursion_pending();
+        if (step == WalkStep::skipSubtree || ::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_dev != rootStatus.st_dev) {
+            continue;
+        }
+        fs::directory_iterator inner(path, error);
+        if (error) {
+            ++report.unreadableFolders;
+            continue;
+        }
+        open.push_back(std::move(inner));
     }
+    return report;
 }
 
 }  // namespace drevon

@@ -1,12 +1,16 @@
 #pragma once
-// The walk the read-only volume tests make under a folder: depth first in directory order, never
-// following a link, never leaving the root's file system and never entering a virtual one
-// (proc, sys, device and control file systems). Unreadable folders are passed over quietly.
+// The walk the volume tests make under a folder: depth first in directory order, never following a
+// link, never leaving the root's file system and never entering a virtual one (proc, sys, device
+// and control file systems). A folder that cannot be listed, or stops listing part way, is passed
+// over and counted; the walk goes on with the rest of the tree.
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <string_view>
 
 namespace drevon {
 
@@ -20,10 +24,19 @@ struct WalkOptions {
     bool includeHidden = true;  // false: names beginning with "." are passed over with their contents
 };
 
-// Calls `visit` for every entry below `root` (not for the root itself). Nothing is visited when
-// the root is not a folder or lies on a virtual file system.
-void walkVolumeTree(const std::filesystem::path& root, WalkOptions options,
-                    const std::function<WalkStep(const std::filesystem::path&)>& visit);
+struct WalkReport {
+    bool started = false;                // false: the root is not a folder that can be listed
+    std::int64_t unreadableFolders = 0;  // folders below the root that could not be listed in full
+};
+
+// Calls `visit` for every entry below `root` (not for the root itself). A link given as the root is
+// followed. Nothing is visited when the root is not a folder, lies on a virtual file system or
+// cannot be listed.
+WalkReport walkVolumeTree(const std::filesystem::path& root, WalkOptions options,
+                          const std::function<WalkStep(const std::filesystem::path&)>& visit);
+
+// The prefixes every file scan skips, with everything below them.
+bool isSkippedSystemPath(std::string_view path, std::initializer_list<std::string_view> extra = {});
 
 // A cloud placeholder whose data is not on the medium: reading it would download it.
 inline bool isDatalessPlaceholder(const struct stat& status) {

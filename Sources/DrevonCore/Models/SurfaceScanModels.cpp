@@ -173,10 +173,19 @@ namespace {
 template <class Io, class Sample>
 void sampleMembers(Io&& io, Sample& v) {
     io("index", v.index)("byteOffset", v.byteOffset)("byteLength", v.byteLength)("latencyMs", v.latencyMs)(
-        "throughputMBps", v.throughputMBps)("tier", v.tier)("errnoCode", v.errnoCode)("filePath", v.filePath);
+        "throughputMBps", v.throughputMBps)("tier", v.tier)("errnoCode", v.errnoCode)("filePath", v.filePath)(
+        "readRange", v.readRange)("unreadableRanges", v.unreadableRanges)("problemRange", v.problemRange);
 }
 
 }  // namespace
+
+void toJson(host::Json& out, const SurfaceByteRange& v) {
+    host::JsonObjectWriter{out}("offset", v.offset)("length", v.length);
+}
+
+void fromJson(const host::Json& in, SurfaceByteRange& v) {
+    host::JsonObjectReader{in}("offset", v.offset)("length", v.length);
+}
 
 void toJson(host::Json& out, const SurfaceBlockSample& v) { sampleMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, SurfaceBlockSample& v) { sampleMembers(host::JsonObjectReader{in}, v); }
@@ -361,7 +370,7 @@ void summaryMembers(Io&& io, Summary& v) {
         "innerZoneAvgMBps", v.innerZoneAvgMBps)("currentThroughputMBps", v.currentThroughputMBps)(
         "avgThroughputMBps", v.avgThroughputMBps)("elapsedSeconds", v.elapsedSeconds)("etaSeconds", v.etaSeconds)(
         "problematicBlocks", v.problematicBlocks)("scannedFilesCount", v.scannedFilesCount)(
-        "currentItemLabel", v.currentItemLabel)("isCompleted", v.isCompleted)("wasCancelled", v.wasCancelled)(
+        "unreadableFolderCount", v.unreadableFolderCount)("currentItemLabel", v.currentItemLabel)("isCompleted", v.isCompleted)("wasCancelled", v.wasCancelled)(
         "scannedAt", v.scannedAt);
 }
 

@@ -56,6 +56,18 @@ std::string_view labelTR(SurfaceLatencyTier tier);
 // exclusive (5 ms is good). A latency that is not a number is a critical delay. Never untested.
 SurfaceLatencyTier classifySurfaceLatency(double latencyMs, bool isReadError);
 
+// Bytes [offset, offset + length) of the device, or of a file in file-based modes.
+struct SurfaceByteRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+
+    std::uint64_t end() const { return offset + length; }
+    bool operator==(const SurfaceByteRange&) const = default;
+};
+
+void toJson(host::Json& out, const SurfaceByteRange& value);
+void fromJson(const host::Json& in, SurfaceByteRange& value);
+
 struct SurfaceBlockSample {
     std::int64_t index = 0;
     std::uint64_t byteOffset = 0;  // on the device, or within the file in file-based modes
@@ -65,6 +77,13 @@ struct SurfaceBlockSample {
     SurfaceLatencyTier tier = SurfaceLatencyTier::untested;
     std::optional<std::int32_t> errnoCode;
     std::optional<std::string> filePath;
+    // What the reads behind the sample covered, as the scan saw it; absent in samples from before
+    // scans kept it. `readRange`: every byte the reads reached. `unreadableRanges`: the bytes whose
+    // reads failed, narrowed down to single blocks. `problemRange`: the read that failed first or was
+    // slowest, which a re-check reads again.
+    std::optional<SurfaceByteRange> readRange;
+    std::optional<std::vector<SurfaceByteRange>> unreadableRanges;
+    std::optional<SurfaceByteRange> problemRange;
 
     std::int64_t id() const { return index; }
     std::uint64_t lba512() const { return byteOffset / 512; }
@@ -122,6 +141,8 @@ struct SurfaceScanSummary {
     std::optional<double> etaSeconds;
     std::vector<SurfaceBlockSample> problematicBlocks;
     std::int64_t scannedFilesCount = 0;
+    // File-based scans: folders under the root that could not be listed (their files were not read).
+    std::optional<std::int64_t> unreadableFolderCount;
     std::string currentItemLabel;
     bool isCompleted = false;
     bool wasCancelled = false;

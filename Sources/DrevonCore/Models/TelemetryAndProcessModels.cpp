@@ -418,7 +418,7 @@ void consistencyMembers(Io&& io, Result& v) {
         "chunksCompared", v.chunksCompared)("hashMismatchCount", v.hashMismatchCount)(
         "readErrorCount", v.readErrorCount)("mismatches", v.mismatches)("pass1MBps", v.pass1MBps)(
         "pass2MBps", v.pass2MBps)("elapsedSeconds", v.elapsedSeconds)("wasCancelled", v.wasCancelled)(
-        "verifiedAt", v.verifiedAt);
+        "verifiedAt", v.verifiedAt)("unreadableFolderCount", v.unreadableFolderCount);
 }
 
 }  // namespace

@@ -411,6 +411,8 @@ struct DataConsistencyResult {
     double elapsedSeconds = 0;
     bool wasCancelled = false;
     std::chrono::system_clock::time_point verifiedAt{};
+    // Folders under the root that could not be listed; the files inside them were not checked.
+    std::optional<std::int64_t> unreadableFolderCount;
 
     // A check that compared nothing proves nothing, so it does not pass.
     bool passed() const;

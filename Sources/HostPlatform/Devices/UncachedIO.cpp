@@ -60,10 +60,6 @@ Span coveringSpan(std::size_t count, std::uint64_t offset, std::size_t alignment
     return span;
 }
 
-void dropCachedPages(int fd, std::uint64_t offset, std::size_t count) {
-    ::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(count), POSIX_FADV_DONTNEED);
-}
-
 ssize_t bouncedRead(int fd, void* buffer, std::size_t count, std::uint64_t offset, std::size_t alignment) {
     const Span span = coveringSpan(count, offset, alignment);
     auto bounce = alignedZeroed(alignment, span.length);
@@ -142,6 +138,14 @@ std::size_t alignmentFor(int fd, CacheMode mode) {
 }
 
 }  // namespace
+
+void dropCachedPages(int fd, std::uint64_t offset, std::size_t count) {
+    // The kernel keeps pages the range only partly covers.
+    const std::uint64_t start = offset - offset % fileAlignment;
+    const std::uint64_t end = count == 0 ? 0 : (offset + count + fileAlignment - 1) / fileAlignment * fileAlignment;
+    ::posix_fadvise(fd, static_cast<off_t>(start), static_cast<off_t>(count == 0 ? 0 : end - start),
+                    POSIX_FADV_DONTNEED);
+}
 
 CacheMode cacheMode(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);

@@ -47,6 +47,10 @@ private:
 ssize_t uncachedRead(int fd, void* buffer, std::size_t count, std::uint64_t offset);
 ssize_t uncachedWrite(int fd, const void* buffer, std::size_t count, std::uint64_t offset);
 
+// Drops the cached pages of [offset, offset + count) (the whole file for a count of 0), widened to
+// whole pages; what uncachedRead does around every transfer on a descriptor left buffered.
+void dropCachedPages(int fd, std::uint64_t offset, std::size_t count);
+
 // The F_FULLFSYNC stand-in: data and metadata reach the medium (fsync flushes the drive cache).
 bool fullSync(int fd);
 
@@ -77,6 +81,9 @@ public:
 
     int fd() const { return fd_; }
     CacheMode mode() const { return mode_; }
+    // The alignment of memory, offsets and lengths that lets one transfer be one system call: the
+    // device's logical block size, at least 4096.
+    std::size_t alignment() const { return alignment_; }
     ssize_t read(void* buffer, std::size_t count, std::uint64_t offset) const;
     ssize_t write(const void* buffer, std::size_t count, std::uint64_t offset) const;
     bool sync() const { return fullSync(fd_); }

@@ -109,6 +109,18 @@ std::int64_t preadAligned(int fd, void* into, std::int64_t count, std::uint64_t 
     return bouncedRead(seam, fd, into, wanted, start, offset - start, retryAlignment);
 }
 
+std::int64_t preadUncached(int fd, host::CacheMode mode, void* into, std::int64_t count, std::uint64_t offset,
+                           std::optional<std::int64_t> blockSizeHint) {
+    if (mode == host::CacheMode::direct || count < 1) return preadAligned(fd, into, count, offset, blockSizeHint);
+    const auto span = static_cast<std::size_t>(count);
+    host::dropCachedPages(fd, offset, span);
+    const std::int64_t n = preadAligned(fd, into, count, offset, blockSizeHint);
+    const int error = errno;
+    host::dropCachedPages(fd, offset, span);
+    errno = error;
+    return n;
+}
+
 std::optional<std::vector<std::uint8_t>> readBytes(int fd, std::uint64_t offset, std::int64_t count, bool exact,
                                                    std::optional<std::int64_t> blockSizeHint) {
     if (count < 1) return std::vector<std::uint8_t>{};

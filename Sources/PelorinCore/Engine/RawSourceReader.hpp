@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "HostPlatform/Devices/UncachedIO.hpp"
 #include "PelorinCore/Models/FileByteExtent.hpp"
 
 namespace pelorin::RawSourceReader {
@@ -31,6 +32,12 @@ bool isDevice(int fd);
 // delivered, which may be short at the end of a source, or a negative value with errno set.
 std::int64_t preadAligned(int fd, void* into, std::int64_t count, std::uint64_t offset,
                           std::optional<std::int64_t> blockSize = std::nullopt);
+
+// As preadAligned on a descriptor the file cache was turned off for: one that stayed buffered
+// (`mode` dropAfterUse) has the pages around the read dropped before and after, so the read
+// reaches the medium rather than memory.
+std::int64_t preadUncached(int fd, host::CacheMode mode, void* into, std::int64_t count, std::uint64_t offset,
+                           std::optional<std::int64_t> blockSize = std::nullopt);
 
 // Absent on a read error, on nothing read, and with `exact` on a short read; empty for count < 1.
 std::optional<std::vector<std::uint8_t>> readBytes(int fd, std::uint64_t offset, std::int64_t count, bool exact,

@@ -15,7 +15,10 @@ SurfaceBlockSample problematicBlock(std::int64_t index, std::uint64_t byteOffset
                               .throughputMBps = 4.7,
                               .tier = errnoCode ? SurfaceLatencyTier::badBlock : SurfaceLatencyTier::verySlow,
                               .errnoCode = errnoCode,
-                              .filePath = std::move(filePath)};
+                              .filePath = std::move(filePath),
+                              .readRange = std::nullopt,
+                              .unreadableRanges = std::nullopt,
+                              .problemRange = std::nullopt};
 }
 
 SurfaceScanSummary surfaceScan() {

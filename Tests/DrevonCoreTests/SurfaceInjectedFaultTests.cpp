@@ -1,0 +1,120 @@
+// A medium with bad sectors at known places, scanned in every raw order: the re-check confirms each
+// bad range and nothing else, and the rescue tool's own log reader finds exactly those sectors
+// failed and every other sector the scan read marked as read.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+
+#include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
+#include "DrevonCoreTests/Support/SurfaceTestMedium.hpp"
+#include "Support/TempDir.hpp"
+
+namespace drevon {
+namespace {
+
+constexpr std::uint64_t MiB = 1024 * 1024;
+constexpr std::uint64_t imageBytes = 64 * MiB;
+constexpr std::uint64_t sector = 512;
+constexpr int cells = 16;
+
+// Sector numbers the rescue tool's log reader lists for one status ('+' or '-').
+std::set<std::uint64_t> listedSectors(const std::filesystem::path& map, char status) {
+    const auto command = "ddrescuelog -l" + std::string(1, status) + " '" + map.string() + "'";
+    std::set<std::uint64_t> sectors;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return sectors;
+    unsigned long long number = 0;
+    while (std::fscanf(pipe, "%llu", &number) == 1) sectors.insert(number);
+    ::pclose(pipe);
+    return sectors;
+}
+
+void addSectors(std::set<std::uint64_t>& sectors, std::uint64_t offset, std::uint64_t length) {
+    for (std::uint64_t at = offset; at < offset + length; at += sector) sectors.insert(at / sector);
+}
+
+class InjectedFaultTest : public ::testing::TestWithParam<SurfaceScanMode> {
+protected:
+    void SetUp() override {
+        surfacetest::makeImage(image_, imageBytes);
+        fd_ = ::open(image_.c_str(), O_RDONLY);
+        ASSERT_GE(fd_, 0);
+    }
+    void TearDown() override { ::close(fd_); }
+
+    // With a 512-byte block size, so the scan can tell single sectors apart.
+    SurfaceScanSummary scan(host::ManualClock& clock) const {
+        return SurfaceLatencyScanner(clock).scanOpenFileDescriptor(fd_, imageBytes, sector, image_.string(), "Img",
+                                                                   GetParam(), cells, 0, 100, {}, {}, {});
+    }
+
+    testsupport::TempDir dir_;
+    std::filesystem::path image_ = dir_ / "disk.img";
+    int fd_ = -1;
+};
+
+TEST_P(InjectedFaultTest, ReCheckAndMapfileNameExactlyTheBadSectors) {
+    const bool linear = GetParam() == SurfaceScanMode::fullLinear || GetParam() == SurfaceScanMode::reverseLinear;
+
+    // A clean run shows where this order reads; the faults go inside two of its first reads.
+    host::ManualClock cleanClock;
+    surfacetest::SurfaceTestMedium clean(cleanClock);
+    std::vector<std::uint64_t> reads;
+    std::uint64_t readSize = 0;
+    {
+        pelorin::ScopedRawReadSeam seam(clean);
+        const auto summary = scan(cleanClock);
+        reads = clean.readOffsets();
+        readSize = static_cast<std::uint64_t>(summary.cellSamples.front().byteLength);
+    }
+    ASSERT_GE(reads.size(), 10U);
+    const std::vector<SurfaceByteRange> injected = {{reads[3] + 100 * sector, sector},
+                                                    {reads[9] + 8 * sector, 3 * sector}};
+
+    host::ManualClock clock;
+    surfacetest::SurfaceTestMedium medium(clock);
+    for (const auto& range : injected) medium.failReads(range.offset, range.length);
+    pelorin::ScopedRawReadSeam seam(medium);
+    const auto summary = scan(clock);
+
+    ASSERT_EQ(summary.problematicBlocks.size(), injected.size());
+    const auto results = SurfaceLatencyScanner(clock).reVerifyProblematicBlocks(summary, 3);
+    ASSERT_EQ(results.size(), injected.size());
+    std::set<std::uint64_t> found;
+    for (const auto& result : results) {
+        EXPECT_TRUE(result.isConfirmedPermanentFault);
+        EXPECT_EQ(result.errorCount, 3);
+        ASSERT_TRUE(result.sample.problemRange.has_value());
+        found.insert(result.sample.problemRange->offset);
+        EXPECT_EQ(result.sample.errnoCode, EIO);
+    }
+    EXPECT_EQ(found, (std::set<std::uint64_t>{injected[0].offset, injected[1].offset}));
+
+    const auto map = dir_ / "scan.map";
+    testsupport::writeFile(map, SurfaceLatencyScanner::exportDDRescueMapfile(summary));
+    std::set<std::uint64_t> bad;
+    for (const auto& range : injected) addSectors(bad, range.offset, range.length);
+    EXPECT_EQ(listedSectors(map, '-'), bad);
+
+    std::set<std::uint64_t> read;
+    if (linear) {
+        addSectors(read, 0, imageBytes);
+    } else {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(cells); ++i) addSectors(read, reads[i], readSize);
+    }
+    for (const auto number : bad) read.erase(number);
+    EXPECT_EQ(listedSectors(map, '+'), read);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRawOrder, InjectedFaultTest,
+                         ::testing::Values(SurfaceScanMode::quickZones, SurfaceScanMode::randomSeek,
+                                           SurfaceScanMode::butterflySeek, SurfaceScanMode::fullLinear,
+                                           SurfaceScanMode::reverseLinear),
+                         [](const auto& info) { return std::string(rawValue(info.param)); });
+
+}  // namespace
+}  // namespace drevon
