@@ -112,8 +112,10 @@ const std::map<std::string_view, std::vector<std::string_view>> recordFields = {
       "thermalMgmtTemp1Count",
       "thermalMgmtTemp2Count",
       "sampledAt"}},
+    {"SurfaceByteRange", {"offset", "length"}},
     {"SurfaceBlockSample",
-     {"index", "byteOffset", "byteLength", "latencyMs", "throughputMBps", "tier", "errnoCode", "filePath"}},
+     {"index", "byteOffset", "byteLength", "latencyMs", "throughputMBps", "tier", "errnoCode", "filePath",
+      "readRange:SurfaceByteRange", "unreadableRanges[]:SurfaceByteRange", "problemRange:SurfaceByteRange"}},
     {"SurfaceScanSummary",
      {"targetDisplayName",
       "targetPath",
@@ -147,6 +149,7 @@ const std::map<std::string_view, std::vector<std::string_view>> recordFields = {
       "etaSeconds",
       "problematicBlocks[]:SurfaceBlockSample",
       "scannedFilesCount",
+      "unreadableFolderCount",
       "currentItemLabel",
       "isCompleted",
       "wasCancelled",
@@ -231,7 +234,7 @@ const std::map<std::string_view, std::vector<std::string_view>> recordFields = {
     {"DataConsistencyResult",
      {"id", "targetName", "targetPath", "bytesVerifiedTwice", "filesVerified", "chunksCompared", "hashMismatchCount",
       "readErrorCount", "mismatches[]:DataConsistencyMismatch", "pass1MBps", "pass2MBps", "elapsedSeconds",
-      "wasCancelled", "verifiedAt"}},
+      "wasCancelled", "verifiedAt", "unreadableFolderCount"}},
     {"DriveUserNote", {"driveKey", "customLabel", "physicalLocation", "notes", "updatedAt"}},
 };
 
@@ -284,13 +287,23 @@ DriveDiagnosticReport externalReport() {
     return report;
 }
 
+// A failed read of a file, with the ranges its reads covered and the one that failed.
+SurfaceBlockSample failedBlock(std::int64_t index, std::uint64_t byteOffset) {
+    auto sample = samples::problematicBlock(index, byteOffset, 5, "/Volumes/Data/a.mov");
+    sample.readRange = SurfaceByteRange{byteOffset, 1 << 20};
+    sample.unreadableRanges = std::vector{SurfaceByteRange{byteOffset + 4096, 512}};
+    sample.problemRange = SurfaceByteRange{byteOffset, 65536};
+    return sample;
+}
+
 SurfaceScanSummary fullSurfaceScan() {
     auto summary = samples::surfaceScan();
     summary.outerZoneAvgMBps = 180;
     summary.innerZoneAvgMBps = 95;
     summary.etaSeconds = 12;
-    summary.cellSamples = {samples::problematicBlock(0, 0, 5, "/Volumes/Data/a.mov")};
-    summary.problematicBlocks = {samples::problematicBlock(1, 4096, 5, "/Volumes/Data/b")};
+    summary.unreadableFolderCount = 1;
+    summary.cellSamples = {failedBlock(0, 0)};
+    summary.problematicBlocks = {failedBlock(1, 4096)};
     return summary;
 }
 
@@ -331,7 +344,7 @@ const std::vector<std::pair<std::string_view, Encoder>>& fullSamples() {
         {"BlockReVerifyResult",
          [] {
              BlockReVerifyResult result;
-             result.sample = samples::problematicBlock(3, 8192, 5, "/Volumes/Data/c");
+             result.sample = failedBlock(3, 8192);
              return encoded(result);
          }},
         {"DriveBaselineSnapshot",
@@ -376,6 +389,7 @@ const std::vector<std::pair<std::string_view, Encoder>>& fullSamples() {
          [] {
              DataConsistencyResult result;
              result.mismatches = {DataConsistencyMismatch{}};
+             result.unreadableFolderCount = 2;
              return encoded(result);
          }},
         {"DriveUserNote", [] { return encoded(DriveUserNote{}); }},
