@@ -59,6 +59,39 @@ TEST(BootDisk, FollowsTheRootMountDownToItsDisk) {
     }
 }
 
+// An encrypted volume on an md mirror of sda3 and the SD card rests on both disks; a plain partition on its own.
+TEST(MountedDisks, AMappedVolumeRestsOnEveryDiskBeneathIt) {
+    testsupport::TempDir dir("drevon-mounted");
+    testsupport::FakeLinuxTree tree(dir / "root");
+    sample::buildLaptop(tree);
+    tree.addDisk({"md127", "9:127", "virtual", 1000, {}});
+    tree.setSlaves("md127", {"sda3", "mmcblk0p1"});
+    tree.addDisk({"dm-1", "254:1", "virtual", 1000, {{"dm/name", "luks-mirror\n"}}});
+    tree.setSlaves("dm-1", {"md127"});
+    tree.addDisk({"dm-2", "254:2", "virtual", 1000, {{"dm/name", "vg1-data\n"}}});
+    tree.setSlaves("dm-2", {"sda2", "sda1"});  // one disk reached twice
+    const auto scan = host::scanSysBlock(host::LinuxRoot{tree.root()});
+
+    const struct {
+        const char* mountLine;
+        std::vector<std::string> disks;
+    } cases[] = {
+        {"1 0 254:1 / /mnt rw - ext4 /dev/mapper/luks-mirror rw", {"sda", "mmcblk0"}},
+        {"1 0 0:50 / /mnt rw - btrfs /dev/mapper/luks-mirror rw", {"sda", "mmcblk0"}},
+        {"1 0 9:127 / /mnt rw - ext4 /dev/md127 rw", {"sda", "mmcblk0"}},
+        {"1 0 254:2 / /mnt rw - xfs /dev/mapper/vg1-data rw", {"sda"}},
+        {"1 0 8:2 / /mnt rw - ext4 /dev/sda2 rw", {"sda"}},
+        {"1 0 0:45 / /mnt rw - tmpfs tmpfs rw", {}},
+    };
+    for (const auto& [line, expected] : cases) {
+        std::vector<std::string> disks;
+        for (const auto* disk : host::disksOfMount(scan, host::parseMountInfo(line).front())) {
+            disks.push_back(disk->kernelName);
+        }
+        EXPECT_EQ(disks, expected) << line;
+    }
+}
+
 TEST(SysBlock, ReadsAttributesAndTransportFromTheDeviceTree) {
     testsupport::TempDir dir("drevon-sysblock");
     testsupport::FakeLinuxTree tree(dir / "root");
