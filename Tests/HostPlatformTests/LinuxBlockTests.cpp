@@ -4,6 +4,7 @@
 #include "HostPlatform/Linux/BootDisk.hpp"
 #include "HostPlatform/Linux/MountInfo.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
+#include "HostPlatform/Linux/SystemDiskUse.hpp"
 #include "SampleLinuxMachine.hpp"
 #include "Support/TempDir.hpp"
 
@@ -89,6 +90,39 @@ TEST(MountedDisks, AMappedVolumeRestsOnEveryDiskBeneathIt) {
             disks.push_back(disk->kernelName);
         }
         EXPECT_EQ(disks, expected) << line;
+    }
+}
+
+// What unmounting a disk's volumes would not free: swap on one of its partitions, or a partition (or the
+// disk itself) under a device-mapper or md device.
+TEST(SystemDiskUse, SwapAndVolumeMembersBelowTheFileSystems) {
+    testsupport::TempDir dir("drevon-disk-use");
+    testsupport::FakeLinuxTree tree(dir / "root");
+    sample::buildLaptop(tree);  // the root volume dm-0 lies on nvme0n1p3
+    tree.addDisk(sample::extraSataDisk("sdb", "8:16"), {{"sdb1", "8:17", 1, 1 << 20, 1 << 30}});
+    tree.addDisk({"md127", "9:127", "virtual", 1000, {}});
+    tree.setSlaves("md127", {"sdb1"});
+    testsupport::writeFile(tree.root() / "proc/swaps",
+                           "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n"
+                           "/dev/sda1                               partition\t16777212\t0\t\t-2\n"
+                           "/dev/zram0                              partition\t8388604\t\t1024\t\t100\n"
+                           "/srv/media\\040library/swapfile          file\t\t1048572\t\t0\t\t-3\n");
+    const host::LinuxRoot root{tree.root()};
+    const auto scan = host::scanSysBlock(root);
+
+    const struct {
+        const char* disk;
+        bool swap;
+        bool member;
+    } cases[] = {
+        {"nvme0n1", false, true}, {"sda", true, false}, {"sdb", false, true},
+        {"mmcblk0", false, false}, {"loop0", false, false},
+    };
+    for (const auto& [name, swap, member] : cases) {
+        const auto use = host::systemUseOfDisk(root, scan, *scan.device(name));
+        EXPECT_EQ(use.activeSwap, swap) << name;
+        EXPECT_EQ(use.volumeMember, member) << name;
+        EXPECT_EQ(use.inUse(), swap || member) << name;
     }
 }
 
