@@ -6,6 +6,7 @@
 
 #include "BuildPaths.hpp"
 #include "HostPlatform/Bundle.hpp"
+#include "HostPlatform/GuardedFolder.hpp"
 #include "HostPlatform/HostBackend.hpp"
 
 namespace host {
@@ -31,18 +32,27 @@ bool contains(const std::array<std::string_view, N>& list, std::string_view path
 
 }  // namespace
 
-std::filesystem::path standInFolder() {
-    if (const auto& bundle = Bundle::main()) return bundle->resourcesFolder() / "bin";
-    return std::filesystem::path(buildpaths::bundleDir) / "Contents" / "Resources" / "bin";
+std::optional<std::filesystem::path> standInFolder(const std::optional<Bundle>& bundle,
+                                                  const std::filesystem::path& buildFolder) {
+    if (bundle) return bundle->resourcesFolder() / "bin";
+    if (isGuardedFolder(buildFolder, ::geteuid())) return buildFolder;
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> standInFolder() {
+    return standInFolder(Bundle::main(), std::filesystem::path(buildpaths::bundleDir) / "Contents/Resources/bin");
 }
 
 std::filesystem::path toolPath(std::string_view macPath) {
     const std::filesystem::path path(macPath);
-    if (isSimulatedMachine()) return standInFolder() / path.filename();
-    if (contains(kStandIns, macPath)) return standInFolder() / path.filename();
+    const auto standIn = [&](const std::filesystem::path& name) {
+        const auto folder = standInFolder();
+        return folder ? *folder / name : path;
+    };
+    if (isSimulatedMachine() || contains(kStandIns, macPath)) return standIn(path.filename());
     if (contains(kSmartctlCandidates, macPath)) {
         // Without smartctl installed the candidates stay what they are: paths where nothing is found.
-        return ::access(kInstalledSmartctl, X_OK) == 0 ? standInFolder() / "smartctl" : path;
+        return ::access(kInstalledSmartctl, X_OK) == 0 ? standIn("smartctl") : path;
     }
     if (macPath == "/usr/sbin/lsof") return "/usr/bin/lsof";
     return path;

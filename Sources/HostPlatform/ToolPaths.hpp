@@ -4,7 +4,10 @@
 // every run of such a tool, and every check whether it exists, goes through toolPath first.
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
+
+#include "HostPlatform/Bundle.hpp"
 
 namespace host {
 
@@ -13,9 +16,14 @@ namespace host {
 // maps to /usr/bin/lsof; anything else is returned unchanged.
 // Simulated machine: every tool maps to the stand-in of its name, which replays the machine's recordings
 // (a tool without a stand-in is missing there).
+// Without a stand-in folder every path is returned unchanged, so the stand-ins count as missing.
 std::filesystem::path toolPath(std::string_view macPath);
 
-// The folder of the stand-ins: the running bundle's, or this build's bundle for programs outside it.
-std::filesystem::path standInFolder();
+// The folder of the stand-ins: the one of the bundle that holds the running program (found from its own
+// location), else, for programs outside any bundle (test programs, a copied binary), this build's folder,
+// but only while no other user can change what it holds: whoever could would choose what runs.
+std::optional<std::filesystem::path> standInFolder();
+std::optional<std::filesystem::path> standInFolder(const std::optional<Bundle>& bundle,
+                                                  const std::filesystem::path& buildFolder);
 
 }  // namespace host

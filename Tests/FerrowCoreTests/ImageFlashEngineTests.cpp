@@ -5,6 +5,9 @@
 
 #include "FerrowCore/Engine/ImageFlashEngine.hpp"
 #include "FerrowCore/Models/DiskOperationError.hpp"
+#include "HostPlatform/ToolPaths.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 #include "VyraKit/System/VyraProcessError.hpp"
 
@@ -186,13 +189,21 @@ TEST(ImageFlashEngine, StepsAreArgumentVectorsWithoutAShell) {
     EXPECT_EQ((std::vector<std::string>{steps[3][1], steps[3][2]}), (std::vector<std::string>{"eject", "/dev/disk4"}));
 }
 
+// The dry run shows what would run on this machine: the stand-in disk utility, and the device node the
+// disk's alias names now (on a simulated machine, the disk's recorded image).
 TEST(ImageFlashEngine, DryRunChecksTheExpectedDigestBeforeAnything) {
+    const auto machine = testsupport::machineFolder("macbook-air-disk-image");
+    const testsupport::ScopedEnv simulated("DREVON_HOST_FIXTURE", machine.string());
     testsupport::TempDir dir;
     const ImageFlashEngine engine;
-    testsupport::writeFile(dir / "abc.iso", "abc");
-    auto info = engine.inspectImage(dir / "abc.iso", std::string(" ") + abcDigest);
-    const auto text = engine.flashImage(info, usbStick(), true);
-    EXPECT_TRUE(text.starts_with("[DRY-RUN OK] /usr/sbin/diskutil unmountDisk /dev/disk4 && /bin/dd if=")) << text;
+    testsupport::writeFile(dir / "my image.iso", "abc");
+    auto info = engine.inspectImage(dir / "my image.iso", std::string(" ") + abcDigest);
+    const auto utility = host::toolPath("/usr/sbin/diskutil").string();
+    EXPECT_EQ(engine.flashImage(info, usbStick(), true),
+              "[DRY-RUN OK] " + utility + " unmountDisk /dev/disk4 && /usr/bin/pkexec /bin/dd 'if=" +
+                  (dir / "my image.iso").string() + "' of=" + (machine / "images/disk4.img").string() +
+                  " bs=4M status=none && /bin/sync && " + utility + " eject /dev/disk4");
+    EXPECT_THROW(engine.flashImage(info, usbStick("disk9"), true), DiskOperationError);  // no such disk here
 
     info.expectedSHA256 = emptyDigest;
     info.sha256Hex = emptyDigest;  // a stale digest does not stand in for the file's own
@@ -204,7 +215,7 @@ TEST(ImageFlashEngine, DryRunChecksTheExpectedDigestBeforeAnything) {
         EXPECT_EQ(error.as<DiskOperationError::UnsafeFlashTarget>()->reasons,
                   std::vector<std::string>{"SHA-256 checksum mismatch — do not flash a corrupted image."});
     }
-    EXPECT_THROW(engine.flashImage(engine.inspectImage(dir / "abc.iso", std::nullopt), usbStick("disk0"), true),
+    EXPECT_THROW(engine.flashImage(engine.inspectImage(dir / "my image.iso", std::nullopt), usbStick("disk0"), true),
                  DiskOperationError);
 }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,6 +97,36 @@ TEST(VolumeLockResolver, FindsThisProcessHoldingAFileWithBlanksInItsName) {
     for (const auto& record : records) found |= record.pid == ::getpid() && record.lockedPath == file.string();
     EXPECT_TRUE(found);
     EXPECT_TRUE(VolumeLockResolver().scanLocks((dir / "missing").string()).empty());
+}
+
+// Every mount point but "/" is a volume's root: a file held open in a subfolder of a mounted file system is
+// found by scanning the mount point, which a folder's scan (its own entries only) would miss.
+TEST(VolumeLockResolver, AMountPointIsScannedAsAWholeVolume) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+    testsupport::TempDir dir("ferrow-volume");
+    const auto volume = dir / "volume";
+    std::filesystem::create_directories(volume);
+    if (::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "this machine lets no test mount a file system: " << std::strerror(errno);
+    }
+    struct Unmount {
+        std::filesystem::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{volume};
+    EXPECT_EQ(VolumeLockResolver::lsofArguments(volume.string(), true),
+              (std::vector<std::string>{"-nP", "-F0pcLufan", "+f", "--", volume.string()}));
+    EXPECT_EQ(VolumeLockResolver::lsofArguments(dir.path().string(), true),
+              (std::vector<std::string>{"-nP", "-F0pcLufan", "+d", dir.path().string()}));
+
+    const auto file = volume / "Projects/deep/held.txt";
+    testsupport::writeFile(file, "x");
+    FILE* held = std::fopen(file.c_str(), "r");
+    ASSERT_NE(held, nullptr);
+    const auto records = VolumeLockResolver().scanLocks(volume.string() + "/");
+    std::fclose(held);
+    bool found = false;
+    for (const auto& record : records) found |= record.pid == ::getpid() && record.lockedPath == file.string();
+    EXPECT_TRUE(found);
 }
 
 }  // namespace

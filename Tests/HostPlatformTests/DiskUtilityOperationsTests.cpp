@@ -148,6 +148,27 @@ TEST(DiskOperationPlan, RefusesWithoutRunningAnything) {
     }
 }
 
+// mountDisk reports success only when a volume of the disk is mounted afterwards.
+TEST(DiskOperationPlan, MountDiskWithNothingToMountFails) {
+    const sample::LaptopCatalog laptop;
+    auto match = laptop.find("disk3");
+    const auto mounted = host::planDiskOperation(host::DiskVerb::mountDisk, match, {});
+    EXPECT_FALSE(mounted.answer.has_value());  // already mounted: nothing runs and it succeeds
+    EXPECT_TRUE(mounted.steps.empty());
+
+    auto blank = *match.disk;  // a disk whose file systems could not be told (no udev, nothing probed)
+    for (auto* volume : {&blank.whole, &blank.partitions.front()}) {
+        volume->fileSystemType.clear();
+        volume->mountPoint.reset();
+    }
+    match.disk = &blank;
+    const auto plan = host::planDiskOperation(host::DiskVerb::mountDisk, match, {});
+    ASSERT_TRUE(plan.answer.has_value());
+    EXPECT_TRUE(plan.steps.empty());
+    EXPECT_EQ(plan.answer->exitCode, 1);
+    EXPECT_EQ(plan.answer->standardError, "Mount of disk3 failed: no mountable volume found\n");
+}
+
 TEST(DiskOperationPlan, MountFolderStaysOneFolderUnderMedia) {
     sample::LaptopCatalog laptop;
     auto match = laptop.find("disk1s3");

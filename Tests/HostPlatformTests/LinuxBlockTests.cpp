@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Linux/BootDisk.hpp"
 #include "HostPlatform/Linux/MountInfo.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
+#include "HostPlatform/Linux/SystemDiskUse.hpp"
 #include "SampleLinuxMachine.hpp"
 #include "Support/TempDir.hpp"
 
@@ -56,6 +59,73 @@ TEST(BootDisk, FollowsTheRootMountDownToItsDisk) {
     };
     for (const auto& [line, disk] : cases) {
         EXPECT_EQ(host::findBootDisk(scan, host::parseMountInfo(line)), disk) << line;
+    }
+}
+
+// An encrypted volume on an md mirror of sda3 and the SD card rests on both disks; a plain partition on its own.
+TEST(MountedDisks, AMappedVolumeRestsOnEveryDiskBeneathIt) {
+    testsupport::TempDir dir("drevon-mounted");
+    testsupport::FakeLinuxTree tree(dir / "root");
+    sample::buildLaptop(tree);
+    tree.addDisk({"md127", "9:127", "virtual", 1000, {}});
+    tree.setSlaves("md127", {"sda3", "mmcblk0p1"});
+    tree.addDisk({"dm-1", "254:1", "virtual", 1000, {{"dm/name", "luks-mirror\n"}}});
+    tree.setSlaves("dm-1", {"md127"});
+    tree.addDisk({"dm-2", "254:2", "virtual", 1000, {{"dm/name", "vg1-data\n"}}});
+    tree.setSlaves("dm-2", {"sda2", "sda1"});  // one disk reached twice
+    const auto scan = host::scanSysBlock(host::LinuxRoot{tree.root()});
+
+    const struct {
+        const char* mountLine;
+        std::vector<std::string> disks;
+    } cases[] = {
+        {"1 0 254:1 / /mnt rw - ext4 /dev/mapper/luks-mirror rw", {"mmcblk0", "sda"}},
+        {"1 0 0:50 / /mnt rw - btrfs /dev/mapper/luks-mirror rw", {"mmcblk0", "sda"}},
+        {"1 0 9:127 / /mnt rw - ext4 /dev/md127 rw", {"mmcblk0", "sda"}},
+        {"1 0 254:2 / /mnt rw - xfs /dev/mapper/vg1-data rw", {"sda"}},
+        {"1 0 8:2 / /mnt rw - ext4 /dev/sda2 rw", {"sda"}},
+        {"1 0 0:45 / /mnt rw - tmpfs tmpfs rw", {}},
+    };
+    for (const auto& [line, expected] : cases) {
+        std::vector<std::string> disks;
+        for (const auto* disk : host::disksOfMount(scan, host::parseMountInfo(line).front())) {
+            disks.push_back(disk->kernelName);
+        }
+        std::sort(disks.begin(), disks.end());  // in the kernel's listing order of the slaves
+        EXPECT_EQ(disks, expected) << line;
+    }
+}
+
+// What unmounting a disk's volumes would not free: swap on one of its partitions, or a partition (or the
+// disk itself) under a device-mapper or md device.
+TEST(SystemDiskUse, SwapAndVolumeMembersBelowTheFileSystems) {
+    testsupport::TempDir dir("drevon-disk-use");
+    testsupport::FakeLinuxTree tree(dir / "root");
+    sample::buildLaptop(tree);  // the root volume dm-0 lies on nvme0n1p3
+    tree.addDisk(sample::extraSataDisk("sdb", "8:16"), {{"sdb1", "8:17", 1, 1 << 20, 1 << 30}});
+    tree.addDisk({"md127", "9:127", "virtual", 1000, {}});
+    tree.setSlaves("md127", {"sdb1"});
+    testsupport::writeFile(tree.root() / "proc/swaps",
+                           "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n"
+                           "/dev/sda1                               partition\t16777212\t0\t\t-2\n"
+                           "/dev/zram0                              partition\t8388604\t\t1024\t\t100\n"
+                           "/srv/media\\040library/swapfile          file\t\t1048572\t\t0\t\t-3\n");
+    const host::LinuxRoot root{tree.root()};
+    const auto scan = host::scanSysBlock(root);
+
+    const struct {
+        const char* disk;
+        bool swap;
+        bool member;
+    } cases[] = {
+        {"nvme0n1", false, true}, {"sda", true, false}, {"sdb", false, true},
+        {"mmcblk0", false, false}, {"loop0", false, false},
+    };
+    for (const auto& [name, swap, member] : cases) {
+        const auto use = host::systemUseOfDisk(root, scan, *scan.device(name));
+        EXPECT_EQ(use.activeSwap, swap) << name;
+        EXPECT_EQ(use.volumeMember, member) << name;
+        EXPECT_EQ(use.inUse(), swap || member) << name;
     }
 }
 

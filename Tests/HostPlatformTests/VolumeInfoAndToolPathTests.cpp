@@ -5,6 +5,7 @@
 #include <map>
 
 #include "BuildPaths.hpp"
+#include "HostPlatform/GuardedFolder.hpp"
 #include "HostPlatform/ToolPaths.hpp"
 #include "HostPlatform/Volumes/VolumeInfoFixture.hpp"
 #include "HostPlatform/Volumes/VolumeInfoLinux.hpp"
@@ -89,6 +90,52 @@ TEST(ToolPaths, MacToolsLeadToTheStandIns) {
     EXPECT_EQ(host::toolPath("/usr/sbin/lsof"), bin / "lsof");
     EXPECT_EQ(host::toolPath("/usr/local/bin/smartctl"), bin / "smartctl");
     EXPECT_EQ(host::toolPath("/usr/sbin/diskutil"), bin / "diskutil");
+}
+
+// A copied program outside any bundle runs stand-ins only from a folder no other user can change.
+TEST(ToolPaths, TheBuildFolderServesOnlyWhileOthersCannotChangeIt) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir("drevon-tools");
+    const auto user = ::geteuid();
+    const auto bin = dir / "parent/bin";
+    fs::create_directories(bin);
+    fs::permissions(dir / "parent", fs::perms::owner_all);
+    fs::permissions(bin, fs::perms::owner_all);
+    testsupport::writeFile(dir / "file", "");
+
+    const struct {
+        fs::perms parent;
+        fs::perms folder;
+        bool guarded;
+    } cases[] = {
+        {fs::perms::owner_all, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec, true},
+        {fs::perms::owner_all, fs::perms::owner_all | fs::perms::others_write, false},
+        {fs::perms::owner_all | fs::perms::others_all, fs::perms::owner_all, false},
+        {fs::perms::owner_all | fs::perms::others_all | fs::perms::sticky_bit, fs::perms::owner_all, true},
+        {fs::perms::owner_all, fs::perms::owner_all | fs::perms::others_all | fs::perms::sticky_bit, false},
+    };
+    for (const auto& c : cases) {
+        fs::permissions(dir / "parent", c.parent);
+        fs::permissions(bin, c.folder);
+        EXPECT_EQ(host::isGuardedFolder(bin, user), c.guarded) << static_cast<int>(c.parent) << " "
+                                                              << static_cast<int>(c.folder);
+        EXPECT_EQ(host::standInFolder(std::nullopt, bin).has_value(), c.guarded);
+    }
+    fs::permissions(dir / "parent", fs::perms::owner_all);
+    fs::permissions(bin, fs::perms::owner_all);
+    EXPECT_FALSE(host::isGuardedFolder(dir / "missing", user));
+    EXPECT_FALSE(host::isGuardedFolder(dir / "file", user));
+    fs::create_directory_symlink(bin, dir / "link");
+    EXPECT_TRUE(host::isGuardedFolder(dir / "link", user));
+    if (user == 0) {
+        ASSERT_EQ(::chown(bin.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(host::isGuardedFolder(bin, 0));
+        EXPECT_TRUE(host::isGuardedFolder(bin, 65534));
+    }
+    // The bundle that holds the running program serves whatever the build folder is.
+    const auto bundle = host::Bundle::at(buildpaths::bundleDir);
+    ASSERT_TRUE(bundle.has_value());
+    EXPECT_EQ(host::standInFolder(bundle, dir / "missing"), bundle->resourcesFolder() / "bin");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "PelorinCore/Engine/RecoverySafetyGuard.hpp"
 #include "PelorinCore/Engine/RecoveryVolumeProbe.hpp"
@@ -22,11 +23,15 @@ public:
     struct Volume {
         std::uint64_t number;
         std::string mountedFrom;
+        std::vector<std::string> disks;  // beneath a mapped volume
     };
 
     FakeVolumes() : scope_(*this) { mount("/", 1, "/dev/disk0s1"); }
 
-    void mount(const std::string& at, std::uint64_t number, const std::string& from) { volumes_[at] = {number, from}; }
+    void mount(const std::string& at, std::uint64_t number, const std::string& from,
+               std::vector<std::string> disks = {}) {
+        volumes_[at] = {number, from, std::move(disks)};
+    }
 
     std::optional<std::string> volumePath(const std::string& path) override { return volumeOf(path).first; }
     std::optional<std::uint64_t> fileSystemNumber(const std::string& path) override {
@@ -35,6 +40,7 @@ public:
     std::optional<std::string> mountedFrom(const std::string& path) override {
         return volumeOf(path).second.mountedFrom;
     }
+    std::vector<std::string> disksBeneath(const std::string& path) override { return volumeOf(path).second.disks; }
 
 private:
     std::pair<std::string, Volume> volumeOf(const std::string& path) const {
@@ -124,6 +130,18 @@ TEST_F(RecoverySafetyGuardTest, ARawDiskRefusesDestinationsOnItsOwnPartitionsOnl
     volumes.mount(at("usb"), 7, "nas.local:/export/backup");
     EXPECT_TRUE(guard::assess("/dev/rdisk4", at("usb"), false).isSafe);
     EXPECT_NO_THROW(guard::validate("/dev/rdisk4", at("usb"), false, true));
+}
+
+// An encrypted, LVM or RAID volume is mounted from a mapped device, not from the disk's partition.
+TEST_F(RecoverySafetyGuardTest, AMappedVolumeCountsAsEveryDiskBeneathIt) {
+    FakeVolumes volumes;
+    volumes.mount(at("usb"), 7, "/dev/mapper/luks-backup", {"/dev/disk4"});
+    EXPECT_EQ(refusal<E::DestinationOnSameVolume>("/dev/rdisk4", at("usb/Recovered")).sourceVolume, "/dev/disk4");
+    volumes.mount(at("usb"), 7, "/dev/md0", {"/dev/disk3", "/dev/disk4"});
+    for (const char* source : {"/dev/rdisk3", "/dev/disk4s1"}) {
+        EXPECT_FALSE(guard::assess(source, at("usb"), false).isSafe) << source;
+    }
+    EXPECT_TRUE(guard::assess("/dev/rdisk5", at("usb"), false).isSafe);
 }
 
 TEST_F(RecoverySafetyGuardTest, AnImageIsOnlyProtectedFromBeingOverwritten) {

@@ -118,6 +118,20 @@ TEST_F(RecoveryVaultTest, AnUnchangedFolderCapturesNothingAndWritesNothing) {
     EXPECT_EQ(engine->snapshotFolder(docs().string(), 1), (RecoveryVaultEngine::SnapshotCounts{0, 1}));
 }
 
+// The vault's own folder is passed over by what it is, not by its name: a vault kept inside a protected
+// folder never copies its copies or its index, while another folder of the same name is captured.
+TEST_F(RecoveryVaultTest, AVaultInsideAProtectedFolderNeverCopiesItself) {
+    put("a.txt", "alpha");
+    put("Sub/Safe/b.txt", "beta");
+    const auto engine = RecoveryVaultEngine::create(docs() / "Safe", clock_);
+    engine->addProtectedFolder(docs().string());
+    EXPECT_EQ(engine->snapshotAllProtectedFolders(3000).captured, 2);
+    EXPECT_EQ(engine->snapshotAllProtectedFolders(3000), (RecoveryVaultEngine::SnapshotCounts{0, 2}));
+    auto names = namesOf(engine->allEntries());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
 TEST_F(RecoveryVaultTest, AChangedFileGainsRevisionsUpToTheLimit) {
     const auto file = put("report.pdf", "v1");
     const auto engine = open();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -173,6 +174,18 @@ TEST_F(RecoveryVaultWatcherTest, FoldersThatCannotBeWatchedAreSkipped) {
     monitors_.refused.insert(docs().string());
     start();
     EXPECT_FALSE(monitors_.fire());
+}
+
+// A vault kept in a protected folder is not watched: its own saves would otherwise start snapshots.
+TEST_F(RecoveryVaultWatcherTest, TheVaultsOwnFolderIsNotWatched) {
+    fs::create_directories(docs() / "Safe");
+    fs::create_directories(docs() / "Work");
+    const auto inside = RecoveryVaultEngine::create(docs() / "Safe", clock_, monitors_.factory());
+    inside->addProtectedFolder(docs().string());
+    inside->startWatching([] {});
+    auto watched = monitors_.watched();
+    std::sort(watched.begin(), watched.end());
+    EXPECT_EQ(watched, (std::vector<std::string>{docs().string(), (docs() / "Work").string()}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "FerrowCore/Engine/DiskDiscoveryEngine.hpp"
 #include "FerrowCore/Models/DiskOperationError.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/Linux/SystemDiskUse.hpp"
 #include "HostPlatform/ToolPaths.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "VyraKit/System/VyraProcessError.hpp"
@@ -54,6 +55,27 @@ void checkDiskRules(const PhysicalDiskInfo& disk, FlashSafetyAssessment& out) {
         out.block("Target is not detected as removable external media (USB / SD).",
                   "Hedef çıkarılabilir harici medya (USB / SD) olarak algılanmadı.");
     }
+    // Unmounting the disk's volumes does not free a disk the system uses below them.
+    if (identifier.empty()) return;
+    const auto use = host::systemUseOfDisk(identifier);
+    if (use.activeSwap) {
+        out.block("Disk holds swap space in use by the system.",
+                  "Disk, sistemin kullandığı takas alanını barındırıyor.");
+    }
+    if (use.volumeMember) {
+        out.block("Disk is a member of an active LVM, RAID (md) or encrypted volume.",
+                  "Disk, etkin bir LVM, RAID (md) veya şifreli birimin üyesi.");
+    }
+}
+
+// The steps as the one line a person would type for them on this machine.
+std::string commandText(const std::vector<std::vector<std::string>>& steps) {
+    std::string text;
+    for (const auto& step : steps) {
+        if (!text.empty()) text += " && ";
+        for (std::size_t i = 0; i < step.size(); ++i) text += (i == 0 ? "" : " ") + vyra::shellWord(step[i]);
+    }
+    return text;
 }
 
 void checkImageRules(const PhysicalDiskInfo& disk, const FlashImageInfo& image, FlashSafetyAssessment& out) {
@@ -139,17 +161,17 @@ std::string ImageFlashEngine::flashImage(const FlashImageInfo& image, const Phys
     const auto assessment = validateFlashTarget(targetDisk, checked);
     if (!assessment.isSafeToFlash) refuse(assessment);
 
-    const auto commandLine = buildFlashShellCommand(checked.url, targetDisk);
-    if (dryRun) return "[DRY-RUN OK] " + commandLine;
-
     const auto identifier = identifierOf(targetDisk);
     const auto device = host::makeDiskAliases()->resolveDevicePath("/dev/r" + identifier);
     if (!device) {
         throw DiskOperationError(
             DiskOperationError::VaultOperationFailed{"No device present for /dev/r" + identifier + "."});
     }
+    const auto steps = flashSteps(checked.url, identifier, device->path);
+    if (dryRun) return "[DRY-RUN OK] " + commandText(steps);
+
     std::string output;
-    for (const auto& step : flashSteps(checked.url, identifier, device->path)) {
+    for (const auto& step : steps) {
         const std::vector<std::string> arguments(step.begin() + 1, step.end());
         const auto result = vyra::VyraProcessRunner::run(step.front(), arguments, std::nullopt, std::nullopt, true);
         if (result.exitCode != 0) {

@@ -27,11 +27,12 @@ public:
     std::string computeSHA256(const std::filesystem::path& url, vyra::VyraProcessCancellation* cancellation = nullptr,
                               const std::function<void(double)>& onProgress = {}) const;
 
-    // Every rule that applies adds its reason, in a fixed order, in both languages.
+    // Every rule that applies adds its reason, in a fixed order, in both languages. Besides the record's
+    // facts, a disk this machine uses as swap or under an LVM, RAID or encrypted volume is refused.
     static FlashSafetyAssessment validateFlashTarget(const PhysicalDiskInfo& disk,
                                                      const std::optional<FlashImageInfo>& image);
 
-    // The flash as one readable command line (for the dry run and logs). Throws
+    // The flash as one shell command line in the disk utility's own terms (/dev/diskN, /dev/rdiskN). Throws
     // DiskOperationError::UnsafeFlashTarget when a disk rule refuses the target.
     static std::string buildFlashShellCommand(const std::filesystem::path& imageURL, const PhysicalDiskInfo& targetDisk);
 
@@ -45,8 +46,8 @@ public:
                                                             const std::filesystem::path& rawDevice);
 
     // With an expected digest, the image is hashed and compared before anything is written; a
-    // mismatch refuses the flash. A dry run returns "[DRY-RUN OK] " and the command line; otherwise
-    // the last step's trimmed output. Throws DiskOperationError (UnsafeFlashTarget, or
+    // mismatch refuses the flash. A dry run returns "[DRY-RUN OK] " and the steps it would run on this
+    // machine, joined with " && " (the real device and tool paths); otherwise the last step's trimmed output. Throws DiskOperationError (UnsafeFlashTarget, or
     // VaultOperationFailed with the failing tool's words) or the runner's error.
     std::string flashImage(const FlashImageInfo& image, const PhysicalDiskInfo& targetDisk, bool dryRun) const;
 };

@@ -11,6 +11,7 @@
 
 #include "HostPlatform/LocalizedCompare.hpp"
 #include "HostPlatform/ToolPaths.hpp"
+#include "HostPlatform/Volumes/VolumeInfo.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
 namespace ferrow {
@@ -102,15 +103,23 @@ private:
     std::vector<VolumeLockProcess> records_;
 };
 
+// A mount point directly under /Volumes, as macOS mounts volumes; elsewhere any mount point but "/" (the
+// running system's whole file system is not a volume to free).
+bool isVolumeRoot(const std::string& target, bool isDirectory) {
+    const fs::path path(target);
+    const auto pieces = std::count_if(path.begin(), path.end(), [](const fs::path& piece) {
+        return !piece.empty() && piece != "/";
+    });
+    if (target.starts_with("/Volumes/") && pieces == 2) return true;
+    if (!isDirectory || pieces == 0) return false;
+    const auto volume = host::volumeInfo(target);
+    return volume && volume->mountPoint == target;
+}
+
 }  // namespace
 
 std::vector<std::string> VolumeLockResolver::lsofArguments(const std::string& target, bool isDirectory) {
-    const fs::path path(target);
-    const bool isVolumeRoot = target.starts_with("/Volumes/") &&
-                              std::count_if(path.begin(), path.end(), [](const fs::path& piece) {
-                                  return !piece.empty() && piece != "/";
-                              }) == 2;
-    if (isVolumeRoot) return {"-nP", fieldSelection, "+f", "--", target};
+    if (isVolumeRoot(target, isDirectory)) return {"-nP", fieldSelection, "+f", "--", target};
     if (isDirectory) return {"-nP", fieldSelection, "+d", target};
     return {"-nP", fieldSelection, "--", target};
 }

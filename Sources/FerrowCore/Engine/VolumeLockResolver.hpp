@@ -16,8 +16,9 @@ public:
     // Sorted records; empty when nothing holds the path or anything fails.
     std::vector<VolumeLockProcess> scanLocks(const std::string& path) const;
 
-    // The open-files lister's arguments for a standardised path: its whole file system for a mount
-    // point directly under /Volumes, the entries of a folder, or the one file.
+    // The open-files lister's arguments for a standardised path: its whole file system for a volume's
+    // root (a mount point directly under /Volumes, or any mount point of this machine but "/"), the
+    // entries of another folder, or the one file.
     static std::vector<std::string> lsofArguments(const std::string& target, bool isDirectory);
 
     // Parses the lister's NUL-terminated field output (-F0 with fields p, c, L, u, f, a, n), so

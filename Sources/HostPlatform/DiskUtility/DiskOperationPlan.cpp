@@ -93,11 +93,15 @@ DiskOperationPlan planUnmount(const CatalogVolume& volume, const DiskHelperTools
 DiskOperationPlan planWholeDisk(DiskVerb verb, const CatalogDisk& disk, const DiskHelperTools& tools) {
     DiskOperationPlan plan;
     if (verb == DiskVerb::mountDisk) {
+        bool anyMounted = false;
         for (const auto* volume : volumesOf(disk)) {
+            anyMounted = anyMounted || volume->mountPoint.has_value();
             if (!volume->mountPoint && holdsFileSystem(*volume)) addMount(plan, *volume, tools);
         }
         plan.successMessage = "Volume(s) mounted successfully";
         plan.failurePrefix = fmt::format("Mount of {} failed", disk.identifier);
+        // Nothing to mount and nothing mounted: no volume of the disk holds a file system that could be told.
+        if (plan.steps.empty() && !anyMounted) plan.answer = failure(plan.failurePrefix + ": no mountable volume found");
         return plan;
     }
     const auto failed = fmt::format("{} of {} failed", verb == DiskVerb::eject ? "Eject" : "Unmount", disk.identifier);

@@ -5,10 +5,31 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 
 namespace host {
+namespace {
 
-int openDeviceReadOnly(DiskAliases& aliases, std::string_view path, int extraFlags) {
+// The regular file a link leads to, found once; the path itself when it is no link. None, with errno
+// set, for a link that leads nowhere or to anything but a regular file.
+std::optional<std::filesystem::path> imageFileBehind(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::unique_ptr<char, decltype(&std::free)> target(::realpath(path.c_str(), nullptr), &std::free);
+    if (!target) return std::nullopt;
+    if (::stat(target.get(), &info) != 0) return std::nullopt;
+    if (!S_ISREG(info.st_mode)) {
+        errno = ELOOP;
+        return std::nullopt;
+    }
+    return std::filesystem::path(target.get());
+}
+
+}  // namespace
+
+int openDeviceReadOnly(DiskAliases& aliases, std::string_view path, int extraFlags, LinkHandling links) {
     if ((extraFlags & (O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | O_EXCL)) != 0) {
         errno = EINVAL;
         return -1;
@@ -18,10 +39,17 @@ int openDeviceReadOnly(DiskAliases& aliases, std::string_view path, int extraFla
         errno = ENOENT;
         return -1;
     }
+    auto target = resolved->path;
+    // A disk's own node is never a link; only a path of the user's choosing is resolved.
+    if (links == LinkHandling::resolveToImageFile && !resolved->deviceNumber) {
+        const auto image = imageFileBehind(target);
+        if (!image) return -1;
+        target = *image;
+    }
     // Opened without blocking, so a FIFO or terminal at the path is refused below instead of holding the open.
     int fd = -1;
     do {
-        fd = ::open(resolved->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | extraFlags);
+        fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | extraFlags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
 
@@ -44,9 +72,9 @@ int openDeviceReadOnly(DiskAliases& aliases, std::string_view path, int extraFla
     return fd;
 }
 
-int openDeviceReadOnly(std::string_view path, int extraFlags) {
+int openDeviceReadOnly(std::string_view path, int extraFlags, LinkHandling links) {
     const auto aliases = makeDiskAliases();
-    return openDeviceReadOnly(*aliases, path, extraFlags);
+    return openDeviceReadOnly(*aliases, path, extraFlags, links);
 }
 
 }  // namespace host

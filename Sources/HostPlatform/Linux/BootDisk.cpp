@@ -1,5 +1,6 @@
 #include "HostPlatform/Linux/BootDisk.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace host {
@@ -19,26 +20,35 @@ const BlockDevice* deviceOfSource(const BlockDeviceScan& scan, std::string_view 
     return scan.wholeDeviceOf(source);
 }
 
-// Follows a stack of virtual devices down to an aliased disk; `depth` stops a looping fake tree.
-const BlockDevice* physicalDiskUnder(const BlockDeviceScan& scan, const BlockDevice& device, int depth) {
-    if (isAliasedDisk(device)) return &device;
-    if (depth > 16) return nullptr;
-    for (const auto& slave : device.slaves) {
-        const auto* below = scan.wholeDeviceOf(slave);
-        if (below == nullptr) continue;
-        if (const auto* disk = physicalDiskUnder(scan, *below, depth + 1)) return disk;
+// Follows a stack of virtual devices down to the aliased disks it is built on, each once, in slave order;
+// `depth` stops a looping fake tree.
+void collectDisksUnder(const BlockDeviceScan& scan, const BlockDevice& device, int depth,
+                       std::vector<const BlockDevice*>& disks) {
+    if (isAliasedDisk(device)) {
+        if (std::find(disks.begin(), disks.end(), &device) == disks.end()) disks.push_back(&device);
+        return;
     }
-    return nullptr;
+    if (depth > 16) return;
+    for (const auto& slave : device.slaves) {
+        if (const auto* below = scan.wholeDeviceOf(slave)) collectDisksUnder(scan, *below, depth + 1, disks);
+    }
 }
 
 }  // namespace
 
-const BlockDevice* diskOfMount(const BlockDeviceScan& scan, const MountEntry& mount) {
+std::vector<const BlockDevice*> disksOfMount(const BlockDeviceScan& scan, const MountEntry& mount) {
     const BlockDevice* device = nullptr;
     if (const auto name = scan.kernelNameForNumber(mount.deviceNumber)) device = scan.wholeDeviceOf(*name);
     // File systems such as btrfs report an anonymous device number; their source still names the device.
     if (device == nullptr) device = deviceOfSource(scan, mount.source);
-    return device != nullptr ? physicalDiskUnder(scan, *device, 0) : nullptr;
+    std::vector<const BlockDevice*> disks;
+    if (device != nullptr) collectDisksUnder(scan, *device, 0, disks);
+    return disks;
+}
+
+const BlockDevice* diskOfMount(const BlockDeviceScan& scan, const MountEntry& mount) {
+    const auto disks = disksOfMount(scan, mount);
+    return disks.empty() ? nullptr : disks.front();
 }
 
 std::optional<std::string> findBootDisk(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts) {

@@ -1,5 +1,5 @@
 #pragma once
-// Which disk holds the running system.
+// Which disks hold a mounted file system, and which one holds the running system.
 
 #include <optional>
 #include <string>
@@ -10,8 +10,12 @@
 
 namespace host {
 
-// The aliased disk that holds a mounted file system: the disk of its partition, or the first disk under a
-// device-mapper or md stack. None for file systems on no disk (tmpfs, network shares, zram).
+// The aliased disks that hold a mounted file system: the disk of its partition, or every disk under a
+// device-mapper or md stack (an encrypted volume, LVM, RAID), each once. Empty for file systems on no
+// disk (tmpfs, network shares, zram).
+std::vector<const BlockDevice*> disksOfMount(const BlockDeviceScan& scan, const MountEntry& mount);
+
+// The first of them; none when there is none.
 const BlockDevice* diskOfMount(const BlockDeviceScan& scan, const MountEntry& mount);
 
 // The kernel name of the aliased disk that holds "/": the disk of the root partition, followed down

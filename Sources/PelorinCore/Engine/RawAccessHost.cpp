@@ -14,7 +14,9 @@ std::atomic<RawAccessHost*> installed{nullptr};
 
 }  // namespace
 
-int RawAccessHost::openReadOnly(const std::string& path) { return host::openDeviceReadOnly(path); }
+int RawAccessHost::openReadOnly(const std::string& path) {
+    return host::openDeviceReadOnly(path, 0, host::LinkHandling::resolveToImageFile);
+}
 
 std::filesystem::path RawAccessHost::authorizationHelperPath() { return host::toolPath("/usr/libexec/authopen"); }
 

@@ -18,8 +18,8 @@ class RawAccessHost {
 public:
     virtual ~RawAccessHost() = default;
 
-    // Read-only, through the host layer's device open (which maps /dev/rdiskN to the real node):
-    // the descriptor, or -1 with errno set.
+    // Read-only, through the host layer's device open (which maps /dev/rdiskN to the real node), with
+    // a link followed once to the user's image file: the descriptor, or -1 with errno set.
     virtual int openReadOnly(const std::string& path);
     // Where "/usr/libexec/authopen" leads on this machine.
     virtual std::filesystem::path authorizationHelperPath();

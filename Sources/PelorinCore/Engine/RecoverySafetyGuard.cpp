@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "HostPlatform/UnicodeText.hpp"
@@ -33,6 +34,16 @@ std::string resolvedAncestor(std::string_view path) {
     std::error_code error;
     const auto resolved = std::filesystem::canonical(ancestor, error);
     return error ? ancestor : resolved.string();
+}
+
+// Whether the destination's file system lives on the scanned disk: mounted from one of its partitions, or
+// from a mapped volume (encrypted, LVM, RAID) with that disk beneath it.
+bool restsOnDisk(const std::string& mountedFrom, std::string_view destination, const std::string& disk) {
+    if (PrivilegedRawDeviceAccess::wholeDiskIdentifier(mountedFrom) == disk) return true;
+    const auto beneath = RecoveryVolumeProbe::current().disksBeneath(resolvedAncestor(destination));
+    return std::any_of(beneath.begin(), beneath.end(), [&](const std::string& device) {
+        return PrivilegedRawDeviceAccess::wholeDiskIdentifier(device) == disk;
+    });
 }
 
 void judge(RecoveryDestinationAssessment& assessment, std::string en, std::string tr) {
@@ -109,8 +120,7 @@ RecoveryDestinationAssessment assess(std::string_view sourcePath, std::string_vi
     if (!scannedDisk) return assessment;
     const auto mountedFrom = mountedDevicePath(destination);
     if (!mountedFrom) return assessment;
-    const auto destinationDisk = PrivilegedRawDeviceAccess::wholeDiskIdentifier(*mountedFrom);
-    if (destinationDisk != scannedDisk) return assessment;
+    if (!restsOnDisk(*mountedFrom, destination, *scannedDisk)) return assessment;
     judge(assessment,
           "Destination (" + assessment.destinationMountPoint + ") is mounted on the same physical drive (/dev/" +
               *scannedDisk + ") being scanned. Choose a different drive.",

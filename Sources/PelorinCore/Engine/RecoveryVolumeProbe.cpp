@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/Linux/BootDisk.hpp"
 #include "HostPlatform/Linux/MountInfo.hpp"
 #include "HostPlatform/Volumes/VolumeInfo.hpp"
 
@@ -13,6 +14,12 @@ namespace pelorin {
 namespace {
 
 std::atomic<RecoveryVolumeProbe*> installed{nullptr};
+
+const host::MountEntry* mountHolding(const std::vector<host::MountEntry>& mounts, const std::string& existingPath) {
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(existingPath, error);
+    return error ? nullptr : host::findMountContaining(mounts, resolved.string());
+}
 
 }  // namespace
 
@@ -29,15 +36,25 @@ std::optional<std::uint64_t> RecoveryVolumeProbe::fileSystemNumber(const std::st
 }
 
 std::optional<std::string> RecoveryVolumeProbe::mountedFrom(const std::string& existingPath) {
-    std::error_code error;
-    const auto resolved = std::filesystem::canonical(existingPath, error);
-    if (error) return std::nullopt;
     const auto mounts = host::readMountInfo(host::LinuxRoot{});
-    const auto* mount = host::findMountContaining(mounts, resolved.string());
+    const auto* mount = mountHolding(mounts, existingPath);
     if (mount == nullptr) return std::nullopt;
     // The rules compare disk names as the rest of the system writes them, so a kernel device becomes its alias.
     if (const auto alias = host::makeDiskAliases()->table().aliasOf(mount->source)) return "/dev/" + *alias;
     return mount->source;
+}
+
+std::vector<std::string> RecoveryVolumeProbe::disksBeneath(const std::string& existingPath) {
+    const host::LinuxRoot root;
+    const auto mounts = host::readMountInfo(root);
+    const auto* mount = mountHolding(mounts, existingPath);
+    if (mount == nullptr) return {};
+    const auto table = host::makeDiskAliases()->table();
+    std::vector<std::string> disks;
+    for (const auto* disk : host::disksOfMount(host::scanSysBlock(root), *mount)) {
+        if (const auto alias = table.aliasOf(disk->kernelName)) disks.push_back("/dev/" + *alias);
+    }
+    return disks;
 }
 
 RecoveryVolumeProbe& RecoveryVolumeProbe::system() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pelorin {
 
@@ -20,6 +21,9 @@ public:
     // What that file system is mounted from: "/dev/disk3s1" for a partition of a disk with an alias,
     // else the mount table's own words ("tmpfs", "server:/export", "/dev/mapper/root").
     virtual std::optional<std::string> mountedFrom(const std::string& existingPath);
+    // The whole disks that file system rests on, as "/dev/disk3": the disk of its partition, or every disk
+    // under an encrypted, LVM or RAID volume. Empty for file systems on no disk.
+    virtual std::vector<std::string> disksBeneath(const std::string& existingPath);
 
     static RecoveryVolumeProbe& system();
     static RecoveryVolumeProbe& current();

@@ -35,9 +35,16 @@ bool copyBytes(int from, int to) {
     }
 }
 
+// The folder entry of a new file; a file system that cannot flush folders keeps the copy all the same.
+void flushFolderOf(const std::filesystem::path& file) {
+    vyra::FileDescriptor folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.isOpen()) (void)::fsync(folder.get());
+}
+
 }  // namespace
 
-FileCopyKind cloneOrCopyFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+FileCopyKind cloneOrCopyFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                             CopyDurability durability) {
     vyra::FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!from.isOpen()) fail(errno, source);
     struct stat info {};
@@ -60,6 +67,14 @@ FileCopyKind cloneOrCopyFile(const std::filesystem::path& source, const std::fil
     const timespec times[2] = {info.st_atim, info.st_mtim};
     [[maybe_unused]] const int modeKept = ::fchmod(to.get(), info.st_mode & 0777);
     [[maybe_unused]] const int timesKept = ::futimens(to.get(), times);
+    if (durability == CopyDurability::flushed) {
+        if (::fsync(to.get()) != 0) {
+            const int error = errno;
+            ::unlink(target.c_str());
+            fail(error, target);
+        }
+        flushFolderOf(target);
+    }
     return kind;
 }
 

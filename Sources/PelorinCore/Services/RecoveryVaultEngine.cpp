@@ -1,5 +1,7 @@
 #include "PelorinCore/Services/RecoveryVaultEngine.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -185,6 +187,13 @@ void RecoveryVaultEngine::purgeAllEntries() {
     }
     removeFiles(copies);
     saveToDisk();
+}
+
+bool RecoveryVaultEngine::isVaultFolder(const std::filesystem::path& folder) const {
+    struct stat vault {};
+    struct stat other {};
+    return ::stat(baseDirectory_.c_str(), &vault) == 0 && ::stat(folder.c_str(), &other) == 0 &&
+           vault.st_dev == other.st_dev && vault.st_ino == other.st_ino;
 }
 
 void RecoveryVaultEngine::saveToDisk() {

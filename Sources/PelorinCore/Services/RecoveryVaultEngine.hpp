@@ -111,6 +111,9 @@ private:
     void pruneToRetentionLimits();
     void scheduleDebouncedRefresh(const std::function<void()>& onChange);
     std::vector<std::string> watchListOf(const std::string& folder) const;
+    // Whether a folder is the vault's own, whatever its name or the path it is reached by (a vault kept
+    // inside a protected folder is neither copied nor watched).
+    bool isVaultFolder(const std::filesystem::path& folder) const;
     const std::filesystem::path baseDirectory_;
     const std::filesystem::path blobsDirectory_;
     const std::filesystem::path indexFileURL_;

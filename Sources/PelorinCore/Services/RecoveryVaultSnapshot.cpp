@@ -112,7 +112,7 @@ RecoveryVaultEngine::SnapshotCounts RecoveryVaultEngine::snapshotFolder(std::str
         if (::lstat(item->c_str(), &info) != 0) continue;
         const std::string name = item->filename().string();
         if (S_ISDIR(info.st_mode)) {
-            if (!skippedDirs().contains(name)) walk.enter(*item);
+            if (!skippedDirs().contains(name) && !isVaultFolder(*item)) walk.enter(*item);
             continue;
         }
         if (!S_ISREG(info.st_mode) || skippedNames().contains(name)) continue;
@@ -131,7 +131,8 @@ RecoveryVaultEngine::SnapshotCounts RecoveryVaultEngine::snapshotFolder(std::str
         const std::string blobName = vaultBlobName(id, extension);
         FileCopyKind kind = FileCopyKind::copy;
         try {
-            kind = cloneOrCopyFile(*item, blobsDirectory_ / blobName);
+            // The index written below names the copy: it must be on the medium first.
+            kind = cloneOrCopyFile(*item, blobsDirectory_ / blobName, CopyDurability::flushed);
         } catch (const std::exception&) {
             continue;  // tried again by the next snapshot
         }

@@ -27,7 +27,9 @@ std::vector<std::string> RecoveryVaultEngine::watchListOf(const std::string& fol
     for (; !error && listing != std::filesystem::directory_iterator() && listed < maxListedNames;
          listing.increment(error), ++listed) {
         const auto child = listing->path();
-        if (!skippedDirs().contains(child.filename().string()) && isFolder(child)) watchList.push_back(child.string());
+        if (!skippedDirs().contains(child.filename().string()) && isFolder(child) && !isVaultFolder(child)) {
+            watchList.push_back(child.string());
+        }
     }
     return watchList;
 }

@@ -10,4 +10,8 @@ namespace vyra {
 // escaped and reopened as '\''.
 std::string shellSingleQuoted(std::string_view text);
 
+// An argument as a person would type it: as it is when the shell reads it unchanged (letters, digits and
+// / . _ - + = : , @ %), else single-quoted.
+std::string shellWord(std::string_view text);
+
 }  // namespace vyra
