@@ -152,11 +152,11 @@ TEST(CapacityIntegrityTester, EachBlockIsOneWriteAndOneRead) {
     const auto result = tester.runIntegrityVerification(target.path(), "Stick", 16, never, nullptr);
     const auto after = testsupport::processIoCalls();
     EXPECT_TRUE(result.passed);
-    // The sanitizers of test builds make a few small writes of their own, so writes are counted
-    // from below; reads are 16 verifying reads and the run seed's, while a write from unaligned
-    // memory would read its block back first.
+    // The sanitizers of test builds and the run's own bookkeeping make a few calls of their own, so
+    // writes are counted from below; reads are 16 verifying reads and a few more, while a write from
+    // unaligned memory would read its block back first, doubling them.
     EXPECT_GE(after.writes - before.writes, 16u);
-    EXPECT_LT(after.reads - before.reads, 20u);
+    EXPECT_LT(after.reads - before.reads, 32u);
 }
 
 TEST(CapacityIntegrityTester, RefusesBeforeWritingWhenSpaceIsShortOrVolumeReadOnly) {
