@@ -157,6 +157,15 @@ public:
 class ExFATScanTest : public scansupport::DeletedEntryScanTest {
 protected:
     ExFATScanTest() : DeletedEntryScanTest(exfat::scanDeletedFiles, "pelorin-exfat") {}
+
+    // An 8 MiB image freshly formatted by mkfs.exfat, read into memory.
+    void formatVolume(const std::string& name, Image& bytes) {
+        const auto image = dir / name;
+        testsupport::writeFile(image, "");
+        std::filesystem::resize_file(image, 8 << 20);
+        ASSERT_NO_FATAL_FAILURE(scansupport::runTool("mkfs.exfat", {"-L", "CARD", image.string()}));
+        bytes = scansupport::readImage(image);
+    }
 };
 
 TEST_F(ExFATScanTest, FixtureYieldsItsDeletedFileFromThePartition) {
@@ -376,13 +385,10 @@ TEST(ExFATBootSector, AcceptsExFATAndRejectsEverythingElse) {
 }
 
 TEST_F(ExFATScanTest, FileDeletedOnARealExFATVolumeIsFoundWithItsNameAndSize) {
-    const auto image = dir / "real.img";
-    testsupport::writeFile(image, "");
-    std::filesystem::resize_file(image, 8 << 20);
-    ASSERT_NO_FATAL_FAILURE(scansupport::runTool("mkfs.exfat", {"-L", "CARD", image.string()}));
+    Image bytes;
+    ASSERT_NO_FATAL_FAILURE(formatVolume("real.img", bytes));
 
     // Append a deleted entry set to the root directory, its content in the volume's last cluster.
-    Image bytes = scansupport::readImage(image);
     const auto vbr = exfat::parseVBR(bytes);
     ASSERT_TRUE(vbr);
     const auto clusterSize = static_cast<std::size_t>(vbr->clusterSizeBytes());
@@ -407,13 +413,10 @@ TEST_F(ExFATScanTest, FileDeletedOnARealExFATVolumeIsFoundWithItsNameAndSize) {
 }
 
 TEST_F(ExFATScanTest, ARunCrossingClustersInUseIsGradedAsProbablyFragmentedUnlessStoredInOnePiece) {
-    const auto image = dir / "fragmented.img";
-    testsupport::writeFile(image, "");
-    std::filesystem::resize_file(image, 8 << 20);
-    ASSERT_NO_FATAL_FAILURE(scansupport::runTool("mkfs.exfat", {"-L", "CARD", image.string()}));
+    Image bytes;
+    ASSERT_NO_FATAL_FAILURE(formatVolume("fragmented.img", bytes));
 
     // The root directory's own cluster is in use in the allocation bitmap; the last clusters are free.
-    Image bytes = scansupport::readImage(image);
     const auto vbr = exfat::parseVBR(bytes);
     ASSERT_TRUE(vbr);
     const auto clusterSize = static_cast<std::uint64_t>(vbr->clusterSizeBytes());
