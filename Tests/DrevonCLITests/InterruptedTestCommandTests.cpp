@@ -228,6 +228,7 @@ struct Interruption {
     int signal;
     Phase phase;
     double fraction;
+    int attempt = 1;
 
     std::optional<Clock::time_point> moment(const CommandRun& run, const Progress& progress) const {
         const auto into = [&](Clock::time_point from, Seconds length) {
@@ -297,6 +298,20 @@ void check(InterruptedRun& entry, std::map<std::string, int>& atWork) {
 // Few at a time: the runs are timed against uninterrupted ones and should not crowd each other out.
 constexpr std::size_t kSideBySide = 6;
 
+// A run may work faster than the one it was timed against, so a signal meant for its work can land after
+// it; such an interruption is tried again, earlier into the work, a few times.
+constexpr int kWorkAttempts = 4;
+
+std::optional<Interruption> retryOf(const InterruptedRun& entry) {
+    const auto& interruption = entry.interruption;
+    if (interruption.phase != Phase::work || entry.landing == Landing::atWork) return std::nullopt;
+    if (interruption.attempt >= kWorkAttempts) return std::nullopt;
+    auto retry = interruption;
+    retry.fraction /= 4;
+    ++retry.attempt;
+    return retry;
+}
+
 TEST(InterruptedTestCommands, LeaveNothingBehindAndEndWithTheSignalStatus) {
     const auto seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -336,6 +351,7 @@ TEST(InterruptedTestCommands, LeaveNothingBehindAndEndWithTheSignalStatus) {
                 continue;
             }
             check(*it, atWork);
+            if (const auto retry = retryOf(*it)) waiting.push_back(*retry);
             it = running.erase(it);
         }
     }
