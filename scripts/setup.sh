@@ -27,6 +27,8 @@ packages=(
   lsof
   smartmontools
   gddrescue
+  fuse3
+  libfuse3-dev
   dosfstools
   mtools
   ntfs-3g

@@ -1,0 +1,96 @@
+// A medium whose reads fail at chosen places: one read-only file, "medium", served over FUSE with
+// direct I/O, so every read of it (and of a loop device over it) reaches this program.
+//
+//   failing-medium <mount point> <size in bytes> <faults file>
+//
+// The faults file holds one "offset length" pair a line; it is read again on every read, so a test
+// can change the faults while the medium is in use. A read touching a faulty byte fails with EIO.
+// Bytes read back are a pattern of their offset. Runs until unmounted or sent SIGTERM.
+
+#define FUSE_USE_VERSION 35
+#include <fuse3/fuse.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kFileName = "medium";
+
+std::uint64_t mediumSize = 0;
+std::string faultsFile;
+
+bool touchesFault(std::uint64_t offset, std::uint64_t length) {
+    std::ifstream in(faultsFile);
+    std::uint64_t faultOffset = 0;
+    std::uint64_t faultLength = 0;
+    while (in >> faultOffset >> faultLength) {
+        if (offset < faultOffset + faultLength && faultOffset < offset + length) return true;
+    }
+    return false;
+}
+
+int getAttributes(const char* path, struct stat* status, fuse_file_info*) {
+    std::memset(status, 0, sizeof(*status));
+    if (std::strcmp(path, "/") == 0) {
+        status->st_mode = S_IFDIR | 0555;
+        status->st_nlink = 2;
+        return 0;
+    }
+    if (std::strcmp(path + 1, kFileName) != 0) return -ENOENT;
+    status->st_mode = S_IFREG | 0444;
+    status->st_nlink = 1;
+    status->st_size = static_cast<off_t>(mediumSize);
+    return 0;
+}
+
+int readFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags) {
+    if (std::strcmp(path, "/") != 0) return -ENOENT;
+    fill(buffer, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    fill(buffer, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    fill(buffer, kFileName, nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    return 0;
+}
+
+int openFile(const char* path, fuse_file_info* info) {
+    if (std::strcmp(path + 1, kFileName) != 0) return -ENOENT;
+    if ((info->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+    info->direct_io = 1;
+    return 0;
+}
+
+int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_info*) {
+    const auto from = static_cast<std::uint64_t>(offset);
+    if (from >= mediumSize) return 0;
+    const auto length = std::min<std::uint64_t>(size, mediumSize - from);
+    if (touchesFault(from, length)) return -EIO;
+    for (std::uint64_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(((from + i) * 131 + (from + i) / 4096) & 0xff);
+    return static_cast<int>(length);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: failing-medium <mount point> <size in bytes> <faults file>\n");
+        return 2;
+    }
+    mediumSize = std::strtoull(argv[2], nullptr, 10);
+    faultsFile = argv[3];
+    fuse_operations operations{};
+    operations.getattr = getAttributes;
+    operations.readdir = readFolder;
+    operations.open = openFile;
+    operations.read = readFile;
+    char* fuseArguments[] = {argv[0], const_cast<char*>("-f"), const_cast<char*>("-o"),
+                             const_cast<char*>("ro,default_permissions,fsname=failing-medium"), argv[1], nullptr};
+    return fuse_main(5, fuseArguments, &operations, nullptr);
+}
