@@ -25,6 +25,7 @@ VOLUME_SAMPLE_MIB = 512   # volume benchmark sample: 2048 random 4 KiB reads and
 VOLUME_RANDOM_IOS = 2048
 CLIFF_MIB = 512           # the command-line cache-cliff default, in its 16 MiB chunks
 CLIFF_CHUNK_MIB = 16
+CLIFF_BURST_CHUNKS = CLIFF_MIB // CLIFF_CHUNK_MIB // 5  # the profile's burst is its first fifth of chunks
 
 
 class Bench:
@@ -170,7 +171,7 @@ class Bench:
 
         def dd():
             done = subprocess.run(["dd", "if=/dev/zero", f"of={target}", f"bs={CLIFF_CHUNK_MIB}M",
-                                   f"count={CLIFF_MIB // CLIFF_CHUNK_MIB}", "oflag=direct"],
+                                   f"count={CLIFF_BURST_CHUNKS}", "oflag=direct"],
                                   capture_output=True, text=True)
             target.unlink(missing_ok=True)
             match = re.search(r"^(\d+) bytes .* copied, ([0-9.]+) s", done.stderr, re.MULTILINE)

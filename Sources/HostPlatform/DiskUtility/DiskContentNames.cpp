@@ -75,6 +75,13 @@ constexpr FileSystemRow kFileSystems[] = {
     {"squashfs", "squashfs", "Linux SquashFS"},
 };
 
+// MBR type codes in the table's form: udev writes 0x0c as "0xc".
+std::string partitionTypeKey(std::string_view partitionType) {
+    auto key = lowerCased(partitionType);
+    if (key.size() == 3 && key.starts_with("0x")) key.insert(2, "0");
+    return key;
+}
+
 }  // namespace
 
 std::string partitionSchemeContent(std::string_view partitionTableType) {
@@ -85,7 +92,7 @@ std::string partitionSchemeContent(std::string_view partitionTableType) {
 }
 
 std::string partitionContent(std::string_view partitionType, std::string_view partitionTypeName) {
-    const auto key = lowerCased(partitionType);
+    const auto key = partitionTypeKey(partitionType);
     for (const auto& [type, content] : kPartitionTypes) {
         if (type == key) return std::string(content);
     }
