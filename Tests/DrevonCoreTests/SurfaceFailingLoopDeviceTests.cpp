@@ -12,11 +12,11 @@
 #include <chrono>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "BuildPaths.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
+#include "DrevonCoreTests/Support/InjectedFaultChecks.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
@@ -24,25 +24,14 @@
 namespace drevon {
 namespace {
 
+using namespace surfacetest;
+
+constexpr std::uint64_t sector = kSector;
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr std::uint64_t mediumBytes = 32 * MiB;
-constexpr std::uint64_t sector = 512;
 constexpr int cells = 16;
-
-// Sector numbers the rescue tool's log reader lists for one status ('+' or '-').
-std::set<std::uint64_t> listedSectors(const fs::path& map, char status) {
-    const auto run = testsupport::runProgram("/usr/bin/ddrescuelog", {"-l" + std::string(1, status), map.string()});
-    std::set<std::uint64_t> sectors;
-    std::istringstream in(run.standardOutput);
-    for (std::uint64_t number = 0; in >> number;) sectors.insert(number);
-    return sectors;
-}
-
-void addSectors(std::set<std::uint64_t>& sectors, const SurfaceByteRange& range) {
-    for (auto at = range.offset; at < range.offset + range.length; at += sector) sectors.insert(at / sector);
-}
 
 // The medium, mounted in a folder of the test and attached read-only to a loop device.
 class FailingLoopDevice : public ::testing::TestWithParam<SurfaceScanMode> {
@@ -118,32 +107,11 @@ TEST_P(FailingLoopDevice, ReCheckAndMapfileNameExactlyTheBadSectors) {
     injectFaults(injected);
 
     const auto summary = scan();
-    ASSERT_EQ(summary.problematicBlocks.size(), injected.size());
-    const auto results = SurfaceLatencyScanner().reVerifyProblematicBlocks(summary, 3);
-    ASSERT_EQ(results.size(), injected.size());
-    std::set<std::uint64_t> found;
-    for (const auto& result : results) {
-        EXPECT_TRUE(result.isConfirmedPermanentFault);
-        EXPECT_EQ(result.errorCount, 3);
-        ASSERT_TRUE(result.sample.problemRange.has_value());
-        found.insert(result.sample.problemRange->offset);
-    }
-    EXPECT_EQ(found, (std::set<std::uint64_t>{injected[0].offset, injected[1].offset}));
-
-    const auto map = dir_ / "scan.map";
-    testsupport::writeFile(map, SurfaceLatencyScanner::exportDDRescueMapfile(summary));
-    std::set<std::uint64_t> bad;
-    for (const auto& range : injected) addSectors(bad, range);
-    EXPECT_EQ(listedSectors(map, '-'), bad);
-    for (const auto number : bad) read.erase(number);
-    EXPECT_EQ(listedSectors(map, '+'), read);
+    expectReCheckConfirmsExactly(SurfaceLatencyScanner(), summary, injected);
+    expectMapfileNamesExactly(summary, injected, read, dir_.path());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRawOrder, FailingLoopDevice,
-                         ::testing::Values(SurfaceScanMode::quickZones, SurfaceScanMode::randomSeek,
-                                           SurfaceScanMode::butterflySeek, SurfaceScanMode::fullLinear,
-                                           SurfaceScanMode::reverseLinear),
-                         [](const auto& info) { return std::string(rawValue(info.param)); });
+INSTANTIATE_TEST_SUITE_P(EveryRawOrder, FailingLoopDevice, ::testing::ValuesIn(kRawOrders), rawOrderName);
 
 }  // namespace
 }  // namespace drevon

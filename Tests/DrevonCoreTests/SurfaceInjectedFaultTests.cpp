@@ -6,36 +6,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <set>
 
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
+#include "DrevonCoreTests/Support/InjectedFaultChecks.hpp"
 #include "DrevonCoreTests/Support/SurfaceTestMedium.hpp"
 #include "Support/TempDir.hpp"
 
 namespace drevon {
 namespace {
 
+using namespace surfacetest;
+
+constexpr std::uint64_t sector = kSector;
 constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr std::uint64_t imageBytes = 64 * MiB;
-constexpr std::uint64_t sector = 512;
 constexpr int cells = 16;
-
-// Sector numbers the rescue tool's log reader lists for one status ('+' or '-').
-std::set<std::uint64_t> listedSectors(const std::filesystem::path& map, char status) {
-    const auto command = "ddrescuelog -l" + std::string(1, status) + " '" + map.string() + "'";
-    std::set<std::uint64_t> sectors;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return sectors;
-    unsigned long long number = 0;
-    while (std::fscanf(pipe, "%llu", &number) == 1) sectors.insert(number);
-    ::pclose(pipe);
-    return sectors;
-}
-
-void addSectors(std::set<std::uint64_t>& sectors, std::uint64_t offset, std::uint64_t length) {
-    for (std::uint64_t at = offset; at < offset + length; at += sector) sectors.insert(at / sector);
-}
 
 class InjectedFaultTest : public ::testing::TestWithParam<SurfaceScanMode> {
 protected:
@@ -81,40 +67,18 @@ TEST_P(InjectedFaultTest, ReCheckAndMapfileNameExactlyTheBadSectors) {
     pelorin::ScopedRawReadSeam seam(medium);
     const auto summary = scan(clock);
 
-    ASSERT_EQ(summary.problematicBlocks.size(), injected.size());
-    const auto results = SurfaceLatencyScanner(clock).reVerifyProblematicBlocks(summary, 3);
-    ASSERT_EQ(results.size(), injected.size());
-    std::set<std::uint64_t> found;
-    for (const auto& result : results) {
-        EXPECT_TRUE(result.isConfirmedPermanentFault);
-        EXPECT_EQ(result.errorCount, 3);
-        ASSERT_TRUE(result.sample.problemRange.has_value());
-        found.insert(result.sample.problemRange->offset);
-        EXPECT_EQ(result.sample.errnoCode, EIO);
-    }
-    EXPECT_EQ(found, (std::set<std::uint64_t>{injected[0].offset, injected[1].offset}));
-
-    const auto map = dir_ / "scan.map";
-    testsupport::writeFile(map, SurfaceLatencyScanner::exportDDRescueMapfile(summary));
-    std::set<std::uint64_t> bad;
-    for (const auto& range : injected) addSectors(bad, range.offset, range.length);
-    EXPECT_EQ(listedSectors(map, '-'), bad);
+    expectReCheckConfirmsExactly(SurfaceLatencyScanner(clock), summary, injected);
 
     std::set<std::uint64_t> read;
     if (linear) {
-        addSectors(read, 0, imageBytes);
+        addSectors(read, {0, imageBytes});
     } else {
-        for (std::size_t i = 0; i < static_cast<std::size_t>(cells); ++i) addSectors(read, reads[i], readSize);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(cells); ++i) addSectors(read, {reads[i], readSize});
     }
-    for (const auto number : bad) read.erase(number);
-    EXPECT_EQ(listedSectors(map, '+'), read);
+    expectMapfileNamesExactly(summary, injected, read, dir_.path());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRawOrder, InjectedFaultTest,
-                         ::testing::Values(SurfaceScanMode::quickZones, SurfaceScanMode::randomSeek,
-                                           SurfaceScanMode::butterflySeek, SurfaceScanMode::fullLinear,
-                                           SurfaceScanMode::reverseLinear),
-                         [](const auto& info) { return std::string(rawValue(info.param)); });
+INSTANTIATE_TEST_SUITE_P(EveryRawOrder, InjectedFaultTest, ::testing::ValuesIn(kRawOrders), rawOrderName);
 
 }  // namespace
 }  // namespace drevon

@@ -1,0 +1,41 @@
+#pragma once
+// What a scan of a medium with injected bad sectors must say: the re-check confirms each injected range
+// and nothing else, and the rescue tool's own log reader lists exactly those sectors as failed and
+// every other sector the scan read as read.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
+
+namespace surfacetest {
+
+constexpr std::uint64_t kSector = 512;
+
+// Every order of a raw scan, and a test name for each.
+inline const std::vector<drevon::SurfaceScanMode> kRawOrders = {
+    drevon::SurfaceScanMode::quickZones, drevon::SurfaceScanMode::randomSeek, drevon::SurfaceScanMode::butterflySeek,
+    drevon::SurfaceScanMode::fullLinear, drevon::SurfaceScanMode::reverseLinear};
+inline std::string rawOrderName(const ::testing::TestParamInfo<drevon::SurfaceScanMode>& info) {
+    return std::string(drevon::rawValue(info.param));
+}
+
+// The sector numbers a byte range covers, added to `sectors`.
+void addSectors(std::set<std::uint64_t>& sectors, const drevon::SurfaceByteRange& range);
+
+// Re-checks the scan's problematic blocks three times each and checks the outcome against `injected`.
+void expectReCheckConfirmsExactly(const drevon::SurfaceLatencyScanner& scanner, const drevon::SurfaceScanSummary& summary,
+                                  const std::vector<drevon::SurfaceByteRange>& injected);
+
+// Writes the scan's rescue map into `folder` and checks what the rescue tool reads from it: the injected
+// sectors failed, every other sector of `read` read.
+void expectMapfileNamesExactly(const drevon::SurfaceScanSummary& summary,
+                               const std::vector<drevon::SurfaceByteRange>& injected, std::set<std::uint64_t> read,
+                               const std::filesystem::path& folder);
+
+}  // namespace surfacetest
