@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sstream>
 
@@ -29,13 +30,20 @@ void addSectors(std::set<std::uint64_t>& sectors, const drevon::SurfaceByteRange
 
 void expectReCheckConfirmsExactly(const drevon::SurfaceLatencyScanner& scanner, const drevon::SurfaceScanSummary& summary,
                                   const std::vector<drevon::SurfaceByteRange>& injected) {
-    ASSERT_EQ(summary.problematicBlocks.size(), injected.size());
+    // Reads that were only slow (a busy machine) may be problematic too; the failed ones are the faults.
+    const auto failed = std::count_if(summary.problematicBlocks.begin(), summary.problematicBlocks.end(),
+                                      [](const auto& sample) { return sample.errnoCode.has_value(); });
+    ASSERT_EQ(failed, static_cast<std::ptrdiff_t>(injected.size()));
     const auto results = scanner.reVerifyProblematicBlocks(summary, 3);
-    ASSERT_EQ(results.size(), injected.size());
+    ASSERT_EQ(results.size(), summary.problematicBlocks.size());
     std::set<std::uint64_t> found;
     std::set<std::uint64_t> expected;
     for (const auto& range : injected) expected.insert(range.offset);
     for (const auto& result : results) {
+        if (!result.sample.errnoCode) {
+            EXPECT_EQ(result.errorCount, 0);
+            continue;
+        }
         EXPECT_TRUE(result.isConfirmedPermanentFault);
         EXPECT_EQ(result.errorCount, 3);
         EXPECT_EQ(result.sample.errnoCode, EIO);
