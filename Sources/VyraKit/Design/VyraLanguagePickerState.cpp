@@ -1,0 +1,44 @@
+#include "VyraKit/Design/VyraLanguagePickerState.hpp"
+
+#include <QLocale>
+#include <QWidget>
+
+#include "VyraKit/Design/VyraLanguageRows.hpp"
+
+namespace vyra {
+
+VyraLanguagePickerState::VyraLanguagePickerState(QObject* parent)
+    : QObject(parent), isFollowingSystem_(VyraLanguage::isFollowingSystem()) {}
+
+void VyraLanguagePickerState::syncFromDefaults() { setFollowingSystem(VyraLanguage::isFollowingSystem()); }
+
+void VyraLanguagePickerState::choose(const VyraLanguageSelection& selection,
+                                     const std::function<void(VyraLanguage)>& onSelect) {
+    // Following the system shows before the owner hears of it; a language shows after it is stored.
+    if (selection.isSystem()) setFollowingSystem(true);
+    vyraChooseLanguage(selection, [&](VyraLanguage language) {
+        if (!selection.isSystem()) setFollowingSystem(false);
+        onSelect(language);
+    });
+}
+
+void VyraLanguagePickerState::setFollowingSystem(bool value) {
+    if (value == isFollowingSystem_) return;
+    isFollowingSystem_ = value;
+    emit followingSystemChanged(value);
+}
+
+Qt::LayoutDirection vyraLayoutDirection(VyraLanguage language) {
+    return language.isRTL() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+void vyraLocaleEnvironment(QWidget* widget, VyraLanguage language) {
+    const auto code = language.rawValue();
+    widget->setLocale(QLocale(QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()))));
+}
+
+void vyraContentLayoutDirection(QWidget* widget, VyraLanguage language) {
+    widget->setLayoutDirection(vyraLayoutDirection(language));
+}
+
+}  // namespace vyra
