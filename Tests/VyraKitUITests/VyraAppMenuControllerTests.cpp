@@ -21,32 +21,35 @@ using vyra::VyraLanguage;
 using vyra::VyraMenuElement;
 using vyra::VyraMenuItem;
 
+// A menu text as shown: a doubled "&" is one.
+std::string shown(QString text) { return text.replace("&&", "&").toStdString(); }
+
 // The texts of a menu's entries as they stand, "-" for a divider, hidden ones left out.
 std::vector<std::string> entries(const QMenu* menu) {
     std::vector<std::string> texts;
     for (const auto* item : menu->actions()) {
         if (!item->isVisible()) continue;
-        texts.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+        texts.push_back(item->isSeparator() ? "-" : shown(item->text()));
     }
     return texts;
 }
 
 std::vector<std::string> barTitles(const QMenuBar* bar) {
     std::vector<std::string> titles;
-    for (const auto* item : bar->actions()) titles.push_back(item->menu()->title().toStdString());
+    for (const auto* item : bar->actions()) titles.push_back(shown(item->menu()->title()));
     return titles;
 }
 
 QMenu* barMenu(const VyraAppMenuController& controller, const std::string& title) {
     for (auto* item : controller.mainMenu()->actions()) {
-        if (item->menu()->title().toStdString() == title) return item->menu();
+        if (shown(item->menu()->title()) == title) return item->menu();
     }
     throw std::runtime_error("no menu " + title);
 }
 
 QAction* entry(const QMenu* menu, const std::string& text) {
     for (auto* item : menu->actions()) {
-        if (item->text().toStdString() == text) return item;
+        if (shown(item->text()) == text) return item;
     }
     throw std::runtime_error("no entry " + text);
 }

@@ -7,6 +7,7 @@
 #include "HostPlatform/Bundle.hpp"
 #include "VyraKit/Design/VyraFeedbackDesktop.hpp"
 #include "VyraKit/Design/VyraMenuShortcut.hpp"
+#include "VyraKit/Design/VyraMenuText.hpp"
 #include "VyraKit/Design/VyraResponderChain.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 #include "VyraKit/System/VyraAppVersion.hpp"
@@ -17,8 +18,6 @@ namespace {
 constexpr VyraKeyModifiers noModifiers{};
 constexpr VyraKeyModifiers commandOption{.command = true, .option = true};
 constexpr VyraKeyModifiers commandShift{.command = true, .shift = true};
-
-QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 // The selector a standard item sends along the responder chain, kept on the item itself.
 std::string chainSelector(const QAction* item) { return item->data().toString().toStdString(); }
@@ -38,17 +37,17 @@ std::function<void()> forwardedToTextField(const char* selector, std::function<v
 
 VyraAppMenuController::VyraAppMenuController(VyraAppMenuSetup setup)
     : language_(std::move(setup.language)), mainMenu_(new QMenuBar) {
-    windowsMenu_ = makeMenu(qText(vyraText("Window", "Pencere", std::nullopt, language_())), mainMenu_);
+    windowsMenu_ = makeMenu(vyraMenuText(vyraText("Window", "Pencere", std::nullopt, language_())), mainMenu_);
     buildApplicationMenu(setup);
     if (!setup.fileMenuItems.empty()) {
         const auto title = localized("File", "Dosya");
-        auto* file = makeMenu(qText(title()), mainMenu_);
+        auto* file = makeMenu(vyraMenuText(title()), mainMenu_);
         appendElements(setup.fileMenuItems, file);
         addTopLevelMenu(file, title);
     }
     buildEditMenu(setup.editOverrides);
     for (const auto& custom : setup.customMenus) {
-        auto* menu = makeMenu(qText(custom.title()()), mainMenu_);
+        auto* menu = makeMenu(vyraMenuText(custom.title()()), mainMenu_);
         appendElements(custom.elements(), menu);
         addTopLevelMenu(menu, custom.title());
     }
@@ -77,7 +76,7 @@ void VyraAppMenuController::addTopLevelMenu(QMenu* menu, VyraTextProvider title)
 
 QAction* VyraAppMenuController::addBoundItem(QMenu* menu, ItemBinding binding, std::string_view key,
                                              VyraKeyModifiers modifiers) {
-    auto* item = menu->addAction(qText(binding.title()));
+    auto* item = menu->addAction(vyraMenuText(binding.title()));
     item->setShortcut(vyraShortcut(key, modifiers));
     connect(item, &QAction::triggered, this, [this, item] { handleMenuAction(item); });
     itemBindings_[item] = std::move(binding);
@@ -86,7 +85,7 @@ QAction* VyraAppMenuController::addBoundItem(QMenu* menu, ItemBinding binding, s
 
 QAction* VyraAppMenuController::addChainItem(QMenu* menu, VyraTextProvider title, const char* selector,
                                              std::string_view key, VyraKeyModifiers modifiers) {
-    auto* item = menu->addAction(qText(title()));
+    auto* item = menu->addAction(vyraMenuText(title()));
     item->setShortcut(vyraShortcut(key, modifiers));
     item->setData(QString::fromLatin1(selector));
     connect(item, &QAction::triggered, this, [selector] {
@@ -97,7 +96,7 @@ QAction* VyraAppMenuController::addChainItem(QMenu* menu, VyraTextProvider title
 }
 
 void VyraAppMenuController::buildApplicationMenu(const VyraAppMenuSetup& setup) {
-    auto* menu = makeMenu(qText(setup.appName), mainMenu_);
+    auto* menu = makeMenu(vyraMenuText(setup.appName), mainMenu_);
     if (setup.onOpenSettings) {
         auto title = setup.settingsTitle ? setup.settingsTitle : localized("Settings\u2026", "Ayarlar\u2026");
         addBoundItem(menu, {std::move(title), {}, {}, false, setup.onOpenSettings}, ",", vyraCommandKey);
@@ -131,7 +130,7 @@ void VyraAppMenuController::buildApplicationMenu(const VyraAppMenuSetup& setup) 
 
 void VyraAppMenuController::buildEditMenu(const std::optional<VyraEditMenuOverrides>& overrides) {
     const auto title = localized("Edit", "D\u00fczen");
-    auto* menu = makeMenu(qText(title()), mainMenu_);
+    auto* menu = makeMenu(vyraMenuText(title()), mainMenu_);
     const VyraEditMenuOverrides none;
     const auto& given = overrides ? *overrides : none;
 
@@ -197,9 +196,9 @@ void VyraAppMenuController::appendElements(const std::vector<VyraMenuElement>& e
             }
         } else {
             const auto& submenu = std::get<VyraMenuSubmenu>(element.value());
-            auto* opened = makeMenu(qText(submenu.title()), menu);
+            auto* opened = makeMenu(vyraMenuText(submenu.title()), menu);
             auto* item = menu->addMenu(opened);
-            item->setText(qText(submenu.title()));
+            item->setText(vyraMenuText(submenu.title()));
             menuTitleUpdaters_[opened] = submenu.title;
             dynamicSubmenuBuilders_[opened] = submenu.items;
             titleUpdaters_[item] = submenu.title;
@@ -210,7 +209,7 @@ void VyraAppMenuController::appendElements(const std::vector<VyraMenuElement>& e
 
 void VyraAppMenuController::menuNeedsUpdate(QMenu* menu) {
     if (const auto title = menuTitleUpdaters_.find(menu); title != menuTitleUpdaters_.end()) {
-        menu->setTitle(qText(title->second()));
+        menu->setTitle(vyraMenuText(title->second()));
     }
     if (const auto builder = dynamicSubmenuBuilders_.find(menu); builder != dynamicSubmenuBuilders_.end()) {
         const auto build = builder->second;
@@ -231,7 +230,7 @@ bool VyraAppMenuController::validateMenuItem(QAction* item) {
     const auto found = itemBindings_.find(item);
     if (found == itemBindings_.end()) return true;
     const auto& binding = found->second;
-    item->setText(qText(binding.title()));
+    item->setText(vyraMenuText(binding.title()));
     const bool hidden = binding.isHidden && binding.isHidden();
     item->setVisible(!hidden);
     return !hidden && isEnabledNow(binding);
@@ -250,7 +249,7 @@ void VyraAppMenuController::refreshItems(QMenu* menu) {
             continue;
         }
         if (const auto title = titleUpdaters_.find(item); title != titleUpdaters_.end()) {
-            item->setText(qText(title->second()));
+            item->setText(vyraMenuText(title->second()));
         }
         if (const auto hidden = hiddenChecks_.find(item); hidden != hiddenChecks_.end()) {
             item->setVisible(!hidden->second());

@@ -38,6 +38,7 @@ QColor mixed(const QColor& from, const QColor& to, double t) {
 VyraButton::VyraButton(const QString& text, VyraButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), style_(style), pressAnimation_(new QVariantAnimation(this)) {
     setText(text);
+    setShortcut(QKeySequence());  // an "&" of the label is text, not a mnemonic
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     pressAnimation_->setEasingCurve(QEasingCurve::OutQuad);

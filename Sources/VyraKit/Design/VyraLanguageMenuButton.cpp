@@ -7,6 +7,7 @@
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraLanguagePickerState.hpp"
 #include "VyraKit/Design/VyraLanguageRows.hpp"
+#include "VyraKit/Design/VyraMenuText.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
 #include "VyraKit/Design/VyraSymbol.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -58,7 +59,7 @@ void VyraLanguageMenuButton::fillMenu() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i == 1) menu_->addSeparator();  // after the system entry
         const auto& row = rows[i];
-        auto* entry = menu_->addAction(QString::fromStdString(row.title));
+        auto* entry = menu_->addAction(vyraMenuText(row.title));
         if (row.isChecked) entry->setIcon(check);
         connect(entry, &QAction::triggered, this,
                 [this, selection = row.selection] { uiState_->choose(selection, onSelect_); });

@@ -16,7 +16,7 @@ namespace {
 // Symbols that are shapes of our own are marked by an empty icon name.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 5> symbolTable = {{
     {"globe", "globe"},
-    {"checkmark", "checkmark"},
+    {"checkmark", ""},  // the theme's "checkmark" at menu sizes is a filled badge
     {"bubble.left.and.exclamationmark.bubble.right", "dialog-messages"},
     {"exclamationmark.triangle.fill", ""},
     {"checkmark.circle.fill", ""},
@@ -82,19 +82,24 @@ QPainterPath warningTriangle(const QRectF& s) {
     return path.subtracted(mark);
 }
 
+// A check mark of round strokes, `weight` of the box wide, with its corner at (0.44, 0.67) of the box.
+QPainterPath tick(const QRectF& s, double weight) {
+    QPainterPath line;
+    line.moveTo(s.left() + s.width() * 0.28, s.top() + s.height() * 0.52);
+    line.lineTo(s.left() + s.width() * 0.44, s.top() + s.height() * 0.67);
+    line.lineTo(s.left() + s.width() * 0.72, s.top() + s.height() * 0.35);
+    QPainterPathStroker stroker;
+    stroker.setWidth(s.width() * weight);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(line);
+}
+
 // A filled circle with the check mark cut out.
 QPainterPath checkCircle(const QRectF& s) {
     QPainterPath circle;
     circle.addEllipse(s.adjusted(s.width() * 0.04, s.height() * 0.04, -s.width() * 0.04, -s.height() * 0.04));
-    QPainterPath tick;
-    tick.moveTo(s.left() + s.width() * 0.28, s.top() + s.height() * 0.52);
-    tick.lineTo(s.left() + s.width() * 0.44, s.top() + s.height() * 0.67);
-    tick.lineTo(s.left() + s.width() * 0.72, s.top() + s.height() * 0.35);
-    QPainterPathStroker stroker;
-    stroker.setWidth(s.width() * 0.11);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return circle.subtracted(stroker.createStroke(tick));
+    return circle.subtracted(tick(s, 0.11));
 }
 
 void paintShape(QPainter& painter, const QPainterPath& path, const QColor& tint) {
@@ -129,6 +134,9 @@ void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& b
     const auto* entry = entryOf(symbol);
     if (entry && entry->first == "exclamationmark.triangle.fill") return paintShape(painter, warningTriangle(square), tint);
     if (entry && entry->first == "checkmark.circle.fill") return paintShape(painter, checkCircle(square), tint);
+    if (entry && entry->first == "checkmark") {
+        return paintShape(painter, tick(square.translated(-square.width() * 0.05, 0), 0.12), tint);
+    }
     const QIcon icon = entry ? themedIcon(entry->second) : QIcon();
     if (icon.isNull()) return paintRing(painter, square, tint);
     paintTinted(painter, icon, square, tint);
