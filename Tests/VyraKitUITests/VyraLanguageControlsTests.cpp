@@ -7,9 +7,9 @@
 
 #include "LanguagePreference.hpp"
 #include "UISupport/QtTestApplication.hpp"
+#include "VyraKit/Design/VyraLanguageEnvironment.hpp"
 #include "VyraKit/Design/VyraLanguageMenuButton.hpp"
 #include "VyraKit/Design/VyraLanguagePicker.hpp"
-#include "VyraKit/Design/VyraLanguagePickerState.hpp"
 
 namespace {
 

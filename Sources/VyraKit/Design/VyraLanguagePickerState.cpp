@@ -1,8 +1,5 @@
 #include "VyraKit/Design/VyraLanguagePickerState.hpp"
 
-#include <QLocale>
-#include <QWidget>
-
 #include "VyraKit/Design/VyraLanguageRows.hpp"
 
 namespace vyra {
@@ -26,19 +23,6 @@ void VyraLanguagePickerState::setFollowingSystem(bool value) {
     if (value == isFollowingSystem_) return;
     isFollowingSystem_ = value;
     emit followingSystemChanged(value);
-}
-
-Qt::LayoutDirection vyraLayoutDirection(VyraLanguage language) {
-    return language.isRTL() ? Qt::RightToLeft : Qt::LeftToRight;
-}
-
-void vyraLocaleEnvironment(QWidget* widget, VyraLanguage language) {
-    const auto code = language.rawValue();
-    widget->setLocale(QLocale(QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()))));
-}
-
-void vyraContentLayoutDirection(QWidget* widget, VyraLanguage language) {
-    widget->setLayoutDirection(vyraLayoutDirection(language));
 }
 
 }  // namespace vyra

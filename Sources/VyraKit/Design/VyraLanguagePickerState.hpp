@@ -32,11 +32,4 @@ private:
     bool isFollowingSystem_;
 };
 
-// Right to left for Arabic, Persian and Hebrew.
-Qt::LayoutDirection vyraLayoutDirection(VyraLanguage language);
-// The widget's locale becomes the language's (its code as the locale name, such as "pt-BR").
-void vyraLocaleEnvironment(QWidget* widget, VyraLanguage language);
-// The widget and its children are laid out in the language's direction.
-void vyraContentLayoutDirection(QWidget* widget, VyraLanguage language);
-
 }  // namespace vyra

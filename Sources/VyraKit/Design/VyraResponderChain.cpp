@@ -7,6 +7,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
