@@ -11,20 +11,25 @@ ManualScheduler::ManualScheduler(WallTime wallStart) : wallStart_(wallStart) {}
 void ManualScheduler::post(Task task) {
     {
         std::lock_guard lock(mutex_);
-        const TaskID id = ++lastID_;
-        tasks_.emplace(Key{now_, id}, std::move(task));
-        dueByID_.emplace(id, now_);
+        if (std::this_thread::get_id() == owner_) {
+            enqueueLocked(now_, std::move(task));
+            return;
+        }
+        inbox_.push_back(std::move(task));
     }
     posted_.notify_all();
 }
 
 Scheduler::TaskID ManualScheduler::postDelayed(Duration delay, Task task) {
     std::lock_guard lock(mutex_);
+    enqueueLocked(saturatingLater(now_, delay), std::move(task));
+    return lastID_;
+}
+
+void ManualScheduler::enqueueLocked(MonotonicTime due, Task task) {
     const TaskID id = ++lastID_;
-    const auto due = saturatingLater(now_, delay);
     tasks_.emplace(Key{due, id}, std::move(task));
     dueByID_.emplace(id, due);
-    return id;
 }
 
 void ManualScheduler::cancel(TaskID id) {
@@ -62,7 +67,9 @@ void ManualScheduler::advance(Duration by) {
 bool ManualScheduler::waitAndRunPosted(std::chrono::milliseconds timeout) {
     {
         std::unique_lock lock(mutex_);
-        if (!posted_.wait_for(lock, timeout, [this] { return hasDueTaskLocked(); })) return false;
+        if (!posted_.wait_for(lock, timeout, [this] { return !inbox_.empty(); })) return false;
+        for (auto& task : inbox_) enqueueLocked(now_, std::move(task));
+        inbox_.clear();
     }
     runReady();
     return true;
@@ -70,9 +77,7 @@ bool ManualScheduler::waitAndRunPosted(std::chrono::milliseconds timeout) {
 
 std::size_t ManualScheduler::pendingCount() const {
     std::lock_guard lock(mutex_);
-    return tasks_.size();
+    return tasks_.size() + inbox_.size();
 }
-
-bool ManualScheduler::hasDueTaskLocked() const { return !tasks_.empty() && tasks_.begin()->first.first <= now_; }
 
 }  // namespace drevon::app

@@ -1,11 +1,14 @@
 #pragma once
 // A scheduler for tests: time stands still until advance() moves it, and tasks run in the advancing thread, each
-// at its own due time. Tasks posted from other threads wait until the test lets them run.
+// at its own due time. Tasks posted from other threads (the results of workers) wait until the test lets them in
+// with waitAndRunPosted(), so a test decides where in its steps a result arrives.
 
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "DrevonApp/App/Scheduler.hpp"
 
@@ -27,8 +30,8 @@ public:
     void advance(Duration by);
     // Runs what is due now.
     void runReady() { advance(Duration::zero()); }
-    // Waits, in real time and at most `timeout`, until a task is due now (one that a worker thread posted), then
-    // runs everything due. False when nothing came.
+    // Waits, in real time and at most `timeout`, until another thread has posted a task, then lets in every task
+    // posted so far and runs everything due. False when nothing came.
     bool waitAndRunPosted(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Tasks waiting to run, due or not.
     std::size_t pendingCount() const;
@@ -36,10 +39,12 @@ public:
 private:
     using Key = std::pair<MonotonicTime, TaskID>;
 
-    bool hasDueTaskLocked() const;
+    void enqueueLocked(MonotonicTime due, Task task);
 
     mutable std::mutex mutex_;
     std::condition_variable posted_;
+    const std::thread::id owner_ = std::this_thread::get_id();
+    std::vector<Task> inbox_;  // posted from other threads, not yet let in
     MonotonicTime now_{};
     WallTime wallStart_;
     TaskID lastID_ = 0;
