@@ -107,6 +107,8 @@ protected:
     std::shared_ptr<FakeInspection> inspection = std::make_shared<FakeInspection>();
     std::shared_ptr<FakeSampler> sampler = std::make_shared<FakeSampler>();
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
+    // Where the histories lie; set before the view model is made.
+    std::filesystem::path historyFolder = folder.path();
     std::shared_ptr<DriveBaselineStore> baselineStore;
     std::shared_ptr<DriveLabelStore> labelStore;
     std::shared_ptr<SmartSettingsStore> settingsStore;

@@ -76,6 +76,7 @@ void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {
     lastRefreshedAt_ = scheduler_.wallNow();
     isLoadingDrives_ = false;
     emit drivesChanged();
+    emit historyChanged();
     emit loadingDrivesChanged();
 
     const bool selectionStays =

@@ -142,6 +142,12 @@ public:
     std::vector<ferrow::DiskVolumeInfo> mountedVolumesForSelectedDrive() const;
     std::optional<DriveUserNote> userNote(const DriveDiagnosticReport& report) const;
 
+    // ---- Stored notes and histories ----
+    // Each reports a store that could not be written as an error, and then leaves the shown state as stored.
+    void saveDraftNoteForSelectedDrive();
+    void clearHistory();
+    void clearSurfaceScanHistory();
+
     // ---- Surface scans ----
     // Registers a scan of `targetPath`, owned by the drive the target lies on.
     const SurfaceScanJobs::Job& beginSurfaceScan(std::string targetPath);
@@ -156,7 +162,7 @@ signals:
     void activeTabChanged();
     void languageChanged();
     void settingsChanged();
-    // Reports, deltas, history, writers, smartctl and the refresh time.
+    // Reports, deltas, writers, smartctl and the refresh time.
     void drivesChanged();
     void loadingDrivesChanged();
     void selectionChanged();
@@ -167,6 +173,9 @@ signals:
     void surfaceScansChanged();
     void benchmarkVolumeChanged();
     void toastChanged();
+    void driveNotesChanged();
+    // The health history or the surface-scan records.
+    void historyChanged();
 
 private:
     struct RefreshResult;
