@@ -50,6 +50,19 @@ TEST_F(DriveRefreshTests, ARefreshDuringARefreshIsDroppedAndTheFirstResultStands
     EXPECT_EQ(studio.lastRefreshedAt(), scheduler.wallNow());
 }
 
+TEST_F(DriveRefreshTests, AFailedInspectionKeepsWhatIsShownAndLetsTheNextRefreshRun) {
+    inspection->setDrives({makeDrive("disk2", "A")});
+    refresh();
+    inspection->failOnce();
+    refresh();
+    auto& studio = viewModel();
+    EXPECT_FALSE(studio.isLoadingDrives());
+    EXPECT_EQ(studio.driveReports().size(), 1u);
+    inspection->setDrives({});
+    refresh();
+    EXPECT_TRUE(studio.driveReports().empty());
+}
+
 TEST_F(DriveRefreshTests, TheSelectionStaysWhileItsDriveIsThereAndMovesToTheFirstOtherwise) {
     inspection->setDrives({makeDrive("disk2", "A"), makeDrive("disk3", "B")});
     refresh();

@@ -1,6 +1,8 @@
 #include "DrevonAppTests/StudioFixture.hpp"
 
 #include <atomic>
+#include <stdexcept>
+#include <utility>
 
 #include "HostPlatform/UserDefaults.hpp"
 
@@ -10,7 +12,13 @@ std::vector<DriveDiagnosticReport> FakeInspection::inspectAllDrives(const SmartM
     std::unique_lock lock(mutex_);
     ++inspections_;
     released_.wait(lock, [this] { return !held_; });
+    if (std::exchange(failNext_, false)) throw std::runtime_error("registry unreadable");
     return drives_;
+}
+
+void FakeInspection::failOnce() {
+    std::lock_guard lock(mutex_);
+    failNext_ = true;
 }
 
 void FakeInspection::setDrives(std::vector<DriveDiagnosticReport> drives) {

@@ -24,6 +24,8 @@ public:
 
     void setDrives(std::vector<DriveDiagnosticReport> drives);
     int inspections() const;
+    // The next inspection throws.
+    void failOnce();
     // Until release(), every inspection waits.
     void hold();
     void release();
@@ -36,6 +38,7 @@ private:
     std::vector<DriveDiagnosticReport> drives_;
     mutable int inspections_ = 0;
     bool held_ = false;
+    mutable bool failNext_ = false;
 };
 
 // Every sample has the rate it is told, so the trace shows which sample is which.

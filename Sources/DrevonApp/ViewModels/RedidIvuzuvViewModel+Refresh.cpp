@@ -45,22 +45,41 @@ void RedidIvuzuvViewModel::refreshAllDrives(std::function<void()> then) {
     emit loadingDrivesChanged();
     workers_.start([services = services_, settings = settings_, now = scheduler_.wallNow(),
                     scheduler = &scheduler_, weak = std::weak_ptr(lifetime_), then = std::move(then)]() mutable {
-        RefreshResult result;
-        result.smartctl = services.inspection->locateSmartctl();
-        result.reports = services.inspection->inspectAllDrives(settings);
-        auto history = services.historyStore->record(result.reports, historySpacingSeconds);
-        result.history = std::move(history.value);
-        auto deltas = services.baselineStore->evaluateAndSeed(result.reports, now);
-        result.deltas = std::move(deltas.value);
-        for (const auto& error : {history.writeError, deltas.writeError}) {
-            if (error) result.storeErrors.push_back(*error);
+        std::optional<RefreshResult> result;
+        try {
+            result = inspectEveryDrive(services, settings, now);
+        } catch (const std::exception& error) {
+            services.logger->log(vyra::VyraLogLevel::error, hardwareCategory,
+                                 std::string("Drive refresh failed: ") + error.what());
         }
-        result.writers = services.processIOInspector->topDiskWriters(topWriterCount, topWriterMinimumBytes);
         postTo(*scheduler, weak, [result = std::move(result), then = std::move(then)](RedidIvuzuvViewModel& viewModel) {
-            viewModel.publishRefresh(result);
+            if (result) {
+                viewModel.publishRefresh(*result);
+            } else {
+                // Nothing new to show, but the next refresh must be able to start.
+                viewModel.isLoadingDrives_ = false;
+                emit viewModel.loadingDrivesChanged();
+            }
             if (then) then();
         });
     });
+}
+
+RedidIvuzuvViewModel::RefreshResult RedidIvuzuvViewModel::inspectEveryDrive(const StudioServices& services,
+                                                                           const SmartMonitorSettings& settings,
+                                                                           Scheduler::WallTime now) {
+    RefreshResult result;
+    result.smartctl = services.inspection->locateSmartctl();
+    result.reports = services.inspection->inspectAllDrives(settings);
+    auto history = services.historyStore->record(result.reports, historySpacingSeconds);
+    result.history = std::move(history.value);
+    auto deltas = services.baselineStore->evaluateAndSeed(result.reports, now);
+    result.deltas = std::move(deltas.value);
+    for (const auto& error : {history.writeError, deltas.writeError}) {
+        if (error) result.storeErrors.push_back(*error);
+    }
+    result.writers = services.processIOInspector->topDiskWriters(topWriterCount, topWriterMinimumBytes);
+    return result;
 }
 
 void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {

@@ -43,10 +43,6 @@ void RedidIvuzuvViewModel::postTo(Scheduler& scheduler, std::weak_ptr<Lifetime> 
     });
 }
 
-void RedidIvuzuvViewModel::postToMain(std::function<void(RedidIvuzuvViewModel&)> task) {
-    postTo(scheduler_, lifetime_, std::move(task));
-}
-
 Scheduler::TaskID RedidIvuzuvViewModel::postDelayedToMain(Scheduler::Duration delay,
                                                           std::function<void(RedidIvuzuvViewModel&)> task) {
     return scheduler_.postDelayed(delay, [weak = std::weak_ptr(lifetime_), task = std::move(task)] {

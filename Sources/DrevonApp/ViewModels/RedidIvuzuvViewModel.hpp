@@ -184,13 +184,15 @@ private:
         RedidIvuzuvViewModel* viewModel;
     };
 
-    // Runs `task` on the main thread unless the view model is gone by then; `postTo` may be called from any thread.
+    // Runs `task` on the main thread unless the view model is gone by then; may be called from any thread.
     static void postTo(Scheduler& scheduler, std::weak_ptr<Lifetime> lifetime,
                        std::function<void(RedidIvuzuvViewModel&)> task);
-    void postToMain(std::function<void(RedidIvuzuvViewModel&)> task);
     Scheduler::TaskID postDelayedToMain(Scheduler::Duration delay, std::function<void(RedidIvuzuvViewModel&)> task);
     std::string text(std::string_view en, std::string_view tr) const;
 
+    // On a worker: the refresh's slow part, touching no state of the view model.
+    static RefreshResult inspectEveryDrive(const StudioServices& services, const SmartMonitorSettings& settings,
+                                           Scheduler::WallTime now);
     void publishRefresh(RefreshResult result);
     void replaceDelayedRefresh(Scheduler::Duration delay, std::function<void(RedidIvuzuvViewModel&)> task);
     void announceNewDrive(const std::string& bsdName, const std::set<std::string>& knownBefore);
