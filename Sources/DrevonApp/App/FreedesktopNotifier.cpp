@@ -4,7 +4,9 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -12,49 +14,63 @@ namespace drevon::app {
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.Notifications");
-const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
-constexpr int capabilitiesTimeoutMs = 500;
-
-QDBusMessage call(const QString& method) {
-    return QDBusMessage::createMethodCall(service, objectPath, interfaceName, method);
+QDBusMessage serviceCall(const QString& method) {
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+                                          QStringLiteral("/org/freedesktop/Notifications"),
+                                          QStringLiteral("org.freedesktop.Notifications"), method);
 }
 
 }  // namespace
 
-FreedesktopNotifier::FreedesktopNotifier(std::string applicationName) : applicationName_(std::move(applicationName)) {}
+FreedesktopNotifier::FreedesktopNotifier(std::string applicationName)
+    : applicationName_(std::move(applicationName)), context_(std::make_unique<QObject>()) {}
+
+FreedesktopNotifier::~FreedesktopNotifier() = default;
 
 void FreedesktopNotifier::requestAuthorization() {
-    // Nothing to grant: asking for the capabilities starts a service that is started on demand.
-    static_cast<void>(serviceReadsMarkup());
+    if (!readsMarkup_) askCapabilities();
 }
 
 void FreedesktopNotifier::deliver(const std::string& identifier, const std::string& title, const std::string& body) {
     static_cast<void>(identifier);  // the service numbers its alerts itself
-    const auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
-    auto text = QString::fromStdString(body);
-    // A drive's name is outside text: it must not become a tag or an entity.
-    if (serviceReadsMarkup()) text = text.toHtmlEscaped();
-    QVariantMap hints;
-    hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
-    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar{2}));
-    auto message = call(QStringLiteral("Notify"));
-    message << QString::fromStdString(applicationName_) << quint32{0} << QStringLiteral("drive-harddisk")
-            << QString::fromStdString(title) << text << QStringList() << hints << qint32{-1};
-    bus.asyncCall(message);
+    if (readsMarkup_) {
+        send({title, body});
+        return;
+    }
+    waiting_.push_back({title, body});
+    askCapabilities();
 }
 
-bool FreedesktopNotifier::serviceReadsMarkup() {
-    if (readsMarkup_) return *readsMarkup_;
+void FreedesktopNotifier::askCapabilities() {
+    if (asking_) return;
     const auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return false;
-    const QDBusReply<QStringList> reply = bus.call(call(QStringLiteral("GetCapabilities")), QDBus::Block,
-                                                   capabilitiesTimeoutMs);
-    if (!reply.isValid()) return false;  // asked again next time
-    readsMarkup_ = reply.value().contains(QStringLiteral("body-markup"));
-    return *readsMarkup_;
+    if (!bus.isConnected()) {
+        waiting_.clear();  // no session bus: nobody to tell
+        return;
+    }
+    asking_ = true;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(serviceCall(QStringLiteral("GetCapabilities"))),
+                                                context_.get());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context_.get(), [this, watcher] {
+        watcher->deleteLater();
+        asking_ = false;
+        const QDBusPendingReply<QStringList> reply = *watcher;
+        // A service that did not answer is asked again with the next alert.
+        if (!reply.isError()) readsMarkup_ = reply.value().contains(QStringLiteral("body-markup"));
+        for (const auto& alert : std::exchange(waiting_, {})) send(alert);
+    });
+}
+
+void FreedesktopNotifier::send(const Alert& alert) const {
+    const auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    auto body = QString::fromStdString(alert.body);
+    // A drive's name is outside text: it must not become a tag or an entity.
+    if (readsMarkup_.value_or(false)) body = body.toHtmlEscaped();
+    auto message = serviceCall(QStringLiteral("Notify"));
+    message << QString::fromStdString(applicationName_) << quint32{0} << QStringLiteral("drive-harddisk")
+            << QString::fromStdString(alert.title) << body << QStringList() << QVariantMap() << qint32{-1};  // the service's default sound and time-out
+    bus.asyncCall(message);
 }
 
 }  // namespace drevon::app
