@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
-#include "HostPlatform/SaturatingMath.hpp"
 
 namespace drevon::app {
 
