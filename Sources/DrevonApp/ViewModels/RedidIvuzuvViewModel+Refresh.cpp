@@ -1,0 +1,181 @@
+// Drive refresh, the delayed refreshes of disk and mount events, and drive removal.
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+
+namespace drevon::app {
+
+namespace {
+
+constexpr double historySpacingSeconds = 300;
+constexpr std::int64_t topWriterCount = 8;
+constexpr std::uint64_t topWriterMinimumBytes = 1'048'576;
+constexpr auto arrivalRefreshDelay = std::chrono::milliseconds(700);
+constexpr std::string_view hardwareCategory = "hardware";
+
+// Any count of milliseconds waits at most the longest duration there is.
+Scheduler::Duration debounceDelay(std::uint64_t delayMs) {
+    using Ms = std::chrono::milliseconds;
+    constexpr auto longest = std::chrono::duration_cast<Ms>(Scheduler::Duration::max()).count();
+    return std::chrono::duration_cast<Scheduler::Duration>(
+        Ms(static_cast<Ms::rep>(std::min<std::uint64_t>(delayMs, static_cast<std::uint64_t>(longest)))));
+}
+
+}  // namespace
+
+struct RedidIvuzuvViewModel::RefreshResult {
+    std::vector<DriveDiagnosticReport> reports;
+    std::vector<HealthHistorySnapshot> history;
+    Deltas deltas;
+    std::optional<std::filesystem::path> smartctl;
+    std::vector<ProcessDiskIOItem> writers;
+    std::vector<std::string> storeErrors;
+};
+
+void RedidIvuzuvViewModel::refreshAllDrives(std::function<void()> then) {
+    if (isLoadingDrives_) {
+        if (then) then();
+        return;
+    }
+    isLoadingDrives_ = true;
+    emit loadingDrivesChanged();
+    workers_.start([services = services_, settings = settings_, now = scheduler_.wallNow(),
+                    scheduler = &scheduler_, weak = std::weak_ptr(lifetime_), then = std::move(then)]() mutable {
+        std::optional<RefreshResult> result;
+        try {
+            result = inspectEveryDrive(services, settings, now);
+        } catch (const std::exception& error) {
+            services.logger->log(vyra::VyraLogLevel::error, hardwareCategory,
+                                 std::string("Drive refresh failed: ") + error.what());
+        }
+        postTo(*scheduler, weak, [result = std::move(result), then = std::move(then)](RedidIvuzuvViewModel& viewModel) {
+            if (result) {
+                viewModel.publishRefresh(*result);
+            } else {
+                // Nothing new to show, but the next refresh must be able to start.
+                viewModel.isLoadingDrives_ = false;
+                emit viewModel.loadingDrivesChanged();
+            }
+            if (then) then();
+        });
+    });
+}
+
+RedidIvuzuvViewModel::RefreshResult RedidIvuzuvViewModel::inspectEveryDrive(const StudioServices& services,
+                                                                           const SmartMonitorSettings& settings,
+                                                                           Scheduler::WallTime now) {
+    RefreshResult result;
+    result.smartctl = services.inspection->locateSmartctl();
+    result.reports = services.inspection->inspectAllDrives(settings);
+    auto history = services.historyStore->record(result.reports, historySpacingSeconds);
+    result.history = std::move(history.value);
+    auto deltas = services.baselineStore->evaluateAndSeed(result.reports, now);
+    result.deltas = std::move(deltas.value);
+    for (const auto& error : {history.writeError, deltas.writeError}) {
+        if (error) result.storeErrors.push_back(*error);
+    }
+    result.writers = services.processIOInspector->topDiskWriters(topWriterCount, topWriterMinimumBytes);
+    return result;
+}
+
+void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {
+    for (const auto& error : result.storeErrors) {
+        services_.logger->log(vyra::VyraLogLevel::warn, hardwareCategory, "Drive store not updated: " + error);
+    }
+    inspectedReports_ = result.reports;
+    driveReports_ = std::move(result.reports);
+    historySnapshots_ = std::move(result.history);
+    baselineDeltas_ = std::move(result.deltas);
+    topDiskWriters_ = std::move(result.writers);
+    smartctlPath_ = result.smartctl ? std::optional(result.smartctl->string()) : std::nullopt;
+    lastRefreshedAt_ = scheduler_.wallNow();
+    isLoadingDrives_ = false;
+    emit drivesChanged();
+    emit historyChanged();
+    emit loadingDrivesChanged();
+
+    const bool selectionStays =
+        selectedDriveID_ && std::ranges::find(driveReports_, *selectedDriveID_, &DriveDiagnosticReport::id) !=
+                                driveReports_.end();
+    if (!selectionStays) {
+        setSelectedDriveID(driveReports_.empty() ? std::nullopt : std::optional(driveReports_.front().id));
+    }
+    syncDefaultWhatIfDailyWrite();
+    syncSelectedBenchmarkVolume();
+    syncDraftNoteForSelectedDrive();
+    notifyIfCriticalIssues(driveReports_, baselineDeltas_);
+}
+
+void RedidIvuzuvViewModel::replaceDelayedRefresh(Scheduler::Duration delay,
+                                                 std::function<void(RedidIvuzuvViewModel&)> task) {
+    scheduler_.cancel(debouncedRefreshTask_);
+    debouncedRefreshTask_ = postDelayedToMain(delay, std::move(task));
+}
+
+void RedidIvuzuvViewModel::scheduleDebouncedRefresh(std::uint64_t delayMs) {
+    replaceDelayedRefresh(debounceDelay(delayMs), [](RedidIvuzuvViewModel& viewModel) { viewModel.refreshAllDrives(); });
+}
+
+void RedidIvuzuvViewModel::handleDiskAppeared(const std::string& bsdName) {
+    std::set<std::string> knownBefore;
+    for (const auto& report : driveReports_) knownBefore.insert(report.id);
+    services_.logger->log(vyra::VyraLogLevel::info, hardwareCategory,
+                          "DiskArbitration detected attached physical disk: /dev/" + bsdName);
+    replaceDelayedRefresh(arrivalRefreshDelay, [bsdName, knownBefore](RedidIvuzuvViewModel& viewModel) {
+        viewModel.refreshAllDrives([weak = std::weak_ptr(viewModel.lifetime_), bsdName, knownBefore] {
+            if (const auto alive = weak.lock()) alive->viewModel->announceNewDrive(bsdName, knownBefore);
+        });
+    });
+}
+
+void RedidIvuzuvViewModel::announceNewDrive(const std::string& bsdName, const std::set<std::string>& knownBefore) {
+    const auto isNew = [&](const DriveDiagnosticReport& report) { return !knownBefore.contains(report.id); };
+    auto found = std::ranges::find_if(driveReports_, [&](const auto& report) {
+        return report.id == bsdName && isNew(report);
+    });
+    if (found == driveReports_.end()) found = std::ranges::find_if(driveReports_, isNew);
+    if (found == driveReports_.end()) return;
+    const auto name = found->displayName();
+    showToast(text(fmt::format("New drive connected: {} (/dev/{})", name, found->id),
+                   fmt::format("Yeni disk bağlandı: {} (/dev/{})", name, found->id)),
+              false);
+}
+
+void RedidIvuzuvViewModel::handleDiskDisappeared(const std::string& bsdName) {
+    const auto found = std::ranges::find(driveReports_, bsdName, &DriveDiagnosticReport::id);
+    if (found == driveReports_.end()) return;
+    const auto name = found->displayName();
+    // Every scan on the drive stops, selected or not: its source is gone, and what it still returns is stale.
+    if (surfaceScans_.cancelForDrive(bsdName) > 0) emit surfaceScansChanged();
+    driveReports_.erase(found);
+    std::erase_if(inspectedReports_, [&](const auto& report) { return report.id == bsdName; });
+    baselineDeltas_.erase(bsdName);
+    emit drivesChanged();
+    services_.logger->log(vyra::VyraLogLevel::info, hardwareCategory,
+                          fmt::format("DiskArbitration removed ejected/unplugged drive: {} (/dev/{})", name, bsdName));
+    if (selectedDriveID_ == bsdName) {
+        stopLiveIOMonitor();
+        setSelectedDriveID(driveReports_.empty() ? std::nullopt : std::optional(driveReports_.front().id));
+        syncDefaultWhatIfDailyWrite();
+    }
+    syncSelectedBenchmarkVolume();
+    showToast(text(fmt::format("Drive removed: {} (/dev/{})", name, bsdName),
+                   fmt::format("Disk çıkarıldı: {} (/dev/{})", name, bsdName)),
+              false);
+}
+
+bool RedidIvuzuvViewModel::hasActiveLongRunningWork() const { return isSurfaceScanning(); }
+
+void RedidIvuzuvViewModel::cancelAllWork() {
+    scheduler_.cancel(periodicTimer_);
+    periodicTimer_ = 0;
+    scheduler_.cancel(debouncedRefreshTask_);
+    debouncedRefreshTask_ = 0;
+    stopLiveIOMonitor();
+    cancelSurfaceScan();
+}
+
+}  // namespace drevon::app

@@ -1,0 +1,253 @@
+#pragma once
+// The studio's one view model: all state of the studio (the drives of the last refresh, the selection, the
+// settings, the toast and the bookkeeping of background work), the operations the shell and the tabs call, and a
+// signal for each part of the state that changes, so widgets repaint on what they show.
+//
+// It lives on the main thread of its Scheduler and is used only there. Slow work runs on worker threads that get
+// copies of their inputs and the shared engines and stores, and hands its results back through the scheduler; every
+// worker is joined before the view model is gone, and a result whose drive went away or whose work was stopped is
+// dropped.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "DrevonApp/App/Scheduler.hpp"
+#include "DrevonApp/App/WorkerThreads.hpp"
+#include "DrevonApp/ViewModels/StudioServices.hpp"
+#include "DrevonApp/ViewModels/SurfaceScanJobs.hpp"
+#include "DrevonCore/Engine/SmartURLCommand.hpp"
+#include "DrevonCore/Models/DriveReportEnumerations.hpp"
+#include "DrevonCore/Models/MonitorSettingsModels.hpp"
+#include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "DrevonCore/Models/SurfaceScanModels.hpp"
+#include "HostPlatform/NotificationCenter.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
+
+namespace drevon::app {
+
+// One live I/O sample and the drive it measured.
+struct LiveIOPoint {
+    std::string driveID;
+    LiveDriveIOSample sample;
+};
+
+class RedidIvuzuvViewModel final : public QObject {
+    Q_OBJECT
+
+public:
+    using Deltas = std::map<std::string, DriveBaselineDelta>;
+    using Notes = std::map<std::string, DriveUserNote>;
+
+    static constexpr std::size_t liveSamplesKept = 45;
+
+    // Loads the settings, histories and notes, locates smartctl, reads the login item and arms the periodic check;
+    // refreshes no drive. The scheduler must outlive the view model.
+    explicit RedidIvuzuvViewModel(Scheduler& scheduler, StudioServices services = StudioServices::standard(),
+                                  QObject* parent = nullptr);
+    // Stops the timers and every worker's work and waits for the workers.
+    ~RedidIvuzuvViewModel() override;
+
+    // ---- State ----
+    DrevonTab activeTab() const { return activeTab_; }
+    vyra::VyraLanguage language() const { return language_; }
+    const SmartMonitorSettings& settings() const { return settings_; }
+    const std::vector<DriveDiagnosticReport>& driveReports() const { return driveReports_; }
+    const Deltas& baselineDeltas() const { return baselineDeltas_; }
+    const Notes& driveNotes() const { return driveNotes_; }
+    const std::string& draftLabelText() const { return draftLabelText_; }
+    const std::string& draftLocationText() const { return draftLocationText_; }
+    const std::string& draftNotesText() const { return draftNotesText_; }
+    const std::optional<std::string>& selectedDriveID() const { return selectedDriveID_; }
+    bool isLoadingDrives() const { return isLoadingDrives_; }
+    bool isSmartctlInstalled() const { return smartctlPath_.has_value(); }
+    const std::optional<std::string>& smartctlPath() const { return smartctlPath_; }
+    const std::optional<Scheduler::WallTime>& lastRefreshedAt() const { return lastRefreshedAt_; }
+    bool isLiveIOMonitorEnabled() const { return isLiveIOMonitorEnabled_; }
+    const std::vector<LiveIOPoint>& liveIOSamples() const { return liveIOSamples_; }
+    double whatIfDailyWriteGB() const { return whatIfDailyWriteGB_; }
+    const std::vector<ProcessDiskIOItem>& topDiskWriters() const { return topDiskWriters_; }
+    const std::string& surfaceCustomPath() const { return surfaceCustomPath_; }
+    // The surface target came from a link: starting a scan of it that needs unmounting or privileges asks first.
+    bool surfaceCustomPathFromLink() const { return surfaceCustomPathFromLink_; }
+    const std::string& selectedBenchmarkVolumeID() const { return selectedBenchmarkVolumeID_; }
+    const std::vector<HealthHistorySnapshot>& historySnapshots() const { return historySnapshots_; }
+    const std::vector<SurfaceScanRecord>& surfaceScanRecords() const { return surfaceScanRecords_; }
+    bool launchAtLoginEnabled() const { return launchAtLoginEnabled_; }
+    const std::optional<std::string>& toastMessage() const { return toastMessage_; }
+    bool toastIsError() const { return toastIsError_; }
+    const SurfaceScanJobs& surfaceScans() const { return surfaceScans_; }
+    bool isSurfaceScanning() const { return surfaceScans_.isRunning(); }
+
+    // ---- Written by the views ----
+    void setActiveTab(DrevonTab tab);
+    void setLanguage(vyra::VyraLanguage language);
+    void setSettings(const SmartMonitorSettings& settings);
+    void setSelectedDriveID(std::optional<std::string> driveID);
+    void setDraftNote(std::string label, std::string location, std::string notes);
+    void setWhatIfDailyWriteGB(double gigabytes);
+    void setSurfaceCustomPath(std::string path);
+    void setSelectedBenchmarkVolumeID(std::string volumeID);
+
+    // Installed by the shell.
+    std::function<void(bool)> onHideDockIconChanged;
+    std::function<void()> onOpenStudioRequested;
+
+    // Stores and applies the settings: the Dock choice, the periodic check and the notification permission.
+    void saveSettings();
+
+    // ---- Drive refresh, disk events and links ----
+    // Inspects every drive on a worker and publishes the result; `then` runs after it was published, or at once
+    // when a refresh already runs (this call is then dropped).
+    void refreshAllDrives(std::function<void()> then = {});
+    // One refresh `delayMs` after the last of a burst of calls.
+    void scheduleDebouncedRefresh(std::uint64_t delayMs);
+    void handleDiskAppeared(const std::string& bsdName);
+    void handleDiskDisappeared(const std::string& bsdName);
+    // Only navigates and fills fields: a link never starts work.
+    void handleURLCommand(const SmartURLCommand& command);
+    void openDriveFromMenuBar(const std::string& diskID);
+    bool hasActiveLongRunningWork() const;
+    void cancelAllWork();
+
+    // ---- Notifications and toasts ----
+    void showToast(std::string message, bool isError);
+
+    // ---- Live I/O and the periodic check ----
+    void startLiveIOMonitor();
+    void stopLiveIOMonitor();
+    void reconfigurePeriodicTimer();
+    // The settings' interval, never below 5 minutes.
+    static Scheduler::Duration periodicCheckInterval(std::int64_t periodicIntervalMinutes);
+
+    // ---- Selection and fleet ----
+    // The report of the selected id, else the first report; none without reports.
+    const DriveDiagnosticReport* selectedDrive() const;
+    std::int64_t totalCriticalAlertCount() const;
+    std::optional<std::int64_t> lowestHealthScore() const;
+    std::optional<std::int64_t> peakTemperatureCelsius() const;
+    void syncDefaultWhatIfDailyWrite();
+    void syncSelectedBenchmarkVolume();
+    void syncDraftNoteForSelectedDrive();
+    void resetBaselineForSelectedDrive();
+    // The mounted volumes of the selected drive, else those of all drives.
+    std::vector<ferrow::DiskVolumeInfo> mountedVolumesForSelectedDrive() const;
+    std::optional<DriveUserNote> userNote(const DriveDiagnosticReport& report) const;
+
+    // ---- Stored notes and histories ----
+    // Each reports a store that could not be written as an error, and then leaves the shown state as stored.
+    void saveDraftNoteForSelectedDrive();
+    void clearHistory();
+    void clearSurfaceScanHistory();
+
+    // ---- Surface scans ----
+    // Registers a scan of `targetPath`, owned by the drive the target lies on.
+    const SurfaceScanJobs::Job& beginSurfaceScan(std::string targetPath);
+    // Ends a scan; true when its result is still wanted (its drive is still there).
+    bool finishSurfaceScan(std::uint64_t jobID);
+    // Asks every running surface scan to stop.
+    void cancelSurfaceScan();
+    // Merges a finished scan into its drive's report as inspected, so only the drive's latest scan counts.
+    void mergeSurfaceVerdict(const std::string& driveID, const SurfaceScanSummary& summary);
+
+signals:
+    void activeTabChanged();
+    void languageChanged();
+    void settingsChanged();
+    // Reports, deltas, writers, smartctl and the refresh time.
+    void drivesChanged();
+    void loadingDrivesChanged();
+    void selectionChanged();
+    void draftNoteChanged();
+    void liveIOChanged();
+    void whatIfDailyWriteChanged();
+    void surfaceTargetChanged();
+    void surfaceScansChanged();
+    void benchmarkVolumeChanged();
+    void toastChanged();
+    void driveNotesChanged();
+    // The health history or the surface-scan records.
+    void historyChanged();
+
+private:
+    struct RefreshResult;
+    // Reaches the view model from scheduled and posted tasks; empty once it is being destroyed.
+    struct Lifetime {
+        RedidIvuzuvViewModel* viewModel;
+    };
+
+    // Runs `task` on the main thread unless the view model is gone by then; may be called from any thread.
+    static void postTo(Scheduler& scheduler, std::weak_ptr<Lifetime> lifetime,
+                       std::function<void(RedidIvuzuvViewModel&)> task);
+    Scheduler::TaskID postDelayedToMain(Scheduler::Duration delay, std::function<void(RedidIvuzuvViewModel&)> task);
+    std::string text(std::string_view en, std::string_view tr) const;
+
+    // On a worker: the refresh's slow part, touching no state of the view model.
+    static RefreshResult inspectEveryDrive(const StudioServices& services, const SmartMonitorSettings& settings,
+                                           Scheduler::WallTime now);
+    void publishRefresh(RefreshResult result);
+    void replaceDelayedRefresh(Scheduler::Duration delay, std::function<void(RedidIvuzuvViewModel&)> task);
+    void announceNewDrive(const std::string& bsdName, const std::set<std::string>& knownBefore);
+    void applySelectionChange();
+    void notifyIfCriticalIssues(const std::vector<DriveDiagnosticReport>& reports, const Deltas& deltas);
+    void ensureNotificationAuthorization();
+    void sampleLiveIOOnce();
+    void scheduleLiveTick(Scheduler::MonotonicTime due);
+    void schedulePeriodicTick(Scheduler::MonotonicTime due, Scheduler::Duration interval);
+
+    Scheduler& scheduler_;
+    StudioServices services_;
+    std::shared_ptr<Lifetime> lifetime_;
+
+    DrevonTab activeTab_ = DrevonTab::healthOverview;
+    vyra::VyraLanguage language_;
+    SmartMonitorSettings settings_;
+    // As inspected by the last refresh, before any surface verdict was merged in.
+    std::vector<DriveDiagnosticReport> inspectedReports_;
+    std::vector<DriveDiagnosticReport> driveReports_;
+    Deltas baselineDeltas_;
+    Notes driveNotes_;
+    std::string draftLabelText_;
+    std::string draftLocationText_;
+    std::string draftNotesText_;
+    std::optional<std::string> selectedDriveID_;
+    bool isLoadingDrives_ = false;
+    std::optional<std::string> smartctlPath_;
+    std::optional<Scheduler::WallTime> lastRefreshedAt_;
+    bool isLiveIOMonitorEnabled_ = false;
+    std::vector<LiveIOPoint> liveIOSamples_;
+    // Counts the live series; a sample started in an earlier series is dropped.
+    std::uint64_t liveIOSeries_ = 0;
+    double whatIfDailyWriteGB_ = 75.0;
+    std::vector<ProcessDiskIOItem> topDiskWriters_;
+    std::string surfaceCustomPath_;
+    bool surfaceCustomPathFromLink_ = false;
+    std::string selectedBenchmarkVolumeID_;
+    std::vector<HealthHistorySnapshot> historySnapshots_;
+    std::vector<SurfaceScanRecord> surfaceScanRecords_;
+    bool launchAtLoginEnabled_ = false;
+    std::optional<std::string> toastMessage_;
+    bool toastIsError_ = false;
+
+    SurfaceScanJobs surfaceScans_;
+    Scheduler::TaskID liveIOTimer_ = 0;
+    Scheduler::TaskID periodicTimer_ = 0;
+    Scheduler::TaskID toastClearTask_ = 0;
+    Scheduler::TaskID debouncedRefreshTask_ = 0;
+    host::NotificationCenter::Observation langObserver_;
+    std::set<std::string> notifiedAlertSignatures_;
+    bool hasRequestedNotificationAuth_ = false;
+
+    // Last, so that it is destroyed first: its threads are joined while everything they reach still exists.
+    WorkerThreads workers_;
+};
+
+}  // namespace drevon::app

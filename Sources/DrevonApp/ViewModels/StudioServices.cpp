@@ -1,0 +1,68 @@
+#include "DrevonApp/ViewModels/StudioServices.hpp"
+
+#include "DrevonApp/App/FreedesktopNotifier.hpp"
+#include "DrevonCore/Engine/DiskIOProcessInspector.hpp"
+#include "DrevonCore/Engine/LiveDriveTelemetryMonitor.hpp"
+#include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "VyraKit/System/XdgAutostartLoginItem.hpp"
+
+namespace drevon::app {
+
+namespace {
+
+constexpr std::int64_t maxHistorySnapshots = 500;
+constexpr std::int64_t maxSurfaceRecords = 50;
+
+class EngineInspection final : public DriveInspection {
+public:
+    std::vector<DriveDiagnosticReport> inspectAllDrives(const SmartMonitorSettings& settings) const override {
+        return engine_.inspectAllDrives(settings);
+    }
+    std::optional<std::filesystem::path> locateSmartctl() const override {
+        return SmartDiagnosticsEngine::locateSmartctl();
+    }
+
+private:
+    SmartDiagnosticsEngine engine_;
+};
+
+class MonitorSampler final : public LiveIOSampler {
+public:
+    void reset() override { monitor_.reset(); }
+    std::optional<LiveDriveIOSample> sampleDelta(std::string_view bsdName) override {
+        return monitor_.sampleDelta(bsdName);
+    }
+
+private:
+    LiveDriveTelemetryMonitor monitor_;
+};
+
+class ProcessWriters final : public DiskWriterSource {
+public:
+    std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t limit, std::uint64_t minTotalBytes) const override {
+        return inspector_.topDiskWriters(limit, minTotalBytes);
+    }
+
+private:
+    DiskIOProcessInspector inspector_;
+};
+
+}  // namespace
+
+StudioServices StudioServices::standard() {
+    return {
+        .inspection = std::make_shared<EngineInspection>(),
+        .liveIOMonitor = std::make_shared<MonitorSampler>(),
+        .processIOInspector = std::make_shared<ProcessWriters>(),
+        .historyStore = std::make_shared<HealthHistoryStore>(std::nullopt, maxHistorySnapshots),
+        .surfaceHistoryStore = std::make_shared<SurfaceScanHistoryStore>(std::nullopt, maxSurfaceRecords),
+        .baselineStore = std::make_shared<DriveBaselineStore>(),
+        .labelStore = std::make_shared<DriveLabelStore>(),
+        .settingsStore = std::make_shared<SmartSettingsStore>(host::UserDefaults::standard()),
+        .notifier = std::make_shared<FreedesktopNotifier>(),
+        .loginItem = std::make_shared<vyra::XdgAutostartLoginItem>(vyra::XdgAutostartLoginItem::mainApp()),
+        .logger = vyra::VyraAppLogger::shared("Drevon"),
+    };
+}
+
+}  // namespace drevon::app

@@ -1,0 +1,205 @@
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "DrevonAppTests/StudioFixture.hpp"
+
+namespace drevon::app::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DriveRefreshTests : public StudioFixture {};
+
+TEST_F(DriveRefreshTests, ABurstOfMountEventsEndsInOneRefreshAfterTheLast) {
+    auto& studio = viewModel();
+    for (int event = 0; event < 3; ++event) {
+        studio.scheduleDebouncedRefresh(650);
+        scheduler.advance(100ms);
+    }
+    scheduler.advance(649ms - 100ms);
+    EXPECT_EQ(inspection->inspections(), 0);
+    scheduler.advance(1ms);
+    runPosted();
+    EXPECT_EQ(inspection->inspections(), 1);
+    EXPECT_FALSE(studio.isLoadingDrives());
+}
+
+TEST_F(DriveRefreshTests, ADelayTooLongToCountInNanosecondsWaitsAsLongAsItCan) {
+    viewModel().scheduleDebouncedRefresh(UINT64_MAX);
+    scheduler.advance(24h * 365 * 100);
+    EXPECT_EQ(inspection->inspections(), 0);
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+}
+
+TEST_F(DriveRefreshTests, ARefreshDuringARefreshIsDroppedAndTheFirstResultStands) {
+    inspection->setDrives({makeDrive("disk2", "First")});
+    inspection->hold();
+    auto& studio = viewModel();
+    studio.refreshAllDrives();
+    bool secondReturned = false;
+    studio.refreshAllDrives([&] { secondReturned = true; });
+    EXPECT_TRUE(secondReturned);
+    EXPECT_TRUE(studio.isLoadingDrives());
+    inspection->release();
+    runPosted();
+    EXPECT_EQ(inspection->inspections(), 1);
+    ASSERT_EQ(studio.driveReports().size(), 1u);
+    EXPECT_EQ(studio.selectedDriveID(), "disk2");
+    EXPECT_EQ(studio.lastRefreshedAt(), scheduler.wallNow());
+}
+
+TEST_F(DriveRefreshTests, AFailedInspectionKeepsWhatIsShownAndLetsTheNextRefreshRun) {
+    inspection->setDrives({makeDrive("disk2", "A")});
+    refresh();
+    inspection->failOnce();
+    refresh();
+    auto& studio = viewModel();
+    EXPECT_FALSE(studio.isLoadingDrives());
+    EXPECT_EQ(studio.driveReports().size(), 1u);
+    inspection->setDrives({});
+    refresh();
+    EXPECT_TRUE(studio.driveReports().empty());
+}
+
+TEST_F(DriveRefreshTests, TheSelectionStaysWhileItsDriveIsThereAndMovesToTheFirstOtherwise) {
+    inspection->setDrives({makeDrive("disk2", "A"), makeDrive("disk3", "B")});
+    refresh();
+    auto& studio = viewModel();
+    EXPECT_EQ(studio.selectedDriveID(), "disk2");
+    studio.setSelectedDriveID("disk3");
+    refresh();
+    EXPECT_EQ(studio.selectedDriveID(), "disk3");
+    inspection->setDrives({makeDrive("disk2", "A")});
+    refresh();
+    EXPECT_EQ(studio.selectedDriveID(), "disk2");
+    inspection->setDrives({});
+    refresh();
+    EXPECT_EQ(studio.selectedDriveID(), std::nullopt);
+    EXPECT_EQ(studio.selectedBenchmarkVolumeID(), "");
+}
+
+TEST_F(DriveRefreshTests, AnArrivalRefreshesAfterAMomentAndAnnouncesTheNewDrive) {
+    auto& studio = viewModel();
+    inspection->setDrives({makeDrive("disk4", "Stick")});
+    studio.handleDiskAppeared("disk4");
+    scheduler.advance(699ms);
+    EXPECT_EQ(inspection->inspections(), 0);
+    scheduler.advance(1ms);
+    runPosted();
+    EXPECT_EQ(studio.toastMessage(), "New drive connected: Stick (/dev/disk4)");
+    EXPECT_FALSE(studio.toastIsError());
+}
+
+TEST_F(DriveRefreshTests, AnArrivalOfADiskWithoutReportAnnouncesOnlyAnotherNewDrive) {
+    inspection->setDrives({makeDrive("disk2", "Old")});
+    refresh();
+    auto& studio = viewModel();
+    studio.handleDiskAppeared("disk9");
+    scheduler.advance(700ms);
+    runPosted();
+    EXPECT_EQ(studio.toastMessage(), std::nullopt);
+
+    inspection->setDrives({makeDrive("disk2", "Old"), makeDrive("disk5", "Other")});
+    studio.handleDiskAppeared("disk9");
+    scheduler.advance(700ms);
+    runPosted();
+    EXPECT_EQ(studio.toastMessage(), "New drive connected: Other (/dev/disk5)");
+}
+
+TEST_F(DriveRefreshTests, AMountEventAfterAnArrivalTakesItsPlaceWithoutToast) {
+    auto& studio = viewModel();
+    inspection->setDrives({makeDrive("disk4", "Stick")});
+    studio.handleDiskAppeared("disk4");
+    scheduler.advance(300ms);
+    studio.scheduleDebouncedRefresh(650);
+    scheduler.advance(650ms);
+    runPosted();
+    EXPECT_EQ(inspection->inspections(), 1);
+    EXPECT_EQ(studio.toastMessage(), std::nullopt);
+}
+
+TEST_F(DriveRefreshTests, RemovingTheSelectedDriveSelectsTheNextAndSaysSo) {
+    inspection->setDrives({makeDrive("disk2", "Alpha"), makeDrive("disk3", "Beta")});
+    refresh();
+    auto& studio = viewModel();
+    studio.startLiveIOMonitor();
+    runPosted();
+    studio.handleDiskDisappeared("disk2");
+    EXPECT_EQ(studio.selectedDriveID(), "disk3");
+    EXPECT_FALSE(studio.isLiveIOMonitorEnabled());
+    EXPECT_FALSE(studio.baselineDeltas().contains("disk2"));
+    EXPECT_EQ(studio.driveReports().size(), 1u);
+    EXPECT_EQ(studio.toastMessage(), "Drive removed: Alpha (/dev/disk2)");
+
+    studio.handleDiskDisappeared("disk7");  // never reported: nothing happens
+    EXPECT_EQ(studio.toastMessage(), "Drive removed: Alpha (/dev/disk2)");
+    studio.handleDiskDisappeared("disk3");
+    EXPECT_EQ(studio.selectedDriveID(), std::nullopt);
+    EXPECT_EQ(studio.selectedDrive(), nullptr);
+}
+
+TEST_F(DriveRefreshTests, ARemovedDriveStopsExactlyItsOwnScansAndTheirLateResultsAreDropped) {
+    inspection->setDrives({makeDrive("disk1", "One", {"/media/one"}), makeDrive("disk10", "Ten", {"/media/one-more"}),
+                           makeDrive("disk3", "Three", {"/"})});
+    refresh();
+    auto& studio = viewModel();
+    const auto rawScan = studio.beginSurfaceScan("/dev/rdisk1s2").id;
+    const auto folderScan = studio.beginSurfaceScan("/media/one/photos").id;
+    const auto otherRaw = studio.beginSurfaceScan("/dev/rdisk10").id;
+    const auto otherFolder = studio.beginSurfaceScan("/media/one-more/photos").id;
+    const auto rootScan = studio.beginSurfaceScan("/home/user").id;
+    studio.setSelectedDriveID("disk3");  // the removed drive is not the selected one
+
+    studio.handleDiskDisappeared("disk1");
+    std::map<std::uint64_t, bool> stopped;
+    for (const auto& job : studio.surfaceScans().jobs()) stopped[job.id] = job.cancelFlag->get();
+    EXPECT_TRUE(stopped[rawScan]);
+    EXPECT_TRUE(stopped[folderScan]);
+    EXPECT_FALSE(stopped[otherRaw]);
+    EXPECT_FALSE(stopped[otherFolder]);
+    EXPECT_FALSE(stopped[rootScan]);
+    EXPECT_TRUE(studio.hasActiveLongRunningWork());
+
+    EXPECT_FALSE(studio.finishSurfaceScan(rawScan));
+    EXPECT_FALSE(studio.finishSurfaceScan(folderScan));
+    EXPECT_TRUE(studio.finishSurfaceScan(otherRaw));
+    EXPECT_TRUE(studio.finishSurfaceScan(otherFolder));
+    EXPECT_TRUE(studio.finishSurfaceScan(rootScan));
+    EXPECT_FALSE(studio.hasActiveLongRunningWork());
+}
+
+TEST_F(DriveRefreshTests, StoppingAllWorkDisarmsTheTimersAndStopsScansAndSampling) {
+    inspection->setDrives({makeDrive("disk2", "A")});
+    refresh();
+    auto& studio = viewModel();
+    SmartMonitorSettings settings;
+    settings.enablePeriodicCheck = true;
+    saveSettings(settings);
+    studio.startLiveIOMonitor();
+    runPosted();
+    studio.scheduleDebouncedRefresh(650);
+    const auto scan = studio.beginSurfaceScan("/dev/rdisk2").id;
+    const int before = inspection->inspections();
+
+    studio.cancelAllWork();
+    scheduler.advance(1h);
+    EXPECT_EQ(inspection->inspections(), before);
+    EXPECT_FALSE(studio.isLiveIOMonitorEnabled());
+    EXPECT_TRUE(studio.surfaceScans().jobs().front().cancelFlag->get());
+    EXPECT_TRUE(studio.finishSurfaceScan(scan));  // a stopped scan still reports what it read
+}
+
+TEST_F(DriveRefreshTests, AViewModelDestroyedDuringARefreshWaitsForItsWorkerAndIgnoresTheResult) {
+    inspection->hold();
+    viewModel().refreshAllDrives();
+    std::thread releaser([&] { inspection->release(); });
+    destroyViewModel();
+    releaser.join();
+    scheduler.runReady();  // the posted result finds no view model
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace drevon::app::testing

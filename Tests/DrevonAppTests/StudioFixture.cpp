@@ -1,0 +1,142 @@
+#include "DrevonAppTests/StudioFixture.hpp"
+
+#include <atomic>
+#include <stdexcept>
+#include <utility>
+
+#include "HostPlatform/UserDefaults.hpp"
+
+namespace drevon::app::testing {
+
+std::vector<DriveDiagnosticReport> FakeInspection::inspectAllDrives(const SmartMonitorSettings&) const {
+    std::unique_lock lock(mutex_);
+    ++inspections_;
+    released_.wait(lock, [this] { return !held_; });
+    if (std::exchange(failNext_, false)) throw std::runtime_error("registry unreadable");
+    return drives_;
+}
+
+void FakeInspection::failOnce() {
+    std::lock_guard lock(mutex_);
+    failNext_ = true;
+}
+
+void FakeInspection::setDrives(std::vector<DriveDiagnosticReport> drives) {
+    std::lock_guard lock(mutex_);
+    drives_ = std::move(drives);
+}
+
+int FakeInspection::inspections() const {
+    std::lock_guard lock(mutex_);
+    return inspections_;
+}
+
+void FakeInspection::hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+void FakeInspection::release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    released_.notify_all();
+}
+
+void FakeSampler::reset() {}
+
+std::optional<LiveDriveIOSample> FakeSampler::sampleDelta(std::string_view bsdName) {
+    std::lock_guard lock(mutex_);
+    sampled_.emplace_back(bsdName);
+    LiveDriveIOSample sample;
+    sample.readMBps = readMBps_;
+    return sample;
+}
+
+void FakeSampler::setReadMBps(double value) {
+    std::lock_guard lock(mutex_);
+    readMBps_ = value;
+}
+
+std::vector<std::string> FakeSampler::sampledDrives() const {
+    std::lock_guard lock(mutex_);
+    return sampled_;
+}
+
+DriveDiagnosticReport makeDrive(const std::string& id, const std::string& name,
+                                const std::vector<std::string>& mountPoints) {
+    DriveDiagnosticReport report;
+    report.id = id;
+    report.physicalDisk.id = id;
+    report.physicalDisk.mediaName = name;
+    report.serialNumber = "SN-" + id;
+    for (std::size_t index = 0; index < mountPoints.size(); ++index) {
+        ferrow::DiskVolumeInfo volume;
+        volume.id = id + "s" + std::to_string(index + 1);
+        volume.wholeDiskID = id;
+        volume.mountPoint = mountPoints[index];
+        volume.isMounted = true;
+        report.physicalDisk.volumes.push_back(volume);
+    }
+    return report;
+}
+
+FailurePredictionAlert criticalWarning(const std::string& id) {
+    FailurePredictionAlert warning;
+    warning.id = id;
+    warning.severity = SmartAttributeSeverity::critical;
+    return warning;
+}
+
+namespace {
+std::string uniqueDefaultsDomain() {
+    static std::atomic<int> counter{0};
+    return "studio-tests-" + std::to_string(++counter);
+}
+}  // namespace
+
+StudioFixture::StudioFixture()
+    : baselineStore(std::make_shared<DriveBaselineStore>(folder.path())),
+      labelStore(std::make_shared<DriveLabelStore>(folder.path())),
+      settingsStore(std::make_shared<SmartSettingsStore>(host::UserDefaults(uniqueDefaultsDomain()))) {}
+
+StudioFixture::~StudioFixture() {
+    inspection->release();
+    viewModel_.reset();
+}
+
+StudioServices StudioFixture::services() {
+    return {
+        .inspection = inspection,
+        .liveIOMonitor = sampler,
+        .processIOInspector = std::make_shared<NoWriters>(),
+        .historyStore = std::make_shared<HealthHistoryStore>(historyFolder, 500),
+        .surfaceHistoryStore = std::make_shared<SurfaceScanHistoryStore>(historyFolder, 50),
+        .baselineStore = baselineStore,
+        .labelStore = labelStore,
+        .settingsStore = settingsStore,
+        .notifier = notifier,
+        .loginItem = std::make_shared<FakeLoginItem>(),
+        .logger = vyra::VyraAppLogger::shared("Drevon"),
+    };
+}
+
+RedidIvuzuvViewModel& StudioFixture::viewModel() {
+    if (!viewModel_) viewModel_ = std::make_unique<RedidIvuzuvViewModel>(scheduler, services());
+    return *viewModel_;
+}
+
+void StudioFixture::refresh() {
+    viewModel().refreshAllDrives();
+    runPosted();
+}
+
+void StudioFixture::runPosted() { ASSERT_TRUE(scheduler.waitAndRunPosted()) << "no result came back"; }
+
+void StudioFixture::saveSettings(const SmartMonitorSettings& settings) {
+    viewModel().setSettings(settings);
+    viewModel().saveSettings();
+}
+
+}  // namespace drevon::app::testing

@@ -1,0 +1,123 @@
+#pragma once
+// A view model on a manual clock, with fake engines and desktop services and real stores in a private folder.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DrevonApp/App/ManualScheduler.hpp"
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "Support/TempDir.hpp"
+
+namespace drevon::app::testing {
+
+// Answers with the drives it is given; can be held inside an inspection until released.
+class FakeInspection final : public DriveInspection {
+public:
+    std::vector<DriveDiagnosticReport> inspectAllDrives(const SmartMonitorSettings& settings) const override;
+    std::optional<std::filesystem::path> locateSmartctl() const override { return smartctl; }
+
+    void setDrives(std::vector<DriveDiagnosticReport> drives);
+    int inspections() const;
+    // The next inspection throws.
+    void failOnce();
+    // Until release(), every inspection waits.
+    void hold();
+    void release();
+
+    std::optional<std::filesystem::path> smartctl;
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable released_;
+    std::vector<DriveDiagnosticReport> drives_;
+    mutable int inspections_ = 0;
+    bool held_ = false;
+    mutable bool failNext_ = false;
+};
+
+// Every sample has the rate it is told, so the trace shows which sample is which.
+class FakeSampler final : public LiveIOSampler {
+public:
+    void reset() override;
+    std::optional<LiveDriveIOSample> sampleDelta(std::string_view bsdName) override;
+
+    void setReadMBps(double value);
+    std::vector<std::string> sampledDrives() const;
+
+private:
+    mutable std::mutex mutex_;
+    double readMBps_ = 0;
+    std::vector<std::string> sampled_;
+};
+
+class NoWriters final : public DiskWriterSource {
+public:
+    std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t, std::uint64_t) const override { return {}; }
+};
+
+class FakeNotifier final : public DesktopNotifier {
+public:
+    struct Delivered {
+        std::string identifier;
+        std::string title;
+        std::string body;
+    };
+
+    void requestAuthorization() override { ++authorizationRequests; }
+    void deliver(const std::string& identifier, const std::string& title, const std::string& body) override {
+        delivered.push_back({identifier, title, body});
+    }
+
+    int authorizationRequests = 0;
+    std::vector<Delivered> delivered;
+};
+
+class FakeLoginItem final : public vyra::VyraLoginItemService {
+public:
+    vyra::VyraLoginItemStatus status() const override { return vyra::VyraLoginItemStatus::notRegistered; }
+    void registerItem() override {}
+    void unregisterItem() override {}
+};
+
+// A drive with one mounted volume per mount point given ("<id>s1", "<id>s2", …).
+DriveDiagnosticReport makeDrive(const std::string& id, const std::string& name,
+                                const std::vector<std::string>& mountPoints = {});
+FailurePredictionAlert criticalWarning(const std::string& id);
+
+class StudioFixture : public ::testing::Test {
+protected:
+    StudioFixture();
+    ~StudioFixture() override;
+
+    // The view model, made on first use so a test can prepare the stores first.
+    RedidIvuzuvViewModel& viewModel();
+    void destroyViewModel() { viewModel_.reset(); }
+    StudioServices services();
+    // Starts a refresh and lets its result arrive.
+    void refresh();
+    // Lets the results of the workers arrive.
+    void runPosted();
+    void saveSettings(const SmartMonitorSettings& settings);
+
+    testsupport::TempDir folder{"drevon-studio"};
+    ManualScheduler scheduler;
+    std::shared_ptr<FakeInspection> inspection = std::make_shared<FakeInspection>();
+    std::shared_ptr<FakeSampler> sampler = std::make_shared<FakeSampler>();
+    std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
+    // Where the histories lie; set before the view model is made.
+    std::filesystem::path historyFolder = folder.path();
+    std::shared_ptr<DriveBaselineStore> baselineStore;
+    std::shared_ptr<DriveLabelStore> labelStore;
+    std::shared_ptr<SmartSettingsStore> settingsStore;
+
+private:
+    std::unique_ptr<RedidIvuzuvViewModel> viewModel_;
+};
+
+}  // namespace drevon::app::testing
