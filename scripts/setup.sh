@@ -42,6 +42,9 @@ packages=(
   libfftw3-dev
   libfreetype-dev
   fonts-dejavu-core
+  fonts-wqy-microhei
+  fonts-lohit-deva
+  fonts-tlwg-loma
   imagemagick
   ghostscript
   qpdf

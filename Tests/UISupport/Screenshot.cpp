@@ -52,6 +52,17 @@ std::filesystem::path writeScreenshot(const ScreenshotShot& shot, const WidgetFa
     return path;
 }
 
+void writeEveryLook(const std::string& area, const std::string& name, const WidgetFactory& makeWidget, QSize minimum,
+                    double scale) {
+    for (const auto language : {vyra::VyraLanguage::en, vyra::VyraLanguage::tr}) {
+        for (const bool dark : {false, true}) {
+            vyra::VyraLanguage::setCurrent(language);
+            const QSize size = makeWidget()->sizeHint().expandedTo(minimum);
+            writeScreenshot({area, name, size, scale, language, dark}, makeWidget);
+        }
+    }
+}
+
 int runScreenshotProgram(const std::string& area, const std::function<void()>& shoot) {
     TempDir home("drevon-screenshots-home");
     usePrivateHome(home.path());

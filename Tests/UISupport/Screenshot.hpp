@@ -40,6 +40,11 @@ QImage renderShot(const ScreenshotShot& shot, const WidgetFactory& makeWidget);
 // renderShot written to screenshotPath; returns the path. Throws std::runtime_error when it cannot be written.
 std::filesystem::path writeScreenshot(const ScreenshotShot& shot, const WidgetFactory& makeWidget);
 
+// Writes the widget in English and Turkish, light and dark, each at the size it asks for in that language (at
+// least `minimum`).
+void writeEveryLook(const std::string& area, const std::string& name, const WidgetFactory& makeWidget,
+                    QSize minimum = QSize(), double scale = 1);
+
 // The main of a screenshot program: a private home, the offscreen application, then `shoot`. Prints the folder
 // written to and returns the exit status (1 when `shoot` threw).
 int runScreenshotProgram(const std::string& area, const std::function<void()>& shoot);

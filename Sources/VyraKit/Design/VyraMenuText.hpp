@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+namespace vyra {
+
+// A text shown as it stands in a menu item or menu title: an "&" is doubled, so Qt draws it instead of taking it
+// for a mnemonic ("Send Feedback & Ideas…").
+QString vyraMenuText(std::string_view text);
+
+}  // namespace vyra

@@ -1,0 +1,145 @@
+#include "VyraKit/Design/VyraSymbol.hpp"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
+
+#include <array>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+namespace vyra {
+namespace {
+
+// Symbols that are shapes of our own are marked by an empty icon name.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> symbolTable = {{
+    {"globe", "globe"},
+    {"checkmark", ""},  // the theme's "checkmark" at menu sizes is a filled badge
+    {"bubble.left.and.exclamationmark.bubble.right", "dialog-messages"},
+    {"exclamationmark.triangle.fill", ""},
+    {"checkmark.circle.fill", ""},
+}};
+
+const std::pair<std::string_view, std::string_view>* entryOf(std::string_view symbol) {
+    for (const auto& entry : symbolTable) {
+        if (entry.first == symbol) return &entry;
+    }
+    return nullptr;
+}
+
+// Qt searches only its resources for themes unless a desktop platform theme says otherwise (offscreen, for one).
+void useBreezeTheme() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QStringList paths;
+        const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+        for (const auto& dir : QString::fromLocal8Bit(dataDirs ? dataDirs : "").split(':', Qt::SkipEmptyParts)) {
+            paths << dir + "/icons";
+        }
+        if (paths.isEmpty()) paths << "/usr/share/icons";
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName("breeze");
+    });
+}
+
+QIcon themedIcon(std::string_view name) {
+    useBreezeTheme();
+    return QIcon::fromTheme(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+// The icon's shape in the tint colour, at the painter's resolution.
+void paintTinted(QPainter& painter, const QIcon& icon, const QRectF& box, const QColor& tint) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const double side = std::min(box.width(), box.height());
+    const QSize pixels(static_cast<int>(std::ceil(side * ratio)), static_cast<int>(std::ceil(side * ratio)));
+    QImage image = icon.pixmap(pixels).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter tintPainter(&image);
+        tintPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tintPainter.fillRect(image.rect(), tint);
+    }
+    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(square, image);
+    painter.restore();
+}
+
+// A filled warning triangle with the exclamation mark cut out.
+QPainterPath warningTriangle(const QRectF& s) {
+    QPainterPath path;
+    path.moveTo(s.center().x(), s.top() + s.height() * 0.06);
+    path.lineTo(s.right() - s.width() * 0.02, s.bottom() - s.height() * 0.08);
+    path.lineTo(s.left() + s.width() * 0.02, s.bottom() - s.height() * 0.08);
+    path.closeSubpath();
+    const double w = s.width() * 0.11;
+    QPainterPath mark;
+    mark.addRoundedRect(QRectF(s.center().x() - w / 2, s.top() + s.height() * 0.34, w, s.height() * 0.3), w / 2,
+                        w / 2);
+    mark.addEllipse(QPointF(s.center().x(), s.top() + s.height() * 0.75), w * 0.62, w * 0.62);
+    return path.subtracted(mark);
+}
+
+// A check mark of round strokes, `weight` of the box wide, with its corner at (0.44, 0.67) of the box.
+QPainterPath tick(const QRectF& s, double weight) {
+    QPainterPath line;
+    line.moveTo(s.left() + s.width() * 0.28, s.top() + s.height() * 0.52);
+    line.lineTo(s.left() + s.width() * 0.44, s.top() + s.height() * 0.67);
+    line.lineTo(s.left() + s.width() * 0.72, s.top() + s.height() * 0.35);
+    QPainterPathStroker stroker;
+    stroker.setWidth(s.width() * weight);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(line);
+}
+
+// A filled circle with the check mark cut out.
+QPainterPath checkCircle(const QRectF& s) {
+    QPainterPath circle;
+    circle.addEllipse(s.adjusted(s.width() * 0.04, s.height() * 0.04, -s.width() * 0.04, -s.height() * 0.04));
+    return circle.subtracted(tick(s, 0.11));
+}
+
+void paintShape(QPainter& painter, const QPainterPath& path, const QColor& tint) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void paintRing(QPainter& painter, const QRectF& box, const QColor& tint) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(tint, std::max(1.0, box.width() / 10)));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = box.width() * 0.2;
+    painter.drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+    painter.restore();
+}
+
+}  // namespace
+
+bool vyraHasSymbol(std::string_view symbol) {
+    const auto* entry = entryOf(symbol);
+    return entry && (entry->second.empty() || !themedIcon(entry->second).isNull());
+}
+
+void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& box, const QColor& tint) {
+    const double side = std::min(box.width(), box.height());
+    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    const auto* entry = entryOf(symbol);
+    if (entry && entry->first == "exclamationmark.triangle.fill") return paintShape(painter, warningTriangle(square), tint);
+    if (entry && entry->first == "checkmark.circle.fill") return paintShape(painter, checkCircle(square), tint);
+    if (entry && entry->first == "checkmark") {
+        return paintShape(painter, tick(square.translated(-square.width() * 0.05, 0), 0.12), tint);
+    }
+    const QIcon icon = entry ? themedIcon(entry->second) : QIcon();
+    if (icon.isNull()) return paintRing(painter, square, tint);
+    paintTinted(painter, icon, square, tint);
+}
+
+}  // namespace vyra

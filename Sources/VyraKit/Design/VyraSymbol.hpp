@@ -1,0 +1,21 @@
+#pragma once
+// The platform's symbol names drawn here: each maps through one table to an icon of the Breeze theme (loaded
+// through Qt's SVG engine, whatever the desktop's own theme is) or to a shape of our own, tinted in one colour.
+// A name the table or the theme lacks is drawn as a plain ring, so a missing icon never leaves a hole.
+
+#include <QColor>
+#include <QRectF>
+
+#include <string_view>
+
+class QPainter;
+
+namespace vyra {
+
+// Draws the symbol fitted into `box`.
+void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& box, const QColor& tint);
+
+// Whether the symbol is drawn from the table rather than as the fallback ring.
+bool vyraHasSymbol(std::string_view symbol);
+
+}  // namespace vyra

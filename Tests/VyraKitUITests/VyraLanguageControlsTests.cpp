@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+
+#include "LanguagePreference.hpp"
+#include "UISupport/QtTestApplication.hpp"
+#include "VyraKit/Design/VyraLanguageEnvironment.hpp"
+#include "VyraKit/Design/VyraLanguageMenuButton.hpp"
+#include "VyraKit/Design/VyraLanguagePicker.hpp"
+
+namespace {
+
+using testsupport::storedLanguagePreference;
+using testsupport::storeLanguagePreference;
+using testsupport::SystemLanguages;
+using vyra::VyraLanguage;
+
+// The texts of the entries carrying the check mark.
+std::vector<std::string> checkedEntries(QMenu* menu) {
+    emit menu->aboutToShow();
+    std::vector<std::string> checked;
+    for (const auto* item : menu->actions()) {
+        if (!item->icon().isNull()) checked.push_back(item->text().toStdString());
+    }
+    return checked;
+}
+
+QAction* menuEntry(QMenu* menu, const std::string& text) {
+    for (auto* item : menu->actions()) {
+        if (item->text().toStdString() == text) return item;
+    }
+    throw std::runtime_error("no entry " + text);
+}
+
+TEST(VyraLanguageMenuButton, ShowsTheShortCodeAndATooltipInTheLanguage) {
+    testsupport::qtApplication();
+    const std::pair<VyraLanguage, const char*> codes[] = {
+        {VyraLanguage::ptBR, "PT"}, {VyraLanguage::ptPT, "PT-PT"}, {VyraLanguage::zhHans, "ZH"},
+        {VyraLanguage::zhHant, "ZH-TW"}, {VyraLanguage::en, "EN"}, {VyraLanguage::nb, "NB"}};
+    for (const auto& [language, code] : codes) {
+        const vyra::VyraLanguageMenuButton button(language, [](VyraLanguage) {});
+        EXPECT_EQ(button.text().toStdString(), code);
+    }
+    const vyra::VyraLanguageMenuButton turkish(VyraLanguage::tr, [](VyraLanguage) {});
+    EXPECT_EQ(turkish.toolTip(), "Dil");
+    EXPECT_EQ(turkish.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+}
+
+TEST(VyraLanguageMenuButton, MovesTheCheckMarkAsTheUserChooses) {
+    testsupport::qtApplication();
+    const SystemLanguages system("de");
+    storeLanguagePreference(std::nullopt);  // a fresh installation follows the system
+    std::vector<VyraLanguage> told;
+    VyraLanguage shown = VyraLanguage::de;
+    vyra::VyraLanguageMenuButton button(shown, [&](VyraLanguage language) {
+        VyraLanguage::setCurrent(language);
+        told.push_back(language);
+    });
+    auto* menu = button.languageMenu();
+    EXPECT_EQ(checkedEntries(menu), std::vector<std::string>{"System Language (Deutsch)"});
+    EXPECT_EQ(menu->actions().size(), 39);
+    EXPECT_TRUE(menu->actions()[1]->isSeparator());
+
+    menuEntry(menu, "Fran\u00e7ais (French)")->trigger();
+    EXPECT_EQ(told, std::vector<VyraLanguage>{VyraLanguage::fr});
+    EXPECT_EQ(storedLanguagePreference(), "fr");
+    // The owner makes the button anew with the language in effect; this one still marks its own language.
+    EXPECT_EQ(checkedEntries(menu), std::vector<std::string>{"Deutsch (German)"});
+
+    menuEntry(menu, "System Language (Deutsch)")->trigger();
+    EXPECT_EQ(told.back(), VyraLanguage::de);
+    EXPECT_EQ(storedLanguagePreference(), "system");
+    EXPECT_EQ(checkedEntries(menu), std::vector<std::string>{"System Language (Deutsch)"});
+
+    // A preference changed elsewhere shows when the menu is next shown.
+    storeLanguagePreference("de");
+    EXPECT_EQ(checkedEntries(menu), std::vector<std::string>{"Deutsch (German)"});
+    storeLanguagePreference(std::nullopt);
+}
+
+TEST(VyraLanguageMenuButton, WritesTheChoiceIntoABoundLanguage) {
+    testsupport::qtApplication();
+    storeLanguagePreference("en");
+    VyraLanguage bound = VyraLanguage::en;
+    vyra::VyraLanguageMenuButton button(bound);
+    menuEntry(button.languageMenu(), "Polski (Polish)")->trigger();
+    EXPECT_EQ(bound, VyraLanguage::pl);
+    storeLanguagePreference(std::nullopt);
+}
+
+TEST(VyraLanguagePicker, HoldsAnUntitledPopUpBetween190And260PointsWide) {
+    testsupport::qtApplication();
+    const vyra::VyraLanguagePicker untitled(std::nullopt, VyraLanguage::tr, false, [](VyraLanguage) {});
+    EXPECT_TRUE(untitled.titleLabel()->isHidden());
+    EXPECT_EQ(untitled.popUp()->minimumWidth(), 190);
+    EXPECT_EQ(untitled.popUp()->maximumWidth(), 260);
+
+    const vyra::VyraLanguagePicker titled(std::nullopt, VyraLanguage::tr, true, [](VyraLanguage) {});
+    EXPECT_FALSE(titled.titleLabel()->isHidden());
+    EXPECT_EQ(titled.titleLabel()->text(), "Dil");
+    EXPECT_EQ(titled.popUp()->maximumWidth(), QWIDGETSIZE_MAX);
+    const vyra::VyraLanguagePicker named(QString("Interface"), VyraLanguage::tr, true, [](VyraLanguage) {});
+    EXPECT_EQ(named.titleLabel()->text(), "Interface");
+}
+
+TEST(VyraLanguagePicker, SelectsTheSystemWhileFollowingAndStoresChoices) {
+    testsupport::qtApplication();
+    const SystemLanguages system("tr");
+    storeLanguagePreference("System");
+    VyraLanguage bound = VyraLanguage::tr;
+    vyra::VyraLanguagePicker picker(std::nullopt, bound, true);
+    auto* popUp = picker.popUp();
+    EXPECT_EQ(popUp->count(), 39);
+    EXPECT_EQ(popUp->currentText().toStdString(), "Sistem Dili (T\u00fcrk\u00e7e)");
+    EXPECT_TRUE(picker.selection().isSystem());
+
+    const int japanese = popUp->findText("\u65e5\u672c\u8a9e (Japanese)");
+    popUp->setCurrentIndex(japanese);
+    emit popUp->activated(japanese);
+    EXPECT_EQ(bound, VyraLanguage::ja);
+    EXPECT_EQ(storedLanguagePreference(), "ja");
+    EXPECT_FALSE(picker.selection().isSystem());
+
+    emit popUp->activated(0);
+    EXPECT_EQ(bound, VyraLanguage::tr);
+    EXPECT_EQ(storedLanguagePreference(), "system");
+    EXPECT_EQ(popUp->currentIndex(), 0);
+    storeLanguagePreference(std::nullopt);
+}
+
+TEST(VyraLanguageEnvironment, RunsRightToLeftOnlyForArabicPersianAndHebrew) {
+    int rightToLeft = 0;
+    for (const auto language : VyraLanguage::allCases()) {
+        const bool expected =
+            language == VyraLanguage::ar || language == VyraLanguage::fa || language == VyraLanguage::he;
+        EXPECT_EQ(vyra::vyraLayoutDirection(language), expected ? Qt::RightToLeft : Qt::LeftToRight)
+            << language.rawValue();
+        rightToLeft += expected;
+    }
+    EXPECT_EQ(rightToLeft, 3);
+
+    testsupport::qtApplication();
+    QWidget widget;
+    vyra::vyraContentLayoutDirection(&widget, VyraLanguage::he);
+    vyra::vyraLocaleEnvironment(&widget, VyraLanguage::ptBR);
+    EXPECT_EQ(widget.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(widget.locale().name(), "pt_BR");
+}
+
+}  // namespace
