@@ -14,12 +14,20 @@ namespace vyra {
 namespace {
 
 // Symbols that are shapes of our own are marked by an empty icon name.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> symbolTable = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 13> symbolTable = {{
     {"globe", "globe"},
     {"checkmark", ""},  // the theme's "checkmark" at menu sizes is a filled badge
     {"bubble.left.and.exclamationmark.bubble.right", "dialog-messages"},
     {"exclamationmark.triangle.fill", ""},
     {"checkmark.circle.fill", ""},
+    {"tag.fill", "tag"},
+    {"clock.arrow.circlepath", "view-history"},
+    {"doc.text.magnifyingglass", "document-preview"},
+    {"arrow.clockwise", "view-refresh"},
+    {"doc.on.doc", "edit-copy"},
+    {"folder", "folder"},
+    {"trash", "edit-delete"},
+    {"xmark.circle.fill", "window-close"},
 }};
 
 const std::pair<std::string_view, std::string_view>* entryOf(std::string_view symbol) {

@@ -1,0 +1,126 @@
+#include "VyraKit/Design/VyraVersionLogsRows.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "VyraKit/Design/VyraFont.hpp"
+#include "VyraKit/Design/VyraGlassTokens.hpp"
+#include "VyraKit/Design/VyraQtColor.hpp"
+#include "VyraKit/Design/VyraVersionLogsState.hpp"
+
+namespace vyra {
+
+namespace {
+
+namespace tokens = VyraGlassTokens;
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+
+const VyraColor& levelColor(VyraLogLevel level) {
+    switch (level) {
+        case VyraLogLevel::info: return tokens::success();
+        case VyraLogLevel::warn: return tokens::warning();
+        case VyraLogLevel::error: return tokens::danger();
+        case VyraLogLevel::debug: break;
+    }
+    return tokens::textMuted();
+}
+
+QLabel* fixedColumn(QLabel* label, int width) {
+    label->setFixedWidth(width);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+}  // namespace
+
+QLabel* vyraTextLabel(const QString& text, const QFont& font, const VyraColor& color) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setStyleSheet(QString("color: %1; background: transparent;").arg(toQColor(color).name(QColor::HexArgb)));
+    return label;
+}
+
+VyraRoundedPlate::VyraRoundedPlate(QColor fill, double cornerRadius, QWidget* parent)
+    : QWidget(parent), fill_(fill), cornerRadius_(cornerRadius) {
+    // Rows never shrink below their text; a long list scrolls instead.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
+void VyraRoundedPlate::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+}
+
+QWidget* vyraInfoChip(const QString& title, const QString& value) {
+    auto* chip = new VyraRoundedPlate(toQColor(tokens::surface2()), 6);
+    auto* layout = new QHBoxLayout(chip);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(4);
+    layout->addWidget(vyraTextLabel(title + ":", vyraSystemFont(10, QFont::Normal), tokens::textMuted()));
+    layout->addWidget(vyraTextLabel(value, vyraMonospacedFont(10, QFont::Bold), tokens::textPrimary()));
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return chip;
+}
+
+QWidget* vyraReleaseRow(const VyraReleaseLogRecord& record, VyraProductPalette palette, VyraLanguage language) {
+    auto* row = new VyraRoundedPlate(toQColor(tokens::surface1()), 10);
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(5);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(vyraTextLabel("v" + qText(record.toVersion), vyraMonospacedFont(11, QFont::Bold),
+                                 accentColor(palette)));
+    top->addWidget(vyraTextLabel(
+        qText("Build " + std::to_string(record.toBuild) + " · " + record.bumpKind + "/" + record.section),
+        vyraMonospacedFont(10, QFont::Normal), tokens::textSecondary()));
+    top->addStretch();
+    top->addWidget(vyraTextLabel(qText(record.shortDate()), vyraMonospacedFont(10, QFont::Normal), tokens::textMuted()));
+    layout->addLayout(top);
+
+    if (const auto summary = record.localizedSummary(language); !summary.empty()) {
+        auto* label = vyraTextLabel(qText(summary), vyraSystemFont(10, QFont::Medium), tokens::textPrimary());
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    }
+    for (const auto& detail : record.localizedDetails(language)) {
+        auto* label = vyraTextLabel(qText("• " + detail), vyraSystemFont(10, QFont::Normal), tokens::textSecondary());
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    }
+    return row;
+}
+
+QWidget* vyraLogRow(const VyraLogEntry& entry, VyraProductPalette palette) {
+    QColor plate = toQColor(tokens::surface1());
+    plate.setAlphaF(plate.alphaF() * 0.65);
+    auto* row = new VyraRoundedPlate(plate, 6);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(6, 3, 6, 3);
+    layout->setSpacing(8);
+    layout->setAlignment(Qt::AlignTop);
+    auto accent = accentColor(palette);
+    accent.opacity *= 0.9;
+    layout->addWidget(fixedColumn(
+        vyraTextLabel(qText(logRowTime(entry.timestamp)), vyraMonospacedFont(10, QFont::Normal), tokens::textMuted()),
+        66));
+    layout->addWidget(fixedColumn(
+        vyraTextLabel(qText(label(entry.level)), vyraMonospacedFont(9.5, QFont::Bold), levelColor(entry.level)), 42));
+    layout->addWidget(fixedColumn(
+        vyraTextLabel(qText("[" + entry.category + "]"), vyraMonospacedFont(10, QFont::Normal), accent), 82));
+    auto* message = vyraTextLabel(qText(entry.message), vyraSystemFont(11, QFont::Normal), tokens::textPrimary());
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->addWidget(message, 1);
+    return row;
+}
+
+}  // namespace vyra

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QScrollArea>
+
+#include "Support/TempDir.hpp"
+#include "UISupport/QtTestApplication.hpp"
+#include "VyraKit/Design/VyraFeedbackButton.hpp"
+#include "VyraKit/Design/VyraGlassCard.hpp"
+#include "VyraKit/Design/VyraGroundBackground.hpp"
+#include "VyraKit/Design/VyraVersionAndLogsView.hpp"
+#include "VyraKit/Design/VyraVersionBadge.hpp"
+#include "VyraKit/Design/VyraVersionBadgeButton.hpp"
+
+namespace {
+
+using vyra::VyraLanguage;
+
+const vyra::VyraAppVersion kVersion{"1.4.2", "100"};
+
+// Kit widgets without their own meta-object are told apart by their C++ type.
+template <class Widget>
+int countOf(const QWidget& root) {
+    int count = 0;
+    for (auto* child : root.findChildren<QWidget*>()) count += dynamic_cast<Widget*>(child) != nullptr;
+    return count;
+}
+
+TEST(VyraVersionBadge, ShowsTheBuildOnlyWhenAskedButTheTooltipAlways) {
+    testsupport::qtApplication();
+    EXPECT_EQ(vyra::VyraVersionBadge(kVersion, false).text(), "v1.4.2");
+    EXPECT_EQ(vyra::VyraVersionBadge(kVersion, true).text(), "v1.4.2 (100)");
+    EXPECT_EQ(vyra::VyraVersionBadgeButton::tooltipText(kVersion, VyraLanguage::en),
+              "Version v1.4.2 (100) — Click to view Release History & Logs");
+    EXPECT_EQ(vyra::VyraVersionBadgeButton::tooltipText(kVersion, VyraLanguage::tr),
+              "Sürüm v1.4.2 (100) — Sürüm Geçmişi ve Logları görmek için tıklayın");
+}
+
+TEST(VyraVersionBadgeButton, SharesTheNamedLoggerAndCarriesTheFeedbackButtonOnlyWhenAsked) {
+    testsupport::qtApplication();
+    vyra::VyraVersionBadgeButton first("Drevon", kVersion, nullptr, vyra::VyraProductPalette::deepCyan,
+                                       VyraLanguage::en, false, false);
+    vyra::VyraVersionBadgeButton second("Drevon", kVersion, nullptr, vyra::VyraProductPalette::deepCyan,
+                                        VyraLanguage::en, false, true);
+    EXPECT_EQ(first.logger(), second.logger());
+    EXPECT_EQ(first.logger(), vyra::VyraAppLogger::shared("Drevon"));
+    EXPECT_EQ(countOf<vyra::VyraFeedbackButton>(first), 0);
+    EXPECT_EQ(countOf<vyra::VyraFeedbackButton>(second), 1);
+}
+
+TEST(VyraVersionBadgeButton, EachPresentationIsAFreshSheetOfAtLeast720By560) {
+    testsupport::qtApplication();
+    testsupport::TempDir folder("vyra-badge");
+    auto logger = std::make_shared<vyra::VyraAppLogger>("Drevon", folder / "logs", 1 << 20, 5,
+                                                        [] { return kVersion; });
+    QWidget window;
+    vyra::VyraVersionBadgeButton badge("Drevon", kVersion, logger, vyra::VyraProductPalette::deepCyan,
+                                       VyraLanguage::tr, false, true, &window);
+    window.show();
+    badge.badgeButton()->click();
+    QDialog* sheet = badge.sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_GE(sheet->minimumWidth(), 720);
+    EXPECT_GE(sheet->minimumHeight(), 560);
+    auto* view = sheet->findChild<vyra::VyraVersionAndLogsView*>();
+    ASSERT_NE(view, nullptr);
+    view->state().copy();
+    EXPECT_TRUE(view->state().copiedToast());
+
+    sheet->close();
+    QApplication::processEvents();
+    EXPECT_EQ(badge.sheet(), nullptr);
+    badge.badgeButton()->click();
+    ASSERT_NE(badge.sheet(), nullptr);
+    EXPECT_FALSE(badge.sheet()->findChild<vyra::VyraVersionAndLogsView*>()->state().copiedToast());
+    badge.sheet()->close();
+}
+
+TEST(VyraVersionAndLogsView, EmbeddedWithoutGroundOrHeaderAndTheCopyLabelFollowsTheState) {
+    testsupport::qtApplication();
+    testsupport::TempDir folder("vyra-view");
+    auto logger = std::make_shared<vyra::VyraAppLogger>("Drevon", folder / "logs", 1 << 20, 5,
+                                                        [] { return kVersion; });
+    logger->log(vyra::VyraLogLevel::warn, "scan", "disk4 <b>slow</b>");
+    std::string clipboard;
+    vyra::VyraVersionAndLogsView embedded("Drevon", kVersion, logger, vyra::VyraProductPalette::deepCyan,
+                                          VyraLanguage::tr, {}, {}, [](const std::string&) {
+                                              return std::vector<vyra::VyraReleaseLogRecord>{};
+                                          },
+                                          [&](const std::string& text) { clipboard = text; });
+    embedded.resize(760, 600);
+    embedded.show();
+    EXPECT_EQ(countOf<vyra::VyraGroundBackground>(embedded), 0);
+    EXPECT_EQ(countOf<vyra::VyraGlassCard>(embedded), 3);
+    // The log's text is shown as it is, never as markup.
+    bool shownPlain = false;
+    for (auto* label : embedded.findChildren<QLabel*>()) {
+        if (label->text() == "disk4 <b>slow</b>") shownPlain = label->textFormat() == Qt::PlainText;
+    }
+    EXPECT_TRUE(shownPlain);
+
+    const auto copyButton = [&] {
+        for (auto* button : embedded.findChildren<QAbstractButton*>()) {
+            if (button->text() == "Kopyala" || button->text() == "Kopyalandı") return button;
+        }
+        return static_cast<QAbstractButton*>(nullptr);
+    };
+    ASSERT_NE(copyButton(), nullptr);
+    copyButton()->click();
+    EXPECT_EQ(copyButton()->text(), "Kopyalandı");
+    EXPECT_NE(clipboard.find("disk4 <b>slow</b>"), std::string::npos);
+}
+
+}  // namespace
