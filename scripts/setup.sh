@@ -62,6 +62,7 @@ packages=(
   libcurl4-openssl-dev
   qt6-image-formats-plugins
   libsystemd-dev
+  dbus-daemon
 )
 
 missing=()
