@@ -221,7 +221,8 @@ TEST(OrlenzLiveStatus, ChannelLimitsApplyWhenBuiltAndTheCountsSeeMutedBeforePlay
         EXPECT_EQ(item.rmsLevel, c.storedRms);
     }
     for (const auto& [given, stored] : {std::pair{1.2, 1.0}, {-1.0, 0.0}, {kNaN, 1.0}}) {
-        const auto mixer = vyra::OrlenzLiveStatus::make(with<vyra::OrlenzLiveStatus>([&](auto& m) { m.masterVolume = given; }));
+        const auto mixer =
+            vyra::OrlenzLiveStatus::make(with<vyra::OrlenzLiveStatus>([&](auto& m) { m.masterVolume = given; }));
         EXPECT_EQ(mixer.masterVolume, stored) << given;
     }
 
@@ -267,9 +268,9 @@ TEST(TavlenLiveStatus, ProgressAndLimits) {
 TEST(PrellinLiveStatus, AStampedDocumentAloneReadsAsTheDefaults) {
     const auto status = decoded<vyra::PrellinLiveStatus>(stamped(Json::object()));
     EXPECT_EQ(status, with<vyra::PrellinLiveStatus>([](auto& p) {
-        p.timestamp = kNow;
-        p.senderPID = ::getpid();
-    }));
+                  p.timestamp = kNow;
+                  p.senderPID = ::getpid();
+              }));
     EXPECT_EQ(status.sessionModeRaw, "pomodoro25");
     EXPECT_EQ(status.remainingSeconds, 1500);
     EXPECT_EQ(status.progress(), 0);
@@ -277,16 +278,15 @@ TEST(PrellinLiveStatus, AStampedDocumentAloneReadsAsTheDefaults) {
 
     EXPECT_FALSE(readable<vyra::PrellinLiveStatus>(Json{{"timestamp", host::iso8601::format(kNow)}}));
     EXPECT_FALSE(readable<vyra::PrellinLiveStatus>(stamped({{"lockedAppsCount", "3"}}))) << "present, wrong type";
-    EXPECT_EQ(decoded<vyra::PrellinLiveStatus>(stamped({{"activeTaskTitle", nullptr}, {"isBreak", nullptr}})),
-              status);
+    EXPECT_EQ(decoded<vyra::PrellinLiveStatus>(stamped({{"activeTaskTitle", nullptr}, {"isBreak", nullptr}})), status);
 }
 
 TEST(PrellinLiveStatus, PresentValuesAreBroughtIntoTheirLimits) {
     const auto status = decoded<vyra::PrellinLiveStatus>(stamped({{"remainingSeconds", -30},
-                                                                   {"totalSeconds", 0},
-                                                                   {"focusScorePercent", 140},
-                                                                   {"todayProductiveSeconds", -12.5},
-                                                                   {"currentStreakDays", -2}}));
+                                                                  {"totalSeconds", 0},
+                                                                  {"focusScorePercent", 140},
+                                                                  {"todayProductiveSeconds", -12.5},
+                                                                  {"currentStreakDays", -2}}));
     EXPECT_EQ(status.remainingSeconds, 0);
     EXPECT_EQ(status.totalSeconds, 1);
     EXPECT_EQ(status.focusScorePercent, 100);
@@ -316,9 +316,9 @@ TEST(PrellinLiveStatus, PresentValuesAreBroughtIntoTheirLimits) {
 TEST(DunmarLiveStatus, DefaultsLimitsAndStrictFrames) {
     const auto bare = decoded<vyra::DunmarLiveStatus>(stamped(Json::object()));
     EXPECT_EQ(bare, with<vyra::DunmarLiveStatus>([](auto& d) {
-        d.timestamp = kNow;
-        d.senderPID = ::getpid();
-    }));
+                  d.timestamp = kNow;
+                  d.senderPID = ::getpid();
+              }));
     EXPECT_EQ(bare.dailyCapacityMinutes, 360);
     EXPECT_EQ(bare.nextBestTaskMinutes, 25);
     const auto json = host::parseJson(host::encodeJson(bare));
@@ -333,7 +333,8 @@ TEST(DunmarLiveStatus, DefaultsLimitsAndStrictFrames) {
     EXPECT_EQ(decoded<vyra::DunmarLiveStatus>(stamped({{"dailyCapacityMinutes", 480}})).dailyCapacityMinutes, 480);
 
     const Json frame{{"x", 10}, {"y", 20}, {"width", -5}, {"height", 30}};
-    const auto framed = decoded<vyra::DunmarLiveStatus>(stamped({{"miniPanelFrame", frame}, {"studioWindowFrame", nullptr}}));
+    const auto framed =
+        decoded<vyra::DunmarLiveStatus>(stamped({{"miniPanelFrame", frame}, {"studioWindowFrame", nullptr}}));
     EXPECT_EQ(framed.miniPanelFrame->width, -5) << "read as written";
     EXPECT_EQ(framed.studioWindowFrame, std::nullopt);
     auto noHeight = frame;

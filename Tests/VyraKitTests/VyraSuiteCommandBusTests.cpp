@@ -40,8 +40,8 @@ protected:
     }
     int notificationsFor(VyraSuiteApp app, const std::function<void()>& body) {
         int count = 0;
-        const auto observation = suite.notifications.addObserver(VyraSuiteCommandBus::notificationName(app),
-                                                                 [&](const auto&) { ++count; });
+        const auto observation =
+            suite.notifications.addObserver(VyraSuiteCommandBus::notificationName(app), [&](const auto&) { ++count; });
         body();
         return count;
     }
@@ -86,11 +86,13 @@ TEST_F(SuiteCommandBus, AProcessIdentifierMustNameAnotherProcessOfThisUser) {
 
 TEST_F(SuiteCommandBus, ARunningTargetIsToldAndBroughtToTheFrontOnlyWhenAsked) {
     kestrinRuns();
-    EXPECT_EQ(notificationsFor(VyraSuiteApp::kestrin, [&] {
-                  EXPECT_TRUE(bus->send(VyraSuiteCommandKind::kestrinToggleHUD, VyraSuiteApp::drevon,
-                                        VyraSuiteApp::kestrin, std::nullopt, "Safari", "x", false, false));
-              }),
-              1);
+    EXPECT_EQ(
+        notificationsFor(VyraSuiteApp::kestrin,
+                         [&] {
+                             EXPECT_TRUE(bus->send(VyraSuiteCommandKind::kestrinToggleHUD, VyraSuiteApp::drevon,
+                                                   VyraSuiteApp::kestrin, std::nullopt, "Safari", "x", false, false));
+                         }),
+        1);
     EXPECT_TRUE(suite.workspace.activated.empty());
     const auto stored = host::parseJson(readFile(kestrinFile));
     EXPECT_EQ(stored["kind"], "kestrinToggleHUD");
@@ -110,7 +112,9 @@ TEST_F(SuiteCommandBus, ATargetThatDoesNotRunIsStartedWhenInstalledAndAllowedWit
 
     const auto bundle = suitetest::installBundle(host::paths::home(), "Kestrin", "kestrin", fs::perms::owner_all);
     for (const bool bringToFront : {false, true}) {
-        EXPECT_EQ(notificationsFor(VyraSuiteApp::kestrin, [&] { EXPECT_TRUE(sendToKestrin(std::nullopt, true, bringToFront)); }), 0);
+        EXPECT_EQ(notificationsFor(VyraSuiteApp::kestrin,
+                                   [&] { EXPECT_TRUE(sendToKestrin(std::nullopt, true, bringToFront)); }),
+                  0);
         EXPECT_EQ(suite.workspace.opened.back(), std::make_pair(bundle / "Contents/MacOS/kestrin", bringToFront));
     }
     suite.workspace.openSucceeds = false;
@@ -137,8 +141,10 @@ TEST_F(SuiteCommandBus, OnlyACommandForThisTargetWithinTheWindowIsAcceptedAndCon
         VyraSuiteApp target;
         bool accepted;
     };
-    const Case cases[] = {{-26s, VyraSuiteApp::kestrin, false}, {-25s, VyraSuiteApp::kestrin, true},
-                          {20s, VyraSuiteApp::kestrin, true},   {26s, VyraSuiteApp::kestrin, false},
+    const Case cases[] = {{-26s, VyraSuiteApp::kestrin, false},
+                          {-25s, VyraSuiteApp::kestrin, true},
+                          {20s, VyraSuiteApp::kestrin, true},
+                          {26s, VyraSuiteApp::kestrin, false},
                           {0s, VyraSuiteApp::sorvel, false}};
     for (const auto& c : cases) {
         const auto stored = envelope(c.offset, c.target);

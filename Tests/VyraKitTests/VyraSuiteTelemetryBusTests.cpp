@@ -224,7 +224,8 @@ TEST_F(SuiteTelemetryBus, TilesComeByPriorityThenNewestAndOnlyFromFreshLiveReada
     badApp["tone"] = "active";
     badApp["app"] = "Nobody";
     writeFile(tiles / "prellin.json", badApp.dump());
-    for (const auto* name : {"dunmar.json", "prellin.json"}) fs::permissions(tiles / name, fs::perms::owner_read | fs::perms::owner_write);
+    for (const auto* name : {"dunmar.json", "prellin.json"})
+        fs::permissions(tiles / name, fs::perms::owner_read | fs::perms::owner_write);
 
     EXPECT_EQ(readTiles(), (std::vector<std::pair<VyraSuiteApp, std::int64_t>>{{VyraSuiteApp::sorvel, 9},
                                                                                {VyraSuiteApp::sorvel, 9},

@@ -1,6 +1,8 @@
 #include "VyraKit/System/OrlenzLiveStatus.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "HostPlatform/JsonCodec.hpp"
 #include "VyraKit/System/SuiteLiveness.hpp"
@@ -35,6 +37,7 @@ bool OrlenzLiveStatus::isFresh(std::chrono::system_clock::time_point now, double
 
 namespace {
 
+// Written from this list; read by hand, since the level needs a range check first.
 template <class Visitor>
 void visitItem(Visitor&& field, auto& value) {
     field("id", value.id)("bundleID", value.bundleID)("appName", value.appName)(
@@ -51,7 +54,14 @@ void visitStatus(Visitor&& field, auto& value) {
 }  // namespace
 
 void toJson(host::Json& out, const OrlenzAudioAppItem& value) { visitItem(host::JsonObjectWriter{out}, value); }
-void fromJson(const host::Json& in, OrlenzAudioAppItem& value) { visitItem(host::JsonObjectReader{in}, value); }
+void fromJson(const host::Json& in, OrlenzAudioAppItem& value) {
+    double rmsLevel = 0;
+    host::JsonObjectReader{in}("id", value.id)("bundleID", value.bundleID)("appName", value.appName)(
+        "isPlayingAudio", value.isPlayingAudio)("isMuted", value.isMuted)("volume", value.volume)("rmsLevel", rmsLevel);
+    // A level the single-precision field cannot hold is not a value of its type.
+    if (std::fabs(rmsLevel) > std::numeric_limits<float>::max()) throw host::JsonDecodeError("rmsLevel: out of range");
+    value.rmsLevel = static_cast<float>(rmsLevel);
+}
 void toJson(host::Json& out, const OrlenzLiveStatus& value) { visitStatus(host::JsonObjectWriter{out}, value); }
 void fromJson(const host::Json& in, OrlenzLiveStatus& value) { visitStatus(host::JsonObjectReader{in}, value); }
 

@@ -68,7 +68,8 @@ public:
     }
 
 private:
-    SessionBusNotificationCenter(Bus sender, Bus receiver) : sender_(std::move(sender)), receiver_(std::move(receiver)) {}
+    SessionBusNotificationCenter(Bus sender, Bus receiver)
+        : sender_(std::move(sender)), receiver_(std::move(receiver)) {}
 
     static int onSignal(sd_bus_message* message, void* userData, sd_bus_error*) {
         const char* name = nullptr;

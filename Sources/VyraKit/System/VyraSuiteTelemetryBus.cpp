@@ -12,8 +12,8 @@
 namespace vyra {
 namespace {
 
-constexpr std::array kPublishers = {VyraSuiteApp::kestrin, VyraSuiteApp::sorvel,  VyraSuiteApp::brakka,
-                                    VyraSuiteApp::orlenz,  VyraSuiteApp::tavlen,  VyraSuiteApp::prellin,
+constexpr std::array kPublishers = {VyraSuiteApp::kestrin, VyraSuiteApp::sorvel, VyraSuiteApp::brakka,
+                                    VyraSuiteApp::orlenz,  VyraSuiteApp::tavlen, VyraSuiteApp::prellin,
                                     VyraSuiteApp::dunmar};
 
 std::string statusFileName(VyraSuiteApp app) { return lowercasedName(app) + "-live.json"; }
@@ -42,7 +42,9 @@ VyraSuiteTelemetryBus& VyraSuiteTelemetryBus::shared() {
 
 bool VyraSuiteTelemetryBus::isPIDAlive(std::int32_t pid) { return vyra::isPIDAlive(pid); }
 
-void VyraSuiteTelemetryBus::announceUpdate() { services_.notifications.post(telemetryUpdatedNotification, std::nullopt); }
+void VyraSuiteTelemetryBus::announceUpdate() {
+    services_.notifications.post(telemetryUpdatedNotification, std::nullopt);
+}
 
 template <class Record>
 void VyraSuiteTelemetryBus::publish(VyraSuiteApp app, const Record& record, bool notifyPeers) {
@@ -115,11 +117,9 @@ void VyraSuiteTelemetryBus::clearStatus(VyraSuiteApp app) {
 
 host::NotificationCenter::Observation VyraSuiteTelemetryBus::observeTelemetryUpdates(
     std::shared_ptr<VyraMainThreadDispatcher> mainThread, std::function<void()> handler) {
-    return services_.notifications.addObserver(
-        telemetryUpdatedNotification,
-        [mainThread = std::move(mainThread), handler = std::move(handler)](const std::optional<std::string>&) {
-            mainThread->post(handler);
-        });
+    return services_.notifications.addObserver(telemetryUpdatedNotification,
+                                               [mainThread = std::move(mainThread), handler = std::move(handler)](
+                                                   const std::optional<std::string>&) { mainThread->post(handler); });
 }
 
 void VyraSuiteTelemetryBus::postPrellinDockHoverTarget(const std::optional<std::string>& target) {

@@ -26,9 +26,9 @@ bool qualifies(const VyraRectangle& dragged, const std::optional<VyraRectangle>&
 
 }  // namespace
 
-std::optional<std::string> VyraSuiteTelemetryBus::detectDockDropTarget(const VyraRectangle& draggedFrame,
-                                                                       const std::optional<VyraRectangle>& miniFrame,
-                                                                       const std::optional<VyraRectangle>& studioFrame) {
+std::optional<std::string> VyraSuiteTelemetryBus::detectDockDropTarget(
+    const VyraRectangle& draggedFrame, const std::optional<VyraRectangle>& miniFrame,
+    const std::optional<VyraRectangle>& studioFrame) {
     if (qualifies(draggedFrame, miniFrame)) return "mini";
     if (qualifies(draggedFrame, studioFrame)) return "studio";
     return std::nullopt;
