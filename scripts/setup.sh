@@ -66,6 +66,7 @@ packages=(
   libcpp-httplib-dev
   libcurl4-openssl-dev
   qt6-image-formats-plugins
+  libsystemd-dev
   dbus-daemon
 )
 

@@ -1,0 +1,126 @@
+// The workspace of a Linux desktop: running applications are this user's processes, named by the bundle that holds
+// their program (its identifier and name) or else by the kernel's process name; a start is a detached child.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+
+#include "HostPlatform/Bundle.hpp"
+#include "VyraKit/System/FileDescriptor.hpp"
+#include "VyraKit/System/VyraWorkspace.hpp"
+
+namespace vyra {
+namespace {
+
+std::optional<std::int32_t> parsePid(std::string_view name) {
+    std::int32_t pid = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (ec != std::errc{} || end != name.data() + name.size() || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+std::optional<VyraRunningApplication> describe(const std::filesystem::path& processFolder, std::int32_t pid) {
+    struct stat status {};
+    if (::stat(processFolder.c_str(), &status) != 0 || status.st_uid != ::getuid()) return std::nullopt;
+    VyraRunningApplication application{.pid = pid, .bundleIdentifier = {}, .localizedName = {}};
+    std::error_code ec;
+    const auto executable = std::filesystem::read_symlink(processFolder / "exe", ec);
+    if (!ec) {
+        if (const auto bundle = host::Bundle::containing(executable)) {
+            application.bundleIdentifier = bundle->bundleIdentifier();
+            application.localizedName = bundle->infoString("CFBundleName");
+        }
+    }
+    if (!application.localizedName) {
+        std::ifstream in(processFolder / "comm");
+        std::string name;
+        if (std::getline(in, name) && !name.empty()) application.localizedName = name;
+    }
+    return application;
+}
+
+// Starts `launcher` in a grandchild that no one here waits for, so it outlives this process and leaves no zombie.
+// A close-on-exec pipe carries the errno of a failed exec back, so only a program that really started counts.
+bool spawnDetached(const std::filesystem::path& launcher) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    FileDescriptor readEnd(fds[0]);
+    FileDescriptor writeEnd(fds[1]);
+    const std::string program = launcher.string();
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild < 0) {
+            const int error = errno;
+            (void)!::write(writeEnd.get(), &error, sizeof error);
+            ::_exit(1);
+        }
+        if (grandchild > 0) ::_exit(0);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            ::dup2(devNull, STDIN_FILENO);
+            ::dup2(devNull, STDOUT_FILENO);
+            ::dup2(devNull, STDERR_FILENO);
+        }
+        ::execv(program.c_str(), argv);
+        const int error = errno;
+        (void)!::write(writeEnd.get(), &error, sizeof error);
+        ::_exit(127);
+    }
+    writeEnd.reset();
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(readEnd.get(), &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    return got == 0;
+}
+
+class SystemWorkspace final : public VyraWorkspace {
+public:
+    std::vector<VyraRunningApplication> runningApplications() override {
+        std::vector<std::pair<std::int32_t, std::filesystem::path>> processes;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+            if (const auto pid = parsePid(it->path().filename().native())) processes.emplace_back(*pid, it->path());
+        }
+        std::sort(processes.begin(), processes.end());
+        std::vector<VyraRunningApplication> applications;
+        for (const auto& [pid, folder] : processes) {
+            // A process may end between the listing and the look at it; it is then simply not listed.
+            if (auto application = describe(folder, pid)) applications.push_back(std::move(*application));
+        }
+        return applications;
+    }
+
+    // Desktops offer no common way for one program to raise another's window; the sibling raises itself when its
+    // command arrives.
+    void activate(const VyraRunningApplication&) override {}
+
+    // A new program's window comes up in front wherever the desktop allows it, asked for or not.
+    bool openApplication(const std::filesystem::path& launcher, bool) override { return spawnDetached(launcher); }
+};
+
+}  // namespace
+
+VyraWorkspace& VyraWorkspace::system() {
+    static SystemWorkspace workspace;
+    return workspace;
+}
+
+}  // namespace vyra
