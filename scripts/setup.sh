@@ -62,6 +62,10 @@ packages=(
   breeze-icon-theme
   libcpp-httplib-dev
   libcurl4-openssl-dev
+  libsecret-1-dev
+  gnome-keyring
+  dbus-daemon
+  dbus-bin
   qt6-image-formats-plugins
 )
 
