@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Support/ChildProcess.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/StartedProgram.hpp"
 #include "Support/TempDir.hpp"
@@ -81,6 +82,25 @@ TEST_F(VyraKeychainStoreTest, ItemsAreKeptPerServiceAndAccount) {
     keychain::remove("com.brantovel.ai.credits", "alice");
     EXPECT_FALSE(keychain::load("com.brantovel.ai.credits", "alice"));
     EXPECT_EQ(keychain::load("com.brantovel.ai.credits", "bob"), "two");
+}
+
+// Points the keyring's default collection elsewhere ("/": nowhere) through the Secret Service's own call.
+int setDefaultCollection(const std::string& objectPath) {
+    testsupport::ChildProcess call("/usr/bin/dbus-send",
+                                   {"--session", "--print-reply", "--dest=org.freedesktop.secrets",
+                                    "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.SetAlias",
+                                    "string:default", "objpath:" + objectPath},
+                                   {});
+    return call.wait().exitCode;
+}
+
+TEST_F(VyraKeychainStoreTest, ASaveTheKeyringRefusesKeepsThePreviousSecret) {
+    keychain::save("sk-old", "com.brantovel.ai.refused", "default");
+    // With no default collection the keyring has nowhere to put the new secret.
+    ASSERT_EQ(setDefaultCollection("/"), 0);
+    EXPECT_THROW(keychain::save("sk-new", "com.brantovel.ai.refused", "default"), vyra::VyraKeychainError);
+    ASSERT_EQ(setDefaultCollection("/org/freedesktop/secrets/collection/login"), 0);
+    EXPECT_EQ(keychain::load("com.brantovel.ai.refused", "default"), "sk-old");
 }
 
 TEST_F(VyraKeychainStoreTest, MissingItemsReadAsNothingAndRemovingThemIsSilent) {
