@@ -58,7 +58,8 @@ TEST(VyraAIClient, ProvidersAndConfigurations) {
     const auto json = host::parseJson(host::encodeJson(openAI));
     EXPECT_EQ(json["provider"], "openAI");
     EXPECT_EQ(host::decodeJson<VyraAIConfig>(json.dump()), openAI);
-    for (const char* bad : {R"({"provider":"openAI","model":"m"})", R"({"provider":"x","endpointURL":"","model":""})"}) {
+    for (const char* bad :
+         {R"({"provider":"openAI","model":"m"})", R"({"provider":"x","endpointURL":"","model":""})"}) {
         EXPECT_THROW(host::decodeJson<VyraAIConfig>(bad), host::JsonDecodeError) << bad;
     }
 
@@ -104,8 +105,8 @@ TEST(VyraAIClient, KeyedProvidersSendTheKeyAsGivenAndNoStreamKey) {
     const auto recording = std::make_shared<RecordingSession>();
     VyraAIClient(recording).complete("Be brief.", "Hi", config, " sk-key ");
     const auto& headers = recording->requests.at(0).headers;
-    EXPECT_NE(std::find(headers.begin(), headers.end(), std::pair<std::string, std::string>("Authorization", "Bearer  sk-key ")),
-              headers.end());
+    const std::pair<std::string, std::string> sent("Authorization", "Bearer  sk-key ");
+    EXPECT_NE(std::find(headers.begin(), headers.end(), sent), headers.end());
     const auto body = host::parseJson(seen[0].body);
     EXPECT_FALSE(body.contains("stream"));
     EXPECT_EQ(body["model"], "gpt-4o-mini");

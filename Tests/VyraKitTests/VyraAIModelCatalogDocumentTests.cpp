@@ -128,7 +128,8 @@ TEST(VyraAIModelCatalogDocument, ModelListFiltersKeepDocumentOrder) {
 
     EXPECT_EQ(ids(catalog.filteredModels("", std::nullopt, std::nullopt, false, false)),
               (std::vector<std::string>{"local", "both", "tools"}));
-    EXPECT_EQ(ids(catalog.filteredModels("OLLAMA", "local", std::nullopt, false, false)), (std::vector<std::string>{"local"}));
+    EXPECT_EQ(ids(catalog.filteredModels("OLLAMA", "local", std::nullopt, false, false)),
+              (std::vector<std::string>{"local"}));
     EXPECT_EQ(ids(catalog.filteredModels(std::nullopt, std::nullopt, "coding", false, false)),
               (std::vector<std::string>{"both"}));
     EXPECT_EQ(ids(catalog.filteredModels(std::nullopt, std::nullopt, std::nullopt, true, false)),

@@ -65,7 +65,9 @@ struct StoreBench {
     // Runs the main thread's hand-offs until `done` is set.
     bool runUntil(const bool& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done && std::chrono::steady_clock::now() < deadline) mainThread->runPending(std::chrono::milliseconds(50));
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            mainThread->runPending(std::chrono::milliseconds(50));
+        }
         return done;
     }
     bool refreshAndWait(bool force, bool discoverLocal) {

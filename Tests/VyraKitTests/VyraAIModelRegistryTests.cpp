@@ -144,7 +144,8 @@ TEST(VyraAIModelRegistry, ChecksWaitForTheLargerOfTimeToLiveAnd300Seconds) {
     };
     for (const auto& c : cases) {
         RegistryBench bench;
-        bench.cacheCatalog(catalogText("cached", c.ttlSeconds), bench.checkedRecord(bench.secondsAgo(c.checkedSecondsAgo)));
+        bench.cacheCatalog(catalogText("cached", c.ttlSeconds),
+                           bench.checkedRecord(bench.secondsAgo(c.checkedSecondsAgo)));
         auto registry = bench.registry();
         const auto outcome = registry.syncIfNeeded(c.force);
         const auto label = std::to_string(c.checkedSecondsAgo) + " s ago, ttl " + std::to_string(c.ttlSeconds);
@@ -157,8 +158,8 @@ TEST(VyraAIModelRegistry, ChecksWaitForTheLargerOfTimeToLiveAnd300Seconds) {
         EXPECT_EQ(request.timeoutSeconds, 8);
         EXPECT_EQ(headerOf(request, "Accept"), "application/json");
         EXPECT_EQ(headerOf(request, "User-Agent"), "VyraKit-AICatalog/1.0");
-        EXPECT_EQ(headerOf(request, "If-None-Match"), c.conditional ? std::optional<std::string>("\"v1\"") : std::nullopt)
-            << label;
+        const auto expectedTag = c.conditional ? std::optional<std::string>("\"v1\"") : std::nullopt;
+        EXPECT_EQ(headerOf(request, "If-None-Match"), expectedTag) << label;
     }
 
     // A check time with fractional seconds does not read as a time, so the check goes ahead.

@@ -63,7 +63,8 @@ std::string VyraAIClient::complete(std::string_view systemPrompt, std::string_vi
         throw VyraAIClientError(VyraAIClientError::MissingAPIKey{});
     }
 
-    VyraHttpRequest request{"POST", config.endpointURL, {{"Content-Type", "application/json"}}, {}, requestTimeoutSeconds};
+    VyraHttpRequest request{
+        "POST", config.endpointURL, {{"Content-Type", "application/json"}}, {}, requestTimeoutSeconds};
     if (keyed) request.headers.emplace_back("Authorization", "Bearer " + *apiKey);
     const auto body = requestBody(systemPrompt, userPrompt, config);
     request.body.assign(body.begin(), body.end());

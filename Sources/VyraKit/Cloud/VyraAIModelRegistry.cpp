@@ -94,11 +94,12 @@ VyraAIModelRegistry::Current VyraAIModelRegistry::loadCurrentLocked() {
     if (inMemoryDocument_ && inMemoryMeta_) return {*inMemoryDocument_, *inMemoryMeta_};
     auto meta = decodedFile<VyraAIModelSyncMeta>(metaFileURL());
     auto document = decodedFile<VyraAIModelCatalogDocument>(modelsFileURL());
+    const auto address = resolvedCatalogURL(remoteURLOverride_);
     if (document && !document->models.empty()) {
-        if (!meta) meta = recordWithoutSync(*document, resolvedCatalogURL(remoteURLOverride_), VyraAICatalogOrigin::localCache);
+        if (!meta) meta = recordWithoutSync(*document, address, VyraAICatalogOrigin::localCache);
     } else {
         document = loadBundledFallback();
-        meta = recordWithoutSync(*document, resolvedCatalogURL(remoteURLOverride_), VyraAICatalogOrigin::bundled);
+        meta = recordWithoutSync(*document, address, VyraAICatalogOrigin::bundled);
     }
     inMemoryDocument_ = std::move(document);
     inMemoryMeta_ = std::move(meta);

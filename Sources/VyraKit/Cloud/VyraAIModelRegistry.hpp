@@ -39,8 +39,9 @@ public:
 
     // Without a cache folder: "Brantovel/AI" in the user's application support folder. The clock gives the check
     // times and measures the time-to-live against them.
-    VyraAIModelRegistry(std::optional<std::filesystem::path> cacheDirectory, std::optional<std::string> remoteURLOverride,
-                        std::shared_ptr<VyraHttpSession> session, host::Clock& clock = host::SystemClock::shared());
+    VyraAIModelRegistry(std::optional<std::filesystem::path> cacheDirectory,
+                        std::optional<std::string> remoteURLOverride, std::shared_ptr<VyraHttpSession> session,
+                        host::Clock& clock = host::SystemClock::shared());
 
     // The process-wide registry: default cache folder, no override, the shared HTTP session.
     static const std::shared_ptr<VyraAIModelRegistry>& shared();

@@ -39,7 +39,8 @@ std::optional<std::string> configuredServiceAddress(const std::optional<std::str
                                                     const char* environmentVariable, std::string_view defaultsKey) {
     std::optional<std::string> environment;
     if (const char* value = std::getenv(environmentVariable)) environment = value;
-    for (const auto& candidate : {override, environment, host::UserDefaults::standard().string(std::string(defaultsKey))}) {
+    const auto stored = host::UserDefaults::standard().string(std::string(defaultsKey));
+    for (const auto& candidate : {override, environment, stored}) {
         if (!candidate) continue;
         auto trimmed = host::trimmingWhitespaceAndNewlines(*candidate);
         if (!trimmed.empty()) return trimmed;

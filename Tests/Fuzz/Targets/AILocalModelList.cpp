@@ -11,9 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const std::string_view body(reinterpret_cast<const char*>(data + 1), size - 1);
     static const auto catalog = host::decodeJson<vyra::VyraAIModelCatalogDocument>(
-        R"({"schemaVersion":1,"catalogVersion":"f","updatedAt":"","ttlSeconds":1,"source":"","providers":[],"models":[]})");
+        R"({"schemaVersion":1,"catalogVersion":"f","updatedAt":"","ttlSeconds":1,"source":"",)"
+        R"("providers":[],"models":[]})");
     const bool ollama = data[0] % 2 == 0;
-    const auto found = ollama ? vyra::ollamaModelsFromReply(body, catalog) : vyra::lmStudioModelsFromReply(body, catalog);
+    const auto found =
+        ollama ? vyra::ollamaModelsFromReply(body, catalog) : vyra::lmStudioModelsFromReply(body, catalog);
     const std::string_view prefix = ollama ? "ollama/" : "lmstudio/";
     for (const auto& model : found) {
         if (model.apiModelId.empty() || model.id != std::string(prefix) + model.apiModelId) std::abort();
