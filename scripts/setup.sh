@@ -65,9 +65,12 @@ packages=(
   breeze-icon-theme
   libcpp-httplib-dev
   libcurl4-openssl-dev
+  libsecret-1-dev
+  gnome-keyring
+  dbus-daemon
+  dbus-bin
   qt6-image-formats-plugins
   libsystemd-dev
-  dbus-daemon
 )
 
 missing=()

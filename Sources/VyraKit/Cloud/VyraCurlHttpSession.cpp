@@ -5,7 +5,10 @@
 #include <mutex>
 #include <string_view>
 
+#include "HostPlatform/UnicodeText.hpp"
+#include "HostPlatform/UrlComponents.hpp"
 #include "VyraKit/Cloud/VyraHttpSession.hpp"
+#include "VyraKit/Cloud/VyraServiceAddress.hpp"
 
 namespace vyra {
 namespace {
@@ -23,6 +26,31 @@ bool hasControlCharacters(std::string_view text) {
 std::size_t appendReply(char* data, std::size_t size, std::size_t count, void* reply) {
     static_cast<std::string*>(reply)->append(data, size * count);
     return size * count;
+}
+
+// Header lines of every reply on the way, redirects included; a status line starts the list afresh, so only the
+// final reply's fields remain.
+std::size_t collectHeader(char* data, std::size_t size, std::size_t count, void* fields) {
+    auto& headers = *static_cast<std::vector<std::pair<std::string, std::string>>*>(fields);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        headers.clear();
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+        headers.emplace_back(std::string(line.substr(0, colon)),
+                             host::trimmingWhitespaceAndNewlines(line.substr(colon + 1)));
+    }
+    return size * count;
+}
+
+// A credential travels encrypted, except to this machine where nothing crosses a wire.
+bool sendsCredentialInClear(const VyraHttpRequest& request) {
+    bool authorizes = false;
+    for (const auto& [name, value] : request.headers) {
+        if (host::lowercased(name) == "authorization") authorizes = true;
+    }
+    if (!authorizes) return false;
+    const auto parts = host::UrlComponents::parse(request.url);
+    return parts && host::lowercased(parts->scheme) == "http" && !(parts->host && isLoopbackHost(*parts->host));
 }
 
 void check(CURLcode code, const char* errorText) {
@@ -46,12 +74,15 @@ public:
             }
             appendHeader(headers, name + ": " + value);
         }
+        if (sendsCredentialInClear(request)) {
+            throw VyraHttpTransportError("A credential is only sent over https or to this machine");
+        }
         // The whole body goes at once; no waiting for a "100 Continue".
         appendHeader(headers, "Expect:");
 
         const bool secure = request.url.rfind("https:", 0) == 0;
         char errorText[CURL_ERROR_SIZE] = {};
-        std::string reply;
+        VyraHttpResponse response;
         CURL* h = easy.get();
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -70,12 +101,13 @@ public:
         }
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendReply);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &collectHeader);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
 
         check(curl_easy_perform(h), errorText);
-        long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        return {status, std::move(reply)};
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+        return response;
     }
 
 private:
@@ -90,5 +122,10 @@ private:
 }  // namespace
 
 std::unique_ptr<VyraHttpSession> makeCurlHttpSession() { return std::make_unique<CurlHttpSession>(); }
+
+const std::shared_ptr<VyraHttpSession>& sharedHttpSession() {
+    static const std::shared_ptr<VyraHttpSession> session = makeCurlHttpSession();
+    return session;
+}
 
 }  // namespace vyra

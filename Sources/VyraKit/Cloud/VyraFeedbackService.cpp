@@ -1,13 +1,10 @@
 #include "VyraKit/Cloud/VyraFeedbackService.hpp"
 
-#include <cstdlib>
-
 #include "HostPlatform/HostFacts.hpp"
 #include "HostPlatform/UnicodeText.hpp"
-#include "HostPlatform/UrlComponents.hpp"
-#include "HostPlatform/UserDefaults.hpp"
 #include "HostPlatform/Uuid.hpp"
 #include "VyraKit/Cloud/VyraFeedbackError.hpp"
+#include "VyraKit/Cloud/VyraServiceAddress.hpp"
 #include "VyraKit/Localization/Utf8Characters.hpp"
 
 namespace vyra::VyraFeedbackService {
@@ -18,30 +15,6 @@ constexpr double requestTimeoutSeconds = 25;
 
 bool isBlank(const std::optional<std::string>& text) {
     return !text || host::trimmingWhitespaceAndNewlines(*text).empty();
-}
-
-std::string trimmedOfSlashes(std::string text) {
-    const auto first = text.find_first_not_of('/');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of('/') - first + 1);
-}
-
-bool isLoopbackHost(std::string_view host) {
-    if (host == "localhost" || host == "::1" || host == "[::1]") return true;
-    if (!host.starts_with("127.")) return false;
-    return host.find_first_not_of("0123456789.") == std::string_view::npos;
-}
-
-// An address the service may be reached at: http or https with a host, no blanks or control characters, and
-// plain http only to this machine.
-bool isServiceAddress(std::string_view url) {
-    for (const unsigned char c : url) {
-        if (c <= 0x20 || c == 0x7F) return false;
-    }
-    const auto parts = host::UrlComponents::parse(url);
-    if (!parts || !parts->host || parts->host->empty()) return false;
-    if (parts->scheme == "https") return true;
-    return parts->scheme == "http" && isLoopbackHost(*parts->host);
 }
 
 // Query values as URL components encode them: what a query may hold stays, "&", "=" and "#" do not.
@@ -94,13 +67,8 @@ void validate(std::string_view email, std::string_view message, const std::vecto
 }  // namespace
 
 std::string resolvedBaseURL(const std::optional<std::string>& override) {
-    std::optional<std::string> environment;
-    if (const char* value = std::getenv(baseURLEnvironmentVariable)) environment = value;
-    for (const auto& candidate :
-         {override, environment, host::UserDefaults::standard().string(std::string(baseURLDefaultsKey))}) {
-        if (!isBlank(candidate)) return trimmedOfSlashes(host::trimmingWhitespaceAndNewlines(*candidate));
-    }
-    return std::string(defaultBaseURL);
+    const auto configured = configuredServiceAddress(override, baseURLEnvironmentVariable, baseURLDefaultsKey);
+    return configured ? trimmingSlashes(*configured) : std::string(defaultBaseURL);
 }
 
 std::optional<std::string> webFeedbackURL(std::string_view appName, const VyraAppVersion& version,

@@ -5,14 +5,16 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace vyra {
 
 struct VyraHttpRequest {
-    std::string method;  // "POST"
+    std::string method;  // "POST" or "GET"
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<std::uint8_t> body;
@@ -22,6 +24,11 @@ struct VyraHttpRequest {
 struct VyraHttpResponse {
     long status = 0;  // 0 when the reply was no HTTP response
     std::string body;
+    // The final reply's header fields as received, names as the server wrote them.
+    std::vector<std::pair<std::string, std::string>> headers = {};
+
+    // The value of the first header field of that name, compared without regard to letter case.
+    std::optional<std::string> header(std::string_view name) const;
 };
 
 // The request could not be sent or its reply not received; what() is the detail to show.
@@ -38,7 +45,11 @@ public:
 };
 
 // libcurl, limited to http and https, redirects included (a redirect away from https must stay on https).
-// Header values holding control characters are refused before anything is sent.
+// Header values holding control characters are refused before anything is sent, and so is an "Authorization"
+// header bound for plain http to any host but this machine.
 std::unique_ptr<VyraHttpSession> makeCurlHttpSession();
+
+// The process-wide session: one libcurl session shared by every service that is given none.
+const std::shared_ptr<VyraHttpSession>& sharedHttpSession();
 
 }  // namespace vyra
