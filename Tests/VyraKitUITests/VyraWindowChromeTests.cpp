@@ -275,8 +275,20 @@ TEST(VyraDraggableFloatingPanel, DragsByTheBackgroundButNeverByText) {
     press(background, QEvent::MouseMove, Qt::LeftButton);
     EXPECT_EQ(panel.pos(), QPoint(230, 240));
     EXPECT_TRUE(panel.dragTracker().isDragging());
+    panel.cancelOperation();
+    EXPECT_EQ(events, (std::vector<std::string>{"cancelled", "escape"}));
+    panel.cancelOperation();
+    EXPECT_EQ(events, (std::vector<std::string>{"cancelled", "escape", "escape"}));
+
+    // Hiding mid-drag cancels it too.
+    events.clear();
+    pointer = {0, 0};
+    press(background, QEvent::MouseButtonPress, Qt::LeftButton);
+    pointer = {10, 0};
+    press(background, QEvent::MouseMove, Qt::LeftButton);
     panel.hide();
     EXPECT_EQ(events, std::vector<std::string>{"cancelled"});
+    panel.setMovableByWindowBackground(true);
     EXPECT_FALSE(panel.isMovableByWindowBackground());
 }
 

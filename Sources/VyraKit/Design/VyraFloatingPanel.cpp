@@ -152,10 +152,12 @@ VyraDraggableFloatingPanel::VyraDraggableFloatingPanel(QWidget* parent)
     };
     qApp->installEventFilter(this);
     auto* escape = new QShortcut(Qt::Key_Escape, this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        tracker_.cancel();
-        if (onEscapePressed) onEscapePressed();
-    });
+    connect(escape, &QShortcut::activated, this, &VyraDraggableFloatingPanel::cancelOperation);
+}
+
+void VyraDraggableFloatingPanel::cancelOperation() {
+    tracker_.cancel();
+    if (onEscapePressed) onEscapePressed();
 }
 
 VyraDraggableFloatingPanel::~VyraDraggableFloatingPanel() {

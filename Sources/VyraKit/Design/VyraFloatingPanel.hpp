@@ -83,6 +83,9 @@ public:
 
     const VyraPanelDragTracker& dragTracker() const { return tracker_; }
 
+    // Escape: a drag that has begun is cancelled (and reported) before `onEscapePressed` runs.
+    void cancelOperation();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
