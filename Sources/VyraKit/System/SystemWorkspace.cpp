@@ -8,32 +8,23 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <fstream>
-#include <string_view>
 #include <system_error>
 
 #include "HostPlatform/Bundle.hpp"
+#include "HostPlatform/Processes/ProcessTable.hpp"
 #include "VyraKit/System/FileDescriptor.hpp"
 #include "VyraKit/System/VyraWorkspace.hpp"
 
 namespace vyra {
 namespace {
 
-std::optional<std::int32_t> parsePid(std::string_view name) {
-    std::int32_t pid = 0;
-    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
-    if (ec != std::errc{} || end != name.data() + name.size() || pid <= 0) return std::nullopt;
-    return pid;
-}
-
-std::optional<VyraRunningApplication> describe(const std::filesystem::path& processFolder, std::int32_t pid) {
+std::optional<VyraRunningApplication> describe(std::int32_t pid, const std::string& executable) {
+    const auto processFolder = std::filesystem::path("/proc") / std::to_string(pid);
     struct stat status {};
     if (::stat(processFolder.c_str(), &status) != 0 || status.st_uid != ::getuid()) return std::nullopt;
     VyraRunningApplication application{.pid = pid, .bundleIdentifier = {}, .localizedName = {}};
-    std::error_code ec;
-    const auto executable = std::filesystem::read_symlink(processFolder / "exe", ec);
-    if (!ec) {
+    if (!executable.empty()) {
         if (const auto bundle = host::Bundle::containing(executable)) {
             application.bundleIdentifier = bundle->bundleIdentifier();
             application.localizedName = bundle->infoString("CFBundleName");
@@ -94,16 +85,15 @@ bool spawnDetached(const std::filesystem::path& launcher) {
 class SystemWorkspace final : public VyraWorkspace {
 public:
     std::vector<VyraRunningApplication> runningApplications() override {
-        std::vector<std::pair<std::int32_t, std::filesystem::path>> processes;
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
-            if (const auto pid = parsePid(it->path().filename().native())) processes.emplace_back(*pid, it->path());
-        }
-        std::sort(processes.begin(), processes.end());
+        const auto table = host::makeLinuxProcessTable();
+        auto pids = table->allPids();
+        std::sort(pids.begin(), pids.end());
         std::vector<VyraRunningApplication> applications;
-        for (const auto& [pid, folder] : processes) {
+        for (const auto pid : pids) {
             // A process may end between the listing and the look at it; it is then simply not listed.
-            if (auto application = describe(folder, pid)) applications.push_back(std::move(*application));
+            if (auto application = describe(pid, table->executablePath(pid))) {
+                applications.push_back(std::move(*application));
+            }
         }
         return applications;
     }

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <utility>
 
 #include "HostPlatform/Paths.hpp"
 #include "HostPlatform/RawEnum.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 #include "VyraKit/System/VyraWorkspace.hpp"
 
 namespace vyra {
@@ -72,15 +72,7 @@ constexpr auto kApps = host::makeRawTable<VyraSuiteApp, AppFacts>({
 
 AppFacts facts(VyraSuiteApp app) { return kApps.raw(app); }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
+bool equalsIgnoringCase(std::string_view a, std::string_view b) { return host::lowercased(a) == host::lowercased(b); }
 
 std::optional<VyraRunningApplication> firstRunningMatch(VyraSuiteApp app, VyraWorkspace& workspace) {
     const auto identifier = bundleIdentifier(app);
@@ -108,11 +100,7 @@ const std::array<VyraSuiteApp, 49>& allCases(host::Tag<VyraSuiteApp>) {
     return cases;
 }
 
-std::string lowercasedName(VyraSuiteApp app) {
-    std::string name(rawValue(app));
-    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-}
+std::string lowercasedName(VyraSuiteApp app) { return host::lowercased(rawValue(app)); }
 
 std::string bundleIdentifier(VyraSuiteApp app) { return "com.brantovel." + lowercasedName(app); }
 
