@@ -236,3 +236,29 @@ TEST_F(SuiteTelemetryBus, TilesComeByPriorityThenNewestAndOnlyFromFreshLiveReada
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SuiteTelemetryBus, VirtualMemoryMergesAStatusUpToEighteenSecondsAway) {
+    using namespace std::chrono;
+    // Status files keep whole seconds; the reading time moves instead.
+    vyra::KestrinLiveStatus status;
+    status.timestamp = time_point_cast<seconds>(suite.now());
+    status.senderPID = ::getpid();
+    status.activeDiskPoolCount = 1;
+    status.diskPoolVirtualBytes = 2'000'000'000;
+    bus.publishKestrinStatus(status, false);
+    for (const auto distance : {-18000ms, 18000ms}) {
+        const auto summary = bus.readVirtualMemorySummary(status.timestamp + distance);
+        EXPECT_TRUE(summary.isKestrinRunning) << distance.count();
+        EXPECT_EQ(summary.activeDiskPoolCount, 1);
+    }
+    for (const auto distance : {-18500ms, 18500ms}) {
+        const auto summary = bus.readVirtualMemorySummary(status.timestamp + distance);
+        EXPECT_FALSE(summary.isKestrinRunning) << distance.count();
+        EXPECT_EQ(summary.activeDiskPoolCount, 0);
+        EXPECT_GT(summary.physicalTotalBytes, 0) << "this machine's own figures";
+    }
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "HostPlatform/Paths.hpp"
 #include "VyraKit/System/SuiteFiles.hpp"
 #include "VyraKit/System/SuiteLiveness.hpp"
+#include "VyraKit/System/VirtualMemorySummaryReading.hpp"
 
 namespace vyra {
 namespace {
@@ -107,6 +108,12 @@ std::optional<PrellinLiveStatus> VyraSuiteTelemetryBus::readPrellinStatus(Time n
 }
 std::optional<DunmarLiveStatus> VyraSuiteTelemetryBus::readDunmarStatus(Time now, double maxAgeSeconds) const {
     return read<DunmarLiveStatus>(VyraSuiteApp::dunmar, now, maxAgeSeconds);
+}
+
+VyraVirtualMemorySummary VyraSuiteTelemetryBus::readVirtualMemorySummary(Time now) const {
+    return summarizeVirtualMemory(readKernelMemoryAndSwap(), readKestrinStatus(now, kKestrinStatusMaxAgeSeconds), [] {
+        return detectMountedKestrinSparseDisks(kestrinPoolFolders(), host::paths::removableVolumeFolders());
+    });
 }
 
 void VyraSuiteTelemetryBus::clearStatus(VyraSuiteApp app) {

@@ -19,6 +19,7 @@
 #include "VyraKit/System/BrakkaLiveStatus.hpp"
 #include "VyraKit/System/DunmarLiveStatus.hpp"
 #include "VyraKit/System/KestrinLiveStatus.hpp"
+#include "VyraKit/System/VyraVirtualMemorySummary.hpp"
 #include "VyraKit/System/OrlenzLiveStatus.hpp"
 #include "VyraKit/System/PrellinLiveStatus.hpp"
 #include "VyraKit/System/SorvelLiveStatus.hpp"
@@ -65,6 +66,10 @@ public:
     std::optional<TavlenLiveStatus> readTavlenStatus(Time now, double maxAgeSeconds) const;
     std::optional<PrellinLiveStatus> readPrellinStatus(Time now, double maxAgeSeconds) const;
     std::optional<DunmarLiveStatus> readDunmarStatus(Time now, double maxAgeSeconds) const;
+
+    // One snapshot of memory: this machine's kernel figures merged with the memory sibling's status when it is at
+    // most 18 seconds from `now` and its sender runs, else completed with its mounted sparse disks.
+    VyraVirtualMemorySummary readVirtualMemorySummary(Time now) const;
 
     // Removes the status file of one of the seven publishing siblings; any other application has none.
     void clearStatus(VyraSuiteApp app);

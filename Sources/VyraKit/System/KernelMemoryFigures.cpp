@@ -1,0 +1,96 @@
+#include "VyraKit/System/KernelMemoryFigures.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "HostPlatform/SaturatingMath.hpp"
+
+namespace vyra {
+
+namespace {
+
+std::int64_t kibibytes(std::int64_t count) { return host::saturatingMultiply<std::int64_t>(count, 1024); }
+
+// "MemTotal:  24682156 kB" lines as name → bytes.
+std::map<std::string, std::int64_t> memoryInformation(const host::LinuxRoot& root) {
+    std::map<std::string, std::int64_t> fields;
+    std::ifstream in(root / "proc/meminfo");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string name;
+        std::int64_t value = 0;
+        if (words >> name >> value && name.ends_with(':') && value >= 0) fields[name.substr(0, name.size() - 1)] = kibibytes(value);
+    }
+    return fields;
+}
+
+// A swap device that is a dm-crypt mapping ("/dev/dm-3", or a /dev/mapper name resolving to one).
+bool isEncryptedSwap(const host::LinuxRoot& root, const std::string& device) {
+    std::error_code error;
+    auto resolved = std::filesystem::canonical(root / device.substr(device.starts_with('/') ? 1 : 0), error);
+    const auto name = (error ? std::filesystem::path(device) : resolved).filename().string();
+    if (!name.starts_with("dm-")) return false;
+    std::ifstream uuid(root / ("sys/block/" + name + "/dm/uuid"));
+    std::string text;
+    return std::getline(uuid, text) && text.starts_with("CRYPT-");
+}
+
+void readSwaps(const host::LinuxRoot& root, KernelMemoryFigures& figures) {
+    std::ifstream in(root / "proc/swaps");
+    std::string header;
+    if (!std::getline(in, header)) return;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string device;
+        std::string type;
+        std::int64_t size = 0;
+        std::int64_t used = 0;
+        if (!(words >> device >> type >> size >> used)) continue;
+        figures.swapTotal = host::saturatingAdd(figures.swapTotal, kibibytes(std::max<std::int64_t>(size, 0)));
+        figures.swapUsed = host::saturatingAdd(figures.swapUsed, kibibytes(std::max<std::int64_t>(used, 0)));
+        if (!isEncryptedSwap(root, device)) figures.swapEncrypted = false;
+    }
+}
+
+void readPressure(const host::LinuxRoot& root, KernelMemoryFigures& figures) {
+    std::ifstream in(root / "proc/pressure/memory");
+    double some = 0;
+    double full = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find("avg10=");
+        if (at == std::string::npos) continue;
+        const double value = std::strtod(line.c_str() + at + 6, nullptr);
+        (line.starts_with("full") ? full : some) = value;
+    }
+    figures.pressureLevel = pressureLevelOfStalls(some, full);
+}
+
+}  // namespace
+
+std::string pressureLevelOfStalls(double someAverage10, double fullAverage10) {
+    if (fullAverage10 >= 10 || someAverage10 >= 50) return "critical";
+    if (someAverage10 >= 10) return "warning";
+    return "normal";
+}
+
+KernelMemoryFigures readKernelMemoryAndSwap(const host::LinuxRoot& root) {
+    KernelMemoryFigures figures;
+    const auto memory = memoryInformation(root);
+    const auto field = [&](const char* name) {
+        const auto it = memory.find(name);
+        return it == memory.end() ? std::int64_t{0} : it->second;
+    };
+    figures.physicalTotal = field("MemTotal");
+    if (memory.contains("MemAvailable")) {
+        figures.physicalUsed = std::clamp(figures.physicalTotal - field("MemAvailable"), std::int64_t{0},
+                                          figures.physicalTotal);
+        figures.compressed = field("Zswap");
+    }
+    readSwaps(root, figures);
+    readPressure(root, figures);
+    return figures;
+}
+
+}  // namespace vyra
