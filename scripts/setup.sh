@@ -22,6 +22,7 @@ packages=(
   libgmock-dev
   libbenchmark-dev
   util-linux
+  procps
   mount
   e2fsprogs
   lsof
