@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <cstring>
+#include <functional>
 
 #include "Support/TempDir.hpp"
 #include "Support/UnprivilegedChild.hpp"
@@ -19,10 +20,15 @@ namespace {
 
 using vyra::VyraSingleInstance;
 
-void processEventsFor(int milliseconds) {
+// Runs the event loop until `done` holds or `milliseconds` have passed.
+void processEventsUntil(const std::function<bool()>& done, int milliseconds) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void processEventsFor(int milliseconds) {
+    processEventsUntil([] { return false; }, milliseconds);
 }
 
 TEST(VyraActivationMessage, RoundTripsAndRefusesAnythingElse) {
@@ -51,7 +57,7 @@ TEST(VyraSingleInstance, ALaterStartHandsItsArgumentsToTheFirst) {
 
     VyraSingleInstance second(socket, nullptr);
     EXPECT_EQ(second.start({"drevon://health"}), VyraSingleInstance::Role::handedOver);
-    processEventsFor(200);
+    processEventsUntil([&] { return !received.isEmpty(); }, 5000);
     EXPECT_EQ(received, QStringList{"drevon://health"});
 }
 
