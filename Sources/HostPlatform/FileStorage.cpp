@@ -13,6 +13,8 @@
 #include <random>
 #include <system_error>
 
+#include "HostPlatform/FileDescriptor.hpp"
+
 namespace host {
 
 namespace {
@@ -20,26 +22,6 @@ namespace {
 [[noreturn]] void fail(int error, const std::string& what, const std::filesystem::path& path) {
     throw std::system_error(error, std::generic_category(), fmt::format("{} {}", what, path.string()));
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // close() reports write-back errors on some file systems, so it is checked rather than left to the destructor.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 std::string randomSuffix() {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
@@ -72,7 +54,7 @@ void removeAbandonedTemporaries(const std::filesystem::path& target) {
         if (!path.filename().string().starts_with(prefix)) continue;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        Descriptor leftover(fd);
+        FileDescriptor leftover(fd);
         struct stat status {};
         if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
@@ -149,10 +131,10 @@ void writeBytes(const std::filesystem::path& path, const char* data, std::size_t
     requireReplaceableTarget(target);
     removeAbandonedTemporaries(target);
     auto [fd, temporary] = createTemporaryBeside(target);
-    Descriptor file(fd);
+    FileDescriptor file(fd);
     // The lock belongs to the open file, so this second descriptor keeps the temporary file claimed after the
     // checked close below, until the rename is done.
-    const Descriptor claim(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    const FileDescriptor claim(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     try {
         if (claim.get() < 0) fail(errno, "cannot write", path);
         writeAll(file.get(), data, size, path);
@@ -205,7 +187,7 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
         if (errno == ENOENT) return std::nullopt;
         fail(errno, "cannot open", path);
     }
-    const Descriptor file(fd);
+    const FileDescriptor file(fd);
     return readAll(file.get(), path);
 }
 
@@ -216,7 +198,7 @@ std::optional<std::string> readOwnFileIfExists(const std::filesystem::path& path
         if (errno == ENOENT) return std::nullopt;
         fail(errno, "cannot open", path);
     }
-    const Descriptor file(fd);
+    const FileDescriptor file(fd);
     struct stat status {};
     if (::fstat(fd, &status) != 0) fail(errno, "cannot inspect", path);
     if (!S_ISREG(status.st_mode)) fail(EINVAL, "not a regular file:", path);

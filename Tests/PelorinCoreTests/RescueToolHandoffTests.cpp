@@ -16,7 +16,7 @@
 #include "PelorinCore/Engine/RescueToolHandoff.hpp"
 #include "Support/RawAccessFakes.hpp"
 #include "Support/TempDir.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace {
 
@@ -46,7 +46,7 @@ public:
 struct Reply {
     bool connected = false;
     std::string bytes;
-    std::optional<vyra::FileDescriptor> descriptor;
+    std::optional<host::FileDescriptor> descriptor;
 };
 
 // The listening side: a socket at a path of the test, asked once for what the server sent.
@@ -67,7 +67,7 @@ public:
 
     Reply receive() {
         Reply reply;
-        vyra::FileDescriptor connection(::accept(socket_.get(), nullptr, nullptr));
+        host::FileDescriptor connection(::accept(socket_.get(), nullptr, nullptr));
         if (!connection.isOpen()) return reply;
         reply.connected = true;
         char data[2048];
@@ -95,7 +95,7 @@ public:
     std::string path = (dir / "grant.sock").string();
 
 private:
-    vyra::FileDescriptor socket_;
+    host::FileDescriptor socket_;
 };
 
 std::string replyBytes(int status, int unmounted, const std::string& detail = "") {

@@ -16,7 +16,7 @@
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
 #include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace drevon {
 namespace {
@@ -102,7 +102,7 @@ std::vector<BlockReVerifyResult> SurfaceLatencyScanner::reVerifyProblematicBlock
 
     // Opened as the scan opens it, so the aliases a scan accepts name the same source here. Throws
     // std::system_error when it cannot be opened: nothing was verified.
-    const vyra::FileDescriptor source(
+    const host::FileDescriptor source(
         pelorin::RawAccessHost::current().openReadOnly(host::trimmingWhitespaceAndNewlines(summary.targetPath)));
     if (!source.isOpen()) {
         throw std::system_error(errno, std::generic_category(), "open " + summary.targetPath);

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "HostPlatform/FileDescriptor.hpp"
+
 namespace host {
 namespace {
 
@@ -18,20 +20,6 @@ struct ProbeFree {
     void operator()(blkid_probe probe) const { blkid_free_probe(probe); }
 };
 using Probe = std::unique_ptr<std::remove_pointer_t<blkid_probe>, ProbeFree>;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The disk's node, read-only: a block device with the disk's own number, or a regular file standing
 // for it (a test's tree).
@@ -96,7 +84,7 @@ void takeEntry(blkid_partition entry, LsblkDevice& device) {
 }  // namespace
 
 std::vector<LsblkDevice> probeDiskContent(const LinuxRoot& root, const BlockDevice& disk) {
-    const Descriptor fd(openDisk(root, disk));
+    const FileDescriptor fd(openDisk(root, disk));
     if (fd.get() < 0) return {};
     std::vector<LsblkDevice> devices;
     LsblkDevice whole;

@@ -14,7 +14,7 @@
 #include "PelorinCore/Engine/AuthorizationChild.hpp"
 #include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 #include "VyraKit/System/Utf8Decoding.hpp"
 
 namespace pelorin::authopen {
@@ -77,8 +77,8 @@ int openViaAuthOpen(const std::string& devicePath, const std::function<bool()>& 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         throw E(E::ElevationFailed{"socketpair() failed: " + std::generic_category().message(errno)});
     }
-    vyra::FileDescriptor ours(ends[0]);
-    vyra::FileDescriptor theirs(ends[1]);
+    host::FileDescriptor ours(ends[0]);
+    host::FileDescriptor theirs(ends[1]);
 
     const auto launchedAt = clock.now();
     std::unique_ptr<AuthorizationChild> child;

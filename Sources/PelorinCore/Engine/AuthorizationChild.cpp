@@ -32,8 +32,8 @@ std::unique_ptr<AuthorizationChild> AuthorizationChild::launch(const std::filesy
                                                                int stdoutSocket) {
     int errPipe[2];
     if (::pipe2(errPipe, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
-    vyra::FileDescriptor errRead(errPipe[0]);
-    vyra::FileDescriptor errWrite(errPipe[1]);
+    host::FileDescriptor errRead(errPipe[0]);
+    host::FileDescriptor errWrite(errPipe[1]);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;

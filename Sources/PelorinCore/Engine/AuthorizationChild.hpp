@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace pelorin {
 
@@ -36,10 +36,10 @@ public:
     std::vector<std::uint8_t> readStandardError();
 
 private:
-    AuthorizationChild(pid_t pid, vyra::FileDescriptor stderrRead) : pid_(pid), stderr_(std::move(stderrRead)) {}
+    AuthorizationChild(pid_t pid, host::FileDescriptor stderrRead) : pid_(pid), stderr_(std::move(stderrRead)) {}
 
     const pid_t pid_;
-    vyra::FileDescriptor stderr_;
+    host::FileDescriptor stderr_;
     bool reaped_ = false;
     std::int32_t status_ = -1;
 };

@@ -4,7 +4,7 @@
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Engine/SourceDescriptor.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace pelorin {
 namespace {
@@ -54,7 +54,7 @@ std::optional<std::vector<std::uint8_t>> FileCarvingEngine::readPreviewData(cons
     if (item.sourceKind != RescueSourceKind::rawCarve) return previewWholeFile(item, maxBytes);
     const std::int64_t wanted = std::min(item.byteLength, maxBytes);
     if (wanted <= 0) return std::nullopt;
-    vyra::FileDescriptor own;
+    host::FileDescriptor own;
     int fd = sourceFD && *sourceFD >= 0 ? *sourceFD : -1;
     if (fd < 0) {
         own.reset(openSourceReadOnly(item.sourcePath));

@@ -22,7 +22,7 @@
 #include "PelorinCore/Services/FileCloning.hpp"
 #include "PelorinCore/Services/ForensicHTMLReportBuilder.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 #include "VyraKit/Utilities/VyraChecksum.hpp"
 
 namespace pelorin {
@@ -121,7 +121,7 @@ std::string describeUnreadable(const CarvedExtentCopy::Copied& copied) {
 
 Written copyCarvedItem(const RecoverableFileItem& item, const Placement& placement, SourceDescriptors& sources) {
     const auto source = sources.forPath(item.sourcePath);
-    vyra::FileDescriptor out;
+    host::FileDescriptor out;
     Written written;
     written.target = RecoveryDestinationNames::createUniquely(placement.folder, placement.name, [&](const fs::path& p) {
         out.reset(::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));

@@ -16,7 +16,7 @@
 #include "PelorinCore/Engine/SourceDescriptor.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace pelorin {
 namespace {
@@ -210,7 +210,7 @@ std::vector<RecoverableFileItem> FileCarvingEngine::scan(
     std::optional<std::uint64_t> maxLength, const std::set<RescueFileCategory>& enabledCategories,
     bool deduplicateBySHA256, std::int64_t sectorGridCount, bool preservePartialOnCancel,
     const ShouldCancel& shouldCancel, const OnItemFound& onItemFound, const OnProgress& onProgress) const {
-    vyra::FileDescriptor ownDescriptor;
+    host::FileDescriptor ownDescriptor;
     int fd = sourceFD && *sourceFD >= 0 ? *sourceFD : -1;
     if (fd < 0) {
         const int opened = openSourceReadOnly(sourcePath);

@@ -19,7 +19,7 @@
 #include "PelorinCore/Engine/StandardizedPath.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 #include "VyraKit/Utilities/VyraChecksum.hpp"
 #include "VyraKit/Utilities/VyraSha256Stream.hpp"
 
@@ -33,7 +33,7 @@ using ProgressHandler = std::function<void(const ForensicCloneProgress&)>;
 // The source as a copy reads it: the caller's descriptor or one opened here (closed with this),
 // uncached either way.
 struct Source {
-    vyra::FileDescriptor owned;
+    host::FileDescriptor owned;
     int fd = -1;
     std::unique_ptr<host::UncachedScope> uncached;  // ends before `owned` closes the descriptor
     std::int64_t blockSize = 0;

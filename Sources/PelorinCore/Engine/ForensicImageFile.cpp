@@ -19,9 +19,9 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return isDevice(a) && isDevice(b) && a.st_rdev == b.st_rdev;
 }
 
-vyra::FileDescriptor openImage(const std::string& path, int flags, int sourceFD, const std::string& sourcePath,
+host::FileDescriptor openImage(const std::string& path, int flags, int sourceFD, const std::string& sourcePath,
                                struct stat& info) {
-    vyra::FileDescriptor fd(::open(path.c_str(), flags | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0644));
+    host::FileDescriptor fd(::open(path.c_str(), flags | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0) {
         throw RecoverySafetyError(RecoverySafetyError::DestinationNotWritable{path});
     }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace pelorin {
 
@@ -30,11 +30,11 @@ public:
     void flush() const;
 
 private:
-    ForensicImageFile(vyra::FileDescriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+    ForensicImageFile(host::FileDescriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
     [[noreturn]] void failWrite(int error) const;
 
-    vyra::FileDescriptor fd_;
+    host::FileDescriptor fd_;
     std::string path_;
 };
 

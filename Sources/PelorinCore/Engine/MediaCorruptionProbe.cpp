@@ -10,7 +10,7 @@
 #include "PelorinCore/Engine/MediaMarkers.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace pelorin::MediaCorruptionProbe {
 namespace {
@@ -108,7 +108,7 @@ std::optional<std::string> detect(const std::string& path, const std::string& ex
     const bool movie = extensionLower == "mp4" || extensionLower == "mov" || extensionLower == "m4v";
     if (!jpeg && !png && !movie) return std::nullopt;
 
-    const vyra::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const host::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.isOpen()) return std::nullopt;
     if (jpeg) return probeJPEG(fd.get(), fileSize);
     if (png) return probePNG(fd.get(), fileSize);

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "PelorinCore/Engine/MediaRepairFiles.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 #include "VyraKit/System/VyraBinaryLocator.hpp"
 
 namespace pelorin {
@@ -34,7 +34,7 @@ bool contains(const std::array<std::string_view, N>& table, std::string_view val
 // Up to the first 64 bytes; empty when the file cannot be opened or read.
 std::vector<std::uint8_t> leadingBytes(const std::string& path) {
     std::vector<std::uint8_t> bytes(64);
-    const vyra::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const host::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.isOpen()) return {};
     std::size_t filled = 0;
     while (filled < bytes.size()) {

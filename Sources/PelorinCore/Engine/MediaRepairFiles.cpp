@@ -11,7 +11,7 @@
 #include "HostPlatform/FileStorage.hpp"
 #include "PelorinCore/Models/RecoverySafetyError.hpp"
 #include "VyraKit/Localization/TextNormalization.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 #include "VyraKit/Utilities/VyraChecksum.hpp"
 
 namespace pelorin::mediarepair {
@@ -30,7 +30,7 @@ std::string lowerCasedExtension(const std::filesystem::path& path) {
 }
 
 Bytes readWholeFile(const std::string& path) {
-    const vyra::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const host::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.isOpen()) failReading(errno, path);
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0) failReading(errno, path);

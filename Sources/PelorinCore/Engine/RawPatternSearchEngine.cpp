@@ -16,7 +16,7 @@
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Models/RawPatternSearchError.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace pelorin::RawPatternSearchEngine {
 namespace {
@@ -130,7 +130,7 @@ std::vector<RawPatternMatch> search(const std::string& sourcePath, std::optional
     if (pattern.empty()) throw RawPatternSearchError(RawPatternSearchError::EmptyPattern{});
     const auto patternLength = static_cast<std::int64_t>(pattern.size());
 
-    vyra::FileDescriptor ownDescriptor;
+    host::FileDescriptor ownDescriptor;
     int fd = sourceFD && *sourceFD >= 0 ? *sourceFD : -1;
     if (fd < 0) {
         ownDescriptor.reset(RawAccessHost::current().openReadOnly(sourcePath));

@@ -20,7 +20,7 @@
 #include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Engine/RescueToolHandoff.hpp"
 #include "VyraKit/Localization/Utf8Characters.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace pelorin::PrivilegedRawDeviceAccess {
 namespace {
@@ -39,7 +39,7 @@ class GrantChannel {
 public:
     GrantChannel(const std::string& socketPath, uid_t requestingUserID) {
         if (socketPath.size() + 1 > maxSocketPathBytes) return;
-        vyra::FileDescriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        host::FileDescriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         if (!connection.isOpen()) return;
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -59,11 +59,11 @@ public:
     }
 
 private:
-    vyra::FileDescriptor socket_;
+    host::FileDescriptor socket_;
 };
 
 std::int32_t handOver(GrantChannel& channel, int descriptor, bool unmounted) {
-    const vyra::FileDescriptor opened(descriptor);
+    const host::FileDescriptor opened(descriptor);
     return channel.reply(descriptorAttached, unmounted, "", opened.get()) ? sent : notSent;
 }
 

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace pelorin {
 namespace {
@@ -37,7 +37,7 @@ bool copyBytes(int from, int to) {
 
 // The folder entry of a new file; a file system that cannot flush folders keeps the copy all the same.
 void flushFolderOf(const std::filesystem::path& file) {
-    vyra::FileDescriptor folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    host::FileDescriptor folder(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.isOpen()) (void)::fsync(folder.get());
 }
 
@@ -45,13 +45,13 @@ void flushFolderOf(const std::filesystem::path& file) {
 
 FileCopyKind cloneOrCopyFile(const std::filesystem::path& source, const std::filesystem::path& target,
                              CopyDurability durability) {
-    vyra::FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    host::FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!from.isOpen()) fail(errno, source);
     struct stat info {};
     if (::fstat(from.get(), &info) != 0) fail(errno, source);
     if (!S_ISREG(info.st_mode)) fail(EINVAL, source);
 
-    vyra::FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    host::FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!to.isOpen()) fail(errno, target);
 
     FileCopyKind kind = FileCopyKind::clone;

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "VyraKit/System/BoundedBuffer.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace vyra {
 
@@ -47,8 +47,8 @@ private:
     OutputHandler onOutput_;
     Stream out_;
     Stream err_;
-    FileDescriptor wakeRead_;
-    FileDescriptor wakeWrite_;
+    host::FileDescriptor wakeRead_;
+    host::FileDescriptor wakeWrite_;
     std::exception_ptr callbackFailure_;
     std::thread reader_;
 };

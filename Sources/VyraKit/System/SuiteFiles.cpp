@@ -10,7 +10,7 @@
 
 #include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/Uuid.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace vyra::suitefiles {
 
@@ -40,7 +40,7 @@ bool writeFile(const std::filesystem::path& path, std::string_view bytes) {
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {
     // Non-blocking, so a FIFO planted at the name cannot hold the reader.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    const host::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!file.isOpen()) return std::nullopt;
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;

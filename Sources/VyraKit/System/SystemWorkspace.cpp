@@ -13,7 +13,7 @@
 
 #include "HostPlatform/Bundle.hpp"
 #include "HostPlatform/Processes/ProcessTable.hpp"
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 #include "VyraKit/System/VyraWorkspace.hpp"
 
 namespace vyra {
@@ -43,8 +43,8 @@ std::optional<VyraRunningApplication> describe(std::int32_t pid, const std::stri
 bool spawnDetached(const std::filesystem::path& launcher) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    FileDescriptor readEnd(fds[0]);
-    FileDescriptor writeEnd(fds[1]);
+    host::FileDescriptor readEnd(fds[0]);
+    host::FileDescriptor writeEnd(fds[1]);
     const std::string program = launcher.string();
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
 

@@ -20,14 +20,14 @@ namespace {
 }
 
 struct Pipe {
-    FileDescriptor read;
-    FileDescriptor write;
+    host::FileDescriptor read;
+    host::FileDescriptor write;
 };
 
 Pipe makePipe() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throwSystemError(errno, "cannot create a pipe");
-    Pipe pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
+    Pipe pipe{host::FileDescriptor(fds[0]), host::FileDescriptor(fds[1])};
     const int flags = ::fcntl(pipe.read.get(), F_GETFL);
     ::fcntl(pipe.read.get(), F_SETFL, flags | O_NONBLOCK);
     return pipe;
@@ -79,7 +79,7 @@ public:
 
 }  // namespace
 
-VyraChildProcess::VyraChildProcess(pid_t pid, FileDescriptor stdoutRead, FileDescriptor stderrRead)
+VyraChildProcess::VyraChildProcess(pid_t pid, host::FileDescriptor stdoutRead, host::FileDescriptor stderrRead)
     : pid_(pid), stdout_(std::move(stdoutRead)), stderr_(std::move(stderrRead)) {}
 
 std::shared_ptr<VyraChildProcess> VyraChildProcess::launch(

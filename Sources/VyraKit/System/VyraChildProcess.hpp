@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "VyraKit/System/FileDescriptor.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace vyra {
 
@@ -46,11 +46,11 @@ public:
     std::int32_t waitForExit();
 
 private:
-    VyraChildProcess(pid_t pid, FileDescriptor stdoutRead, FileDescriptor stderrRead);
+    VyraChildProcess(pid_t pid, host::FileDescriptor stdoutRead, host::FileDescriptor stderrRead);
 
     const pid_t pid_;
-    FileDescriptor stdout_;
-    FileDescriptor stderr_;
+    host::FileDescriptor stdout_;
+    host::FileDescriptor stderr_;
     mutable std::mutex lock_;
     bool exited_ = false;
     bool reaped_ = false;

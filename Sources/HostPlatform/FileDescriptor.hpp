@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace vyra {
+namespace host {
 
 // Owns one open file descriptor and closes it.
 class FileDescriptor {
@@ -26,9 +26,12 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
+    // Closes now and says how: close() reports write-back errors on some file systems, so a writer checks it
+    // rather than leaving it to the destructor.
+    int close() { return ::close(std::exchange(fd_, -1)); }
 
 private:
     int fd_ = -1;
 };
 
-}  // namespace vyra
+}  // namespace host
