@@ -106,6 +106,29 @@ StudioFixture::~StudioFixture() {
     viewModel_.reset();
 }
 
+std::optional<std::filesystem::path> RecordingDesktop::nextChoice() {
+    if (chosenPaths.empty()) return std::nullopt;
+    auto chosen = chosenPaths.front();
+    chosenPaths.erase(chosenPaths.begin());
+    return chosen;
+}
+
+std::optional<std::filesystem::path> RecordingDesktop::chooseSaveLocation(const std::string& suggestedName,
+                                                                          SaveFileType type) {
+    saveRequests.push_back({suggestedName, type});
+    return nextChoice();
+}
+
+std::optional<std::filesystem::path> RecordingDesktop::chooseFileOrFolder(const std::string& prompt) {
+    openPrompts.push_back(prompt);
+    return nextChoice();
+}
+
+bool RecordingDesktop::openURL(const std::string& url) {
+    openedURLs.push_back(url);
+    return urlHandlerPresent;
+}
+
 StudioServices StudioFixture::services() {
     return {
         .inspection = inspection,
@@ -117,6 +140,7 @@ StudioServices StudioFixture::services() {
         .labelStore = labelStore,
         .settingsStore = settingsStore,
         .notifier = notifier,
+        .desktop = desktop,
         .loginItem = std::make_shared<FakeLoginItem>(),
         .logger = vyra::VyraAppLogger::shared("Drevon"),
     };

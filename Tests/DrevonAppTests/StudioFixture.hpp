@@ -78,6 +78,37 @@ public:
     std::vector<Delivered> delivered;
 };
 
+// Records what the studio asked of the desktop; dialogs answer with the paths queued by the test, else cancel.
+class RecordingDesktop final : public StudioDesktop {
+public:
+    struct SaveRequest {
+        std::string suggestedName;
+        SaveFileType type;
+    };
+
+    std::optional<std::filesystem::path> chooseSaveLocation(const std::string& suggestedName,
+                                                            SaveFileType type) override;
+    std::optional<std::filesystem::path> chooseFileOrFolder(const std::string& prompt) override;
+    void copyText(const std::string& text) override { copiedTexts.push_back(text); }
+    void revealFile(const std::filesystem::path& file) override { revealedFiles.push_back(file); }
+    void openFile(const std::filesystem::path& file) override { openedFiles.push_back(file); }
+    bool openURL(const std::string& url) override;
+
+    // The answers of the next dialogs, first to last; a dialog without one is cancelled.
+    std::vector<std::filesystem::path> chosenPaths;
+    bool urlHandlerPresent = true;
+
+    std::vector<SaveRequest> saveRequests;
+    std::vector<std::string> openPrompts;
+    std::vector<std::string> copiedTexts;
+    std::vector<std::filesystem::path> revealedFiles;
+    std::vector<std::filesystem::path> openedFiles;
+    std::vector<std::string> openedURLs;
+
+private:
+    std::optional<std::filesystem::path> nextChoice();
+};
+
 class FakeLoginItem final : public vyra::VyraLoginItemService {
 public:
     vyra::VyraLoginItemStatus status() const override { return vyra::VyraLoginItemStatus::notRegistered; }
@@ -110,6 +141,7 @@ protected:
     std::shared_ptr<FakeInspection> inspection = std::make_shared<FakeInspection>();
     std::shared_ptr<FakeSampler> sampler = std::make_shared<FakeSampler>();
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
+    std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     // Where the histories lie; set before the view model is made.
     std::filesystem::path historyFolder = folder.path();
     std::shared_ptr<DriveBaselineStore> baselineStore;

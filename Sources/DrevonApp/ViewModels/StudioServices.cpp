@@ -1,6 +1,7 @@
 #include "DrevonApp/ViewModels/StudioServices.hpp"
 
 #include "DrevonApp/App/FreedesktopNotifier.hpp"
+#include "DrevonApp/App/QtStudioDesktop.hpp"
 #include "DrevonCore/Engine/DiskIOProcessInspector.hpp"
 #include "DrevonCore/Engine/LiveDriveTelemetryMonitor.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
@@ -60,6 +61,7 @@ StudioServices StudioServices::standard() {
         .labelStore = std::make_shared<DriveLabelStore>(),
         .settingsStore = std::make_shared<SmartSettingsStore>(host::UserDefaults::standard()),
         .notifier = std::make_shared<FreedesktopNotifier>(),
+        .desktop = std::make_shared<QtStudioDesktop>(),
         .loginItem = std::make_shared<vyra::XdgAutostartLoginItem>(vyra::XdgAutostartLoginItem::mainApp()),
         .logger = vyra::VyraAppLogger::shared("Drevon"),
     };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DrevonApp/App/DesktopNotifier.hpp"
+#include "DrevonApp/App/StudioDesktop.hpp"
 #include "DrevonCore/Models/MonitorSettingsModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
@@ -57,11 +58,12 @@ struct StudioServices {
     std::shared_ptr<DriveLabelStore> labelStore;
     std::shared_ptr<SmartSettingsStore> settingsStore;
     std::shared_ptr<DesktopNotifier> notifier;
+    std::shared_ptr<StudioDesktop> desktop;
     std::shared_ptr<vyra::VyraLoginItemService> loginItem;
     std::shared_ptr<vyra::VyraAppLogger> logger;
 
     // This machine's engines, the stores of the shared data folder over the standard user defaults, the session
-    // bus's notifications, the desktop's autostart entry and the log of "Drevon".
+    // bus's notifications, the Qt desktop, the desktop's autostart entry and the log of "Drevon".
     static StudioServices standard();
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+// The desktop's file dialogs, clipboard, file manager and link handler, as the studio's operations use them.
+// The program uses the Qt and freedesktop ones; tests record what was asked and answer with what they chose.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace drevon::app {
+
+// What a save dialog offers to write.
+enum class SaveFileType { html, json, csv, plainText, mapfile };
+
+class StudioDesktop {
+public:
+    virtual ~StudioDesktop() = default;
+
+    // Runs a modal save dialog that proposes `suggestedName`; none when the user cancels.
+    virtual std::optional<std::filesystem::path> chooseSaveLocation(const std::string& suggestedName,
+                                                                    SaveFileType type) = 0;
+    // Runs a modal open dialog for one existing file or folder, its accept button reading `prompt`; none when the
+    // user cancels.
+    virtual std::optional<std::filesystem::path> chooseFileOrFolder(const std::string& prompt) = 0;
+    // Replaces the clipboard's contents with plain text.
+    virtual void copyText(const std::string& text) = 0;
+    // Shows the file selected in the file manager.
+    virtual void revealFile(const std::filesystem::path& file) = 0;
+    // Opens a file in the desktop's application for it.
+    virtual void openFile(const std::filesystem::path& file) = 0;
+    // Hands a link (of any scheme) to the desktop's handler for it; false when none took it.
+    virtual bool openURL(const std::string& url) = 0;
+};
+
+}  // namespace drevon::app
