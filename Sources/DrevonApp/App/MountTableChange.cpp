@@ -1,0 +1,38 @@
+#include "DrevonApp/App/MountTableChange.hpp"
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+
+namespace drevon::app {
+
+namespace {
+
+using MountKey = std::tuple<std::string, std::string, std::string, std::string>;
+
+// Sorted, duplicates kept: the same file system mounted twice at one place is two mounts.
+std::vector<MountKey> mountKeys(const std::vector<host::MountEntry>& table) {
+    std::vector<MountKey> keys;
+    keys.reserve(table.size());
+    for (const auto& entry : table) keys.emplace_back(entry.mountPoint, entry.deviceNumber, entry.root, entry.source);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// Whether `left` holds a mount that `right` does not.
+bool hasMountMissingFrom(const std::vector<MountKey>& left, const std::vector<MountKey>& right) {
+    std::vector<MountKey> missing;
+    std::set_difference(left.begin(), left.end(), right.begin(), right.end(), std::back_inserter(missing));
+    return !missing.empty();
+}
+
+}  // namespace
+
+MountTableChange compareMountTables(const std::vector<host::MountEntry>& before,
+                                    const std::vector<host::MountEntry>& after) {
+    const auto old = mountKeys(before);
+    const auto now = mountKeys(after);
+    return {.mounted = hasMountMissingFrom(now, old), .unmounted = hasMountMissingFrom(old, now)};
+}
+
+}  // namespace drevon::app

@@ -1,0 +1,121 @@
+// Mounts, unmounts and wake as the studio learns of them on Linux.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include "DrevonApp/App/LinuxWorkspaceEvents.hpp"
+#include "DrevonApp/App/MountTableChange.hpp"
+#include "Support/StartedProgram.hpp"
+#include "Support/TempDir.hpp"
+#include "UISupport/QtTestApplication.hpp"
+
+namespace drevon::app {
+namespace {
+
+host::MountEntry mount(std::string point, std::string device, std::string options = "rw") {
+    return {.deviceNumber = std::move(device), .root = "/", .mountPoint = std::move(point),
+            .mountOptions = std::move(options), .fileSystemType = "ext4", .source = "/dev/sdb1",
+            .superOptions = "rw"};
+}
+
+TEST(MountTableChangeTests, TellsMountsFromUnmounts) {
+    const std::vector<host::MountEntry> base{mount("/", "8:1"), mount("/media/usb", "8:17")};
+    struct Case {
+        const char* name;
+        std::vector<host::MountEntry> after;
+        MountTableChange expected;
+    };
+    const std::vector<Case> cases{
+        {"unchanged, in another order", {base[1], base[0]}, {}},
+        {"remounted read-only", {base[0], mount("/media/usb", "8:17", "ro")}, {}},
+        {"one more", {base[0], base[1], mount("/media/card", "179:1")}, {.mounted = true}},
+        {"one less", {base[0]}, {.unmounted = true}},
+        {"another disk at the same place", {base[0], mount("/media/usb", "8:33")}, {true, true}},
+        {"mounted again on top of itself", {base[0], base[1], base[1]}, {.mounted = true}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(compareMountTables(base, c.after), c.expected) << c.name;
+}
+
+// Runs the event loop until `done` or five seconds passed.
+bool pumpUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class WorkspaceEventsTests : public ::testing::Test {
+protected:
+    void SetUp() override { testsupport::qtApplication(); }
+
+    void observe(WorkspaceEvents& events) {
+        for (const auto kind : {WorkspaceEvent::didMount, WorkspaceEvent::didUnmount, WorkspaceEvent::didWake}) {
+            events.addObserver(kind, [this, kind] { seen.push_back(kind); });
+        }
+    }
+
+    std::vector<WorkspaceEvent> seen;
+};
+
+TEST_F(WorkspaceEventsTests, AMountAndItsUnmountAreReported) {
+    testsupport::TempDir folder{"drevon-mount"};
+    if (::geteuid() != 0 || ::mount("drevon-test", folder.path().c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "mounting needs root";
+    }
+    // The mount came first, so the watcher starts after it and sees only the unmount.
+    ::umount(folder.path().c_str());
+    LinuxWorkspaceEvents events{QDBusConnection(QStringLiteral("none"))};
+    observe(events);
+
+    ASSERT_EQ(::mount("drevon-test", folder.path().c_str(), "tmpfs", 0, "size=1m"), 0);
+    EXPECT_TRUE(pumpUntil([&] { return !seen.empty(); }));
+    ASSERT_EQ(::umount(folder.path().c_str()), 0);
+    EXPECT_TRUE(pumpUntil([&] { return seen.size() >= 2; }));
+    EXPECT_EQ(seen, (std::vector{WorkspaceEvent::didMount, WorkspaceEvent::didUnmount}));
+}
+
+TEST_F(WorkspaceEventsTests, WakeComesFromLogindsSleepSignalAndARemovedObserverHearsNothing) {
+    testsupport::StartedProgram bus("/usr/bin/dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    const auto address = bus.readLine(std::chrono::seconds(10));
+    ASSERT_TRUE(address) << "no private bus";
+    {
+        auto logind = QDBusConnection::connectToBus(QString::fromStdString(*address), QStringLiteral("logind"));
+        auto studio = QDBusConnection::connectToBus(QString::fromStdString(*address), QStringLiteral("studio"));
+        ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+
+        LinuxWorkspaceEvents events{studio};
+        observe(events);
+        const auto removed = events.addObserver(WorkspaceEvent::didWake, [this] { seen.push_back({}); });
+        events.removeObserver(removed);
+
+        for (const bool goingToSleep : {true, false}) {
+            auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                     QStringLiteral("org.freedesktop.login1.Manager"),
+                                                     QStringLiteral("PrepareForSleep"));
+            signal << goingToSleep;
+            ASSERT_TRUE(logind.send(signal));
+        }
+        EXPECT_TRUE(pumpUntil([&] { return !seen.empty(); }));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_EQ(seen, std::vector{WorkspaceEvent::didWake});
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("studio"));
+    bus.signal(SIGTERM);
+    bus.wait();
+}
+
+}  // namespace
+}  // namespace drevon::app
