@@ -8,6 +8,7 @@
 // closed, and an item's visibility and enablement are checked once more when it fires: a disabled item's shortcut
 // does nothing. Main thread only.
 
+#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
 
@@ -23,7 +24,6 @@
 
 class QAction;
 class QMenu;
-class QMenuBar;
 
 namespace vyra {
 

@@ -1,0 +1,77 @@
+#pragma once
+// The studio process around its one view model: wires the menu, the status item, the window, the hot key, the
+// workspace and disk events at launch in a fixed order, turns opened files and drevon: links into view-model
+// calls, asks before quitting while long work runs, and takes everything down again in a fixed order.
+//
+// Main thread only. Every callback it hands out reaches it weakly: one that fires after the delegate is gone does
+// nothing.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DrevonApp/App/Scheduler.hpp"
+#include "DrevonApp/App/ShellPlatform.hpp"
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+
+namespace drevon::app {
+
+class DrevonAppDelegate {
+public:
+    enum class TerminateReply { terminateNow, terminateCancel };
+
+    // Delays of the refresh after a workspace event.
+    static constexpr std::uint64_t mountRefreshDelayMs = 650;
+    static constexpr std::uint64_t unmountRefreshDelayMs = 750;
+    static constexpr std::uint64_t wakeRefreshDelayMs = 2000;
+    static constexpr double diskArrivalBurstSeconds = 0.85;
+
+    // Makes the view model (which loads the settings); registers nothing and shows nothing. The scheduler and the
+    // platform must outlive the delegate.
+    DrevonAppDelegate(Scheduler& scheduler, StudioServices services, ShellPlatform& platform);
+    ~DrevonAppDelegate();
+    DrevonAppDelegate(const DrevonAppDelegate&) = delete;
+    DrevonAppDelegate& operator=(const DrevonAppDelegate&) = delete;
+
+    RedidIvuzuvViewModel& viewModel() { return *viewModel_; }
+
+    void applicationDidFinishLaunching();
+    // Runs once; later calls do nothing.
+    void applicationWillTerminate();
+    // Always true.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // Closing the studio window never ends the program.
+    static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
+    TerminateReply applicationShouldTerminate();
+    // Files ("file:" links) become the surface-scan target; drevon: links become studio commands; anything else is
+    // ignored.
+    void openURLs(const std::vector<std::string>& urls);
+    void openStudioWindow();
+
+private:
+    struct Lifetime {
+        DrevonAppDelegate* delegate;
+    };
+
+    // Runs `action` on the delegate unless it is gone by then.
+    std::function<void()> weakly(std::function<void(DrevonAppDelegate&)> action) const;
+    void setupMainMenu();
+    void registerWorkspaceObservers();
+    void startDiskPresenceMonitor();
+    void handleDiskPresenceEvent(const DiskPresenceMonitor::Event& event);
+    void openURL(const std::string& url);
+
+    Scheduler& scheduler_;
+    ShellPlatform& platform_;
+    std::shared_ptr<vyra::VyraAppLogger> logger_;
+    std::unique_ptr<RedidIvuzuvViewModel> viewModel_;
+    std::unique_ptr<MainMenuHost> menuController_;
+    std::unique_ptr<MenuBarHost> menuBarController_;
+    std::unique_ptr<StudioWindowHost> studioWindowController_;
+    std::unique_ptr<DiskPresenceMonitor> diskPresenceMonitor_;
+    std::vector<WorkspaceEvents::Token> workspaceObservers_;
+    bool terminated_ = false;
+    std::shared_ptr<Lifetime> lifetime_;
+};
+
+}  // namespace drevon::app

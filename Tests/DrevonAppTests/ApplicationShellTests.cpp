@@ -1,0 +1,299 @@
+// The studio process's launch, teardown, workspace and disk events, opened links and the quit guard, on a
+// platform that records what the shell asked of it.
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DrevonApp/App/DrevonAppDelegate.hpp"
+#include "DrevonAppTests/StudioFixture.hpp"
+
+namespace drevon::app::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Steps = std::vector<std::string>;
+
+// Observers are called when the test fires an event; adding and removing is recorded.
+class FakeWorkspaceEvents final : public WorkspaceEvents {
+public:
+    explicit FakeWorkspaceEvents(Steps& steps) : steps_(steps) {}
+
+    Token addObserver(WorkspaceEvent event, Observer observer) override {
+        observers_.push_back({++lastToken_, event, std::move(observer)});
+        steps_.push_back("observe " + name(event));
+        return lastToken_;
+    }
+    void removeObserver(Token token) override {
+        std::erase_if(observers_, [&](const auto& entry) {
+            if (entry.token != token) return false;
+            steps_.push_back("stop observing " + name(entry.event));
+            return true;
+        });
+    }
+    void fire(WorkspaceEvent event) {
+        for (const auto& entry : observers_) {
+            if (entry.event == event) entry.observer();
+        }
+    }
+    std::size_t observerCount() const { return observers_.size(); }
+
+private:
+    struct Entry {
+        Token token;
+        WorkspaceEvent event;
+        Observer observer;
+    };
+    static std::string name(WorkspaceEvent event) {
+        switch (event) {
+            case WorkspaceEvent::didMount: return "mount";
+            case WorkspaceEvent::didUnmount: return "unmount";
+            case WorkspaceEvent::didWake: return "wake";
+        }
+        return "?";
+    }
+
+    Steps& steps_;
+    std::vector<Entry> observers_;
+    Token lastToken_ = 0;
+};
+
+// Hands the monitor its disk events through the callbacks it schedules; the test calls them from its own thread.
+class FakeDiskSession final : public host::DiskArbitration {
+public:
+    FakeDiskSession(Steps& steps, Callback& disappeared) : steps_(steps), disappeared_(disappeared) {}
+    ~FakeDiskSession() override { unschedule(); }
+
+    std::optional<host::DiskDescription> copyDescription(std::string_view) override { return std::nullopt; }
+    void schedule(Callback, Callback disappeared) override {
+        steps_.push_back("disk events on");
+        disappeared_ = std::move(disappeared);
+        scheduled_ = true;
+    }
+    void unschedule() override {
+        if (!std::exchange(scheduled_, false)) return;
+        steps_.push_back("disk events off");
+        disappeared_ = {};
+    }
+
+private:
+    Steps& steps_;
+    Callback& disappeared_;
+    bool scheduled_ = false;
+};
+
+class RecordingShellPlatform final : public ShellPlatform {
+public:
+    struct Host final : StudioWindowHost, MenuBarHost, MainMenuHost {
+        Host(Steps& steps, std::string name) : steps(steps), name(std::move(name)) {}
+        void show() override { steps.push_back("show " + name); }
+        void tearDown() override { steps.push_back("tear down " + name); }
+        Steps& steps;
+        std::string name;
+    };
+
+    std::unique_ptr<MainMenuHost> installMainMenu(vyra::VyraAppMenuSetup setup) override {
+        steps.push_back("main menu");
+        menu = std::move(setup);
+        return std::make_unique<Host>(steps, "menu");
+    }
+    void setActivationPolicy(ActivationPolicy policy) override {
+        steps.push_back(policy == ActivationPolicy::accessory ? "policy accessory" : "policy regular");
+    }
+    std::unique_ptr<StudioWindowHost> makeStudioWindowController(RedidIvuzuvViewModel&) override {
+        steps.push_back("window controller");
+        return std::make_unique<Host>(steps, "window");
+    }
+    std::unique_ptr<MenuBarHost> makeMenuBarController(RedidIvuzuvViewModel&,
+                                                       std::function<void()> onOpenStudio) override {
+        steps.push_back("status item");
+        openStudioFromStatusItem = std::move(onOpenStudio);
+        return std::make_unique<Host>(steps, "status item");
+    }
+    bool registerHotkey(const vyra::VyraHotkeyDescriptor& descriptor, std::function<void()> action) override {
+        steps.push_back("hot key " + std::to_string(descriptor.keyCode) + "/" +
+                        std::to_string(descriptor.carbonModifiers));
+        hotkeyAction = std::move(action);
+        return true;
+    }
+    void unregisterAllHotkeys() override { steps.push_back("hot keys off"); }
+    WorkspaceEvents& workspaceEvents() override { return events; }
+    std::unique_ptr<DiskPresenceMonitor> makeDiskPresenceMonitor(double burst,
+                                                                 DiskPresenceMonitor::EventHandler onEvent) override {
+        steps.push_back("disk monitor " + std::to_string(burst).substr(0, 4));
+        return std::make_unique<DiskPresenceMonitor>(
+            burst, std::move(onEvent), host::SystemClock::shared(),
+            [this] { return std::make_unique<FakeDiskSession>(steps, diskDisappeared); });
+    }
+    bool askToStopAndQuit(const QuitQuestion& question) override {
+        questions.push_back(question);
+        return answerStopAndQuit;
+    }
+
+    Steps steps;
+    FakeWorkspaceEvents events{steps};
+    std::optional<vyra::VyraAppMenuSetup> menu;
+    std::function<void()> openStudioFromStatusItem;
+    std::function<void()> hotkeyAction;
+    host::DiskArbitration::Callback diskDisappeared;
+    std::vector<QuitQuestion> questions;
+    bool answerStopAndQuit = false;
+};
+
+class ApplicationShellTests : public StudioFixture {
+protected:
+    DrevonAppDelegate& launch() {
+        delegate_ = std::make_unique<DrevonAppDelegate>(scheduler, services(), platform);
+        delegate_->applicationDidFinishLaunching();
+        return *delegate_;
+    }
+    void quit() { delegate_.reset(); }
+    // The steps from the first one named `from` on.
+    Steps stepsFrom(const std::string& from) const {
+        const auto first = std::find(platform.steps.begin(), platform.steps.end(), from);
+        return {first, platform.steps.end()};
+    }
+
+    RecordingShellPlatform platform;
+
+private:
+    std::unique_ptr<DrevonAppDelegate> delegate_;
+};
+
+TEST_F(ApplicationShellTests, LaunchWiresEverythingInOrderAndRefreshesOnceTheLaunchReturned) {
+    auto& delegate = launch();
+    EXPECT_EQ(platform.steps, (Steps{"main menu", "policy regular", "window controller", "status item",
+                                     "hot key 1/6656", "observe mount", "observe unmount", "observe wake",
+                                     "disk monitor 0.85", "disk events on", "show window"}));
+    EXPECT_EQ(inspection->inspections(), 0);
+    scheduler.runReady();
+    runPosted();
+    EXPECT_EQ(delegate.viewModel().driveReports().size(), 0u);
+    EXPECT_EQ(inspection->inspections(), 1);
+
+    // The status item, the hot key and a link all show the same window.
+    platform.steps.clear();
+    platform.openStudioFromStatusItem();
+    platform.hotkeyAction();
+    EXPECT_TRUE(delegate.applicationShouldHandleReopen(true));
+    EXPECT_EQ(platform.steps, (Steps{"show window", "show window", "show window"}));
+}
+
+TEST_F(ApplicationShellTests, MenuBarOnlyAndHiddenDockIconChangeOnlyWhatTheySay) {
+    SmartMonitorSettings settings;
+    settings.startInMenuBarOnly = true;
+    settings.hideDockIcon = true;
+    saveSettings(settings);
+    destroyViewModel();
+
+    auto& delegate = launch();
+    EXPECT_EQ(std::count(platform.steps.begin(), platform.steps.end(), "show window"), 0);
+    EXPECT_EQ(platform.steps[1], "policy accessory");
+    scheduler.runReady();
+    runPosted();
+    EXPECT_EQ(inspection->inspections(), 1) << "the status title still fills in";
+
+    platform.steps.clear();
+    settings.hideDockIcon = false;
+    delegate.viewModel().setSettings(settings);
+    delegate.viewModel().saveSettings();
+    EXPECT_EQ(platform.steps, Steps{"policy regular"});
+}
+
+TEST_F(ApplicationShellTests, TeardownUndoesTheLaunchInOrderOnce) {
+    auto& delegate = launch();
+    platform.steps.clear();
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(platform.steps, (Steps{"hot keys off", "disk events off", "stop observing mount",
+                                     "stop observing unmount", "stop observing wake", "tear down status item"}));
+    EXPECT_EQ(platform.events.observerCount(), 0u);
+    platform.steps.clear();
+    quit();
+    EXPECT_TRUE(platform.steps.empty()) << "the teardown ran twice";
+}
+
+TEST_F(ApplicationShellTests, WorkspaceEventsEndInOneRefreshAfterTheLastDelay) {
+    launch();
+    scheduler.runReady();
+    runPosted();
+    const auto refreshes = [&] { return inspection->inspections() - 1; };
+
+    platform.events.fire(WorkspaceEvent::didMount);
+    scheduler.advance(200ms);
+    platform.events.fire(WorkspaceEvent::didUnmount);
+    scheduler.advance(749ms);
+    EXPECT_EQ(refreshes(), 0);
+    scheduler.advance(1ms);
+    runPosted();
+    EXPECT_EQ(refreshes(), 1);
+
+    platform.events.fire(WorkspaceEvent::didWake);
+    scheduler.advance(1500ms);
+    platform.events.fire(WorkspaceEvent::didMount);
+    scheduler.advance(649ms);
+    EXPECT_EQ(refreshes(), 1) << "the mount moved the wake's refresh";
+    scheduler.advance(1ms);
+    runPosted();
+    EXPECT_EQ(refreshes(), 2);
+}
+
+TEST_F(ApplicationShellTests, ADiskRemovedOnTheMonitorsThreadLeavesTheReportsOnTheMainThread) {
+    inspection->setDrives({makeDrive("disk4", "USB Stick"), makeDrive("disk5", "Card")});
+    auto& delegate = launch();
+    scheduler.runReady();
+    runPosted();
+    ASSERT_EQ(delegate.viewModel().driveReports().size(), 2u);
+
+    std::thread([&] { platform.diskDisappeared("disk4"); }).join();
+    EXPECT_EQ(delegate.viewModel().driveReports().size(), 2u) << "touched off the main thread";
+    runPosted();
+    ASSERT_EQ(delegate.viewModel().driveReports().size(), 1u);
+    EXPECT_EQ(delegate.viewModel().driveReports()[0].id, "disk5");
+}
+
+TEST_F(ApplicationShellTests, OpenedFilesAndLinks) {
+    auto& delegate = launch();
+    auto& viewModel = delegate.viewModel();
+    platform.steps.clear();
+
+    delegate.openURLs({"file:///media/usb/first.img", "file:///media/usb/second%20image.dmg"});
+    EXPECT_EQ(viewModel.surfaceCustomPath(), "/media/usb/second image.dmg");
+    EXPECT_EQ(viewModel.activeTab(), DrevonTab::surfaceScan);
+    EXPECT_EQ(platform.steps, (Steps{"show window", "show window"}));
+
+    platform.steps.clear();
+    delegate.openURLs({"https://example.com/", "example.com", "mailto:someone@example.com", ""});
+    EXPECT_TRUE(platform.steps.empty());
+    EXPECT_EQ(viewModel.activeTab(), DrevonTab::surfaceScan);
+
+    delegate.openURLs({"DREVON://SETTINGS"});
+    EXPECT_EQ(viewModel.activeTab(), DrevonTab::settings);
+    EXPECT_EQ(platform.steps, Steps{"show window"}) << "a link opens the closed window first";
+}
+
+TEST_F(ApplicationShellTests, QuittingAsksOnlyWhileLongWorkRuns) {
+    auto& delegate = launch();
+    EXPECT_EQ(delegate.applicationShouldTerminate(), DrevonAppDelegate::TerminateReply::terminateNow);
+    EXPECT_TRUE(platform.questions.empty());
+
+    const auto cancelFlag = delegate.viewModel().beginSurfaceScan("/").cancelFlag;
+    platform.answerStopAndQuit = false;
+    EXPECT_EQ(delegate.applicationShouldTerminate(), DrevonAppDelegate::TerminateReply::terminateCancel);
+    EXPECT_TRUE(delegate.viewModel().isSurfaceScanning()) << "keep running leaves the scan alone";
+    ASSERT_EQ(platform.questions.size(), 1u);
+    EXPECT_EQ(platform.questions[0].keepRunningTitle, "Keep Running");
+    EXPECT_EQ(platform.questions[0].stopAndQuitTitle, "Stop & Quit");
+
+    delegate.viewModel().setLanguage(vyra::VyraLanguage::tr);
+    platform.answerStopAndQuit = true;
+    EXPECT_EQ(delegate.applicationShouldTerminate(), DrevonAppDelegate::TerminateReply::terminateNow);
+    EXPECT_EQ(platform.questions[1].message, "Aktif Disk Tanı / Tarama İşlemi Sürüyor");
+    EXPECT_EQ(platform.questions[1].stopAndQuitTitle, "Durdur ve Çık");
+    delegate.applicationWillTerminate();
+    EXPECT_TRUE(cancelFlag->get()) << "the teardown stops the scan";
+}
+
+}  // namespace
+}  // namespace drevon::app::testing
