@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTimer>
 #include <cstring>
 #include <functional>
 
@@ -14,6 +15,8 @@
 #include "Support/UnprivilegedChild.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraAppActivationDelegate.hpp"
+#include "VyraKit/Design/VyraApplicationTermination.hpp"
+#include "VyraKit/Design/VyraResponderChain.hpp"
 #include "VyraKit/Design/VyraSingleInstance.hpp"
 
 namespace {
@@ -134,6 +137,31 @@ TEST(VyraAppActivationDelegate, PanelsAndDialogsAreNeverBroughtForward) {
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(vyra::launchLogMessage("Drevon", "1.0.0", "100", "Debian GNU/Linux 12 (bookworm) (x86_64)"),
               "Drevon v1.0.0 (100) launched (Debian GNU/Linux 12 (bookworm) (x86_64))");
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's Quit ends the event loop only when the application agrees.
+TEST(VyraApplicationTermination, TheApplicationIsAskedBeforeTheLoopEnds) {
+    testsupport::qtApplication();
+    int asked = 0;
+    bool agree = false;
+    vyra::VyraApplicationTermination::setShouldTerminate([&] {
+        ++asked;
+        return agree;
+    });
+    const auto runLoop = [] {
+        QTimer::singleShot(0, [] { vyra::VyraResponderChain::send("terminate:"); });
+        QTimer::singleShot(1000, [] { QApplication::exit(7); });  // still running: the quit was refused
+        return QApplication::exec();
+    };
+    EXPECT_EQ(runLoop(), 7);
+    agree = true;
+    EXPECT_EQ(runLoop(), 0);
+    EXPECT_EQ(asked, 2);
+    vyra::VyraApplicationTermination::setShouldTerminate({});
 }
 
 }  // namespace

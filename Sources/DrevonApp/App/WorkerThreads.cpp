@@ -1,5 +1,6 @@
 #include "DrevonApp/App/WorkerThreads.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace drevon::app {
@@ -15,12 +16,17 @@ void WorkerThreads::start(std::function<void()> job) {
         it = next;
     }
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back({std::thread([job = std::move(job), finished] {
+    workers_.push_back({std::thread([this, job = std::move(job), finished] {
                             try {
                                 job();
                             } catch (...) {
                             }
-                            finished->store(true);
+                            {
+                                // Under the lock, so a waiter cannot miss it between its check and its wait.
+                                std::lock_guard ended(mutex_);
+                                finished->store(true);
+                            }
+                            jobEnded_.notify_all();
                         }),
                         finished});
     for (auto& worker : done) worker.thread.join();
@@ -33,6 +39,14 @@ void WorkerThreads::joinAll() {
         all.swap(workers_);
     }
     for (auto& worker : all) worker.thread.join();
+}
+
+bool WorkerThreads::waitUntilIdle(std::chrono::milliseconds bound) {
+    std::unique_lock lock(mutex_);
+    return jobEnded_.wait_for(lock, bound, [this] {
+        return std::all_of(workers_.begin(), workers_.end(),
+                           [](const Worker& worker) { return worker.finished->load(); });
+    });
 }
 
 }  // namespace drevon::app

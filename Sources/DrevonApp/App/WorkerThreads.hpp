@@ -3,6 +3,8 @@
 // its own; finished threads are reaped as new ones start, and every thread is joined before its owner dies.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <memory>
@@ -22,6 +24,8 @@ public:
     void start(std::function<void()> job);
     // Waits for every running job. Not to be called from a job.
     void joinAll();
+    // Waits at most `bound` for every running job to end; true when none runs any more.
+    bool waitUntilIdle(std::chrono::milliseconds bound);
 
 private:
     struct Worker {
@@ -30,6 +34,7 @@ private:
     };
 
     std::mutex mutex_;
+    std::condition_variable jobEnded_;
     std::list<Worker> workers_;
 };
 

@@ -117,6 +117,8 @@ public:
     void openDriveFromMenuBar(const std::string& diskID);
     bool hasActiveLongRunningWork() const;
     void cancelAllWork();
+    // Waits at most `bound` for the background work to end (cancelled work cleans up first); true when it did.
+    bool waitForWork(std::chrono::milliseconds bound) { return workers_.waitUntilIdle(bound); }
 
     // ---- Notifications and toasts ----
     void showToast(std::string message, bool isError);

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "VyraKit/Design/VyraApplicationTermination.hpp"
+
 namespace vyra::VyraResponderChain {
 namespace {
 
@@ -47,7 +49,7 @@ std::function<void()> windowCommand(std::string_view selector) {
     auto* active = QApplication::activeWindow();
     if (selector == "performMiniaturize:" && active) return [active] { active->showMinimized(); };
     if (selector == "performClose:" && active) return [active] { active->close(); };
-    if (selector == "terminate:") return [] { QCoreApplication::quit(); };
+    if (selector == "terminate:") return [] { VyraApplicationTermination::requestTermination(); };
     const auto windows = shownWindows();
     if (windows.isEmpty()) return {};
     // Hiding the application minimizes its windows, so it stays reachable from the task bar.

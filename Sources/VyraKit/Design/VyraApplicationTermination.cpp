@@ -1,0 +1,26 @@
+#include "VyraKit/Design/VyraApplicationTermination.hpp"
+
+#include <QCoreApplication>
+
+namespace vyra::VyraApplicationTermination {
+
+namespace {
+
+std::function<bool()>& shouldTerminateHandler() {
+    static std::function<bool()> handler;
+    return handler;
+}
+
+}  // namespace
+
+void setShouldTerminate(std::function<bool()> shouldTerminate) { shouldTerminateHandler() = std::move(shouldTerminate); }
+
+bool requestTermination() {
+    // A copy: the answer may replace the handler.
+    const auto ask = shouldTerminateHandler();
+    if (ask && !ask()) return false;
+    QCoreApplication::quit();
+    return true;
+}
+
+}  // namespace vyra::VyraApplicationTermination
