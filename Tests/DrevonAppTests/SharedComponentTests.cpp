@@ -6,9 +6,11 @@
 #include "DrevonApp/Views/ActiveOperationStatusBox.hpp"
 #include "DrevonApp/Views/ScanSpeedBadge.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
+#include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "UISupport/QtTestApplication.hpp"
+#include "VyraKit/Design/VyraSymbol.hpp"
 
 namespace drevon::app::testing {
 namespace {
@@ -75,10 +77,15 @@ TEST_F(ActiveDriveContextBarTests, TheBarNamesTheSelectedDriveAndItsHealthOnlyWh
     refresh();
     EXPECT_FALSE(bar.isHidden());
     EXPECT_EQ(texts(bar), (QStringList{"ACTIVE DRIVE:", "Backup Plus", "/dev/sdb · 8.00 TB", "Health 64%"}));
+    ASSERT_EQ(childrenOf<SmartSymbolView>(bar).size(), 1u);
+    const auto& symbol = childrenOf<SmartSymbolView>(bar).front()->symbol();
+    EXPECT_EQ(symbol, "externaldrive.fill");
+    EXPECT_TRUE(vyra::vyraHasSymbol(symbol));  // drawn from the theme, not as the fallback ring
 
     viewModel().setSelectedDriveID("sdc");
     viewModel().setLanguage(vyra::VyraLanguage::tr);
     EXPECT_EQ(texts(bar), (QStringList{"AKTİF DİSK:", "Ultra Fit", "/dev/sdc · 0 B"}));
+    EXPECT_TRUE(vyra::vyraHasSymbol("internaldrive.fill"));
 }
 
 }  // namespace

@@ -188,15 +188,16 @@ void RedidIvuzuvViewModel::runThermalStressBenchmark(const ferrow::DiskVolumeInf
     }
     auto target = writableScratchDirectory(*volume.mountPoint);
     bench_.isRunningBenchmark = true;
-    bench_.benchmarkProgress = ferrow::DiskBenchmarkProgress(0.02, "Preparing test file…", "Test dosyası hazırlanıyor…", 0);
+    bench_.benchmarkProgress =
+        ferrow::DiskBenchmarkProgress(0.02, "Preparing test file…", "Test dosyası hazırlanıyor…", 0);
     benchStops_.benchmark = std::make_shared<vyra::VyraProcessCancellation>();
     emit integrityBenchChanged();
     BenchRunner::run(
         *this, &IntegrityBenchState::isRunningBenchmark,
         [engines = services_.bench, target = std::move(target), name = volume.name, disk = wholeDisk(volume),
          size = bench_.sizes.benchmarkSampleMB, token = benchStops_.benchmark](const BenchRunner::ToMain& toMain) {
-            return engines->runThermalHealthBenchmark(target, name, disk, size, token.get(),
-                                                      BenchRunner::progressInto(toMain, &IntegrityBenchState::benchmarkProgress));
+            auto onProgress = BenchRunner::progressInto(toMain, &IntegrityBenchState::benchmarkProgress);
+            return engines->runThermalHealthBenchmark(target, name, disk, size, token.get(), onProgress);
         },
         [](RedidIvuzuvViewModel& viewModel, ThermalStressResult result) {
             const auto read = result.benchmark.sequentialReadMBps;
@@ -228,8 +229,8 @@ void RedidIvuzuvViewModel::runCapacityIntegrityTest(const ferrow::DiskVolumeInfo
         *this, &IntegrityBenchState::isVerifyingCapacity,
         [engines = services_.bench, target = std::move(target), name = volume.name, size,
          shouldCancel = BenchRunner::reading(benchStops_.capacity)](const BenchRunner::ToMain& toMain) {
-            return engines->runIntegrityVerification(target, name, size, shouldCancel,
-                                                     BenchRunner::progressInto(toMain, &IntegrityBenchState::capacityProgress));
+            auto onProgress = BenchRunner::progressInto(toMain, &IntegrityBenchState::capacityProgress);
+            return engines->runIntegrityVerification(target, name, size, shouldCancel, onProgress);
         },
         [](RedidIvuzuvViewModel& viewModel, CapacityVerifyResult result) {
             BenchRunner::Verdict verdict{viewModel.text(result.verdictEN, result.verdictTR), !result.passed};
@@ -257,8 +258,8 @@ void RedidIvuzuvViewModel::runDataConsistencyCheck(const ferrow::DiskVolumeInfo&
         *this, &IntegrityBenchState::isCheckingConsistency,
         [engines = services_.bench, root = readingRoot(*volume.mountPoint), name = volume.name, size,
          shouldCancel = BenchRunner::reading(benchStops_.consistency)](const BenchRunner::ToMain& toMain) {
-            return engines->verifyReadConsistency(root, name, size, shouldCancel,
-                                                  BenchRunner::progressInto(toMain, &IntegrityBenchState::consistencyProgress));
+            auto onProgress = BenchRunner::progressInto(toMain, &IntegrityBenchState::consistencyProgress);
+            return engines->verifyReadConsistency(root, name, size, shouldCancel, onProgress);
         },
         [](RedidIvuzuvViewModel& viewModel, DataConsistencyResult result) {
             // A check that compared nothing proves nothing either.
@@ -291,8 +292,8 @@ void RedidIvuzuvViewModel::runSustainedCacheProfile(const ferrow::DiskVolumeInfo
         *this, &IntegrityBenchState::isProfilingSLCCache,
         [engines = services_.bench, target = std::move(target), name = volume.name, disk = wholeDisk(volume), size,
          shouldCancel = BenchRunner::reading(benchStops_.slcProfile)](const BenchRunner::ToMain& toMain) {
-            return engines->runProfile(target, name, disk, size, slcChunkMegabytes, shouldCancel,
-                                       BenchRunner::progressInto(toMain, &IntegrityBenchState::slcProfileProgress));
+            auto onProgress = BenchRunner::progressInto(toMain, &IntegrityBenchState::slcProfileProgress);
+            return engines->runProfile(target, name, disk, size, slcChunkMegabytes, shouldCancel, onProgress);
         },
         [](RedidIvuzuvViewModel& viewModel, SustainedCacheProfileResult result) {
             BenchRunner::Verdict verdict{viewModel.text(result.verdictEN(), result.verdictTR()),
@@ -320,8 +321,8 @@ void RedidIvuzuvViewModel::runRandomSeekProfile(const ferrow::DiskVolumeInfo& vo
         *this, &IntegrityBenchState::isProfilingRandomSeek,
         [engines = services_.bench, root = readingRoot(*volume.mountPoint), name = volume.name,
          shouldCancel = BenchRunner::reading(benchStops_.seekProfile)](const BenchRunner::ToMain& toMain) {
-            return engines->runSeekProfile(root, name, seekSamplesPerTier, shouldCancel,
-                                           BenchRunner::progressInto(toMain, &IntegrityBenchState::randomSeekProgress));
+            auto onProgress = BenchRunner::progressInto(toMain, &IntegrityBenchState::randomSeekProgress);
+            return engines->runSeekProfile(root, name, seekSamplesPerTier, shouldCancel, onProgress);
         },
         [](RedidIvuzuvViewModel& viewModel, RandomSeekProfileResult result) {
             BenchRunner::Verdict verdict{viewModel.text(result.verdictEN(), result.verdictTR()), result.readErrors > 0};

@@ -18,11 +18,13 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
     const auto lastHours = hours.value_or(forensics_.kernelLogHours);
     forensics_.isScanningKernelLogs = true;
     emit storageForensicsChanged();
-    workers_.start([forensics = services_.forensics, lastHours, scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)] {
+    workers_.start([forensics = services_.forensics, lastHours, scheduler = &scheduler_,
+                    weak = std::weak_ptr(lifetime_)] {
         auto events = forensics->scanKernelDiskErrorLog(lastHours, StorageForensicsState::kernelEventsKept);
         auto panics = forensics->scanRecentStoragePanics(StorageForensicsState::kernelScanPanicDays,
                                                          StorageForensicsState::panicReportsKept);
-        postTo(*scheduler, weak, [events = std::move(events), panics = std::move(panics), lastHours](RedidIvuzuvViewModel& viewModel) {
+        postTo(*scheduler, weak, [events = std::move(events), panics = std::move(panics),
+                                  lastHours](RedidIvuzuvViewModel& viewModel) {
             auto& state = viewModel.forensics_;
             state.kernelLogEvents = events;
             state.kernelLogHasScanned = true;
@@ -33,16 +35,18 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
             const auto eventCount = events.size();
             const auto panicCount = panics.size();
             if (eventCount > 0 || panicCount > 0) {
-                viewModel.showToast(
-                    viewModel.text(fmt::format("Found {} kernel I/O error(s) ({}h) and {} storage panic report(s) (30d)!",
-                                               eventCount, lastHours, panicCount),
-                                   fmt::format("Son {} saatte {} çekirdek G/Ç hatası ve 30 günde {} depolama panic raporu bulundu!",
-                                               lastHours, eventCount, panicCount)),
-                    true);
+                const auto en = fmt::format(
+                    "Found {} kernel I/O error(s) ({}h) and {} storage panic report(s) (30d)!", eventCount, lastHours,
+                    panicCount);
+                const auto tr = fmt::format(
+                    "Son {} saatte {} çekirdek G/Ç hatası ve 30 günde {} depolama panic raporu bulundu!", lastHours,
+                    eventCount, panicCount);
+                viewModel.showToast(viewModel.text(en, tr), true);
             } else {
-                viewModel.showToast(viewModel.text("Kernel log & 30d panic history clean: zero storage errors found.",
-                                                   "Çekirdek günlüğü ve 30 günlük panic geçmişi temiz: sıfır depolama hatası."),
-                                    false);
+                viewModel.showToast(
+                    viewModel.text("Kernel log & 30d panic history clean: zero storage errors found.",
+                                   "Çekirdek günlüğü ve 30 günlük panic geçmişi temiz: sıfır depolama hatası."),
+                    false);
             }
         });
     });
@@ -52,7 +56,8 @@ void RedidIvuzuvViewModel::scanStoragePanics(std::int64_t withinDays) {
     if (forensics_.isScanningPanics) return;
     forensics_.isScanningPanics = true;
     emit storageForensicsChanged();
-    workers_.start([forensics = services_.forensics, withinDays, scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)] {
+    workers_.start([forensics = services_.forensics, withinDays, scheduler = &scheduler_,
+                    weak = std::weak_ptr(lifetime_)] {
         auto panics = forensics->scanRecentStoragePanics(withinDays, StorageForensicsState::panicReportsKept);
         postTo(*scheduler, weak, [panics = std::move(panics), withinDays](RedidIvuzuvViewModel& viewModel) {
             auto& state = viewModel.forensics_;
@@ -62,19 +67,17 @@ void RedidIvuzuvViewModel::scanStoragePanics(std::int64_t withinDays) {
             emit viewModel.storageForensicsChanged();
             const auto count = panics.size();
             if (count > 0) {
-                viewModel.showToast(
-                    viewModel.text(fmt::format("WARNING: Found {} storage-related kernel panic report(s) in the last {} days!",
-                                               count, withinDays),
-                                   fmt::format("UYARI: Son {} günde {} depolama kaynaklı kernel panic raporu bulundu!",
-                                               withinDays, count)),
-                    true);
+                const auto en = fmt::format(
+                    "WARNING: Found {} storage-related kernel panic report(s) in the last {} days!", count, withinDays);
+                const auto tr = fmt::format("UYARI: Son {} günde {} depolama kaynaklı kernel panic raporu bulundu!",
+                                            withinDays, count);
+                viewModel.showToast(viewModel.text(en, tr), true);
             } else {
-                viewModel.showToast(
-                    viewModel.text(fmt::format("DiagnosticReports clean: zero NVMe/APFS/USB storage kernel panics in the "
-                                               "last {} days.", withinDays),
-                                   fmt::format("DiagnosticReports temiz: son {} günde NVMe/APFS/USB depolama kaynaklı "
-                                               "kernel panic yok.", withinDays)),
-                    false);
+                const auto en = fmt::format(
+                    "DiagnosticReports clean: zero NVMe/APFS/USB storage kernel panics in the last {} days.", withinDays);
+                const auto tr = fmt::format(
+                    "DiagnosticReports temiz: son {} günde NVMe/APFS/USB depolama kaynaklı kernel panic yok.", withinDays);
+                viewModel.showToast(viewModel.text(en, tr), false);
             }
         });
     });

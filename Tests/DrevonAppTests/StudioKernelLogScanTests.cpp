@@ -8,9 +8,9 @@
 namespace drevon::app::testing {
 namespace {
 
-class KernelLogScanTests : public StudioFixture {
+class StudioKernelLogScanTests : public StudioFixture {
 protected:
-    KernelLogScanTests() { viewModel().setLanguage(vyra::VyraLanguage::en); }
+    StudioKernelLogScanTests() { viewModel().setLanguage(vyra::VyraLanguage::en); }
 
     const StorageForensicsState& shown() { return viewModel().storageForensics(); }
     void scanKernelLog(std::optional<std::int64_t> hours = std::nullopt) {
@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(KernelLogScanTests, TheChosenHoursAreScannedUnlessHoursAreGivenAndACleanScanIsNoError) {
+TEST_F(StudioKernelLogScanTests, TheChosenHoursAreScannedUnlessHoursAreGivenAndACleanScanIsNoError) {
     viewModel().setKernelLogHours(24);
     scanKernelLog();
     expectToast("Kernel log & 30d panic history clean: zero storage errors found.", false);
@@ -41,7 +41,7 @@ TEST_F(KernelLogScanTests, TheChosenHoursAreScannedUnlessHoursAreGivenAndACleanS
               (std::vector<std::string>{"log 24 40", "panics 30 20", "log 1 40", "panics 30 20"}));
 }
 
-TEST_F(KernelLogScanTests, FindingsAreCappedAndTheLastPanicScanOfEitherKindIsShown) {
+TEST_F(StudioKernelLogScanTests, FindingsAreCappedAndTheLastPanicScanOfEitherKindIsShown) {
     forensics->setFindings(55, 31);
     scanKernelLog(6);
     EXPECT_EQ(shown().kernelLogEvents.size(), 40u);
@@ -61,7 +61,7 @@ TEST_F(KernelLogScanTests, FindingsAreCappedAndTheLastPanicScanOfEitherKindIsSho
     EXPECT_EQ(forensics->requests().back(), "panics 30 20");
 }
 
-TEST_F(KernelLogScanTests, AScanThatRunsIgnoresASecondStartAndIsNoLongWork) {
+TEST_F(StudioKernelLogScanTests, AScanThatRunsIgnoresASecondStartAndIsNoLongWork) {
     viewModel().scanKernelDiskLogs(std::nullopt);
     viewModel().scanKernelDiskLogs(std::nullopt);
     EXPECT_FALSE(viewModel().hasActiveLongRunningWork());
@@ -69,7 +69,7 @@ TEST_F(KernelLogScanTests, AScanThatRunsIgnoresASecondStartAndIsNoLongWork) {
     EXPECT_EQ(forensics->requests().size(), 2u);  // one log, one panic scan
 }
 
-TEST_F(KernelLogScanTests, InTurkishTheCountsFillTheTurkishText) {
+TEST_F(StudioKernelLogScanTests, InTurkishTheCountsFillTheTurkishText) {
     viewModel().setLanguage(vyra::VyraLanguage::tr);
     forensics->setFindings(3, 0);
     scanKernelLog(6);
