@@ -1,7 +1,10 @@
 #include "DrevonAppTests/StudioFixture.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "HostPlatform/UserDefaults.hpp"
@@ -62,6 +65,107 @@ void FakeSampler::setReadMBps(double value) {
 std::vector<std::string> FakeSampler::sampledDrives() const {
     std::lock_guard lock(mutex_);
     return sampled_;
+}
+
+void FakeBench::record(Call call) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+}
+
+std::vector<FakeBench::Call> FakeBench::calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+void FakeBench::waitForStop(const Flag& shouldCancel) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!shouldCancel() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+SmartSelfTestReport FakeBench::runSelfTest(const DriveDiagnosticReport& drive, SmartSelfTestKind,
+                                           const Flag& shouldCancel, const StageHandler& onStageUpdate) {
+    record({"selfTest", drive.id, "", std::nullopt, 0, 0});
+    onStageUpdate("Probing", "Yokluyor");
+    return selfTest(shouldCancel);
+}
+
+VolumeVerifyReport FakeBench::verifyVolume(const std::string& identifierOrMountPath, const std::string& volumeName) {
+    record({"verify", identifierOrMountPath, volumeName, std::nullopt, 0, 0});
+    return verify();
+}
+
+ThermalStressResult FakeBench::runThermalHealthBenchmark(const std::filesystem::path& targetDirectory,
+                                                         const std::string& volumeName,
+                                                         const std::optional<std::string>& diskBSDName,
+                                                         std::int64_t sampleSizeMB,
+                                                         const vyra::VyraProcessCancellation* cancellation,
+                                                         const ProgressHandler<ferrow::DiskBenchmarkProgress>& onProgress) {
+    record({"benchmark", targetDirectory.string(), volumeName, diskBSDName, sampleSizeMB, 0});
+    onProgress(ferrow::DiskBenchmarkProgress(0.5, "Writing", "Yazılıyor", 100));
+    return benchmark(cancellation);
+}
+
+CapacityVerifyResult FakeBench::runIntegrityVerification(const std::filesystem::path& targetDirectory,
+                                                         const std::string& volumeName, std::int64_t testSizeMB,
+                                                         const Flag& shouldCancel,
+                                                         const ProgressHandler<CapacityVerifyProgress>& onProgress) {
+    record({"capacity", targetDirectory.string(), volumeName, std::nullopt, testSizeMB, 0});
+    onProgress(CapacityVerifyProgress(0.5, "Writing", "Yazılıyor", 32, testSizeMB, 100, 0));
+    return capacity(shouldCancel);
+}
+
+DataConsistencyResult FakeBench::verifyReadConsistency(const std::string& rootPath, const std::string& targetName,
+                                                       std::int64_t targetMegabytes, const Flag& shouldCancel,
+                                                       const ProgressHandler<DataConsistencyProgress>& onProgress) {
+    record({"consistency", rootPath, targetName, std::nullopt, targetMegabytes, 0});
+    onProgress(DataConsistencyProgress(0.5, "Reading", "Okunuyor", 1, 2, 1, 0, 0, "a.bin"));
+    return consistency(shouldCancel);
+}
+
+SustainedCacheProfileResult FakeBench::runProfile(const std::filesystem::path& targetDirectory,
+                                                  const std::string& volumeName,
+                                                  const std::optional<std::string>& diskBSDName,
+                                                  std::int64_t totalMegabytes, std::int64_t chunkMegabytes,
+                                                  const Flag& shouldCancel,
+                                                  const ProgressHandler<SustainedCacheProfileProgress>& onProgress) {
+    record({"cacheProfile", targetDirectory.string(), volumeName, diskBSDName, totalMegabytes, chunkMegabytes});
+    onProgress(SustainedCacheProfileProgress(0.5, 256, totalMegabytes, 900, 41, "Writing", "Yazılıyor"));
+    return cacheProfile(shouldCancel);
+}
+
+RandomSeekProfileResult FakeBench::runSeekProfile(const std::string& rootPath, const std::string& targetName,
+                                                  std::int64_t samplesPerTier, const Flag& shouldCancel,
+                                                  const ProgressHandler<RandomSeekProfileProgress>& onProgress) {
+    record({"seekProfile", rootPath, targetName, std::nullopt, samplesPerTier, 0});
+    onProgress(RandomSeekProfileProgress(0.5, "Seeking", "Aranıyor", 80, 160, 0.2));
+    return seekProfile(shouldCancel);
+}
+
+std::vector<KernelDiskLogEvent> FakeForensics::scanKernelDiskErrorLog(std::int64_t lastHours,
+                                                                      std::int64_t maxEvents) const {
+    std::lock_guard lock(mutex_);
+    requests_.push_back("log " + std::to_string(lastHours) + " " + std::to_string(maxEvents));
+    return std::vector<KernelDiskLogEvent>(std::min<std::size_t>(kernelEvents_, static_cast<std::size_t>(maxEvents)));
+}
+
+std::vector<StoragePanicEvent> FakeForensics::scanRecentStoragePanics(std::int64_t withinDays,
+                                                                      std::int64_t maxResults) const {
+    std::lock_guard lock(mutex_);
+    requests_.push_back("panics " + std::to_string(withinDays) + " " + std::to_string(maxResults));
+    return std::vector<StoragePanicEvent>(std::min<std::size_t>(panicReports_, static_cast<std::size_t>(maxResults)));
+}
+
+void FakeForensics::setFindings(std::size_t kernelEvents, std::size_t panicReports) {
+    std::lock_guard lock(mutex_);
+    kernelEvents_ = kernelEvents;
+    panicReports_ = panicReports;
+}
+
+std::vector<std::string> FakeForensics::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
 }
 
 DriveDiagnosticReport makeDrive(const std::string& id, const std::string& name,
@@ -143,6 +247,8 @@ StudioServices StudioFixture::services() {
         .desktop = desktop,
         .loginItem = std::make_shared<FakeLoginItem>(),
         .logger = vyra::VyraAppLogger::shared("Drevon"),
+        .bench = bench,
+        .forensics = forensics,
     };
 }
 
@@ -157,6 +263,10 @@ void StudioFixture::refresh() {
 }
 
 void StudioFixture::runPosted() { ASSERT_TRUE(scheduler.waitAndRunPosted()) << "no result came back"; }
+
+void StudioFixture::runPostedUntil(const std::function<bool()>& done) {
+    while (!done()) ASSERT_TRUE(scheduler.waitAndRunPosted()) << "no result came back";
+}
 
 void StudioFixture::saveSettings(const SmartMonitorSettings& settings) {
     viewModel().setSettings(settings);

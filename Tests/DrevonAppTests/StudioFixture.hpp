@@ -2,6 +2,7 @@
 // A view model on a manual clock, with fake engines and desktop services and real stores in a private folder.
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -121,6 +122,85 @@ DriveDiagnosticReport makeDrive(const std::string& id, const std::string& name,
                                 const std::vector<std::string>& mountPoints = {});
 FailurePredictionAlert criticalWarning(const std::string& id);
 
+// Records every call of the bench. Each call reports one progress (fraction 0.5) or stage ("Probing" / "Yokluyor"),
+// then answers as its function says; a function may wait for the stop request with waitForStop().
+class FakeBench final : public IntegrityBenchEngines {
+public:
+    struct Call {
+        std::string operation;
+        std::string target;
+        std::string volumeName;
+        std::optional<std::string> disk;
+        std::int64_t size = 0;
+        std::int64_t chunk = 0;
+    };
+
+    SmartSelfTestReport runSelfTest(const DriveDiagnosticReport& drive, SmartSelfTestKind kind,
+                                    const Flag& shouldCancel, const StageHandler& onStageUpdate) override;
+    VolumeVerifyReport verifyVolume(const std::string& identifierOrMountPath, const std::string& volumeName) override;
+    ThermalStressResult runThermalHealthBenchmark(const std::filesystem::path& targetDirectory,
+                                                  const std::string& volumeName,
+                                                  const std::optional<std::string>& diskBSDName,
+                                                  std::int64_t sampleSizeMB,
+                                                  const vyra::VyraProcessCancellation* cancellation,
+                                                  const ProgressHandler<ferrow::DiskBenchmarkProgress>& onProgress) override;
+    CapacityVerifyResult runIntegrityVerification(const std::filesystem::path& targetDirectory,
+                                                  const std::string& volumeName, std::int64_t testSizeMB,
+                                                  const Flag& shouldCancel,
+                                                  const ProgressHandler<CapacityVerifyProgress>& onProgress) override;
+    DataConsistencyResult verifyReadConsistency(const std::string& rootPath, const std::string& targetName,
+                                                std::int64_t targetMegabytes, const Flag& shouldCancel,
+                                                const ProgressHandler<DataConsistencyProgress>& onProgress) override;
+    SustainedCacheProfileResult runProfile(const std::filesystem::path& targetDirectory, const std::string& volumeName,
+                                           const std::optional<std::string>& diskBSDName, std::int64_t totalMegabytes,
+                                           std::int64_t chunkMegabytes, const Flag& shouldCancel,
+                                           const ProgressHandler<SustainedCacheProfileProgress>& onProgress) override;
+    RandomSeekProfileResult runSeekProfile(const std::string& rootPath, const std::string& targetName,
+                                           std::int64_t samplesPerTier, const Flag& shouldCancel,
+                                           const ProgressHandler<RandomSeekProfileProgress>& onProgress) override;
+
+    // Waits, at most ten seconds, until the stop request arrives.
+    static void waitForStop(const Flag& shouldCancel);
+    std::vector<Call> calls() const;
+
+    // Set before the view model is made or while no test runs.
+    std::function<SmartSelfTestReport(const Flag&)> selfTest = [](const Flag&) { return SmartSelfTestReport{}; };
+    std::function<VolumeVerifyReport()> verify = [] { return VolumeVerifyReport{}; };
+    std::function<ThermalStressResult(const vyra::VyraProcessCancellation*)> benchmark =
+        [](const vyra::VyraProcessCancellation*) { return ThermalStressResult{}; };
+    std::function<CapacityVerifyResult(const Flag&)> capacity = [](const Flag&) { return CapacityVerifyResult{}; };
+    std::function<DataConsistencyResult(const Flag&)> consistency = [](const Flag&) { return DataConsistencyResult{}; };
+    std::function<SustainedCacheProfileResult(const Flag&)> cacheProfile = [](const Flag&) {
+        return SustainedCacheProfileResult{};
+    };
+    std::function<RandomSeekProfileResult(const Flag&)> seekProfile = [](const Flag&) {
+        return RandomSeekProfileResult{};
+    };
+
+private:
+    void record(Call call);
+
+    mutable std::mutex mutex_;
+    std::vector<Call> calls_;
+};
+
+// Finds the events and reports it is given and records what it was asked.
+class FakeForensics final : public StorageForensics {
+public:
+    std::vector<KernelDiskLogEvent> scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents) const override;
+    std::vector<StoragePanicEvent> scanRecentStoragePanics(std::int64_t withinDays, std::int64_t maxResults) const override;
+
+    void setFindings(std::size_t kernelEvents, std::size_t panicReports);
+    // "log <hours> <max>" and "panics <days> <max>", in call order.
+    std::vector<std::string> requests() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::size_t kernelEvents_ = 0;
+    std::size_t panicReports_ = 0;
+    mutable std::vector<std::string> requests_;
+};
+
 class StudioFixture : public ::testing::Test {
 protected:
     StudioFixture();
@@ -134,6 +214,8 @@ protected:
     void refresh();
     // Lets the results of the workers arrive.
     void runPosted();
+    // Lets results arrive until `done` holds.
+    void runPostedUntil(const std::function<bool()>& done);
     void saveSettings(const SmartMonitorSettings& settings);
 
     testsupport::TempDir folder{"drevon-studio"};
@@ -142,6 +224,8 @@ protected:
     std::shared_ptr<FakeSampler> sampler = std::make_shared<FakeSampler>();
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
+    std::shared_ptr<FakeBench> bench = std::make_shared<FakeBench>();
+    std::shared_ptr<FakeForensics> forensics = std::make_shared<FakeForensics>();
     // Where the histories lie; set before the view model is made.
     std::filesystem::path historyFolder = folder.path();
     std::shared_ptr<DriveBaselineStore> baselineStore;

@@ -167,7 +167,9 @@ void RedidIvuzuvViewModel::handleDiskDisappeared(const std::string& bsdName) {
               false);
 }
 
-bool RedidIvuzuvViewModel::hasActiveLongRunningWork() const { return isSurfaceScanning(); }
+bool RedidIvuzuvViewModel::hasActiveLongRunningWork() const {
+    return isSurfaceScanning() || bench_.isAnyTestRunning();
+}
 
 void RedidIvuzuvViewModel::cancelAllWork() {
     scheduler_.cancel(periodicTimer_);
@@ -176,6 +178,7 @@ void RedidIvuzuvViewModel::cancelAllWork() {
     debouncedRefreshTask_ = 0;
     stopLiveIOMonitor();
     cancelSurfaceScan();
+    stopBenchTests();
 }
 
 }  // namespace drevon::app

@@ -33,6 +33,7 @@ RedidIvuzuvViewModel::~RedidIvuzuvViewModel() {
         scheduler_.cancel(task);
     }
     surfaceScans_.cancelAll();
+    stopBenchTests();
     workers_.joinAll();
 }
 

@@ -22,6 +22,7 @@
 
 #include "DrevonApp/App/Scheduler.hpp"
 #include "DrevonApp/App/WorkerThreads.hpp"
+#include "DrevonApp/ViewModels/IntegrityBenchState.hpp"
 #include "DrevonApp/ViewModels/StudioServices.hpp"
 #include "DrevonApp/ViewModels/SurfaceScanJobs.hpp"
 #include "DrevonCore/Engine/SmartURLCommand.hpp"
@@ -160,6 +161,26 @@ public:
     // Merges a finished scan into its drive's report as inspected, so only the drive's latest scan counts.
     void mergeSurfaceVerdict(const std::string& driveID, const SurfaceScanSummary& summary);
 
+    // ---- Integrity bench and kernel-log scans ----
+    const IntegrityBenchState& integrityBench() const { return bench_; }
+    const StorageForensicsState& storageForensics() const { return forensics_; }
+    void setBenchSizes(BenchSizes sizes);
+    void setKernelLogHours(std::int64_t hours);
+    // Each starts its test on a worker and returns at once. A start while the same test runs is ignored; a volume
+    // the test cannot use is refused with an error toast. The outcome is told in a toast.
+    void runSelfTest(SmartSelfTestKind kind);
+    void runVolumeVerify(const ferrow::DiskVolumeInfo& volume);
+    void runThermalStressBenchmark(const ferrow::DiskVolumeInfo& volume);
+    void runCapacityIntegrityTest(const ferrow::DiskVolumeInfo& volume);
+    void runDataConsistencyCheck(const ferrow::DiskVolumeInfo& volume);
+    void runSustainedCacheProfile(const ferrow::DiskVolumeInfo& volume);
+    void runRandomSeekProfile(const ferrow::DiskVolumeInfo& volume);
+    // Asks a running test to stop; it stays running until its engine has returned.
+    void requestBenchStop(BenchTest test);
+    // The kernel log of the given hours, else of kernelLogHours, and the panic reports of 30 days.
+    void scanKernelDiskLogs(std::optional<std::int64_t> hours = std::nullopt);
+    void scanStoragePanics(std::int64_t withinDays);
+
 signals:
     void activeTabChanged();
     void languageChanged();
@@ -178,6 +199,8 @@ signals:
     void driveNotesChanged();
     // The health history or the surface-scan records.
     void historyChanged();
+    void integrityBenchChanged();
+    void storageForensicsChanged();
 
 private:
     struct RefreshResult;
@@ -238,6 +261,12 @@ private:
     bool launchAtLoginEnabled_ = false;
     std::optional<std::string> toastMessage_;
     bool toastIsError_ = false;
+
+    struct BenchRunner;
+    void stopBenchTests();
+    IntegrityBenchState bench_;
+    IntegrityBenchStops benchStops_;
+    StorageForensicsState forensics_;
 
     SurfaceScanJobs surfaceScans_;
     Scheduler::TaskID liveIOTimer_ = 0;

@@ -64,6 +64,8 @@ StudioServices StudioServices::standard() {
         .desktop = std::make_shared<QtStudioDesktop>(),
         .loginItem = std::make_shared<vyra::XdgAutostartLoginItem>(vyra::XdgAutostartLoginItem::mainApp()),
         .logger = vyra::VyraAppLogger::shared("Drevon"),
+        .bench = IntegrityBenchEngines::standard(),
+        .forensics = StorageForensics::standard(),
     };
 }
 

@@ -12,6 +12,7 @@
 
 #include "DrevonApp/App/DesktopNotifier.hpp"
 #include "DrevonApp/App/StudioDesktop.hpp"
+#include "DrevonApp/ViewModels/BenchEngines.hpp"
 #include "DrevonCore/Models/MonitorSettingsModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
@@ -61,9 +62,12 @@ struct StudioServices {
     std::shared_ptr<StudioDesktop> desktop;
     std::shared_ptr<vyra::VyraLoginItemService> loginItem;
     std::shared_ptr<vyra::VyraAppLogger> logger;
+    std::shared_ptr<IntegrityBenchEngines> bench;
+    std::shared_ptr<StorageForensics> forensics;
 
     // This machine's engines, the stores of the shared data folder over the standard user defaults, the session
-    // bus's notifications, the Qt desktop, the desktop's autostart entry and the log of "Drevon".
+    // bus's notifications, the Qt desktop, the desktop's autostart entry, the log of "Drevon", and the bench's and
+    // the forensic scans' engines.
     static StudioServices standard();
 };
 

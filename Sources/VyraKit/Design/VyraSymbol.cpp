@@ -14,7 +14,7 @@ namespace vyra {
 namespace {
 
 // Symbols that are shapes of our own are marked by an empty icon name.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 13> symbolTable = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 15> symbolTable = {{
     {"globe", "globe"},
     {"checkmark", ""},  // the theme's "checkmark" at menu sizes is a filled badge
     {"bubble.left.and.exclamationmark.bubble.right", "dialog-messages"},
@@ -28,6 +28,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> symbolTa
     {"folder", "folder"},
     {"trash", "edit-delete"},
     {"xmark.circle.fill", "window-close"},
+    {"internaldrive.fill", "drive-harddisk"},
+    {"externaldrive.fill", "drive-removable-media-usb"},
 }};
 
 const std::pair<std::string_view, std::string_view>* entryOf(std::string_view symbol) {

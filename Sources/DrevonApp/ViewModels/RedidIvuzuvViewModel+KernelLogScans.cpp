@@ -1,0 +1,86 @@
+// The look back for storage trouble the drives may not report: disk I/O errors in the kernel log and storage panic
+// reports, each scan on a worker.
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+
+namespace drevon::app {
+
+void RedidIvuzuvViewModel::setKernelLogHours(std::int64_t hours) {
+    forensics_.kernelLogHours = hours;
+    emit storageForensicsChanged();
+}
+
+void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours) {
+    if (forensics_.isScanningKernelLogs) return;
+    const auto lastHours = hours.value_or(forensics_.kernelLogHours);
+    forensics_.isScanningKernelLogs = true;
+    emit storageForensicsChanged();
+    workers_.start([forensics = services_.forensics, lastHours, scheduler = &scheduler_,
+                    weak = std::weak_ptr(lifetime_)] {
+        auto events = forensics->scanKernelDiskErrorLog(lastHours, StorageForensicsState::kernelEventsKept);
+        auto panics = forensics->scanRecentStoragePanics(StorageForensicsState::kernelScanPanicDays,
+                                                         StorageForensicsState::panicReportsKept);
+        postTo(*scheduler, weak, [events = std::move(events), panics = std::move(panics),
+                                  lastHours](RedidIvuzuvViewModel& viewModel) {
+            auto& state = viewModel.forensics_;
+            state.kernelLogEvents = events;
+            state.kernelLogHasScanned = true;
+            state.storagePanicEvents = panics;
+            state.hasScannedPanics = true;
+            state.isScanningKernelLogs = false;
+            emit viewModel.storageForensicsChanged();
+            const auto eventCount = events.size();
+            const auto panicCount = panics.size();
+            if (eventCount > 0 || panicCount > 0) {
+                const auto en = fmt::format(
+                    "Found {} kernel I/O error(s) ({}h) and {} storage panic report(s) (30d)!", eventCount, lastHours,
+                    panicCount);
+                const auto tr = fmt::format(
+                    "Son {} saatte {} çekirdek G/Ç hatası ve 30 günde {} depolama panic raporu bulundu!", lastHours,
+                    eventCount, panicCount);
+                viewModel.showToast(viewModel.text(en, tr), true);
+            } else {
+                viewModel.showToast(
+                    viewModel.text("Kernel log & 30d panic history clean: zero storage errors found.",
+                                   "Çekirdek günlüğü ve 30 günlük panic geçmişi temiz: sıfır depolama hatası."),
+                    false);
+            }
+        });
+    });
+}
+
+void RedidIvuzuvViewModel::scanStoragePanics(std::int64_t withinDays) {
+    if (forensics_.isScanningPanics) return;
+    forensics_.isScanningPanics = true;
+    emit storageForensicsChanged();
+    workers_.start([forensics = services_.forensics, withinDays, scheduler = &scheduler_,
+                    weak = std::weak_ptr(lifetime_)] {
+        auto panics = forensics->scanRecentStoragePanics(withinDays, StorageForensicsState::panicReportsKept);
+        postTo(*scheduler, weak, [panics = std::move(panics), withinDays](RedidIvuzuvViewModel& viewModel) {
+            auto& state = viewModel.forensics_;
+            state.storagePanicEvents = panics;
+            state.hasScannedPanics = true;
+            state.isScanningPanics = false;
+            emit viewModel.storageForensicsChanged();
+            const auto count = panics.size();
+            if (count > 0) {
+                const auto en = fmt::format(
+                    "WARNING: Found {} storage-related kernel panic report(s) in the last {} days!", count, withinDays);
+                const auto tr = fmt::format("UYARI: Son {} günde {} depolama kaynaklı kernel panic raporu bulundu!",
+                                            withinDays, count);
+                viewModel.showToast(viewModel.text(en, tr), true);
+            } else {
+                const auto en = fmt::format(
+                    "DiagnosticReports clean: zero NVMe/APFS/USB storage kernel panics in the last {} days.", withinDays);
+                const auto tr = fmt::format(
+                    "DiagnosticReports temiz: son {} günde NVMe/APFS/USB depolama kaynaklı kernel panic yok.", withinDays);
+                viewModel.showToast(viewModel.text(en, tr), false);
+            }
+        });
+    });
+}
+
+}  // namespace drevon::app

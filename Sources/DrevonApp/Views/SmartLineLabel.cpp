@@ -1,0 +1,47 @@
+#include "DrevonApp/Views/SmartLineLabel.hpp"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace drevon::app {
+
+SmartLineLabel::SmartLineLabel(QFont font, QColor color, QWidget* parent)
+    : QWidget(parent), font_(std::move(font)), color_(color) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SmartLineLabel::setText(QString text) {
+    text_ = std::move(text);
+    updateGeometry();
+    update();
+}
+
+void SmartLineLabel::setColor(QColor color) {
+    color_ = color;
+    update();
+}
+
+QSize SmartLineLabel::sizeHint() const {
+    const QFontMetricsF metrics(font_);
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))), static_cast<int>(std::ceil(metrics.height()))};
+}
+
+QSize SmartLineLabel::minimumSizeHint() const {
+    const QFontMetricsF metrics(font_);
+    const double shortest = std::min(metrics.horizontalAdvance(text_), metrics.horizontalAdvance("MMMM…"));
+    return {static_cast<int>(std::ceil(shortest)), sizeHint().height()};
+}
+
+void SmartLineLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font_);
+    painter.setPen(color_);
+    const QRectF box(rect());
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, box.width()));
+}
+
+}  // namespace drevon::app

@@ -1,0 +1,30 @@
+#pragma once
+// A plain text on one line that shortens itself with an ellipsis when it is given less room than it needs.
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+namespace drevon::app {
+
+class SmartLineLabel : public QWidget {
+public:
+    SmartLineLabel(QFont font, QColor color, QWidget* parent = nullptr);
+
+    void setText(QString text);
+    void setColor(QColor color);
+    const QString& text() const { return text_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QFont font_;
+    QColor color_;
+};
+
+}  // namespace drevon::app

@@ -1,0 +1,80 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DrevonAppTests/StudioFixture.hpp"
+
+namespace drevon::app::testing {
+namespace {
+
+class StudioKernelLogScanTests : public StudioFixture {
+protected:
+    StudioKernelLogScanTests() { viewModel().setLanguage(vyra::VyraLanguage::en); }
+
+    const StorageForensicsState& shown() { return viewModel().storageForensics(); }
+    void scanKernelLog(std::optional<std::int64_t> hours = std::nullopt) {
+        viewModel().scanKernelDiskLogs(hours);
+        runPostedUntil([&] { return !shown().isScanningKernelLogs; });
+    }
+    void scanPanics(std::int64_t days) {
+        viewModel().scanStoragePanics(days);
+        runPostedUntil([&] { return !shown().isScanningPanics; });
+    }
+    void expectToast(const std::string& message, bool isError) {
+        EXPECT_EQ(viewModel().toastMessage(), message);
+        EXPECT_EQ(viewModel().toastIsError(), isError);
+    }
+};
+
+TEST_F(StudioKernelLogScanTests, TheChosenHoursAreScannedUnlessHoursAreGivenAndACleanScanIsNoError) {
+    viewModel().setKernelLogHours(24);
+    scanKernelLog();
+    expectToast("Kernel log & 30d panic history clean: zero storage errors found.", false);
+    EXPECT_TRUE(shown().kernelLogHasScanned && shown().hasScannedPanics);
+
+    forensics->setFindings(0, 1);
+    scanKernelLog(1);
+    expectToast("Found 0 kernel I/O error(s) (1h) and 1 storage panic report(s) (30d)!", true);
+    EXPECT_EQ(shown().kernelLogHours, 24);
+    EXPECT_EQ(forensics->requests(),
+              (std::vector<std::string>{"log 24 40", "panics 30 20", "log 1 40", "panics 30 20"}));
+}
+
+TEST_F(StudioKernelLogScanTests, FindingsAreCappedAndTheLastPanicScanOfEitherKindIsShown) {
+    forensics->setFindings(55, 31);
+    scanKernelLog(6);
+    EXPECT_EQ(shown().kernelLogEvents.size(), 40u);
+    EXPECT_EQ(shown().storagePanicEvents.size(), 20u);
+    expectToast("Found 40 kernel I/O error(s) (6h) and 20 storage panic report(s) (30d)!", true);
+
+    forensics->setFindings(55, 2);
+    scanPanics(7);
+    EXPECT_EQ(shown().storagePanicEvents.size(), 2u);
+    EXPECT_EQ(shown().kernelLogEvents.size(), 40u);
+    expectToast("WARNING: Found 2 storage-related kernel panic report(s) in the last 7 days!", true);
+
+    forensics->setFindings(0, 0);
+    scanPanics(30);
+    EXPECT_TRUE(shown().storagePanicEvents.empty());
+    expectToast("DiagnosticReports clean: zero NVMe/APFS/USB storage kernel panics in the last 30 days.", false);
+    EXPECT_EQ(forensics->requests().back(), "panics 30 20");
+}
+
+TEST_F(StudioKernelLogScanTests, AScanThatRunsIgnoresASecondStartAndIsNoLongWork) {
+    viewModel().scanKernelDiskLogs(std::nullopt);
+    viewModel().scanKernelDiskLogs(std::nullopt);
+    EXPECT_FALSE(viewModel().hasActiveLongRunningWork());
+    runPostedUntil([&] { return !shown().isScanningKernelLogs; });
+    EXPECT_EQ(forensics->requests().size(), 2u);  // one log, one panic scan
+}
+
+TEST_F(StudioKernelLogScanTests, InTurkishTheCountsFillTheTurkishText) {
+    viewModel().setLanguage(vyra::VyraLanguage::tr);
+    forensics->setFindings(3, 0);
+    scanKernelLog(6);
+    expectToast("Son 6 saatte 3 çekirdek G/Ç hatası ve 30 günde 0 depolama panic raporu bulundu!", true);
+}
+
+}  // namespace
+}  // namespace drevon::app::testing
