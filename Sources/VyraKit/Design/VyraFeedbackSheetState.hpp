@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
