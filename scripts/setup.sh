@@ -46,6 +46,7 @@ packages=(
   fonts-wqy-microhei
   fonts-lohit-deva
   fonts-tlwg-loma
+  fonts-noto-color-emoji
   imagemagick
   ghostscript
   qpdf

@@ -149,17 +149,21 @@ void VyraButton::paintEvent(QPaintEvent*) {
     const double gap = symbol_.empty() || text().isEmpty() ? 0 : symbolGap;
     const QString label = metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, content.width() - symbolSide - gap));
     const double labelWidth = symbolSide + gap + metrics.horizontalAdvance(label);
-    double x = content.center().x() - labelWidth / 2;
+    // The symbol leads the text: before it, which is after it in a right-to-left layout.
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    const double start = content.center().x() - labelWidth / 2;
+    const double symbolX = mirrored ? start + labelWidth - symbolSide : start;
+    const double textX = mirrored ? start : start + symbolSide + gap;
     if (!symbol_.empty()) {
-        vyraPaintSymbol(painter, symbol_, QRectF(x, content.center().y() - symbolSide / 2, symbolSide, symbolSide)
-                                              .adjusted(1, 1, -1, -1),
+        vyraPaintSymbol(painter, symbol_,
+                        QRectF(symbolX, content.center().y() - symbolSide / 2, symbolSide, symbolSide)
+                            .adjusted(1, 1, -1, -1),
                         foreground);
-        x += symbolSide + gap;
     }
     painter.setFont(font);
     painter.setPen(foreground);
-    painter.drawText(QRectF(x, content.top(), content.right() - x, content.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+    painter.drawText(QRectF(textX, content.top(), labelWidth - symbolSide - gap, content.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, label);
 }
 
 }  // namespace vyra

@@ -5,7 +5,6 @@
 #include <QPainterPath>
 #include <QStandardPaths>
 
-#include <array>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -14,7 +13,8 @@ namespace vyra {
 namespace {
 
 // Symbols that are shapes of our own are marked by an empty icon name.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 15> symbolTable = {{
+// Sized by its entries, so additions never touch a count.
+constexpr std::pair<std::string_view, std::string_view> symbolTable[] = {
     {"globe", "globe"},
     {"checkmark", ""},  // the theme's "checkmark" at menu sizes is a filled badge
     {"bubble.left.and.exclamationmark.bubble.right", "dialog-messages"},
@@ -30,7 +30,16 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 15> symbolTa
     {"xmark.circle.fill", "window-close"},
     {"internaldrive.fill", "drive-harddisk"},
     {"externaldrive.fill", "drive-removable-media-usb"},
-}};
+    {"ladybug.fill", ""},
+    {"sparkles", "draw-star"},
+    {"lightbulb.fill", "games-hint"},
+    {"bubble.left.and.bubble.right.fill", "dialog-messages"},
+    {"photo.on.rectangle.angled", "insert-image"},
+    {"doc.on.clipboard", "edit-paste"},
+    {"plus.circle", "list-add"},
+    {"safari", "compass"},
+    {"checkmark.seal.fill", ""},
+};
 
 const std::pair<std::string_view, std::string_view>* entryOf(std::string_view symbol) {
     for (const auto& entry : symbolTable) {
@@ -112,6 +121,21 @@ QPainterPath checkCircle(const QRectF& s) {
     return circle.subtracted(tick(s, 0.11));
 }
 
+// A ladybird seen from above: a round shell split down the middle with two spots, under a small head.
+QPainterPath ladybug(const QRectF& s) {
+    const auto at = [&](double x, double y) { return QPointF(s.left() + s.width() * x, s.top() + s.height() * y); };
+    QPainterPath body;
+    body.addEllipse(at(0.5, 0.6), s.width() * 0.4, s.height() * 0.37);
+    body.addEllipse(at(0.5, 0.2), s.width() * 0.17, s.height() * 0.15);
+    QPainterPath marks;
+    marks.addRect(QRectF(at(0.47, 0.3), QSizeF(s.width() * 0.06, s.height() * 0.7)));
+    marks.addEllipse(at(0.3, 0.58), s.width() * 0.08, s.height() * 0.08);
+    marks.addEllipse(at(0.7, 0.58), s.width() * 0.08, s.height() * 0.08);
+    marks.addEllipse(at(0.34, 0.8), s.width() * 0.06, s.height() * 0.06);
+    marks.addEllipse(at(0.66, 0.8), s.width() * 0.06, s.height() * 0.06);
+    return body.simplified().subtracted(marks);
+}
+
 void paintShape(QPainter& painter, const QPainterPath& path, const QColor& tint) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -143,7 +167,10 @@ void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& b
     const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     const auto* entry = entryOf(symbol);
     if (entry && entry->first == "exclamationmark.triangle.fill") return paintShape(painter, warningTriangle(square), tint);
-    if (entry && entry->first == "checkmark.circle.fill") return paintShape(painter, checkCircle(square), tint);
+    if (entry && (entry->first == "checkmark.circle.fill" || entry->first == "checkmark.seal.fill")) {
+        return paintShape(painter, checkCircle(square), tint);
+    }
+    if (entry && entry->first == "ladybug.fill") return paintShape(painter, ladybug(square), tint);
     if (entry && entry->first == "checkmark") {
         return paintShape(painter, tick(square.translated(-square.width() * 0.05, 0), 0.12), tint);
     }

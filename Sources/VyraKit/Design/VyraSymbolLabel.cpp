@@ -43,12 +43,14 @@ void VyraSymbolLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double size = symbolSize();
-    const QRectF box(0, (height() - size) / 2, size, size);
+    // The symbol leads: on the left, or on the right in a right-to-left layout.
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    const QRectF box(mirrored ? width() - size : 0, (height() - size) / 2, size, size);
     vyraPaintSymbol(painter, symbol_, box, color_);
     painter.setFont(font_);
     painter.setPen(color_);
-    const QRectF textBox(size + kSpacing, 0, width() - size - kSpacing, height());
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+    const QRectF textBox(mirrored ? 0 : size + kSpacing, 0, width() - size - kSpacing, height());
+    painter.drawText(textBox, (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                      QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, textBox.width()));
 }
 

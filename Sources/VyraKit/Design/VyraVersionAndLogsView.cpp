@@ -3,8 +3,6 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QAbstractButton>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "VyraKit/Design/VyraAppIdentity.hpp"
@@ -16,7 +14,7 @@
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
-#include "VyraKit/Design/VyraSymbol.hpp"
+#include "VyraKit/Design/VyraSymbolButton.hpp"
 #include "VyraKit/Design/VyraSymbolLabel.hpp"
 #include "VyraKit/Design/VyraVersionBadge.hpp"
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
@@ -56,26 +54,6 @@ void clearLayout(QLayout* layout) {
         delete item;
     }
 }
-
-// A symbol alone as a plain button.
-class SymbolButton : public QAbstractButton {
-public:
-    SymbolButton(std::string symbol, double size, QColor tint) : symbol_(std::move(symbol)), tint_(tint) {
-        setFixedSize(static_cast<int>(size) + 4, static_cast<int>(size) + 4);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        vyraPaintSymbol(painter, symbol_, QRectF(rect()).adjusted(2, 2, -2, -2), isDown() ? tint_.darker(130) : tint_);
-    }
-
-private:
-    std::string symbol_;
-    QColor tint_;
-};
 
 VyraButton* glassButton(const QString& title, std::string symbol) {
     auto* button = new VyraButton(title, VyraGlassButtonStyle{false});
@@ -158,8 +136,8 @@ QWidget* VyraVersionAndLogsView::headerRow() {
     layout->addWidget(vyraTextLabel(QString::fromStdString(appName_) + " · " + text("Version & Logs", "Sürüm & Loglar"),
                                     vyraSystemFont(16, QFont::Bold), VyraColor::white(1)));
     layout->addStretch();
-    auto* close = new SymbolButton("xmark.circle.fill", 18, toQColor(tokens::textSecondary()));
-    connect(close, &SymbolButton::clicked, this, [this] { onClose_(); });
+    auto* close = new VyraSymbolButton("xmark.circle.fill", 18, toQColor(tokens::textSecondary()));
+    connect(close, &VyraSymbolButton::clicked, this, [this] { onClose_(); });
     layout->addWidget(close);
     return row;
 }
