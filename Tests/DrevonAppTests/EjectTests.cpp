@@ -127,8 +127,8 @@ TEST_F(EjectTests, InspectionOutcomes) {
     }
 }
 
-TEST_F(EjectTests, ADriveWithoutMountPointsIsAnsweredEvenWhileAnotherInspectionRuns) {
-    tools->answer("lsof", 1, "");
+TEST_F(EjectTests, ADriveWithoutMountPointsIsAnsweredEvenWhileAnotherInspectionRunsAndKeepsItsEmptyList) {
+    tools->answer("lsof", 0, "p4242\ncphotoapp\nn/media/photos/a.jpg\n");
     inspection->setDrives({makeDrive("disk2", "Photos", {"/media/photos"}), makeDrive("disk3", "Root only", {"/"}),
                            makeDrive("disk4", "Music", {"/media/music"})});
     refresh();
@@ -145,6 +145,11 @@ TEST_F(EjectTests, ADriveWithoutMountPointsIsAnsweredEvenWhileAnotherInspectionR
     EXPECT_FALSE(studio.toastIsError());
     runPosted();
     EXPECT_EQ(runsOf("lsof").size(), 1u);
+    EXPECT_FALSE(studio.isInspectingBlockers());
+    // Photos' blockers are not shown as those of the drive now in the card.
+    EXPECT_EQ(studio.ejectBlockerDriveID(), "disk3");
+    EXPECT_TRUE(studio.ejectBlockerProcesses().empty());
+    EXPECT_EQ(studio.toastMessage(), "1 app(s) are holding open files on Photos!");
 
     studio.clearEjectBlockers();
     EXPECT_EQ(studio.ejectBlockerDriveID(), std::nullopt);

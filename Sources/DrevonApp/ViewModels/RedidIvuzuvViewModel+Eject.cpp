@@ -84,20 +84,23 @@ void RedidIvuzuvViewModel::inspectEjectBlockers(const DriveDiagnosticReport& rep
     isInspectingBlockers_ = true;
     ejectBlockerDriveID_ = report.id;
     emit ejectBlockersChanged();
-    workers_.start([tools = services_.tools, mountPoints = std::move(mountPoints), name, scheduler = &scheduler_,
-                    weak = std::weak_ptr(lifetime_)] {
+    workers_.start([tools = services_.tools, mountPoints = std::move(mountPoints), driveID = report.id, name,
+                    scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)] {
         auto inspection = VolumeEjectBlockerInspector(tools).inspectBlockers(mountPoints);
-        postTo(*scheduler, weak, [name, inspection = std::move(inspection)](RedidIvuzuvViewModel& viewModel) {
-            viewModel.publishBlockers(name, inspection);
+        postTo(*scheduler, weak, [driveID, name, inspection = std::move(inspection)](RedidIvuzuvViewModel& viewModel) {
+            viewModel.publishBlockers(driveID, name, inspection);
         });
     });
 }
 
-void RedidIvuzuvViewModel::publishBlockers(const std::string& name, VolumeBlockerInspection inspection) {
-    ejectBlockerProcesses_ = std::move(inspection.blockers);
+void RedidIvuzuvViewModel::publishBlockers(const std::string& driveID, const std::string& name,
+                                           VolumeBlockerInspection inspection) {
+    const auto count = inspection.blockers.size();
+    // The list stays with the drive it was asked for: one that was closed or replaced by another drive's meanwhile
+    // does not get these processes.
+    if (ejectBlockerDriveID_ == driveID) ejectBlockerProcesses_ = std::move(inspection.blockers);
     isInspectingBlockers_ = false;
     emit ejectBlockersChanged();
-    const auto count = ejectBlockerProcesses_.size();
     if (count > 0) {
         showToast(text(fmt::format("{} app(s) are holding open files on {}!", count, name),
                        fmt::format("{} üzerinde {} uygulama açık dosya tutuyor!", name, count)),

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/UrlComponents.hpp"
 #include "VyraKit/System/VyraLoginItem.hpp"
@@ -11,8 +12,6 @@
 namespace drevon::app {
 
 namespace {
-
-constexpr std::string_view smartctlInstallCommand = "brew install smartmontools";
 
 // The carve link of a whole disk's raw device; none for anything but a whole-disk identifier in its usual form.
 std::optional<std::string> rescueLink(const std::string& diskID) {
@@ -42,9 +41,9 @@ void RedidIvuzuvViewModel::openInPelorin(const std::optional<std::string>& diskI
 }
 
 void RedidIvuzuvViewModel::copySmartctlInstallCommand() {
-    services_.desktop->copyText(std::string(smartctlInstallCommand));
-    showToast(text(fmt::format("Copied `{}` to clipboard.", smartctlInstallCommand),
-                   fmt::format("`{}` komutu panoya kopyalandı.", smartctlInstallCommand)),
+    const auto command = SmartDiagnosticsEngine::smartctlInstallCommand;
+    services_.desktop->copyText(std::string(command));
+    showToast(text(fmt::format("Copied `{}` to clipboard.", command), fmt::format("`{}` komutu panoya kopyalandı.", command)),
               false);
 }
 

@@ -271,7 +271,7 @@ private:
     void exportToChosenFile(const std::string& suggestedName, SaveFileType type,
                             std::function<std::string()> build,
                             std::function<void(RedidIvuzuvViewModel&, const std::filesystem::path&)> afterSaving);
-    void publishBlockers(const std::string& name, VolumeBlockerInspection inspection);
+    void publishBlockers(const std::string& driveID, const std::string& name, VolumeBlockerInspection inspection);
 
     Scheduler& scheduler_;
     StudioServices services_;
