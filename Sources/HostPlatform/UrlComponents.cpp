@@ -59,6 +59,23 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return out;
 }
 
+std::string percentEncoded(std::string_view text) {
+    static constexpr std::string_view hexDigits = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const unsigned char c : text) {
+        if (isAsciiLetter(static_cast<char>(c)) || isAsciiDigit(static_cast<char>(c)) || c == '-' || c == '.' ||
+            c == '_' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hexDigits[c >> 4];
+            out += hexDigits[c & 0x0F];
+        }
+    }
+    return out;
+}
+
 std::optional<UrlComponents> UrlComponents::parse(std::string_view text) {
     const auto colon = text.find(':');
     if (colon == 0 || colon == std::string_view::npos || !isAsciiLetter(text[0])) return std::nullopt;

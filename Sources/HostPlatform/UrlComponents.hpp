@@ -51,4 +51,8 @@ private:
 // "%41" becomes "A"; absent for a "%" that is not followed by two hexadecimal digits.
 std::optional<std::string> percentDecoded(std::string_view text);
 
+// Every byte other than the unreserved characters (letters, digits, "-", ".", "_", "~") and "/" as "%XX" with
+// upper-case digits, so the text can stand in a path or a query value as it is.
+std::string percentEncoded(std::string_view text);
+
 }  // namespace host

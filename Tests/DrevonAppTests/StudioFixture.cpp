@@ -5,6 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <system_error>
 #include <utility>
 
 #include "HostPlatform/UserDefaults.hpp"
@@ -168,6 +169,70 @@ std::vector<std::string> FakeForensics::requests() const {
     return requests_;
 }
 
+SystemStorageAuditReport FakeAudit::runFullAudit(const SmartMonitorSettings&, std::int64_t includeKernelLogHours,
+                                                 const SystemStorageAuditEngine::StageHandler& onStageUpdate) const {
+    std::unique_lock lock(mutex_);
+    ++audits_;
+    lastKernelLogHours_ = includeKernelLogHours;
+    released_.wait(lock, [this] { return !held_; });
+    for (const auto* stage : {"Stage 1/3", "Stage 2/3", "Stage 3/3"}) {
+        if (onStageUpdate) onStageUpdate(stage, std::string("Aşama ") + (stage + 6));
+    }
+    return report_;
+}
+
+void FakeAudit::setReport(SystemStorageAuditReport report) {
+    std::lock_guard lock(mutex_);
+    report_ = std::move(report);
+}
+
+int FakeAudit::audits() const {
+    std::lock_guard lock(mutex_);
+    return audits_;
+}
+
+std::int64_t FakeAudit::lastKernelLogHours() const {
+    std::lock_guard lock(mutex_);
+    return lastKernelLogHours_;
+}
+
+void FakeAudit::hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+void FakeAudit::release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    released_.notify_all();
+}
+
+vyra::VyraProcessResult RecordingToolRunner::run(const std::filesystem::path& executable,
+                                                 const std::vector<std::string>& arguments) const {
+    std::lock_guard lock(mutex_);
+    runs_.push_back({executable, arguments});
+    const auto found = answers_.find(executable.filename().string());
+    if (found == answers_.end()) throw std::system_error(ENOENT, std::generic_category(), executable.string());
+    return found->second;
+}
+
+void RecordingToolRunner::answer(const std::string& toolName, std::int32_t exitCode, std::string standardOutput,
+                                 std::string standardError) {
+    std::lock_guard lock(mutex_);
+    vyra::VyraProcessResult result;
+    result.exitCode = exitCode;
+    result.stdout.assign(standardOutput.begin(), standardOutput.end());
+    result.stderr.assign(standardError.begin(), standardError.end());
+    answers_[toolName] = std::move(result);
+}
+
+std::vector<RecordingToolRunner::Run> RecordingToolRunner::runs() const {
+    std::lock_guard lock(mutex_);
+    return runs_;
+}
+
 DriveDiagnosticReport makeDrive(const std::string& id, const std::string& name,
                                 const std::vector<std::string>& mountPoints) {
     DriveDiagnosticReport report;
@@ -207,6 +272,7 @@ StudioFixture::StudioFixture()
 
 StudioFixture::~StudioFixture() {
     inspection->release();
+    audit->release();
     viewModel_.reset();
 }
 
@@ -245,10 +311,13 @@ StudioServices StudioFixture::services() {
         .settingsStore = settingsStore,
         .notifier = notifier,
         .desktop = desktop,
-        .loginItem = std::make_shared<FakeLoginItem>(),
+        .loginItem = loginItem,
         .logger = vyra::VyraAppLogger::shared("Drevon"),
         .bench = bench,
         .forensics = forensics,
+        .systemAuditEngine = audit,
+        .tools = tools,
+        .workspace = workspace,
     };
 }
 

@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -115,6 +116,62 @@ public:
     vyra::VyraLoginItemStatus status() const override { return vyra::VyraLoginItemStatus::notRegistered; }
     void registerItem() override {}
     void unregisterItem() override {}
+};
+
+// Answers with the report it is given, announcing the three stages; can be held inside an audit until released.
+class FakeAudit final : public StorageAudit {
+public:
+    SystemStorageAuditReport runFullAudit(const SmartMonitorSettings& settings, std::int64_t includeKernelLogHours,
+                                          const SystemStorageAuditEngine::StageHandler& onStageUpdate) const override;
+
+    void setReport(SystemStorageAuditReport report);
+    int audits() const;
+    std::int64_t lastKernelLogHours() const;
+    void hold();
+    void release();
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable released_;
+    SystemStorageAuditReport report_;
+    mutable int audits_ = 0;
+    mutable std::int64_t lastKernelLogHours_ = 0;
+    bool held_ = false;
+};
+
+// Records every tool run and answers by the tool's file name; a tool without an answer cannot be started.
+class RecordingToolRunner final : public vyra::ExternalToolRunner {
+public:
+    struct Run {
+        std::filesystem::path executable;
+        std::vector<std::string> arguments;
+    };
+
+    bool isExecutableFile(const std::filesystem::path&) const override { return true; }
+    vyra::VyraProcessResult run(const std::filesystem::path& executable,
+                                const std::vector<std::string>& arguments) const override;
+
+    void answer(const std::string& toolName, std::int32_t exitCode, std::string standardOutput,
+                std::string standardError = "");
+    std::vector<Run> runs() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, vyra::VyraProcessResult> answers_;
+    mutable std::vector<Run> runs_;
+};
+
+// Records which applications were brought up; none runs.
+class RecordingWorkspace final : public vyra::VyraWorkspace {
+public:
+    std::vector<vyra::VyraRunningApplication> runningApplications() override { return {}; }
+    void activate(const vyra::VyraRunningApplication&) override {}
+    bool openApplication(const std::filesystem::path& launcher, bool) override {
+        openedApplications.push_back(launcher);
+        return true;
+    }
+
+    std::vector<std::filesystem::path> openedApplications;
 };
 
 // A drive with one mounted volume per mount point given ("<id>s1", "<id>s2", …).
@@ -231,6 +288,10 @@ protected:
     std::shared_ptr<DriveBaselineStore> baselineStore;
     std::shared_ptr<DriveLabelStore> labelStore;
     std::shared_ptr<SmartSettingsStore> settingsStore;
+    std::shared_ptr<vyra::VyraLoginItemService> loginItem = std::make_shared<FakeLoginItem>();
+    std::shared_ptr<FakeAudit> audit = std::make_shared<FakeAudit>();
+    std::shared_ptr<RecordingToolRunner> tools = std::make_shared<RecordingToolRunner>();
+    std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
 
 private:
     std::unique_ptr<RedidIvuzuvViewModel> viewModel_;

@@ -34,4 +34,12 @@ TEST(UrlComponents, KnowsWhatItCannotRead) {
     EXPECT_EQ(UrlComponents::parse("x://h?")->queryItems, (std::vector<UrlQueryItem>{{"", std::nullopt}}));
 }
 
+TEST(UrlComponents, PercentEncodingKeepsUnreservedCharactersAndSlashesAndRoundTrips) {
+    EXPECT_EQ(host::percentEncoded("/dev/rdisk5"), "/dev/rdisk5");
+    EXPECT_EQ(host::percentEncoded("a b&c=d?#%~_.-"), "a%20b%26c%3Dd%3F%23%25~_.-");
+    const std::string bytes = "Ägypten,\n\x01\xff";
+    EXPECT_EQ(host::percentEncoded(bytes), "%C3%84gypten%2C%0A%01%FF");
+    EXPECT_EQ(host::percentDecoded(host::percentEncoded(bytes)), bytes);
+}
+
 }  // namespace

@@ -10,9 +10,6 @@ namespace drevon::app {
 
 namespace {
 
-constexpr double historySpacingSeconds = 300;
-constexpr std::int64_t topWriterCount = 8;
-constexpr std::uint64_t topWriterMinimumBytes = 1'048'576;
 constexpr auto arrivalRefreshDelay = std::chrono::milliseconds(700);
 constexpr std::string_view hardwareCategory = "hardware";
 
@@ -96,7 +93,11 @@ void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {
     emit drivesChanged();
     emit historyChanged();
     emit loadingDrivesChanged();
+    keepSelectionOnCurrentDrives();
+    notifyIfCriticalIssues(driveReports_, baselineDeltas_);
+}
 
+void RedidIvuzuvViewModel::keepSelectionOnCurrentDrives() {
     const bool selectionStays =
         selectedDriveID_ && std::ranges::find(driveReports_, *selectedDriveID_, &DriveDiagnosticReport::id) !=
                                 driveReports_.end();
@@ -106,7 +107,6 @@ void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {
     syncDefaultWhatIfDailyWrite();
     syncSelectedBenchmarkVolume();
     syncDraftNoteForSelectedDrive();
-    notifyIfCriticalIssues(driveReports_, baselineDeltas_);
 }
 
 void RedidIvuzuvViewModel::replaceDelayedRefresh(Scheduler::Duration delay,

@@ -24,6 +24,22 @@ void RedidIvuzuvViewModel::saveDraftNoteForSelectedDrive() {
               false);
 }
 
+void RedidIvuzuvViewModel::clearNoteForSelectedDrive() {
+    const auto* drive = selectedDrive();
+    if (!drive) return;
+    auto removed = services_.labelStore->removeNote(DriveBaselineSnapshot::stableDriveKey(*drive));
+    if (removed.writeError) {
+        showToast(text(fmt::format("Could not clear the label of {}: {}", drive->displayName(), *removed.writeError),
+                       fmt::format("{} etiketi temizlenemedi: {}", drive->displayName(), *removed.writeError)),
+                  true);
+        return;
+    }
+    driveNotes_ = std::move(removed.value);
+    emit driveNotesChanged();
+    setDraftNote("", "", "");
+    showToast(text("Cleared drive label & notes.", "Disk etiketi ve notları temizlendi."), false);
+}
+
 void RedidIvuzuvViewModel::clearHistory() {
     if (const auto error = services_.historyStore->clearAll()) {
         showToast(text(fmt::format("Could not clear the health history: {}", *error),

@@ -26,9 +26,12 @@
 #include "DrevonApp/ViewModels/StudioServices.hpp"
 #include "DrevonApp/ViewModels/SurfaceScanJobs.hpp"
 #include "DrevonCore/Engine/SmartURLCommand.hpp"
+#include "DrevonCore/Engine/VolumeBlockerInspection.hpp"
 #include "DrevonCore/Models/DriveReportEnumerations.hpp"
+#include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
 #include "DrevonCore/Models/MonitorSettingsModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
 #include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "HostPlatform/NotificationCenter.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
@@ -181,6 +184,57 @@ public:
     void scanKernelDiskLogs(std::optional<std::int64_t> hours = std::nullopt);
     void scanStoragePanics(std::int64_t withinDays);
 
+    // ---- Derived views, reports, eject and hand-offs ----
+    // Of the selected drive, computed on each call; none without a selected drive.
+    std::optional<DriveBaselineDelta> selectedDriveBaselineDelta() const;
+    std::optional<SurfaceScanDiff> selectedDriveSurfaceDiff() const;
+    std::optional<DriveFaultIsolationReport> selectedDriveFaultIsolation() const;
+    std::optional<EnduranceForecast> selectedDriveEnduranceForecast() const;
+    // Over the selected drive's history, else over the whole history.
+    std::optional<HealthTrendDelta> selectedDriveTrendDelta() const;
+    // The selected drive's attributes that pass the search text and the warnings-only switch.
+    std::vector<SmartAttributeItem> filteredAttributes() const;
+    // The chosen mounted volume, else the first writable one, else the first.
+    std::optional<ferrow::DiskVolumeInfo> activeBenchmarkVolume() const;
+    // Any test or scan of the integrity tab runs (the surface scan is not one of them).
+    bool hasActiveIntegrityTabWork() const;
+    // A drive's fault isolation from its own baseline delta only, for the menu bar's rows.
+    DriveFaultIsolationReport quickTriageSummary(const DriveDiagnosticReport& report) const;
+    void setAttributeSearchQuery(std::string query);
+    void setShowOnlyWarningAttributes(bool warningsOnly);
+    const std::string& attributeSearchQuery() const { return attributeSearchQuery_; }
+    bool showOnlyWarningAttributes() const { return showOnlyWarningAttributes_; }
+    void clearNoteForSelectedDrive();
+
+    // Each export asks where to save, writes on a worker and toasts; a cancelled dialog writes nothing.
+    void exportHTMLReport();
+    void exportJSONReport();
+    // The three-stage audit of the whole machine on a worker; a second start while one runs is ignored.
+    void runFullSystemAudit();
+    void copyAuditMarkdownSummary();
+    bool isRunningFullAudit() const { return isRunningFullAudit_; }
+    const std::string& fullAuditStageText() const { return fullAuditStageText_; }
+    const std::optional<SystemStorageAuditReport>& systemAuditReport() const { return systemAuditReport_; }
+
+    // Ejects the selected drive; see safeEjectDrive.
+    void safeEjectSelectedDrive();
+    // Ejects a whole disk on a worker. Internal disks, disk images, virtual containers and the disk that holds
+    // the running system are never ejected, whoever asks. A failed eject looks for the apps holding it.
+    void safeEjectDrive(const std::string& diskID, const std::string& name);
+    // Lists on a worker the processes holding files open on the drive's mounted volumes.
+    void inspectEjectBlockers(const DriveDiagnosticReport& report);
+    // Closes the blocker list.
+    void clearEjectBlockers();
+    void refreshDiskWriters();
+    bool isInspectingBlockers() const { return isInspectingBlockers_; }
+    const std::vector<VolumeBlockerProcess>& ejectBlockerProcesses() const { return ejectBlockerProcesses_; }
+    const std::optional<std::string>& ejectBlockerDriveID() const { return ejectBlockerDriveID_; }
+
+    // Opens the rescue application, on the drive's raw device when a whole-disk identifier is given.
+    void openInPelorin(const std::optional<std::string>& diskID);
+    void copySmartctlInstallCommand();
+    void setLaunchAtLogin(bool enabled);
+
 signals:
     void activeTabChanged();
     void languageChanged();
@@ -201,6 +255,10 @@ signals:
     void historyChanged();
     void integrityBenchChanged();
     void storageForensicsChanged();
+    void attributeFilterChanged();
+    void fullAuditChanged();
+    void ejectBlockersChanged();
+    void launchAtLoginChanged();
 
 private:
     struct RefreshResult;
@@ -227,6 +285,21 @@ private:
     void sampleLiveIOOnce();
     void scheduleLiveTick(Scheduler::MonotonicTime due);
     void schedulePeriodicTick(Scheduler::MonotonicTime due, Scheduler::Duration interval);
+    // After the drive list was replaced: the selection stays on a drive still there, else moves to the first, and
+    // the what-if value, the bench volume and the note editor follow it.
+    void keepSelectionOnCurrentDrives();
+    static constexpr std::int64_t topWriterCount = 8;
+    static constexpr std::uint64_t topWriterMinimumBytes = 1'048'576;
+    // A drive gets a new history point at most this often unless its health changed.
+    static constexpr double historySpacingSeconds = 300;
+    struct AuditResult;
+    void publishAudit(AuditResult result);
+    std::optional<VolumeVerifyReport> newestVerifyReport() const;
+    // Asks where to save, then builds and writes the file on a worker; `afterSaving` runs once it was written.
+    void exportToChosenFile(const std::string& suggestedName, SaveFileType type,
+                            std::function<std::string()> build,
+                            std::function<void(RedidIvuzuvViewModel&, const std::filesystem::path&)> afterSaving);
+    void publishBlockers(const std::string& driveID, const std::string& name, VolumeBlockerInspection inspection);
 
     Scheduler& scheduler_;
     StudioServices services_;
@@ -267,6 +340,14 @@ private:
     IntegrityBenchState bench_;
     IntegrityBenchStops benchStops_;
     StorageForensicsState forensics_;
+    std::string attributeSearchQuery_;
+    bool showOnlyWarningAttributes_ = false;
+    bool isRunningFullAudit_ = false;
+    std::string fullAuditStageText_;
+    std::optional<SystemStorageAuditReport> systemAuditReport_;
+    bool isInspectingBlockers_ = false;
+    std::vector<VolumeBlockerProcess> ejectBlockerProcesses_;
+    std::optional<std::string> ejectBlockerDriveID_;
 
     SurfaceScanJobs surfaceScans_;
     Scheduler::TaskID liveIOTimer_ = 0;

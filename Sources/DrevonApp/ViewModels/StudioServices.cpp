@@ -38,6 +38,17 @@ private:
     LiveDriveTelemetryMonitor monitor_;
 };
 
+class AuditEngine final : public StorageAudit {
+public:
+    SystemStorageAuditReport runFullAudit(const SmartMonitorSettings& settings, std::int64_t includeKernelLogHours,
+                                          const SystemStorageAuditEngine::StageHandler& onStageUpdate) const override {
+        return engine_.runFullAudit(settings, includeKernelLogHours, onStageUpdate);
+    }
+
+private:
+    SystemStorageAuditEngine engine_;
+};
+
 class ProcessWriters final : public DiskWriterSource {
 public:
     std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t limit, std::uint64_t minTotalBytes) const override {
@@ -66,6 +77,10 @@ StudioServices StudioServices::standard() {
         .logger = vyra::VyraAppLogger::shared("Drevon"),
         .bench = IntegrityBenchEngines::standard(),
         .forensics = StorageForensics::standard(),
+        .systemAuditEngine = std::make_shared<AuditEngine>(),
+        .tools = vyra::ExternalToolRunner::system(),
+        // The system's workspace lives as long as the process: shared without an owner.
+        .workspace = std::shared_ptr<vyra::VyraWorkspace>(std::shared_ptr<void>(), &vyra::VyraWorkspace::system()),
     };
 }
 

@@ -13,6 +13,7 @@
 #include "DrevonApp/App/DesktopNotifier.hpp"
 #include "DrevonApp/App/StudioDesktop.hpp"
 #include "DrevonApp/ViewModels/BenchEngines.hpp"
+#include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
 #include "DrevonCore/Models/MonitorSettingsModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
@@ -21,8 +22,10 @@
 #include "DrevonCore/Services/HealthHistoryStore.hpp"
 #include "DrevonCore/Services/SmartSettingsStore.hpp"
 #include "DrevonCore/Services/SurfaceScanHistoryStore.hpp"
+#include "VyraKit/System/ExternalToolRunner.hpp"
 #include "VyraKit/System/VyraAppLogger.hpp"
 #include "VyraKit/System/VyraLoginItemService.hpp"
+#include "VyraKit/System/VyraWorkspace.hpp"
 
 namespace drevon::app {
 
@@ -49,6 +52,15 @@ public:
     virtual std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t limit, std::uint64_t minTotalBytes) const = 0;
 };
 
+// The whole machine's storage audit; slow, called on a worker thread.
+class StorageAudit {
+public:
+    virtual ~StorageAudit() = default;
+    virtual SystemStorageAuditReport runFullAudit(const SmartMonitorSettings& settings,
+                                                  std::int64_t includeKernelLogHours,
+                                                  const SystemStorageAuditEngine::StageHandler& onStageUpdate) const = 0;
+};
+
 struct StudioServices {
     std::shared_ptr<DriveInspection> inspection;
     std::shared_ptr<LiveIOSampler> liveIOMonitor;
@@ -64,10 +76,15 @@ struct StudioServices {
     std::shared_ptr<vyra::VyraAppLogger> logger;
     std::shared_ptr<IntegrityBenchEngines> bench;
     std::shared_ptr<StorageForensics> forensics;
+    std::shared_ptr<StorageAudit> systemAuditEngine;
+    // Runs the disk utility for ejects and lsof for the eject-blocker inspection.
+    std::shared_ptr<const vyra::ExternalToolRunner> tools;
+    // Where the suite's rescue application is found running or started.
+    std::shared_ptr<vyra::VyraWorkspace> workspace;
 
     // This machine's engines, the stores of the shared data folder over the standard user defaults, the session
-    // bus's notifications, the Qt desktop, the desktop's autostart entry, the log of "Drevon", and the bench's and
-    // the forensic scans' engines.
+    // bus's notifications, the Qt desktop, the desktop's autostart entry, the log of "Drevon", the bench's and the
+    // forensic scans' engines, the audit engine, the process runner and the desktop's running applications.
     static StudioServices standard();
 };
 

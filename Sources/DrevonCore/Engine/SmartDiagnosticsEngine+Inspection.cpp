@@ -5,6 +5,8 @@
 #include <chrono>
 #include <deque>
 
+#include <fmt/format.h>
+
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/LocalizedCompare.hpp"
 #include "HostPlatform/UnicodeText.hpp"
@@ -35,11 +37,11 @@ constexpr std::string_view kEnclosureTR =
     "USB hızını canlı izliyor — ayrıca hemen Salt-Okunur Bozuk Sektör Yüzey Taraması veya Kapasite Bütünlüğü Testi "
     "yapabilirsiniz.";
 constexpr std::string_view kSmartmontoolsTipEN =
-    "Optional tip: Installing smartmontools (`brew install smartmontools`) unlocks SAT S.M.A.R.T. telemetry on many "
-    "external USB-SATA bridges automatically.";
+    "Optional tip: Installing smartmontools (`{}`) unlocks SAT S.M.A.R.T. telemetry on many external USB-SATA bridges "
+    "automatically.";
 constexpr std::string_view kSmartmontoolsTipTR =
-    "İsteğe bağlı ipucu: `brew install smartmontools` kurarsanız birçok harici USB-SATA kutusunda tam S.M.A.R.T. "
-    "sensörleri otomatik olarak açılır.";
+    "İsteğe bağlı ipucu: `{}` kurarsanız birçok harici USB-SATA kutusunda tam S.M.A.R.T. sensörleri otomatik olarak "
+    "açılır.";
 constexpr std::string_view kVerifiedEN =
     "macOS S.M.A.R.T. status is Verified. Run a Quick Zone Surface Scan periodically to detect slow sectors early.";
 constexpr std::string_view kVerifiedTR =
@@ -211,8 +213,8 @@ DriveDiagnosticReport SmartDiagnosticsEngine::buildStatusOnlyReport(const ferrow
         report.recommendationsEN.emplace_back(kEnclosureEN);
         report.recommendationsTR.emplace_back(kEnclosureTR);
         if (!smartctlFound) {
-            report.recommendationsEN.emplace_back(kSmartmontoolsTipEN);
-            report.recommendationsTR.emplace_back(kSmartmontoolsTipTR);
+            report.recommendationsEN.push_back(fmt::format(fmt::runtime(kSmartmontoolsTipEN), smartctlInstallCommand));
+            report.recommendationsTR.push_back(fmt::format(fmt::runtime(kSmartmontoolsTipTR), smartctlInstallCommand));
         }
     } else if (const auto holder = disk.busProtocol == ferrow::DiskBusProtocol::appleFabric && disk.isInternal
                                        ? nvmeReader_.currentNVMeSmartClientHolder()

@@ -1,12 +1,11 @@
 #include "VyraKit/System/FileManagerReveal.hpp"
 
-#include <fmt/format.h>
-
 #include <exception>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "HostPlatform/UrlComponents.hpp"
 #include "VyraKit/System/VyraBinaryLocator.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
@@ -15,15 +14,7 @@ namespace {
 
 // A file URI with every byte outside the unreserved set escaped, so a comma in a name cannot split
 // the D-Bus array argument.
-std::string fileUri(const std::filesystem::path& file) {
-    std::string uri = "file://";
-    for (const unsigned char c : file.string()) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        uri += plain ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
-    }
-    return uri;
-}
+std::string fileUri(const std::filesystem::path& file) { return "file://" + host::percentEncoded(file.string()); }
 
 // True when the tool was found and exited successfully.
 bool runTool(std::string_view name, const std::vector<std::string>& arguments) {

@@ -1,0 +1,74 @@
+// Hand-offs to things outside the studio: the suite's rescue application, the smartctl install command and the
+// login item.
+#include <fmt/format.h>
+
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/UrlComponents.hpp"
+#include "VyraKit/System/VyraLoginItem.hpp"
+#include "VyraKit/System/VyraSuiteApp.hpp"
+
+namespace drevon::app {
+
+namespace {
+
+// The carve link of a whole disk's raw device; none for anything but a whole-disk identifier in its usual form.
+std::optional<std::string> rescueLink(const std::string& diskID) {
+    const auto alias = host::parseDiskAlias(diskID);
+    if (!alias || alias->partition || alias->text() != diskID) return std::nullopt;
+    return "pelorin://carve?source=" + host::percentEncoded("/dev/r" + diskID);
+}
+
+}  // namespace
+
+void RedidIvuzuvViewModel::openInPelorin(const std::optional<std::string>& diskID) {
+    constexpr auto pelorin = vyra::VyraSuiteApp::pelorin;
+    if (!vyra::isInstalled(pelorin)) {
+        showToast(text("Pelorin is not installed in ~/Applications yet.", "Pelorin henüz ~/Applications içinde kurulu değil."),
+                  true);
+        return;
+    }
+    const auto link = diskID ? rescueLink(*diskID) : std::nullopt;
+    if (link) {
+        services_.desktop->openURL(*link);
+    } else {
+        vyra::launch(pelorin, *services_.workspace);
+    }
+    showToast(text("Opened Pelorin for emergency data recovery & cloning.",
+                   "Acil veri kurtarma ve klonlama için Pelorin açıldı."),
+              false);
+}
+
+void RedidIvuzuvViewModel::copySmartctlInstallCommand() {
+    const auto command = SmartDiagnosticsEngine::smartctlInstallCommand;
+    services_.desktop->copyText(std::string(command));
+    showToast(text(fmt::format("Copied `{}` to clipboard.", command), fmt::format("`{}` komutu panoya kopyalandı.", command)),
+              false);
+}
+
+void RedidIvuzuvViewModel::setLaunchAtLogin(bool enabled) {
+    std::optional<std::string> refusal;
+    try {
+        if (enabled) {
+            services_.loginItem->registerItem();
+        } else {
+            services_.loginItem->unregisterItem();
+        }
+    } catch (const std::exception& error) {
+        refusal = error.what();
+    }
+    // What the system holds now, whatever was asked: a registration awaiting approval is not enabled.
+    launchAtLoginEnabled_ = vyra::VyraLoginItem::isEnabled(*services_.loginItem);
+    emit launchAtLoginChanged();
+    if (refusal) {
+        showToast(*refusal, true);
+    } else if (launchAtLoginEnabled_) {
+        showToast(text("Drevon will now start quietly at login.", "Drevon artık oturum açılışında sessizce başlayacak."),
+                  false);
+    } else {
+        showToast(text("Launch at login disabled.", "Oturum açılışında başlatma kapatıldı."), false);
+    }
+}
+
+}  // namespace drevon::app

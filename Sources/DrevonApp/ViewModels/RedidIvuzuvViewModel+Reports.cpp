@@ -1,0 +1,151 @@
+// The HTML and JSON reports, the full storage audit and its Markdown summary.
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
+#include "HostPlatform/UserNamedOutput.hpp"
+
+namespace drevon::app {
+
+namespace {
+
+constexpr std::int64_t auditKernelLogHours = 2;
+constexpr std::string_view auditCategory = "audit";
+
+}  // namespace
+
+void RedidIvuzuvViewModel::exportToChosenFile(
+    const std::string& suggestedName, SaveFileType type, std::function<std::string()> build,
+    std::function<void(RedidIvuzuvViewModel&, const std::filesystem::path&)> afterSaving) {
+    const auto chosen = services_.desktop->chooseSaveLocation(suggestedName, type);
+    if (!chosen) return;
+    workers_.start([path = *chosen, build = std::move(build), afterSaving = std::move(afterSaving),
+                    scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)] {
+        std::optional<std::string> error;
+        try {
+            const auto output = host::resolveUserNamedOutput(path);
+            host::writeUserNamedOutput(output, build());
+        } catch (const std::exception& failure) {
+            error = failure.what();
+        }
+        postTo(*scheduler, weak, [path, error, afterSaving](RedidIvuzuvViewModel& viewModel) {
+            if (error) {
+                viewModel.showToast(*error, true);
+            } else {
+                afterSaving(viewModel, path);
+            }
+        });
+    });
+}
+
+std::optional<VolumeVerifyReport> RedidIvuzuvViewModel::newestVerifyReport() const {
+    if (bench_.verifyReports.empty()) return std::nullopt;
+    return bench_.verifyReports.front();
+}
+
+void RedidIvuzuvViewModel::exportHTMLReport() {
+    exportToChosenFile(
+        "Drevon-Report.html", SaveFileType::html,
+        [reports = driveReports_, verify = newestVerifyReport(), thermal = bench_.thermalStressResult,
+         writers = topDiskWriters_, notes = driveNotes_, language = language_] {
+            return DiskHealthReportBuilder::buildHTML(reports, std::nullopt, verify, thermal, writers, notes,
+                                                      language);
+        },
+        [](RedidIvuzuvViewModel& viewModel, const std::filesystem::path& path) {
+            viewModel.services_.desktop->openFile(path);
+            viewModel.showToast(
+                viewModel.text("HTML Diagnostic Report exported & opened.", "HTML Tanı Raporu dışa aktarıldı ve açıldı."),
+                false);
+        });
+}
+
+void RedidIvuzuvViewModel::exportJSONReport() {
+    exportToChosenFile(
+        "Drevon-Report.json", SaveFileType::json,
+        [reports = driveReports_, verify = newestVerifyReport(), thermal = bench_.thermalStressResult] {
+            const auto bytes = DiskHealthReportBuilder::buildJSONData(reports, std::nullopt, verify, thermal);
+            return std::string(bytes.begin(), bytes.end());
+        },
+        [](RedidIvuzuvViewModel& viewModel, const std::filesystem::path& path) {
+            viewModel.services_.desktop->revealFile(path);
+            viewModel.showToast(viewModel.text("JSON telemetry exported.", "JSON telemetri raporu kaydedildi."), false);
+        });
+}
+
+struct RedidIvuzuvViewModel::AuditResult {
+    SystemStorageAuditReport report;
+    std::vector<HealthHistorySnapshot> history;
+    Deltas deltas;
+    std::vector<std::string> storeErrors;
+};
+
+void RedidIvuzuvViewModel::runFullSystemAudit() {
+    if (isRunningFullAudit_) return;
+    isRunningFullAudit_ = true;
+    fullAuditStageText_ = text("Stage 1/3: Inspecting physical drives, S.M.A.R.T., USB bridges & APFS containers…",
+                               "Aşama 1/3: Fiziksel diskler, S.M.A.R.T., USB köprüleri ve APFS konteynerleri taranıyor…");
+    emit fullAuditChanged();
+    workers_.start([services = services_, settings = settings_, now = scheduler_.wallNow(), scheduler = &scheduler_,
+                    weak = std::weak_ptr(lifetime_)] {
+        const auto onStage = [&](const std::string& en, const std::string& tr) {
+            postTo(*scheduler, weak, [en, tr](RedidIvuzuvViewModel& viewModel) {
+                if (!viewModel.isRunningFullAudit_) return;
+                viewModel.fullAuditStageText_ = viewModel.text(en, tr);
+                emit viewModel.fullAuditChanged();
+            });
+        };
+        AuditResult result;
+        result.report = services.systemAuditEngine->runFullAudit(settings, auditKernelLogHours, onStage);
+        auto history = services.historyStore->record(result.report.drives, historySpacingSeconds);
+        result.history = std::move(history.value);
+        auto deltas = services.baselineStore->evaluateAndSeed(result.report.drives, now);
+        result.deltas = std::move(deltas.value);
+        for (const auto& error : {history.writeError, deltas.writeError}) {
+            if (error) result.storeErrors.push_back(*error);
+        }
+        postTo(*scheduler, weak,
+               [result = std::move(result)](RedidIvuzuvViewModel& viewModel) mutable {
+                   viewModel.publishAudit(std::move(result));
+               });
+    });
+}
+
+void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
+    for (const auto& error : result.storeErrors) {
+        services_.logger->log(vyra::VyraLogLevel::warn, auditCategory, "Drive store not updated: " + error);
+    }
+    auto& report = systemAuditReport_.emplace(std::move(result.report));
+    inspectedReports_ = report.drives;
+    driveReports_ = report.drives;
+    baselineDeltas_ = std::move(result.deltas);
+    forensics_.kernelLogEvents = report.kernelErrorEvents24h;
+    forensics_.kernelLogHasScanned = true;
+    forensics_.storagePanicEvents = report.storagePanicEvents;
+    forensics_.hasScannedPanics = true;
+    topDiskWriters_ = report.topTBWWriters;
+    historySnapshots_ = std::move(result.history);
+    lastRefreshedAt_ = scheduler_.wallNow();
+    isRunningFullAudit_ = false;
+    fullAuditStageText_.clear();
+    emit drivesChanged();
+    emit storageForensicsChanged();
+    emit historyChanged();
+    emit fullAuditChanged();
+    // The drives may have changed under the selection and the note being edited.
+    keepSelectionOnCurrentDrives();
+
+    const auto grade = rawValue(report.letterGrade);
+    showToast(text(fmt::format("Full Mac Storage Audit complete: Grade {} ({}/100).", grade, report.overallScore),
+                   fmt::format("Tam Sistem Disk Denetimi bitti: Not {} ({}/100).", grade, report.overallScore)),
+              report.criticalFindingCount > 0);
+}
+
+void RedidIvuzuvViewModel::copyAuditMarkdownSummary() {
+    if (!systemAuditReport_) return;
+    services_.desktop->copyText(systemAuditReport_->toMarkdownSummary(language_ == vyra::VyraLanguage::tr));
+    showToast(text("Audit Markdown summary copied to clipboard.", "Denetim Markdown özeti panoya kopyalandı."), false);
+}
+
+}  // namespace drevon::app
