@@ -106,6 +106,7 @@ void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {
     syncDefaultWhatIfDailyWrite();
     syncSelectedBenchmarkVolume();
     syncDraftNoteForSelectedDrive();
+    updateRecommendedSurfaceModeForSelectedDrive();
     notifyIfCriticalIssues(driveReports_, baselineDeltas_);
 }
 

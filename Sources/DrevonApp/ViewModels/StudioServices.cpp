@@ -2,6 +2,7 @@
 
 #include "DrevonApp/App/FreedesktopNotifier.hpp"
 #include "DrevonApp/App/QtStudioDesktop.hpp"
+#include "DrevonApp/App/QtUserConfirmation.hpp"
 #include "DrevonCore/Engine/DiskIOProcessInspector.hpp"
 #include "DrevonCore/Engine/LiveDriveTelemetryMonitor.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
@@ -64,6 +65,8 @@ StudioServices StudioServices::standard() {
         .desktop = std::make_shared<QtStudioDesktop>(),
         .loginItem = std::make_shared<vyra::XdgAutostartLoginItem>(vyra::XdgAutostartLoginItem::mainApp()),
         .logger = vyra::VyraAppLogger::shared("Drevon"),
+        .surfaceScanner = std::make_shared<LatencySurfaceScanEngine>(),
+        .confirmation = std::make_shared<QtUserConfirmation>(),
     };
 }
 

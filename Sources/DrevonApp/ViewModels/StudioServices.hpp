@@ -12,6 +12,8 @@
 
 #include "DrevonApp/App/DesktopNotifier.hpp"
 #include "DrevonApp/App/StudioDesktop.hpp"
+#include "DrevonApp/App/UserConfirmation.hpp"
+#include "DrevonApp/ViewModels/SurfaceScanEngine.hpp"
 #include "DrevonCore/Models/MonitorSettingsModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
@@ -61,6 +63,9 @@ struct StudioServices {
     std::shared_ptr<StudioDesktop> desktop;
     std::shared_ptr<vyra::VyraLoginItemService> loginItem;
     std::shared_ptr<vyra::VyraAppLogger> logger;
+    // The real ones: this machine's surface scanner and Qt's modal questions.
+    std::shared_ptr<SurfaceScanEngine> surfaceScanner;
+    std::shared_ptr<UserConfirmation> confirmation;
 
     // This machine's engines, the stores of the shared data folder over the standard user defaults, the session
     // bus's notifications, the Qt desktop, the desktop's autostart entry and the log of "Drevon".
