@@ -180,7 +180,8 @@ TEST_F(SurfaceExportTests, ReReadsOfAnEarlierScanNeverReplaceTheListOfTheScanSho
 
 TEST_F(SurfaceExportTests, AReVerificationThatCannotOpenTheSourceSaysWhy) {
     auto& studio = studioAfterScan(FakeSurfaceScanner::completeScan(2));
-    surfaceScanner->failure = std::make_exception_ptr(std::system_error(ENOENT, std::generic_category(), "open /dev/rdisk4"));
+    surfaceScanner->failure =
+        std::make_exception_ptr(std::system_error(ENOENT, std::generic_category(), "open /dev/rdisk4"));
     studio.reVerifyProblematicSurfaceBlocks();
     runPosted();
     EXPECT_FALSE(studio.isReVerifyingBlocks());

@@ -36,7 +36,8 @@ TEST(SurfaceScanTargets, ResolveTheCustomPathElseTheSelectedDrive) {
         std::optional<SurfaceScanTarget> expected;
     };
     const std::vector<Case> cases = {
-        {"/srv/images/card.img", Mode::quickZones, &external, SurfaceScanTarget{"/srv/images/card.img", "card.img", {}, false, false}},
+        {"/srv/images/card.img", Mode::quickZones, &external,
+         SurfaceScanTarget{"/srv/images/card.img", "card.img", {}, false, false}},
         {"/dev/rdisk7s2", Mode::volumeFiles, nullptr, SurfaceScanTarget{"/dev/rdisk7s2", "rdisk7s2", {}, true, true}},
         {"/dev/disk4", Mode::fullLinear, &boot, SurfaceScanTarget{"/dev/disk4", "disk4", {}, true, false}},
         {"", Mode::quickZones, &external, SurfaceScanTarget{"/dev/rdisk4", "USB Stick", "disk4", true, false}},

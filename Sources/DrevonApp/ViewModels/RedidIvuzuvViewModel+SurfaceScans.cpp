@@ -127,7 +127,7 @@ void RedidIvuzuvViewModel::toggleSurfacePause() {
     surfaceScans_.setPaused(isSurfacePaused_);
 }
 
-void RedidIvuzuvViewModel::failSurfaceStart(std::string message) {
+void RedidIvuzuvViewModel::reportSurfaceFailure(std::string message) {
     surfaceErrorText_ = message;
     emit surfaceStateChanged();
     showToast(std::move(message), true);
@@ -144,7 +144,7 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
     const auto home = host::paths::home();
     const auto target = resolveSurfaceTarget(customPath, surfaceScanMode_, selectedDrive(), bootDiskIDs, home);
     if (!target) {
-        failSurfaceStart(text("Select a drive, mounted volume, or disk image first.",
+        reportSurfaceFailure(text("Select a drive, mounted volume, or disk image first.",
                               "Önce taranacak bir disk, bağlı birim veya disk imajı seçin."));
         return;
     }
@@ -155,8 +155,9 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
         // The boot drive's own volume: a custom device path of the boot disk never sends the scan to the volume
         // of whichever drive happens to be selected.
         const auto* bootDrive =
-            target->driveID ? selectedDrive()
-                            : findReport(driveReports_, pelorin::PrivilegedRawDeviceAccess::wholeDiskIdentifier(target->path));
+            target->driveID
+                ? selectedDrive()
+                : findReport(driveReports_, pelorin::PrivilegedRawDeviceAccess::wholeDiskIdentifier(target->path));
         if (const auto volume = bootDrive ? firstVolumeTarget(*bootDrive, home) : std::nullopt) {
             runSurfaceScanWorker(volume->path, bootDrive->displayName(), bootDrive->id, surfaceScanMode_, bootDiskIDs);
             showToast(deep ? text("macOS SIP protects raw /dev/rdisk0; automatically switched to Zero-Root Deep "
@@ -171,7 +172,7 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
             return;
         }
         if (!target->driveID) {
-            failSurfaceStart(text(fmt::format("The raw device {} of the boot disk is protected, and none of its "
+            reportSurfaceFailure(text(fmt::format("The raw device {} of the boot disk is protected, and none of its "
                                               "volumes is mounted to scan in its place.",
                                               target->path),
                                   fmt::format("Önyükleme diskinin ham aygıtı {} korumalı ve yerine taranacak bağlı "
@@ -300,7 +301,7 @@ void RedidIvuzuvViewModel::finishSurfaceScanRun(const SurfaceScanRun& run, std::
     if (failure) {
         if (surfaceSummary_ && surfaceSummary_->completedCells == 0) surfaceSummary_.reset();
         emit surfaceProgressChanged();
-        failSurfaceStart(std::move(*failure));
+        reportSurfaceFailure(std::move(*failure));
         return;
     }
     surfaceSummary_ = std::move(summary);

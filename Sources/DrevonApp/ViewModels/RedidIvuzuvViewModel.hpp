@@ -292,9 +292,11 @@ private:
                               std::optional<std::string> failure);
     void recordSurfaceScan(const SurfaceScanRun& run, const SurfaceScanSummary& summary, std::string outcome,
                            bool isError);
-    void failSurfaceStart(std::string message);
-    void saveSurfaceExport(std::string_view suggestedName, SaveFileType type, const std::function<std::string()>& produce,
-                           std::string_view savedEN, std::string_view savedTR);
+    void reportSurfaceFailure(std::string message);
+    void saveSurfaceExport(std::string_view suggestedName, SaveFileType type,
+                           const std::function<std::string()>& produce, std::string_view savedEN,
+                           std::string_view savedTR);
+
     SurfaceScanMode surfaceScanMode_ = SurfaceScanMode::volumeFiles;
     double surfaceRangeStartPercent_ = 0.0;
     double surfaceRangeEndPercent_ = 100.0;

@@ -3,6 +3,7 @@
 #include "DrevonCore/Engine/SurfaceScanError.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
+#include "VyraKit/Localization/VyraText.hpp"
 #include "VyraKit/System/VyraProcessError.hpp"
 
 namespace drevon::app {
@@ -21,7 +22,8 @@ std::string surfaceScanFailureText(const std::exception_ptr& failure) {
     } catch (const std::exception& error) {
         return error.what();
     } catch (...) {
-        return "Unknown error";
+        return vyra::vyraText("The scan failed for an unknown reason.", "Tarama bilinmeyen bir nedenle başarısız oldu.",
+                              std::nullopt, vyra::VyraLanguage::current());
     }
 }
 

@@ -95,7 +95,9 @@ SurfaceScanMode recommendedSurfaceMode(SurfaceScanMode current, const DriveDiagn
 }
 
 SurfaceScanMode deepSurfaceMode(const std::string& customPath, const DriveDiagnosticReport* selectedDrive) {
-    if (!customPath.empty()) return isFolder(customPath) ? SurfaceScanMode::deepVolumeFiles : SurfaceScanMode::fullLinear;
+    if (!customPath.empty()) {
+        return isFolder(customPath) ? SurfaceScanMode::deepVolumeFiles : SurfaceScanMode::fullLinear;
+    }
     const bool rawOnly =
         selectedDrive != nullptr && isExternalWithoutBootVolume(*selectedDrive) && !selectedDrive->firstMountedVolume();
     return rawOnly ? SurfaceScanMode::fullLinear : SurfaceScanMode::deepVolumeFiles;
