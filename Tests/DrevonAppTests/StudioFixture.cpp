@@ -258,6 +258,141 @@ FailurePredictionAlert criticalWarning(const std::string& id) {
     return warning;
 }
 
+SurfaceScanSummary FakeSurfaceScanner::completeScan(std::int64_t badBlocks) {
+    SurfaceScanSummary summary;
+    summary.totalCells = 256;
+    summary.completedCells = 256;
+    summary.cellTiers.assign(256, SurfaceLatencyTier::excellent);
+    summary.badBlockCount = badBlocks;
+    summary.excellentCount = 256 - badBlocks;
+    for (std::int64_t index = 0; index < badBlocks; ++index) {
+        summary.cellTiers[static_cast<std::size_t>(index)] = SurfaceLatencyTier::badBlock;
+        SurfaceBlockSample sample;
+        sample.index = index;
+        sample.tier = SurfaceLatencyTier::badBlock;
+        sample.errnoCode = 5;
+        summary.problematicBlocks.push_back(sample);
+    }
+    summary.isCompleted = true;
+    return summary;
+}
+
+SurfaceScanSummary FakeSurfaceScanner::scan(Call call, const Flag& isPaused, const Flag& shouldCancel,
+                                            const ProgressHandler& onProgress) const {
+    auto summary = answer;
+    summary.targetPath = call.path;
+    summary.targetDisplayName = call.displayName;
+    summary.mode = call.mode;
+    {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+    if (failure) std::rethrow_exception(failure);
+    auto snapshot = summary;
+    snapshot.completedCells = 1;
+    snapshot.isCompleted = false;
+    if (onProgress) onProgress(snapshot);
+    std::unique_lock lock(mutex_);
+    while (held_ && !shouldCancel()) {
+        if (isPaused() && !sawPause_) {
+            sawPause_ = true;
+            if (onProgress) onProgress(snapshot);  // tells the test that the pause arrived
+        }
+        changed_.wait_for(lock, std::chrono::milliseconds(1));
+    }
+    if (shouldCancel()) {
+        summary.wasCancelled = true;
+        summary.isCompleted = false;
+        summary.completedCells = cellsBeforeStop;
+    }
+    return summary;
+}
+
+SurfaceScanSummary FakeSurfaceScanner::scanMountedVolumeFiles(const std::string& rootPath,
+                                                              const std::string& displayName,
+                                                              std::int64_t maxFilesToSample,
+                                                              std::int64_t maxBytesPerFile, const Flag& isPaused,
+                                                              const Flag& shouldCancel,
+                                                              const ProgressHandler& onProgress) const {
+    Call call;
+    call.kind = "files";
+    call.path = rootPath;
+    call.displayName = displayName;
+    call.mode = SurfaceScanMode::volumeFiles;
+    call.maxFilesToSample = maxFilesToSample;
+    call.maxBytesPerFile = maxBytesPerFile;
+    return scan(std::move(call), isPaused, shouldCancel, onProgress);
+}
+
+SurfaceScanSummary FakeSurfaceScanner::scanDeepVolumeFiles(const std::string& rootPath,
+                                                           const std::string& displayName, int gridCellCount,
+                                                           std::optional<std::uint64_t>, const Flag& isPaused,
+                                                           const Flag& shouldCancel,
+                                                           const ProgressHandler& onProgress) const {
+    Call call;
+    call.kind = "deep";
+    call.path = rootPath;
+    call.displayName = displayName;
+    call.mode = SurfaceScanMode::deepVolumeFiles;
+    call.gridCellCount = gridCellCount;
+    return scan(std::move(call), isPaused, shouldCancel, onProgress);
+}
+
+SurfaceScanSummary FakeSurfaceScanner::scanRawSource(const std::string& path, const std::string& displayName,
+                                                     SurfaceScanMode mode, int gridCellCount,
+                                                     double rangeStartPercent, double rangeEndPercent,
+                                                     const std::set<std::string>& bootWholeDiskIDs,
+                                                     const Flag& isPaused, const Flag& shouldCancel,
+                                                     const ProgressHandler& onProgress) const {
+    Call call;
+    call.kind = "raw";
+    call.path = path;
+    call.displayName = displayName;
+    call.mode = mode;
+    call.gridCellCount = gridCellCount;
+    call.rangeStartPercent = rangeStartPercent;
+    call.rangeEndPercent = rangeEndPercent;
+    call.bootDiskIDs = bootWholeDiskIDs;
+    return scan(std::move(call), isPaused, shouldCancel, onProgress);
+}
+
+std::vector<BlockReVerifyResult> FakeSurfaceScanner::reVerifyProblematicBlocks(const SurfaceScanSummary&,
+                                                                               int passes) const {
+    std::unique_lock lock(mutex_);
+    reVerifyPasses_.push_back(passes);
+    changed_.wait(lock, [this] { return !held_; });
+    if (failure) std::rethrow_exception(failure);
+    return reVerifyAnswer;
+}
+
+void FakeSurfaceScanner::hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+void FakeSurfaceScanner::release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    changed_.notify_all();
+}
+
+std::vector<FakeSurfaceScanner::Call> FakeSurfaceScanner::calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+bool FakeSurfaceScanner::sawPause() const {
+    std::lock_guard lock(mutex_);
+    return sawPause_;
+}
+
+std::vector<int> FakeSurfaceScanner::reVerifyPasses() const {
+    std::lock_guard lock(mutex_);
+    return reVerifyPasses_;
+}
+
 namespace {
 std::string uniqueDefaultsDomain() {
     static std::atomic<int> counter{0};
@@ -273,6 +408,7 @@ StudioFixture::StudioFixture()
 StudioFixture::~StudioFixture() {
     inspection->release();
     audit->release();
+    surfaceScanner->release();
     viewModel_.reset();
 }
 
@@ -318,6 +454,8 @@ StudioServices StudioFixture::services() {
         .systemAuditEngine = audit,
         .tools = tools,
         .workspace = workspace,
+        .surfaceScanner = surfaceScanner,
+        .confirmation = confirmation,
     };
 }
 

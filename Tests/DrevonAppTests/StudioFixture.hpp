@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <exception>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,80 @@ public:
 
 private:
     std::optional<std::filesystem::path> nextChoice();
+};
+
+// Answers every scan with the summary it is told, after one progress snapshot, or throws what it is told. While
+// held, a scan waits until it is released or stopped, reporting once more when it first sees a pause; a stopped
+// scan answers cancelled.
+class FakeSurfaceScanner final : public SurfaceScanEngine {
+public:
+    struct Call {
+        std::string kind;  // "files", "deep" or "raw"
+        std::string path;
+        std::string displayName;
+        SurfaceScanMode mode = SurfaceScanMode::volumeFiles;
+        int gridCellCount = 0;
+        double rangeStartPercent = 0;
+        double rangeEndPercent = 0;
+        std::set<std::string> bootDiskIDs;
+        std::int64_t maxFilesToSample = 0;
+        std::int64_t maxBytesPerFile = 0;
+    };
+
+    SurfaceScanSummary scanMountedVolumeFiles(const std::string& rootPath, const std::string& displayName,
+                                              std::int64_t maxFilesToSample, std::int64_t maxBytesPerFile,
+                                              const Flag& isPaused, const Flag& shouldCancel,
+                                              const ProgressHandler& onProgress) const override;
+    SurfaceScanSummary scanDeepVolumeFiles(const std::string& rootPath, const std::string& displayName,
+                                           int gridCellCount, std::optional<std::uint64_t> maxTotalBytes,
+                                           const Flag& isPaused, const Flag& shouldCancel,
+                                           const ProgressHandler& onProgress) const override;
+    SurfaceScanSummary scanRawSource(const std::string& path, const std::string& displayName, SurfaceScanMode mode,
+                                     int gridCellCount, double rangeStartPercent, double rangeEndPercent,
+                                     const std::set<std::string>& bootWholeDiskIDs, const Flag& isPaused,
+                                     const Flag& shouldCancel, const ProgressHandler& onProgress) const override;
+    std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary,
+                                                               int passes) const override;
+
+    void hold();
+    void release();
+    std::vector<Call> calls() const;
+    bool sawPause() const;
+    std::vector<int> reVerifyPasses() const;
+
+    // The answer of every scan; its target, mode and completion are filled in from the call.
+    SurfaceScanSummary answer = completeScan(0);
+    // Cells a stopped scan has done.
+    std::int64_t cellsBeforeStop = 0;
+    // Thrown instead of answering.
+    std::exception_ptr failure;
+    std::vector<BlockReVerifyResult> reVerifyAnswer;
+
+    // A finished scan of 256 cells with `badBlocks` of them unreadable.
+    static SurfaceScanSummary completeScan(std::int64_t badBlocks);
+
+private:
+    SurfaceScanSummary scan(Call call, const Flag& isPaused, const Flag& shouldCancel,
+                            const ProgressHandler& onProgress) const;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    bool held_ = false;
+    mutable bool sawPause_ = false;
+    mutable std::vector<Call> calls_;
+    mutable std::vector<int> reVerifyPasses_;
+};
+
+// Answers every question as told, and keeps the questions.
+class FakeConfirmation final : public UserConfirmation {
+public:
+    bool confirm(const std::string& message, const std::string&, const std::string&) override {
+        questions.push_back(message);
+        return answer;
+    }
+
+    bool answer = true;
+    std::vector<std::string> questions;
 };
 
 class FakeLoginItem final : public vyra::VyraLoginItemService {
@@ -283,6 +359,8 @@ protected:
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     std::shared_ptr<FakeBench> bench = std::make_shared<FakeBench>();
     std::shared_ptr<FakeForensics> forensics = std::make_shared<FakeForensics>();
+    std::shared_ptr<FakeSurfaceScanner> surfaceScanner = std::make_shared<FakeSurfaceScanner>();
+    std::shared_ptr<FakeConfirmation> confirmation = std::make_shared<FakeConfirmation>();
     // Where the histories lie; set before the view model is made.
     std::filesystem::path historyFolder = folder.path();
     std::shared_ptr<DriveBaselineStore> baselineStore;

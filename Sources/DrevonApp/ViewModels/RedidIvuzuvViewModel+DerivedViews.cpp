@@ -33,6 +33,14 @@ std::optional<DriveFaultIsolationReport> RedidIvuzuvViewModel::selectedDriveFaul
         DriveEvidence::latestVerifyReport(*drive, driveReports_, bench_.verifyReports));
 }
 
+std::optional<SurfaceBlockSample> RedidIvuzuvViewModel::inspectedSurfaceSample() const {
+    if (!surfaceSummary_ || !selectedSurfaceCellIndex_) return std::nullopt;
+    const auto& samples = surfaceSummary_->cellSamples;
+    const auto index = *selectedSurfaceCellIndex_;
+    if (index < 0 || static_cast<std::size_t>(index) >= samples.size()) return std::nullopt;
+    return samples[static_cast<std::size_t>(index)];
+}
+
 bool RedidIvuzuvViewModel::hasActiveIntegrityTabWork() const {
     return bench_.isAnyTestRunning() || forensics_.isScanningKernelLogs || forensics_.isScanningPanics;
 }

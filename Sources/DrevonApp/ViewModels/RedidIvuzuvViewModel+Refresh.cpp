@@ -107,6 +107,7 @@ void RedidIvuzuvViewModel::keepSelectionOnCurrentDrives() {
     syncDefaultWhatIfDailyWrite();
     syncSelectedBenchmarkVolume();
     syncDraftNoteForSelectedDrive();
+    updateRecommendedSurfaceModeForSelectedDrive();
 }
 
 void RedidIvuzuvViewModel::replaceDelayedRefresh(Scheduler::Duration delay,

@@ -48,10 +48,9 @@ std::optional<VolumeVerifyReport> RedidIvuzuvViewModel::newestVerifyReport() con
 void RedidIvuzuvViewModel::exportHTMLReport() {
     exportToChosenFile(
         "Drevon-Report.html", SaveFileType::html,
-        [reports = driveReports_, verify = newestVerifyReport(), thermal = bench_.thermalStressResult,
-         writers = topDiskWriters_, notes = driveNotes_, language = language_] {
-            return DiskHealthReportBuilder::buildHTML(reports, std::nullopt, verify, thermal, writers, notes,
-                                                      language);
+        [reports = driveReports_, surface = surfaceSummary_, verify = newestVerifyReport(),
+         thermal = bench_.thermalStressResult, writers = topDiskWriters_, notes = driveNotes_, language = language_] {
+            return DiskHealthReportBuilder::buildHTML(reports, surface, verify, thermal, writers, notes, language);
         },
         [](RedidIvuzuvViewModel& viewModel, const std::filesystem::path& path) {
             viewModel.services_.desktop->openFile(path);
@@ -64,8 +63,9 @@ void RedidIvuzuvViewModel::exportHTMLReport() {
 void RedidIvuzuvViewModel::exportJSONReport() {
     exportToChosenFile(
         "Drevon-Report.json", SaveFileType::json,
-        [reports = driveReports_, verify = newestVerifyReport(), thermal = bench_.thermalStressResult] {
-            const auto bytes = DiskHealthReportBuilder::buildJSONData(reports, std::nullopt, verify, thermal);
+        [reports = driveReports_, surface = surfaceSummary_, verify = newestVerifyReport(),
+         thermal = bench_.thermalStressResult] {
+            const auto bytes = DiskHealthReportBuilder::buildJSONData(reports, surface, verify, thermal);
             return std::string(bytes.begin(), bytes.end());
         },
         [](RedidIvuzuvViewModel& viewModel, const std::filesystem::path& path) {

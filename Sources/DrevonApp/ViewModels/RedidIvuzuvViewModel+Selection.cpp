@@ -27,6 +27,7 @@ void RedidIvuzuvViewModel::applySelectionChange() {
     syncDefaultWhatIfDailyWrite();
     syncSelectedBenchmarkVolume();
     syncDraftNoteForSelectedDrive();
+    updateRecommendedSurfaceModeForSelectedDrive();
 }
 
 const DriveDiagnosticReport* RedidIvuzuvViewModel::selectedDrive() const {

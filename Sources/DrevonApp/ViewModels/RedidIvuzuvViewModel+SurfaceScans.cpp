@@ -1,10 +1,59 @@
-// The bookkeeping of running surface scans and the merge of a scan's verdict into its drive's report.
+// The surface-scan workflow: what a scan reads, starting, pausing and stopping it, publishing its progress and
+// outcome, the verdict it leaves in its drive's report and its record in the scan history.
 #include <algorithm>
+#include <exception>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/ViewModels/SurfaceScanFailure.hpp"
+#include "DrevonApp/ViewModels/SurfaceScanTargets.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/Paths.hpp"
+#include "HostPlatform/UnicodeText.hpp"
+#include "PelorinCore/Engine/PrivilegedRawDeviceAccess.hpp"
 
 namespace drevon::app {
+
+namespace {
+
+constexpr int gridCellCount = 256;
+constexpr std::int64_t volumeFilesSampled = 512;
+constexpr std::int64_t volumeFileBytesRead = 2'097'152;
+
+const DriveDiagnosticReport* findReport(const std::vector<DriveDiagnosticReport>& reports,
+                                        const std::optional<std::string>& id) {
+    if (!id) return nullptr;
+    const auto found = std::ranges::find(reports, *id, &DriveDiagnosticReport::id);
+    return found == reports.end() ? nullptr : &*found;
+}
+
+// The custom path as the scan sees it: trimmed, and a device named the kernel's way under its alias.
+std::string customSurfacePath(const std::string& typed) {
+    const auto path = host::trimmingWhitespaceAndNewlines(typed);
+    if (!path.starts_with("/dev/") || pelorin::PrivilegedRawDeviceAccess::isRawDiskDevicePath(path)) return path;
+    try {
+        return aliasedSurfacePath(path, host::makeDiskAliases()->table());
+    } catch (const std::exception&) {
+        return path;  // unknown to the alias table: the raw open judges it as it stands
+    }
+}
+
+}  // namespace
+
+// What one scan was started with, handed to its worker and back.
+struct RedidIvuzuvViewModel::SurfaceScanRun {
+    std::uint64_t jobID = 0;
+    std::string path;
+    std::string displayName;
+    std::optional<std::string> targetDriveID;
+    SurfaceScanMode mode = SurfaceScanMode::volumeFiles;
+    SurfaceScanRange range;
+    std::set<std::string> bootDiskIDs;
+};
 
 const SurfaceScanJobs::Job& RedidIvuzuvViewModel::beginSurfaceScan(std::string targetPath) {
     auto driveID = owningDriveID(targetPath, driveReports_);
@@ -19,7 +68,12 @@ bool RedidIvuzuvViewModel::finishSurfaceScan(std::uint64_t jobID) {
     return wanted;
 }
 
-void RedidIvuzuvViewModel::cancelSurfaceScan() { surfaceScans_.cancelAll(); }
+void RedidIvuzuvViewModel::cancelSurfaceScan() {
+    surfaceScans_.cancelAll();
+    if (!isSurfacePaused_) return;
+    isSurfacePaused_ = false;
+    emit surfaceStateChanged();
+}
 
 void RedidIvuzuvViewModel::mergeSurfaceVerdict(const std::string& driveID, const SurfaceScanSummary& summary) {
     const auto inspected = std::ranges::find(inspectedReports_, driveID, &DriveDiagnosticReport::id);
@@ -28,6 +82,267 @@ void RedidIvuzuvViewModel::mergeSurfaceVerdict(const std::string& driveID, const
     // Always onto the report as inspected: a second scan replaces the first one's verdict instead of adding to it.
     *shown = SmartDiagnosticsEngine::applySurfaceScanVerdict(*inspected, summary);
     emit drivesChanged();
+}
+
+void RedidIvuzuvViewModel::setSurfaceScanMode(SurfaceScanMode mode) {
+    if (mode == surfaceScanMode_) return;
+    surfaceScanMode_ = mode;
+    emit surfaceModeChanged();
+}
+
+void RedidIvuzuvViewModel::setSurfaceRange(double startPercent, double endPercent) {
+    surfaceRangeStartPercent_ = startPercent;
+    surfaceRangeEndPercent_ = endPercent;
+    emit surfaceRangeChanged();
+}
+
+void RedidIvuzuvViewModel::setSelectedSurfaceCellIndex(std::optional<std::int64_t> index) {
+    selectedSurfaceCellIndex_ = index;
+    emit surfaceProgressChanged();
+}
+
+void RedidIvuzuvViewModel::updateRecommendedSurfaceModeForSelectedDrive() {
+    setSurfaceScanMode(recommendedSurfaceMode(surfaceScanMode_, selectedDrive()));
+}
+
+void RedidIvuzuvViewModel::startDeepSurfaceScan() {
+    if (isSurfaceScanning()) return;
+    setSurfaceScanMode(deepSurfaceMode(customSurfacePath(surfaceCustomPath_), selectedDrive()));
+    startSurfaceScan();
+}
+
+void RedidIvuzuvViewModel::pickCustomSurfaceTarget() {
+    const auto chosen = services_.desktop->chooseFileOrFolder(text("Select Target", "Hedef Seç"));
+    if (!chosen) return;
+    setSurfaceCustomPath(chosen->string());
+    std::error_code error;
+    setSurfaceScanMode(std::filesystem::is_directory(*chosen, error) ? SurfaceScanMode::volumeFiles
+                                                                      : SurfaceScanMode::quickZones);
+}
+
+void RedidIvuzuvViewModel::toggleSurfacePause() {
+    if (!isSurfaceScanning()) return;
+    isSurfacePaused_ = !isSurfacePaused_;
+    emit surfaceStateChanged();
+    surfaceScans_.setPaused(isSurfacePaused_);
+}
+
+void RedidIvuzuvViewModel::reportSurfaceFailure(std::string message) {
+    surfaceErrorText_ = message;
+    emit surfaceStateChanged();
+    showToast(std::move(message), true);
+}
+
+void RedidIvuzuvViewModel::startSurfaceScan() {
+    if (isSurfaceScanning()) return;
+    if (surfaceErrorText_) {
+        surfaceErrorText_.reset();
+        emit surfaceStateChanged();
+    }
+    const auto customPath = customSurfacePath(surfaceCustomPath_);
+    const auto bootDiskIDs = bootWholeDiskIDs(driveReports_);
+    const auto home = host::paths::home();
+    const auto target = resolveSurfaceTarget(customPath, surfaceScanMode_, selectedDrive(), bootDiskIDs, home);
+    if (!target) {
+        reportSurfaceFailure(text("Select a drive, mounted volume, or disk image first.",
+                              "Önce taranacak bir disk, bağlı birim veya disk imajı seçin."));
+        return;
+    }
+
+    if (target->isRawDevice && target->isBootDisk && !isFileBased(surfaceScanMode_)) {
+        const bool deep = isDeepMode(surfaceScanMode_);
+        setSurfaceScanMode(deep ? SurfaceScanMode::deepVolumeFiles : SurfaceScanMode::volumeFiles);
+        // The boot drive's own volume: a custom device path of the boot disk never sends the scan to the volume
+        // of whichever drive happens to be selected.
+        const auto* bootDrive =
+            target->driveID
+                ? selectedDrive()
+                : findReport(driveReports_, pelorin::PrivilegedRawDeviceAccess::wholeDiskIdentifier(target->path));
+        if (const auto volume = bootDrive ? firstVolumeTarget(*bootDrive, home) : std::nullopt) {
+            runSurfaceScanWorker(volume->path, bootDrive->displayName(), bootDrive->id, surfaceScanMode_, bootDiskIDs);
+            showToast(deep ? text("macOS SIP protects raw /dev/rdisk0; automatically switched to Zero-Root Deep "
+                                  "Byte-by-Byte File Surface Scan.",
+                                  "macOS SIP dahili /dev/rdisk0 ham erişimini koruduğu için otomatik olarak Sıfır-Root "
+                                  "Derin Bayt-Bayt Dosya Yüzey Taramasına geçildi.")
+                           : text("macOS SIP protects raw /dev/rdisk0; automatically switched to Zero-Root Volume "
+                                  "File Surface scan.",
+                                  "macOS SIP dahili /dev/rdisk0 ham erişimini koruduğu için otomatik olarak Sıfır-Root "
+                                  "Birim Dosya Yüzeyi taramasına geçildi."),
+                      false);
+            return;
+        }
+        if (!target->driveID) {
+            reportSurfaceFailure(text(fmt::format("The raw device {} of the boot disk is protected, and none of its "
+                                              "volumes is mounted to scan in its place.",
+                                              target->path),
+                                  fmt::format("Önyükleme diskinin ham aygıtı {} korumalı ve yerine taranacak bağlı "
+                                              "bir birimi yok.",
+                                              target->path)));
+            return;
+        }
+    }
+
+    // A link only fills the field: reading its target raw, which may unmount a drive or ask for administrator
+    // rights, is the user's own decision.
+    if (surfaceCustomPathFromLink_ && !customPath.empty() && !isFileBased(surfaceScanMode_)) {
+        const bool confirmed = services_.confirmation->confirm(
+            text(fmt::format("A link chose {} as the scan target. Reading it raw may unmount its drive or ask for "
+                             "administrator rights. Scan it?",
+                             target->path),
+                 fmt::format("{} tarama hedefi bir bağlantıyla seçildi. Ham okuma diskini ayırabilir veya yönetici "
+                             "yetkisi isteyebilir. Taransın mı?",
+                             target->path)),
+            text("Scan", "Tara"), text("Cancel", "İptal"));
+        if (!confirmed) return;
+        surfaceCustomPathFromLink_ = false;  // the user has made the target theirs
+        emit surfaceTargetChanged();
+    }
+    runSurfaceScanWorker(target->path, target->displayName, target->driveID, surfaceScanMode_, bootDiskIDs);
+}
+
+void RedidIvuzuvViewModel::runSurfaceScanWorker(std::string path, std::string displayName,
+                                                std::optional<std::string> targetDriveID, SurfaceScanMode mode,
+                                                std::set<std::string> bootDiskIDs) {
+    selectedSurfaceCellIndex_.reset();
+    blockReVerifyResults_.clear();
+    emit blockReVerifyChanged();
+    const auto job = beginSurfaceScan(path);  // a copy: later scans may move the bookkeeping
+    latestSurfaceScanID_ = job.id;
+    isSurfacePaused_ = false;
+    emit surfaceStateChanged();
+    surfaceStageText_ = text(fmt::format("Opening {} and preparing read-only block/file map…", displayName),
+                             fmt::format("{} açılıyor ve salt-okunur blok/dosya tarama haritası hazırlanıyor…",
+                                         displayName));
+
+    SurfaceScanRun run{
+        .jobID = job.id,
+        .path = std::move(path),
+        .displayName = std::move(displayName),
+        .targetDriveID = std::move(targetDriveID),
+        .mode = mode,
+        .range = clampedSurfaceRange(surfaceRangeStartPercent_, surfaceRangeEndPercent_),
+        .bootDiskIDs = std::move(bootDiskIDs),
+    };
+    SurfaceScanSummary placeholder;
+    placeholder.targetDisplayName = run.displayName;
+    placeholder.targetPath = run.path;
+    placeholder.mode = mode;
+    placeholder.totalCells = gridCellCount;
+    placeholder.rangeStartPercent = run.range.startPercent;
+    placeholder.rangeEndPercent = run.range.endPercent;
+    placeholder.cellTiers.assign(gridCellCount, SurfaceLatencyTier::untested);
+    placeholder.scannedAt = scheduler_.wallNow();
+    surfaceSummary_ = std::move(placeholder);
+    emit surfaceProgressChanged();
+
+    workers_.start([engine = services_.surfaceScanner, run = std::move(run), job, scheduler = &scheduler_,
+                    weak = std::weak_ptr(lifetime_)] {
+        const auto onProgress = [&](const SurfaceScanSummary& snapshot) {
+            postTo(*scheduler, weak, [jobID = run.jobID, snapshot](RedidIvuzuvViewModel& viewModel) {
+                viewModel.publishSurfaceProgress(jobID, snapshot);
+            });
+        };
+        std::optional<SurfaceScanSummary> summary;
+        std::optional<std::string> failure;
+        try {
+            summary = scanSurface(*engine, run, job, onProgress);
+        } catch (...) {
+            failure = surfaceScanFailureText(std::current_exception());
+        }
+        postTo(*scheduler, weak, [run, summary = std::move(summary), failure = std::move(failure)](
+                                     RedidIvuzuvViewModel& viewModel) {
+            viewModel.finishSurfaceScanRun(run, summary, failure);
+        });
+    });
+}
+
+SurfaceScanSummary RedidIvuzuvViewModel::scanSurface(const SurfaceScanEngine& engine, const SurfaceScanRun& run,
+                                                     const SurfaceScanJobs::Job& job,
+                                                     const SurfaceScanEngine::ProgressHandler& onProgress) {
+    const SurfaceScanEngine::Flag isPaused = [flag = job.pauseFlag] { return flag->get(); };
+    const SurfaceScanEngine::Flag shouldCancel = [flag = job.cancelFlag] { return flag->get(); };
+    switch (run.mode) {
+        case SurfaceScanMode::volumeFiles:
+            return engine.scanMountedVolumeFiles(run.path, run.displayName, volumeFilesSampled, volumeFileBytesRead,
+                                                 isPaused, shouldCancel, onProgress);
+        case SurfaceScanMode::deepVolumeFiles:
+            return engine.scanDeepVolumeFiles(run.path, run.displayName, gridCellCount, std::nullopt, isPaused,
+                                              shouldCancel, onProgress);
+        default:
+            // Only the raw scans read a range of the device.
+            return engine.scanRawSource(run.path, run.displayName, run.mode, gridCellCount, run.range.startPercent,
+                                        run.range.endPercent, run.bootDiskIDs, isPaused, shouldCancel, onProgress);
+    }
+}
+
+bool RedidIvuzuvViewModel::isCurrentSurfaceScan(std::uint64_t jobID) const {
+    const auto* job = surfaceScans_.find(jobID);
+    return job != nullptr && !job->discardResult;
+}
+
+void RedidIvuzuvViewModel::publishSurfaceProgress(std::uint64_t jobID, SurfaceScanSummary snapshot) {
+    if (!isCurrentSurfaceScan(jobID)) return;
+    if (snapshot.completedCells > 0 || snapshot.scannedBytes > 0) surfaceStageText_.clear();
+    surfaceSummary_ = std::move(snapshot);
+    emit surfaceProgressChanged();
+}
+
+void RedidIvuzuvViewModel::finishSurfaceScanRun(const SurfaceScanRun& run, std::optional<SurfaceScanSummary> summary,
+                                                std::optional<std::string> failure) {
+    const bool wanted = finishSurfaceScan(run.jobID);
+    isSurfacePaused_ = false;
+    surfaceStageText_.clear();
+    if (!wanted) {
+        // Its drive went away, which the removal already said.
+        emit surfaceStateChanged();
+        emit surfaceProgressChanged();
+        return;
+    }
+    if (failure) {
+        if (surfaceSummary_ && surfaceSummary_->completedCells == 0) surfaceSummary_.reset();
+        emit surfaceProgressChanged();
+        reportSurfaceFailure(std::move(*failure));
+        return;
+    }
+    surfaceSummary_ = std::move(summary);
+    emit surfaceStateChanged();
+    emit surfaceProgressChanged();
+    const auto& final = *surfaceSummary_;
+    if (run.targetDriveID) mergeSurfaceVerdict(*run.targetDriveID, final);
+
+    if (final.wasCancelled) {
+        showToast(text("Surface scan stopped by user.", "Yüzey taraması kullanıcı tarafından durduruldu."), false);
+        return;
+    }
+    const bool foundBad = final.badBlockCount > 0;
+    auto outcome = foundBad ? text(fmt::format("CRITICAL: {} bad block(s) found on {}!", final.badBlockCount,
+                                               run.displayName),
+                                   fmt::format("KRİTİK: {} üzerinde {} bozuk sektör bulundu!", run.displayName,
+                                               final.badBlockCount))
+                            : text("Surface scan complete — 0 bad sectors found.",
+                                   "Yüzey taraması tamamlandı — 0 bozuk sektör bulundu.");
+    if (final.completedCells > 0) {
+        recordSurfaceScan(run, final, std::move(outcome), foundBad);
+    } else {
+        showToast(std::move(outcome), foundBad);
+    }
+}
+
+void RedidIvuzuvViewModel::recordSurfaceScan(const SurfaceScanRun& run, const SurfaceScanSummary& summary,
+                                             std::string outcome, bool isError) {
+    const auto* report = findReport(driveReports_, run.targetDriveID);
+    const auto diskID = run.targetDriveID.value_or(run.path);
+    const auto driveKey = report ? DriveBaselineSnapshot::stableDriveKey(*report) : diskID;
+    auto stored = services_.surfaceHistoryStore->append(summary, driveKey, diskID);
+    if (stored.writeError) {
+        showToast(text(fmt::format("{} The scan could not be saved to the history: {}", outcome, *stored.writeError),
+                       fmt::format("{} Tarama geçmişe kaydedilemedi: {}", outcome, *stored.writeError)),
+                  true);
+        return;
+    }
+    surfaceScanRecords_ = std::move(stored.value);
+    emit historyChanged();
+    showToast(std::move(outcome), isError);
 }
 
 }  // namespace drevon::app

@@ -235,6 +235,43 @@ public:
     void copySmartctlInstallCommand();
     void setLaunchAtLogin(bool enabled);
 
+    // ---- Surface scan workflow ----
+    SurfaceScanMode surfaceScanMode() const { return surfaceScanMode_; }
+    double surfaceRangeStartPercent() const { return surfaceRangeStartPercent_; }
+    double surfaceRangeEndPercent() const { return surfaceRangeEndPercent_; }
+    bool isSurfacePaused() const { return isSurfacePaused_; }
+    // Shown until the scan's first progress arrives.
+    const std::string& surfaceStageText() const { return surfaceStageText_; }
+    // The running scan's live state, then the last scan's final one.
+    const std::optional<SurfaceScanSummary>& surfaceSummary() const { return surfaceSummary_; }
+    const std::optional<std::int64_t>& selectedSurfaceCellIndex() const { return selectedSurfaceCellIndex_; }
+    // The sample of the chosen cell of the shown scan; none without one or outside the scan's cells.
+    std::optional<SurfaceBlockSample> inspectedSurfaceSample() const;
+    const std::optional<std::string>& surfaceErrorText() const { return surfaceErrorText_; }
+    void setSurfaceScanMode(SurfaceScanMode mode);
+    // Kept as given; a scan clamps them to 0 <= start < end <= 100.
+    void setSurfaceRange(double startPercent, double endPercent);
+    void setSelectedSurfaceCellIndex(std::optional<std::int64_t> index);
+    // Fits the mode to the selected drive: internal and boot drives are read through their files.
+    void updateRecommendedSurfaceModeForSelectedDrive();
+    // Scans the custom path, else the selected drive, in the current mode; ignored while a scan runs.
+    void startSurfaceScan();
+    // The same in the deep mode that suits the target.
+    void startDeepSurfaceScan();
+    void pickCustomSurfaceTarget();
+    void toggleSurfacePause();
+
+    // ---- Surface exports and block re-verification ----
+    // Each works on the published summary as it is when called and says nothing without one.
+    void exportSurfaceCSV();
+    void exportSurfaceDDRescueMapfile();
+    void exportAffectedSurfaceFilesManifest();
+    void copyAffectedSurfaceFiles();
+    bool isReVerifyingBlocks() const { return isReVerifyingBlocks_; }
+    const std::vector<BlockReVerifyResult>& blockReVerifyResults() const { return blockReVerifyResults_; }
+    // Reads every problematic block of the scan three times on a worker; the results belong to that scan only.
+    void reVerifyProblematicSurfaceBlocks();
+
 signals:
     void activeTabChanged();
     void languageChanged();
@@ -259,6 +296,13 @@ signals:
     void fullAuditChanged();
     void ejectBlockersChanged();
     void launchAtLoginChanged();
+    void surfaceModeChanged();
+    void surfaceRangeChanged();
+    // The summary, the stage text or the chosen cell.
+    void surfaceProgressChanged();
+    // Pause or the error of the last start or run.
+    void surfaceStateChanged();
+    void blockReVerifyChanged();
 
 private:
     struct RefreshResult;
@@ -348,6 +392,36 @@ private:
     bool isInspectingBlockers_ = false;
     std::vector<VolumeBlockerProcess> ejectBlockerProcesses_;
     std::optional<std::string> ejectBlockerDriveID_;
+    // The surface scan workflow.
+    struct SurfaceScanRun;
+    void runSurfaceScanWorker(std::string path, std::string displayName, std::optional<std::string> targetDriveID,
+                              SurfaceScanMode mode, std::set<std::string> bootDiskIDs);
+    static SurfaceScanSummary scanSurface(const SurfaceScanEngine& engine, const SurfaceScanRun& run,
+                                          const SurfaceScanJobs::Job& job,
+                                          const SurfaceScanEngine::ProgressHandler& onProgress);
+    bool isCurrentSurfaceScan(std::uint64_t jobID) const;
+    void publishSurfaceProgress(std::uint64_t jobID, SurfaceScanSummary snapshot);
+    void finishSurfaceScanRun(const SurfaceScanRun& run, std::optional<SurfaceScanSummary> summary,
+                              std::optional<std::string> failure);
+    void recordSurfaceScan(const SurfaceScanRun& run, const SurfaceScanSummary& summary, std::string outcome,
+                           bool isError);
+    void reportSurfaceFailure(std::string message);
+    void saveSurfaceExport(std::string_view suggestedName, SaveFileType type,
+                           const std::function<std::string()>& produce, std::string_view savedEN,
+                           std::string_view savedTR);
+
+    SurfaceScanMode surfaceScanMode_ = SurfaceScanMode::volumeFiles;
+    double surfaceRangeStartPercent_ = 0.0;
+    double surfaceRangeEndPercent_ = 100.0;
+    bool isSurfacePaused_ = false;
+    std::string surfaceStageText_;
+    std::optional<SurfaceScanSummary> surfaceSummary_;
+    std::optional<std::int64_t> selectedSurfaceCellIndex_;
+    bool isReVerifyingBlocks_ = false;
+    std::vector<BlockReVerifyResult> blockReVerifyResults_;
+    std::optional<std::string> surfaceErrorText_;
+    // The job of the latest scan started; re-verified blocks of any other scan are stale.
+    std::uint64_t latestSurfaceScanID_ = 0;
 
     SurfaceScanJobs surfaceScans_;
     Scheduler::TaskID liveIOTimer_ = 0;

@@ -2,6 +2,7 @@
 
 #include "DrevonApp/App/FreedesktopNotifier.hpp"
 #include "DrevonApp/App/QtStudioDesktop.hpp"
+#include "DrevonApp/App/QtUserConfirmation.hpp"
 #include "DrevonCore/Engine/DiskIOProcessInspector.hpp"
 #include "DrevonCore/Engine/LiveDriveTelemetryMonitor.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
@@ -81,6 +82,8 @@ StudioServices StudioServices::standard() {
         .tools = vyra::ExternalToolRunner::system(),
         // The system's workspace lives as long as the process: shared without an owner.
         .workspace = std::shared_ptr<vyra::VyraWorkspace>(std::shared_ptr<void>(), &vyra::VyraWorkspace::system()),
+        .surfaceScanner = std::make_shared<LatencySurfaceScanEngine>(),
+        .confirmation = std::make_shared<QtUserConfirmation>(),
     };
 }
 

@@ -14,6 +14,8 @@
 #include "DrevonApp/App/StudioDesktop.hpp"
 #include "DrevonApp/ViewModels/BenchEngines.hpp"
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
+#include "DrevonApp/App/UserConfirmation.hpp"
+#include "DrevonApp/ViewModels/SurfaceScanEngine.hpp"
 #include "DrevonCore/Models/MonitorSettingsModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
@@ -81,10 +83,13 @@ struct StudioServices {
     std::shared_ptr<const vyra::ExternalToolRunner> tools;
     // Where the suite's rescue application is found running or started.
     std::shared_ptr<vyra::VyraWorkspace> workspace;
+    std::shared_ptr<SurfaceScanEngine> surfaceScanner;
+    std::shared_ptr<UserConfirmation> confirmation;
 
     // This machine's engines, the stores of the shared data folder over the standard user defaults, the session
     // bus's notifications, the Qt desktop, the desktop's autostart entry, the log of "Drevon", the bench's and the
-    // forensic scans' engines, the audit engine, the process runner and the desktop's running applications.
+    // forensic scans' engines, the audit engine, the process runner, the desktop's running applications, the
+    // surface scanner and Qt's modal questions.
     static StudioServices standard();
 };
 

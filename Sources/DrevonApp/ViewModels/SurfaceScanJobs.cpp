@@ -56,6 +56,15 @@ void SurfaceScanJobs::cancelAll() {
     }
 }
 
+void SurfaceScanJobs::setPaused(bool paused) {
+    for (auto& job : jobs_) job.pauseFlag->set(paused);
+}
+
+const SurfaceScanJobs::Job* SurfaceScanJobs::find(std::uint64_t id) const {
+    const auto found = std::ranges::find(jobs_, id, &Job::id);
+    return found == jobs_.end() ? nullptr : &*found;
+}
+
 bool SurfaceScanJobs::finish(std::uint64_t id) {
     const auto found = std::ranges::find(jobs_, id, &Job::id);
     if (found == jobs_.end()) return false;

@@ -38,8 +38,12 @@ public:
     std::size_t cancelForDrive(const std::string& driveID);
     // Asks every scan to stop; their partial results still count.
     void cancelAll();
+    // Pauses or resumes every scan.
+    void setPaused(bool paused);
     // Ends the scan; true when its result is still wanted.
     bool finish(std::uint64_t id);
+    // The scan while it runs; none once it ended.
+    const Job* find(std::uint64_t id) const;
 
     bool isRunning() const { return !jobs_.empty(); }
     const std::vector<Job>& jobs() const { return jobs_; }

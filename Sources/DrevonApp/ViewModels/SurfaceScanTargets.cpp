@@ -1,0 +1,112 @@
+#include "DrevonApp/ViewModels/SurfaceScanTargets.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "PelorinCore/Engine/PrivilegedRawDeviceAccess.hpp"
+
+namespace drevon::app {
+
+namespace {
+
+namespace raw = pelorin::PrivilegedRawDeviceAccess;
+
+constexpr const char* alwaysBootDisk = "disk0";
+
+bool isExternalWithoutBootVolume(const DriveDiagnosticReport& drive) {
+    return !drive.physicalDisk.isInternal && !drive.physicalDisk.containsBootVolume;
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+}  // namespace
+
+std::set<std::string> bootWholeDiskIDs(const std::vector<DriveDiagnosticReport>& reports) {
+    std::set<std::string> ids{alwaysBootDisk};
+    for (const auto& report : reports) {
+        if (report.physicalDisk.containsBootVolume) ids.insert(report.id);
+    }
+    return ids;
+}
+
+std::string aliasedSurfacePath(const std::string& path, const host::DiskAliasTable& aliases) {
+    if (!path.starts_with("/dev/") || raw::isRawDiskDevicePath(path)) return path;
+    std::error_code error;
+    const auto node = std::filesystem::canonical(path, error);
+    if (error) return path;
+    const auto alias = aliases.aliasOf(node.string());
+    return alias ? "/dev/r" + *alias : path;
+}
+
+std::string surfaceScanFolder(const std::string& mountPoint, const std::filesystem::path& home) {
+    return mountPoint == "/" ? home.string() : mountPoint;
+}
+
+std::optional<SurfaceScanTarget> resolveSurfaceTarget(const std::string& customPath, SurfaceScanMode mode,
+                                                      const DriveDiagnosticReport* selectedDrive,
+                                                      const std::set<std::string>& bootDiskIDs,
+                                                      const std::filesystem::path& home) {
+    if (!customPath.empty()) {
+        const bool isDevice = raw::isRawDiskDevicePath(customPath);
+        return SurfaceScanTarget{
+            .path = customPath,
+            .displayName = std::filesystem::path(customPath).filename().string(),
+            .driveID = std::nullopt,
+            .isRawDevice = isDevice,
+            .isBootDisk = isDevice && raw::isProtectedBootDisk(customPath, bootDiskIDs),
+        };
+    }
+    if (selectedDrive == nullptr) return std::nullopt;
+    if (!isFileBased(mode)) {
+        return SurfaceScanTarget{
+            .path = selectedDrive->physicalDisk.rawDevicePath(),
+            .displayName = selectedDrive->displayName(),
+            .driveID = selectedDrive->id,
+            .isRawDevice = true,
+            .isBootDisk = selectedDrive->physicalDisk.containsBootVolume,
+        };
+    }
+    return firstVolumeTarget(*selectedDrive, home);
+}
+
+std::optional<SurfaceScanTarget> firstVolumeTarget(const DriveDiagnosticReport& drive,
+                                                       const std::filesystem::path& home) {
+    const auto volume = drive.firstMountedVolume();
+    if (!volume || !volume->mountPoint) return std::nullopt;
+    return SurfaceScanTarget{
+        .path = surfaceScanFolder(*volume->mountPoint, home),
+        .displayName = volume->name,
+        .driveID = drive.id,
+        .isRawDevice = false,
+        .isBootDisk = drive.physicalDisk.containsBootVolume,
+    };
+}
+
+SurfaceScanMode recommendedSurfaceMode(SurfaceScanMode current, const DriveDiagnosticReport* selectedDrive) {
+    if (selectedDrive == nullptr) return current;
+    if (!isExternalWithoutBootVolume(*selectedDrive)) {
+        return isFileBased(current) ? current : SurfaceScanMode::volumeFiles;
+    }
+    return isFileBased(current) && !selectedDrive->firstMountedVolume() ? SurfaceScanMode::quickZones : current;
+}
+
+SurfaceScanMode deepSurfaceMode(const std::string& customPath, const DriveDiagnosticReport* selectedDrive) {
+    if (!customPath.empty()) {
+        return isFolder(customPath) ? SurfaceScanMode::deepVolumeFiles : SurfaceScanMode::fullLinear;
+    }
+    const bool rawOnly =
+        selectedDrive != nullptr && isExternalWithoutBootVolume(*selectedDrive) && !selectedDrive->firstMountedVolume();
+    return rawOnly ? SurfaceScanMode::fullLinear : SurfaceScanMode::deepVolumeFiles;
+}
+
+SurfaceScanRange clampedSurfaceRange(double startPercent, double endPercent) {
+    const double start = std::isfinite(startPercent) ? std::clamp(startPercent, 0.0, 99.0) : 0.0;
+    const double end = std::isfinite(endPercent) ? endPercent : 100.0;
+    return {start, std::clamp(end, start + 1, 100.0)};
+}
+
+}  // namespace drevon::app

@@ -1,0 +1,106 @@
+// A scan of a real block device from the view model, through the real scanner and raw open: a loop device over
+// the test's own image, named the kernel's way. One scan is stopped before its end, one runs to its end; the image
+// is unchanged and the finished scan is in the history.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <random>
+
+#include "DrevonAppTests/StudioFixture.hpp"
+#include "Support/AttachedImage.hpp"
+#include "VyraKit/Utilities/VyraChecksum.hpp"
+
+namespace drevon::app::testing {
+namespace {
+
+constexpr std::uint64_t MiB = 1024 * 1024;
+constexpr std::uint64_t imageBytes = 256 * MiB;
+
+// Random bytes at both ends, holes between, so the hash covers data a scan might have touched.
+void makeImage(const std::filesystem::path& image) {
+    std::mt19937 random(7);
+    std::string chunk(MiB, '\0');
+    for (auto& byte : chunk) byte = static_cast<char>(random());
+    std::ofstream out(image, std::ios::binary);
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    out.seekp(static_cast<std::streamoff>(imageBytes - MiB));
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+}
+
+class SurfaceScanLoopDeviceTests : public StudioFixture {
+protected:
+    void SetUp() override {
+        makeImage(image_);
+        hashBefore_ = vyra::VyraChecksum::sha256(image_);
+        device_.emplace(image_);
+        if (!device_->attached()) {
+            GTEST_SKIP() << device_->failure();
+        }
+    }
+
+    void TearDown() override {
+        if (device_ && device_->attached()) {
+            EXPECT_TRUE(device_->detach());
+        }
+    }
+
+    // The studio with this machine's scanner; no drive report is needed for a device named by path.
+    RedidIvuzuvViewModel& studio() {
+        if (!studio_) {
+            auto realServices = services();
+            realServices.surfaceScanner = std::make_shared<LatencySurfaceScanEngine>();
+            studio_.emplace(scheduler, realServices);
+        }
+        return *studio_;
+    }
+
+    void finishScan() {
+        while (studio().isSurfaceScanning()) ASSERT_TRUE(scheduler.waitAndRunPosted()) << "the scan never ended";
+    }
+
+    testsupport::TempDir dir_{"surface-loop"};
+    std::filesystem::path image_ = dir_ / "medium.img";
+    std::string hashBefore_;
+    std::optional<testsupport::AttachedImage> device_;
+    std::optional<RedidIvuzuvViewModel> studio_;
+};
+
+TEST_F(SurfaceScanLoopDeviceTests, AStoppedAndAFinishedScanLeaveTheImageAsItWasAndTheFinishedOneRecorded) {
+    auto& scan = studio();
+    scan.setSurfaceCustomPath("/dev/" + device_->kernelName());
+    scan.setSurfaceScanMode(SurfaceScanMode::fullLinear);
+    scan.startSurfaceScan();
+    ASSERT_TRUE(scan.isSurfaceScanning());
+    // Paused before the worker has opened the device (the whole scan takes a fraction of a second), stopped there.
+    scan.toggleSurfacePause();
+    scan.cancelSurfaceScan();
+    finishScan();
+    ASSERT_TRUE(scan.surfaceSummary()) << scan.surfaceErrorText().value_or("");
+    EXPECT_TRUE(scan.surfaceSummary()->wasCancelled);
+    EXPECT_LT(scan.surfaceSummary()->completedCells, 256);
+    EXPECT_EQ(scan.toastMessage(), "Surface scan stopped by user.");
+    EXPECT_TRUE(scan.surfaceScanRecords().empty());
+    // The device was reached under its alias.
+    EXPECT_TRUE(scan.surfaceSummary()->targetPath.starts_with("/dev/rdisk")) << scan.surfaceSummary()->targetPath;
+
+    scan.setSurfaceScanMode(SurfaceScanMode::quickZones);
+    scan.startSurfaceScan();
+    finishScan();
+    ASSERT_TRUE(scan.surfaceSummary()) << scan.surfaceErrorText().value_or("");
+    EXPECT_TRUE(scan.surfaceSummary()->isCompleted);
+    EXPECT_EQ(scan.surfaceSummary()->badBlockCount, 0);
+    EXPECT_EQ(scan.toastMessage(), "Surface scan complete — 0 bad sectors found.");
+    ASSERT_EQ(scan.surfaceScanRecords().size(), 1u);
+    const auto stored = SurfaceScanHistoryStore(historyFolder, 50).loadRecords();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().diskID, scan.surfaceSummary()->targetPath);
+
+    studio_.reset();
+    ASSERT_TRUE(device_->detach());
+    EXPECT_EQ(vyra::VyraChecksum::sha256(image_), hashBefore_);
+}
+
+}  // namespace
+}  // namespace drevon::app::testing

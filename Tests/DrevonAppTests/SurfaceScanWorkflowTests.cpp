@@ -1,0 +1,345 @@
+// Starting, following, pausing and stopping surface scans from the view model, and what a scan leaves behind.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "DrevonAppTests/StudioFixture.hpp"
+#include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
+#include "HostPlatform/Paths.hpp"
+#include "PelorinCore/Models/RawDeviceAccessError.hpp"
+
+namespace drevon::app::testing {
+namespace {
+
+using Mode = SurfaceScanMode;
+
+DriveDiagnosticReport bootDrive() {
+    auto drive = makeDrive("disk0", "Internal SSD", {"/"});
+    drive.physicalDisk.isInternal = true;
+    drive.physicalDisk.containsBootVolume = true;
+    drive.healthScore = 100;
+    drive.healthGrade = DriveHealthGrade::excellent;
+    return drive;
+}
+
+DriveDiagnosticReport stick(std::vector<std::string> mountPoints = {"/media/stick"}) {
+    auto drive = makeDrive("disk4", "USB Stick", mountPoints);
+    for (auto& volume : drive.physicalDisk.volumes) volume.name = "STICK";
+    drive.healthScore = 100;
+    drive.healthGrade = DriveHealthGrade::excellent;
+    return drive;
+}
+
+class SurfaceScanWorkflowTests : public StudioFixture {
+protected:
+    // Refreshes with the drives and selects the one named.
+    RedidIvuzuvViewModel& studioWith(std::vector<DriveDiagnosticReport> drives, const std::string& selected) {
+        inspection->setDrives(std::move(drives));
+        refresh();
+        viewModel().setSelectedDriveID(selected);
+        return viewModel();
+    }
+
+    void finishScan() {
+        while (viewModel().isSurfaceScanning()) ASSERT_TRUE(scheduler.waitAndRunPosted()) << "the scan never ended";
+    }
+
+    FakeSurfaceScanner::Call onlyCall() const {
+        const auto calls = surfaceScanner->calls();
+        EXPECT_EQ(calls.size(), 1u);
+        return calls.empty() ? FakeSurfaceScanner::Call{} : calls.front();
+    }
+
+    std::string home() const { return host::paths::home().string(); }
+};
+
+TEST_F(SurfaceScanWorkflowTests, ARunningScanCanBePausedResumedAndStoppedAndASecondStartIsIgnored) {
+    auto& studio = studioWith({stick()}, "disk4");
+    studio.setSurfaceScanMode(Mode::quickZones);
+    surfaceScanner->hold();
+    studio.startSurfaceScan();
+    EXPECT_TRUE(studio.isSurfaceScanning());
+    EXPECT_EQ(studio.surfaceStageText(), "Opening USB Stick and preparing read-only block/file map…");
+    ASSERT_TRUE(studio.surfaceSummary());
+    EXPECT_EQ(studio.surfaceSummary()->cellTiers, std::vector(256, SurfaceLatencyTier::untested));
+    EXPECT_EQ(studio.surfaceSummary()->targetPath, "/dev/rdisk4");
+
+    runPosted();  // the first progress
+    EXPECT_EQ(studio.surfaceStageText(), "");
+    EXPECT_EQ(studio.surfaceSummary()->completedCells, 1);
+
+    studio.setSurfaceCustomPath("/srv/other.img");
+    studio.startSurfaceScan();
+    EXPECT_EQ(surfaceScanner->calls().size(), 1u);
+    EXPECT_EQ(studio.toastMessage(), std::nullopt);
+
+    studio.toggleSurfacePause();
+    EXPECT_TRUE(studio.isSurfacePaused());
+    runPosted();  // the scanner's word that it waits
+    EXPECT_TRUE(surfaceScanner->sawPause());
+    studio.toggleSurfacePause();
+    EXPECT_FALSE(studio.isSurfacePaused());
+    studio.toggleSurfacePause();
+    studio.cancelSurfaceScan();
+    EXPECT_FALSE(studio.isSurfacePaused());
+    EXPECT_TRUE(studio.isSurfaceScanning());  // until the scanner returns
+    finishScan();
+
+    EXPECT_TRUE(studio.surfaceSummary()->wasCancelled);
+    EXPECT_EQ(studio.toastMessage(), "Surface scan stopped by user.");
+    EXPECT_FALSE(studio.toastIsError());
+    EXPECT_TRUE(studio.surfaceScanRecords().empty());
+    EXPECT_EQ(studio.driveReports().front().healthScore, 100);
+    studio.toggleSurfacePause();  // nothing runs: nothing to pause
+    EXPECT_FALSE(studio.isSurfacePaused());
+}
+
+TEST_F(SurfaceScanWorkflowTests, TheProtectedBootDiskIsReadThroughTheFilesOfItsOwnVolume) {
+    struct Case {
+        std::string name;
+        std::string custom;
+        Mode mode;
+        std::string selected;
+        Mode expectedMode;
+        std::string expectedToast;
+    };
+    const std::string volumeToast =
+        "macOS SIP protects raw /dev/rdisk0; automatically switched to Zero-Root Volume File Surface scan.";
+    const std::string deepToast = "macOS SIP protects raw /dev/rdisk0; automatically switched to Zero-Root Deep "
+                                  "Byte-by-Byte File Surface Scan.";
+    const std::vector<Case> cases = {
+        {"selected boot drive, quick", "", Mode::quickZones, "disk0", Mode::volumeFiles, volumeToast},
+        {"selected boot drive, linear", "", Mode::fullLinear, "disk0", Mode::deepVolumeFiles, deepToast},
+        {"selected boot drive, reverse", "", Mode::reverseLinear, "disk0", Mode::deepVolumeFiles, deepToast},
+        // The boot disk named by path while another drive is selected: its own volume, never the selected one's.
+        {"custom boot path", "/dev/rdisk0", Mode::quickZones, "disk4", Mode::volumeFiles, volumeToast},
+        {"custom boot partition", " /dev/disk0s1 ", Mode::randomSeek, "disk4", Mode::volumeFiles, volumeToast},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        destroyViewModel();
+        surfaceScanner = std::make_shared<FakeSurfaceScanner>();
+        auto& studio = studioWith({bootDrive(), stick()}, c.selected);
+        studio.setSurfaceCustomPath(c.custom);
+        studio.setSurfaceScanMode(c.mode);
+        studio.startSurfaceScan();
+        EXPECT_EQ(studio.surfaceScanMode(), c.expectedMode);
+        EXPECT_EQ(studio.toastMessage(), c.expectedToast);
+        finishScan();
+        const auto call = onlyCall();
+        EXPECT_EQ(call.kind, c.expectedMode == Mode::volumeFiles ? "files" : "deep");
+        EXPECT_EQ(call.path, home());
+        EXPECT_EQ(call.displayName, "Internal SSD");
+        ASSERT_FALSE(studio.surfaceScanRecords().empty());
+        EXPECT_EQ(studio.surfaceScanRecords().front().diskID, "disk0");
+    }
+}
+
+TEST_F(SurfaceScanWorkflowTests, ABootDiskPathWithoutAMountedVolumeOfItsOwnIsRefused) {
+    auto& studio = studioWith({stick()}, "disk4");
+    studio.setSurfaceCustomPath("/dev/rdisk0");
+    studio.setSurfaceScanMode(Mode::quickZones);
+    studio.startSurfaceScan();
+    EXPECT_FALSE(studio.isSurfaceScanning());
+    EXPECT_TRUE(surfaceScanner->calls().empty());
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::volumeFiles);
+    EXPECT_TRUE(studio.toastIsError());
+    EXPECT_EQ(studio.surfaceErrorText(), studio.toastMessage());
+    EXPECT_NE(studio.surfaceErrorText()->find("/dev/rdisk0"), std::string::npos);
+}
+
+TEST_F(SurfaceScanWorkflowTests, OnlyRawScansGetTheRangeClampedInsideTheDrive) {
+    struct Case {
+        double start, end;
+        Mode mode;
+        double expectedStart, expectedEnd;
+    };
+    for (const auto& c : std::vector<Case>{{100, 100, Mode::fullLinear, 99, 100},
+                                           {30, 20, Mode::butterflySeek, 30, 31},
+                                           {10, 60, Mode::quickZones, 10, 60}}) {
+        destroyViewModel();
+        surfaceScanner = std::make_shared<FakeSurfaceScanner>();
+        auto& studio = studioWith({stick()}, "disk4");
+        studio.setSurfaceRange(c.start, c.end);
+        studio.setSurfaceScanMode(c.mode);
+        studio.startSurfaceScan();
+        EXPECT_EQ(studio.surfaceSummary()->rangeStartPercent, c.expectedStart);
+        EXPECT_EQ(studio.surfaceSummary()->rangeEndPercent, c.expectedEnd);
+        finishScan();
+        const auto call = onlyCall();
+        EXPECT_EQ(call.kind, "raw");
+        EXPECT_EQ(call.path, "/dev/rdisk4");
+        EXPECT_EQ(call.mode, c.mode);
+        EXPECT_EQ(call.gridCellCount, 256);
+        EXPECT_EQ(call.rangeStartPercent, c.expectedStart);
+        EXPECT_EQ(call.rangeEndPercent, c.expectedEnd);
+        EXPECT_EQ(call.bootDiskIDs, std::set<std::string>{"disk0"});
+    }
+}
+
+TEST_F(SurfaceScanWorkflowTests, AFinishedScanMergesItsVerdictRecordsItAndSaysWhatItFound) {
+    auto& studio = studioWith({stick()}, "disk4");
+    studio.setSurfaceScanMode(Mode::volumeFiles);
+    surfaceScanner->answer = FakeSurfaceScanner::completeScan(3);
+    studio.startSurfaceScan();
+    finishScan();
+    const auto call = onlyCall();
+    EXPECT_EQ(call.kind, "files");
+    EXPECT_EQ(call.maxFilesToSample, 512);
+    EXPECT_EQ(call.maxBytesPerFile, 2'097'152);
+
+    EXPECT_EQ(studio.toastMessage(), "CRITICAL: 3 bad block(s) found on STICK!");  // the volume's name
+    EXPECT_TRUE(studio.toastIsError());
+    EXPECT_LT(studio.driveReports().front().healthScore.value_or(100), 100);
+    ASSERT_EQ(studio.surfaceScanRecords().size(), 1u);
+    EXPECT_EQ(studio.surfaceScanRecords().front().driveKey, "sn:SN-disk4");
+    EXPECT_EQ(studio.surfaceScanRecords().front().diskID, "disk4");
+    EXPECT_EQ(SurfaceScanHistoryStore(historyFolder, 50).loadRecords().size(), 1u);
+    EXPECT_FALSE(studio.surfaceErrorText());
+
+    surfaceScanner->answer = FakeSurfaceScanner::completeScan(0);
+    studio.setLanguage(vyra::VyraLanguage::tr);
+    studio.startSurfaceScan();
+    finishScan();
+    EXPECT_EQ(studio.toastMessage(), "Yüzey taraması tamamlandı — 0 bozuk sektör bulundu.");
+    EXPECT_FALSE(studio.toastIsError());
+    EXPECT_EQ(studio.surfaceScanRecords().size(), 2u);
+}
+
+TEST_F(SurfaceScanWorkflowTests, ACustomTargetIsRecordedUnderItsPath) {
+    testsupport::TempDir images{"surface-custom"};
+    const auto image = images / "card.img";
+    testsupport::writeFile(image, "data");
+    auto& studio = studioWith({stick()}, "disk4");
+    studio.setSurfaceCustomPath("  " + image.string() + "\n");
+    studio.setSurfaceScanMode(Mode::quickZones);
+    studio.startSurfaceScan();
+    finishScan();
+    EXPECT_EQ(onlyCall().path, image.string());
+    EXPECT_EQ(onlyCall().displayName, "card.img");
+    ASSERT_EQ(studio.surfaceScanRecords().size(), 1u);
+    EXPECT_EQ(studio.surfaceScanRecords().front().driveKey, image.string());
+    EXPECT_EQ(studio.surfaceScanRecords().front().diskID, image.string());
+    EXPECT_EQ(studio.driveReports().front().healthScore, 100);  // no drive's report is touched
+}
+
+TEST_F(SurfaceScanWorkflowTests, AFailedOpenRemovesThePlaceholderAndSaysWhy) {
+    auto& studio = studioWith({stick()}, "disk4");
+    studio.setSurfaceScanMode(Mode::quickZones);
+    surfaceScanner->failure =
+        std::make_exception_ptr(pelorin::RawDeviceAccessError(pelorin::RawDeviceAccessError::UserCancelled{}));
+    studio.startSurfaceScan();
+    finishScan();
+    EXPECT_EQ(studio.surfaceSummary(), std::nullopt);
+    const auto expected =
+        pelorin::RawDeviceAccessError(pelorin::RawDeviceAccessError::UserCancelled{}).localizedDescription();
+    EXPECT_EQ(studio.surfaceErrorText(), expected);
+    EXPECT_EQ(studio.toastMessage(), expected);
+    EXPECT_TRUE(studio.toastIsError());
+    EXPECT_TRUE(studio.surfaceScanRecords().empty());
+
+    surfaceScanner->failure = nullptr;
+    studio.startSurfaceScan();  // the next start clears the error at once
+    EXPECT_EQ(studio.surfaceErrorText(), std::nullopt);
+    finishScan();
+}
+
+TEST_F(SurfaceScanWorkflowTests, WithoutATargetTheStartSaysWhatToChoose) {
+    auto& studio = studioWith({stick({})}, "disk4");
+    studio.setSurfaceScanMode(Mode::deepVolumeFiles);  // a file mode, and the drive has no mounted volume
+    studio.startSurfaceScan();
+    const std::string expected = "Select a drive, mounted volume, or disk image first.";
+    EXPECT_EQ(studio.surfaceErrorText(), expected);
+    EXPECT_EQ(studio.toastMessage(), expected);
+    EXPECT_TRUE(studio.toastIsError());
+    EXPECT_FALSE(studio.isSurfaceScanning());
+    EXPECT_TRUE(surfaceScanner->calls().empty());
+}
+
+TEST_F(SurfaceScanWorkflowTests, TheModeFollowsTheSelectedDrive) {
+    auto& studio = studioWith({bootDrive(), stick({})}, "disk0");
+    studio.setSurfaceScanMode(Mode::quickZones);
+    studio.setSelectedDriveID("disk4");
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::quickZones);
+    studio.setSelectedDriveID("disk0");
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::volumeFiles);
+    studio.setSelectedDriveID("disk4");  // external without a mounted volume: raw
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::quickZones);
+}
+
+TEST_F(SurfaceScanWorkflowTests, APickedFolderIsReadByFilesAndAPickedFileRaw) {
+    testsupport::TempDir picked{"surface-pick"};
+    const auto image = picked / "disk.img";
+    testsupport::writeFile(image, "data");
+    auto& studio = studioWith({stick()}, "disk4");
+
+    studio.pickCustomSurfaceTarget();  // cancelled
+    EXPECT_EQ(studio.surfaceCustomPath(), "");
+    EXPECT_EQ(desktop->openPrompts, std::vector<std::string>{"Select Target"});
+
+    desktop->chosenPaths = {picked.path()};
+    studio.pickCustomSurfaceTarget();
+    EXPECT_EQ(studio.surfaceCustomPath(), picked.path().string());
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::volumeFiles);
+    studio.startDeepSurfaceScan();
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::deepVolumeFiles);
+    finishScan();
+    EXPECT_EQ(surfaceScanner->calls().back().kind, "deep");
+
+    desktop->chosenPaths = {image};
+    studio.pickCustomSurfaceTarget();
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::quickZones);
+    studio.startDeepSurfaceScan();
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::fullLinear);
+    finishScan();
+    EXPECT_EQ(surfaceScanner->calls().back().kind, "raw");
+    EXPECT_EQ(surfaceScanner->calls().back().path, image.string());
+}
+
+TEST_F(SurfaceScanWorkflowTests, AScanOfALinkedTargetReadsItRawOnlyAfterTheUserAgreed) {
+    testsupport::TempDir linked{"surface-link"};
+    const auto image = linked / "disk.img";
+    testsupport::writeFile(image, "data");
+    auto& studio = studioWith({stick()}, "disk4");
+    studio.handleURLCommand(SmartURLCommand::openSurface(image.string()));
+    ASSERT_TRUE(studio.surfaceCustomPathFromLink());
+
+    studio.setSurfaceScanMode(Mode::volumeFiles);  // reading files needs nobody's rights
+    studio.startSurfaceScan();
+    finishScan();
+    EXPECT_TRUE(confirmation->questions.empty());
+
+    studio.setSurfaceScanMode(Mode::quickZones);
+    confirmation->answer = false;
+    studio.startSurfaceScan();
+    EXPECT_FALSE(studio.isSurfaceScanning());
+    ASSERT_EQ(confirmation->questions.size(), 1u);
+    EXPECT_NE(confirmation->questions.front().find(image.string()), std::string::npos);
+    EXPECT_EQ(surfaceScanner->calls().size(), 1u);
+
+    confirmation->answer = true;
+    studio.startSurfaceScan();
+    finishScan();
+    EXPECT_EQ(surfaceScanner->calls().back().kind, "raw");
+    EXPECT_FALSE(studio.surfaceCustomPathFromLink());
+    studio.startSurfaceScan();  // agreed once: the target is the user's now
+    finishScan();
+    EXPECT_EQ(confirmation->questions.size(), 2u);
+}
+
+TEST_F(SurfaceScanWorkflowTests, RemovingTheScannedDriveStopsTheScanAndDropsWhatItStillReturns) {
+    auto& studio = studioWith({stick(), bootDrive()}, "disk4");
+    studio.setSurfaceScanMode(Mode::quickZones);
+    surfaceScanner->cellsBeforeStop = 40;
+    surfaceScanner->hold();
+    studio.startSurfaceScan();
+    studio.handleDiskDisappeared("disk4");
+    EXPECT_EQ(studio.toastMessage(), "Drive removed: USB Stick (/dev/disk4)");
+    finishScan();
+    EXPECT_EQ(studio.toastMessage(), "Drive removed: USB Stick (/dev/disk4)");
+    EXPECT_TRUE(studio.surfaceScanRecords().empty());
+    EXPECT_FALSE(studio.isSurfacePaused());
+}
+
+}  // namespace
+}  // namespace drevon::app::testing
