@@ -295,5 +295,43 @@ TEST_F(ApplicationShellTests, QuittingAsksOnlyWhileLongWorkRuns) {
     EXPECT_TRUE(cancelFlag->get()) << "the teardown stops the scan";
 }
 
+// The File commands and the five tab commands of "Diagnostics", as the kit builds them.
+TEST_F(ApplicationShellTests, TheMainMenuRefreshesWithoutTheWindowAndOpensItForEverythingElse) {
+    auto& delegate = launch();
+    scheduler.runReady();
+    runPosted();
+    ASSERT_TRUE(platform.menu);
+    const auto& menu = *platform.menu;
+    const auto item = [](const vyra::VyraMenuElement& element) { return std::get<vyra::VyraMenuItem>(element.value()); };
+    ASSERT_EQ(menu.fileMenuItems.size(), 3u);
+    ASSERT_EQ(menu.customMenus.size(), 1u);
+    const auto& tabs = menu.customMenus[0].elements();
+    ASSERT_EQ(tabs.size(), 5u);
+    EXPECT_EQ(menu.customMenus[0].title()(), "Diagnostics");
+    EXPECT_EQ(item(menu.fileMenuItems[2]).keyEquivalent, "a");
+    EXPECT_TRUE(item(menu.fileMenuItems[2]).modifiers.shift);
+    EXPECT_EQ(menu.closeWindowKeyEquivalent, "w");
+
+    platform.steps.clear();
+    item(menu.fileMenuItems[0]).action();
+    runPosted();
+    EXPECT_EQ(inspection->inspections(), 2);
+    EXPECT_TRUE(platform.steps.empty()) << "refreshing leaves the window closed";
+
+    item(tabs[1]).action();
+    EXPECT_EQ(delegate.viewModel().activeTab(), DrevonTab::surfaceScan);
+    menu.onOpenSettings();
+    EXPECT_EQ(delegate.viewModel().activeTab(), DrevonTab::settings);
+    item(menu.fileMenuItems[2]).action();
+    EXPECT_EQ(delegate.viewModel().activeTab(), DrevonTab::historyAndReports);
+    EXPECT_TRUE(delegate.viewModel().isRunningFullAudit());
+    EXPECT_EQ(platform.steps, (Steps{"show window", "show window", "show window"}));
+
+    delegate.viewModel().setLanguage(vyra::VyraLanguage::tr);
+    EXPECT_EQ(menu.customMenus[0].title()(), "Tanı");
+    EXPECT_EQ(item(tabs[4]).title(), "Uyarılar & Ayarlar");
+    runPosted();
+}
+
 }  // namespace
 }  // namespace drevon::app::testing

@@ -66,12 +66,14 @@ vyra::VyraAppMenuSetup drevonMainMenu(RedidIvuzuvViewModel& viewModel, std::func
                 item(title("Export HTML Audit Report…", "HTML Tanı Raporu Dışa Aktar…"), "e", vyra::vyraCommandKey,
                      [&viewModel, openStudio] {
                          openStudio();
+                         viewModel.exportHTMLReport();
                      }),
                 item(title("Run Full Mac Storage Audit", "Tam Sistem Disk Denetimini Başlat"), "a",
                      {.command = true, .shift = true},
                      [&viewModel, openStudio] {
                          openStudio();
                          viewModel.setActiveTab(DrevonTab::historyAndReports);
+                         viewModel.runFullSystemAudit();
                      }),
             },
         .editOverrides = std::nullopt,
