@@ -14,7 +14,7 @@ namespace vyra {
 namespace {
 
 // Symbols that are shapes of our own are marked by an empty icon name.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 13> symbolTable = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 27> symbolTable = {{
     {"globe", "globe"},
     {"checkmark", ""},  // the theme's "checkmark" at menu sizes is a filled badge
     {"bubble.left.and.exclamationmark.bubble.right", "dialog-messages"},
@@ -28,6 +28,20 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> symbolTa
     {"folder", "folder"},
     {"trash", "edit-delete"},
     {"xmark.circle.fill", "window-close"},
+    {"xmark", "dialog-close"},
+    {"circle", ""},
+    {"checkmark.seal.fill", ""},
+    {"bolt.fill", "flash"},
+    {"bolt.circle.fill", "flash"},
+    {"sun.max.fill", "weather-clear"},
+    {"externaldrive.badge.timemachine", "drive-harddisk"},
+    {"memorychip", "media-flash-memory-stick"},
+    {"xmark.octagon.fill", "process-stop"},
+    {"scope", "crosshairs"},
+    {"chart.bar.xaxis", "office-chart-bar"},
+    {"rectangle.inset.topright.filled", "window"},
+    {"thermometer.medium", "temperature-normal"},
+    {"square.grid.2x2.fill", "view-grid"},
 }};
 
 const std::pair<std::string_view, std::string_view>* entryOf(std::string_view symbol) {
@@ -141,7 +155,10 @@ void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& b
     const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     const auto* entry = entryOf(symbol);
     if (entry && entry->first == "exclamationmark.triangle.fill") return paintShape(painter, warningTriangle(square), tint);
-    if (entry && entry->first == "checkmark.circle.fill") return paintShape(painter, checkCircle(square), tint);
+    if (entry && (entry->first == "checkmark.circle.fill" || entry->first == "checkmark.seal.fill")) {
+        return paintShape(painter, checkCircle(square), tint);
+    }
+    if (entry && entry->first == "circle") return paintRing(painter, square, tint);
     if (entry && entry->first == "checkmark") {
         return paintShape(painter, tick(square.translated(-square.width() * 0.05, 0), 0.12), tint);
     }
