@@ -170,6 +170,8 @@ TEST_F(SuiteQuickActionTap, TheStripShowsTheOfferedChipsAndHandsEveryOutcomeToIt
                                              {}, bus);
     ASSERT_EQ(compact.chips().size(), 4u);
     EXPECT_EQ(compact.label(), nullptr);
+    EXPECT_EQ(compact.chips()[0]->look().horizontalPadding, 8);
+    EXPECT_EQ(studio.chips()[0]->look().horizontalPadding, 10);
     EXPECT_LT(compact.chips()[0]->sizeHint().height(), studio.chips()[0]->sizeHint().height());
     QTest::mouseClick(compact.chips()[0], Qt::LeftButton);  // no host to tell: nothing happens
 }

@@ -68,10 +68,11 @@ QSize VyraAdaptiveGridLayout::sizeHint() const {
     return {fullWidth, heightForWidth(fullWidth)};
 }
 
+// The widest and tallest single item: the height that matters is the one for the width given.
 QSize VyraAdaptiveGridLayout::minimumSize() const {
-    int narrowest = 0;
-    for (const auto* item : items_) narrowest = std::max(narrowest, item->minimumSize().width());
-    return {narrowest, heightForWidth(std::max(narrowest, static_cast<int>(columnMinimum())))};
+    QSize largest;
+    for (const auto* item : items_) largest = largest.expandedTo(item->minimumSize());
+    return largest;
 }
 
 void VyraAdaptiveGridLayout::setGeometry(const QRect& rect) {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "VyraKit/Design/VyraSuiteQuickActions.hpp"
+#include "VyraKit/System/VyraSuiteCommandBus.hpp"
 
 namespace vyra {
 
-class VyraSuiteCommandBus;
 class VyraTintedCapsule;
 
 class VyraSuiteQuickActionsStrip : public QWidget {
@@ -26,7 +26,8 @@ public:
 
     VyraSuiteQuickActionsStrip(VyraSuiteApp currentApp, std::optional<VyraVirtualMemorySummary> vmSummary,
                                std::optional<BrakkaLiveStatus> killStatus, VyraLanguage language, bool compact,
-                               Feedback onFeedback, std::shared_ptr<VyraSuiteCommandBus> bus,
+                               Feedback onFeedback,
+                               std::shared_ptr<VyraSuiteCommandBus> bus = VyraSuiteCommandBus::shared(),
                                QWidget* parent = nullptr);
 
     const std::vector<VyraSuiteQuickAction>& actions() const { return actions_; }

@@ -31,8 +31,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 27> symbolTa
     {"xmark", "dialog-close"},
     {"circle", ""},
     {"checkmark.seal.fill", ""},
-    {"bolt.fill", "flash"},
-    {"bolt.circle.fill", "flash"},
+    {"bolt.fill", ""},
+    {"bolt.circle.fill", ""},
     {"sun.max.fill", "weather-clear"},
     {"externaldrive.badge.timemachine", "drive-harddisk"},
     {"memorychip", "media-flash-memory-stick"},
@@ -124,6 +124,31 @@ QPainterPath checkCircle(const QRectF& s) {
     return circle.subtracted(tick(s, 0.11));
 }
 
+// A lightning bolt filling the box's height.
+QPainterPath bolt(const QRectF& s) {
+    const std::pair<double, double> corners[] = {{0.60, 0.04}, {0.22, 0.56}, {0.47, 0.56}, {0.40, 0.96},
+                                                 {0.78, 0.42}, {0.53, 0.42}};
+    QPainterPath path;
+    for (const auto& [x, y] : corners) {
+        const QPointF point(s.left() + s.width() * x, s.top() + s.height() * y);
+        if (path.elementCount() == 0) {
+            path.moveTo(point);
+        } else {
+            path.lineTo(point);
+        }
+    }
+    path.closeSubpath();
+    return path;
+}
+
+// A filled circle with a smaller bolt cut out.
+QPainterPath boltCircle(const QRectF& s) {
+    QPainterPath circle;
+    circle.addEllipse(s.adjusted(s.width() * 0.04, s.height() * 0.04, -s.width() * 0.04, -s.height() * 0.04));
+    const double inset = s.width() * 0.2;
+    return circle.subtracted(bolt(s.adjusted(inset, inset, -inset, -inset)));
+}
+
 void paintShape(QPainter& painter, const QPainterPath& path, const QColor& tint) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -159,6 +184,8 @@ void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& b
         return paintShape(painter, checkCircle(square), tint);
     }
     if (entry && entry->first == "circle") return paintRing(painter, square, tint);
+    if (entry && entry->first == "bolt.fill") return paintShape(painter, bolt(square), tint);
+    if (entry && entry->first == "bolt.circle.fill") return paintShape(painter, boltCircle(square), tint);
     if (entry && entry->first == "checkmark") {
         return paintShape(painter, tick(square.translated(-square.width() * 0.05, 0), 0.12), tint);
     }

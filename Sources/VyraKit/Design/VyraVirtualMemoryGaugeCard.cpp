@@ -33,22 +33,20 @@ QColor withOpacity(VyraColor color, double opacity) {
     return toQColor(color);
 }
 
-// The badges beside the buttons while the row fits at its ideal width, else the buttons below the badges.
+// The badges beside the buttons while the row fits at its ideal width, else the buttons below the badges. It places
+// its two parts itself: its height for a width depends on which arrangement that width allows.
 class FittingHeader : public QWidget {
 public:
     FittingHeader(QWidget* badges, QWidget* buttons) : badges_(badges), buttons_(buttons) {
-        layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        layout_->setContentsMargins(0, 0, 0, 0);
-        layout_->setSpacing(kHeaderSpacing);
-        layout_->addWidget(badges_, 1);
-        if (buttons_) layout_->addWidget(buttons_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        badges_->setParent(this);
+        if (buttons_) buttons_->setParent(this);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
 
     bool fitsInOneRow(int width) const {
         return !buttons_ || badges_->sizeHint().width() + kHeaderSpacing + buttons_->sizeHint().width() <= width;
     }
-    bool isOneRow() const { return layout_->direction() == QBoxLayout::LeftToRight; }
+    bool isOneRow() const { return fitsInOneRow(width()); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
@@ -60,21 +58,35 @@ public:
         const int width = badges_->sizeHint().width() + (buttons_ ? kHeaderSpacing + buttons_->sizeHint().width() : 0);
         return {width, heightForWidth(width)};
     }
+    // The height that matters is the one for the width given.
     QSize minimumSizeHint() const override {
-        const int width = std::max(badges_->minimumSizeHint().width(), buttons_ ? buttons_->sizeHint().width() : 0);
-        return {width, heightForWidth(width)};
+        return {std::max(badges_->minimumSizeHint().width(), buttons_ ? buttons_->sizeHint().width() : 0),
+                std::max(badges_->minimumSizeHint().height(), buttons_ ? buttons_->sizeHint().height() : 0)};
     }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        const auto direction = fitsInOneRow(event->size().width()) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (direction != layout_->direction()) layout_->setDirection(direction);
+    void resizeEvent(QResizeEvent*) override {
+        if (!buttons_) {
+            badges_->setGeometry(rect());
+            return;
+        }
+        const QSize buttons = buttons_->sizeHint();
+        if (fitsInOneRow(width())) {
+            const int badgesWidth = width() - kHeaderSpacing - buttons.width();
+            badges_->setGeometry(0, (height() - badges_->heightForWidth(badgesWidth)) / 2, badgesWidth,
+                                 badges_->heightForWidth(badgesWidth));
+            buttons_->setGeometry(width() - buttons.width(), (height() - buttons.height()) / 2, buttons.width(),
+                                  buttons.height());
+        } else {
+            const int badgesHeight = badges_->heightForWidth(width());
+            badges_->setGeometry(0, 0, width(), badgesHeight);
+            buttons_->setGeometry(0, badgesHeight + kHeaderSpacing, buttons.width(), buttons.height());
+        }
     }
 
 private:
     QWidget* badges_;
     QWidget* buttons_;
-    QBoxLayout* layout_;
 };
 
 VyraTintedCapsule* badge(const std::string& text, const QFont& font, const QColor& foreground, const QColor& fill,

@@ -12,11 +12,11 @@
 
 #include "VyraKit/Design/VyraVirtualMemoryBadgeContent.hpp"
 #include "VyraKit/System/VyraSuiteApp.hpp"
+#include "VyraKit/System/VyraSuiteCommandBus.hpp"
 
 namespace vyra {
 
 class VyraButton;
-class VyraSuiteCommandBus;
 
 class VyraVirtualMemoryGaugeCard : public QWidget {
 public:
@@ -24,7 +24,8 @@ public:
 
     VyraVirtualMemoryGaugeCard(const VyraVirtualMemorySummary& summary, VyraLanguage language,
                                const VyraColor& accentColor, VyraSuiteApp sourceApp, Feedback onFeedback,
-                               std::shared_ptr<VyraSuiteCommandBus> bus, QWidget* parent = nullptr);
+                               std::shared_ptr<VyraSuiteCommandBus> bus = VyraSuiteCommandBus::shared(),
+                               QWidget* parent = nullptr);
 
     const VyraGaugeCardContent& content() const { return content_; }
     // In the order of the content's actions.

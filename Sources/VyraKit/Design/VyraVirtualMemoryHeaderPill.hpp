@@ -7,15 +7,15 @@
 
 #include "VyraKit/Design/VyraTintedCapsule.hpp"
 #include "VyraKit/Design/VyraVirtualMemoryBadgeContent.hpp"
+#include "VyraKit/System/VyraWorkspace.hpp"
 
 namespace vyra {
-
-class VyraWorkspace;
 
 class VyraVirtualMemoryHeaderPill : public VyraTintedCapsule {
 public:
     VyraVirtualMemoryHeaderPill(const VyraVirtualMemorySummary& summary, VyraLanguage language,
-                                std::function<void()> onTap, VyraWorkspace& workspace, QWidget* parent = nullptr);
+                                std::function<void()> onTap, VyraWorkspace& workspace = VyraWorkspace::system(),
+                                QWidget* parent = nullptr);
 
     const VyraVirtualMemoryPillContent& content() const { return content_; }
 

@@ -234,7 +234,7 @@ void shootBanners() {
                       {text("Just started, no target, no detail", "Yeni başladı, hedef ve ayrıntı yok"), banner(empty, false)},
                       {text("Compact, running", "Kompakt, çalışıyor"), banner(run(true, false, 3, 0.64, "normal"), true)},
                       {text("Compact, finished", "Kompakt, tamamlandı"), banner(run(false, true, 4, 1, "normal"), true)}},
-                     420);
+                     420, true);
     };
     testsupport::writeEveryLook("suitewidgets", "banner-steps", steps);
     testsupport::writeEveryLook("suitewidgets", "banner-ends", ends);
@@ -309,7 +309,7 @@ void shootCards(const std::filesystem::path& folder) {
                                                                           s.pressureLevel = "critical";
                                                                       }),
                                                                       1000));
-    testsupport::writeEveryLook("suitewidgets", "card-narrow", card(summary(withExpansions), 340));
+    testsupport::writeEveryLook("suitewidgets", "card-narrow", card(summary(withExpansions), 420));
 }
 
 void shootAll() {
