@@ -91,11 +91,7 @@ TEST(VyraSuiteQuickActions, CountsShowInTheTitlesAndTheKillChipStandsOutWithProb
         const auto& kill = actions[c.titles.size() - 1];
         EXPECT_EQ(kill.emphasized, c.emphasized);
         const auto colors = vyra::vyraSuiteChipColors(kill);
-        const auto danger = [](double opacity) {
-            auto color = vyra::VyraGlassTokens::danger();
-            color.opacity = opacity;
-            return color;
-        };
+        const auto danger = [](double opacity) { return vyra::VyraGlassTokens::danger().withOpacity(opacity); };
         EXPECT_EQ(colors.fill, danger(c.emphasized ? 0.30 : 0.14));
         EXPECT_EQ(colors.border, danger(c.emphasized ? 0.65 : 0.32));
         EXPECT_EQ(colors.foreground, c.emphasized ? VyraColor::white(1) : vyra::VyraGlassTokens::danger());

@@ -41,11 +41,6 @@ constexpr double kSpinnerSide = 16;
 
 const Metrics& metrics(bool compact) { return compact ? kCompact : kRegular; }
 
-QColor withOpacity(VyraColor color, double opacity) {
-    color.opacity = opacity;
-    return toQColor(color);
-}
-
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -67,7 +62,7 @@ VyraOffloadProgressBanner::VyraOffloadProgressBanner(KestrinOffloadLiveProgress 
 
     const double fraction = progress.fractionCompleted;
     column->addWidget(new VyraCapsuleBar({sizes.barHeight, toQColor(VyraColor::white(0.1)),
-                                          withOpacity(content_.accent, 0.75), toQColor(content_.accent)},
+                                          toQColor(content_.accent.withOpacity(0.75)), toQColor(content_.accent)},
                                          [fraction](double track) { return vyraOffloadBarFillWidth(fraction, track); }));
     if (content_.detail) {
         column->addWidget(new VyraElidedLabel(qt(*content_.detail),
@@ -92,7 +87,7 @@ QLayout* VyraOffloadProgressBanner::headerRow(bool compact) {
     row->addWidget(new VyraTintedCapsule(
         qt(content_.badgeText),
         VyraTintedCapsuleLook::textBadge(vyraMonospacedFont(sizes.badgeText, QFont::Bold), toQColor(content_.accent),
-                                         withOpacity(content_.accent, 0.24), 6, 2)));
+                                         toQColor(content_.accent.withOpacity(0.24)), 6, 2)));
     row->addWidget(new VyraElidedLabel(qt(content_.phaseTitle), {vyraSystemFont(sizes.phaseTitle, QFont::DemiBold),
                                                                   toQColor(VyraGlassTokens::textPrimary())}),
                    1);
@@ -128,7 +123,7 @@ QWidget* VyraOffloadProgressBanner::stepPills() const {
             qt(step.title),
             VyraTintedCapsuleLook::labelled(step.symbol, 9.5,
                                             vyraSystemFont(9.5, step.emphasized ? QFont::DemiBold : QFont::Normal),
-                                            toQColor(step.color), withOpacity(step.color, step.fillOpacity), 7, 3, 4));
+                                            toQColor(step.color), toQColor(step.color.withOpacity(step.fillOpacity)), 7, 3, 4));
         pill->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         pill->setAttribute(Qt::WA_TransparentForMouseEvents);
         grid->addWidget(pill);
@@ -141,9 +136,9 @@ void VyraOffloadProgressBanner::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(content_.accent, 0.12));
+    painter.setBrush(toQColor(content_.accent.withOpacity(0.12)));
     painter.drawRoundedRect(bounds, cornerRadius_, cornerRadius_);
-    painter.setPen(QPen(withOpacity(content_.accent, 0.4), 1));
+    painter.setPen(QPen(toQColor(content_.accent.withOpacity(0.4)), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_ - 0.5, cornerRadius_ - 0.5);
 }

@@ -112,13 +112,9 @@ std::vector<VyraSuiteQuickAction> vyraSuiteQuickActions(VyraSuiteApp currentApp,
 }
 
 VyraSuiteChipColors vyraSuiteChipColors(const VyraSuiteQuickAction& action) {
-    const auto withOpacity = [&](double opacity) {
-        VyraColor color = action.tint;
-        color.opacity = opacity;
-        return color;
-    };
-    if (action.emphasized) return {withOpacity(0.30), withOpacity(0.65), VyraColor::white(1)};
-    return {withOpacity(0.14), withOpacity(0.32), action.tint};
+    const auto& tint = action.tint;
+    if (action.emphasized) return {tint.withOpacity(0.30), tint.withOpacity(0.65), VyraColor::white(1)};
+    return {tint.withOpacity(0.14), tint.withOpacity(0.32), tint};
 }
 
 std::string vyraTriggerSuiteQuickAction(VyraSuiteCommandBus& bus, VyraSuiteApp currentApp,

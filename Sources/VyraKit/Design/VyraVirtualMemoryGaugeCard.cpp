@@ -28,11 +28,6 @@ constexpr int kHeaderSpacing = 8;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-QColor withOpacity(VyraColor color, double opacity) {
-    color.opacity = opacity;
-    return toQColor(color);
-}
-
 // The badges beside the buttons while the row fits at its ideal width, else the buttons below the badges. It places
 // its two parts itself: its height for a width depends on which arrangement that width allows.
 class FittingHeader : public QWidget {
@@ -111,7 +106,7 @@ QWidget* gauge(const VyraMemoryGauge& content) {
     column->addLayout(row);
     const double fraction = content.fraction;
     column->addWidget(new VyraCapsuleBar({6, toQColor(VyraColor::white(0.08)), toQColor(content.tint),
-                                          withOpacity(content.tint, 0.55)},
+                                          toQColor(content.tint.withOpacity(0.55))},
                                          [fraction](double track) { return vyraGaugeFillWidth(fraction, track); }));
     return made;
 }
@@ -198,10 +193,10 @@ QWidget* VyraVirtualMemoryGaugeCard::titleBadges() const {
     flow->addWidget(title);
 
     flow->addWidget(badge(content_.statusBadge, vyraMonospacedFont(9.5, QFont::Bold), toQColor(content_.statusColor),
-                          withOpacity(content_.statusColor, 0.22), 7));
+                          toQColor(content_.statusColor.withOpacity(0.22)), 7));
     if (content_.liveBadge) {
         flow->addWidget(badge(*content_.liveBadge, vyraSystemFont(9.5, QFont::DemiBold),
-                              toQColor(VyraGlassTokens::success()), withOpacity(VyraGlassTokens::success(), 0.18), 6));
+                              toQColor(VyraGlassTokens::success()), toQColor(VyraGlassTokens::success().withOpacity(0.18)), 6));
     }
     if (content_.effectiveBadge) {
         flow->addWidget(badge(*content_.effectiveBadge, vyraMonospacedFont(9.5, QFont::DemiBold),

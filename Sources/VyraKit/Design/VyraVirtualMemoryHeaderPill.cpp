@@ -8,13 +8,10 @@ namespace vyra {
 namespace {
 
 VyraTintedCapsuleLook pillLook(const VyraVirtualMemoryPillContent& content) {
-    VyraColor fill = content.color;
-    fill.opacity = 0.2;
-    VyraColor edge = content.color;
-    edge.opacity = 0.45;
     auto look = VyraTintedCapsuleLook::labelled(content.symbol, 10, vyraMonospacedFont(11, QFont::DemiBold),
-                                                toQColor(content.color), toQColor(fill), 9, 4, 5);
-    look.edge = toQColor(edge);
+                                                toQColor(content.color), toQColor(content.color.withOpacity(0.2)), 9,
+                                                4, 5);
+    look.edge = toQColor(content.color.withOpacity(0.45));
     look.dot = toQColor(content.color);
     return look;
 }
