@@ -9,7 +9,7 @@
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "Support/UnprivilegedChild.hpp"
-#include "SuiteTestSupport.hpp"
+#include "Support/SuiteTestSupport.hpp"
 #include "VyraKit/System/BrakkaLiveStatus.hpp"
 #include "VyraKit/System/DunmarLiveStatus.hpp"
 #include "VyraKit/System/KestrinLiveStatus.hpp"

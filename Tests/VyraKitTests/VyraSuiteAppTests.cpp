@@ -8,7 +8,7 @@
 
 #include "HostPlatform/Paths.hpp"
 #include "Support/TempDir.hpp"
-#include "SuiteTestSupport.hpp"
+#include "Support/SuiteTestSupport.hpp"
 #include "VyraKit/System/VyraSuiteApp.hpp"
 
 namespace {

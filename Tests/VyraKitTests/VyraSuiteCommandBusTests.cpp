@@ -13,7 +13,7 @@
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Paths.hpp"
 #include "Support/TempDir.hpp"
-#include "SuiteTestSupport.hpp"
+#include "Support/SuiteTestSupport.hpp"
 #include "VyraKit/System/VyraSuiteCommandBus.hpp"
 
 namespace {

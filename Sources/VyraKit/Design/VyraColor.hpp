@@ -19,6 +19,9 @@ struct VyraColor {
     // The toolkit's white with an opacity applied.
     static VyraColor white(double opacity);
 
+    // The same colour at another opacity.
+    VyraColor withOpacity(double opacity) const { return {red, green, blue, opacity}; }
+
     bool operator==(const VyraColor&) const = default;
 };
 

@@ -39,6 +39,19 @@ constexpr std::pair<std::string_view, std::string_view> symbolTable[] = {
     {"plus.circle", "list-add"},
     {"safari", "compass"},
     {"checkmark.seal.fill", ""},
+    {"xmark", "dialog-close"},
+    {"circle", ""},
+    {"bolt.fill", ""},
+    {"bolt.circle.fill", ""},
+    {"sun.max.fill", "weather-clear"},
+    {"externaldrive.badge.timemachine", "drive-harddisk"},
+    {"memorychip", "media-flash-memory-stick"},
+    {"xmark.octagon.fill", "process-stop"},
+    {"scope", "crosshairs"},
+    {"chart.bar.xaxis", "office-chart-bar"},
+    {"rectangle.inset.topright.filled", "window"},
+    {"thermometer.medium", "temperature-normal"},
+    {"square.grid.2x2.fill", "view-grid"},
 };
 
 const std::pair<std::string_view, std::string_view>* entryOf(std::string_view symbol) {
@@ -136,6 +149,31 @@ QPainterPath ladybug(const QRectF& s) {
     return body.simplified().subtracted(marks);
 }
 
+// A lightning bolt filling the box's height.
+QPainterPath bolt(const QRectF& s) {
+    const std::pair<double, double> corners[] = {{0.60, 0.04}, {0.22, 0.56}, {0.47, 0.56}, {0.40, 0.96},
+                                                 {0.78, 0.42}, {0.53, 0.42}};
+    QPainterPath path;
+    for (const auto& [x, y] : corners) {
+        const QPointF point(s.left() + s.width() * x, s.top() + s.height() * y);
+        if (path.elementCount() == 0) {
+            path.moveTo(point);
+        } else {
+            path.lineTo(point);
+        }
+    }
+    path.closeSubpath();
+    return path;
+}
+
+// A filled circle with a smaller bolt cut out.
+QPainterPath boltCircle(const QRectF& s) {
+    QPainterPath circle;
+    circle.addEllipse(s.adjusted(s.width() * 0.04, s.height() * 0.04, -s.width() * 0.04, -s.height() * 0.04));
+    const double inset = s.width() * 0.2;
+    return circle.subtracted(bolt(s.adjusted(inset, inset, -inset, -inset)));
+}
+
 void paintShape(QPainter& painter, const QPainterPath& path, const QColor& tint) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -171,6 +209,9 @@ void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& b
         return paintShape(painter, checkCircle(square), tint);
     }
     if (entry && entry->first == "ladybug.fill") return paintShape(painter, ladybug(square), tint);
+    if (entry && entry->first == "circle") return paintRing(painter, square, tint);
+    if (entry && entry->first == "bolt.fill") return paintShape(painter, bolt(square), tint);
+    if (entry && entry->first == "bolt.circle.fill") return paintShape(painter, boltCircle(square), tint);
     if (entry && entry->first == "checkmark") {
         return paintShape(painter, tick(square.translated(-square.width() * 0.05, 0), 0.12), tint);
     }

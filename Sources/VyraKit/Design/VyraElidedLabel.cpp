@@ -1,0 +1,87 @@
+#include "VyraKit/Design/VyraElidedLabel.hpp"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace vyra {
+
+VyraElidedLabel::VyraElidedLabel(const QString& text, VyraElidedLabelLook look, QWidget* parent)
+    : QWidget(parent), text_(text), look_(std::move(look)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+// Word-wrapped lines up to the limit; the last one takes the rest of the text, elided.
+QStringList VyraElidedLabel::linesAt(const QFont& font, double width) const {
+    const QFontMetricsF metrics(font);
+    QStringList lines;
+    QTextLayout layout(text_, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (lines.size() < look_.maximumLines - 1) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    QTextLine last = layout.createLine();
+    if (last.isValid()) {
+        last.setLineWidth(width);
+        lines.append(metrics.elidedText(text_.mid(last.textStart()).trimmed(), look_.elide, width));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The largest font down to the minimum share at which the whole text fits; the smallest one otherwise.
+QFont VyraElidedLabel::shownFont() const {
+    QFont font = look_.font;
+    if (look_.minimumScale >= 1) return font;
+    const double full = look_.font.pointSizeF();
+    for (double scale = 1; scale >= look_.minimumScale - 1e-9; scale -= 0.05) {
+        font.setPointSizeF(full * scale);
+        if (QFontMetricsF(font).horizontalAdvance(text_) <= width()) return font;
+    }
+    font.setPointSizeF(full * look_.minimumScale);
+    return font;
+}
+
+QStringList VyraElidedLabel::shownLines() const { return linesAt(shownFont(), width()); }
+
+QSize VyraElidedLabel::sizeHint() const {
+    const QFontMetricsF metrics(look_.font);
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))), static_cast<int>(std::ceil(metrics.height()))};
+}
+
+QSize VyraElidedLabel::minimumSizeHint() const {
+    const QFontMetricsF metrics(look_.font);
+    const double shortest = std::min(metrics.horizontalAdvance(text_), metrics.horizontalAdvance("MMM…"));
+    return {static_cast<int>(std::ceil(shortest)), static_cast<int>(std::ceil(metrics.height()))};
+}
+
+bool VyraElidedLabel::hasHeightForWidth() const { return look_.maximumLines > 1; }
+
+int VyraElidedLabel::heightForWidth(int width) const {
+    const auto lines = linesAt(look_.font, width);
+    return static_cast<int>(std::ceil(std::max<qsizetype>(1, lines.size()) * QFontMetricsF(look_.font).lineSpacing()));
+}
+
+void VyraElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QFont font = shownFont();
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(look_.color);
+    const auto lines = linesAt(font, width());
+    // A single line sits in the middle of the label's height, like the texts beside it.
+    double y = lines.size() == 1 ? (height() - metrics.height()) / 2 : 0;
+    for (const auto& line : lines) {
+        painter.drawText(QPointF(0, y + metrics.ascent()), line);
+        y += metrics.lineSpacing();
+    }
+}
+
+}  // namespace vyra

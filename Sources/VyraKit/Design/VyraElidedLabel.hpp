@@ -1,0 +1,43 @@
+#pragma once
+// Plain text in one font and colour that never pushes its row wider: within a line limit it wraps at words, and
+// what does not fit is elided at the chosen end. It may first shrink its font down to a given share.
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+namespace vyra {
+
+struct VyraElidedLabelLook {
+    QFont font;
+    QColor color;
+    Qt::TextElideMode elide = Qt::ElideRight;
+    int maximumLines = 1;
+    double minimumScale = 1;  // the smallest share of the font's size tried before eliding
+};
+
+class VyraElidedLabel : public QWidget {
+public:
+    VyraElidedLabel(const QString& text, VyraElidedLabelLook look, QWidget* parent = nullptr);
+
+    const QString& text() const { return text_; }
+    // The lines as drawn at the current width, and the font they are drawn in.
+    QStringList shownLines() const;
+    QFont shownFont() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList linesAt(const QFont& font, double width) const;
+
+    QString text_;
+    VyraElidedLabelLook look_;
+};
+
+}  // namespace vyra
