@@ -139,6 +139,7 @@ TEST_F(IntegrityBenchTests, ARunShowsItsStartThenKeepsItsLastProgressAndGivesThe
         start(test, volume("/media/stick"));
         EXPECT_TRUE(shown().*test.busy);
         EXPECT_TRUE(viewModel().hasActiveLongRunningWork());
+        EXPECT_TRUE(viewModel().hasActiveIntegrityTabWork());
         if (test.progress) {
             EXPECT_EQ(test.progress(shown()), test.name == std::string("benchmark") ? 0.02 : 0.01);
         }
@@ -147,6 +148,7 @@ TEST_F(IntegrityBenchTests, ARunShowsItsStartThenKeepsItsLastProgressAndGivesThe
             EXPECT_EQ(test.progress(shown()), 0.5);
         }
         EXPECT_FALSE(viewModel().hasActiveLongRunningWork());
+        EXPECT_FALSE(viewModel().hasActiveIntegrityTabWork());
     }
     EXPECT_EQ(shown().verifyingVolumeLabel, "");
     EXPECT_EQ(shown().verifyReports.size(), 1u);

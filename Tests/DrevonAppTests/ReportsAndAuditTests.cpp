@@ -122,6 +122,8 @@ TEST_F(ReportsAndAuditTests, AnAuditReplacesTheDrivesAndKeepsSelectionAndDraftsO
     writer.processName = "indexer";
     auto report = auditReport({makeDrive("disk2", "A"), makeDrive("disk4", "C")}, SystemAuditLetterGrade::b, 80, 0);
     report.topTBWWriters = {writer};
+    report.kernelErrorEvents24h.resize(2);
+    report.storagePanicEvents.resize(1);
     audit->setReport(report);
     studio.runFullSystemAudit();
     finishAudit();
@@ -130,6 +132,10 @@ TEST_F(ReportsAndAuditTests, AnAuditReplacesTheDrivesAndKeepsSelectionAndDraftsO
     EXPECT_EQ(studio.driveReports()[1].id, "disk4");
     EXPECT_EQ(studio.systemAuditReport()->overallScore, 80);
     EXPECT_EQ(studio.topDiskWriters().size(), 1u);
+    EXPECT_EQ(studio.storageForensics().kernelLogEvents.size(), 2u);
+    EXPECT_TRUE(studio.storageForensics().kernelLogHasScanned);
+    EXPECT_EQ(studio.storageForensics().storagePanicEvents.size(), 1u);
+    EXPECT_TRUE(studio.storageForensics().hasScannedPanics);
     EXPECT_TRUE(studio.baselineDeltas().contains("disk4"));
     EXPECT_EQ(studio.lastRefreshedAt(), scheduler.wallNow());
     // disk3 is gone: the selection moves on, and B's draft is never saved onto another drive.

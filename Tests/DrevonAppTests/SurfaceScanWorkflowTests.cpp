@@ -206,6 +206,32 @@ TEST_F(SurfaceScanWorkflowTests, AFinishedScanMergesItsVerdictRecordsItAndSaysWh
     EXPECT_EQ(studio.surfaceScanRecords().size(), 2u);
 }
 
+TEST_F(SurfaceScanWorkflowTests, TheInspectedCellIsTheChosenSampleOfTheShownScanOnly) {
+    auto& studio = studioWith({stick()}, "disk4");
+    studio.setSelectedSurfaceCellIndex(0);
+    EXPECT_FALSE(studio.inspectedSurfaceSample()) << "no scan shown yet";
+
+    auto summary = FakeSurfaceScanner::completeScan(0);
+    for (const std::int64_t index : {0, 1}) {
+        SurfaceBlockSample sample;
+        sample.index = index;
+        sample.latencyMs = 2.5 + static_cast<double>(index);
+        summary.cellSamples.push_back(sample);
+    }
+    surfaceScanner->answer = summary;
+    studio.setSurfaceScanMode(Mode::volumeFiles);
+    studio.startSurfaceScan();
+    finishScan();
+
+    const std::vector<std::pair<std::optional<std::int64_t>, std::optional<double>>> cases{
+        {std::nullopt, std::nullopt}, {-1, std::nullopt}, {0, 2.5}, {1, 3.5}, {2, std::nullopt}};
+    for (const auto& [index, latency] : cases) {
+        studio.setSelectedSurfaceCellIndex(index);
+        const auto sample = studio.inspectedSurfaceSample();
+        EXPECT_EQ(sample ? std::optional(sample->latencyMs) : std::nullopt, latency) << index.value_or(-99);
+    }
+}
+
 TEST_F(SurfaceScanWorkflowTests, ACustomTargetIsRecordedUnderItsPath) {
     testsupport::TempDir images{"surface-custom"};
     const auto image = images / "card.img";
