@@ -1,0 +1,50 @@
+#pragma once
+// The application shell's platform in the running program: the kit's menu bar, the X11 hot key, mount and wake
+// events of this machine, the disk-presence monitor and a modal Qt question. The studio window and the status item
+// come from the factories the program hands in.
+
+#include <functional>
+#include <memory>
+
+#include "DrevonApp/App/LinuxWorkspaceEvents.hpp"
+#include "DrevonApp/App/Scheduler.hpp"
+#include "DrevonApp/App/ShellPlatform.hpp"
+#include "VyraKit/System/VyraGlobalHotkeyManager.hpp"
+
+namespace drevon::app {
+
+class QtShellPlatform final : public ShellPlatform {
+public:
+    using WindowFactory = std::function<std::unique_ptr<StudioWindowHost>(RedidIvuzuvViewModel&)>;
+    using MenuBarFactory =
+        std::function<std::unique_ptr<MenuBarHost>(RedidIvuzuvViewModel&, std::function<void()> onOpenStudio)>;
+
+    // Main thread of a QApplication; the scheduler runs the hot key's actions.
+    QtShellPlatform(Scheduler& scheduler, WindowFactory makeWindow, MenuBarFactory makeMenuBar);
+    ~QtShellPlatform() override;
+
+    std::unique_ptr<MainMenuHost> installMainMenu(vyra::VyraAppMenuSetup setup) override;
+    // Desktops here have no Dock icon to show or hide.
+    void setActivationPolicy(ActivationPolicy policy) override;
+    std::unique_ptr<StudioWindowHost> makeStudioWindowController(RedidIvuzuvViewModel& viewModel) override;
+    std::unique_ptr<MenuBarHost> makeMenuBarController(RedidIvuzuvViewModel& viewModel,
+                                                       std::function<void()> onOpenStudio) override;
+    bool registerHotkey(const vyra::VyraHotkeyDescriptor& descriptor, std::function<void()> action) override;
+    void unregisterAllHotkeys() override;
+    WorkspaceEvents& workspaceEvents() override { return workspace_; }
+    std::unique_ptr<DiskPresenceMonitor> makeDiskPresenceMonitor(double initialBurstSuppressionSeconds,
+                                                                 DiskPresenceMonitor::EventHandler onEvent) override;
+    bool askToStopAndQuit(const QuitQuestion& question) override;
+
+    // The installed menu bar, for the studio window to show; none before installMainMenu.
+    vyra::VyraAppMenuController* mainMenu() const { return mainMenu_; }
+
+private:
+    WindowFactory makeWindow_;
+    MenuBarFactory makeMenuBar_;
+    vyra::VyraGlobalHotkeyManager hotkeys_;
+    LinuxWorkspaceEvents workspace_;
+    vyra::VyraAppMenuController* mainMenu_ = nullptr;
+};
+
+}  // namespace drevon::app

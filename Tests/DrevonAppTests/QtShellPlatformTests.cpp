@@ -1,0 +1,65 @@
+// The program's shell platform, offscreen: its menu bar, the quit question and a desktop without a hot-key
+// service.
+#include <cstdlib>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "DrevonApp/App/ManualScheduler.hpp"
+#include "DrevonApp/App/QtShellPlatform.hpp"
+#include "UISupport/QtTestApplication.hpp"
+
+namespace drevon::app {
+namespace {
+
+class QtShellPlatformTests : public ::testing::Test {
+protected:
+    void SetUp() override { testsupport::qtApplication(); }
+
+    // Answers the next modal question by pressing the button with `title`.
+    static void pressWhenAsked(QString title, QString* seenText) {
+        QTimer::singleShot(0, [title, seenText] {
+            auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(alert);
+            *seenText = alert->text() + "|" + alert->informativeText() + "|" +
+                        alert->defaultButton()->text();
+            for (auto* button : alert->buttons()) {
+                if (button->text() == title) button->click();
+            }
+        });
+    }
+
+    ManualScheduler scheduler;
+    QtShellPlatform platform{scheduler, {}, {}};
+};
+
+TEST_F(QtShellPlatformTests, TheQuitQuestionDefaultsToKeepRunning) {
+    const QuitQuestion question{"Work runs", "Quit anyway?", "Keep Running", "Stop & Quit"};
+    QString seen;
+    pressWhenAsked("Stop & Quit", &seen);
+    EXPECT_TRUE(platform.askToStopAndQuit(question));
+    EXPECT_EQ(seen, "Work runs|Quit anyway?|Keep Running");
+    pressWhenAsked("Keep Running", &seen);
+    EXPECT_FALSE(platform.askToStopAndQuit(question));
+}
+
+TEST_F(QtShellPlatformTests, TheMenuBarIsKeptForTheWindowAndAHotKeyWithoutADesktopServiceIsRefused) {
+    EXPECT_EQ(platform.mainMenu(), nullptr);
+    vyra::VyraAppMenuSetup setup;
+    setup.appName = "Drevon";
+    setup.language = [] { return vyra::VyraLanguage::en; };
+    const auto menu = platform.installMainMenu(setup);
+    ASSERT_NE(platform.mainMenu(), nullptr);
+    EXPECT_NE(platform.mainMenu()->mainMenu(), nullptr);
+    // Without an X11 display there is nothing to grab keys on.
+    if (std::getenv("DISPLAY") == nullptr) {
+        EXPECT_FALSE(platform.registerHotkey({.keyCode = 1, .carbonModifiers = 0x1A00}, [] {}));
+    }
+}
+
+}  // namespace
+}  // namespace drevon::app
