@@ -13,6 +13,11 @@ std::string SeenRequest::header(const std::string& name) const {
     return found == headers.end() ? std::string() : found->second;
 }
 
+httplib::MultipartFormData SeenRequest::file(const std::string& name) const {
+    const auto found = files.find(name);
+    return found == files.end() ? httplib::MultipartFormData() : found->second;
+}
+
 LoopbackHttpServer::LoopbackHttpServer() {
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
@@ -44,7 +49,7 @@ std::vector<SeenRequest> LoopbackHttpServer::seen() {
 
 void LoopbackHttpServer::handle(const httplib::Request& request, httplib::Response& response) {
     const std::lock_guard lock(mutex_);
-    seen_.push_back({request.method, request.path, request.headers, request.body});
+    seen_.push_back({request.method, request.path, request.headers, request.body, request.files});
     const auto found = replies_.find(request.path);
     if (found == replies_.end()) {
         response.status = 404;

@@ -18,9 +18,12 @@ struct SeenRequest {
     std::string path;
     httplib::Headers headers;
     std::string body;
+    httplib::MultipartFormDataMap files;  // the parts of a multipart form
 
     std::string header(const std::string& name) const;
     bool hasHeader(const std::string& name) const { return headers.count(name) > 0; }
+    // The form part of that name; an empty one when the form has none.
+    httplib::MultipartFormData file(const std::string& name) const;
 };
 
 struct CannedReply {

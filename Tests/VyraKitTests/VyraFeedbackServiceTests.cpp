@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "HostPlatform/HostFacts.hpp"
 #include "HostPlatform/UserDefaults.hpp"
+#include "LoopbackHttpServer.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/TestBundle.hpp"
@@ -44,50 +39,6 @@ public:
         return {200, ""};
     }
     std::vector<vyra::VyraHttpRequest> requests;
-};
-
-// A feedback server on 127.0.0.1 that keeps the last request it saw and answers as told.
-class LoopbackFeedbackServer {
-public:
-    LoopbackFeedbackServer() {
-        server_.Post("/api/v1/feedback", [this](const httplib::Request& request, httplib::Response& response) {
-            const std::lock_guard lock(mutex_);
-            seen_ = request;
-            response.status = status_;
-            if (!location_.empty()) response.set_header("Location", location_);
-            response.set_content(body_, "application/json");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
-    }
-    ~LoopbackFeedbackServer() {
-        server_.stop();
-        thread_.join();
-    }
-
-    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    httplib::Request seen() {
-        const std::lock_guard lock(mutex_);
-        return seen_;
-    }
-
-    void respondWith(int status, std::string body, std::string location = {}) {
-        const std::lock_guard lock(mutex_);
-        status_ = status;
-        body_ = std::move(body);
-        location_ = std::move(location);
-    }
-
-private:
-    int status_ = 200;
-    std::string body_;
-    std::string location_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    httplib::Request seen_;
 };
 
 VyraFeedbackReceipt submitTo(const std::string& baseURL, vyra::VyraHttpSession& session,
@@ -229,18 +180,22 @@ TEST(VyraFeedbackService, ReplyBecomesReceiptOrRejection) {
               "Teşekkürler! Geri bildiriminiz bize ulaştı.");
 }
 
+constexpr const char* feedbackPath = "/api/v1/feedback";
+
 TEST(VyraFeedbackService, LoopbackServerSeesTheFormAndItsReceiptComesBack) {
-    LoopbackFeedbackServer server;
-    server.respondWith(201, "");
+    testsupport::LoopbackHttpServer server;
+    server.answer(feedbackPath, {201, ""});
     const auto session = vyra::makeCurlHttpSession();
     const auto receipt = submitTo(server.baseURL(), *session, {shot(3, "a\"b.png")});
     EXPECT_EQ(receipt, (VyraFeedbackReceipt{"VYRA-FB-OK", 1, thanks}));
 
-    const auto request = server.seen();
+    ASSERT_EQ(server.seen().size(), 1u);
+    const auto request = server.seen().front();
     EXPECT_EQ(request.method, "POST");
-    EXPECT_EQ(request.get_header_value("Accept"), "application/json");
-    EXPECT_EQ(request.get_header_value("User-Agent"), "Brantovel/Drevon VyraKit");
-    EXPECT_TRUE(std::regex_match(request.get_header_value("Content-Type"),
+    EXPECT_EQ(request.path, feedbackPath);
+    EXPECT_EQ(request.header("Accept"), "application/json");
+    EXPECT_EQ(request.header("User-Agent"), "Brantovel/Drevon VyraKit");
+    EXPECT_TRUE(std::regex_match(request.header("Content-Type"),
                                  std::regex("multipart/form-data; boundary=VyraFeedback-[0-9A-F]{8}(-[0-9A-F]{4}){3}-"
                                             "[0-9A-F]{12}")));
     const std::pair<const char*, const char*> fields[] = {
@@ -249,11 +204,11 @@ TEST(VyraFeedbackService, LoopbackServerSeesTheFormAndItsReceiptComesBack) {
         {"message", "The scan stops at 40 percent."}, {"app_version", "1.4.2"},
         {"locale", "en"},          {"source", "desktop_app"},
     };
-    for (const auto& [name, value] : fields) EXPECT_EQ(request.get_file_value(name).content, value) << name;
-    EXPECT_EQ(request.get_file_value("subject").content, "Drevon \u2014 Bug Report");
-    EXPECT_EQ(request.get_file_value("os_info").content, host::operatingSystemText());
-    EXPECT_FALSE(request.has_file("sender_name"));
-    const auto attachment = request.get_file_value("screenshots[]");
+    for (const auto& [name, value] : fields) EXPECT_EQ(request.file(name).content, value) << name;
+    EXPECT_EQ(request.file("subject").content, "Drevon \u2014 Bug Report");
+    EXPECT_EQ(request.file("os_info").content, host::operatingSystemText());
+    EXPECT_EQ(request.files.count("sender_name"), 0u);
+    const auto attachment = request.file("screenshots[]");
     EXPECT_EQ(attachment.filename, "ab.png");
     EXPECT_EQ(attachment.content_type, "image/png");
     EXPECT_EQ(attachment.content, "BBB");
@@ -262,30 +217,21 @@ TEST(VyraFeedbackService, LoopbackServerSeesTheFormAndItsReceiptComesBack) {
 TEST(VyraFeedbackService, LoopbackFailuresBecomeErrors) {
     const auto session = vyra::makeCurlHttpSession();
     {
-        LoopbackFeedbackServer server;
-        server.respondWith(400, R"({"message":"Message rejected"})");
+        testsupport::LoopbackHttpServer server;
+        server.answer(feedbackPath, {400, R"({"message":"Message rejected"})"});
         EXPECT_EQ(rejectionOf([&] { submitTo(server.baseURL(), *session); }), "Message rejected");
-        server.respondWith(500, "{}");
+        server.answer(feedbackPath, {500, "{}"});
         EXPECT_EQ(rejectionOf([&] { submitTo(server.baseURL(), *session); }), "HTTP 500");
         for (const char* target : {"ftp://127.0.0.1/feedback", "file:///etc/passwd"}) {
-            server.respondWith(307, "", target);
+            server.answer(feedbackPath, {307, "", {{"Location", target}}});
             const auto text = rejectionOf([&] { submitTo(server.baseURL(), *session); });
             EXPECT_TRUE(text.starts_with("Could not reach feedback.brantovel.com (")) << text;
         }
     }
-    // A port bound but not listening refuses the connection.
-    const int bound = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(bound, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(getsockname(bound, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int port = ntohs(address.sin_port);
-    const auto text = rejectionOf([&] { submitTo("http://127.0.0.1:" + std::to_string(port), *session); });
+    const testsupport::RefusingPort refusing;
+    const auto text = rejectionOf([&] { submitTo(refusing.baseURL(), *session); });
     EXPECT_TRUE(text.starts_with("Could not reach feedback.brantovel.com (")) << text;
     EXPECT_TRUE(text.ends_with("). You can open the feedback page in your browser instead.")) << text;
-    close(bound);
 }
 
 TEST(VyraFeedbackService, SlugAndApplicationName) {
