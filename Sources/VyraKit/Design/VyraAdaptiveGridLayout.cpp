@@ -15,7 +15,7 @@ int vyraAdaptiveColumnCount(double width, double minimumColumnWidth, double spac
 
 VyraAdaptiveGridLayout::VyraAdaptiveGridLayout(double minimumColumnWidth, double columnSpacing, double rowSpacing,
                                                Columns columns, QWidget* parent)
-    : QLayout(parent),
+    : VyraItemListLayout(parent),
       minimumColumnWidth_(minimumColumnWidth),
       columnSpacing_(columnSpacing),
       rowSpacing_(rowSpacing),
@@ -23,39 +23,14 @@ VyraAdaptiveGridLayout::VyraAdaptiveGridLayout(double minimumColumnWidth, double
     setContentsMargins(0, 0, 0, 0);
 }
 
-VyraAdaptiveGridLayout::~VyraAdaptiveGridLayout() {
-    for (auto* item : items_) delete item;
-}
-
-void VyraAdaptiveGridLayout::addItem(QLayoutItem* item) {
-    items_.push_back(item);
-    invalidate();
-}
-
-int VyraAdaptiveGridLayout::count() const { return static_cast<int>(items_.size()); }
-
-QLayoutItem* VyraAdaptiveGridLayout::itemAt(int index) const {
-    return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
-}
-
-QLayoutItem* VyraAdaptiveGridLayout::takeAt(int index) {
-    if (index < 0 || index >= count()) return nullptr;
-    auto* item = items_[static_cast<std::size_t>(index)];
-    items_.erase(items_.begin() + index);
-    invalidate();
-    return item;
-}
-
 Qt::Orientations VyraAdaptiveGridLayout::expandingDirections() const { return Qt::Horizontal; }
-
-bool VyraAdaptiveGridLayout::hasHeightForWidth() const { return true; }
 
 int VyraAdaptiveGridLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
 
 double VyraAdaptiveGridLayout::columnMinimum() const {
     double minimum = minimumColumnWidth_;
     if (columns_ == Columns::atLeastWidestItem) {
-        for (const auto* item : items_) minimum = std::max(minimum, static_cast<double>(item->sizeHint().width()));
+        for (const auto* item : items()) minimum = std::max(minimum, static_cast<double>(item->sizeHint().width()));
     }
     return minimum;
 }
@@ -71,7 +46,7 @@ QSize VyraAdaptiveGridLayout::sizeHint() const {
 // The widest and tallest single item: the height that matters is the one for the width given.
 QSize VyraAdaptiveGridLayout::minimumSize() const {
     QSize largest;
-    for (const auto* item : items_) largest = largest.expandedTo(item->minimumSize());
+    for (const auto* item : items()) largest = largest.expandedTo(item->minimumSize());
     return largest;
 }
 
@@ -85,24 +60,24 @@ int VyraAdaptiveGridLayout::arrange(const QRect& rect, bool place) const {
     const double columnWidth = std::max(0.0, (rect.width() - (columns - 1) * columnSpacing_) / columns);
     const int itemWidth = static_cast<int>(std::floor(columnWidth));
     double y = rect.y();
-    for (std::size_t first = 0; first < items_.size(); first += static_cast<std::size_t>(columns)) {
-        const std::size_t end = std::min(items_.size(), first + static_cast<std::size_t>(columns));
+    for (std::size_t first = 0; first < items().size(); first += static_cast<std::size_t>(columns)) {
+        const std::size_t end = std::min(items().size(), first + static_cast<std::size_t>(columns));
         int rowHeight = 0;
         for (std::size_t i = first; i < end; ++i) {
-            const auto* item = items_[i];
+            const auto* item = items()[i];
             rowHeight = std::max(rowHeight, item->hasHeightForWidth() ? item->heightForWidth(itemWidth)
                                                                        : item->sizeHint().height());
         }
         if (place) {
             for (std::size_t i = first; i < end; ++i) {
                 const double x = rect.x() + static_cast<double>(i - first) * (columnWidth + columnSpacing_);
-                items_[i]->setGeometry(QRect(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
+                items()[i]->setGeometry(QRect(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
                                              itemWidth, rowHeight));
             }
         }
         y += rowHeight + rowSpacing_;
     }
-    return items_.empty() ? 0 : static_cast<int>(std::ceil(y - rowSpacing_ - rect.y()));
+    return items().empty() ? 0 : static_cast<int>(std::ceil(y - rowSpacing_ - rect.y()));
 }
 
 }  // namespace vyra

@@ -4,30 +4,23 @@
 // layout's height follows its width. Widgets that must never be cut short widen the minimum to the widest one's
 // size hint.
 
-#include <QLayout>
-
 #include <vector>
+
+#include "VyraKit/Design/VyraItemListLayout.hpp"
 
 namespace vyra {
 
 // How many columns at least `minimumColumnWidth` wide, `spacing` apart, fit into `width`; at least one.
 int vyraAdaptiveColumnCount(double width, double minimumColumnWidth, double spacing);
 
-class VyraAdaptiveGridLayout : public QLayout {
+class VyraAdaptiveGridLayout : public VyraItemListLayout {
 public:
     enum class Columns { atLeastMinimum, atLeastWidestItem };
 
     VyraAdaptiveGridLayout(double minimumColumnWidth, double columnSpacing, double rowSpacing, Columns columns,
                            QWidget* parent = nullptr);
-    ~VyraAdaptiveGridLayout() override;
-
-    void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
 
     Qt::Orientations expandingDirections() const override;
-    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
@@ -42,7 +35,6 @@ private:
     double columnSpacing_;
     double rowSpacing_;
     Columns columns_;
-    std::vector<QLayoutItem*> items_;
 };
 
 }  // namespace vyra

@@ -9,12 +9,8 @@
 namespace vyra {
 
 VyraFlowLayout::VyraFlowLayout(double spacing, double lineSpacing, QWidget* parent)
-    : QLayout(parent), geometry_{spacing, lineSpacing} {
+    : VyraItemListLayout(parent), geometry_{spacing, lineSpacing} {
     setContentsMargins(0, 0, 0, 0);
-}
-
-VyraFlowLayout::~VyraFlowLayout() {
-    for (auto* item : items_) delete item;
 }
 
 void VyraFlowLayout::setItemSpacing(double spacing) {
@@ -27,28 +23,7 @@ void VyraFlowLayout::setLineSpacing(double lineSpacing) {
     invalidate();
 }
 
-void VyraFlowLayout::addItem(QLayoutItem* item) {
-    items_.push_back(item);
-    invalidate();
-}
-
-int VyraFlowLayout::count() const { return static_cast<int>(items_.size()); }
-
-QLayoutItem* VyraFlowLayout::itemAt(int index) const {
-    return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
-}
-
-QLayoutItem* VyraFlowLayout::takeAt(int index) {
-    if (index < 0 || index >= count()) return nullptr;
-    auto* item = items_[static_cast<std::size_t>(index)];
-    items_.erase(items_.begin() + index);
-    invalidate();
-    return item;
-}
-
 Qt::Orientations VyraFlowLayout::expandingDirections() const { return {}; }
-
-bool VyraFlowLayout::hasHeightForWidth() const { return true; }
 
 int VyraFlowLayout::heightForWidth(int width) const {
     const auto margins = contentsMargins();
@@ -88,7 +63,7 @@ void VyraFlowLayout::setGeometry(const QRect& rect) {
 // Hidden widgets take no room and no gap.
 std::vector<QLayoutItem*> VyraFlowLayout::shownItems() const {
     std::vector<QLayoutItem*> shown;
-    std::copy_if(items_.begin(), items_.end(), std::back_inserter(shown), [](auto* item) { return !item->isEmpty(); });
+    std::copy_if(items().begin(), items().end(), std::back_inserter(shown), [](auto* item) { return !item->isEmpty(); });
     return shown;
 }
 

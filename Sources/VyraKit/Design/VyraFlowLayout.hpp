@@ -2,31 +2,23 @@
 // A layout that wraps its widgets into rows at their size hints, recomputing the rows whenever its width changes.
 // Its height follows its width, so a parent layout asks it for the height of each width it tries.
 
-#include <QLayout>
-
 #include <vector>
 
 #include "VyraKit/Design/VyraFlowLayoutGeometry.hpp"
+#include "VyraKit/Design/VyraItemListLayout.hpp"
 
 namespace vyra {
 
-class VyraFlowLayout : public QLayout {
+class VyraFlowLayout : public VyraItemListLayout {
 public:
     VyraFlowLayout(double spacing, double lineSpacing, QWidget* parent = nullptr);
-    ~VyraFlowLayout() override;
 
     double itemSpacing() const { return geometry_.spacing; }
     double lineSpacing() const { return geometry_.lineSpacing; }
     void setItemSpacing(double spacing);
     void setLineSpacing(double lineSpacing);
 
-    void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
-
     Qt::Orientations expandingDirections() const override;
-    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
@@ -38,7 +30,6 @@ private:
     QSize withMargins(const VyraFlowSize& size) const;
 
     VyraFlowLayoutGeometry geometry_;
-    std::vector<QLayoutItem*> items_;
 };
 
 }  // namespace vyra
