@@ -4,8 +4,6 @@
 #include <signal.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -27,12 +25,6 @@ State& state() {
     return *shared;
 }
 
-[[noreturn]] void endAtOnce(int signal) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(128 + signal);
-}
-
 void watch(sigset_t signals) {
     for (;;) {
         int received = 0;
@@ -40,7 +32,11 @@ void watch(sigset_t signals) {
         auto& s = state();
         {
             std::lock_guard guard(s.lock);
-            if (s.cancellableRuns == 0 || s.signal.load() != 0) endAtOnce(received);
+            if (s.cancellableRuns == 0 || s.signal.load() != 0) {
+                // A command that is already on its way out ends with its own status.
+                exitAtOnceUnlessEnding(128 + received);
+                continue;
+            }
             s.signal.store(received);
         }
         s.token.cancel();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 
 #include "HostPlatform/JsonCodec.hpp"
 #include "VyraKit/Localization/Utf8Characters.hpp"
@@ -16,6 +17,13 @@ namespace drevon::cli {
 namespace {
 
 constexpr std::string_view kControlPlaceholder = "\xEF\xBF\xBD";  // U+FFFD
+
+// Held by the thread that ends the process, never released. Never destroyed: exit handlers run while
+// another thread may still try it.
+std::mutex& processEnd() {
+    static auto* const held = new std::mutex;
+    return *held;
+}
 
 }  // namespace
 
@@ -46,9 +54,17 @@ void printErrorLine(std::string_view line) { fmt::print(stderr, "{}\n", withCont
 void printJson(std::string_view json) { fmt::print(stdout, "{}\n", json); }
 
 void exitWithStatus(int status) {
+    processEnd().lock();
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);
+}
+
+void exitAtOnceUnlessEnding(int status) {
+    if (!processEnd().try_lock()) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 void exitWithUsage(std::string_view usageLine) {

@@ -22,8 +22,13 @@ void printJson(std::string_view json);
 // `text` with every control character shown as "�".
 std::string withControlCharactersShown(std::string_view text);
 
-// Flushes both outputs and ends the process.
+// Flushes both outputs and ends the process. Only one thread ever ends it: exit flushes standard output
+// without taking its lock, so a second thread flushing at the same moment would print the text twice.
 [[noreturn]] void exitWithStatus(int status);
+
+// Flushes both outputs and ends the process at once, without running exit handlers; returns without
+// doing anything when another thread is already ending the process.
+void exitAtOnceUnlessEnding(int status);
 
 // "Usage: drevon …" on standard error, then exit status 2.
 [[noreturn]] void exitWithUsage(std::string_view usageLine);

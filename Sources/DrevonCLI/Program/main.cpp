@@ -1,6 +1,7 @@
+#include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 
 int main(int argc, char** argv) {
     drevon::cli::DrevonCLI::main({argv, argv + argc});
-    return 0;
+    drevon::cli::exitWithStatus(0);
 }
