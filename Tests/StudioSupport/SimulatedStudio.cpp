@@ -1,0 +1,36 @@
+#include "StudioSupport/SimulatedStudio.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "HostPlatform/HostBackend.hpp"
+#include "Support/BundleProgram.hpp"
+
+namespace testsupport {
+
+void SimulatedStudio::runUntil(const std::function<bool()>& done) {
+    while (!done() && scheduler.waitAndRunPosted()) {
+    }
+}
+
+std::vector<std::string> simulatedMachineNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(machineFolder("").parent_path())) {
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::unique_ptr<SimulatedStudio> studioOnSimulatedMachine(const std::string& machine) {
+    ::setenv(std::string(host::kHostFixtureVariable).c_str(), machineFolder(machine).c_str(), 1);
+    auto studio = std::make_unique<SimulatedStudio>();
+    studio->viewModel =
+        std::make_unique<drevon::app::RedidIvuzuvViewModel>(studio->scheduler, drevon::app::StudioServices::standard());
+    studio->viewModel->refreshAllDrives();
+    studio->runUntil([&] { return !studio->viewModel->isLoadingDrives(); });
+    return studio;
+}
+
+}  // namespace testsupport

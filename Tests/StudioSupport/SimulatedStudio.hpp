@@ -1,0 +1,31 @@
+#pragma once
+// The studio's view model on one of the simulated machines of Tests/Fixtures/machines, with the real engines
+// and stores (in the private home that tests and screenshot programs run in), on a manual clock, after its
+// first refresh. For widget tests and screenshots of whole tabs.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DrevonApp/App/ManualScheduler.hpp"
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+
+namespace testsupport {
+
+struct SimulatedStudio {
+    drevon::app::ManualScheduler scheduler;
+    std::unique_ptr<drevon::app::RedidIvuzuvViewModel> viewModel;
+
+    // Runs what the view model posted until `done` holds (or nothing more is posted).
+    void runUntil(const std::function<bool()>& done);
+};
+
+// The names of the simulated machines, in a fixed order.
+std::vector<std::string> simulatedMachineNames();
+
+// Points this process's host at the machine (DREVON_HOST_FIXTURE) and refreshes every drive once. The
+// process stays on that machine until the next call.
+std::unique_ptr<SimulatedStudio> studioOnSimulatedMachine(const std::string& machine);
+
+}  // namespace testsupport
