@@ -20,10 +20,18 @@ debug: setup
 	cmake --build build/debug -j $(JOBS)
 
 # Only the bundle's programs: the tests, benches and fuzz targets are built by `make test` and the others.
+# With a display the studio starts; without one, `drevon status` prints this machine's drives.
 run: setup
 	$(CONFIGURE_RELEASE)
 	cmake --build build/release -j $(JOBS) --target drevon_bundle
-	build/release/Drevon.app/Contents/MacOS/drevon status
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  build/release/Drevon.app/Contents/MacOS/Drevon; \
+	else \
+	  build/release/Drevon.app/Contents/MacOS/drevon status; \
+	  echo; \
+	  echo "No display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so the studio was not started."; \
+	  echo "On a desktop, start it with: build/release/Drevon.app/Contents/MacOS/Drevon"; \
+	fi
 
 test: debug
 	cd build/debug && ctest --output-on-failure -j $(JOBS)

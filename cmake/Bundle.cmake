@@ -3,6 +3,8 @@
 set(DREVON_BUNDLE_DIR "${PROJECT_BINARY_DIR}/Drevon.app")
 
 configure_file("${PROJECT_SOURCE_DIR}/cmake/Info.plist.in" "${DREVON_BUNDLE_DIR}/Contents/Info.plist" @ONLY)
+# The desktop entry that starts the studio and takes drevon: links (x-scheme-handler/drevon).
+configure_file("${PROJECT_SOURCE_DIR}/cmake/drevon.desktop.in" "${DREVON_BUNDLE_DIR}/Contents/Resources/drevon.desktop" @ONLY)
 set(DREVON_TEST_PROGRAMS_DIR "${PROJECT_BINARY_DIR}/Tests/bin")
 configure_file("${PROJECT_SOURCE_DIR}/cmake/BuildPaths.hpp.in" "${PROJECT_BINARY_DIR}/generated/BuildPaths.hpp" @ONLY)
 
