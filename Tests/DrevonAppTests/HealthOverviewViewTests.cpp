@@ -16,6 +16,7 @@
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraSymbolButton.hpp"
 
 namespace drevon::app::testing {
@@ -32,7 +33,8 @@ Widget* childOf(const QWidget& parent, const std::function<bool(Widget&)>& match
 
 bool showsLabel(const QWidget& parent, const QString& text) {
     const auto shown = [&](auto& label) { return label.text() == text && label.isVisibleTo(&parent); };
-    return childOf<QLabel>(parent, shown) || childOf<SmartLineLabel>(parent, shown);
+    return childOf<QLabel>(parent, shown) || childOf<SmartLineLabel>(parent, shown) ||
+           childOf<vyra::VyraElidedLabel>(parent, shown);
 }
 
 class HealthOverviewViewTests : public StudioFixture {

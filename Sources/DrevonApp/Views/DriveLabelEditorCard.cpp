@@ -101,7 +101,6 @@ void DriveLabelEditorCard::refresh() {
     };
     const auto note = viewModel_.userNote(*drive);
     header_->setText(qtText(labelEditorTitle(note, language)));
-    header_->setToolTip(header_->text());
     const auto color = note ? SmartVisualStyle::accent() : vyra::VyraGlassTokens::textSecondary();
     header_->setColor(vyra::toQColor(color));
     label_->setPlaceholderText(text("Label (e.g. Time Machine Archive #2)", "Etiket (ör. Yedek Arşiv #2)"));

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/HealthOverviewPresentation.hpp"
 #include "DrevonApp/Views/HealthOverviewStyle.hpp"
@@ -23,6 +25,7 @@ namespace drevon::app {
 namespace {
 
 constexpr int actionLabelWidth = 130;
+constexpr int nameRoomKept = 260;
 
 vyra::VyraButton* actionButton(const std::string& text, const std::string& symbol, vyra::VyraButtonStyle style) {
     auto* button = new vyra::VyraButton(qtText(text), style);
@@ -39,6 +42,8 @@ QWidget* titleRow(const DriveDiagnosticReport& drive, const RedidIvuzuvViewModel
     layout->setSpacing(8);
     auto* name = new SmartLineLabel(title3Font(), Qt::white);
     name->setText(qtText(drive.displayName()));
+    // The name keeps its room (up to a limit); the user's label gives way first.
+    name->setMinimumWidth(std::min(name->sizeHint().width(), nameRoomKept));
     layout->addWidget(name, 0, Qt::AlignVCenter);
     const auto note = viewModel.userNote(drive);
     if (note && !note->customLabel.empty()) {

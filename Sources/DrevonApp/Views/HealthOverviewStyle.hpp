@@ -9,7 +9,9 @@
 #include <string>
 
 #include "VyraKit/Design/VyraColor.hpp"
+#include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraFont.hpp"
+#include "VyraKit/Design/VyraQtColor.hpp"
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
 
 namespace drevon::app {
@@ -19,12 +21,15 @@ inline QFont headlineFont() { return vyra::vyraSystemFont(13, QFont::Bold); }
 
 inline QString qtText(const std::string& text) { return QString::fromStdString(text); }
 
-// Plain text that wraps to as many lines as it needs.
-inline QLabel* wrappingLabel(const std::string& text, const QFont& font, const vyra::VyraColor& color) {
-    auto* label = vyra::vyraTextLabel(qtText(text), font, color);
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    return label;
+// Plain text that wraps at words to as many lines as it needs. Unlike a word-wrapping QLabel it asks for no more
+// height than its lines take at the width it is given, so a narrow guess never leaves gaps in the column.
+inline vyra::VyraElidedLabel* wrappingLabel(const std::string& text, const QFont& font, const vyra::VyraColor& color) {
+    constexpr int enoughLines = 64;
+    return new vyra::VyraElidedLabel(qtText(text), {.font = font,
+                                                    .color = vyra::toQColor(color),
+                                                    .elide = Qt::ElideRight,
+                                                    .maximumLines = enoughLines,
+                                                    .minimumScale = 1});
 }
 
 }  // namespace drevon::app

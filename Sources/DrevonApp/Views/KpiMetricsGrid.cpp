@@ -64,7 +64,8 @@ void KpiMetricsGrid::refresh() {
     }
     auto* grid = new QWidget;
     auto* layout = new vyra::VyraAdaptiveGridLayout(tileMinimumWidth, 10, 10,
-                                                    vyra::VyraAdaptiveGridLayout::Columns::atLeastMinimum, grid);
+                                                    // Never narrower than the widest tile asks, so long (Turkish) captions are not cut.
+                                                    vyra::VyraAdaptiveGridLayout::Columns::atLeastWidestItem, grid);
     layout->setContentsMargins(0, 0, 0, 0);
     for (const auto& tile : kpiTiles(*drive, viewModel_.settings(), viewModel_.language())) {
         layout->addWidget(kpiCard(tile));

@@ -35,8 +35,8 @@ constexpr std::pair<std::string_view, std::string_view> symbolTable[] = {
     {"lock.open.trianglebadge.exclamationmark", "object-unlocked"},
     {"lock.trianglebadge.exclamationmark.fill", "object-locked"},
     {"eject.fill", "media-eject"},
-    {"exclamationmark.octagon.fill", "data-error"},
-    {"info.circle.fill", "data-information"},
+    {"exclamationmark.octagon.fill", ""},
+    {"info.circle.fill", "help-about"},
     {"hourglass", "chronometer"},
     {"flame.fill", "hotspot"},
     {"square.and.arrow.down.on.square", "document-save-all"},
@@ -136,6 +136,28 @@ QPainterPath warningTriangle(const QRectF& s) {
     return path.subtracted(mark);
 }
 
+// A filled octagon with an upright exclamation mark cut out.
+QPainterPath exclamationOctagon(const QRectF& s) {
+    QPainterPath octagon;
+    const double inset = s.width() * 0.04;
+    const QRectF r = s.adjusted(inset, inset, -inset, -inset);
+    const double cut = r.width() * 0.29;
+    octagon.moveTo(r.left() + cut, r.top());
+    octagon.lineTo(r.right() - cut, r.top());
+    octagon.lineTo(r.right(), r.top() + cut);
+    octagon.lineTo(r.right(), r.bottom() - cut);
+    octagon.lineTo(r.right() - cut, r.bottom());
+    octagon.lineTo(r.left() + cut, r.bottom());
+    octagon.lineTo(r.left(), r.bottom() - cut);
+    octagon.lineTo(r.left(), r.top() + cut);
+    octagon.closeSubpath();
+    const double w = s.width() * 0.12;
+    QPainterPath mark;
+    mark.addRoundedRect(QRectF(s.center().x() - w / 2, s.top() + s.height() * 0.22, w, s.height() * 0.36), w / 2, w / 2);
+    mark.addEllipse(QPointF(s.center().x(), s.top() + s.height() * 0.74), w * 0.62, w * 0.62);
+    return octagon.subtracted(mark);
+}
+
 // A check mark of round strokes, `weight` of the box wide, with its corner at (0.44, 0.67) of the box.
 QPainterPath tick(const QRectF& s, double weight) {
     QPainterPath line;
@@ -230,6 +252,7 @@ void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& b
     if (entry && (entry->first == "checkmark.circle.fill" || entry->first == "checkmark.seal.fill")) {
         return paintShape(painter, checkCircle(square), tint);
     }
+    if (entry && entry->first == "exclamationmark.octagon.fill") return paintShape(painter, exclamationOctagon(square), tint);
     if (entry && entry->first == "ladybug.fill") return paintShape(painter, ladybug(square), tint);
     if (entry && entry->first == "circle") return paintRing(painter, square, tint);
     if (entry && entry->first == "bolt.fill") return paintShape(painter, bolt(square), tint);

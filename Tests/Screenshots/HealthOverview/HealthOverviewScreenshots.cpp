@@ -1,10 +1,12 @@
 // The health overview tab on every simulated machine, with each of its drives selected, at the narrowest tab the
 // studio window allows (760 points) and at its default width (1020), each as tall as its dashboard; then the
-// loading placeholder and the empty state, and a drive whose eject is blocked by more apps than the list shows.
+// loading placeholder and the empty state, a drive whose eject is blocked, and a USB enclosure that hides its
+// S.M.A.R.T. data.
 #include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "DrevonApp/App/ManualScheduler.hpp"
@@ -16,6 +18,7 @@
 
 namespace {
 
+using namespace drevon;
 using namespace drevon::app;
 
 constexpr int minimumTabWidth = 760;
@@ -82,6 +85,57 @@ void shootBlockedEject() {
     }
 }
 
+// Answers with the drives it was given.
+class ShownDrives final : public DriveInspection {
+public:
+    explicit ShownDrives(std::vector<DriveDiagnosticReport> drives) : drives_(std::move(drives)) {}
+    std::vector<DriveDiagnosticReport> inspectAllDrives(const SmartMonitorSettings&) const override { return drives_; }
+    std::optional<std::filesystem::path> locateSmartctl() const override { return std::nullopt; }
+
+private:
+    std::vector<DriveDiagnosticReport> drives_;
+};
+
+// The external SSD of the Mac mini as an enclosure that hides its S.M.A.R.T. data would show it: no score, no
+// attribute, its warnings in every severity, and a long label of the user's.
+void shootHiddenSmartBehindBridge() {
+    auto drive = [] {
+        const auto machine = testsupport::studioOnSimulatedMachine("mac-mini-usb-ssd-failing-hdd");
+        return *std::find_if(machine->viewModel->driveReports().begin(), machine->viewModel->driveReports().end(),
+                             [](const DriveDiagnosticReport& report) { return report.id == "disk3"; });
+    }();
+    drive.smartSource = SmartTelemetrySource::unavailableUSBBridge;
+    drive.healthScore.reset();
+    drive.healthGrade = DriveHealthGrade::unknown;
+    drive.attributes.clear();
+    drive.temperatureCelsius = 69;
+    drive.wearPercent = 83;
+    drive.estimatedRemainingDays = 3650;
+    for (const auto severity : {SmartAttributeSeverity::advisory, SmartAttributeSeverity::warning,
+                                SmartAttributeSeverity::critical}) {
+        FailurePredictionAlert warning;
+        warning.id = std::string(rawValue(severity));
+        warning.severity = severity;
+        warning.titleEN = "USB bridge resets under load";
+        warning.titleTR = "USB köprüsü yük altında sıfırlanıyor";
+        warning.detailEN = "The enclosure dropped off the bus during sustained writes; the drive may lose power mid-write.";
+        warning.detailTR = "Kutu uzun yazmalar sırasında veri yolundan düştü; disk yazma ortasında güç kaybedebilir.";
+        warning.actionEN = severity == SmartAttributeSeverity::critical ? "Clone the drive before writing to it again." : "";
+        warning.actionTR = severity == SmartAttributeSeverity::critical ? "Yeniden yazmadan önce diski klonlayın." : "";
+        warning.suggestPelorin = severity == SmartAttributeSeverity::critical;
+        drive.earlyFailureWarnings.push_back(warning);
+    }
+    ManualScheduler scheduler;
+    auto services = StudioServices::standard();
+    services.inspection = std::make_shared<ShownDrives>(std::vector{drive});
+    RedidIvuzuvViewModel viewModel(scheduler, services);
+    viewModel.refreshAllDrives();
+    while (viewModel.isLoadingDrives()) scheduler.waitAndRunPosted();
+    viewModel.setDraftNote("Time Machine Archive #2 for the office studio", "Left USB-C Port", "Bought 2026, 5-yr RMA");
+    viewModel.saveDraftNoteForSelectedDrive();
+    shootTab("usb-bridge-hidden-smart", viewModel);
+}
+
 void shootStates() {
     ManualScheduler scheduler;
     // Never refreshed and not refreshing: the empty state.
@@ -112,6 +166,7 @@ void shootStates() {
 void shootAll() {
     shootMachines();
     shootBlockedEject();
+    shootHiddenSmartBehindBridge();
     shootStates();
 }
 
