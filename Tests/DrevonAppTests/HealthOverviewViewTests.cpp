@@ -153,5 +153,25 @@ TEST_F(HealthOverviewViewTests, SurfaceScanInTheHeaderOpensTheSurfaceTab) {
     EXPECT_EQ(viewModel().activeTab(), DrevonTab::surfaceScan);
 }
 
+TEST_F(HealthOverviewViewTests, TheBridgeGuidanceOffersTheInstallCommandOnlyWhileSmartctlIsMissing) {
+    auto drive = makeDrive("disk4", "USB Enclosure");
+    drive.smartSource = SmartTelemetrySource::unavailableUSBBridge;
+    inspection->setDrives({drive});
+    refresh();
+    DriveHealthOverviewView view(viewModel());
+    const auto copyButton = [&] {
+        return childOf<vyra::VyraButton>(view, [](vyra::VyraButton& button) {
+            return button.text() == "Copy `brew install smartmontools`";
+        });
+    };
+    ASSERT_NE(copyButton(), nullptr);
+    copyButton()->click();
+    EXPECT_EQ(desktop->copiedTexts, std::vector<std::string>{"brew install smartmontools"});
+    inspection->smartctl = "/usr/sbin/smartctl";
+    refresh();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(copyButton(), nullptr);
+}
+
 }  // namespace
 }  // namespace drevon::app::testing
