@@ -11,7 +11,9 @@
 
 #include "DrevonApp/App/ManualScheduler.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/Views/DisclosureHeader.hpp"
 #include "DrevonApp/Views/DriveHealthOverviewView.hpp"
+#include "DrevonApp/Views/DriveLabelEditorCard.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
 #include "UISupport/Screenshot.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
@@ -25,36 +27,50 @@ constexpr int minimumTabWidth = 760;
 constexpr int defaultTabWidth = 1020;
 constexpr int windowContentHeight = 640;
 
-std::unique_ptr<QWidget> tabOnGround(RedidIvuzuvViewModel& viewModel) {
+// Views without Q_OBJECT are told apart by their type, not by findChild.
+template <class Widget>
+Widget* findWidget(const QWidget& parent) {
+    for (auto* child : parent.findChildren<QWidget*>()) {
+        if (auto* typed = dynamic_cast<Widget*>(child)) return typed;
+    }
+    return nullptr;
+}
+
+// Whether the label editor is shown open, as after the user opened it.
+enum class Editor { closed, open };
+
+std::unique_ptr<QWidget> tabOnGround(RedidIvuzuvViewModel& viewModel, Editor editor = Editor::closed) {
     viewModel.setLanguage(vyra::VyraLanguage::current());
     auto ground = std::make_unique<vyra::VyraGroundBackground>(vyra::VyraProductPalette::deepCyan);
     auto* column = new QVBoxLayout(ground.get());
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new DriveHealthOverviewView(viewModel));
+    auto* tab = new DriveHealthOverviewView(viewModel);
+    column->addWidget(tab);
+    if (editor == Editor::open) findWidget<DriveLabelEditorCard>(*tab)->header()->setChecked(true);
     return ground;
 }
 
 // The height at which the whole tab shows without scrolling at `width`.
-int fullHeight(RedidIvuzuvViewModel& viewModel, int width) {
-    const auto widget = tabOnGround(viewModel);
+int fullHeight(RedidIvuzuvViewModel& viewModel, int width, Editor editor) {
+    const auto widget = tabOnGround(viewModel, editor);
     widget->setAttribute(Qt::WA_DontShowOnScreen);
     widget->resize(width, windowContentHeight);
     widget->show();
     QApplication::processEvents();
-    auto* tab = widget->findChild<DriveHealthOverviewView*>();
+    auto* tab = findWidget<DriveHealthOverviewView>(*widget);
     auto* content = tab->scrollArea()->widget();
     return std::max(windowContentHeight, content->layout()->totalHeightForWidth(content->width()));
 }
 
-void shootTab(const std::string& name, RedidIvuzuvViewModel& viewModel) {
+void shootTab(const std::string& name, RedidIvuzuvViewModel& viewModel, Editor editor = Editor::closed) {
     for (const int width : {minimumTabWidth, defaultTabWidth}) {
         for (const auto language : {vyra::VyraLanguage::en, vyra::VyraLanguage::tr}) {
             for (const bool dark : {false, true}) {
                 vyra::VyraLanguage::setCurrent(language);
                 viewModel.setLanguage(language);
-                const QSize size(width, fullHeight(viewModel, width));
+                const QSize size(width, fullHeight(viewModel, width, editor));
                 testsupport::writeScreenshot({"healthoverview", name + "-" + std::to_string(width), size, 1, language, dark},
-                                             [&] { return tabOnGround(viewModel); });
+                                             [&] { return tabOnGround(viewModel, editor); });
             }
         }
     }
@@ -133,7 +149,18 @@ void shootHiddenSmartBehindBridge() {
     while (viewModel.isLoadingDrives()) scheduler.waitAndRunPosted();
     viewModel.setDraftNote("Time Machine Archive #2 for the office studio", "Left USB-C Port", "Bought 2026, 5-yr RMA");
     viewModel.saveDraftNoteForSelectedDrive();
-    shootTab("usb-bridge-hidden-smart", viewModel);
+    shootTab("usb-bridge-hidden-smart", viewModel, Editor::open);
+}
+
+// The failing hard disk's attributes with only the warnings kept, then with a search that matches none.
+void shootAttributeFilters() {
+    const auto studio = testsupport::studioOnSimulatedMachine("mac-mini-usb-ssd-failing-hdd");
+    auto& viewModel = *studio->viewModel;
+    viewModel.setSelectedDriveID("disk1");
+    viewModel.setShowOnlyWarningAttributes(true);
+    shootTab("attributes-warnings-only-disk1", viewModel);
+    viewModel.setAttributeSearchQuery("no such attribute");
+    shootTab("attributes-no-match-disk1", viewModel);
 }
 
 void shootStates() {
@@ -167,6 +194,7 @@ void shootAll() {
     shootMachines();
     shootBlockedEject();
     shootHiddenSmartBehindBridge();
+    shootAttributeFilters();
     shootStates();
 }
 
