@@ -95,6 +95,28 @@ TEST_F(HealthOverviewViewTests, TypingALabelWritesTheDraftAndAPublicationKeepsTh
     EXPECT_EQ(field->text(), "Rack 2");
 }
 
+TEST_F(HealthOverviewViewTests, SavingANoteRetitlesTheEditorAndOffersClearUntilTheNoteIsGone) {
+    inspection->setDrives({makeDrive("disk4", "USB Stick")});
+    refresh();
+    DriveHealthOverviewView view(viewModel());
+    auto* editor = childOf<DriveLabelEditorCard>(view);
+    ASSERT_NE(editor, nullptr);
+    const auto clearButton = [&] {
+        return childOf<vyra::VyraButton>(*editor, [](vyra::VyraButton& button) { return button.text() == "Clear"; });
+    };
+    ASSERT_NE(clearButton(), nullptr);
+    // The group is closed, so the button's own visibility is what tells.
+    EXPECT_TRUE(clearButton()->isHidden());
+    viewModel().setDraftNote("", "Left USB-C Port", "");
+    viewModel().saveDraftNoteForSelectedDrive();
+    EXPECT_EQ(editor->header()->text(), "Drive Label & Notes: Left USB-C Port");
+    EXPECT_FALSE(clearButton()->isHidden());
+    clearButton()->click();
+    EXPECT_TRUE(clearButton()->isHidden());
+    EXPECT_EQ(editor->header()->text(),
+              "Add Persistent Physical Label, Port Location, or Warranty Note (Linked by Serial)");
+}
+
 TEST_F(HealthOverviewViewTests, SearchingAttributesFiltersTheListWhileTheFieldKeepsItsCursor) {
     auto drive = makeDrive("disk4", "Disk");
     SmartAttributeItem attribute;
