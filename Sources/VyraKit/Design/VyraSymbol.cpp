@@ -21,6 +21,28 @@ constexpr std::pair<std::string_view, std::string_view> symbolTable[] = {
     {"exclamationmark.triangle.fill", ""},
     {"checkmark.circle.fill", ""},
     {"tag.fill", "tag"},
+    // The health overview's drive header, actions, tiles and sections.
+    {"cpu", "cpu"},
+    {"cable.connector", "network-wired"},
+    {"internaldrive", "drive-harddisk-symbolic"},
+    {"waveform.path.ecg", "view-media-visualization"},
+    {"externaldrive.badge.questionmark", "drive-removable-media-symbolic"},
+    {"square.grid.3x3.topleft.filled", "view-grid"},
+    {"lifepreserver", "help-contents"},
+    {"lifepreserver.fill", "help-contents"},
+    {"checkmark.shield", "security-high"},
+    {"checkmark.shield.fill", "security-high"},
+    {"lock.open.trianglebadge.exclamationmark", "object-unlocked"},
+    {"lock.trianglebadge.exclamationmark.fill", "object-locked"},
+    {"eject.fill", "media-eject"},
+    {"exclamationmark.octagon.fill", ""},
+    {"info.circle.fill", "help-about"},
+    {"hourglass", "chronometer"},
+    {"flame.fill", "hotspot"},
+    {"square.and.arrow.down.on.square", "document-save-all"},
+    {"clock.fill", "clock"},
+    {"power", "system-shutdown"},
+    {"list.bullet.rectangle.portrait", "view-list-details"},
     {"clock.arrow.circlepath", "view-history"},
     {"doc.text.magnifyingglass", "document-preview"},
     {"arrow.clockwise", "view-refresh"},
@@ -44,7 +66,7 @@ constexpr std::pair<std::string_view, std::string_view> symbolTable[] = {
     {"bolt.fill", ""},
     {"bolt.circle.fill", ""},
     {"sun.max.fill", "weather-clear"},
-    {"externaldrive.badge.timemachine", "drive-harddisk"},
+    {"externaldrive.badge.timemachine", "drive-harddisk-symbolic"},
     {"memorychip", "media-flash-memory-stick"},
     {"xmark.octagon.fill", "process-stop"},
     {"scope", "crosshairs"},
@@ -112,6 +134,28 @@ QPainterPath warningTriangle(const QRectF& s) {
                         w / 2);
     mark.addEllipse(QPointF(s.center().x(), s.top() + s.height() * 0.75), w * 0.62, w * 0.62);
     return path.subtracted(mark);
+}
+
+// A filled octagon with an upright exclamation mark cut out.
+QPainterPath exclamationOctagon(const QRectF& s) {
+    QPainterPath octagon;
+    const double inset = s.width() * 0.04;
+    const QRectF r = s.adjusted(inset, inset, -inset, -inset);
+    const double cut = r.width() * 0.29;
+    octagon.moveTo(r.left() + cut, r.top());
+    octagon.lineTo(r.right() - cut, r.top());
+    octagon.lineTo(r.right(), r.top() + cut);
+    octagon.lineTo(r.right(), r.bottom() - cut);
+    octagon.lineTo(r.right() - cut, r.bottom());
+    octagon.lineTo(r.left() + cut, r.bottom());
+    octagon.lineTo(r.left(), r.bottom() - cut);
+    octagon.lineTo(r.left(), r.top() + cut);
+    octagon.closeSubpath();
+    const double w = s.width() * 0.12;
+    QPainterPath mark;
+    mark.addRoundedRect(QRectF(s.center().x() - w / 2, s.top() + s.height() * 0.22, w, s.height() * 0.36), w / 2, w / 2);
+    mark.addEllipse(QPointF(s.center().x(), s.top() + s.height() * 0.74), w * 0.62, w * 0.62);
+    return octagon.subtracted(mark);
 }
 
 // A check mark of round strokes, `weight` of the box wide, with its corner at (0.44, 0.67) of the box.
@@ -208,6 +252,7 @@ void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& b
     if (entry && (entry->first == "checkmark.circle.fill" || entry->first == "checkmark.seal.fill")) {
         return paintShape(painter, checkCircle(square), tint);
     }
+    if (entry && entry->first == "exclamationmark.octagon.fill") return paintShape(painter, exclamationOctagon(square), tint);
     if (entry && entry->first == "ladybug.fill") return paintShape(painter, ladybug(square), tint);
     if (entry && entry->first == "circle") return paintRing(painter, square, tint);
     if (entry && entry->first == "bolt.fill") return paintShape(painter, bolt(square), tint);

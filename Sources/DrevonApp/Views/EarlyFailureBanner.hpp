@@ -1,0 +1,22 @@
+#pragma once
+// The selected drive's early-failure warnings under one heading, each a card in its severity's colour with its
+// title, detail and recommended action, and a hand-off to the rescue application where it advises cloning first.
+// Hidden while the drive has no warning.
+
+#include "DrevonApp/Views/SectionSlot.hpp"
+
+namespace drevon::app {
+
+class RedidIvuzuvViewModel;
+
+class EarlyFailureBanner : public SectionSlot {
+public:
+    explicit EarlyFailureBanner(RedidIvuzuvViewModel& viewModel, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+
+    RedidIvuzuvViewModel& viewModel_;
+};
+
+}  // namespace drevon::app

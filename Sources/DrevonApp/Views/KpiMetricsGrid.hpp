@@ -1,0 +1,20 @@
+#pragma once
+// The selected drive's eight KPI tiles in as many columns as fit, each at least 165 points wide.
+
+#include "DrevonApp/Views/SectionSlot.hpp"
+
+namespace drevon::app {
+
+class RedidIvuzuvViewModel;
+
+class KpiMetricsGrid : public SectionSlot {
+public:
+    explicit KpiMetricsGrid(RedidIvuzuvViewModel& viewModel, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+
+    RedidIvuzuvViewModel& viewModel_;
+};
+
+}  // namespace drevon::app

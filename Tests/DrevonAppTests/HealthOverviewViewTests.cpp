@@ -1,0 +1,199 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "DrevonApp/Views/DisclosureHeader.hpp"
+#include "DrevonApp/Views/DriveHealthOverviewView.hpp"
+#include "DrevonApp/Views/DriveLabelEditorCard.hpp"
+#include "DrevonApp/Views/EjectBlockersCard.hpp"
+#include "DrevonApp/Views/HealthEmptyState.hpp"
+#include "DrevonApp/Views/HealthLoadingSkeleton.hpp"
+#include "DrevonApp/Views/SmartAttributesSection.hpp"
+#include "DrevonApp/Views/SmartLineLabel.hpp"
+#include "DrevonAppTests/StudioFixture.hpp"
+#include "UISupport/QtTestApplication.hpp"
+#include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraElidedLabel.hpp"
+#include "VyraKit/Design/VyraSymbolButton.hpp"
+
+namespace drevon::app::testing {
+namespace {
+
+// Kit widgets without Q_OBJECT match any QWidget in findChildren, so they are told apart by their type.
+template <class Widget>
+Widget* childOf(const QWidget& parent, const std::function<bool(Widget&)>& matches = [](Widget&) { return true; }) {
+    for (auto* child : parent.findChildren<QWidget*>()) {
+        if (auto* typed = dynamic_cast<Widget*>(child); typed && matches(*typed)) return typed;
+    }
+    return nullptr;
+}
+
+bool showsLabel(const QWidget& parent, const QString& text) {
+    const auto shown = [&](auto& label) { return label.text() == text && label.isVisibleTo(&parent); };
+    return childOf<QLabel>(parent, shown) || childOf<SmartLineLabel>(parent, shown) ||
+           childOf<vyra::VyraElidedLabel>(parent, shown);
+}
+
+class HealthOverviewViewTests : public StudioFixture {
+protected:
+    HealthOverviewViewTests() { testsupport::qtApplication(); }
+
+    // The tab shown in an active window, so its fields can take the focus.
+    std::unique_ptr<DriveHealthOverviewView> shownView() {
+        auto view = std::make_unique<DriveHealthOverviewView>(viewModel());
+        view->resize(760, 640);
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        QApplication::processEvents();
+        return view;
+    }
+};
+
+TEST_F(HealthOverviewViewTests, ThePlaceholderShowsUntilTheFirstRefreshPublishesAndTheEmptyStateWithoutDrives) {
+    DriveHealthOverviewView view(viewModel());
+    EXPECT_TRUE(view.emptyState()->isVisibleTo(&view));
+    inspection->setDrives({makeDrive("disk4", "USB Stick")});
+    inspection->hold();
+    viewModel().refreshAllDrives();
+    EXPECT_TRUE(view.loadingSkeleton()->isVisibleTo(&view));
+    EXPECT_FALSE(view.dashboard()->isVisibleTo(&view));
+    inspection->release();
+    runPostedUntil([&] { return !viewModel().isLoadingDrives(); });
+    EXPECT_TRUE(view.dashboard()->isVisibleTo(&view));
+    EXPECT_FALSE(view.loadingSkeleton()->isVisibleTo(&view));
+    EXPECT_FALSE(view.emptyState()->isVisibleTo(&view));
+    // A refresh while a drive is shown keeps the dashboard.
+    inspection->hold();
+    viewModel().refreshAllDrives();
+    EXPECT_TRUE(view.dashboard()->isVisibleTo(&view));
+    inspection->release();
+    runPostedUntil([&] { return !viewModel().isLoadingDrives(); });
+}
+
+TEST_F(HealthOverviewViewTests, TypingALabelWritesTheDraftAndAPublicationKeepsTheFocusAndCursor) {
+    inspection->setDrives({makeDrive("disk4", "USB Stick")});
+    refresh();
+    const auto view = shownView();
+    auto* editor = childOf<DriveLabelEditorCard>(*view);
+    ASSERT_NE(editor, nullptr);
+    editor->header()->click();
+    auto* field = editor->labelField();
+    field->setFocus();
+    QTest::keyClicks(field, "Shelf B");
+    EXPECT_EQ(viewModel().draftLabelText(), "Shelf B");
+    field->setCursorPosition(3);
+    viewModel().setLanguage(vyra::VyraLanguage::tr);
+    viewModel().setDraftNote("Shelf B", "", "");
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->cursorPosition(), 3);
+    EXPECT_EQ(field->text(), "Shelf B");
+    // A draft changed elsewhere is shown.
+    viewModel().setDraftNote("Rack 2", "", "");
+    EXPECT_EQ(field->text(), "Rack 2");
+}
+
+TEST_F(HealthOverviewViewTests, SavingANoteRetitlesTheEditorAndOffersClearUntilTheNoteIsGone) {
+    inspection->setDrives({makeDrive("disk4", "USB Stick")});
+    refresh();
+    DriveHealthOverviewView view(viewModel());
+    auto* editor = childOf<DriveLabelEditorCard>(view);
+    ASSERT_NE(editor, nullptr);
+    const auto clearButton = [&] {
+        return childOf<vyra::VyraButton>(*editor, [](vyra::VyraButton& button) { return button.text() == "Clear"; });
+    };
+    ASSERT_NE(clearButton(), nullptr);
+    // The group is closed, so the button's own visibility is what tells.
+    EXPECT_TRUE(clearButton()->isHidden());
+    viewModel().setDraftNote("", "Left USB-C Port", "");
+    viewModel().saveDraftNoteForSelectedDrive();
+    EXPECT_EQ(editor->header()->text(), "Drive Label & Notes: Left USB-C Port");
+    EXPECT_FALSE(clearButton()->isHidden());
+    clearButton()->click();
+    EXPECT_TRUE(clearButton()->isHidden());
+    EXPECT_EQ(editor->header()->text(),
+              "Add Persistent Physical Label, Port Location, or Warranty Note (Linked by Serial)");
+}
+
+TEST_F(HealthOverviewViewTests, SearchingAttributesFiltersTheListWhileTheFieldKeepsItsCursor) {
+    auto drive = makeDrive("disk4", "Disk");
+    SmartAttributeItem attribute;
+    attribute.id = "5";
+    attribute.code = "05";
+    attribute.nameEN = "Reallocated Sectors";
+    drive.attributes = {attribute};
+    inspection->setDrives({drive});
+    refresh();
+    const auto view = shownView();
+    auto* section = childOf<SmartAttributesSection>(*view);
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(showsLabel(*section, "S.M.A.R.T. Attributes Inspector (1)"));
+    auto* search = section->searchField();
+    search->setFocus();
+    QTest::keyClicks(search, "zzz");
+    EXPECT_EQ(viewModel().attributeSearchQuery(), "zzz");
+    QApplication::processEvents();
+    EXPECT_TRUE(showsLabel(*section, "S.M.A.R.T. Attributes Inspector (0)"));
+    EXPECT_TRUE(showsLabel(*section, "No attributes match your current filter."));
+    EXPECT_TRUE(search->hasFocus());
+    EXPECT_EQ(search->cursorPosition(), 3);
+    search->clear();
+    viewModel().setAttributeSearchQuery("");
+    QApplication::processEvents();
+    EXPECT_TRUE(showsLabel(*section, "S.M.A.R.T. Attributes Inspector (1)"));
+}
+
+TEST_F(HealthOverviewViewTests, ClosingTheBlockerInspectorClearsItsDriveAndListAndHidesIt) {
+    inspection->setDrives({makeDrive("disk4", "USB Stick", {"/Volumes/USB"})});
+    refresh();
+    DriveHealthOverviewView view(viewModel());
+    auto* card = childOf<EjectBlockersCard>(view);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->isVisibleTo(&view));
+    viewModel().inspectEjectBlockers(*viewModel().selectedDrive());
+    runPostedUntil([&] { return !viewModel().isInspectingBlockers(); });
+    ASSERT_EQ(viewModel().ejectBlockerDriveID(), std::optional<std::string>("disk4"));
+    ASSERT_TRUE(card->isVisibleTo(&view));
+    EXPECT_TRUE(showsLabel(*card, "Zero user applications are holding open files on USB Stick — safe to eject cleanly."));
+    auto* close = childOf<vyra::VyraSymbolButton>(*card);
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_EQ(viewModel().ejectBlockerDriveID(), std::nullopt);
+    EXPECT_TRUE(viewModel().ejectBlockerProcesses().empty());
+    EXPECT_FALSE(card->isVisibleTo(&view));
+}
+
+TEST_F(HealthOverviewViewTests, SurfaceScanInTheHeaderOpensTheSurfaceTab) {
+    inspection->setDrives({makeDrive("disk4", "USB Stick")});
+    refresh();
+    DriveHealthOverviewView view(viewModel());
+    auto* button = childOf<vyra::VyraButton>(view, [](vyra::VyraButton& found) { return found.text() == "Surface Scan"; });
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(viewModel().activeTab(), DrevonTab::surfaceScan);
+}
+
+TEST_F(HealthOverviewViewTests, TheBridgeGuidanceOffersTheInstallCommandOnlyWhileSmartctlIsMissing) {
+    auto drive = makeDrive("disk4", "USB Enclosure");
+    drive.smartSource = SmartTelemetrySource::unavailableUSBBridge;
+    inspection->setDrives({drive});
+    refresh();
+    DriveHealthOverviewView view(viewModel());
+    const auto copyButton = [&] {
+        return childOf<vyra::VyraButton>(view, [](vyra::VyraButton& button) {
+            return button.text() == "Copy `brew install smartmontools`";
+        });
+    };
+    ASSERT_NE(copyButton(), nullptr);
+    copyButton()->click();
+    EXPECT_EQ(desktop->copiedTexts, std::vector<std::string>{"brew install smartmontools"});
+    inspection->smartctl = "/usr/sbin/smartctl";
+    refresh();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(copyButton(), nullptr);
+}
+
+}  // namespace
+}  // namespace drevon::app::testing

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "DrevonApp/Views/KpiMetricsPresentation.hpp"
+#include "DrevonApp/Views/SmartAttributesPresentation.hpp"
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioAlertColors.hpp"
+#include "DrevonAppTests/StudioFixture.hpp"
+#include "VyraKit/Design/VyraGlassTokens.hpp"
+
+namespace drevon::app::testing {
+namespace {
+
+using vyra::VyraLanguage;
+
+enum Tile { temperature, performance, remainingLife, wear, written, powerOn, badSectors, powerCycles };
+
+TEST(KpiMetricsPresentationTests, TemperatureIsRedFromTheCriticalThresholdAndAmberFromTheWarningOne) {
+    SmartMonitorSettings settings;
+    settings.tempWarningCelsius = 55;
+    settings.tempCriticalCelsius = 68;
+    struct Case {
+        std::optional<std::int64_t> celsius;
+        vyra::VyraColor tint;
+    };
+    for (const auto& [celsius, tint] : {
+             Case{54, SmartVisualStyle::accent()},
+             Case{55, StudioAlertColors::temperatureAmber()},
+             Case{67, StudioAlertColors::temperatureAmber()},
+             Case{68, StudioAlertColors::alertRed()},
+             Case{std::nullopt, vyra::VyraGlassTokens::textSecondary()},
+         }) {
+        EXPECT_EQ(temperatureTint(celsius, settings), tint) << celsius.value_or(-1);
+    }
+    // A warning threshold above the critical one still gives red at the critical reading.
+    settings.tempWarningCelsius = 70;
+    EXPECT_EQ(temperatureTint(68, settings), StudioAlertColors::alertRed());
+}
+
+TEST(KpiMetricsPresentationTests, RemainingLifeSwitchesFromDaysToYearsAndCapsAtTenYears) {
+    struct Case {
+        std::optional<std::int64_t> days;
+        const char* english;
+        const char* turkish;
+    };
+    for (const auto& [days, english, turkish] : {
+             Case{std::nullopt, "—", "—"},
+             Case{0, "0 days", "0 gün"},
+             Case{364, "364 days", "364 gün"},
+             Case{365, "1.0 yrs", "1.0 yıl"},
+             Case{3649, "10.0 yrs", "10.0 yıl"},
+             Case{3650, "> 10 yrs", "> 10 yıl"},
+         }) {
+        EXPECT_EQ(remainingLifeText(days, VyraLanguage::en), english);
+        EXPECT_EQ(remainingLifeText(days, VyraLanguage::tr), turkish);
+    }
+}
+
+TEST(KpiMetricsPresentationTests, EveryReportHasTheEightTilesWithDashesForMissingReadings) {
+    const auto empty = kpiTiles(makeDrive("disk4", "Empty"), SmartMonitorSettings(), VyraLanguage::en);
+    ASSERT_EQ(empty.size(), 8u);
+    for (const auto tile : {temperature, performance, remainingLife, wear, written, powerOn}) {
+        EXPECT_EQ(empty[tile].value, "—") << tile;
+    }
+    EXPECT_EQ(empty[temperature].tint, vyra::VyraGlassTokens::textSecondary());
+    EXPECT_EQ(empty[wear].tint, SmartVisualStyle::accent());
+    EXPECT_EQ(empty[badSectors].value, "0");
+    EXPECT_EQ(empty[badSectors].tint, SmartVisualStyle::accent());
+    EXPECT_EQ(empty[powerCycles].value, "0 / 0");
+    EXPECT_EQ(empty[temperature].title, "Temperature");
+    EXPECT_EQ(kpiTiles(makeDrive("disk4", "Empty"), SmartMonitorSettings(), VyraLanguage::tr)[powerCycles].title,
+              "Güç Döngüsü / Ani Kapanma");
+}
+
+TEST(KpiMetricsPresentationTests, ReadingsAreFormattedAndTintedByTheirThresholds) {
+    auto drive = makeDrive("disk4", "Full");
+    drive.temperatureCelsius = 41;
+    drive.performanceScore = 93;
+    drive.wearPercent = 79;
+    drive.totalBytesWritten = 1.5e12;
+    drive.powerCycles = 120;
+    drive.unsafeShutdowns = 3;
+    drive.mediaAndBadSectorCount = 1;
+    auto tiles = kpiTiles(drive, SmartMonitorSettings(), VyraLanguage::en);
+    EXPECT_EQ(tiles[temperature].value, "41 °C");
+    EXPECT_EQ(tiles[performance].value, "93%");
+    EXPECT_EQ(tiles[wear].value, "79%");
+    EXPECT_EQ(tiles[wear].tint, SmartVisualStyle::accent());
+    EXPECT_EQ(tiles[written].value, "1.50 TB");
+    EXPECT_EQ(tiles[powerCycles].value, "120 / 3");
+    EXPECT_EQ(tiles[badSectors].value, "1");
+    EXPECT_EQ(tiles[badSectors].tint, StudioAlertColors::alertRed());
+    drive.wearPercent = 80;
+    drive.totalBytesWritten = 0;
+    tiles = kpiTiles(drive, SmartMonitorSettings(), VyraLanguage::en);
+    EXPECT_EQ(tiles[wear].tint, StudioAlertColors::systemOrange());
+    EXPECT_EQ(tiles[written].value, "0.00 TB");
+}
+
+TEST(KpiMetricsPresentationTests, RecommendationsFollowTheLanguageWithoutFallingBackAndKeepDuplicates) {
+    auto drive = makeDrive("disk4", "Drive");
+    drive.recommendationsEN = {"Back up.", "Back up."};
+    EXPECT_TRUE(shownRecommendations(drive, VyraLanguage::tr).empty());
+    EXPECT_EQ(shownRecommendations(drive, VyraLanguage::de).size(), 2u);
+}
+
+TEST(SmartAttributesPresentationTests, TheDetailLineNeedsANormalizedValue) {
+    SmartAttributeItem item;
+    item.normalizedValue = 100;
+    item.threshold = 10;
+    EXPECT_EQ(attributeDetailLine(item), "Val 100 / Thr 10");
+    item.threshold.reset();
+    EXPECT_EQ(attributeDetailLine(item), "Val 100");
+    item.normalizedValue.reset();
+    item.threshold = 10;
+    EXPECT_EQ(attributeDetailLine(item), std::nullopt);
+}
+
+TEST(SmartAttributesPresentationTests, EveryRowButAnOkOneIsHighlightedAndBadgesStayEnglish) {
+    struct Case {
+        SmartAttributeSeverity severity;
+        const char* badge;
+        bool highlighted;
+    };
+    for (const auto& [severity, badge, highlighted] : {
+             Case{SmartAttributeSeverity::ok, "OK", false},
+             Case{SmartAttributeSeverity::advisory, "ADVISORY", true},
+             Case{SmartAttributeSeverity::warning, "WARNING", true},
+             Case{SmartAttributeSeverity::critical, "CRITICAL", true},
+         }) {
+        EXPECT_EQ(severityBadgeText(severity), badge);
+        EXPECT_EQ(isHighlightedSeverity(severity), highlighted) << badge;
+    }
+}
+
+TEST(SmartAttributesPresentationTests, HeadingAndEmptyTextsTellAFilteredListFromADriveWithoutAttributes) {
+    EXPECT_EQ(attributesHeading(0, VyraLanguage::en), "S.M.A.R.T. Attributes Inspector (0)");
+    EXPECT_EQ(attributesHeading(12, VyraLanguage::tr), "S.M.A.R.T. Öznitelik Denetçisi (12)");
+    EXPECT_EQ(attributesEmptyText(true, VyraLanguage::en), "No attributes match your current filter.");
+    EXPECT_EQ(attributesEmptyText(false, VyraLanguage::en),
+              "No raw S.M.A.R.T. attributes exposed by this controller. Use Surface Scan to verify media health.");
+    SmartAttributeItem item;
+    item.nameEN = "Reallocated Sectors";
+    item.nameTR = "Yeniden Atanan Sektörler";
+    item.explanationTR = "Açıklama";
+    EXPECT_EQ(attributeName(item, VyraLanguage::tr), "Yeniden Atanan Sektörler");
+    EXPECT_EQ(attributeName(item, VyraLanguage::de), "Reallocated Sectors");
+    EXPECT_EQ(attributeExplanation(item, VyraLanguage::tr), "Açıklama");
+}
+
+}  // namespace
+}  // namespace drevon::app::testing
