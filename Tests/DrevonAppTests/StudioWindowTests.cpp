@@ -124,10 +124,14 @@ TEST_F(StudioWindowTests, ALongToastWrapsWithinTheWidestBanner) {
     studio.showToast(std::string(600, 'w').insert(300, " ").insert(150, " ").insert(450, " "), false);
     auto* banner = view.contentArea()->toastBanner();
     EXPECT_EQ(banner->width(), StudioToastBanner::maximumBannerWidth);
-    const auto oneLine = banner->preferredSize(10000);
+    const auto lines = banner->shownLines(banner->width());
+    ASSERT_EQ(lines.size(), StudioToastBanner::maximumLines);
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
+    const auto threeLines = banner->height();
     studio.showToast("Short.", false);
     EXPECT_LT(banner->width(), StudioToastBanner::maximumBannerWidth);
-    EXPECT_LT(banner->height(), oneLine.height());
+    EXPECT_LT(banner->height(), threeLines);
+    EXPECT_EQ(banner->shownLines(banner->width()), QStringList{"Short."});
 }
 
 TEST_F(StudioWindowTests, HeaderActionsWaitForDrives) {

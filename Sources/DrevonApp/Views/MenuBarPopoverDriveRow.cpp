@@ -25,7 +25,11 @@ SmartLineLabel* line(const std::string& text, const QFont& font, QColor color) {
 // The whole label is the hit area; the button draws nothing of its own.
 class RowButton final : public QAbstractButton {
 public:
-    RowButton() { setCursor(Qt::PointingHandCursor); }
+    RowButton() {
+        setCursor(Qt::PointingHandCursor);
+        // Buttons keep at least their ideal width; this one gives way, its name first.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
     QSize sizeHint() const override { return layout()->sizeHint(); }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 

@@ -9,6 +9,7 @@
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/MenuBarPopoverDriveRow.hpp"
 #include "DrevonApp/Views/MenuBarPopoverPresentation.hpp"
+#include "DrevonApp/Views/SmartGlassScrollArea.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartPlainButton.hpp"
 #include "DrevonApp/Views/SmartPlate.hpp"
@@ -59,17 +60,11 @@ MenuBarSmartPopoverView::MenuBarSmartPopoverView(RedidIvuzuvViewModel& viewModel
     column->addLayout(header);
     column->addWidget(divider());
 
-    list_ = new QScrollArea;
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setWidgetResizable(true);
-    list_->viewport()->setAutoFillBackground(false);
     rows_ = new QWidget;
-    rows_->setAutoFillBackground(false);
     auto* rowColumn = new QVBoxLayout(rows_);
     rowColumn->setContentsMargins(0, 0, 0, 0);
     rowColumn->setSpacing(rowSpacing);
-    list_->setWidget(rows_);
+    list_ = new SmartGlassScrollArea(rows_);
     column->addWidget(list_);
     placeholder_ = new SmartLineLabel(studioFont(StudioTextStyle::caption),
                                       vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));

@@ -72,8 +72,11 @@ SidebarDriveCard::SidebarDriveCard(SidebarDriveItem item, QWidget* parent)
         column->addWidget(line(QString::fromStdString(*item_.label), vyra::vyraSystemFont(10, QFont::DemiBold),
                                vyra::toQColor(SmartVisualStyle::accent())));
     }
+    // Tighter than the design (5 points here, 9 of padding and 10 beside the ring), so that a device, a size of two
+    // decimals and a temperature fit the card in this desktop's wider fonts; only the size gives way when they
+    // still do not.
     auto* details = new QHBoxLayout;
-    details->setSpacing(5);
+    details->setSpacing(3);
     auto* device = line(QString::fromStdString(item_.devicePath), vyra::vyraMonospacedFont(10, QFont::Normal), secondary);
     device->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     details->addWidget(device);
@@ -88,8 +91,8 @@ SidebarDriveCard::SidebarDriveCard(SidebarDriveItem item, QWidget* parent)
     column->addLayout(details);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(9, 9, 9, 9);
-    row->setSpacing(10);
+    row->setContentsMargins(8, 9, 8, 9);
+    row->setSpacing(8);
     row->addWidget(new SidebarHealthRing(item_.score, item_.isInternal, item_.gradeColor), 0, Qt::AlignVCenter);
     row->addLayout(column, 1);
     for (auto* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -2,13 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/SidebarActiveDriveCard.hpp"
 #include "DrevonApp/Views/SidebarDriveCard.hpp"
 #include "DrevonApp/Views/SidebarNavButton.hpp"
+#include "DrevonApp/Views/SmartGlassScrollArea.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/SmartShimmerBar.hpp"
@@ -78,15 +78,9 @@ SmartSidebarView::SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* par
     headerRow->addWidget(driveCount_, 0, Qt::AlignTop);
     column->addLayout(headerRow);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
     driveCards_ = new QWidget;
-    driveCards_->setAutoFillBackground(false);
     padded(new QVBoxLayout(driveCards_), 12, 4, 12, 8)->setSpacing(8);
-    scroll->setWidget(driveCards_);
+    auto* scroll = new SmartGlassScrollArea(driveCards_);
     driveList_ = scroll;
     column->addWidget(scroll);
 

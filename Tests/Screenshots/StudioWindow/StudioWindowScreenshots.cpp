@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "DrevonApp/Views/SmartSidebarView.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
 #include "UISupport/Screenshot.hpp"
+#include "VyraKit/Design/VyraGroundBackground.hpp"
 
 namespace {
 
@@ -34,6 +36,15 @@ void writeLooks(const std::string& name, QSize size, const testsupport::WidgetFa
             testsupport::writeScreenshot({area, name, size, 1, language, dark}, makeWidget);
         }
     }
+}
+
+// The sidebar on the window's ground, as it stands in the window.
+std::unique_ptr<QWidget> sidebarOnGround(RedidIvuzuvViewModel& viewModel) {
+    auto ground = std::make_unique<vyra::VyraGroundBackground>(vyra::VyraProductPalette::deepEmerald);
+    auto* column = new QVBoxLayout(ground.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new SmartSidebarView(viewModel));
+    return ground;
 }
 
 RedidIvuzuvViewModel& inShotLanguage(RedidIvuzuvViewModel& viewModel) {
@@ -143,12 +154,16 @@ void shootSidebars() {
     const auto sidebarSize = QSize(248, defaultWindow.height() - 53);
     auto loading = studioOf(fleet(3), false);
     writeLooks("sidebar-loading", sidebarSize,
-               [&] { return std::make_unique<SmartSidebarView>(inShotLanguage(*loading->viewModel)); });
+               [&] { return sidebarOnGround(inShotLanguage(*loading->viewModel)); });
     for (const std::size_t count : {1u, 2u, 4u, 7u}) {
         auto studio = studioOf(fleet(count));
         studio->viewModel->setSelectedDriveID(count > 1 ? "disk1" : "disk0");
-        writeLooks("sidebar-" + std::to_string(count) + "-drives", sidebarSize,
-                   [&] { return std::make_unique<SmartSidebarView>(inShotLanguage(*studio->viewModel)); });
+        const auto makeSidebar = [&] { return sidebarOnGround(inShotLanguage(*studio->viewModel)); };
+        writeLooks("sidebar-" + std::to_string(count) + "-drives", sidebarSize, makeSidebar);
+        // Turkish marks above capitals are one pixel at the normal scale: look at them closer.
+        if (count == 4) {
+            testsupport::writeScreenshot({area, "sidebar-4-drives", sidebarSize, 2, VyraLanguage::tr, true}, makeSidebar);
+        }
     }
 }
 
