@@ -2,7 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QImage>
 #include <QPixmap>
+
+#include <algorithm>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "VyraKit/Design/Emblems/VyraEmblemRenderer.hpp"
@@ -36,34 +39,40 @@ MenuBarFleetState menuBarFleetState(const RedidIvuzuvViewModel& viewModel) {
 
 std::string menuBarTooltip(const std::string& title) { return "Drevon" + title; }
 
-QIcon menuBarStatusIcon(const std::string& title) {
-    QPixmap pixmap(iconSide, iconSide);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+QIcon menuBarStatusIcon(const std::string& title, const QColor& tint) {
+    QImage image(iconSide, iconSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(tint);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The emblem's shape in the tint.
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     const auto emblem = vyra::VyraEmblemRenderer::renderBitmap(vyra::VyraAppIdentity::drevon, iconSide);
-    if (!emblem.isNull()) painter.drawImage(QRect(0, 0, iconSide, iconSide), emblem);
+    if (emblem.isNull()) {
+        image.fill(Qt::transparent);
+    } else {
+        painter.drawImage(QRect(0, 0, iconSide, iconSide), emblem);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const auto text = plateText(title);
     if (!text.isEmpty()) {
-        auto font = vyra::vyraSystemFont(26, QFont::Bold);
-        const QFontMetricsF metrics(font);
-        // Shrinks a long figure ("100%") to the icon's width.
-        const double room = iconSide - 4;
-        if (metrics.horizontalAdvance(text) + 8 > room) {
-            font.setPointSizeF(font.pointSizeF() * room / (metrics.horizontalAdvance(text) + 8));
-        }
+        // As large as the icon's width allows, and no taller than 40 % of it.
+        auto font = vyra::vyraSystemFont(10, QFont::Bold);
+        const QFontMetricsF reference(font);
+        const double room = iconSide - 6;
+        const double scale = std::min(room / reference.horizontalAdvance(text), iconSide * 0.40 / reference.height());
+        font.setPointSizeF(font.pointSizeF() * scale);
         const QFontMetricsF fitted(font);
-        const double width = std::min(room, fitted.horizontalAdvance(text) + 8);
-        const QRectF plate((iconSide - width) / 2, iconSide - fitted.height() - 2, width, fitted.height());
+        const double width = std::min(double(iconSide), fitted.horizontalAdvance(text) + 6);
+        const QRectF plate((iconSide - width) / 2, iconSide - fitted.height(), width, fitted.height());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 210));
+        painter.setBrush(title == " !" ? QColor::fromRgbF(0.96, 0.26, 0.29) : QColor(0, 0, 0, 225));
         painter.drawRoundedRect(plate, 6, 6);
         painter.setFont(font);
         painter.setPen(Qt::white);
         painter.drawText(plate, Qt::AlignCenter, text);
     }
     painter.end();
-    return QIcon(pixmap);
+    return QIcon(QPixmap::fromImage(image));
 }
 
 }  // namespace drevon::app

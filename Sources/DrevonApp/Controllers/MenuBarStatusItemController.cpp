@@ -1,6 +1,7 @@
 #include "DrevonApp/Controllers/MenuBarStatusItemController.hpp"
 
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -63,7 +64,7 @@ void MenuBarSmartController::updateTitle() {
     const bool changed = title != title_;
     title_ = std::move(title);
     if (!tray_ || (!changed && !tray_->icon().isNull())) return;
-    tray_->setIcon(menuBarStatusIcon(title_));
+    tray_->setIcon(menuBarStatusIcon(title_, QGuiApplication::palette().color(QPalette::WindowText)));
     tray_->setToolTip(QString::fromStdString(menuBarTooltip(title_)));
 }
 

@@ -1,8 +1,10 @@
-// The studio window's shell: the whole window on every tab at its default and its smallest size, a toast of each
+// The studio window's shell: the tray item's pictures, the whole window on every tab at its default and its smallest size, a toast of each
 // kind and the drop highlight over it, the sidebar with one to seven drives and while the first refresh runs, and
 // the menu bar's popover on every simulated machine and without drives.
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "DrevonApp/App/ManualScheduler.hpp"
+#include "DrevonApp/Controllers/MenuBarStatusIcon.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/MainRedidIvuzuvView.hpp"
 #include "DrevonApp/Views/MenuBarSmartPopoverView.hpp"
@@ -185,7 +188,33 @@ void shootPopovers() {
     });
 }
 
+// The tray item's picture for each kind of title, at a tray's size and larger, on a dark and a light bar.
+std::unique_ptr<QWidget> trayIcons() {
+    auto strip = std::make_unique<QWidget>();
+    auto* grid = new QGridLayout(strip.get());
+    int column = 0;
+    for (const char* title : {"", " 42%", " 100%", " !", " 87%", " 64% · 52°"}) {
+        const auto icon = menuBarStatusIcon(title, strip->palette().color(QPalette::WindowText));
+        int row = 0;
+        for (const char* bar : {"#202020", "#e8e8e8"}) {
+            for (const int side : {22, 44}) {
+                auto* label = new QLabel;
+                label->setPixmap(icon.pixmap(side, side));
+                label->setAlignment(Qt::AlignCenter);
+                label->setFixedSize(56, 52);
+                label->setStyleSheet(QString("background: %1;").arg(bar));
+                grid->addWidget(label, row++, column);
+            }
+        }
+        auto* caption = new QLabel(QString::fromStdString(menuBarTooltip(title)));
+        caption->setTextFormat(Qt::PlainText);
+        grid->addWidget(caption, row, column++);
+    }
+    return strip;
+}
+
 void shootAll() {
+    testsupport::writeEveryLook(area, "tray-icons", trayIcons);
     shootWindows();
     shootSidebars();
     shootPopovers();
