@@ -7,33 +7,16 @@
 #include <QVBoxLayout>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
-#include "DrevonApp/Views/SmartPlate.hpp"
+#include "DrevonApp/Views/SmartHairline.hpp"
 #include "DrevonApp/Views/SmartSidebarView.hpp"
 #include "DrevonApp/Views/StudioContentArea.hpp"
 #include "DrevonApp/Views/StudioDropHighlight.hpp"
 #include "DrevonApp/Views/StudioFileDrop.hpp"
 #include "DrevonApp/Views/StudioHeaderBar.hpp"
-#include "VyraKit/Design/VyraGlassTokens.hpp"
-#include "VyraKit/Design/VyraQtColor.hpp"
 #include "VyraKit/Design/VyraUnifiedHeaderBar.hpp"
 #include "VyraKit/Design/VyraUnifiedTitlebar.hpp"
 
 namespace drevon::app {
-
-namespace {
-
-QWidget* hairline(bool vertical) {
-    auto* line = new SmartPlate(0.0);
-    line->setColors(vyra::toQColor(vyra::VyraGlassTokens::borderSubtle()), Qt::transparent, 0);
-    if (vertical) {
-        line->setFixedWidth(1);
-    } else {
-        line->setFixedHeight(1);
-    }
-    return line;
-}
-
-}  // namespace
 
 MainRedidIvuzuvView::MainRedidIvuzuvView(RedidIvuzuvViewModel& viewModel, QWidget* parent)
     : vyra::VyraGroundBackground(vyra::VyraProductPalette::deepEmerald, parent), viewModel_(viewModel) {
@@ -45,11 +28,11 @@ MainRedidIvuzuvView::MainRedidIvuzuvView(RedidIvuzuvViewModel& viewModel, QWidge
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new vyra::VyraUnifiedHeaderBar(header_, 52, 14, 8, Qt::transparent));
-    column->addWidget(hairline(false));
+    column->addWidget(smartHairline());
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
     body->addWidget(sidebar_);
-    body->addWidget(hairline(true));
+    body->addWidget(smartHairline(Qt::Vertical));
     body->addWidget(content_, 1);
     column->addLayout(body, 1);
 

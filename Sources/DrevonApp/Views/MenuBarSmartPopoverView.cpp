@@ -1,7 +1,6 @@
 #include "DrevonApp/Views/MenuBarSmartPopoverView.hpp"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -10,9 +9,9 @@
 #include "DrevonApp/Views/MenuBarPopoverDriveRow.hpp"
 #include "DrevonApp/Views/MenuBarPopoverPresentation.hpp"
 #include "DrevonApp/Views/SmartGlassScrollArea.hpp"
+#include "DrevonApp/Views/SmartHairline.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartPlainButton.hpp"
-#include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraApplicationTermination.hpp"
@@ -26,13 +25,6 @@ namespace drevon::app {
 namespace {
 
 constexpr int rowSpacing = 8;
-
-QWidget* divider() {
-    auto* line = new SmartPlate(0.0);
-    line->setColors(vyra::toQColor(vyra::VyraGlassTokens::borderSubtle()), Qt::transparent, 0);
-    line->setFixedHeight(1);
-    return line;
-}
 
 }  // namespace
 
@@ -58,7 +50,7 @@ MenuBarSmartPopoverView::MenuBarSmartPopoverView(RedidIvuzuvViewModel& viewModel
     header->addWidget(audit_);
     header->addWidget(refresh_);
     column->addLayout(header);
-    column->addWidget(divider());
+    column->addWidget(smartHairline());
 
     rows_ = new QWidget;
     auto* rowColumn = new QVBoxLayout(rows_);
@@ -70,7 +62,7 @@ MenuBarSmartPopoverView::MenuBarSmartPopoverView(RedidIvuzuvViewModel& viewModel
                                       vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     column->addWidget(placeholder_);
     column->addStretch(1);
-    column->addWidget(divider());
+    column->addWidget(smartHairline());
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);

@@ -9,7 +9,6 @@
 
 class QAbstractButton;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace drevon::app {
 

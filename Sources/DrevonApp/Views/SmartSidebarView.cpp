@@ -9,6 +9,7 @@
 #include "DrevonApp/Views/SidebarDriveCard.hpp"
 #include "DrevonApp/Views/SidebarNavButton.hpp"
 #include "DrevonApp/Views/SmartGlassScrollArea.hpp"
+#include "DrevonApp/Views/SmartHairline.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/SmartShimmerBar.hpp"
@@ -35,14 +36,6 @@ QWidget* sectionHeader(SmartLineLabel*& label) {
     row->setContentsMargins(8, 0, 8, 4);
     row->addWidget(label);
     return header;
-}
-
-// A hairline in the subtle border colour.
-QWidget* divider() {
-    auto* line = new SmartPlate(0.0);
-    line->setColors(vyra::toQColor(vyra::VyraGlassTokens::borderSubtle()), Qt::transparent, 0);
-    line->setFixedHeight(1);
-    return line;
 }
 
 QWidget* placeholderCard() {
@@ -85,7 +78,7 @@ SmartSidebarView::SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* par
     column->addWidget(scroll);
 
     auto* firstDivider = padded(new QVBoxLayout, 0, 10, 0, 10);
-    firstDivider->addWidget(divider());
+    firstDivider->addWidget(smartHairline());
     column->addLayout(firstDivider);
 
     auto* tools = padded(new QVBoxLayout, 12, 0, 12, 0);
@@ -106,7 +99,7 @@ SmartSidebarView::SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* par
     column->addSpacing(8);
 
     auto* settings = padded(new QVBoxLayout, 12, 0, 12, 10);
-    settings->addWidget(divider());
+    settings->addWidget(smartHairline());
     settings->addSpacing(8);
     settings->addWidget(entries_.back());
     column->addLayout(settings);
@@ -116,7 +109,7 @@ SmartSidebarView::SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* par
     auto* footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(0, 0, 0, 0);
     footerColumn->setSpacing(0);
-    footerColumn->addWidget(divider());
+    footerColumn->addWidget(smartHairline());
     auto* footerRow = new QHBoxLayout;
     footerRow->setContentsMargins(14, 10, 14, 10);
     footerRow->setSpacing(6);

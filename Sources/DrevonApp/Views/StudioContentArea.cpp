@@ -1,5 +1,7 @@
 #include "DrevonApp/Views/StudioContentArea.hpp"
 
+#include <QEasingCurve>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
@@ -15,6 +17,7 @@ namespace {
 
 constexpr int toastTopPadding = 12;
 constexpr int toastSidePadding = 20;
+constexpr int toastSlideMilliseconds = 200;
 
 QWidget* makeTabView(DrevonTab tab, RedidIvuzuvViewModel& viewModel) {
     switch (tab) {
@@ -36,6 +39,9 @@ StudioContentArea::StudioContentArea(RedidIvuzuvViewModel& viewModel, QWidget* p
     column->setSpacing(0);
     toast_ = new StudioToastBanner([this] { viewModel_.dismissToast(); }, this);
     toast_->hide();
+    toastSlide_ = new QPropertyAnimation(toast_, "pos", this);
+    toastSlide_->setDuration(toastSlideMilliseconds);
+    toastSlide_->setEasingCurve(QEasingCurve::OutCubic);
     connect(&viewModel_, &RedidIvuzuvViewModel::activeTabChanged, this, [this] { showActiveTab(); });
     connect(&viewModel_, &RedidIvuzuvViewModel::toastChanged, this, [this] { refreshToast(); });
     connect(&viewModel_, &RedidIvuzuvViewModel::languageChanged, this, [this] { placeToast(); });
@@ -60,14 +66,24 @@ void StudioContentArea::showActiveTab() {
 
 void StudioContentArea::refreshToast() {
     const auto& message = viewModel_.toastMessage();
+    const bool appears = message && toast_->isHidden();
     toast_->setVisible(message.has_value());
-    if (!message) return;
+    if (!message) {
+        toastSlide_->stop();
+        return;
+    }
     toast_->setMessage(QString::fromStdString(*message), viewModel_.toastIsError());
     placeToast();
     toast_->raise();
+    if (appears && isVisible()) {
+        toastSlide_->setStartValue(QPoint(toast_->x(), -toast_->height()));
+        toastSlide_->setEndValue(toast_->pos());
+        toastSlide_->start();
+    }
 }
 
 void StudioContentArea::placeToast() {
+    toastSlide_->stop();
     const auto size = toast_->preferredSize(width() - 2 * toastSidePadding);
     toast_->setGeometry((width() - size.width()) / 2, toastTopPadding, size.width(), size.height());
 }

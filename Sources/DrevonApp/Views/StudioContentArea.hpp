@@ -1,8 +1,11 @@
 #pragma once
 // The studio's content beside the sidebar: the view of the active tab, and over its top the toast while the view
-// model has one. Only the active tab's view exists; switching tabs replaces it.
+// model has one, sliding in from the top edge when it appears. Only the active tab's view exists; switching tabs
+// replaces it.
 
 #include <QWidget>
+
+class QPropertyAnimation;
 
 #include "DrevonCore/Models/DriveReportEnumerations.hpp"
 
@@ -31,6 +34,7 @@ private:
     QWidget* tabView_ = nullptr;
     DrevonTab shownTab_ = DrevonTab::healthOverview;
     StudioToastBanner* toast_;
+    QPropertyAnimation* toastSlide_;
 };
 
 }  // namespace drevon::app
