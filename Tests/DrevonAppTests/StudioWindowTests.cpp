@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
@@ -58,6 +59,10 @@ protected:
         widget.setAttribute(Qt::WA_DontShowOnScreen);
         widget.resize(size);
         widget.show();
+    }
+
+    static void forgetSavedFrame() {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "Brantovel", "Drevon").remove(studioWindowFrameKey);
     }
 
     // Lets deferred deletions and zero timers run.
@@ -182,6 +187,7 @@ TEST_F(StudioWindowTests, DroppingAFolderMakesItTheSurfaceTargetAndPlainTextIsRe
 }
 
 TEST_F(StudioWindowTests, TheWindowIsMadeOnceAndClosingItStopsOnlyLiveSampling) {
+    forgetSavedFrame();
     auto& studio = viewModel();
     inspection->setDrives({drive("disk2", 88)});
     refresh();
@@ -204,6 +210,21 @@ TEST_F(StudioWindowTests, TheWindowIsMadeOnceAndClosingItStopsOnlyLiveSampling) 
     EXPECT_EQ(controller.window(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(studio.activeTab(), DrevonTab::historyAndReports);
+}
+
+TEST_F(StudioWindowTests, TheNextStartRestoresTheFrameTheWindowWasClosedWith) {
+    forgetSavedFrame();
+    {
+        RedidIvuzuvWindowController first(viewModel());
+        first.show();
+        first.window()->resize(1100, 700);
+        first.window()->close();
+    }
+    RedidIvuzuvWindowController next(viewModel());
+    next.show();
+    EXPECT_EQ(next.window()->size(), QSize(1100, 700));
+    next.window()->resize(600, 400);
+    EXPECT_EQ(next.window()->size(), QSize(1000, 640));  // never smaller than that
 }
 
 TEST_F(StudioWindowTests, TheSidebarShowsPlaceholdersWhileTheFirstRefreshRuns) {
