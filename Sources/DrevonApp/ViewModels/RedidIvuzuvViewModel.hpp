@@ -126,6 +126,8 @@ public:
 
     // ---- Notifications and toasts ----
     void showToast(std::string message, bool isError);
+    // Takes the toast away at once; its pending removal is cancelled, so it cannot clear a later toast early.
+    void dismissToast();
 
     // ---- Live I/O and the periodic check ----
     void startLiveIOMonitor();

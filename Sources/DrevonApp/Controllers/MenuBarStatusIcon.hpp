@@ -1,0 +1,23 @@
+#pragma once
+// The tray's picture of the fleet summary. A tray item shows no text beside its icon, so the title is painted
+// into the icon (a plate over the emblem's foot, red for a critical alert) and repeated in the tooltip. The
+// emblem is drawn in one tint, as the desktop's text is, so it reads on light and dark bars alike.
+
+#include <string>
+
+#include <QIcon>
+
+#include "DrevonApp/Controllers/MenuBarStatusTitle.hpp"
+
+namespace drevon::app {
+
+class RedidIvuzuvViewModel;
+
+// The running scan's progress wins only once the scan has reported.
+MenuBarFleetState menuBarFleetState(const RedidIvuzuvViewModel& viewModel);
+// "Drevon" followed by the title.
+std::string menuBarTooltip(const std::string& title);
+// The emblem alone for an empty title.
+QIcon menuBarStatusIcon(const std::string& title, const QColor& tint);
+
+}  // namespace drevon::app

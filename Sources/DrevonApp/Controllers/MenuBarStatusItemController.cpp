@@ -1,0 +1,118 @@
+#include "DrevonApp/Controllers/MenuBarStatusItemController.hpp"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "DrevonApp/Controllers/MenuBarPopoverPlacement.hpp"
+#include "DrevonApp/Controllers/MenuBarStatusIcon.hpp"
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/Views/MenuBarSmartPopoverView.hpp"
+#include "VyraKit/Design/VyraFloatingPanel.hpp"
+
+namespace drevon::app {
+
+namespace {
+
+// A click on the tray icon takes the focus from the popover, which closes it before the click arrives: a click
+// this soon after is the one that closed it.
+constexpr qint64 closingClickMilliseconds = 300;
+
+QRect screenAround(const QRect& trayIcon) {
+    auto* screen = trayIcon.isEmpty() ? nullptr : QGuiApplication::screenAt(trayIcon.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), popoverSize);
+}
+
+}  // namespace
+
+MenuBarSmartController::MenuBarSmartController(RedidIvuzuvViewModel& viewModel, std::function<void()> onOpenStudio,
+                                               bool trayAvailable)
+    : viewModel_(viewModel), onOpenStudio_(std::move(onOpenStudio)) {
+    popover_ = std::make_unique<vyra::VyraFloatingPanelController>(popoverSize, true, [this] {
+        sinceDismissal_.start();
+        releasePopoverView();
+    });
+    if (trayAvailable) {
+        tray_ = std::make_unique<QSystemTrayIcon>();
+        connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger) togglePopover();
+        });
+    } else {
+        QTimer::singleShot(0, this, [this] {
+            if (!isTornDown_) onOpenStudio_();
+        });
+    }
+    observeTelemetry();
+    if (tray_) tray_->show();
+}
+
+MenuBarSmartController::~MenuBarSmartController() { tearDown(); }
+
+void MenuBarSmartController::observeTelemetry() {
+    for (const auto signal : {&RedidIvuzuvViewModel::drivesChanged, &RedidIvuzuvViewModel::surfaceScansChanged,
+                              &RedidIvuzuvViewModel::surfaceProgressChanged}) {
+        connect(&viewModel_, signal, this, [this] { updateTitle(); });
+    }
+    updateTitle();
+}
+
+void MenuBarSmartController::updateTitle() {
+    auto title = menuBarStatusTitle(menuBarFleetState(viewModel_));
+    const bool changed = title != title_;
+    title_ = std::move(title);
+    if (!tray_ || (!changed && !tray_->icon().isNull())) return;
+    tray_->setIcon(menuBarStatusIcon(title_, QGuiApplication::palette().color(QPalette::WindowText)));
+    tray_->setToolTip(QString::fromStdString(menuBarTooltip(title_)));
+}
+
+bool MenuBarSmartController::isPopoverShown() const { return popover_ && popover_->isVisible(); }
+
+void MenuBarSmartController::togglePopover() {
+    if (isTornDown_) return;
+    if (isPopoverShown()) {
+        closePopover();
+        return;
+    }
+    if (sinceDismissal_.isValid() && sinceDismissal_.elapsed() < closingClickMilliseconds) {
+        sinceDismissal_.invalidate();
+        return;
+    }
+    const QRect trayIcon = tray_ ? tray_->geometry() : QRect();
+    const auto topLeft = popoverTopLeft(trayIcon, screenAround(trayIcon));
+    // The panel puts its bottom-left corner on the anchor's.
+    const QRect anchor(topLeft, QSize(0, popoverSize.height()));
+    popover_->show(false, anchor, [this] {
+        popoverView_ = new MenuBarSmartPopoverView(viewModel_, [this] {
+            closePopover();
+            onOpenStudio_();
+        });
+        return popoverView_.data();
+    });
+}
+
+void MenuBarSmartController::closePopover() {
+    if (isPopoverShown()) popover_->hide();
+    sinceDismissal_.invalidate();
+}
+
+void MenuBarSmartController::releasePopoverView() {
+    // The view may be running the action that closed it: it goes once that action is over.
+    if (popoverView_) popoverView_->deleteLater();
+    popoverView_ = nullptr;
+}
+
+void MenuBarSmartController::tearDown() {
+    if (isTornDown_) return;
+    isTornDown_ = true;
+    disconnect(&viewModel_, nullptr, this, nullptr);
+    closePopover();
+    releasePopoverView();
+    popover_.reset();
+    if (tray_) tray_->hide();
+    tray_.reset();
+}
+
+}  // namespace drevon::app

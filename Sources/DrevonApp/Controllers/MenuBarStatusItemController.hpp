@@ -1,0 +1,58 @@
+#pragma once
+// The program's item in the desktop's tray: the emblem with the fleet summary painted in and repeated in the
+// tooltip, and the popover it opens and closes with a click. Where the desktop has no tray, the studio window
+// opens instead, so the program is never without a way in. Reads the view model; never changes it.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+#include "DrevonApp/App/ShellPlatform.hpp"
+#include "DrevonApp/Views/MenuBarSmartPopoverView.hpp"
+
+class QSystemTrayIcon;
+
+namespace vyra {
+class VyraFloatingPanelController;
+}
+
+namespace drevon::app {
+
+class MenuBarSmartController final : public QObject, public MenuBarHost {
+public:
+    MenuBarSmartController(RedidIvuzuvViewModel& viewModel, std::function<void()> onOpenStudio, bool trayAvailable);
+    ~MenuBarSmartController() override;
+
+    void tearDown() override;
+
+    // Opens the popover, or closes it when it is open.
+    void togglePopover();
+    bool isPopoverShown() const;
+    // The popover's content while it is shown; null otherwise.
+    MenuBarSmartPopoverView* popoverView() const { return popoverView_; }
+    // The summary beside the emblem (" 64% · 52°"); empty for the emblem alone.
+    const std::string& title() const { return title_; }
+    // None without a tray or after tearDown.
+    QSystemTrayIcon* trayIcon() const { return tray_.get(); }
+
+private:
+    void observeTelemetry();
+    void updateTitle();
+    void closePopover();
+    void releasePopoverView();
+
+    RedidIvuzuvViewModel& viewModel_;
+    std::function<void()> onOpenStudio_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<vyra::VyraFloatingPanelController> popover_;
+    QPointer<MenuBarSmartPopoverView> popoverView_;
+    QElapsedTimer sinceDismissal_;
+    std::string title_;
+    bool isTornDown_ = false;
+};
+
+}  // namespace drevon::app

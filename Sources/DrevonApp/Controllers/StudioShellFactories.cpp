@@ -1,0 +1,19 @@
+#include "DrevonApp/Controllers/StudioShellFactories.hpp"
+
+#include <QSystemTrayIcon>
+
+#include "DrevonApp/Controllers/MenuBarStatusItemController.hpp"
+#include "DrevonApp/Controllers/StudioWindowController.hpp"
+
+namespace drevon::app {
+
+std::unique_ptr<StudioWindowHost> makeStudioWindow(RedidIvuzuvViewModel& viewModel) {
+    return std::make_unique<RedidIvuzuvWindowController>(viewModel);
+}
+
+std::unique_ptr<MenuBarHost> makeMenuBarStatusItem(RedidIvuzuvViewModel& viewModel, std::function<void()> onOpenStudio) {
+    return std::make_unique<MenuBarSmartController>(viewModel, std::move(onOpenStudio),
+                                                    QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+}  // namespace drevon::app

@@ -1,0 +1,115 @@
+#include "DrevonApp/Views/SidebarDriveCard.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "DrevonApp/Views/SmartLineLabel.hpp"
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioTextStyle.hpp"
+#include "VyraKit/Design/VyraGlassTokens.hpp"
+#include "VyraKit/Design/VyraSymbol.hpp"
+
+namespace drevon::app {
+
+namespace {
+
+constexpr double cardRadius = 11;
+constexpr int ringSide = 34;
+constexpr double ringWidth = 3;
+
+SmartLineLabel* line(const QString& text, const QFont& font, QColor color) {
+    auto* label = new SmartLineLabel(font, color);
+    label->setText(text);
+    return label;
+}
+
+}  // namespace
+
+SidebarHealthRing::SidebarHealthRing(std::optional<std::int64_t> score, bool isInternal, vyra::VyraColor gradeColor,
+                                     QWidget* parent)
+    : QWidget(parent), score_(score), isInternal_(isInternal), gradeColor_(gradeColor) {
+    setFixedSize(ringSide, ringSide);
+}
+
+void SidebarHealthRing::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = QRectF(rect()).adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2);
+    painter.setPen(QPen(studioColor(gradeColor_, 0.25), ringWidth));
+    painter.drawEllipse(circle);
+    if (!score_) {
+        const double side = 14;
+        vyra::vyraPaintSymbol(painter, isInternal_ ? "internaldrive.fill" : "externaldrive.fill",
+                              QRectF(circle.center().x() - side / 2, circle.center().y() - side / 2, side, side),
+                              studioColor(gradeColor_));
+        return;
+    }
+    const double fraction = std::clamp(static_cast<double>(*score_) / 100.0, 0.0, 1.0);
+    if (fraction > 0) {
+        painter.setPen(QPen(studioColor(gradeColor_), ringWidth, Qt::SolidLine, Qt::RoundCap));
+        // Qt counts sixteenths of a degree, anticlockwise from three o'clock: start at the top, go clockwise.
+        painter.drawArc(circle, 90 * 16, -static_cast<int>(std::lround(fraction * 360 * 16)));
+    }
+    painter.setPen(Qt::white);
+    painter.setFont(vyra::vyraMonospacedFont(10, QFont::Bold));
+    painter.drawText(rect(), Qt::AlignCenter, QString::number(*score_));
+}
+
+SidebarDriveCard::SidebarDriveCard(SidebarDriveItem item, QWidget* parent)
+    : QAbstractButton(parent), item_(std::move(item)) {
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const auto secondary = vyra::toQColor(vyra::VyraGlassTokens::textSecondary());
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(line(QString::fromStdString(item_.name), vyra::vyraSystemFont(12, QFont::DemiBold), Qt::white));
+    if (item_.label) {
+        column->addWidget(line(QString::fromStdString(*item_.label), vyra::vyraSystemFont(10, QFont::DemiBold),
+                               vyra::toQColor(SmartVisualStyle::accent())));
+    }
+    // Tighter than the design (5 points here, 9 of padding and 10 beside the ring), so that a device, a size of two
+    // decimals and a temperature fit the card in this desktop's wider fonts; only the size gives way when they
+    // still do not.
+    auto* details = new QHBoxLayout;
+    details->setSpacing(3);
+    auto* device = line(QString::fromStdString(item_.devicePath), vyra::vyraMonospacedFont(10, QFont::Normal), secondary);
+    device->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    details->addWidget(device);
+    details->addWidget(line(QString::fromStdString(item_.sizeText), vyra::vyraSystemFont(10, QFont::Normal), secondary));
+    if (item_.temperatureText) {
+        auto* temperature = line(QString::fromStdString(*item_.temperatureText),
+                                 vyra::vyraMonospacedFont(10, QFont::DemiBold), vyra::toQColor(item_.temperatureColor));
+        temperature->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        details->addWidget(temperature);
+    }
+    details->addStretch(1);
+    column->addLayout(details);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 9, 8, 9);
+    row->setSpacing(8);
+    row->addWidget(new SidebarHealthRing(item_.score, item_.isInternal, item_.gradeColor), 0, Qt::AlignVCenter);
+    row->addLayout(column, 1);
+    for (auto* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize SidebarDriveCard::sizeHint() const { return {static_cast<int>(sidebarWidth) - 24, layout()->sizeHint().height()}; }
+
+void SidebarDriveCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, isDown() ? item_.fillOpacity + 0.04 : item_.fillOpacity));
+    painter.drawRoundedRect(bounds, cardRadius, cardRadius);
+    painter.setPen(QPen(vyra::toQColor(item_.borderColor), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius - 0.5, cardRadius - 0.5);
+}
+
+}  // namespace drevon::app

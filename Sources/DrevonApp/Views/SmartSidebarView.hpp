@@ -1,0 +1,43 @@
+#pragma once
+// The studio's left column, 248 points wide: the attached drives as cards to pick from (placeholders while the
+// first refresh runs), the selected drive, one entry per tab with its badge, and the read-only footer.
+// Follows the view model; keeps nothing of its own.
+
+#include <array>
+
+#include <QWidget>
+
+namespace drevon::app {
+
+class RedidIvuzuvViewModel;
+class SidebarActiveDriveCard;
+class SidebarNavButton;
+class SmartLineLabel;
+
+class SmartSidebarView : public QWidget {
+public:
+    explicit SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* parent = nullptr);
+
+    // The list of drive cards, which scrolls when the cards need more room than it has.
+    QWidget* driveList() const { return driveList_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuildDrives();
+    void refreshSections();
+
+    RedidIvuzuvViewModel& viewModel_;
+    SmartLineLabel* drivesHeader_;
+    SmartLineLabel* driveCount_;
+    QWidget* driveList_;
+    QWidget* driveCards_;
+    QWidget* activeDriveBox_;
+    SidebarActiveDriveCard* activeDrive_;
+    SmartLineLabel* toolsHeader_;
+    std::array<SidebarNavButton*, 5> entries_{};
+    SmartLineLabel* footer_;
+};
+
+}  // namespace drevon::app

@@ -1,0 +1,43 @@
+#pragma once
+// The studio's toast: a check circle in the accent, or a warning triangle in the warning colour for an error,
+// beside the message (wrapped to at most three lines, the last one shortened with an ellipsis, at most 640 points
+// wide) and a close button, on a dark rounded plate with a soft shadow. The message is outside text and is drawn
+// as plain text.
+
+#include <functional>
+
+#include <QStringList>
+#include <QWidget>
+
+class QAbstractButton;
+
+namespace drevon::app {
+
+class StudioToastBanner : public QWidget {
+public:
+    static constexpr int maximumBannerWidth = 640;
+    static constexpr int maximumLines = 3;
+
+    explicit StudioToastBanner(std::function<void()> onClose, QWidget* parent = nullptr);
+
+    void setMessage(const QString& message, bool isError);
+    const QString& message() const { return message_; }
+    bool isError() const { return isError_; }
+    QAbstractButton* closeButton() const { return closeButton_; }
+    // As wide as the message on one line, but no wider than `availableWidth` or 640, and as tall as the wrapped
+    // message needs at that width.
+    QSize preferredSize(int availableWidth) const;
+    // The message as drawn at a banner width: its lines, the last one shortened when more would be needed.
+    QStringList shownLines(int bannerWidth) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QAbstractButton* closeButton_;
+    QString message_;
+    bool isError_ = false;
+};
+
+}  // namespace drevon::app

@@ -1,0 +1,276 @@
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "DrevonApp/Controllers/MenuBarPopoverPlacement.hpp"
+#include "DrevonApp/Controllers/MenuBarStatusIcon.hpp"
+#include "DrevonApp/Views/MenuBarPopoverPresentation.hpp"
+#include "DrevonApp/Views/SmartSidebarPresentation.hpp"
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioFileDrop.hpp"
+#include "DrevonApp/Views/StudioHeaderPresentation.hpp"
+#include "DrevonApp/Views/TemperatureTint.hpp"
+#include "DrevonAppTests/StudioFixture.hpp"
+
+namespace drevon::app::testing {
+namespace {
+
+const vyra::VyraColor red{0.96, 0.26, 0.29, 1};
+const vyra::VyraColor amber{0.98, 0.73, 0.20, 1};
+
+DriveDiagnosticReport scored(const std::string& id, std::optional<std::int64_t> score,
+                             std::optional<std::int64_t> temperature, bool internal = false) {
+    auto drive = makeDrive(id, "Drive " + id);
+    drive.healthScore = score;
+    drive.healthGrade = driveHealthGradeFrom(score);
+    drive.temperatureCelsius = temperature;
+    drive.physicalDisk.isInternal = internal;
+    drive.physicalDisk.sizeBytes = 500'107'862'016;
+    return drive;
+}
+
+TEST(TemperatureTintTests, TheThresholdsAreInclusiveFromBelow) {
+    const struct {
+        std::int64_t celsius;
+        vyra::VyraColor tint;
+    } popover[] = {{54, SmartVisualStyle::accent()}, {55, amber}, {67, amber}, {68, red}},
+      studio[] = {{49, SmartVisualStyle::accent()}, {50, amber}, {59, amber}, {60, red}};
+    for (const auto& c : popover) {
+        EXPECT_EQ(temperatureTint(c.celsius, popoverWarningCelsius, popoverCriticalCelsius), c.tint) << c.celsius;
+    }
+    for (const auto& c : studio) EXPECT_EQ(temperatureTint(c.celsius, 50, 60), c.tint) << c.celsius;
+}
+
+TEST(SidebarPresentationTests, TheDriveListGrowsByCardUpToFiveAndKeepsRoomForPlaceholders) {
+    const std::pair<std::size_t, double> heights[] = {{0, 186}, {1, 70}, {2, 128}, {3, 186},
+                                                      {4, 244}, {5, 260}, {9, 260}};
+    for (const auto& [count, height] : heights) EXPECT_EQ(sidebarDriveListHeight(count), height) << count;
+}
+
+TEST(PopoverPlacementTests, ThePopoverHangsFromTheTrayIconAndStaysOnTheScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    // A tray at the top: below the icon, centred on it.
+    EXPECT_EQ(popoverTopLeft(QRect(900, 0, 24, 24), screen), QPoint(QRect(900, 0, 24, 24).center().x() - 172, 24));
+    // A tray at the bottom: above the icon.
+    EXPECT_EQ(popoverTopLeft(QRect(900, 1056, 24, 24), screen), QPoint(QRect(900, 0, 24, 24).center().x() - 172, 1056 - 350));
+    // An icon in a corner keeps the popover inside.
+    EXPECT_EQ(popoverTopLeft(QRect(1900, 0, 20, 24), screen).x(), 1920 - 344);
+    EXPECT_EQ(popoverTopLeft(QRect(0, 1056, 24, 24), screen).x(), 0);
+    // No geometry: centred on the screen, a little above the middle.
+    const auto centred = popoverTopLeft(QRect(), screen);
+    EXPECT_EQ(centred.x(), (1920 - 344) / 2);
+    EXPECT_LT(centred.y(), (1080 - 350) / 2);
+}
+
+TEST(FileDropTests, AFolderIsReadThroughItsFilesAndAnythingElseByItsRawZones) {
+    testsupport::TempDir folder("drevon-drop");
+    const auto image = folder.path() / "disk.img";
+    std::ofstream(image) << "x";
+    EXPECT_EQ(surfaceModeForDroppedPath(folder.path()), SurfaceScanMode::volumeFiles);
+    EXPECT_EQ(surfaceModeForDroppedPath(image), SurfaceScanMode::quickZones);
+    EXPECT_EQ(surfaceModeForDroppedPath(folder.path() / "gone"), SurfaceScanMode::quickZones);
+}
+
+class StudioShellPresentationTests : public StudioFixture {
+protected:
+    RedidIvuzuvViewModel& studioWith(std::vector<DriveDiagnosticReport> drives) {
+        inspection->setDrives(std::move(drives));
+        refresh();
+        return viewModel();
+    }
+};
+
+TEST_F(StudioShellPresentationTests, TheTrayTitleShowsScanProgressThenAlertsThenTheWeakestDrive) {
+    auto& studio = viewModel();
+    EXPECT_EQ(menuBarStatusTitle(menuBarFleetState(studio)), "");
+
+    studioWith({scored("disk2", 91, 38), scored("disk3", 64, 52)});
+    EXPECT_EQ(menuBarStatusTitle(menuBarFleetState(studio)), " 64% · 52°");
+    EXPECT_EQ(menuBarTooltip(" 64% · 52°"), "Drevon 64% · 52°");
+
+    auto alerting = scored("disk2", 91, 38);
+    alerting.earlyFailureWarnings = {criticalWarning("a")};
+    studioWith({alerting, scored("disk3", 64, 52)});
+    EXPECT_EQ(menuBarStatusTitle(menuBarFleetState(studio)), " !");
+
+    studio.setSelectedDriveID("disk3");
+    surfaceScanner->hold();
+    studio.setSurfaceScanMode(SurfaceScanMode::quickZones);
+    studio.startSurfaceScan();
+    ASSERT_TRUE(studio.isSurfaceScanning());
+    EXPECT_EQ(menuBarFleetState(studio).scanProgressFraction, studio.surfaceSummary()->progressFraction());
+    EXPECT_EQ(menuBarStatusTitle(menuBarFleetState(studio)), " 0%");
+    studio.cancelSurfaceScan();
+    surfaceScanner->release();
+    runPostedUntil([&] { return !studio.isSurfaceScanning(); });
+    EXPECT_EQ(menuBarStatusTitle(menuBarFleetState(studio)), " !");
+}
+
+TEST_F(StudioShellPresentationTests, PopoverRowsShowTheFirstSixDrivesWithTheirFiguresAndEjectOnlyExternalData) {
+    std::vector<DriveDiagnosticReport> drives;
+    auto internal = scored("disk0", 87, 41, true);
+    auto unscored = scored("disk4", std::nullopt, std::nullopt);
+    auto image = scored("disk5", 99, 68);
+    image.physicalDisk.isDiskImage = true;
+    drives = {internal, unscored, image};
+    for (int index = 6; index < 11; ++index) drives.push_back(scored("disk" + std::to_string(index), 90, 55));
+    auto& studio = studioWith(drives);
+    const auto rows = popoverDriveRows(studio);
+    ASSERT_EQ(rows.size(), popoverMaxDriveRows);
+    EXPECT_EQ(rows[0].detailText, "/dev/disk0 · 500.11 GB · 4/4 Healthy");
+    EXPECT_FALSE(rows[0].detailIsAlert);
+    EXPECT_EQ(rows[0].scoreText, "87%");
+    EXPECT_EQ(rows[0].temperatureText, "41°C");
+    EXPECT_EQ(rows[0].temperatureColor, SmartVisualStyle::accent());
+    EXPECT_FALSE(rows[0].canEject);
+    EXPECT_EQ(rows[1].scoreText, "SAT");
+    EXPECT_EQ(rows[1].gradeColor, SmartVisualStyle::color(DriveHealthGrade::unknown));
+    EXPECT_EQ(rows[1].temperatureText, std::nullopt);
+    EXPECT_TRUE(rows[1].canEject);
+    EXPECT_EQ(rows[1].ejectTooltip, "Safely Eject Drive disk4");
+    EXPECT_FALSE(rows[2].canEject);
+    EXPECT_EQ(rows[2].temperatureColor, red);
+    EXPECT_EQ(rows[3].temperatureColor, amber);
+    EXPECT_EQ(rows[5].diskID, "disk8");
+
+    studio.setLanguage(vyra::VyraLanguage::tr);
+    const auto turkish = popoverDriveRows(studio);
+    EXPECT_EQ(turkish[0].detailText, "/dev/disk0 · 500.11 GB · 4/4 Sağlıklı");
+    EXPECT_EQ(turkish[1].ejectTooltip, "Drive disk4 Güvenle Çıkar");
+}
+
+TEST(PopoverPresentationTests, EachFaultDomainHasItsShortTagInBothLanguages) {
+    using vyra::VyraLanguage;
+    const struct {
+        std::optional<FaultDomainKind> domain;
+        const char* en;
+        const char* tr;
+    } cases[] = {
+        {FaultDomainKind::mediaSurface, "Media Risk!", "Medya Riski!"},
+        {FaultDomainKind::cableBusPower, "USB/Power Alert", "USB/Güç Uyarısı"},
+        {FaultDomainKind::thermalEndurance, "Thermal/Space", "Isı/Boş Alan"},
+        {FaultDomainKind::filesystemAPFS, "FS/APFS Alert", "Dosya Sis. Uyarısı"},
+        {std::nullopt, "4/4 Healthy", "4/4 Sağlıklı"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(menuTriageShortTag(c.domain, VyraLanguage::en), c.en);
+        EXPECT_EQ(menuTriageShortTag(c.domain, VyraLanguage::tr), c.tr);
+        EXPECT_EQ(menuTriageShortTag(c.domain, VyraLanguage::de), c.en);
+    }
+}
+
+TEST_F(StudioShellPresentationTests, SidebarCardsFollowSelectionRiskAndTheUsersThresholds) {
+    auto critical = scored("disk3", 40, 60);
+    auto settings = SmartMonitorSettings{};
+    settings.tempWarningCelsius = 50;
+    settings.tempCriticalCelsius = 60;
+    saveSettings(settings);
+    auto& studio = studioWith({scored("disk2", 95, 49), critical, scored("disk4", std::nullopt, 50)});
+    studio.setSelectedDriveID("disk3");
+    const auto cards = sidebarDriveItems(studio);
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[0].devicePath, "/dev/disk2");
+    EXPECT_EQ(cards[0].sizeText, "· 500.11 GB");
+    EXPECT_EQ(cards[0].temperatureText, "· 49°C");
+    EXPECT_EQ(cards[0].temperatureColor, SmartVisualStyle::accent());
+    EXPECT_EQ(cards[0].borderColor, vyra::VyraColor::white(0.07));
+    // The selected card is outlined in the accent even at critical risk.
+    EXPECT_TRUE(cards[1].isSelected);
+    EXPECT_EQ(cards[1].fillOpacity, 0.10);
+    EXPECT_EQ(cards[1].borderColor, sidebarCardBorder(true, true));
+    EXPECT_EQ(cards[1].temperatureColor, red);
+    EXPECT_EQ(cards[2].temperatureColor, amber);
+    EXPECT_EQ(cards[2].score, std::nullopt);
+    studio.setSelectedDriveID("disk2");
+    EXPECT_EQ(sidebarDriveItems(studio)[1].borderColor, sidebarCardBorder(false, true));
+    EXPECT_NE(sidebarCardBorder(false, true), sidebarCardBorder(false, false));
+}
+
+TEST_F(StudioShellPresentationTests, SidebarBadgesReportAlertsScansAndHistory) {
+    auto alerting = scored("disk2", 91, 38);
+    alerting.earlyFailureWarnings = {criticalWarning("a"), criticalWarning("b")};
+    auto& studio = studioWith({alerting});
+    auto entries = sidebarNavEntries(studio);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].badge, "2");
+    EXPECT_EQ(entries[0].badgeColor, red);
+    EXPECT_TRUE(entries[0].isSelected);
+    EXPECT_EQ(entries[1].badge, std::nullopt);
+    EXPECT_EQ(entries[2].badge, std::nullopt);
+    EXPECT_EQ(entries[3].badge, std::to_string(studio.historySnapshots().size()));
+    EXPECT_EQ(entries[4].tab, DrevonTab::settings);
+    EXPECT_EQ(entries[4].badge, std::nullopt);
+
+    surfaceScanner->answer = FakeSurfaceScanner::completeScan(3);
+    surfaceScanner->hold();
+    studio.setSurfaceScanMode(SurfaceScanMode::quickZones);
+    studio.startSurfaceScan();
+    // A scan in progress shows an ellipsis even over the last scan's bad blocks.
+    EXPECT_EQ(sidebarNavEntries(studio)[1].badge, "…");
+    EXPECT_EQ(sidebarNavEntries(studio)[1].badgeColor, SmartVisualStyle::accent());
+    surfaceScanner->release();
+    runPostedUntil([&] { return !studio.isSurfaceScanning(); });
+    EXPECT_EQ(sidebarNavEntries(studio)[1].badge, "3");
+    EXPECT_EQ(sidebarNavEntries(studio)[1].badgeColor, red);
+
+    studio.setLanguage(vyra::VyraLanguage::tr);
+    entries = sidebarNavEntries(studio);
+    EXPECT_EQ(entries[2].title, "İlk Yardım & Hız/Isı");
+    EXPECT_EQ(entries[4].title, "Uyarılar & Ayarlar");
+}
+
+TEST_F(StudioShellPresentationTests, PickingADriveLeavesSettingsForHealthButKeepsOtherTabs) {
+    auto internal = scored("disk2", 91, 38, true);
+    auto& studio = studioWith({internal, scored("disk3", 80, 40)});
+    studio.setActiveTab(DrevonTab::settings);
+    pickSidebarDrive(studio, "disk3");
+    EXPECT_EQ(studio.selectedDrive()->id, "disk3");
+    EXPECT_EQ(studio.activeTab(), DrevonTab::healthOverview);
+
+    studio.setActiveTab(DrevonTab::surfaceScan);
+    studio.setSurfaceScanMode(SurfaceScanMode::fullLinear);
+    pickSidebarDrive(studio, "disk2");
+    EXPECT_EQ(studio.activeTab(), DrevonTab::surfaceScan);
+    EXPECT_EQ(studio.surfaceScanMode(), SurfaceScanMode::volumeFiles);  // an internal drive is read by its files
+}
+
+TEST_F(StudioShellPresentationTests, TheHeaderChipNamesTheWeakestScoreAndThePeakTemperature) {
+    auto& studio = viewModel();
+    EXPECT_EQ(studioHealthChip(studio), std::nullopt);
+    auto actions = studioHeaderActions(studio);
+    EXPECT_FALSE(actions.reportEnabled);
+    EXPECT_FALSE(actions.auditEnabled);
+    EXPECT_TRUE(actions.refreshEnabled);
+
+    const auto warning = SmartMonitorSettings{}.tempWarningCelsius;
+    const auto critical = SmartMonitorSettings{}.tempCriticalCelsius;
+    studioWith({scored("disk2", 91, critical), scored("disk3", 64, 30)});
+    auto chip = studioHealthChip(studio);
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->healthText, "Health 64%");
+    EXPECT_EQ(chip->dotColor, SmartVisualStyle::color(DriveHealthGrade::warning));
+    EXPECT_EQ(chip->temperatureText, "· " + std::to_string(critical) + "°C");
+    EXPECT_EQ(chip->temperatureColor, red);
+    studioWith({scored("disk2", 91, warning)});
+    EXPECT_EQ(studioHealthChip(studio)->temperatureColor, amber);
+    studioWith({scored("disk2", 91, warning - 1)});
+    EXPECT_EQ(studioHealthChip(studio)->temperatureColor, SmartVisualStyle::accent());
+    studioWith({scored("disk2", 91, std::nullopt)});
+    EXPECT_EQ(studioHealthChip(studio)->temperatureText, std::nullopt);
+    studio.setLanguage(vyra::VyraLanguage::tr);
+    EXPECT_EQ(studioHealthChip(studio)->healthText, "Sağlık %91");
+
+    actions = studioHeaderActions(studio);
+    EXPECT_TRUE(actions.reportEnabled);
+    EXPECT_TRUE(actions.auditEnabled);
+    audit->hold();
+    studio.runFullSystemAudit();
+    actions = studioHeaderActions(studio);
+    EXPECT_TRUE(actions.auditBusy);
+    EXPECT_FALSE(actions.auditEnabled);
+    audit->release();
+    runPostedUntil([&] { return !studio.isRunningFullAudit(); });
+}
+
+}  // namespace
+}  // namespace drevon::app::testing

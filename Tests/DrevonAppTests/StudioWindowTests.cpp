@@ -1,0 +1,333 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "DrevonApp/Controllers/MenuBarStatusItemController.hpp"
+#include "DrevonApp/Controllers/StudioWindowController.hpp"
+#include "DrevonApp/Views/DriveHealthOverviewView.hpp"
+#include "DrevonApp/Views/HistoryAndSettingsViews.hpp"
+#include "DrevonApp/Views/IntegrityAndStressView.hpp"
+#include "DrevonApp/Views/MainRedidIvuzuvView.hpp"
+#include "DrevonApp/Views/MenuBarPopoverDriveRow.hpp"
+#include "DrevonApp/Views/MenuBarSmartPopoverView.hpp"
+#include "DrevonApp/Views/SidebarDriveCard.hpp"
+#include "DrevonApp/Views/SidebarNavButton.hpp"
+#include "DrevonApp/Views/SmartLineLabel.hpp"
+#include "DrevonApp/Views/SmartSidebarView.hpp"
+#include "DrevonApp/Views/StudioContentArea.hpp"
+#include "DrevonApp/Views/StudioHeaderBar.hpp"
+#include "DrevonApp/Views/StudioToastBanner.hpp"
+#include "DrevonApp/Views/SurfaceScanView.hpp"
+#include "DrevonAppTests/StudioFixture.hpp"
+#include "UISupport/QtTestApplication.hpp"
+#include "VyraKit/Design/VyraButton.hpp"
+
+namespace drevon::app::testing {
+namespace {
+
+// Widgets without Q_OBJECT match any QWidget in findChildren, so they are told apart by their type.
+template <class Widget>
+std::vector<Widget*> childrenOf(const QWidget& parent) {
+    std::vector<Widget*> found;
+    for (auto* child : parent.findChildren<QWidget*>()) {
+        if (auto* typed = dynamic_cast<Widget*>(child)) found.push_back(typed);
+    }
+    return found;
+}
+
+DriveDiagnosticReport drive(const std::string& id, std::int64_t score, bool internal = false) {
+    auto report = makeDrive(id, "Drive " + id);
+    report.healthScore = score;
+    report.healthGrade = driveHealthGradeFrom(score);
+    report.physicalDisk.isInternal = internal;
+    return report;
+}
+
+class StudioWindowTests : public StudioFixture {
+protected:
+    StudioWindowTests() { testsupport::qtApplication(); }
+
+    // Laid out at a size, as on screen.
+    static void showAt(QWidget& widget, QSize size) {
+        widget.setAttribute(Qt::WA_DontShowOnScreen);
+        widget.resize(size);
+        widget.show();
+    }
+
+    static void forgetSavedFrame() {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "Brantovel", "Drevon").remove(studioWindowFrameKey);
+    }
+
+    // Lets deferred deletions and zero timers run.
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(StudioWindowTests, TheContentFollowsTheActiveTabAndTheSidebarSwitchesIt) {
+    auto& studio = viewModel();
+    MainRedidIvuzuvView view(studio);
+    auto* content = view.contentArea();
+    const auto shows = [&]<class Tab>(Tab*) { return dynamic_cast<Tab*>(content->activeTabView()) != nullptr; };
+    EXPECT_TRUE(shows(static_cast<DriveHealthOverviewView*>(nullptr)));
+    studio.setActiveTab(DrevonTab::surfaceScan);
+    EXPECT_TRUE(shows(static_cast<SurfaceScanView*>(nullptr)));
+    studio.setActiveTab(DrevonTab::integrityAndStress);
+    EXPECT_TRUE(shows(static_cast<IntegrityAndStressView*>(nullptr)));
+    studio.setActiveTab(DrevonTab::historyAndReports);
+    EXPECT_TRUE(shows(static_cast<HistoryAndReportsView*>(nullptr)));
+
+    const auto entries = childrenOf<SidebarNavButton>(*view.sidebar());
+    ASSERT_EQ(entries.size(), 5u);
+    entries.back()->click();
+    EXPECT_EQ(studio.activeTab(), DrevonTab::settings);
+    EXPECT_TRUE(shows(static_cast<SmartSettingsView*>(nullptr)));
+    settle();
+    // Only the active tab's view exists.
+    EXPECT_EQ(childrenOf<HistoryAndReportsView>(view).size(), 0u);
+}
+
+TEST_F(StudioWindowTests, AToastShowsUntilClosedAndItsCancelledTimerSparesTheNextOne) {
+    auto& studio = viewModel();
+    MainRedidIvuzuvView view(studio);
+    showAt(view, QSize(1260, 800));
+    auto* banner = view.contentArea()->toastBanner();
+    EXPECT_TRUE(banner->isHidden());
+
+    studio.showToast("Export failed: <b>disk full</b>", true);
+    EXPECT_FALSE(banner->isHidden());
+    EXPECT_EQ(banner->message(), "Export failed: <b>disk full</b>");
+    EXPECT_TRUE(banner->isError());
+    EXPECT_LE(banner->width(), StudioToastBanner::maximumBannerWidth);
+
+    scheduler.advance(std::chrono::seconds(1));
+    banner->closeButton()->click();
+    EXPECT_EQ(studio.toastMessage(), std::nullopt);
+    EXPECT_TRUE(banner->isHidden());
+
+    scheduler.advance(std::chrono::seconds(1));
+    studio.showToast("Saved.", false);
+    scheduler.advance(std::chrono::milliseconds(2600));  // past the first toast's end
+    EXPECT_EQ(studio.toastMessage(), "Saved.");
+    scheduler.advance(std::chrono::milliseconds(2000));
+    EXPECT_EQ(studio.toastMessage(), std::nullopt);
+    EXPECT_TRUE(banner->isHidden());
+}
+
+TEST_F(StudioWindowTests, ALongToastWrapsWithinTheWidestBanner) {
+    auto& studio = viewModel();
+    MainRedidIvuzuvView view(studio);
+    showAt(view, QSize(1260, 800));
+    studio.showToast(std::string(600, 'w').insert(300, " ").insert(150, " ").insert(450, " "), false);
+    auto* banner = view.contentArea()->toastBanner();
+    EXPECT_EQ(banner->width(), StudioToastBanner::maximumBannerWidth);
+    const auto lines = banner->shownLines(banner->width());
+    ASSERT_EQ(lines.size(), StudioToastBanner::maximumLines);
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
+    const auto threeLines = banner->height();
+    studio.showToast("Short.", false);
+    EXPECT_LT(banner->width(), StudioToastBanner::maximumBannerWidth);
+    EXPECT_LT(banner->height(), threeLines);
+    EXPECT_EQ(banner->shownLines(banner->width()), QStringList{"Short."});
+}
+
+TEST_F(StudioWindowTests, HeaderActionsWaitForDrives) {
+    auto& studio = viewModel();
+    StudioHeaderBar header(studio);
+    EXPECT_FALSE(header.reportButton()->isEnabled());
+    EXPECT_FALSE(header.auditButton()->isEnabled());
+    EXPECT_TRUE(header.refreshButton()->isEnabled());
+    EXPECT_TRUE(header.healthChip()->isHidden());
+
+    inspection->setDrives({drive("disk2", 88)});
+    refresh();
+    EXPECT_TRUE(header.reportButton()->isEnabled());
+    EXPECT_FALSE(header.healthChip()->isHidden());
+    header.auditButton()->click();
+    EXPECT_EQ(studio.activeTab(), DrevonTab::historyAndReports);
+    EXPECT_TRUE(header.auditButton()->isHidden());  // the spinner stands in while the audit runs
+    runPostedUntil([&] { return !studio.isRunningFullAudit(); });
+    EXPECT_FALSE(header.auditButton()->isHidden());
+}
+
+TEST_F(StudioWindowTests, DroppingAFolderMakesItTheSurfaceTargetAndPlainTextIsRefused) {
+    auto& studio = viewModel();
+    MainRedidIvuzuvView view(studio);
+    view.resize(1000, 640);
+
+    QMimeData text;
+    text.setText("just words");
+    QDragEnterEvent textEnter(QPoint(300, 300), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &textEnter);
+    EXPECT_FALSE(textEnter.isAccepted());
+    EXPECT_FALSE(view.isDropTargeted());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.path().string())),
+                   QUrl::fromLocalFile("/srv/second.img")});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(view.isDropTargeted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &drop);
+    EXPECT_FALSE(view.isDropTargeted());
+    EXPECT_EQ(studio.surfaceCustomPath(), folder.path().string());
+    EXPECT_EQ(studio.surfaceScanMode(), SurfaceScanMode::volumeFiles);
+    EXPECT_EQ(studio.activeTab(), DrevonTab::surfaceScan);
+    EXPECT_FALSE(studio.isSurfaceScanning());
+}
+
+TEST_F(StudioWindowTests, TheWindowIsMadeOnceAndClosingItStopsOnlyLiveSampling) {
+    forgetSavedFrame();
+    auto& studio = viewModel();
+    inspection->setDrives({drive("disk2", 88)});
+    refresh();
+    RedidIvuzuvWindowController controller(studio);
+    EXPECT_EQ(controller.window(), nullptr);
+    controller.show();
+    auto* window = controller.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Drevon — by Brantovel");
+    EXPECT_EQ(window->minimumSize(), QSize(1000, 640));
+    EXPECT_EQ(window->size(), QSize(1260, 800));
+
+    studio.setActiveTab(DrevonTab::historyAndReports);
+    studio.startLiveIOMonitor();
+    ASSERT_TRUE(studio.isLiveIOMonitorEnabled());
+    window->close();
+    EXPECT_FALSE(studio.isLiveIOMonitorEnabled());
+    EXPECT_FALSE(window->isVisible());
+    controller.show();
+    EXPECT_EQ(controller.window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(studio.activeTab(), DrevonTab::historyAndReports);
+}
+
+TEST_F(StudioWindowTests, TheNextStartRestoresTheFrameTheWindowWasClosedWith) {
+    forgetSavedFrame();
+    {
+        RedidIvuzuvWindowController first(viewModel());
+        first.show();
+        first.window()->resize(1100, 700);
+        first.window()->close();
+    }
+    RedidIvuzuvWindowController next(viewModel());
+    next.show();
+    EXPECT_EQ(next.window()->size(), QSize(1100, 700));
+    next.window()->resize(600, 400);
+    EXPECT_EQ(next.window()->size(), QSize(1000, 640));  // never smaller than that
+}
+
+TEST_F(StudioWindowTests, TheSidebarShowsPlaceholdersWhileTheFirstRefreshRuns) {
+    auto& studio = viewModel();
+    SmartSidebarView sidebar(studio);
+    EXPECT_EQ(sidebar.driveList()->height(), 186);
+    inspection->setDrives({drive("disk2", 88), drive("disk3", 70)});
+    inspection->hold();
+    studio.refreshAllDrives();
+    EXPECT_TRUE(childrenOf<SidebarDriveCard>(sidebar).empty());
+    EXPECT_EQ(sidebar.driveList()->height(), 186);
+    inspection->release();
+    runPosted();
+    settle();
+    const auto cards = childrenOf<SidebarDriveCard>(sidebar);
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(sidebar.driveList()->height(), 128);
+    studio.setActiveTab(DrevonTab::settings);
+    cards.back()->click();
+    EXPECT_EQ(studio.selectedDrive()->id, "disk3");
+    EXPECT_EQ(studio.activeTab(), DrevonTab::healthOverview);
+    settle();
+}
+
+TEST_F(StudioWindowTests, WithoutATrayTheStudioOpensAtStart) {
+    int opened = 0;
+    MenuBarSmartController controller(viewModel(), [&] { ++opened; }, false);
+    EXPECT_EQ(opened, 0);  // not in the middle of the launch
+    settle();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(controller.trayIcon(), nullptr);
+}
+
+TEST_F(StudioWindowTests, TheTrayItemFollowsTheFleetAndItsPopoverOpensTheStudio) {
+    int opened = 0;
+    MenuBarSmartController controller(viewModel(), [&] { ++opened; }, true);
+    settle();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(controller.title(), "");
+    auto cool = drive("disk2", 91);
+    cool.temperatureCelsius = 38;
+    auto warm = drive("disk3", 64);
+    warm.temperatureCelsius = 52;
+    inspection->setDrives({cool, warm});
+    refresh();
+    EXPECT_EQ(controller.title(), " 64% · 52°");
+    EXPECT_EQ(controller.trayIcon()->toolTip(), "Drevon 64% · 52°");
+
+    controller.togglePopover();
+    ASSERT_TRUE(controller.isPopoverShown());
+    auto* popover = controller.popoverView();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(popover->window()->size(), QSize(344, 350));
+    controller.togglePopover();
+    EXPECT_FALSE(controller.isPopoverShown());
+    settle();
+    EXPECT_EQ(controller.popoverView(), nullptr);
+
+    controller.togglePopover();
+    const auto rows = childrenOf<MenuBarPopoverDriveRow>(*controller.popoverView());
+    ASSERT_EQ(rows.size(), 2u);
+    rows.back()->openButton()->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(controller.isPopoverShown());
+    EXPECT_EQ(viewModel().selectedDrive()->id, "disk3");
+    EXPECT_EQ(viewModel().activeTab(), DrevonTab::healthOverview);
+    settle();
+
+    controller.tearDown();
+    EXPECT_EQ(controller.trayIcon(), nullptr);
+    inspection->setDrives({drive("disk2", 40)});
+    refresh();
+    EXPECT_EQ(controller.title(), " 64% · 52°");
+}
+
+TEST_F(StudioWindowTests, ThePopoverListsAtMostSixDrivesAndOffersEjectOnlyForExternalOnes) {
+    int opened = 0;
+    auto& studio = viewModel();
+    {
+        MenuBarSmartPopoverView empty(studio, [&] { ++opened; });
+        EXPECT_FALSE(empty.placeholder()->isHidden());
+        EXPECT_TRUE(empty.driveList()->isHidden());
+    }
+    std::vector<DriveDiagnosticReport> drives{drive("disk0", 95, true)};
+    for (int index = 2; index < 9; ++index) drives.push_back(drive("disk" + std::to_string(index), 90));
+    inspection->setDrives(drives);
+    refresh();
+    MenuBarSmartPopoverView popover(studio, [&] { ++opened; });
+    EXPECT_TRUE(popover.placeholder()->isHidden());
+    const auto rows = childrenOf<MenuBarPopoverDriveRow>(popover);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0]->ejectButton(), nullptr);
+    ASSERT_NE(rows[1]->ejectButton(), nullptr);
+    EXPECT_LE(popover.driveList()->height(), 205);
+
+    popover.openStudioButton()->click();
+    EXPECT_EQ(opened, 1);
+    popover.auditButton()->click();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(studio.activeTab(), DrevonTab::historyAndReports);
+    EXPECT_TRUE(studio.isRunningFullAudit());
+    runPostedUntil([&] { return !studio.isRunningFullAudit(); });
+}
+
+}  // namespace
+}  // namespace drevon::app::testing

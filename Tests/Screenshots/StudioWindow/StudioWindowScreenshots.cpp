@@ -1,0 +1,225 @@
+// The studio window's shell: the tray item's pictures, the whole window on every tab at its default and its smallest size, a toast of each
+// kind and the drop highlight over it, the sidebar with one to seven drives and while the first refresh runs, and
+// the menu bar's popover on every simulated machine and without drives.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
+
+#include "DrevonApp/App/ManualScheduler.hpp"
+#include "DrevonApp/Controllers/MenuBarStatusIcon.hpp"
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/Views/MainRedidIvuzuvView.hpp"
+#include "DrevonApp/Views/MenuBarSmartPopoverView.hpp"
+#include "DrevonApp/Views/SmartSidebarView.hpp"
+#include "StudioSupport/SimulatedStudio.hpp"
+#include "UISupport/Screenshot.hpp"
+#include "VyraKit/Design/VyraGroundBackground.hpp"
+
+namespace {
+
+using namespace drevon;
+using namespace drevon::app;
+using vyra::VyraLanguage;
+
+constexpr QSize defaultWindow{1260, 800};
+constexpr QSize smallestWindow{1000, 640};
+const std::string area = "studio-window";
+
+// Writes a widget of a fixed size in English and Turkish, light and dark.
+void writeLooks(const std::string& name, QSize size, const testsupport::WidgetFactory& makeWidget) {
+    for (const auto language : {VyraLanguage::en, VyraLanguage::tr}) {
+        for (const bool dark : {false, true}) {
+            testsupport::writeScreenshot({area, name, size, 1, language, dark}, makeWidget);
+        }
+    }
+}
+
+// The sidebar on the window's ground, as it stands in the window.
+std::unique_ptr<QWidget> sidebarOnGround(RedidIvuzuvViewModel& viewModel) {
+    auto ground = std::make_unique<vyra::VyraGroundBackground>(vyra::VyraProductPalette::deepEmerald);
+    auto* column = new QVBoxLayout(ground.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new SmartSidebarView(viewModel));
+    return ground;
+}
+
+RedidIvuzuvViewModel& inShotLanguage(RedidIvuzuvViewModel& viewModel) {
+    viewModel.setLanguage(VyraLanguage::current());
+    return viewModel;
+}
+
+// Answers with the drives it was given.
+class ShownDrives final : public DriveInspection {
+public:
+    explicit ShownDrives(std::vector<DriveDiagnosticReport> drives) : drives_(std::move(drives)) {}
+    std::vector<DriveDiagnosticReport> inspectAllDrives(const SmartMonitorSettings&) const override { return drives_; }
+    std::optional<std::filesystem::path> locateSmartctl() const override { return std::nullopt; }
+
+private:
+    std::vector<DriveDiagnosticReport> drives_;
+};
+
+struct Studio {
+    ManualScheduler scheduler;
+    std::unique_ptr<RedidIvuzuvViewModel> viewModel;
+};
+
+DriveDiagnosticReport drive(int number, std::optional<std::int64_t> score, std::optional<std::int64_t> temperature,
+                            bool internal) {
+    static const char* names[] = {"Samsung SSD 990 PRO 2TB", "WD Elements 4TB", "SanDisk Extreme Portable SSD",
+                                  "Seagate IronWolf 8TB NAS Drive With A Long Name", "Kingston DataTraveler",
+                                  "Crucial X9 Pro", "LaCie Rugged"};
+    DriveDiagnosticReport report;
+    report.id = "disk" + std::to_string(number);
+    report.physicalDisk.id = report.id;
+    report.physicalDisk.mediaName = names[number % 7];
+    report.physicalDisk.isInternal = internal;
+    report.physicalDisk.sizeBytes = 500'107'862'016LL * (number + 1);
+    report.healthScore = score;
+    report.healthGrade = driveHealthGradeFrom(score);
+    report.temperatureCelsius = temperature;
+    return report;
+}
+
+std::vector<DriveDiagnosticReport> fleet(std::size_t count) {
+    const std::optional<std::int64_t> scores[] = {98, 83, 64, 31, std::nullopt, 100, 0};
+    const std::optional<std::int64_t> temperatures[] = {41, 56, 62, std::nullopt, 35, 48, 70};
+    std::vector<DriveDiagnosticReport> drives;
+    for (std::size_t index = 0; index < count; ++index) {
+        drives.push_back(drive(static_cast<int>(index), scores[index % 7], temperatures[index % 7], index == 0));
+    }
+    return drives;
+}
+
+// With `refreshed` false the first refresh is still under way.
+std::unique_ptr<Studio> studioOf(std::vector<DriveDiagnosticReport> drives, bool refreshed = true) {
+    auto studio = std::make_unique<Studio>();
+    auto services = StudioServices::standard();
+    services.inspection = std::make_shared<ShownDrives>(std::move(drives));
+    studio->viewModel = std::make_unique<RedidIvuzuvViewModel>(studio->scheduler, services);
+    studio->viewModel->refreshAllDrives();
+    while (refreshed && studio->viewModel->isLoadingDrives()) studio->scheduler.waitAndRunPosted();
+    return studio;
+}
+
+void shootWindows() {
+    auto machine = testsupport::studioOnSimulatedMachine("mac-mini-usb-ssd-failing-hdd");
+    auto& viewModel = *machine->viewModel;
+    for (const auto tab : allCases(host::Tag<DrevonTab>{})) {
+        const auto name = std::string(rawValue(tab));
+        const auto makeWindow = [&] {
+            inShotLanguage(viewModel).setActiveTab(tab);
+            return std::make_unique<MainRedidIvuzuvView>(viewModel);
+        };
+        writeLooks("window-" + name, defaultWindow, makeWindow);
+        writeLooks("window-" + name + "-smallest", smallestWindow, makeWindow);
+    }
+    viewModel.setActiveTab(DrevonTab::healthOverview);
+    writeLooks("window-toast", smallestWindow, [&] {
+        inShotLanguage(viewModel).showToast(viewModel.language() == VyraLanguage::tr
+                                                ? "Sağlık geçmişi temizlendi."
+                                                : "Health history cleared.",
+                                            false);
+        return std::make_unique<MainRedidIvuzuvView>(viewModel);
+    });
+    writeLooks("window-toast-error", smallestWindow, [&] {
+        inShotLanguage(viewModel).showToast(
+            "WARNING: Found 3 storage-related kernel panic report(s) in the last 30 days! Back up the drive "
+            "<ST2000DM008> now and check its cable; the latest report names IOAHCIBlockStorage in "
+            "/Library/Logs/DiagnosticReports/Kernel-2026-12-13-221004.panic and two more like it.",
+            true);
+        return std::make_unique<MainRedidIvuzuvView>(viewModel);
+    });
+    viewModel.dismissToast();
+    writeLooks("window-drop-highlight", smallestWindow, [&] {
+        auto view = std::make_unique<MainRedidIvuzuvView>(inShotLanguage(viewModel));
+        view->resize(smallestWindow);
+        auto* files = new QMimeData;
+        files->setParent(view.get());
+        files->setUrls({QUrl::fromLocalFile("/srv/images/backup.img")});
+        QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &enter);
+        return view;
+    });
+    auto empty = studioOf({});
+    writeLooks("window-no-drives", smallestWindow,
+               [&] { return std::make_unique<MainRedidIvuzuvView>(inShotLanguage(*empty->viewModel)); });
+}
+
+void shootSidebars() {
+    const auto sidebarSize = QSize(248, defaultWindow.height() - 53);
+    auto loading = studioOf(fleet(3), false);
+    writeLooks("sidebar-loading", sidebarSize,
+               [&] { return sidebarOnGround(inShotLanguage(*loading->viewModel)); });
+    for (const std::size_t count : {1u, 2u, 4u, 7u}) {
+        auto studio = studioOf(fleet(count));
+        studio->viewModel->setSelectedDriveID(count > 1 ? "disk1" : "disk0");
+        const auto makeSidebar = [&] { return sidebarOnGround(inShotLanguage(*studio->viewModel)); };
+        writeLooks("sidebar-" + std::to_string(count) + "-drives", sidebarSize, makeSidebar);
+        // Turkish marks above capitals are one pixel at the normal scale: look at them closer.
+        if (count == 4) {
+            testsupport::writeScreenshot({area, "sidebar-4-drives", sidebarSize, 2, VyraLanguage::tr, true}, makeSidebar);
+        }
+    }
+}
+
+void shootPopovers() {
+    const QSize popover(344, 350);
+    for (const auto& name : testsupport::simulatedMachineNames()) {
+        auto machine = testsupport::studioOnSimulatedMachine(name);
+        writeLooks("popover-" + name, popover, [&] {
+            return std::make_unique<MenuBarSmartPopoverView>(inShotLanguage(*machine->viewModel), [] {});
+        });
+    }
+    auto seven = studioOf(fleet(7));
+    writeLooks("popover-seven-drives", popover, [&] {
+        return std::make_unique<MenuBarSmartPopoverView>(inShotLanguage(*seven->viewModel), [] {});
+    });
+    auto empty = studioOf({});
+    writeLooks("popover-no-drives", popover, [&] {
+        return std::make_unique<MenuBarSmartPopoverView>(inShotLanguage(*empty->viewModel), [] {});
+    });
+}
+
+// The tray item's picture for each kind of title, at a tray's size and larger, on a dark and a light bar.
+std::unique_ptr<QWidget> trayIcons() {
+    auto strip = std::make_unique<QWidget>();
+    auto* grid = new QGridLayout(strip.get());
+    int column = 0;
+    for (const char* title : {"", " 42%", " 100%", " !", " 87%", " 64% · 52°"}) {
+        const auto icon = menuBarStatusIcon(title, strip->palette().color(QPalette::WindowText));
+        int row = 0;
+        for (const char* bar : {"#202020", "#e8e8e8"}) {
+            for (const int side : {22, 44}) {
+                auto* label = new QLabel;
+                label->setPixmap(icon.pixmap(side, side));
+                label->setAlignment(Qt::AlignCenter);
+                label->setFixedSize(56, 52);
+                label->setStyleSheet(QString("background: %1;").arg(bar));
+                grid->addWidget(label, row++, column);
+            }
+        }
+        auto* caption = new QLabel(QString::fromStdString(menuBarTooltip(title)));
+        caption->setTextFormat(Qt::PlainText);
+        grid->addWidget(caption, row, column++);
+    }
+    return strip;
+}
+
+void shootAll() {
+    testsupport::writeEveryLook(area, "tray-icons", trayIcons);
+    shootWindows();
+    shootSidebars();
+    shootPopovers();
+}
+
+}  // namespace
+
+int main() { return testsupport::runScreenshotProgram(area, shootAll); }
