@@ -81,14 +81,20 @@ TEST(RandomSeekPresentationTests, BlockColoursAndTheVerdictFollowTheirTables) {
               "0.12 ms · 80/160");
 }
 
-TEST(CacheCliffPresentationTests, TheBadgeFollowsTheStreamSize) {
+TEST(CacheCliffPresentationTests, TheBadgeFollowsTheStreamSizeAndTheRowNamesTheFreeSpace) {
     using CacheCliffPresentation::speedTier;
     EXPECT_EQ(speedTier(256), ScanSpeedTier::fast);
     EXPECT_EQ(speedTier(512), ScanSpeedTier::fast);
     EXPECT_EQ(speedTier(1024), ScanSpeedTier::medium);
     EXPECT_EQ(speedTier(2048), ScanSpeedTier::slow);
-    EXPECT_EQ(CacheCliffPresentation::targetFreeSpaceText("Work", 1'500'000'000, VyraLanguage::en),
-              "Target Free Space: Work (1.50 GB free)");
+
+    ferrow::DiskVolumeInfo volume;
+    volume.name = "Work";
+    volume.freeBytes = 1'500'000'000;
+    volume.isReadOnly = true;
+    const auto wording = CacheCliffPresentation::volumeWording(VyraLanguage::en);
+    EXPECT_EQ(wording.fixedText(volume), "Target Free Space: Work (1.50 GB free)");
+    EXPECT_EQ(wording.entryText(volume), "Work (RO)");
 }
 
 TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffAndOnlyASteepCliffTurnsOrange) {

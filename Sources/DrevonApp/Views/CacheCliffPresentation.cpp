@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "DrevonApp/Views/CapacityIntegrityCardPresentation.hpp"
 #include "DrevonApp/Views/ChartScale.hpp"
-#include "DrevonApp/Views/IntegrityCardPresentation.hpp"
+#include "DrevonApp/Views/DataConsistencyCardPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
-#include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace drevon::app::CacheCliffPresentation {
 
@@ -64,12 +64,12 @@ std::string runLabel(vyra::VyraLanguage language) {
     return integrityText("Profile SLC Cache Cliff", "SLC Önbellek Eğrisini Ölç", language);
 }
 
-std::string cancelLabel(vyra::VyraLanguage language) { return integrityText("Cancel", "İptal", language); }
-
-std::string targetFreeSpaceText(const std::string& volumeName, std::int64_t freeBytes, vyra::VyraLanguage language) {
-    const auto free = vyra::VyraByteFormatter::format(freeBytes);
-    return integrityText(fmt::format("Target Free Space: {} ({} free)", volumeName, free),
-                         fmt::format("Hedef Boş Alan: {} ({} boş)", volumeName, free), language);
+// The fixed text of the fake-capacity card and the picker entries of the read-consistency card. The view model
+// refuses a read-only volume, so the row has no tag for it.
+IntegrityVolumeWording volumeWording(vyra::VyraLanguage language) {
+    return {.fixedText = CapacityIntegrityCardPresentation::volumeWording(language).fixedText,
+            .entryText = DataConsistencyCardPresentation::volumeWording(language).entryText,
+            .writesToVolume = false};
 }
 
 ScanSpeedTier speedTier(std::int64_t streamMB) {

@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QSizeF>
 
+#include "DrevonApp/Views/IntegrityCardPresentation.hpp"
 #include "DrevonCore/Models/ProfilerModels.hpp"
 #include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "VyraKit/Design/VyraColor.hpp"
@@ -25,9 +26,8 @@ std::string cleanUpTag(vyra::VyraLanguage language);
 std::string description(vyra::VyraLanguage language);
 std::string sizePickerTitle(vyra::VyraLanguage language);
 std::string runLabel(vyra::VyraLanguage language);
-std::string cancelLabel(vyra::VyraLanguage language);
-// The fixed text of the volume row when there is nothing to choose from.
-std::string targetFreeSpaceText(const std::string& volumeName, std::int64_t freeBytes, vyra::VyraLanguage language);
+// "Target Free Space: " with the name and its free space, or the picker's names marked " (RO)".
+IntegrityVolumeWording volumeWording(vyra::VyraLanguage language);
 
 // Slow from 2048 MiB, medium from 1024 MiB, fast below.
 ScanSpeedTier speedTier(std::int64_t streamMB);

@@ -188,6 +188,7 @@ KernelLogRadarCard::KernelLogRadarCard(RedidIvuzuvViewModel& viewModel, QWidget*
     setHeaderControl(controls);
     setTitleRowCentred(true);
     setRowSpacing(sectionSpacing);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto* findingsColumn = new QVBoxLayout(findings_);
     findingsColumn->setContentsMargins(0, 0, 0, 0);

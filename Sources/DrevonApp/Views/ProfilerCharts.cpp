@@ -60,6 +60,8 @@ public:
         update();
     }
 
+    std::size_t pointCount() const { return points_.size(); }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -105,6 +107,8 @@ void SeekScatterPlot::setPoints(std::vector<SeekScatterPoint> points, vyra::Vyra
     canvas_->setPoints(std::move(points), topMs);
 }
 
+std::size_t SeekScatterPlot::pointCount() const { return canvas_->pointCount(); }
+
 class SustainedWriteCurve::Canvas : public QWidget {
 public:
     Canvas() {
@@ -117,6 +121,8 @@ public:
         tint_ = tint;
         update();
     }
+
+    std::size_t sampleCount() const { return samples_.size(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -173,5 +179,7 @@ void SustainedWriteCurve::setSamples(std::vector<SustainedWriteSample> samples, 
     range_->setText(QString::fromStdString(CacheCliffPresentation::curveRange(samples)));
     canvas_->setSamples(std::move(samples), vyra::toQColor(tint));
 }
+
+std::size_t SustainedWriteCurve::sampleCount() const { return canvas_->sampleCount(); }
 
 }  // namespace drevon::app

@@ -19,6 +19,7 @@ public:
     explicit SeekScatterPlot(QWidget* parent = nullptr);
 
     void setPoints(std::vector<SeekScatterPoint> points, vyra::VyraLanguage language);
+    std::size_t pointCount() const;
 
 private:
     class Canvas;
@@ -32,6 +33,7 @@ public:
     explicit SustainedWriteCurve(QWidget* parent = nullptr);
 
     void setSamples(std::vector<SustainedWriteSample> samples, vyra::VyraColor tint, vyra::VyraLanguage language);
+    std::size_t sampleCount() const;
 
 private:
     class Canvas;

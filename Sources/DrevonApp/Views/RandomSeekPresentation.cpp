@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "DrevonApp/Views/ChartScale.hpp"
-#include "DrevonApp/Views/IntegrityCardPresentation.hpp"
+#include "DrevonApp/Views/DataConsistencyCardPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 
 namespace drevon::app::RandomSeekPresentation {
@@ -47,10 +47,9 @@ std::string runLabel(vyra::VyraLanguage language) {
     return integrityText("Run Seek & IOPS Probe", "Erişim & Arama Testini Başlat", language);
 }
 
-std::string stopLabel(vyra::VyraLanguage language) { return integrityText("Stop", "Durdur", language); }
-
-std::string targetVolumeText(const std::string& volumeName, vyra::VyraLanguage language) {
-    return integrityText("Target Volume: ", "Hedef Birim: ", language) + volumeName;
+// Like the read-consistency card, which reads without writing too.
+IntegrityVolumeWording volumeWording(vyra::VyraLanguage language) {
+    return DataConsistencyCardPresentation::volumeWording(language);
 }
 
 vyra::VyraColor blockColor(const std::string& blockSizeLabel) {

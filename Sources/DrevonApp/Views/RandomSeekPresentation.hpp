@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QSizeF>
 
+#include "DrevonApp/Views/IntegrityCardPresentation.hpp"
 #include "DrevonCore/Models/ProfilerModels.hpp"
 #include "VyraKit/Design/VyraColor.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
@@ -19,8 +20,8 @@ std::string readOnlyTag(vyra::VyraLanguage language);
 std::string durationHint(vyra::VyraLanguage language);
 std::string description(vyra::VyraLanguage language);
 std::string runLabel(vyra::VyraLanguage language);
-std::string stopLabel(vyra::VyraLanguage language);
-std::string targetVolumeText(const std::string& volumeName, vyra::VyraLanguage language);
+// "Target Volume: " and the name, or the picker's names marked " (RO)"; the profile never writes.
+IntegrityVolumeWording volumeWording(vyra::VyraLanguage language);
 
 // By the exact label; every label but the three smaller sizes takes the 1 MiB colour.
 vyra::VyraColor blockColor(const std::string& blockSizeLabel);

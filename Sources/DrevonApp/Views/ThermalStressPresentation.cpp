@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "DrevonApp/Views/IntegrityCardPresentation.hpp"
+#include "DrevonApp/Views/DataConsistencyCardPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 
 namespace drevon::app::ThermalStressPresentation {
@@ -33,8 +33,11 @@ std::string startLabel(vyra::VyraLanguage language) {
     return integrityText("Run Speed & Thermal Test", "Hız & Termal Test Başlat", language);
 }
 
-std::string targetVolumeText(const std::string& volumeName, vyra::VyraLanguage language) {
-    return integrityText("Target Volume: ", "Hedef Birim: ", language) + volumeName;
+// The read-consistency card names its volumes the same way, but only this card writes to them.
+IntegrityVolumeWording volumeWording(vyra::VyraLanguage language) {
+    auto wording = DataConsistencyCardPresentation::volumeWording(language);
+    wording.writesToVolume = true;
+    return wording;
 }
 
 ScanSpeedTier speedTier(std::int64_t sampleMB) {

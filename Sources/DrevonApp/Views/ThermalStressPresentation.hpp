@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DrevonApp/Views/IntegrityCardPresentation.hpp"
 #include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
 #include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "FerrowCore/Models/DiskBenchmarkModels.hpp"
@@ -23,8 +24,8 @@ std::string title(vyra::VyraLanguage language);
 std::string subtitle(vyra::VyraLanguage language);
 std::string sizePickerTitle(vyra::VyraLanguage language);
 std::string startLabel(vyra::VyraLanguage language);
-// The fixed text of the volume row when there is nothing to choose from.
-std::string targetVolumeText(const std::string& volumeName, vyra::VyraLanguage language);
+// "Target Volume: " and the name, or the picker's names marked " (RO)"; a read-only volume is tagged.
+IntegrityVolumeWording volumeWording(vyra::VyraLanguage language);
 
 // Fast below 512 MiB, medium from there.
 ScanSpeedTier speedTier(std::int64_t sampleMB);
