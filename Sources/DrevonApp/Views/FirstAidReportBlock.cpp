@@ -71,7 +71,7 @@ FirstAidReportBlock::FirstAidReportBlock(const VolumeVerifyReport& report, vyra:
     column->setSpacing(6);
     column->addLayout(verdictLine);
     column->addWidget(summary);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (report.rawOutput.empty()) return;
 
     disclosure_ = disclosureButton(qt(integrityText("Inspect Technical Log", "Teknik Doğrulama Günlüğünü Göster", language)));

@@ -34,7 +34,7 @@ IntegrityResultPanel::IntegrityResultPanel(QWidget* parent)
     row->setSpacing(12);
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void IntegrityResultPanel::update(std::string symbol, const QString& verdict, const QString& figures,

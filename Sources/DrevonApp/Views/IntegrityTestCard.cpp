@@ -7,6 +7,7 @@
 #include "DrevonApp/Views/IntegrityCapsule.hpp"
 #include "DrevonApp/Views/ScanSpeedBadge.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
+#include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
 
@@ -30,17 +31,20 @@ IntegrityTestCard::IntegrityTestCard(QWidget* parent)
       rows_(new QVBoxLayout(content())),
       titleRow_(new QHBoxLayout),
       titleLine_(new QHBoxLayout),
-      title_(vyra::vyraTextLabel({}, vyra::vyraSystemFont(titlePoints, QFont::Bold), vyra::VyraColor::white(1))),
+      title_(new vyra::VyraElidedLabel({}, {.font = vyra::vyraSystemFont(titlePoints, QFont::Bold),
+                                            .color = Qt::white,
+                                            .elide = Qt::ElideRight,
+                                            .maximumLines = 3,
+                                            .minimumScale = 1})),
       description_(vyra::vyraTextLabel({}, studioFont(StudioTextStyle::caption), vyra::VyraGlassTokens::textSecondary())),
       tag_(new IntegrityCapsule(vyra::vyraSystemFont(10, QFont::Bold), QMargins(8, 3, 8, 3), 0.2)) {
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(defaultRowSpacing);
 
-    title_->setWordWrap(true);
     description_->setWordWrap(true);
     tag_->hide();
     titleLine_->setSpacing(8);
-    titleLine_->addWidget(title_, 0, Qt::AlignVCenter);
+    titleLine_->addWidget(title_);
     titleLine_->addWidget(tag_, 0, Qt::AlignVCenter);
     titleLine_->addStretch(1);
 
@@ -52,7 +56,7 @@ IntegrityTestCard::IntegrityTestCard(QWidget* parent)
     titleRow_->addLayout(titleColumn, 1);
     rows_->addLayout(titleRow_);
     setTitleRowCentred(false);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void IntegrityTestCard::setTitle(const QString& title) { title_->setText(title); }
@@ -87,8 +91,9 @@ void IntegrityTestCard::setHeaderControl(QWidget* control) {
 
 void IntegrityTestCard::setTitleRowCentred(bool centred) {
     titleRowCentred_ = centred;
-    const auto alignment = centred ? Qt::AlignVCenter : Qt::AlignTop;
-    for (int i = 0; i < titleRow_->count(); ++i) titleRow_->itemAt(i)->setAlignment(alignment);
+    // Only the header control is aligned: an aligned layout would be given the height of its size hint, not
+    // the height its wrapped lines need.
+    if (headerControl_) titleRow_->setAlignment(headerControl_, centred ? Qt::AlignVCenter : Qt::AlignTop);
 }
 
 void IntegrityTestCard::setRowSpacing(int spacing) { rows_->setSpacing(spacing); }

@@ -19,6 +19,10 @@ class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
+namespace vyra {
+class VyraElidedLabel;
+}
+
 namespace drevon::app {
 
 class IntegrityCapsule;
@@ -55,7 +59,7 @@ private:
     QVBoxLayout* rows_;
     QHBoxLayout* titleRow_;
     QHBoxLayout* titleLine_;
-    QLabel* title_;
+    vyra::VyraElidedLabel* title_;
     QLabel* description_;
     IntegrityCapsule* tag_;
     ScanSpeedBadge* badge_ = nullptr;

@@ -31,7 +31,7 @@ QWidget* headerLine(const SmartSelfTestReport& report, const QString& text) {
                    0, Qt::AlignVCenter);
     auto* summary = vyra::vyraTextLabel(text, studioFont(StudioTextStyle::caption, QFont::Bold), vyra::VyraColor::white(1));
     summary->setWordWrap(true);
-    row->addWidget(summary, 1, Qt::AlignVCenter);
+    row->addWidget(summary, 1);
     row->addWidget(vyra::vyraTextLabel(qt(presentation::elapsedText(report.elapsedSeconds)),
                                        studioMonospacedFont(StudioTextStyle::caption2),
                                        vyra::VyraGlassTokens::textSecondary()),
@@ -57,7 +57,7 @@ QWidget* stageLine(const SmartSelfTestStageResult& stage, vyra::VyraLanguage lan
          .elide = Qt::ElideRight,
          .maximumLines = 2,
          .minimumScale = 1});
-    row->addWidget(detail, 1, Qt::AlignVCenter);
+    row->addWidget(detail, 1);
     return line;
 }
 
@@ -66,7 +66,7 @@ QWidget* stageLine(const SmartSelfTestStageResult& stage, vyra::VyraLanguage lan
 SelfTestReportPanel::SelfTestReportPanel(QWidget* parent) : SmartPlate(10, parent), lines_(new QVBoxLayout(this)) {
     lines_->setContentsMargins(12, 12, 12, 12);
     lines_->setSpacing(8);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void SelfTestReportPanel::update(const SmartSelfTestReport& report, vyra::VyraLanguage language) {
