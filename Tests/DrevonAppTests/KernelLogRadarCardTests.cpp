@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "DrevonApp/Views/ActiveOperationStatusBox.hpp"
 #include "DrevonApp/Views/KernelLogRadarCard.hpp"
 #include "DrevonApp/Views/KernelLogRadarPresentation.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
-#include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraSymbolButton.hpp"
 #include "VyraKit/Design/VyraTintedCapsule.hpp"
 
@@ -88,7 +88,8 @@ protected:
 TEST_F(KernelLogRadarCardTests, BeforeAnySearchOnlyTheHeaderShowsAndASearchListsTwentyEventsAndTenReports) {
     KernelLogRadarCard card(viewModel());
     EXPECT_TRUE(capsuleTexts(card).empty());
-    EXPECT_TRUE(childrenOf<vyra::VyraElidedLabel>(card).empty());
+    EXPECT_TRUE(childrenOf<vyra::VyraSymbolButton>(card).empty());
+    EXPECT_TRUE(childrenOf<ActiveOperationStatusBox>(card).empty());
 
     forensics->setFindings(25, 12);
     viewModel().scanKernelDiskLogs();

@@ -127,8 +127,6 @@ RandomSeekProfilerCard::RandomSeekProfilerCard(RedidIvuzuvViewModel& viewModel, 
       tiles_(tileGrid(seekTileMinimumWidth)),
       scatter_(new SeekScatterPlot) {
     result_ = resultColumn({verdict_, tiles_, scatter_});
-    // As tall as its wrapped texts and tiles need at its width, which its size hint does not know.
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addRow(volumeRow_);
     addRow(progress_);
     addRow(result_);
@@ -204,8 +202,6 @@ SustainedCacheProfilerCard::SustainedCacheProfilerCard(RedidIvuzuvViewModel& vie
         grid->layout()->addWidget(tile);
     }
     result_ = resultColumn({verdict_, grid, curve_});
-    // As tall as its wrapped texts and tiles need at its width, which its size hint does not know.
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setHeaderControl(sizePicker_);
     addRow(volumeRow_);
     addRow(progress_);

@@ -188,8 +188,6 @@ KernelLogRadarCard::KernelLogRadarCard(RedidIvuzuvViewModel& viewModel, QWidget*
     setHeaderControl(controls);
     setTitleRowCentred(true);
     setRowSpacing(sectionSpacing);
-    // As tall as its wrapped texts and rows need at its width, which its size hint does not know.
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto* findingsColumn = new QVBoxLayout(findings_);
     findingsColumn->setContentsMargins(0, 0, 0, 0);

@@ -51,8 +51,6 @@ ThermalStressCard::ThermalStressCard(RedidIvuzuvViewModel& viewModel, QWidget* p
         grid->addWidget(tile);
     }
     setHeaderControl(sizePicker_);
-    // As tall as its wrapped texts and tiles need at its width, which its size hint does not know.
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addRow(volumeRow_);
     addRow(progress_);
     addRow(results_);
