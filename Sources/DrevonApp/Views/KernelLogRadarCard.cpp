@@ -178,13 +178,17 @@ KernelLogRadarCard::KernelLogRadarCard(RedidIvuzuvViewModel& viewModel, QWidget*
             [this] { viewModel_.scanStoragePanics(presentation::panicSearchDays); });
     connect(kernelButton_, &QAbstractButton::clicked, this, [this] { viewModel_.scanKernelDiskLogs(); });
 
+    // The two searches over the window, so that a narrow card leaves the title room for its words.
     auto* controls = new QWidget;
-    auto* controlRow = new QHBoxLayout(controls);
-    controlRow->setContentsMargins(0, 0, 0, 0);
-    controlRow->setSpacing(8);
-    controlRow->addWidget(windowPicker_, 0, Qt::AlignVCenter);
-    controlRow->addWidget(panicButton_, 0, Qt::AlignVCenter);
-    controlRow->addWidget(kernelButton_, 0, Qt::AlignVCenter);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(panicButton_);
+    buttons->addWidget(kernelButton_);
+    auto* controlColumn = new QVBoxLayout(controls);
+    controlColumn->setContentsMargins(0, 0, 0, 0);
+    controlColumn->setSpacing(6);
+    controlColumn->addLayout(buttons);
+    controlColumn->addWidget(windowPicker_, 0, Qt::AlignRight);
     setHeaderControl(controls);
     setTitleRowCentred(true);
     setRowSpacing(sectionSpacing);
