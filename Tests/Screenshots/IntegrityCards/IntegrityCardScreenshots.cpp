@@ -42,9 +42,12 @@ struct Studio {
     }
 };
 
-// Each test reports one progress halfway, then waits until it is asked to stop and answers its fixed result.
+// Each test reports one progress halfway, then waits until it is asked to stop and answers its fixed result: a
+// healthy drive's, or a troubled one's (throttled, failed reads, no peak temperature).
 class HeldBench final : public IntegrityBenchEngines {
 public:
+    explicit HeldBench(bool troubled) : troubled_(troubled) {}
+
     SmartSelfTestReport runSelfTest(const DriveDiagnosticReport&, SmartSelfTestKind, const Flag&,
                                     const StageHandler&) override {
         return {};
@@ -70,6 +73,7 @@ public:
         benchmark.sequentialWriteMBps = 1523.6;
         benchmark.random4KReadIOPS = 48210.4;
         benchmark.random4KWriteIOPS = 31877.9;
+        if (troubled_) return ThermalStressResult(benchmark, 41, std::nullopt, 71, true);
         return ThermalStressResult(benchmark, 41, 58, 55, false);
     }
 
@@ -97,6 +101,8 @@ public:
         result.cacheCliffOffsetMB = static_cast<double>(count * 2 / 5 * chunkMegabytes);
         result.tempStartCelsius = 44;
         result.tempPeakCelsius = 44 + (count - 1) / 4;
+        result.throttlingDetected = troubled_;
+        if (troubled_) result.tempPeakCelsius = 79;
         return result;
     }
 
@@ -130,10 +136,13 @@ public:
                 result.scatterPoints.emplace_back(id++, spread, latency, label);
             }
         }
+        if (troubled_) result.readErrors = 3;
         return result;
     }
 
 private:
+    bool troubled_;
+
     // Bounded, so a shot that forgets to stop a test cannot hang the program.
     static void waitUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -143,11 +152,11 @@ private:
     }
 };
 
-std::unique_ptr<Studio> studioOn(const std::string& machine) {
+std::unique_ptr<Studio> studioOn(const std::string& machine, bool troubledBench = false) {
     ::setenv(std::string(host::kHostFixtureVariable).c_str(), testsupport::machineFolder(machine).c_str(), 1);
     auto studio = std::make_unique<Studio>();
     auto services = StudioServices::standard();
-    services.bench = std::make_shared<HeldBench>();
+    services.bench = std::make_shared<HeldBench>(troubledBench);
     studio->viewModel = std::make_unique<RedidIvuzuvViewModel>(studio->scheduler, services);
     studio->viewModel->refreshAllDrives();
     studio->runUntil([&] { return !studio->viewModel->isLoadingDrives(); });
@@ -224,23 +233,23 @@ void shootBenchCard(const std::string& name, Studio& studio, const CardFactory& 
     shoot(name + "-finished", viewModel, card);
 }
 
-void shootBenchCards() {
-    auto studio = studioOn("macbook-pro-nvme");
+void shootBenchCards(const std::string& machine, bool troubled, const std::string& suffix) {
+    auto studio = studioOn(machine, troubled);
     auto& viewModel = *studio->viewModel;
     const auto volume = [&] { return *viewModel.activeBenchmarkVolume(); };
     const auto fractionOf = [](const auto& progress) -> std::optional<double> {
         if (!progress) return std::nullopt;
         return progress->fraction;
     };
-    shootBenchCard("speed-thermal", *studio, [](RedidIvuzuvViewModel& model) { return new ThermalStressCard(model); },
+    shootBenchCard("speed-thermal" + suffix, *studio, [](RedidIvuzuvViewModel& model) { return new ThermalStressCard(model); },
                    {[&] { viewModel.runThermalStressBenchmark(volume()); }, BenchTest::benchmark,
                     [](const IntegrityBenchState& bench) { return bench.isRunningBenchmark; },
                     [&](const IntegrityBenchState& bench) { return fractionOf(bench.benchmarkProgress); }});
-    shootBenchCard("random-seek", *studio, [](RedidIvuzuvViewModel& model) { return new RandomSeekProfilerCard(model); },
+    shootBenchCard("random-seek" + suffix, *studio, [](RedidIvuzuvViewModel& model) { return new RandomSeekProfilerCard(model); },
                    {[&] { viewModel.runRandomSeekProfile(volume()); }, BenchTest::seekProfile,
                     [](const IntegrityBenchState& bench) { return bench.isProfilingRandomSeek; },
                     [&](const IntegrityBenchState& bench) { return fractionOf(bench.randomSeekProgress); }});
-    shootBenchCard("cache-cliff", *studio,
+    shootBenchCard("cache-cliff" + suffix, *studio,
                    [](RedidIvuzuvViewModel& model) { return new SustainedCacheProfilerCard(model); },
                    {[&] { viewModel.runSustainedCacheProfile(volume()); }, BenchTest::cacheProfile,
                     [](const IntegrityBenchState& bench) { return bench.isProfilingSLCCache; },
@@ -249,7 +258,8 @@ void shootBenchCards() {
 
 void shootAll() {
     shootKernelLogRadar();
-    shootBenchCards();
+    shootBenchCards("macbook-pro-nvme", false, "");
+    shootBenchCards("mac-mini-usb-ssd-failing-hdd", true, "-troubled");
 }
 
 }  // namespace
