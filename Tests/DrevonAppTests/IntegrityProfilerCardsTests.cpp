@@ -25,9 +25,7 @@ protected:
     IntegrityProfilerCardsTests() { testsupport::qtApplication(); }
 
     // A drive whose one volume is the scratch folder.
-    void offerScratchVolume() {
-        inspection->setDrives({makeDrive("disk7", "Scratch SSD", {scratch.path().string()})});
-    }
+    void offerScratchVolume() { inspection->setDrives({makeDrive("disk7", "Scratch SSD", {scratch.path().string()})}); }
 
     testsupport::TempDir scratch{"drevon-profile-scratch"};
 };

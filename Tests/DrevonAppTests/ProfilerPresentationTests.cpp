@@ -137,7 +137,8 @@ TEST(CacheCliffPresentationTests, TheProgressShowsTheTemperatureOnlyWhenKnown) {
 
 std::vector<SustainedWriteSample> samples(const std::vector<double>& speeds) {
     std::vector<SustainedWriteSample> list;
-    for (const double speed : speeds) list.emplace_back(16.0 * static_cast<double>(list.size() + 1), speed, std::nullopt);
+    for (const double speed : speeds)
+        list.emplace_back(16.0 * static_cast<double>(list.size() + 1), speed, std::nullopt);
     return list;
 }
 

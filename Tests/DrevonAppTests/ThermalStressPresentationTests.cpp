@@ -39,8 +39,8 @@ TEST(ThermalStressPresentationTests, TheTilesRoundWithTheirFormatsAndTheThermalT
     ASSERT_EQ(tiles.size(), 6u);
     std::vector<std::string> values;
     for (const auto& tile : tiles) values.push_back(tile.value);
-    EXPECT_EQ(values, (std::vector<std::string>{"1524 MB/s", "980 MB/s", "41234 IOPS", "20000 IOPS", "0.07 ms",
-                                                "41° → 58°C"}));
+    EXPECT_EQ(values,
+              (std::vector<std::string>{"1524 MB/s", "980 MB/s", "41234 IOPS", "20000 IOPS", "0.07 ms", "41° → 58°C"}));
     EXPECT_EQ(tiles[0].title, "Sıralı Okuma");
     EXPECT_EQ(tiles[2].title, "4K Random Read");
     EXPECT_EQ(tiles[5].tint, SmartVisualStyle::accent());

@@ -137,7 +137,9 @@ RandomSeekProfilerCard::RandomSeekProfilerCard(RedidIvuzuvViewModel& viewModel, 
 void RandomSeekProfilerCard::refresh() {
     namespace presentation = RandomSeekPresentation;
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) { return qt(integrityText(en, tr, language)); };
+    const auto text = [language](std::string_view en, std::string_view tr) {
+        return qt(integrityText(en, tr, language));
+    };
     const auto& bench = viewModel_.integrityBench();
     const bool running = bench.isProfilingRandomSeek;
 
@@ -146,12 +148,13 @@ void RandomSeekProfilerCard::refresh() {
     setSpeedBadge(ScanSpeedTier::veryFast, language, presentation::durationHint(language));
     setDescription(qt(presentation::description(language)));
 
-    volumeRow_->update(integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(),
-                                          running, presentation::volumeWording(language)),
-                       {.pickerTitle = text("Volume", "Birim"),
-                        .readOnlyTag = text("Read-Only", "Salt-Okunur"),
-                        .startLabel = qt(presentation::runLabel(language)),
-                        .stopLabel = text("Stop", "Durdur")});
+    volumeRow_->update(
+        integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(), running,
+                           presentation::volumeWording(language)),
+        {.pickerTitle = text("Volume", "Birim"),
+         .readOnlyTag = text("Read-Only", "Salt-Okunur"),
+         .startLabel = qt(presentation::runLabel(language)),
+         .stopLabel = text("Stop", "Durdur")});
 
     const auto& progress = bench.randomSeekProgress;
     progress_->setVisible(running && progress.has_value());
@@ -213,7 +216,9 @@ SustainedCacheProfilerCard::SustainedCacheProfilerCard(RedidIvuzuvViewModel& vie
 void SustainedCacheProfilerCard::refresh() {
     namespace presentation = CacheCliffPresentation;
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) { return qt(integrityText(en, tr, language)); };
+    const auto text = [language](std::string_view en, std::string_view tr) {
+        return qt(integrityText(en, tr, language));
+    };
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.slcProfileSizeMB;
     const bool running = bench.isProfilingSLCCache;
@@ -224,12 +229,13 @@ void SustainedCacheProfilerCard::refresh() {
     setDescription(qt(presentation::description(language)));
     sizePicker_->update(qt(presentation::sizePickerTitle(language)), size, !running);
 
-    volumeRow_->update(integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(),
-                                          running, presentation::volumeWording(language)),
-                       {.pickerTitle = text("Volume", "Birim"),
-                        .readOnlyTag = text("Read-Only", "Salt-Okunur"),
-                        .startLabel = qt(presentation::runLabel(language)),
-                        .stopLabel = text("Cancel", "İptal")});
+    volumeRow_->update(
+        integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(), running,
+                           presentation::volumeWording(language)),
+        {.pickerTitle = text("Volume", "Birim"),
+         .readOnlyTag = text("Read-Only", "Salt-Okunur"),
+         .startLabel = qt(presentation::runLabel(language)),
+         .stopLabel = text("Cancel", "İptal")});
 
     const auto& progress = bench.slcProfileProgress;
     progress_->setVisible(running && progress.has_value());

@@ -45,8 +45,8 @@ QLabel* wrappingLabel(const QFont& font, const vyra::VyraColor& color) {
 vyra::VyraTintedCapsule* severityBadge(const std::string& text, const QFont& font, const vyra::VyraColor& tint,
                                        double horizontalPadding) {
     auto* badge = new vyra::VyraTintedCapsule(
-        qText(text), vyra::VyraTintedCapsuleLook::textBadge(font, studioColor(tint), studioColor(tint, 0.2),
-                                                            horizontalPadding, 2));
+        qText(text),
+        vyra::VyraTintedCapsuleLook::textBadge(font, studioColor(tint), studioColor(tint, 0.2), horizontalPadding, 2));
     badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return badge;
 }
@@ -54,8 +54,8 @@ vyra::VyraTintedCapsule* severityBadge(const std::string& text, const QFont& fon
 // Outside text on at most `lines` lines, elided after them.
 vyra::VyraElidedLabel* outsideText(const std::string& text, const QFont& font, QColor color, int lines,
                                    Qt::TextElideMode elide = Qt::ElideRight) {
-    return new vyra::VyraElidedLabel(qText(text), {.font = font, .color = color, .elide = elide,
-                                                   .maximumLines = lines, .minimumScale = 1});
+    return new vyra::VyraElidedLabel(
+        qText(text), {.font = font, .color = color, .elide = elide, .maximumLines = lines, .minimumScale = 1});
 }
 
 QWidget* eventRow(const KernelDiskLogEvent& event) {
@@ -64,8 +64,8 @@ QWidget* eventRow(const KernelDiskLogEvent& event) {
     row->setColors(QColor::fromRgbF(1, 1, 1, 0.04), Qt::transparent, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(outsideText(event.message, studioMonospacedFont(StudioTextStyle::caption),
-                                 QColor::fromRgbF(1, 1, 1, 0.9), 2));
+    texts->addWidget(
+        outsideText(event.message, studioMonospacedFont(StudioTextStyle::caption), QColor::fromRgbF(1, 1, 1, 0.9), 2));
     if (!event.timestamp.empty()) {
         texts->addWidget(outsideText(event.timestamp, vyra::vyraMonospacedFont(10, QFont::Normal),
                                      vyra::toQColor(vyra::VyraGlassTokens::textSecondary()), 1));
@@ -87,20 +87,20 @@ QWidget* panicRow(const StoragePanicEvent& event, RedidIvuzuvViewModel& viewMode
     row->setColors(studioColor(tint, 0.1), Qt::transparent, 0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(outsideText(event.fileName, studioMonospacedFont(StudioTextStyle::caption, QFont::Bold),
-                                 Qt::white, 1, Qt::ElideMiddle));
+    texts->addWidget(outsideText(event.fileName, studioMonospacedFont(StudioTextStyle::caption, QFont::Bold), Qt::white,
+                                 1, Qt::ElideMiddle));
     texts->addWidget(outsideText(event.snippet, studioMonospacedFont(StudioTextStyle::caption2),
                                  vyra::toQColor(vyra::VyraGlassTokens::textSecondary()), 2));
     auto* reveal = new vyra::VyraSymbolButton("folder.fill", revealSymbolSide, studioColor(SmartVisualStyle::accent()));
     reveal->setToolTip(qText(presentation::revealToolTip(language)));
-    QObject::connect(reveal, &QAbstractButton::clicked, row, [&viewModel, event] {
-        viewModel.revealStoragePanicReport(event);
-    });
+    QObject::connect(reveal, &QAbstractButton::clicked, row,
+                     [&viewModel, event] { viewModel.revealStoragePanicReport(event); });
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
-    layout->addWidget(severityBadge(event.matchedSubsystem, studioFont(StudioTextStyle::caption2, QFont::Bold), tint, 7),
-                      0, Qt::AlignTop);
+    layout->addWidget(
+        severityBadge(event.matchedSubsystem, studioFont(StudioTextStyle::caption2, QFont::Bold), tint, 7), 0,
+        Qt::AlignTop);
     layout->addLayout(texts, 1);
     layout->addWidget(reveal, 0, Qt::AlignTop);
     return row;
@@ -135,7 +135,8 @@ QWidget* cleanPanel(const std::string& text, const CleanPanelLook& look) {
 QWidget* divider() {
     auto* line = new QWidget;
     line->setFixedHeight(1);
-    line->setStyleSheet(QString("background: %1;").arg(vyra::toQColor(vyra::VyraGlassTokens::borderSubtle()).name(QColor::HexArgb)));
+    line->setStyleSheet(
+        QString("background: %1;").arg(vyra::toQColor(vyra::VyraGlassTokens::borderSubtle()).name(QColor::HexArgb)));
     return line;
 }
 
@@ -171,9 +172,8 @@ KernelLogRadarCard::KernelLogRadarCard(RedidIvuzuvViewModel& viewModel, QWidget*
     for (const auto& choice : presentation::windowChoices) {
         windowPicker_->addItem(QString(), QVariant::fromValue<qint64>(choice.hours));
     }
-    connect(windowPicker_, &QComboBox::activated, this, [this](int index) {
-        viewModel_.setKernelLogHours(windowPicker_->itemData(index).toLongLong());
-    });
+    connect(windowPicker_, &QComboBox::activated, this,
+            [this](int index) { viewModel_.setKernelLogHours(windowPicker_->itemData(index).toLongLong()); });
     connect(panicButton_, &QAbstractButton::clicked, this,
             [this] { viewModel_.scanStoragePanics(presentation::panicSearchDays); });
     connect(kernelButton_, &QAbstractButton::clicked, this, [this] { viewModel_.scanKernelDiskLogs(); });
@@ -242,9 +242,9 @@ void KernelLogRadarCard::refreshFindings() {
     }
     if (state.kernelLogHasScanned) {
         if (state.kernelLogEvents.empty()) {
-            column->addWidget(cleanPanel(presentation::kernelCleanText(language),
-                                            {"checkmark.circle.fill", studioFont(StudioTextStyle::caption, QFont::Bold),
-                                             Qt::white, 9, 10, 0.1}));
+            column->addWidget(cleanPanel(
+                presentation::kernelCleanText(language),
+                {"checkmark.circle.fill", studioFont(StudioTextStyle::caption, QFont::Bold), Qt::white, 9, 10, 0.1}));
         } else {
             auto* events = new QWidget;
             auto* list = new QVBoxLayout(events);

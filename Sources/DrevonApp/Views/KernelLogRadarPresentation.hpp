@@ -20,9 +20,8 @@ struct WindowChoice {
     const char* en;
     const char* tr;
 };
-inline constexpr std::array<WindowChoice, 3> windowChoices{{{1, "1h (Very Fast)", "1s (Çok Hızlı)"},
-                                                            {6, "6h (Medium)", "6s (Orta)"},
-                                                            {24, "24h (Slow)", "24s (Yavaş)"}}};
+inline constexpr std::array<WindowChoice, 3> windowChoices{
+    {{1, "1h (Very Fast)", "1s (Çok Hızlı)"}, {6, "6h (Medium)", "6s (Orta)"}, {24, "24h (Slow)", "24s (Yavaş)"}}};
 inline constexpr std::size_t eventsShown = 20;
 inline constexpr std::size_t panicsShown = 10;
 inline constexpr std::int64_t panicSearchDays = 30;

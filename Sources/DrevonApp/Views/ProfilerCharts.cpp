@@ -31,9 +31,7 @@ void paintGround(QPainter& painter, const QRectF& area) {
     painter.drawRoundedRect(area, canvasRadius, canvasRadius);
 }
 
-QLabel* headerLabel(QFont font) {
-    return vyra::vyraTextLabel(QString(), font, vyra::VyraGlassTokens::textSecondary());
-}
+QLabel* headerLabel(QFont font) { return vyra::vyraTextLabel(QString(), font, vyra::VyraGlassTokens::textSecondary()); }
 
 // The header line: a title on the left and the chart's span on the right.
 QHBoxLayout* headerRow(QLabel* title, QLabel* span) {

@@ -38,9 +38,10 @@ ThermalStressCard::ThermalStressCard(RedidIvuzuvViewModel& viewModel, QWidget* p
       sizePicker_(new IntegritySizePicker(
           {presentation::sampleSizeChoices.begin(), presentation::sampleSizeChoices.end()}, sizePickerWidth,
           integrityBenchSizeSetter(viewModel, &BenchSizes::benchmarkSampleMB))),
-      volumeRow_(new IntegrityVolumeRow(
-          {.pickerMaximumWidth = volumePickerMaximumWidth, .startSymbol = "bolt.fill"},
-          integrityVolumeRowActions(viewModel, &RedidIvuzuvViewModel::runThermalStressBenchmark, BenchTest::benchmark))),
+      volumeRow_(
+          new IntegrityVolumeRow({.pickerMaximumWidth = volumePickerMaximumWidth, .startSymbol = "bolt.fill"},
+                                 integrityVolumeRowActions(viewModel, &RedidIvuzuvViewModel::runThermalStressBenchmark,
+                                                           BenchTest::benchmark))),
       progress_(new IntegrityProgressPanel(QColor::fromRgbF(1, 1, 1, 0.04))),
       results_(new QWidget) {
     auto* grid = new vyra::VyraAdaptiveGridLayout(tileMinimumWidth, tileSpacing, tileSpacing,
@@ -60,7 +61,9 @@ ThermalStressCard::ThermalStressCard(RedidIvuzuvViewModel& viewModel, QWidget* p
 
 void ThermalStressCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) { return qt(integrityText(en, tr, language)); };
+    const auto text = [language](std::string_view en, std::string_view tr) {
+        return qt(integrityText(en, tr, language));
+    };
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.benchmarkSampleMB;
     const bool running = bench.isRunningBenchmark;
@@ -70,12 +73,13 @@ void ThermalStressCard::refresh() {
     setDescription(qt(presentation::subtitle(language)));
     sizePicker_->update(qt(presentation::sizePickerTitle(language)), size, !running);
 
-    volumeRow_->update(integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(),
-                                          running, presentation::volumeWording(language)),
-                       {.pickerTitle = text("Volume", "Birim"),
-                        .readOnlyTag = text("Read-Only", "Salt-Okunur"),
-                        .startLabel = qt(presentation::startLabel(language)),
-                        .stopLabel = text("Cancel", "İptal")});
+    volumeRow_->update(
+        integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(), running,
+                           presentation::volumeWording(language)),
+        {.pickerTitle = text("Volume", "Birim"),
+         .readOnlyTag = text("Read-Only", "Salt-Okunur"),
+         .startLabel = qt(presentation::startLabel(language)),
+         .stopLabel = text("Cancel", "İptal")});
 
     const auto& progress = bench.benchmarkProgress;
     progress_->setVisible(running && progress.has_value());

@@ -54,7 +54,8 @@ public:
     }
     VolumeVerifyReport verifyVolume(const std::string&, const std::string&) override { return {}; }
     CapacityVerifyResult runIntegrityVerification(const std::filesystem::path&, const std::string&, std::int64_t,
-                                                  const Flag&, const ProgressHandler<CapacityVerifyProgress>&) override {
+                                                  const Flag&,
+                                                  const ProgressHandler<CapacityVerifyProgress>&) override {
         return {};
     }
     DataConsistencyResult verifyReadConsistency(const std::string&, const std::string&, std::int64_t, const Flag&,
@@ -62,10 +63,10 @@ public:
         return {};
     }
 
-    ThermalStressResult runThermalHealthBenchmark(const std::filesystem::path&, const std::string&,
-                                                  const std::optional<std::string>&, std::int64_t,
-                                                  const vyra::VyraProcessCancellation* cancellation,
-                                                  const ProgressHandler<ferrow::DiskBenchmarkProgress>& onProgress) override {
+    ThermalStressResult runThermalHealthBenchmark(
+        const std::filesystem::path&, const std::string&, const std::optional<std::string>&, std::int64_t,
+        const vyra::VyraProcessCancellation* cancellation,
+        const ProgressHandler<ferrow::DiskBenchmarkProgress>& onProgress) override {
         onProgress(ferrow::DiskBenchmarkProgress(0.46, "Sequential Read (1 MiB)…", "Sıralı Okuma (1 MiB)…", 2841.7));
         waitUntil([cancellation] { return cancellation->isCancelled(); });
         ferrow::DiskBenchmarkResult benchmark;
@@ -110,8 +111,8 @@ public:
                                            std::int64_t samplesPerTier, const Flag& shouldCancel,
                                            const ProgressHandler<RandomSeekProfileProgress>& onProgress) override {
         onProgress(RandomSeekProfileProgress(0.55, "Timing uncached 64 KiB random reads…",
-                                             "Önbelleksiz 64 KiB rastgele okumalar ölçülüyor…", 88,
-                                             4 * samplesPerTier, 0.412));
+                                             "Önbelleksiz 64 KiB rastgele okumalar ölçülüyor…", 88, 4 * samplesPerTier,
+                                             0.412));
         waitUntil(shouldCancel);
         RandomSeekProfileResult result;
         result.targetName = targetName;
@@ -183,8 +184,9 @@ void shoot(const std::string& name, RedidIvuzuvViewModel& viewModel, const CardF
             VyraLanguage::setCurrent(language);
             const auto probe = onGround(viewModel, makeCard);
             const int height = probe->layout()->totalHeightForWidth(tabWidth);
-            testsupport::writeScreenshot({"integrity-cards", name, QSize(tabWidth, std::max(height, 120)), 1, language, dark},
-                                         [&] { return onGround(viewModel, makeCard); });
+            testsupport::writeScreenshot(
+                {"integrity-cards", name, QSize(tabWidth, std::max(height, 120)), 1, language, dark},
+                [&] { return onGround(viewModel, makeCard); });
         }
     }
 }
@@ -241,11 +243,13 @@ void shootBenchCards(const std::string& machine, bool troubled, const std::strin
         if (!progress) return std::nullopt;
         return progress->fraction;
     };
-    shootBenchCard("speed-thermal" + suffix, *studio, [](RedidIvuzuvViewModel& model) { return new ThermalStressCard(model); },
+    shootBenchCard("speed-thermal" + suffix, *studio,
+                   [](RedidIvuzuvViewModel& model) { return new ThermalStressCard(model); },
                    {[&] { viewModel.runThermalStressBenchmark(volume()); }, BenchTest::benchmark,
                     [](const IntegrityBenchState& bench) { return bench.isRunningBenchmark; },
                     [&](const IntegrityBenchState& bench) { return fractionOf(bench.benchmarkProgress); }});
-    shootBenchCard("random-seek" + suffix, *studio, [](RedidIvuzuvViewModel& model) { return new RandomSeekProfilerCard(model); },
+    shootBenchCard("random-seek" + suffix, *studio,
+                   [](RedidIvuzuvViewModel& model) { return new RandomSeekProfilerCard(model); },
                    {[&] { viewModel.runRandomSeekProfile(volume()); }, BenchTest::seekProfile,
                     [](const IntegrityBenchState& bench) { return bench.isProfilingRandomSeek; },
                     [&](const IntegrityBenchState& bench) { return fractionOf(bench.randomSeekProgress); }});
