@@ -155,7 +155,12 @@ std::vector<StoragePanicEvent> FakeForensics::scanRecentStoragePanics(std::int64
                                                                       std::int64_t maxResults) const {
     std::lock_guard lock(mutex_);
     requests_.push_back("panics " + std::to_string(withinDays) + " " + std::to_string(maxResults));
-    return std::vector<StoragePanicEvent>(std::min<std::size_t>(panicReports_, static_cast<std::size_t>(maxResults)));
+    std::vector<StoragePanicEvent> reports(std::min<std::size_t>(panicReports_, static_cast<std::size_t>(maxResults)));
+    for (std::size_t index = 0; index < reports.size(); ++index) {
+        reports[index].fileName = "panic-" + std::to_string(index + 1) + ".panic";
+        reports[index].filePath = "/Library/Logs/DiagnosticReports/" + reports[index].fileName;
+    }
+    return reports;
 }
 
 void FakeForensics::setFindings(std::size_t kernelEvents, std::size_t panicReports) {

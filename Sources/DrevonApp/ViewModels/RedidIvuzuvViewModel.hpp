@@ -185,6 +185,8 @@ public:
     // The kernel log of the given hours, else of kernelLogHours, and the panic reports of 30 days.
     void scanKernelDiskLogs(std::optional<std::int64_t> hours = std::nullopt);
     void scanStoragePanics(std::int64_t withinDays);
+    // Shows a found panic report selected in the file manager.
+    void revealStoragePanicReport(const StoragePanicEvent& event);
 
     // ---- Derived views, reports, eject and hand-offs ----
     // Of the selected drive, computed on each call; none without a selected drive.

@@ -1,9 +1,102 @@
 #include "DrevonApp/Views/ThermalStressCard.hpp"
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/Views/IntegrityCardBinding.hpp"
+#include "DrevonApp/Views/IntegrityFigureTile.hpp"
+#include "DrevonApp/Views/IntegrityProgressPanel.hpp"
+#include "DrevonApp/Views/IntegritySizePicker.hpp"
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioTextStyle.hpp"
+#include "DrevonApp/Views/ThermalStressPresentation.hpp"
+#include "VyraKit/Design/VyraAdaptiveGridLayout.hpp"
 
 namespace drevon::app {
 
-ThermalStressCard::ThermalStressCard(RedidIvuzuvViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {}
+namespace {
+
+namespace presentation = ThermalStressPresentation;
+constexpr int sizePickerWidth = 140;
+constexpr int volumePickerMaximumWidth = 240;
+constexpr double tileMinimumWidth = 155;
+constexpr double tileSpacing = 10;
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+IntegrityFigureTileLook tileLook() {
+    return {.titleFont = studioFont(StudioTextStyle::caption),
+            .valueFont = vyra::vyraMonospacedFont(15, QFont::Bold),
+            .padding = 12,
+            .cornerRadius = 10,
+            .spacing = 4};
+}
+
+}  // namespace
+
+ThermalStressCard::ThermalStressCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
+    : IntegrityTestCard(parent),
+      viewModel_(viewModel),
+      sizePicker_(new IntegritySizePicker(
+          {presentation::sampleSizeChoices.begin(), presentation::sampleSizeChoices.end()}, sizePickerWidth,
+          integrityBenchSizeSetter(viewModel, &BenchSizes::benchmarkSampleMB))),
+      volumeRow_(
+          new IntegrityVolumeRow({.pickerMaximumWidth = volumePickerMaximumWidth, .startSymbol = "bolt.fill"},
+                                 integrityVolumeRowActions(viewModel, &RedidIvuzuvViewModel::runThermalStressBenchmark,
+                                                           BenchTest::benchmark))),
+      progress_(new IntegrityProgressPanel(QColor::fromRgbF(1, 1, 1, 0.04))),
+      results_(new QWidget) {
+    auto* grid = new vyra::VyraAdaptiveGridLayout(tileMinimumWidth, tileSpacing, tileSpacing,
+                                                  vyra::VyraAdaptiveGridLayout::Columns::atLeastMinimum, results_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (auto& tile : tiles_) {
+        tile = new IntegrityFigureTile(tileLook());
+        grid->addWidget(tile);
+    }
+    setHeaderControl(sizePicker_);
+    addRow(volumeRow_);
+    addRow(progress_);
+    addRow(results_);
+    followIntegrityBench(viewModel_, this, [this] { refresh(); });
+    refresh();
+}
+
+void ThermalStressCard::refresh() {
+    const auto language = viewModel_.language();
+    const auto text = [language](std::string_view en, std::string_view tr) {
+        return qt(integrityText(en, tr, language));
+    };
+    const auto& bench = viewModel_.integrityBench();
+    const auto size = bench.sizes.benchmarkSampleMB;
+    const bool running = bench.isRunningBenchmark;
+
+    setTitle(qt(presentation::title(language)));
+    setSpeedBadge(presentation::speedTier(size), language);
+    setDescription(qt(presentation::subtitle(language)));
+    sizePicker_->update(qt(presentation::sizePickerTitle(language)), size, !running);
+
+    volumeRow_->update(
+        integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(), running,
+                           presentation::volumeWording(language)),
+        {.pickerTitle = text("Volume", "Birim"),
+         .readOnlyTag = text("Read-Only", "Salt-Okunur"),
+         .startLabel = qt(presentation::startLabel(language)),
+         .stopLabel = text("Cancel", "İptal")});
+
+    const auto& progress = bench.benchmarkProgress;
+    progress_->setVisible(running && progress.has_value());
+    if (progress) {
+        progress_->update(qt(recordText(progress->phaseEN, progress->phaseTR, language)),
+                          qt(presentation::progressSpeed(*progress).value_or("")), progress->fraction,
+                          studioColor(SmartVisualStyle::accent()));
+    }
+
+    const auto& result = bench.thermalStressResult;
+    results_->setVisible(result.has_value());
+    if (result) {
+        const auto tiles = presentation::tiles(*result, language);
+        for (std::size_t index = 0; index < tiles_.size(); ++index) {
+            tiles_[index]->update(qt(tiles[index].title), qt(tiles[index].value), tiles[index].tint);
+        }
+    }
+}
 
 }  // namespace drevon::app

@@ -12,6 +12,13 @@ VyraElidedLabel::VyraElidedLabel(const QString& text, VyraElidedLabelLook look, 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+void VyraElidedLabel::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
 // Word-wrapped lines up to the limit; the last one takes the rest of the text, elided.
 QStringList VyraElidedLabel::linesAt(const QFont& font, double width) const {
     const QFontMetricsF metrics(font);

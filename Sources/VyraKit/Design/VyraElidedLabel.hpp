@@ -21,6 +21,7 @@ public:
     VyraElidedLabel(const QString& text, VyraElidedLabelLook look, QWidget* parent = nullptr);
 
     const QString& text() const { return text_; }
+    void setText(const QString& text);
     // The lines as drawn at the current width, and the font they are drawn in.
     QStringList shownLines() const;
     QFont shownFont() const;

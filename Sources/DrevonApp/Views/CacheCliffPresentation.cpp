@@ -1,0 +1,142 @@
+#include "DrevonApp/Views/CacheCliffPresentation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "DrevonApp/Views/CapacityIntegrityCardPresentation.hpp"
+#include "DrevonApp/Views/ChartScale.hpp"
+#include "DrevonApp/Views/DataConsistencyCardPresentation.hpp"
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+
+namespace drevon::app::CacheCliffPresentation {
+
+namespace {
+
+constexpr std::int64_t mediumFromMB = 1024;
+constexpr std::int64_t slowFromMB = 2048;
+constexpr double cliffWarningDropPercent = 30;
+constexpr double headroom = 1.12;
+constexpr double smallestTopMBps = 50;
+constexpr double emptyPeakMBps = 100;
+
+bool hasSteepCliff(const SustainedCacheProfileResult& result) {
+    return result.cacheCliffOffsetMB && result.dropPercent >= cliffWarningDropPercent;
+}
+
+// The fastest sample's speed; 100 MB/s without samples.
+double peakMBps(const std::vector<SustainedWriteSample>& samples) {
+    std::optional<double> peak;
+    for (const auto& sample : samples) {
+        if (std::isfinite(sample.throughputMBps))
+            peak = std::max(peak.value_or(sample.throughputMBps), sample.throughputMBps);
+    }
+    return peak.value_or(emptyPeakMBps);
+}
+
+}  // namespace
+
+std::string title(vyra::VyraLanguage language) {
+    return integrityText("Sustained SLC Cache Cliff & Thermal Throttle Profiler",
+                         "Sürdürülebilir SLC Önbellek Düşüşü (Cache Cliff) & Termal Kısma Testi", language);
+}
+
+std::string cleanUpTag(vyra::VyraLanguage language) {
+    return integrityText("AUTO-CLEAN .PART", "OTO-TEMİZLİK", language);
+}
+
+std::string description(vyra::VyraLanguage language) {
+    return integrityText(
+        "Streams continuous uncached (`F_NOCACHE`) 16 MiB incompressible writes to reveal when an SSD's fast "
+        "pSLC burst cache saturates or thermal throttling cuts write speed — automatically deleting its scratch "
+        "file.",
+        "Sıkıştırılamayan sürekli 16 MiB önbelleksiz (`F_NOCACHE`) yazım akışıyla SSD'nin hızlı pSLC tamponunun "
+        "kaç MiB sonra düştüğünü ve termal kısmayı canlı grafikle ortaya çıkarır — bitince geçici dosyayı "
+        "otomatik siler.",
+        language);
+}
+
+std::string sizePickerTitle(vyra::VyraLanguage language) { return integrityText("Stream", "Akış", language); }
+
+std::string runLabel(vyra::VyraLanguage language) {
+    return integrityText("Profile SLC Cache Cliff", "SLC Önbellek Eğrisini Ölç", language);
+}
+
+// The fixed text of the fake-capacity card and the picker entries of the read-consistency card. The view model
+// refuses a read-only volume, so the row has no tag for it.
+IntegrityVolumeWording volumeWording(vyra::VyraLanguage language) {
+    return {.fixedText = CapacityIntegrityCardPresentation::volumeWording(language).fixedText,
+            .entryText = DataConsistencyCardPresentation::volumeWording(language).entryText,
+            .writesToVolume = false};
+}
+
+ScanSpeedTier speedTier(std::int64_t streamMB) {
+    if (streamMB >= slowFromMB) return ScanSpeedTier::slow;
+    if (streamMB >= mediumFromMB) return ScanSpeedTier::medium;
+    return ScanSpeedTier::fast;
+}
+
+std::string progressFigures(const SustainedCacheProfileProgress& progress) {
+    const auto temperature =
+        progress.currentTempCelsius ? fmt::format(" · {}°C", *progress.currentTempCelsius) : std::string();
+    return fmt::format("{:.0f} MB/s{}", progress.currentMBps, temperature);
+}
+
+VerdictLook verdictLook(const SustainedCacheProfileResult& result) {
+    if (result.throttlingDetected) return {IntegrityCardColors::alertRed(), "flame.fill"};
+    if (hasSteepCliff(result)) return {IntegrityCardColors::standardOrange(), "flame.fill"};
+    return {SmartVisualStyle::accent(), "checkmark.seal.fill"};
+}
+
+std::string verdict(const SustainedCacheProfileResult& result, vyra::VyraLanguage language) {
+    return recordText(result.verdictEN(), result.verdictTR(), language);
+}
+
+std::vector<Tile> tiles(const SustainedCacheProfileResult& result, vyra::VyraLanguage language) {
+    const auto& accent = SmartVisualStyle::accent();
+    const auto cliff = result.cacheCliffOffsetMB
+                           ? fmt::format("@{:.0f} MiB (-{:.0f}%)", *result.cacheCliffOffsetMB, result.dropPercent)
+                           : fmt::format("-{:.0f}% (Steady)", result.dropPercent);
+    const auto thermal = result.tempStartCelsius && result.tempPeakCelsius
+                             ? fmt::format("{}°C → {}°C", *result.tempStartCelsius, *result.tempPeakCelsius)
+                             : std::string("—");
+    return {
+        {integrityText("Burst Peak", "Tepe Hız (Burst)", language), fmt::format("{:.0f} MB/s", result.peakBurstMBps),
+         accent},
+        {integrityText("Sustained Tail", "Sürekli Hız (Tail)", language),
+         fmt::format("{:.0f} MB/s", result.sustainedTailMBps), SmartVisualStyle::secondaryAccent()},
+        {integrityText("Cache Cliff / Drop", "Önbellek Düşüşü", language), cliff,
+         hasSteepCliff(result) ? IntegrityCardColors::standardOrange() : accent},
+        {integrityText("Thermal Shift", "Sıcaklık Değişimi", language), thermal,
+         result.throttlingDetected ? IntegrityCardColors::standardRed() : vyra::VyraColor::white(1)},
+    };
+}
+
+double curveTopMBps(const std::vector<SustainedWriteSample>& samples) {
+    return std::max(peakMBps(samples) * headroom, smallestTopMBps);
+}
+
+std::string curveHeader(vyra::VyraLanguage language) {
+    return integrityText("Sustained Write Curve (MB/s over Written MiB)",
+                         "Sürdürülebilir Yazma Eğrisi (Yazılan MiB'e Göre MB/s)", language);
+}
+
+std::string curveRange(const std::vector<SustainedWriteSample>& samples) {
+    const double written = samples.empty() ? 0 : samples.back().offsetMB;
+    return fmt::format("0 – {:.0f} MiB · Peak {:.0f} MB/s", written, peakMBps(samples));
+}
+
+std::vector<QPointF> curvePoints(const std::vector<SustainedWriteSample>& samples, QSizeF canvas) {
+    const double lastIndex = samples.size() > 1 ? static_cast<double>(samples.size() - 1) : 1;
+    const ChartPlot plot(QRectF(QPointF(0, 0), canvas), 0, lastIndex, 0, curveTopMBps(samples));
+    std::vector<QPointF> points;
+    points.reserve(samples.size());
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+        points.push_back(plot.point(static_cast<double>(index), samples[index].throughputMBps));
+    }
+    return points;
+}
+
+}  // namespace drevon::app::CacheCliffPresentation

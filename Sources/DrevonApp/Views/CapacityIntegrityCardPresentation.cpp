@@ -1,0 +1,44 @@
+#include "DrevonApp/Views/CapacityIntegrityCardPresentation.hpp"
+
+#include <fmt/format.h>
+
+#include "VyraKit/Utilities/VyraByteFormatter.hpp"
+
+namespace drevon::app::CapacityIntegrityCardPresentation {
+
+ScanSpeedTier speedTier(std::int64_t sizeMB) {
+    if (sizeMB >= 1024) return ScanSpeedTier::slow;
+    return sizeMB >= 256 ? ScanSpeedTier::medium : ScanSpeedTier::fast;
+}
+
+IntegrityVolumeWording volumeWording(vyra::VyraLanguage language) {
+    return {
+        .fixedText =
+            [prefix = integrityText("Target Free Space: ", "Hedef Boş Alan: ", language),
+             suffix = integrityText(" free)", " boş)", language)](const ferrow::DiskVolumeInfo& volume) {
+                return prefix + volume.name + " (" + vyra::VyraByteFormatter::format(volume.freeBytes) + suffix;
+            },
+        .entryText =
+            [](const ferrow::DiskVolumeInfo& volume) {
+                return volume.name + " (" + vyra::VyraByteFormatter::format(volume.freeBytes) +
+                       (volume.isReadOnly ? " · RO" : "") + ")";
+            },
+        .writesToVolume = true,
+    };
+}
+
+std::string progressFigures(const CapacityVerifyProgress& progress, vyra::VyraLanguage language) {
+    return fmt::format("{:.0f} MB/s · {}: {}", progress.currentMBps, integrityText("Corrupt", "Bozuk", language),
+                       progress.corruptedBlocks);
+}
+
+std::string resultFigures(const CapacityVerifyResult& result) {
+    return fmt::format("Write {:.0f} MB/s · Verify Read {:.0f} MB/s · OK {}/{} MiB · Corrupt {}", result.writeMBps,
+                       result.verifyReadMBps, result.blocksVerifiedOK, result.testedMegabytes, result.corruptedBlocks);
+}
+
+std::string resultSymbol(const CapacityVerifyResult& result) {
+    return result.passed ? "checkmark.shield.fill" : "exclamationmark.octagon.fill";
+}
+
+}  // namespace drevon::app::CapacityIntegrityCardPresentation

@@ -1,0 +1,87 @@
+#include "DrevonApp/Views/DataConsistencyCard.hpp"
+
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/Views/DataConsistencyCardPresentation.hpp"
+#include "DrevonApp/Views/IntegrityCardBinding.hpp"
+#include "DrevonApp/Views/IntegrityProgressPanel.hpp"
+#include "DrevonApp/Views/IntegrityResultPanel.hpp"
+#include "DrevonApp/Views/IntegritySizePicker.hpp"
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioTextStyle.hpp"
+
+namespace drevon::app {
+
+namespace {
+
+namespace presentation = DataConsistencyCardPresentation;
+constexpr int sizePickerWidth = 135;
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+DataConsistencyCard::DataConsistencyCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
+    : IntegrityTestCard(parent),
+      viewModel_(viewModel),
+      sizePicker_(new IntegritySizePicker({std::begin(presentation::sizeEntriesMB), std::end(presentation::sizeEntriesMB)},
+                                          sizePickerWidth,
+                                          integrityBenchSizeSetter(viewModel, &BenchSizes::consistencyTestSizeMB))),
+      volumeRow_(new IntegrityVolumeRow(
+          {.pickerMaximumWidth = 250, .startSymbol = "checkmark.rectangle.stack.fill"},
+          integrityVolumeRowActions(viewModel, &RedidIvuzuvViewModel::runDataConsistencyCheck, BenchTest::consistency))),
+      progress_(new IntegrityProgressPanel(studioColor(SmartVisualStyle::accent(), 0.09))),
+      result_(new IntegrityResultPanel) {
+    setHeaderControl(sizePicker_);
+    addRow(volumeRow_);
+    addRow(progress_);
+    addRow(result_);
+    followIntegrityBench(viewModel_, this, [this] { refresh(); });
+    refresh();
+}
+
+void DataConsistencyCard::refresh() {
+    const auto language = viewModel_.language();
+    const auto text = [language](std::string_view en, std::string_view tr) { return qt(integrityText(en, tr, language)); };
+    const auto& bench = viewModel_.integrityBench();
+    const auto size = bench.sizes.consistencyTestSizeMB;
+    const bool running = bench.isCheckingConsistency;
+
+    setTitle(text("Silent Bit-Rot & Read-Stability Verifier (2× SHA-256)",
+                  "Sessiz Veri Bozulması (Bit-Rot) & Çift-Okuma Doğrulayıcı"));
+    setTag(text("100% READ-ONLY", "%100 SALT-OKUNUR"), SmartVisualStyle::accent());
+    setSpeedBadge(presentation::speedTier(size), language);
+    setDescription(text(
+        "Reads existing files twice from cold media (`F_NOCACHE`) and compares per-block `SHA-256` hashes to catch "
+        "silent bit flips, unstable NAND, or failing USB cables — works even on read-only NTFS and 100% full drives "
+        "without writing a single byte.",
+        "Mevcut dosyaları önbelleksiz (`F_NOCACHE`) olarak 2 kez soğuk okuyup blok bazında `SHA-256` karşılaştırır; "
+        "sessiz bit kaymasını, kararsız NAND hücrelerini veya bozuk USB kablosunu tek bayt yazmadan (salt-okunur NTFS "
+        "ve dolu disklerde bile) yakalar."));
+    sizePicker_->update(text("Sample", "Miktar"), size, !running);
+
+    volumeRow_->update(integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(),
+                                          running, presentation::volumeWording(language)),
+                       {.pickerTitle = text("Volume", "Birim"),
+                        .readOnlyTag = text("Read-Only", "Salt-Okunur"),
+                        .startLabel = text("Run 2× SHA-256 Check", "2× SHA-256 Tutarlılık Testi"),
+                        .stopLabel = text("Stop", "Durdur")});
+
+    const auto& progress = bench.consistencyProgress;
+    progress_->setVisible(running && progress.has_value());
+    if (progress) {
+        const auto fileLine = presentation::progressFileLine(*progress);
+        progress_->update(qt(recordText(progress->phaseEN, progress->phaseTR, language)),
+                          qt(presentation::progressFigures(*progress, language)), progress->fraction,
+                          studioColor(integrityFigureColor(progress->mismatchCount)),
+                          fileLine ? std::optional(qt(*fileLine)) : std::nullopt);
+    }
+
+    const auto& result = bench.consistencyResult;
+    result_->setVisible(result.has_value());
+    if (result) {
+        result_->update(presentation::resultSymbol(*result), qt(recordText(result->verdictEN(), result->verdictTR(), language)),
+                        qt(presentation::resultFigures(*result)), integrityVerdictColor(result->passed()));
+    }
+}
+
+}  // namespace drevon::app

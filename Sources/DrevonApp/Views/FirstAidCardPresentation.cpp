@@ -1,0 +1,41 @@
+#include "DrevonApp/Views/FirstAidCardPresentation.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "DrevonApp/Views/IntegrityCardPresentation.hpp"
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "FerrowCore/Models/DiskFileSystemKind.hpp"
+#include "VyraKit/Utilities/VyraByteFormatter.hpp"
+
+namespace drevon::app::FirstAidCardPresentation {
+
+std::string volumeSymbol(const ferrow::DiskVolumeInfo& volume) {
+    return volume.isBootVolume ? "internaldrive.fill" : "externaldrive.fill";
+}
+
+std::string detailsLine(const ferrow::DiskVolumeInfo& volume) {
+    return fmt::format("{} · {} · {} · {}", volume.id, ferrow::rawValue(volume.fileSystem), volume.mountPoint.value_or(""),
+                       vyra::VyraByteFormatter::format(volume.totalBytes));
+}
+
+std::span<const VolumeVerifyReport> shownReports(const std::vector<VolumeVerifyReport>& reports) {
+    return std::span(reports).first(std::min(reports.size(), reportsShown));
+}
+
+vyra::VyraColor reportColor(const VolumeVerifyReport& report) {
+    return report.passed ? SmartVisualStyle::accent() : IntegrityCardColors::standardRed();
+}
+
+std::string reportSymbol(const VolumeVerifyReport& report) {
+    return report.passed ? "checkmark.circle.fill" : "xmark.octagon.fill";
+}
+
+std::string elapsedText(double seconds) { return fmt::format("({:.1f}s)", seconds); }
+
+std::string verdictCapsuleText(const VolumeVerifyReport& report, vyra::VyraLanguage language) {
+    return report.passed ? integrityText("PASSED", "SAĞLAM", language) : integrityText("ISSUES FOUND", "SORUN VAR", language);
+}
+
+}  // namespace drevon::app::FirstAidCardPresentation

@@ -1,0 +1,105 @@
+#include "DrevonApp/Views/KernelLogRadarPresentation.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "DrevonApp/Views/IntegrityCardPresentation.hpp"
+
+namespace drevon::app::KernelLogRadarPresentation {
+
+namespace {
+
+template <class Item>
+std::span<const Item> firstOf(const std::vector<Item>& items, std::size_t count) {
+    return std::span<const Item>(items).first(std::min(items.size(), count));
+}
+
+}  // namespace
+
+std::string title(std::int64_t hours, vyra::VyraLanguage language) {
+    return integrityText(fmt::format("macOS Kernel Storage Error Log Radar (Last {}h)", hours),
+                         fmt::format("macOS Çekirdek Disk Hata Günlüğü Radarı (Son {} Saat)", hours), language);
+}
+
+std::string subtitle(vyra::VyraLanguage language) {
+    return integrityText(
+        "Queries macOS Unified Logging for silent kernel `I/O error`, `media error`, NVMe/APFS corruption, "
+        "and USB bus reset events.",
+        "macOS sistem çekirdek günlüğünde sessiz `I/O error`, `media error`, NVMe/APFS bozulması ve USB hat "
+        "kopması kayıtlarını tarar.",
+        language);
+}
+
+std::string panicButtonLabel(vyra::VyraLanguage language) {
+    return integrityText("30d Panic Check", "30g Panic Kontrolü", language);
+}
+
+std::string kernelButtonLabel(vyra::VyraLanguage language) {
+    return integrityText("Scan Kernel Logs", "Çekirdek Günlüğünü Tara", language);
+}
+
+std::string revealToolTip(vyra::VyraLanguage language) {
+    return integrityText("Reveal panic report in Finder", "Panic raporunu Finder'da göster", language);
+}
+
+std::string kernelCleanText(vyra::VyraLanguage language) {
+    return integrityText("Clean: zero kernel disk I/O errors recorded in the selected window.",
+                         "Temiz: seçili zaman aralığında çekirdek seviyesinde disk G/Ç hatası kaydedilmedi.", language);
+}
+
+std::string panicHeading(vyra::VyraLanguage language) {
+    return integrityText("macOS Storage Kernel Panic Forensics (Last 30 Days)",
+                         "macOS Depolama Kernel Panic & Çökme Geçmişi (Son 30 Gün)", language);
+}
+
+std::string panicCleanText(vyra::VyraLanguage language) {
+    return integrityText(
+        "Clean: zero NVMe/ANS2, APFS, or USB storage kernel panics found in DiagnosticReports.",
+        "Temiz: DiagnosticReports klasöründe NVMe/ANS2, APFS veya USB depolama kaynaklı kernel panic kaydı "
+        "yok.",
+        language);
+}
+
+Controls controls(const StorageForensicsState& state) {
+    return {.windowPickerEnabled = !state.isScanningKernelLogs,
+            .panicButtonEnabled = !state.isScanningPanics && !state.isScanningKernelLogs,
+            .kernelButtonEnabled = !state.isScanningKernelLogs};
+}
+
+std::optional<std::string> statusTitle(const StorageForensicsState& state, vyra::VyraLanguage language) {
+    if (state.isScanningKernelLogs) {
+        const auto hours = state.kernelLogHours;
+        return integrityText(
+            fmt::format("Scanning macOS Kernel Storage Logs (Last {}h) & 30d Panic Reports…", hours),
+            fmt::format("macOS Çekirdek Disk Günlüğü (Son {} Saat) ve 30g Panic Raporları Taranıyor…", hours),
+            language);
+    }
+    if (state.isScanningPanics) {
+        return integrityText("Scanning macOS DiagnosticReports for Storage Kernel Panics (Last 30d)…",
+                             "macOS DiagnosticReports Depolama Kernel Panic Kayıtları Taranıyor (Son 30 Gün)…",
+                             language);
+    }
+    return std::nullopt;
+}
+
+std::string statusSubtitle(vyra::VyraLanguage language) {
+    return integrityText(
+        "Searching unified system logs and crash reports for I/O errors, NVMe/ANS2 timeouts, APFS panics, and "
+        "USB bus resets.",
+        "Sistem çekirdek günlüğünde ve çökme raporlarında I/O error, NVMe/ANS2 zaman aşımı, APFS panic ve USB "
+        "kopmaları aranıyor.",
+        language);
+}
+
+std::span<const KernelDiskLogEvent> shownEvents(const std::vector<KernelDiskLogEvent>& events) {
+    return firstOf(events, eventsShown);
+}
+
+std::span<const StoragePanicEvent> shownPanics(const std::vector<StoragePanicEvent>& panics) {
+    return firstOf(panics, panicsShown);
+}
+
+std::string diskBadge(const KernelDiskLogEvent& event) { return event.diskID.value_or("kernel"); }
+
+}  // namespace drevon::app::KernelLogRadarPresentation

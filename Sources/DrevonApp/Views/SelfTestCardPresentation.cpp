@@ -1,0 +1,47 @@
+#include "DrevonApp/Views/SelfTestCardPresentation.hpp"
+
+#include <fmt/format.h>
+
+#include "DrevonApp/Views/IntegrityCardPresentation.hpp"
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+
+namespace drevon::app::SelfTestCardPresentation {
+
+std::string description(vyra::VyraLanguage language) {
+    return integrityText(
+        "Runs a comprehensive multi-stage Short or Extended diagnostic test (controller self-test when supported + "
+        "kernel I/O check + read-only surface probe + APFS/filesystem verification).",
+        "Kapsamlı çok aşamalı Kısa veya Uzun tanı testi çalıştırır (destekliyorsa denetleyici self-testi + çekirdek "
+        "G/Ç kontrolü + salt-okunur yüzey sondajı + APFS/dosya sistemi doğrulaması).",
+        language);
+}
+
+std::string headerText(const SmartSelfTestReport& report, vyra::VyraLanguage language) {
+    return report.driveName + " — " + recordText(report.summaryEN, report.summaryTR, language);
+}
+
+std::string elapsedText(double seconds) { return fmt::format("{:.1f}s", seconds); }
+
+std::string headerSymbol(const SmartSelfTestReport& report) {
+    return report.passed ? "checkmark.seal.fill" : "exclamationmark.octagon.fill";
+}
+
+vyra::VyraColor reportColor(const SmartSelfTestReport& report) { return integrityVerdictColor(report.passed); }
+
+std::string stageSymbol(const SmartSelfTestStageResult& stage) {
+    return stage.passed ? "checkmark.circle.fill" : "xmark.circle.fill";
+}
+
+vyra::VyraColor stageColor(const SmartSelfTestStageResult& stage) {
+    return stage.passed ? SmartVisualStyle::accent() : IntegrityCardColors::standardRed();
+}
+
+std::string stageName(const SmartSelfTestStageResult& stage, vyra::VyraLanguage language) {
+    return recordText(stage.nameEN, stage.nameTR, language);
+}
+
+std::string stageDetail(const SmartSelfTestStageResult& stage, vyra::VyraLanguage language) {
+    return "· " + recordText(stage.detailEN, stage.detailTR, language);
+}
+
+}  // namespace drevon::app::SelfTestCardPresentation

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "DrevonApp/Views/ActiveOperationStatusBox.hpp"
+#include "DrevonApp/Views/KernelLogRadarCard.hpp"
+#include "DrevonApp/Views/KernelLogRadarPresentation.hpp"
+#include "DrevonAppTests/StudioFixture.hpp"
+#include "UISupport/QtTestApplication.hpp"
+#include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraSymbolButton.hpp"
+#include "VyraKit/Design/VyraTintedCapsule.hpp"
+
+namespace drevon::app::testing {
+namespace {
+
+namespace presentation = KernelLogRadarPresentation;
+using vyra::VyraLanguage;
+
+template <class Widget>
+std::vector<Widget*> childrenOf(const QWidget& parent) {
+    std::vector<Widget*> found;
+    for (auto* child : parent.findChildren<QWidget*>()) {
+        if (auto* typed = dynamic_cast<Widget*>(child)) found.push_back(typed);
+    }
+    return found;
+}
+
+TEST(KernelLogRadarPresentationTests, AKernelSearchBlocksEveryControlAndAPanicSearchOnlyItsOwnButton) {
+    struct Case {
+        bool kernel;
+        bool panics;
+        presentation::Controls expected;
+    };
+    for (const auto& [kernel, panics, expected] : std::vector<Case>{
+             {false, false, {.windowPickerEnabled = true, .panicButtonEnabled = true, .kernelButtonEnabled = true}},
+             {true, false, {.windowPickerEnabled = false, .panicButtonEnabled = false, .kernelButtonEnabled = false}},
+             {false, true, {.windowPickerEnabled = true, .panicButtonEnabled = false, .kernelButtonEnabled = true}},
+             {true, true, {.windowPickerEnabled = false, .panicButtonEnabled = false, .kernelButtonEnabled = false}},
+         }) {
+        StorageForensicsState state;
+        state.isScanningKernelLogs = kernel;
+        state.isScanningPanics = panics;
+        EXPECT_EQ(presentation::controls(state), expected) << kernel << panics;
+    }
+}
+
+TEST(KernelLogRadarPresentationTests, TheStatusTitleNamesTheKernelSearchWheneverOneRuns) {
+    StorageForensicsState state;
+    state.kernelLogHours = 24;
+    EXPECT_EQ(presentation::statusTitle(state, VyraLanguage::en), std::nullopt);
+    state.isScanningPanics = true;
+    EXPECT_EQ(presentation::statusTitle(state, VyraLanguage::en),
+              "Scanning macOS DiagnosticReports for Storage Kernel Panics (Last 30d)…");
+    state.isScanningKernelLogs = true;
+    EXPECT_EQ(presentation::statusTitle(state, VyraLanguage::en),
+              "Scanning macOS Kernel Storage Logs (Last 24h) & 30d Panic Reports…");
+    EXPECT_EQ(presentation::statusTitle(state, VyraLanguage::tr),
+              "macOS Çekirdek Disk Günlüğü (Son 24 Saat) ve 30g Panic Raporları Taranıyor…");
+    EXPECT_EQ(presentation::title(1, VyraLanguage::de), "macOS Kernel Storage Error Log Radar (Last 1h)");
+}
+
+TEST(KernelLogRadarPresentationTests, OnlyTheFirstFindingsAreListedInTheirOrder) {
+    std::vector<KernelDiskLogEvent> events(25);
+    for (std::size_t index = 0; index < events.size(); ++index) events[index].message = std::to_string(index);
+    const auto shown = presentation::shownEvents(events);
+    ASSERT_EQ(shown.size(), 20u);
+    EXPECT_EQ(shown.front().message, "0");
+    EXPECT_EQ(shown.back().message, "19");
+    EXPECT_EQ(presentation::shownPanics(std::vector<StoragePanicEvent>(12)).size(), 10u);
+    EXPECT_EQ(presentation::shownPanics(std::vector<StoragePanicEvent>(3)).size(), 3u);
+
+    KernelDiskLogEvent unnamed;
+    EXPECT_EQ(presentation::diskBadge(unnamed), "kernel");
+    unnamed.diskID = "disk4";
+    EXPECT_EQ(presentation::diskBadge(unnamed), "disk4");
+}
+
+class KernelLogRadarCardTests : public StudioFixture {
+protected:
+    KernelLogRadarCardTests() { testsupport::qtApplication(); }
+
+    static std::vector<QString> capsuleTexts(const QWidget& card) {
+        std::vector<QString> texts;
+        for (auto* capsule : childrenOf<vyra::VyraTintedCapsule>(card)) texts.push_back(capsule->text());
+        return texts;
+    }
+};
+
+TEST_F(KernelLogRadarCardTests, BeforeAnySearchOnlyTheHeaderShowsAndASearchListsTwentyEventsAndTenReports) {
+    KernelLogRadarCard card(viewModel());
+    EXPECT_TRUE(capsuleTexts(card).empty());
+    EXPECT_TRUE(childrenOf<vyra::VyraSymbolButton>(card).empty());
+    EXPECT_TRUE(childrenOf<ActiveOperationStatusBox>(card).empty());
+
+    forensics->setFindings(25, 12);
+    viewModel().scanKernelDiskLogs();
+    runPostedUntil([&] { return !viewModel().storageForensics().isScanningKernelLogs; });
+    ASSERT_EQ(viewModel().storageForensics().kernelLogEvents.size(), 25u);
+    const auto badges = capsuleTexts(card);
+    EXPECT_EQ(std::count(badges.begin(), badges.end(), "kernel"), 20);
+    EXPECT_EQ(childrenOf<vyra::VyraSymbolButton>(card).size(), 10u);
+}
+
+TEST_F(KernelLogRadarCardTests, ARevealButtonHandsItsOwnReportToTheDesktop) {
+    KernelLogRadarCard card(viewModel());
+    forensics->setFindings(0, 1);
+    viewModel().scanStoragePanics(30);
+    runPostedUntil([&] { return viewModel().storageForensics().hasScannedPanics; });
+    auto reveals = childrenOf<vyra::VyraSymbolButton>(card);
+    ASSERT_EQ(reveals.size(), 1u);
+    reveals.front()->click();
+    ASSERT_EQ(desktop->revealedFiles.size(), 1u);
+    EXPECT_EQ(desktop->revealedFiles.front(), "/Library/Logs/DiagnosticReports/panic-1.panic");
+}
+
+TEST_F(KernelLogRadarCardTests, APanicSearchLeavesTheKernelButtonUsable) {
+    KernelLogRadarCard card(viewModel());
+    viewModel().scanStoragePanics(30);
+    std::vector<bool> enabled;
+    for (auto* button : childrenOf<vyra::VyraButton>(card)) enabled.push_back(button->isEnabled());
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+    runPostedUntil([&] { return !viewModel().storageForensics().isScanningPanics; });
+}
+
+}  // namespace
+}  // namespace drevon::app::testing

@@ -1,0 +1,408 @@
+// The integrity tab: each of the self-test, first-aid, read-consistency and fake-capacity cards idle, running
+// and finished (passed and failed), and the whole tab on every simulated machine, at the tab's width in the
+// studio's smallest window. The drives are those of the simulated machines; the tests are scripted, so every
+// state can be shown at will.
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "DrevonApp/App/ManualScheduler.hpp"
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/Views/CapacityIntegrityCard.hpp"
+#include "DrevonApp/Views/DataConsistencyCard.hpp"
+#include "DrevonApp/Views/FirstAidCard.hpp"
+#include "DrevonApp/Views/IntegrityAndStressView.hpp"
+#include "DrevonApp/Views/SelfTestCard.hpp"
+#include "StudioSupport/SimulatedStudio.hpp"
+#include "UISupport/Screenshot.hpp"
+#include "VyraKit/Design/VyraGroundBackground.hpp"
+
+namespace {
+
+using namespace drevon;
+using namespace drevon::app;
+using vyra::VyraLanguage;
+
+constexpr int tabWidth = 760;
+constexpr std::uint64_t MiB = 1'048'576;
+
+// Answers with the drives it was given.
+class ShownDrives final : public DriveInspection {
+public:
+    explicit ShownDrives(std::vector<DriveDiagnosticReport> drives) : drives_(std::move(drives)) {}
+    std::vector<DriveDiagnosticReport> inspectAllDrives(const SmartMonitorSettings&) const override { return drives_; }
+    std::optional<std::filesystem::path> locateSmartctl() const override { return std::nullopt; }
+
+private:
+    std::vector<DriveDiagnosticReport> drives_;
+};
+
+// Reports its progress, then, while held, waits until the test is stopped or the bench released; then answers
+// with its result.
+class ScriptedBench final : public IntegrityBenchEngines {
+public:
+    bool held = false;
+    SmartSelfTestReport selfTestReport;
+    VolumeVerifyReport verifyReport;
+    CapacityVerifyProgress capacityProgress;
+    CapacityVerifyResult capacityResult;
+    DataConsistencyProgress consistencyProgress;
+    DataConsistencyResult consistencyResult;
+
+    void release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+    SmartSelfTestReport runSelfTest(const DriveDiagnosticReport&, SmartSelfTestKind, const Flag& shouldCancel,
+                                    const StageHandler& onStageUpdate) override {
+        onStageUpdate("Stage 3/5 · Read-only surface probe (64 samples)…",
+                      "Aşama 3/5 · Salt-okunur yüzey sondajı (64 örnek)…");
+        waitWhileHeld(shouldCancel);
+        return selfTestReport;
+    }
+    VolumeVerifyReport verifyVolume(const std::string&, const std::string&) override {
+        waitWhileHeld({});
+        return verifyReport;
+    }
+    ThermalStressResult runThermalHealthBenchmark(const std::filesystem::path&, const std::string&,
+                                                  const std::optional<std::string>&, std::int64_t,
+                                                  const vyra::VyraProcessCancellation*,
+                                                  const ProgressHandler<ferrow::DiskBenchmarkProgress>&) override {
+        throw std::runtime_error("not shown here");
+    }
+    CapacityVerifyResult runIntegrityVerification(const std::filesystem::path&, const std::string&, std::int64_t,
+                                                  const Flag& shouldCancel,
+                                                  const ProgressHandler<CapacityVerifyProgress>& onProgress) override {
+        onProgress(capacityProgress);
+        waitWhileHeld(shouldCancel);
+        return capacityResult;
+    }
+    DataConsistencyResult verifyReadConsistency(const std::string&, const std::string&, std::int64_t,
+                                                const Flag& shouldCancel,
+                                                const ProgressHandler<DataConsistencyProgress>& onProgress) override {
+        onProgress(consistencyProgress);
+        waitWhileHeld(shouldCancel);
+        return consistencyResult;
+    }
+    SustainedCacheProfileResult runProfile(const std::filesystem::path&, const std::string&,
+                                           const std::optional<std::string>&, std::int64_t, std::int64_t, const Flag&,
+                                           const ProgressHandler<SustainedCacheProfileProgress>&) override {
+        throw std::runtime_error("not shown here");
+    }
+    RandomSeekProfileResult runSeekProfile(const std::string&, const std::string&, std::int64_t, const Flag&,
+                                           const ProgressHandler<RandomSeekProfileProgress>&) override {
+        throw std::runtime_error("not shown here");
+    }
+
+private:
+    void waitWhileHeld(const Flag& shouldCancel) {
+        std::unique_lock lock(mutex_);
+        while (held && !released_ && !(shouldCancel && shouldCancel())) {
+            changed_.wait_for(lock, std::chrono::milliseconds(10));
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
+};
+
+// A view model over the drives of a simulated machine with the scripted bench, in the shot's language.
+struct Bench {
+    ManualScheduler scheduler;
+    std::shared_ptr<ScriptedBench> engines = std::make_shared<ScriptedBench>();
+    std::unique_ptr<RedidIvuzuvViewModel> viewModel;
+
+    void runUntil(const std::function<bool()>& done) {
+        while (!done() && scheduler.waitAndRunPosted()) {
+        }
+    }
+};
+
+const std::vector<DriveDiagnosticReport>& drivesOf(const std::string& machine) {
+    static std::map<std::string, std::vector<DriveDiagnosticReport>> known;
+    auto& drives = known[machine];
+    if (drives.empty()) drives = testsupport::studioOnSimulatedMachine(machine)->viewModel->driveReports();
+    return drives;
+}
+
+// A simulated machine with one of its drives selected (its first without one).
+struct Machine {
+    std::string name;
+    std::optional<std::string> drive;
+};
+
+// The Mac mini's first drive has one mounted volume, its system drive three, one of them read-only.
+const Machine oneVolume{"mac-mini-usb-ssd-failing-hdd", std::nullopt};
+const Machine withVolumes{"mac-mini-usb-ssd-failing-hdd", "disk0"};
+
+std::shared_ptr<Bench> benchOn(const Machine& machine, const std::function<void(ScriptedBench&)>& script) {
+    auto bench = std::make_shared<Bench>();
+    script(*bench->engines);
+    auto services = StudioServices::standard();
+    services.inspection = std::make_shared<ShownDrives>(drivesOf(machine.name));
+    services.bench = bench->engines;
+    bench->viewModel = std::make_unique<RedidIvuzuvViewModel>(bench->scheduler, services);
+    bench->viewModel->setLanguage(VyraLanguage::current());
+    bench->viewModel->refreshAllDrives();
+    bench->runUntil([&] { return !bench->viewModel->isLoadingDrives(); });
+    if (machine.drive) bench->viewModel->setSelectedDriveID(machine.drive);
+    return bench;
+}
+
+// The ground of the studio holding the widget, padded as the tab pads its cards; it keeps the view model alive
+// for as long as the widget lives, and lets a held test go before the view model waits for it.
+class Shown final : public vyra::VyraGroundBackground {
+public:
+    Shown(std::shared_ptr<Bench> bench, QWidget* content, int padding)
+        : vyra::VyraGroundBackground(vyra::VyraProductPalette::deepEmerald), bench_(std::move(bench)) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(padding, padding, padding, padding);
+        column->addWidget(content);
+        column->addStretch(1);
+    }
+    ~Shown() override {
+        qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+        bench_->engines->release();
+    }
+
+private:
+    std::shared_ptr<Bench> bench_;
+};
+
+using Start = std::function<void(Bench&)>;
+using Script = std::function<void(ScriptedBench&)>;
+
+// Every look of the widget at the tab's width, as tall as it asks to be there.
+void writeAtTabWidth(const std::string& name, const testsupport::WidgetFactory& makeWidget, int minimumHeight = 0) {
+    for (const auto language : {VyraLanguage::en, VyraLanguage::tr}) {
+        for (const bool dark : {false, true}) {
+            VyraLanguage::setCurrent(language);
+            const auto widget = makeWidget();
+            const int height = widget->hasHeightForWidth() ? widget->heightForWidth(tabWidth) : widget->sizeHint().height();
+            testsupport::writeScreenshot({"integrity-tab", name, QSize(tabWidth, std::max(height, minimumHeight)), 1,
+                                          language, dark},
+                                         makeWidget);
+        }
+    }
+}
+
+// A card after `start` ran and what it started has either ended or, held, shown its progress.
+template <class Card>
+void shootCard(const std::string& name, const Machine& machine, const Script& script, const Start& start) {
+    writeAtTabWidth(name, [&] {
+        auto bench = benchOn(machine, script);
+        start(*bench);
+        auto* card = new Card(*bench->viewModel);
+        return std::make_unique<Shown>(bench, card, 20);
+    });
+}
+
+// ---- Records shown in the finished states ----
+
+SmartSelfTestReport selfTestReport(bool passed) {
+    SmartSelfTestReport report;
+    report.driveName = "Samsung SSD 870 EVO 1TB";
+    report.passed = passed;
+    report.elapsedSeconds = 83.27;
+    report.summaryEN = passed ? "Extended self-test passed: all 5 stages completed without a fault."
+                              : "Extended self-test FAILED: the surface probe hit 2 unreadable sectors — back up now.";
+    report.summaryTR = passed ? "Uzun self-test başarılı: 5 aşamanın tümü hatasız tamamlandı."
+                              : "Uzun self-test BAŞARISIZ: yüzey sondajı 2 okunamayan sektöre rastladı — hemen yedekleyin.";
+    const auto stage = [](std::string en, std::string tr, bool ok, std::string detailEN, std::string detailTR) {
+        return SmartSelfTestStageResult{"", std::move(en), std::move(tr), ok, std::move(detailEN), std::move(detailTR)};
+    };
+    report.stages = {
+        stage("S.M.A.R.T. & kernel counters", "S.M.A.R.T. ve çekirdek sayaçları", true, "No reallocated or pending sectors.",
+              "Yeniden atanmış veya bekleyen sektör yok."),
+        stage("Controller self-test", "Denetleyici self-testi", true, "The drive's own extended test completed (00).",
+              "Diskin kendi uzun testi tamamlandı (00)."),
+        stage("Read-only surface probe", "Salt-okunur yüzey sondajı", passed,
+              passed ? "64 of 64 samples read, slowest 4.1 ms."
+                     : "2 of 64 samples unreadable near 71% of the disk; the slowest readable one took 1 840 ms, which "
+                       "points at a weak area of the surface.",
+              passed ? "64 örneğin 64'ü okundu, en yavaşı 4.1 ms."
+                     : "Diskin %71'i civarında 64 örnekten 2'si okunamadı; okunabilen en yavaş örnek 1 840 ms sürdü, bu "
+                       "yüzeyde zayıf bir bölgeye işaret ediyor."),
+        stage("File-system verification", "Dosya sistemi doğrulaması", true, "The volume's structure is consistent.",
+              "Birimin yapısı tutarlı."),
+        stage("Free-space check", "Boş alan kontrolü", true, "412.30 GB free.", "412.30 GB boş."),
+    };
+    return report;
+}
+
+VolumeVerifyReport verifyReport(bool passed) {
+    VolumeVerifyReport report;
+    report.volumeName = passed ? "Backup" : "Media";
+    report.passed = passed;
+    report.elapsedSeconds = passed ? 12.42 : 31.08;
+    report.summaryEN = passed ? "File system structure verified: no problems found."
+                              : "File system needs repair: 3 inode(s) with wrong block counts and an orphaned list.";
+    report.summaryTR = passed ? "Dosya sistemi yapısı doğrulandı: sorun bulunmadı."
+                              : "Dosya sisteminin onarılması gerekiyor: blok sayısı yanlış 3 inode ve sahipsiz bir liste.";
+    report.rawOutput = passed ? "Checking file system\nPass 1: Checking inodes, blocks, and sizes\nPass 2: Checking "
+                                "directory structure\nBackup: 11/65536 files (0.0% non-contiguous)"
+                              : "Pass 1: Checking inodes, blocks, and sizes\nInode 12, i_blocks is 16, should be 8.  Fix? "
+                                "no\nInode 13, i_blocks is 16, should be 8.  Fix? no\n<b>not markup</b>\nMedia: ********** "
+                                "WARNING: Filesystem still has errors **********";
+    return report;
+}
+
+DataConsistencyResult consistencyResult(bool passed) {
+    DataConsistencyResult result;
+    result.bytesVerifiedTwice = 64 * MiB;
+    result.filesVerified = 87;
+    result.chunksCompared = 512;
+    result.hashMismatchCount = passed ? 0 : 3;
+    result.pass1MBps = 418.6;
+    result.pass2MBps = 431.2;
+    return result;
+}
+
+CapacityVerifyResult capacityResult(bool passed) {
+    CapacityVerifyResult result;
+    result.testedMegabytes = 256;
+    result.blocksWritten = 256;
+    result.corruptedBlocks = passed ? 0 : 19;
+    result.blocksVerifiedOK = result.testedMegabytes - result.corruptedBlocks;
+    result.writeMBps = 212.4;
+    result.verifyReadMBps = 388.9;
+    result.passed = passed;
+    result.verdictEN = CapacityVerifyResult::verdictENFor(passed, result.testedMegabytes, result.corruptedBlocks);
+    result.verdictTR = CapacityVerifyResult::verdictTRFor(passed, result.testedMegabytes, result.corruptedBlocks);
+    return result;
+}
+
+// ---- The states of each card ----
+
+
+void runTo(Bench& bench, const std::function<void(RedidIvuzuvViewModel&)>& start,
+           const std::function<bool(const IntegrityBenchState&)> done) {
+    start(*bench.viewModel);
+    bench.runUntil([&] { return done(bench.viewModel->integrityBench()); });
+}
+
+void shootSelfTest() {
+    const auto run = [](Bench& bench) {
+        runTo(bench, [](auto& vm) { vm.runSelfTest(SmartSelfTestKind::extended); },
+              [&](const auto& state) {
+                  return bench.engines->held ? state.selfTestStageText.find("3/5") != std::string::npos
+                                             : !state.isRunningSelfTest;
+              });
+    };
+    shootCard<SelfTestCard>("self-test-idle", withVolumes, [](auto&) {}, [](auto&) {});
+    shootCard<SelfTestCard>("self-test-running", withVolumes, [](auto& e) { e.held = true; e.selfTestReport = selfTestReport(true); }, run);
+    shootCard<SelfTestCard>("self-test-passed", withVolumes, [](auto& e) { e.selfTestReport = selfTestReport(true); }, run);
+    shootCard<SelfTestCard>("self-test-failed", withVolumes, [](auto& e) { e.selfTestReport = selfTestReport(false); }, run);
+}
+
+void shootFirstAid() {
+    const auto verifyFirst = [](bool held) {
+        return [held](Bench& bench) {
+            runTo(bench, [](auto& vm) { vm.runVolumeVerify(vm.mountedVolumesForSelectedDrive().front()); },
+                  [held](const auto& state) { return held ? state.isVerifyingVolume : !state.isVerifyingVolume; });
+        };
+    };
+    shootCard<FirstAidCard>("first-aid-idle", withVolumes, [](auto&) {}, [](auto&) {});
+    shootCard<FirstAidCard>("first-aid-running", withVolumes, [](auto& e) { e.held = true; }, verifyFirst(true));
+    shootCard<FirstAidCard>("first-aid-passed", withVolumes, [](auto& e) { e.verifyReport = verifyReport(true); },
+                            verifyFirst(false));
+    // A failed report above a passed one, the failed one's log opened.
+    shootCard<FirstAidCard>("first-aid-failed", oneVolume, [](auto& e) { e.verifyReport = verifyReport(true); },
+                            [&](Bench& bench) {
+                                verifyFirst(false)(bench);
+                                bench.engines->verifyReport = verifyReport(false);
+                                verifyFirst(false)(bench);
+                            });
+}
+
+// The shots of a card with a volume row.
+struct VolumeTestShots {
+    std::string prefix;
+    std::function<void(RedidIvuzuvViewModel&, const ferrow::DiskVolumeInfo&)> run;
+    bool IntegrityBenchState::*running;
+    // The scripted progress has arrived.
+    std::function<bool(const IntegrityBenchState&)> progressed;
+    std::function<void(ScriptedBench&, bool)> result;
+    std::function<void(ScriptedBench&, std::int64_t)> progress;
+};
+
+template <class Card>
+void shootVolumeTest(const VolumeTestShots& shots) {
+    const auto start = [&shots](bool held) {
+        return [&shots, held](Bench& bench) {
+            runTo(bench, [&](auto& vm) { shots.run(vm, *vm.activeBenchmarkVolume()); },
+                  [&](const IntegrityBenchState& state) {
+                      return held ? shots.progressed(state) : !(state.*shots.running);
+                  });
+        };
+    };
+    const auto& prefix = shots.prefix;
+    shootCard<Card>(prefix + "-idle-one-volume", oneVolume, [](auto&) {}, [](auto&) {});
+    shootCard<Card>(prefix + "-idle-volumes", withVolumes, [](auto&) {}, [](auto&) {});
+    shootCard<Card>(prefix + "-running", withVolumes, [&](auto& e) { e.held = true; shots.progress(e, 0); }, start(true));
+    shootCard<Card>(prefix + "-running-problem", withVolumes, [&](auto& e) { e.held = true; shots.progress(e, 1); },
+                    start(true));
+    shootCard<Card>(prefix + "-passed", withVolumes, [&](auto& e) { shots.result(e, true); }, start(false));
+    shootCard<Card>(prefix + "-failed", withVolumes, [&](auto& e) { shots.result(e, false); }, start(false));
+}
+
+void shootConsistency() {
+    shootVolumeTest<DataConsistencyCard>({
+        .prefix = "consistency",
+        .run = [](auto& vm, const auto& volume) { vm.runDataConsistencyCheck(volume); },
+        .running = &IntegrityBenchState::isCheckingConsistency,
+        .progressed = [](const auto& state) { return state.consistencyProgress->fraction > 0.1; },
+        .result = [](ScriptedBench& e, bool passed) { e.consistencyResult = consistencyResult(passed); },
+        .progress = [](ScriptedBench& e, std::int64_t mismatches) {
+            e.consistencyProgress = DataConsistencyProgress(0.46, "Pass 2/2 · cold re-read and SHA-256 compare…",
+                                                            "Geçiş 2/2 · soğuk yeniden okuma ve SHA-256 karşılaştırma…",
+                                                            29 * MiB, 64 * MiB, 41, mismatches, 0,
+                                                            "Photos Library.photoslibrary/database/Photos.sqlite");
+        }});
+}
+
+void shootCapacity() {
+    shootVolumeTest<CapacityIntegrityCard>({
+        .prefix = "capacity",
+        .run = [](auto& vm, const auto& volume) { vm.runCapacityIntegrityTest(volume); },
+        .running = &IntegrityBenchState::isVerifyingCapacity,
+        .progressed = [](const auto& state) { return state.capacityProgress->fraction > 0.1; },
+        .result = [](ScriptedBench& e, bool passed) { e.capacityResult = capacityResult(passed); },
+        .progress = [](ScriptedBench& e, std::int64_t corrupted) {
+            e.capacityProgress = CapacityVerifyProgress(0.63, "Verifying cold read-back of block 161 / 256…",
+                                                        "Blok 161 / 256 soğuk geri okuma doğrulanıyor…", 161, 256, 384.2,
+                                                        corrupted);
+        }});
+}
+
+void shootTabs() {
+    for (const auto& machine : testsupport::simulatedMachineNames()) {
+        writeAtTabWidth(
+            "tab-" + machine,
+            [&] {
+                auto bench = benchOn({machine, std::nullopt}, [](auto&) {});
+                return std::make_unique<Shown>(bench, new IntegrityAndStressView(*bench->viewModel), 0);
+            },
+            1500);
+    }
+}
+
+void shootAll() {
+    shootSelfTest();
+    shootFirstAid();
+    shootConsistency();
+    shootCapacity();
+    shootTabs();
+}
+
+}  // namespace
+
+int main() { return testsupport::runScreenshotProgram("integrity-tab", shootAll); }
