@@ -78,10 +78,6 @@ constexpr std::pair<std::string_view, std::string_view> symbolTable[] = {
     {"memorychip", "media-flash-memory-stick"},
     {"stop.fill", "media-playback-stop"},
     {"bolt.shield.fill", "security-high"},
-    {"checkmark.shield", "security-high"},
-    {"checkmark.shield.fill", "security-high"},
-    {"stethoscope", "system-search"},
-    {"exclamationmark.octagon.fill", "process-stop"},
     {"checkmark.rectangle.stack.fill", "dialog-ok-apply"},
     {"xmark.octagon.fill", "process-stop"},
     {"scope", "crosshairs"},
@@ -91,7 +87,6 @@ constexpr std::pair<std::string_view, std::string_view> symbolTable[] = {
     {"chart.line.uptrend.xyaxis", "office-chart-line"},
     {"rectangle.inset.topright.filled", "window"},
     {"thermometer.medium", "temperature-normal"},
-    {"flame.fill", "temperature-warm"},
     {"bolt.trianglebadge.exclamationmark", "data-warning"},
     {"square.grid.2x2.fill", "view-grid"},
 };
