@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 
+#include <cmath>
+
 #include "VyraKit/Design/VyraFont.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
 
@@ -11,13 +13,24 @@ namespace {
 
 QString css(const vyra::VyraColor& color) { return vyra::toQColor(color).name(QColor::HexArgb); }
 
+// Wraps only when its row gives it less room than its text takes on one line; a plain wrapping label asks for a
+// narrow box and wraps even short titles.
+class WrappingLabel : public QLabel {
+public:
+    WrappingLabel() { setWordWrap(true); }
+
+    QSize sizeHint() const override {
+        const int oneLine = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1;
+        return {oneLine, heightForWidth(oneLine)};
+    }
+};
+
 }  // namespace
 
 QLabel* surfaceLabel(const QFont& font, const vyra::VyraColor& color, bool wraps) {
-    auto* label = new QLabel;
+    auto* label = wraps ? new WrappingLabel : new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setWordWrap(wraps);
     label->setStyleSheet(QString("color: %1; background: transparent;").arg(css(color)));
     return label;
 }

@@ -13,7 +13,7 @@
 
 namespace drevon::app {
 
-// A plain-text label; `wraps` lets it take as many lines as it needs.
+// A plain-text label; `wraps` lets it take as many lines as it needs, and it asks for one line when there is room.
 QLabel* surfaceLabel(const QFont& font, const vyra::VyraColor& color, bool wraps = false);
 void setSurfaceLabel(QLabel* label, const std::string& text, const vyra::VyraColor& color);
 

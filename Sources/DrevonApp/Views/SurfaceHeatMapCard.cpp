@@ -106,14 +106,14 @@ SurfaceHeatMapCard::SurfaceHeatMapCard(RedidIvuzuvViewModel& viewModel, QWidget*
 
 QWidget* SurfaceHeatMapCard::makeHeader() {
     const auto& secondary = vyra::VyraGlassTokens::textSecondary();
-    title_ = surfaceLabel(vyra::vyraSystemFont(13, QFont::DemiBold), vyra::VyraColor::white(1));
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title_ = new SmartLineLabel(vyra::vyraSystemFont(13, QFont::DemiBold), Qt::white);
     stateBadge_ = surfaceCapsuleBadge(7, 2);
     status_ = surfaceLabel(studioFont(StudioTextStyle::caption, QFont::DemiBold), SmartVisualStyle::accent(), true);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(title_, 1);
+    titleRow->addWidget(title_);
     titleRow->addWidget(stateBadge_);
+    titleRow->addStretch(1);
     auto* left = column(2);
     left->addLayout(titleRow);
     left->addWidget(status_);
@@ -173,7 +173,7 @@ void SurfaceHeatMapCard::showHeader(const SurfaceScanSummary& summary) {
     const auto& secondary = vyra::VyraGlassTokens::textSecondary();
     const SurfaceScanActivity activity{viewModel_.isSurfaceScanning(), viewModel_.isSurfacePaused(),
                                        viewModel_.surfaceStageText()};
-    setSurfaceLabel(title_, summary.targetDisplayName, vyra::VyraColor::white(1));
+    title_->setText(QString::fromStdString(summary.targetDisplayName));
     const auto badge = surfaceStateBadge(activity, language);
     if (badge) setSurfaceCapsuleBadge(stateBadge_, badge->text, badge->color, 0.22);
     stateBadge_->setVisible(badge.has_value());

@@ -48,7 +48,7 @@ private:
     void showStatistics(const SurfaceScanSummary& summary);
 
     RedidIvuzuvViewModel& viewModel_;
-    QLabel* title_;
+    SmartLineLabel* title_;
     QLabel* stateBadge_;
     QLabel* status_;
     QLabel* progressFigures_;

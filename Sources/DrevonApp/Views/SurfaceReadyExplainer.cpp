@@ -1,5 +1,6 @@
 #include "DrevonApp/Views/SurfaceReadyExplainer.hpp"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -29,8 +30,13 @@ SurfaceReadyExplainer::SurfaceReadyExplainer(QWidget* parent)
     column->setSpacing(10);
     column->addWidget(new SmartSymbolView("square.grid.3x3.topleft.filled", symbolSide, studioColor(SmartVisualStyle::accent())),
                       0, Qt::AlignHCenter);
-    column->addWidget(title_, 0, Qt::AlignHCenter);
-    column->addWidget(body_, 0, Qt::AlignHCenter);
+    column->addWidget(title_);
+    // At most 620 wide, in the middle of the card.
+    auto* body = new QHBoxLayout;
+    body->addStretch(1);
+    body->addWidget(body_, 1000);
+    body->addStretch(1);
+    column->addLayout(body);
 }
 
 void SurfaceReadyExplainer::setLanguage(vyra::VyraLanguage language) {

@@ -41,7 +41,6 @@ SurfaceScanView::SurfaceScanView(RedidIvuzuvViewModel& viewModel, QWidget* paren
     resultColumn->addWidget(new SmartGlassCard(16, sectorLog_));
 
     auto* content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(margin, margin, margin, margin);
     column->setSpacing(sectionSpacing);
@@ -54,6 +53,8 @@ SurfaceScanView::SurfaceScanView(RedidIvuzuvViewModel& viewModel, QWidget* paren
 
     auto* scroll = new QScrollArea;
     scroll->setWidget(content);
+    // The tab lies on the window's ground, which the scroll area would otherwise paint over.
+    content->setAutoFillBackground(false);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

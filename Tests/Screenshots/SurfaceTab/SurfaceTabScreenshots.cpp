@@ -103,6 +103,7 @@ SurfaceScanSummary tiredDiskScan(std::int64_t completed, std::int64_t badBlocks)
     summary.outerZoneAvgMBps = zones.outer;
     summary.innerZoneAvgMBps = zones.inner;
     summary.isCompleted = completed == cells;
+    summary.scannedAt = std::chrono::system_clock::now();
     if (!summary.isCompleted) {
         summary.etaSeconds = 4 * 3600 + 1325;
         summary.currentItemLabel = "/dev/rdisk2 · LBA " + std::to_string(summary.scannedBytes / 512);
@@ -147,7 +148,8 @@ struct Studio {
     std::unique_ptr<RedidIvuzuvViewModel> viewModel;
 
     void runUntil(const std::function<bool()>& done) {
-        while (!done() && scheduler.waitAndRunPosted()) {
+        // The machine is shared: a worker may take a while.
+        while (!done() && scheduler.waitAndRunPosted(std::chrono::minutes(2))) {
         }
     }
 
@@ -171,7 +173,9 @@ std::unique_ptr<Studio> studioOnFailingMacMini() {
     studio->viewModel->refreshAllDrives();
     studio->runUntil([&] { return !studio->viewModel->isLoadingDrives(); });
     for (const auto& report : studio->viewModel->driveReports()) {
-        if (report.mediumKind == DriveMediumKind::hdd) studio->viewModel->setSelectedDriveID(report.id);
+        if (report.mediumKind != DriveMediumKind::hdd) continue;
+        studio->viewModel->setSelectedDriveID(report.id);
+        break;
     }
     studio->viewModel->setSurfaceScanMode(SurfaceScanMode::fullLinear);
     return studio;
