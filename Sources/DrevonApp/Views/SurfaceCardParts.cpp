@@ -55,25 +55,21 @@ void setSurfaceButton(vyra::VyraButton* button, const std::string& text, const s
     button->setSymbol(symbol);
 }
 
-QLabel* surfaceCapsuleBadge(double horizontalPadding, double verticalPadding) {
-    auto* badge = new QLabel;
-    badge->setTextFormat(Qt::PlainText);
-    badge->setFont(vyra::vyraSystemFont(10, QFont::Bold));
-    badge->setProperty("horizontalPadding", horizontalPadding);
-    badge->setProperty("verticalPadding", verticalPadding);
-    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return badge;
+SurfaceCapsuleBadge::SurfaceCapsuleBadge(double horizontalPadding, double verticalPadding)
+    : horizontalPadding_(horizontalPadding), verticalPadding_(verticalPadding) {
+    setTextFormat(Qt::PlainText);
+    setFont(vyra::vyraSystemFont(10, QFont::Bold));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void setSurfaceCapsuleBadge(QLabel* badge, const std::string& text, const vyra::VyraColor& color, double fillOpacity) {
-    badge->setText(QString::fromStdString(text));
-    const double vertical = badge->property("verticalPadding").toDouble();
-    const double radius = (QFontMetricsF(badge->font()).height() + 2 * vertical) / 2;
-    badge->setStyleSheet(QString("color: %1; background: %2; border-radius: %3px; padding: %4px %5px;")
-                             .arg(css(color), css(color.withOpacity(fillOpacity)))
-                             .arg(radius)
-                             .arg(vertical)
-                             .arg(badge->property("horizontalPadding").toDouble()));
+void SurfaceCapsuleBadge::setBadge(const std::string& text, const vyra::VyraColor& color, double fillOpacity) {
+    setText(QString::fromStdString(text));
+    const double radius = (QFontMetricsF(font()).height() + 2 * verticalPadding_) / 2;
+    setStyleSheet(QString("color: %1; background: %2; border-radius: %3px; padding: %4px %5px;")
+                      .arg(css(color), css(color.withOpacity(fillOpacity)))
+                      .arg(radius)
+                      .arg(verticalPadding_)
+                      .arg(horizontalPadding_));
 }
 
 void clearSurfaceLayout(QLayout* layout) {

@@ -20,9 +20,17 @@ void setSurfaceLabel(QLabel* label, const std::string& text, const vyra::VyraCol
 vyra::VyraButton* surfaceButton(const std::string& symbol, vyra::VyraButtonStyle style, const QFont& font);
 void setSurfaceButton(vyra::VyraButton* button, const std::string& text, const std::string& symbol);
 
-// A bold 10-point text in a colour on a capsule of the colour at `fillOpacity`.
-QLabel* surfaceCapsuleBadge(double horizontalPadding, double verticalPadding);
-void setSurfaceCapsuleBadge(QLabel* badge, const std::string& text, const vyra::VyraColor& color, double fillOpacity);
+// A bold text (10 points unless set) in a colour on a capsule of the colour at an opacity.
+class SurfaceCapsuleBadge : public QLabel {
+public:
+    SurfaceCapsuleBadge(double horizontalPadding, double verticalPadding);
+
+    void setBadge(const std::string& text, const vyra::VyraColor& color, double fillOpacity);
+
+private:
+    double horizontalPadding_;
+    double verticalPadding_;
+};
 
 // Empties the layout; its widgets are hidden at once and deleted once control returns to the event loop.
 void clearSurfaceLayout(QLayout* layout);

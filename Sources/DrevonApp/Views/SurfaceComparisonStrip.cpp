@@ -20,7 +20,7 @@ SurfaceComparisonStrip::SurfaceComparisonStrip(QWidget* parent)
     : SmartPlate(9, parent),
       symbol_(new SmartSymbolView("checkmark.seal.fill", 16, Qt::white)),
       title_(surfaceLabel(studioFont(StudioTextStyle::caption2, QFont::Bold), vyra::VyraColor::white(1), true)),
-      verdict_(surfaceCapsuleBadge(8, 3)) {
+      verdict_(new SurfaceCapsuleBadge(8, 3)) {
     auto* figures = new QHBoxLayout;
     figures->setSpacing(12);
     for (std::size_t i = 0; i < figureCount; ++i) {
@@ -56,7 +56,7 @@ void SurfaceComparisonStrip::setDiff(const SurfaceScanDiff& diff, vyra::VyraLang
     for (std::size_t i = 0; i < figureCount; ++i) {
         setSurfaceLabel(figures_[i], comparison.figures[i].text, comparison.figures[i].color);
     }
-    setSurfaceCapsuleBadge(verdict_, comparison.verdict, comparison.color, 0.2);
+    verdict_->setBadge(comparison.verdict, comparison.color, 0.2);
 }
 
 }  // namespace drevon::app

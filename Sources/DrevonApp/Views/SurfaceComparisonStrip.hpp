@@ -8,11 +8,11 @@
 #include "DrevonApp/Views/SurfaceChartPresentation.hpp"
 
 class QLabel;
-class QHBoxLayout;
 
 namespace drevon::app {
 
 class SmartSymbolView;
+class SurfaceCapsuleBadge;
 
 class SurfaceComparisonStrip : public SmartPlate {
 public:
@@ -27,7 +27,7 @@ private:
     SmartSymbolView* symbol_;
     QLabel* title_;
     std::vector<QLabel*> figures_;
-    QLabel* verdict_;
+    SurfaceCapsuleBadge* verdict_;
 };
 
 }  // namespace drevon::app

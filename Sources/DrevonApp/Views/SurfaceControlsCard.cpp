@@ -91,7 +91,7 @@ SurfaceControlsCard::SurfaceControlsCard(RedidIvuzuvViewModel& viewModel, QWidge
 
 QWidget* SurfaceControlsCard::makeHeader() {
     title_ = surfaceLabel(vyra::vyraSystemFont(15, QFont::Bold), vyra::VyraColor::white(1), true);
-    readOnlyBadge_ = surfaceCapsuleBadge(8, 3);
+    readOnlyBadge_ = new SurfaceCapsuleBadge(8, 3);
     description_ = surfaceLabel(studioFont(StudioTextStyle::caption), vyra::VyraGlassTokens::textSecondary(), true);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
@@ -215,7 +215,7 @@ void SurfaceControlsCard::showTexts() {
         return vyra::vyraText(en, tr, std::nullopt, language);
     };
     setSurfaceLabel(title_, text("Bad-Sector & Latency Scanner", "Bozuk Sektör ve Gecikme Tarayıcı"), vyra::VyraColor::white(1));
-    setSurfaceCapsuleBadge(readOnlyBadge_, text("READ-ONLY", "SALT-OKUNUR"), SmartVisualStyle::accent(), 0.2);
+    readOnlyBadge_->setBadge(text("READ-ONLY", "SALT-OKUNUR"), SmartVisualStyle::accent(), 0.2);
     setSurfaceLabel(description_,
                     text("Measures real uncached (`F_NOCACHE`) read latency block-by-block to detect bad sectors and "
                          "dying zones before total failure — never writes a single byte.",

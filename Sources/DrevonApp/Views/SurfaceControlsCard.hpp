@@ -25,6 +25,7 @@ namespace drevon::app {
 
 class RedidIvuzuvViewModel;
 class ScanSpeedBadge;
+class SurfaceCapsuleBadge;
 class SurfaceRangeStepper;
 
 class SurfaceControlsCard : public QWidget {
@@ -53,7 +54,7 @@ private:
 
     RedidIvuzuvViewModel& viewModel_;
     QLabel* title_;
-    QLabel* readOnlyBadge_;
+    SurfaceCapsuleBadge* readOnlyBadge_;
     QLabel* description_;
     vyra::VyraButton* pause_;
     vyra::VyraButton* stop_;

@@ -36,7 +36,6 @@ const QColor& tierColor(SurfaceLatencyTier tier) {
 SurfaceHeatMap::SurfaceHeatMap(QWidget* parent) : QWidget(parent) {
     setFixedHeight(mapHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     setCursor(Qt::PointingHandCursor);
 }
 

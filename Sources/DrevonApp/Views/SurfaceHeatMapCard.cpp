@@ -107,7 +107,7 @@ SurfaceHeatMapCard::SurfaceHeatMapCard(RedidIvuzuvViewModel& viewModel, QWidget*
 QWidget* SurfaceHeatMapCard::makeHeader() {
     const auto& secondary = vyra::VyraGlassTokens::textSecondary();
     title_ = new SmartLineLabel(vyra::vyraSystemFont(13, QFont::DemiBold), Qt::white);
-    stateBadge_ = surfaceCapsuleBadge(7, 2);
+    stateBadge_ = new SurfaceCapsuleBadge(7, 2);
     status_ = surfaceLabel(studioFont(StudioTextStyle::caption, QFont::DemiBold), SmartVisualStyle::accent(), true);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
@@ -175,7 +175,7 @@ void SurfaceHeatMapCard::showHeader(const SurfaceScanSummary& summary) {
                                        viewModel_.surfaceStageText()};
     title_->setText(QString::fromStdString(summary.targetDisplayName));
     const auto badge = surfaceStateBadge(activity, language);
-    if (badge) setSurfaceCapsuleBadge(stateBadge_, badge->text, badge->color, 0.22);
+    if (badge) stateBadge_->setBadge(badge->text, badge->color, 0.22);
     stateBadge_->setVisible(badge.has_value());
     setSurfaceLabel(status_, surfaceStatusLine(summary, activity, language), surfaceAlarmColor(summary));
 

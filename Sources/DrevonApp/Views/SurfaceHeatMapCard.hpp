@@ -24,6 +24,7 @@ namespace drevon::app {
 
 class RedidIvuzuvViewModel;
 class SmartLineLabel;
+class SurfaceCapsuleBadge;
 class SurfaceComparisonStrip;
 class SurfaceHeatMap;
 class SurfaceLatencyHistogram;
@@ -49,7 +50,7 @@ private:
 
     RedidIvuzuvViewModel& viewModel_;
     SmartLineLabel* title_;
-    QLabel* stateBadge_;
+    SurfaceCapsuleBadge* stateBadge_;
     QLabel* status_;
     QLabel* progressFigures_;
     vyra::VyraButton* csvButton_;

@@ -170,9 +170,9 @@ QWidget* SurfaceSectorLogCard::makeRow(const SurfaceBlockSample& block) const {
     location->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(location, 1);
     row->addWidget(labelWith(fmt::sprintf("%.1f ms", block.latencyMs), studioMonospacedFont(StudioTextStyle::caption, QFont::Bold), tint));
-    auto* tier = surfaceCapsuleBadge(7, 2);
+    auto* tier = new SurfaceCapsuleBadge(7, 2);
     tier->setFont(studioFont(StudioTextStyle::caption2, QFont::Bold));
-    setSurfaceCapsuleBadge(tier, surfaceTierLabel(block.tier, viewModel_.language()), tint, 0.22);
+    tier->setBadge(surfaceTierLabel(block.tier, viewModel_.language()), tint, 0.22);
     row->addWidget(tier);
     return plate;
 }
