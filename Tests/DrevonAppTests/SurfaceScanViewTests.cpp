@@ -156,7 +156,8 @@ TEST_F(SurfaceScanViewTests, AClickOnTheMapInspectsACellAndTheCloseButtonLetsGo)
     auto& view = tab();
     auto answer = FakeSurfaceScanner::completeScan(1);
     answer.cellSamples.resize(33);
-    for (std::size_t i = 0; i < answer.cellSamples.size(); ++i) answer.cellSamples[i].index = static_cast<std::int64_t>(i);
+    for (std::size_t i = 0; i < answer.cellSamples.size(); ++i)
+        answer.cellSamples[i].index = static_cast<std::int64_t>(i);
     answer.cellSamples[32].byteOffset = 1'048'576;
     answer.cellSamples[32].filePath = "/srv/movie.mov";
     surfaceScanner->answer = answer;

@@ -101,8 +101,10 @@ TEST_F(SurfaceTabFailingMediumTests, BadCellsLieOnTheFailingRangesAndTheExportsA
     // The failing sectors, one per line, as 512-byte block numbers.
     const auto bad = testsupport::runProgram("/usr/bin/ddrescuelog", {"-b512", "-l-", map.string()});
     ASSERT_EQ(bad.exitCode, 0) << bad.standardError;
-    EXPECT_NE(bad.standardOutput.find(std::to_string(firstFault / 512) + "\n"), std::string::npos) << bad.standardOutput;
-    EXPECT_NE(bad.standardOutput.find(std::to_string(secondFault / 512 + 3) + "\n"), std::string::npos) << bad.standardOutput;
+    EXPECT_NE(bad.standardOutput.find(std::to_string(firstFault / 512) + "\n"), std::string::npos)
+        << bad.standardOutput;
+    EXPECT_NE(bad.standardOutput.find(std::to_string(secondFault / 512 + 3) + "\n"), std::string::npos)
+        << bad.standardOutput;
 }
 
 }  // namespace

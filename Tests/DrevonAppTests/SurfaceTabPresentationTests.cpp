@@ -34,7 +34,8 @@ TEST(SurfaceTabPresentation, ModeTitlesFollowTurkishAndFallBackToEnglish) {
     }
     EXPECT_EQ(surfaceModeTitle(SurfaceScanMode::reverseLinear, VyraLanguage::tr),
               "Ultra Yavaş · Sondan Başa Ham Sektör (100%→0%)");
-    EXPECT_EQ(surfaceModeDuration(SurfaceScanMode::deepVolumeFiles, VyraLanguage::de), "Takes minutes (every local file)");
+    EXPECT_EQ(surfaceModeDuration(SurfaceScanMode::deepVolumeFiles, VyraLanguage::de),
+              "Takes minutes (every local file)");
     EXPECT_EQ(surfaceModeSubtitle(SurfaceScanMode::quickZones, VyraLanguage::tr),
               "Disk başından sonuna 256 eşit ham bölgeyi salt-okunur örnekler");
 }
@@ -90,12 +91,12 @@ TEST(SurfaceHeatMapGeometry, ClicksFallOnTheCellBeforeAGapAndIgnoreCellsWithoutS
     };
     const std::vector<Case> cases = {
         {1, 1, 33, 0},
-        {pitchX - 1, 1, 33, 0},               // the gap after cell 0
+        {pitchX - 1, 1, 33, 0},                          // the gap after cell 0
         {pitchX * 5 + 1, pitchY + 1, 33, std::nullopt},  // cell 37 of 33
         {1, pitchY + 1, 33, 32},
-        {1, pitchY + 1, 32, std::nullopt},    // not sampled yet
-        {5000, 1, 33, 31},                    // past the last column
-        {1, 5000, 33, 32},                    // below the last row
+        {1, pitchY + 1, 32, std::nullopt},  // not sampled yet
+        {5000, 1, 33, 31},                  // past the last column
+        {1, 5000, 33, 32},                  // below the last row
         {-20, -20, 33, 0},
     };
     for (const auto& c : cases) {
@@ -106,9 +107,10 @@ TEST(SurfaceHeatMapGeometry, ClicksFallOnTheCellBeforeAGapAndIgnoreCellsWithoutS
 
 TEST(SurfaceTabPresentation, RemainingTimeRoundsHalvesUpAndShowsADashForNoNumber) {
     const std::vector<std::pair<double, std::string>> cases = {
-        {0.4, "0sn"},      {0.5, "1sn"},       {42, "42sn"},       {59.4, "59sn"},          {59.5, "1dk 0sn"},
-        {125, "2dk 5sn"},  {3599, "59dk 59sn"}, {3600, "1s 0dk"},  {3725, "1s 2dk"},        {360000, "100s 0dk"},
-        {std::nan(""), "—"}, {std::numeric_limits<double>::infinity(), "—"}, {1e30, "—"}, {9.3e18, "—"}};
+        {0.4, "0sn"},      {0.5, "1sn"},         {42, "42sn"},        {59.4, "59sn"},
+        {59.5, "1dk 0sn"}, {125, "2dk 5sn"},     {3599, "59dk 59sn"}, {3600, "1s 0dk"},
+        {3725, "1s 2dk"},  {360000, "100s 0dk"}, {std::nan(""), "—"}, {std::numeric_limits<double>::infinity(), "—"},
+        {1e30, "—"},       {9.3e18, "—"}};
     for (const auto& [seconds, text] : cases) EXPECT_EQ(formatETA(seconds), text) << seconds;
 }
 
@@ -169,7 +171,8 @@ TEST(SurfaceTabPresentation, ReadLineShowsTheTotalOnlyForAnUnfinishedDeepScan) {
 TEST(SurfaceTabPresentation, StatusLineShowsTheStageUntilTheFirstCellThenTheVerdict) {
     SurfaceScanSummary summary;
     summary.totalCells = 256;
-    EXPECT_EQ(surfaceStatusLine(summary, {true, false, "Opening /dev/rdisk4…"}, VyraLanguage::en), "Opening /dev/rdisk4…");
+    EXPECT_EQ(surfaceStatusLine(summary, {true, false, "Opening /dev/rdisk4…"}, VyraLanguage::en),
+              "Opening /dev/rdisk4…");
     EXPECT_EQ(surfaceStatusLine(summary, {true, false, ""}, VyraLanguage::tr), "Tarama başlatılıyor…");
     EXPECT_TRUE(isPreparingSurfaceScan(summary, true));
     summary.completedCells = 1;
@@ -295,8 +298,8 @@ TEST(SurfaceSectorLogPresentation, ButtonsFollowFilesBadBlocksAndRunningWork) {
     const std::vector<Case> cases = {
         {withProblems(3, 0), {0, false, false}, false, true, true, false},  // a raw scan
         {withProblems(3, 1), {2, false, false}, true, true, true, true},
-        {withProblems(3, 1), {2, false, true}, true, true, false, true},    // while scanning
-        {withProblems(3, 1), {2, true, false}, true, true, false, true},    // while re-verifying
+        {withProblems(3, 1), {2, false, true}, true, true, false, true},  // while scanning
+        {withProblems(3, 1), {2, true, false}, true, true, false, true},  // while re-verifying
         {withProblems(0, 1), {2, false, false}, false, false, true, true},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -314,7 +317,8 @@ TEST(SurfaceSectorLogPresentation, ReVerifyVerdictSeparatesPermanentFromTransien
     results[2].isConfirmedPermanentFault = true;
     const auto fault = surfaceReVerifyVerdict(results, VyraLanguage::en);
     ASSERT_TRUE(fault);
-    EXPECT_EQ(fault->text, "3× Multi-Pass Verdict: 1 confirmed permanent hardware fault(s) · 3 transient OS/USB hiccup(s).");
+    EXPECT_EQ(fault->text,
+              "3× Multi-Pass Verdict: 1 confirmed permanent hardware fault(s) · 3 transient OS/USB hiccup(s).");
     EXPECT_EQ(fault->symbol, "exclamationmark.octagon.fill");
     EXPECT_EQ(fault->color, surfaceRed());
     results[2].isConfirmedPermanentFault = false;

@@ -52,14 +52,17 @@ SurfaceBlockInspector::SurfaceBlockInspector(const SurfaceBlockSample& sample, v
     row->setSpacing(12);
     row->addWidget(new TierDot(studioColor(tint)));
     auto* title = surfaceLabel(studioFont(StudioTextStyle::caption, QFont::Bold), vyra::VyraColor::white(1));
-    title->setText(QString::fromStdString(
-        vyra::vyraText("Inspected Block #", "İncelenen Blok #", std::nullopt, language) + std::to_string(sample.index)));
+    title->setText(
+        QString::fromStdString(vyra::vyraText("Inspected Block #", "İncelenen Blok #", std::nullopt, language) +
+                               std::to_string(sample.index)));
     row->addWidget(title);
     if (sample.filePath) {
-        auto* path = new vyra::VyraElidedLabel(
-            QString::fromStdString(*sample.filePath),
-            {.font = studioMonospacedFont(StudioTextStyle::caption), .color = studioColor(secondary),
-             .elide = Qt::ElideMiddle, .maximumLines = 1, .minimumScale = 1});
+        auto* path = new vyra::VyraElidedLabel(QString::fromStdString(*sample.filePath),
+                                               {.font = studioMonospacedFont(StudioTextStyle::caption),
+                                                .color = studioColor(secondary),
+                                                .elide = Qt::ElideMiddle,
+                                                .maximumLines = 1,
+                                                .minimumScale = 1});
         row->addWidget(path, 1);
     } else {
         auto* location = surfaceLabel(studioMonospacedFont(StudioTextStyle::caption), secondary, true);
@@ -70,8 +73,10 @@ SurfaceBlockInspector::SurfaceBlockInspector(const SurfaceBlockSample& sample, v
     figures->setText(QString::fromStdString(surfaceInspectorFigures(sample)));
     row->addWidget(figures);
     if (sample.filePath) {
-        auto* reveal = new vyra::VyraSymbolButton("folder.fill", buttonSymbolSide, studioColor(SmartVisualStyle::accent()));
-        reveal->setToolTip(QString::fromStdString(vyra::vyraText("Reveal in Finder", "Finder'da Göster", std::nullopt, language)));
+        auto* reveal =
+            new vyra::VyraSymbolButton("folder.fill", buttonSymbolSide, studioColor(SmartVisualStyle::accent()));
+        reveal->setToolTip(
+            QString::fromStdString(vyra::vyraText("Reveal in Finder", "Finder'da Göster", std::nullopt, language)));
         QObject::connect(reveal, &QAbstractButton::clicked, this, [onReveal] { onReveal(); });
         row->addWidget(reveal);
     }

@@ -12,8 +12,8 @@ namespace drevon::app {
 
 class SurfaceBlockInspector : public SmartPlate {
 public:
-    SurfaceBlockInspector(const SurfaceBlockSample& sample, vyra::VyraLanguage language,
-                          std::function<void()> onReveal, std::function<void()> onClose, QWidget* parent = nullptr);
+    SurfaceBlockInspector(const SurfaceBlockSample& sample, vyra::VyraLanguage language, std::function<void()> onReveal,
+                          std::function<void()> onClose, QWidget* parent = nullptr);
 };
 
 }  // namespace drevon::app

@@ -24,8 +24,8 @@ SurfaceComparisonStrip::SurfaceComparisonStrip(QWidget* parent)
     auto* figures = new QHBoxLayout;
     figures->setSpacing(12);
     for (std::size_t i = 0; i < figureCount; ++i) {
-        figures_.push_back(surfaceLabel(studioMonospacedFont(StudioTextStyle::caption2, QFont::Bold),
-                                        vyra::VyraColor::white(1)));
+        figures_.push_back(
+            surfaceLabel(studioMonospacedFont(StudioTextStyle::caption2, QFont::Bold), vyra::VyraColor::white(1)));
         figures->addWidget(figures_.back());
     }
     figures->addStretch(1);

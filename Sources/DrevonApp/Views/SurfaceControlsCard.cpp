@@ -39,7 +39,8 @@ std::string cssColor(const vyra::VyraColor& color) {
 void styleModePicker(QComboBox* picker) {
     picker->setFont(studioFont(StudioTextStyle::caption));
     picker->setStyleSheet(QString::fromStdString(fmt::format(
-        "QComboBox {{ color: {0}; background-color: {1}; border: 1px solid {2}; border-radius: 6px; padding: 3px 8px; }}"
+        "QComboBox {{ color: {0}; background-color: {1}; border: 1px solid {2}; border-radius: 6px; padding: 3px 8px; "
+        "}}"
         "QComboBox:disabled {{ color: {3}; }}"
         "QComboBox::drop-down {{ border: none; width: 18px; }}"
         "QComboBox QAbstractItemView {{ color: {0}; background-color: #1d2a2e; selection-background-color: {4}; }}",
@@ -55,7 +56,8 @@ QLabel* fieldLabel() {
 QWidget* divider() {
     auto* line = new QWidget;
     line->setFixedHeight(1);
-    line->setStyleSheet(QString("background: %1;").arg(vyra::toQColor(vyra::VyraGlassTokens::borderSubtle()).name(QColor::HexArgb)));
+    line->setStyleSheet(
+        QString("background: %1;").arg(vyra::toQColor(vyra::VyraGlassTokens::borderSubtle()).name(QColor::HexArgb)));
     return line;
 }
 
@@ -140,9 +142,11 @@ QWidget* SurfaceControlsCard::makeTargetRow() {
     target_->setFont(studioFont(StudioTextStyle::caption));
     connect(target_, &QLineEdit::textEdited, this,
             [this](const QString& text) { viewModel_.setSurfaceCustomPath(text.toStdString()); });
-    browse_ = surfaceButton("folder", vyra::VyraGlassButtonStyle{}, studioFont(StudioTextStyle::caption, QFont::DemiBold));
+    browse_ =
+        surfaceButton("folder", vyra::VyraGlassButtonStyle{}, studioFont(StudioTextStyle::caption, QFont::DemiBold));
     connect(browse_, &QAbstractButton::clicked, this, [this] { viewModel_.pickCustomSurfaceTarget(); });
-    clear_ = new vyra::VyraSymbolButton("xmark.circle.fill", 14, vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
+    clear_ =
+        new vyra::VyraSymbolButton("xmark.circle.fill", 14, vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     connect(clear_, &QAbstractButton::clicked, this, [this] { viewModel_.setSurfaceCustomPath(""); });
     auto* field = new QHBoxLayout;
     field->setSpacing(6);
@@ -162,7 +166,8 @@ QWidget* SurfaceControlsCard::makeTargetRow() {
 }
 
 QWidget* SurfaceControlsCard::makeRangeRow() {
-    rangeLabel_ = surfaceLabel(studioMonospacedFont(StudioTextStyle::caption, QFont::Bold), vyra::VyraColor::white(0.9));
+    rangeLabel_ =
+        surfaceLabel(studioMonospacedFont(StudioTextStyle::caption, QFont::Bold), vyra::VyraColor::white(0.9));
     rangeLabel_->setFixedWidth(rangeLabelWidth);
     startStepper_ = new SurfaceRangeStepper(
         [this](double start) { viewModel_.setSurfaceRange(start, viewModel_.surfaceRangeEndPercent()); });
@@ -188,9 +193,9 @@ void SurfaceControlsCard::refresh() {
     stop_->setVisible(scanning);
     deepScan_->setVisible(!scanning);
     start_->setVisible(!scanning);
-    for (QWidget* choice : {static_cast<QWidget*>(modePicker_), static_cast<QWidget*>(target_),
-                            static_cast<QWidget*>(browse_), static_cast<QWidget*>(startStepper_),
-                            static_cast<QWidget*>(endStepper_)}) {
+    for (QWidget* choice :
+         {static_cast<QWidget*>(modePicker_), static_cast<QWidget*>(target_), static_cast<QWidget*>(browse_),
+          static_cast<QWidget*>(startStepper_), static_cast<QWidget*>(endStepper_)}) {
         choice->setEnabled(!scanning);
     }
 
@@ -214,7 +219,8 @@ void SurfaceControlsCard::showTexts() {
     const auto text = [language](std::string_view en, std::string_view tr) {
         return vyra::vyraText(en, tr, std::nullopt, language);
     };
-    setSurfaceLabel(title_, text("Bad-Sector & Latency Scanner", "Bozuk Sektör ve Gecikme Tarayıcı"), vyra::VyraColor::white(1));
+    setSurfaceLabel(title_, text("Bad-Sector & Latency Scanner", "Bozuk Sektör ve Gecikme Tarayıcı"),
+                    vyra::VyraColor::white(1));
     readOnlyBadge_->setBadge(text("READ-ONLY", "SALT-OKUNUR"), SmartVisualStyle::accent(), 0.2);
     setSurfaceLabel(description_,
                     text("Measures real uncached (`F_NOCACHE`) read latency block-by-block to detect bad sectors and "
@@ -227,22 +233,25 @@ void SurfaceControlsCard::showTexts() {
                      paused ? "play.fill" : "pause.fill");
     setSurfaceButton(stop_, text("Stop Scan", "Durdur"), "stop.fill");
     setSurfaceButton(deepScan_, text("Deep Scan (Slow)", "Derin Tarama (Yavaş)"), "magnifyingglass.circle.fill");
-    deepScan_->setToolTip(QString::fromStdString(text("Start exhaustive byte-by-byte Deep Scan (Slow / Ultra Slow)",
-                                                      "Tüm dosya/sektörlerde bayt-bayt gerçek Derin Tarama başlat (Yavaş / Ultra Yavaş)")));
+    deepScan_->setToolTip(QString::fromStdString(
+        text("Start exhaustive byte-by-byte Deep Scan (Slow / Ultra Slow)",
+             "Tüm dosya/sektörlerde bayt-bayt gerçek Derin Tarama başlat (Yavaş / Ultra Yavaş)")));
     setSurfaceButton(start_, text("Start Surface Scan", "Taramayı Başlat"), "play.fill");
     setSurfaceLabel(modeLabel_, text("Scan Mode", "Tarama Modu"), vyra::VyraGlassTokens::textSecondary());
     for (std::size_t i = 0; i < scanModes().size(); ++i) {
         const auto title = QString::fromStdString(surfaceModeTitle(scanModes()[i], language));
         if (modePicker_->itemText(static_cast<int>(i)) != title) modePicker_->setItemText(static_cast<int>(i), title);
     }
-    setSurfaceLabel(targetLabel_, text("Target (Selected Drive or Custom Image/Folder)", "Hedef (Seçili Disk veya Özel İmaj/Klasör)"),
+    setSurfaceLabel(targetLabel_,
+                    text("Target (Selected Drive or Custom Image/Folder)", "Hedef (Seçili Disk veya Özel İmaj/Klasör)"),
                     vyra::VyraGlassTokens::textSecondary());
     const auto placeholder = QString::fromStdString(surfaceTargetPlaceholder(viewModel_.selectedDrive(), language));
     if (target_->placeholderText() != placeholder) target_->setPlaceholderText(placeholder);
     setSurfaceButton(browse_, text("Browse…", "Göz At…"), "folder");
-    setSurfaceLabel(rangeLabel_,
-                    surfaceRangeLabel(viewModel_.surfaceRangeStartPercent(), viewModel_.surfaceRangeEndPercent(), language),
-                    vyra::VyraColor::white(0.9));
+    setSurfaceLabel(
+        rangeLabel_,
+        surfaceRangeLabel(viewModel_.surfaceRangeStartPercent(), viewModel_.surfaceRangeEndPercent(), language),
+        vyra::VyraColor::white(0.9));
 }
 
 void SurfaceControlsCard::showSpeed() {

@@ -18,7 +18,9 @@ std::string pick(std::string_view en, std::string_view tr, vyra::VyraLanguage la
 }
 
 // The value cut towards zero, as the stepper labels show it.
-long long wholePercent(double percent) { return std::isfinite(percent) ? static_cast<long long>(std::trunc(percent)) : 0; }
+long long wholePercent(double percent) {
+    return std::isfinite(percent) ? static_cast<long long>(std::trunc(percent)) : 0;
+}
 
 }  // namespace
 

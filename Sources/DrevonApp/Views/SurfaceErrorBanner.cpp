@@ -11,7 +11,8 @@
 namespace drevon::app {
 
 SurfaceErrorBanner::SurfaceErrorBanner(QWidget* parent)
-    : SmartPlate(10, parent), message_(surfaceLabel(studioFont(StudioTextStyle::caption), vyra::VyraColor::white(1), true)) {
+    : SmartPlate(10, parent),
+      message_(surfaceLabel(studioFont(StudioTextStyle::caption), vyra::VyraColor::white(1), true)) {
     const auto orange = surfaceOrange();
     setColors(studioColor(orange, 0.14), studioColor(orange, 0.4), 1);
     auto* row = new QHBoxLayout(this);

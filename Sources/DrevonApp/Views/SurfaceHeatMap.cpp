@@ -114,8 +114,10 @@ void SurfaceHeatMap::paintEvent(QPaintEvent* event) {
     // Only the rows the repainted area touches.
     const QRectF dirty = QRectF(event->rect()).translated(-padding, -padding);
     const double pitch = map.cellHeight + SurfaceHeatMapGeometry::gap;
-    const auto firstRow = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(dirty.top() / pitch)), 0, map.rows - 1);
-    const auto lastRow = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(dirty.bottom() / pitch)), 0, map.rows - 1);
+    const auto firstRow =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(dirty.top() / pitch)), 0, map.rows - 1);
+    const auto lastRow =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(dirty.bottom() / pitch)), 0, map.rows - 1);
     const auto begin = firstRow * SurfaceHeatMapGeometry::columns;
     const auto end = std::min(count, (lastRow + 1) * SurfaceHeatMapGeometry::columns);
     painter.translate(padding, padding);

@@ -45,8 +45,9 @@ std::string text(std::string_view en, std::string_view tr, vyra::VyraLanguage la
 }
 
 void tintProgressBar(QProgressBar* bar, const vyra::VyraColor& tint) {
-    const auto style = QString("QProgressBar { border: none; border-radius: 3px; background: %1; }"
-                               "QProgressBar::chunk { border-radius: 3px; background: %2; }")
+    const auto style = QString(
+                           "QProgressBar { border: none; border-radius: 3px; background: %1; }"
+                           "QProgressBar::chunk { border-radius: 3px; background: %2; }")
                            .arg(studioColor(vyra::VyraColor::white(1), 0.1).name(QColor::HexArgb),
                                 studioColor(tint).name(QColor::HexArgb));
     if (bar->styleSheet() != style) bar->setStyleSheet(style);
@@ -119,7 +120,8 @@ QWidget* SurfaceHeatMapCard::makeHeader() {
     left->addWidget(status_);
     left->addStretch(1);
 
-    progressFigures_ = surfaceLabel(studioMonospacedFont(StudioTextStyle::subheadline, QFont::Bold), vyra::VyraColor::white(1));
+    progressFigures_ =
+        surfaceLabel(studioMonospacedFont(StudioTextStyle::subheadline, QFont::Bold), vyra::VyraColor::white(1));
     const auto buttonFont = studioFont(StudioTextStyle::caption2, QFont::Bold);
     csvButton_ = surfaceButton("square.and.arrow.up", vyra::VyraGlassButtonStyle{}, buttonFont);
     csvButton_->setText("CSV");
@@ -183,8 +185,9 @@ void SurfaceHeatMapCard::showHeader(const SurfaceScanSummary& summary) {
     const bool canExport = summary.completedCells != 0;
     csvButton_->setEnabled(canExport);
     mapfileButton_->setEnabled(canExport);
-    mapfileButton_->setToolTip(QString::fromStdString(text("Export GNU ddrescue / Pelorin bad-sector mapfile",
-                                                           "GNU ddrescue / Pelorin bozuk sektör mapfile dışa aktar", language)));
+    mapfileButton_->setToolTip(
+        QString::fromStdString(text("Export GNU ddrescue / Pelorin bad-sector mapfile",
+                                    "GNU ddrescue / Pelorin bozuk sektör mapfile dışa aktar", language)));
     setSurfaceLabel(figures_, surfaceFiguresLine(summary), secondary);
     const auto zone = surfaceZoneSpeedLine(summary, language);
     if (zone) setSurfaceLabel(zoneSpeed_, zone->text, zone->isSteepDrop ? surfaceOrange() : secondary);
@@ -202,13 +205,15 @@ void SurfaceHeatMapCard::showProgress(const SurfaceScanSummary& summary) {
     const bool scanning = viewModel_.isSurfaceScanning();
     std::optional<std::string> subtitle;
     if (isPreparingSurfaceScan(summary, scanning)) {
-        subtitle = viewModel_.surfaceStageText().empty()
-                       ? text("Opening target and reading first uncached (F_NOCACHE) blocks. Large or sleeping USB drives "
-                              "may take a few seconds to spin up.",
-                              "Hedef açılıyor ve ilk önbelleksiz (F_NOCACHE) bloklar okunuyor. Uyuyan veya büyük harici "
-                              "disklerde ilk yanıt birkaç saniye sürebilir.",
-                              language)
-                       : viewModel_.surfaceStageText();
+        subtitle =
+            viewModel_.surfaceStageText().empty()
+                ? text(
+                      "Opening target and reading first uncached (F_NOCACHE) blocks. Large or sleeping USB drives "
+                      "may take a few seconds to spin up.",
+                      "Hedef açılıyor ve ilk önbelleksiz (F_NOCACHE) bloklar okunuyor. Uyuyan veya büyük harici "
+                      "disklerde ilk yanıt birkaç saniye sürebilir.",
+                      language)
+                : viewModel_.surfaceStageText();
     }
     if (subtitle != preparingSubtitle_) {
         clearSurfaceLayout(preparing_);
@@ -221,11 +226,13 @@ void SurfaceHeatMapCard::showProgress(const SurfaceScanSummary& summary) {
         preparingSubtitle_ = subtitle;
     }
     progress_->setVisible(!subtitle);
-    progressBar_->setValue(static_cast<int>(std::lround(std::clamp(summary.progressFraction(), 0.0, 1.0) * progressSteps)));
+    progressBar_->setValue(
+        static_cast<int>(std::lround(std::clamp(summary.progressFraction(), 0.0, 1.0) * progressSteps)));
     tintProgressBar(progressBar_, surfaceAlarmColor(summary));
     const bool showsItem = scanning && !summary.currentItemLabel.empty();
     if (showsItem) {
-        currentItem_->setText(QString::fromStdString(text("Scanning: ", "Taranıyor: ", language) + summary.currentItemLabel));
+        currentItem_->setText(
+            QString::fromStdString(text("Scanning: ", "Taranıyor: ", language) + summary.currentItemLabel));
     }
     currentItem_->setVisible(showsItem);
 }
@@ -243,13 +250,14 @@ void SurfaceHeatMapCard::showInspector(const SurfaceScanSummary& summary) {
         inspected_ = sample;
         inspectedLanguage_ = language;
     }
-    setSurfaceLabel(tip_,
-                    text("Tip: Click any block cell on the map above to inspect its exact LBA, byte offset, latency (ms), "
-                         "and file path.",
-                         "İpucu: Yukarıdaki haritada herhangi bir bloğa tıklayarak tam LBA, bayt ofseti, gecikme (ms) ve "
-                         "dosya yolunu inceleyebilirsiniz.",
-                         language),
-                    vyra::VyraGlassTokens::textSecondary());
+    setSurfaceLabel(
+        tip_,
+        text("Tip: Click any block cell on the map above to inspect its exact LBA, byte offset, latency (ms), "
+             "and file path.",
+             "İpucu: Yukarıdaki haritada herhangi bir bloğa tıklayarak tam LBA, bayt ofseti, gecikme (ms) ve "
+             "dosya yolunu inceleyebilirsiniz.",
+             language),
+        vyra::VyraGlassTokens::textSecondary());
     tip_->setVisible(!sample && !summary.cellSamples.empty());
 }
 

@@ -22,14 +22,14 @@ SurfaceHeatMapGeometry SurfaceHeatMapGeometry::make(double width, double height,
     SurfaceHeatMapGeometry geometry;
     geometry.rows = std::max<std::int64_t>((std::max<std::int64_t>(cellCount, 0) + columns - 1) / columns, 1);
     geometry.cellWidth = std::max((width - gap * (columns - 1)) / columns, minimumSide);
-    geometry.cellHeight =
-        std::max((height - static_cast<double>(geometry.rows - 1) * gap) / static_cast<double>(geometry.rows), minimumSide);
+    geometry.cellHeight = std::max(
+        (height - static_cast<double>(geometry.rows - 1) * gap) / static_cast<double>(geometry.rows), minimumSide);
     return geometry;
 }
 
 QRectF SurfaceHeatMapGeometry::cellRect(std::int64_t index) const {
-    return {static_cast<double>(index % columns) * (cellWidth + gap), static_cast<double>(index / columns) * (cellHeight + gap),
-            cellWidth, cellHeight};
+    return {static_cast<double>(index % columns) * (cellWidth + gap),
+            static_cast<double>(index / columns) * (cellHeight + gap), cellWidth, cellHeight};
 }
 
 std::optional<std::int64_t> SurfaceHeatMapGeometry::cellAt(double x, double y, std::int64_t cellCount,

@@ -82,7 +82,8 @@ std::string surfaceFiguresLine(const SurfaceScanSummary& summary) {
                         summary.avgLatencyMs, summary.p95LatencyMs, summary.p99LatencyMs);
 }
 
-std::optional<SurfaceZoneSpeedLine> surfaceZoneSpeedLine(const SurfaceScanSummary& summary, vyra::VyraLanguage language) {
+std::optional<SurfaceZoneSpeedLine> surfaceZoneSpeedLine(const SurfaceScanSummary& summary,
+                                                         vyra::VyraLanguage language) {
     if (!summary.outerZoneAvgMBps || !summary.innerZoneAvgMBps || !(*summary.outerZoneAvgMBps > 1)) return std::nullopt;
     const double outer = *summary.outerZoneAvgMBps;
     const double inner = *summary.innerZoneAvgMBps;

@@ -54,7 +54,8 @@ struct SurfaceZoneSpeedLine {
     bool isSteepDrop = false;  // shown in orange
 };
 // Only with both zone speeds and an outer one above 1 MB/s.
-std::optional<SurfaceZoneSpeedLine> surfaceZoneSpeedLine(const SurfaceScanSummary& summary, vyra::VyraLanguage language);
+std::optional<SurfaceZoneSpeedLine> surfaceZoneSpeedLine(const SurfaceScanSummary& summary,
+                                                         vyra::VyraLanguage language);
 
 // "Read: 1.2 GB / 4.0 GB · 12 files"; none before anything was read. The remaining time is separate: it takes
 // the accent colour.

@@ -45,8 +45,8 @@ QWidget* verdictStrip(const SurfaceReVerifyVerdict& verdict) {
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);
     row->addWidget(new SmartSymbolView(verdict.symbol, 16, studioColor(verdict.color)), 0, Qt::AlignVCenter);
-    row->addWidget(labelWith(verdict.text, studioFont(StudioTextStyle::caption, QFont::Bold), vyra::VyraColor::white(1), true),
-                   1);
+    row->addWidget(
+        labelWith(verdict.text, studioFont(StudioTextStyle::caption, QFont::Bold), vyra::VyraColor::white(1), true), 1);
     return strip;
 }
 
@@ -81,17 +81,18 @@ void SurfaceSectorLogCard::rebuild(const SurfaceScanSummary& summary) {
         content_->addWidget(new ActiveOperationStatusBox(
             QString::fromStdString(text("Re-Verifying Suspect Blocks (3× F_NOCACHE Passes)…",
                                         "Şüpheli Bloklar 3× F_NOCACHE ile Yeniden Doğrulanıyor…", language)),
-            QString::fromStdString(text("Separating transient USB/OS hiccups from permanent hardware bad sectors.",
-                                        "Geçici USB/sistem gecikmeleri kalıcı donanım bozuk sektörlerinden ayrıştırılıyor.",
-                                        language))));
+            QString::fromStdString(
+                text("Separating transient USB/OS hiccups from permanent hardware bad sectors.",
+                     "Geçici USB/sistem gecikmeleri kalıcı donanım bozuk sektörlerinden ayrıştırılıyor.", language))));
     }
     if (const auto verdict = surfaceReVerifyVerdict(viewModel_.blockReVerifyResults(), language)) {
         content_->addWidget(verdictStrip(*verdict));
     }
     if (summary.problematicBlocks.empty()) {
-        content_->addWidget(labelWith(text("Zero slow (>100ms) or unreadable blocks detected during this pass.",
-                                           "Bu taramada yavaş (>100ms) veya okunamayan bozuk blok tespit edilmedi.", language),
-                                      studioFont(StudioTextStyle::caption), vyra::VyraGlassTokens::textSecondary(), true));
+        content_->addWidget(
+            labelWith(text("Zero slow (>100ms) or unreadable blocks detected during this pass.",
+                           "Bu taramada yavaş (>100ms) veya okunamayan bozuk blok tespit edilmedi.", language),
+                      studioFont(StudioTextStyle::caption), vyra::VyraGlassTokens::textSecondary(), true));
         return;
     }
     rows_ = new QVBoxLayout;
@@ -123,18 +124,20 @@ QWidget* SurfaceSectorLogCard::makeHeader(const SurfaceScanSummary& summary) {
         return button;
     };
     if (header.showsFileButtons) {
-        copyFilesButton_ = addButton(text(fmt::format("Copy {} Affected File(s)", affectedFiles),
-                                          fmt::format("Etkilenen {} Dosyayı Kopyala", affectedFiles), language),
-                                     "doc.on.doc", vyra::VyraGlassButtonStyle{}, [this] { viewModel_.copyAffectedSurfaceFiles(); });
-        addButton(text("Rescue List", "Kurtarma Listesi", language), "list.bullet.clipboard", vyra::VyraGlassButtonStyle{},
-                  [this] { viewModel_.exportAffectedSurfaceFilesManifest(); });
+        copyFilesButton_ =
+            addButton(text(fmt::format("Copy {} Affected File(s)", affectedFiles),
+                           fmt::format("Etkilenen {} Dosyayı Kopyala", affectedFiles), language),
+                      "doc.on.doc", vyra::VyraGlassButtonStyle{}, [this] { viewModel_.copyAffectedSurfaceFiles(); });
+        addButton(text("Rescue List", "Kurtarma Listesi", language), "list.bullet.clipboard",
+                  vyra::VyraGlassButtonStyle{}, [this] { viewModel_.exportAffectedSurfaceFilesManifest(); });
     }
     if (header.showsReVerify) {
         // While the blocks are re-read, a spinner stands in for the label.
         const bool busy = viewModel_.isReVerifyingBlocks();
-        reVerifyButton_ = addButton(busy ? "" : text("3× Re-Verify Suspect Blocks", "Şüpheli Blokları 3× Doğrula", language),
-                                    busy ? "" : "arrow.triangle.2.circlepath", vyra::VyraGlassButtonStyle{},
-                                    [this] { viewModel_.reVerifyProblematicSurfaceBlocks(); });
+        reVerifyButton_ =
+            addButton(busy ? "" : text("3× Re-Verify Suspect Blocks", "Şüpheli Blokları 3× Doğrula", language),
+                      busy ? "" : "arrow.triangle.2.circlepath", vyra::VyraGlassButtonStyle{},
+                      [this] { viewModel_.reVerifyProblematicSurfaceBlocks(); });
         reVerifyButton_->setEnabled(header.reVerifyEnabled);
         if (busy) {
             auto* spinner = new SmartSpinner(12, studioColor(vyra::VyraGlassTokens::textSecondary()), reVerifyButton_);
@@ -145,8 +148,8 @@ QWidget* SurfaceSectorLogCard::makeHeader(const SurfaceScanSummary& summary) {
         }
     }
     if (header.showsClone) {
-        cloneButton_ = addButton(text("Clone Safely in Pelorin", "Pelorin ile Güvenli Klonla", language), "lifepreserver.fill",
-                                 vyra::VyraPrimaryButtonStyle{}, [this] {
+        cloneButton_ = addButton(text("Clone Safely in Pelorin", "Pelorin ile Güvenli Klonla", language),
+                                 "lifepreserver.fill", vyra::VyraPrimaryButtonStyle{}, [this] {
                                      const auto* drive = viewModel_.selectedDrive();
                                      viewModel_.openInPelorin(drive ? std::optional(drive->id) : std::nullopt);
                                  });
@@ -161,15 +164,18 @@ QWidget* SurfaceSectorLogCard::makeRow(const SurfaceBlockSample& block) const {
     auto* row = new QHBoxLayout(plate);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(12);
-    auto* index = labelWith("#" + std::to_string(block.index), studioMonospacedFont(StudioTextStyle::caption, QFont::Bold), tint);
+    auto* index =
+        labelWith("#" + std::to_string(block.index), studioMonospacedFont(StudioTextStyle::caption, QFont::Bold), tint);
     index->setFixedWidth(indexColumnWidth);
     row->addWidget(index);
-    auto* location = new SmartLineLabel(studioMonospacedFont(StudioTextStyle::caption), studioColor(vyra::VyraColor::white(0.9)));
+    auto* location =
+        new SmartLineLabel(studioMonospacedFont(StudioTextStyle::caption), studioColor(vyra::VyraColor::white(0.9)));
     location->setElideMode(Qt::ElideMiddle);
     location->setText(QString::fromStdString(surfaceSectorLogLocation(block)));
     location->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(location, 1);
-    row->addWidget(labelWith(fmt::sprintf("%.1f ms", block.latencyMs), studioMonospacedFont(StudioTextStyle::caption, QFont::Bold), tint));
+    row->addWidget(labelWith(fmt::sprintf("%.1f ms", block.latencyMs),
+                             studioMonospacedFont(StudioTextStyle::caption, QFont::Bold), tint));
     auto* tier = new SurfaceCapsuleBadge(7, 2);
     tier->setFont(studioFont(StudioTextStyle::caption2, QFont::Bold));
     tier->setBadge(surfaceTierLabel(block.tier, viewModel_.language()), tint, 0.22);

@@ -46,8 +46,9 @@ std::optional<SurfaceReVerifyVerdict> surfaceReVerifyVerdict(const std::vector<B
         .isFault = fault,
         .symbol = fault ? "exclamationmark.octagon.fill" : "checkmark.seal.fill",
         .text = vyra::vyraText(
-            fmt::format("3× Multi-Pass Verdict: {} confirmed permanent hardware fault(s) · {} transient OS/USB hiccup(s).",
-                        permanent, transient),
+            fmt::format(
+                "3× Multi-Pass Verdict: {} confirmed permanent hardware fault(s) · {} transient OS/USB hiccup(s).",
+                permanent, transient),
             fmt::format("3× Yeniden Doğrulama Sonucu: {} kalıcı donanım arızası · {} geçici sistem/USB gecikmesi.",
                         permanent, transient),
             std::nullopt, language),

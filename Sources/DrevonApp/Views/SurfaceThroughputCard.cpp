@@ -74,8 +74,8 @@ SurfaceThroughputCard::SurfaceThroughputCard(QWidget* parent)
 
 void SurfaceThroughputCard::showSummary(const SurfaceScanSummary& summary, vyra::VyraLanguage language) {
     setSurfaceLabel(title_,
-                    vyra::vyraText("Throughput Profile (Outer → Inner Zone MB/s)", "Okuma Hızı Eğrisi (Dış → İç Bölge MB/s)",
-                                   std::nullopt, language),
+                    vyra::vyraText("Throughput Profile (Outer → Inner Zone MB/s)",
+                                   "Okuma Hızı Eğrisi (Dış → İç Bölge MB/s)", std::nullopt, language),
                     vyra::VyraColor::white(1));
     setSurfaceLabel(figures_, surfaceThroughputHeader(summary), vyra::VyraGlassTokens::textSecondary());
     curve_->setCurve(summary.throughputCurveMBps);

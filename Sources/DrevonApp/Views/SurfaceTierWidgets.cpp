@@ -55,8 +55,9 @@ SurfaceTierBadge::SurfaceTierBadge(SurfaceLatencyTier tier, QWidget* parent)
 
 void SurfaceTierBadge::setCount(std::int64_t count, vyra::VyraLanguage language) {
     setSurfaceLabel(label_, surfaceTierLabel(tier_, language), vyra::VyraColor::white(0.86));
-    setSurfaceLabel(count_, std::to_string(count),
-                    isSurfaceBadgeCountTinted(tier_, count) ? SmartVisualStyle::color(tier_) : vyra::VyraColor::white(1));
+    setSurfaceLabel(
+        count_, std::to_string(count),
+        isSurfaceBadgeCountTinted(tier_, count) ? SmartVisualStyle::color(tier_) : vyra::VyraColor::white(1));
 }
 
 SurfaceLatencyHistogram::SurfaceLatencyHistogram(QWidget* parent) : QWidget(parent) {

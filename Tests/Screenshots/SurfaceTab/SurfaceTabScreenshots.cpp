@@ -124,8 +124,8 @@ public:
         return {};
     }
     SurfaceScanSummary scanRawSource(const std::string& path, const std::string& displayName, SurfaceScanMode mode, int,
-                                     double, double, const std::set<std::string>&, const Flag&, const Flag& shouldCancel,
-                                     const ProgressHandler& onProgress) const override {
+                                     double, double, const std::set<std::string>&, const Flag&,
+                                     const Flag& shouldCancel, const ProgressHandler& onProgress) const override {
         auto summary = tiredDiskScan(midScan ? 97 : cells, badBlocks);
         summary.targetPath = path;
         summary.targetDisplayName = displayName;
@@ -136,7 +136,9 @@ public:
         summary.wasCancelled = true;
         return summary;
     }
-    std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary&, int) const override { return {}; }
+    std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary&, int) const override {
+        return {};
+    }
 
     bool midScan = false;
     std::int64_t badBlocks = 0;
