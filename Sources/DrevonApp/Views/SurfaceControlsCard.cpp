@@ -27,6 +27,8 @@ namespace {
 
 constexpr int modePickerWidth = 375;
 constexpr int rangeLabelWidth = 175;
+// The mode list opens over the card, so it takes the card's colour on the dark ground, opaque.
+constexpr const char* modeListBackground = "#1d2a2e";
 
 const auto& scanModes() { return allCases(host::Tag<SurfaceScanMode>{}); }
 
@@ -43,10 +45,10 @@ void styleModePicker(QComboBox* picker) {
         "}}"
         "QComboBox:disabled {{ color: {3}; }}"
         "QComboBox::drop-down {{ border: none; width: 18px; }}"
-        "QComboBox QAbstractItemView {{ color: {0}; background-color: #1d2a2e; selection-background-color: {4}; }}",
+        "QComboBox QAbstractItemView {{ color: {0}; background-color: {5}; selection-background-color: {4}; }}",
         cssColor(vyra::VyraGlassTokens::textPrimary()), cssColor(vyra::VyraGlassTokens::surface2()),
         cssColor(vyra::VyraGlassTokens::borderSubtle()), cssColor(vyra::VyraGlassTokens::textMuted()),
-        cssColor(SmartVisualStyle::accent().withOpacity(0.35)))));
+        cssColor(SmartVisualStyle::accent().withOpacity(0.35)), modeListBackground)));
 }
 
 QLabel* fieldLabel() {

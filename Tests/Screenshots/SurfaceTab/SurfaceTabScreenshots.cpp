@@ -1,6 +1,6 @@
 // The surface scan tab on the simulated Mac mini with a failing hard disk, at the studio's smallest and default
-// tab widths: before any scan, in the middle of a raw scan, and after two finished scans with bad blocks (so the
-// comparison with the previous scan shows). The scanner is scripted: it answers with a scan of a tired disk whose
+// tab widths: before any scan, while a raw scan opens its target, in the middle of it, and after two finished
+// scans with bad blocks (so the comparison with the previous scan shows). The scanner is scripted: it answers with a scan of a tired disk whose
 // speed falls towards the inner zone and whose bad blocks sit in one cluster.
 #include <QVBoxLayout>
 
@@ -209,7 +209,10 @@ int main() {
             auto studio = studioOnFailingMacMini();
             shootTab(*studio, "idle", 720);
             studio->scanner->midScan = true;
-            studio->scan();
+            // Started, before the scanner's first word arrives.
+            studio->viewModel->startSurfaceScan();
+            shootTab(*studio, "preparing", 1000);
+            studio->runUntil([&] { return studio->viewModel->surfaceSummary()->completedCells > 0; });
             shootTab(*studio, "mid-scan", 1150);
             studio->viewModel->cancelSurfaceScan();
             studio->runUntil([&] { return !studio->viewModel->isSurfaceScanning(); });
