@@ -18,6 +18,7 @@
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraSymbol.hpp"
 #include "VyraKit/Design/VyraSymbolButton.hpp"
 
 namespace drevon::app::testing {
@@ -180,6 +181,17 @@ TEST_F(SurfaceScanViewTests, AClickOnTheMapInspectsACellAndTheCloseButtonLetsGo)
     EXPECT_EQ(viewModel().selectedSurfaceCellIndex(), std::nullopt);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(childrenOf<SurfaceBlockInspector>(view).empty());
+}
+
+TEST_F(SurfaceScanViewTests, EverySymbolOfTheTabIsDrawnRatherThanTheFallbackRing) {
+    for (const auto* symbol :
+         {"pause.fill", "play.fill", "stop.fill", "magnifyingglass.circle.fill", "folder", "xmark.circle.fill",
+          "exclamationmark.triangle.fill", "square.and.arrow.up", "map", "folder.fill", "doc.on.doc",
+          "list.bullet.clipboard", "arrow.triangle.2.circlepath", "lifepreserver.fill", "exclamationmark.octagon.fill",
+          "checkmark.seal.fill", "square.grid.3x3.topleft.filled", "waveform.path.ecg", "chart.line.downtrend.xyaxis",
+          "checkmark.arrow.trianglehead.counterclockwise"}) {
+        EXPECT_TRUE(vyra::vyraHasSymbol(symbol)) << symbol;
+    }
 }
 
 TEST_F(SurfaceScanViewTests, AnErrorShowsInTheBanner) {
