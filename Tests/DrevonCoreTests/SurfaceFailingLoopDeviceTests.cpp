@@ -4,21 +4,13 @@
 // exactly those sectors failed and every other sector the scan read marked as read.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <optional>
 #include <set>
-#include <thread>
 
-#include "BuildPaths.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCoreTests/Support/InjectedFaultChecks.hpp"
-#include "Support/AttachedImage.hpp"
-#include "Support/BundleProgram.hpp"
+#include "Support/FailingMediumDevice.hpp"
 #include "Support/TempDir.hpp"
 
 namespace drevon {
@@ -27,67 +19,32 @@ namespace {
 using namespace surfacetest;
 
 constexpr std::uint64_t sector = kSector;
-namespace fs = std::filesystem;
-
 constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr std::uint64_t mediumBytes = 32 * MiB;
 constexpr int cells = 16;
 
-// The medium, mounted in a folder of the test and attached read-only to a loop device.
+// The medium, attached read-only to a loop device.
 class FailingLoopDevice : public ::testing::TestWithParam<SurfaceScanMode> {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
-            GTEST_SKIP() << "needs root and /dev/fuse";
-        }
-        fs::create_directories(mountPoint_);
-        testsupport::writeFile(faults_, "");
-        server_.emplace(fs::path(buildpaths::testProgramsDir) / "failing-medium",
-                        std::vector<std::string>{mountPoint_.string(), std::to_string(mediumBytes), faults_.string()});
-        if (!waitForMedium()) {
-            GTEST_SKIP() << "the medium could not be mounted here";
-        }
-        device_.emplace(mountPoint_ / "medium");
-        if (!device_->attached()) {
-            GTEST_SKIP() << device_->failure();
-        }
+        if (medium_.unavailable()) GTEST_SKIP() << *medium_.unavailable();
     }
 
-    void TearDown() override {
-        if (device_) {
-            EXPECT_TRUE(device_->detach());
-        }
-        if (!server_) return;
-        testsupport::runProgram("/usr/bin/fusermount3", {"-u", mountPoint_.string()});
-        ::kill(server_->pid(), SIGTERM);
-        server_->finish();
-    }
-
-    bool waitForMedium() const {
-        for (int attempt = 0; attempt < 500 && !server_->hasEnded(); ++attempt) {
-            struct stat status {};
-            if (::stat((mountPoint_ / "medium").c_str(), &status) == 0 && status.st_size > 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
+    void TearDown() override { EXPECT_TRUE(medium_.detach()); }
 
     SurfaceScanSummary scan() const {
-        return SurfaceLatencyScanner().scanRawSource("/dev/" + device_->kernelName(), "Loop", GetParam(), cells, 0,
+        return SurfaceLatencyScanner().scanRawSource("/dev/" + medium_.kernelName(), "Loop", GetParam(), cells, 0,
                                                      100, {"disk0"});
     }
 
     void injectFaults(const std::vector<SurfaceByteRange>& faults) const {
-        std::string text;
-        for (const auto& fault : faults) text += std::to_string(fault.offset) + " " + std::to_string(fault.length) + "\n";
-        testsupport::writeFile(faults_, text);
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+        for (const auto& fault : faults) ranges.emplace_back(fault.offset, fault.length);
+        medium_.injectFaults(ranges);
     }
 
     testsupport::TempDir dir_;
-    fs::path mountPoint_ = dir_ / "mount";
-    fs::path faults_ = dir_ / "faults";
-    std::optional<testsupport::RunningProgram> server_;
-    std::optional<testsupport::AttachedImage> device_;
+    testsupport::FailingMediumDevice medium_{dir_.path(), mediumBytes};
 };
 
 TEST_P(FailingLoopDevice, ReCheckAndMapfileNameExactlyTheBadSectors) {

@@ -275,6 +275,8 @@ public:
     const std::vector<BlockReVerifyResult>& blockReVerifyResults() const { return blockReVerifyResults_; }
     // Reads every problematic block of the scan three times on a worker; the results belong to that scan only.
     void reVerifyProblematicSurfaceBlocks();
+    // Shows the inspected block's file selected in the file manager; nothing for a block without a file.
+    void revealInspectedSurfaceFile();
 
 signals:
     void activeTabChanged();

@@ -23,6 +23,11 @@ void SmartLineLabel::setColor(QColor color) {
     update();
 }
 
+void SmartLineLabel::setElideMode(Qt::TextElideMode mode) {
+    elideMode_ = mode;
+    update();
+}
+
 QSize SmartLineLabel::sizeHint() const {
     const QFontMetricsF metrics(font_);
     return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))), static_cast<int>(std::ceil(metrics.height()))};
@@ -41,7 +46,7 @@ void SmartLineLabel::paintEvent(QPaintEvent*) {
     painter.setPen(color_);
     const QRectF box(rect());
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, box.width()));
+                     QFontMetricsF(font_).elidedText(text_, elideMode_, box.width()));
 }
 
 }  // namespace drevon::app

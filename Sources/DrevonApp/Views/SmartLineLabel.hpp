@@ -13,6 +13,8 @@ public:
 
     void setText(QString text);
     void setColor(QColor color);
+    // Where a text too long for its room is shortened; at its end unless set.
+    void setElideMode(Qt::TextElideMode mode);
     const QString& text() const { return text_; }
 
     QSize sizeHint() const override;
@@ -25,6 +27,7 @@ private:
     QString text_;
     QFont font_;
     QColor color_;
+    Qt::TextElideMode elideMode_ = Qt::ElideRight;
 };
 
 }  // namespace drevon::app

@@ -89,6 +89,21 @@ constexpr std::pair<std::string_view, std::string_view> symbolTable[] = {
     {"thermometer.medium", "temperature-normal"},
     {"bolt.trianglebadge.exclamationmark", "data-warning"},
     {"square.grid.2x2.fill", "view-grid"},
+    {"pause.fill", "media-playback-pause"},
+    {"play.fill", "media-playback-start"},
+    {"stop.fill", "media-playback-stop"},
+    {"magnifyingglass.circle.fill", "system-search"},
+    {"square.and.arrow.up", "document-export"},
+    {"map", "map-flat"},
+    {"folder.fill", "folder-open"},
+    {"list.bullet.clipboard", "view-list-details"},
+    {"arrow.triangle.2.circlepath", "view-refresh"},
+    {"lifepreserver.fill", "help-contents"},
+    {"exclamationmark.octagon.fill", "dialog-error"},
+    {"square.grid.3x3.topleft.filled", "view-grid"},
+    {"waveform.path.ecg", "office-chart-line"},
+    {"chart.line.downtrend.xyaxis", "office-chart-line"},
+    {"checkmark.arrow.trianglehead.counterclockwise", "view-refresh"},
 };
 
 const std::pair<std::string_view, std::string_view>* entryOf(std::string_view symbol) {

@@ -1,0 +1,33 @@
+#pragma once
+// The strip comparing the drive's latest scan with the one before it: symbol, title and the four changes, and
+// a STABLE or WORSENING capsule, all in one colour.
+
+#include <chrono>
+
+#include "DrevonApp/Views/SmartPlate.hpp"
+#include "DrevonApp/Views/SurfaceChartPresentation.hpp"
+
+class QLabel;
+
+namespace drevon::app {
+
+class SmartSymbolView;
+class SurfaceCapsuleBadge;
+
+class SurfaceComparisonStrip : public SmartPlate {
+public:
+    explicit SurfaceComparisonStrip(QWidget* parent = nullptr);
+
+    void setDiff(const SurfaceScanDiff& diff, vyra::VyraLanguage language);
+
+    // The short date and time of the system's locale.
+    static std::string previousScanText(std::chrono::system_clock::time_point date);
+
+private:
+    SmartSymbolView* symbol_;
+    QLabel* title_;
+    std::vector<QLabel*> figures_;
+    SurfaceCapsuleBadge* verdict_;
+};
+
+}  // namespace drevon::app

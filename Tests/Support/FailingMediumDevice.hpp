@@ -1,0 +1,48 @@
+#pragma once
+// A block device with bad sectors: the failing-medium test program serves a medium over FUSE in a folder of the
+// test, whose reads fail at the byte ranges the test names, and the medium is attached read-only to a loop device.
+// Needs root and /dev/fuse; where it cannot be set up the object says why, so the test can skip. Everything is
+// taken down again at scope end.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Support/AttachedImage.hpp"
+#include "Support/BundleProgram.hpp"
+
+namespace testsupport {
+
+class FailingMediumDevice {
+public:
+    // Serves a medium of `bytes` bytes from below `folder`.
+    FailingMediumDevice(const std::filesystem::path& folder, std::uint64_t bytes);
+    ~FailingMediumDevice();
+    FailingMediumDevice(const FailingMediumDevice&) = delete;
+    FailingMediumDevice& operator=(const FailingMediumDevice&) = delete;
+
+    // Why the device could not be set up; none when it is there.
+    const std::optional<std::string>& unavailable() const { return unavailable_; }
+    // The loop device's kernel name, such as loop7.
+    std::string kernelName() const;
+
+    // From now on every read touching one of these (offset, length) ranges fails with EIO.
+    void injectFaults(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& faults) const;
+
+    // Detaches the loop device now (also done at scope end); true when it let go of the medium.
+    bool detach();
+
+private:
+    bool waitForMedium() const;
+
+    std::filesystem::path mountPoint_;
+    std::filesystem::path faults_;
+    std::optional<RunningProgram> server_;
+    std::optional<AttachedImage> device_;
+    std::optional<std::string> unavailable_;
+};
+
+}  // namespace testsupport
