@@ -94,7 +94,7 @@ private:
 
 QWidget* volumeTile(const APFSVolumeHealthItem& volume) {
     auto* tile = new SmartPlate(8);
-    tile->setColors(studioColor(vyra::VyraColor::white(0.04)), Qt::transparent, 0);
+    tile->setColors(vyra::toQColor(vyra::VyraColor::white(0.04)), Qt::transparent, 0);
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(7, 7, 7, 7);
     row->setSpacing(6);
@@ -130,7 +130,7 @@ ApfsPartitionHealthCard::ApfsPartitionHealthCard(QWidget* parent) : SmartGlassCa
     auto* capacity = new QVBoxLayout;
     capacity->setSpacing(4);
     auto* headroomRow = new QHBoxLayout;
-    headroom_ = telemetryLabel(studioMonospacedFont(StudioTextStyle::caption), Qt::white, true);
+    headroom_ = telemetryLabel(studioFont(StudioTextStyle::caption), Qt::white, true);
     containerReference_ = telemetryLabel(studioMonospacedFont(StudioTextStyle::caption2), secondaryText());
     headroomRow->addWidget(headroom_, 1);
     headroomRow->addWidget(containerReference_, 0, Qt::AlignVCenter);

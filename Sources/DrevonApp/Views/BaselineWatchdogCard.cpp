@@ -38,14 +38,14 @@ BaselineWatchdogCard::BaselineWatchdogCard(RedidIvuzuvViewModel& viewModel, QWid
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     title_ = telemetryLabel(studioFont(StudioTextStyle::caption, QFont::Bold), Qt::white, true);
-    since_ = telemetryLabel(studioMonospacedFont(StudioTextStyle::caption2),
+    since_ = telemetryLabel(studioFont(StudioTextStyle::caption2),
                             vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     titleRow->addWidget(title_, 1);
     titleRow->addWidget(since_, 0, Qt::AlignVCenter);
     column->addLayout(titleRow);
     auto* counters = new QHBoxLayout;
     counters->setSpacing(12);
-    const auto counterFont = studioMonospacedFont(StudioTextStyle::caption2, QFont::Bold);
+    const auto counterFont = studioFont(StudioTextStyle::caption2, QFont::Bold);
     health_ = telemetryLabel(counterFont, Qt::white);
     newBad_ = telemetryLabel(counterFont, Qt::white);
     kernelErrors_ = telemetryLabel(counterFont, Qt::white);

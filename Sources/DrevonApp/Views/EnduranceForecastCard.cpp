@@ -26,7 +26,7 @@ QSlider* whatIfSlider() {
     slider->setSingleStep(1);
     slider->setPageStep(1);
     const auto accent = studioColor(SmartVisualStyle::accent()).name(QColor::HexArgb);
-    const auto track = studioColor(vyra::VyraColor::white(0.14)).name(QColor::HexArgb);
+    const auto track = vyra::toQColor(vyra::VyraColor::white(0.14)).name(QColor::HexArgb);
     slider->setStyleSheet(QString("QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %2; }"
                                   "QSlider::sub-page:horizontal { border-radius: 2px; background: %1; }"
                                   "QSlider::handle:horizontal { width: 14px; margin: -5px 0; border-radius: 7px;"
@@ -46,16 +46,16 @@ EnduranceForecastCard::EnduranceForecastCard(RedidIvuzuvViewModel& viewModel, QW
     auto* header = new QHBoxLayout;
     title_ = new TelemetryCardTitle("calendar.badge.clock");
     header->addWidget(title_, 1);
-    rating_ = telemetryLabel(studioMonospacedFont(StudioTextStyle::caption),
+    rating_ = telemetryLabel(studioFont(StudioTextStyle::caption),
                              vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     header->addWidget(rating_, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
     auto* whatIf = new QHBoxLayout;
     whatIf->setSpacing(12);
-    dailyLoad_ = telemetryLabel(studioMonospacedFont(StudioTextStyle::caption, QFont::Bold),
-                                QColor::fromRgbF(1, 1, 1, 0.92), true);
-    dailyLoad_->setFixedWidth(dailyLoadWidth);
+    dailyLoad_ = telemetryLabel(studioFont(StudioTextStyle::caption, QFont::Bold), QColor::fromRgbF(1, 1, 1, 0.92));
+    // Wider only when a language needs more room: the figures never break onto a second line.
+    dailyLoad_->setMinimumWidth(dailyLoadWidth);
     whatIf->addWidget(dailyLoad_, 0, Qt::AlignVCenter);
     slider_ = whatIfSlider();
     connect(slider_, &QSlider::valueChanged, this,
@@ -63,8 +63,8 @@ EnduranceForecastCard::EnduranceForecastCard(RedidIvuzuvViewModel& viewModel, QW
     whatIf->addWidget(slider_, 1, Qt::AlignVCenter);
     auto* outlook = new QVBoxLayout;
     outlook->setSpacing(1);
-    exhaustion_ = telemetryLabel(studioMonospacedFont(StudioTextStyle::subheadline, QFont::Bold), Qt::white);
-    yearsLeft_ = telemetryLabel(studioMonospacedFont(StudioTextStyle::caption2),
+    exhaustion_ = telemetryLabel(studioFont(StudioTextStyle::subheadline, QFont::Bold), Qt::white);
+    yearsLeft_ = telemetryLabel(studioFont(StudioTextStyle::caption2),
                                 vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     for (auto* label : {exhaustion_, yearsLeft_}) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

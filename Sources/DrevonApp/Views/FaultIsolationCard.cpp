@@ -14,6 +14,7 @@
 #include "DrevonApp/Views/TelemetryPresentation.hpp"
 #include "VyraKit/Design/VyraAdaptiveGridLayout.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 
 namespace drevon::app {
@@ -25,8 +26,8 @@ constexpr double titleSymbolSide = 20;
 QWidget* pillarTile(const FaultPillarVerdict& pillar, bool isPrimary, vyra::VyraLanguage language) {
     const auto severity = SmartVisualStyle::color(pillar.severity);
     auto* tile = new SmartPlate(10);
-    tile->setColors(isPrimary ? studioColor(severity, 0.13) : studioColor(vyra::VyraColor::white(0.04)),
-                    isPrimary ? studioColor(severity, 0.55) : studioColor(vyra::VyraColor::white(0.06)), 1);
+    tile->setColors(isPrimary ? studioColor(severity, 0.13) : vyra::toQColor(vyra::VyraColor::white(0.04)),
+                    isPrimary ? studioColor(severity, 0.55) : vyra::toQColor(vyra::VyraColor::white(0.06)), 1);
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(5);
@@ -34,13 +35,16 @@ QWidget* pillarTile(const FaultPillarVerdict& pillar, bool isPrimary, vyra::Vyra
     row->setSpacing(6);
     const auto caption = studioFont(StudioTextStyle::caption, QFont::Bold);
     row->addWidget(new SmartSymbolView(std::string(faultDomainSymbol(pillar.domain)), QFontMetricsF(caption).height(),
-                                       studioColor(severity)));
-    auto* title = telemetryLabel(caption, Qt::white);
-    title->setText(QString::fromStdString(recordText(pillar.titleEN, pillar.titleTR, language)));
-    row->addWidget(title, 1);
-    auto* score = telemetryLabel(studioMonospacedFont(StudioTextStyle::caption, QFont::Bold), studioColor(severity));
+                                       studioColor(severity)),
+                   0, Qt::AlignTop);
+    // Four tiles share the narrowest tab, so a long title takes a second line rather than being cut.
+    row->addWidget(new vyra::VyraElidedLabel(
+                       QString::fromStdString(recordText(pillar.titleEN, pillar.titleTR, language)),
+                       {.font = caption, .color = Qt::white, .elide = Qt::ElideRight, .maximumLines = 2, .minimumScale = 1}),
+                   1);
+    auto* score = telemetryLabel(studioFont(StudioTextStyle::caption, QFont::Bold), studioColor(severity));
     score->setText(QString::fromStdString(pillarScoreText(pillar)));
-    row->addWidget(score);
+    row->addWidget(score, 0, Qt::AlignTop);
     column->addLayout(row);
     auto* summary = telemetryLabel(vyra::vyraSystemFont(11, QFont::Normal), QColor::fromRgbF(1, 1, 1, 0.82), true);
     summary->setText(QString::fromStdString(recordText(pillar.summaryEN, pillar.summaryTR, language)));

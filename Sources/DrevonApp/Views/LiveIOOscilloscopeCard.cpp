@@ -96,12 +96,9 @@ LiveIOOscilloscopeCard::LiveIOOscilloscopeCard(RedidIvuzuvViewModel& viewModel, 
     auto* header = new QHBoxLayout;
     title_ = new TelemetryCardTitle("waveform.path.ecg.rectangle");
     header->addWidget(title_, 1);
-    const auto readoutFont = studioMonospacedFont(StudioTextStyle::caption, QFont::Bold);
+    const auto readoutFont = studioFont(StudioTextStyle::caption, QFont::Bold);
     readout_ = new SmartLineLabel(readoutFont, studioColor(SmartVisualStyle::accent()));
     fixWidthFor(readout_, readoutFont, "R 0000.0 MB/s · W 0000.0 MB/s · 00000 IOPS · 00.00 ms");
-    auto policy = readout_->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    readout_->setSizePolicy(policy);
     header->addWidget(readout_, 0, Qt::AlignVCenter);
     button_ = new vyra::VyraButton("", vyra::VyraGlassButtonStyle{.isActive = false});
     button_->setLabelFont(studioFont(StudioTextStyle::caption, QFont::Bold));
@@ -143,7 +140,7 @@ QWidget* LiveIOOscilloscopeCard::makeLegend() {
     readKey_ = addKey(SmartVisualStyle::accent());
     writeKey_ = addKey(SmartVisualStyle::secondaryAccent());
     row->addStretch(1);
-    windowCounts_ = new SmartLineLabel(studioMonospacedFont(StudioTextStyle::caption2), secondary);
+    windowCounts_ = new SmartLineLabel(studioFont(StudioTextStyle::caption2), secondary);
     row->addWidget(windowCounts_, 0, Qt::AlignVCenter);
     return legend;
 }
@@ -154,7 +151,7 @@ void LiveIOOscilloscopeCard::present(const std::string& driveID, vyra::VyraLangu
     pausedNote_->setText(QString::fromStdString(liveIOPausedNote(language)));
     readKey_->setText(QString::fromStdString(telemetryText("Read MB/s", "Okuma MB/s", language)));
     writeKey_->setText(QString::fromStdString(telemetryText("Write MB/s", "Yazma MB/s", language)));
-    fixWidthFor(windowCounts_, studioMonospacedFont(StudioTextStyle::caption2),
+    fixWidthFor(windowCounts_, studioFont(StudioTextStyle::caption2),
                 QString::fromStdString(telemetryText("Window Errors: 00000 · Retries: 00000",
                                                      "Pencere Hata: 00000 · Tekrar: 00000", language)));
     presentLive();
@@ -168,9 +165,9 @@ void LiveIOOscilloscopeCard::presentLive() {
         button_->setText(QString::fromStdString(button.text));
         button_->setSymbol(button.symbol);
     }
-    const auto readout = liveIOReadout(samples, sampling);
-    readout_->setVisible(readout.has_value());
-    readout_->setText(QString::fromStdString(readout.value_or("")));
+    // Present but empty until the first sample, so that its arrival does not lay the tab out again.
+    readout_->setVisible(sampling);
+    readout_->setText(QString::fromStdString(liveIOReadout(samples, sampling).value_or("")));
     pausedNote_->setVisible(!sampling);
     plot_->setVisible(sampling);
     legend_->setVisible(sampling);

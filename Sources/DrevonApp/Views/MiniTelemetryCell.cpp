@@ -9,7 +9,7 @@
 namespace drevon::app {
 
 MiniTelemetryCell::MiniTelemetryCell(const TelemetryCell& cell, QWidget* parent) : SmartPlate(8, parent), cell_(cell) {
-    setColors(studioColor(vyra::VyraColor::white(0.04)), Qt::transparent, 0);
+    setColors(vyra::toQColor(vyra::VyraColor::white(0.04)), Qt::transparent, 0);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 7, 10, 7);
     column->setSpacing(2);
@@ -21,7 +21,7 @@ MiniTelemetryCell::MiniTelemetryCell(const TelemetryCell& cell, QWidget* parent)
          .maximumLines = 1,
          .minimumScale = 1}));
     column->addWidget(new vyra::VyraElidedLabel(QString::fromStdString(cell.value),
-                                                {.font = studioMonospacedFont(StudioTextStyle::caption, QFont::Bold),
+                                                {.font = studioFont(StudioTextStyle::caption, QFont::Bold),
                                                  .color = vyra::toQColor(cell.tint),
                                                  .elide = Qt::ElideRight,
                                                  .maximumLines = 1,

@@ -17,10 +17,10 @@ namespace {
 
 QWidget* sensorChip(const SensorChip& sensor) {
     auto* chip = new SmartPlate(std::nullopt);
-    chip->setColors(studioColor(vyra::VyraColor::white(0.08)), Qt::transparent, 0);
+    chip->setColors(vyra::toQColor(vyra::VyraColor::white(0.08)), Qt::transparent, 0);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 4, 8, 4);
-    auto* text = telemetryLabel(studioMonospacedFont(StudioTextStyle::caption2, QFont::Bold),
+    auto* text = telemetryLabel(studioFont(StudioTextStyle::caption2, QFont::Bold),
                                 vyra::toQColor(sensor.color));
     text->setText(QString::fromStdString(sensor.text));
     row->addWidget(text);
@@ -37,7 +37,7 @@ NvmeDeepTelemetryCard::NvmeDeepTelemetryCard(QWidget* parent) : SmartGlassCard(1
     auto* header = new QHBoxLayout;
     title_ = new TelemetryCardTitle("memorychip");
     header->addWidget(title_, 1);
-    readAndBusy_ = telemetryLabel(studioMonospacedFont(StudioTextStyle::caption),
+    readAndBusy_ = telemetryLabel(studioFont(StudioTextStyle::caption),
                                   vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     header->addWidget(readAndBusy_, 0, Qt::AlignVCenter);
     column->addLayout(header);

@@ -20,7 +20,7 @@ namespace {
 
 QWidget* writerRow(const TopWriterRow& writer) {
     auto* plate = new SmartPlate(8);
-    plate->setColors(studioColor(vyra::VyraColor::white(0.04)), Qt::transparent, 0);
+    plate->setColors(vyra::toQColor(vyra::VyraColor::white(0.04)), Qt::transparent, 0);
     auto* row = new QHBoxLayout(plate);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(10);
@@ -36,11 +36,11 @@ QWidget* writerRow(const TopWriterRow& writer) {
     pid->setText(QString::fromStdString(writer.pidText));
     row->addWidget(pid, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    auto* written = telemetryLabel(studioMonospacedFont(StudioTextStyle::caption, QFont::Bold),
+    auto* written = telemetryLabel(studioFont(StudioTextStyle::caption, QFont::Bold),
                                    vyra::toQColor(writer.writtenColor));
     written->setText(QString::fromStdString(writer.writtenText));
     row->addWidget(written, 0, Qt::AlignVCenter);
-    auto* read = telemetryLabel(studioMonospacedFont(StudioTextStyle::caption2),
+    auto* read = telemetryLabel(studioFont(StudioTextStyle::caption2),
                                 vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     read->setText(QString::fromStdString(writer.readText));
     row->addWidget(read, 0, Qt::AlignVCenter);

@@ -60,7 +60,7 @@ constexpr std::pair<std::string_view, std::string_view> symbolTable[] = {
     {"exclamationmark.octagon.fill", "data-warning"},
     {"lifepreserver.fill", "help-contents"},
     {"waveform.and.magnifyingglass", "system-search"},
-    {"cpu.fill", "cpu"},
+    {"cpu.fill", "media-flash-memory-stick"},
     {"number", "format-number-percent"},
     {"bolt.horizontal.fill", "flash"},
     {"tortoise.fill", "speedometer"},

@@ -132,9 +132,15 @@ void shootMachine(const std::string& machine) {
                             [&] { return column(viewModel, &kind); });
         }
     }
-    if (richest.empty()) return;
-    viewModel.setSelectedDriveID(richest);
-    writeAtTabWidth(fmt::format("column-{}-{}", machine, richest), [&] { return column(viewModel, nullptr); });
+    // The richest drive's column, and the column of every drive in trouble.
+    for (const auto& report : std::vector(viewModel.driveReports())) {
+        const bool troubled = report.hasCriticalRisk() || report.healthGrade == DriveHealthGrade::warning ||
+                              report.healthGrade == DriveHealthGrade::critical ||
+                              report.healthGrade == DriveHealthGrade::failing;
+        if (report.id != richest && !troubled) continue;
+        viewModel.setSelectedDriveID(report.id);
+        writeAtTabWidth(fmt::format("column-{}-{}", machine, report.id), [&] { return column(viewModel, nullptr); });
+    }
 }
 
 // ---- States built from records ----
