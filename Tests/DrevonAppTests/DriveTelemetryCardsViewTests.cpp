@@ -15,7 +15,6 @@
 #include "DrevonApp/Views/LiveIOOscilloscopeCard.hpp"
 #include "DrevonApp/Views/NandArchitectureCard.hpp"
 #include "DrevonApp/Views/NvmeDeepTelemetryCard.hpp"
-#include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/TopWritersCard.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "UISupport/QtTestApplication.hpp"
@@ -149,10 +148,7 @@ TEST_F(DriveTelemetryCardsViewTests, TheOscilloscopeRepaintsEachSampleWithoutLay
         QApplication::processEvents();
     }
     EXPECT_EQ(layouts.count, 0);
-    QStringList lines;
-    for (auto* child : card.findChildren<QWidget*>()) {
-        if (auto* line = dynamic_cast<SmartLineLabel*>(child)) lines << line->text();
-    }
+    const auto lines = shownTexts(card);
     EXPECT_TRUE(lines.contains("Window Errors: 0 · Retries: 0"));
     EXPECT_TRUE(std::ranges::any_of(lines, [](const QString& text) { return text.startsWith("R 30.0 MB/s"); }));
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "DrevonApp/Views/ApfsPartitionHealthPresentation.hpp"
+#include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
@@ -103,7 +104,7 @@ QWidget* volumeTile(const APFSVolumeHealthItem& volume) {
                    0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* name = telemetryLabel(studioFont(StudioTextStyle::caption, QFont::DemiBold), Qt::white);
+    auto* name = new SmartLineLabel(studioFont(StudioTextStyle::caption, QFont::DemiBold), Qt::white);
     name->setText(QString::fromStdString(volume.name));
     auto* detail = telemetryLabel(vyra::vyraMonospacedFont(10, QFont::Normal), secondaryText());
     detail->setText(QString::fromStdString(apfsVolumeDetail(volume)));

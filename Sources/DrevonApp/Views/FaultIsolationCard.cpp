@@ -38,17 +38,20 @@ QWidget* pillarTile(const FaultPillarVerdict& pillar, bool isPrimary, vyra::Vyra
                                        studioColor(severity)),
                    0, Qt::AlignTop);
     // Four tiles share the narrowest tab, so a long title takes a second line rather than being cut.
-    row->addWidget(new vyra::VyraElidedLabel(
-                       QString::fromStdString(recordText(pillar.titleEN, pillar.titleTR, language)),
-                       {.font = caption, .color = Qt::white, .elide = Qt::ElideRight, .maximumLines = 2, .minimumScale = 1}),
-                   1);
+    auto* title = telemetryLabel(caption, Qt::white, true);
+    title->setText(QString::fromStdString(recordText(pillar.titleEN, pillar.titleTR, language)));
+    row->addWidget(title, 1);
     auto* score = telemetryLabel(studioFont(StudioTextStyle::caption, QFont::Bold), studioColor(severity));
     score->setText(QString::fromStdString(pillarScoreText(pillar)));
     row->addWidget(score, 0, Qt::AlignTop);
     column->addLayout(row);
-    auto* summary = telemetryLabel(vyra::vyraSystemFont(11, QFont::Normal), QColor::fromRgbF(1, 1, 1, 0.82), true);
-    summary->setText(QString::fromStdString(recordText(pillar.summaryEN, pillar.summaryTR, language)));
-    column->addWidget(summary);
+    column->addWidget(new vyra::VyraElidedLabel(
+        QString::fromStdString(recordText(pillar.summaryEN, pillar.summaryTR, language)),
+        {.font = vyra::vyraSystemFont(11, QFont::Normal),
+         .color = QColor::fromRgbF(1, 1, 1, 0.82),
+         .elide = Qt::ElideRight,
+         .maximumLines = 3,
+         .minimumScale = 1}));
     column->addStretch(1);
     return tile;
 }

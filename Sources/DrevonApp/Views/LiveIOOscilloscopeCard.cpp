@@ -11,7 +11,6 @@
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/LiveIOOscilloscopePresentation.hpp"
-#include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/TelemetryCardParts.hpp"
@@ -79,10 +78,11 @@ private:
 };
 
 // Wide enough for the text at its usual magnitudes; fixed, so that a new value never lays the tab out again.
-void fixWidthFor(SmartLineLabel* label, const QFont& font, const QString& widest) {
-    const QFontMetricsF metrics(font);
-    label->setFixedSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(widest))),
-                        static_cast<int>(std::ceil(metrics.height())));
+void fixWidthFor(QLabel* label, const QString& widest) {
+    const QFontMetricsF metrics(label->font());
+    const auto margins = label->contentsMargins();
+    label->setFixedSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(widest))) + margins.left() + margins.right(),
+                        static_cast<int>(std::ceil(metrics.height())) + margins.top() + margins.bottom());
 }
 
 }  // namespace
@@ -96,9 +96,9 @@ LiveIOOscilloscopeCard::LiveIOOscilloscopeCard(RedidIvuzuvViewModel& viewModel, 
     auto* header = new QHBoxLayout;
     title_ = new TelemetryCardTitle("waveform.path.ecg.rectangle");
     header->addWidget(title_, 1);
-    const auto readoutFont = studioFont(StudioTextStyle::caption, QFont::Bold);
-    readout_ = new SmartLineLabel(readoutFont, studioColor(SmartVisualStyle::accent()));
-    fixWidthFor(readout_, readoutFont, "R 0000.0 MB/s · W 0000.0 MB/s · 00000 IOPS · 00.00 ms");
+    readout_ = telemetryLabel(studioFont(StudioTextStyle::caption, QFont::Bold), studioColor(SmartVisualStyle::accent()));
+    readout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fixWidthFor(readout_, "R 0000.0 MB/s · W 0000.0 MB/s · 00000 IOPS · 00.00 ms");
     header->addWidget(readout_, 0, Qt::AlignVCenter);
     button_ = new vyra::VyraButton("", vyra::VyraGlassButtonStyle{.isActive = false});
     button_->setLabelFont(studioFont(StudioTextStyle::caption, QFont::Bold));
@@ -140,7 +140,8 @@ QWidget* LiveIOOscilloscopeCard::makeLegend() {
     readKey_ = addKey(SmartVisualStyle::accent());
     writeKey_ = addKey(SmartVisualStyle::secondaryAccent());
     row->addStretch(1);
-    windowCounts_ = new SmartLineLabel(studioFont(StudioTextStyle::caption2), secondary);
+    windowCounts_ = telemetryLabel(studioFont(StudioTextStyle::caption2), secondary);
+    windowCounts_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(windowCounts_, 0, Qt::AlignVCenter);
     return legend;
 }
@@ -151,8 +152,7 @@ void LiveIOOscilloscopeCard::present(const std::string& driveID, vyra::VyraLangu
     pausedNote_->setText(QString::fromStdString(liveIOPausedNote(language)));
     readKey_->setText(QString::fromStdString(telemetryText("Read MB/s", "Okuma MB/s", language)));
     writeKey_->setText(QString::fromStdString(telemetryText("Write MB/s", "Yazma MB/s", language)));
-    fixWidthFor(windowCounts_, studioFont(StudioTextStyle::caption2),
-                QString::fromStdString(telemetryText("Window Errors: 00000 · Retries: 00000",
+    fixWidthFor(windowCounts_, QString::fromStdString(telemetryText("Window Errors: 00000 · Retries: 00000",
                                                      "Pencere Hata: 00000 · Tekrar: 00000", language)));
     presentLive();
 }
@@ -173,8 +173,8 @@ void LiveIOOscilloscopeCard::presentLive() {
     legend_->setVisible(sampling);
     const auto counts = liveIOWindowCounts(samples, language_);
     windowCounts_->setText(QString::fromStdString(counts.text));
-    windowCounts_->setColor(vyra::toQColor(counts.hasErrors ? TelemetryColors::red()
-                                                             : vyra::VyraGlassTokens::textSecondary()));
+    setLabelColor(windowCounts_,
+                  vyra::toQColor(counts.hasErrors ? TelemetryColors::red() : vyra::VyraGlassTokens::textSecondary()));
     plot_->update();
 }
 

@@ -19,7 +19,6 @@ class VyraButton;
 namespace drevon::app {
 
 class RedidIvuzuvViewModel;
-class SmartLineLabel;
 class TelemetryCardTitle;
 
 class LiveIOOscilloscopeCard : public SmartGlassCard {
@@ -39,14 +38,14 @@ private:
     RedidIvuzuvViewModel& viewModel_;
     vyra::VyraLanguage language_;
     TelemetryCardTitle* title_;
-    SmartLineLabel* readout_;
+    QLabel* readout_;
     vyra::VyraButton* button_;
     QLabel* pausedNote_;
     QWidget* plot_;
     QWidget* legend_;
     QLabel* readKey_;
     QLabel* writeKey_;
-    SmartLineLabel* windowCounts_;
+    QLabel* windowCounts_;
 };
 
 }  // namespace drevon::app

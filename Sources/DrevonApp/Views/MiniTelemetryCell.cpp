@@ -1,8 +1,10 @@
 #include "DrevonApp/Views/MiniTelemetryCell.hpp"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "DrevonApp/Views/StudioTextStyle.hpp"
+#include "DrevonApp/Views/TelemetryCardParts.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 
@@ -13,13 +15,12 @@ MiniTelemetryCell::MiniTelemetryCell(const TelemetryCell& cell, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 7, 10, 7);
     column->setSpacing(2);
-    column->addWidget(new vyra::VyraElidedLabel(
-        QString::fromStdString(cell.label),
-        {.font = vyra::vyraSystemFont(10, QFont::Normal),
-         .color = vyra::toQColor(vyra::VyraGlassTokens::textSecondary()),
-         .elide = Qt::ElideRight,
-         .maximumLines = 1,
-         .minimumScale = 1}));
+    auto* label = telemetryLabel(vyra::vyraSystemFont(10, QFont::Normal),
+                                 vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
+    label->setText(QString::fromStdString(cell.label));
+    // The grid decides the width; a label never widens its column.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(label);
     column->addWidget(new vyra::VyraElidedLabel(QString::fromStdString(cell.value),
                                                 {.font = studioFont(StudioTextStyle::caption, QFont::Bold),
                                                  .color = vyra::toQColor(cell.tint),

@@ -16,6 +16,9 @@ QLabel* telemetryLabel(const QFont& font, QColor color, bool wraps) {
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(wraps);
+    // The dots of Turkish capitals (İ, Ö, Ü) rise above the font's ascent at small sizes; a label clips them at
+    // its top edge unless it leaves them room.
+    label->setContentsMargins(0, 1, 0, 0);
     setLabelColor(label, color);
     return label;
 }

@@ -3,6 +3,7 @@
 // degrading watchdog, a live trace, a slow USB link, a short endurance outlook, a nearly full container, heavy
 // writers, raised NVMe flags and hot sensors), built from records and the view model's own operations.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include <fmt/format.h>
@@ -59,8 +60,14 @@ void writeAtTabWidth(const std::string& name, const std::function<std::unique_pt
             probe->setAttribute(Qt::WA_DontShowOnScreen);
             probe->resize(tabWidth, 100);
             probe->show();
-            probe->layout()->activate();
-            const int height = std::max(probe->layout()->heightForWidth(tabWidth), probe->minimumSizeHint().height());
+            // Widgets made by the cards are polished only once shown; measure after that has settled.
+            int height = 0;
+            for (int pass = 0; pass < 4; ++pass) {
+                QApplication::processEvents();
+                probe->layout()->activate();
+                height = std::max(probe->layout()->heightForWidth(tabWidth), probe->minimumSizeHint().height());
+                probe->resize(tabWidth, height);
+            }
             testsupport::writeScreenshot({area, name, QSize(tabWidth, height), 1, language, dark}, make);
         }
     }
