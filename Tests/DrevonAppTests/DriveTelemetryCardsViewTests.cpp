@@ -19,6 +19,7 @@
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraSymbol.hpp"
 
 namespace drevon::app::testing {
 namespace {
@@ -190,6 +191,21 @@ TEST_F(DriveTelemetryCardsViewTests, TheSnapshotListStaysOpenAcrossARefresh) {
     refresh();
     EXPECT_TRUE(card.snapshotDisclosure()->isChecked());
     EXPECT_TRUE(shownTexts(card).contains(QString::fromUtf8("• 2026-12-02-031500")));
+}
+
+TEST_F(DriveTelemetryCardsViewTests, EverySymbolOfTheCardsIsDrawnRatherThanLeftAsTheFallbackRing) {
+    for (const auto* symbol :
+         {"checkmark.shield.fill", "scope", "internaldrive.fill", "cable.connector", "thermometer.medium",
+          "folder.badge.gearshape", "arrow.turn.down.right", "exclamationmark.octagon.fill", "lifepreserver.fill",
+          "exclamationmark.triangle.fill", "waveform.and.magnifyingglass", "cpu.fill", "number",
+          "bolt.horizontal.fill", "tortoise.fill", "bolt.trianglebadge.exclamationmark.fill", "bolt.fill", "barcode",
+          "square.grid.2x2", "rectangle.split.3x1", "checkmark.seal.fill", "waveform.path.ecg.rectangle",
+          "pause.circle.fill", "play.circle.fill", "calendar.badge.clock", "cylinder.split.1x2.fill",
+          "lock.shield.fill", "lock.open", "camera.metering.matrix", "sparkles.rectangle.stack", "lock.fill",
+          "internaldrive", "chevron.right", "chevron.down", "flame.circle.fill", "flame.fill", "app.fill",
+          "arrow.clockwise", "memorychip"}) {
+        EXPECT_TRUE(vyra::vyraHasSymbol(symbol)) << symbol;
+    }
 }
 
 }  // namespace

@@ -132,8 +132,12 @@ void shootMachine(const std::string& machine) {
         }
         DriveTelemetryCardsView view(viewModel);
         for (const auto& kind : cardKinds()) {
-            // One picture of each card per machine, on the first drive that carries it.
-            if (!kind.card(view)->isVisibleTo(&view) || std::ranges::count(pictured, kind.name) > 0) continue;
+            // One picture of each card per machine, on the first drive that carries it; the bridge card also on
+            // every drive behind a USB bridge.
+            const bool bridged = kind.name == "kernel-usb-bridge" && report.usbBridge;
+            if (!kind.card(view)->isVisibleTo(&view) || (std::ranges::count(pictured, kind.name) > 0 && !bridged)) {
+                continue;
+            }
             pictured.push_back(kind.name);
             writeAtTabWidth(fmt::format("{}-{}-{}", kind.name, machine, report.id),
                             [&] { return column(viewModel, &kind); });
