@@ -133,11 +133,14 @@ TEST(LiveIOOscilloscopePresentationTests, TheButtonNamesWhatItWillDo) {
 
 TEST(TopWritersPresentationTests, TheFlameMarksFiveDecimalGigabytesAndSixRowsAtMost) {
     std::vector<ProcessDiskIOItem> writers;
-    for (const std::uint64_t written : {std::numeric_limits<std::uint64_t>::max(), std::uint64_t{5'000'000'000},
-                                        std::uint64_t{4'999'999'999}, std::uint64_t{1}, std::uint64_t{1},
-                                        std::uint64_t{1}, std::uint64_t{1}, std::uint64_t{1}}) {
-        writers.push_back({.pid = static_cast<std::int32_t>(writers.size() + 100), .processName = "p",
-                           .executablePath = "", .bytesWritten = written, .bytesRead = 0});
+    for (const std::uint64_t written :
+         {std::numeric_limits<std::uint64_t>::max(), std::uint64_t{5'000'000'000}, std::uint64_t{4'999'999'999},
+          std::uint64_t{1}, std::uint64_t{1}, std::uint64_t{1}, std::uint64_t{1}, std::uint64_t{1}}) {
+        writers.push_back({.pid = static_cast<std::int32_t>(writers.size() + 100),
+                           .processName = "p",
+                           .executablePath = "",
+                           .bytesWritten = written,
+                           .bytesRead = 0});
     }
     const auto rows = topWriterRows(writers, VyraLanguage::en);
     ASSERT_EQ(rows.size(), 6u);
@@ -169,7 +172,14 @@ TEST(NandArchitecturePresentationTests, CellsFollowRulesAPAndM) {
     };
     for (const auto& [channels, dies, page, preferred, chip, msp, language, values] : {
              Case{8, 0, 512, 0, "", "2.1", VyraLanguage::en, {"8 Channels", "0 KiB", "MSP 2.1"}},
-             Case{8, 32, 16384, 65536, "0x21", "", VyraLanguage::tr, {"8 Kanal × 32 Die", "16 KiB · 64 KiB I/O", "Chip 0x21"}},
+             Case{8,
+                  32,
+                  16384,
+                  65536,
+                  "0x21",
+                  "",
+                  VyraLanguage::tr,
+                  {"8 Kanal × 32 Die", "16 KiB · 64 KiB I/O", "Chip 0x21"}},
              Case{1, 32, 0, 0, "0x21", "2.1", VyraLanguage::en, {"1 Channels × 32 Dies", "Chip 0x21 · MSP 2.1"}},
          }) {
         nand.channelCount = channels;
@@ -204,16 +214,17 @@ TEST(NandArchitecturePresentationTests, TheBlockRatioNeedsBothCountsAndTheFooter
     EXPECT_TRUE(nandHeaderChips(nand).empty());
     nand.hardwareEncryption = "AES-XTS";
     nand.controllerClass = "AppleANS3";
-    EXPECT_EQ(nandHeaderChips(nand), (std::vector<TelemetryChip>{{"lock.shield.fill", "Inline AES-XTS"},
-                                                                 {"memorychip", "AppleANS3"}}));
+    EXPECT_EQ(nandHeaderChips(nand),
+              (std::vector<TelemetryChip>{{"lock.shield.fill", "Inline AES-XTS"}, {"memorychip", "AppleANS3"}}));
 }
 
 TEST(NvmeDeepTelemetryPresentationTests, PillsReadTheFirstFourBitsOnly) {
     NVMeCriticalWarningFlags flags;
     flags.rawMask = 0x01;
     const auto pills = criticalWarningPills(flags, VyraLanguage::en);
-    EXPECT_EQ(pills, (std::vector<CriticalWarningPill>{
-                         {"Spare OK", true}, {"Thermal OK", false}, {"Reliability OK", false}, {"Writable Mode", false}}));
+    EXPECT_EQ(pills,
+              (std::vector<CriticalWarningPill>{
+                  {"Spare OK", true}, {"Thermal OK", false}, {"Reliability OK", false}, {"Writable Mode", false}}));
     for (const std::uint8_t mask : {0x10, 0x20}) {
         flags.rawMask = mask;
         for (const auto& pill : criticalWarningPills(flags, VyraLanguage::tr)) EXPECT_FALSE(pill.isRaised);

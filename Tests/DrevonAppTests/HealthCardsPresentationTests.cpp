@@ -43,7 +43,8 @@ TEST(FaultIsolationPresentationTests, ThePrimaryCausePicksTintSymbolAndTheOneHig
     const auto missing = faultReport(FaultDomainKind::filesystemAPFS);
     EXPECT_EQ(faultIsolationHeaderSymbol(missing), "scope");
     EXPECT_EQ(faultIsolationTint(missing), SmartVisualStyle::accent());
-    EXPECT_FALSE(isPrimaryCausePillar(missing, missing.pillars[0]) || isPrimaryCausePillar(missing, missing.pillars[1]));
+    EXPECT_FALSE(isPrimaryCausePillar(missing, missing.pillars[0]) ||
+                 isPrimaryCausePillar(missing, missing.pillars[1]));
 }
 
 TEST(FaultIsolationPresentationTests, TheNextStepFollowsTheRecordLanguageRule) {
@@ -84,8 +85,8 @@ TEST(BaselineWatchdogPresentationTests, DegradationStartsAtAFallOfFivePointsOrAn
         EXPECT_EQ(look.isDegrading, degrading) << value.healthDelta;
         EXPECT_EQ(look.tint, tint) << value.healthDelta;
         EXPECT_EQ(look.symbol, degrading ? "exclamationmark.triangle.fill" : "checkmark.shield.fill");
-        EXPECT_EQ(look.title, degrading ? "Active Degradation Detected Since Baseline!"
-                                        : "Degradation Watchdog Baseline Active");
+        EXPECT_EQ(look.title,
+                  degrading ? "Active Degradation Detected Since Baseline!" : "Degradation Watchdog Baseline Active");
     }
 }
 

@@ -24,7 +24,9 @@ namespace drevon::app {
 
 namespace {
 
-QColor secondaryText() { return vyra::toQColor(vyra::VyraGlassTokens::textSecondary()); }
+QColor secondaryText() {
+    return vyra::toQColor(vyra::VyraGlassTokens::textSecondary());
+}
 
 // A thin linear bar filled to its share in one tint.
 class UsageBar : public QWidget {
@@ -141,8 +143,8 @@ ApfsPartitionHealthCard::ApfsPartitionHealthCard(QWidget* parent) : SmartGlassCa
     column->addLayout(capacity);
 
     volumes_ = new QWidget;
-    auto* grid = new vyra::VyraAdaptiveGridLayout(175, 8, 8, vyra::VyraAdaptiveGridLayout::Columns::atLeastMinimum,
-                                                  volumes_);
+    auto* grid =
+        new vyra::VyraAdaptiveGridLayout(175, 8, 8, vyra::VyraAdaptiveGridLayout::Columns::atLeastMinimum, volumes_);
     grid->setContentsMargins(0, 0, 0, 0);
     column->addWidget(volumes_);
 
@@ -176,7 +178,6 @@ void ApfsPartitionHealthCard::present(const PartitionContainerHealth& container,
     const bool hasSnapshots = !container.localSnapshotDates.empty();
     disclosure_->setVisible(hasSnapshots);
     disclosure_->setText(QString::fromStdString(snapshotDisclosureLabel(container, language)));
-    disclosure_->updateGeometry();
     clearLayout(snapshotLines_->layout());
     for (const auto& line : shownSnapshotLines(container)) {
         auto* label = telemetryLabel(vyra::vyraMonospacedFont(11, QFont::Normal), secondaryText());

@@ -38,8 +38,8 @@ BaselineWatchdogCard::BaselineWatchdogCard(RedidIvuzuvViewModel& viewModel, QWid
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     title_ = telemetryLabel(studioFont(StudioTextStyle::caption, QFont::Bold), Qt::white, true);
-    since_ = telemetryLabel(studioFont(StudioTextStyle::caption2),
-                            vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
+    since_ =
+        telemetryLabel(studioFont(StudioTextStyle::caption2), vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     titleRow->addWidget(title_, 1);
     titleRow->addWidget(since_, 0, Qt::AlignVCenter);
     column->addLayout(titleRow);

@@ -46,8 +46,8 @@ EnduranceForecastCard::EnduranceForecastCard(RedidIvuzuvViewModel& viewModel, QW
     auto* header = new QHBoxLayout;
     title_ = new TelemetryCardTitle("calendar.badge.clock");
     header->addWidget(title_, 1);
-    rating_ = telemetryLabel(studioFont(StudioTextStyle::caption),
-                             vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
+    rating_ =
+        telemetryLabel(studioFont(StudioTextStyle::caption), vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     header->addWidget(rating_, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
@@ -64,8 +64,8 @@ EnduranceForecastCard::EnduranceForecastCard(RedidIvuzuvViewModel& viewModel, QW
     auto* outlook = new QVBoxLayout;
     outlook->setSpacing(1);
     exhaustion_ = telemetryLabel(studioFont(StudioTextStyle::subheadline, QFont::Bold), Qt::white);
-    yearsLeft_ = telemetryLabel(studioFont(StudioTextStyle::caption2),
-                                vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
+    yearsLeft_ =
+        telemetryLabel(studioFont(StudioTextStyle::caption2), vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     for (auto* label : {exhaustion_, yearsLeft_}) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setFixedWidth(outlookWidth);

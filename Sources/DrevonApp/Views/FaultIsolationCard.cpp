@@ -45,13 +45,13 @@ QWidget* pillarTile(const FaultPillarVerdict& pillar, bool isPrimary, vyra::Vyra
     score->setText(QString::fromStdString(pillarScoreText(pillar)));
     row->addWidget(score, 0, Qt::AlignTop);
     column->addLayout(row);
-    column->addWidget(new vyra::VyraElidedLabel(
-        QString::fromStdString(recordText(pillar.summaryEN, pillar.summaryTR, language)),
-        {.font = vyra::vyraSystemFont(11, QFont::Normal),
-         .color = QColor::fromRgbF(1, 1, 1, 0.82),
-         .elide = Qt::ElideRight,
-         .maximumLines = 3,
-         .minimumScale = 1}));
+    column->addWidget(
+        new vyra::VyraElidedLabel(QString::fromStdString(recordText(pillar.summaryEN, pillar.summaryTR, language)),
+                                  {.font = vyra::vyraSystemFont(11, QFont::Normal),
+                                   .color = QColor::fromRgbF(1, 1, 1, 0.82),
+                                   .elide = Qt::ElideRight,
+                                   .maximumLines = 3,
+                                   .minimumScale = 1}));
     column->addStretch(1);
     return tile;
 }
@@ -80,8 +80,8 @@ FaultIsolationCard::FaultIsolationCard(RedidIvuzuvViewModel& viewModel, QWidget*
     column->addLayout(header);
 
     auto* pillarGrid = new QWidget;
-    pillars_ = new vyra::VyraAdaptiveGridLayout(165, 8, 8, vyra::VyraAdaptiveGridLayout::Columns::atLeastMinimum,
-                                                pillarGrid);
+    pillars_ =
+        new vyra::VyraAdaptiveGridLayout(165, 8, 8, vyra::VyraAdaptiveGridLayout::Columns::atLeastMinimum, pillarGrid);
     pillars_->setContentsMargins(0, 0, 0, 0);
     column->addWidget(pillarGrid);
 

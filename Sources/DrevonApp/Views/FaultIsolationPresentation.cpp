@@ -25,10 +25,14 @@ bool isPrimaryCausePillar(const DriveFaultIsolationReport& report, const FaultPi
 
 std::string_view faultDomainSymbol(FaultDomainKind domain) {
     switch (domain) {
-        case FaultDomainKind::mediaSurface: return "internaldrive.fill";
-        case FaultDomainKind::cableBusPower: return "cable.connector";
-        case FaultDomainKind::thermalEndurance: return "thermometer.medium";
-        case FaultDomainKind::filesystemAPFS: break;
+        case FaultDomainKind::mediaSurface:
+            return "internaldrive.fill";
+        case FaultDomainKind::cableBusPower:
+            return "cable.connector";
+        case FaultDomainKind::thermalEndurance:
+            return "thermometer.medium";
+        case FaultDomainKind::filesystemAPFS:
+            break;
     }
     return "folder.badge.gearshape";
 }
@@ -43,7 +47,9 @@ std::string faultNextStepText(const DriveFaultIsolationReport& report, vyra::Vyr
     return prefix + recordText(report.recommendedNextStepEN, report.recommendedNextStepTR, language);
 }
 
-std::string pillarScoreText(const FaultPillarVerdict& pillar) { return fmt::format("{}%", pillar.score); }
+std::string pillarScoreText(const FaultPillarVerdict& pillar) {
+    return fmt::format("{}%", pillar.score);
+}
 
 FaultSafetyRuleTexts faultSafetyRuleTexts(vyra::VyraLanguage language) {
     return {

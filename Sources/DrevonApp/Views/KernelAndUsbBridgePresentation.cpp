@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::int64_t lowPowerPortMilliamperes = 500;
 
-std::string pairText(std::uint64_t read, std::uint64_t write) { return fmt::format("{} / {}", read, write); }
+std::string pairText(std::uint64_t read, std::uint64_t write) {
+    return fmt::format("{} / {}", read, write);
+}
 
 TelemetryChip portPowerChip(std::int64_t milliamperes, std::int64_t faults, DriveMediumKind mediumKind) {
     const bool starvesDisk = milliamperes <= lowPowerPortMilliamperes && mediumKind == DriveMediumKind::hdd;

@@ -81,8 +81,9 @@ private:
 void fixWidthFor(QLabel* label, const QString& widest) {
     const QFontMetricsF metrics(label->font());
     const auto margins = label->contentsMargins();
-    label->setFixedSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(widest))) + margins.left() + margins.right(),
-                        static_cast<int>(std::ceil(metrics.height())) + margins.top() + margins.bottom());
+    label->setFixedSize(
+        static_cast<int>(std::ceil(metrics.horizontalAdvance(widest))) + margins.left() + margins.right(),
+        static_cast<int>(std::ceil(metrics.height())) + margins.top() + margins.bottom());
 }
 
 }  // namespace
@@ -96,7 +97,8 @@ LiveIOOscilloscopeCard::LiveIOOscilloscopeCard(RedidIvuzuvViewModel& viewModel, 
     auto* header = new QHBoxLayout;
     title_ = new TelemetryCardTitle("waveform.path.ecg.rectangle");
     header->addWidget(title_, 1);
-    readout_ = telemetryLabel(studioFont(StudioTextStyle::caption, QFont::Bold), studioColor(SmartVisualStyle::accent()));
+    readout_ =
+        telemetryLabel(studioFont(StudioTextStyle::caption, QFont::Bold), studioColor(SmartVisualStyle::accent()));
     readout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fixWidthFor(readout_, "R 0000.0 MB/s · W 0000.0 MB/s · 00000 IOPS · 00.00 ms");
     header->addWidget(readout_, 0, Qt::AlignVCenter);
@@ -153,7 +155,7 @@ void LiveIOOscilloscopeCard::present(const std::string& driveID, vyra::VyraLangu
     readKey_->setText(QString::fromStdString(telemetryText("Read MB/s", "Okuma MB/s", language)));
     writeKey_->setText(QString::fromStdString(telemetryText("Write MB/s", "Yazma MB/s", language)));
     fixWidthFor(windowCounts_, QString::fromStdString(telemetryText("Window Errors: 00000 · Retries: 00000",
-                                                     "Pencere Hata: 00000 · Tekrar: 00000", language)));
+                                                                    "Pencere Hata: 00000 · Tekrar: 00000", language)));
     presentLive();
 }
 

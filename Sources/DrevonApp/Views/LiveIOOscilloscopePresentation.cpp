@@ -66,11 +66,12 @@ LiveIOMonitorButton liveIOMonitorButton(bool isSampling, vyra::VyraLanguage lang
 }
 
 std::string liveIOPausedNote(vyra::VyraLanguage language) {
-    return telemetryText("Paused to maintain 0.0% idle CPU. Click 'Start Live Monitor' to watch real-time Read/Write "
-                         "MB/s, IOPS, and kernel error spikes.",
-                         "%0.0 boşta CPU için duraklatıldı. Gerçek zamanlı Okuma/Yazma MB/s, IOPS ve çekirdek hata "
-                         "dalgalarını görmek için 'Canlı İzle'ye tıklayın.",
-                         language);
+    return telemetryText(
+        "Paused to maintain 0.0% idle CPU. Click 'Start Live Monitor' to watch real-time Read/Write "
+        "MB/s, IOPS, and kernel error spikes.",
+        "%0.0 boşta CPU için duraklatıldı. Gerçek zamanlı Okuma/Yazma MB/s, IOPS ve çekirdek hata "
+        "dalgalarını görmek için 'Canlı İzle'ye tıklayın.",
+        language);
 }
 
 }  // namespace drevon::app

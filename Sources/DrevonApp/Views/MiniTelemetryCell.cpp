@@ -15,8 +15,8 @@ MiniTelemetryCell::MiniTelemetryCell(const TelemetryCell& cell, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 7, 10, 7);
     column->setSpacing(2);
-    auto* label = telemetryLabel(vyra::vyraSystemFont(10, QFont::Normal),
-                                 vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
+    auto* label =
+        telemetryLabel(vyra::vyraSystemFont(10, QFont::Normal), vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     label->setText(QString::fromStdString(cell.label));
     // The grid decides the width; a label never widens its column.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

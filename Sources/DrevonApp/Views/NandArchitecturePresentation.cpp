@@ -12,7 +12,8 @@ namespace {
 std::string arrayText(const AppleNANDArchitecture& nand, vyra::VyraLanguage language) {
     const auto channels = nand.channelCount;
     const auto dies = nand.totalDieCount;
-    if (dies < 1) return telemetryText(fmt::format("{} Channels", channels), fmt::format("{} Kanal", channels), language);
+    if (dies < 1)
+        return telemetryText(fmt::format("{} Channels", channels), fmt::format("{} Kanal", channels), language);
     return telemetryText(fmt::format("{} Channels × {} Dies", channels, dies),
                          fmt::format("{} Kanal × {} Die", channels, dies), language);
 }

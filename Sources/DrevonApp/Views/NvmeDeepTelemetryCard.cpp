@@ -20,8 +20,7 @@ QWidget* sensorChip(const SensorChip& sensor) {
     chip->setColors(vyra::toQColor(vyra::VyraColor::white(0.08)), Qt::transparent, 0);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 4, 8, 4);
-    auto* text = telemetryLabel(studioFont(StudioTextStyle::caption2, QFont::Bold),
-                                vyra::toQColor(sensor.color));
+    auto* text = telemetryLabel(studioFont(StudioTextStyle::caption2, QFont::Bold), vyra::toQColor(sensor.color));
     text->setText(QString::fromStdString(sensor.text));
     row->addWidget(text);
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -37,8 +36,8 @@ NvmeDeepTelemetryCard::NvmeDeepTelemetryCard(QWidget* parent) : SmartGlassCard(1
     auto* header = new QHBoxLayout;
     title_ = new TelemetryCardTitle("memorychip");
     header->addWidget(title_, 1);
-    readAndBusy_ = telemetryLabel(studioFont(StudioTextStyle::caption),
-                                  vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
+    readAndBusy_ =
+        telemetryLabel(studioFont(StudioTextStyle::caption), vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     header->addWidget(readAndBusy_, 0, Qt::AlignVCenter);
     column->addLayout(header);
     flags_ = new QWidget;

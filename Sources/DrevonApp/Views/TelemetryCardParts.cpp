@@ -39,9 +39,13 @@ TelemetryCardTitle::TelemetryCardTitle(const std::string& symbol, QWidget* paren
     row->addWidget(label_, 1);
 }
 
-void TelemetryCardTitle::setText(const std::string& text) { label_->setText(QString::fromStdString(text)); }
+void TelemetryCardTitle::setText(const std::string& text) {
+    label_->setText(QString::fromStdString(text));
+}
 
-QString TelemetryCardTitle::text() const { return label_->text(); }
+QString TelemetryCardTitle::text() const {
+    return label_->text();
+}
 
 void clearLayout(QLayout* layout) {
     while (auto* item = layout->takeAt(0)) {
@@ -59,7 +63,8 @@ QWidget* metaChipFlow(double spacing) {
 
 void fillMetaChipFlow(QWidget* flow, const std::vector<TelemetryChip>& chips) {
     clearLayout(flow->layout());
-    for (const auto& chip : chips) flow->layout()->addWidget(new MetaChip(chip.symbol, QString::fromStdString(chip.text)));
+    for (const auto& chip : chips)
+        flow->layout()->addWidget(new MetaChip(chip.symbol, QString::fromStdString(chip.text)));
 }
 
 }  // namespace drevon::app

@@ -10,10 +10,18 @@ namespace drevon::app {
 
 namespace TelemetryColors {
 
-vyra::VyraColor orange() { return {1.00, 0.62, 0.04, 1}; }
-vyra::VyraColor red() { return {1.00, 0.27, 0.23, 1}; }
-vyra::VyraColor alertRed() { return {0.96, 0.26, 0.29, 1}; }
-vyra::VyraColor temperatureAmber() { return {0.98, 0.73, 0.20, 1}; }
+vyra::VyraColor orange() {
+    return {1.00, 0.62, 0.04, 1};
+}
+vyra::VyraColor red() {
+    return {1.00, 0.27, 0.23, 1};
+}
+vyra::VyraColor alertRed() {
+    return {0.96, 0.26, 0.29, 1};
+}
+vyra::VyraColor temperatureAmber() {
+    return {0.98, 0.73, 0.20, 1};
+}
 
 }  // namespace TelemetryColors
 

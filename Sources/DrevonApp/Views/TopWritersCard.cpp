@@ -36,12 +36,12 @@ QWidget* writerRow(const TopWriterRow& writer) {
     pid->setText(QString::fromStdString(writer.pidText));
     row->addWidget(pid, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    auto* written = telemetryLabel(studioFont(StudioTextStyle::caption, QFont::Bold),
-                                   vyra::toQColor(writer.writtenColor));
+    auto* written =
+        telemetryLabel(studioFont(StudioTextStyle::caption, QFont::Bold), vyra::toQColor(writer.writtenColor));
     written->setText(QString::fromStdString(writer.writtenText));
     row->addWidget(written, 0, Qt::AlignVCenter);
-    auto* read = telemetryLabel(studioFont(StudioTextStyle::caption2),
-                                vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
+    auto* read =
+        telemetryLabel(studioFont(StudioTextStyle::caption2), vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     read->setText(QString::fromStdString(writer.readText));
     row->addWidget(read, 0, Qt::AlignVCenter);
     return plate;

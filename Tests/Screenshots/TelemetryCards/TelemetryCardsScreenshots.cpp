@@ -324,8 +324,8 @@ std::unique_ptr<QWidget> containerStates(RedidIvuzuvViewModel& viewModel) {
     viewModel.setLanguage(VyraLanguage::current());
     std::vector<APFSVolumeHealthItem> volumes;
     for (int index = 1; index <= 8; ++index) {
-        volumes.emplace_back(fmt::format("disk3s{}", index), index == 1 ? "Macintosh HD - Data With A Long Name"
-                                                                        : fmt::format("Volume {}", index),
+        volumes.emplace_back(fmt::format("disk3s{}", index),
+                             index == 1 ? "Macintosh HD - Data With A Long Name" : fmt::format("Volume {}", index),
                              std::vector<std::string>{}, 12'400'000'000LL * index, index % 2 == 1, false, false);
     }
     std::vector<std::string> snapshots;
@@ -349,13 +349,18 @@ std::unique_ptr<QWidget> writerStates(RedidIvuzuvViewModel& viewModel) {
     viewModel.setLanguage(VyraLanguage::current());
     std::vector<ProcessDiskIOItem> writers;
     const std::vector<std::pair<std::string, std::uint64_t>> rows{
-        {"kernel_task", 18'446'744'073'709'551'615ULL}, {"backupd", 5'000'000'000}, {"Xcode", 4'999'999'999},
-        {"a-process-name-that-goes-on-and-on-and-on-and-on", 812'000'000}, {"mds_stores", 98'000'000},
-        {"Safari", 3'000'000}, {"cloudd", 2'000'000}, {"Mail", 1'100'000}};
+        {"kernel_task", 18'446'744'073'709'551'615ULL},
+        {"backupd", 5'000'000'000},
+        {"Xcode", 4'999'999'999},
+        {"a-process-name-that-goes-on-and-on-and-on-and-on", 812'000'000},
+        {"mds_stores", 98'000'000},
+        {"Safari", 3'000'000},
+        {"cloudd", 2'000'000},
+        {"Mail", 1'100'000}};
     std::int32_t pid = 101;
     for (const auto& [name, written] : rows) {
-        writers.push_back({.pid = pid, .processName = name, .executablePath = "", .bytesWritten = written,
-                           .bytesRead = written / 3});
+        writers.push_back(
+            {.pid = pid, .processName = name, .executablePath = "", .bytesWritten = written, .bytesRead = written / 3});
         pid += 37;
     }
     auto* card = new TopWritersCard(viewModel);
@@ -439,4 +444,6 @@ void shootAll() {
 
 }  // namespace
 
-int main() { return testsupport::runScreenshotProgram(area, shootAll); }
+int main() {
+    return testsupport::runScreenshotProgram(area, shootAll);
+}
