@@ -1,0 +1,69 @@
+#include "DrevonApp/Views/BaselineWatchdogPresentation.hpp"
+
+#include <fmt/printf.h>
+
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/TelemetryPresentation.hpp"
+
+namespace drevon::app {
+
+namespace {
+
+constexpr double smallestShownWrite = 10'000'000;
+
+vyra::VyraColor tintOf(const DriveBaselineDelta& delta) {
+    if (delta.hasActiveDegradation()) return TelemetryColors::alertRed();
+    return delta.hasAnyChange() ? SmartVisualStyle::secondaryAccent() : SmartVisualStyle::accent();
+}
+
+vyra::VyraColor counterColor(std::int64_t newCount) {
+    return newCount >= 1 ? TelemetryColors::red() : SmartVisualStyle::accent();
+}
+
+std::string signedText(const char* en, const char* tr, std::int64_t value, vyra::VyraLanguage language) {
+    const auto count = static_cast<long long>(value);
+    return telemetryText(fmt::sprintf(en, count), fmt::sprintf(tr, count), language);
+}
+
+}  // namespace
+
+BaselineWatchdogLook baselineWatchdogLook(const DriveBaselineDelta& delta, vyra::VyraLanguage language) {
+    const bool degrading = delta.hasActiveDegradation();
+    std::optional<std::string> written;
+    if (delta.addedWrittenBytes >= smallestShownWrite) {
+        written = fmt::sprintf("TBW: +%.2f GB", delta.addedWrittenBytes / 1e9);
+    }
+    return {
+        .isDegrading = degrading,
+        .tint = tintOf(delta),
+        .symbol = degrading ? "exclamationmark.triangle.fill" : "checkmark.shield.fill",
+        .title = degrading ? telemetryText("Active Degradation Detected Since Baseline!",
+                                           "Referans Noktadan Beri Aktif Bozulma Tespit Edildi!", language)
+                           : telemetryText("Degradation Watchdog Baseline Active",
+                                           "Bozulma Takibi Referans Noktası Aktif", language),
+        .health = {signedText("Health Δ: %+lld%%", "Sağlık Δ: %+lld%%", delta.healthDelta, language),
+                   delta.healthDelta < 0 ? TelemetryColors::orange() : SmartVisualStyle::accent()},
+        .newBadSectors = {signedText("New Bad: %+lld", "Yeni Bozuk: %+lld", delta.newBadSectors, language),
+                          counterColor(delta.newBadSectors)},
+        .newKernelErrors = {signedText("Kernel Err: %+lld", "Çekirdek Hata: %+lld", delta.newKernelErrors, language),
+                            counterColor(delta.newKernelErrors)},
+        .writtenText = std::move(written),
+    };
+}
+
+std::string baselineSinceText(const std::string& formattedDate, vyra::VyraLanguage language) {
+    return telemetryText("Since " + formattedDate, formattedDate + " itibarıyla", language);
+}
+
+std::string resetBaselineButtonText(vyra::VyraLanguage language) {
+    return telemetryText("Reset Baseline", "Referansı Sıfırla", language);
+}
+
+std::string resetBaselineHelpText(vyra::VyraLanguage language) {
+    return telemetryText("Acknowledge current counters as the new zero-delta baseline",
+                         "Mevcut değerleri yeni sıfır noktası olarak kabul et; bundan sonraki her +1 yeni hata anında "
+                         "uyarı verir",
+                         language);
+}
+
+}  // namespace drevon::app

@@ -1,0 +1,37 @@
+#include "DrevonApp/Views/TopWritersPresentation.hpp"
+
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+
+namespace drevon::app {
+
+namespace {
+
+constexpr std::size_t rowsShown = 6;
+
+}  // namespace
+
+std::string topWritersTitle(vyra::VyraLanguage language) {
+    return telemetryText("Top SSD TBW Writers (Per-Process Disk I/O)", "En Çok SSD Yazan Uygulamalar (TBW Tüketimi)",
+                         language);
+}
+
+std::vector<TopWriterRow> topWriterRows(const std::vector<ProcessDiskIOItem>& writers, vyra::VyraLanguage language) {
+    std::vector<TopWriterRow> rows;
+    for (const auto& writer : writers) {
+        if (rows.size() == rowsShown) break;
+        const bool heavy = writer.isHeavySSDWriter();
+        rows.push_back({
+            .pid = writer.pid,
+            .symbol = heavy ? "flame.fill" : "app.fill",
+            .symbolColor = heavy ? TelemetryColors::orange() : SmartVisualStyle::accent(),
+            .name = writer.processName,
+            .pidText = "PID " + std::to_string(writer.pid),
+            .writtenText = telemetryText("Write: ", "Yazma: ", language) + unsignedByteText(writer.bytesWritten),
+            .writtenColor = heavy ? TelemetryColors::orange() : vyra::VyraColor::white(1),
+            .readText = "· " + telemetryText("Read: ", "Okuma: ", language) + unsignedByteText(writer.bytesRead),
+        });
+    }
+    return rows;
+}
+
+}  // namespace drevon::app
