@@ -234,6 +234,8 @@ public:
     void openInPelorin(const std::optional<std::string>& diskID);
     void copySmartctlInstallCommand();
     void setLaunchAtLogin(bool enabled);
+    // The application log the settings tab shows.
+    std::shared_ptr<vyra::VyraAppLogger> logger() const;
 
     // ---- Surface scan workflow ----
     SurfaceScanMode surfaceScanMode() const { return surfaceScanMode_; }

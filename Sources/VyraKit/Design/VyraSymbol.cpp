@@ -52,6 +52,12 @@ constexpr std::pair<std::string_view, std::string_view> symbolTable[] = {
     {"rectangle.inset.topright.filled", "window"},
     {"thermometer.medium", "temperature-normal"},
     {"square.grid.2x2.fill", "view-grid"},
+    {"checkmark.shield.fill", "security-high"},
+    {"doc.richtext", "text-html"},
+    {"curlybraces", "code-context"},
+    {"tablecells.fill", "table"},
+    {"chart.xyaxis.line", "office-chart-line"},
+    {"square.grid.3x3.topleft.filled", "view-grid"},
 };
 
 const std::pair<std::string_view, std::string_view>* entryOf(std::string_view symbol) {
