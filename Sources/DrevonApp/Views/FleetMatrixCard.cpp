@@ -98,12 +98,12 @@ FleetMatrixCard::FleetMatrixCard(RedidIvuzuvViewModel& viewModel, QWidget* paren
 
 void FleetMatrixCard::refresh() {
     const auto& reports = viewModel_.driveReports();
-    setVisible(!reports.empty());
     heading_->setText(QString::fromStdString(vyra::vyraText("Side-by-Side Attached Drive Comparison Matrix",
                                                             "Bağlı Diskler Yan Yana Karşılaştırma Matrisi",
                                                             std::nullopt, viewModel_.language())));
     clearHistoryLayout(rows_);
     for (const auto& report : reports) rows_->addWidget(matrixRow(fleetMatrixRow(report, viewModel_.language())));
+    setVisible(!reports.empty());
 }
 
 }  // namespace drevon::app

@@ -126,7 +126,6 @@ SavedScansCard::SavedScansCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
 void SavedScansCard::refresh() {
     const auto& records = viewModel_.surfaceScanRecords();
     const auto language = viewModel_.language();
-    setVisible(!records.empty());
     heading_->setText(QString::fromStdString(vyra::vyraText(
         fmt::format("Saved Surface Scan History ({})", records.size()),
         fmt::format("Kayıtlı Yüzey Tarama Geçmişi ({})", records.size()), std::nullopt, language)));
@@ -134,6 +133,7 @@ void SavedScansCard::refresh() {
         QString::fromStdString(vyra::vyraText("Clear Scans", "Taramaları Temizle", std::nullopt, language)));
     clearHistoryLayout(rows_);
     for (const auto& record : shownSavedScans(records)) rows_->addWidget(savedScanRowWidget(record, language));
+    setVisible(!records.empty());
 }
 
 int SavedScansCard::shownRowCount() const { return rows_->count(); }
