@@ -30,7 +30,7 @@ namespace {
 
 constexpr int tabPadding = 20;
 constexpr int cardSpacing = 16;
-constexpr int versionViewMaximumWidth = 320;
+constexpr int versionViewHeight = 320;
 constexpr double versionViewCornerRadius = 14;
 // The check interval's row comes after the three thresholds and shows only while the periodic check is on.
 constexpr std::size_t intervalStepper = 3;
@@ -41,14 +41,12 @@ QVBoxLayout* scrollingColumn(QWidget* tab) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet("QScrollArea { background: transparent; }");
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(tabPadding, tabPadding, tabPadding, tabPadding);
     column->setSpacing(cardSpacing);
     scroll->setWidget(content);
+    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
     auto* outer = new QVBoxLayout(tab);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
@@ -70,11 +68,12 @@ QFrame* divider() {
     return line;
 }
 
-// The kit's version and logs view, narrow and with rounded corners.
+// The kit's version and logs view, with rounded corners. It scrolls its own cards, so it is kept low rather than
+// narrow: squeezed to a narrow column its titles and log filters would be cut off.
 class RoundedVersionView : public QWidget {
 public:
     explicit RoundedVersionView(QWidget* inner) {
-        setMaximumWidth(versionViewMaximumWidth);
+        setFixedHeight(versionViewHeight);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(inner);
@@ -236,7 +235,7 @@ void SmartSettingsView::rebuildVersionView() {
     auto* versions = new vyra::VyraVersionAndLogsView(
         "Drevon", vyra::VyraAppVersion::current(host::Bundle::main(), "1.0.0", "100"), viewModel_.logger(),
         vyra::VyraProductPalette::deepEmerald, viewModel_.language(), {});
-    versionSlot_->addWidget(new RoundedVersionView(versions), 0, Qt::AlignLeft);
+    versionSlot_->addWidget(new RoundedVersionView(versions));
 }
 
 }  // namespace drevon::app

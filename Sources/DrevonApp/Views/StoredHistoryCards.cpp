@@ -1,8 +1,12 @@
 #include "DrevonApp/Views/StoredHistoryCards.hpp"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
 
 #include <fmt/format.h>
 
@@ -21,6 +25,8 @@
 namespace drevon::app {
 
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr int savedScanDateWidth = 118;
 constexpr int snapshotDateWidth = 126;
@@ -45,10 +51,13 @@ QHBoxLayout* rowLayout(QWidget* plate, int spacing) {
     return row;
 }
 
+// The column keeps its width from row to row, and widens for a locale whose dates are longer than usual.
 QLabel* dateLabel(std::chrono::system_clock::time_point date, int width) {
-    auto* label = historyLabel(historyDateText(date), studioMonospacedFont(StudioTextStyle::caption),
-                               vyra::VyraGlassTokens::textSecondary());
-    label->setFixedWidth(width);
+    const auto font = studioMonospacedFont(StudioTextStyle::caption);
+    auto* label = historyLabel(historyDateText(date), font, vyra::VyraGlassTokens::textSecondary());
+    const auto longest = QFontMetrics(font).horizontalAdvance(
+        QString::fromStdString(historyDateText(std::chrono::sys_days{std::chrono::December / 28 / 2026} + 22h + 58min)));
+    label->setFixedWidth(std::max(width, longest + 1));
     return label;
 }
 

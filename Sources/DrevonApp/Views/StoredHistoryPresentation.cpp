@@ -87,7 +87,11 @@ HealthHistoryRow healthHistoryRow(const HealthHistorySnapshot& snapshot) {
 
 std::string historyDateText(std::chrono::system_clock::time_point date) {
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-    return QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(milliseconds), QLocale::ShortFormat).toStdString();
+    const auto local = QDateTime::fromMSecsSinceEpoch(milliseconds);
+    const auto locale = QLocale::system();
+    return (locale.toString(local.date(), QLocale::ShortFormat) + " " +
+            locale.toString(local.time(), QLocale::ShortFormat))
+        .toStdString();
 }
 
 }  // namespace drevon::app

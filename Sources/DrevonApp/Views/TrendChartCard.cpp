@@ -139,7 +139,6 @@ void TrendChartCard::refresh() {
         return QString::fromStdString(vyra::vyraText(en, tr, std::nullopt, language));
     };
     const auto history = selectedHistory(viewModel_);
-    setVisible(!history.empty());
     heading_->setText(text("Health % & Thermal Trend Graph", "Sağlık % ve Sıcaklık Trend Grafiği"));
     healthLegend_->setText(text("Health %", "Sağlık %"));
     temperatureLegend_->setText(text("Temp °C", "Sıcaklık °C"));
@@ -149,8 +148,12 @@ void TrendChartCard::refresh() {
     clearHistoryLayout(changes_);
     const auto delta = HealthHistoryStore::computeTrendDelta(history);
     changeRow_->setVisible(delta.has_value());
-    if (!delta) return;
-    const auto row = trendChangeRow(*delta, language);
+    if (delta) showChange(*delta);
+    setVisible(!history.empty());
+}
+
+void TrendChartCard::showChange(const HealthTrendDelta& delta) {
+    const auto row = trendChangeRow(delta, viewModel_.language());
     const auto bold = studioMonospacedFont(StudioTextStyle::caption, QFont::Bold);
     const auto plain = studioMonospacedFont(StudioTextStyle::caption);
     changes_->addWidget(historyLabel(row.health.text, bold, row.health.color));

@@ -3,6 +3,7 @@
 // drive's first snapshot under it. Hidden while the drive has no history.
 
 #include "DrevonApp/Views/SmartGlassCard.hpp"
+#include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
 
 class QHBoxLayout;
 class QLabel;
@@ -22,6 +23,7 @@ public:
 
 private:
     void refresh();
+    void showChange(const HealthTrendDelta& delta);
 
     RedidIvuzuvViewModel& viewModel_;
     vyra::VyraSymbolLabel* heading_;

@@ -78,7 +78,7 @@ void recordScans(const std::vector<DriveDiagnosticReport>& reports) {
         for (int scan = 0; scan < 2; ++scan, ++index) {
             const auto summary = finishedScan(report, modes[static_cast<std::size_t>(index) % modes.size()],
                                               weak ? 38.5 : 1450.0 - 120 * scan, weak ? 212.4 : 3.6 + scan,
-                                              weak ? 3 + scan : 0, std::chrono::hours(30 * (index + 1)));
+                                              weak ? 3 + scan : 0, std::chrono::hours(400 - 30 * index));
             static_cast<void>(store.append(summary, DriveBaselineSnapshot::stableDriveKey(report), report.id));
         }
     }
