@@ -190,7 +190,7 @@ public:
     std::optional<SurfaceScanDiff> selectedDriveSurfaceDiff() const;
     std::optional<DriveFaultIsolationReport> selectedDriveFaultIsolation() const;
     std::optional<EnduranceForecast> selectedDriveEnduranceForecast() const;
-    // Over the selected drive's history, else over the whole history.
+    // Over the selected drive's own history (none without one); over the whole history without a selected drive.
     std::optional<HealthTrendDelta> selectedDriveTrendDelta() const;
     // The selected drive's attributes that pass the search text and the warnings-only switch.
     std::vector<SmartAttributeItem> filteredAttributes() const;

@@ -90,16 +90,16 @@ protected:
 
 }  // namespace
 
-HistoryAndReportsView::HistoryAndReportsView(RedidIvuzuvViewModel& viewModel, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel) {
+HistoryAndReportsView::HistoryAndReportsView(RedidIvuzuvViewModel& viewModel, QWidget* parent) : QWidget(parent) {
     auto* column = scrollingColumn(this);
     auto* content = column->parentWidget();
-    auditCard_ = new FullSystemAuditCard(viewModel_, content);
-    exportCard_ = new ExportReportCard(viewModel_, content);
-    fleetCard_ = new FleetMatrixCard(viewModel_, content);
-    trendCard_ = new TrendChartCard(viewModel_, content);
-    savedScansCard_ = new SavedScansCard(viewModel_, content);
-    historyCard_ = new HealthHistoryCard(viewModel_, content);
+    // Each card is made inside the tab, so that one hiding or showing itself never opens a window of its own.
+    auditCard_ = new FullSystemAuditCard(viewModel, content);
+    exportCard_ = new ExportReportCard(viewModel, content);
+    fleetCard_ = new FleetMatrixCard(viewModel, content);
+    trendCard_ = new TrendChartCard(viewModel, content);
+    savedScansCard_ = new SavedScansCard(viewModel, content);
+    historyCard_ = new HealthHistoryCard(viewModel, content);
     for (QWidget* card : std::initializer_list<QWidget*>{auditCard_, exportCard_, fleetCard_, trendCard_,
                                                           savedScansCard_, historyCard_}) {
         column->addWidget(card);

@@ -39,7 +39,6 @@ public:
     HealthHistoryCard* historyCard() const { return historyCard_; }
 
 private:
-    RedidIvuzuvViewModel& viewModel_;
     FullSystemAuditCard* auditCard_;
     ExportReportCard* exportCard_;
     FleetMatrixCard* fleetCard_;

@@ -11,7 +11,6 @@
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/TrendChartPresentation.hpp"
-#include "DrevonCore/Services/HealthHistoryStore.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraSymbolLabel.hpp"
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
@@ -146,7 +145,7 @@ void TrendChartCard::refresh() {
 
     // The change spans every stored snapshot of the drive, not only the charted ones.
     clearHistoryLayout(changes_);
-    const auto delta = HealthHistoryStore::computeTrendDelta(history);
+    const auto delta = viewModel_.selectedDriveTrendDelta();
     changeRow_->setVisible(delta.has_value());
     if (delta) showChange(*delta);
     setVisible(!history.empty());

@@ -140,6 +140,10 @@ void shootAll() {
     }
     const auto machine = testsupport::simulatedMachineNames().front();
     auto empty = studioWithoutHistory(machine);
+    // The audit's result is not let in until the shots of it running are taken.
+    empty->viewModel->runFullSystemAudit();
+    shoot("history-audit-running", tabOnGround<HistoryAndReportsView>(*empty->viewModel), narrowWidth, windowHeight);
+    empty->runUntil([&] { return !empty->viewModel->isRunningFullAudit(); });
     shoot("history-empty", tabOnGround<HistoryAndReportsView>(*empty->viewModel), narrowWidth, windowHeight);
     shoot("settings", tabOnGround<SmartSettingsView>(*empty->viewModel), narrowWidth, 1100);
     shoot("settings", tabOnGround<SmartSettingsView>(*empty->viewModel), defaultWidth, windowHeight);
