@@ -1,6 +1,7 @@
 // The history and settings tabs on the studio's ground. The history tab on every simulated machine after a month
-// of recorded health snapshots and a few saved surface scans, with a finished audit; the same tab on a machine
-// without history; and the settings tab. At the studio's narrowest tab width and at its default width.
+// of recorded health snapshots and a few saved surface scans, with a finished audit, and while an audit runs; the
+// same tab on a machine without history and on one without drives; and the settings tab, with and without
+// smartctl. At the studio's narrowest tab width and at its default width.
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -104,6 +105,25 @@ std::unique_ptr<SimulatedStudio> studioWithoutHistory(const std::string& machine
     return studio;
 }
 
+// A machine with no drive at all, and no stored history.
+class NoDrives final : public DriveInspection {
+public:
+    std::vector<DriveDiagnosticReport> inspectAllDrives(const SmartMonitorSettings&) const override { return {}; }
+    std::optional<std::filesystem::path> locateSmartctl() const override { return std::nullopt; }
+};
+
+std::unique_ptr<SimulatedStudio> studioWithoutDrives() {
+    auto studio = std::make_unique<SimulatedStudio>();
+    auto services = StudioServices::standard();
+    services.inspection = std::make_shared<NoDrives>();
+    studio->viewModel = std::make_unique<RedidIvuzuvViewModel>(studio->scheduler, services);
+    studio->viewModel->clearHistory();
+    studio->viewModel->clearSurfaceScanHistory();
+    studio->viewModel->refreshAllDrives();
+    studio->runUntil([&] { return !studio->viewModel->isLoadingDrives(); });
+    return studio;
+}
+
 template <class Tab>
 testsupport::WidgetFactory tabOnGround(RedidIvuzuvViewModel& viewModel) {
     return [&viewModel] {
@@ -146,6 +166,10 @@ void shootAll() {
     empty->runUntil([&] { return !empty->viewModel->isRunningFullAudit(); });
     shoot("history-empty", tabOnGround<HistoryAndReportsView>(*empty->viewModel), narrowWidth, windowHeight);
     shoot("settings", tabOnGround<SmartSettingsView>(*empty->viewModel), narrowWidth, 1100);
+    auto bare = studioWithoutDrives();
+    shoot("history-no-drives", tabOnGround<HistoryAndReportsView>(*bare->viewModel), narrowWidth, windowHeight);
+    // Without smartctl the settings offer to copy its install command.
+    shoot("settings-without-smartctl", tabOnGround<SmartSettingsView>(*bare->viewModel), narrowWidth, windowHeight);
     shoot("settings", tabOnGround<SmartSettingsView>(*empty->viewModel), defaultWidth, windowHeight);
 }
 
