@@ -26,13 +26,6 @@ QString localized(const RedidIvuzuvViewModel& viewModel, std::string_view en, st
     return QString::fromStdString(vyra::vyraText(en, tr, std::nullopt, viewModel.language()));
 }
 
-QWidget* contentWith(QLayout* layout) {
-    auto* content = new QWidget;
-    layout->setContentsMargins(0, 0, 0, 0);
-    content->setLayout(layout);
-    return content;
-}
-
 // The letter in the colour of the score's health grade, over the score.
 QWidget* gradeBadge(const SystemStorageAuditReport& report) {
     const auto color = AuditCardPresentation::badgeColor(report);
@@ -57,7 +50,7 @@ QWidget* gradeBadge(const SystemStorageAuditReport& report) {
 }  // namespace
 
 FullSystemAuditCard::FullSystemAuditCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
-    : SmartGlassCard(cardPadding, contentWith(new QVBoxLayout), parent),
+    : SmartGlassCard(cardPadding, historyCardContent(new QVBoxLayout), parent),
       viewModel_(viewModel),
       heading_(new HistoryTitleBlock(3)),
       runButton_(new vyra::VyraButton({}, vyra::VyraPrimaryButtonStyle{})),
@@ -156,7 +149,7 @@ void FullSystemAuditCard::placeSpinner() {
 }
 
 ExportReportCard::ExportReportCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
-    : SmartGlassCard(cardPadding, contentWith(new QHBoxLayout), parent),
+    : SmartGlassCard(cardPadding, historyCardContent(new QHBoxLayout), parent),
       viewModel_(viewModel),
       heading_(new HistoryTitleBlock(4)),
       htmlButton_(new vyra::VyraButton({}, vyra::VyraPrimaryButtonStyle{})),

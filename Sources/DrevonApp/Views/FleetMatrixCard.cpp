@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
@@ -23,23 +22,6 @@ namespace {
 
 constexpr int gradeDotSide = 8;
 
-class GradeDot : public QWidget {
-public:
-    explicit GradeDot(QColor color) : color_(color) { setFixedSize(gradeDotSide, gradeDotSide); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color_);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor color_;
-};
-
 // A cell of fixed width, its text on one line against the trailing edge, shortened when it is too long.
 QLabel* trailingCell(const FleetMatrixCell& cell, const QFont& font, int width) {
     const auto shown = QFontMetricsF(font).elidedText(QString::fromStdString(cell.text), Qt::ElideRight, width);
@@ -54,7 +36,7 @@ QWidget* matrixRow(const FleetMatrixRow& row) {
     auto* cells = new QHBoxLayout(plate);
     cells->setContentsMargins(10, 7, 10, 7);
     cells->setSpacing(10);
-    cells->addWidget(new GradeDot(vyra::toQColor(row.gradeColor)), 0, Qt::AlignVCenter);
+    cells->addWidget(new HistoryDot(gradeDotSide, vyra::toQColor(row.gradeColor)), 0, Qt::AlignVCenter);
 
     auto* name = new QVBoxLayout;
     name->setSpacing(1);

@@ -53,13 +53,6 @@ QVBoxLayout* scrollingColumn(QWidget* tab) {
     return column;
 }
 
-QWidget* contentWith(QLayout* layout) {
-    auto* content = new QWidget;
-    layout->setContentsMargins(0, 0, 0, 0);
-    content->setLayout(layout);
-    return content;
-}
-
 QFrame* divider() {
     auto* line = new QFrame;
     line->setFixedHeight(1);
@@ -160,7 +153,7 @@ QWidget* SmartSettingsView::thresholdsCard() {
     stack->addWidget(switchRow(1, saving(&SmartMonitorSettings::notifyOnCriticalAlert)));
     stack->addWidget(switchRow(2, [this](bool isOn) { viewModel_.setLaunchAtLogin(isOn); }));
     stack->addWidget(switchRow(3, saving(&SmartMonitorSettings::hideDockIcon)));
-    return new SmartGlassCard(16, contentWith(stack));
+    return new SmartGlassCard(16, historyCardContent(stack));
 }
 
 QWidget* SmartSettingsView::smartctlCard() {
@@ -179,7 +172,7 @@ QWidget* SmartSettingsView::smartctlCard() {
     copyBrewButton_ = new vyra::VyraButton({}, vyra::VyraGlassButtonStyle{.isActive = false});
     connect(copyBrewButton_, &QAbstractButton::clicked, &viewModel_, [this] { viewModel_.copySmartctlInstallCommand(); });
     row->addWidget(copyBrewButton_, 0, Qt::AlignVCenter);
-    return new SmartGlassCard(16, contentWith(row));
+    return new SmartGlassCard(16, historyCardContent(row));
 }
 
 void SmartSettingsView::step(std::size_t stepperIndex, int direction) {

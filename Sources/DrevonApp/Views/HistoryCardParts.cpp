@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "DrevonApp/Views/SmartPlate.hpp"
@@ -36,6 +37,25 @@ HistoryTitleBlock::HistoryTitleBlock(int spacing, QWidget* parent)
 void HistoryTitleBlock::setTexts(const QString& title, const QString& description) {
     title_->setText(title);
     description_->setText(description);
+}
+
+QWidget* historyCardContent(QLayout* layout) {
+    auto* content = new QWidget;
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setLayout(layout);
+    return content;
+}
+
+HistoryDot::HistoryDot(int side, QColor color, QWidget* parent) : QWidget(parent), color_(color) {
+    setFixedSize(side, side);
+}
+
+void HistoryDot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color_);
+    painter.drawEllipse(QRectF(rect()));
 }
 
 SmartPlate* historyRowPlate(double opacity, double cornerRadius) {

@@ -1,7 +1,9 @@
 #pragma once
-// The pieces the history tab's cards share: their two heading fonts, the symbol-and-text heading of the list
-// cards, the faint plate of a list row, a plain-text label in a colour, and emptying a list before it is rebuilt.
+// The pieces the history and settings tabs' cards share: their two heading fonts, the symbol-and-text heading of
+// the list cards, a card's content, a coloured dot, the faint plate of a list row, a plain-text label in a colour,
+// and emptying a list before it is rebuilt.
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QWidget>
@@ -34,6 +36,19 @@ public:
 private:
     QLabel* title_;
     QLabel* description_;
+};
+// A widget holding the layout with no margins, for a card's content.
+QWidget* historyCardContent(QLayout* layout);
+// A filled circle of one colour: a drive's grade in the matrix, a series in the chart's legend.
+class HistoryDot : public QWidget {
+public:
+    HistoryDot(int side, QColor color, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor color_;
 };
 // A list row's background: white at a low opacity in a rounded rectangle.
 SmartPlate* historyRowPlate(double opacity, double cornerRadius);

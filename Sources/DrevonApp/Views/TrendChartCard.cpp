@@ -25,23 +25,6 @@ constexpr int canvasInset = 8;
 constexpr double dotSide = 6;
 constexpr int legendDotSide = 7;
 
-class LegendDot : public QWidget {
-public:
-    explicit LegendDot(QColor color) : color_(color) { setFixedSize(legendDotSide, legendDotSide); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color_);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor color_;
-};
-
 // The selected drive's history: its own snapshots, or all of them when no drive is selected.
 std::vector<HealthHistorySnapshot> selectedHistory(const RedidIvuzuvViewModel& viewModel) {
     const auto* drive = viewModel.selectedDrive();
@@ -112,7 +95,7 @@ TrendChartCard::TrendChartCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
                                        std::pair{SmartVisualStyle::secondaryAccent(), temperatureLegend_}}) {
         auto* entry = new QHBoxLayout;
         entry->setSpacing(4);
-        entry->addWidget(new LegendDot(studioColor(color)), 0, Qt::AlignVCenter);
+        entry->addWidget(new HistoryDot(legendDotSide, studioColor(color)), 0, Qt::AlignVCenter);
         entry->addWidget(label, 0, Qt::AlignVCenter);
         header->addLayout(entry);
     }
