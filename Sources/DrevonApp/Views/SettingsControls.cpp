@@ -1,5 +1,6 @@
 #include "DrevonApp/Views/SettingsControls.hpp"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -38,6 +39,8 @@ SettingsStepperRow::SettingsStepperRow(bool secondaryLabel, std::function<void(i
       increase_(stepButton("+")) {
     label_->setWordWrap(true);
     value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The buttons stay in place while the value changes length.
+    value_->setMinimumWidth(QFontMetrics(value_->font()).horizontalAdvance("888 min"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
