@@ -73,7 +73,8 @@ std::optional<HealthTrendDelta> RedidIvuzuvViewModel::selectedDriveTrendDelta() 
     std::vector<HealthHistorySnapshot> own;
     std::ranges::copy_if(historySnapshots_, std::back_inserter(own),
                          [&](const HealthHistorySnapshot& snapshot) { return snapshot.diskID == drive->id; });
-    return HealthHistoryStore::computeTrendDelta(own.empty() ? historySnapshots_ : own);
+    // A drive without points of its own has no trend; another drive's change is never shown as its own.
+    return HealthHistoryStore::computeTrendDelta(own);
 }
 
 std::vector<SmartAttributeItem> RedidIvuzuvViewModel::filteredAttributes() const {

@@ -194,7 +194,7 @@ public:
     std::optional<SurfaceScanDiff> selectedDriveSurfaceDiff() const;
     std::optional<DriveFaultIsolationReport> selectedDriveFaultIsolation() const;
     std::optional<EnduranceForecast> selectedDriveEnduranceForecast() const;
-    // Over the selected drive's history, else over the whole history.
+    // Over the selected drive's own history (none without one); over the whole history without a selected drive.
     std::optional<HealthTrendDelta> selectedDriveTrendDelta() const;
     // The selected drive's attributes that pass the search text and the warnings-only switch.
     std::vector<SmartAttributeItem> filteredAttributes() const;
@@ -238,6 +238,8 @@ public:
     void openInPelorin(const std::optional<std::string>& diskID);
     void copySmartctlInstallCommand();
     void setLaunchAtLogin(bool enabled);
+    // The application log the settings tab shows.
+    std::shared_ptr<vyra::VyraAppLogger> logger() const;
 
     // ---- Surface scan workflow ----
     SurfaceScanMode surfaceScanMode() const { return surfaceScanMode_; }

@@ -124,6 +124,8 @@ constexpr std::pair<std::string_view, std::string_view> symbolTable[] = {
     {"chevron.down", "arrow-down"},
     {"flame.circle.fill", "tools-media-optical-burn"},
     {"app.fill", "application-x-executable"},
+    {"curlybraces", "code-context"},
+    {"tablecells.fill", "table"},
 };
 
 const std::pair<std::string_view, std::string_view>* entryOf(std::string_view symbol) {

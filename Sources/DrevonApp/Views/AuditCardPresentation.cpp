@@ -1,0 +1,52 @@
+#include "DrevonApp/Views/AuditCardPresentation.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "VyraKit/Localization/VyraText.hpp"
+
+namespace drevon::app::AuditCardPresentation {
+
+namespace {
+constexpr std::size_t shownActionCount = 5;
+}  // namespace
+
+std::string summaryLine(const SystemStorageAuditReport& report, vyra::VyraLanguage language) {
+    const auto drives = report.drives.size();
+    const auto kernelErrors = report.kernelErrorEvents24h.size();
+    const auto panics = report.storagePanicEvents.size();
+    return vyra::vyraText(
+        fmt::format("Drives: {} · Critical: {} · Warnings: {} · Tips: {} · {}h Kernel Errors: {} · 30d Panics: {}",
+                    drives, report.criticalFindingCount, report.warningFindingCount, report.advisoryFindingCount,
+                    report.kernelLogWindowHours, kernelErrors, panics),
+        fmt::format("Disk: {} · Kritik: {} · Uyarı: {} · Öneri: {} · {}s Çekirdek Hatası: {} · 30g Panic: {}", drives,
+                    report.criticalFindingCount, report.warningFindingCount, report.advisoryFindingCount,
+                    report.kernelLogWindowHours, kernelErrors, panics),
+        std::nullopt, language);
+}
+
+std::vector<std::string> numberedActions(const SystemStorageAuditReport& report, vyra::VyraLanguage language) {
+    const auto& actions =
+        language == vyra::VyraLanguage::tr ? report.prioritizedActionsTR : report.prioritizedActionsEN;
+    std::vector<std::string> lines;
+    for (std::size_t index = 0; index < std::min(actions.size(), shownActionCount); ++index) {
+        lines.push_back(fmt::format("{}. {}", index + 1, actions[index]));
+    }
+    return lines;
+}
+
+vyra::VyraColor badgeColor(const SystemStorageAuditReport& report) {
+    return SmartVisualStyle::color(driveHealthGradeFrom(report.overallScore));
+}
+
+std::string runningSubtitle(const std::string& stageText, vyra::VyraLanguage language) {
+    if (!stageText.empty()) return stageText;
+    return vyra::vyraText("Checking all drives, kernel logs, and TBW writers. This usually takes 10–25 seconds.",
+                          "Tüm diskler, çekirdek günlüğü ve TBW yazıcıları denetleniyor. Bu işlem genelde 10–25 "
+                          "saniye sürer.",
+                          std::nullopt, language);
+}
+
+}  // namespace drevon::app::AuditCardPresentation

@@ -1,0 +1,23 @@
+#pragma once
+// What the full-system audit card shows of an audit report: the summary line, the numbered actions and the colour
+// of its grade badge.
+
+#include <string>
+#include <vector>
+
+#include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
+#include "VyraKit/Design/VyraColor.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
+
+namespace drevon::app::AuditCardPresentation {
+
+// Drives, findings by severity, kernel errors of the examined window and panics of 30 days, on one line.
+std::string summaryLine(const SystemStorageAuditReport& report, vyra::VyraLanguage language);
+// The five most urgent actions, numbered from 1, in Turkish for Turkish and in English for every other language.
+std::vector<std::string> numberedActions(const SystemStorageAuditReport& report, vyra::VyraLanguage language);
+// The health-grade colour of the score; the letter itself is the report's own.
+vyra::VyraColor badgeColor(const SystemStorageAuditReport& report);
+// The stage the audit is at, or the general note while the engine has named none.
+std::string runningSubtitle(const std::string& stageText, vyra::VyraLanguage language);
+
+}  // namespace drevon::app::AuditCardPresentation

@@ -1,0 +1,98 @@
+#include "DrevonApp/Views/TrendChartPresentation.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "DrevonApp/Views/ChartScale.hpp"
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioSystemColors.hpp"
+#include "VyraKit/Design/VyraGlassTokens.hpp"
+#include "VyraKit/Localization/VyraText.hpp"
+
+namespace drevon::app {
+
+namespace {
+
+constexpr double plotMargin = 10;
+constexpr double minimumPlotHeight = 10;
+constexpr double fullHealth = 100;
+constexpr double topTemperature = 90;
+
+std::string signedCount(std::int64_t value) { return value >= 0 ? fmt::format("+{}", value) : fmt::format("{}", value); }
+
+template <class Value>
+std::vector<QPointF> series(const std::vector<HealthHistorySnapshot>& snapshots, const ChartPlot& plot,
+                            Value valueOf) {
+    std::vector<QPointF> points;
+    for (std::size_t index = 0; index < snapshots.size(); ++index) {
+        if (const auto value = valueOf(snapshots[index])) {
+            points.push_back(plot.point(static_cast<double>(index), static_cast<double>(*value)));
+        }
+    }
+    return points;
+}
+
+}  // namespace
+
+std::vector<HealthHistorySnapshot> driveHistory(const std::vector<HealthHistorySnapshot>& snapshots,
+                                                const std::optional<std::string>& driveID) {
+    if (!driveID) return snapshots;
+    std::vector<HealthHistorySnapshot> own;
+    std::ranges::copy_if(snapshots, std::back_inserter(own),
+                         [&](const HealthHistorySnapshot& snapshot) { return snapshot.diskID == *driveID; });
+    return own;
+}
+
+std::vector<HealthHistorySnapshot> chartedSnapshots(const std::vector<HealthHistorySnapshot>& history) {
+    const auto skipped = history.size() > trendChartSnapshotLimit ? history.size() - trendChartSnapshotLimit : 0;
+    return {history.begin() + static_cast<std::ptrdiff_t>(skipped), history.end()};
+}
+
+TrendChartGeometry trendChartGeometry(const std::vector<HealthHistorySnapshot>& snapshots, double width,
+                                      double height) {
+    if (snapshots.empty()) return {};
+    const double plotHeight = std::max(height - 2 * plotMargin, minimumPlotHeight);
+    const QRectF area(0, plotMargin, width, plotHeight);
+    // A single snapshot has no span, and the scale puts it in the middle.
+    const double lastIndex = static_cast<double>(snapshots.size() - 1);
+    const ChartPlot health(area, 0, lastIndex, 0, fullHealth);
+    const ChartPlot temperature(area, 0, lastIndex, 0, topTemperature);
+    return {
+        .gridLineYs = {area.top(), area.center().y(), area.bottom()},
+        .health = series(snapshots, health, [](const HealthHistorySnapshot& s) { return s.healthScore; }),
+        .temperature =
+            series(snapshots, temperature, [](const HealthHistorySnapshot& s) { return s.temperatureCelsius; }),
+    };
+}
+
+TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, vyra::VyraLanguage language) {
+    const auto text = [language](const std::string& en, const std::string& tr) {
+        return vyra::vyraText(en, tr, std::nullopt, language);
+    };
+    const auto& accent = SmartVisualStyle::accent();
+    const auto health = signedCount(delta.healthDelta);
+    const auto badSectors = signedCount(delta.badSectorDelta);
+    TrendChangeRow row{
+        .health = {text("Health Δ: " + health + "%", "Sağlık Δ: " + health + "%"),
+                   delta.healthDelta < 0 ? StudioSystemColors::orange() : accent},
+        .badSectors = {text("Bad Sectors Δ: " + badSectors, "Bozuk Sektör Δ: " + badSectors),
+                       delta.badSectorDelta >= 1 ? StudioSystemColors::red() : accent},
+        .written = std::nullopt,
+        .temperatureRange = std::nullopt,
+    };
+    if (delta.bytesWrittenDelta > 0) {
+        const auto gigabytes = fmt::format("{:.2f}", delta.bytesWrittenDelta / 1e9);
+        row.written = TrendChangeText{text("Added TBW: +" + gigabytes + " GB", "Eklenen TBW: +" + gigabytes + " GB"),
+                                      vyra::VyraGlassTokens::textSecondary()};
+    }
+    if (delta.minTempCelsius && delta.maxTempCelsius) {
+        const auto range = fmt::format("{}–{}°C", *delta.minTempCelsius, *delta.maxTempCelsius);
+        row.temperatureRange = TrendChangeText{text("Temp Range: " + range, "Sıcaklık Aralığı: " + range),
+                                               vyra::VyraGlassTokens::textSecondary()};
+    }
+    return row;
+}
+
+}  // namespace drevon::app

@@ -1,0 +1,54 @@
+#pragma once
+// The health and temperature trend of the selected drive: which snapshots it draws, where each dot and grid line
+// lies on the canvas, and the texts of the change row under it.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPointF>
+
+#include "DrevonCore/Models/MonitorSettingsModels.hpp"
+#include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
+#include "VyraKit/Design/VyraColor.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
+
+namespace drevon::app {
+
+inline constexpr std::size_t trendChartSnapshotLimit = 30;
+
+// The snapshots of the drive, in stored order; all snapshots without a drive. A drive without snapshots of its
+// own has no history: another drive's points are never shown as its trend.
+std::vector<HealthHistorySnapshot> driveHistory(const std::vector<HealthHistorySnapshot>& snapshots,
+                                                const std::optional<std::string>& driveID);
+// The most recent snapshots the chart draws, oldest first.
+std::vector<HealthHistorySnapshot> chartedSnapshots(const std::vector<HealthHistorySnapshot>& history);
+
+struct TrendChartGeometry {
+    std::vector<double> gridLineYs;  // 100 %, 50 % and 0 %
+    std::vector<QPointF> health;     // one per snapshot with a score
+    std::vector<QPointF> temperature;  // one per snapshot with a temperature
+};
+
+// For a canvas of the given size: the x of a snapshot follows its index among all of them (a missing value
+// keeps its place), scores are clamped to 0…100 and temperatures to 0…90 °C.
+TrendChartGeometry trendChartGeometry(const std::vector<HealthHistorySnapshot>& snapshots, double width,
+                                      double height);
+
+struct TrendChangeText {
+    std::string text;
+    vyra::VyraColor color;
+};
+
+struct TrendChangeRow {
+    TrendChangeText health;
+    TrendChangeText badSectors;
+    std::optional<TrendChangeText> written;           // only when the drive wrote more
+    std::optional<TrendChangeText> temperatureRange;  // only when both bounds are known
+};
+
+// Every change keeps its own sign: a plus before zero and growth, the minus of a fall.
+TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, vyra::VyraLanguage language);
+
+}  // namespace drevon::app

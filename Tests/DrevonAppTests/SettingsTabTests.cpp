@@ -1,0 +1,136 @@
+// The settings tab: the steppers' ranges and steps, the smartctl line, and the tab's controls writing through the
+// view model so that a view model made afterwards over the same stores reads the same settings back.
+#include <gtest/gtest.h>
+
+#include "DrevonApp/Views/HistoryAndSettingsViews.hpp"
+#include "DrevonApp/Views/SettingsControls.hpp"
+#include "DrevonApp/Views/SettingsPresentation.hpp"
+#include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "StudioFixture.hpp"
+#include "UISupport/QtTestApplication.hpp"
+#include "VyraKit/Design/VyraButton.hpp"
+
+namespace drevon::app {
+namespace {
+
+using vyra::VyraLanguage;
+
+TEST(SettingsPresentation, StepsStayInsideEachSteppersRange) {
+    struct Case {
+        SettingsStepperField field;
+        std::int64_t value;
+        int direction;
+        std::optional<std::int64_t> expected;
+    };
+    using F = SettingsStepperField;
+    const std::vector<Case> cases{
+        {F::tempWarningCelsius, 75, +1, std::nullopt},
+        {F::tempWarningCelsius, 40, -1, std::nullopt},
+        {F::tempWarningCelsius, 55, +1, 56},
+        {F::tempCriticalCelsius, 88, +1, std::nullopt},
+        {F::tempCriticalCelsius, 50, -1, std::nullopt},
+        {F::healthWarningThreshold, 95, +1, std::nullopt},
+        {F::healthWarningThreshold, 80, -1, 75},
+        {F::healthWarningThreshold, 92, +1, 95},
+        {F::periodicIntervalMinutes, 5, -1, std::nullopt},
+        {F::periodicIntervalMinutes, 180, +1, std::nullopt},
+        {F::periodicIntervalMinutes, 15, +1, 20},
+        // A stored value outside the range comes back in with its first step toward it, never further out.
+        {F::tempWarningCelsius, 30, +1, 40},
+        {F::tempWarningCelsius, 30, -1, std::nullopt},
+        {F::periodicIntervalMinutes, 500, -1, 180},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(steppedValue(settingsStepper(test.field), test.value, test.direction), test.expected)
+            << static_cast<int>(test.field) << " " << test.value << " " << test.direction;
+    }
+    EXPECT_EQ(stepperValueText(settingsStepper(F::tempCriticalCelsius), 30), "30 °C");
+    EXPECT_EQ(stepperValueText(settingsStepper(F::healthWarningThreshold), 80), "80%");
+    EXPECT_EQ(stepperValueText(settingsStepper(F::periodicIntervalMinutes), 120), "120 min");
+}
+
+TEST(SettingsPresentation, TheSmartctlLineNamesWhereItWasFound) {
+    const std::optional<std::string> path = "/opt/homebrew/bin/smartctl";
+    EXPECT_EQ(smartctlStatusLine(true, path, VyraLanguage::en),
+              "Detected at /opt/homebrew/bin/smartctl — automatic SAT pass-through active.");
+    EXPECT_EQ(smartctlStatusLine(true, path, VyraLanguage::tr),
+              "/opt/homebrew/bin/smartctl konumunda algılandı — otomatik SAT geçişi aktif.");
+    EXPECT_EQ(smartctlStatusLine(false, std::nullopt, VyraLanguage::en),
+              "Not installed (Internal NVMe, Surface Scan, First-Aid & Benchmarks work natively without it).");
+}
+
+class SettingsTabTests : public testing::StudioFixture {
+protected:
+    void SetUp() override { testsupport::qtApplication(); }
+};
+
+constexpr std::size_t warningRow = 0;
+constexpr std::size_t criticalRow = 1;
+constexpr std::size_t intervalRow = 3;
+constexpr std::size_t periodicSwitch = 0;
+constexpr std::size_t loginSwitch = 2;
+
+TEST_F(SettingsTabTests, EveryChangeIsSavedAndReadBackByTheNextViewModel) {
+    {
+        QWidget window;
+        SmartSettingsView tab(viewModel(), &window);
+        EXPECT_TRUE(tab.stepperRow(intervalRow)->isHidden()) << "the periodic check is off by default";
+        tab.stepperRow(warningRow)->increaseButton()->click();
+        tab.stepperRow(criticalRow)->decreaseButton()->click();
+        tab.switchRow(periodicSwitch)->toggle()->click();
+        EXPECT_FALSE(tab.stepperRow(intervalRow)->isHidden());
+        tab.stepperRow(intervalRow)->increaseButton()->click();
+        EXPECT_EQ(tab.stepperRow(warningRow)->valueText(), "56 °C");
+        EXPECT_EQ(tab.stepperRow(intervalRow)->valueText(), "20 min");
+        // Turning the check off hides the interval but keeps it.
+        tab.switchRow(periodicSwitch)->toggle()->click();
+        EXPECT_TRUE(tab.stepperRow(intervalRow)->isHidden());
+    }
+    destroyViewModel();
+    const auto& restored = viewModel().settings();
+    EXPECT_EQ(restored.tempWarningCelsius, 56);
+    EXPECT_EQ(restored.tempCriticalCelsius, 67);
+    EXPECT_FALSE(restored.enablePeriodicCheck);
+    EXPECT_EQ(restored.periodicIntervalMinutes, 20);
+}
+
+TEST_F(SettingsTabTests, AStepperAtTheEndOfItsRangeCannotGoFurther) {
+    SmartMonitorSettings settings;
+    settings.tempWarningCelsius = 75;
+    settings.tempCriticalCelsius = 50;  // the screen does not reorder the two thresholds
+    saveSettings(settings);
+    QWidget window;
+    SmartSettingsView tab(viewModel(), &window);
+    EXPECT_FALSE(tab.stepperRow(warningRow)->increaseButton()->isEnabled());
+    EXPECT_FALSE(tab.stepperRow(criticalRow)->decreaseButton()->isEnabled());
+    EXPECT_EQ(tab.stepperRow(criticalRow)->valueText(), "50 °C");
+    EXPECT_EQ(viewModel().settings().tempWarningCelsius, 75);
+}
+
+TEST_F(SettingsTabTests, TheLoginSwitchShowsWhatTheSystemHoldsAndSavesNoSettings) {
+    QWidget window;
+    SmartSettingsView tab(viewModel(), &window);
+    const auto before = viewModel().settings();
+    // The fake login item never becomes registered, as when the system refuses.
+    tab.switchRow(loginSwitch)->toggle()->click();
+    EXPECT_FALSE(tab.switchRow(loginSwitch)->toggle()->isChecked());
+    EXPECT_EQ(viewModel().settings(), before);
+}
+
+TEST_F(SettingsTabTests, TheCopyButtonIsOfferedOnlyWithoutSmartctl) {
+    {
+        QWidget window;
+        SmartSettingsView tab(viewModel(), &window);
+        ASSERT_FALSE(tab.copyBrewButton()->isHidden());
+        tab.copyBrewButton()->click();
+        EXPECT_EQ(desktop->copiedTexts, (std::vector<std::string>{std::string(SmartDiagnosticsEngine::smartctlInstallCommand)}));
+    }
+    destroyViewModel();
+    inspection->smartctl = "/opt/homebrew/bin/smartctl";
+    QWidget window;
+    SmartSettingsView tab(viewModel(), &window);
+    EXPECT_TRUE(tab.copyBrewButton()->isHidden());
+}
+
+}  // namespace
+}  // namespace drevon::app
