@@ -24,7 +24,11 @@ std::vector<std::string> simulatedMachineNames() {
 }
 
 std::unique_ptr<SimulatedStudio> studioOnSimulatedMachine(const std::string& machine) {
-    ::setenv(std::string(host::kHostFixtureVariable).c_str(), machineFolder(machine).c_str(), 1);
+    return studioOnMachineFolder(machineFolder(machine));
+}
+
+std::unique_ptr<SimulatedStudio> studioOnMachineFolder(const std::filesystem::path& folder) {
+    ::setenv(std::string(host::kHostFixtureVariable).c_str(), folder.c_str(), 1);
     auto studio = std::make_unique<SimulatedStudio>();
     studio->viewModel =
         std::make_unique<drevon::app::RedidIvuzuvViewModel>(studio->scheduler, drevon::app::StudioServices::standard());

@@ -3,6 +3,7 @@
 // and stores (in the private home that tests and screenshot programs run in), on a manual clock, after its
 // first refresh. For widget tests and screenshots of whole tabs.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,5 +28,7 @@ std::vector<std::string> simulatedMachineNames();
 // Points this process's host at the machine (DREVON_HOST_FIXTURE) and refreshes every drive once. The
 // process stays on that machine until the next call.
 std::unique_ptr<SimulatedStudio> studioOnSimulatedMachine(const std::string& machine);
+// The same for a machine folder elsewhere (a changed copy of one).
+std::unique_ptr<SimulatedStudio> studioOnMachineFolder(const std::filesystem::path& folder);
 
 }  // namespace testsupport

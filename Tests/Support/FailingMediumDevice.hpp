@@ -1,8 +1,6 @@
 #pragma once
-// A block device with bad sectors: the failing-medium test program serves a medium over FUSE in a folder of the
-// test, whose reads fail at the byte ranges the test names, and the medium is attached read-only to a loop device.
-// Needs root and /dev/fuse; where it cannot be set up the object says why, so the test can skip. Everything is
-// taken down again at scope end.
+// A block device with bad sectors: a failing medium (see FailingMedium.hpp) attached read-only to a loop device.
+// Where it cannot be set up the object says why, so the test can skip. Everything is taken down again at scope end.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +10,7 @@
 #include <vector>
 
 #include "Support/AttachedImage.hpp"
-#include "Support/BundleProgram.hpp"
+#include "Support/FailingMedium.hpp"
 
 namespace testsupport {
 
@@ -30,19 +28,17 @@ public:
     std::string kernelName() const;
 
     // From now on every read touching one of these (offset, length) ranges fails with EIO.
-    void injectFaults(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& faults) const;
+    void injectFaults(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& faults) const {
+        medium_.injectFaults(faults);
+    }
 
     // Detaches the loop device now (also done at scope end); true when it let go of the medium.
     bool detach();
 
 private:
-    bool waitForMedium() const;
-
-    std::filesystem::path mountPoint_;
-    std::filesystem::path faults_;
-    std::optional<RunningProgram> server_;
-    std::optional<AttachedImage> device_;
+    FailingMedium medium_;
     std::optional<std::string> unavailable_;
+    std::optional<AttachedImage> device_;
 };
 
 }  // namespace testsupport

@@ -10,7 +10,8 @@ namespace testsupport {
 // running side by side never share one. Stopped at scope end. Throws std::runtime_error when Xvfb cannot start.
 class XvfbDisplay {
 public:
-    XvfbDisplay();
+    // The screen's size in pixels, at 24 bits a pixel.
+    explicit XvfbDisplay(int width = 640, int height = 480);
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;

@@ -7,9 +7,11 @@
 #include <optional>
 
 #include "DrevonApp/App/DrevonAppDelegate.hpp"
+#include "DrevonApp/App/QtShellPlatform.hpp"
 #include "DrevonApp/App/QtScheduler.hpp"
 #include "DrevonApp/App/StudioLaunchArguments.hpp"
 #include "DrevonApp/App/TerminationSignals.hpp"
+#include "DrevonApp/Controllers/StudioShellFactories.hpp"
 #include "VyraKit/Design/VyraApplicationTermination.hpp"
 #include "VyraKit/Design/VyraSingleInstance.hpp"
 
@@ -36,7 +38,7 @@ void windDown(DrevonAppDelegate& delegate) {
 
 }  // namespace
 
-int main(int argc, char** argv, const ShellFactories& factories) {
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Drevon"));
     QApplication::setDesktopFileName(QStringLiteral("drevon"));
@@ -54,7 +56,7 @@ int main(int argc, char** argv, const ShellFactories& factories) {
     });
 
     QtScheduler scheduler;
-    QtShellPlatform platform(scheduler, factories.window, factories.menuBar);
+    QtShellPlatform platform(scheduler, makeStudioWindow, makeMenuBarStatusItem);
     auto delegate = std::make_unique<DrevonAppDelegate>(scheduler, StudioServices::standard(), platform);
     vyra::VyraApplicationTermination::setShouldTerminate([&delegate] {
         return delegate->applicationShouldTerminate() == DrevonAppDelegate::TerminateReply::terminateNow;

@@ -7,20 +7,12 @@
 
 #include <chrono>
 
-#include "DrevonApp/App/QtShellPlatform.hpp"
-
 namespace drevon::app::DrevonMain {
 
 // How long the workers get to wind down when the program ends.
 inline constexpr std::chrono::seconds workersWindDownBound{10};
 
-// Where the studio window and the status item come from.
-struct ShellFactories {
-    QtShellPlatform::WindowFactory window;
-    QtShellPlatform::MenuBarFactory menuBar;
-};
-
 // Runs the studio; returns the exit status.
-int main(int argc, char** argv, const ShellFactories& factories);
+int main(int argc, char** argv);
 
 }  // namespace drevon::app::DrevonMain

@@ -1,5 +1,3 @@
-#include <QWidget>
-
 #include "DrevonApp/App/DrevonMain.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -8,35 +6,4 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libfontconfig.so\n"; }
 #endif
 
-namespace {
-
-using namespace drevon::app;
-
-class PlainWindow final : public StudioWindowHost {
-public:
-    void show() override {
-        window_.resize(1260, 800);
-        window_.setWindowTitle("Drevon");
-        window_.show();
-        window_.raise();
-        window_.activateWindow();
-    }
-
-private:
-    QWidget window_;
-};
-
-class NoStatusItem final : public MenuBarHost {
-public:
-    void tearDown() override {}
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    return DrevonMain::main(argc, argv,
-                            {.window = [](RedidIvuzuvViewModel&) { return std::make_unique<PlainWindow>(); },
-                             .menuBar = [](RedidIvuzuvViewModel&, std::function<void()>) {
-                                 return std::make_unique<NoStatusItem>();
-                             }});
-}
+int main(int argc, char** argv) { return drevon::app::DrevonMain::main(argc, argv); }

@@ -17,7 +17,7 @@ constexpr std::size_t snapshotLinesShown = 12;
 }  // namespace
 
 std::string apfsCardTitle(vyra::VyraLanguage language) {
-    return telemetryText("APFS Container, FileVault & Snapshot Health", "APFS Konteyner, FileVault ve Snapshot Sağlığı",
+    return studioText("APFS Container, FileVault & Snapshot Health", "APFS Konteyner, FileVault ve Snapshot Sağlığı",
                          language);
 }
 
@@ -27,12 +27,12 @@ std::vector<TelemetryChip> apfsContainerChips(const PartitionContainerHealth& co
         {container.hasFileVaultEnabled ? "lock.shield.fill" : "lock.open",
          container.hasFileVaultEnabled ? "FileVault ON" : "FileVault OFF"},
         {"camera.metering.matrix",
-         telemetryText(fmt::format("{} Snapshots", count), fmt::format("{} Snapshot", count), language)},
+         studioText(fmt::format("{} Snapshots", count), fmt::format("{} Snapshot", count), language)},
     };
     if (container.purgeableBytes >= 1) {
         const auto purgeable = vyra::VyraByteFormatter::format(container.purgeableBytes);
         chips.push_back({"sparkles.rectangle.stack",
-                         telemetryText("Purgeable " + purgeable, "Temizlenebilir " + purgeable, language)});
+                         studioText("Purgeable " + purgeable, "Temizlenebilir " + purgeable, language)});
     }
     return chips;
 }
@@ -42,7 +42,7 @@ ContainerHeadroom containerHeadroom(const PartitionContainerHealth& container, v
     const auto free = vyra::VyraByteFormatter::format(container.capacityFreeBytes);
     const auto total = vyra::VyraByteFormatter::format(container.capacityTotalBytes);
     return {
-        .text = telemetryText(
+        .text = studioText(
             fmt::sprintf("Free Wear-Leveling Headroom: %.1f%% (%s free / %s)", freePercent, free, total),
             fmt::sprintf("Boş Alan (SSD Aşınma Payı): %%%.1f (%s boş / %s)", freePercent, free, total), language),
         .usedFraction = container.usedPercent() / 100,
@@ -60,7 +60,7 @@ std::string apfsVolumeDetail(const APFSVolumeHealthItem& volume) {
 
 std::string snapshotDisclosureLabel(const PartitionContainerHealth& container, vyra::VyraLanguage language) {
     const auto count = container.localSnapshotDates.size();
-    return telemetryText(fmt::format("Inspect {} Local APFS Snapshot Timestamp(s)", count),
+    return studioText(fmt::format("Inspect {} Local APFS Snapshot Timestamp(s)", count),
                          fmt::format("{} Yerel APFS Snapshot Zaman Damgasını Göster", count), language);
 }
 

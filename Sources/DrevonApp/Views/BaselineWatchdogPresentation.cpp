@@ -22,7 +22,7 @@ vyra::VyraColor counterColor(std::int64_t newCount) {
 
 std::string signedText(const char* en, const char* tr, std::int64_t value, vyra::VyraLanguage language) {
     const auto count = static_cast<long long>(value);
-    return telemetryText(fmt::sprintf(en, count), fmt::sprintf(tr, count), language);
+    return studioText(fmt::sprintf(en, count), fmt::sprintf(tr, count), language);
 }
 
 }  // namespace
@@ -37,9 +37,9 @@ BaselineWatchdogLook baselineWatchdogLook(const DriveBaselineDelta& delta, vyra:
         .isDegrading = degrading,
         .tint = tintOf(delta),
         .symbol = degrading ? "exclamationmark.triangle.fill" : "checkmark.shield.fill",
-        .title = degrading ? telemetryText("Active Degradation Detected Since Baseline!",
+        .title = degrading ? studioText("Active Degradation Detected Since Baseline!",
                                            "Referans Noktadan Beri Aktif Bozulma Tespit Edildi!", language)
-                           : telemetryText("Degradation Watchdog Baseline Active",
+                           : studioText("Degradation Watchdog Baseline Active",
                                            "Bozulma Takibi Referans Noktası Aktif", language),
         .health = {signedText("Health Δ: %+lld%%", "Sağlık Δ: %+lld%%", delta.healthDelta, language),
                    delta.healthDelta < 0 ? TelemetryColors::orange() : SmartVisualStyle::accent()},
@@ -52,15 +52,15 @@ BaselineWatchdogLook baselineWatchdogLook(const DriveBaselineDelta& delta, vyra:
 }
 
 std::string baselineSinceText(const std::string& formattedDate, vyra::VyraLanguage language) {
-    return telemetryText("Since " + formattedDate, formattedDate + " itibarıyla", language);
+    return studioText("Since " + formattedDate, formattedDate + " itibarıyla", language);
 }
 
 std::string resetBaselineButtonText(vyra::VyraLanguage language) {
-    return telemetryText("Reset Baseline", "Referansı Sıfırla", language);
+    return studioText("Reset Baseline", "Referansı Sıfırla", language);
 }
 
 std::string resetBaselineHelpText(vyra::VyraLanguage language) {
-    return telemetryText("Acknowledge current counters as the new zero-delta baseline",
+    return studioText("Acknowledge current counters as the new zero-delta baseline",
                          "Mevcut değerleri yeni sıfır noktası olarak kabul et; bundan sonraki her +1 yeni hata anında "
                          "uyarı verir",
                          language);

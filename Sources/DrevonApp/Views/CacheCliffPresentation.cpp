@@ -39,16 +39,16 @@ double peakMBps(const std::vector<SustainedWriteSample>& samples) {
 }  // namespace
 
 std::string title(vyra::VyraLanguage language) {
-    return integrityText("Sustained SLC Cache Cliff & Thermal Throttle Profiler",
+    return studioText("Sustained SLC Cache Cliff & Thermal Throttle Profiler",
                          "Sürdürülebilir SLC Önbellek Düşüşü (Cache Cliff) & Termal Kısma Testi", language);
 }
 
 std::string cleanUpTag(vyra::VyraLanguage language) {
-    return integrityText("AUTO-CLEAN .PART", "OTO-TEMİZLİK", language);
+    return studioText("AUTO-CLEAN .PART", "OTO-TEMİZLİK", language);
 }
 
 std::string description(vyra::VyraLanguage language) {
-    return integrityText(
+    return studioText(
         "Streams continuous uncached (`F_NOCACHE`) 16 MiB incompressible writes to reveal when an SSD's fast "
         "pSLC burst cache saturates or thermal throttling cuts write speed — automatically deleting its scratch "
         "file.",
@@ -58,10 +58,10 @@ std::string description(vyra::VyraLanguage language) {
         language);
 }
 
-std::string sizePickerTitle(vyra::VyraLanguage language) { return integrityText("Stream", "Akış", language); }
+std::string sizePickerTitle(vyra::VyraLanguage language) { return studioText("Stream", "Akış", language); }
 
 std::string runLabel(vyra::VyraLanguage language) {
-    return integrityText("Profile SLC Cache Cliff", "SLC Önbellek Eğrisini Ölç", language);
+    return studioText("Profile SLC Cache Cliff", "SLC Önbellek Eğrisini Ölç", language);
 }
 
 // The fixed text of the fake-capacity card and the picker entries of the read-consistency card. The view model
@@ -103,13 +103,13 @@ std::vector<Tile> tiles(const SustainedCacheProfileResult& result, vyra::VyraLan
                              ? fmt::format("{}°C → {}°C", *result.tempStartCelsius, *result.tempPeakCelsius)
                              : std::string("—");
     return {
-        {integrityText("Burst Peak", "Tepe Hız (Burst)", language), fmt::format("{:.0f} MB/s", result.peakBurstMBps),
+        {studioText("Burst Peak", "Tepe Hız (Burst)", language), fmt::format("{:.0f} MB/s", result.peakBurstMBps),
          accent},
-        {integrityText("Sustained Tail", "Sürekli Hız (Tail)", language),
+        {studioText("Sustained Tail", "Sürekli Hız (Tail)", language),
          fmt::format("{:.0f} MB/s", result.sustainedTailMBps), SmartVisualStyle::secondaryAccent()},
-        {integrityText("Cache Cliff / Drop", "Önbellek Düşüşü", language), cliff,
+        {studioText("Cache Cliff / Drop", "Önbellek Düşüşü", language), cliff,
          hasSteepCliff(result) ? IntegrityCardColors::standardOrange() : accent},
-        {integrityText("Thermal Shift", "Sıcaklık Değişimi", language), thermal,
+        {studioText("Thermal Shift", "Sıcaklık Değişimi", language), thermal,
          result.throttlingDetected ? IntegrityCardColors::standardRed() : vyra::VyraColor::white(1)},
     };
 }
@@ -119,7 +119,7 @@ double curveTopMBps(const std::vector<SustainedWriteSample>& samples) {
 }
 
 std::string curveHeader(vyra::VyraLanguage language) {
-    return integrityText("Sustained Write Curve (MB/s over Written MiB)",
+    return studioText("Sustained Write Curve (MB/s over Written MiB)",
                          "Sürdürülebilir Yazma Eğrisi (Yazılan MiB'e Göre MB/s)", language);
 }
 

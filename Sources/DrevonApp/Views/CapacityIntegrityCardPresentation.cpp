@@ -14,8 +14,8 @@ ScanSpeedTier speedTier(std::int64_t sizeMB) {
 IntegrityVolumeWording volumeWording(vyra::VyraLanguage language) {
     return {
         .fixedText =
-            [prefix = integrityText("Target Free Space: ", "Hedef Boş Alan: ", language),
-             suffix = integrityText(" free)", " boş)", language)](const ferrow::DiskVolumeInfo& volume) {
+            [prefix = studioText("Target Free Space: ", "Hedef Boş Alan: ", language),
+             suffix = studioText(" free)", " boş)", language)](const ferrow::DiskVolumeInfo& volume) {
                 return prefix + volume.name + " (" + vyra::VyraByteFormatter::format(volume.freeBytes) + suffix;
             },
         .entryText =
@@ -28,7 +28,7 @@ IntegrityVolumeWording volumeWording(vyra::VyraLanguage language) {
 }
 
 std::string progressFigures(const CapacityVerifyProgress& progress, vyra::VyraLanguage language) {
-    return fmt::format("{:.0f} MB/s · {}: {}", progress.currentMBps, integrityText("Corrupt", "Bozuk", language),
+    return fmt::format("{:.0f} MB/s · {}: {}", progress.currentMBps, studioText("Corrupt", "Bozuk", language),
                        progress.corruptedBlocks);
 }
 

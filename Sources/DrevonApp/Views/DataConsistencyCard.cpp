@@ -41,7 +41,7 @@ DataConsistencyCard::DataConsistencyCard(RedidIvuzuvViewModel& viewModel, QWidge
 
 void DataConsistencyCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) { return qt(integrityText(en, tr, language)); };
+    const auto text = [language](std::string_view en, std::string_view tr) { return qt(studioText(en, tr, language)); };
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.consistencyTestSizeMB;
     const bool running = bench.isCheckingConsistency;

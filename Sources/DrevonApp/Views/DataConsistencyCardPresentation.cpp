@@ -22,7 +22,7 @@ ScanSpeedTier speedTier(std::int64_t sizeMB) { return sizeMB < 256 ? ScanSpeedTi
 
 IntegrityVolumeWording volumeWording(vyra::VyraLanguage language) {
     return {
-        .fixedText = [prefix = integrityText("Target Volume: ", "Hedef Birim: ", language)](
+        .fixedText = [prefix = studioText("Target Volume: ", "Hedef Birim: ", language)](
                          const ferrow::DiskVolumeInfo& volume) { return prefix + volume.name; },
         .entryText = [](const ferrow::DiskVolumeInfo& volume) { return volume.name + (volume.isReadOnly ? " (RO)" : ""); },
         .writesToVolume = false,
@@ -30,7 +30,7 @@ IntegrityVolumeWording volumeWording(vyra::VyraLanguage language) {
 }
 
 std::string progressFigures(const DataConsistencyProgress& progress, vyra::VyraLanguage language) {
-    return fmt::format("{} · {}: {}", bytesText(progress.bytesVerifiedTwice), integrityText("Mismatch", "Uyumsuz", language),
+    return fmt::format("{} · {}: {}", bytesText(progress.bytesVerifiedTwice), studioText("Mismatch", "Uyumsuz", language),
                        progress.mismatchCount);
 }
 

@@ -1,6 +1,5 @@
 #include "DrevonApp/Views/DriveHealthOverviewView.hpp"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
@@ -15,6 +14,7 @@
 #include "DrevonApp/Views/KpiMetricsGrid.hpp"
 #include "DrevonApp/Views/RecommendationsCard.hpp"
 #include "DrevonApp/Views/SmartAttributesSection.hpp"
+#include "DrevonApp/Views/SmartGlassScrollArea.hpp"
 #include "DrevonApp/Views/UsbBridgeGuidanceCard.hpp"
 
 namespace drevon::app {
@@ -36,7 +36,6 @@ QVBoxLayout* column(QWidget* owner, int margin) {
 DriveHealthOverviewView::DriveHealthOverviewView(RedidIvuzuvViewModel& viewModel, QWidget* parent)
     : QWidget(parent),
       viewModel_(viewModel),
-      scroll_(new QScrollArea),
       skeleton_(new HealthLoadingSkeleton),
       empty_(new HealthEmptyState(viewModel)),
       dashboard_(new QWidget) {
@@ -57,17 +56,8 @@ DriveHealthOverviewView::DriveHealthOverviewView(RedidIvuzuvViewModel& viewModel
     tab->addWidget(dashboard_);
     tab->addWidget(empty_);
     tab->addStretch(1);
-    content->setAttribute(Qt::WA_TranslucentBackground);
 
-    scroll_->setWidget(content);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll_);
+    scroll_ = scrollingTabContent(this, content);
 
     for (const auto signal : {&RedidIvuzuvViewModel::drivesChanged, &RedidIvuzuvViewModel::loadingDrivesChanged}) {
         connect(&viewModel_, signal, this, [this] { showState(); });

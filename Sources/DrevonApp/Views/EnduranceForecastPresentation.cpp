@@ -29,7 +29,7 @@ std::string monthAndYear(std::chrono::system_clock::time_point date) {
 }
 
 std::string exhaustionText(const EnduranceForecast& forecast, vyra::VyraLanguage language) {
-    if (forecast.remainingDays >= forecastHorizonDays) return telemetryText("> 20 Years", "> 20 Yıl", language);
+    if (forecast.remainingDays >= forecastHorizonDays) return studioText("> 20 Years", "> 20 Yıl", language);
     return monthAndYear(forecast.projectedExhaustionDate);
 }
 
@@ -38,14 +38,14 @@ std::string exhaustionText(const EnduranceForecast& forecast, vyra::VyraLanguage
 EnduranceForecastLook enduranceForecastLook(const EnduranceForecast& forecast, vyra::VyraLanguage language) {
     const double yearsLeft = static_cast<double>(forecast.remainingDays) / 365.25;
     return {
-        .title = telemetryText("SSD Endurance & 'What-If' Lifespan Simulator",
+        .title = studioText("SSD Endurance & 'What-If' Lifespan Simulator",
                                "SSD Dayanıklılık ve Ömür Tahmin Simülatörü", language),
-        .ratingText = telemetryText(fmt::sprintf("Est. Rated: %.0f TBW · Remaining: %.0f TBW",
+        .ratingText = studioText(fmt::sprintf("Est. Rated: %.0f TBW · Remaining: %.0f TBW",
                                                  forecast.estimatedRatedTBW, forecast.remainingTBW),
                                     fmt::sprintf("Tahmini Tasarım: %.0f TBW · Kalan: %.0f TBW",
                                                  forecast.estimatedRatedTBW, forecast.remainingTBW),
                                     language),
-        .dailyLoadText = telemetryText(fmt::sprintf("Daily Write Load: %.0f GB/day (%.1f TB/yr)",
+        .dailyLoadText = studioText(fmt::sprintf("Daily Write Load: %.0f GB/day (%.1f TB/yr)",
                                                     forecast.assumedDailyWriteGB, forecast.annualizedTBWritten),
                                        fmt::sprintf("Günlük Yazma Yükü: %.0f GB/gün (%.1f TB/yıl)",
                                                     forecast.assumedDailyWriteGB, forecast.annualizedTBWritten),
@@ -53,7 +53,7 @@ EnduranceForecastLook enduranceForecastLook(const EnduranceForecast& forecast, v
         .exhaustionText = exhaustionText(forecast, language),
         .exhaustionColor =
             forecast.remainingDays > shortOutlookDays ? SmartVisualStyle::accent() : TelemetryColors::orange(),
-        .yearsLeftText = telemetryText(fmt::sprintf("%.1f yrs left", yearsLeft),
+        .yearsLeftText = studioText(fmt::sprintf("%.1f yrs left", yearsLeft),
                                        fmt::sprintf("~%.1f yıl kalan", yearsLeft), language),
     };
 }

@@ -38,7 +38,7 @@ std::string_view faultDomainSymbol(FaultDomainKind domain) {
 }
 
 std::string faultIsolationTitle(vyra::VyraLanguage language) {
-    return telemetryText("4-Pillar Root-Cause Fault Isolation", "4 Eksenli Kök Neden Ayrıştırma (Fault Isolation)",
+    return studioText("4-Pillar Root-Cause Fault Isolation", "4 Eksenli Kök Neden Ayrıştırma (Fault Isolation)",
                          language);
 }
 
@@ -53,9 +53,9 @@ std::string pillarScoreText(const FaultPillarVerdict& pillar) {
 
 FaultSafetyRuleTexts faultSafetyRuleTexts(vyra::VyraLanguage language) {
     return {
-        .title = telemetryText("Data-Recovery Lab Safety Rule: Do NOT Run First-Aid / fsck Repair Yet!",
+        .title = studioText("Data-Recovery Lab Safety Rule: Do NOT Run First-Aid / fsck Repair Yet!",
                                "Veri Kurtarma Güvenlik Kuralı: İlk Yardım / fsck Onarımı Çalıştırmayın!", language),
-        .detail = telemetryText("Physical media errors are present. Writing repairs onto failing sectors can destroy "
+        .detail = studioText("Physical media errors are present. Writing repairs onto failing sectors can destroy "
                                 "recoverable data — clone read-only with Pelorin first.",
                                 "Fiziksel medya hatası varken onarım (yazma) yapmak kurtarılabilir verileri silebilir "
                                 "— önce Pelorin ile salt-okunur klon alın.",

@@ -80,13 +80,13 @@ FirstAidCard::FirstAidCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
 
 void FirstAidCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) { return qt(integrityText(en, tr, language)); };
+    const auto text = [language](std::string_view en, std::string_view tr) { return qt(studioText(en, tr, language)); };
     const auto& bench = viewModel_.integrityBench();
     const bool verifying = bench.isVerifyingVolume;
 
     setTitle(text("Non-Destructive Filesystem Verification (First-Aid)",
                   "Zararsız Dosya Sistemi Bütünlük Kontrolü (İlk Yardım)"));
-    setSpeedBadge(ScanSpeedTier::medium, language, integrityText("~10–60s", "~10–60 sn", language));
+    setSpeedBadge(ScanSpeedTier::medium, language, studioText("~10–60s", "~10–60 sn", language));
     setDescription(text("Runs read-only APFS / ExFAT / HFS+ / FAT32 structure verification (`diskutil verifyVolume`) and "
                         "translates cryptic errors into actionable guidance.",
                         "Salt-okunur APFS / ExFAT / HFS+ / FAT32 yapı doğrulaması (`diskutil verifyVolume`) çalıştırır ve "
@@ -120,7 +120,7 @@ void FirstAidCard::refresh() {
 void FirstAidCard::showVolumes(const std::vector<ferrow::DiskVolumeInfo>& volumes) {
     empty(volumeRows_);
     shownVolumes_ = volumes;
-    const auto label = qt(integrityText("Verify Structure", "Yapıyı Doğrula", viewModel_.language()));
+    const auto label = qt(studioText("Verify Structure", "Yapıyı Doğrula", viewModel_.language()));
     for (const auto& volume : volumes) {
         volumeRows_->addWidget(new FirstAidVolumeRow(
             volume, label, [this](const ferrow::DiskVolumeInfo& chosen) { viewModel_.runVolumeVerify(chosen); }));

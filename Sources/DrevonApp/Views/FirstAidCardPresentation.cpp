@@ -35,7 +35,7 @@ std::string reportSymbol(const VolumeVerifyReport& report) {
 std::string elapsedText(double seconds) { return fmt::format("({:.1f}s)", seconds); }
 
 std::string verdictCapsuleText(const VolumeVerifyReport& report, vyra::VyraLanguage language) {
-    return report.passed ? integrityText("PASSED", "SAĞLAM", language) : integrityText("ISSUES FOUND", "SORUN VAR", language);
+    return report.passed ? studioText("PASSED", "SAĞLAM", language) : studioText("ISSUES FOUND", "SORUN VAR", language);
 }
 
 }  // namespace drevon::app::FirstAidCardPresentation

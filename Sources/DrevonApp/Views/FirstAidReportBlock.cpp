@@ -74,7 +74,7 @@ FirstAidReportBlock::FirstAidReportBlock(const VolumeVerifyReport& report, vyra:
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (report.rawOutput.empty()) return;
 
-    disclosure_ = disclosureButton(qt(integrityText("Inspect Technical Log", "Teknik Doğrulama Günlüğünü Göster", language)));
+    disclosure_ = disclosureButton(qt(studioText("Inspect Technical Log", "Teknik Doğrulama Günlüğünü Göster", language)));
     // The disk utility's output: plain text, selectable for copying.
     log_ = vyra::vyraTextLabel(qt(report.rawOutput), vyra::vyraMonospacedFont(11, QFont::Normal), vyra::VyraColor::white(0.82));
     log_->setTextInteractionFlags(Qt::TextSelectableByMouse);

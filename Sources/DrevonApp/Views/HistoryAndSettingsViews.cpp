@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
@@ -14,6 +13,7 @@
 #include "DrevonApp/Views/SettingsControls.hpp"
 #include "DrevonApp/Views/SettingsPresentation.hpp"
 #include "DrevonApp/Views/SmartGlassCard.hpp"
+#include "DrevonApp/Views/SmartGlassScrollArea.hpp"
 #include "DrevonApp/Views/StoredHistoryCards.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/TrendChartCard.hpp"
@@ -37,19 +37,11 @@ constexpr std::size_t intervalStepper = 3;
 
 // A column of cards in a scroll area that lets the tab's ground show through.
 QVBoxLayout* scrollingColumn(QWidget* tab) {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(tabPadding, tabPadding, tabPadding, tabPadding);
     column->setSpacing(cardSpacing);
-    scroll->setWidget(content);
-    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-    auto* outer = new QVBoxLayout(tab);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    scrollingTabContent(tab, content);
     return column;
 }
 

@@ -1,6 +1,5 @@
 #include "DrevonApp/Views/IntegrityAndStressView.hpp"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
@@ -11,6 +10,7 @@
 #include "DrevonApp/Views/IntegrityProfilerCards.hpp"
 #include "DrevonApp/Views/KernelLogRadarCard.hpp"
 #include "DrevonApp/Views/SelfTestCard.hpp"
+#include "DrevonApp/Views/SmartGlassScrollArea.hpp"
 #include "DrevonApp/Views/ThermalStressCard.hpp"
 
 namespace drevon::app {
@@ -22,7 +22,6 @@ IntegrityAndStressView::IntegrityAndStressView(RedidIvuzuvViewModel& viewModel, 
       dataConsistencyCard_(new DataConsistencyCard(viewModel)),
       capacityIntegrityCard_(new CapacityIntegrityCard(viewModel)) {
     auto* column = new QWidget;
-    column->setAttribute(Qt::WA_TranslucentBackground);
     auto* cards = new QVBoxLayout(column);
     cards->setContentsMargins(20, 20, 20, 20);
     cards->setSpacing(16);
@@ -34,18 +33,7 @@ IntegrityAndStressView::IntegrityAndStressView(RedidIvuzuvViewModel& viewModel, 
     }
     cards->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet("QScrollArea { background: transparent; }");
-    scroll->setWidget(column);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    scrollingTabContent(this, column);
 }
 
 }  // namespace drevon::app

@@ -26,14 +26,6 @@ const vyra::VyraColor& standardOrange() {
 
 }  // namespace IntegrityCardColors
 
-std::string integrityText(std::string_view en, std::string_view tr, vyra::VyraLanguage language) {
-    return vyra::vyraText(en, tr, std::nullopt, language);
-}
-
-std::string recordText(const std::string& en, const std::string& tr, vyra::VyraLanguage language) {
-    return language == vyra::VyraLanguage::tr ? tr : en;
-}
-
 vyra::VyraColor integrityVerdictColor(bool passed) {
     return passed ? SmartVisualStyle::accent() : IntegrityCardColors::alertRed();
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DrevonApp/Views/StudioText.hpp"
 #include "FerrowCore/Models/DiskVolumeInfo.hpp"
 #include "VyraKit/Design/VyraColor.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
@@ -23,10 +24,6 @@ const vyra::VyraColor& standardRed();
 const vyra::VyraColor& standardOrange();
 }  // namespace IntegrityCardColors
 
-// A text the tab writes itself, in the interface language.
-std::string integrityText(std::string_view en, std::string_view tr, vyra::VyraLanguage language);
-// A text a record carries in both languages: the Turkish one in Turkish, the English one in every other language.
-std::string recordText(const std::string& en, const std::string& tr, vyra::VyraLanguage language);
 
 // The accent when the result passed, the alert red otherwise.
 vyra::VyraColor integrityVerdictColor(bool passed);

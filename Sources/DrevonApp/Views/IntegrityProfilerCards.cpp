@@ -138,7 +138,7 @@ void RandomSeekProfilerCard::refresh() {
     namespace presentation = RandomSeekPresentation;
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return qt(integrityText(en, tr, language));
+        return qt(studioText(en, tr, language));
     };
     const auto& bench = viewModel_.integrityBench();
     const bool running = bench.isProfilingRandomSeek;
@@ -217,7 +217,7 @@ void SustainedCacheProfilerCard::refresh() {
     namespace presentation = CacheCliffPresentation;
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return qt(integrityText(en, tr, language));
+        return qt(studioText(en, tr, language));
     };
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.slcProfileSizeMB;

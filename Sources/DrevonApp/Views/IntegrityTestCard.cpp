@@ -18,11 +18,7 @@ namespace {
 constexpr double cardPadding = 16;
 constexpr double titlePoints = 15;
 
-QWidget* emptyContent() {
-    auto* content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    return content;
-}
+QWidget* emptyContent() { return new QWidget; }
 
 }  // namespace
 

@@ -26,7 +26,7 @@ TelemetryChip portPowerChip(std::int64_t milliamperes, std::int64_t faults, Driv
 }  // namespace
 
 std::string kernelCardTitle(vyra::VyraLanguage language) {
-    return telemetryText("Zero-Root macOS Kernel I/O Radar & Hardware Bridge",
+    return studioText("Zero-Root macOS Kernel I/O Radar & Hardware Bridge",
                          "Sıfır-Root macOS Çekirdek G/Ç Radarı ve Donanım Köprüsü", language);
 }
 
@@ -34,16 +34,16 @@ std::vector<TelemetryCell> kernelCounterCells(const KernelDriverTelemetry& kerne
     const bool anyError = kernel.readErrors != 0 || kernel.writeErrors != 0;
     const bool anyRetry = kernel.readRetries != 0 || kernel.writeRetries != 0;
     return {
-        {telemetryText("Kernel Errors (R/W)", "Çekirdek Hata (O/Y)", language),
+        {studioText("Kernel Errors (R/W)", "Çekirdek Hata (O/Y)", language),
          pairText(kernel.readErrors, kernel.writeErrors),
          anyError ? TelemetryColors::alertRed() : SmartVisualStyle::accent()},
-        {telemetryText("I/O Retries (R/W)", "G/Ç Tekrarı (O/Y)", language),
+        {studioText("I/O Retries (R/W)", "G/Ç Tekrarı (O/Y)", language),
          pairText(kernel.readRetries, kernel.writeRetries),
          anyRetry ? TelemetryColors::orange() : SmartVisualStyle::accent()},
-        {telemetryText("Avg Latency (R/W)", "Ort. Gecikme (O/Y)", language),
+        {studioText("Avg Latency (R/W)", "Ort. Gecikme (O/Y)", language),
          fmt::sprintf("%.2f / %.2f ms", kernel.avgReadLatencyMs(), kernel.avgWriteLatencyMs()),
          vyra::VyraColor::white(1)},
-        {telemetryText("Session I/O (R/W)", "Oturum Verisi (O/Y)", language),
+        {studioText("Session I/O (R/W)", "Oturum Verisi (O/Y)", language),
          unsignedByteText(kernel.sessionBytesRead) + " / " + unsignedByteText(kernel.sessionBytesWritten),
          vyra::VyraGlassTokens::textSecondary()},
     };
@@ -69,7 +69,7 @@ std::vector<TelemetryChip> usbBridgeChips(const USBBridgeTelemetry& bridge, Driv
 std::vector<TelemetryChip> hardwareChips(const DriveHardwareCapabilities& hardware, vyra::VyraLanguage language) {
     const auto geometry = hardware.sectorGeometryLabel();
     std::vector<TelemetryChip> chips{
-        {"square.grid.2x2", telemetryText("Sectors " + geometry, "Sektör " + geometry, language)},
+        {"square.grid.2x2", studioText("Sectors " + geometry, "Sektör " + geometry, language)},
         {"rectangle.split.3x1", hardware.partitionSchemeShortLabel()},
     };
     for (auto& badge : hardware.activeFeatureBadges()) chips.push_back({"checkmark.seal.fill", std::move(badge)});

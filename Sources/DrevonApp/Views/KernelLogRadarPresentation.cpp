@@ -18,12 +18,12 @@ std::span<const Item> firstOf(const std::vector<Item>& items, std::size_t count)
 }  // namespace
 
 std::string title(std::int64_t hours, vyra::VyraLanguage language) {
-    return integrityText(fmt::format("macOS Kernel Storage Error Log Radar (Last {}h)", hours),
+    return studioText(fmt::format("macOS Kernel Storage Error Log Radar (Last {}h)", hours),
                          fmt::format("macOS Çekirdek Disk Hata Günlüğü Radarı (Son {} Saat)", hours), language);
 }
 
 std::string subtitle(vyra::VyraLanguage language) {
-    return integrityText(
+    return studioText(
         "Queries macOS Unified Logging for silent kernel `I/O error`, `media error`, NVMe/APFS corruption, "
         "and USB bus reset events.",
         "macOS sistem çekirdek günlüğünde sessiz `I/O error`, `media error`, NVMe/APFS bozulması ve USB hat "
@@ -32,29 +32,29 @@ std::string subtitle(vyra::VyraLanguage language) {
 }
 
 std::string panicButtonLabel(vyra::VyraLanguage language) {
-    return integrityText("30d Panic Check", "30g Panic Kontrolü", language);
+    return studioText("30d Panic Check", "30g Panic Kontrolü", language);
 }
 
 std::string kernelButtonLabel(vyra::VyraLanguage language) {
-    return integrityText("Scan Kernel Logs", "Çekirdek Günlüğünü Tara", language);
+    return studioText("Scan Kernel Logs", "Çekirdek Günlüğünü Tara", language);
 }
 
 std::string revealToolTip(vyra::VyraLanguage language) {
-    return integrityText("Reveal panic report in Finder", "Panic raporunu Finder'da göster", language);
+    return studioText("Reveal panic report in Finder", "Panic raporunu Finder'da göster", language);
 }
 
 std::string kernelCleanText(vyra::VyraLanguage language) {
-    return integrityText("Clean: zero kernel disk I/O errors recorded in the selected window.",
+    return studioText("Clean: zero kernel disk I/O errors recorded in the selected window.",
                          "Temiz: seçili zaman aralığında çekirdek seviyesinde disk G/Ç hatası kaydedilmedi.", language);
 }
 
 std::string panicHeading(vyra::VyraLanguage language) {
-    return integrityText("macOS Storage Kernel Panic Forensics (Last 30 Days)",
+    return studioText("macOS Storage Kernel Panic Forensics (Last 30 Days)",
                          "macOS Depolama Kernel Panic & Çökme Geçmişi (Son 30 Gün)", language);
 }
 
 std::string panicCleanText(vyra::VyraLanguage language) {
-    return integrityText(
+    return studioText(
         "Clean: zero NVMe/ANS2, APFS, or USB storage kernel panics found in DiagnosticReports.",
         "Temiz: DiagnosticReports klasöründe NVMe/ANS2, APFS veya USB depolama kaynaklı kernel panic kaydı "
         "yok.",
@@ -70,13 +70,13 @@ Controls controls(const StorageForensicsState& state) {
 std::optional<std::string> statusTitle(const StorageForensicsState& state, vyra::VyraLanguage language) {
     if (state.isScanningKernelLogs) {
         const auto hours = state.kernelLogHours;
-        return integrityText(
+        return studioText(
             fmt::format("Scanning macOS Kernel Storage Logs (Last {}h) & 30d Panic Reports…", hours),
             fmt::format("macOS Çekirdek Disk Günlüğü (Son {} Saat) ve 30g Panic Raporları Taranıyor…", hours),
             language);
     }
     if (state.isScanningPanics) {
-        return integrityText("Scanning macOS DiagnosticReports for Storage Kernel Panics (Last 30d)…",
+        return studioText("Scanning macOS DiagnosticReports for Storage Kernel Panics (Last 30d)…",
                              "macOS DiagnosticReports Depolama Kernel Panic Kayıtları Taranıyor (Son 30 Gün)…",
                              language);
     }
@@ -84,7 +84,7 @@ std::optional<std::string> statusTitle(const StorageForensicsState& state, vyra:
 }
 
 std::string statusSubtitle(vyra::VyraLanguage language) {
-    return integrityText(
+    return studioText(
         "Searching unified system logs and crash reports for I/O errors, NVMe/ANS2 timeouts, APFS panics, and "
         "USB bus resets.",
         "Sistem çekirdek günlüğünde ve çökme raporlarında I/O error, NVMe/ANS2 zaman aşımı, APFS panic ve USB "

@@ -152,9 +152,9 @@ void LiveIOOscilloscopeCard::present(const std::string& driveID, vyra::VyraLangu
     language_ = language;
     title_->setText(oscilloscopeTitle(driveID, language));
     pausedNote_->setText(QString::fromStdString(liveIOPausedNote(language)));
-    readKey_->setText(QString::fromStdString(telemetryText("Read MB/s", "Okuma MB/s", language)));
-    writeKey_->setText(QString::fromStdString(telemetryText("Write MB/s", "Yazma MB/s", language)));
-    fixWidthFor(windowCounts_, QString::fromStdString(telemetryText("Window Errors: 00000 · Retries: 00000",
+    readKey_->setText(QString::fromStdString(studioText("Read MB/s", "Okuma MB/s", language)));
+    writeKey_->setText(QString::fromStdString(studioText("Write MB/s", "Yazma MB/s", language)));
+    fixWidthFor(windowCounts_, QString::fromStdString(studioText("Window Errors: 00000 · Retries: 00000",
                                                                     "Pencere Hata: 00000 · Tekrar: 00000", language)));
     presentLive();
 }

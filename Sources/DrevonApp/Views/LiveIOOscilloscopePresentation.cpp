@@ -50,23 +50,23 @@ LiveIOWindowCounts liveIOWindowCounts(const std::vector<LiveIOPoint>& samples, v
         errors = host::saturatingAdd(errors, point.sample.deltaErrors);
         retries = host::saturatingAdd(retries, point.sample.deltaRetries);
     }
-    return {telemetryText(fmt::format("Window Errors: {} · Retries: {}", errors, retries),
+    return {studioText(fmt::format("Window Errors: {} · Retries: {}", errors, retries),
                           fmt::format("Pencere Hata: {} · Tekrar: {}", errors, retries), language),
             errors != 0};
 }
 
 std::string oscilloscopeTitle(const std::string& driveID, vyra::VyraLanguage language) {
-    return telemetryText("Live Disk I/O & Latency Oscilloscope (/dev/" + driveID + ")",
+    return studioText("Live Disk I/O & Latency Oscilloscope (/dev/" + driveID + ")",
                          "Canlı Disk G/Ç ve Gecikme Osiloskopu (/dev/" + driveID + ")", language);
 }
 
 LiveIOMonitorButton liveIOMonitorButton(bool isSampling, vyra::VyraLanguage language) {
-    if (isSampling) return {telemetryText("Pause Monitor", "İzlemeyi Durdur", language), "pause.circle.fill"};
-    return {telemetryText("Start Live Monitor", "Canlı İzle (1 sn)", language), "play.circle.fill"};
+    if (isSampling) return {studioText("Pause Monitor", "İzlemeyi Durdur", language), "pause.circle.fill"};
+    return {studioText("Start Live Monitor", "Canlı İzle (1 sn)", language), "play.circle.fill"};
 }
 
 std::string liveIOPausedNote(vyra::VyraLanguage language) {
-    return telemetryText(
+    return studioText(
         "Paused to maintain 0.0% idle CPU. Click 'Start Live Monitor' to watch real-time Read/Write "
         "MB/s, IOPS, and kernel error spikes.",
         "%0.0 boşta CPU için duraklatıldı. Gerçek zamanlı Okuma/Yazma MB/s, IOPS ve çekirdek hata "

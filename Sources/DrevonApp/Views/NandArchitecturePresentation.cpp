@@ -13,8 +13,8 @@ std::string arrayText(const AppleNANDArchitecture& nand, vyra::VyraLanguage lang
     const auto channels = nand.channelCount;
     const auto dies = nand.totalDieCount;
     if (dies < 1)
-        return telemetryText(fmt::format("{} Channels", channels), fmt::format("{} Kanal", channels), language);
-    return telemetryText(fmt::format("{} Channels × {} Dies", channels, dies),
+        return studioText(fmt::format("{} Channels", channels), fmt::format("{} Kanal", channels), language);
+    return studioText(fmt::format("{} Channels × {} Dies", channels, dies),
                          fmt::format("{} Kanal × {} Die", channels, dies), language);
 }
 
@@ -34,7 +34,7 @@ std::string controllerText(const AppleNANDArchitecture& nand) {
 }  // namespace
 
 std::string nandCardTitle(vyra::VyraLanguage language) {
-    return telemetryText("Apple Silicon Raw NAND Silicon X-Ray", "Apple Silicon Ham NAND Silikon Röntgeni (X-Ray)",
+    return studioText("Apple Silicon Raw NAND Silicon X-Ray", "Apple Silicon Ham NAND Silikon Röntgeni (X-Ray)",
                          language);
 }
 
@@ -48,25 +48,25 @@ std::vector<TelemetryChip> nandHeaderChips(const AppleNANDArchitecture& nand) {
 std::vector<TelemetryCell> nandCells(const AppleNANDArchitecture& nand, vyra::VyraLanguage language) {
     const auto secondary = vyra::VyraGlassTokens::textSecondary();
     std::vector<TelemetryCell> cells{
-        {telemetryText("NAND Silicon Vendor", "NAND Silikon Üreticisi", language), nand.formattedVendorName(),
+        {studioText("NAND Silicon Vendor", "NAND Silikon Üreticisi", language), nand.formattedVendorName(),
          SmartVisualStyle::accent()},
-        {telemetryText("Cell Type & Generation", "Hücre Tipi & Nesil", language), nand.cellTypeLabel(),
+        {studioText("Cell Type & Generation", "Hücre Tipi & Nesil", language), nand.cellTypeLabel(),
          vyra::VyraColor::white(1)},
     };
     if (nand.channelCount >= 1) {
-        cells.push_back({telemetryText("Parallel Flash Array", "Paralel Flash Mimarisi", language),
+        cells.push_back({studioText("Parallel Flash Array", "Paralel Flash Mimarisi", language),
                          arrayText(nand, language), SmartVisualStyle::secondaryAccent()});
     }
     if (nand.pageSizeBytes >= 1) {
-        cells.push_back({telemetryText("NAND Page & Optimal I/O", "Flash Sayfa & İdeal G/Ç", language), pageText(nand),
+        cells.push_back({studioText("NAND Page & Optimal I/O", "Flash Sayfa & İdeal G/Ç", language), pageText(nand),
                          vyra::VyraColor::white(1)});
     }
     if (nand.pagesPerBlockSLC >= 1 && nand.pagesPerBlockMLC >= 1) {
-        cells.push_back({telemetryText("SLC / TLC Block Ratio", "SLC / TLC Blok Oranı", language),
+        cells.push_back({studioText("SLC / TLC Block Ratio", "SLC / TLC Blok Oranı", language),
                          fmt::format("{} / {} pg", nand.pagesPerBlockSLC, nand.pagesPerBlockMLC), secondary});
     }
     if (!nand.chipID.empty() || !nand.mspFirmwareVersion.empty()) {
-        cells.push_back({telemetryText("Controller Chip / MSP", "Denetleyici Yonga / MSP", language),
+        cells.push_back({studioText("Controller Chip / MSP", "Denetleyici Yonga / MSP", language),
                          controllerText(nand), secondary});
     }
     return cells;
@@ -74,9 +74,9 @@ std::vector<TelemetryCell> nandCells(const AppleNANDArchitecture& nand, vyra::Vy
 
 std::optional<std::string> nandFooter(const AppleNANDArchitecture& nand, vyra::VyraLanguage language) {
     if (nand.nandMarketingName.empty()) return std::nullopt;
-    auto footer = telemetryText("NAND Die ID: ", "NAND Yonga Kodu: ", language) + nand.nandMarketingName;
+    auto footer = studioText("NAND Die ID: ", "NAND Yonga Kodu: ", language) + nand.nandMarketingName;
     if (nand.eolBlockBudget >= 1) {
-        footer += telemetryText(" · EOL Block Budget: ", " · EOL Blok Bütçesi: ", language) +
+        footer += studioText(" · EOL Block Budget: ", " · EOL Blok Bütçesi: ", language) +
                   std::to_string(nand.eolBlockBudget);
     }
     return footer;

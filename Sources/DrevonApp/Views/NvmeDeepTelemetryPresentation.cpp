@@ -36,7 +36,7 @@ vyra::VyraColor sensorColor(std::int64_t celsius) {
 }  // namespace
 
 std::string nvmeCardTitle(vyra::VyraLanguage language) {
-    return telemetryText("NVMe Log Page 0x02 Hardware Sensors & Bit Flags",
+    return studioText("NVMe Log Page 0x02 Hardware Sensors & Bit Flags",
                          "NVMe Log Page 0x02 Donanım Sensörleri ve Kritik Bitler", language);
 }
 
@@ -49,7 +49,7 @@ std::vector<CriticalWarningPill> criticalWarningPills(const NVMeCriticalWarningF
                                                       vyra::VyraLanguage language) {
     std::vector<CriticalWarningPill> pills;
     for (const auto& words : pillWords) {
-        pills.push_back({telemetryText(words.en, words.tr, language), (flags.rawMask & words.bit) != 0});
+        pills.push_back({studioText(words.en, words.tr, language), (flags.rawMask & words.bit) != 0});
     }
     return pills;
 }

@@ -22,18 +22,18 @@ constexpr double emptyTopMs = 6.0;
 }  // namespace
 
 std::string title(vyra::VyraLanguage language) {
-    return integrityText("Multi-Block Random Access & Seek-Time Profiler",
+    return studioText("Multi-Block Random Access & Seek-Time Profiler",
                          "Çoklu Blok Rastgele Erişim & Kafa Arama Profilleyicisi", language);
 }
 
 std::string readOnlyTag(vyra::VyraLanguage language) {
-    return integrityText("100% READ-ONLY", "%100 SALT-OKUNUR", language);
+    return studioText("100% READ-ONLY", "%100 SALT-OKUNUR", language);
 }
 
-std::string durationHint(vyra::VyraLanguage language) { return integrityText("~2–10s", "~2–10 sn", language); }
+std::string durationHint(vyra::VyraLanguage language) { return studioText("~2–10s", "~2–10 sn", language); }
 
 std::string description(vyra::VyraLanguage language) {
-    return integrityText(
+    return studioText(
         "Probes uncached (`F_NOCACHE`) random access times across 4 KiB, 64 KiB, 256 KiB, and 1 MiB blocks to "
         "expose HDD actuator seek health, NVMe responsiveness, and USB bridge latency without writing a single "
         "byte.",
@@ -44,7 +44,7 @@ std::string description(vyra::VyraLanguage language) {
 }
 
 std::string runLabel(vyra::VyraLanguage language) {
-    return integrityText("Run Seek & IOPS Probe", "Erişim & Arama Testini Başlat", language);
+    return studioText("Run Seek & IOPS Probe", "Erişim & Arama Testini Başlat", language);
 }
 
 // Like the read-consistency card, which reads without writing too.
@@ -92,7 +92,7 @@ double scatterTopMs(const std::vector<SeekScatterPoint>& points) {
 }
 
 std::string scatterHeader(vyra::VyraLanguage language) {
-    return integrityText("Access Latency Scatter Plot (Offset 0% → 100%)",
+    return studioText("Access Latency Scatter Plot (Offset 0% → 100%)",
                          "Erişim Gecikmesi Dağılım Grafiği (Ofset %0 → %100)", language);
 }
 

@@ -51,7 +51,7 @@ SelfTestCard::SelfTestCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
 void SelfTestCard::refresh() {
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return QString::fromStdString(integrityText(en, tr, language));
+        return QString::fromStdString(studioText(en, tr, language));
     };
     const auto& bench = viewModel_.integrityBench();
     const bool running = bench.isRunningSelfTest;

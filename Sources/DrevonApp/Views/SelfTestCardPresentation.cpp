@@ -8,7 +8,7 @@
 namespace drevon::app::SelfTestCardPresentation {
 
 std::string description(vyra::VyraLanguage language) {
-    return integrityText(
+    return studioText(
         "Runs a comprehensive multi-stage Short or Extended diagnostic test (controller self-test when supported + "
         "kernel I/O check + read-only surface probe + APFS/filesystem verification).",
         "Kapsamlı çok aşamalı Kısa veya Uzun tanı testi çalıştırır (destekliyorsa denetleyici self-testi + çekirdek "

@@ -1,6 +1,7 @@
 #include "DrevonApp/Views/SmartGlassScrollArea.hpp"
 
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace drevon::app {
 
@@ -18,6 +19,14 @@ SmartGlassScrollArea::SmartGlassScrollArea(QWidget* content, QWidget* parent) : 
         "QScrollBar::handle:vertical:hover { background: rgba(255, 255, 255, 110); }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+}
+
+SmartGlassScrollArea* scrollingTabContent(QWidget* tab, QWidget* content) {
+    auto* scroll = new SmartGlassScrollArea(content);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    return scroll;
 }
 
 }  // namespace drevon::app

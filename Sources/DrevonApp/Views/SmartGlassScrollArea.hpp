@@ -12,4 +12,7 @@ public:
     explicit SmartGlassScrollArea(QWidget* content, QWidget* parent = nullptr);
 };
 
+// Makes `content`, in a glass scroll area, the whole of `tab` (a studio tab lying on the window's ground).
+SmartGlassScrollArea* scrollingTabContent(QWidget* tab, QWidget* content);
+
 }  // namespace drevon::app

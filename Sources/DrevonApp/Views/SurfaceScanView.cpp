@@ -1,11 +1,11 @@
 #include "DrevonApp/Views/SurfaceScanView.hpp"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/ActiveDriveContextBar.hpp"
 #include "DrevonApp/Views/SmartGlassCard.hpp"
+#include "DrevonApp/Views/SmartGlassScrollArea.hpp"
 #include "DrevonApp/Views/SurfaceControlsCard.hpp"
 #include "DrevonApp/Views/SurfaceErrorBanner.hpp"
 #include "DrevonApp/Views/SurfaceHeatMapCard.hpp"
@@ -51,19 +51,7 @@ SurfaceScanView::SurfaceScanView(RedidIvuzuvViewModel& viewModel, QWidget* paren
     column->addWidget(results_);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(content);
-    // The tab lies on the window's ground, which the scroll area would otherwise paint over.
-    content->setAutoFillBackground(false);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet("QScrollArea { background: transparent; }");
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    scrollingTabContent(this, content);
 
     for (const auto signal : {&RedidIvuzuvViewModel::languageChanged, &RedidIvuzuvViewModel::surfaceModeChanged,
                               &RedidIvuzuvViewModel::surfaceRangeChanged, &RedidIvuzuvViewModel::surfaceTargetChanged,

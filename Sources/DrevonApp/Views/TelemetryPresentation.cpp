@@ -25,14 +25,6 @@ vyra::VyraColor temperatureAmber() {
 
 }  // namespace TelemetryColors
 
-std::string telemetryText(std::string_view en, std::string_view tr, vyra::VyraLanguage language) {
-    return vyra::vyraText(en, tr, std::nullopt, language);
-}
-
-const std::string& recordText(const std::string& en, const std::string& tr, vyra::VyraLanguage language) {
-    return language == vyra::VyraLanguage::tr ? tr : en;
-}
-
 std::string unsignedByteText(std::uint64_t bytes) {
     constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     return vyra::VyraByteFormatter::format(static_cast<std::int64_t>(std::min(bytes, largest)));

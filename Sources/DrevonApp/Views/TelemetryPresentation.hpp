@@ -1,12 +1,12 @@
 #pragma once
 // What the telemetry cards of the health overview share in their presentation: the fixed colours they draw
-// states in, the choice between a record's English and Turkish texts, byte counts of unsigned counters, and the
-// content of a chip and of a small value cell.
+// states in, byte counts of unsigned counters, and the content of a chip and of a small value cell.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "DrevonApp/Views/StudioText.hpp"
 #include "VyraKit/Design/VyraColor.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
@@ -21,10 +21,6 @@ vyra::VyraColor alertRed();
 vyra::VyraColor temperatureAmber();
 }  // namespace TelemetryColors
 
-// The program's own text in the language, through the kit's lookup.
-std::string telemetryText(std::string_view en, std::string_view tr, vyra::VyraLanguage language);
-// A record's own text: its Turkish field in Turkish, its English field in every other language.
-const std::string& recordText(const std::string& en, const std::string& tr, vyra::VyraLanguage language);
 // A counter above the largest signed 64-bit value is printed as that value.
 std::string unsignedByteText(std::uint64_t bytes);
 

@@ -62,7 +62,7 @@ ThermalStressCard::ThermalStressCard(RedidIvuzuvViewModel& viewModel, QWidget* p
 void ThermalStressCard::refresh() {
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return qt(integrityText(en, tr, language));
+        return qt(studioText(en, tr, language));
     };
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.benchmarkSampleMB;

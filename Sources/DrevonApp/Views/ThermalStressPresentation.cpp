@@ -14,12 +14,12 @@ constexpr std::int64_t mediumFromMB = 512;
 }  // namespace
 
 std::string title(vyra::VyraLanguage language) {
-    return integrityText("Sustained Speed, 4K Random IOPS & Thermal Throttling Test",
+    return studioText("Sustained Speed, 4K Random IOPS & Thermal Throttling Test",
                          "Sürdürülebilir Hız, 4K IOPS ve Termal Yavaşlama Testi", language);
 }
 
 std::string subtitle(vyra::VyraLanguage language) {
-    return integrityText(
+    return studioText(
         "Measures uncached (`F_NOCACHE`) Sequential + Random 4K IOPS and access latency using a self-cleaning "
         "temp file while tracking live SSD temperature delta.",
         "Kendi kendini silen geçici dosya ile önbelleksiz (`F_NOCACHE`) Sıralı + Rastgele 4K IOPS ve erişim "
@@ -27,10 +27,10 @@ std::string subtitle(vyra::VyraLanguage language) {
         language);
 }
 
-std::string sizePickerTitle(vyra::VyraLanguage language) { return integrityText("Size", "Boyut", language); }
+std::string sizePickerTitle(vyra::VyraLanguage language) { return studioText("Size", "Boyut", language); }
 
 std::string startLabel(vyra::VyraLanguage language) {
-    return integrityText("Run Speed & Thermal Test", "Hız & Termal Test Başlat", language);
+    return studioText("Run Speed & Thermal Test", "Hız & Termal Test Başlat", language);
 }
 
 // The read-consistency card names its volumes the same way, but only this card writes to them.
@@ -59,15 +59,15 @@ std::vector<Tile> tiles(const ThermalStressResult& result, vyra::VyraLanguage la
     const auto& accent = SmartVisualStyle::accent();
     const auto white = vyra::VyraColor::white(1);
     return {
-        {integrityText("Sequential Read", "Sıralı Okuma", language),
+        {studioText("Sequential Read", "Sıralı Okuma", language),
          fmt::format("{:.0f} MB/s", benchmark.sequentialReadMBps), accent},
-        {integrityText("Sequential Write", "Sıralı Yazma", language),
+        {studioText("Sequential Write", "Sıralı Yazma", language),
          fmt::format("{:.0f} MB/s", benchmark.sequentialWriteMBps), SmartVisualStyle::secondaryAccent()},
         {"4K Random Read", fmt::format("{:.0f} IOPS", benchmark.random4KReadIOPS), white},
         {"4K Random Write", fmt::format("{:.0f} IOPS", benchmark.random4KWriteIOPS), white},
-        {integrityText("4K Access Time", "4K Erişim Süresi", language),
+        {studioText("4K Access Time", "4K Erişim Süresi", language),
          fmt::format("{:.2f} ms", result.randomReadAccessTimeMs), accent},
-        {integrityText("Thermal Delta", "Termal Artış", language),
+        {studioText("Thermal Delta", "Termal Artış", language),
          thermalDelta(result.tempStartCelsius, result.tempPeakCelsius),
          result.throttlingDetected ? IntegrityCardColors::standardOrange() : accent},
     };

@@ -72,7 +72,7 @@ TopWritersCard::TopWritersCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
 
 void TopWritersCard::present(const std::vector<ProcessDiskIOItem>& writers, vyra::VyraLanguage language) {
     title_->setText(topWritersTitle(language));
-    refresh_->setText(QString::fromStdString(telemetryText("Refresh", "Yenile", language)));
+    refresh_->setText(QString::fromStdString(studioText("Refresh", "Yenile", language)));
     clearLayout(rows_->layout());
     for (const auto& writer : topWriterRows(writers, language)) rows_->layout()->addWidget(writerRow(writer));
 }

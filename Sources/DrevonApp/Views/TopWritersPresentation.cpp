@@ -11,7 +11,7 @@ constexpr std::size_t rowsShown = 6;
 }  // namespace
 
 std::string topWritersTitle(vyra::VyraLanguage language) {
-    return telemetryText("Top SSD TBW Writers (Per-Process Disk I/O)", "En Çok SSD Yazan Uygulamalar (TBW Tüketimi)",
+    return studioText("Top SSD TBW Writers (Per-Process Disk I/O)", "En Çok SSD Yazan Uygulamalar (TBW Tüketimi)",
                          language);
 }
 
@@ -26,9 +26,9 @@ std::vector<TopWriterRow> topWriterRows(const std::vector<ProcessDiskIOItem>& wr
             .symbolColor = heavy ? TelemetryColors::orange() : SmartVisualStyle::accent(),
             .name = writer.processName,
             .pidText = "PID " + std::to_string(writer.pid),
-            .writtenText = telemetryText("Write: ", "Yazma: ", language) + unsignedByteText(writer.bytesWritten),
+            .writtenText = studioText("Write: ", "Yazma: ", language) + unsignedByteText(writer.bytesWritten),
             .writtenColor = heavy ? TelemetryColors::orange() : vyra::VyraColor::white(1),
-            .readText = "· " + telemetryText("Read: ", "Okuma: ", language) + unsignedByteText(writer.bytesRead),
+            .readText = "· " + studioText("Read: ", "Okuma: ", language) + unsignedByteText(writer.bytesRead),
         });
     }
     return rows;

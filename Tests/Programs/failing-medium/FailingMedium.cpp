@@ -1,11 +1,12 @@
 // A medium whose reads fail at chosen places: one read-only file, "medium", served over FUSE with
 // direct I/O, so every read of it (and of a loop device over it) reaches this program.
 //
-//   failing-medium <mount point> <size in bytes> <faults file>
+//   failing-medium <mount point> <size in bytes> <faults file> [<milliseconds per read>]
 //
 // The faults file holds one "offset length" pair a line; it is read again on every read, so a test
 // can change the faults while the medium is in use. A read touching a faulty byte fails with EIO.
-// Bytes read back are a pattern of their offset. Runs until unmounted or sent SIGTERM.
+// Bytes read back are a pattern of their offset. With a delay, every read takes at least that long,
+// for tests that need a medium slow enough to interrupt. Runs until unmounted or sent SIGTERM.
 
 #define FUSE_USE_VERSION 35
 #include <fuse3/fuse.h>
@@ -13,12 +14,14 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -27,6 +30,7 @@ constexpr const char* kFileName = "medium";
 
 std::uint64_t mediumSize = 0;
 std::string faultsFile;
+std::chrono::milliseconds readDelay{0};
 
 bool touchesFault(std::uint64_t offset, std::uint64_t length) {
     std::ifstream in(faultsFile);
@@ -71,6 +75,7 @@ int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_inf
     const auto from = static_cast<std::uint64_t>(offset);
     if (from >= mediumSize) return 0;
     const auto length = std::min<std::uint64_t>(size, mediumSize - from);
+    std::this_thread::sleep_for(readDelay);
     if (touchesFault(from, length)) return -EIO;
     for (std::uint64_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(((from + i) * 131 + (from + i) / 4096) & 0xff);
     return static_cast<int>(length);
@@ -79,10 +84,11 @@ int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_inf
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: failing-medium <mount point> <size in bytes> <faults file>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: failing-medium <mount point> <size in bytes> <faults file> [<milliseconds per read>]\n");
         return 2;
     }
+    if (argc == 5) readDelay = std::chrono::milliseconds(std::strtoul(argv[4], nullptr, 10));
     mediumSize = std::strtoull(argv[2], nullptr, 10);
     faultsFile = argv[3];
     fuse_operations operations{};

@@ -1,0 +1,15 @@
+#include "DrevonApp/Views/StudioText.hpp"
+
+#include "VyraKit/Localization/VyraText.hpp"
+
+namespace drevon::app {
+
+std::string studioText(std::string_view en, std::string_view tr, vyra::VyraLanguage language) {
+    return vyra::vyraText(en, tr, std::nullopt, language);
+}
+
+const std::string& recordText(const std::string& en, const std::string& tr, vyra::VyraLanguage language) {
+    return language == vyra::VyraLanguage::tr ? tr : en;
+}
+
+}  // namespace drevon::app

@@ -1,0 +1,18 @@
+#pragma once
+// The two ways a studio view picks its words: a text of its own, looked up through the kit in the interface
+// language, and a text a record carries in both languages.
+
+#include <string>
+#include <string_view>
+
+#include "VyraKit/Localization/VyraLanguage.hpp"
+
+namespace drevon::app {
+
+// The view's own text in `language`, through the kit's lookup (its language packs and overrides).
+std::string studioText(std::string_view en, std::string_view tr, vyra::VyraLanguage language);
+
+// A record's own text: its Turkish field in Turkish, its English field in every other language.
+const std::string& recordText(const std::string& en, const std::string& tr, vyra::VyraLanguage language);
+
+}  // namespace drevon::app

@@ -1,0 +1,52 @@
+#include "Support/FailingMedium.hpp"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "BuildPaths.hpp"
+#include "Support/TempDir.hpp"
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+FailingMedium::FailingMedium(const fs::path& folder, std::uint64_t bytes, std::chrono::milliseconds delayPerRead)
+    : mountPoint_(folder / "mount"), faults_(folder / "faults") {
+    if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+        unavailable_ = "needs root and /dev/fuse";
+        return;
+    }
+    fs::create_directories(mountPoint_);
+    writeFile(faults_, "");
+    server_.emplace(fs::path(buildpaths::testProgramsDir) / "failing-medium",
+                    std::vector<std::string>{mountPoint_.string(), std::to_string(bytes), faults_.string(),
+                                             std::to_string(delayPerRead.count())});
+    if (!waitForMedium()) unavailable_ = "the medium could not be mounted here";
+}
+
+FailingMedium::~FailingMedium() {
+    if (!server_) return;
+    runProgram("/usr/bin/fusermount3", {"-u", mountPoint_.string()});
+    ::kill(server_->pid(), SIGTERM);
+    server_->finish();
+}
+
+void FailingMedium::injectFaults(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& faults) const {
+    std::string text;
+    for (const auto& [offset, length] : faults) text += std::to_string(offset) + " " + std::to_string(length) + "\n";
+    writeFile(faults_, text);
+}
+
+bool FailingMedium::waitForMedium() const {
+    for (int attempt = 0; attempt < 500 && !server_->hasEnded(); ++attempt) {
+        struct stat status {};
+        if (::stat(file().c_str(), &status) == 0 && status.st_size > 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,45 @@
+#pragma once
+// A medium served by the failing-medium test program: one read-only file, "medium", in a folder of the test,
+// whose reads fail at the byte ranges the test names and, if asked, each take at least a given time. Needs root
+// and /dev/fuse; where it cannot be served the object says why, so the test can skip. Unmounted at scope end.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Support/BundleProgram.hpp"
+
+namespace testsupport {
+
+class FailingMedium {
+public:
+    // Serves a medium of `bytes` bytes in `folder`/mount.
+    FailingMedium(const std::filesystem::path& folder, std::uint64_t bytes,
+                  std::chrono::milliseconds delayPerRead = std::chrono::milliseconds(0));
+    ~FailingMedium();
+    FailingMedium(const FailingMedium&) = delete;
+    FailingMedium& operator=(const FailingMedium&) = delete;
+
+    // Why the medium is not served; none when it is.
+    const std::optional<std::string>& unavailable() const { return unavailable_; }
+    // The folder the medium's file is in.
+    const std::filesystem::path& mountPoint() const { return mountPoint_; }
+    std::filesystem::path file() const { return mountPoint_ / "medium"; }
+
+    // From now on every read touching one of these (offset, length) ranges fails with EIO.
+    void injectFaults(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& faults) const;
+
+private:
+    bool waitForMedium() const;
+
+    std::filesystem::path mountPoint_;
+    std::filesystem::path faults_;
+    std::optional<RunningProgram> server_;
+    std::optional<std::string> unavailable_;
+};
+
+}  // namespace testsupport
