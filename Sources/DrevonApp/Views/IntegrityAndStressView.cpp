@@ -39,9 +39,11 @@ IntegrityAndStressView::IntegrityAndStressView(RedidIvuzuvViewModel& viewModel, 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet("QScrollArea { background: transparent; }");
     scroll->setWidget(column);
+    // The studio's ground shows through the column and the scroll view.
+    column->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

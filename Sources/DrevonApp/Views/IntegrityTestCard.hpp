@@ -14,18 +14,14 @@
 #include "VyraKit/Design/VyraColor.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
-class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
-namespace vyra {
-class VyraElidedLabel;
-}
-
 namespace drevon::app {
 
 class IntegrityCapsule;
+class IntegrityTitleLine;
 class ScanSpeedBadge;
 
 class IntegrityTestCard : public SmartGlassCard {
@@ -58,8 +54,7 @@ public:
 private:
     QVBoxLayout* rows_;
     QHBoxLayout* titleRow_;
-    QHBoxLayout* titleLine_;
-    vyra::VyraElidedLabel* title_;
+    IntegrityTitleLine* titleLine_;
     QLabel* description_;
     IntegrityCapsule* tag_;
     ScanSpeedBadge* badge_ = nullptr;

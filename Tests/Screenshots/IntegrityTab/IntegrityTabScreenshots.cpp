@@ -2,6 +2,7 @@
 // and finished (passed and failed), and the whole tab on every simulated machine, at the tab's width in the
 // studio's smallest window. The drives are those of the simulated machines; the tests are scripted, so every
 // state can be shown at will.
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -165,8 +166,7 @@ public:
         : vyra::VyraGroundBackground(vyra::VyraProductPalette::deepEmerald), bench_(std::move(bench)) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(padding, padding, padding, padding);
-        column->addWidget(content);
-        column->addStretch(1);
+        column->addWidget(content, 1);
     }
     ~Shown() override {
         qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
@@ -185,8 +185,13 @@ void writeAtTabWidth(const std::string& name, const testsupport::WidgetFactory& 
     for (const auto language : {VyraLanguage::en, VyraLanguage::tr}) {
         for (const bool dark : {false, true}) {
             VyraLanguage::setCurrent(language);
+            // Measured once laid out: before that, the sizes of texts set after construction are not known yet.
             const auto widget = makeWidget();
-            const int height = widget->hasHeightForWidth() ? widget->heightForWidth(tabWidth) : widget->sizeHint().height();
+            widget->setAttribute(Qt::WA_DontShowOnScreen);
+            widget->resize(tabWidth, std::max(minimumHeight, 100));
+            widget->show();
+            QApplication::processEvents();
+            const int height = widget->heightForWidth(tabWidth);
             testsupport::writeScreenshot({"integrity-tab", name, QSize(tabWidth, std::max(height, minimumHeight)), 1,
                                           language, dark},
                                          makeWidget);
