@@ -19,6 +19,8 @@
 #include "DrevonApp/Views/IntegrityVolumeRow.hpp"
 #include "DrevonApp/Views/SelfTestCard.hpp"
 #include "DrevonApp/Views/SelfTestReportPanel.hpp"
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
@@ -60,6 +62,10 @@ TEST_F(IntegrityTabWidgetTests, ARunningCheckKeepsItsStopWhenItsVolumesGoAwayAnd
     EXPECT_FALSE(row->stopButton()->isHidden());
     EXPECT_FALSE(card.sizePicker()->isEnabled());
     EXPECT_FALSE(card.progressPanel()->isHidden());
+    EXPECT_EQ(card.progressPanel()->phase().toStdString(), "Reading");
+    EXPECT_EQ(card.progressPanel()->figures().toStdString(), "1 B · Mismatch: 0");
+    EXPECT_EQ(card.progressPanel()->extraLine().toStdString(), "a.bin");
+    EXPECT_EQ(card.progressPanel()->tint(), studioColor(SmartVisualStyle::accent()));
 
     // The drive is unplugged: no volume is offered any more, the check still runs.
     showDrives({makeDrive("disk4", "USB")});

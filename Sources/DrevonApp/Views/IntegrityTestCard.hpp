@@ -47,8 +47,7 @@ public:
     void addRow(QWidget* row);
 
     QString title() const;
-    QString tagText() const;
-    // The tier and hint of the badge shown, if any.
+    // The tier of the badge shown, if any.
     std::optional<ScanSpeedTier> speedTier() const { return badgeTier_; }
 
 private:

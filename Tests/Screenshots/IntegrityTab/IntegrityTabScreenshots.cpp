@@ -3,6 +3,7 @@
 // studio's smallest window. The drives are those of the simulated machines; the tests are scripted, so every
 // state can be shown at will.
 #include <QApplication>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "DrevonApp/Views/CapacityIntegrityCard.hpp"
 #include "DrevonApp/Views/DataConsistencyCard.hpp"
 #include "DrevonApp/Views/FirstAidCard.hpp"
+#include "DrevonApp/Views/FirstAidReportBlock.hpp"
 #include "DrevonApp/Views/IntegrityAndStressView.hpp"
 #include "DrevonApp/Views/SelfTestCard.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
@@ -320,12 +322,15 @@ void shootFirstAid() {
     shootCard<FirstAidCard>("first-aid-passed", withVolumes, [](auto& e) { e.verifyReport = verifyReport(true); },
                             verifyFirst(false));
     // A failed report above a passed one, the failed one's log opened.
-    shootCard<FirstAidCard>("first-aid-failed", oneVolume, [](auto& e) { e.verifyReport = verifyReport(true); },
-                            [&](Bench& bench) {
-                                verifyFirst(false)(bench);
-                                bench.engines->verifyReport = verifyReport(false);
-                                verifyFirst(false)(bench);
-                            });
+    writeAtTabWidth("first-aid-failed", [&] {
+        auto bench = benchOn(oneVolume, [](auto& e) { e.verifyReport = verifyReport(true); });
+        verifyFirst(false)(*bench);
+        bench->engines->verifyReport = verifyReport(false);
+        verifyFirst(false)(*bench);
+        auto* card = new FirstAidCard(*bench->viewModel);
+        card->reportBlocks().front()->logDisclosure()->click();
+        return std::make_unique<Shown>(bench, card, 20);
+    });
 }
 
 // The shots of a card with a volume row.
