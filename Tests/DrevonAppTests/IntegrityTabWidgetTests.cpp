@@ -24,6 +24,7 @@
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraSymbol.hpp"
 
 namespace drevon::app::testing {
 namespace {
@@ -180,6 +181,16 @@ TEST_F(IntegrityTabWidgetTests, WithoutMountedVolumesTheRowsAreGoneAndFirstAidSa
     EXPECT_TRUE(tab.firstAidCard()->volumeRows().empty());
     EXPECT_FALSE(tab.firstAidCard()->emptyListText()->isHidden());
     EXPECT_TRUE(tab.dataConsistencyCard()->sizePicker()->isEnabled());
+}
+
+TEST(IntegrityCardSymbols, EverySymbolTheCardsDrawComesFromTheTable) {
+    testsupport::qtApplication();
+    for (const auto* symbol : {"stop.fill", "bolt.shield.fill", "stethoscope", "checkmark.shield", "checkmark.shield.fill",
+                               "checkmark.seal.fill", "exclamationmark.octagon.fill", "checkmark.rectangle.stack.fill",
+                               "checkmark.circle.fill", "xmark.circle.fill", "xmark.octagon.fill", "internaldrive.fill",
+                               "externaldrive.fill"}) {
+        EXPECT_TRUE(vyra::vyraHasSymbol(symbol)) << symbol;
+    }
 }
 
 }  // namespace
