@@ -1,8 +1,9 @@
-// The integrity tab's volume cards running this machine's engines on a real, loop-mounted ext4 volume: each is
-// started from its card, shows its progress, and ends with its verdict, or is stopped from its card and leaves no
-// scratch file behind.
+// The integrity tab's cards running this machine's engines on a real, loop-mounted ext4 volume: each is started
+// from its card, shows its progress, and ends with its verdict, or is stopped from its card and leaves no scratch
+// file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -19,6 +20,8 @@
 #include "DrevonApp/Views/IntegritySizePicker.hpp"
 #include "DrevonApp/Views/IntegrityStatusSlot.hpp"
 #include "DrevonApp/Views/IntegrityVolumeRow.hpp"
+#include "DrevonApp/Views/SelfTestCard.hpp"
+#include "DrevonApp/Views/SelfTestReportPanel.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "Support/MountedImage.hpp"
@@ -165,6 +168,41 @@ TEST_F(IntegrityTabLoopMountTests, FirstAidVerifiesTheMountedVolume) {
     EXPECT_TRUE(report.passed) << report.summaryEN << "\n" << report.rawOutput;
     ASSERT_EQ(card.reportBlocks().size(), 1u);
     EXPECT_EQ(card.reportBlocks()[0]->verdictText().toStdString(), "PASSED");
+}
+
+TEST_F(IntegrityTabLoopMountTests, ExtendedSelfTestProbesAndVerifiesTheDrivesVolume) {
+    writeFiles(4, 1 << 20);
+    SelfTestCard card(studio());
+    card.extendedButton()->click();
+    ASSERT_TRUE(studio().integrityBench().isRunningSelfTest);
+    EXPECT_FALSE(card.statusBox()->isHidden());
+    EXPECT_FALSE(card.stopButton()->isHidden());
+    runPostedUntil([&] { return !studio().integrityBench().isRunningSelfTest; });
+
+    ASSERT_EQ(studio().integrityBench().selfTestReports.size(), 1u);
+    const auto& report = studio().integrityBench().selfTestReports.front();
+    std::vector<std::string> stages;
+    for (const auto& stage : report.stages) {
+        stages.push_back(stage.id);
+        EXPECT_TRUE(stage.passed) << stage.id << ": " << stage.detailEN;
+    }
+    EXPECT_NE(std::ranges::find(stages, "surface-probe"), stages.end());
+    EXPECT_NE(std::ranges::find(stages, "fs-verify"), stages.end());
+    EXPECT_TRUE(card.statusBox()->isHidden());
+    EXPECT_FALSE(card.reportPanel()->isHidden());
+    EXPECT_EQ(card.reportPanel()->stageLineCount(), static_cast<int>(report.stages.size()));
+}
+
+TEST_F(IntegrityTabLoopMountTests, AStoppedSelfTestEndsWithoutItsLaterStages) {
+    writeFiles(4, 1 << 20);
+    SelfTestCard card(studio());
+    card.extendedButton()->click();
+    card.stopButton()->click();
+    runPostedUntil([&] { return !studio().integrityBench().isRunningSelfTest; });
+
+    ASSERT_EQ(studio().integrityBench().selfTestReports.size(), 1u);
+    for (const auto& stage : studio().integrityBench().selfTestReports.front().stages) EXPECT_NE(stage.id, "fs-verify");
+    EXPECT_FALSE(card.extendedButton()->isHidden());
 }
 
 }  // namespace
