@@ -2,6 +2,7 @@
 // share one volume, a running test keeps its Stop when its volumes go away, and outside text stays plain.
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,7 @@ TEST_F(IntegrityTabWidgetTests, ARunningCheckKeepsItsStopWhenItsVolumesGoAwayAnd
     EXPECT_EQ(card.progressPanel()->figures().toStdString(), "1 B · Mismatch: 0");
     EXPECT_EQ(card.progressPanel()->extraLine().toStdString(), "a.bin");
     EXPECT_EQ(card.progressPanel()->tint(), studioColor(SmartVisualStyle::accent()));
+    EXPECT_EQ(card.progressPanel()->bar()->value() * 2, card.progressPanel()->bar()->maximum());
 
     // The drive is unplugged: no volume is offered any more, the check still runs.
     showDrives({makeDrive("disk4", "USB")});
@@ -112,6 +114,7 @@ TEST_F(IntegrityTabWidgetTests, TheCardsPickersShowAndChangeTheOneBenchVolume) {
 TEST_F(IntegrityTabWidgetTests, TheSizePickerWritesItsSizeAndTheBadgeFollows) {
     showDrives({makeDrive("disk4", "USB", {"/media/usb"})});
     CapacityIntegrityCard card(viewModel());
+    EXPECT_EQ(card.tagText().toStdString(), "AUTO-CLEAN .PART");
     EXPECT_EQ(card.speedTier(), ScanSpeedTier::fast);
     emit card.sizePicker()->popUp()->activated(3);
     EXPECT_EQ(state().sizes.capacityTestSizeMB, 1024);

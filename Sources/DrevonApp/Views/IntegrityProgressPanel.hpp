@@ -27,6 +27,7 @@ public:
     QString phase() const;
     QString figures() const;
     QColor tint() const { return tint_; }
+    QProgressBar* bar() const { return bar_; }
     // Empty while hidden.
     QString extraLine() const;
 

@@ -96,4 +96,6 @@ void IntegrityTestCard::addRow(QWidget* row) { rows_->addWidget(row); }
 
 QString IntegrityTestCard::title() const { return titleLine_->title(); }
 
+QString IntegrityTestCard::tagText() const { return tag_->isVisibleTo(this) ? tag_->text() : QString(); }
+
 }  // namespace drevon::app

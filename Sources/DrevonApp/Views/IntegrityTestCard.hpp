@@ -47,6 +47,8 @@ public:
     void addRow(QWidget* row);
 
     QString title() const;
+    // Empty while no tag is shown.
+    QString tagText() const;
     // The tier of the badge shown, if any.
     std::optional<ScanSpeedTier> speedTier() const { return badgeTier_; }
 
