@@ -5,6 +5,8 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "DrevonApp/Views/CapacityIntegrityCard.hpp"
@@ -109,6 +111,35 @@ TEST_F(IntegrityTabWidgetTests, TheCardsPickersShowAndChangeTheOneBenchVolume) {
     capacity->startButton()->click();
     EXPECT_FALSE(state().isVerifyingCapacity);
     EXPECT_EQ(viewModel().toastMessage(), "Beta is mounted read-only (e.g. NTFS). Choose a writable volume.");
+}
+
+TEST_F(IntegrityTabWidgetTests, TwoCardsRunAtOnceEachFollowingItsOwnTest) {
+    bench->consistency = [](const Flag& shouldCancel) {
+        FakeBench::waitForStop(shouldCancel);
+        return DataConsistencyResult{};
+    };
+    bench->capacity = [](const Flag& shouldCancel) -> CapacityVerifyResult {
+        FakeBench::waitForStop(shouldCancel);
+        throw std::runtime_error("Capacity integrity test cancelled (temporary test files removed).");
+    };
+    showDrives({makeDrive("disk4", "USB", {"/media/usb"})});
+    IntegrityAndStressView tab(viewModel());
+    auto* consistency = tab.dataConsistencyCard();
+    auto* capacity = tab.capacityIntegrityCard();
+    consistency->volumeRow()->startButton()->click();
+    capacity->volumeRow()->startButton()->click();
+    runPostedUntil([&] { return state().consistencyProgress->fraction == 0.5 && state().capacityProgress->fraction == 0.5; });
+    EXPECT_FALSE(consistency->progressPanel()->isHidden());
+    EXPECT_FALSE(capacity->progressPanel()->isHidden());
+
+    capacity->volumeRow()->stopButton()->click();
+    runPostedUntil([&] { return !state().isVerifyingCapacity; });
+    EXPECT_TRUE(capacity->progressPanel()->isHidden());
+    EXPECT_TRUE(capacity->resultPanel()->isHidden());
+    EXPECT_FALSE(consistency->progressPanel()->isHidden());
+    EXPECT_FALSE(consistency->volumeRow()->stopButton()->isHidden());
+    consistency->volumeRow()->stopButton()->click();
+    runPostedUntil([&] { return !state().isCheckingConsistency; });
 }
 
 TEST_F(IntegrityTabWidgetTests, TheSizePickerWritesItsSizeAndTheBadgeFollows) {
