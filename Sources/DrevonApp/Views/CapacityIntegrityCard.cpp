@@ -2,7 +2,6 @@
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/CapacityIntegrityCardPresentation.hpp"
-#include "DrevonApp/Views/IntegrityCardBinding.hpp"
 #include "DrevonApp/Views/IntegrityProgressPanel.hpp"
 #include "DrevonApp/Views/IntegrityResultPanel.hpp"
 #include "DrevonApp/Views/IntegritySizePicker.hpp"
@@ -21,21 +20,15 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 CapacityIntegrityCard::CapacityIntegrityCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
-    : IntegrityTestCard(parent),
-      viewModel_(viewModel),
-      sizePicker_(new IntegritySizePicker({std::begin(presentation::sizeEntriesMB), std::end(presentation::sizeEntriesMB)},
-                                          sizePickerWidth,
-                                          integrityBenchSizeSetter(viewModel, &BenchSizes::capacityTestSizeMB))),
-      volumeRow_(new IntegrityVolumeRow(
-          {.pickerMaximumWidth = 270, .startSymbol = "checkmark.seal.fill"},
-          integrityVolumeRowActions(viewModel, &RedidIvuzuvViewModel::runCapacityIntegrityTest, BenchTest::capacity))),
-      progress_(new IntegrityProgressPanel(vyra::toQColor(vyra::VyraColor::white(0.04)))),
-      result_(new IntegrityResultPanel) {
-    setHeaderControl(sizePicker_);
-    addRow(volumeRow_);
-    addRow(progress_);
-    addRow(result_);
-    followIntegrityBench(viewModel_, this, [this] { refresh(); });
+    : IntegrityVolumeTestCard(viewModel,
+                              {.sizeEntriesMB = presentation::sizeEntriesMB,
+                               .sizePickerWidth = sizePickerWidth,
+                               .size = &BenchSizes::capacityTestSizeMB,
+                               .rowLook = {.pickerMaximumWidth = 270, .startSymbol = "checkmark.seal.fill"},
+                               .test = &RedidIvuzuvViewModel::runCapacityIntegrityTest,
+                               .stoppable = BenchTest::capacity,
+                               .panelFill = vyra::toQColor(vyra::VyraColor::white(0.04))},
+                              parent) {
     refresh();
 }
 
@@ -55,9 +48,9 @@ void CapacityIntegrityCard::refresh() {
         "files.",
         "Boş alana benzersiz kriptografik test blokları (`F_NOCACHE`) yazıp soğuk geri okumada bayt-bayt doğrulayarak "
         "sahte kapasiteli USB/SD kartları ve sessiz veri bozulmasını yakalar — bitince tüm geçici dosyaları siler."));
-    sizePicker_->update(text("Test Size", "Test Boyutu"), size, !running);
+    sizePicker()->update(text("Test Size", "Test Boyutu"), size, !running);
 
-    volumeRow_->update(integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(),
+    volumeRow()->update(integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(),
                                           running, presentation::volumeWording(language)),
                        {.pickerTitle = text("Volume", "Birim"),
                         .readOnlyTag = text("Read-Only", "Salt-Okunur"),
@@ -65,17 +58,17 @@ void CapacityIntegrityCard::refresh() {
                         .stopLabel = text("Cancel", "İptal")});
 
     const auto& progress = bench.capacityProgress;
-    progress_->setVisible(running && progress.has_value());
+    progressPanel()->setVisible(running && progress.has_value());
     if (progress) {
-        progress_->update(qt(recordText(progress->phaseEN, progress->phaseTR, language)),
+        progressPanel()->update(qt(recordText(progress->phaseEN, progress->phaseTR, language)),
                           qt(presentation::progressFigures(*progress, language)), progress->fraction,
                           studioColor(integrityFigureColor(progress->corruptedBlocks)));
     }
 
     const auto& result = bench.capacityResult;
-    result_->setVisible(result.has_value());
+    resultPanel()->setVisible(result.has_value());
     if (result) {
-        result_->update(presentation::resultSymbol(*result), qt(recordText(result->verdictEN, result->verdictTR, language)),
+        resultPanel()->update(presentation::resultSymbol(*result), qt(recordText(result->verdictEN, result->verdictTR, language)),
                         qt(presentation::resultFigures(*result)), integrityVerdictColor(result->passed));
     }
 }

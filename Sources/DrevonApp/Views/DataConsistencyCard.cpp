@@ -2,7 +2,6 @@
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/DataConsistencyCardPresentation.hpp"
-#include "DrevonApp/Views/IntegrityCardBinding.hpp"
 #include "DrevonApp/Views/IntegrityProgressPanel.hpp"
 #include "DrevonApp/Views/IntegrityResultPanel.hpp"
 #include "DrevonApp/Views/IntegritySizePicker.hpp"
@@ -21,21 +20,15 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 DataConsistencyCard::DataConsistencyCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
-    : IntegrityTestCard(parent),
-      viewModel_(viewModel),
-      sizePicker_(new IntegritySizePicker({std::begin(presentation::sizeEntriesMB), std::end(presentation::sizeEntriesMB)},
-                                          sizePickerWidth,
-                                          integrityBenchSizeSetter(viewModel, &BenchSizes::consistencyTestSizeMB))),
-      volumeRow_(new IntegrityVolumeRow(
-          {.pickerMaximumWidth = 250, .startSymbol = "checkmark.rectangle.stack.fill"},
-          integrityVolumeRowActions(viewModel, &RedidIvuzuvViewModel::runDataConsistencyCheck, BenchTest::consistency))),
-      progress_(new IntegrityProgressPanel(studioColor(SmartVisualStyle::accent(), 0.09))),
-      result_(new IntegrityResultPanel) {
-    setHeaderControl(sizePicker_);
-    addRow(volumeRow_);
-    addRow(progress_);
-    addRow(result_);
-    followIntegrityBench(viewModel_, this, [this] { refresh(); });
+    : IntegrityVolumeTestCard(viewModel,
+                              {.sizeEntriesMB = presentation::sizeEntriesMB,
+                               .sizePickerWidth = sizePickerWidth,
+                               .size = &BenchSizes::consistencyTestSizeMB,
+                               .rowLook = {.pickerMaximumWidth = 250, .startSymbol = "checkmark.rectangle.stack.fill"},
+                               .test = &RedidIvuzuvViewModel::runDataConsistencyCheck,
+                               .stoppable = BenchTest::consistency,
+                               .panelFill = studioColor(SmartVisualStyle::accent(), 0.09)},
+                              parent) {
     refresh();
 }
 
@@ -57,9 +50,9 @@ void DataConsistencyCard::refresh() {
         "Mevcut dosyaları önbelleksiz (`F_NOCACHE`) olarak 2 kez soğuk okuyup blok bazında `SHA-256` karşılaştırır; "
         "sessiz bit kaymasını, kararsız NAND hücrelerini veya bozuk USB kablosunu tek bayt yazmadan (salt-okunur NTFS "
         "ve dolu disklerde bile) yakalar."));
-    sizePicker_->update(text("Sample", "Miktar"), size, !running);
+    sizePicker()->update(text("Sample", "Miktar"), size, !running);
 
-    volumeRow_->update(integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(),
+    volumeRow()->update(integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(),
                                           running, presentation::volumeWording(language)),
                        {.pickerTitle = text("Volume", "Birim"),
                         .readOnlyTag = text("Read-Only", "Salt-Okunur"),
@@ -67,19 +60,19 @@ void DataConsistencyCard::refresh() {
                         .stopLabel = text("Stop", "Durdur")});
 
     const auto& progress = bench.consistencyProgress;
-    progress_->setVisible(running && progress.has_value());
+    progressPanel()->setVisible(running && progress.has_value());
     if (progress) {
         const auto fileLine = presentation::progressFileLine(*progress);
-        progress_->update(qt(recordText(progress->phaseEN, progress->phaseTR, language)),
+        progressPanel()->update(qt(recordText(progress->phaseEN, progress->phaseTR, language)),
                           qt(presentation::progressFigures(*progress, language)), progress->fraction,
                           studioColor(integrityFigureColor(progress->mismatchCount)),
                           fileLine ? std::optional(qt(*fileLine)) : std::nullopt);
     }
 
     const auto& result = bench.consistencyResult;
-    result_->setVisible(result.has_value());
+    resultPanel()->setVisible(result.has_value());
     if (result) {
-        result_->update(presentation::resultSymbol(*result), qt(recordText(result->verdictEN(), result->verdictTR(), language)),
+        resultPanel()->update(presentation::resultSymbol(*result), qt(recordText(result->verdictEN(), result->verdictTR(), language)),
                         qt(presentation::resultFigures(*result)), integrityVerdictColor(result->passed()));
     }
 }

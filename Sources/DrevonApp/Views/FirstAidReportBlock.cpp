@@ -92,6 +92,8 @@ FirstAidReportBlock::FirstAidReportBlock(const VolumeVerifyReport& report, vyra:
     logArea_->setStyleSheet("QScrollArea { background: transparent; }");
     logArea_->viewport()->setAutoFillBackground(false);
     logArea_->setWidget(logPlate);
+    // The plate's own tint is the log's background.
+    logPlate->setAutoFillBackground(false);
     logArea_->setMaximumHeight(logMaximumHeight);
     column->addWidget(disclosure_, 0, Qt::AlignLeft);
     column->addWidget(logArea_);

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "DrevonApp/Views/IntegrityCapsule.hpp"
+#include "DrevonApp/Views/IntegrityTitleLine.hpp"
 #include "DrevonApp/Views/ScanSpeedBadge.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
-#include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
 
@@ -16,7 +16,6 @@ namespace drevon::app {
 namespace {
 
 constexpr double cardPadding = 16;
-constexpr double titlePoints = 15;
 
 QWidget* emptyContent() { return new QWidget; }
 
@@ -26,12 +25,7 @@ IntegrityTestCard::IntegrityTestCard(QWidget* parent)
     : SmartGlassCard(cardPadding, emptyContent(), parent),
       rows_(new QVBoxLayout(content())),
       titleRow_(new QHBoxLayout),
-      titleLine_(new QHBoxLayout),
-      title_(new vyra::VyraElidedLabel({}, {.font = vyra::vyraSystemFont(titlePoints, QFont::Bold),
-                                            .color = Qt::white,
-                                            .elide = Qt::ElideRight,
-                                            .maximumLines = 3,
-                                            .minimumScale = 1})),
+      titleLine_(new IntegrityTitleLine),
       description_(vyra::vyraTextLabel({}, studioFont(StudioTextStyle::caption), vyra::VyraGlassTokens::textSecondary())),
       tag_(new IntegrityCapsule(vyra::vyraSystemFont(10, QFont::Bold), QMargins(8, 3, 8, 3), 0.2)) {
     rows_->setContentsMargins(0, 0, 0, 0);
@@ -39,14 +33,11 @@ IntegrityTestCard::IntegrityTestCard(QWidget* parent)
 
     description_->setWordWrap(true);
     tag_->hide();
-    titleLine_->setSpacing(8);
-    titleLine_->addWidget(title_);
-    titleLine_->addWidget(tag_, 0, Qt::AlignVCenter);
-    titleLine_->addStretch(1);
+    titleLine_->addCapsule(tag_);
 
     auto* titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(3);
-    titleColumn->addLayout(titleLine_);
+    titleColumn->addWidget(titleLine_);
     titleColumn->addWidget(description_);
 
     titleRow_->addLayout(titleColumn, 1);
@@ -55,13 +46,14 @@ IntegrityTestCard::IntegrityTestCard(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-void IntegrityTestCard::setTitle(const QString& title) { title_->setText(title); }
+void IntegrityTestCard::setTitle(const QString& title) { titleLine_->setTitle(title); }
 
 void IntegrityTestCard::setDescription(const QString& description) { description_->setText(description); }
 
 void IntegrityTestCard::setTag(const QString& text, const vyra::VyraColor& color) {
     tag_->setVisible(!text.isEmpty());
     tag_->setContent(text, color);
+    titleLine_->relayout();
 }
 
 void IntegrityTestCard::setSpeedBadge(std::optional<ScanSpeedTier> tier, vyra::VyraLanguage language,
@@ -73,9 +65,11 @@ void IntegrityTestCard::setSpeedBadge(std::optional<ScanSpeedTier> tier, vyra::V
     badgeHint_ = durationHint;
     delete badge_;
     badge_ = nullptr;
-    if (!tier) return;
-    badge_ = new ScanSpeedBadge(*tier, language, std::move(durationHint));
-    titleLine_->insertWidget(titleLine_->indexOf(tag_) + 1, badge_, 0, Qt::AlignVCenter);
+    if (tier) {
+        badge_ = new ScanSpeedBadge(*tier, language, std::move(durationHint));
+        titleLine_->addCapsule(badge_);
+    }
+    titleLine_->relayout();
 }
 
 void IntegrityTestCard::setHeaderControl(QWidget* control) {
@@ -96,7 +90,7 @@ void IntegrityTestCard::setRowSpacing(int spacing) { rows_->setSpacing(spacing);
 
 void IntegrityTestCard::addRow(QWidget* row) { rows_->addWidget(row); }
 
-QString IntegrityTestCard::title() const { return title_->text(); }
+QString IntegrityTestCard::title() const { return titleLine_->title(); }
 
 QString IntegrityTestCard::tagText() const { return tag_->isVisibleTo(this) ? tag_->text() : QString(); }
 

@@ -14,18 +14,14 @@
 #include "VyraKit/Design/VyraColor.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
-class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
-namespace vyra {
-class VyraElidedLabel;
-}
-
 namespace drevon::app {
 
 class IntegrityCapsule;
+class IntegrityTitleLine;
 class ScanSpeedBadge;
 
 class IntegrityTestCard : public SmartGlassCard {
@@ -51,15 +47,15 @@ public:
     void addRow(QWidget* row);
 
     QString title() const;
+    // Empty while no tag is shown.
     QString tagText() const;
-    // The tier and hint of the badge shown, if any.
+    // The tier of the badge shown, if any.
     std::optional<ScanSpeedTier> speedTier() const { return badgeTier_; }
 
 private:
     QVBoxLayout* rows_;
     QHBoxLayout* titleRow_;
-    QHBoxLayout* titleLine_;
-    vyra::VyraElidedLabel* title_;
+    IntegrityTitleLine* titleLine_;
     QLabel* description_;
     IntegrityCapsule* tag_;
     ScanSpeedBadge* badge_ = nullptr;

@@ -41,7 +41,7 @@ IntegrityVolumeRow::IntegrityVolumeRow(IntegrityVolumeRowLook look, IntegrityVol
     row->addWidget(fixedText_, 1);
     row->addLayout(chooser);
     row->addWidget(readOnlyTag_, 0, Qt::AlignVCenter);
-    row->addStretch(0);
+    row->addStretch(1);
     row->addWidget(start_, 0, Qt::AlignVCenter);
     row->addWidget(stop_, 0, Qt::AlignVCenter);
 

@@ -2,11 +2,14 @@
 // and finished (passed and failed), and the whole tab on every simulated machine, at the tab's width in the
 // studio's smallest window. The drives are those of the simulated machines; the tests are scripted, so every
 // state can be shown at will.
+#include <QApplication>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -16,6 +19,7 @@
 #include "DrevonApp/Views/CapacityIntegrityCard.hpp"
 #include "DrevonApp/Views/DataConsistencyCard.hpp"
 #include "DrevonApp/Views/FirstAidCard.hpp"
+#include "DrevonApp/Views/FirstAidReportBlock.hpp"
 #include "DrevonApp/Views/IntegrityAndStressView.hpp"
 #include "DrevonApp/Views/SelfTestCard.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
@@ -165,8 +169,7 @@ public:
         : vyra::VyraGroundBackground(vyra::VyraProductPalette::deepEmerald), bench_(std::move(bench)) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(padding, padding, padding, padding);
-        column->addWidget(content);
-        column->addStretch(1);
+        column->addWidget(content, 1);
     }
     ~Shown() override {
         qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
@@ -185,8 +188,13 @@ void writeAtTabWidth(const std::string& name, const testsupport::WidgetFactory& 
     for (const auto language : {VyraLanguage::en, VyraLanguage::tr}) {
         for (const bool dark : {false, true}) {
             VyraLanguage::setCurrent(language);
+            // Measured once laid out: before that, the sizes of texts set after construction are not known yet.
             const auto widget = makeWidget();
-            const int height = widget->hasHeightForWidth() ? widget->heightForWidth(tabWidth) : widget->sizeHint().height();
+            widget->setAttribute(Qt::WA_DontShowOnScreen);
+            widget->resize(tabWidth, std::max(minimumHeight, 100));
+            widget->show();
+            QApplication::processEvents();
+            const int height = widget->heightForWidth(tabWidth);
             testsupport::writeScreenshot({"integrity-tab", name, QSize(tabWidth, std::max(height, minimumHeight)), 1,
                                           language, dark},
                                          makeWidget);
@@ -315,12 +323,15 @@ void shootFirstAid() {
     shootCard<FirstAidCard>("first-aid-passed", withVolumes, [](auto& e) { e.verifyReport = verifyReport(true); },
                             verifyFirst(false));
     // A failed report above a passed one, the failed one's log opened.
-    shootCard<FirstAidCard>("first-aid-failed", oneVolume, [](auto& e) { e.verifyReport = verifyReport(true); },
-                            [&](Bench& bench) {
-                                verifyFirst(false)(bench);
-                                bench.engines->verifyReport = verifyReport(false);
-                                verifyFirst(false)(bench);
-                            });
+    writeAtTabWidth("first-aid-failed", [&] {
+        auto bench = benchOn(oneVolume, [](auto& e) { e.verifyReport = verifyReport(true); });
+        verifyFirst(false)(*bench);
+        bench->engines->verifyReport = verifyReport(false);
+        verifyFirst(false)(*bench);
+        auto* card = new FirstAidCard(*bench->viewModel);
+        card->reportBlocks().front()->logDisclosure()->click();
+        return std::make_unique<Shown>(bench, card, 20);
+    });
 }
 
 // The shots of a card with a volume row.
