@@ -26,8 +26,8 @@ TEST(KernelAndUsbBridgePresentationTests, CellsTintErrorsRedRetriesOrangeAndRead
     kernel.sessionBytesRead = std::numeric_limits<std::uint64_t>::max();
     const auto cells = kernelCounterCells(kernel, VyraLanguage::en);
     ASSERT_EQ(cells.size(), 4u);
-    EXPECT_EQ(cells[0], (TelemetryCell{"Kernel Errors (R/W)", "0 / 3", TelemetryColors::alertRed()}));
-    EXPECT_EQ(cells[1], (TelemetryCell{"I/O Retries (R/W)", "2 / 0", TelemetryColors::orange()}));
+    EXPECT_EQ(cells[0], (TelemetryCell{"Kernel Errors (R/W)", "0 / 3", StudioColors::alertRed()}));
+    EXPECT_EQ(cells[1], (TelemetryCell{"I/O Retries (R/W)", "2 / 0", StudioColors::orange()}));
     EXPECT_EQ(cells[2], (TelemetryCell{"Avg Latency (R/W)", "0.00 / 2.50 ms", vyra::VyraColor::white(1)}));
     EXPECT_EQ(cells[3].value, "9223372.04 TB / 0 B");
 
@@ -37,8 +37,8 @@ TEST(KernelAndUsbBridgePresentationTests, CellsTintErrorsRedRetriesOrangeAndRead
 }
 
 TEST(KernelAndUsbBridgePresentationTests, OnlyLinksOfUsbTwoOrSlowerAreOrange) {
-    EXPECT_EQ(usbLinkTierColor(USBLinkSpeedTier::highSpeedUSB2), TelemetryColors::orange());
-    EXPECT_EQ(usbLinkTierColor(USBLinkSpeedTier::lowSpeed), TelemetryColors::orange());
+    EXPECT_EQ(usbLinkTierColor(USBLinkSpeedTier::highSpeedUSB2), StudioColors::orange());
+    EXPECT_EQ(usbLinkTierColor(USBLinkSpeedTier::lowSpeed), StudioColors::orange());
     EXPECT_EQ(usbLinkTierColor(USBLinkSpeedTier::superSpeed5G), SmartVisualStyle::accent());
     EXPECT_EQ(usbLinkTierColor(USBLinkSpeedTier::unknown), SmartVisualStyle::accent());
 }
@@ -146,8 +146,8 @@ TEST(TopWritersPresentationTests, TheFlameMarksFiveDecimalGigabytesAndSixRowsAtM
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0].writtenText, "Write: 9223372.04 TB");
     EXPECT_EQ(rows[1].symbol, "flame.fill");
-    EXPECT_EQ(rows[1].symbolColor, TelemetryColors::orange());
-    EXPECT_EQ(rows[1].writtenColor, TelemetryColors::orange());
+    EXPECT_EQ(rows[1].symbolColor, StudioColors::orange());
+    EXPECT_EQ(rows[1].writtenColor, StudioColors::orange());
     EXPECT_EQ(rows[2].symbol, "app.fill");
     EXPECT_EQ(rows[2].symbolColor, SmartVisualStyle::accent());
     EXPECT_EQ(rows[2].writtenColor, vyra::VyraColor::white(1));
@@ -239,9 +239,9 @@ TEST(NvmeDeepTelemetryPresentationTests, SensorsTurnAmberAtFiftyFiveAndRedAtSixt
     nvme.totalBytesRead = 1.5e12;
     nvme.controllerBusyMinutes = 90;
     EXPECT_EQ(sensorChips(nvme), (std::vector<SensorChip>{{"S1: 54°C", SmartVisualStyle::accent()},
-                                                          {"S2: 55°C", TelemetryColors::temperatureAmber()},
-                                                          {"S3: 67°C", TelemetryColors::temperatureAmber()},
-                                                          {"S4: 68°C", TelemetryColors::alertRed()}}));
+                                                          {"S2: 55°C", StudioColors::temperatureAmber()},
+                                                          {"S3: 67°C", StudioColors::temperatureAmber()},
+                                                          {"S4: 68°C", StudioColors::alertRed()}}));
     EXPECT_EQ(nvmeReadAndBusyText(nvme), "Read 1.50 TB · Busy 90 m");
     EXPECT_TRUE(sensorChips(NVMeExtendedTelemetry{}).empty());
 }

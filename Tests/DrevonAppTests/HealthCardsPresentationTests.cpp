@@ -72,7 +72,7 @@ TEST(BaselineWatchdogPresentationTests, DegradationStartsAtAFallOfFivePointsOrAn
         bool degrading;
         vyra::VyraColor tint;
     };
-    const auto red = TelemetryColors::alertRed();
+    const auto red = StudioColors::alertRed();
     for (const auto& [value, degrading, tint] : {
              Case{delta(0, 0, 0, 0, 0), false, SmartVisualStyle::accent()},
              Case{delta(-4, 0, 0, 0, 0), false, SmartVisualStyle::secondaryAccent()},
@@ -97,8 +97,8 @@ TEST(BaselineWatchdogPresentationTests, CountersAlwaysCarryASignAndTurnColourOnl
     EXPECT_EQ(unchanged.newKernelErrors, (WatchdogCounterText{"Kernel Err: +0", SmartVisualStyle::accent()}));
 
     const auto worse = baselineWatchdogLook(delta(-4, 2, 0, -1, 0), VyraLanguage::tr);
-    EXPECT_EQ(worse.health, (WatchdogCounterText{"Sağlık Δ: -4%", TelemetryColors::orange()}));
-    EXPECT_EQ(worse.newBadSectors, (WatchdogCounterText{"Yeni Bozuk: +2", TelemetryColors::red()}));
+    EXPECT_EQ(worse.health, (WatchdogCounterText{"Sağlık Δ: -4%", StudioColors::orange()}));
+    EXPECT_EQ(worse.newBadSectors, (WatchdogCounterText{"Yeni Bozuk: +2", StudioColors::red()}));
     EXPECT_EQ(worse.newKernelErrors, (WatchdogCounterText{"Çekirdek Hata: -1", SmartVisualStyle::accent()}));
 }
 
@@ -135,8 +135,8 @@ TEST(EnduranceForecastPresentationTests, TheOutlookEndsAtTwentyYearsAndTurnsOran
              Case{7300, "> 20 Years", SmartVisualStyle::accent(), "20.0 yrs left"},
              Case{7299, "Mar 2031", SmartVisualStyle::accent(), "20.0 yrs left"},
              Case{365, "Mar 2031", SmartVisualStyle::accent(), "1.0 yrs left"},
-             Case{364, "Mar 2031", TelemetryColors::orange(), "1.0 yrs left"},
-             Case{0, "Mar 2031", TelemetryColors::orange(), "0.0 yrs left"},
+             Case{364, "Mar 2031", StudioColors::orange(), "1.0 yrs left"},
+             Case{0, "Mar 2031", StudioColors::orange(), "0.0 yrs left"},
          }) {
         const auto look = enduranceForecastLook(forecastWith(days), VyraLanguage::en);
         EXPECT_EQ(look.exhaustionText, exhaustion) << days;

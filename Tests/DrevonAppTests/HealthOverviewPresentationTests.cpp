@@ -4,7 +4,7 @@
 #include "DrevonApp/Views/EarlyFailurePresentation.hpp"
 #include "DrevonApp/Views/HealthOverviewPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
-#include "DrevonApp/Views/StudioAlertColors.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
 
 namespace drevon::app::testing {
@@ -120,7 +120,7 @@ TEST(DriveActionsPresentationTests, TheInspectorListsAtMostEightBlockersInTheirO
 }
 
 TEST(DriveActionsPresentationTests, TheInspectorIsOrangeWithALockOnlyWhileSomethingBlocks) {
-    EXPECT_EQ(blockerInspectorTint(true), StudioAlertColors::systemOrange());
+    EXPECT_EQ(blockerInspectorTint(true), StudioColors::orange());
     EXPECT_EQ(blockerInspectorTint(false), SmartVisualStyle::accent());
     EXPECT_EQ(blockerInspectorSymbol(true), "lock.trianglebadge.exclamationmark.fill");
     EXPECT_EQ(blockerInspectorSymbol(false), "checkmark.shield.fill");

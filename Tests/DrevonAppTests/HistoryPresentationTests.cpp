@@ -10,7 +10,7 @@
 #include "DrevonApp/Views/FleetMatrixPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StoredHistoryPresentation.hpp"
-#include "DrevonApp/Views/StudioSystemColors.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonApp/Views/TrendChartPresentation.hpp"
 #include "DrevonCore/Services/HealthHistoryStore.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -95,7 +95,7 @@ TEST(TrendChartPresentation, EveryChangeKeepsItsOwnSign) {
     const auto accent = SmartVisualStyle::accent();
     const std::vector<Case> cases{
         {0, 0, "Health Δ: +0%", accent, "Bad Sectors Δ: +0", accent},
-        {-3, 3, "Health Δ: -3%", StudioSystemColors::orange(), "Bad Sectors Δ: +3", StudioSystemColors::red()},
+        {-3, 3, "Health Δ: -3%", StudioColors::orange(), "Bad Sectors Δ: +3", StudioColors::red()},
         // Fewer bad sectors than at the start (a replaced or re-read drive) is no growth.
         {5, -2, "Health Δ: +5%", accent, "Bad Sectors Δ: -2", accent},
     };
@@ -171,8 +171,8 @@ TEST(FleetMatrixPresentation, KernelCountersAndTheUSBLinkAreTintedByWhatTheyMean
     report.usbBridge->linkSpeed = USBLinkSpeedTier::highSpeedUSB2;
     row = fleetMatrixRow(report, VyraLanguage::en);
     EXPECT_EQ(row.readLatency.text, "2.50 ms");
-    EXPECT_EQ(row.kernelErrors, (FleetMatrixCell{"E:3 R:5", StudioSystemColors::red()}));
-    EXPECT_EQ(row.busOrLink, (FleetMatrixCell{"USB 2.0 (480 Mbps)", StudioSystemColors::orange()}));
+    EXPECT_EQ(row.kernelErrors, (FleetMatrixCell{"E:3 R:5", StudioColors::red()}));
+    EXPECT_EQ(row.busOrLink, (FleetMatrixCell{"USB 2.0 (480 Mbps)", StudioColors::orange()}));
     report.usbBridge->linkSpeed = USBLinkSpeedTier::superSpeed10G;
     EXPECT_EQ(fleetMatrixRow(report, VyraLanguage::en).busOrLink,
               (FleetMatrixCell{"USB 3.2 Gen 2 (10 Gbps)", vyra::VyraGlassTokens::textSecondary()}));
@@ -211,8 +211,8 @@ TEST(StoredHistoryPresentation, ASavedScanRowTintsItsTailAndBadBlocks) {
     record.badBlockCount = 3;
     row = savedScanRow(record, VyraLanguage::en);
     EXPECT_TRUE(row.modeAndSize.starts_with("Fast · Raw Zones (256 Zones) · ")) << row.modeAndSize;
-    EXPECT_EQ(row.tailLatency.color, StudioSystemColors::orange());
-    EXPECT_EQ(row.badBlocks, (TintedText{"BAD: 3", StudioSystemColors::red()}));
+    EXPECT_EQ(row.tailLatency.color, StudioColors::orange());
+    EXPECT_EQ(row.badBlocks, (TintedText{"BAD: 3", StudioColors::red()}));
 }
 
 TEST(StoredHistoryPresentation, ASnapshotRowShowsOnlyWhatWasRecorded) {

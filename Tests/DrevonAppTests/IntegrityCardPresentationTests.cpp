@@ -86,8 +86,8 @@ TEST(IntegrityCardBadges, SizesPickTheirSpeedTier) {
 
 TEST(IntegrityCardColours, FiguresTurnRedAtTheFirstProblemAndVerdictsFollowTheResult) {
     EXPECT_EQ(integrityFigureColor(0), SmartVisualStyle::accent());
-    EXPECT_EQ(integrityFigureColor(1), IntegrityCardColors::standardRed());
-    EXPECT_EQ(integrityFigureColor(40), IntegrityCardColors::standardRed());
+    EXPECT_EQ(integrityFigureColor(1), StudioColors::red());
+    EXPECT_EQ(integrityFigureColor(40), StudioColors::red());
     EXPECT_EQ(integrityVerdictColor(true), SmartVisualStyle::accent());
     EXPECT_EQ(integrityVerdictColor(false), (vyra::VyraColor{0.96, 0.26, 0.29, 1}));
 }
@@ -148,12 +148,12 @@ TEST(SelfTestCard, ReportLines) {
     EXPECT_EQ(SelfTestCardPresentation::headerSymbol(report), "checkmark.seal.fill");
     report.passed = false;
     EXPECT_EQ(SelfTestCardPresentation::headerSymbol(report), "exclamationmark.octagon.fill");
-    EXPECT_EQ(SelfTestCardPresentation::reportColor(report), IntegrityCardColors::alertRed());
+    EXPECT_EQ(SelfTestCardPresentation::reportColor(report), StudioColors::alertRed());
 
     const SmartSelfTestStageResult failed{"surface-probe", "Surface probe", "Yüzey sondajı", false, "2 unreadable",
                                           "2 okunamadı"};
     EXPECT_EQ(SelfTestCardPresentation::stageSymbol(failed), "xmark.circle.fill");
-    EXPECT_EQ(SelfTestCardPresentation::stageColor(failed), IntegrityCardColors::standardRed());
+    EXPECT_EQ(SelfTestCardPresentation::stageColor(failed), StudioColors::red());
     EXPECT_EQ(SelfTestCardPresentation::stageDetail(failed, VyraLanguage::en), "· 2 unreadable");
     EXPECT_EQ(SelfTestCardPresentation::stageName(failed, VyraLanguage::tr), "Yüzey sondajı");
 }

@@ -3,7 +3,7 @@
 #include "DrevonApp/Views/KpiMetricsPresentation.hpp"
 #include "DrevonApp/Views/SmartAttributesPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
-#include "DrevonApp/Views/StudioAlertColors.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 
@@ -24,16 +24,16 @@ TEST(KpiMetricsPresentationTests, TemperatureIsRedFromTheCriticalThresholdAndAmb
     };
     for (const auto& [celsius, tint] : {
              Case{54, SmartVisualStyle::accent()},
-             Case{55, StudioAlertColors::temperatureAmber()},
-             Case{67, StudioAlertColors::temperatureAmber()},
-             Case{68, StudioAlertColors::alertRed()},
+             Case{55, StudioColors::temperatureAmber()},
+             Case{67, StudioColors::temperatureAmber()},
+             Case{68, StudioColors::alertRed()},
              Case{std::nullopt, vyra::VyraGlassTokens::textSecondary()},
          }) {
         EXPECT_EQ(temperatureTint(celsius, settings), tint) << celsius.value_or(-1);
     }
     // A warning threshold above the critical one still gives red at the critical reading.
     settings.tempWarningCelsius = 70;
-    EXPECT_EQ(temperatureTint(68, settings), StudioAlertColors::alertRed());
+    EXPECT_EQ(temperatureTint(68, settings), StudioColors::alertRed());
 }
 
 TEST(KpiMetricsPresentationTests, RemainingLifeSwitchesFromDaysToYearsAndCapsAtTenYears) {
@@ -88,11 +88,11 @@ TEST(KpiMetricsPresentationTests, ReadingsAreFormattedAndTintedByTheirThresholds
     EXPECT_EQ(tiles[written].value, "1.50 TB");
     EXPECT_EQ(tiles[powerCycles].value, "120 / 3");
     EXPECT_EQ(tiles[badSectors].value, "1");
-    EXPECT_EQ(tiles[badSectors].tint, StudioAlertColors::alertRed());
+    EXPECT_EQ(tiles[badSectors].tint, StudioColors::alertRed());
     drive.wearPercent = 80;
     drive.totalBytesWritten = 0;
     tiles = kpiTiles(drive, SmartMonitorSettings(), VyraLanguage::en);
-    EXPECT_EQ(tiles[wear].tint, StudioAlertColors::systemOrange());
+    EXPECT_EQ(tiles[wear].tint, StudioColors::orange());
     EXPECT_EQ(tiles[written].value, "0.00 TB");
 }
 

@@ -68,7 +68,7 @@ TEST(RandomSeekPresentationTests, BlockColoursAndTheVerdictFollowTheirTables) {
               (RandomSeekPresentation::VerdictLook{SmartVisualStyle::accent(), "checkmark.seal.fill"}));
     result.readErrors = 1;
     EXPECT_EQ(RandomSeekPresentation::verdictLook(result),
-              (RandomSeekPresentation::VerdictLook{IntegrityCardColors::alertRed(), "exclamationmark.octagon.fill"}));
+              (RandomSeekPresentation::VerdictLook{StudioColors::alertRed(), "exclamationmark.octagon.fill"}));
 
     RandomSeekTierSample tier;
     tier.iops = 1834.4;
@@ -107,9 +107,9 @@ TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffAndOnlyASteepCliffTurn
         vyra::VyraColor cliffTint;
     };
     const auto accent = SmartVisualStyle::accent();
-    const auto orange = IntegrityCardColors::standardOrange();
+    const auto orange = StudioColors::orange();
     for (const auto& c : std::vector<Case>{
-             {true, std::nullopt, 4, IntegrityCardColors::alertRed(), "-4% (Steady)", accent},
+             {true, std::nullopt, 4, StudioColors::alertRed(), "-4% (Steady)", accent},
              {false, 640.0, 30, orange, "@640 MiB (-30%)", orange},
              {false, 640.0, 29.4, accent, "@640 MiB (-29%)", accent},
              {false, std::nullopt, 45, accent, "-45% (Steady)", accent},
@@ -124,7 +124,7 @@ TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffAndOnlyASteepCliffTurn
         EXPECT_EQ(tiles[2].value, c.cliffTile);
         EXPECT_EQ(tiles[2].tint, c.cliffTint) << c.cliffTile;
         EXPECT_EQ(tiles[3].value, "—");
-        EXPECT_EQ(tiles[3].tint, c.throttling ? IntegrityCardColors::standardRed() : vyra::VyraColor::white(1));
+        EXPECT_EQ(tiles[3].tint, c.throttling ? StudioColors::red() : vyra::VyraColor::white(1));
     }
 }
 

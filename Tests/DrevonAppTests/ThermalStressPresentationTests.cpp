@@ -50,7 +50,7 @@ TEST(ThermalStressPresentationTests, TheTilesRoundWithTheirFormatsAndTheThermalT
     const auto throttled = presentation::tiles(result, VyraLanguage::de).back();
     EXPECT_EQ(throttled.title, "Thermal Delta");
     EXPECT_EQ(throttled.value, "—");
-    EXPECT_EQ(throttled.tint, IntegrityCardColors::standardOrange());
+    EXPECT_EQ(throttled.tint, StudioColors::orange());
 }
 
 }  // namespace

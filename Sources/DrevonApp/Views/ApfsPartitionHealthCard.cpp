@@ -165,11 +165,11 @@ void ApfsPartitionHealthCard::present(const PartitionContainerHealth& container,
 
     const auto headroom = containerHeadroom(container, language);
     headroom_->setText(QString::fromStdString(headroom.text));
-    setLabelColor(headroom_, headroom.isLow ? studioColor(TelemetryColors::orange()) : QColor::fromRgbF(1, 1, 1, 0.88));
+    setLabelColor(headroom_, headroom.isLow ? studioColor(StudioColors::orange()) : QColor::fromRgbF(1, 1, 1, 0.88));
     containerReference_->setText(QString::fromStdString(container.containerReference.value_or("")));
     containerReference_->setVisible(container.containerReference.has_value());
     static_cast<UsageBar*>(usageBar_)->show(
-        headroom.usedFraction, studioColor(headroom.isLow ? TelemetryColors::orange() : SmartVisualStyle::accent()));
+        headroom.usedFraction, studioColor(headroom.isLow ? StudioColors::orange() : SmartVisualStyle::accent()));
 
     clearLayout(volumes_->layout());
     for (const auto& volume : shownApfsVolumes(container)) volumes_->layout()->addWidget(volumeTile(volume));

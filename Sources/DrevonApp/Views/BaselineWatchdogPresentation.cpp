@@ -12,12 +12,12 @@ namespace {
 constexpr double smallestShownWrite = 10'000'000;
 
 vyra::VyraColor tintOf(const DriveBaselineDelta& delta) {
-    if (delta.hasActiveDegradation()) return TelemetryColors::alertRed();
+    if (delta.hasActiveDegradation()) return StudioColors::alertRed();
     return delta.hasAnyChange() ? SmartVisualStyle::secondaryAccent() : SmartVisualStyle::accent();
 }
 
 vyra::VyraColor counterColor(std::int64_t newCount) {
-    return newCount >= 1 ? TelemetryColors::red() : SmartVisualStyle::accent();
+    return newCount >= 1 ? StudioColors::red() : SmartVisualStyle::accent();
 }
 
 std::string signedText(const char* en, const char* tr, std::int64_t value, vyra::VyraLanguage language) {
@@ -42,7 +42,7 @@ BaselineWatchdogLook baselineWatchdogLook(const DriveBaselineDelta& delta, vyra:
                            : studioText("Degradation Watchdog Baseline Active",
                                            "Bozulma Takibi Referans Noktası Aktif", language),
         .health = {signedText("Health Δ: %+lld%%", "Sağlık Δ: %+lld%%", delta.healthDelta, language),
-                   delta.healthDelta < 0 ? TelemetryColors::orange() : SmartVisualStyle::accent()},
+                   delta.healthDelta < 0 ? StudioColors::orange() : SmartVisualStyle::accent()},
         .newBadSectors = {signedText("New Bad: %+lld", "Yeni Bozuk: %+lld", delta.newBadSectors, language),
                           counterColor(delta.newBadSectors)},
         .newKernelErrors = {signedText("Kernel Err: %+lld", "Çekirdek Hata: %+lld", delta.newKernelErrors, language),

@@ -85,8 +85,8 @@ std::string progressFigures(const SustainedCacheProfileProgress& progress) {
 }
 
 VerdictLook verdictLook(const SustainedCacheProfileResult& result) {
-    if (result.throttlingDetected) return {IntegrityCardColors::alertRed(), "flame.fill"};
-    if (hasSteepCliff(result)) return {IntegrityCardColors::standardOrange(), "flame.fill"};
+    if (result.throttlingDetected) return {StudioColors::alertRed(), "flame.fill"};
+    if (hasSteepCliff(result)) return {StudioColors::orange(), "flame.fill"};
     return {SmartVisualStyle::accent(), "checkmark.seal.fill"};
 }
 
@@ -108,9 +108,9 @@ std::vector<Tile> tiles(const SustainedCacheProfileResult& result, vyra::VyraLan
         {studioText("Sustained Tail", "Sürekli Hız (Tail)", language),
          fmt::format("{:.0f} MB/s", result.sustainedTailMBps), SmartVisualStyle::secondaryAccent()},
         {studioText("Cache Cliff / Drop", "Önbellek Düşüşü", language), cliff,
-         hasSteepCliff(result) ? IntegrityCardColors::standardOrange() : accent},
+         hasSteepCliff(result) ? StudioColors::orange() : accent},
         {studioText("Thermal Shift", "Sıcaklık Değişimi", language), thermal,
-         result.throttlingDetected ? IntegrityCardColors::standardRed() : vyra::VyraColor::white(1)},
+         result.throttlingDetected ? StudioColors::red() : vyra::VyraColor::white(1)},
     };
 }
 

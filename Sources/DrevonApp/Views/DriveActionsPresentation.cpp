@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
-#include "DrevonApp/Views/StudioAlertColors.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
@@ -18,7 +18,7 @@ std::string blockerInspectorSymbol(bool blockersPresent) {
 }
 
 vyra::VyraColor blockerInspectorTint(bool blockersPresent) {
-    return blockersPresent ? StudioAlertColors::systemOrange() : SmartVisualStyle::accent();
+    return blockersPresent ? StudioColors::orange() : SmartVisualStyle::accent();
 }
 
 std::string blockerAllClearText(const std::string& displayName, vyra::VyraLanguage language) {

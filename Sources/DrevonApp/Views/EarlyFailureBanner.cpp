@@ -9,7 +9,7 @@
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
-#include "DrevonApp/Views/StudioAlertColors.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 
@@ -26,7 +26,7 @@ QWidget* headingRow(std::size_t count, vyra::VyraLanguage language) {
     layout->setSpacing(8);
     const auto font = headlineFont();
     layout->addWidget(new SmartSymbolView("exclamationmark.octagon.fill", QFontMetricsF(font).height(),
-                                          studioColor(StudioAlertColors::alertRed())),
+                                          studioColor(StudioColors::alertRed())),
                       0, Qt::AlignVCenter);
     layout->addWidget(wrappingLabel(earlyFailureHeading(count, language), font, vyra::VyraColor::white(1)), 1,
                       Qt::AlignVCenter);

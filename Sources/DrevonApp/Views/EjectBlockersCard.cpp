@@ -11,7 +11,7 @@
 #include "DrevonApp/Views/SmartGlassCard.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartPlate.hpp"
-#include "DrevonApp/Views/StudioAlertColors.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
@@ -49,7 +49,7 @@ QWidget* header(const DriveDiagnosticReport& drive, RedidIvuzuvViewModel& viewMo
 }
 
 QWidget* blockerRow(const VolumeBlockerProcess& process, vyra::VyraLanguage language) {
-    const auto orange = StudioAlertColors::systemOrange();
+    const auto orange = StudioColors::orange();
     auto* plate = new SmartPlate(8);
     plate->setColors(studioColor(orange, 0.09), Qt::transparent, 0);
     auto* column = new QVBoxLayout(plate);

@@ -52,7 +52,7 @@ EnduranceForecastLook enduranceForecastLook(const EnduranceForecast& forecast, v
                                        language),
         .exhaustionText = exhaustionText(forecast, language),
         .exhaustionColor =
-            forecast.remainingDays > shortOutlookDays ? SmartVisualStyle::accent() : TelemetryColors::orange(),
+            forecast.remainingDays > shortOutlookDays ? SmartVisualStyle::accent() : StudioColors::orange(),
         .yearsLeftText = studioText(fmt::sprintf("%.1f yrs left", yearsLeft),
                                        fmt::sprintf("~%.1f yıl kalan", yearsLeft), language),
     };

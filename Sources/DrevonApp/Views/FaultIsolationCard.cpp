@@ -99,7 +99,7 @@ FaultIsolationCard::FaultIsolationCard(RedidIvuzuvViewModel& viewModel, QWidget*
 }
 
 QWidget* FaultIsolationCard::makeSafetyRule() {
-    const auto alert = TelemetryColors::alertRed();
+    const auto alert = StudioColors::alertRed();
     auto* block = new SmartPlate(10);
     block->setColors(studioColor(alert, 0.14), studioColor(alert, 0.45), 1);
     auto* row = new QHBoxLayout(block);

@@ -25,7 +25,7 @@ std::span<const VolumeVerifyReport> shownReports(const std::vector<VolumeVerifyR
 }
 
 vyra::VyraColor reportColor(const VolumeVerifyReport& report) {
-    return report.passed ? SmartVisualStyle::accent() : IntegrityCardColors::standardRed();
+    return report.passed ? SmartVisualStyle::accent() : StudioColors::red();
 }
 
 std::string reportSymbol(const VolumeVerifyReport& report) {

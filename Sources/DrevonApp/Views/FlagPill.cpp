@@ -34,7 +34,7 @@ private:
 
 FlagPill::FlagPill(const std::string& label, bool isAlert, QWidget* parent)
     : SmartPlate(std::nullopt, parent), isAlert_(isAlert) {
-    const auto tint = isAlert ? TelemetryColors::red() : SmartVisualStyle::accent();
+    const auto tint = isAlert ? StudioColors::red() : SmartVisualStyle::accent();
     setColors(studioColor(tint, 0.14), Qt::transparent, 0);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
-#include "DrevonApp/Views/StudioSystemColors.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "HostPlatform/RawEnum.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
@@ -35,14 +35,14 @@ FleetMatrixCell kernelErrorsCell(const DriveDiagnosticReport& report) {
     const auto& kernel = *report.kernelTelemetry;
     const auto errors = kernel.totalErrors();
     return {fmt::format("E:{} R:{}", errors, kernel.totalRetries()),
-            errors > 0 ? StudioSystemColors::red() : SmartVisualStyle::accent()};
+            errors > 0 ? StudioColors::red() : SmartVisualStyle::accent()};
 }
 
 FleetMatrixCell busOrLinkCell(const DriveDiagnosticReport& report) {
     if (report.usbBridge) {
         const auto speed = report.usbBridge->linkSpeed;
         return {std::string(label(speed)),
-                isBottleneckedForStorage(speed) ? StudioSystemColors::orange() : vyra::VyraGlassTokens::textSecondary()};
+                isBottleneckedForStorage(speed) ? StudioColors::orange() : vyra::VyraGlassTokens::textSecondary()};
     }
     return {std::string(rawValue(report.physicalDisk.busProtocol)), vyra::VyraGlassTokens::textSecondary()};
 }

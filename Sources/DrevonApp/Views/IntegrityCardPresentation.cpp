@@ -7,31 +7,12 @@
 
 namespace drevon::app {
 
-namespace IntegrityCardColors {
-
-const vyra::VyraColor& alertRed() {
-    static const vyra::VyraColor color{0.96, 0.26, 0.29, 1};
-    return color;
-}
-
-const vyra::VyraColor& standardRed() {
-    static const vyra::VyraColor color{1.0, 0.23, 0.19, 1};
-    return color;
-}
-
-const vyra::VyraColor& standardOrange() {
-    static const vyra::VyraColor color{1.0, 0.58, 0.0, 1};
-    return color;
-}
-
-}  // namespace IntegrityCardColors
-
 vyra::VyraColor integrityVerdictColor(bool passed) {
-    return passed ? SmartVisualStyle::accent() : IntegrityCardColors::alertRed();
+    return passed ? SmartVisualStyle::accent() : StudioColors::alertRed();
 }
 
 vyra::VyraColor integrityFigureColor(std::int64_t problemsSeen) {
-    return problemsSeen < 1 ? SmartVisualStyle::accent() : IntegrityCardColors::standardRed();
+    return problemsSeen < 1 ? SmartVisualStyle::accent() : StudioColors::red();
 }
 
 std::string integritySizeEntry(std::int64_t megabytes) { return fmt::format("{} MiB", megabytes); }

@@ -9,20 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonApp/Views/StudioText.hpp"
 #include "FerrowCore/Models/DiskVolumeInfo.hpp"
 #include "VyraKit/Design/VyraColor.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace drevon::app {
-
-namespace IntegrityCardColors {
-// The red of a failed verdict.
-const vyra::VyraColor& alertRed();
-// The desktop's plain red and orange, for a problem seen while a test runs and for the read-only tag.
-const vyra::VyraColor& standardRed();
-const vyra::VyraColor& standardOrange();
-}  // namespace IntegrityCardColors
 
 
 // The accent when the result passed, the alert red otherwise.

@@ -64,7 +64,7 @@ void IntegrityVolumeRow::update(const IntegrityVolumeRowModel& model, const Inte
     picker_->setVisible(model.showsPicker());
     picker_->setEnabled(!model.isRunning);
     showEntries(model);
-    readOnlyTag_->setContent(texts.readOnlyTag, IntegrityCardColors::standardOrange());
+    readOnlyTag_->setContent(texts.readOnlyTag, StudioColors::orange());
     readOnlyTag_->setVisible(model.showsReadOnlyTag);
     start_->setText(texts.startLabel);
     start_->setVisible(!model.isRunning && hasVolume);

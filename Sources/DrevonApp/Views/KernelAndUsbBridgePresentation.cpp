@@ -36,10 +36,10 @@ std::vector<TelemetryCell> kernelCounterCells(const KernelDriverTelemetry& kerne
     return {
         {studioText("Kernel Errors (R/W)", "Çekirdek Hata (O/Y)", language),
          pairText(kernel.readErrors, kernel.writeErrors),
-         anyError ? TelemetryColors::alertRed() : SmartVisualStyle::accent()},
+         anyError ? StudioColors::alertRed() : SmartVisualStyle::accent()},
         {studioText("I/O Retries (R/W)", "G/Ç Tekrarı (O/Y)", language),
          pairText(kernel.readRetries, kernel.writeRetries),
-         anyRetry ? TelemetryColors::orange() : SmartVisualStyle::accent()},
+         anyRetry ? StudioColors::orange() : SmartVisualStyle::accent()},
         {studioText("Avg Latency (R/W)", "Ort. Gecikme (O/Y)", language),
          fmt::sprintf("%.2f / %.2f ms", kernel.avgReadLatencyMs(), kernel.avgWriteLatencyMs()),
          vyra::VyraColor::white(1)},
@@ -50,7 +50,7 @@ std::vector<TelemetryCell> kernelCounterCells(const KernelDriverTelemetry& kerne
 }
 
 vyra::VyraColor usbLinkTierColor(USBLinkSpeedTier tier) {
-    return isBottleneckedForStorage(tier) ? TelemetryColors::orange() : SmartVisualStyle::accent();
+    return isBottleneckedForStorage(tier) ? StudioColors::orange() : SmartVisualStyle::accent();
 }
 
 std::vector<TelemetryChip> usbBridgeChips(const USBBridgeTelemetry& bridge, DriveMediumKind mediumKind) {

@@ -4,7 +4,7 @@
 #include <fmt/printf.h>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
-#include "DrevonApp/Views/StudioAlertColors.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -28,8 +28,8 @@ std::string terabytesWritten(const std::optional<double>& bytes) {
 
 vyra::VyraColor temperatureTint(const std::optional<std::int64_t>& celsius, const SmartMonitorSettings& settings) {
     if (!celsius) return vyra::VyraGlassTokens::textSecondary();
-    if (*celsius >= settings.tempCriticalCelsius) return StudioAlertColors::alertRed();
-    if (*celsius >= settings.tempWarningCelsius) return StudioAlertColors::temperatureAmber();
+    if (*celsius >= settings.tempCriticalCelsius) return StudioColors::alertRed();
+    if (*celsius >= settings.tempWarningCelsius) return StudioColors::temperatureAmber();
     return SmartVisualStyle::accent();
 }
 
@@ -60,12 +60,12 @@ std::vector<KpiTile> kpiTiles(const DriveDiagnosticReport& report, const SmartMo
         {text("Est. Remaining Life", "Tahmini Kalan Ömür"), remainingLifeText(report.estimatedRemainingDays, language),
          "hourglass", SmartVisualStyle::secondaryAccent()},
         {text("NAND Wear / Used", "Aşınma / Kullanım"), orMissing(report.wearPercent, "%"), "flame.fill",
-         wearHigh ? StudioAlertColors::systemOrange() : accent},
+         wearHigh ? StudioColors::orange() : accent},
         {text("Total Written (TBW)", "Toplam Yazılan (TBW)"), terabytesWritten(report.totalBytesWritten),
          "square.and.arrow.down.on.square", vyra::VyraColor::white(1)},
         {text("Power-On Time", "Çalışma Süresi"), powerOn, "clock.fill", vyra::VyraColor::white(1)},
         {text("Bad / Pending Sectors", "Bozuk / Bekleyen Sektör"), std::to_string(report.mediaAndBadSectorCount),
-         "exclamationmark.triangle.fill", report.mediaAndBadSectorCount > 0 ? StudioAlertColors::alertRed() : accent},
+         "exclamationmark.triangle.fill", report.mediaAndBadSectorCount > 0 ? StudioColors::alertRed() : accent},
         {text("Power Cycles / Unsafe", "Güç Döngüsü / Ani Kapanma"),
          fmt::format("{} / {}", report.powerCycles.value_or(0), report.unsafeShutdowns.value_or(0)), "power",
          vyra::VyraGlassTokens::textSecondary()},

@@ -176,7 +176,7 @@ void LiveIOOscilloscopeCard::presentLive() {
     const auto counts = liveIOWindowCounts(samples, language_);
     windowCounts_->setText(QString::fromStdString(counts.text));
     setLabelColor(windowCounts_,
-                  vyra::toQColor(counts.hasErrors ? TelemetryColors::red() : vyra::VyraGlassTokens::textSecondary()));
+                  vyra::toQColor(counts.hasErrors ? StudioColors::red() : vyra::VyraGlassTokens::textSecondary()));
     plot_->update();
 }
 

@@ -28,8 +28,8 @@ constexpr std::array pillWords{
 };
 
 vyra::VyraColor sensorColor(std::int64_t celsius) {
-    if (celsius >= hotSensorCelsius) return TelemetryColors::alertRed();
-    if (celsius >= warmSensorCelsius) return TelemetryColors::temperatureAmber();
+    if (celsius >= hotSensorCelsius) return StudioColors::alertRed();
+    if (celsius >= warmSensorCelsius) return StudioColors::temperatureAmber();
     return SmartVisualStyle::accent();
 }
 

@@ -61,7 +61,7 @@ vyra::VyraColor blockColor(const std::string& blockSizeLabel) {
 
 VerdictLook verdictLook(const RandomSeekProfileResult& result) {
     if (result.readErrors < 1) return {SmartVisualStyle::accent(), "checkmark.seal.fill"};
-    return {IntegrityCardColors::alertRed(), "exclamationmark.octagon.fill"};
+    return {StudioColors::alertRed(), "exclamationmark.octagon.fill"};
 }
 
 std::string verdict(const RandomSeekProfileResult& result, vyra::VyraLanguage language) {

@@ -33,7 +33,7 @@ std::string stageSymbol(const SmartSelfTestStageResult& stage) {
 }
 
 vyra::VyraColor stageColor(const SmartSelfTestStageResult& stage) {
-    return stage.passed ? SmartVisualStyle::accent() : IntegrityCardColors::standardRed();
+    return stage.passed ? SmartVisualStyle::accent() : StudioColors::red();
 }
 
 std::string stageName(const SmartSelfTestStageResult& stage, vyra::VyraLanguage language) {

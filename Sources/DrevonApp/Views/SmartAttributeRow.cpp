@@ -7,7 +7,7 @@
 #include "DrevonApp/Views/SmartAttributesPresentation.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
-#include "DrevonApp/Views/StudioAlertColors.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/TintedBadge.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -30,7 +30,7 @@ QWidget* nameColumn(const SmartAttributeItem& item, vyra::VyraLanguage language)
     nameRow->addWidget(name, 0, Qt::AlignVCenter);
     if (item.isPreFail) {
         nameRow->addWidget(new TintedBadge("PRE-FAIL", {.font = vyra::vyraSystemFont(9, QFont::Bold),
-                                                        .tint = StudioAlertColors::systemOrange(),
+                                                        .tint = StudioColors::orange(),
                                                         .fillOpacity = 0.18,
                                                         .horizontalPadding = 5,
                                                         .verticalPadding = 1,

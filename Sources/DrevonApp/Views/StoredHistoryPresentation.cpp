@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
-#include "DrevonApp/Views/StudioSystemColors.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonCore/Models/DriveReportEnumerations.hpp"
 #include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -49,10 +49,10 @@ SavedScanRow savedScanRow(const SurfaceScanRecord& record, vyra::VyraLanguage la
             fmt::format("{} · {}", title, vyra::VyraByteFormatter::format(clampedToSigned(record.scannedBytes))),
         .throughput = fmt::format("{:.0f} MB/s", record.avgThroughputMBps),
         .tailLatency = {fmt::format("P99 {:.1f} ms", record.p99LatencyMs),
-                        record.p99LatencyMs >= slowTailMs ? StudioSystemColors::orange()
+                        record.p99LatencyMs >= slowTailMs ? StudioColors::orange()
                                                           : vyra::VyraGlassTokens::textSecondary()},
         .badBlocks = {clean ? std::string("0 BAD") : fmt::format("BAD: {}", record.badBlockCount),
-                      clean ? SmartVisualStyle::accent() : StudioSystemColors::red()},
+                      clean ? SmartVisualStyle::accent() : StudioColors::red()},
     };
 }
 
@@ -80,7 +80,7 @@ HealthHistoryRow healthHistoryRow(const HealthHistorySnapshot& snapshot) {
     }
     if (snapshot.totalBytesWritten) row.written = fmt::format("{:.2f} TB", *snapshot.totalBytesWritten / 1e12);
     if (snapshot.badSectorCount != 0) {
-        row.badSectors = TintedText{fmt::format("Bad: {}", snapshot.badSectorCount), StudioSystemColors::red()};
+        row.badSectors = TintedText{fmt::format("Bad: {}", snapshot.badSectorCount), StudioColors::red()};
     }
     return row;
 }

@@ -6,20 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonApp/Views/StudioText.hpp"
 #include "VyraKit/Design/VyraColor.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace drevon::app {
-
-namespace TelemetryColors {
-// The desktop's standard orange and red, as the studio draws them on its dark glass.
-vyra::VyraColor orange();
-vyra::VyraColor red();
-// Alert states and temperature warnings, fixed whatever the palette.
-vyra::VyraColor alertRed();
-vyra::VyraColor temperatureAmber();
-}  // namespace TelemetryColors
 
 // A counter above the largest signed 64-bit value is printed as that value.
 std::string unsignedByteText(std::uint64_t bytes);

@@ -69,7 +69,7 @@ std::vector<Tile> tiles(const ThermalStressResult& result, vyra::VyraLanguage la
          fmt::format("{:.2f} ms", result.randomReadAccessTimeMs), accent},
         {studioText("Thermal Delta", "Termal Artış", language),
          thermalDelta(result.tempStartCelsius, result.tempPeakCelsius),
-         result.throttlingDetected ? IntegrityCardColors::standardOrange() : accent},
+         result.throttlingDetected ? StudioColors::orange() : accent},
     };
 }
 

@@ -23,11 +23,11 @@ std::vector<TopWriterRow> topWriterRows(const std::vector<ProcessDiskIOItem>& wr
         rows.push_back({
             .pid = writer.pid,
             .symbol = heavy ? "flame.fill" : "app.fill",
-            .symbolColor = heavy ? TelemetryColors::orange() : SmartVisualStyle::accent(),
+            .symbolColor = heavy ? StudioColors::orange() : SmartVisualStyle::accent(),
             .name = writer.processName,
             .pidText = "PID " + std::to_string(writer.pid),
             .writtenText = studioText("Write: ", "Yazma: ", language) + unsignedByteText(writer.bytesWritten),
-            .writtenColor = heavy ? TelemetryColors::orange() : vyra::VyraColor::white(1),
+            .writtenColor = heavy ? StudioColors::orange() : vyra::VyraColor::white(1),
             .readText = "· " + studioText("Read: ", "Okuma: ", language) + unsignedByteText(writer.bytesRead),
         });
     }

@@ -7,7 +7,7 @@
 
 #include "DrevonApp/Views/ChartScale.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
-#include "DrevonApp/Views/StudioSystemColors.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 
@@ -76,9 +76,9 @@ TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, vyra::VyraLanguage 
     const auto badSectors = signedCount(delta.badSectorDelta);
     TrendChangeRow row{
         .health = {text("Health Δ: " + health + "%", "Sağlık Δ: " + health + "%"),
-                   delta.healthDelta < 0 ? StudioSystemColors::orange() : accent},
+                   delta.healthDelta < 0 ? StudioColors::orange() : accent},
         .badSectors = {text("Bad Sectors Δ: " + badSectors, "Bozuk Sektör Δ: " + badSectors),
-                       delta.badSectorDelta >= 1 ? StudioSystemColors::red() : accent},
+                       delta.badSectorDelta >= 1 ? StudioColors::red() : accent},
         .written = std::nullopt,
         .temperatureRange = std::nullopt,
     };
