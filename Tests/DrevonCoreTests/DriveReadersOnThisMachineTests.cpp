@@ -40,13 +40,31 @@ void expectWithin(std::uint64_t value, std::uint64_t before, std::uint64_t after
     EXPECT_LE(value, after) << what;
 }
 
-void checkReadersWithoutPrivileges() {
-    const auto aliases = host::makeDiskAliases()->table();
-    std::map<std::string, std::array<std::uint64_t, 8>> before;
+// The counters of every present disk, by alias.
+std::map<std::string, std::array<std::uint64_t, 8>> presentDiskStats(const host::DiskAliasTable& aliases) {
+    std::map<std::string, std::array<std::uint64_t, 8>> stats;
     for (const auto& disk : aliases.disks) {
-        if (const auto stat = disk.present ? blockStat(disk.kernelName) : std::nullopt) before[disk.alias] = *stat;
+        if (const auto stat = disk.present ? blockStat(disk.kernelName) : std::nullopt) stats[disk.alias] = *stat;
     }
-    const auto drivers = drevon::KernelDriverTelemetryReader().readAllDriverAndBridgeTelemetry().drivers;
+    return stats;
+}
+
+void checkReadersWithoutPrivileges() {
+    // Other tests attach and detach loop devices meanwhile: the reading counts only when the same disks were
+    // present before and after it.
+    auto aliases = host::makeDiskAliases()->table();
+    auto before = presentDiskStats(aliases);
+    auto drivers = drevon::KernelDriverTelemetryReader().readAllDriverAndBridgeTelemetry().drivers;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const auto after = host::makeDiskAliases()->table();
+        const auto stillThere = presentDiskStats(after);
+        const bool sameDisks = std::equal(before.begin(), before.end(), stillThere.begin(), stillThere.end(),
+                                          [](const auto& a, const auto& b) { return a.first == b.first; });
+        if (sameDisks) break;
+        aliases = after;
+        before = stillThere;
+        drivers = drevon::KernelDriverTelemetryReader().readAllDriverAndBridgeTelemetry().drivers;
+    }
 
     EXPECT_EQ(drivers.size(), before.size());
     for (const auto& [alias, start] : before) {

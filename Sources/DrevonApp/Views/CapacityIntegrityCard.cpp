@@ -50,12 +50,8 @@ void CapacityIntegrityCard::refresh() {
         "sahte kapasiteli USB/SD kartları ve sessiz veri bozulmasını yakalar — bitince tüm geçici dosyaları siler."));
     sizePicker()->update(text("Test Size", "Test Boyutu"), size, !running);
 
-    volumeRow()->update(integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(),
-                                          running, presentation::volumeWording(language)),
-                       {.pickerTitle = text("Volume", "Birim"),
-                        .readOnlyTag = text("Read-Only", "Salt-Okunur"),
-                        .startLabel = text("Verify Genuine Capacity", "Gerçek Kapasiteyi Doğrula"),
-                        .stopLabel = text("Cancel", "İptal")});
+    volumeRow()->showOffered(viewModel_, running, presentation::volumeWording(language),
+                              text("Verify Genuine Capacity", "Gerçek Kapasiteyi Doğrula"), text("Cancel", "İptal"));
 
     const auto& progress = bench.capacityProgress;
     progressPanel()->setVisible(running && progress.has_value());

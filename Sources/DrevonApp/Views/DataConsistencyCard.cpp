@@ -52,12 +52,8 @@ void DataConsistencyCard::refresh() {
         "ve dolu disklerde bile) yakalar."));
     sizePicker()->update(text("Sample", "Miktar"), size, !running);
 
-    volumeRow()->update(integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(),
-                                          running, presentation::volumeWording(language)),
-                       {.pickerTitle = text("Volume", "Birim"),
-                        .readOnlyTag = text("Read-Only", "Salt-Okunur"),
-                        .startLabel = text("Run 2× SHA-256 Check", "2× SHA-256 Tutarlılık Testi"),
-                        .stopLabel = text("Stop", "Durdur")});
+    volumeRow()->showOffered(viewModel_, running, presentation::volumeWording(language),
+                              text("Run 2× SHA-256 Check", "2× SHA-256 Tutarlılık Testi"), text("Stop", "Durdur"));
 
     const auto& progress = bench.consistencyProgress;
     progressPanel()->setVisible(running && progress.has_value());

@@ -148,13 +148,8 @@ void RandomSeekProfilerCard::refresh() {
     setSpeedBadge(ScanSpeedTier::veryFast, language, presentation::durationHint(language));
     setDescription(qt(presentation::description(language)));
 
-    volumeRow_->update(
-        integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(), running,
-                           presentation::volumeWording(language)),
-        {.pickerTitle = text("Volume", "Birim"),
-         .readOnlyTag = text("Read-Only", "Salt-Okunur"),
-         .startLabel = qt(presentation::runLabel(language)),
-         .stopLabel = text("Stop", "Durdur")});
+    volumeRow_->showOffered(viewModel_, running, presentation::volumeWording(language),
+                              qt(presentation::runLabel(language)), text("Stop", "Durdur"));
 
     const auto& progress = bench.randomSeekProgress;
     progress_->setVisible(running && progress.has_value());
@@ -229,13 +224,8 @@ void SustainedCacheProfilerCard::refresh() {
     setDescription(qt(presentation::description(language)));
     sizePicker_->update(qt(presentation::sizePickerTitle(language)), size, !running);
 
-    volumeRow_->update(
-        integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(), running,
-                           presentation::volumeWording(language)),
-        {.pickerTitle = text("Volume", "Birim"),
-         .readOnlyTag = text("Read-Only", "Salt-Okunur"),
-         .startLabel = qt(presentation::runLabel(language)),
-         .stopLabel = text("Cancel", "İptal")});
+    volumeRow_->showOffered(viewModel_, running, presentation::volumeWording(language),
+                              qt(presentation::runLabel(language)), text("Cancel", "İptal"));
 
     const auto& progress = bench.slcProfileProgress;
     progress_->setVisible(running && progress.has_value());

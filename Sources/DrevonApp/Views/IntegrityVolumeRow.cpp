@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/IntegrityCapsule.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
@@ -52,6 +53,18 @@ IntegrityVolumeRow::IntegrityVolumeRow(IntegrityVolumeRowLook look, IntegrityVol
     });
     connect(start_, &QAbstractButton::clicked, this, [this] { actions_.start(); });
     connect(stop_, &QAbstractButton::clicked, this, [this] { actions_.stop(); });
+}
+
+void IntegrityVolumeRow::showOffered(const RedidIvuzuvViewModel& viewModel, bool running,
+                                     const IntegrityVolumeWording& wording, const QString& startLabel,
+                                     const QString& stopLabel) {
+    const auto language = viewModel.language();
+    update(integrityVolumeRow(viewModel.mountedVolumesForSelectedDrive(), viewModel.activeBenchmarkVolume(), running,
+                              wording),
+           {.pickerTitle = QString::fromStdString(studioText("Volume", "Birim", language)),
+            .readOnlyTag = QString::fromStdString(studioText("Read-Only", "Salt-Okunur", language)),
+            .startLabel = startLabel,
+            .stopLabel = stopLabel});
 }
 
 void IntegrityVolumeRow::update(const IntegrityVolumeRowModel& model, const IntegrityVolumeRowTexts& texts) {

@@ -19,6 +19,7 @@ class VyraButton;
 namespace drevon::app {
 
 class IntegrityCapsule;
+class RedidIvuzuvViewModel;
 class SmartLineLabel;
 
 struct IntegrityVolumeRowLook {
@@ -45,6 +46,9 @@ public:
     IntegrityVolumeRow(IntegrityVolumeRowLook look, IntegrityVolumeRowActions actions, QWidget* parent = nullptr);
 
     void update(const IntegrityVolumeRowModel& model, const IntegrityVolumeRowTexts& texts);
+    // The row over the volumes the view model offers, in its language, with the card's wording and button labels.
+    void showOffered(const RedidIvuzuvViewModel& viewModel, bool running, const IntegrityVolumeWording& wording,
+                     const QString& startLabel, const QString& stopLabel);
 
     vyra::VyraButton* startButton() const { return start_; }
     vyra::VyraButton* stopButton() const { return stop_; }

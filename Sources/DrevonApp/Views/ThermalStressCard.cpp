@@ -73,13 +73,8 @@ void ThermalStressCard::refresh() {
     setDescription(qt(presentation::subtitle(language)));
     sizePicker_->update(qt(presentation::sizePickerTitle(language)), size, !running);
 
-    volumeRow_->update(
-        integrityVolumeRow(viewModel_.mountedVolumesForSelectedDrive(), viewModel_.activeBenchmarkVolume(), running,
-                           presentation::volumeWording(language)),
-        {.pickerTitle = text("Volume", "Birim"),
-         .readOnlyTag = text("Read-Only", "Salt-Okunur"),
-         .startLabel = qt(presentation::startLabel(language)),
-         .stopLabel = text("Cancel", "İptal")});
+    volumeRow_->showOffered(viewModel_, running, presentation::volumeWording(language),
+                              qt(presentation::startLabel(language)), text("Cancel", "İptal"));
 
     const auto& progress = bench.benchmarkProgress;
     progress_->setVisible(running && progress.has_value());
