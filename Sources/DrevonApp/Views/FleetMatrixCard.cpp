@@ -8,6 +8,7 @@
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/FleetMatrixPresentation.hpp"
 #include "DrevonApp/Views/HistoryCardParts.hpp"
+#include "DrevonApp/Views/SmartDot.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
@@ -36,7 +37,7 @@ QWidget* matrixRow(const FleetMatrixRow& row) {
     auto* cells = new QHBoxLayout(plate);
     cells->setContentsMargins(10, 7, 10, 7);
     cells->setSpacing(10);
-    cells->addWidget(new HistoryDot(gradeDotSide, vyra::toQColor(row.gradeColor)), 0, Qt::AlignVCenter);
+    cells->addWidget(new SmartDot(gradeDotSide, vyra::toQColor(row.gradeColor)), 0, Qt::AlignVCenter);
 
     auto* name = new QVBoxLayout;
     name->setSpacing(1);

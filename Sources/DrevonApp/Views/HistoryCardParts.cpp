@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "DrevonApp/Views/SmartPlate.hpp"
@@ -44,18 +43,6 @@ QWidget* historyCardContent(QLayout* layout) {
     layout->setContentsMargins(0, 0, 0, 0);
     content->setLayout(layout);
     return content;
-}
-
-HistoryDot::HistoryDot(int side, QColor color, QWidget* parent) : QWidget(parent), color_(color) {
-    setFixedSize(side, side);
-}
-
-void HistoryDot::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color_);
-    painter.drawEllipse(QRectF(rect()));
 }
 
 SmartPlate* historyRowPlate(double opacity, double cornerRadius) {

@@ -39,17 +39,6 @@ private:
 };
 // A widget holding the layout with no margins, for a card's content.
 QWidget* historyCardContent(QLayout* layout);
-// A filled circle of one colour: a drive's grade in the matrix, a series in the chart's legend.
-class HistoryDot : public QWidget {
-public:
-    HistoryDot(int side, QColor color, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor color_;
-};
 // A list row's background: white at a low opacity in a rounded rectangle.
 SmartPlate* historyRowPlate(double opacity, double cornerRadius);
 // Outside text is always plain text.

@@ -11,6 +11,7 @@
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/LiveIOOscilloscopePresentation.hpp"
+#include "DrevonApp/Views/SmartDot.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/TelemetryCardParts.hpp"
@@ -58,23 +59,6 @@ private:
     }
 
     const RedidIvuzuvViewModel& viewModel_;
-};
-
-class KeyDot : public QWidget {
-public:
-    explicit KeyDot(QColor color) : color_(color) { setFixedSize(7, 7); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color_);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor color_;
 };
 
 // Wide enough for the text at its usual magnitudes; fixed, so that a new value never lays the tab out again.
@@ -133,7 +117,7 @@ QWidget* LiveIOOscilloscopeCard::makeLegend() {
     const auto addKey = [&](const vyra::VyraColor& color) {
         auto* key = new QHBoxLayout;
         key->setSpacing(5);
-        key->addWidget(new KeyDot(studioColor(color)), 0, Qt::AlignVCenter);
+        key->addWidget(new SmartDot(7, studioColor(color)), 0, Qt::AlignVCenter);
         auto* text = telemetryLabel(keyFont, secondary);
         key->addWidget(text, 0, Qt::AlignVCenter);
         row->addLayout(key);

@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 
+#include "DrevonApp/Views/SmartDot.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/SurfaceCardParts.hpp"
@@ -17,25 +17,8 @@ namespace drevon::app {
 
 namespace {
 
-constexpr double dotSide = 9;
+constexpr int dotSide = 9;
 constexpr double buttonSymbolSide = 14;
-
-class TierDot : public QWidget {
-public:
-    explicit TierDot(QColor color) : color_(color) { setFixedSize(dotSide, dotSide); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color_);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor color_;
-};
 
 }  // namespace
 
@@ -50,7 +33,7 @@ SurfaceBlockInspector::SurfaceBlockInspector(const SurfaceBlockSample& sample, v
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
-    row->addWidget(new TierDot(studioColor(tint)));
+    row->addWidget(new SmartDot(dotSide, studioColor(tint)));
     auto* title = surfaceLabel(studioFont(StudioTextStyle::caption, QFont::Bold), vyra::VyraColor::white(1));
     title->setText(
         QString::fromStdString(vyra::vyraText("Inspected Block #", "İncelenen Blok #", std::nullopt, language) +

@@ -8,6 +8,7 @@
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/HistoryCardParts.hpp"
+#include "DrevonApp/Views/SmartDot.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/TrendChartPresentation.hpp"
@@ -95,7 +96,7 @@ TrendChartCard::TrendChartCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
                                        std::pair{SmartVisualStyle::secondaryAccent(), temperatureLegend_}}) {
         auto* entry = new QHBoxLayout;
         entry->setSpacing(4);
-        entry->addWidget(new HistoryDot(legendDotSide, studioColor(color)), 0, Qt::AlignVCenter);
+        entry->addWidget(new SmartDot(legendDotSide, studioColor(color)), 0, Qt::AlignVCenter);
         entry->addWidget(label, 0, Qt::AlignVCenter);
         header->addLayout(entry);
     }
