@@ -1,0 +1,70 @@
+// What the studio's live views cost the main thread, offscreen, in a Release build: a surface-scan progress
+// update of 512 cells shown and repainted by the heat map, and one 1-Hz live I/O sample arriving from its worker
+// and drawn by the oscilloscope of the health tab (on the simulated MacBook Pro, through the real view model; the
+// sampling itself runs on a worker and is not timed).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "DrevonApp/Views/DriveTelemetryCardsView.hpp"
+#include "DrevonApp/Views/SurfaceHeatMap.hpp"
+#include "StudioSupport/SimulatedStudio.hpp"
+
+namespace {
+
+using drevon::SurfaceLatencyTier;
+
+// Every cell changes on every update: the worst case of a scan's progress.
+void heatMapProgress(benchmark::State& state) {
+    const auto cells = static_cast<std::size_t>(state.range(0));
+    drevon::app::SurfaceHeatMap map;
+    map.resize(980, drevon::app::SurfaceHeatMap::mapHeight);
+    map.show();
+    QApplication::processEvents();
+    const std::vector<SurfaceLatencyTier> fast(cells, SurfaceLatencyTier::excellent);
+    const std::vector<SurfaceLatencyTier> slow(cells, SurfaceLatencyTier::slow);
+    bool flip = false;
+    for (auto _ : state) {
+        map.showCells(flip ? fast : slow, static_cast<std::int64_t>(cells), std::nullopt);
+        flip = !flip;
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(heatMapProgress)->Arg(512)->Unit(benchmark::kMicrosecond);
+
+void oscilloscopeSample(benchmark::State& state) {
+    const auto studio = testsupport::studioOnSimulatedMachine("macbook-pro-nvme");
+    drevon::app::DriveTelemetryCardsView cards(*studio->viewModel);
+    cards.resize(980, cards.sizeHint().height());
+    cards.show();
+    studio->viewModel->startLiveIOMonitor();
+    studio->scheduler.waitAndRunPosted();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        studio->scheduler.advance(std::chrono::seconds(1));
+        studio->viewModel->waitForWork(std::chrono::seconds(1));
+        state.ResumeTiming();
+        studio->scheduler.waitAndRunPosted();
+        QApplication::processEvents();
+    }
+    studio->viewModel->stopLiveIOMonitor();
+}
+BENCHMARK(oscilloscopeSample)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
