@@ -1,24 +1,60 @@
-// What the studio's live views cost the main thread, offscreen, in a Release build: a surface-scan progress
-// update of 512 cells shown and repainted by the heat map, and one 1-Hz live I/O sample arriving from its worker
-// and drawn by the oscilloscope of the health tab (on the simulated MacBook Pro, through the real view model; the
-// sampling itself runs on a worker and is not timed).
+// How fast the studio starts, and what its live views cost the main thread, in a Release build. The start: the
+// program on the eight-drive machine (DREVON_BENCH_MACHINE) under a virtual X server, from its start until its
+// window is on the screen, then ended with SIGTERM. Offscreen, in this process: a surface-scan progress update of
+// 512 cells shown and repainted by the heat map, and one 1-Hz live I/O sample arriving from its worker and drawn
+// by the oscilloscope of the health tab (on the simulated MacBook Pro, through the real view model; the sampling
+// itself runs on a worker and is not timed).
 
 #include <benchmark/benchmark.h>
+
+#include <signal.h>
 
 #include <QApplication>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "BuildPaths.hpp"
 #include "DrevonApp/Views/DriveTelemetryCardsView.hpp"
 #include "DrevonApp/Views/SurfaceHeatMap.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/XvfbDisplay.hpp"
+#include "UISupport/X11Client.hpp"
 
 namespace {
 
 using drevon::SurfaceLatencyTier;
+using Clock = std::chrono::steady_clock;
+
+void firstWindow(benchmark::State& state) {
+    const char* machine = std::getenv("DREVON_BENCH_MACHINE");
+    if (machine == nullptr) {
+        state.SkipWithError("DREVON_BENCH_MACHINE names no machine folder");
+        return;
+    }
+    const testsupport::XvfbDisplay display(1400, 900);
+    testsupport::X11Client screen(display.name());
+    testsupport::ProgramOptions options;
+    options.machine = std::filesystem::path(machine);
+    options.environment = {{"DISPLAY", display.name()}, {"QT_QPA_PLATFORM", "xcb"}};
+    const auto program = std::filesystem::path(buildpaths::bundleDir) / "Contents/MacOS/Drevon";
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        testsupport::RunningProgram studio(program, {}, options);
+        while (!screen.windowOrigin("Drevon") && !studio.hasEnded()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+        ::kill(studio.pid(), SIGTERM);
+        studio.finish();
+    }
+}
+BENCHMARK(firstWindow)->UseManualTime()->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond);
 
 // Every cell changes on every update: the worst case of a scan's progress.
 void heatMapProgress(benchmark::State& state) {

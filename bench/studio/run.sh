@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The studio's live views on the main thread, offscreen, with Google Benchmark: a surface-scan progress update of
-# 512 cells repainted (goal: under 2 ms) and one 1-Hz live I/O sample taken in and drawn by the oscilloscope
-# (goal: under 1 ms).
+# The studio with Google Benchmark: its first window on the screen after a start on the eight-drive machine under
+# a virtual X server (goal: median of 10 starts under 1 s), and, offscreen, a surface-scan progress update of 512
+# cells repainted (goal: under 2 ms) and one 1-Hz live I/O sample taken in and drawn by the oscilloscope (goal:
+# under 1 ms).
 # Prints the median of ROUNDS repetitions of each and exits 1 when a goal does not hold.
 #
 #   bench/studio/run.sh [ROUNDS]      default 5 repetitions
@@ -14,18 +15,23 @@ out=$(mktemp)
 # A home of its own: the view model keeps its stores there.
 home=$(mktemp -d)
 trap 'rm -rf "$out" "$home"' EXIT
-HOME=$home XDG_RUNTIME_DIR=$home XDG_DATA_HOME= XDG_CONFIG_HOME= "$build/bench/studio/studio-bench" \
+"$root/bench/engines/make-eight-disk-machine.py" "$root/Tests/Fixtures/machines/mac-mini-usb-ssd-failing-hdd" \
+    "$home/eight-disks" >/dev/null
+DREVON_BENCH_MACHINE=$home/eight-disks HOME=$home XDG_RUNTIME_DIR=$home XDG_DATA_HOME= XDG_CONFIG_HOME= \
+    "$build/bench/studio/studio-bench" \
     --benchmark_repetitions="${1:-5}" --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
     --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json >/dev/null
 python3 - "$out" <<'PY'
 import json, sys
-runs = {r["run_name"]: r for r in json.load(open(sys.argv[1]))["benchmarks"] if r.get("aggregate_name") == "median"}
-goals = {"heatMapProgress/512": 2000.0, "oscilloscopeSample": 1000.0}
+medians = [r for r in json.load(open(sys.argv[1]))["benchmarks"] if r.get("aggregate_name") == "median"]
+to_us = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+goals = {"firstWindow": 1e6, "heatMapProgress/512": 2000.0, "oscilloscopeSample": 1000.0}  # µs
 failed = False
 for name, limit in goals.items():
-    median = runs[name]["real_time"]
+    run = next(r for r in medians if r["run_name"].startswith(name))
+    median = run["real_time"] * to_us[run["time_unit"]]
     ok = median <= limit
     failed |= not ok
-    print(f"{name:24} median {median:9.1f} µs   goal ≤ {limit:.0f} µs   {'met' if ok else 'NOT MET'}")
+    print(f"{name:24} median {median / 1000:9.3f} ms   goal ≤ {limit / 1000:g} ms   {'met' if ok else 'NOT MET'}")
 sys.exit(1 if failed else 0)
 PY
