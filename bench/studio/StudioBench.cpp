@@ -1,24 +1,32 @@
 // How fast the studio starts, and what its live views cost the main thread, in a Release build. The start: the
 // program on the eight-drive machine (DREVON_BENCH_MACHINE) under a virtual X server, from its start until its
-// window is on the screen, then ended with SIGTERM. Offscreen, in this process: a surface-scan progress update of
-// 512 cells shown and repainted by the heat map, and one 1-Hz live I/O sample arriving from its worker and drawn
-// by the oscilloscope of the health tab (on the simulated MacBook Pro, through the real view model; the sampling
-// itself runs on a worker and is not timed).
+// window is on the screen, then ended with SIGTERM. Offscreen, in this process: the longest the main thread goes
+// without turning its event loop while the open studio window refreshes the eight drives; a surface-scan progress
+// update of 512 cells shown and repainted by the heat map; and one 1-Hz live I/O sample arriving from its worker
+// and drawn by the oscilloscope of the health tab (on the simulated MacBook Pro, through the real view model; the
+// sampling itself runs on a worker and is not timed).
 
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "BuildPaths.hpp"
+#include "DrevonApp/App/QtScheduler.hpp"
+#include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/DriveTelemetryCardsView.hpp"
 #include "DrevonApp/Views/SurfaceHeatMap.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
@@ -55,6 +63,57 @@ void firstWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(firstWindow)->UseManualTime()->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond);
+
+// The longest gap between two turns of the event loop, in seconds, from `work` until `done` holds: a timer due
+// every millisecond notes how late each of its ticks came.
+double longestStall(const std::function<void()>& work, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const auto now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) loop.quit();
+    });
+    clock.start();
+    tick.start(1);
+    check.start(5);
+    work();
+    loop.exec();
+    return static_cast<double>(std::max(longest, clock.elapsed() - last)) / 1000;
+}
+
+void refreshStall(benchmark::State& state) {
+    const char* machine = std::getenv("DREVON_BENCH_MACHINE");
+    if (machine == nullptr) {
+        state.SkipWithError("DREVON_BENCH_MACHINE names no machine folder");
+        return;
+    }
+    ::setenv("DREVON_HOST_FIXTURE", machine, 1);
+    drevon::app::QtScheduler scheduler;
+    drevon::app::RedidIvuzuvViewModel viewModel(scheduler, drevon::app::StudioServices::standard());
+    drevon::app::RedidIvuzuvWindowController window(viewModel);
+    window.show();
+    for (auto _ : state) {
+        state.SetIterationTime(longestStall([&] { viewModel.refreshAllDrives(); },
+                                            [&] { return !viewModel.isLoadingDrives(); }));
+    }
+    ::unsetenv("DREVON_HOST_FIXTURE");
+}
+// The goal is for every refresh, so the longest of them counts.
+BENCHMARK(refreshStall)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->Unit(benchmark::kMillisecond);
 
 // Every cell changes on every update: the worst case of a scan's progress.
 void heatMapProgress(benchmark::State& state) {
