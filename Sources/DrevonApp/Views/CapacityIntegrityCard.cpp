@@ -6,6 +6,7 @@
 #include "DrevonApp/Views/IntegrityResultPanel.hpp"
 #include "DrevonApp/Views/IntegritySizePicker.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 
 namespace drevon::app {
@@ -14,8 +15,6 @@ namespace {
 
 namespace presentation = CapacityIntegrityCardPresentation;
 constexpr int sizePickerWidth = 145;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -34,7 +33,7 @@ CapacityIntegrityCard::CapacityIntegrityCard(RedidIvuzuvViewModel& viewModel, QW
 
 void CapacityIntegrityCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) { return qt(studioText(en, tr, language)); };
+    const auto text = [language](std::string_view en, std::string_view tr) { return qtText(studioText(en, tr, language)); };
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.capacityTestSizeMB;
     const bool running = bench.isVerifyingCapacity;
@@ -56,16 +55,16 @@ void CapacityIntegrityCard::refresh() {
     const auto& progress = bench.capacityProgress;
     progressPanel()->setVisible(running && progress.has_value());
     if (progress) {
-        progressPanel()->update(qt(recordText(progress->phaseEN, progress->phaseTR, language)),
-                          qt(presentation::progressFigures(*progress, language)), progress->fraction,
+        progressPanel()->update(qtText(recordText(progress->phaseEN, progress->phaseTR, language)),
+                          qtText(presentation::progressFigures(*progress, language)), progress->fraction,
                           studioColor(integrityFigureColor(progress->corruptedBlocks)));
     }
 
     const auto& result = bench.capacityResult;
     resultPanel()->setVisible(result.has_value());
     if (result) {
-        resultPanel()->update(presentation::resultSymbol(*result), qt(recordText(result->verdictEN, result->verdictTR, language)),
-                        qt(presentation::resultFigures(*result)), integrityVerdictColor(result->passed));
+        resultPanel()->update(presentation::resultSymbol(*result), qtText(recordText(result->verdictEN, result->verdictTR, language)),
+                        qtText(presentation::resultFigures(*result)), integrityVerdictColor(result->passed));
     }
 }
 

@@ -10,11 +10,11 @@
 #include "DrevonApp/Views/HealthOverviewStyle.hpp"
 #include "DrevonApp/Views/SmartGlassCard.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraGlassInputField.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
 
@@ -97,7 +97,7 @@ void DriveLabelEditorCard::refresh() {
     if (!drive) return;
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return qtText(vyra::vyraText(en, tr, std::nullopt, language));
+        return qtText(studioText(en, tr, language));
     };
     const auto note = viewModel_.userNote(*drive);
     header_->setText(qtText(labelEditorTitle(note, language)));

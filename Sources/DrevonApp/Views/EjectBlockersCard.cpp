@@ -12,6 +12,7 @@
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/StudioColors.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
@@ -80,7 +81,7 @@ QWidget* blockerRow(const VolumeBlockerProcess& process, vyra::VyraLanguage lang
 QWidget* body(const DriveDiagnosticReport& drive, const RedidIvuzuvViewModel& viewModel) {
     const auto language = viewModel.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return vyra::vyraText(en, tr, std::nullopt, language);
+        return studioText(en, tr, language);
     };
     if (viewModel.isInspectingBlockers()) {
         return new ActiveOperationStatusBox(

@@ -11,6 +11,7 @@
 #include "DrevonApp/Views/IntegrityCardPresentation.hpp"
 #include "DrevonApp/Views/IntegrityStatusSlot.hpp"
 #include "DrevonApp/Views/SmartSpinner.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -21,8 +22,6 @@ namespace drevon::app {
 namespace {
 
 constexpr double spinnerSide = 16;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // A column of rows that the card fills and empties.
 QWidget* listOf(QVBoxLayout*& rows, int spacing) {
@@ -80,7 +79,7 @@ FirstAidCard::FirstAidCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
 
 void FirstAidCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) { return qt(studioText(en, tr, language)); };
+    const auto text = [language](std::string_view en, std::string_view tr) { return qtText(studioText(en, tr, language)); };
     const auto& bench = viewModel_.integrityBench();
     const bool verifying = bench.isVerifyingVolume;
 
@@ -103,7 +102,7 @@ void FirstAidCard::refresh() {
     status_->setVisible(verifying);
     if (verifying) {
         status_->showOperation(text("Verifying Filesystem Structure: ", "Dosya Sistemi Yapısı Doğrulanıyor: ") +
-                                   qt(bench.verifyingVolumeLabel) + "…",
+                                   qtText(bench.verifyingVolumeLabel) + "…",
                                text("Running read-only macOS `diskutil verifyVolume`. Large APFS/ExFAT volumes can take "
                                     "10–60 seconds.",
                                     "Salt-okunur macOS `diskutil verifyVolume` çalışıyor. Büyük APFS/ExFAT birimlerinde "
@@ -120,7 +119,7 @@ void FirstAidCard::refresh() {
 void FirstAidCard::showVolumes(const std::vector<ferrow::DiskVolumeInfo>& volumes) {
     empty(volumeRows_);
     shownVolumes_ = volumes;
-    const auto label = qt(studioText("Verify Structure", "Yapıyı Doğrula", viewModel_.language()));
+    const auto label = qtText(studioText("Verify Structure", "Yapıyı Doğrula", viewModel_.language()));
     for (const auto& volume : volumes) {
         volumeRows_->addWidget(new FirstAidVolumeRow(
             volume, label, [this](const ferrow::DiskVolumeInfo& chosen) { viewModel_.runVolumeVerify(chosen); }));

@@ -12,6 +12,7 @@
 #include "DrevonApp/Views/IntegrityCardPresentation.hpp"
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
@@ -22,8 +23,6 @@ namespace {
 
 namespace presentation = FirstAidCardPresentation;
 constexpr int logMaximumHeight = 150;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QToolButton* disclosureButton(const QString& label) {
     auto* button = new QToolButton;
@@ -52,17 +51,17 @@ FirstAidReportBlock::FirstAidReportBlock(const VolumeVerifyReport& report, vyra:
     verdictLine->addWidget(new SmartSymbolView(presentation::reportSymbol(report), QFontMetricsF(nameFont).height(),
                                                studioColor(color)),
                            0, Qt::AlignVCenter);
-    verdictLine->addWidget(vyra::vyraTextLabel(qt(report.volumeName), nameFont, vyra::VyraColor::white(1)), 0,
+    verdictLine->addWidget(vyra::vyraTextLabel(qtText(report.volumeName), nameFont, vyra::VyraColor::white(1)), 0,
                            Qt::AlignVCenter);
-    verdictLine->addWidget(vyra::vyraTextLabel(qt(presentation::elapsedText(report.elapsedSeconds)),
+    verdictLine->addWidget(vyra::vyraTextLabel(qtText(presentation::elapsedText(report.elapsedSeconds)),
                                                studioMonospacedFont(StudioTextStyle::caption),
                                                vyra::VyraGlassTokens::textSecondary()),
                            0, Qt::AlignVCenter);
     verdictLine->addStretch(1);
-    verdict_->setContent(qt(presentation::verdictCapsuleText(report, language)), color);
+    verdict_->setContent(qtText(presentation::verdictCapsuleText(report, language)), color);
     verdictLine->addWidget(verdict_, 0, Qt::AlignVCenter);
 
-    auto* summary = vyra::vyraTextLabel(qt(recordText(report.summaryEN, report.summaryTR, language)),
+    auto* summary = vyra::vyraTextLabel(qtText(recordText(report.summaryEN, report.summaryTR, language)),
                                         studioFont(StudioTextStyle::caption), vyra::VyraColor::white(0.9));
     summary->setWordWrap(true);
 
@@ -74,9 +73,9 @@ FirstAidReportBlock::FirstAidReportBlock(const VolumeVerifyReport& report, vyra:
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (report.rawOutput.empty()) return;
 
-    disclosure_ = disclosureButton(qt(studioText("Inspect Technical Log", "Teknik Doğrulama Günlüğünü Göster", language)));
+    disclosure_ = disclosureButton(qtText(studioText("Inspect Technical Log", "Teknik Doğrulama Günlüğünü Göster", language)));
     // The disk utility's output: plain text, selectable for copying.
-    log_ = vyra::vyraTextLabel(qt(report.rawOutput), vyra::vyraMonospacedFont(11, QFont::Normal), vyra::VyraColor::white(0.82));
+    log_ = vyra::vyraTextLabel(qtText(report.rawOutput), vyra::vyraMonospacedFont(11, QFont::Normal), vyra::VyraColor::white(0.82));
     log_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     log_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     log_->setWordWrap(true);

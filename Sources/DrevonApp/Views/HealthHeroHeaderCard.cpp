@@ -13,6 +13,7 @@
 #include "DrevonApp/Views/SmartGlassCard.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/TintedBadge.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
@@ -106,7 +107,7 @@ QWidget* identityColumn(const DriveDiagnosticReport& drive, const RedidIvuzuvVie
 QWidget* actionColumn(const DriveDiagnosticReport& drive, RedidIvuzuvViewModel& viewModel) {
     const auto language = viewModel.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return vyra::vyraText(en, tr, std::nullopt, language);
+        return studioText(en, tr, language);
     };
     const vyra::VyraGlassButtonStyle glass{.isActive = false};
     auto* column = new QWidget;

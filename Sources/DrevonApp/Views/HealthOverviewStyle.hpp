@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "DrevonApp/Views/StudioText.hpp"
 #include "VyraKit/Design/VyraColor.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraFont.hpp"
@@ -19,7 +20,6 @@ namespace drevon::app {
 inline QFont title3Font(QFont::Weight weight = QFont::Bold) { return vyra::vyraSystemFont(15, weight); }
 inline QFont headlineFont() { return vyra::vyraSystemFont(13, QFont::Bold); }
 
-inline QString qtText(const std::string& text) { return QString::fromStdString(text); }
 
 // Plain text that wraps at words to as many lines as it needs. Unlike a word-wrapping QLabel it asks for no more
 // height than its lines take at the width it is given, so a narrow guess never leaves gaps in the column.

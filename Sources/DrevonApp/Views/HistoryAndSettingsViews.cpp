@@ -15,6 +15,7 @@
 #include "DrevonApp/Views/SmartGlassCard.hpp"
 #include "DrevonApp/Views/SmartGlassScrollArea.hpp"
 #include "DrevonApp/Views/StoredHistoryCards.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/TrendChartCard.hpp"
 #include "HostPlatform/Bundle.hpp"
@@ -180,7 +181,7 @@ void SmartSettingsView::step(std::size_t stepperIndex, int direction) {
 void SmartSettingsView::refresh() {
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return QString::fromStdString(vyra::vyraText(en, tr, std::nullopt, language));
+        return QString::fromStdString(studioText(en, tr, language));
     };
     const auto& settings = viewModel_.settings();
     thresholdsTitle_->setText(text("Alert Thresholds & Zero-CPU Background Guard",

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
 

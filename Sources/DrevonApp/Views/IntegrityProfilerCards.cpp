@@ -15,6 +15,7 @@
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraAdaptiveGridLayout.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -32,8 +33,6 @@ constexpr double seekTileMinimumWidth = 155;
 constexpr double cacheTileMinimumWidth = 150;
 constexpr double titleSymbolSide = 18;
 constexpr double titlePoints = 15;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QWidget* resultColumn(std::initializer_list<QWidget*> parts) {
     auto* column = new QWidget;
@@ -59,15 +58,15 @@ QWidget* seekTierTile(const RandomSeekTierSample& tier) {
     tile->setColors(QColor::fromRgbF(1, 1, 1, 0.045), Qt::transparent, 0);
     auto* label = new SmartLineLabel(studioFont(StudioTextStyle::caption, QFont::Bold),
                                      studioColor(RandomSeekPresentation::blockColor(tier.blockSizeLabel)));
-    label->setText(qt(tier.blockSizeLabel));
+    label->setText(qtText(tier.blockSizeLabel));
     auto* iops = new SmartLineLabel(studioMonospacedFont(StudioTextStyle::caption2, QFont::Bold),
                                     QColor::fromRgbF(1, 1, 1, 0.85));
-    iops->setText(qt(texts.iops));
+    iops->setText(qtText(texts.iops));
     auto* average = new SmartLineLabel(vyra::vyraMonospacedFont(titlePoints, QFont::Bold), Qt::white);
-    average->setText(qt(texts.average));
+    average->setText(qtText(texts.average));
     auto* detail = new SmartLineLabel(vyra::vyraMonospacedFont(10, QFont::Normal),
                                       vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
-    detail->setText(qt(texts.detail));
+    detail->setText(qtText(texts.detail));
 
     auto* top = new QHBoxLayout;
     top->addWidget(label, 1, Qt::AlignVCenter);
@@ -138,24 +137,24 @@ void RandomSeekProfilerCard::refresh() {
     namespace presentation = RandomSeekPresentation;
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return qt(studioText(en, tr, language));
+        return qtText(studioText(en, tr, language));
     };
     const auto& bench = viewModel_.integrityBench();
     const bool running = bench.isProfilingRandomSeek;
 
-    setTitle(qt(presentation::title(language)));
-    setTag(qt(presentation::readOnlyTag(language)), SmartVisualStyle::accent());
+    setTitle(qtText(presentation::title(language)));
+    setTag(qtText(presentation::readOnlyTag(language)), SmartVisualStyle::accent());
     setSpeedBadge(ScanSpeedTier::veryFast, language, presentation::durationHint(language));
-    setDescription(qt(presentation::description(language)));
+    setDescription(qtText(presentation::description(language)));
 
     volumeRow_->showOffered(viewModel_, running, presentation::volumeWording(language),
-                              qt(presentation::runLabel(language)), text("Stop", "Durdur"));
+                              qtText(presentation::runLabel(language)), text("Stop", "Durdur"));
 
     const auto& progress = bench.randomSeekProgress;
     progress_->setVisible(running && progress.has_value());
     if (progress) {
-        progress_->update(qt(recordText(progress->phaseEN, progress->phaseTR, language)),
-                          qt(presentation::progressFigures(*progress)), progress->fraction,
+        progress_->update(qtText(recordText(progress->phaseEN, progress->phaseTR, language)),
+                          qtText(presentation::progressFigures(*progress)), progress->fraction,
                           studioColor(SmartVisualStyle::accent()));
     }
 
@@ -163,7 +162,7 @@ void RandomSeekProfilerCard::refresh() {
     result_->setVisible(result.has_value());
     if (!result) return;
     const auto look = presentation::verdictLook(*result);
-    verdict_->update(look.symbol, qt(presentation::verdict(*result, language)), look.color);
+    verdict_->update(look.symbol, qtText(presentation::verdict(*result, language)), look.color);
     showTiers(result->tiers);
     scatter_->setVisible(!result->scatterPoints.empty());
     scatter_->setPoints(result->scatterPoints, language);
@@ -212,26 +211,26 @@ void SustainedCacheProfilerCard::refresh() {
     namespace presentation = CacheCliffPresentation;
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return qt(studioText(en, tr, language));
+        return qtText(studioText(en, tr, language));
     };
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.slcProfileSizeMB;
     const bool running = bench.isProfilingSLCCache;
 
-    setTitle(qt(presentation::title(language)));
-    setTag(qt(presentation::cleanUpTag(language)), SmartVisualStyle::secondaryAccent());
+    setTitle(qtText(presentation::title(language)));
+    setTag(qtText(presentation::cleanUpTag(language)), SmartVisualStyle::secondaryAccent());
     setSpeedBadge(presentation::speedTier(size), language);
-    setDescription(qt(presentation::description(language)));
-    sizePicker_->update(qt(presentation::sizePickerTitle(language)), size, !running);
+    setDescription(qtText(presentation::description(language)));
+    sizePicker_->update(qtText(presentation::sizePickerTitle(language)), size, !running);
 
     volumeRow_->showOffered(viewModel_, running, presentation::volumeWording(language),
-                              qt(presentation::runLabel(language)), text("Cancel", "İptal"));
+                              qtText(presentation::runLabel(language)), text("Cancel", "İptal"));
 
     const auto& progress = bench.slcProfileProgress;
     progress_->setVisible(running && progress.has_value());
     if (progress) {
-        progress_->update(qt(recordText(progress->phaseEN, progress->phaseTR, language)),
-                          qt(presentation::progressFigures(*progress)), progress->fraction,
+        progress_->update(qtText(recordText(progress->phaseEN, progress->phaseTR, language)),
+                          qtText(presentation::progressFigures(*progress)), progress->fraction,
                           studioColor(SmartVisualStyle::accent()));
     }
 
@@ -239,10 +238,10 @@ void SustainedCacheProfilerCard::refresh() {
     result_->setVisible(result.has_value());
     if (!result) return;
     const auto look = presentation::verdictLook(*result);
-    verdict_->update(look.symbol, qt(presentation::verdict(*result, language)), look.color);
+    verdict_->update(look.symbol, qtText(presentation::verdict(*result, language)), look.color);
     const auto figures = presentation::tiles(*result, language);
     for (std::size_t index = 0; index < tiles_.size(); ++index) {
-        tiles_[index]->update(qt(figures[index].title), qt(figures[index].value), figures[index].tint);
+        tiles_[index]->update(qtText(figures[index].title), qtText(figures[index].value), figures[index].tint);
     }
     curve_->setVisible(result->samples.size() >= 2);
     curve_->setSamples(result->samples, look.color, language);

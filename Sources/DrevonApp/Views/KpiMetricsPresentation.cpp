@@ -5,6 +5,7 @@
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioColors.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -47,7 +48,7 @@ std::string remainingLifeText(const std::optional<std::int64_t>& days, vyra::Vyr
 std::vector<KpiTile> kpiTiles(const DriveDiagnosticReport& report, const SmartMonitorSettings& settings,
                               vyra::VyraLanguage language) {
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return vyra::vyraText(en, tr, std::nullopt, language);
+        return studioText(en, tr, language);
     };
     const auto& accent = SmartVisualStyle::accent();
     const bool wearHigh = report.wearPercent && *report.wearPercent >= wearWarningPercent;

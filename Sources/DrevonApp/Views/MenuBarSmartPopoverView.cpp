@@ -13,12 +13,12 @@
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartPlainButton.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraApplicationTermination.hpp"
 #include "VyraKit/Design/VyraBrandMark.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
 
@@ -100,7 +100,7 @@ MenuBarSmartPopoverView::MenuBarSmartPopoverView(RedidIvuzuvViewModel& viewModel
 void MenuBarSmartPopoverView::refreshTexts() {
     const auto language = viewModel_.language();
     const auto text = [language](const char* en, const char* tr) {
-        return QString::fromStdString(vyra::vyraText(en, tr, std::nullopt, language));
+        return QString::fromStdString(studioText(en, tr, language));
     };
     audit_->setText(text("Audit", "Denetim"));
     audit_->setToolTip(text("Run Full Mac Storage Health Audit", "Tam Sistem Disk Sağlık Denetimini Başlat"));

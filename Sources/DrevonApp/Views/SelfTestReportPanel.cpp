@@ -7,6 +7,7 @@
 
 #include "DrevonApp/Views/SelfTestCardPresentation.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -17,8 +18,6 @@ namespace drevon::app {
 namespace {
 
 namespace presentation = SelfTestCardPresentation;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 double captionSymbolSide() { return QFontMetricsF(studioFont(StudioTextStyle::caption)).height(); }
 
@@ -32,7 +31,7 @@ QWidget* headerLine(const SmartSelfTestReport& report, const QString& text) {
     auto* summary = vyra::vyraTextLabel(text, studioFont(StudioTextStyle::caption, QFont::Bold), vyra::VyraColor::white(1));
     summary->setWordWrap(true);
     row->addWidget(summary, 1);
-    row->addWidget(vyra::vyraTextLabel(qt(presentation::elapsedText(report.elapsedSeconds)),
+    row->addWidget(vyra::vyraTextLabel(qtText(presentation::elapsedText(report.elapsedSeconds)),
                                        studioMonospacedFont(StudioTextStyle::caption2),
                                        vyra::VyraGlassTokens::textSecondary()),
                    0, Qt::AlignVCenter);
@@ -47,11 +46,11 @@ QWidget* stageLine(const SmartSelfTestStageResult& stage, vyra::VyraLanguage lan
     row->addWidget(new SmartSymbolView(presentation::stageSymbol(stage), captionSymbolSide(),
                                        studioColor(presentation::stageColor(stage))),
                    0, Qt::AlignVCenter);
-    row->addWidget(vyra::vyraTextLabel(qt(presentation::stageName(stage, language)),
+    row->addWidget(vyra::vyraTextLabel(qtText(presentation::stageName(stage, language)),
                                        studioFont(StudioTextStyle::caption, QFont::DemiBold), vyra::VyraColor::white(1)),
                    0, Qt::AlignVCenter);
     auto* detail = new vyra::VyraElidedLabel(
-        qt(presentation::stageDetail(stage, language)),
+        qtText(presentation::stageDetail(stage, language)),
         {.font = studioFont(StudioTextStyle::caption2),
          .color = vyra::toQColor(vyra::VyraGlassTokens::textSecondary()),
          .elide = Qt::ElideRight,
@@ -79,7 +78,7 @@ void SelfTestReportPanel::update(const SmartSelfTestReport& report, vyra::VyraLa
     }
     const auto color = presentation::reportColor(report);
     setColors(studioColor(color, 0.1), studioColor(color, 0.32), 1);
-    headerText_ = qt(presentation::headerText(report, language));
+    headerText_ = qtText(presentation::headerText(report, language));
     lines_->addWidget(headerLine(report, headerText_));
     for (const auto& stage : report.stages) lines_->addWidget(stageLine(stage, language));
 }

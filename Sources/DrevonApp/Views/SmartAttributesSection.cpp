@@ -14,10 +14,10 @@
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartSwitch.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraGlassInputField.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
 
@@ -91,7 +91,7 @@ void SmartAttributesSection::refresh() {
     if (!drive) return;
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return qtText(vyra::vyraText(en, tr, std::nullopt, language));
+        return qtText(studioText(en, tr, language));
     };
     const auto attributes = viewModel_.filteredAttributes();
     heading_->setText(qtText(attributesHeading(attributes.size(), language)));

@@ -16,9 +16,9 @@
 #include "DrevonApp/Views/SmartSidebarPresentation.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
 
@@ -158,7 +158,7 @@ void SmartSidebarView::rebuildDrives() {
 void SmartSidebarView::refreshSections() {
     const auto language = viewModel_.language();
     const auto text = [language](const char* en, const char* tr) {
-        return QString::fromStdString(vyra::vyraText(en, tr, std::nullopt, language));
+        return QString::fromStdString(studioText(en, tr, language));
     };
     drivesHeader_->setText(text("ATTACHED DRIVES", "BAĞLI DİSKLER"));
     driveCount_->setText(QString::number(viewModel_.driveReports().size()));

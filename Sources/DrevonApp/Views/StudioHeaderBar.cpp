@@ -9,6 +9,7 @@
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/SmartSpinner.hpp"
 #include "DrevonApp/Views/StudioHeaderPresentation.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "HostPlatform/Bundle.hpp"
 #include "VyraKit/Design/VyraBrandMark.hpp"
@@ -16,7 +17,6 @@
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraLanguageMenuButton.hpp"
 #include "VyraKit/Design/VyraVersionBadgeButton.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
 
@@ -124,7 +124,7 @@ void StudioHeaderBar::rebuildLanguageControls() {
 void StudioHeaderBar::refresh() {
     const auto language = viewModel_.language();
     const auto text = [language](const char* en, const char* tr) {
-        return QString::fromStdString(vyra::vyraText(en, tr, std::nullopt, language));
+        return QString::fromStdString(studioText(en, tr, language));
     };
     report_->setText(text("HTML Report", "HTML Rapor"));
     audit_->setText(text("Full Audit", "Tam Denetim"));

@@ -1,6 +1,8 @@
 #pragma once
 // The two ways a studio view picks its words: a text of its own, looked up through the kit in the interface
-// language, and a text a record carries in both languages.
+// language, and a text a record carries in both languages; and a text as a Qt string.
+
+#include <QString>
 
 #include <string>
 #include <string_view>
@@ -14,5 +16,7 @@ std::string studioText(std::string_view en, std::string_view tr, vyra::VyraLangu
 
 // A record's own text: its Turkish field in Turkish, its English field in every other language.
 const std::string& recordText(const std::string& en, const std::string& tr, vyra::VyraLanguage language);
+
+inline QString qtText(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace drevon::app

@@ -5,16 +5,16 @@
 #include <algorithm>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/SurfaceResultPresentation.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
 
 namespace {
 
 std::string text(std::string_view en, std::string_view tr, vyra::VyraLanguage language) {
-    return vyra::vyraText(en, tr, std::nullopt, language);
+    return studioText(en, tr, language);
 }
 
 constexpr double worseningP99RiseMs = 40;

@@ -11,6 +11,7 @@
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/ScanSpeedBadge.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/SurfaceCardParts.hpp"
 #include "DrevonApp/Views/SurfaceControlsPresentation.hpp"
@@ -19,7 +20,6 @@
 #include "VyraKit/Design/VyraGlassInputField.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraSymbolButton.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
 
@@ -219,7 +219,7 @@ void SurfaceControlsCard::refresh() {
 void SurfaceControlsCard::showTexts() {
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return vyra::vyraText(en, tr, std::nullopt, language);
+        return studioText(en, tr, language);
     };
     setSurfaceLabel(title_, text("Bad-Sector & Latency Scanner", "Bozuk Sektör ve Gecikme Tarayıcı"),
                     vyra::VyraColor::white(1));

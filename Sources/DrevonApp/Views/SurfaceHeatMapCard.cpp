@@ -9,6 +9,7 @@
 #include "DrevonApp/Views/ActiveOperationStatusBox.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/SurfaceBlockInspector.hpp"
 #include "DrevonApp/Views/SurfaceCardParts.hpp"
@@ -19,7 +20,6 @@
 #include "VyraKit/Design/VyraAdaptiveGridLayout.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
 
@@ -41,7 +41,7 @@ QWidget* holding(QLayout* layout) {
 }
 
 std::string text(std::string_view en, std::string_view tr, vyra::VyraLanguage language) {
-    return vyra::vyraText(en, tr, std::nullopt, language);
+    return studioText(en, tr, language);
 }
 
 void tintProgressBar(QProgressBar* bar, const vyra::VyraColor& tint) {

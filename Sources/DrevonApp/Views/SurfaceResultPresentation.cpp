@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace drevon::app {
@@ -16,7 +16,7 @@ namespace drevon::app {
 namespace {
 
 std::string text(std::string_view en, std::string_view tr, vyra::VyraLanguage language) {
-    return vyra::vyraText(en, tr, std::nullopt, language);
+    return studioText(en, tr, language);
 }
 
 // The formatter counts signed bytes; larger counts show as the largest one.

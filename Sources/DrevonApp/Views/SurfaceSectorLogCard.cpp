@@ -13,6 +13,7 @@
 #include "DrevonApp/Views/SmartSpinner.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/SurfaceCardParts.hpp"
 #include "DrevonApp/Views/SurfaceResultPresentation.hpp"
@@ -20,7 +21,6 @@
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
 
@@ -29,7 +29,7 @@ namespace {
 constexpr int indexColumnWidth = 44;
 
 std::string text(std::string_view en, std::string_view tr, vyra::VyraLanguage language) {
-    return vyra::vyraText(en, tr, std::nullopt, language);
+    return studioText(en, tr, language);
 }
 
 QLabel* labelWith(const std::string& content, const QFont& font, const vyra::VyraColor& color, bool wraps = false) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "VyraKit/Localization/VyraText.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace drevon::app {

@@ -6,6 +6,7 @@
 #include "DrevonApp/Views/IntegrityProgressPanel.hpp"
 #include "DrevonApp/Views/IntegritySizePicker.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/ThermalStressPresentation.hpp"
 #include "VyraKit/Design/VyraAdaptiveGridLayout.hpp"
@@ -19,8 +20,6 @@ constexpr int sizePickerWidth = 140;
 constexpr int volumePickerMaximumWidth = 240;
 constexpr double tileMinimumWidth = 155;
 constexpr double tileSpacing = 10;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 IntegrityFigureTileLook tileLook() {
     return {.titleFont = studioFont(StudioTextStyle::caption),
@@ -62,25 +61,25 @@ ThermalStressCard::ThermalStressCard(RedidIvuzuvViewModel& viewModel, QWidget* p
 void ThermalStressCard::refresh() {
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return qt(studioText(en, tr, language));
+        return qtText(studioText(en, tr, language));
     };
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.benchmarkSampleMB;
     const bool running = bench.isRunningBenchmark;
 
-    setTitle(qt(presentation::title(language)));
+    setTitle(qtText(presentation::title(language)));
     setSpeedBadge(presentation::speedTier(size), language);
-    setDescription(qt(presentation::subtitle(language)));
-    sizePicker_->update(qt(presentation::sizePickerTitle(language)), size, !running);
+    setDescription(qtText(presentation::subtitle(language)));
+    sizePicker_->update(qtText(presentation::sizePickerTitle(language)), size, !running);
 
     volumeRow_->showOffered(viewModel_, running, presentation::volumeWording(language),
-                              qt(presentation::startLabel(language)), text("Cancel", "İptal"));
+                              qtText(presentation::startLabel(language)), text("Cancel", "İptal"));
 
     const auto& progress = bench.benchmarkProgress;
     progress_->setVisible(running && progress.has_value());
     if (progress) {
-        progress_->update(qt(recordText(progress->phaseEN, progress->phaseTR, language)),
-                          qt(presentation::progressSpeed(*progress).value_or("")), progress->fraction,
+        progress_->update(qtText(recordText(progress->phaseEN, progress->phaseTR, language)),
+                          qtText(presentation::progressSpeed(*progress).value_or("")), progress->fraction,
                           studioColor(SmartVisualStyle::accent()));
     }
 
@@ -89,7 +88,7 @@ void ThermalStressCard::refresh() {
     if (result) {
         const auto tiles = presentation::tiles(*result, language);
         for (std::size_t index = 0; index < tiles_.size(); ++index) {
-            tiles_[index]->update(qt(tiles[index].title), qt(tiles[index].value), tiles[index].tint);
+            tiles_[index]->update(qtText(tiles[index].title), qtText(tiles[index].value), tiles[index].tint);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "DrevonApp/Views/HistoryCardParts.hpp"
 #include "DrevonApp/Views/SmartDot.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/TrendChartPresentation.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -119,7 +120,7 @@ TrendChartCard::TrendChartCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
 void TrendChartCard::refresh() {
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return QString::fromStdString(vyra::vyraText(en, tr, std::nullopt, language));
+        return QString::fromStdString(studioText(en, tr, language));
     };
     const auto history = selectedHistory(viewModel_);
     heading_->setText(text("Health % & Thermal Trend Graph", "Sağlık % ve Sıcaklık Trend Grafiği"));

@@ -8,8 +8,8 @@
 #include "DrevonApp/Views/ChartScale.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioColors.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
 
@@ -69,7 +69,7 @@ TrendChartGeometry trendChartGeometry(const std::vector<HealthHistorySnapshot>& 
 
 TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, vyra::VyraLanguage language) {
     const auto text = [language](const std::string& en, const std::string& tr) {
-        return vyra::vyraText(en, tr, std::nullopt, language);
+        return studioText(en, tr, language);
     };
     const auto& accent = SmartVisualStyle::accent();
     const auto health = signedCount(delta.healthDelta);

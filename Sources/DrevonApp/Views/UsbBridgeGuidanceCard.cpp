@@ -9,11 +9,11 @@
 #include "DrevonApp/Views/SmartGlassCard.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraFlowLayout.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
 
@@ -34,7 +34,7 @@ void UsbBridgeGuidanceCard::refresh() {
     }
     const auto language = viewModel_.language();
     const auto text = [language](std::string_view en, std::string_view tr) {
-        return vyra::vyraText(en, tr, std::nullopt, language);
+        return studioText(en, tr, language);
     };
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
