@@ -33,7 +33,9 @@ CapacityIntegrityCard::CapacityIntegrityCard(RedidIvuzuvViewModel& viewModel, QW
 
 void CapacityIntegrityCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) { return qtText(studioText(en, tr, language)); };
+    const auto text = [language](std::string_view en, std::string_view tr) {
+        return qtText(studioText(en, tr, language));
+    };
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.capacityTestSizeMB;
     const bool running = bench.isVerifyingCapacity;
@@ -63,8 +65,9 @@ void CapacityIntegrityCard::refresh() {
     const auto& result = bench.capacityResult;
     resultPanel()->setVisible(result.has_value());
     if (result) {
-        resultPanel()->update(presentation::resultSymbol(*result), qtText(recordText(result->verdictEN, result->verdictTR, language)),
-                        qtText(presentation::resultFigures(*result)), integrityVerdictColor(result->passed));
+        resultPanel()->update(presentation::resultSymbol(*result),
+                              qtText(recordText(result->verdictEN, result->verdictTR, language)),
+                              qtText(presentation::resultFigures(*result)), integrityVerdictColor(result->passed));
     }
 }
 

@@ -33,7 +33,9 @@ DataConsistencyCard::DataConsistencyCard(RedidIvuzuvViewModel& viewModel, QWidge
 
 void DataConsistencyCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) { return qtText(studioText(en, tr, language)); };
+    const auto text = [language](std::string_view en, std::string_view tr) {
+        return qtText(studioText(en, tr, language));
+    };
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.consistencyTestSizeMB;
     const bool running = bench.isCheckingConsistency;
@@ -67,8 +69,9 @@ void DataConsistencyCard::refresh() {
     const auto& result = bench.consistencyResult;
     resultPanel()->setVisible(result.has_value());
     if (result) {
-        resultPanel()->update(presentation::resultSymbol(*result), qtText(recordText(result->verdictEN(), result->verdictTR(), language)),
-                        qtText(presentation::resultFigures(*result)), integrityVerdictColor(result->passed()));
+        resultPanel()->update(presentation::resultSymbol(*result),
+                              qtText(recordText(result->verdictEN(), result->verdictTR(), language)),
+                              qtText(presentation::resultFigures(*result)), integrityVerdictColor(result->passed()));
     }
 }
 

@@ -73,9 +73,11 @@ FirstAidReportBlock::FirstAidReportBlock(const VolumeVerifyReport& report, vyra:
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (report.rawOutput.empty()) return;
 
-    disclosure_ = disclosureButton(qtText(studioText("Inspect Technical Log", "Teknik Doğrulama Günlüğünü Göster", language)));
+    disclosure_ =
+        disclosureButton(qtText(studioText("Inspect Technical Log", "Teknik Doğrulama Günlüğünü Göster", language)));
     // The disk utility's output: plain text, selectable for copying.
-    log_ = vyra::vyraTextLabel(qtText(report.rawOutput), vyra::vyraMonospacedFont(11, QFont::Normal), vyra::VyraColor::white(0.82));
+    log_ = vyra::vyraTextLabel(qtText(report.rawOutput), vyra::vyraMonospacedFont(11, QFont::Normal),
+                               vyra::VyraColor::white(0.82));
     log_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     log_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     log_->setWordWrap(true);
