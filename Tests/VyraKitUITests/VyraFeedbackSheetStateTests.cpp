@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
-#include "UISupport/FeedbackSheetFakes.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 #include "Support/TempDir.hpp"
+#include "UISupport/FeedbackSheetFakes.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Cloud/VyraFeedbackError.hpp"
 #include "VyraKit/Cloud/VyraFeedbackService.hpp"
@@ -26,6 +30,32 @@ const std::string sizeText = "Each screenshot must be smaller than 5 MB.";
 const std::string noImageHint =
     "No image found on the clipboard right now. Take a screenshot first, then click Paste.";
 const std::string pastedHint = "Screenshot pasted from clipboard.";
+
+// Which of some files have had bytes read from them since the watch began, as the kernel reports it.
+class ReadWatch {
+public:
+    explicit ReadWatch(const std::vector<std::filesystem::path>& files)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const auto& file : files) files_[inotify_add_watch(fd_.get(), file.c_str(), IN_ACCESS)] = file;
+    }
+
+    std::set<std::filesystem::path> read() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(fd_.get(), buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (const auto file = files_.find(event->wd); file != files_.end()) seen_.insert(file->second);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return seen_;
+    }
+
+private:
+    host::FileDescriptor fd_;
+    std::map<int, std::filesystem::path> files_;
+    std::set<std::filesystem::path> seen_;
+};
 
 class FeedbackSheetState : public ::testing::Test {
 protected:
@@ -119,11 +149,15 @@ TEST_F(FeedbackSheetState, ChoosingStopsAtFiveWithTheCountText) {
     const auto state = makeState();
     for (int i = 0; i < 4; ++i) desktop.clipboard.push_back(pictureOf(3));
     for (int i = 0; i < 4; ++i) state->pasteFromClipboard();
-    desktop.chosenFiles = std::vector{file("first.png", 10), file("second.png", 20), file("third.png", 30)};
+    const std::vector files{file("first.png", 10), file("second.png", 20), file("third.png", 30)};
+    ReadWatch watch(files);
+    desktop.chosenFiles = files;
     state->pickScreenshotsFromDisk();
     ASSERT_EQ(state->screenshots().size(), 5U);
     EXPECT_EQ(state->screenshots()[4].filename, "first.png");
     EXPECT_EQ(state->errorMessage(), countText);
+    // The files after the fifth attachment are never read.
+    EXPECT_EQ(watch.read(), std::set{files[0]});
     // Choosing never touches the pasteboard hint.
     EXPECT_EQ(state->statusHint(), pastedHint);
 }
@@ -136,12 +170,15 @@ TEST_F(FeedbackSheetState, FilesThatCannotBeUsedAreSkippedAndTheSizeTextStays) {
     std::filesystem::resize_file(large, 6 * 1024 * 1024);
     const auto pipe = folder / "pipe.png";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto small = file("small.png", 1 << 20);
+    ReadWatch watch({large, small});
     desktop.chosenFiles = std::vector<std::filesystem::path>{large, file("empty.png", 0), folder / "missing.png", pipe,
-                                                             folder.path(), file("small.png", 1 << 20)};
+                                                             folder.path(), small};
     state->pickScreenshotsFromDisk();
     ASSERT_EQ(state->screenshots().size(), 1U);
     EXPECT_EQ(state->screenshots()[0].filename, "small.png");
     EXPECT_EQ(state->errorMessage(), sizeText);
+    EXPECT_EQ(watch.read(), std::set{small});
     EXPECT_FALSE(state->statusHint());
 }
 
