@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "UISupport/FeedbackSheetFakes.hpp"
 #include "UISupport/DesktopUrlRecorder.hpp"
 #include "UISupport/QtTestApplication.hpp"
+#include "VyraKit/Cloud/VyraFeedbackError.hpp"
 #include "VyraKit/Design/VyraFeedbackSheet.hpp"
 #include "VyraKit/Design/VyraFeedbackSheetControls.hpp"
 #include "VyraKit/Design/VyraSymbolButton.hpp"
@@ -192,6 +194,31 @@ TEST_F(FeedbackSheetView, WhileSendingOnlyTheSendButtonIsDisabled) {
     desktop.releaseSubmissions();
     EXPECT_TRUE(send->isEnabled());
     EXPECT_FALSE(dynamic_cast<vyra::VyraProminentButton*>(send)->isBusy());
+}
+
+TEST_F(FeedbackSheetView, AFailureShowsInTheInterfaceLanguageAndKeepsTheTurkishFormAsTyped) {
+    desktop.answer = [](const vyra::VyraFeedbackSubmission&) -> vyra::VyraFeedbackReceipt {
+        throw vyra::VyraFeedbackError(vyra::VyraFeedbackError::InvalidEmail{});
+    };
+    const auto sheet = makeSheet({}, VyraLanguage::tr);
+    QLineEdit* subject = nullptr;
+    for (auto* field : sheet->findChildren<QLineEdit*>()) {
+        if (field->placeholderText() == "Konuyu tek cümlede özetleyin…") subject = field;
+    }
+    ASSERT_NE(subject, nullptr);
+    QTest::keyClicks(subject, " Tarama durdu ");
+    EXPECT_EQ(sheet->state().subject(), " Tarama durdu ");
+
+    auto* send = buttonTitled(*sheet, "Geri Bildirimi Gönder");
+    send->click();
+    desktop.releaseSubmissions();
+    EXPECT_TRUE(showsText(*sheet, "Please enter a valid email address."));
+    EXPECT_TRUE(showsText(*sheet, "E-posta Adresiniz *"));
+    EXPECT_EQ(send->text(), "Geri Bildirimi Gönder");
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_EQ(subject->text(), " Tarama durdu ");
+    ASSERT_EQ(desktop.sent.size(), 1U);
+    EXPECT_EQ(desktop.sent[0].subject, " Tarama durdu ");
 }
 
 TEST_F(FeedbackSheetView, NeverSmallerThan560By540AndManyTilesScrollSideways) {
