@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 
 #include "UISupport/FeedbackSheetFakes.hpp"
 #include "UISupport/DesktopUrlRecorder.hpp"
@@ -142,6 +144,15 @@ TEST_F(FeedbackSheetView, ArabicPersianAndHebrewAreLaidOutRightToLeft) {
         EXPECT_EQ(kinds[0]->layoutDirection(), expected);
         // The first kind leads its row: on the right in a right-to-left layout.
         EXPECT_EQ(kinds[0]->x() > kinds[1]->x(), language.isRTL()) << language.rawValue();
+        // Typed texts and placeholders start at the leading edge too, whatever their own direction.
+        const auto leading = language.isRTL() ? Qt::AlignRight : Qt::AlignLeft;
+        for (auto* field : sheet->findChildren<QLineEdit*>()) {
+            EXPECT_EQ(field->alignment() & Qt::AlignHorizontal_Mask, leading | Qt::AlignAbsolute)
+                << field->placeholderText().toStdString();
+        }
+        const auto* details = sheet->findChild<QPlainTextEdit*>();
+        EXPECT_EQ(details->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask,
+                  leading | Qt::AlignAbsolute);
     }
 }
 

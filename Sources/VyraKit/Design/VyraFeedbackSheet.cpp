@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "VyraKit/Design/VyraAppIdentity.hpp"
@@ -141,12 +142,14 @@ VyraFeedbackSheet::VyraFeedbackSheet(std::string appName, VyraAppVersion version
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ground);
 
-    // A label aligns by its text's own direction; the texts here start at the leading edge of the view instead,
-    // English ones in a right-to-left view included.
-    for (auto* label : content->findChildren<QLabel*>()) {
-        label->setAlignment(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute |
-                            Qt::AlignVCenter);
-    }
+    // A label or input aligns by its text's own direction; the texts here start at the leading edge of the view
+    // instead, English ones in a right-to-left view included.
+    const auto leading = QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute;
+    for (auto* label : content->findChildren<QLabel*>()) label->setAlignment(leading | Qt::AlignVCenter);
+    for (auto* field : content->findChildren<QLineEdit*>()) field->setAlignment(leading | Qt::AlignVCenter);
+    auto details = detailsEditor_->document()->defaultTextOption();
+    details.setAlignment(leading);
+    detailsEditor_->document()->setDefaultTextOption(details);
 
     if (onClose_) {
         auto* escape = new QShortcut(Qt::Key_Escape, this);
