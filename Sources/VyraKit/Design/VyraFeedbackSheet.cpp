@@ -24,7 +24,6 @@
 #include "VyraKit/Design/VyraLanguageEnvironment.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
 #include "VyraKit/Design/VyraSymbolButton.hpp"
-#include "VyraKit/Design/VyraSymbolLabel.hpp"
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 
@@ -259,13 +258,17 @@ QWidget* VyraFeedbackSheet::fieldsCard() {
 }
 
 QWidget* VyraFeedbackSheet::screenshotsCard() {
+    // The heading wraps rather than losing its limit when the buttons leave it little room.
+    auto* heading = vyraTextLabel(text("Screenshots (optional, up to 5)", "Ekran Görüntüleri (opsiyonel, en fazla 5)"),
+                                  caption(QFont::DemiBold), tokens::textPrimary());
+    heading->setWordWrap(true);
+    auto* label = new QHBoxLayout;
+    label->setSpacing(6);
+    label->addWidget(new VyraSymbolGlyph("photo.on.rectangle.angled", 12, toQColor(tokens::textPrimary())));
+    label->addWidget(heading, 1);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new VyraSymbolLabel("photo.on.rectangle.angled",
-                                          text("Screenshots (optional, up to 5)",
-                                               "Ekran Görüntüleri (opsiyonel, en fazla 5)"),
-                                          caption(QFont::DemiBold), toQColor(tokens::textPrimary())));
-    header->addStretch();
+    header->addLayout(label, 1);
     auto* paste = glassButton(text("Paste Clipboard", "Panodan Yapıştır"), "doc.on.clipboard");
     connect(paste, &QAbstractButton::clicked, this, [this] { state_->pasteFromClipboard(); });
     auto* choose = glassButton(text("Choose Image…", "Görsel Seç…"), "plus.circle");

@@ -87,8 +87,10 @@ void shootAll() {
     shoot("form-failed", Moment::failed, form);
     shoot("receipt", Moment::receipt, QSize(600, 540));
     // The smallest the sheet gets: the form scrolls.
-    testsupport::writeScreenshot({"feedbackcomposer", "form-minimum", QSize(560, 540), 1, VyraLanguage::tr, true},
-                                 [] { return sheetAt(Moment::filled, VyraLanguage::tr); });
+    for (const auto language : {VyraLanguage::tr, VyraLanguage::ar}) {
+        testsupport::writeScreenshot({"feedbackcomposer", "form-minimum", QSize(560, 540), 1, language, true},
+                                     [=] { return sheetAt(Moment::filled, language); });
+    }
 }
 
 }  // namespace
