@@ -240,6 +240,13 @@ TEST_F(IntegrityBenchTests, AStoppedTestEndsAsItsEngineEnds) {
         result.wasCancelled = true;
         return result;
     };
+    bench->seekProfile = [](const Flag& stop) {
+        FakeBench::waitForStop(stop);
+        RandomSeekProfileResult result;
+        result.readErrors = 2;
+        result.wasCancelled = true;
+        return result;
+    };
     struct Case {
         const char* runner;
         std::string toast;
@@ -250,6 +257,8 @@ TEST_F(IntegrityBenchTests, AStoppedTestEndsAsItsEngineEnds) {
         {"capacity", "Capacity integrity test cancelled (temporary test files removed).", true},
         {"consistency", "Double-read consistency check cancelled by user.", true},
         {"cacheProfile", "Sustained SLC cache profile stopped by user.", false},
+        // Stopped, yet what it read before failed.
+        {"seekProfile", "Random access & seek profiler stopped by user.", true},
     };
     for (const auto& stopped : cases) {
         SCOPED_TRACE(stopped.runner);
@@ -265,6 +274,7 @@ TEST_F(IntegrityBenchTests, AStoppedTestEndsAsItsEngineEnds) {
     EXPECT_FALSE(shown().capacityResult);
     EXPECT_TRUE(shown().consistencyResult && shown().consistencyResult->wasCancelled);
     EXPECT_TRUE(shown().slcProfileResult);
+    EXPECT_TRUE(shown().randomSeekResult && shown().randomSeekResult->wasCancelled);
 }
 
 TEST_F(IntegrityBenchTests, TheToastIsAnErrorExactlyWhenTheResultFoundAFault) {
@@ -394,6 +404,9 @@ TEST_F(IntegrityBenchTests, TheSelfTestStageFollowsTheLanguageAndStopsWithTheStu
     start(runner("capacity"), volume("/media/stick"));
     viewModel().cancelAllWork();
     runPostedUntil([&] { return !shown().isRunningSelfTest && !shown().isVerifyingCapacity; });
+    // A stopped self-test still ends with the report its engine returned.
+    EXPECT_EQ(shown().selfTestReports.size(), 1u);
+    EXPECT_EQ(shown().selfTestStageText, "");
     // A test still running when the studio goes does not hold it up.
     start(runner("seekProfile"), volume("/media/stick"));
     destroyViewModel();

@@ -206,6 +206,25 @@ TEST_F(SurfaceScanWorkflowTests, AFinishedScanMergesItsVerdictRecordsItAndSaysWh
     EXPECT_EQ(studio.surfaceScanRecords().size(), 2u);
 }
 
+TEST_F(SurfaceScanWorkflowTests, AScanWhoseDriveLeftTheListMeanwhileIsRecordedUnderTheDriveIDAlone) {
+    auto& studio = studioWith({stick(), bootDrive()}, "disk4");
+    studio.setSurfaceScanMode(Mode::quickZones);
+    surfaceScanner->answer = FakeSurfaceScanner::completeScan(2);
+    surfaceScanner->hold();
+    studio.startSurfaceScan();
+    inspection->setDrives({bootDrive()});  // a refresh no longer finds the drive; no removal was announced
+    studio.refreshAllDrives();
+    runPostedUntil([&] { return studio.driveReports().size() == 1; });
+    surfaceScanner->release();
+    finishScan();
+    EXPECT_EQ(studio.toastMessage(), "CRITICAL: 2 bad block(s) found on USB Stick!");
+    ASSERT_EQ(studio.surfaceScanRecords().size(), 1u);
+    EXPECT_EQ(studio.surfaceScanRecords().front().driveKey, "disk4");
+    EXPECT_EQ(studio.surfaceScanRecords().front().diskID, "disk4");
+    ASSERT_EQ(studio.driveReports().size(), 1u);
+    EXPECT_EQ(studio.driveReports().front().healthScore, 100);  // the verdict went nowhere
+}
+
 TEST_F(SurfaceScanWorkflowTests, TheInspectedCellIsTheChosenSampleOfTheShownScanOnly) {
     auto& studio = studioWith({stick()}, "disk4");
     studio.setSelectedSurfaceCellIndex(0);
