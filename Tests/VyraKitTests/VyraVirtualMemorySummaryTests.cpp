@@ -1,4 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -135,10 +138,38 @@ TEST_F(FakeProc, KernelFiguresAsFreeCountsThemAndSwapEncryptionByDevice) {
     EXPECT_EQ(figures.swapUsed, 1024 * 1024);
     EXPECT_TRUE(figures.swapEncrypted);
     EXPECT_EQ(figures.pressureLevel, "warning");
+}
 
-    writeFile(root / "proc/swaps", "Filename\tType\tSize\tUsed\tPriority\n/dev/dm-1 partition\t2097148\t0\t-2\n"
-                                   "/swapfile file\t1024\t0\t-3\n");
-    EXPECT_FALSE(vyra::readKernelMemoryAndSwap(linux).swapEncrypted);
+// dm-1 is an encrypted container, dm-2 a logical volume inside it, dm-3 a plain logical volume; the swap file lies
+// on the file system of dm-2.
+TEST_F(FakeProc, SwapIsEncryptedWhenEveryAreaLiesOnACryptMapping) {
+    for (const auto& [name, uuid] : {std::pair{"dm-1", "CRYPT-LUKS2-0123-luks"}, std::pair{"dm-2", "LVM-abc-swap"},
+                                     std::pair{"dm-3", "LVM-abc-plain"}}) {
+        writeFile(root / "sys/block" / name / "dm/uuid", std::string(uuid) + "\n");
+        writeFile(root / "dev" / name, "");
+    }
+    fs::create_directories(root / "sys/block/dm-2/slaves/dm-1");
+    fs::create_directories(root / "dev/mapper");
+    fs::create_symlink("../dm-2", root / "dev/mapper/vg-swap");
+    writeFile(root / "swapfile", "");
+    struct stat swapfile {};
+    ASSERT_EQ(::stat((root / "swapfile").c_str(), &swapfile), 0);
+    fs::create_directories(root / "sys/dev/block");
+    fs::create_symlink("../../block/dm-2", root / fmt::format("sys/dev/block/{}:{}", major(swapfile.st_dev),
+                                                              minor(swapfile.st_dev)));
+    const struct {
+        const char* areas;
+        bool encrypted;
+    } cases[] = {{"/dev/dm-1 partition 1024 0 -2\n", true},
+                 {"/dev/mapper/vg-swap partition 1024 0 -2\n", true},
+                 {"/swapfile file 1024 0 -2\n", true},
+                 {"/dev/dm-3 partition 1024 0 -2\n", false},
+                 {"/dev/dm-1 partition 1024 0 -2\n/dev/zram0 partition 1024 0 100\n", false},
+                 {"/dev/dm-1 partition 1024 0 -2\n/gone file 1024 0 -3\n", false}};
+    for (const auto& c : cases) {
+        writeFile(root / "proc/swaps", std::string("Filename\tType\tSize\tUsed\tPriority\n") + c.areas);
+        EXPECT_EQ(vyra::readKernelMemoryAndSwap(linux).swapEncrypted, c.encrypted) << c.areas;
+    }
 }
 
 TEST_F(FakeProc, MissingSourcesGiveTheirFallbacks) {
