@@ -1,9 +1,13 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "HostPlatform/Paths.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
 #include "VyraKit/System/KernelMemoryFigures.hpp"
@@ -88,6 +92,24 @@ TEST(VyraVirtualMemorySummary, AStatusMergesOverTheKernelWithoutScanning) {
     EXPECT_EQ(merged.compactBadgeText(), "RAMDisk 2.00 GB + Swap 5.0 MB");
 }
 
+TEST(VyraVirtualMemorySummary, WithoutAStatusTheScannedSparseDisksJoinTheKernelFigures) {
+    const auto alone = vyra::summarizeVirtualMemory(
+        {.physicalTotal = 8'000'000'000, .physicalUsed = 3'000'000'000, .compressed = 0, .swapTotal = 2'000'000'000,
+         .swapUsed = 10, .swapEncrypted = false, .pressureLevel = "warning"},
+        std::nullopt, [] { return vyra::KestrinSparseDisks{2, 64'000'000'000, 1'000'000'000, {"Work", "Media"}}; });
+    EXPECT_FALSE(alone.isKestrinRunning);
+    EXPECT_EQ(alone.swapFileCount, 0);
+    EXPECT_EQ(alone.physicalUsedBytes, 3'000'000'000);
+    EXPECT_FALSE(alone.swapEncrypted);
+    EXPECT_EQ(alone.pressureLevel, "warning");
+    EXPECT_EQ(alone.mountedSparseDiskCount, 2);
+    EXPECT_EQ(alone.sparseDiskVirtualBytes, 64'000'000'000);
+    EXPECT_EQ(alone.sparseDiskActualBytes, 1'000'000'000);
+    EXPECT_EQ(alone.sparseDiskNames, (std::vector<std::string>{"Work", "Media"}));
+    EXPECT_EQ(alone.activeDiskPoolCount + alone.mountedRAMDiskCount + alone.frozenAppCount, 0);
+    EXPECT_EQ(alone.compactBadgeText(), "vDisk 64.00 GB + Swap 10 B");
+}
+
 struct FakeProc : ::testing::Test {
     testsupport::TempDir root{"vyra-meminfo"};
     host::LinuxRoot linux{root.path()};
@@ -116,10 +138,38 @@ TEST_F(FakeProc, KernelFiguresAsFreeCountsThemAndSwapEncryptionByDevice) {
     EXPECT_EQ(figures.swapUsed, 1024 * 1024);
     EXPECT_TRUE(figures.swapEncrypted);
     EXPECT_EQ(figures.pressureLevel, "warning");
+}
 
-    writeFile(root / "proc/swaps", "Filename\tType\tSize\tUsed\tPriority\n/dev/dm-1 partition\t2097148\t0\t-2\n"
-                                   "/swapfile file\t1024\t0\t-3\n");
-    EXPECT_FALSE(vyra::readKernelMemoryAndSwap(linux).swapEncrypted);
+// dm-1 is an encrypted container, dm-2 a logical volume inside it, dm-3 a plain logical volume; the swap file lies
+// on the file system of dm-2.
+TEST_F(FakeProc, SwapIsEncryptedWhenEveryAreaLiesOnACryptMapping) {
+    for (const auto& [name, uuid] : {std::pair{"dm-1", "CRYPT-LUKS2-0123-luks"}, std::pair{"dm-2", "LVM-abc-swap"},
+                                     std::pair{"dm-3", "LVM-abc-plain"}}) {
+        writeFile(root / "sys/block" / name / "dm/uuid", std::string(uuid) + "\n");
+        writeFile(root / "dev" / name, "");
+    }
+    fs::create_directories(root / "sys/block/dm-2/slaves/dm-1");
+    fs::create_directories(root / "dev/mapper");
+    fs::create_symlink("../dm-2", root / "dev/mapper/vg-swap");
+    writeFile(root / "swapfile", "");
+    struct stat swapfile {};
+    ASSERT_EQ(::stat((root / "swapfile").c_str(), &swapfile), 0);
+    fs::create_directories(root / "sys/dev/block");
+    fs::create_symlink("../../block/dm-2", root / fmt::format("sys/dev/block/{}:{}", major(swapfile.st_dev),
+                                                              minor(swapfile.st_dev)));
+    const struct {
+        const char* areas;
+        bool encrypted;
+    } cases[] = {{"/dev/dm-1 partition 1024 0 -2\n", true},
+                 {"/dev/mapper/vg-swap partition 1024 0 -2\n", true},
+                 {"/swapfile file 1024 0 -2\n", true},
+                 {"/dev/dm-3 partition 1024 0 -2\n", false},
+                 {"/dev/dm-1 partition 1024 0 -2\n/dev/zram0 partition 1024 0 100\n", false},
+                 {"/dev/dm-1 partition 1024 0 -2\n/gone file 1024 0 -3\n", false}};
+    for (const auto& c : cases) {
+        writeFile(root / "proc/swaps", std::string("Filename\tType\tSize\tUsed\tPriority\n") + c.areas);
+        EXPECT_EQ(vyra::readKernelMemoryAndSwap(linux).swapEncrypted, c.encrypted) << c.areas;
+    }
 }
 
 TEST_F(FakeProc, MissingSourcesGiveTheirFallbacks) {
@@ -138,25 +188,41 @@ TEST_F(FakeProc, MissingSourcesGiveTheirFallbacks) {
     for (const auto& l : levels) EXPECT_EQ(vyra::pressureLevelOfStalls(l.some, l.full), l.level) << l.some << " " << l.full;
 }
 
-TEST(KernelMemoryFigures, ThisMachineAsFreeShowsIt) {
-    const auto run = testsupport::runProgram("/usr/bin/free", {"-b"});
-    std::istringstream lines(run.standardOutput);
-    std::string header;
-    std::getline(lines, header);
-    std::string label;
+struct FreeFigures {
     std::int64_t total = 0;
     std::int64_t used = 0;
     std::int64_t swapTotal = 0;
     std::int64_t swapUsed = 0;
-    std::string rest;
-    lines >> label >> total >> used;
-    std::getline(lines, rest);
-    lines >> label >> swapTotal >> swapUsed;
-    const auto figures = vyra::readKernelMemoryAndSwap();
-    EXPECT_EQ(figures.physicalTotal, total);
-    EXPECT_NEAR(static_cast<double>(figures.physicalUsed), static_cast<double>(used), 0.05 * static_cast<double>(total));
-    EXPECT_EQ(figures.swapTotal, swapTotal);
-    EXPECT_NEAR(static_cast<double>(figures.swapUsed), static_cast<double>(swapUsed), 64.0 * 1024 * 1024);
+};
+
+FreeFigures freeShows() {
+    std::istringstream lines(testsupport::runProgram("/usr/bin/free", {"-b"}).standardOutput);
+    FreeFigures shown;
+    std::string skipped;
+    std::getline(lines, skipped);
+    lines >> skipped >> shown.total >> shown.used;
+    std::getline(lines, skipped);
+    lines >> skipped >> shown.swapTotal >> shown.swapUsed;
+    return shown;
+}
+
+// Memory in use moves while `free` runs, so its figure is taken between two readings of ours; other programs on
+// the machine can move it more than that, so a few tries are allowed. A few MiB tell `free`'s own count (total
+// less available) from the older one (less free, buffers and cache), which lies hundreds of MiB away.
+TEST(KernelMemoryFigures, ThisMachineAsFreeShowsIt) {
+    constexpr std::int64_t kSlack = 16 << 20;
+    bool usedMatched = false;
+    for (int attempt = 0; attempt < 5 && !usedMatched; ++attempt) {
+        const auto before = vyra::readKernelMemoryAndSwap();
+        const auto shown = freeShows();
+        const auto after = vyra::readKernelMemoryAndSwap();
+        EXPECT_EQ(before.physicalTotal, shown.total);
+        EXPECT_EQ(before.swapTotal, shown.swapTotal);
+        EXPECT_NEAR(static_cast<double>(before.swapUsed), static_cast<double>(shown.swapUsed), 64.0 * 1024 * 1024);
+        usedMatched = shown.used >= std::min(before.physicalUsed, after.physicalUsed) - kSlack &&
+                      shown.used <= std::max(before.physicalUsed, after.physicalUsed) + kSlack;
+    }
+    EXPECT_TRUE(usedMatched);
 }
 
 TEST(KestrinSparseDisks, MountedBundlesCountOnceFromTheFirstFolder) {
@@ -176,6 +242,41 @@ TEST(KestrinSparseDisks, MountedBundlesCountOnceFromTheFirstFolder) {
     EXPECT_EQ(names, (std::vector<std::string>{"Media", "Work"}));
     EXPECT_GT(disks.totalCapacityBytes, 0);
     EXPECT_GE(disks.totalCapacityBytes, disks.usedBytes);
+}
+
+TEST(KestrinSparseDisks, ANameLeadsStraightIntoTheVolumesFolderOrNowhere) {
+    const fs::path volumes = "/Volumes";
+    for (const char* refused : {"", ".", "..", "/", "../etc", "a/b", "/etc"}) {
+        EXPECT_EQ(vyra::kestrinVolumePath(volumes, refused), std::nullopt) << refused;
+    }
+    for (const char* taken : {"Work", "...", "..Work", " Media ", "~"}) {
+        const auto path = vyra::kestrinVolumePath(volumes, taken);
+        ASSERT_TRUE(path) << taken;
+        EXPECT_EQ(path->lexically_normal().parent_path(), volumes) << taken;
+        EXPECT_EQ(path->filename(), taken);
+    }
+}
+
+TEST(KestrinSparseDisks, TheConfigurationAddsItsCustomPoolFolderTrimmedAndAsWritten) {
+    const auto defaultFolder = host::paths::caches() / "Kestrin" / "Pools";
+    const auto config = host::paths::applicationSupport() / "Kestrin" / "config.json";
+    EXPECT_EQ(vyra::kestrinPoolFolders(), std::vector<fs::path>{defaultFolder}) << "no configuration";
+    const struct {
+        const char* document;
+        const char* custom;  // null: no second folder
+    } cases[] = {{R"({"customPoolDirectory": " /srv/pools\n"})", "/srv/pools"},
+                 {R"({"customPoolDirectory": "~/Pools"})", "~/Pools"},
+                 {R"({"customPoolDirectory": "  \t "})", nullptr},
+                 {R"({"customPoolDirectory": 7})", nullptr},
+                 {R"(["/srv/pools"])", nullptr},
+                 {R"({"customPoolDirectory": )", nullptr}};
+    for (const auto& c : cases) {
+        writeFile(config, c.document);
+        auto expected = std::vector<fs::path>{defaultFolder};
+        if (c.custom) expected.emplace_back(c.custom);
+        EXPECT_EQ(vyra::kestrinPoolFolders(), expected) << c.document;
+    }
+    fs::remove(config);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "VyraKit/System/KernelMemoryFigures.hpp"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <algorithm>
+#include <fmt/format.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -26,15 +30,33 @@ std::map<std::string, std::int64_t> memoryInformation(const host::LinuxRoot& roo
     return fields;
 }
 
-// A swap device that is a dm-crypt mapping ("/dev/dm-3", or a /dev/mapper name resolving to one).
-bool isEncryptedSwap(const host::LinuxRoot& root, const std::string& device) {
-    std::error_code error;
-    auto resolved = std::filesystem::canonical(root / device.substr(device.starts_with('/') ? 1 : 0), error);
-    const auto name = (error ? std::filesystem::path(device) : resolved).filename().string();
-    if (!name.starts_with("dm-")) return false;
+// A block device that is a dm-crypt mapping, or is built on one (a logical volume inside an encrypted container).
+bool liesOnCryptMapping(const host::LinuxRoot& root, const std::string& name, int depth = 0) {
+    if (depth > 8 || name.empty()) return false;
     std::ifstream uuid(root / ("sys/block/" + name + "/dm/uuid"));
-    std::string text;
-    return std::getline(uuid, text) && text.starts_with("CRYPT-");
+    if (std::string text; std::getline(uuid, text) && text.starts_with("CRYPT-")) return true;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(root / ("sys/block/" + name + "/slaves"), error), end;
+         !error && it != end; it.increment(error)) {
+        if (liesOnCryptMapping(root, it->path().filename().string(), depth + 1)) return true;
+    }
+    return false;
+}
+
+// The block device under a swap area: the partition named (a /dev/mapper name resolves to its dm-N), or for a swap
+// file the device its file system lies on.
+std::string swapBlockDevice(const host::LinuxRoot& root, const std::string& device, const std::string& type) {
+    const auto path = root / device.substr(device.starts_with('/') ? 1 : 0);
+    std::error_code error;
+    if (type != "file") {
+        const auto resolved = std::filesystem::canonical(path, error);
+        return (error ? std::filesystem::path(device) : resolved).filename().string();
+    }
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0) return {};
+    const auto link = std::filesystem::read_symlink(
+        root / fmt::format("sys/dev/block/{}:{}", major(file.st_dev), minor(file.st_dev)), error);
+    return error ? std::string() : link.filename().string();
 }
 
 void readSwaps(const host::LinuxRoot& root, KernelMemoryFigures& figures) {
@@ -50,7 +72,7 @@ void readSwaps(const host::LinuxRoot& root, KernelMemoryFigures& figures) {
         if (!(words >> device >> type >> size >> used)) continue;
         figures.swapTotal = host::saturatingAdd(figures.swapTotal, kibibytes(std::max<std::int64_t>(size, 0)));
         figures.swapUsed = host::saturatingAdd(figures.swapUsed, kibibytes(std::max<std::int64_t>(used, 0)));
-        if (!isEncryptedSwap(root, device)) figures.swapEncrypted = false;
+        if (!liesOnCryptMapping(root, swapBlockDevice(root, device, type))) figures.swapEncrypted = false;
     }
 }
 

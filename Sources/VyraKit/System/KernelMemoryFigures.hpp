@@ -1,8 +1,9 @@
 #pragma once
 // The kernel's memory figures on Linux, read from a root folder (/ on this machine, a fake tree in tests):
 // physical memory from /proc/meminfo (used = total − available, as `free` counts it; compressed = zswap's pool),
-// swap from /proc/swaps (encrypted when every swap device is a dm-crypt mapping), and the pressure level from the
-// memory pressure stall figures of /proc/pressure/memory.
+// swap from /proc/swaps (encrypted when every swap area, partition or file, lies on a dm-crypt mapping, directly or
+// under a logical volume, as /sys/block/dm-*/dm/uuid tells), and the pressure level from the memory pressure stall
+// figures of /proc/pressure/memory.
 
 #include <cstdint>
 #include <string>

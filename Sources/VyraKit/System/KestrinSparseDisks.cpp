@@ -14,10 +14,6 @@ namespace vyra {
 
 namespace {
 
-bool isPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 struct VolumeSpace {
     std::int64_t total = 0;
     std::int64_t available = 0;
@@ -26,9 +22,10 @@ struct VolumeSpace {
 std::optional<VolumeSpace> mountedVolume(const std::vector<std::filesystem::path>& volumeFolders,
                                          const std::string& name) {
     for (const auto& folder : volumeFolders) {
-        const auto volume = folder / name;
+        const auto volume = kestrinVolumePath(folder, name);
         struct statvfs space {};
-        if (!std::filesystem::exists(volume) || ::statvfs(volume.c_str(), &space) != 0) continue;
+        // Nothing there (or nothing this user may look at) is no volume.
+        if (!volume || ::statvfs(volume->c_str(), &space) != 0) continue;
         const auto blocks = [&](fsblkcnt_t count) {
             return host::saturatingMultiply(static_cast<std::int64_t>(std::min<fsblkcnt_t>(count, INT64_MAX)),
                                             static_cast<std::int64_t>(space.f_frsize));
@@ -40,6 +37,12 @@ std::optional<VolumeSpace> mountedVolume(const std::vector<std::filesystem::path
 
 }  // namespace
 
+std::optional<std::filesystem::path> kestrinVolumePath(const std::filesystem::path& volumesFolder,
+                                                       const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
+    return volumesFolder / name;
+}
+
 KestrinSparseDisks detectMountedKestrinSparseDisks(const std::vector<std::filesystem::path>& poolFolders,
                                                    const std::vector<std::filesystem::path>& volumeFolders) {
     KestrinSparseDisks disks;
@@ -50,7 +53,7 @@ KestrinSparseDisks detectMountedKestrinSparseDisks(const std::vector<std::filesy
             if (entry.filename().string().starts_with('.')) continue;
             if (host::lowercased(entry.extension().string()) != ".sparsebundle") continue;
             const auto name = entry.stem().string();
-            if (!isPlainName(name) || std::ranges::find(disks.names, name) != disks.names.end()) continue;
+            if (std::ranges::find(disks.names, name) != disks.names.end()) continue;
             const auto volume = mountedVolume(volumeFolders, name);
             if (!volume || volume->total < 1) continue;
             ++disks.count;

@@ -1,10 +1,11 @@
 #pragma once
 // The memory sibling's sparse-bundle disks that are mounted: every "<name>.sparsebundle" in its pool folders (the
 // first folder wins a name) whose volume is mounted as "<volumes folder>/<name>" with a capacity of at least one
-// byte. Names that could leave the volumes folder ("", ".", "..", or with a "/") are passed over.
+// byte.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct KestrinSparseDisks {
     std::int64_t usedBytes = 0;
     std::vector<std::string> names;
 };
+
+// Where the volume of a bundle named `name` is mounted in `volumesFolder`, or none for a name that would not lead
+// straight into that folder: "", ".", "..", or one holding a "/".
+std::optional<std::filesystem::path> kestrinVolumePath(const std::filesystem::path& volumesFolder,
+                                                       const std::string& name);
 
 KestrinSparseDisks detectMountedKestrinSparseDisks(const std::vector<std::filesystem::path>& poolFolders,
                                                    const std::vector<std::filesystem::path>& volumeFolders);
