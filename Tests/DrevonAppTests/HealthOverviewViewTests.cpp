@@ -145,6 +145,36 @@ TEST_F(HealthOverviewViewTests, SearchingAttributesFiltersTheListWhileTheFieldKe
     EXPECT_TRUE(showsLabel(*section, "S.M.A.R.T. Attributes Inspector (1)"));
 }
 
+TEST_F(HealthOverviewViewTests, AttributeRowsAreBuiltAgainOnlyWhenWhatTheyShowChanged) {
+    auto drive = makeDrive("disk4", "Disk");
+    SmartAttributeItem attribute;
+    attribute.id = "5";
+    attribute.code = "05";
+    attribute.nameEN = "Reallocated Sectors";
+    attribute.nameTR = "Yeniden Atanan Sektörler";
+    attribute.formattedValue = "0";
+    drive.attributes = {attribute};
+    inspection->setDrives({drive});
+    refresh();
+    const auto view = shownView();
+    const auto valueLabel = [&](const QString& value) {
+        return childOf<QLabel>(*view, [&](QLabel& label) { return label.text() == value && label.isVisibleTo(view.get()); });
+    };
+    auto* shown = valueLabel("0");
+    ASSERT_NE(shown, nullptr);
+    refresh();
+    EXPECT_EQ(valueLabel("0"), shown) << "the same attributes keep their rows";
+    drive.attributes[0].formattedValue = "8";
+    inspection->setDrives({drive});
+    refresh();
+    QApplication::processEvents();
+    EXPECT_NE(valueLabel("8"), nullptr);
+    EXPECT_EQ(valueLabel("0"), nullptr);
+    viewModel().setLanguage(vyra::VyraLanguage::tr);
+    QApplication::processEvents();
+    EXPECT_TRUE(showsLabel(*view, "Yeniden Atanan Sektörler"));
+}
+
 TEST_F(HealthOverviewViewTests, ClosingTheBlockerInspectorClearsItsDriveAndListAndHidesIt) {
     inspection->setDrives({makeDrive("disk4", "USB Stick", {"/Volumes/USB"})});
     refresh();

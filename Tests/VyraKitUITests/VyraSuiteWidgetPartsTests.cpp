@@ -4,6 +4,7 @@
 #include "VyraKit/Design/VyraAdaptiveGridLayout.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraFont.hpp"
+#include "VyraKit/Design/VyraWrappingLabel.hpp"
 
 namespace {
 
@@ -37,6 +38,31 @@ TEST(VyraElidedLabel, WrapsWithinItsLineLimitAndElidesTheRest) {
     shrinking.resize(full / 2, shrinking.sizeHint().height());
     EXPECT_DOUBLE_EQ(shrinking.shownFont().pointSizeF(), font.pointSizeF() * 0.8);
     EXPECT_TRUE(shrinking.shownLines()[0].endsWith(QChar(0x2026)));
+}
+
+// Both labels remember their heights per width; a new text or font must be measured afresh.
+TEST(WrappingLabels, ANewTextIsMeasuredAfresh) {
+    testsupport::qtApplication();
+    const QString longText = "Writing cold pages of the frozen apps to the disk pool and verifying them";
+    const QFont font = vyra::vyraMonospacedFont(9.5, QFont::Normal);
+    vyra::VyraElidedLabel elided(longText, {font, Qt::white, Qt::ElideRight, 4, 1});
+    const int oneLine = elided.heightForWidth(4000);
+    EXPECT_GT(elided.heightForWidth(200), oneLine);
+    elided.setText("Short");
+    EXPECT_EQ(elided.heightForWidth(200), oneLine);
+    EXPECT_LT(elided.sizeHint().width(), 100);
+
+    vyra::VyraWrappingLabel wrapping;
+    wrapping.setFont(font);
+    wrapping.setText(longText);
+    const int wrapped = wrapping.heightForWidth(200);
+    EXPECT_GT(wrapped, wrapping.heightForWidth(4000));
+    wrapping.setText("Short");
+    EXPECT_LT(wrapping.heightForWidth(200), wrapped);
+    wrapping.setText(longText);
+    EXPECT_EQ(wrapping.heightForWidth(200), wrapped);
+    wrapping.setFont(vyra::vyraMonospacedFont(19, QFont::Normal));
+    EXPECT_GT(wrapping.heightForWidth(200), wrapped);
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ void firstWindow(benchmark::State& state) {
 }
 BENCHMARK(firstWindow)->UseManualTime()->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond);
 
-// The longest gap between two turns of the event loop, in seconds, from `work` until `done` holds: a timer due
-// every millisecond notes how late each of its ticks came.
+// The longest gap between two turns of the event loop, in seconds, from `work` until a tenth of a second after
+// `done` holds: a timer due every millisecond notes how late each of its ticks came.
 double longestStall(const std::function<void()>& work, const std::function<bool()>& done) {
     QElapsedTimer clock;
     qint64 last = 0;
@@ -79,8 +79,11 @@ double longestStall(const std::function<void()>& work, const std::function<bool(
     });
     QEventLoop loop;
     QTimer check;
+    // What the work sets off once it is done (laying out and painting what changed) still counts.
     QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
+        if (!done()) return;
+        check.stop();
+        QTimer::singleShot(std::chrono::milliseconds(100), &loop, &QEventLoop::quit);
     });
     clock.start();
     tick.start(1);
@@ -88,6 +91,13 @@ double longestStall(const std::function<void()>& work, const std::function<bool(
     work();
     loop.exec();
     return static_cast<double>(std::max(longest, clock.elapsed() - last)) / 1000;
+}
+
+// Lets a window just shown be laid out and painted: its first paint is the start's cost, not the refresh's.
+void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(200), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void refreshStall(benchmark::State& state) {
@@ -101,6 +111,7 @@ void refreshStall(benchmark::State& state) {
     drevon::app::RedidIvuzuvViewModel viewModel(scheduler, drevon::app::StudioServices::standard());
     drevon::app::RedidIvuzuvWindowController window(viewModel);
     window.show();
+    settle();
     for (auto _ : state) {
         state.SetIterationTime(longestStall([&] { viewModel.refreshAllDrives(); },
                                             [&] { return !viewModel.isLoadingDrives(); }));

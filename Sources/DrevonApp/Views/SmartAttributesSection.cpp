@@ -106,8 +106,11 @@ void SmartAttributesSection::refresh() {
         warningsOnly_->setChecked(viewModel_.showOnlyWarningAttributes());
         warningsOnly_->update();
     }
-    rows_->setContent(attributes.empty() ? emptyText(attributesEmptyText(!drive->attributes.empty(), language))
+    ShownRows shown{.attributes = attributes, .driveHasAttributes = !drive->attributes.empty(), .language = language};
+    if (shownRows_ == shown) return;
+    rows_->setContent(attributes.empty() ? emptyText(attributesEmptyText(shown.driveHasAttributes, language))
                                          : rowsOf(attributes, language));
+    shownRows_ = std::move(shown);
 }
 
 }  // namespace drevon::app

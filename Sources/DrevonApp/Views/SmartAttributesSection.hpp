@@ -5,6 +5,12 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
+#include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
+
 class QLineEdit;
 
 namespace drevon::app {
@@ -22,6 +28,15 @@ public:
     SmartSwitch* warningsOnlySwitch() const { return warningsOnly_; }
 
 private:
+    // What the rows below the heading were built from: a refresh that brings the same is not built again.
+    struct ShownRows {
+        std::vector<SmartAttributeItem> attributes;
+        bool driveHasAttributes = false;
+        vyra::VyraLanguage language;
+
+        bool operator==(const ShownRows&) const = default;
+    };
+
     void refresh();
 
     RedidIvuzuvViewModel& viewModel_;
@@ -30,6 +45,7 @@ private:
     QLineEdit* search_;
     SmartSwitch* warningsOnly_;
     SectionSlot* rows_;
+    std::optional<ShownRows> shownRows_;
 };
 
 }  // namespace drevon::app

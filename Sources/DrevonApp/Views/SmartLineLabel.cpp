@@ -13,7 +13,9 @@ SmartLineLabel::SmartLineLabel(QFont font, QColor color, QWidget* parent)
 }
 
 void SmartLineLabel::setText(QString text) {
+    if (text == text_) return;
     text_ = std::move(text);
+    textWidth_.reset();
     updateGeometry();
     update();
 }
@@ -28,14 +30,19 @@ void SmartLineLabel::setElideMode(Qt::TextElideMode mode) {
     update();
 }
 
+double SmartLineLabel::textWidth() const {
+    if (!textWidth_) textWidth_ = QFontMetricsF(font_).horizontalAdvance(text_);
+    return *textWidth_;
+}
+
 QSize SmartLineLabel::sizeHint() const {
     const QFontMetricsF metrics(font_);
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))), static_cast<int>(std::ceil(metrics.height()))};
+    return {static_cast<int>(std::ceil(textWidth())), static_cast<int>(std::ceil(metrics.height()))};
 }
 
 QSize SmartLineLabel::minimumSizeHint() const {
     const QFontMetricsF metrics(font_);
-    const double shortest = std::min(metrics.horizontalAdvance(text_), metrics.horizontalAdvance("MMMM…"));
+    const double shortest = std::min(textWidth(), metrics.horizontalAdvance("MMMM…"));
     return {static_cast<int>(std::ceil(shortest)), sizeHint().height()};
 }
 

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QWidget>
 
+#include <optional>
+
 namespace drevon::app {
 
 class SmartLineLabel : public QWidget {
@@ -24,10 +26,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    double textWidth() const;
+
     QString text_;
     QFont font_;
     QColor color_;
     Qt::TextElideMode elideMode_ = Qt::ElideRight;
+    // Measured once per text: layouts ask for the sizes many times per pass.
+    mutable std::optional<double> textWidth_;
 };
 
 }  // namespace drevon::app

@@ -8,14 +8,14 @@
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraFlowLayout.hpp"
+#include "VyraKit/Design/VyraWrappingLabel.hpp"
 
 namespace drevon::app {
 
 QLabel* telemetryLabel(const QFont& font, QColor color, bool wraps) {
-    auto* label = new QLabel;
+    auto* label = wraps ? new vyra::VyraWrappingLabel : new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setWordWrap(wraps);
     // The dots of Turkish capitals (İ, Ö, Ü) rise above the font's ascent at small sizes; a label clips them at
     // its top edge unless it leaves them room.
     label->setContentsMargins(0, 1, 0, 0);

@@ -7,6 +7,13 @@
 
 namespace vyra {
 
+namespace {
+
+// Enough for the widths a layout tries while the window is resized; then the cache starts afresh.
+constexpr qsizetype rememberedWidths = 64;
+
+}  // namespace
+
 VyraElidedLabel::VyraElidedLabel(const QString& text, VyraElidedLabelLook look, QWidget* parent)
     : QWidget(parent), text_(text), look_(std::move(look)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -15,6 +22,8 @@ VyraElidedLabel::VyraElidedLabel(const QString& text, VyraElidedLabelLook look, 
 void VyraElidedLabel::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    textWidth_.reset();
+    heightsByWidth_.clear();
     updateGeometry();
     update();
 }
@@ -58,22 +67,32 @@ QFont VyraElidedLabel::shownFont() const {
 
 QStringList VyraElidedLabel::shownLines() const { return linesAt(shownFont(), width()); }
 
+double VyraElidedLabel::textWidth() const {
+    if (!textWidth_) textWidth_ = QFontMetricsF(look_.font).horizontalAdvance(text_);
+    return *textWidth_;
+}
+
 QSize VyraElidedLabel::sizeHint() const {
     const QFontMetricsF metrics(look_.font);
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))), static_cast<int>(std::ceil(metrics.height()))};
+    return {static_cast<int>(std::ceil(textWidth())), static_cast<int>(std::ceil(metrics.height()))};
 }
 
 QSize VyraElidedLabel::minimumSizeHint() const {
     const QFontMetricsF metrics(look_.font);
-    const double shortest = std::min(metrics.horizontalAdvance(text_), metrics.horizontalAdvance("MMM…"));
+    const double shortest = std::min(textWidth(), metrics.horizontalAdvance("MMM…"));
     return {static_cast<int>(std::ceil(shortest)), static_cast<int>(std::ceil(metrics.height()))};
 }
 
 bool VyraElidedLabel::hasHeightForWidth() const { return look_.maximumLines > 1; }
 
 int VyraElidedLabel::heightForWidth(int width) const {
+    if (const auto known = heightsByWidth_.constFind(width); known != heightsByWidth_.cend()) return *known;
     const auto lines = linesAt(look_.font, width);
-    return static_cast<int>(std::ceil(std::max<qsizetype>(1, lines.size()) * QFontMetricsF(look_.font).lineSpacing()));
+    const auto height =
+        static_cast<int>(std::ceil(std::max<qsizetype>(1, lines.size()) * QFontMetricsF(look_.font).lineSpacing()));
+    if (heightsByWidth_.size() >= rememberedWidths) heightsByWidth_.clear();
+    heightsByWidth_.insert(width, height);
+    return height;
 }
 
 void VyraElidedLabel::paintEvent(QPaintEvent*) {

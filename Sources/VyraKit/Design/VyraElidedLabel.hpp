@@ -4,7 +4,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QWidget>
+
+#include <optional>
 
 namespace vyra {
 
@@ -36,9 +39,13 @@ protected:
 
 private:
     QStringList linesAt(const QFont& font, double width) const;
+    double textWidth() const;
 
     QString text_;
     VyraElidedLabelLook look_;
+    // Layouts ask for sizes many times per pass; the text is measured once and laid out once per width.
+    mutable std::optional<double> textWidth_;
+    mutable QHash<int, int> heightsByWidth_;
 };
 
 }  // namespace vyra

@@ -1,5 +1,6 @@
 #include "VyraKit/Design/VyraSymbol.hpp"
 
+#include <QCache>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -155,22 +156,38 @@ QIcon themedIcon(std::string_view name) {
     return QIcon::fromTheme(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
-// The icon's shape in the tint colour, at the painter's resolution.
-void paintTinted(QPainter& painter, const QIcon& icon, const QRectF& box, const QColor& tint) {
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    const double side = std::min(box.width(), box.height());
-    const QSize pixels(static_cast<int>(std::ceil(side * ratio)), static_cast<int>(std::ceil(side * ratio)));
-    QImage image = icon.pixmap(pixels).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    {
+// The theme icon's shape in the tint colour, `side` pixels square; a null picture when the theme has no such icon.
+// Views repaint the same few symbols over and over, so each tinted picture is made once and kept (painting happens
+// on the main thread only).
+QImage tintedIcon(std::string_view name, int side, const QColor& tint) {
+    static QCache<QString, QImage> made(8 << 20);  // bytes
+    const auto key = QStringLiteral("%1/%2/%3")
+                         .arg(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())))
+                         .arg(side)
+                         .arg(tint.rgba64().toArgb32(), 0, 16);
+    if (const auto* known = made.object(key)) return *known;
+    const QIcon icon = themedIcon(name);
+    QImage image;
+    if (!icon.isNull()) {
+        image = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPainter tintPainter(&image);
         tintPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         tintPainter.fillRect(image.rect(), tint);
     }
-    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    made.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+    return image;
+}
+
+// The theme icon in the tint colour, at the painter's resolution; false when the theme has no such icon.
+bool paintTinted(QPainter& painter, std::string_view name, const QRectF& square, const QColor& tint) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QImage image = tintedIcon(name, static_cast<int>(std::ceil(square.width() * ratio)), tint);
+    if (image.isNull()) return false;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(square, image);
     painter.restore();
+    return true;
 }
 
 // A filled warning triangle with the exclamation mark cut out.
@@ -312,9 +329,7 @@ void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& b
     if (entry && entry->first == "checkmark") {
         return paintShape(painter, tick(square.translated(-square.width() * 0.05, 0), 0.12), tint);
     }
-    const QIcon icon = entry ? themedIcon(entry->second) : QIcon();
-    if (icon.isNull()) return paintRing(painter, square, tint);
-    paintTinted(painter, icon, square, tint);
+    if (!entry || !paintTinted(painter, entry->second, square, tint)) paintRing(painter, square, tint);
 }
 
 }  // namespace vyra
