@@ -112,10 +112,11 @@ void refreshStall(benchmark::State& state) {
     drevon::app::RedidIvuzuvWindowController window(viewModel);
     window.show();
     settle();
-    for (auto _ : state) {
-        state.SetIterationTime(longestStall([&] { viewModel.refreshAllDrives(); },
-                                            [&] { return !viewModel.isLoadingDrives(); }));
-    }
+    const auto refresh = [&] {
+        return longestStall([&] { viewModel.refreshAllDrives(); }, [&] { return !viewModel.isLoadingDrives(); });
+    };
+    // The first refresh builds the open tab's dashboard; the ones after it bring the same drives again.
+    for (auto _ : state) state.SetIterationTime(std::max({refresh(), refresh(), refresh()}));
     ::unsetenv("DREVON_HOST_FIXTURE");
 }
 // The goal is for every refresh, so the longest of them counts.

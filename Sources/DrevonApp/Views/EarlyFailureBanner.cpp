@@ -79,6 +79,10 @@ EarlyFailureBanner::EarlyFailureBanner(RedidIvuzuvViewModel& viewModel, QWidget*
 
 void EarlyFailureBanner::refresh() {
     const auto* drive = viewModel_.selectedDrive();
+    if (!presented_.changesTo({drive ? drive->earlyFailureWarnings : std::vector<FailurePredictionAlert>{},
+                               drive ? drive->id : std::string(), viewModel_.language()})) {
+        return;
+    }
     if (!drive || drive->earlyFailureWarnings.empty()) {
         setContent(nullptr);
         return;

@@ -3,7 +3,14 @@
 // title, detail and recommended action, and a hand-off to the rescue application where it advises cloning first.
 // Hidden while the drive has no warning.
 
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "DrevonApp/Views/PresentedValue.hpp"
 #include "DrevonApp/Views/SectionSlot.hpp"
+#include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace drevon::app {
 
@@ -17,6 +24,8 @@ private:
     void refresh();
 
     RedidIvuzuvViewModel& viewModel_;
+    // The warnings shown, the drive they belong to and the language.
+    PresentedValue<std::tuple<std::vector<FailurePredictionAlert>, std::string, vyra::VyraLanguage>> presented_;
 };
 
 }  // namespace drevon::app

@@ -178,6 +178,9 @@ HealthHeroHeaderCard::HealthHeroHeaderCard(RedidIvuzuvViewModel& viewModel, QWid
 
 void HealthHeroHeaderCard::refresh() {
     const auto* drive = viewModel_.selectedDrive();
+    auto shown = drive ? std::optional(std::tuple(*drive, viewModel_.userNote(*drive), viewModel_.language())) : std::nullopt;
+    if (shown) std::get<DriveDiagnosticReport>(*shown).sampledAt = {};
+    if (!presented_.changesTo(std::move(shown))) return;
     if (!drive) {
         setContent(nullptr);
         return;

@@ -3,7 +3,14 @@
 // device and data source, firmware, serial and TRIM, and the drive actions (surface scan, rescue or verify,
 // eject). Rebuilt whenever the drive, its note or the language changes.
 
+#include <optional>
+#include <tuple>
+
+#include "DrevonApp/Views/PresentedValue.hpp"
 #include "DrevonApp/Views/SectionSlot.hpp"
+#include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "DrevonCore/Services/DriveUserNote.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace drevon::app {
 
@@ -17,6 +24,9 @@ private:
     void refresh();
 
     RedidIvuzuvViewModel& viewModel_;
+    // The drive as shown (without its sampling time), its note and the language; none without a drive.
+    PresentedValue<std::optional<std::tuple<DriveDiagnosticReport, std::optional<DriveUserNote>, vyra::VyraLanguage>>>
+        presented_;
 };
 
 }  // namespace drevon::app

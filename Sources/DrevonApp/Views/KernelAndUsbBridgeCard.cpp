@@ -41,6 +41,10 @@ KernelAndUsbBridgeCard::KernelAndUsbBridgeCard(QWidget* parent) : SmartGlassCard
 }
 
 void KernelAndUsbBridgeCard::present(const DriveDiagnosticReport& report, vyra::VyraLanguage language) {
+    if (!presented_.changesTo(
+            {report.kernelTelemetry, report.usbBridge, report.hardwareCapabilities, report.mediumKind, language})) {
+        return;
+    }
     title_->setText(kernelCardTitle(language));
 
     linkChip_->setVisible(report.usbBridge.has_value());

@@ -3,6 +3,10 @@
 // and traffic counters, the facts of the USB bridge in front of an external drive, and the drive's block
 // geometry, partition scheme and supported features. Each part shows only when the report carries it.
 
+#include <optional>
+#include <tuple>
+
+#include "DrevonApp/Views/PresentedValue.hpp"
 #include "DrevonApp/Views/SmartGlassCard.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
@@ -28,6 +32,9 @@ private:
     QWidget* kernelCells_;
     QWidget* usbChips_;
     QWidget* hardwareChips_;
+    PresentedValue<std::tuple<std::optional<KernelDriverTelemetry>, std::optional<USBBridgeTelemetry>,
+                              std::optional<DriveHardwareCapabilities>, DriveMediumKind, vyra::VyraLanguage>>
+        presented_;
 };
 
 }  // namespace drevon::app

@@ -57,7 +57,9 @@ KpiMetricsGrid::KpiMetricsGrid(RedidIvuzuvViewModel& viewModel, QWidget* parent)
 
 void KpiMetricsGrid::refresh() {
     const auto* drive = viewModel_.selectedDrive();
-    if (!drive) {
+    auto tiles = drive ? std::optional(kpiTiles(*drive, viewModel_.settings(), viewModel_.language())) : std::nullopt;
+    if (!presented_.changesTo(tiles)) return;
+    if (!tiles) {
         setContent(nullptr);
         return;
     }
@@ -66,7 +68,7 @@ void KpiMetricsGrid::refresh() {
                                                     // Never narrower than the widest tile asks, so long (Turkish) captions are not cut.
                                                     vyra::VyraAdaptiveGridLayout::Columns::atLeastWidestItem, grid);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (const auto& tile : kpiTiles(*drive, viewModel_.settings(), viewModel_.language())) {
+    for (const auto& tile : *tiles) {
         layout->addWidget(kpiCard(tile));
     }
     setContent(grid);

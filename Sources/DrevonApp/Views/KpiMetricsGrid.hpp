@@ -1,6 +1,10 @@
 #pragma once
 // The selected drive's eight KPI tiles in as many columns as fit, each at least 165 points wide.
 
+#include <vector>
+
+#include "DrevonApp/Views/KpiMetricsPresentation.hpp"
+#include "DrevonApp/Views/PresentedValue.hpp"
 #include "DrevonApp/Views/SectionSlot.hpp"
 
 namespace drevon::app {
@@ -15,6 +19,8 @@ private:
     void refresh();
 
     RedidIvuzuvViewModel& viewModel_;
+    // None without a selected drive.
+    PresentedValue<std::optional<std::vector<KpiTile>>> presented_;
 };
 
 }  // namespace drevon::app

@@ -26,7 +26,9 @@ RecommendationsCard::RecommendationsCard(RedidIvuzuvViewModel& viewModel, QWidge
 void RecommendationsCard::refresh() {
     const auto* drive = viewModel_.selectedDrive();
     const auto language = viewModel_.language();
-    if (!drive || shownRecommendations(*drive, language).empty()) {
+    auto recommendations = drive ? shownRecommendations(*drive, language) : std::vector<std::string>{};
+    if (!presented_.changesTo({recommendations, language})) return;
+    if (recommendations.empty()) {
         setContent(nullptr);
         return;
     }
@@ -39,7 +41,7 @@ void RecommendationsCard::refresh() {
         "checkmark.seal.fill",
         qtText(vyra::vyraText("Diagnostic Verdict & Recommendations", "Tanı Sonucu ve Öneriler", std::nullopt, language)),
         studioFont(StudioTextStyle::subheadline, QFont::Bold), studioColor(accent)));
-    for (const auto& recommendation : shownRecommendations(*drive, language)) {
+    for (const auto& recommendation : recommendations) {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
         row->addWidget(vyra::vyraTextLabel("•", studioFont(StudioTextStyle::caption), accent), 0, Qt::AlignTop);

@@ -106,11 +106,12 @@ void SmartAttributesSection::refresh() {
         warningsOnly_->setChecked(viewModel_.showOnlyWarningAttributes());
         warningsOnly_->update();
     }
-    ShownRows shown{.attributes = attributes, .driveHasAttributes = !drive->attributes.empty(), .language = language};
-    if (shownRows_ == shown) return;
-    rows_->setContent(attributes.empty() ? emptyText(attributesEmptyText(shown.driveHasAttributes, language))
+    const bool driveHasAttributes = !drive->attributes.empty();
+    if (!shownRows_.changesTo({.attributes = attributes, .driveHasAttributes = driveHasAttributes, .language = language})) {
+        return;
+    }
+    rows_->setContent(attributes.empty() ? emptyText(attributesEmptyText(driveHasAttributes, language))
                                          : rowsOf(attributes, language));
-    shownRows_ = std::move(shown);
 }
 
 }  // namespace drevon::app

@@ -5,9 +5,9 @@
 
 #include <QWidget>
 
-#include <optional>
 #include <vector>
 
+#include "DrevonApp/Views/PresentedValue.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
@@ -28,7 +28,7 @@ public:
     SmartSwitch* warningsOnlySwitch() const { return warningsOnly_; }
 
 private:
-    // What the rows below the heading were built from: a refresh that brings the same is not built again.
+    // What the rows below the heading are built from.
     struct ShownRows {
         std::vector<SmartAttributeItem> attributes;
         bool driveHasAttributes = false;
@@ -45,7 +45,7 @@ private:
     QLineEdit* search_;
     SmartSwitch* warningsOnly_;
     SectionSlot* rows_;
-    std::optional<ShownRows> shownRows_;
+    PresentedValue<ShownRows> shownRows_;
 };
 
 }  // namespace drevon::app

@@ -37,6 +37,8 @@ struct SidebarDriveItem {
     bool isSelected = false;
     double fillOpacity = 0.035;
     vyra::VyraColor borderColor;
+
+    bool operator==(const SidebarDriveItem&) const = default;
 };
 
 std::vector<SidebarDriveItem> sidebarDriveItems(const RedidIvuzuvViewModel& viewModel);

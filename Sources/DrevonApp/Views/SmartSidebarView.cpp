@@ -133,25 +133,27 @@ SmartSidebarView::SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* par
 }
 
 void SmartSidebarView::rebuildDrives() {
-    auto* cards = static_cast<QVBoxLayout*>(driveCards_->layout());
-    while (auto* item = cards->takeAt(0)) {
-        // A card may be the one whose click led here: it goes once its click is over.
-        if (auto* widget = item->widget()) widget->deleteLater();
-        delete item;
-    }
-    const auto& reports = viewModel_.driveReports();
-    if (sidebarShowsPlaceholders(viewModel_)) {
-        for (int index = 0; index < 3; ++index) cards->addWidget(placeholderCard());
-    } else {
-        for (auto& item : sidebarDriveItems(viewModel_)) {
-            auto* card = new SidebarDriveCard(std::move(item));
-            connect(card, &QAbstractButton::clicked, this,
-                    [this, card] { pickSidebarDrive(viewModel_, card->item().diskID); });
-            cards->addWidget(card);
+    auto drives = sidebarShowsPlaceholders(viewModel_) ? std::nullopt : std::optional(sidebarDriveItems(viewModel_));
+    if (shownDrives_.changesTo(drives)) {
+        auto* cards = static_cast<QVBoxLayout*>(driveCards_->layout());
+        while (auto* item = cards->takeAt(0)) {
+            // A card may be the one whose click led here: it goes once its click is over.
+            if (auto* widget = item->widget()) widget->deleteLater();
+            delete item;
         }
+        if (!drives) {
+            for (int index = 0; index < 3; ++index) cards->addWidget(placeholderCard());
+        } else {
+            for (const auto& item : *drives) {
+                auto* card = new SidebarDriveCard(item);
+                connect(card, &QAbstractButton::clicked, this,
+                        [this, card] { pickSidebarDrive(viewModel_, card->item().diskID); });
+                cards->addWidget(card);
+            }
+        }
+        cards->addStretch(1);
+        driveList_->setFixedHeight(static_cast<int>(sidebarDriveListHeight(viewModel_.driveReports().size())));
     }
-    cards->addStretch(1);
-    driveList_->setFixedHeight(static_cast<int>(sidebarDriveListHeight(reports.size())));
     refreshSections();
 }
 

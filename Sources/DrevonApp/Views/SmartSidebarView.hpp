@@ -1,11 +1,16 @@
 #pragma once
 // The studio's left column, 248 points wide: the attached drives as cards to pick from (placeholders while the
 // first refresh runs), the selected drive, one entry per tab with its badge, and the read-only footer.
-// Follows the view model; keeps nothing of its own.
+// Follows the view model; keeps nothing of its own but what its cards were built from.
 
 #include <array>
+#include <optional>
+#include <vector>
 
 #include <QWidget>
+
+#include "DrevonApp/Views/PresentedValue.hpp"
+#include "DrevonApp/Views/SmartSidebarPresentation.hpp"
 
 namespace drevon::app {
 
@@ -38,6 +43,8 @@ private:
     SmartLineLabel* toolsHeader_;
     std::array<SidebarNavButton*, 5> entries_{};
     SmartLineLabel* footer_;
+    // The drives the cards show; none while placeholders stand in for them.
+    PresentedValue<std::optional<std::vector<SidebarDriveItem>>> shownDrives_;
 };
 
 }  // namespace drevon::app

@@ -71,6 +71,7 @@ TopWritersCard::TopWritersCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
 }
 
 void TopWritersCard::present(const std::vector<ProcessDiskIOItem>& writers, vyra::VyraLanguage language) {
+    if (!presented_.changesTo({writers, language})) return;
     title_->setText(topWritersTitle(language));
     refresh_->setText(QString::fromStdString(studioText("Refresh", "Yenile", language)));
     clearLayout(rows_->layout());

@@ -2,8 +2,10 @@
 // The processes that have written most to disk, with their process identifier and the bytes each has written and
 // read, a flame for every heavy writer, and a button that asks for a new list.
 
+#include <utility>
 #include <vector>
 
+#include "DrevonApp/Views/PresentedValue.hpp"
 #include "DrevonApp/Views/SmartGlassCard.hpp"
 #include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
@@ -27,6 +29,7 @@ private:
     TelemetryCardTitle* title_;
     vyra::VyraButton* refresh_;
     QWidget* rows_;
+    PresentedValue<std::pair<std::vector<ProcessDiskIOItem>, vyra::VyraLanguage>> presented_;
 };
 
 }  // namespace drevon::app
