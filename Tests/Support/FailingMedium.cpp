@@ -13,7 +13,8 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-FailingMedium::FailingMedium(const fs::path& folder, std::uint64_t bytes, std::chrono::milliseconds delayPerRead)
+FailingMedium::FailingMedium(const fs::path& folder, std::uint64_t bytes, std::chrono::milliseconds delayPerRead,
+                             const std::optional<fs::path>& image)
     : mountPoint_(folder / "mount"), faults_(folder / "faults") {
     if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
         unavailable_ = "needs root and /dev/fuse";
@@ -21,9 +22,10 @@ FailingMedium::FailingMedium(const fs::path& folder, std::uint64_t bytes, std::c
     }
     fs::create_directories(mountPoint_);
     writeFile(faults_, "");
-    server_.emplace(fs::path(buildpaths::testProgramsDir) / "failing-medium",
-                    std::vector<std::string>{mountPoint_.string(), std::to_string(bytes), faults_.string(),
-                                             std::to_string(delayPerRead.count())});
+    std::vector<std::string> arguments{mountPoint_.string(), std::to_string(bytes), faults_.string(),
+                                       std::to_string(delayPerRead.count())};
+    if (image) arguments.push_back(image->string());
+    server_.emplace(fs::path(buildpaths::testProgramsDir) / "failing-medium", arguments);
     if (!waitForMedium()) unavailable_ = "the medium could not be mounted here";
 }
 

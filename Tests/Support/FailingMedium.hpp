@@ -1,6 +1,7 @@
 #pragma once
 // A medium served by the failing-medium test program: one read-only file, "medium", in a folder of the test,
-// whose reads fail at the byte ranges the test names and, if asked, each take at least a given time. Needs root
+// whose reads fail at the byte ranges the test names and, if asked, each take at least a given time. Its bytes
+// are a pattern of their offset, or those of an image file of the test. Needs root
 // and /dev/fuse; where it cannot be served the object says why, so the test can skip. Unmounted at scope end.
 
 #include <chrono>
@@ -17,9 +18,10 @@ namespace testsupport {
 
 class FailingMedium {
 public:
-    // Serves a medium of `bytes` bytes in `folder`/mount.
+    // Serves a medium of `bytes` bytes in `folder`/mount: the first `bytes` of `image` when one is given.
     FailingMedium(const std::filesystem::path& folder, std::uint64_t bytes,
-                  std::chrono::milliseconds delayPerRead = std::chrono::milliseconds(0));
+                  std::chrono::milliseconds delayPerRead = std::chrono::milliseconds(0),
+                  const std::optional<std::filesystem::path>& image = std::nullopt);
     ~FailingMedium();
     FailingMedium(const FailingMedium&) = delete;
     FailingMedium& operator=(const FailingMedium&) = delete;

@@ -2,8 +2,10 @@
 
 namespace testsupport {
 
-FailingMediumDevice::FailingMediumDevice(const std::filesystem::path& folder, std::uint64_t bytes)
-    : medium_(folder, bytes), unavailable_(medium_.unavailable()) {
+FailingMediumDevice::FailingMediumDevice(const std::filesystem::path& folder, std::uint64_t bytes,
+                                         std::chrono::milliseconds delayPerRead,
+                                         const std::optional<std::filesystem::path>& image)
+    : medium_(folder, bytes, delayPerRead, image), unavailable_(medium_.unavailable()) {
     if (unavailable_) return;
     device_.emplace(medium_.file());
     if (!device_->attached()) unavailable_ = device_->failure();

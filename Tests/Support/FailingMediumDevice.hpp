@@ -1,7 +1,9 @@
 #pragma once
-// A block device with bad sectors: a failing medium (see FailingMedium.hpp) attached read-only to a loop device.
+// A block device with bad sectors, or a slow one: a failing medium (see FailingMedium.hpp) attached read-only to a
+// loop device.
 // Where it cannot be set up the object says why, so the test can skip. Everything is taken down again at scope end.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,8 +18,10 @@ namespace testsupport {
 
 class FailingMediumDevice {
 public:
-    // Serves a medium of `bytes` bytes from below `folder`.
-    FailingMediumDevice(const std::filesystem::path& folder, std::uint64_t bytes);
+    // Serves a medium of `bytes` bytes from below `folder`, with the delay and image of FailingMedium.
+    FailingMediumDevice(const std::filesystem::path& folder, std::uint64_t bytes,
+                        std::chrono::milliseconds delayPerRead = std::chrono::milliseconds(0),
+                        const std::optional<std::filesystem::path>& image = std::nullopt);
     ~FailingMediumDevice();
     FailingMediumDevice(const FailingMediumDevice&) = delete;
     FailingMediumDevice& operator=(const FailingMediumDevice&) = delete;

@@ -1,8 +1,12 @@
 #include "UISupport/X11Client.hpp"
 
+#include <X11/keysym.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
+#include <vector>
 
 namespace testsupport {
 
@@ -24,11 +28,96 @@ std::optional<QPoint> X11Client::windowOrigin(const std::string& title) {
     return origin;
 }
 
+bool X11Client::hasKeyboard(const std::string& title) {
+    auto* focus = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    if (focus == nullptr) return false;
+    xcb_window_t window = focus->focus;
+    std::free(focus);
+    // Up to the top-level window, the child of the root that holds the focus.
+    while (window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT && window != root_) {
+        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        if (tree == nullptr) return false;
+        const auto parent = tree->parent;
+        std::free(tree);
+        if (parent == root_) return isViewable(window) && titleOf(window).starts_with(title);
+        window = parent;
+    }
+    return false;
+}
+
+QImage X11Client::grab(QRect area) {
+    auto* image = xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(area.x()),
+                      static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                      static_cast<std::uint16_t>(area.height()), ~0u),
+        nullptr);
+    if (image == nullptr) return {};
+    // A 24-bit screen sends 32 bits a pixel, as QImage's RGB32 holds them.
+    QImage copy = QImage(xcb_get_image_data(image), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
+                      .copy();
+    std::free(image);
+    return copy;
+}
+
 void X11Client::click(QPoint at) {
     xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<std::int16_t>(at.x()),
                         static_cast<std::int16_t>(at.y()), 0);
     xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    flush();
+}
+
+void X11Client::type(const std::string& text) {
+    for (const char character : text) {
+        // Printable ASCII characters are their own keysyms.
+        const auto key = keyFor(static_cast<unsigned char>(character));
+        if (!key) throw std::runtime_error(std::string("no key types '") + character + "'");
+        if (key->second) pressKeys({XK_Shift_L, static_cast<unsigned char>(character)});
+        else pressKeys({static_cast<unsigned char>(character)});
+    }
+}
+
+void X11Client::pressKeys(std::initializer_list<std::uint32_t> keysyms) {
+    std::vector<xcb_keycode_t> keys;
+    for (const auto keysym : keysyms) {
+        const auto key = keyFor(keysym);
+        if (!key) throw std::runtime_error("no key for keysym " + std::to_string(keysym));
+        keys.push_back(key->first);
+    }
+    for (const auto key : keys) sendKey(XCB_KEY_PRESS, key);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) sendKey(XCB_KEY_RELEASE, *key);
+    flush();
+}
+
+std::optional<std::pair<xcb_keycode_t, bool>> X11Client::keyFor(std::uint32_t keysym) {
+    const auto* setup = xcb_get_setup(connection_);
+    const auto first = setup->min_keycode;
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
+    auto* mapping = xcb_get_keyboard_mapping_reply(connection_, xcb_get_keyboard_mapping(connection_, first, count),
+                                                   nullptr);
+    if (mapping == nullptr) return std::nullopt;
+    const auto* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+    const int perKey = mapping->keysyms_per_keycode;
+    std::optional<std::pair<xcb_keycode_t, bool>> found;
+    // Only the plain and the shifted column of each key: enough for the keys of a US keyboard.
+    for (int key = 0; key < count && !found; ++key) {
+        for (int column = 0; column < std::min(perKey, 2) && !found; ++column) {
+            if (symbols[key * perKey + column] == keysym) {
+                found = std::pair{static_cast<xcb_keycode_t>(first + key), column == 1};
+            }
+        }
+    }
+    std::free(mapping);
+    return found;
+}
+
+void X11Client::sendKey(std::uint8_t type, xcb_keycode_t key) {
+    xcb_test_fake_input(connection_, type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+// A round trip, so the server has taken every request before the test goes on.
+void X11Client::flush() {
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 

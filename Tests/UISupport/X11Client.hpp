@@ -1,13 +1,18 @@
 #pragma once
 // Another client of an X display, for driving a real studio program from outside: finds its top-level windows by
-// title and clicks through XTEST, as a person's pointer would.
+// title, clicks and types through XTEST, as a person's pointer and keyboard would, and looks at the screen.
 
 #include <xcb/xcb.h>
 
+#include <QImage>
 #include <QPoint>
+#include <QRect>
 
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace testsupport {
 
@@ -20,10 +25,24 @@ public:
 
     // The top-left corner, on the screen, of a viewable top-level window whose title starts with `title`.
     std::optional<QPoint> windowOrigin(const std::string& title);
+    // Whether keys go to the viewable top-level window whose title starts with `title` (or to one of its children).
+    bool hasKeyboard(const std::string& title);
+    // What the screen shows in the area, as the server has it now.
+    QImage grab(QRect area);
     // A left click at the point of the screen.
     void click(QPoint at);
+    // Types the text into the window that has the keyboard, a key for each character (printable ASCII, shifted
+    // where the keyboard needs it).
+    void type(const std::string& text);
+    // Presses the keys in order and lets them go in reverse, as a chord: {XK_Control_L, XK_q}, {XK_Return}.
+    void pressKeys(std::initializer_list<std::uint32_t> keysyms);
 
 private:
+    // The key that makes the symbol, and whether it needs shift; none when the keyboard has no such key.
+    std::optional<std::pair<xcb_keycode_t, bool>> keyFor(std::uint32_t keysym);
+    void sendKey(std::uint8_t type, xcb_keycode_t key);
+    void flush();
+
     bool isViewable(xcb_window_t window);
     std::string titleOf(xcb_window_t window);
     QPoint originOf(xcb_window_t window);

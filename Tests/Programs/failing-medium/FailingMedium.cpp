@@ -1,22 +1,24 @@
 // A medium whose reads fail at chosen places: one read-only file, "medium", served over FUSE with
 // direct I/O, so every read of it (and of a loop device over it) reaches this program.
 //
-//   failing-medium <mount point> <size in bytes> <faults file> [<milliseconds per read>]
+//   failing-medium <mount point> <size in bytes> <faults file> [<milliseconds per read> [<image file>]]
 //
 // The faults file holds one "offset length" pair a line; it is read again on every read, so a test
 // can change the faults while the medium is in use. A read touching a faulty byte fails with EIO.
-// Bytes read back are a pattern of their offset. With a delay, every read takes at least that long,
+// Bytes read back are a pattern of their offset, or the image file's bytes when one is named. With a delay, every read takes at least that long,
 // for tests that need a medium slow enough to interrupt. Runs until unmounted or sent SIGTERM.
 
 #define FUSE_USE_VERSION 35
 #include <fuse3/fuse.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -31,6 +33,7 @@ constexpr const char* kFileName = "medium";
 std::uint64_t mediumSize = 0;
 std::string faultsFile;
 std::chrono::milliseconds readDelay{0};
+int image = -1;
 
 bool touchesFault(std::uint64_t offset, std::uint64_t length) {
     std::ifstream in(faultsFile);
@@ -77,6 +80,10 @@ int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_inf
     const auto length = std::min<std::uint64_t>(size, mediumSize - from);
     std::this_thread::sleep_for(readDelay);
     if (touchesFault(from, length)) return -EIO;
+    if (image >= 0) {
+        const auto n = ::pread(image, buffer, length, offset);
+        return n < 0 ? -errno : static_cast<int>(n);
+    }
     for (std::uint64_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(((from + i) * 131 + (from + i) / 4096) & 0xff);
     return static_cast<int>(length);
 }
@@ -84,11 +91,16 @@ int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_inf
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: failing-medium <mount point> <size in bytes> <faults file> [<milliseconds per read>]\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: failing-medium <mount point> <size in bytes> <faults file> "
+                             "[<milliseconds per read> [<image file>]]\n");
         return 2;
     }
-    if (argc == 5) readDelay = std::chrono::milliseconds(std::strtoul(argv[4], nullptr, 10));
+    if (argc == 6 && (image = ::open(argv[5], O_RDONLY | O_CLOEXEC)) < 0) {
+        std::perror(argv[5]);
+        return 1;
+    }
+    if (argc >= 5) readDelay = std::chrono::milliseconds(std::strtoul(argv[4], nullptr, 10));
     mediumSize = std::strtoull(argv[2], nullptr, 10);
     faultsFile = argv[3];
     fuse_operations operations{};
