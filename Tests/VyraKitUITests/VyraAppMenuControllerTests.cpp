@@ -181,6 +181,22 @@ TEST(VyraAppMenuController, ShowsTheNewLanguageAtTheNextOpening) {
     EXPECT_EQ(tools->title(), "Ara\u00e7lar");
 }
 
+// No global menu bar shows the menu here: its shortcuts work in every window all the same, once.
+TEST(VyraAppMenuController, ItsShortcutsWorkInAWindowThatDoesNotShowTheMenu) {
+    MenuFixture fixture;
+    VyraAppMenuController controller(fixture.setup());
+    FocusWindow focus;
+    focus.focusButton();
+    QTest::keyClick(&focus.window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(fixture.settingsOpened, 1);
+    focus.window.hide();
+    focus.window.show();
+    QApplication::setActiveWindow(&focus.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&focus.window));
+    QTest::keyClick(&focus.window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(fixture.settingsOpened, 2);
+}
+
 TEST(VyraAppMenuController, GivesCloseWindowAShortcutOnlyWithAKey) {
     MenuFixture fixture;
     const VyraAppMenuController withKey(fixture.setup());

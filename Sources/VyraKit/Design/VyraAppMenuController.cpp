@@ -1,8 +1,12 @@
 #include "VyraKit/Design/VyraAppMenuController.hpp"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <functional>
 
 #include "HostPlatform/Bundle.hpp"
 #include "VyraKit/Design/VyraFeedbackDesktop.hpp"
@@ -52,10 +56,35 @@ VyraAppMenuController::VyraAppMenuController(VyraAppMenuSetup setup)
         addTopLevelMenu(menu, custom.title());
     }
     buildWindowMenu(setup);
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 VyraAppMenuController::~VyraAppMenuController() {
     if (mainMenu_ && !mainMenu_->parent()) delete mainMenu_.data();
+}
+
+bool VyraAppMenuController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Show || !mainMenu_) return false;
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (window && window->isWindow() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip) {
+        window->addActions(itemsWithShortcuts());
+    }
+    return false;
+}
+
+QList<QAction*> VyraAppMenuController::itemsWithShortcuts() const {
+    QList<QAction*> items;
+    std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+        for (auto* action : actions) {
+            if (action->menu()) {
+                collect(action->menu()->actions());
+            } else if (!action->shortcut().isEmpty()) {
+                items.append(action);
+            }
+        }
+    };
+    collect(mainMenu_->actions());
+    return items;
 }
 
 VyraTextProvider VyraAppMenuController::localized(const char* en, const char* tr) const {

@@ -67,6 +67,11 @@ public:
 
     VyraMenuRecordCounts recordCounts() const;
 
+protected:
+    // Where no global menu bar shows the menu (most Linux desktops), its shortcuts still have to work: each window
+    // takes the menu's items that have one when it is shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct ItemBinding {
         VyraTextProvider title;
@@ -91,6 +96,7 @@ private:
     void handleMenuAction(QAction* item);
     static bool isEnabledNow(const ItemBinding& binding);
     VyraTextProvider localized(const char* en, const char* tr) const;
+    QList<QAction*> itemsWithShortcuts() const;
 
     std::function<VyraLanguage()> language_;
     QPointer<QMenuBar> mainMenu_;
