@@ -11,20 +11,17 @@
 #include <signal.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "BuildPaths.hpp"
+#include "EventLoopTurns.hpp"
 #include "DrevonApp/App/QtScheduler.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/DriveTelemetryCardsView.hpp"
@@ -63,32 +60,6 @@ void firstWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(firstWindow)->UseManualTime()->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond);
-
-// The longest gap between two turns of the event loop, in seconds, from `work` until `done` holds: a timer due
-// every millisecond notes how late each of its ticks came.
-double longestStall(const std::function<void()>& work, const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const auto now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
-    });
-    clock.start();
-    tick.start(1);
-    check.start(5);
-    work();
-    loop.exec();
-    return static_cast<double>(std::max(longest, clock.elapsed() - last)) / 1000;
-}
 
 void refreshStall(benchmark::State& state) {
     const char* machine = std::getenv("DREVON_BENCH_MACHINE");
