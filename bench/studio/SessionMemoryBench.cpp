@@ -2,17 +2,17 @@
 // manual clock, its window open, the live I/O monitor sampling once a second and every drive refreshed every
 // 5 minutes (the periodic check), with a surface scan of an image file at minute 20 and its exports and the
 // selected drive's reports saved at minute 25. The figure is the growth of the resident size from just after the
-// first refresh to the end of the hour; each size is read after malloc_trim(0), so memory freed but kept by the
-// allocator does not count.
+// first refresh to the end of the hour (VmRSS); each size is read after malloc_trim(0), so memory freed but kept by
+// the allocator does not count. Beside it: the size just after the scan's exports, and the anonymous part of both.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <QApplication>
@@ -33,7 +33,6 @@ using Minutes = std::chrono::minutes;
 constexpr auto session = Minutes(60);
 constexpr auto scanAt = Minutes(20);
 constexpr auto exportsAt = Minutes(25);
-constexpr double MiB = 1024.0 * 1024.0;
 
 // Every save dialog answers with the suggested name in one folder; nothing else reaches a desktop.
 class SaveIntoFolder final : public drevon::app::StudioDesktop {
@@ -54,13 +53,26 @@ private:
     std::filesystem::path folder_;
 };
 
-double residentMiB() {
+// The resident size in MiB, and the part of it that is anonymous memory (the heap, stacks, images): the rest is
+// pages of the program's files and libraries mapped in as the code that uses them first runs.
+struct Resident {
+    double total = 0;
+    double anonymous = 0;
+};
+
+Resident resident() {
     ::malloc_trim(0);
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / MiB;
+    std::ifstream status("/proc/self/status");
+    Resident size;
+    for (std::string line; std::getline(status, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        double kibibytes = 0;
+        fields >> key >> kibibytes;
+        if (key == "VmRSS:") size.total = kibibytes / 1024;
+        if (key == "RssAnon:") size.anonymous = kibibytes / 1024;
+    }
+    return size;
 }
 
 // Lets in the workers' results and repaints until no worker runs and nothing more was posted; then deletes what
@@ -102,8 +114,9 @@ void sessionMemory(benchmark::State& state) {
         viewModel.saveSettings();
         viewModel.refreshAllDrives();
         settle(scheduler, viewModel);
-        const double first = residentMiB();
+        const auto first = resident();
         const auto started = std::chrono::steady_clock::now();
+        Resident afterScan;
 
         viewModel.startLiveIOMonitor();
         settle(scheduler, viewModel);
@@ -123,13 +136,18 @@ void sessionMemory(benchmark::State& state) {
             }
             scheduler.advance(std::chrono::seconds(1));
             settle(scheduler, viewModel);
+            if (elapsed == exportsAt) afterScan = resident();
         }
-        const double last = residentMiB();
+        const auto last = resident();
         // The time the simulated hour took.
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        state.counters["firstMiB"] = first;
-        state.counters["lastMiB"] = last;
-        state.counters["growthPercent"] = 100 * (last / first - 1);
+        state.counters["firstMiB"] = first.total;
+        state.counters["lastMiB"] = last.total;
+        state.counters["growthPercent"] = 100 * (last.total / first.total - 1);
+        // Where the growth is: the scan's first run and its tab, or the refreshes after them.
+        state.counters["afterScanMiB"] = afterScan.total;
+        state.counters["firstAnonymousMiB"] = first.anonymous;
+        state.counters["lastAnonymousMiB"] = last.anonymous;
         state.counters["refreshes"] = refreshes;
         viewModel.stopLiveIOMonitor();
     }

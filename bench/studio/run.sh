@@ -82,8 +82,10 @@ for name, (statistic, figure, unit, limit) in goals.items():
 live = run_of("liveSamplingCost", "once")
 print(f"{'':26} {live['samplesShown']:.0f} samples in the trace at the end")
 session = run_of("sessionMemory", "once")
-print(f"{'':26} resident {session['firstMiB']:.1f} MiB after the first refresh, {session['lastMiB']:.1f} MiB after"
-      f" the hour ({session['refreshes']:.0f} refreshes, simulated in {session['real_time']:.0f} s)")
+print(f"{'':26} resident {session['firstMiB']:.1f} MiB after the first refresh, {session['afterScanMiB']:.1f} MiB after"
+      f" the scan and exports, {session['lastMiB']:.1f} MiB after the hour ({session['refreshes']:.0f} refreshes,"
+      f" simulated in {session['real_time']:.0f} s); anonymous {session['firstAnonymousMiB']:.1f} and"
+      f" {session['lastAnonymousMiB']:.1f} MiB")
 version = median_run_ms([sys.argv[2], "--version"], 21)
 floor = median_run_ms(["/bin/true"], 21)
 ok = version <= 10
