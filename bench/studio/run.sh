@@ -23,9 +23,10 @@ make_work_folder "$work" STUDIO_BENCH_DIR
 build_targets studio-bench
 
 out=$(mktemp)
+session=$(mktemp)
 # A home of its own: the view model keeps its stores there.
 home=$(mktemp -d)
-trap 'rm -rf "$out" "$home"' EXIT
+trap 'rm -rf "$out" "$session" "$home"' EXIT
 "$root/bench/engines/make-eight-disk-machine.py" "$root/Tests/Fixtures/machines/mac-mini-usb-ssd-failing-hdd" \
     "$home/eight-disks" >/dev/null
 # The tests write in the work folder: the simulated machine has it as a writable volume on this machine's disk.
@@ -39,16 +40,24 @@ volumes[folder] = {"availableBytes": free, "capacityBytes": disk.f_blocks * disk
                    "importantAvailableBytes": free, "internal": True, "readOnly": False}
 json.dump(volumes, open(path, "w"), indent=2)
 PY
-DREVON_BENCH_MACHINE=$home/eight-disks DREVON_BENCH_WORK=$work HOME=$home XDG_RUNTIME_DIR=$home XDG_DATA_HOME= \
-    XDG_CONFIG_HOME= XDG_CACHE_HOME= "$build/bench/studio/studio-bench" \
-    --benchmark_repetitions="${1:-5}" --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
-    --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json >/dev/null
-python3 - "$out" "$build/Drevon.app/Contents/MacOS/drevon" "$root/bench" <<'PY'
+# Runs the bench on the benchmarks FILTER picks, writing its figures to the file OUT.
+studio_bench() {
+    local filter=$1 out=$2
+    DREVON_BENCH_MACHINE=$home/eight-disks DREVON_BENCH_WORK=$work HOME=$home XDG_RUNTIME_DIR=$home XDG_DATA_HOME= \
+        XDG_CONFIG_HOME= XDG_CACHE_HOME= "$build/bench/studio/studio-bench" --benchmark_filter="$filter" \
+        --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
+        --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json >/dev/null
+}
+rounds=${1:-5}
+studio_bench -sessionMemory "$out"
+# The session in a process of its own, so its first refresh is the studio's first work, as in the program.
+studio_bench sessionMemory "$session"
+python3 - "$build/Drevon.app/Contents/MacOS/drevon" "$root/bench" "$out" "$session" <<'PY'
 import json, os, sys
-sys.path.insert(0, sys.argv[3])
+sys.path.insert(0, sys.argv[2])
 from program_timing import median_run_ms
 
-runs = json.load(open(sys.argv[1]))["benchmarks"]
+runs = [run for path in sys.argv[3:] for run in json.load(open(path))["benchmarks"]]
 to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 stall_tests = ["selfTest", "firstAid", "consistency", "capacity", "speedThermal", "seekProfile", "cacheCliff",
                "surfaceScan"]
@@ -65,11 +74,11 @@ goals = {"firstWindow": ("median", "ms", "ms", 1000.0),
 
 def run_of(name, statistic):
     if statistic == "once":
-        return next(r for r in runs if r["run_name"] == name and r["run_type"] == "iteration")
+        return next(r for r in runs if r["run_name"].startswith(name) and r["run_type"] == "iteration")
     return next(r for r in runs if r["run_name"].startswith(name) and r.get("aggregate_name") == statistic)
 
 
-print(f"load average {os.getloadavg()[0]:.1f}")
+print("load average over the last 1, 5 and 15 minutes: " + ", ".join(f"{load:.1f}" for load in os.getloadavg()))
 failed = False
 for name, (statistic, figure, unit, limit) in goals.items():
     run = run_of(name, statistic)
@@ -86,7 +95,7 @@ print(f"{'':26} resident {session['firstMiB']:.1f} MiB after the first refresh, 
       f" the scan and exports, {session['lastMiB']:.1f} MiB after the hour ({session['refreshes']:.0f} refreshes,"
       f" simulated in {session['real_time']:.0f} s); anonymous {session['firstAnonymousMiB']:.1f} and"
       f" {session['lastAnonymousMiB']:.1f} MiB")
-version = median_run_ms([sys.argv[2], "--version"], 21)
+version = median_run_ms([sys.argv[1], "--version"], 21)
 floor = median_run_ms(["/bin/true"], 21)
 ok = version <= 10
 failed |= not ok
