@@ -12,8 +12,10 @@ import re
 import statistics
 import subprocess
 import sys
-import time
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from program_timing import median_run_ms  # noqa: E402
 
 MIB = 1_048_576
 GIB = 1024 * MIB
@@ -135,24 +137,14 @@ class Bench:
 
     def commands(self):
         def timed(args, env, runs):
-            times = []
-            for _ in range(runs):
-                start = time.perf_counter()
-                self.run([self.drevon, *args], env)
-                times.append((time.perf_counter() - start) * 1000)
-            return statistics.median(times)
+            return median_run_ms([self.drevon, *args], runs, env)
         fixture = {"DREVON_HOST_FIXTURE": str(self.machine)}
         disks = json.loads(self.run([self.drevon, "status", "--json"], fixture))
         self.disk_count = len(disks) if isinstance(disks, list) else len(disks.get("drives", disks))
         self.keep("status --json ms", timed(["status", "--json"], fixture, 11))
         self.keep("--version ms", timed(["--version"], {}, 21))
         # What starting any program costs on this machine at the moment: the floor under both.
-        start_floor = []
-        for _ in range(21):
-            start = time.perf_counter()
-            self.run(["/bin/true"])
-            start_floor.append((time.perf_counter() - start) * 1000)
-        self.keep("/bin/true ms", statistics.median(start_floor))
+        self.keep("/bin/true ms", median_run_ms(["/bin/true"], 21))
 
     def capacity(self):
         ours = self.engine_run("capacity", self.scratch, 1024)

@@ -11,20 +11,17 @@
 #include <signal.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "BuildPaths.hpp"
+#include "EventLoopTurns.hpp"
 #include "DrevonApp/App/QtScheduler.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/DriveTelemetryCardsView.hpp"
@@ -64,42 +61,6 @@ void firstWindow(benchmark::State& state) {
 }
 BENCHMARK(firstWindow)->UseManualTime()->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond);
 
-// The longest gap between two turns of the event loop, in seconds, from `work` until a tenth of a second after
-// `done` holds: a timer due every millisecond notes how late each of its ticks came.
-double longestStall(const std::function<void()>& work, const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const auto now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    QEventLoop loop;
-    QTimer check;
-    // What the work sets off once it is done (laying out and painting what changed) still counts.
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (!done()) return;
-        check.stop();
-        QTimer::singleShot(std::chrono::milliseconds(100), &loop, &QEventLoop::quit);
-    });
-    clock.start();
-    tick.start(1);
-    check.start(5);
-    work();
-    loop.exec();
-    return static_cast<double>(std::max(longest, clock.elapsed() - last)) / 1000;
-}
-
-// Lets a window just shown be laid out and painted: its first paint is the start's cost, not the refresh's.
-void settle() {
-    QEventLoop loop;
-    QTimer::singleShot(std::chrono::milliseconds(200), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void refreshStall(benchmark::State& state) {
     const char* machine = std::getenv("DREVON_BENCH_MACHINE");
     if (machine == nullptr) {
@@ -111,7 +72,8 @@ void refreshStall(benchmark::State& state) {
     drevon::app::RedidIvuzuvViewModel viewModel(scheduler, drevon::app::StudioServices::standard());
     drevon::app::RedidIvuzuvWindowController window(viewModel);
     window.show();
-    settle();
+    // Its first paint is the start's cost, not the refresh's.
+    turnEventLoopFor(std::chrono::milliseconds(200));
     const auto refresh = [&] {
         return longestStall([&] { viewModel.refreshAllDrives(); }, [&] { return !viewModel.isLoadingDrives(); });
     };

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "DrevonApp/ViewModels/EngineErrorText.hpp"
+#include "DrevonApp/ViewModels/NewestValue.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "HostPlatform/Paths.hpp"
 
@@ -99,12 +100,18 @@ struct RedidIvuzuvViewModel::BenchRunner {
         if (busy == &IntegrityBenchState::isRunningBenchmark) viewModel.benchStops_.benchmark.reset();
     }
 
+    // Only the newest progress reaches the main thread: an engine reporting faster than the window turns would
+    // otherwise have it redraw the tab once for every report, all in one turn.
     template <class Progress>
     static std::function<void(const Progress&)> progressInto(ToMain toMain,
                                                              std::optional<Progress> IntegrityBenchState::*field) {
-        return [toMain = std::move(toMain), field](const Progress& progress) {
-            toMain([progress, field](RedidIvuzuvViewModel& viewModel) {
-                viewModel.bench_.*field = progress;
+        return [toMain = std::move(toMain), field,
+                newest = std::make_shared<NewestValue<Progress>>()](const Progress& progress) {
+            if (!newest->put(progress)) return;
+            toMain([field, newest](RedidIvuzuvViewModel& viewModel) {
+                auto latest = newest->take();
+                if (!latest) return;
+                viewModel.bench_.*field = std::move(*latest);
                 emit viewModel.integrityBenchChanged();
             });
         };

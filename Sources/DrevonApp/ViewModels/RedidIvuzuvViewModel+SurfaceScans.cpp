@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonApp/ViewModels/NewestValue.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/ViewModels/SurfaceScanFailure.hpp"
 #include "DrevonApp/ViewModels/SurfaceScanTargets.hpp"
@@ -237,9 +238,13 @@ void RedidIvuzuvViewModel::runSurfaceScanWorker(std::string path, std::string di
 
     workers_.start([engine = services_.surfaceScanner, run = std::move(run), job, scheduler = &scheduler_,
                     weak = std::weak_ptr(lifetime_)] {
+        // Only the newest snapshot reaches the main thread, so a fast scan does not have the tab redrawn for
+        // every snapshot in one turn.
+        const auto newest = std::make_shared<NewestValue<SurfaceScanSummary>>();
         const auto onProgress = [&](const SurfaceScanSummary& snapshot) {
-            postTo(*scheduler, weak, [jobID = run.jobID, snapshot](RedidIvuzuvViewModel& viewModel) {
-                viewModel.publishSurfaceProgress(jobID, snapshot);
+            if (!newest->put(snapshot)) return;
+            postTo(*scheduler, weak, [jobID = run.jobID, newest](RedidIvuzuvViewModel& viewModel) {
+                if (auto latest = newest->take()) viewModel.publishSurfaceProgress(jobID, std::move(*latest));
             });
         };
         std::optional<SurfaceScanSummary> summary;

@@ -18,6 +18,7 @@ IntegrityCapsule::IntegrityCapsule(QFont font, QMargins padding, double fillOpac
 }
 
 void IntegrityCapsule::setContent(const QString& text, const vyra::VyraColor& color) {
+    color_ = color;
     label_->setText(text);
     auto palette = label_->palette();
     palette.setColor(QPalette::WindowText, studioColor(color));
@@ -26,5 +27,9 @@ void IntegrityCapsule::setContent(const QString& text, const vyra::VyraColor& co
 }
 
 QString IntegrityCapsule::text() const { return label_->text(); }
+
+bool IntegrityCapsule::shows(const QString& text, const vyra::VyraColor& color) const {
+    return color_ == color && label_->text() == text;
+}
 
 }  // namespace drevon::app

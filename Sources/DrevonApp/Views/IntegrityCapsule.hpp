@@ -6,6 +6,8 @@
 #include <QMargins>
 #include <QString>
 
+#include <optional>
+
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "VyraKit/Design/VyraColor.hpp"
 
@@ -20,10 +22,13 @@ public:
 
     void setContent(const QString& text, const vyra::VyraColor& color);
     QString text() const;
+    // It was last given this text and colour.
+    bool shows(const QString& text, const vyra::VyraColor& color) const;
 
 private:
     QLabel* label_;
     double fillOpacity_;
+    std::optional<vyra::VyraColor> color_;
 };
 
 }  // namespace drevon::app

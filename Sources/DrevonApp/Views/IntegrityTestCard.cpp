@@ -51,6 +51,8 @@ void IntegrityTestCard::setTitle(const QString& title) { titleLine_->setTitle(ti
 void IntegrityTestCard::setDescription(const QString& description) { description_->setText(description); }
 
 void IntegrityTestCard::setTag(const QString& text, const vyra::VyraColor& color) {
+    // Set on every refresh: an unchanged tag leaves the title line unmeasured.
+    if (tag_->isVisibleTo(this) == !text.isEmpty() && tag_->shows(text, color)) return;
     tag_->setVisible(!text.isEmpty());
     tag_->setContent(text, color);
     titleLine_->relayout();

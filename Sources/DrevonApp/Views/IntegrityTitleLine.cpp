@@ -14,6 +14,7 @@ namespace {
 constexpr double titlePoints = 15;
 constexpr int spacing = 8;
 constexpr int titleMaximumLines = 3;
+constexpr std::size_t placementsKept = 8;
 
 }  // namespace
 
@@ -31,6 +32,8 @@ IntegrityTitleLine::IntegrityTitleLine(QWidget* parent)
 }
 
 void IntegrityTitleLine::setTitle(const QString& title) {
+    // The cards set their title on every refresh; an unchanged one keeps the line as it is.
+    if (title == title_->text()) return;
     title_->setText(title);
     relayout();
 }
@@ -44,8 +47,9 @@ void IntegrityTitleLine::addCapsule(QWidget* capsule) {
 }
 
 void IntegrityTitleLine::relayout() {
+    forgetMeasures();
     updateGeometry();
-    const auto placement = placementAt(width());
+    const auto& placement = placementAt(width());
     title_->setGeometry(placement.title);
     const auto shown = shownCapsules();
     for (std::size_t i = 0; i < shown.size(); ++i) shown[i]->setGeometry(placement.capsules[i]);
@@ -63,7 +67,9 @@ int IntegrityTitleLine::firstLineHeight() const {
     return height;
 }
 
-IntegrityTitleLine::Placement IntegrityTitleLine::placementAt(int width) const {
+const IntegrityTitleLine::Placement& IntegrityTitleLine::placementAt(int width) const {
+    // Measuring the title is the costly part, and the layouts above ask for the same few widths many times.
+    if (const auto found = placements_.find(width); found != placements_.end()) return found->second;
     const auto shown = shownCapsules();
     int capsulesWidth = 0;
     for (auto* capsule : shown) capsulesWidth += spacing + capsule->sizeHint().width();
@@ -83,16 +89,29 @@ IntegrityTitleLine::Placement IntegrityTitleLine::placementAt(int width) const {
         x += size.width();
     }
     placement.height = std::max(lineHeight, titleTop + titleHeight);
-    return placement;
+    if (placements_.size() >= placementsKept) placements_.clear();
+    return placements_.emplace(width, std::move(placement)).first->second;
 }
 
 QSize IntegrityTitleLine::sizeHint() const {
-    int width = title_->sizeHint().width() + 1;
-    for (auto* capsule : shownCapsules()) width += spacing + capsule->sizeHint().width();
-    return {width, firstLineHeight()};
+    if (!sizeHint_) {
+        int width = title_->sizeHint().width() + 1;
+        for (auto* capsule : shownCapsules()) width += spacing + capsule->sizeHint().width();
+        sizeHint_ = QSize(width, firstLineHeight());
+    }
+    return *sizeHint_;
 }
 
-QSize IntegrityTitleLine::minimumSizeHint() const { return {title_->minimumSizeHint().width(), firstLineHeight()}; }
+QSize IntegrityTitleLine::minimumSizeHint() const {
+    if (!minimumSizeHint_) minimumSizeHint_ = QSize(title_->minimumSizeHint().width(), firstLineHeight());
+    return *minimumSizeHint_;
+}
+
+void IntegrityTitleLine::forgetMeasures() {
+    placements_.clear();
+    sizeHint_.reset();
+    minimumSizeHint_.reset();
+}
 
 int IntegrityTitleLine::heightForWidth(int width) const { return placementAt(width).height; }
 
@@ -102,6 +121,7 @@ void IntegrityTitleLine::childEvent(QChildEvent* event) {
     // A capsule that is deleted leaves the line.
     if (event->removed()) {
         std::erase_if(capsules_, [child = event->child()](QWidget* capsule) { return capsule == child; });
+        forgetMeasures();
     }
     QWidget::childEvent(event);
 }

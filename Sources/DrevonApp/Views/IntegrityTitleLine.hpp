@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace vyra {
@@ -40,12 +42,17 @@ private:
         std::vector<QRect> capsules;  // of the shown capsules, in order
         int height = 0;
     };
-    Placement placementAt(int width) const;
+    // Kept for the widths asked until the title or the capsules change.
+    const Placement& placementAt(int width) const;
+    void forgetMeasures();
     std::vector<QWidget*> shownCapsules() const;
     int firstLineHeight() const;
 
     vyra::VyraElidedLabel* title_;
     std::vector<QWidget*> capsules_;
+    mutable std::map<int, Placement> placements_;
+    mutable std::optional<QSize> sizeHint_;
+    mutable std::optional<QSize> minimumSizeHint_;
 };
 
 }  // namespace drevon::app
