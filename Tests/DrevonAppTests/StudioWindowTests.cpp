@@ -106,7 +106,7 @@ TEST_F(StudioWindowTests, AToastShowsUntilClosedAndItsCancelledTimerSparesTheNex
     EXPECT_FALSE(banner->isHidden());
     EXPECT_EQ(banner->message(), "Export failed: <b>disk full</b>");
     EXPECT_TRUE(banner->isError());
-    EXPECT_LE(banner->width(), StudioToastBanner::maximumBannerWidth);
+    EXPECT_LE(banner->plate().width(), StudioToastBanner::maximumBannerWidth);
 
     scheduler.advance(std::chrono::seconds(1));
     banner->closeButton()->click();
@@ -128,15 +128,15 @@ TEST_F(StudioWindowTests, ALongToastWrapsWithinTheWidestBanner) {
     showAt(view, QSize(1260, 800));
     studio.showToast(std::string(600, 'w').insert(300, " ").insert(150, " ").insert(450, " "), false);
     auto* banner = view.contentArea()->toastBanner();
-    EXPECT_EQ(banner->width(), StudioToastBanner::maximumBannerWidth);
-    const auto lines = banner->shownLines(banner->width());
+    EXPECT_EQ(banner->plate().width(), StudioToastBanner::maximumBannerWidth);
+    const auto lines = banner->shownLines(banner->plate().width());
     ASSERT_EQ(lines.size(), StudioToastBanner::maximumLines);
     EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
     const auto threeLines = banner->height();
     studio.showToast("Short.", false);
-    EXPECT_LT(banner->width(), StudioToastBanner::maximumBannerWidth);
+    EXPECT_LT(banner->plate().width(), StudioToastBanner::maximumBannerWidth);
     EXPECT_LT(banner->height(), threeLines);
-    EXPECT_EQ(banner->shownLines(banner->width()), QStringList{"Short."});
+    EXPECT_EQ(banner->shownLines(banner->plate().width()), QStringList{"Short."});
 }
 
 TEST_F(StudioWindowTests, HeaderActionsWaitForDrives) {

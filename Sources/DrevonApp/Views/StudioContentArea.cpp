@@ -85,7 +85,8 @@ void StudioContentArea::refreshToast() {
 void StudioContentArea::placeToast() {
     toastSlide_->stop();
     const auto size = toast_->preferredSize(width() - 2 * toastSidePadding);
-    toast_->setGeometry((width() - size.width()) / 2, toastTopPadding, size.width(), size.height());
+    toast_->setGeometry(QRect(StudioToastBanner::positionFor(QPoint(0, toastTopPadding)), size)
+                            .translated((width() - size.width()) / 2, 0));
 }
 
 void StudioContentArea::resizeEvent(QResizeEvent* event) {

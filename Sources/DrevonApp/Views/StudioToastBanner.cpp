@@ -1,7 +1,6 @@
 #include "DrevonApp/Views/StudioToastBanner.hpp"
 
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -23,6 +22,12 @@ constexpr double horizontalPadding = 14;
 constexpr double verticalPadding = 10;
 constexpr double spacing = 10;
 constexpr int closeSide = 18;
+// A soft shadow 14 points wide, 5 points down, drawn in the banner's own margins: a graphics effect would blur it
+// again on every repaint of whatever lies under the banner.
+constexpr int shadowRadius = 14;
+constexpr int shadowOffset = 5;
+constexpr double shadowOpacity = 0.42;
+constexpr QMargins shadowMargins(shadowRadius, shadowRadius - shadowOffset, shadowRadius, shadowRadius + shadowOffset);
 
 QFont messageFont() { return vyra::vyraSystemFont(12, QFont::Medium); }
 
@@ -43,13 +48,9 @@ StudioToastBanner::StudioToastBanner(std::function<void()> onClose, QWidget* par
     close->setCursor(Qt::PointingHandCursor);
     QObject::connect(close, &QAbstractButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
     closeButton_ = close;
-
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.42));
-    shadow->setBlurRadius(28);  // a radius of 14 points, as the effect counts it
-    shadow->setOffset(0, 5);
-    setGraphicsEffect(shadow);
 }
+
+QRect StudioToastBanner::plate() const { return rect().marginsRemoved(shadowMargins); }
 
 void StudioToastBanner::setMessage(const QString& message, bool isError) {
     message_ = message;
@@ -57,9 +58,9 @@ void StudioToastBanner::setMessage(const QString& message, bool isError) {
     update();
 }
 
-QStringList StudioToastBanner::shownLines(int bannerWidth) const {
+QStringList StudioToastBanner::shownLines(int plateWidth) const {
     const auto font = messageFont();
-    const double width = messageWidth(bannerWidth);
+    const double width = messageWidth(plateWidth);
     QTextLayout layout(message_, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -86,19 +87,33 @@ QSize StudioToastBanner::preferredSize(int availableWidth) const {
     const int width = static_cast<int>(std::ceil(std::max(chromeWidth() + 40, widest)));
     const auto lines = static_cast<double>(std::max<qsizetype>(1, shownLines(width).size()));
     const double height = std::max(symbolSide(), lines * metrics.lineSpacing()) + 2 * verticalPadding;
-    return {width, static_cast<int>(std::ceil(height))};
+    return QSize(width, static_cast<int>(std::ceil(height))).grownBy(shadowMargins);
+}
+
+QPoint StudioToastBanner::positionFor(QPoint plateTopLeft) {
+    return plateTopLeft - QPoint(shadowMargins.left(), shadowMargins.top());
 }
 
 void StudioToastBanner::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    closeButton_->move(static_cast<int>(width() - horizontalPadding - closeSide), (height() - closeSide) / 2);
+    const auto bounds = plate();
+    closeButton_->move(static_cast<int>(bounds.right() + 1 - horizontalPadding - closeSide),
+                       bounds.top() + (bounds.height() - closeSide) / 2);
 }
 
 void StudioToastBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds(rect());
+    const QRectF bounds(plate());
     painter.setPen(Qt::NoPen);
+    // Layers that grow by a point each and add up to the shadow's opacity under the plate fade out towards its
+    // edge.
+    const double layerOpacity = 1 - std::pow(1 - shadowOpacity, 1.0 / shadowRadius);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, layerOpacity));
+    for (int grown = 1; grown <= shadowRadius; ++grown) {
+        painter.drawRoundedRect(bounds.translated(0, shadowOffset).adjusted(-grown, -grown, grown, grown),
+                                cornerRadius + grown, cornerRadius + grown);
+    }
     painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.88));
     painter.drawRoundedRect(bounds, cornerRadius, cornerRadius);
     const auto border = isError_ ? studioColor(vyra::VyraGlassTokens::warning(), 0.45)
@@ -108,18 +123,18 @@ void StudioToastBanner::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
 
     const double side = symbolSide();
-    const double left = horizontalPadding;
+    const double left = bounds.left() + horizontalPadding;
     vyra::vyraPaintSymbol(painter, isError_ ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
                           QRectF(left, bounds.center().y() - side / 2, side, side),
                           vyra::toQColor(isError_ ? vyra::VyraGlassTokens::warning() : SmartVisualStyle::accent()));
     const auto font = messageFont();
     const QFontMetricsF metrics(font);
-    const auto lines = shownLines(width());
+    const auto lines = shownLines(static_cast<int>(bounds.width()));
     double top = bounds.center().y() - lines.size() * metrics.lineSpacing() / 2;
     painter.setFont(font);
     painter.setPen(Qt::white);
     for (const auto& line : lines) {
-        painter.drawText(QRectF(left + side + spacing, top, messageWidth(width()), metrics.lineSpacing()),
+        painter.drawText(QRectF(left + side + spacing, top, messageWidth(bounds.width()), metrics.lineSpacing()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         top += metrics.lineSpacing();
     }

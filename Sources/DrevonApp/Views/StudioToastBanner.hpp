@@ -24,11 +24,15 @@ public:
     const QString& message() const { return message_; }
     bool isError() const { return isError_; }
     QAbstractButton* closeButton() const { return closeButton_; }
-    // As wide as the message on one line, but no wider than `availableWidth` or 640, and as tall as the wrapped
-    // message needs at that width.
+    // The plate is as wide as the message on one line, but no wider than `availableWidth` or 640, and as tall as
+    // the wrapped message needs at that width; the banner is the plate with its shadow around it.
     QSize preferredSize(int availableWidth) const;
-    // The message as drawn at a banner width: its lines, the last one shortened when more would be needed.
-    QStringList shownLines(int bannerWidth) const;
+    // Where the banner goes for its plate to start at `plateTopLeft`.
+    static QPoint positionFor(QPoint plateTopLeft);
+    // The plate within the banner.
+    QRect plate() const;
+    // The message as drawn on a plate of that width: its lines, the last one shortened when more would be needed.
+    QStringList shownLines(int plateWidth) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
