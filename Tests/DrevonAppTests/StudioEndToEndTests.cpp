@@ -21,7 +21,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,7 +36,9 @@
 #include "StudioSupport/SimulatedStudio.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FailingMediumDevice.hpp"
+#include "Support/ImageWithRandomEnds.hpp"
 #include "Support/TempDir.hpp"
+#include "Support/WaitFor.hpp"
 #include "Support/XvfbDisplay.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "UISupport/X11Client.hpp"
@@ -45,6 +46,8 @@
 #include "VyraKit/Utilities/VyraChecksum.hpp"
 
 namespace {
+
+using testsupport::waitFor;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -59,32 +62,11 @@ constexpr auto patience = 60s;
 // Qt's own save dialog, which the studio's file choices use where no desktop offers another.
 constexpr const char* saveDialogTitle = "Save As";
 
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
-}
-
-// Random bytes at both ends, holes between, so the hash covers data a scan reads.
-void makeImage(const fs::path& image) {
-    std::mt19937 random(11);
-    std::string chunk(MiB, '\0');
-    for (auto& byte : chunk) byte = static_cast<char>(random());
-    std::ofstream out(image, std::ios::binary);
-    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    out.seekp(static_cast<std::streamoff>(imageBytes - MiB));
-    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
 // Whether the process has the device open.
@@ -174,7 +156,7 @@ class StudioEndToEnd : public ::testing::TestWithParam<std::string> {};
 TEST_P(StudioEndToEnd, TabsAStoppedScanAndBothReportsThroughTheWindowLeaveNoTraceAndNoSanitizerReport) {
     testsupport::TempDir root("drevon-end-to-end");
     const auto image = root / "medium.img";
-    makeImage(image);
+    testsupport::writeImageWithRandomEnds(image, imageBytes, 11);
     const auto hashBefore = vyra::VyraChecksum::sha256(image);
     std::optional<testsupport::FailingMediumDevice> slowDevice;
     slowDevice.emplace(root / "medium", imageBytes, delayPerRead, image);

@@ -25,6 +25,7 @@
 #include "Support/FailingMedium.hpp"
 #include "Support/MachineCopy.hpp"
 #include "Support/TempDir.hpp"
+#include "Support/WaitFor.hpp"
 #include "Support/XvfbDisplay.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "UISupport/X11Client.hpp"
@@ -32,20 +33,12 @@
 
 namespace {
 
+using testsupport::waitFor;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr std::uint64_t mediumBytes = 64ull << 20;
-
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 // Whether the process has a file open under `folder`.
 bool readsUnder(pid_t pid, const fs::path& folder) {

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <optional>
-#include <random>
 
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "Support/AttachedImage.hpp"
+#include "Support/ImageWithRandomEnds.hpp"
 #include "VyraKit/Utilities/VyraChecksum.hpp"
 
 namespace drevon::app::testing {
@@ -18,21 +17,10 @@ namespace {
 constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr std::uint64_t imageBytes = 256 * MiB;
 
-// Random bytes at both ends, holes between, so the hash covers data a scan might have touched.
-void makeImage(const std::filesystem::path& image) {
-    std::mt19937 random(7);
-    std::string chunk(MiB, '\0');
-    for (auto& byte : chunk) byte = static_cast<char>(random());
-    std::ofstream out(image, std::ios::binary);
-    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    out.seekp(static_cast<std::streamoff>(imageBytes - MiB));
-    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-}
-
 class SurfaceScanLoopDeviceTests : public StudioFixture {
 protected:
     void SetUp() override {
-        makeImage(image_);
+        testsupport::writeImageWithRandomEnds(image_, imageBytes, 7);
         hashBefore_ = vyra::VyraChecksum::sha256(image_);
         device_.emplace(image_);
         if (!device_->attached()) {
