@@ -37,6 +37,16 @@ bool showsLabel(const QWidget& parent, const QString& text) {
            childOf<vyra::VyraElidedLabel>(parent, shown);
 }
 
+SmartAttributeItem reallocatedSectors(std::string value) {
+    SmartAttributeItem attribute;
+    attribute.id = "5";
+    attribute.code = "05";
+    attribute.nameEN = "Reallocated Sectors";
+    attribute.nameTR = "Yeniden Atanan Sektörler";
+    attribute.formattedValue = std::move(value);
+    return attribute;
+}
+
 class HealthOverviewViewTests : public StudioFixture {
 protected:
     HealthOverviewViewTests() { testsupport::qtApplication(); }
@@ -119,11 +129,7 @@ TEST_F(HealthOverviewViewTests, SavingANoteRetitlesTheEditorAndOffersClearUntilT
 
 TEST_F(HealthOverviewViewTests, SearchingAttributesFiltersTheListWhileTheFieldKeepsItsCursor) {
     auto drive = makeDrive("disk4", "Disk");
-    SmartAttributeItem attribute;
-    attribute.id = "5";
-    attribute.code = "05";
-    attribute.nameEN = "Reallocated Sectors";
-    drive.attributes = {attribute};
+    drive.attributes = {reallocatedSectors("0")};
     inspection->setDrives({drive});
     refresh();
     const auto view = shownView();
@@ -147,13 +153,7 @@ TEST_F(HealthOverviewViewTests, SearchingAttributesFiltersTheListWhileTheFieldKe
 
 TEST_F(HealthOverviewViewTests, AttributeRowsAreBuiltAgainOnlyWhenWhatTheyShowChanged) {
     auto drive = makeDrive("disk4", "Disk");
-    SmartAttributeItem attribute;
-    attribute.id = "5";
-    attribute.code = "05";
-    attribute.nameEN = "Reallocated Sectors";
-    attribute.nameTR = "Yeniden Atanan Sektörler";
-    attribute.formattedValue = "0";
-    drive.attributes = {attribute};
+    drive.attributes = {reallocatedSectors("0")};
     inspection->setDrives({drive});
     refresh();
     const auto view = shownView();
