@@ -14,6 +14,7 @@
 #include "DrevonApp/Views/SmartAttributesSection.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
@@ -22,14 +23,7 @@
 namespace drevon::app::testing {
 namespace {
 
-// Kit widgets without Q_OBJECT match any QWidget in findChildren, so they are told apart by their type.
-template <class Widget>
-Widget* childOf(const QWidget& parent, const std::function<bool(Widget&)>& matches = [](Widget&) { return true; }) {
-    for (auto* child : parent.findChildren<QWidget*>()) {
-        if (auto* typed = dynamic_cast<Widget*>(child); typed && matches(*typed)) return typed;
-    }
-    return nullptr;
-}
+using testsupport::childOf;
 
 bool showsLabel(const QWidget& parent, const QString& text) {
     const auto shown = [&](auto& label) { return label.text() == text && label.isVisibleTo(&parent); };

@@ -4,6 +4,7 @@
 #include "DrevonApp/Views/KernelLogRadarCard.hpp"
 #include "DrevonApp/Views/KernelLogRadarPresentation.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraSymbolButton.hpp"
@@ -12,17 +13,10 @@
 namespace drevon::app::testing {
 namespace {
 
+using testsupport::childrenOf;
+
 namespace presentation = KernelLogRadarPresentation;
 using vyra::VyraLanguage;
-
-template <class Widget>
-std::vector<Widget*> childrenOf(const QWidget& parent) {
-    std::vector<Widget*> found;
-    for (auto* child : parent.findChildren<QWidget*>()) {
-        if (auto* typed = dynamic_cast<Widget*>(child)) found.push_back(typed);
-    }
-    return found;
-}
 
 TEST(KernelLogRadarPresentationTests, AKernelSearchBlocksEveryControlAndAPanicSearchOnlyItsOwnButton) {
     struct Case {

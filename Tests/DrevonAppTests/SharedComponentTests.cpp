@@ -9,21 +9,14 @@
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraSymbol.hpp"
 
 namespace drevon::app::testing {
 namespace {
 
-// Kit widgets without Q_OBJECT match any QWidget in findChildren, so they are told apart by their type.
-template <class Widget>
-std::vector<Widget*> childrenOf(const QWidget& parent) {
-    std::vector<Widget*> found;
-    for (auto* child : parent.findChildren<QWidget*>()) {
-        if (auto* typed = dynamic_cast<Widget*>(child)) found.push_back(typed);
-    }
-    return found;
-}
+using testsupport::childrenOf;
 
 QStringList labelTexts(const QWidget& parent) {
     QStringList texts;

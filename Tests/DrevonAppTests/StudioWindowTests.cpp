@@ -26,21 +26,14 @@
 #include "DrevonApp/Views/StudioToastBanner.hpp"
 #include "DrevonApp/Views/SurfaceScanView.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 
 namespace drevon::app::testing {
 namespace {
 
-// Widgets without Q_OBJECT match any QWidget in findChildren, so they are told apart by their type.
-template <class Widget>
-std::vector<Widget*> childrenOf(const QWidget& parent) {
-    std::vector<Widget*> found;
-    for (auto* child : parent.findChildren<QWidget*>()) {
-        if (auto* typed = dynamic_cast<Widget*>(child)) found.push_back(typed);
-    }
-    return found;
-}
+using testsupport::childrenOf;
 
 DriveDiagnosticReport drive(const std::string& id, std::int64_t score, bool internal = false) {
     auto report = makeDrive(id, "Drive " + id);

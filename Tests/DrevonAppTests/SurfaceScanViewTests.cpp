@@ -16,6 +16,7 @@
 #include "DrevonApp/Views/SurfaceScanView.hpp"
 #include "DrevonApp/Views/SurfaceSectorLogCard.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraSymbol.hpp"
@@ -24,15 +25,7 @@
 namespace drevon::app::testing {
 namespace {
 
-// The widgets of a kind below `parent`; the studio's widgets carry no meta-object of their own.
-template <class Widget>
-std::vector<Widget*> childrenOf(const QWidget& parent) {
-    std::vector<Widget*> found;
-    for (auto* child : parent.findChildren<QWidget*>()) {
-        if (auto* widget = dynamic_cast<Widget*>(child)) found.push_back(widget);
-    }
-    return found;
-}
+using testsupport::childrenOf;
 
 class SurfaceScanViewTests : public StudioFixture {
 protected:

@@ -33,9 +33,7 @@ CapacityIntegrityCard::CapacityIntegrityCard(RedidIvuzuvViewModel& viewModel, QW
 
 void CapacityIntegrityCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) {
-        return qtText(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.capacityTestSizeMB;
     const bool running = bench.isVerifyingCapacity;

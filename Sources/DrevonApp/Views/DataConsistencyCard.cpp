@@ -33,9 +33,7 @@ DataConsistencyCard::DataConsistencyCard(RedidIvuzuvViewModel& viewModel, QWidge
 
 void DataConsistencyCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) {
-        return qtText(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.consistencyTestSizeMB;
     const bool running = bench.isCheckingConsistency;

@@ -96,9 +96,7 @@ void DriveLabelEditorCard::refresh() {
     setVisible(drive != nullptr);
     if (!drive) return;
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) {
-        return qtText(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     const auto note = viewModel_.userNote(*drive);
     header_->setText(qtText(labelEditorTitle(note, language)));
     const auto color = note ? SmartVisualStyle::accent() : vyra::VyraGlassTokens::textSecondary();

@@ -85,10 +85,8 @@ void DriveTelemetryCardsView::refreshFaultIsolation() {
     auto report = viewModel_.selectedDriveFaultIsolation();
     faultIsolation_->setVisible(report.has_value());
     const auto language = viewModel_.language();
-    if (!report || !drive || (report == shownFaultIsolation_ && language == shownFaultLanguage_)) return;
+    if (!report || !drive || !presentedFaultIsolation_.changesTo({*report, language})) return;
     faultIsolation_->present(*report, drive->id, language);
-    shownFaultIsolation_ = std::move(report);
-    shownFaultLanguage_ = language;
 }
 
 void DriveTelemetryCardsView::refreshEndurance() {

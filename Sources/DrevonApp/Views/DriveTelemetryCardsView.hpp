@@ -6,8 +6,9 @@
 
 #include <QWidget>
 
-#include <optional>
+#include <utility>
 
+#include "DrevonApp/Views/PresentedValue.hpp"
 #include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
@@ -54,8 +55,7 @@ private:
     NandArchitectureCard* nand_;
     NvmeDeepTelemetryCard* nvme_;
     // What the fault card shows, so that the bench's frequent updates rebuild it only when the analysis changed.
-    std::optional<DriveFaultIsolationReport> shownFaultIsolation_;
-    std::optional<vyra::VyraLanguage> shownFaultLanguage_;
+    PresentedValue<std::pair<DriveFaultIsolationReport, vyra::VyraLanguage>> presentedFaultIsolation_;
 };
 
 }  // namespace drevon::app

@@ -79,9 +79,7 @@ FirstAidCard::FirstAidCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
 
 void FirstAidCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) {
-        return qtText(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     const auto& bench = viewModel_.integrityBench();
     const bool verifying = bench.isVerifyingVolume;
 

@@ -180,9 +180,7 @@ void SmartSettingsView::step(std::size_t stepperIndex, int direction) {
 
 void SmartSettingsView::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) {
-        return QString::fromStdString(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     const auto& settings = viewModel_.settings();
     thresholdsTitle_->setText(text("Alert Thresholds & Zero-CPU Background Guard",
                                    "Uyarı Eşikleri ve Sıfır-CPU Arka Plan Koruması"));

@@ -136,9 +136,7 @@ RandomSeekProfilerCard::RandomSeekProfilerCard(RedidIvuzuvViewModel& viewModel, 
 void RandomSeekProfilerCard::refresh() {
     namespace presentation = RandomSeekPresentation;
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) {
-        return qtText(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     const auto& bench = viewModel_.integrityBench();
     const bool running = bench.isProfilingRandomSeek;
 
@@ -210,9 +208,7 @@ SustainedCacheProfilerCard::SustainedCacheProfilerCard(RedidIvuzuvViewModel& vie
 void SustainedCacheProfilerCard::refresh() {
     namespace presentation = CacheCliffPresentation;
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) {
-        return qtText(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.slcProfileSizeMB;
     const bool running = bench.isProfilingSLCCache;

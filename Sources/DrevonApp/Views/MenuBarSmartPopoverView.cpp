@@ -99,9 +99,7 @@ MenuBarSmartPopoverView::MenuBarSmartPopoverView(RedidIvuzuvViewModel& viewModel
 
 void MenuBarSmartPopoverView::refreshTexts() {
     const auto language = viewModel_.language();
-    const auto text = [language](const char* en, const char* tr) {
-        return QString::fromStdString(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     audit_->setText(text("Audit", "Denetim"));
     audit_->setToolTip(text("Run Full Mac Storage Health Audit", "Tam Sistem Disk Sağlık Denetimini Başlat"));
     audit_->updateGeometry();

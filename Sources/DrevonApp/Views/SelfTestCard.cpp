@@ -8,6 +8,7 @@
 #include "DrevonApp/Views/IntegrityStatusSlot.hpp"
 #include "DrevonApp/Views/SelfTestCardPresentation.hpp"
 #include "DrevonApp/Views/SelfTestReportPanel.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 
 namespace drevon::app {
@@ -50,9 +51,7 @@ SelfTestCard::SelfTestCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
 
 void SelfTestCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) {
-        return QString::fromStdString(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     const auto& bench = viewModel_.integrityBench();
     const bool running = bench.isRunningSelfTest;
     const bool hasDrive = viewModel_.selectedDrive() != nullptr;

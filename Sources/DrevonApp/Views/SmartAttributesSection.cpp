@@ -90,9 +90,7 @@ void SmartAttributesSection::refresh() {
     setVisible(drive != nullptr);
     if (!drive) return;
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) {
-        return qtText(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     const auto attributes = viewModel_.filteredAttributes();
     heading_->setText(qtText(attributesHeading(attributes.size(), language)));
     search_->setPlaceholderText(text("Filter attributes…", "Öznitelik ara…"));

@@ -159,9 +159,7 @@ void SmartSidebarView::rebuildDrives() {
 
 void SmartSidebarView::refreshSections() {
     const auto language = viewModel_.language();
-    const auto text = [language](const char* en, const char* tr) {
-        return QString::fromStdString(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     drivesHeader_->setText(text("ATTACHED DRIVES", "BAĞLI DİSKLER"));
     driveCount_->setText(QString::number(viewModel_.driveReports().size()));
     toolsHeader_->setText(text("DIAGNOSTICS & TOOLS", "TANI & ARAÇLAR"));

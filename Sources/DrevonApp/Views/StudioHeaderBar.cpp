@@ -123,9 +123,7 @@ void StudioHeaderBar::rebuildLanguageControls() {
 
 void StudioHeaderBar::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](const char* en, const char* tr) {
-        return QString::fromStdString(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     report_->setText(text("HTML Report", "HTML Rapor"));
     audit_->setText(text("Full Audit", "Tam Denetim"));
     refresh_->setToolTip(text("Refresh All Drives & S.M.A.R.T.", "Tüm Diskleri ve S.M.A.R.T. Verilerini Yenile"));

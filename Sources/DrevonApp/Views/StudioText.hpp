@@ -19,4 +19,9 @@ const std::string& recordText(const std::string& en, const std::string& tr, vyra
 
 inline QString qtText(const std::string& text) { return QString::fromStdString(text); }
 
+// The view's own texts in `language` as Qt strings: `const auto text = qtTexts(language); text("Refresh", "Yenile")`.
+inline auto qtTexts(vyra::VyraLanguage language) {
+    return [language](std::string_view en, std::string_view tr) { return qtText(studioText(en, tr, language)); };
+}
+
 }  // namespace drevon::app

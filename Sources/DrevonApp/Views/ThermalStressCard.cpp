@@ -60,9 +60,7 @@ ThermalStressCard::ThermalStressCard(RedidIvuzuvViewModel& viewModel, QWidget* p
 
 void ThermalStressCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) {
-        return qtText(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     const auto& bench = viewModel_.integrityBench();
     const auto size = bench.sizes.benchmarkSampleMB;
     const bool running = bench.isRunningBenchmark;

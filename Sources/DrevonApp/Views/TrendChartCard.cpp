@@ -119,9 +119,7 @@ TrendChartCard::TrendChartCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
 
 void TrendChartCard::refresh() {
     const auto language = viewModel_.language();
-    const auto text = [language](std::string_view en, std::string_view tr) {
-        return QString::fromStdString(studioText(en, tr, language));
-    };
+    const auto text = qtTexts(language);
     const auto history = selectedHistory(viewModel_);
     heading_->setText(text("Health % & Thermal Trend Graph", "Sağlık % ve Sıcaklık Trend Grafiği"));
     healthLegend_->setText(text("Health %", "Sağlık %"));
