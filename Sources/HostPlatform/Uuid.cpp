@@ -1,7 +1,7 @@
 #include "HostPlatform/Uuid.hpp"
 
 #include <fmt/format.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <random>
 
@@ -9,9 +9,11 @@
 
 namespace host {
 
+// Straight from the kernel's generator: the crypto library's would load its configuration and providers on the
+// first call, megabytes for sixteen bytes.
 Uuid Uuid::random() {
     std::array<std::uint8_t, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
         std::random_device device;
         for (auto& b : bytes) b = static_cast<std::uint8_t>(device());
     }

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "DrevonApp/Views/EjectBlockersCard.hpp"
 #include "DrevonApp/Views/HealthEmptyState.hpp"
 #include "DrevonApp/Views/HealthLoadingSkeleton.hpp"
+#include "DrevonApp/Views/SmartAttributeRow.hpp"
 #include "DrevonApp/Views/SmartAttributesSection.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
@@ -151,22 +153,53 @@ TEST_F(HealthOverviewViewTests, AttributeRowsAreBuiltAgainOnlyWhenWhatTheyShowCh
     inspection->setDrives({drive});
     refresh();
     const auto view = shownView();
-    const auto valueLabel = [&](const QString& value) {
-        return childOf<QLabel>(*view, [&](QLabel& label) { return label.text() == value && label.isVisibleTo(view.get()); });
+    const auto rowShowing = [&](const QString& text) {
+        return childOf<SmartAttributeRow>(
+            *view, [&](SmartAttributeRow& row) { return row.texts().contains(text) && row.isVisibleTo(view.get()); });
     };
-    auto* shown = valueLabel("0");
+    auto* shown = rowShowing("0");
     ASSERT_NE(shown, nullptr);
     refresh();
-    EXPECT_EQ(valueLabel("0"), shown) << "the same attributes keep their rows";
+    EXPECT_EQ(rowShowing("0"), shown) << "the same attributes keep their rows";
     drive.attributes[0].formattedValue = "8";
     inspection->setDrives({drive});
     refresh();
     QApplication::processEvents();
-    EXPECT_NE(valueLabel("8"), nullptr);
-    EXPECT_EQ(valueLabel("0"), nullptr);
+    EXPECT_NE(rowShowing("8"), nullptr);
+    EXPECT_EQ(rowShowing("0"), nullptr);
     viewModel().setLanguage(vyra::VyraLanguage::tr);
     QApplication::processEvents();
-    EXPECT_TRUE(showsLabel(*view, "Yeniden Atanan Sektörler"));
+    EXPECT_NE(rowShowing("Yeniden Atanan Sektörler"), nullptr);
+}
+
+// A row lays its own texts out: a narrow column wraps the explanation and the row grows, yet the least height it
+// asks for stays that of its texts on single lines, or a list of rows would be given gaps between them.
+TEST_F(HealthOverviewViewTests, AnAttributeRowGrowsWhenItsExplanationWrapsAndAsksForNoMoreThanItsLines) {
+    auto item = reallocatedSectors("1112");
+    item.isPreFail = true;
+    item.severity = SmartAttributeSeverity::critical;
+    item.normalizedValue = 72;
+    item.threshold = 5;
+    item.explanationEN = "Damaged sectors permanently remapped to reserve spare sectors. Classic early warning of "
+                         "surface wear.";
+    SmartAttributeRow row(item, vyra::VyraLanguage::en);
+    EXPECT_EQ(row.texts(), (QStringList{"05", "Reallocated Sectors", "PRE-FAIL", QString::fromStdString(item.explanationEN), "1112",
+                                        "Val 72 / Thr 5", "CRITICAL"}));
+    const int wide = row.sizeHint().width();
+    EXPECT_EQ(row.heightForWidth(wide), row.sizeHint().height());
+    EXPECT_GT(row.heightForWidth(wide / 2), row.heightForWidth(wide));
+    EXPECT_EQ(row.minimumSizeHint().height(), row.sizeHint().height());
+    EXPECT_LT(row.minimumSizeHint().width(), wide / 2);
+
+    QWidget list;
+    auto* column = new QVBoxLayout(&list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new SmartAttributeRow(item, vyra::VyraLanguage::en));
+    column->addWidget(new SmartAttributeRow(item, vyra::VyraLanguage::en));
+    list.resize(wide / 2, column->totalHeightForWidth(wide / 2));
+    list.show();
+    QApplication::processEvents();
+    for (auto* shown : list.findChildren<SmartAttributeRow*>()) EXPECT_EQ(shown->height(), row.heightForWidth(wide / 2));
 }
 
 TEST_F(HealthOverviewViewTests, ClosingTheBlockerInspectorClearsItsDriveAndListAndHidesIt) {

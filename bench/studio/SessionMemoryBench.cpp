@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 
 #include "BenchFiles.hpp"
@@ -75,14 +76,15 @@ Resident resident() {
     return size;
 }
 
-// Lets in the workers' results and repaints until no worker runs and nothing more was posted; then deletes what
-// was left for deletion, as the next turn of a real event loop would.
+// Lets in the workers' results, repaints and the window's idle-time work until no worker runs and nothing more
+// was posted or is due; then deletes what was left for deletion, as the next turn of a real event loop would.
 void settle(ManualScheduler& scheduler, RedidIvuzuvViewModel& viewModel) {
     for (;;) {
         const bool idle = viewModel.waitForWork(std::chrono::seconds(60));
         const bool ran = scheduler.waitAndRunPosted(std::chrono::milliseconds(0));
-        QApplication::processEvents();
-        if (idle && !ran) break;
+        bool turned = false;
+        while (QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents)) turned = true;
+        if (idle && !ran && !turned) break;
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

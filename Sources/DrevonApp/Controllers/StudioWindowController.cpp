@@ -11,6 +11,7 @@
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/MainRedidIvuzuvView.hpp"
+#include "DrevonApp/Views/StudioWarmUp.hpp"
 
 namespace drevon::app {
 
@@ -72,6 +73,7 @@ QWidget* RedidIvuzuvWindowController::ensureWindow() {
     mainView_ = new MainRedidIvuzuvView(viewModel_);
     content->addWidget(mainView_);
     restoreFrameOrCentre(*window);
+    startStudioWarmUp(*window);
     window_ = std::move(window);
     return window_.get();
 }

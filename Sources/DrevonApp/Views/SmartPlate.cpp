@@ -24,6 +24,8 @@ void SmartPlate::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill_);
     painter.drawRoundedRect(bounds, radius, radius);
+    // Stroking costs as much as filling: an invisible border is not drawn.
+    if (borderWidth_ <= 0 || border_.alpha() == 0) return;
     const double inset = borderWidth_ / 2;
     painter.setPen(QPen(border_, borderWidth_));
     painter.setBrush(Qt::NoBrush);

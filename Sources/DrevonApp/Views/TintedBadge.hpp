@@ -4,11 +4,13 @@
 
 #include <QFont>
 #include <QString>
+#include <QWidget>
 
 #include <string>
 
-#include "DrevonApp/Views/SmartPlate.hpp"
 #include "VyraKit/Design/VyraColor.hpp"
+
+class QPainter;
 
 namespace drevon::app {
 
@@ -21,10 +23,27 @@ struct TintedBadgeLook {
     std::string symbol;  // empty for none
 };
 
-class TintedBadge : public SmartPlate {
+// The room the badge takes for the whole text, and the badge drawn into `box`, its text elided when the box is
+// narrower: for views that draw badges among their own texts.
+QSize tintedBadgeSize(const QString& text, const TintedBadgeLook& look);
+void paintTintedBadge(QPainter& painter, const QRectF& box, const QString& text, const TintedBadgeLook& look);
+
+class TintedBadge : public QWidget {
 public:
     // The text is shown as plain text on one line.
-    TintedBadge(const QString& text, const TintedBadgeLook& look, QWidget* parent = nullptr);
+    TintedBadge(QString text, TintedBadgeLook look, QWidget* parent = nullptr);
+
+    const QString& text() const { return text_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    TintedBadgeLook look_;
 };
 
 }  // namespace drevon::app

@@ -28,28 +28,31 @@ void VyraElidedLabel::setText(const QString& text) {
     update();
 }
 
-// Word-wrapped lines up to the limit; the last one takes the rest of the text, elided.
-QStringList VyraElidedLabel::linesAt(const QFont& font, double width) const {
-    const QFontMetricsF metrics(font);
+QStringList vyraWrappedLines(const QString& text, const QFont& font, double width, int maximumLines,
+                             Qt::TextElideMode elide) {
     QStringList lines;
-    QTextLayout layout(text_, font);
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
-    while (lines.size() < look_.maximumLines - 1) {
+    while (lines.size() < maximumLines - 1) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
-        lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     QTextLine last = layout.createLine();
     if (last.isValid()) {
         last.setLineWidth(width);
-        lines.append(metrics.elidedText(text_.mid(last.textStart()).trimmed(), look_.elide, width));
+        lines.append(QFontMetricsF(font).elidedText(text.mid(last.textStart()).trimmed(), elide, width));
     }
     layout.endLayout();
     return lines;
+}
+
+QStringList VyraElidedLabel::linesAt(const QFont& font, double width) const {
+    return vyraWrappedLines(text_, font, width, look_.maximumLines, look_.elide);
 }
 
 // The largest font down to the minimum share at which the whole text fits; the smallest one otherwise.

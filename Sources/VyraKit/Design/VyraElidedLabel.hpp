@@ -5,11 +5,17 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
 
 namespace vyra {
+
+// The text word-wrapped at `width` into at most `maximumLines` lines, the last one taking the rest of the text
+// elided at the chosen end.
+QStringList vyraWrappedLines(const QString& text, const QFont& font, double width, int maximumLines,
+                             Qt::TextElideMode elide);
 
 struct VyraElidedLabelLook {
     QFont font;

@@ -313,6 +313,21 @@ bool vyraHasSymbol(std::string_view symbol) {
     return entry && (entry->second.empty() || !themedIcon(entry->second).isNull());
 }
 
+std::vector<std::string_view> vyraThemeSymbols() {
+    std::vector<std::string_view> symbols;
+    for (const auto& [symbol, icon] : symbolTable) {
+        if (!icon.empty()) symbols.push_back(symbol);
+    }
+    return symbols;
+}
+
+void vyraPrepareSymbol(std::string_view symbol) {
+    constexpr int commonSide = 16;
+    if (const auto* entry = entryOf(symbol); entry && !entry->second.empty()) {
+        themedIcon(entry->second).pixmap(QSize(commonSide, commonSide));
+    }
+}
+
 void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& box, const QColor& tint) {
     const double side = std::min(box.width(), box.height());
     const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);

@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include <string_view>
+#include <vector>
 
 class QPainter;
 
@@ -17,5 +18,10 @@ void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& b
 
 // Whether the symbol is drawn from the table rather than as the fallback ring.
 bool vyraHasSymbol(std::string_view symbol);
+
+// The symbols drawn from theme icons, and one of them loaded ahead of its first drawing: the theme searched and
+// its picture read, which a first paint would otherwise do for every symbol it shows.
+std::vector<std::string_view> vyraThemeSymbols();
+void vyraPrepareSymbol(std::string_view symbol);
 
 }  // namespace vyra

@@ -1,6 +1,7 @@
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
 
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -39,7 +40,10 @@ QLabel* vyraTextLabel(const QString& text, const QFont& font, const VyraColor& c
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setStyleSheet(QString("color: %1; background: transparent;").arg(toQColor(color).name(QColor::HexArgb)));
+    // Through the palette: a style sheet of its own would make each label set up and polish a style of its own.
+    auto palette = label->palette();
+    palette.setColor(QPalette::WindowText, toQColor(color));
+    label->setPalette(palette);
     return label;
 }
 
