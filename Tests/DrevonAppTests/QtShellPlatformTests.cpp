@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -20,15 +21,17 @@ class QtShellPlatformTests : public ::testing::Test {
 protected:
     void SetUp() override { testsupport::qtApplication(); }
 
-    // Answers the next modal question by pressing the button with `title`.
+    // Answers the next modal question by pressing the button that shows `title`. A button's "&" marks its
+    // mnemonic unless doubled; no button of the question may have one, or an "&" of its title would vanish.
     static void pressWhenAsked(QString title, QString* seenText) {
         QTimer::singleShot(0, [title, seenText] {
             auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_TRUE(alert);
-            *seenText = alert->text() + "|" + alert->informativeText() + "|" +
-                        alert->defaultButton()->text();
+            const auto shown = [](QAbstractButton* button) { return button->text().replace("&&", "&"); };
+            *seenText = alert->text() + "|" + alert->informativeText() + "|" + shown(alert->defaultButton());
             for (auto* button : alert->buttons()) {
-                if (button->text() == title) button->click();
+                EXPECT_TRUE(QKeySequence::mnemonic(button->text()).isEmpty()) << button->text().toStdString();
+                if (shown(button) == title) button->click();
             }
         });
     }

@@ -1,10 +1,10 @@
 // The studio program itself, built with the sanitizers, on each simulated machine under a virtual X server, driven
 // only through its window as a person would: every tab picked in the sidebar, a deep surface scan of a slow loop
 // device typed into the surface tab started and stopped, the HTML and JSON reports saved through the save dialog,
-// and the program ended with SIGTERM. It must end cleanly with no sanitizer report, nothing left in its
-// temporary folder, both reports valid and the image behind the loop device unchanged.
+// and a second scan quit mid-way through the menu's shortcut and the question it asks. It must end cleanly with
+// no sanitizer report, nothing left in its temporary folder, both reports valid and the image behind the loop
+// device unchanged.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +61,8 @@ constexpr auto delayPerRead = 20ms;
 constexpr auto patience = 60s;
 // Qt's own save dialog, which the studio's file choices use where no desktop offers another.
 constexpr const char* saveDialogTitle = "Save As";
+// The window title of the question quitting asks while a scan runs.
+constexpr const char* quitQuestionTitle = "Active Disk Diagnostics in Progress";
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -153,7 +155,7 @@ fs::path makeOpenRecorder(const fs::path& folder, const fs::path& record) {
 
 class StudioEndToEnd : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(StudioEndToEnd, TabsAStoppedScanAndBothReportsThroughTheWindowLeaveNoTraceAndNoSanitizerReport) {
+TEST_P(StudioEndToEnd, TabsAStoppedScanBothReportsAndAQuitMidScanLeaveNoTraceAndNoSanitizerReport) {
     testsupport::TempDir root("drevon-end-to-end");
     const auto image = root / "medium.img";
     testsupport::writeImageWithRandomEnds(image, imageBytes, 11);
@@ -245,11 +247,18 @@ TEST_P(StudioEndToEnd, TabsAStoppedScanAndBothReportsThroughTheWindowLeaveNoTrac
     ASSERT_TRUE(save(places.htmlButton, "Drevon-Report.html", "Drevon-Report.html")) << "the HTML report was not saved";
     ASSERT_TRUE(save(places.jsonButton, "Drevon-Report.json", exports.string())) << "the JSON report was not saved";
 
-    // The menu's quit shortcut never reaches the window here (its menu bar is in no window), so the studio is
-    // ended the way a session ending ends it.
-    ::kill(studio.pid(), SIGTERM);
+    // Quitting mid-work: a second scan runs when Quit's shortcut is pressed, and the question it brings up is
+    // answered "Stop & Quit" (its default is to keep running: Tab moves to the other button).
+    ASSERT_TRUE(clickUntilRedrawn(places.tabs.at(DrevonTab::surfaceScan), places.tabs.at(DrevonTab::surfaceScan)));
+    person.click(onScreen(places.deepScanButton).center());
+    ASSERT_TRUE(waitFor([&] { return hasOpen(studio.pid(), device); }, patience)) << "the second scan never opened";
+    ASSERT_TRUE(waitFor([&] { return person.hasKeyboard("Drevon"); }, patience)) << "the studio lost the keyboard";
+    person.pressKeys({XK_Control_L, XK_q});
+    ASSERT_TRUE(waitFor([&] { return person.hasKeyboard(quitQuestionTitle); }, patience)) << "quitting never asked";
+    person.pressKeys({XK_Tab});
+    person.pressKeys({XK_space});
     const auto run = studio.finish();
-    EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.standardError;
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
     for (const auto* report : {"ERROR: AddressSanitizer", "runtime error:", "LeakSanitizer"}) {
         EXPECT_EQ(run.standardError.find(report), std::string::npos) << run.standardError;
     }

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "VyraKit/Design/VyraMenuText.hpp"
+
 namespace drevon::app {
 
 namespace {
@@ -67,8 +69,8 @@ bool QtShellPlatform::askToStopAndQuit(const QuitQuestion& question) {
     alert.setText(QString::fromStdString(question.message));
     alert.setInformativeText(QString::fromStdString(question.informativeText));
     alert.setTextFormat(Qt::PlainText);
-    auto* keepRunning = alert.addButton(QString::fromStdString(question.keepRunningTitle), QMessageBox::RejectRole);
-    auto* stopAndQuit = alert.addButton(QString::fromStdString(question.stopAndQuitTitle), QMessageBox::AcceptRole);
+    auto* keepRunning = alert.addButton(vyra::vyraMenuText(question.keepRunningTitle), QMessageBox::RejectRole);
+    auto* stopAndQuit = alert.addButton(vyra::vyraMenuText(question.stopAndQuitTitle), QMessageBox::AcceptRole);
     alert.setDefaultButton(keepRunning);
     alert.setEscapeButton(keepRunning);
     alert.exec();

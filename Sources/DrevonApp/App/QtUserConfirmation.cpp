@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "VyraKit/Design/VyraMenuText.hpp"
+
 namespace drevon::app {
 
 bool QtUserConfirmation::confirm(const std::string& message, const std::string& acceptLabel,
@@ -10,8 +12,8 @@ bool QtUserConfirmation::confirm(const std::string& message, const std::string& 
     QMessageBox box(QMessageBox::Question, {}, QString::fromStdString(message));
     // The message may name paths that came from outside.
     box.setTextFormat(Qt::PlainText);
-    auto* accept = box.addButton(QString::fromStdString(acceptLabel), QMessageBox::AcceptRole);
-    box.setDefaultButton(box.addButton(QString::fromStdString(cancelLabel), QMessageBox::RejectRole));
+    auto* accept = box.addButton(vyra::vyraMenuText(acceptLabel), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(vyra::vyraMenuText(cancelLabel), QMessageBox::RejectRole));
     box.exec();
     return box.clickedButton() == accept;
 }
