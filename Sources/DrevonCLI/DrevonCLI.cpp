@@ -24,8 +24,6 @@ void tellOfDamagedStore(const std::filesystem::path& storeFile, const std::files
 }  // namespace
 
 void DrevonCLI::main(const std::vector<std::string>& processArguments) {
-    // First of all, so that an interruption at any moment ends the program with 128 + the signal.
-    CommandInterruption::install();
     observeDamagedStores(tellOfDamagedStore);
     if (processArguments.size() < 2) {
         printUsage();
@@ -40,6 +38,9 @@ void DrevonCLI::main(const std::vector<std::string>& processArguments) {
         printUsage();
         return;
     }
+    // Before any command runs, so that an interruption at any moment of it ends the program with 128 + the
+    // signal; printing the version or the usage needs no watcher (and its thread would double their time).
+    CommandInterruption::install();
     const auto* command = findCommand(word);
     if (command == nullptr) {
         printErrorLine("Unknown command: " + word);
