@@ -40,6 +40,7 @@
 #include "Support/TempDir.hpp"
 #include "Support/WaitFor.hpp"
 #include "Support/XvfbDisplay.hpp"
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "UISupport/X11Client.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
@@ -86,22 +87,6 @@ struct StudioPlaces {
     QRect targetField, deepScanButton, stopButton, htmlButton, jsonButton;
 };
 
-// The studio's widgets carry no meta-object of their own, so they are told apart by their C++ type.
-template <class Widget>
-std::vector<Widget*> allIn(QWidget* window) {
-    std::vector<Widget*> found;
-    for (auto* widget : window->findChildren<QWidget*>()) {
-        if (auto* match = dynamic_cast<Widget*>(widget)) found.push_back(match);
-    }
-    return found;
-}
-
-template <class Widget>
-Widget* findIn(QWidget* window) {
-    const auto found = allIn<Widget>(window);
-    return found.empty() ? nullptr : found.front();
-}
-
 QRect placeIn(QWidget* window, const QWidget* widget) {
     if (widget == nullptr || !widget->isVisibleTo(window)) return {};
     const QRect place(widget->mapTo(window, QPoint(0, 0)), widget->size());
@@ -119,13 +104,13 @@ StudioPlaces placesOnMachine(const fs::path& machine, const std::string& device)
     QWidget* window = controller.window();
     QApplication::processEvents();
     StudioPlaces places;
-    for (auto* entry : allIn<drevon::app::SidebarNavButton>(window)) {
+    for (auto* entry : testsupport::childrenOf<drevon::app::SidebarNavButton>(*window)) {
         places.tabs[entry->entry().tab] = placeIn(window, entry);
     }
 
     viewModel.setActiveTab(DrevonTab::surfaceScan);
     QApplication::processEvents();
-    auto* controls = findIn<drevon::app::SurfaceControlsCard>(window);
+    auto* controls = testsupport::childOf<drevon::app::SurfaceControlsCard>(*window);
     places.targetField = placeIn(window, controls ? controls->targetField() : nullptr);
     places.deepScanButton = placeIn(window, controls ? controls->deepScanButton() : nullptr);
     viewModel.setSurfaceCustomPath(device);
@@ -137,7 +122,7 @@ StudioPlaces placesOnMachine(const fs::path& machine, const std::string& device)
 
     viewModel.setActiveTab(DrevonTab::historyAndReports);
     QApplication::processEvents();
-    auto* exports = findIn<drevon::app::ExportReportCard>(window);
+    auto* exports = testsupport::childOf<drevon::app::ExportReportCard>(*window);
     places.htmlButton = placeIn(window, exports ? exports->htmlButton() : nullptr);
     places.jsonButton = placeIn(window, exports ? exports->jsonButton() : nullptr);
     return places;

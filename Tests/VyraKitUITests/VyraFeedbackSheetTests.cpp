@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/FeedbackSheetFakes.hpp"
 #include "UISupport/DesktopUrlRecorder.hpp"
 #include "UISupport/QtTestApplication.hpp"
@@ -23,20 +24,11 @@
 namespace {
 
 using testsupport::FakeFeedbackDesktop;
+using testsupport::childrenOf;
 using testsupport::pictureOf;
 using vyra::VyraFeedbackKind;
 using vyra::VyraFeedbackSheet;
 using vyra::VyraLanguage;
-
-// Kit widgets without their own meta-object are told apart by their C++ type.
-template <class Widget>
-std::vector<Widget*> widgetsOf(const QWidget& root) {
-    std::vector<Widget*> found;
-    for (auto* child : root.findChildren<QWidget*>()) {
-        if (auto* widget = dynamic_cast<Widget*>(child)) found.push_back(widget);
-    }
-    return found;
-}
 
 QAbstractButton* buttonTitled(const QWidget& root, const QString& title) {
     for (auto* button : root.findChildren<QAbstractButton*>()) {
@@ -114,7 +106,7 @@ TEST_F(FeedbackSheetView, TheReceiptCardTakesTheFormsPlaceUntilAnotherNoteIsStar
 
 TEST_F(FeedbackSheetView, TheCloseActionBringsCloseButtonDoneAndEscape) {
     const auto without = makeSheet();
-    EXPECT_TRUE(widgetsOf<vyra::VyraSymbolButton>(*without).empty());
+    EXPECT_TRUE(childrenOf<vyra::VyraSymbolButton>(*without).empty());
     EXPECT_EQ(buttonTitled(*without, "Done"), nullptr);
     QApplication::setActiveWindow(without.get());
     QTest::keyClick(without.get(), Qt::Key_Escape);
@@ -124,7 +116,7 @@ TEST_F(FeedbackSheetView, TheCloseActionBringsCloseButtonDoneAndEscape) {
     QApplication::setActiveWindow(with.get());
     QTest::keyClick(with.get(), Qt::Key_Escape);
     EXPECT_EQ(closed, 1);
-    const auto symbols = widgetsOf<vyra::VyraSymbolButton>(*with);
+    const auto symbols = childrenOf<vyra::VyraSymbolButton>(*with);
     ASSERT_EQ(symbols.size(), 1U);
     symbols[0]->click();
     EXPECT_EQ(closed, 2);
@@ -139,7 +131,7 @@ TEST_F(FeedbackSheetView, ArabicPersianAndHebrewAreLaidOutRightToLeft) {
         const auto sheet = makeSheet({}, language);
         const auto expected = language.isRTL() ? Qt::RightToLeft : Qt::LeftToRight;
         EXPECT_EQ(sheet->layoutDirection(), expected) << language.rawValue();
-        const auto kinds = widgetsOf<vyra::VyraFeedbackKindButton>(*sheet);
+        const auto kinds = childrenOf<vyra::VyraFeedbackKindButton>(*sheet);
         ASSERT_EQ(kinds.size(), 4U);
         EXPECT_EQ(kinds[0]->layoutDirection(), expected);
         // The first kind leads its row: on the right in a right-to-left layout.
@@ -158,7 +150,7 @@ TEST_F(FeedbackSheetView, ArabicPersianAndHebrewAreLaidOutRightToLeft) {
 
 TEST_F(FeedbackSheetView, FourKindsInTwoRowsWithExactlyOneSelected) {
     const auto sheet = makeSheet();
-    const auto kinds = widgetsOf<vyra::VyraFeedbackKindButton>(*sheet);
+    const auto kinds = childrenOf<vyra::VyraFeedbackKindButton>(*sheet);
     ASSERT_EQ(kinds.size(), 4U);
     const VyraFeedbackKind order[] = {VyraFeedbackKind::bug, VyraFeedbackKind::feature, VyraFeedbackKind::newApp,
                                       VyraFeedbackKind::general};
@@ -200,7 +192,7 @@ TEST_F(FeedbackSheetView, WhileSendingOnlyTheSendButtonIsDisabled) {
     for (const char* other : {"Panodan Yapıştır", "Görsel Seç…", "Tarayıcıda Aç"}) {
         EXPECT_TRUE(buttonTitled(*sheet, other)->isEnabled()) << other;
     }
-    for (auto* kind : widgetsOf<vyra::VyraFeedbackKindButton>(*sheet)) EXPECT_TRUE(kind->isEnabled());
+    for (auto* kind : childrenOf<vyra::VyraFeedbackKindButton>(*sheet)) EXPECT_TRUE(kind->isEnabled());
 
     desktop.releaseSubmissions();
     EXPECT_TRUE(send->isEnabled());
@@ -239,7 +231,7 @@ TEST_F(FeedbackSheetView, NeverSmallerThan560By540AndManyTilesScrollSideways) {
     for (int i = 0; i < 5; ++i) desktop.clipboard.push_back(pictureOf(10));
     for (int i = 0; i < 5; ++i) sheet->state().pasteFromClipboard();
     settle();
-    const auto tiles = widgetsOf<vyra::VyraFeedbackScreenshotTile>(*sheet);
+    const auto tiles = childrenOf<vyra::VyraFeedbackScreenshotTile>(*sheet);
     ASSERT_EQ(tiles.size(), 5U);
     QScrollArea* strip = nullptr;
     for (auto* area : sheet->findChildren<QScrollArea*>()) {
@@ -268,7 +260,7 @@ TEST_F(FeedbackSheetView, ATileWithoutAPictureKeepsItsSizeAndRemoveButton) {
     sheet->state().pasteFromClipboard();
     sheet->state().pasteFromClipboard();
     settle();
-    auto tiles = widgetsOf<vyra::VyraFeedbackScreenshotTile>(*sheet);
+    auto tiles = childrenOf<vyra::VyraFeedbackScreenshotTile>(*sheet);
     ASSERT_EQ(tiles.size(), 2U);
     EXPECT_TRUE(tiles[0]->showsPreview());
     EXPECT_FALSE(tiles[1]->showsPreview());
@@ -279,7 +271,7 @@ TEST_F(FeedbackSheetView, ATileWithoutAPictureKeepsItsSizeAndRemoveButton) {
     ASSERT_EQ(sheet->state().screenshots().size(), 1U);
     EXPECT_EQ(sheet->state().screenshots()[0].filename, "noise.png");
     settle();
-    EXPECT_EQ(widgetsOf<vyra::VyraFeedbackScreenshotTile>(*sheet).size(), 1U);
+    EXPECT_EQ(childrenOf<vyra::VyraFeedbackScreenshotTile>(*sheet).size(), 1U);
 }
 
 TEST_F(FeedbackSheetView, ClosingTheSheetDoesNotCancelASubmission) {

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 
 #include "Support/TempDir.hpp"
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraFeedbackButton.hpp"
 #include "VyraKit/Design/VyraGlassCard.hpp"
@@ -21,12 +22,9 @@ using vyra::VyraLanguage;
 
 const vyra::VyraAppVersion kVersion{"1.4.2", "100"};
 
-// Kit widgets without their own meta-object are told apart by their C++ type.
 template <class Widget>
 int countOf(const QWidget& root) {
-    int count = 0;
-    for (auto* child : root.findChildren<QWidget*>()) count += dynamic_cast<Widget*>(child) != nullptr;
-    return count;
+    return static_cast<int>(testsupport::childrenOf<Widget>(root).size());
 }
 
 TEST(VyraVersionBadge, ShowsTheBuildOnlyWhenAskedButTheTooltipAlways) {

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -315,8 +316,12 @@ bool vyraHasSymbol(std::string_view symbol) {
 
 std::vector<std::string_view> vyraThemeSymbols() {
     std::vector<std::string_view> symbols;
+    std::vector<std::string_view> icons;
     for (const auto& [symbol, icon] : symbolTable) {
-        if (!icon.empty()) symbols.push_back(symbol);
+        // Symbols that share an icon are read once.
+        if (icon.empty() || std::find(icons.begin(), icons.end(), icon) != icons.end()) continue;
+        icons.push_back(icon);
+        symbols.push_back(symbol);
     }
     return symbols;
 }

@@ -19,8 +19,8 @@ void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& b
 // Whether the symbol is drawn from the table rather than as the fallback ring.
 bool vyraHasSymbol(std::string_view symbol);
 
-// The symbols drawn from theme icons, and one of them loaded ahead of its first drawing: the theme searched and
-// its picture read, which a first paint would otherwise do for every symbol it shows.
+// One symbol for each theme icon the symbols are drawn from, and a symbol's icon loaded ahead of its first drawing:
+// the theme searched and its picture read, which a first paint would otherwise do for every symbol it shows.
 std::vector<std::string_view> vyraThemeSymbols();
 void vyraPrepareSymbol(std::string_view symbol);
 

@@ -15,6 +15,7 @@
 #include "DrevonApp/Views/DriveHealthOverviewView.hpp"
 #include "DrevonApp/Views/DriveLabelEditorCard.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/Screenshot.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 
@@ -27,15 +28,6 @@ constexpr int minimumTabWidth = 760;
 constexpr int defaultTabWidth = 1020;
 constexpr int windowContentHeight = 640;
 
-// Views without Q_OBJECT are told apart by their type, not by findChild.
-template <class Widget>
-Widget* findWidget(const QWidget& parent) {
-    for (auto* child : parent.findChildren<QWidget*>()) {
-        if (auto* typed = dynamic_cast<Widget*>(child)) return typed;
-    }
-    return nullptr;
-}
-
 // Whether the label editor is shown open, as after the user opened it.
 enum class Editor { closed, open };
 
@@ -46,7 +38,7 @@ std::unique_ptr<QWidget> tabOnGround(RedidIvuzuvViewModel& viewModel, Editor edi
     column->setContentsMargins(0, 0, 0, 0);
     auto* tab = new DriveHealthOverviewView(viewModel);
     column->addWidget(tab);
-    if (editor == Editor::open) findWidget<DriveLabelEditorCard>(*tab)->header()->setChecked(true);
+    if (editor == Editor::open) testsupport::childOf<DriveLabelEditorCard>(*tab)->header()->setChecked(true);
     return ground;
 }
 
@@ -57,7 +49,7 @@ int fullHeight(RedidIvuzuvViewModel& viewModel, int width, Editor editor) {
     widget->resize(width, windowContentHeight);
     widget->show();
     QApplication::processEvents();
-    auto* tab = findWidget<DriveHealthOverviewView>(*widget);
+    auto* tab = testsupport::childOf<DriveHealthOverviewView>(*widget);
     auto* content = tab->scrollArea()->widget();
     return std::max(windowContentHeight, content->layout()->totalHeightForWidth(content->width()));
 }
