@@ -103,6 +103,23 @@ TEST_F(VyraKeychainStoreTest, ASaveTheKeyringRefusesKeepsThePreviousSecret) {
     EXPECT_EQ(keychain::load("com.brantovel.ai.refused", "default"), "sk-old");
 }
 
+TEST_F(VyraKeychainStoreTest, SecretsAreKeptWholeAndOnlyTextIsReadBack) {
+    struct Case {
+        std::string saved;
+        std::optional<std::string> loaded;
+    };
+    const Case cases[] = {
+        {std::string("abc\0def", 7), std::string("abc\0def", 7)},
+        {std::string("\0", 1), std::string("\0", 1)},
+        {"", ""},
+        {"sk-\xff\xfe", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        keychain::save(c.saved, "com.brantovel.ai.bytes", "default");
+        EXPECT_EQ(keychain::load("com.brantovel.ai.bytes", "default"), c.loaded) << c.saved.size() << " bytes";
+    }
+}
+
 TEST_F(VyraKeychainStoreTest, MissingItemsReadAsNothingAndRemovingThemIsSilent) {
     EXPECT_FALSE(keychain::load("com.brantovel.never", "saved"));
     EXPECT_NO_THROW(keychain::remove("com.brantovel.never", "saved"));

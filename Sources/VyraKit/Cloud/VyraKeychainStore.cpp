@@ -2,7 +2,6 @@
 
 #include <libsecret/secret.h>
 
-#include <cstring>
 #include <memory>
 #include <span>
 
@@ -22,16 +21,20 @@ const SecretSchema* genericPasswordSchema() {
 }
 
 using ErrorHolder = std::unique_ptr<GError, decltype(&g_error_free)>;
+using ValueHolder = std::unique_ptr<SecretValue, decltype(&secret_value_unref)>;
 
 }  // namespace
 
 void save(const std::string& secret, const std::string& service, const std::string& account) {
+    // The secret goes with its length, so one holding a NUL byte is kept whole rather than cut at it.
+    const ValueHolder value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"),
+                            &secret_value_unref);
     GError* error = nullptr;
     // Storing under attributes that an item already has replaces that item's secret in place, so there is no
     // moment without one and a refused save leaves the old secret alone.
-    const bool stored = secret_password_store_sync(genericPasswordSchema(), SECRET_COLLECTION_DEFAULT,
-                                                   service.c_str(), secret.c_str(), nullptr, &error, "service",
-                                                   service.c_str(), "account", account.c_str(), nullptr);
+    const bool stored = secret_password_store_binary_sync(genericPasswordSchema(), SECRET_COLLECTION_DEFAULT,
+                                                          service.c_str(), value.get(), nullptr, &error, "service",
+                                                          service.c_str(), "account", account.c_str(), nullptr);
     const ErrorHolder holder(error, &g_error_free);
     if (stored) return;
     throw VyraKeychainError(error ? error->code : -1, error ? error->message : "The keyring did not store the secret");
@@ -39,14 +42,16 @@ void save(const std::string& secret, const std::string& service, const std::stri
 
 std::optional<std::string> load(const std::string& service, const std::string& account) {
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(genericPasswordSchema(), nullptr, &error, "service", service.c_str(),
-                                               "account", account.c_str(), nullptr);
+    SecretValue* found = secret_password_lookup_binary_sync(genericPasswordSchema(), nullptr, &error, "service",
+                                                            service.c_str(), "account", account.c_str(), nullptr);
     const ErrorHolder holder(error, &g_error_free);
     if (!found) return std::nullopt;
-    const std::unique_ptr<gchar, decltype(&secret_password_free)> secret(found, &secret_password_free);
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(found), std::strlen(found));
+    const ValueHolder value(found, &secret_value_unref);
+    gsize length = 0;
+    const gchar* data = secret_value_get(found, &length);
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(data), length);
     if (!isValidUtf8(bytes)) return std::nullopt;
-    return std::string(found);
+    return std::string(data, length);
 }
 
 void remove(const std::string& service, const std::string& account) {

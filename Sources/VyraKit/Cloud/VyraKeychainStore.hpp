@@ -20,7 +20,8 @@ private:
 
 namespace VyraKeychainStore {
 
-// Replaces the pair's secret in one step: a save that fails keeps the previous secret. Throws VyraKeychainError.
+// Replaces the pair's secret in one step: a save that fails keeps the previous secret. The secret is kept whole,
+// whatever bytes it holds (a NUL byte among them). Throws VyraKeychainError.
 void save(const std::string& secret, const std::string& service, const std::string& account);
 
 // The pair's secret; absent when there is none, it is not UTF-8 text, or the keyring cannot be read.
