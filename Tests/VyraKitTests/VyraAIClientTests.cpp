@@ -143,6 +143,34 @@ TEST(VyraAIClient, KeysNeverCrossTheWireUnencryptedAndHeadersStayClean) {
     EXPECT_EQ(client.complete("s", "u", local, "sk-secret"), "ok");
 }
 
+TEST(VyraAIClient, MovedChatGoesOnWithoutTheKeyAndAnEndlessReplyStops) {
+    LoopbackHttpServer server;
+    LoopbackHttpServer moved;
+    moved.answer("/chat", {200, R"({"response":"moved"})"});
+    server.answer("/chat", {307, "", {{"Location", moved.baseURL() + "/chat"}}});
+    const auto config = VyraAIConfig::make(VyraAIProvider::openAI, server.baseURL() + "/chat");
+    const auto client = curlClient();
+
+    EXPECT_EQ(client.complete("s", "Hi", config, "sk-key"), "moved");
+    ASSERT_EQ(moved.seen().size(), 1u);
+    EXPECT_FALSE(moved.seen()[0].hasHeader("Authorization"));
+    EXPECT_EQ(host::parseJson(moved.seen()[0].body)["messages"][1]["content"], "Hi");
+
+    server.answer("/chat", {302, "Found", {{"Location", moved.baseURL() + "/chat"}}});
+    const auto failure = failureOf([&] { client.complete("s", "Hi", config, "sk-key"); });
+    ASSERT_TRUE(failure && failure->as<VyraAIClientError::HttpError>());
+    EXPECT_EQ(failure->localizedDescription(), "HTTP 302: Found");
+
+    server.answerEndlessly("/chat");
+    try {
+        client.complete("s", "Hi", config, "sk-key");
+        ADD_FAILURE() << "an endless reply was read to its end";
+    } catch (const vyra::VyraHttpTransportError& error) {
+        EXPECT_STREQ(error.what(), "The reply exceeded its limit of 4 MiB");
+    }
+    EXPECT_LT(server.endlessBytesSent(), 4u * 1024 * 1024 + testsupport::connectionBufferSlack);
+}
+
 TEST(VyraAIClient, FailedStatusKeepsTheFirst300CharactersOfTheBody) {
     LoopbackHttpServer server;
     std::string body;

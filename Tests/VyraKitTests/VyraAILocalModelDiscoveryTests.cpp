@@ -95,6 +95,11 @@ TEST(VyraAILocalModelDiscovery, ServersThatAreDownOrAnswerOddlyContributeNothing
                   (std::vector<std::string>{"lmstudio/mistral-7b"}))
             << ollamaReply.status << " " << ollamaReply.body;
     }
+    LoopbackHttpServer endless;
+    endless.answerEndlessly("/api/tags");
+    EXPECT_EQ(ids(bench.registry->discoverLocalModels(endless.baseURL(), lmStudio.baseURL() + "/v1")),
+              (std::vector<std::string>{"lmstudio/mistral-7b"}));
+    EXPECT_LT(endless.endlessBytesSent(), 1024u * 1024 + testsupport::connectionBufferSlack);
     EXPECT_TRUE(bench.registry->discoverLocalModels(noOllama.baseURL(), "no url").empty());
 }
 

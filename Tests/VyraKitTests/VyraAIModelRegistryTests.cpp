@@ -241,13 +241,36 @@ TEST(VyraAIModelRegistry, UnusableRepliesWriteNothingAndTheNextSyncAsksAgain) {
         EXPECT_EQ(bench.session->requests.size(), 2u);
     }
 
-    // No server at all.
+    // No server at all, and one whose reply never ends.
     RegistryBench bench;
     testsupport::RefusingPort refusing;
     bench.address = refusing.baseURL() + "/models.json";
     auto registry = bench.registry(vyra::makeCurlHttpSession());
     EXPECT_FALSE(registry.syncIfNeeded(true).updated);
     EXPECT_TRUE(filesIn(bench.cache.path()).empty());
+
+    RegistryBench endlessBench;
+    LoopbackHttpServer endless;
+    endless.answerEndlessly("/models.json");
+    endlessBench.address = endless.baseURL() + "/models.json";
+    EXPECT_FALSE(endlessBench.registry(vyra::makeCurlHttpSession()).syncIfNeeded(true).updated);
+    EXPECT_TRUE(filesIn(endlessBench.cache.path()).empty());
+    EXPECT_LT(endless.endlessBytesSent(), 8u * 1024 * 1024 + testsupport::connectionBufferSlack);
+}
+
+TEST(VyraAIModelRegistry, MovedCatalogueIsFollowed) {
+    RegistryBench bench;
+    LoopbackHttpServer server;
+    LoopbackHttpServer moved;
+    moved.answer("/models.json", {200, catalogText("moved")});
+    server.answer("/models.json", {301, "", {{"Location", moved.baseURL() + "/models.json"}}});
+    bench.address = server.baseURL() + "/models.json";
+
+    const auto outcome = bench.registry(vyra::makeCurlHttpSession()).syncIfNeeded(true);
+
+    EXPECT_TRUE(outcome.updated);
+    EXPECT_EQ(outcome.document.catalogVersion, "moved");
+    EXPECT_EQ(host::readFileIfExists(bench.cache.path() / "models.json"), catalogText("moved"));
 }
 
 }  // namespace

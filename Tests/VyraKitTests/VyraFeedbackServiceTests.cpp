@@ -227,11 +227,43 @@ TEST(VyraFeedbackService, LoopbackFailuresBecomeErrors) {
             const auto text = rejectionOf([&] { submitTo(server.baseURL(), *session); });
             EXPECT_TRUE(text.starts_with("Could not reach feedback.brantovel.com (")) << text;
         }
+        server.answerEndlessly(feedbackPath);
+        EXPECT_EQ(rejectionOf([&] { submitTo(server.baseURL(), *session); }),
+                  "Could not reach feedback.brantovel.com (The reply exceeded its limit of 1 MiB). You can open the "
+                  "feedback page in your browser instead.");
+        EXPECT_LT(server.endlessBytesSent(), 1024u * 1024 + testsupport::connectionBufferSlack);
     }
     const testsupport::RefusingPort refusing;
     const auto text = rejectionOf([&] { submitTo(refusing.baseURL(), *session); });
     EXPECT_TRUE(text.starts_with("Could not reach feedback.brantovel.com (")) << text;
     EXPECT_TRUE(text.ends_with("). You can open the feedback page in your browser instead.")) << text;
+}
+
+TEST(VyraFeedbackService, MovedSubmissionFailsUnlessTheWholeFormGoesOnWhereItMay) {
+    const auto session = vyra::makeCurlHttpSession();
+    testsupport::LoopbackHttpServer server;
+    testsupport::LoopbackHttpServer moved;
+    moved.answer(feedbackPath, {201, R"({"reference_code":"FB-9"})"});
+    const auto movedEndpoint = moved.baseURL() + feedbackPath;
+
+    // Following these would send a bodiless GET, whose answer is no receipt for the form.
+    for (const int status : {301, 302, 303}) {
+        server.answer(feedbackPath, {status, "", {{"Location", movedEndpoint}}});
+        EXPECT_EQ(rejectionOf([&] { submitTo(server.baseURL(), *session); }), "HTTP " + std::to_string(status));
+    }
+    EXPECT_TRUE(moved.seen().empty());
+
+    server.answer(feedbackPath, {307, "", {{"Location", "http://192.0.2.1/api/v1/feedback"}}});
+    EXPECT_EQ(rejectionOf([&] { submitTo(server.baseURL(), *session); }),
+              "Could not reach feedback.brantovel.com (Redirect to http://192.0.2.1/api/v1/feedback refused: plain "
+              "http is only followed to this machine). You can open the feedback page in your browser instead.");
+
+    server.answer(feedbackPath, {308, "", {{"Location", movedEndpoint}}});
+    EXPECT_EQ(submitTo(server.baseURL(), *session, {shot(3)}).referenceCode, "FB-9");
+    ASSERT_EQ(moved.seen().size(), 1u);
+    EXPECT_EQ(moved.seen()[0].method, "POST");
+    EXPECT_EQ(moved.seen()[0].file("email").content, "me@example.com");
+    EXPECT_EQ(moved.seen()[0].file("screenshots[]").content, "BBB");
 }
 
 TEST(VyraFeedbackService, SlugAndApplicationName) {

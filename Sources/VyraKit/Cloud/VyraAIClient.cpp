@@ -14,6 +14,7 @@ namespace {
 
 constexpr double requestTimeoutSeconds = 90;
 constexpr std::size_t errorMessageCharacters = 300;
+constexpr std::size_t replyLimitBytes = 4 * 1024 * 1024;
 
 std::string errorMessage(std::string_view body) {
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
@@ -63,8 +64,8 @@ std::string VyraAIClient::complete(std::string_view systemPrompt, std::string_vi
         throw VyraAIClientError(VyraAIClientError::MissingAPIKey{});
     }
 
-    VyraHttpRequest request{
-        "POST", config.endpointURL, {{"Content-Type", "application/json"}}, {}, requestTimeoutSeconds};
+    VyraHttpRequest request{"POST", config.endpointURL, {{"Content-Type", "application/json"}}, {},
+                            requestTimeoutSeconds, replyLimitBytes};
     if (keyed) request.headers.emplace_back("Authorization", "Bearer " + *apiKey);
     const auto body = requestBody(systemPrompt, userPrompt, config);
     request.body.assign(body.begin(), body.end());

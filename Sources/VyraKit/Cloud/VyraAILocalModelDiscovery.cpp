@@ -12,6 +12,7 @@ namespace vyra {
 namespace {
 
 constexpr double probeTimeoutSeconds = 1.4;
+constexpr std::size_t modelListLimitBytes = 1024 * 1024;
 
 struct ServerKind {
     std::string_view providerId;
@@ -100,7 +101,7 @@ std::vector<VyraAIDiscoveredLocalModel> VyraAIModelRegistry::discoverLocalModels
         if (!parsesAsURL(address)) continue;
         VyraHttpResponse response;
         try {
-            response = session_->send({"GET", address, {}, {}, probeTimeoutSeconds});
+            response = session_->send({"GET", address, {}, {}, probeTimeoutSeconds, modelListLimitBytes});
         } catch (const std::exception&) {
             continue;
         }

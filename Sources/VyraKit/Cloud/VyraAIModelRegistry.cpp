@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::int64_t minimumCheckIntervalSeconds = 300;
 constexpr double catalogTimeoutSeconds = 8;
+constexpr std::size_t catalogLimitBytes = 8 * 1024 * 1024;
 constexpr std::int64_t fallbackTTLSeconds = 21600;
 constexpr const char* resourceFileName = "ai-models-default.json";
 
@@ -117,7 +118,8 @@ VyraAIModelRegistry::SyncOutcome VyraAIModelRegistry::syncIfNeeded(bool force) {
                             address,
                             {{"Accept", "application/json"}, {"User-Agent", "VyraKit-AICatalog/1.0"}},
                             {},
-                            catalogTimeoutSeconds};
+                            catalogTimeoutSeconds,
+                            catalogLimitBytes};
     if (!force && current.meta.etag && !current.meta.etag->empty()) {
         request.headers.emplace_back("If-None-Match", *current.meta.etag);
     }

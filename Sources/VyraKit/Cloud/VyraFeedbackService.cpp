@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view crlf = "\r\n";
 constexpr double requestTimeoutSeconds = 25;
+constexpr std::size_t receiptLimitBytes = 1024 * 1024;
 
 bool isBlank(const std::optional<std::string>& text) {
     return !text || host::trimmingWhitespaceAndNewlines(*text).empty();
@@ -126,7 +127,8 @@ VyraFeedbackReceipt submit(std::string_view appName, const VyraAppVersion& versi
                                    {"Accept", "application/json"},
                                    {"User-Agent", "Brantovel/" + std::string(appName) + " VyraKit"}},
                                   buildMultipartBody(boundary, fields, screenshots),
-                                  requestTimeoutSeconds};
+                                  requestTimeoutSeconds,
+                                  receiptLimitBytes};
     VyraHttpResponse response;
     try {
         response = session.send(request);

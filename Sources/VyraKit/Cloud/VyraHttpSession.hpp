@@ -2,7 +2,9 @@
 // The HTTP session the kit's web services send through: one request, one reply, synchronously (call it off the
 // main thread). Tests hand the services a loopback server or a fake session.
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <optional>
@@ -18,7 +20,10 @@ struct VyraHttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<std::uint8_t> body;
-    double timeoutSeconds = 60;
+    double timeoutSeconds = 60;  // for the whole request, redirects included
+    // The most the reply may bring, header lines and body together; past it the transfer stops and send() throws
+    // an error naming the limit.
+    std::size_t replyLimitBytes = 1024 * 1024;
 };
 
 struct VyraHttpResponse {
@@ -44,10 +49,13 @@ public:
     virtual VyraHttpResponse send(const VyraHttpRequest& request) = 0;
 };
 
-// libcurl, limited to http and https, redirects included (a redirect away from https must stay on https).
-// Header values holding control characters are refused before anything is sent, and so is an "Authorization"
-// header bound for plain http to any host but this machine.
-std::unique_ptr<VyraHttpSession> makeCurlHttpSession();
+// libcurl, limited to http and https. Redirects are followed as VyraHttpRedirects.hpp describes, each target
+// checked before it is connected to, and an "Authorization" header goes no further than the origin it was given
+// for. Header values holding control characters are refused before anything is sent, and so is an
+// "Authorization" header bound for plain http to any host but this machine. `trustedCertificates`, when given,
+// is the certificate file trusted in place of the system's (a test's own https server).
+std::unique_ptr<VyraHttpSession> makeCurlHttpSession(
+    std::optional<std::filesystem::path> trustedCertificates = std::nullopt);
 
 // The process-wide session: one libcurl session shared by every service that is given none.
 const std::shared_ptr<VyraHttpSession>& sharedHttpSession();
