@@ -72,7 +72,7 @@ TEST(ATASmartEvaluation, HealthySataSSDDocument) {
     const auto report = score(fixture("healthy-sata-ssd.json"));
     ASSERT_TRUE(report);
 
-    EXPECT_EQ(report->healthScore, 100);
+    EXPECT_EQ(report->healthScore, 99);  // 1 % worn
     EXPECT_EQ(report->performanceScore, 100);
     EXPECT_EQ(report->healthGrade, DriveHealthGrade::excellent);
     EXPECT_EQ(report->mediumKind, DriveMediumKind::sataSSD);
@@ -90,9 +90,9 @@ TEST(ATASmartEvaluation, HealthySataSSDDocument) {
     EXPECT_EQ(report->powerCycles, 612u);
     EXPECT_EQ(report->totalBytesWritten, 21352816417.0 * 512.0);
     EXPECT_FALSE(report->totalBytesRead.has_value());
-    EXPECT_FALSE(report->wearPercent.has_value());
+    EXPECT_EQ(report->wearPercent, 1);
     EXPECT_FALSE(report->unsafeShutdowns.has_value());
-    EXPECT_FALSE(report->estimatedRemainingDays.has_value());
+    EXPECT_EQ(report->estimatedRemainingDays, 3650);
     ASSERT_TRUE(report->estimatedDailyWriteGB.has_value());
     EXPECT_NEAR(*report->estimatedDailyWriteGB, 62.28, 0.01);
     EXPECT_TRUE(report->earlyFailureWarnings.empty());
@@ -112,9 +112,9 @@ TEST(ATASmartEvaluation, HealthySataSSDDocument) {
     EXPECT_EQ(reallocated.worstValue, 100);
     EXPECT_EQ(reallocated.threshold, 10);
     EXPECT_TRUE(reallocated.isPreFail);
-    EXPECT_EQ(report->attributes[3].nameEN, "Wear Leveling Count");
-    EXPECT_EQ(report->attributes[3].nameTR, "Wear Leveling Count");
-    EXPECT_EQ(report->attributes[3].explanationEN, "Vendor-reported S.M.A.R.T. telemetry attribute.");
+    EXPECT_EQ(report->attributes[4].nameEN, "Used Rsvd Blk Cnt Tot");
+    EXPECT_EQ(report->attributes[4].nameTR, "Used Rsvd Blk Cnt Tot");
+    EXPECT_EQ(report->attributes[4].explanationEN, "Vendor-reported S.M.A.R.T. telemetry attribute.");
 }
 
 TEST(ATASmartEvaluation, FailingHDDDocument) {
@@ -147,10 +147,12 @@ TEST(ATASmartEvaluation, FailingHDDDocument) {
     EXPECT_EQ(report->recommendationsEN[0], "Stop using this drive and recover/clone data immediately via Pelorin.");
     EXPECT_EQ(report->recommendationsTR[3], "Kritik verileri yedekleyin; sayı artmaya devam ediyorsa diski değiştirin.");
 
-    // The failing read-error rate and the sector counters first, then the warning, then the rest in page order.
-    EXPECT_EQ(rowIDs(*report), (std::vector<std::int64_t>{1, 196, 197, 198, 5, 3, 4, 7, 9, 10, 11, 12, 192, 193, 194,
+    // The failing read-error rate and the sector counters first, then the warnings (the reallocated
+    // sectors and their events), then the rest in page order.
+    EXPECT_EQ(rowIDs(*report), (std::vector<std::int64_t>{1, 197, 198, 5, 196, 3, 4, 7, 9, 10, 11, 12, 192, 193, 194,
                                                           199, 200}));
     EXPECT_EQ(report->attributes[0].severity, Severity::critical);
+    EXPECT_EQ(report->attributes[3].severity, Severity::warning);
     EXPECT_EQ(report->attributes[4].severity, Severity::warning);
 }
 
@@ -371,7 +373,9 @@ TEST(ATASmartEvaluation, RowSeverityByAttribute) {
              Case{5, 9, 10, 0, Severity::critical},
              Case{10, 100, 0, 1, Severity::critical},
              Case{196, 100, 0, 9, Severity::warning},
-             Case{196, 100, 0, 10, Severity::critical},
+             Case{196, 98, 30, 2111, Severity::warning},  // events alone stay below the verdict's sectors
+             Case{196, 30, 30, 1, Severity::critical},
+             Case{177, 5, 0, 0, Severity::ok},            // wear only on the families that keep it there
              Case{197, 100, 0, 1, Severity::critical},
              Case{198, 100, 0, 1, Severity::critical},
              Case{199, 200, 0, 3, Severity::advisory},
@@ -427,6 +431,31 @@ TEST(ATASmartEvaluation, WearAttributeSetsWearAndMakesTheDriveAnSSD) {
     EXPECT_EQ(report->mediumKind, DriveMediumKind::sataSSD);
     EXPECT_EQ(report->attributes[0].nameEN, "SSD Life Left / Media Wearout");
     EXPECT_EQ(report->attributes[0].category, SmartAttributeCategory::wear);
+}
+
+TEST(ATASmartEvaluation, ID177IsTheWearOfTheFamiliesThatKeepItThere) {
+    struct Case {
+        const char* model;
+        bool wear;
+    };
+    for (const auto& c : {Case{"Samsung SSD 860 EVO 500GB", true}, Case{"SAMSUNG MZ7LN256HCHP-000L7", true},
+                          Case{"Samsung Portable SSD T5", true}, Case{"SAMSUNG HD103SJ", false},
+                          Case{"KINGSTON SV300S37A120G", false}, Case{"ST1000LM035-1RK172", false}}) {
+        const auto report = score(document({entry(177, 81, 0, 412)}, fmt::format(R"("model_name": "{}",)", c.model)));
+        ASSERT_TRUE(report) << c.model;
+        const auto& row = report->attributes[0];
+        if (c.wear) {
+            EXPECT_EQ(report->wearPercent, 19) << c.model;
+            EXPECT_EQ(report->healthScore, 81) << c.model;
+            EXPECT_EQ(report->mediumKind, DriveMediumKind::sataSSD) << c.model;
+            EXPECT_EQ(row.category, SmartAttributeCategory::wear) << c.model;
+            EXPECT_EQ(row.nameEN, "SSD Life Left / Media Wearout") << c.model;
+        } else {
+            EXPECT_FALSE(report->wearPercent) << c.model;
+            EXPECT_EQ(report->healthScore, 100) << c.model;
+            EXPECT_EQ(row.nameEN, "Attr 177") << c.model;
+        }
+    }
 }
 
 TEST(ATASmartEvaluation, RowsSortBySeverityThenNumberKeepingPageOrderOnTies) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "DrevonCoreTests/Samples/ScriptedToolRunner.hpp"
@@ -85,6 +87,17 @@ TEST(DiskMetadata, WalkReadsEachFactFromTheNearestEntryThatHasIt) {
     EXPECT_EQ(SmartDiagnosticsEngine::readDiskutilMetadata(chain.registry, "disk4").smartStatus, "Failing");
 }
 
+TEST(DiskMetadata, RevisionOfZerosIsNoFirmware) {
+    // A USB bridge's own revision "0" stands for none; a real one further up still counts.
+    for (const auto& [bridge, device, expected] : {std::tuple{"0", "", ""}, {"0000", "", ""}, {" 0 ", "SDM1", "SDM1"},
+                                                   {"0100", "", "0100"}, {"10", "", "10"}}) {
+        const DiskChain chain({{"Preferred Block Size", 512}},
+                              {{"Device Characteristics", PropDictionary{{"Product Revision Level", bridge}}}},
+                              {{"Device Characteristics", PropDictionary{{"Product Revision Level", device}}}});
+        EXPECT_EQ(SmartDiagnosticsEngine::readDiskutilMetadata(chain.registry, "disk4").firmware, expected) << bridge;
+    }
+}
+
 TEST(DiskMetadata, WalkStopsAfterTenEntries) {
     IORegistry registry;
     auto parent = registry.addEntry(entry("IORegistryEntry"));
@@ -108,28 +121,34 @@ ferrow::PhysicalDiskInfo disk(std::string id, DiskBusProtocol bus, std::string m
 TEST(MediumDetection, RulesApplyInOrderAndShortKeywordsNeedWholeWords) {
     struct Case {
         ferrow::PhysicalDiskInfo disk;
-        bool solidState;
+        std::optional<DriveMediumKind> registry;
         DriveMediumKind expected;
     };
+    constexpr std::optional<DriveMediumKind> silent;
+    constexpr auto solid = DriveMediumKind::sataSSD;
+    constexpr auto spinning = DriveMediumKind::hdd;
     const Case cases[] = {
-        {disk("disk4", DiskBusProtocol::usb, "Generic Flash Disk", 64'000'000'000, true), false, DriveMediumKind::usbFlash},
-        {disk("disk4", DiskBusProtocol::usb, "Generic Flash Disk", 64'000'000'000, true), true, DriveMediumKind::sataSSD},
-        {disk("disk4", DiskBusProtocol::usb, "Generic Disk", 2'000'000'000'000, true), false, DriveMediumKind::hdd},
-        {disk("disk4", DiskBusProtocol::usb, "Generic Flash Disk", 64'000'000'000, false), false, DriveMediumKind::hdd},
-        {disk("disk4", DiskBusProtocol::sdCard, "SD Card Reader", 64'000'000'000), true, DriveMediumKind::usbFlash},
-        {disk("disk4", DiskBusProtocol::appleFabric, "APPLE SSD AP1024R", 1'000'000'000'000), false, DriveMediumKind::nvmeSSD},
-        {disk("disk4", DiskBusProtocol::usb, "Disk Image", 1000, false, true), true, DriveMediumKind::virtualImage},
-        {disk("disk4", DiskBusProtocol::usb, "Samsung Portable SSD T7 Media", 1'000'000'000'000), false, DriveMediumKind::nvmeSSD},
-        {disk("disk4", DiskBusProtocol::usb, "PSSD T9", 2'000'000'000'000), false, DriveMediumKind::nvmeSSD},
-        {disk("disk4", DiskBusProtocol::sata, "ST750LX003-1AC154", 750'000'000'000), false, DriveMediumKind::hdd},
-        {disk("disk4", DiskBusProtocol::usb, "T7Shield", 1'000'000'000'000), false, DriveMediumKind::hdd},
-        {disk("disk4", DiskBusProtocol::usb, "Kingston SKC3000D2048G", 2'000'000'000'000), false, DriveMediumKind::nvmeSSD},
-        {disk("disk4", DiskBusProtocol::usb, "WD_BLACK SN850X", 2'000'000'000'000), false, DriveMediumKind::nvmeSSD},
-        {disk("disk4", DiskBusProtocol::sata, "Samsung SSD 870 EVO", 1'000'000'000'000), false, DriveMediumKind::sataSSD},
+        {disk("disk4", DiskBusProtocol::usb, "Generic Flash Disk", 64'000'000'000, true), silent, DriveMediumKind::usbFlash},
+        {disk("disk4", DiskBusProtocol::usb, "Generic Flash Disk", 64'000'000'000, true), solid, DriveMediumKind::sataSSD},
+        {disk("disk4", DiskBusProtocol::usb, "Generic Disk", 2'000'000'000'000, true), spinning, DriveMediumKind::hdd},
+        // A bridge that hides the drive leaves its medium unknown, never a guessed hard disk.
+        {disk("disk4", DiskBusProtocol::usb, "Generic Disk", 2'000'000'000'000, true), silent, DriveMediumKind::unknown},
+        {disk("disk4", DiskBusProtocol::usb, "ASMT 2115", 1'000'204'886'016), silent, DriveMediumKind::unknown},
+        {disk("disk4", DiskBusProtocol::usb, "Generic Flash Disk", 64'000'000'000, false), silent, DriveMediumKind::unknown},
+        {disk("disk4", DiskBusProtocol::sdCard, "SD Card Reader", 64'000'000'000), solid, DriveMediumKind::usbFlash},
+        {disk("disk4", DiskBusProtocol::appleFabric, "APPLE SSD AP1024R", 1'000'000'000'000), silent, DriveMediumKind::nvmeSSD},
+        {disk("disk4", DiskBusProtocol::usb, "Disk Image", 1000, false, true), solid, DriveMediumKind::virtualImage},
+        {disk("disk4", DiskBusProtocol::usb, "Samsung Portable SSD T7 Media", 1'000'000'000'000), silent, DriveMediumKind::nvmeSSD},
+        {disk("disk4", DiskBusProtocol::usb, "PSSD T9", 2'000'000'000'000), silent, DriveMediumKind::nvmeSSD},
+        {disk("disk4", DiskBusProtocol::sata, "ST750LX003-1AC154", 750'000'000'000), spinning, DriveMediumKind::hdd},
+        {disk("disk4", DiskBusProtocol::usb, "T7Shield", 1'000'000'000'000), silent, DriveMediumKind::unknown},
+        {disk("disk4", DiskBusProtocol::usb, "Kingston SKC3000D2048G", 2'000'000'000'000), silent, DriveMediumKind::nvmeSSD},
+        {disk("disk4", DiskBusProtocol::usb, "WD_BLACK SN850X", 2'000'000'000'000), silent, DriveMediumKind::nvmeSSD},
+        {disk("disk4", DiskBusProtocol::sata, "Samsung SSD 870 EVO", 1'000'000'000'000), silent, DriveMediumKind::sataSSD},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SmartDiagnosticsEngine::detectMediumKind(c.disk, c.solidState), c.expected)
-            << c.disk.mediaName << " solid=" << c.solidState;
+        EXPECT_EQ(SmartDiagnosticsEngine::detectMediumKind(c.disk, c.registry), c.expected)
+            << c.disk.mediaName << " registry=" << (c.registry ? rawValue(*c.registry) : "none");
     }
 }
 

@@ -182,6 +182,19 @@ TEST(InspectionSourcePrecedence, EachDiskTakesTheFirstSourceThatAnswers) {
     }
 }
 
+TEST(InspectionSourcePrecedence, USBDiskWhoseReadFailsGetsNoInventedFacts) {
+    // smartctl is installed but reads nothing through the bridge: neither the bridge's revision "0"
+    // nor a missing rotation rate says anything about the SSD behind it.
+    const auto unread = inspect(false, {}, std::set<std::string>{}).reports.at("disk3");
+    EXPECT_EQ(unread.smartSource, Source::unavailableUSBBridge);
+    EXPECT_EQ(unread.mediumKind, DriveMediumKind::unknown);
+    EXPECT_EQ(unread.firmwareRevision, "");
+
+    const auto read = inspect(false, {}, std::set<std::string>{"disk3"}).reports.at("disk3");
+    EXPECT_EQ(read.mediumKind, DriveMediumKind::sataSSD);
+    EXPECT_EQ(read.firmwareRevision, "M3CR033");
+}
+
 TEST(InspectionSourcePrecedence, ContainerWithTwoStoresOnOneDiskAddsItsVolumesOnce) {
     const auto volumeIDs = [](bool storeListedTwice) {
         std::vector<std::string> ids;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon {
 namespace {
@@ -105,14 +106,32 @@ const std::array<KnownAttribute, 15> knownAttributes{{
      "Bilgilendirme amaçlı sayaçtır."},
 }};
 
+constexpr std::int64_t kLifeLeftID = 231;
+
+// Samsung's SATA SSDs count their wear in 177, retail ("Samsung SSD 860 EVO 500GB", "Samsung
+// Portable SSD T5") and OEM ("SAMSUNG MZ7LN256HCHP-000L7") alike. Other drives use 177 for other
+// things (a wear range delta, a vendor counter), so the number alone says nothing.
+bool keepsWearIn177(std::string_view modelName) {
+    const auto model = host::lowercased(modelName);
+    if (!model.starts_with("samsung")) return false;
+    return model.find("ssd") != std::string::npos || model.find(" mz") != std::string::npos;
+}
+
 }  // namespace
 
-ATAAttributeMeta SmartDiagnosticsEngine::ataAttributeKnowledge(std::int64_t id, std::string_view fallbackName) {
-    for (const auto& known : knownAttributes) {
-        if (std::find(known.ids.begin(), known.ids.end(), id) != known.ids.end()) {
-            return {std::string(known.nameEN),        std::string(known.nameTR),        known.category,
-                    std::string(known.explanationEN), std::string(known.explanationTR), std::string(known.remediationEN),
-                    std::string(known.remediationTR)};
+bool isWearIndicator(std::int64_t id, std::string_view modelName) {
+    return id == 231 || id == 233 || (id == 177 && keepsWearIn177(modelName));
+}
+
+ATAAttributeMeta SmartDiagnosticsEngine::ataAttributeKnowledge(std::int64_t id, std::string_view fallbackName,
+                                                               std::string_view modelName) {
+    // A family's own wear attribute is explained as the common life-left one.
+    const auto known = isWearIndicator(id, modelName) ? kLifeLeftID : id;
+    for (const auto& entry : knownAttributes) {
+        if (std::find(entry.ids.begin(), entry.ids.end(), known) != entry.ids.end()) {
+            return {std::string(entry.nameEN),        std::string(entry.nameTR),        entry.category,
+                    std::string(entry.explanationEN), std::string(entry.explanationTR), std::string(entry.remediationEN),
+                    std::string(entry.remediationTR)};
         }
     }
     // Vendor-specific attributes keep the name the drive (or smartctl's database) gave them.

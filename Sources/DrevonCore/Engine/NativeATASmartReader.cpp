@@ -3,7 +3,6 @@
 #include <chrono>
 #include <string_view>
 
-#include "DrevonCore/Engine/PackedRawValues.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
@@ -53,7 +52,7 @@ Json attributeTable(const std::vector<std::uint8_t>& data, const std::map<std::u
             {"worst", entry[4]},
             {"thresh", threshold == thresholds.end() ? 0 : threshold->second},
             {"flags", {{"prefailure", (entry[1] & 0x01) != 0}}},
-            {"raw", {{"value", raw}, {"string", packedRawText(id, raw)}}},
+            {"raw", {{"value", raw}, {"string", std::to_string(raw)}}},
         });
     }
     return table;

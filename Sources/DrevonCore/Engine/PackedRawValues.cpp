@@ -36,9 +36,11 @@ std::uint64_t packedRawCount(std::int64_t attributeID, std::uint64_t raw) {
     switch (attributeID) {
         case 3:
         case 5:
+        case 188:
         case 196:
             return raw & 0xFFFF;
         case 9:
+        case 240:
             return raw & 0xFFFF'FFFF;
         default:
             return raw;

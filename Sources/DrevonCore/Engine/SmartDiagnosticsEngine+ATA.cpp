@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DrevonCore/Engine/ATASmartAlertTexts.hpp"
+#include "DrevonCore/Engine/ATASmartKnowledgeBase.hpp"
 #include "DrevonCore/Engine/PackedRawValues.hpp"
 #include "DrevonCore/Engine/ScoringMath.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
@@ -59,7 +60,11 @@ struct AttributeEntry {
         attribute.prefailure = readBool(child(entry, "flags"), "prefailure").value_or(false);
         const auto& raw = child(entry, "raw");
         attribute.raw = readCounter(raw, "value").value_or(0);
-        attribute.rawString = readText(raw, "string").value_or(std::to_string(attribute.raw));
+        // smartctl prints the packed forms it knows decoded; a raw value left whole (as the native
+        // pages give it, or an older smartctl) is decoded here, so each route shows the same count.
+        const auto text = readText(raw, "string");
+        attribute.rawString =
+            text && *text != std::to_string(attribute.raw) ? *text : packedRawText(attribute.id, attribute.raw);
         return attribute;
     }
 
@@ -84,12 +89,22 @@ struct Findings {
     std::optional<double> bytesRead;
 };
 
-// Applies one attribute to the findings and returns the severity of its row.
-Severity applyAttribute(const AttributeEntry& entry, const SmartMonitorSettings& settings, Findings& findings) {
+// Applies one attribute of the drive named `modelName` to the findings and returns the severity of its row.
+Severity applyAttribute(const AttributeEntry& entry, std::string_view modelName, const SmartMonitorSettings& settings,
+                        Findings& findings) {
     const bool failing = entry.isFailing();
     const Severity base = failing ? Severity::critical : Severity::ok;
     const Severity raised = failing ? Severity::critical : Severity::warning;
     const auto raw = entry.raw;
+    if (isWearIndicator(entry.id, modelName)) {
+        // The normalized value is the life left in percent; a value outside 0…100 is not one.
+        if (!entry.value || *entry.value < 0 || *entry.value > 100) return base;
+        const auto lifeLeft = *entry.value;
+        findings.wearPercent = 100 - lifeLeft;
+        findings.wearSeen = true;
+        if (lifeLeft < 11) return Severity::critical;
+        return lifeLeft <= 25 ? raised : base;
+    }
     switch (entry.id) {
         case 5: {
             const auto count = packedRawCount(entry.id, raw);
@@ -119,11 +134,10 @@ Severity applyAttribute(const AttributeEntry& entry, const SmartMonitorSettings&
             if (celsius >= settings.tempCriticalCelsius) return Severity::critical;
             return celsius >= settings.tempWarningCelsius ? raised : base;
         }
-        case 196: {
-            const auto count = packedRawCount(entry.id, raw);
-            if (count > 9) return Severity::critical;
-            return count > 0 ? raised : base;
-        }
+        case 196:
+            // Events are remapping attempts, most of them without a sector lost; the verdict judges
+            // the remapped sectors themselves (ID 5), so the events alone never outrank a warning.
+            return packedRawCount(entry.id, raw) > 0 ? raised : base;
         case 197:
             findings.pending = raw;
             return raw != 0 ? Severity::critical : base;
@@ -131,15 +145,6 @@ Severity applyAttribute(const AttributeEntry& entry, const SmartMonitorSettings&
             findings.crcErrors = raw;
             if (raw == 0) return base;
             return failing ? Severity::critical : Severity::advisory;
-        case 231:
-        case 233: {
-            if (!entry.value || *entry.value < 0 || *entry.value > 100) return base;
-            const auto lifeLeft = *entry.value;
-            findings.wearPercent = 100 - lifeLeft;
-            findings.wearSeen = true;
-            if (lifeLeft < 11) return Severity::critical;
-            return lifeLeft <= 25 ? raised : base;
-        }
         case 241:
             findings.bytesWritten = static_cast<double>(raw) * 512.0;
             return base;
@@ -245,13 +250,15 @@ std::optional<DriveDiagnosticReport> SmartDiagnosticsEngine::parseSmartctlJSON(
     findings.temperature = readInteger(child(document, "temperature"), "current");
     findings.powerOnHours = readCounter(child(document, "power_on_time"), "hours");
     findings.powerCycles = readCounter(document, "power_cycle_count");
+    const bool failed = findings.passed == false;
+    auto reportedDisk = diskAsReported(disk, document, failed);
 
     std::vector<SmartAttributeItem> rows;
     for (const auto* json : entries) {
         const auto entry = AttributeEntry::read(*json);
         if (!entry) continue;
-        const auto severity = applyAttribute(*entry, settings, findings);
-        const auto meta = ataAttributeKnowledge(entry->id, entry->name);
+        const auto severity = applyAttribute(*entry, reportedDisk.deviceModel, settings, findings);
+        const auto meta = ataAttributeKnowledge(entry->id, entry->name, reportedDisk.deviceModel);
         rows.push_back({fmt::format("ata-{}", entry->id), entry->id, fmt::format("ID {:03d}", entry->id), meta.nameEN,
                         meta.nameTR, meta.category, entry->raw, entry->rawString, entry->value, entry->worst,
                         entry->thresh, entry->prefailure, severity, meta.explanationEN, meta.explanationTR,
@@ -271,11 +278,10 @@ std::optional<DriveDiagnosticReport> SmartDiagnosticsEngine::parseSmartctlJSON(
         adviceTR.emplace_back(atatexts::allNormalAdviceTR);
     }
     const auto lifespan = estimateRemainingLifespan(findings.wearPercent, findings.powerOnHours, findings.bytesWritten);
-    const bool failed = findings.passed == false;
 
     DriveDiagnosticReport report;
     report.id = disk.id;
-    report.physicalDisk = diskAsReported(disk, document, failed);
+    report.physicalDisk = std::move(reportedDisk);
     report.mediumKind = mediumKind(document, findings, disk, registryMedium);
     report.firmwareRevision = readText(document, "firmware_version").value_or("");
     report.serialNumber = readText(document, "serial_number").value_or("");

@@ -233,7 +233,7 @@ DriveDiagnosticReport SmartDiagnosticsEngine::buildStatusOnlyReport(const ferrow
 
     report.id = disk.id;
     report.physicalDisk = disk;
-    report.mediumKind = detectMediumKind(disk, diskutilMeta.solidState);
+    report.mediumKind = detectMediumKind(disk, registryMedium(diskutilMeta));
     report.firmwareRevision = diskutilMeta.firmware;
     report.serialNumber = diskutilMeta.serial;
     report.trimSupported = diskutilMeta.capabilities.supportsUnmapTrim;

@@ -45,6 +45,13 @@ std::int64_t numberProperty(const host::IORegistry& registry, host::IORegistry::
 
 std::string trimmed(const std::string* text) { return text ? host::trimmingWhitespaceAndNewlines(*text) : ""; }
 
+// USB bridges that know no revision of the drive behind them fill the field with zeros ("0", "0000").
+std::string revisionLevel(const std::string* text) {
+    auto revision = trimmed(text);
+    if (revision.find_first_not_of('0') == std::string::npos) revision.clear();
+    return revision;
+}
+
 const host::PropDictionary* entryDictionary(const host::IORegistry& registry, host::IORegistry::EntryID id,
                                             std::string_view key) {
     const auto* value = registry.property(id, key);
@@ -60,7 +67,7 @@ void readAncestor(const host::IORegistry& registry, host::IORegistry::EntryID id
             if (lowered.find("solid state") != std::string::npos) meta.solidState = true;
             if (lowered.find("rotational") != std::string::npos) meta.rotational = true;
         }
-        if (meta.firmware.empty()) meta.firmware = trimmed(textIn(*device, "Product Revision Level"));
+        if (meta.firmware.empty()) meta.firmware = revisionLevel(textIn(*device, "Product Revision Level"));
         if (meta.serial.empty()) meta.serial = trimmed(textIn(*device, "Serial Number"));
     }
     if (physicalBlockSize == 0) physicalBlockSize = numberProperty(registry, id, "Physical Block Size");
@@ -229,19 +236,21 @@ std::optional<std::vector<std::uint8_t>> SmartDiagnosticsEngine::runSmartctlJSON
     return std::nullopt;
 }
 
-DriveMediumKind SmartDiagnosticsEngine::detectMediumKind(const ferrow::PhysicalDiskInfo& disk, bool isSolidState) {
+DriveMediumKind SmartDiagnosticsEngine::detectMediumKind(const ferrow::PhysicalDiskInfo& disk,
+                                                         std::optional<DriveMediumKind> registryMedium) {
     using ferrow::DiskBusProtocol;
     if (disk.isDiskImage) return DriveMediumKind::virtualImage;
     if (disk.busProtocol == DiskBusProtocol::appleFabric) return DriveMediumKind::nvmeSSD;
     if (disk.busProtocol == DiskBusProtocol::sdCard) return DriveMediumKind::usbFlash;
-    if (isSolidState) return DriveMediumKind::sataSSD;
+    if (registryMedium == DriveMediumKind::sataSSD) return DriveMediumKind::sataSSD;
     const std::string names = host::lowercased(disk.mediaName + " " + disk.deviceModel);
     if (namesNVMeDrive(names)) return DriveMediumKind::nvmeSSD;
     if (namesSSD(names)) return DriveMediumKind::sataSSD;
     if (disk.busProtocol == DiskBusProtocol::usb && disk.sizeBytes >= 1 && disk.sizeBytes <= 256'000'000'000 &&
         disk.isRemovable)
         return DriveMediumKind::usbFlash;
-    return DriveMediumKind::hdd;
+    // Only the registry's word makes a disk a spinning one: a bridge that hides the drive says nothing.
+    return registryMedium == DriveMediumKind::hdd ? DriveMediumKind::hdd : DriveMediumKind::unknown;
 }
 
 }  // namespace drevon

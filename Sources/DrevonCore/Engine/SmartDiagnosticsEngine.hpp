@@ -78,7 +78,10 @@ public:
                                                                     const std::filesystem::path& executable,
                                                                     std::string_view bsdName);
 
-    static DriveMediumKind detectMediumKind(const ferrow::PhysicalDiskInfo& disk, bool isSolidState);
+    // The medium of a disk read without S.M.A.R.T. data, from its bus, its names and what the
+    // registry says (`registryMedium`); `unknown` when none of them tells.
+    static DriveMediumKind detectMediumKind(const ferrow::PhysicalDiskInfo& disk,
+                                            std::optional<DriveMediumKind> registryMedium);
 
     // ---- Scoring ----
     // Daily writes in decimal gigabytes per powered-on day; remaining life in days (at most 3650).
@@ -134,7 +137,9 @@ private:
     DriveDiagnosticReport buildStatusOnlyReport(const ferrow::PhysicalDiskInfo& disk,
                                                 const DiskutilWholeDiskMeta& diskutilMeta, bool smartctlFound) const;
 
-    static ATAAttributeMeta ataAttributeKnowledge(std::int64_t id, std::string_view fallbackName);
+    // The texts and category of attribute `id` on the drive named `modelName`.
+    static ATAAttributeMeta ataAttributeKnowledge(std::int64_t id, std::string_view fallbackName,
+                                                  std::string_view modelName);
     static std::vector<SmartAttributeItem> buildKernelAndUSBDiagnosticAttributes(
         DriveMediumKind mediumKind, const std::optional<KernelDriverTelemetry>& kernelTelemetry,
         const std::optional<USBBridgeTelemetry>& usbBridge,
