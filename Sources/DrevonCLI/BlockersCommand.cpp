@@ -73,7 +73,15 @@ void DrevonCLI::runEjectBlockers(const CommandArguments& args) {
     const auto inspection = VolumeEjectBlockerInspector().inspectBlockers(mountPoints.inspected);
 
     if (args.hasFlag("--json")) {
-        printEncodedJson([&] { return host::encodeJson(inspection.blockers); });
+        // Root's answer stays the bare list. Anyone else's is an object, so a script that reads the list
+        // cannot take "none of my processes" for "no process at all".
+        printEncodedJson([&] {
+            if (inspection.seesEveryUser) return host::encodeJson(inspection.blockers);
+            host::Json answer = host::Json::object();
+            host::encodeValue(answer["blockers"], inspection.blockers);
+            answer["ownProcessesOnly"] = true;
+            return host::serializeJson(answer);
+        });
         if (inspection.isComplete() && !inspection.seesEveryUser) printErrorLine(kOwnProcessesOnly);
     } else {
         printText(*target, mountPoints.shown, inspection);

@@ -3,6 +3,8 @@
 
 #include <fmt/printf.h>
 
+#include <cstring>
+
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCLI/TestEngineRun.hpp"
 #include "DrevonCore/Engine/DataConsistencyScanner.hpp"
@@ -21,6 +23,11 @@ void DrevonCLI::runConsistencyCheck(const CommandArguments& args) {
     printLine(fmt::sprintf("  Pass 1: %.1f MB/s | Pass 2: %.1f MB/s | Verified: %s (%d blocks) | Mismatches: %d",
                            result.pass1MBps, result.pass2MBps, formatBytes(result.bytesVerifiedTwice),
                            result.chunksCompared, result.hashMismatchCount));
+    if (result.readFailures) {
+        for (const auto& failure : *result.readFailures) {
+            printLine(fmt::format("  Read failed: {} ({})", failure.path, std::strerror(failure.errnoCode)));
+        }
+    }
     if (result.unreadableFolderCount) {
         printLine(fmt::format("  Skipped: {} unreadable folder(s); the files inside them were not checked",
                               *result.unreadableFolderCount));

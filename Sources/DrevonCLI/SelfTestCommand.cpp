@@ -26,7 +26,8 @@ void DrevonCLI::runSelfTest(const CommandArguments& args) {
                           report.driveName, report.diskID, report.passed ? "PASSED" : "ISSUES"));
     printLine(fmt::sprintf("  Summary: %s (%.2fs)", report.summaryEN, report.elapsedSeconds));
     for (const auto& stage : report.stages) {
-        printLine("  " + std::string(stage.passed ? "✓" : "✗") + " " + stage.nameEN + ": " + stage.detailEN);
+        const char* mark = stage.wasSkipped() ? "–" : stage.passed ? "✓" : "✗";
+        printLine("  " + std::string(mark) + " " + stage.nameEN + ": " + stage.detailEN);
     }
     if (!report.passed) exitWithStatus(1);
 }

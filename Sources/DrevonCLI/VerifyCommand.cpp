@@ -10,6 +10,7 @@
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCore/Engine/VolumeIntegrityEngine.hpp"
+#include "FerrowCore/Engine/DiskUtilityTool.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon::cli {
@@ -17,13 +18,16 @@ namespace {
 
 constexpr const char* kUsage = "Usage: drevon verify <disk-id-or-mount-path>";
 
+// Whatever the disk utility can describe it can verify: every name it lists for a disk, partition or
+// image, not only the drives a health inspection reports.
 bool namesKnownDiskOrPartition(const std::string& target) {
-    const auto identifier = normalizedDiskIdentifier(target);
-    return std::ranges::any_of(inspectDrives(), [&](const DriveDiagnosticReport& report) {
-        return report.id == identifier ||
-               std::ranges::any_of(report.physicalDisk.volumes,
-                                   [&](const ferrow::DiskVolumeInfo& volume) { return volume.id == identifier; });
-    });
+    const auto tool = ferrow::DiskUtilityTool::system();
+    if (!tool->isAvailable()) return false;
+    try {
+        return tool->run({"info", "-plist", target}).exitCode == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // The last line of `text` that is not blank, trimmed.
@@ -45,10 +49,11 @@ void DrevonCLI::runVerify(const CommandArguments& args) {
     if (!known) exitWithUnknownTarget("Volume verification error: ", *target);
 
     const auto report = VolumeIntegrityEngine().verifyVolume(*target, *target);
-    printLine("Volume Verification [" + std::string(report.passed ? "PASSED" : "FAILED") + "]: " + report.summaryEN);
+    const char* verdict = report.passed ? "PASSED" : report.wasNotChecked() ? "NOT CHECKED" : "FAILED";
+    printLine("Volume Verification [" + std::string(verdict) + "]: " + report.summaryEN);
     for (const auto& issue : report.detectedIssues) printLine("  ⚠ " + issue);
-    // A check that found nothing but failed could not run: the last line of its log says why.
-    if (!report.passed && report.detectedIssues.empty()) {
+    // A check that found nothing but failed stopped early: the last line of its log says why.
+    if (!report.passed && !report.wasNotChecked() && report.detectedIssues.empty()) {
         if (const auto why = lastLine(report.rawOutput)) printLine("  ⚠ " + *why);
     }
     if (!report.passed) exitWithStatus(1);

@@ -170,8 +170,13 @@ TEST(InspectionCommands, BlockersWithoutRootSaysWhoseProcessesWereSeen) {
     EXPECT_EQ(text.standardOutput,
               "Drevon Safe-Eject Blocker Inspector (/Volumes/Archive): 0 locking process(es)\n"
               "  ⚠ Only your own processes were inspected: run as root to see those of every user.\n");
+    // The JSON says so itself, beside the list: a script reading standard output alone is told too.
     const auto json = asNobody({"blockers", "/Volumes/Archive", "--json"});
-    EXPECT_EQ(json.standardOutput, "[]\n");
+    EXPECT_EQ(json.exitCode, 0);
+    const auto answer = host::parseJson(json.standardOutput);
+    ASSERT_TRUE(answer.is_object()) << json.standardOutput;
+    EXPECT_EQ(answer.at("blockers"), host::Json::array());
+    EXPECT_EQ(answer.at("ownProcessesOnly"), true);
     EXPECT_EQ(json.standardError, "Only your own processes were inspected: run as root to see those of every user.\n");
 }
 

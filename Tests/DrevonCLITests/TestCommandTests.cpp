@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Support/AttachedImage.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/TextOccurrences.hpp"
@@ -194,7 +196,32 @@ TEST(TestCommands, VerifyNeedsAKnownDiskOrVolume) {
     }
 }
 
-// A check that could not run found nothing: the line of the checker that says why is the detail.
+// Every name the disk utility lists for a disk is one verify accepts: a loop device's alias too, which no
+// drive report names.
+TEST(TestCommands, VerifyAcceptsTheNamesTheDiskUtilityLists) {
+    testsupport::TempDir dir("drevon-verify-alias");
+    const auto image = dir / "alias.img";
+    testsupport::writeFile(image, "");
+    fs::resize_file(image, 8 << 20);
+    ASSERT_EQ(testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", image.string()}).exitCode, 0);
+    testsupport::AttachedImage attached(image);
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+
+    const auto list = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
+    ASSERT_EQ(list.exitCode, 0) << list.standardError;
+    const auto at = list.standardOutput.find(" /dev/" + attached.kernelName() + " ");
+    ASSERT_NE(at, std::string::npos) << list.standardOutput;
+    const auto lineStart = list.standardOutput.rfind('\n', at) + 1;
+    std::string alias;
+    std::istringstream(list.standardOutput.substr(lineStart, at - lineStart)) >> alias;
+    ASSERT_TRUE(alias.starts_with("disk")) << list.standardOutput;
+
+    const auto run = drevon({"verify", alias});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_TRUE(run.standardOutput.starts_with("Volume Verification [PASSED]: ")) << run.standardOutput;
+}
+
+// A check that could not look at the volume found nothing, for or against: it is not checked, and says why.
 TEST(TestCommands, VerifyThatCouldNotRunSaysWhy) {
     testsupport::TempDir copy("drevon-machine");
     const auto machine = copy / kMacMini;
@@ -211,8 +238,7 @@ TEST(TestCommands, VerifyThatCouldNotRunSaysWhy) {
     const auto run = drevon({"verify", "disk3s2"}, options);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.standardOutput,
-              "Volume Verification [FAILED]: Filesystem check exited with status 1. Inspect the log details below.\n"
-              "  ⚠ The volume SSD BACKUP could not be checked: /dev/sdc2 could not be opened: permission denied; run "
+              "Volume Verification [NOT CHECKED]: Not checked: /dev/sdc2 could not be opened: permission denied; run "
               "as root.\n");
 }
 
@@ -230,7 +256,8 @@ TEST(TestCommands, SelfTestOfTheNamedDriveOnly) {
     EXPECT_EQ(lines[0].ends_with("[PASSED]"), named.exitCode == 0);
     EXPECT_TRUE(lines[1].starts_with("  Summary: ")) << lines[1];
     for (std::size_t i = 2; i < lines.size(); ++i) {
-        EXPECT_TRUE(lines[i].starts_with("  ✓ ") || lines[i].starts_with("  ✗ ")) << lines[i];
+        EXPECT_TRUE(lines[i].starts_with("  ✓ ") || lines[i].starts_with("  ✗ ") || lines[i].starts_with("  – "))
+            << lines[i];
     }
 
     // Without an identifier, the first drive of the inspection: the failing disk comes first.

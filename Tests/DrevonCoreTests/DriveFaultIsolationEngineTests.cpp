@@ -218,6 +218,13 @@ TEST(DriveFaultIsolationEngine, FilesystemPillarReadsVerifySnapshotsAndWritabili
     EXPECT_EQ(report.pillars[3].summaryEN, "First-Aid found 1 filesystem issue(s)");
     EXPECT_EQ(report.primaryCauseDomain, FaultDomainKind::filesystemAPFS);
 
+    // A check that could not look at the volume is no evidence against its file system.
+    auto notChecked = failed;
+    notChecked.notCheckedReason = "the system refused the device";
+    report = DriveFaultIsolationEngine::analyze(drive, std::nullopt, std::nullopt, std::nullopt, notChecked);
+    EXPECT_EQ(report.pillars[3].score, 100);
+    EXPECT_NE(report.primaryCauseDomain, FaultDomainKind::filesystemAPFS);
+
     struct Case {
         std::int64_t snapshots, purgeable;
         std::int64_t score;

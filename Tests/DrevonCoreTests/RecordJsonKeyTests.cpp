@@ -167,7 +167,7 @@ const std::map<std::string_view, std::vector<std::string_view>> recordFields = {
       "prioritizedActionsEN", "prioritizedActionsTR", "elapsedSeconds"}},
     {"VolumeVerifyReport",
      {"id", "targetIdentifier", "volumeName", "passed", "exitCode", "summaryEN", "summaryTR", "detectedIssues",
-      "rawOutput", "elapsedSeconds", "checkedAt"}},
+      "rawOutput", "elapsedSeconds", "checkedAt", "notCheckedReason"}},
     {"ThermalStressResult",
      {"benchmark:DiskBenchmarkResult", "tempStartCelsius", "tempPeakCelsius", "tempEndCelsius",
       "randomReadAccessTimeMs", "throttlingDetected"}},
@@ -226,7 +226,7 @@ const std::map<std::string_view, std::vector<std::string_view>> recordFields = {
     {"RandomSeekProfileResult",
      {"id", "targetName", "targetPath", "tiers[]:RandomSeekTierSample", "scatterPoints[]:SeekScatterPoint",
       "readErrors", "elapsedSeconds", "wasCancelled", "sampledAt"}},
-    {"SmartSelfTestStageResult", {"id", "nameEN", "nameTR", "passed", "detailEN", "detailTR"}},
+    {"SmartSelfTestStageResult", {"id", "nameEN", "nameTR", "passed", "detailEN", "detailTR", "skipped"}},
     {"SmartSelfTestReport",
      {"id", "diskID", "driveName", "kind", "usedHardwareControllerTest", "passed", "summaryEN", "summaryTR",
       "stages[]:SmartSelfTestStageResult", "elapsedSeconds", "completedAt"}},
@@ -234,7 +234,8 @@ const std::map<std::string_view, std::vector<std::string_view>> recordFields = {
     {"DataConsistencyResult",
      {"id", "targetName", "targetPath", "bytesVerifiedTwice", "filesVerified", "chunksCompared", "hashMismatchCount",
       "readErrorCount", "mismatches[]:DataConsistencyMismatch", "pass1MBps", "pass2MBps", "elapsedSeconds",
-      "wasCancelled", "verifiedAt", "unreadableFolderCount"}},
+      "wasCancelled", "verifiedAt", "unreadableFolderCount", "readFailures[]:DataConsistencyReadFailure"}},
+    {"DataConsistencyReadFailure", {"path", "errnoCode"}},
     {"DriveUserNote", {"driveKey", "customLabel", "physicalLocation", "notes", "updatedAt"}},
 };
 
@@ -333,7 +334,12 @@ const std::vector<std::pair<std::string_view, Encoder>>& fullSamples() {
              audit.topTBWWriters = {samples::writer(88, "backupd")};
              return encoded(audit);
          }},
-        {"VolumeVerifyReport", [] { return encoded(samples::volumeVerify()); }},
+        {"VolumeVerifyReport",
+         [] {
+             auto report = samples::volumeVerify();
+             report.notCheckedReason = "the system refused the device";
+             return encoded(report);
+         }},
         {"ThermalStressResult",
          [] {
              auto result = samples::thermalStress();
@@ -382,7 +388,7 @@ const std::vector<std::pair<std::string_view, Encoder>>& fullSamples() {
         {"SmartSelfTestReport",
          [] {
              SmartSelfTestReport report;
-             report.stages = {SmartSelfTestStageResult{}};
+             report.stages = {SmartSelfTestStageResult{.skipped = true}};
              return encoded(report);
          }},
         {"DataConsistencyResult",
@@ -390,6 +396,7 @@ const std::vector<std::pair<std::string_view, Encoder>>& fullSamples() {
              DataConsistencyResult result;
              result.mismatches = {DataConsistencyMismatch{}};
              result.unreadableFolderCount = 2;
+             result.readFailures = std::vector<DataConsistencyReadFailure>{{"/Volumes/Data/Photos", 5}};
              return encoded(result);
          }},
         {"DriveUserNote", [] { return encoded(DriveUserNote{}); }},

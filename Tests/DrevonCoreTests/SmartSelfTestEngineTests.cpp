@@ -39,19 +39,27 @@ void writeFiles(const std::filesystem::path& folder, int count) {
     for (int i = 0; i < count; ++i) testsupport::writeFile(folder / ("file" + std::to_string(i)), std::string(8192, 'd'));
 }
 
+// What the scripted disk utility answers a verification.
+struct VerifyAnswer {
+    int exitCode = 0;
+    std::string out = "Checking file system\nThe volume Work appears to be OK.\n";
+    std::string err;
+};
+
 // The self-test with a clock that stands still (every read takes the shortest time counted) and a scripted
 // disk utility.
 class SelfTestRig {
 public:
-    explicit SelfTestRig(std::shared_ptr<const ExternalToolRunner> tools = missingSmartctl())
+    explicit SelfTestRig(std::shared_ptr<const ExternalToolRunner> tools = missingSmartctl(), VerifyAnswer answer = {})
         : engine_(drevon::SurfaceLatencyScanner(clock_),
                   drevon::VolumeIntegrityEngine(drevon::VolumeIntegrityEngine::Collaborators{
                       {}, {}, "/bin/true",
-                      [this](const std::vector<std::string>& arguments) {
+                      [this, answer](const std::vector<std::string>& arguments) {
                           verifyArguments.push_back(arguments);
                           vyra::VyraProcessResult result;
-                          const std::string out = "Checking file system\nThe volume Work appears to be OK.\n";
-                          result.stdout.assign(out.begin(), out.end());
+                          result.exitCode = answer.exitCode;
+                          result.stdout.assign(answer.out.begin(), answer.out.end());
+                          result.stderr.assign(answer.err.begin(), answer.err.end());
                           return result;
                       },
                       &clock_}),
@@ -191,19 +199,41 @@ TEST(SmartSelfTestEngineTests, SurfaceProbeReadsTheVolumeOrTheHomeFolderForTheRo
     EXPECT_EQ(stage(root, "surface-probe").nameEN, "Read-Only Surface Probe (2 blocks)");
 }
 
-TEST(SmartSelfTestEngineTests, ProbeThatCannotRunIsSkippedAndPasses) {
+// A stage that could not run is neither failed nor succeeded: the summary counts it apart and says why.
+TEST(SmartSelfTestEngineTests, ProbeThatCannotRunIsSkippedNotSucceeded) {
     testsupport::TempDir empty;
     const auto report = SelfTestRig().run(driveMountedAt(empty.path().string()), SmartSelfTestKind::short_);
     const auto& probe = stage(report, "surface-probe");
-    EXPECT_TRUE(probe.passed);
+    EXPECT_TRUE(probe.wasSkipped());
     EXPECT_EQ(probe.nameEN, "Read-Only Surface Probe");
-    EXPECT_EQ(probe.detailEN, "Skipped file surface probe (No readable files were found under " +
-                                  empty.path().string() + " for zero-root surface verification.).");
+    const auto why = "Skipped file surface probe (No readable files were found under " + empty.path().string() +
+                     " for zero-root surface verification.).";
+    EXPECT_EQ(probe.detailEN, why);
     EXPECT_TRUE(probe.detailTR.starts_with("Dosya yüzey sondajı atlandı ("));
     EXPECT_TRUE(report.passed);
     EXPECT_EQ(report.summaryEN,
-              "Short Self-Test PASSED: All 3 diagnostic stages succeeded with zero hardware errors.");
-    EXPECT_EQ(report.summaryTR, "Kısa Tanı Self-Test BAŞARILI: 3 tanı aşamasının tamamı donanım hatası olmadan geçti.");
+              "Short Self-Test PASSED: 2 of 3 diagnostic stages succeeded, 0 failed, 1 skipped. " + why);
+    EXPECT_TRUE(report.summaryTR.starts_with("Kısa Tanı Self-Test BAŞARILI: 3 tanı aşamasının 2 tanesi geçti, 0 "
+                                             "tanesi başarısız, 1 tanesi atlandı. Dosya yüzey sondajı atlandı ("))
+        << report.summaryTR;
+
+    // A verification that could not look at the volume is skipped too, and counted beside a failure.
+    writeFiles(empty.path(), 1);
+    auto failing = driveMountedAt(empty.path().string());
+    failing.kernelTelemetry = samples::fullReport().kernelTelemetry;
+    failing.kernelTelemetry->readErrors = 3;
+    const auto refused = SelfTestRig(SelfTestRig::missingSmartctl(),
+                                     {1, "Started file system verification on disk2s1 (Work)\n",
+                                      "The volume Work could not be checked: /dev/sdb1 could not be opened: the "
+                                      "system refused the device.\n"})
+                             .run(failing, SmartSelfTestKind::extended);
+    const auto& verify = stage(refused, "fs-verify");
+    EXPECT_TRUE(verify.wasSkipped());
+    EXPECT_EQ(verify.detailEN, "Not checked: /dev/sdb1 could not be opened: the system refused the device.");
+    EXPECT_FALSE(refused.passed);
+    EXPECT_EQ(refused.summaryEN, "Extended Deep Self-Test FLAGGED 1 ISSUE(S): 1 of 3 diagnostic stages succeeded, 1 "
+                                 "failed, 1 skipped. Not checked: /dev/sdb1 could not be opened: the system refused "
+                                 "the device.");
 }
 
 TEST(SmartSelfTestEngineTests, ContainerHeadroomPassesFromTenPercent) {

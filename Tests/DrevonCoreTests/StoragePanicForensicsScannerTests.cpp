@@ -81,6 +81,55 @@ TEST(StoragePanicForensicsScannerTests, ReportsAreClassifiedByTheFirstMatchingTa
     }
 }
 
+// A Linux crash record holds the kernel's own messages, as it prints them: each storage layer's failure
+// is found and put in its category, the controller's before the block layer's before the file system's.
+TEST(StoragePanicForensicsScannerTests, LinuxCrashRecordsAreClassifiedByTheKernelsStorageMessages) {
+    const std::string panic = "<0>[  412.000001] Kernel panic - not syncing: hung_task: blocked tasks\n";
+    const std::string hungTask = "<3>[  400.1] INFO: task kworker/u16:2:977 blocked for more than 122 seconds.\n";
+    struct Case {
+        std::string log;
+        std::optional<const char*> subsystem;
+        const char* snippet = "";
+    };
+    const Case cases[] = {
+        {"<4>[  1.0] nvme nvme0: I/O 417 QID 5 timeout, reset controller\n"
+         "<3>[  2.0] I/O error, dev nvme0n1, sector 2048 op 0x0:(READ) flags 0x80700 phys_seg 1 prio class 2\n",
+         kNVMe, "<4>[  1.0] nvme nvme0: I/O 417 QID 5 timeout, reset controller"},
+        {"<4>[  1.0] nvme nvme0: controller is down; will reset: CSTS=0xffffffff, PCI_STATUS=0xffff\n", kNVMe,
+         "<4>[  1.0] nvme nvme0: controller is down; will reset: CSTS=0xffffffff, PCI_STATUS=0xffff"},
+        {"<3>[  2.0] I/O error, dev nvme0n1, sector 2048 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2\n", kNVMe,
+         "<3>[  2.0] I/O error, dev nvme0n1, sector 2048 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2"},
+        {"<3>[  2.0] EXT4-fs error (device sda1): ext4_find_entry:1455: inode #2: comm ls: reading directory\n"
+         "<3>[  2.0] I/O error, dev sda, sector 2048 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2\n",
+         kBlock, "<3>[  2.0] I/O error, dev sda, sector 2048 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2"},
+        {"<3>[  2.0] Buffer I/O error on dev sdb1, logical block 0, async page read\n", kBlock,
+         "<3>[  2.0] Buffer I/O error on dev sdb1, logical block 0, async page read"},
+        {"<3>[  2.0] ata1.00: exception Emask 0x0 SAct 0x800 SErr 0x0 action 0x0\n"
+         "<3>[  2.0] ata1.00: failed command: READ FPDMA QUEUED\n",
+         kBlock, "<3>[  2.0] ata1.00: exception Emask 0x0 SAct 0x800 SErr 0x0 action 0x0"},
+        {"<2>[  3.0] EXT4-fs error (device sda1): ext4_find_entry:1455: inode #2: comm ls: reading directory\n",
+         kAPFS, "<2>[  3.0] EXT4-fs error (device sda1): ext4_find_entry:1455: inode #2: comm ls: reading directory"},
+        {"<1>[  3.0] XFS (sdb1): metadata I/O error in \"xfs_imap_to_bp+0x4e/0x70 [xfs]\" at daddr 0x2 len 32 "
+         "error 5\n",
+         kAPFS, "<1>[  3.0] XFS (sdb1): metadata I/O error in \"xfs_imap_to_bp+0x4e/0x70 [xfs]\" at daddr 0x2 len 32 error 5"},
+        // A hung task is the disk's doing only when it waited on the disk.
+        {hungTask + "<6>[  400.2]  io_schedule+0x42/0x70\n" + panic, kBlock,
+         "<3>[  400.1] INFO: task kworker/u16:2:977 blocked for more than 122 seconds."},
+        {hungTask + "<6>[  400.2]  mutex_lock+0x1c/0x30\n" + panic, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto event = StoragePanicForensicsScanner::classifyDiagnosticReportText(
+            "dmesg-efi-1", "/sys/fs/pstore/dmesg-efi-1", std::chrono::system_clock::now(), c.log, true);
+        ASSERT_EQ(event.has_value(), c.subsystem.has_value()) << c.log;
+        if (!event) continue;
+        EXPECT_EQ(event->matchedSubsystem, *c.subsystem) << c.log;
+        EXPECT_EQ(event->severity, Severity::critical) << c.log;
+        EXPECT_EQ(event->snippet, c.snippet) << c.log;
+    }
+    // The same messages in a file that is no crash record are no panic.
+    EXPECT_FALSE(classify("boot.log", cases[3].log).has_value());
+}
+
 TEST(StoragePanicForensicsScannerTests, SnippetIsCutToItsCharacterLimit) {
     std::string accented;
     for (int i = 0; i < 200; ++i) accented += "\xC3\xA9";  // é, two bytes each
@@ -172,9 +221,7 @@ TEST(StoragePanicForensicsScannerTests, KernelCrashRecordsOfThisMachineAreReadAs
     for (const auto& event : events) {
         EXPECT_EQ(event.matchedSubsystem, kNVMe);
         EXPECT_EQ(event.severity, Severity::critical);
-        EXPECT_EQ(event.snippet,
-                  "<0>[ 9966.260554] Kernel panic - not syncing: NVMe timeout: nvme0 gone after controller reset, "
-                  "root file system unreachable");
+        EXPECT_EQ(event.snippet, "<4>[ 9873.821004] nvme nvme0: I/O 417 QID 5 timeout, reset controller");
     }
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[2].filePath, (dump / "dmesg.202612110305").string());

@@ -10,6 +10,7 @@
 
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCoreTests/Support/InjectedFaultChecks.hpp"
+#include "Support/FailingMedium.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/TempDir.hpp"
 
@@ -48,7 +49,7 @@ protected:
 };
 
 TEST_P(FailingLoopDevice, ReCheckAndMapfileNameExactlyTheBadSectors) {
-    // A clean run shows where this order reads; the faults go inside two of its cells' reads.
+    // A clean run shows where this order reads; the faults go inside its cells' reads.
     const auto clean = scan();
     ASSERT_EQ(clean.cellSamples.size(), static_cast<std::size_t>(cells));
     std::set<std::uint64_t> read;
@@ -60,7 +61,12 @@ TEST_P(FailingLoopDevice, ReCheckAndMapfileNameExactlyTheBadSectors) {
         const auto& range = *clean.cellSamples[static_cast<std::size_t>(cell)].readRange;
         return SurfaceByteRange{range.offset + std::min(sectorsIn * sector, range.length / 2), length};
     };
-    const std::vector<SurfaceByteRange> injected = {inside(3, 100, sector), inside(9, 8, 3 * sector)};
+    // Two faults in one cell, one more in another, and in the linear orders one across a cell boundary.
+    std::vector<SurfaceByteRange> injected = {inside(3, 20, 2 * sector), inside(3, 100, sector),
+                                              inside(9, 8, 3 * sector)};
+    if (GetParam() == SurfaceScanMode::fullLinear || GetParam() == SurfaceScanMode::reverseLinear) {
+        injected.push_back({mediumBytes / 2 - sector, 2 * sector});
+    }
     injectFaults(injected);
 
     const auto summary = scan();
@@ -69,6 +75,47 @@ TEST_P(FailingLoopDevice, ReCheckAndMapfileNameExactlyTheBadSectors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRawOrder, FailingLoopDevice, ::testing::ValuesIn(kRawOrders), rawOrderName);
+
+// The same medium scanned as the image file it is, without a loop device: its file system reads it in
+// blocks of several sectors, yet the scan finds the failing sectors as exactly as on the device.
+class FailingImageFile : public ::testing::TestWithParam<SurfaceScanMode> {
+protected:
+    void SetUp() override {
+        if (medium_.unavailable()) GTEST_SKIP() << *medium_.unavailable();
+    }
+
+    SurfaceScanSummary scan() const {
+        return SurfaceLatencyScanner().scanRawSource(medium_.file().string(), "Image", GetParam(), cells, 0, 100,
+                                                     {"disk0"});
+    }
+
+    testsupport::TempDir dir_;
+    testsupport::FailingMedium medium_{dir_.path(), mediumBytes};
+};
+
+TEST_P(FailingImageFile, MapfileNamesExactlyTheBadSectors) {
+    const auto clean = scan();
+    ASSERT_EQ(clean.cellSamples.size(), static_cast<std::size_t>(cells));
+    std::set<std::uint64_t> read;
+    for (const auto& sample : clean.cellSamples) {
+        ASSERT_TRUE(sample.readRange.has_value());
+        addSectors(read, *sample.readRange);
+    }
+    // Sector counts and places that no 4 KiB block lines up with.
+    const auto& third = *clean.cellSamples[3].readRange;
+    const auto& ninth = *clean.cellSamples[9].readRange;
+    const std::vector<SurfaceByteRange> injected = {{third.offset + 9 * sector, 17 * sector},
+                                                    {ninth.offset + 3 * sector, sector}};
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> faults;
+    for (const auto& fault : injected) faults.emplace_back(fault.offset, fault.length);
+    medium_.injectFaults(faults);
+
+    const auto summary = scan();
+    expectReCheckConfirmsExactly(SurfaceLatencyScanner(), summary, injected);
+    expectMapfileNamesExactly(summary, injected, read, dir_.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRawOrder, FailingImageFile, ::testing::ValuesIn(kRawOrders), rawOrderName);
 
 }  // namespace
 }  // namespace drevon

@@ -58,12 +58,11 @@ TEST_F(FileScanTest, SizesDecideWhatEachScanReads) {
     const auto deep = scanner_.scanDeepVolumeFiles(root(), "Vol", 256, std::nullopt);
     EXPECT_EQ(deep.scannedFilesCount, 4);
     EXPECT_EQ(deep.scannedBytes, 512 + 3000 + 4096 + 5 * MiB);
-    // The grid spans the volume's used space; cells the files never reached stay untested.
+    // The grid spans the files under the folder, not the volume around it: the scan reaches every cell.
     const auto tested = std::count_if(deep.cellTiers.begin(), deep.cellTiers.end(),
                                       [](Tier t) { return t != Tier::untested; });
-    EXPECT_GE(tested, 1);
+    EXPECT_EQ(tested, 256);
     EXPECT_EQ(deep.completedCells, tested);
-    EXPECT_EQ(deep.cellTiers.back(), Tier::untested);
     EXPECT_TRUE(deep.isCompleted);
     EXPECT_EQ(deep.progressFraction(), 1.0);
 }
@@ -141,12 +140,55 @@ TEST_F(FileScanTest, DeepScanStopsAtItsByteBudget) {
     file("a", 4 * MiB);
     file("b", 4 * MiB);
     file("c", 4 * MiB);
+    // The grid spans the bytes the budget lets the scan read.
     const auto summary = scanner_.scanDeepVolumeFiles(root(), "Vol", 256, 5 * MiB);
     EXPECT_EQ(summary.scannedBytes, 5 * MiB);
     EXPECT_EQ(summary.scannedFilesCount, 2);
     EXPECT_TRUE(summary.isCompleted);
-    EXPECT_EQ(summary.cellTiers[20], Tier::excellent);
-    for (std::size_t cell = 21; cell < 256; ++cell) EXPECT_EQ(summary.cellTiers[cell], Tier::untested) << cell;
+    EXPECT_EQ(std::count(summary.cellTiers.begin(), summary.cellTiers.end(), Tier::excellent), 256);
+}
+
+// A folder's total is the size of its files, found by a stat walk before the first read: progress, time
+// left and the grid cover the folder, not the volume it lies on.
+TEST_F(FileScanTest, DeepScanOfAFolderExpectsTheFolderSize) {
+    file("a", 3 * MiB);
+    file("sub/b", 3 * MiB - 4096);
+    medium_.slowReads(0, 64 * MiB, 200);
+    std::vector<SurfaceScanSummary> live;
+    const auto summary = scanner_.scanDeepVolumeFiles(root(), "Vol", 64, std::nullopt, {}, {},
+                                                      [&](const SurfaceScanSummary& s) { live.push_back(s); });
+    ASSERT_GE(live.size(), 2U);
+    EXPECT_EQ(live.front().totalBytes, 6 * MiB - 4096);
+    ASSERT_TRUE(live[1].etaSeconds.has_value());
+    // Two MiB read at 200 ms each, the rest at the same pace.
+    EXPECT_NEAR(*live[1].etaSeconds, static_cast<double>(6 * MiB - 4096 - live[1].scannedBytes) / MiB * 0.2, 0.05);
+    EXPECT_EQ(std::count(summary.cellTiers.begin(), summary.cellTiers.end(), Tier::untested), 0);
+    EXPECT_EQ(summary.completedCells, 64);
+
+    // A cancel during the stat walk reads nothing.
+    const auto cancelled = scanner_.scanDeepVolumeFiles(root(), "Vol", 64, std::nullopt, {}, [] { return true; });
+    EXPECT_TRUE(cancelled.wasCancelled);
+    EXPECT_EQ(cancelled.scannedBytes, 0U);
+}
+
+// Failed reads close together, in files one after the other, are each counted, sampled and exported,
+// also where several share a cell of the grid.
+TEST_F(FileScanTest, DeepScanCountsEveryFailedRead) {
+    constexpr int files = 40;
+    for (int i = 0; i < files; ++i) file("f" + std::to_string(i), 600);
+    medium_.failReads(0, 1);  // the first read of every file
+    const auto summary = scanner_.scanDeepVolumeFiles(root(), "Vol", 16, std::nullopt);
+    EXPECT_EQ(summary.badBlockCount, files);
+    EXPECT_EQ(summary.problematicBlocks.size(), static_cast<std::size_t>(files));
+    const auto csv = SurfaceLatencyScanner::exportCSV(summary, false);
+    for (int i = 0; i < files; ++i) {
+        const auto row = ",Bad Block,5,\"" + root() + "/f" + std::to_string(i) + "\"\n";
+        EXPECT_NE(csv.find(row), std::string::npos) << row;
+    }
+    const auto affected = SurfaceLatencyScanner::extractAffectedFiles(summary);
+    ASSERT_EQ(affected.size(), static_cast<std::size_t>(files));
+    for (const auto& f : affected) EXPECT_EQ(f.badBlockCount, 1) << f.filePath;
+    EXPECT_EQ(summary.completedCells, 16);
 }
 
 TEST_F(FileScanTest, DeepChunksAreRatedPerQuarterMebibyte) {
@@ -167,7 +209,7 @@ TEST_F(FileScanTest, DeepReadErrorsMarkTheirCellAndCancelKeepsUntestedCells) {
     ASSERT_EQ(failing.problematicBlocks.size(), 1U);
     EXPECT_EQ(failing.problematicBlocks[0].byteOffset, MiB);
     EXPECT_EQ(failing.problematicBlocks[0].errnoCode, EIO);
-    EXPECT_EQ(failing.cellTiers[1], Tier::badBlock);
+    EXPECT_EQ(failing.cellTiers[32], Tier::badBlock);  // halfway through the folder's 2 MiB
 
     file("b", 8 * MiB);
     const auto cancelled = scanner_.scanDeepVolumeFiles(root(), "Vol", 64, 64 * MiB, {},
@@ -179,12 +221,12 @@ TEST_F(FileScanTest, DeepReadErrorsMarkTheirCellAndCancelKeepsUntestedCells) {
     EXPECT_LT(tested, 64);
 }
 
-TEST(DeepScanPlanTest, ExpectedBytes) {
-    EXPECT_EQ(expectedDeepScanBytes(std::nullopt, 100'000'000'000ULL, true), 70'000'000'000ULL);
-    EXPECT_EQ(expectedDeepScanBytes(std::nullopt, 35'000'000'000ULL, true), 35'000'000'000ULL);
-    EXPECT_EQ(expectedDeepScanBytes(std::nullopt, 100'000'000'000ULL, false), 100'000'000'000ULL);
-    EXPECT_EQ(expectedDeepScanBytes(0, 1000, false), 64 * MiB);
-    EXPECT_EQ(expectedDeepScanBytes(5 * MiB, 100'000'000'000ULL, true), 64 * MiB);
+TEST(DeepScanPlanTest, ExpectedBytesAreWhatThereIsToReadWithinTheLimit) {
+    EXPECT_EQ(expectedDeepScanBytes(std::nullopt, 100'000'000'000ULL), 100'000'000'000ULL);
+    EXPECT_EQ(expectedDeepScanBytes(0, 1000), 1000U);
+    EXPECT_EQ(expectedDeepScanBytes(5 * MiB, 100'000'000'000ULL), 5 * MiB);
+    EXPECT_EQ(expectedDeepScanBytes(5 * MiB, 3 * MiB), 3 * MiB);
+    EXPECT_EQ(expectedDeepScanBytes(std::nullopt, 0), 1U);
 }
 
 }  // namespace

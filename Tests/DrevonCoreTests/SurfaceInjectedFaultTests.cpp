@@ -1,5 +1,5 @@
-// A medium with bad sectors at known places, scanned in every raw order: the re-check confirms each
-// bad range and nothing else, and the rescue tool's own log reader finds exactly those sectors
+// A medium with bad sectors at known places (two in one cell, one across a cell boundary), scanned in
+// every raw order: the re-check confirms each bad range and nothing else, and the rescue tool's own log reader finds exactly those sectors
 // failed and every other sector the scan read marked as read.
 
 #include <fcntl.h>
@@ -46,7 +46,7 @@ protected:
 TEST_P(InjectedFaultTest, ReCheckAndMapfileNameExactlyTheBadSectors) {
     const bool linear = GetParam() == SurfaceScanMode::fullLinear || GetParam() == SurfaceScanMode::reverseLinear;
 
-    // A clean run shows where this order reads; the faults go inside two of its first reads.
+    // A clean run shows where this order reads; the faults go inside its first reads.
     host::ManualClock cleanClock;
     surfacetest::SurfaceTestMedium clean(cleanClock);
     std::vector<std::uint64_t> reads;
@@ -58,8 +58,11 @@ TEST_P(InjectedFaultTest, ReCheckAndMapfileNameExactlyTheBadSectors) {
         readSize = static_cast<std::uint64_t>(summary.cellSamples.front().byteLength);
     }
     ASSERT_GE(reads.size(), 10U);
-    const std::vector<SurfaceByteRange> injected = {{reads[3] + 100 * sector, sector},
-                                                    {reads[9] + 8 * sector, 3 * sector}};
+    // Two faults in one cell, one more in another, and in the linear orders one across a cell boundary.
+    std::vector<SurfaceByteRange> injected = {{reads[3] + 20 * sector, 2 * sector},
+                                              {reads[3] + 100 * sector, sector},
+                                              {reads[9] + 8 * sector, 3 * sector}};
+    if (linear) injected.push_back({imageBytes / 2 - sector, 2 * sector});
 
     host::ManualClock clock;
     surfacetest::SurfaceTestMedium medium(clock);

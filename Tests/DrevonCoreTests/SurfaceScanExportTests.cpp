@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
@@ -168,6 +169,49 @@ TEST(SurfaceAffectedFilesTest, WorstFilesComeFirstAndTheListNamesThem) {
               "[100–500 ms] bad=0 slow=1 max=120.0ms | /v/slow.mov\n");
 
     EXPECT_EQ(host::decodeJson<AffectedFileSummary>(host::encodeJson(files[1], host::JsonStyle::compact)), files[1]);
+}
+
+// Names come from outside and may hold any byte. A newline, a carriage return or a NUL in a target or
+// file name never starts a line of its own in an export: each export keeps its line count, the rescue
+// tool still reads the map, and the name reads back with its characters escaped.
+TEST(SurfaceExportNamesTest, ControlCharactersInNamesNeverBreakALine) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Disk\n0x00000000  0x00100000  -", "Disk\\n0x00000000  0x00100000  -"},
+        {"Disk\r# current_pos", "Disk\\r# current_pos"},
+        {std::string("Disk\0A", 6), "Disk\\x00A"},
+        {"tab\there \\ back\x1b[2J", "tab\\there \\\\ back\\x1B[2J"},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const auto bad = sample(0, 0, 4096, 900, Tier::badBlock, EIO, "/v/" + c.name);
+        auto summary = summaryOf({bad, sample(1, 4096, 4096, 1, Tier::excellent)}, {bad});
+        summary.targetDisplayName = c.name;
+        summary.targetPath = "/dev/" + c.name;
+
+        const auto map = SurfaceLatencyScanner::exportDDRescueMapfile(summary);
+        EXPECT_EQ(std::count(map.begin(), map.end(), '\n'), 7) << map;
+        EXPECT_NE(map.find("# Target: " + c.shown + " (/dev/" + c.shown + ")\n"), std::string::npos) << map;
+        testsupport::writeFile(dir / "scan.map", map);
+        const auto command = "ddrescuelog -t '" + (dir / "scan.map").string() + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << map;
+
+        const auto csv = SurfaceLatencyScanner::exportCSV(summary, false);
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;
+        EXPECT_NE(csv.find(",5,\"/v/" + c.shown + "\"\n"), std::string::npos) << csv;
+
+        const auto manifest = SurfaceLatencyScanner::exportAffectedFilesManifest(summary);
+        EXPECT_EQ(std::count(manifest.begin(), manifest.end(), '\n'), 6) << manifest;
+        EXPECT_NE(manifest.find("| /v/" + c.shown + "\n"), std::string::npos) << manifest;
+        for (const auto* text : {&map, &csv, &manifest}) {
+            EXPECT_EQ(text->find('\r'), std::string::npos);
+            EXPECT_EQ(text->find('\0'), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

@@ -46,11 +46,13 @@ TEST(VolumeIntegrityEngine, VerifyRunsTheToolOnTheTrimmedTargetAndJoinsItsOutput
     EXPECT_EQ(report.rawOutput, "Checking disk3s1\nThe volume Data appears to be OK.\n\nnote\n");
     EXPECT_GE(report.elapsedSeconds, 0.01);
 
+    // A tool that cannot be started checked nothing.
     VerifyRig failing([]() -> vyra::VyraProcessResult { throw std::runtime_error("cannot start"); });
     const auto failed = failing.engine.verifyVolume("disk3s1", "Data");
     EXPECT_FALSE(failed.passed);
     EXPECT_EQ(failed.exitCode, -1);
-    EXPECT_EQ(failed.summaryEN, "Filesystem check exited with status -1. Inspect the log details below.");
+    EXPECT_EQ(failed.notCheckedReason, "diskutil could not be started (cannot start)");
+    EXPECT_EQ(failed.summaryEN, "Not checked: diskutil could not be started (cannot start).");
 }
 
 TEST(VolumeIntegrityEngine, VerifyWithoutTargetOrToolReportsTheToolUnavailable) {
@@ -63,6 +65,7 @@ TEST(VolumeIntegrityEngine, VerifyWithoutTargetOrToolReportsTheToolUnavailable) 
         EXPECT_EQ(report.detectedIssues, std::vector<std::string>{"diskutil unavailable"});
         EXPECT_EQ(report.rawOutput, "");
         EXPECT_EQ(report.elapsedSeconds, 0);
+        EXPECT_TRUE(report.wasNotChecked());
     }
     EXPECT_TRUE(blank.calls.empty());
     EXPECT_TRUE(noTool.calls.empty());
@@ -103,6 +106,48 @@ TEST(VolumeIntegrityEngine, ParseVerifyOutputDecidesFromExitCodeProblemsAndSucce
     }
     EXPECT_EQ(VolumeIntegrityEngine::parseVerifyOutput("disk3s1", "Data", 0, "error: x", 1).summaryTR,
               "Data üzerinde 1 dosya sistemi sorunu tespit edildi. Onarmadan önce önemli verilerinizi yedekleyin.");
+}
+
+// A check that never looked at the volume is "not checked" with the tool's reason: no failure, no finding.
+TEST(VolumeIntegrityEngine, ParseVerifyOutputTellsACheckThatCouldNotRunFromOneThatFoundProblems) {
+    struct Case {
+        std::string output;
+        std::optional<std::string> notCheckedReason;
+    };
+    const std::string started = "Started file system verification on disk2s1 (Data)\nVerifying file system\n";
+    const Case cases[] = {
+        {started + "fsck.ext4: Operation not permitted while trying to open /dev/vda\n"
+                   "The volume Data could not be verified completely.\n"
+                   "The volume Data could not be checked: /dev/vda could not be opened: the system refused the device.\n",
+         "/dev/vda could not be opened: the system refused the device"},
+        {"The volume Data could not be checked: the volume is mounted and in use.\n", "the volume is mounted and in use"},
+        {"Verification of Btrfs volumes is not available: there is no read-only checker for btrfs.\n",
+         "Verification of Btrfs volumes is not available: there is no read-only checker for btrfs"},
+        {"Verification of exFAT volumes needs fsck.exfat, which is not installed.\n",
+         "Verification of exFAT volumes needs fsck.exfat, which is not installed"},
+        {"The file system check could not be started: No such file or directory\n",
+         "The file system check could not be started: No such file or directory"},
+        // The checker ran and found damage: that is a finding, whatever else the log says.
+        {started + "Inode 12 has illegal block(s).\nThe volume Data was found corrupt and needs to be repaired.\n"
+                   "Error: File system verify or repair failed.\n",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const auto report = VolumeIntegrityEngine::parseVerifyOutput("disk2s1", "Data", 1, c.output, 1);
+        EXPECT_FALSE(report.passed);
+        EXPECT_EQ(report.notCheckedReason, c.notCheckedReason);
+        if (!c.notCheckedReason) {
+            EXPECT_FALSE(report.detectedIssues.empty());
+            continue;
+        }
+        EXPECT_TRUE(report.detectedIssues.empty());
+        EXPECT_EQ(report.summaryEN, "Not checked: " + *c.notCheckedReason + ".");
+        EXPECT_EQ(report.summaryTR, "Kontrol edilmedi: " + *c.notCheckedReason + ".");
+    }
+    // A tool that says it could not check but still exits 0 passed.
+    EXPECT_TRUE(VolumeIntegrityEngine::parseVerifyOutput("d", "Data", 0, "The volume Data could not be checked: x\n", 1)
+                    .passed);
 }
 
 // The benchmark reports three times; only the middle report comes 1.3 s after the start.

@@ -25,16 +25,19 @@ std::span<const VolumeVerifyReport> shownReports(const std::vector<VolumeVerifyR
 }
 
 vyra::VyraColor reportColor(const VolumeVerifyReport& report) {
+    if (report.wasNotChecked()) return StudioColors::orange();
     return report.passed ? SmartVisualStyle::accent() : StudioColors::red();
 }
 
 std::string reportSymbol(const VolumeVerifyReport& report) {
+    if (report.wasNotChecked()) return "exclamationmark.triangle.fill";
     return report.passed ? "checkmark.circle.fill" : "xmark.octagon.fill";
 }
 
 std::string elapsedText(double seconds) { return fmt::format("({:.1f}s)", seconds); }
 
 std::string verdictCapsuleText(const VolumeVerifyReport& report, vyra::VyraLanguage language) {
+    if (report.wasNotChecked()) return studioText("NOT CHECKED", "KONTROL EDİLMEDİ", language);
     return report.passed ? studioText("PASSED", "SAĞLAM", language) : studioText("ISSUES FOUND", "SORUN VAR", language);
 }
 

@@ -22,7 +22,7 @@ std::string detailsLine(const ferrow::DiskVolumeInfo& volume);
 
 // The newest reports, at most three.
 std::span<const VolumeVerifyReport> shownReports(const std::vector<VolumeVerifyReport>& reports);
-// The accent for a passed report, the plain red otherwise.
+// The accent for a passed report, orange for one that could not check, the plain red otherwise.
 vyra::VyraColor reportColor(const VolumeVerifyReport& report);
 std::string reportSymbol(const VolumeVerifyReport& report);
 // "(12.4s)"

@@ -87,6 +87,13 @@ public:
     std::uint64_t pass1Bytes = 0, pass2Bytes = 0;
     double pass1Seconds = 0, pass2Seconds = 0;
     std::vector<DataConsistencyMismatch> mismatches;
+    std::vector<DataConsistencyReadFailure> readFailures;
+
+    // A read the medium failed: counted always, listed while the list is short.
+    void noteReadFailure(const fs::path& path, int errorNumber) {
+        ++readErrors;
+        if (readFailures.size() < kRecordedMismatches) readFailures.push_back({path.string(), errorNumber});
+    }
 
     // Polls cancellation; false when the run must stop before the next entry.
     bool mayContinue() {
@@ -119,8 +126,9 @@ public:
                 const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(length - offset, kChunkBytes));
                 const auto start = Steady::now();
                 const ssize_t got = file->read(buffer_.data(), want, offset);
+                const int error = errno;
                 pass1Seconds += std::max(secondsSince(start), 0.00001);
-                if (got < 0) ++readErrors;
+                if (got < 0) noteReadFailure(path, error);
                 if (got <= 0) break;
                 const auto count = static_cast<std::size_t>(got);
                 chunks.push_back({offset, count, digestOf(path, 1, offset, count)});
@@ -141,9 +149,10 @@ public:
             }
             const auto start = Steady::now();
             const ssize_t got = file->read(buffer_.data(), chunk.length, chunk.offset);
+            const int error = got < 0 ? errno : EIO;  // a short read of bytes read before is a failure too
             pass2Seconds += std::max(secondsSince(start), 0.00001);
             if (got != static_cast<ssize_t>(chunk.length)) {
-                ++readErrors;
+                noteReadFailure(path, error);
                 break;
             }
             const auto digest = digestOf(path, 2, chunk.offset, chunk.length);
@@ -172,7 +181,7 @@ private:
             return host::UncachedFile::open(path, host::UncachedFile::Access::read);
         } catch (const std::system_error& error) {
             const int code = error.code().value();
-            if (code == EIO || code == ENXIO) ++readErrors;  // the medium failed; permissions are no finding
+            if (isMediumReadError(code)) noteReadFailure(path, code);  // permissions are no finding
             return std::nullopt;
         }
     }
@@ -224,21 +233,25 @@ DataConsistencyResult DataConsistencyScanner::verifyReadConsistency(
 
     struct stat rootStatus {};
     const bool rootExists = ::lstat(rootPath.c_str(), &rootStatus) == 0;
-    std::int64_t unreadableFolders = 0;
+    WalkReport walk;
     if (rootExists && !S_ISDIR(rootStatus.st_mode)) {
         if (run.mayContinue()) {
             if (const auto status = ConsistencyRun::checkable(rootPath)) run.checkFile(rootPath, *status);
         }
     } else {
         std::size_t entries = 0;
-        unreadableFolders = walkVolumeTree(rootPath, WalkOptions{.includeHidden = true}, [&](const fs::path& path) {
+        walk = walkVolumeTree(rootPath, WalkOptions{.includeHidden = true}, [&](const fs::path& path) {
             if (!run.mayContinue() || ++entries > kEntryCap) return WalkStep::stop;
             if (isExcluded(path.string())) return WalkStep::skipSubtree;
             if (const auto status = ConsistencyRun::checkable(path)) run.checkFile(path, *status);
             return run.cancelled ? WalkStep::stop : WalkStep::proceed;
-        }).unreadableFolders;
+        });
     }
-    if (run.filesVerified == 0 && !run.cancelled) throw SurfaceScanError::noReadableFilesFound(rootPath);
+    // A folder the medium could not list is a failed read, not a skip.
+    for (const auto& folder : walk.failedFolders) run.noteReadFailure(folder.path, folder.errorNumber);
+    if (run.filesVerified == 0 && run.readErrors == 0 && !run.cancelled) {
+        throw SurfaceScanError::noReadableFilesFound(rootPath);
+    }
 
     DataConsistencyResult result;
     result.id = host::Uuid::random();
@@ -257,7 +270,8 @@ DataConsistencyResult DataConsistencyScanner::verifyReadConsistency(
     result.pass2MBps = rate(run.pass2Bytes, run.pass2Seconds);
     result.elapsedSeconds = std::max(secondsSince(start), 0.01);
     result.wasCancelled = run.cancelled;
-    if (unreadableFolders > 0) result.unreadableFolderCount = unreadableFolders;
+    if (walk.unreadableFolders > 0) result.unreadableFolderCount = walk.unreadableFolders;
+    if (!run.readFailures.empty()) result.readFailures = run.readFailures;
     result.verifiedAt = std::chrono::system_clock::now();
     run.reportFinal();
     return result;

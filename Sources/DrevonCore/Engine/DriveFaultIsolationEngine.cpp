@@ -197,7 +197,8 @@ Pillar thermalPillar(const DriveDiagnosticReport& drive) {
 
 Pillar filesystemPillar(const DriveDiagnosticReport& drive, const std::optional<VolumeVerifyReport>& verify) {
     Pillar p;
-    if (verify && !verify->passed) {
+    // A check that could not look at the volume says nothing about its file system.
+    if (verify && !verify->passed && !verify->wasNotChecked()) {
         p.score = 55;
         const auto issues = std::max<std::size_t>(verify->detectedIssues.size(), 1);
         p.note(fmt::format("First-Aid found {} filesystem issue(s)", issues),

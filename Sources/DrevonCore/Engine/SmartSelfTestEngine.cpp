@@ -33,7 +33,8 @@ SmartSelfTestStageResult hardwareStage(std::string_view argument) {
             "Donanım Denetleyicisi Self-Test Başlatıldı",
             true,
             fmt::format("Drive firmware accepted `smartctl -t {}` self-test command.", argument),
-            fmt::format("Disk donanım yazılımı `smartctl -t {}` komutunu kabul etti.", argument)};
+            fmt::format("Disk donanım yazılımı `smartctl -t {}` komutunu kabul etti.", argument),
+            std::nullopt};
 }
 
 SmartSelfTestStageResult smartKernelStage(const DriveDiagnosticReport& drive) {
@@ -41,7 +42,7 @@ SmartSelfTestStageResult smartKernelStage(const DriveDiagnosticReport& drive) {
                             ? host::saturatingAdd(drive.kernelTelemetry->readErrors, drive.kernelTelemetry->writeErrors)
                             : 0;
     SmartSelfTestStageResult stage{"smart-kernel", "S.M.A.R.T. & Kernel I/O Health Check",
-                                   "S.M.A.R.T. ve Çekirdek G/Ç Sağlık Kontrolü", false, "", ""};
+                                   "S.M.A.R.T. ve Çekirdek G/Ç Sağlık Kontrolü", false, "", "", std::nullopt};
     stage.passed = !drive.hasCriticalRisk() && errors == 0;
     if (stage.passed) {
         const auto score = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "OK";
@@ -64,17 +65,38 @@ SmartSelfTestStageResult surfaceStage(const SurfaceScanSummary& summary) {
             fmt::sprintf("Bad=%d · Avg %.2f ms · Max %.2f ms · %.0f MB/s", summary.badBlockCount,
                          summary.avgLatencyMs, summary.maxLatencyMs, summary.avgThroughputMBps),
             fmt::sprintf("Bozuk=%d · Ort. %.2f ms · Maks. %.2f ms · %.0f MB/s", summary.badBlockCount,
-                         summary.avgLatencyMs, summary.maxLatencyMs, summary.avgThroughputMBps)};
+                         summary.avgLatencyMs, summary.maxLatencyMs, summary.avgThroughputMBps),
+            std::nullopt};
 }
 
-// A probe that could not run says nothing against the drive, so it passes.
+// A probe that could not run says nothing against the drive: it is skipped, not failed.
 SmartSelfTestStageResult skippedSurfaceStage(const std::string& reason) {
     return {"surface-probe",
             "Read-Only Surface Probe",
             "Salt-Okunur Yüzey Sondajı",
             true,
             "Skipped file surface probe (" + reason + ").",
-            "Dosya yüzey sondajı atlandı (" + reason + ")."};
+            "Dosya yüzey sondajı atlandı (" + reason + ").",
+            true};
+}
+
+// A verification that could not look at the volume is skipped, with the reason it gives.
+SmartSelfTestStageResult verifyStage(const VolumeVerifyReport& verify) {
+    return {"fs-verify",          "Filesystem Integrity Verification",
+            "Dosya Sistemi Yapı Doğrulaması", verify.passed || verify.wasNotChecked(),
+            verify.summaryEN,     verify.summaryTR,
+            verify.wasNotChecked() ? std::optional<bool>(true) : std::nullopt};
+}
+
+// The details of the skipped stages, which say why each could not run.
+std::string skipReasons(const std::vector<SmartSelfTestStageResult>& stages, bool turkish) {
+    std::string reasons;
+    for (const auto& stage : stages) {
+        if (!stage.wasSkipped()) continue;
+        if (!reasons.empty()) reasons += ' ';
+        reasons += turkish ? stage.detailTR : stage.detailEN;
+    }
+    return reasons;
 }
 
 SmartSelfTestStageResult containerStage(const PartitionContainerHealth& container) {
@@ -94,7 +116,8 @@ SmartSelfTestStageResult containerStage(const PartitionContainerHealth& containe
             fmt::sprintf("%.1f%% free (%s) · Snapshots: %d · FileVault: %s", shown, freeText,
                          container.localSnapshotCount, fileVault ? "ON" : "OFF"),
             fmt::sprintf("%%%.1f boş (%s) · Snapshot: %d · FileVault: %s", shown, freeText,
-                         container.localSnapshotCount, fileVault ? "AÇIK" : "KAPALI")};
+                         container.localSnapshotCount, fileVault ? "AÇIK" : "KAPALI"),
+            std::nullopt};
 }
 
 }  // namespace
@@ -158,15 +181,15 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
         announce("Stage 3/3: Checking filesystem & partition health…",
                  "Aşama 3/3: Dosya sistemi ve bölüm sağlığı denetleniyor…");
         if (extended && volume) {
-            const auto verify = integrityEngine_.verifyVolume(*volume->mountPoint, volume->name);
-            stages.push_back({"fs-verify", "Filesystem Integrity Verification", "Dosya Sistemi Yapı Doğrulaması",
-                              verify.passed, verify.summaryEN, verify.summaryTR});
+            stages.push_back(verifyStage(integrityEngine_.verifyVolume(*volume->mountPoint, volume->name)));
         } else if (drive.partitionHealth) {
             stages.push_back(containerStage(*drive.partitionHealth));
         }
     }
 
-    const auto failed = std::count_if(stages.begin(), stages.end(), [](const auto& stage) { return !stage.passed; });
+    const auto failed = std::ranges::count_if(stages, [](const auto& stage) { return !stage.passed; });
+    const auto skipped = std::ranges::count_if(stages, &SmartSelfTestStageResult::wasSkipped);
+    const auto succeeded = static_cast<std::ptrdiff_t>(stages.size()) - failed - skipped;
     const bool passed = failed == 0;
     SmartSelfTestReport report;
     report.id = host::Uuid::random();
@@ -175,7 +198,18 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
     report.kind = kind;
     report.usedHardwareControllerTest = usedHardwareTest;
     report.passed = passed;
-    if (passed) {
+    if (skipped > 0) {
+        // A skipped stage proved nothing: the counts and the reasons say what was and was not checked.
+        const auto verdictEN = passed ? fmt::format("{} PASSED", titleEN(kind))
+                                      : fmt::format("{} FLAGGED {} ISSUE(S)", titleEN(kind), failed);
+        const auto verdictTR = passed ? fmt::format("{} BAŞARILI", titleTR(kind))
+                                      : fmt::format("{} {} SORUN TESPİT ETTİ", titleTR(kind), failed);
+        report.summaryEN = fmt::format("{}: {} of {} diagnostic stages succeeded, {} failed, {} skipped. {}", verdictEN,
+                                       succeeded, stages.size(), failed, skipped, skipReasons(stages, false));
+        report.summaryTR = fmt::format("{}: {} tanı aşamasının {} tanesi geçti, {} tanesi başarısız, {} tanesi "
+                                       "atlandı. {}",
+                                       verdictTR, stages.size(), succeeded, failed, skipped, skipReasons(stages, true));
+    } else if (passed) {
         report.summaryEN = fmt::format("{} PASSED: All {} diagnostic stages succeeded with zero hardware errors.",
                                        titleEN(kind), stages.size());
         report.summaryTR = fmt::format("{} BAŞARILI: {} tanı aşamasının tamamı donanım hatası olmadan geçti.",

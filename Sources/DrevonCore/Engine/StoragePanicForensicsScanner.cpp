@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "HostPlatform/CharacterPrefix.hpp"
 #include "HostPlatform/DiagnosticReports.hpp"
@@ -23,7 +25,7 @@ constexpr std::size_t kFallbackSnippetCharacters = 160;
 constexpr std::int64_t kMaxDays = 36'500;  // keeps the cutoff within the clock's range
 
 struct KeywordTable {
-    std::array<std::string_view, 5> keywords;  // empty entries end the list
+    std::array<std::string_view, 6> keywords;  // empty entries end the list
     std::string_view subsystem;
 };
 
@@ -36,6 +38,22 @@ constexpr std::array<KeywordTable, 3> kPanicDrivers = {{
     {{"apfs_vfsop", "apfs_panic", "apfs: container", "nx_mount", "spaceman_"}, kAPFS},
     {{"iousbmassstorage", "ioblockstoragedriver", "ioscsiblockcommands"}, kBlockStorage},
 }};
+
+// The Linux kernel's own storage messages, as it prints them, in a crash record's kernel log: the
+// controller first (it explains what the layers above saw), then the block layer, then file systems.
+constexpr std::array<KeywordTable, 3> kLinuxStorageMessages = {{
+    {{" timeout, reset controller", " timeout, aborting", "controller is down; will reset",
+      "device not ready; aborting reset", "removing after probe failure", "i/o error, dev nvme"},
+     kNVMe},
+    {{"i/o error, dev ", "buffer i/o error on dev", "exception emask", "failed command: "}, kBlockStorage},
+    {{"ext4-fs error", "metadata i/o error", "btrfs error"}, kAPFS},
+}};
+
+// A task the kernel found hung counts only when it waited on the disk, as the task or its trace shows.
+constexpr std::string_view kHungTask = "blocked for more than";
+constexpr std::array<std::string_view, 7> kBlockIOWaits = {"io_schedule",  "blk_mq_get_tag",   "submit_bio_wait",
+                                                           "task jbd2/",   "__wait_on_buffer", "folio_wait_bit",
+                                                           "xfs_buf_"};
 
 constexpr std::array<std::string_view, 4> kPanicMarkers = {
     "panic(cpu", "\"bug_type\":\"210\"", "\"bug_type\" : \"210\"", "panicstring"};
@@ -51,6 +69,16 @@ std::optional<std::string_view> firstKeyword(const KeywordTable& table, std::str
     for (const auto keyword : table.keywords) {
         if (!keyword.empty() && contains(lowerText, keyword)) return keyword;
     }
+    return std::nullopt;
+}
+
+// The first Linux storage message of a crash record, with its category.
+std::optional<std::pair<std::string_view, std::string_view>> linuxStorageMessage(std::string_view lowerText) {
+    for (const auto& table : kLinuxStorageMessages) {
+        if (const auto keyword = firstKeyword(table, lowerText)) return std::pair{*keyword, table.subsystem};
+    }
+    const bool waitedOnDisk = std::ranges::any_of(kBlockIOWaits, [&](auto wait) { return contains(lowerText, wait); });
+    if (waitedOnDisk && contains(lowerText, kHungTask)) return std::pair{kHungTask, kBlockStorage};
     return std::nullopt;
 }
 
@@ -136,6 +164,9 @@ std::optional<StoragePanicEvent> StoragePanicForensicsScanner::classifyDiagnosti
     std::optional<std::string_view> keyword = firstKeyword(kNVMeFailures, lowerText);
     std::string_view subsystem = kNVMe;
     auto severity = isPanic ? SmartAttributeSeverity::critical : SmartAttributeSeverity::warning;
+    if (!keyword && isKernelCrashRecord) {
+        if (const auto message = linuxStorageMessage(lowerText)) std::tie(keyword, subsystem) = *message;
+    }
     if (!keyword) {
         if (!isPanic) return std::nullopt;
         for (const auto& table : kPanicDrivers) {

@@ -22,6 +22,9 @@ namespace drevon {
 namespace {
 
 constexpr std::size_t maxBlocks = 64;
+// A cell can hold many separate unreadable ranges; past this many in all, the rest are left unread so a
+// badly failing medium still finishes its re-check in bounded time.
+constexpr std::size_t maxRanges = 512;
 constexpr std::int64_t fileBufferSize = 262144;
 constexpr std::int64_t bufferAlignment = 4096;
 constexpr std::uint64_t maxRawReRead = 1048576;
@@ -49,11 +52,35 @@ BlockReVerifyResult resultOf(const SurfaceBlockSample& sample, const std::vector
     return result;
 }
 
-// The bytes to read again: the read that failed or was slow, as the scan recorded it; for samples
-// saved before scans kept it, the sample's own offset and at least `leastLength` bytes.
-SurfaceByteRange rangeToReRead(const SurfaceBlockSample& sample, std::int64_t leastLength) {
-    if (sample.problemRange && sample.problemRange->length > 0) return *sample.problemRange;
-    return {sample.byteOffset, static_cast<std::uint64_t>(std::max(sample.byteLength, leastLength))};
+// One range to read again, with the sample it belongs to. For a block with several unreadable ranges,
+// each result's sample names its own range as `problemRange`.
+struct ReRead {
+    SurfaceBlockSample sample;
+    SurfaceByteRange range;
+};
+
+// The bytes to read again, block by block in scan order: every range of a block that could not be
+// read (a cell may hold several, and a mapfile marks them all), else the read that failed or was slow;
+// for samples saved before scans kept either, the sample's own offset and at least `leastLength` bytes.
+std::vector<ReRead> rangesToReRead(const std::vector<SurfaceBlockSample>& blocks, std::int64_t leastLength) {
+    std::vector<ReRead> reads;
+    const auto add = [&](const SurfaceBlockSample& block, SurfaceByteRange range) {
+        if (reads.size() < maxRanges) reads.push_back({block, range});
+    };
+    for (const auto& block : blocks) {
+        if (block.unreadableRanges && !block.unreadableRanges->empty()) {
+            for (const auto& range : *block.unreadableRanges) {
+                auto sample = block;
+                sample.problemRange = range;
+                add(sample, range);
+            }
+        } else if (block.problemRange && block.problemRange->length > 0) {
+            add(block, *block.problemRange);
+        } else {
+            add(block, {block.byteOffset, static_cast<std::uint64_t>(std::max(block.byteLength, leastLength))});
+        }
+    }
+    return reads;
 }
 
 }  // namespace
@@ -81,10 +108,9 @@ std::vector<BlockReVerifyResult> SurfaceLatencyScanner::reVerifyProblematicBlock
 
     if (isFileBased(summary.mode)) {
         pelorin::AlignedBuffer buffer(fileBufferSize, bufferAlignment);
-        for (const auto& block : blocks) {
+        for (const auto& [block, range] : rangesToReRead(blocks, 4096)) {
             if (isSet(shouldCancel)) return results;
             if (!block.filePath || block.filePath->empty()) continue;
-            const auto range = rangeToReRead(block, 4096);
             const auto count = std::min(static_cast<std::int64_t>(range.length), fileBufferSize);
             done.clear();
             for (std::size_t pass = 0; pass < passCount; ++pass) {
@@ -109,14 +135,14 @@ std::vector<BlockReVerifyResult> SurfaceLatencyScanner::reVerifyProblematicBlock
     }
     const auto mode = host::disableCache(source.get());
     const std::int64_t blockSize = pelorin::RawSourceReader::blockSize(source.get());
+    const auto reads = rangesToReRead(blocks, 512);
     std::uint64_t largest = 0;
-    for (const auto& block : blocks) largest = std::max(largest, rangeToReRead(block, 512).length);
+    for (const auto& read : reads) largest = std::max(largest, read.range.length);
     const auto bufferSize = static_cast<std::int64_t>(std::clamp<std::uint64_t>(largest, 4096, maxRawReRead));
     pelorin::AlignedBuffer buffer(static_cast<std::size_t>(bufferSize),
                                   static_cast<std::size_t>(std::max<std::int64_t>(bufferAlignment, blockSize)));
-    for (const auto& block : blocks) {
+    for (const auto& [block, range] : reads) {
         if (isSet(shouldCancel)) return results;
-        const auto range = rangeToReRead(block, 512);
         const auto count = std::min(static_cast<std::int64_t>(range.length), bufferSize);
         done.clear();
         for (std::size_t pass = 0; pass < passCount; ++pass) {

@@ -6,9 +6,8 @@
 
 namespace drevon {
 
-// `usedBytes` is the used space of the scanned volume; a scan of the home folder expects less of
-// a well-filled volume, the rest being the system's. Never below 64 MiB.
-std::uint64_t expectedDeepScanBytes(std::optional<std::uint64_t> maxTotalBytes, std::uint64_t usedBytes,
-                                    bool rootIsHome);
+// `contentBytes` is what there is to read: the used space of a volume scanned from its root, the size
+// of the files under a folder. A byte limit lowers it; never below 1.
+std::uint64_t expectedDeepScanBytes(std::optional<std::uint64_t> maxTotalBytes, std::uint64_t contentBytes);
 
 }  // namespace drevon

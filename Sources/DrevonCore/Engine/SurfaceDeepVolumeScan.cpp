@@ -17,22 +17,15 @@
 #include "DrevonCore/Engine/SurfaceScanTally.hpp"
 #include "DrevonCore/Engine/VolumeTreeWalk.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
-#include "HostPlatform/Paths.hpp"
+#include "HostPlatform/Volumes/VolumeInfo.hpp"
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
 namespace drevon {
 
-std::uint64_t expectedDeepScanBytes(std::optional<std::uint64_t> maxTotalBytes, std::uint64_t usedBytes,
-                                    bool rootIsHome) {
-    std::uint64_t expected = 0;
-    if (maxTotalBytes && *maxTotalBytes != 0) {
-        expected = *maxTotalBytes;
-    } else {
-        expected = usedBytes;
-        if (rootIsHome && expected > 40'000'000'000ULL) expected -= 30'000'000'000ULL;
-    }
-    return std::max<std::uint64_t>(expected, 64ULL * 1024 * 1024);
+std::uint64_t expectedDeepScanBytes(std::optional<std::uint64_t> maxTotalBytes, std::uint64_t contentBytes) {
+    const bool limited = maxTotalBytes && *maxTotalBytes != 0;
+    return std::max<std::uint64_t>(limited ? std::min(*maxTotalBytes, contentBytes) : contentBytes, 1);
 }
 
 namespace {
@@ -41,12 +34,55 @@ constexpr std::int64_t chunkSize = 1024 * 1024;
 constexpr std::int64_t smallestFile = 512;
 constexpr double tickInterval = 0.12;
 
+// The scan passes over these, with everything below them.
+bool isPassedOver(const std::filesystem::path& path) {
+    return isSkippedSystemPath(path.string(), {"/.Spotlight-V100", "/.fseventsd"});
+}
+
+// The size of a file the scan reads; none for anything it does not read.
+std::optional<std::uint64_t> readableFileSize(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < smallestFile) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 std::uint64_t usedSpace(const std::string& path) {
     struct statvfs info {};
     if (::statvfs(path.c_str(), &info) != 0) return 0;
     const auto total = static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize;
     const auto available = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
     return available < total ? total - available : 0;
+}
+
+bool isVolumeRoot(const std::string& path) {
+    const auto volume = host::volumeInfo(path);
+    if (!volume) return false;
+    const auto normal = [](const std::string& text) {
+        auto p = std::filesystem::path(text).lexically_normal();
+        return p.has_relative_path() && !p.has_filename() ? p.parent_path() : p;
+    };
+    return normal(volume->mountPoint) == normal(path);
+}
+
+// What the scan of `rootPath` will read: the used space of a whole volume; for a folder the size of the
+// files under it, which a stat walk adds up first. Absent when cancelled during that walk.
+std::optional<std::uint64_t> contentBytes(const std::string& rootPath, const SurfaceLatencyScanner::Flag& shouldCancel) {
+    if (isVolumeRoot(rootPath)) return usedSpace(rootPath);
+    std::uint64_t total = 0;
+    bool cancelled = false;
+    walkVolumeTree(rootPath, WalkOptions{}, [&](const std::filesystem::path& path) {
+        if (isSet(shouldCancel)) {
+            cancelled = true;
+            return WalkStep::stop;
+        }
+        if (isPassedOver(path)) return WalkStep::skipSubtree;
+        total += readableFileSize(path).value_or(0);
+        return WalkStep::proceed;
+    });
+    if (cancelled) return std::nullopt;
+    return total;
 }
 
 class DeepScan {
@@ -57,21 +93,22 @@ public:
         : clock_(clock), rootPath_(rootPath), displayName_(displayName),
           cells_(static_cast<std::size_t>(std::clamp(gridCellCount, 16, 512))), limit_(maxTotalBytes),
           isPaused_(isPaused), shouldCancel_(shouldCancel), onProgress_(onProgress),
-          expected_(expectedDeepScanBytes(maxTotalBytes, usedSpace(rootPath),
-                                          std::filesystem::path(rootPath) == host::paths::home())),
-          tiers_(cells_, SurfaceLatencyTier::untested), slots_(cells_), buffer_(chunkSize, 4096),
+          tiers_(cells_, SurfaceLatencyTier::untested), slots_(cells_), failed_(cells_), buffer_(chunkSize, 4096),
           start_(clock.now()), lastTick_(start_) {
         curve_.reserve(cells_);
     }
 
     SurfaceScanSummary run() {
+        const auto content = contentBytes(rootPath_, shouldCancel_);
+        if (!content) return summary(true, true);
+        expected_ = expectedDeepScanBytes(limit_, *content);
         bool cancelled = false;
         const auto walk = walkVolumeTree(rootPath_, WalkOptions{}, [&](const std::filesystem::path& path) {
             if (!waitUnlessCancelled(isPaused_, shouldCancel_)) {
                 cancelled = true;
                 return WalkStep::stop;
             }
-            if (isSkippedSystemPath(path.string(), {"/.Spotlight-V100", "/.fseventsd"})) return WalkStep::skipSubtree;
+            if (isPassedOver(path)) return WalkStep::skipSubtree;
             switch (readFile(path)) {
                 case Outcome::cancelled: cancelled = true; return WalkStep::stop;
                 case Outcome::limitReached: return WalkStep::stop;
@@ -80,7 +117,14 @@ public:
             return WalkStep::proceed;
         });
         if (!walk.started) throw SurfaceScanError::noReadableFilesFound(rootPath_);
-        if (!cancelled && filesScanned_ == 0) throw SurfaceScanError::noReadableFilesFound(rootPath_);
+        // A folder the medium could not list is a failed read like any other.
+        for (const auto& folder : walk.failedFolders) {
+            markBad(sampleOf(cellOf(position_), 0, 0, 1000, 0, SurfaceLatencyTier::badBlock, folder.errorNumber,
+                             folder.path.string(), std::nullopt));
+        }
+        if (!cancelled && filesScanned_ == 0 && walk.failedFolders.empty()) {
+            throw SurfaceScanError::noReadableFilesFound(rootPath_);
+        }
         unreadableFolders_ = walk.unreadableFolders;
         return summary(true, cancelled);
     }
@@ -111,28 +155,41 @@ private:
         return sample;
     }
 
+    // Every failed read keeps its own sample and counts, however many share a cell.
     void markBad(SurfaceBlockSample sample) {
         const auto cell = static_cast<std::size_t>(sample.index);
         tiers_[cell] = SurfaceLatencyTier::badBlock;
-        slots_[cell] = sample;
+        failed_[cell].push_back(sample);
         appendProblematic(problematic_, sample);
     }
 
-    Outcome readFile(const std::filesystem::path& file) {
-        struct stat info {};
-        if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < smallestFile) {
-            return Outcome::done;
+    // The cells the bytes [begin, end) of the stream cover get `sample`'s tier where it is worse.
+    void rateCells(std::uint64_t begin, std::uint64_t end, const SurfaceBlockSample& sample) {
+        for (auto cell = cellOf(begin); cell <= cellOf(std::max(begin, end - 1)); ++cell) {
+            if (sample.tier <= tiers_[cell]) continue;
+            tiers_[cell] = sample.tier;
+            slots_[cell] = sample;
+            slots_[cell]->index = static_cast<std::int64_t>(cell);
         }
+    }
+
+    Outcome readFile(const std::filesystem::path& file) {
+        const auto size = readableFileSize(file);
+        if (!size) return Outcome::done;
         const std::string path = file.string();
         currentName_ = file.filename().string();
+        // The file's place in the stream; the next file starts after all of it, even after a failed read,
+        // so every file keeps the place the first stat walk gave it.
+        const std::uint64_t fileStart = position_;
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
             const int error = errno;
-            if (error == EIO || error == ENXIO) {
-                markBad(sampleOf(cellOf(scanned_), 0, static_cast<std::int64_t>(info.st_size), 1000, 0,
+            if (isMediumReadError(error)) {
+                markBad(sampleOf(cellOf(fileStart), 0, static_cast<std::int64_t>(*size), 1000, 0,
                                  SurfaceLatencyTier::badBlock, error, path, std::nullopt));
                 ++filesScanned_;
             }
+            position_ = fileStart + *size;
             return Outcome::done;
         }
         const auto cacheMode = host::disableCache(fd);
@@ -164,10 +221,11 @@ private:
                 latency = 0.01;
             }
             if (n < 0) {
-                markBad(sampleOf(cellOf(scanned_), offset, count, latency, 0, SurfaceLatencyTier::badBlock, error,
-                                 path, SurfaceByteRange{offset, static_cast<std::uint64_t>(count)}));
+                markBad(sampleOf(cellOf(fileStart + offset), offset, count, latency, 0, SurfaceLatencyTier::badBlock,
+                                 error, path, SurfaceByteRange{offset, static_cast<std::uint64_t>(count)}));
                 ::close(fd);
                 ++filesScanned_;
+                position_ = fileStart + std::max(*size, offset + static_cast<std::uint64_t>(count));
                 return Outcome::done;
             }
             if (n == 0) break;
@@ -180,13 +238,11 @@ private:
             const SurfaceByteRange chunk{offset, static_cast<std::uint64_t>(n)};
             if (latency > fileMaxLatency) slowestChunk = chunk;
             fileMaxLatency = std::max(fileMaxLatency, latency);
-            const auto cell = cellOf(scanned_);
             lastThroughput_ = static_cast<double>(n) / bytesPerMB / seconds;
-            if (tier > tiers_[cell]) {
-                tiers_[cell] = tier;
-                slots_[cell] = sampleOf(cell, offset, n, latency, lastThroughput_, tier, std::nullopt, path, chunk);
-            }
+            rateCells(fileStart + offset, fileStart + chunk.end(),
+                      sampleOf(0, offset, n, latency, lastThroughput_, tier, std::nullopt, path, chunk));
             offset += static_cast<std::uint64_t>(n);
+            position_ = fileStart + offset;
             latencySum_ += latency;
             minLatency_ = std::min(minLatency_, latency);
             maxLatency_ = std::max(maxLatency_, latency);
@@ -204,8 +260,9 @@ private:
         }
         ::close(fd);
         ++filesScanned_;
+        position_ = fileStart + (limitReached ? offset : std::max(*size, offset));
         if (isProblematic(worst)) {
-            appendProblematic(problematic_, sampleOf(cellOf(scanned_), 0, static_cast<std::int64_t>(offset),
+            appendProblematic(problematic_, sampleOf(cellOf(fileStart), 0, static_cast<std::int64_t>(offset),
                                                      fileMaxLatency, lastThroughput_, worst, std::nullopt, path,
                                                      slowestChunk));
         }
@@ -219,7 +276,7 @@ private:
         out.targetDisplayName = displayName_;
         out.targetPath = rootPath_;
         out.mode = SurfaceScanMode::deepVolumeFiles;
-        out.totalBytes = final ? std::max<std::uint64_t>(scanned_, 1) : std::max(expected_, scanned_ + chunkSize);
+        out.totalBytes = final ? std::max<std::uint64_t>(scanned_, 1) : std::max(expected_, position_ + chunkSize);
         out.scannedBytes = scanned_;
         out.totalCells = static_cast<std::int64_t>(cells_);
         out.rangeStartPercent = 0;
@@ -228,17 +285,25 @@ private:
         std::array<std::int64_t, 6> counts{};
         std::vector<double> latencies;
         latencies.reserve(cells_);
+        std::int64_t tested = 0;
+        const auto add = [&](const SurfaceBlockSample& sample) {
+            ++counts[static_cast<std::size_t>(sample.tier) - 1];
+            out.cellSamples.push_back(sample);
+            latencies.push_back(sample.latencyMs);
+        };
         for (std::size_t cell = 0; cell < cells_; ++cell) {
             const auto tier = tiers_[cell];
             if (tier == SurfaceLatencyTier::untested) continue;
-            ++counts[static_cast<std::size_t>(tier) - 1];
-            out.cellSamples.push_back(slots_[cell] ? *slots_[cell]
-                                                   : sampleOf(cell, 0, 0, 0, averageMBps, tier, std::nullopt,
-                                                              std::nullopt, std::nullopt));
-            latencies.push_back(out.cellSamples.back().latencyMs);
+            ++tested;
+            if (!failed_[cell].empty()) {
+                for (const auto& sample : failed_[cell]) add(sample);
+            } else {
+                add(slots_[cell] ? *slots_[cell]
+                                 : sampleOf(cell, 0, 0, 0, averageMBps, tier, std::nullopt, std::nullopt, std::nullopt));
+            }
         }
         // Cells the files never reached stay untested, also in a finished scan.
-        out.completedCells = static_cast<std::int64_t>(out.cellSamples.size());
+        out.completedCells = tested;
         out.throughputCurveMBps = curve_;
         fillDerivedFigures(out, counts, SurfaceScanSummary::computeLatencyPercentiles(latencies), curve_);
         out.minLatencyMs = chunks_ > 0 ? minLatency_ : 0;
@@ -250,8 +315,8 @@ private:
         if (final) {
             out.etaSeconds = 0;
         } else if (scanned_ > static_cast<std::uint64_t>(chunkSize) && averageMBps > 0.1 &&
-                   out.totalBytes > scanned_) {
-            out.etaSeconds = static_cast<double>(out.totalBytes - scanned_) / bytesPerMB / averageMBps;
+                   out.totalBytes > position_) {
+            out.etaSeconds = static_cast<double>(out.totalBytes - position_) / bytesPerMB / averageMBps;
         }
         out.problematicBlocks = problematic_;
         out.scannedFilesCount = filesScanned_;
@@ -271,13 +336,15 @@ private:
     const SurfaceLatencyScanner::Flag& isPaused_;
     const SurfaceLatencyScanner::Flag& shouldCancel_;
     const SurfaceLatencyScanner::ProgressHandler& onProgress_;
-    std::uint64_t expected_;
+    std::uint64_t expected_ = 1;
     std::vector<SurfaceLatencyTier> tiers_;
-    std::vector<std::optional<SurfaceBlockSample>> slots_;
+    std::vector<std::optional<SurfaceBlockSample>> slots_;      // each cell's worst read that did not fail
+    std::vector<std::vector<SurfaceBlockSample>> failed_;       // each cell's failed reads
     std::vector<double> curve_;
     std::vector<SurfaceBlockSample> problematic_;
     pelorin::AlignedBuffer buffer_;
-    std::uint64_t scanned_ = 0;
+    std::uint64_t scanned_ = 0;   // bytes read
+    std::uint64_t position_ = 0;  // place in the stream of every file's bytes, read or not
     std::int64_t filesScanned_ = 0;
     std::int64_t unreadableFolders_ = 0;
     std::int64_t chunks_ = 0;

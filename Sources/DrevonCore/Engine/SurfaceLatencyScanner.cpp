@@ -1,5 +1,6 @@
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@ namespace drevon {
 namespace {
 
 constexpr double minReadSeconds = 0.00001;
+constexpr std::uint64_t sectorBytes = 512;
 constexpr double cellProgressInterval = 0.08;
 constexpr double chunkProgressInterval = 0.15;
 
@@ -42,6 +44,23 @@ struct CellReading {
     std::optional<SurfaceByteRange> worstRead;  // the first failed read, or else the slowest one
 };
 
+// The descriptor without O_DIRECT for as long as this lives, then with its flags as they were.
+class BufferedReads {
+public:
+    explicit BufferedReads(int fd) : fd_(fd), savedFlags_(::fcntl(fd, F_GETFL)) {
+        if (savedFlags_ >= 0) ::fcntl(fd, F_SETFL, savedFlags_ & ~O_DIRECT);
+    }
+    ~BufferedReads() {
+        if (savedFlags_ >= 0) ::fcntl(fd_, F_SETFL, savedFlags_);
+    }
+    BufferedReads(const BufferedReads&) = delete;
+    BufferedReads& operator=(const BufferedReads&) = delete;
+
+private:
+    int fd_;
+    int savedFlags_;
+};
+
 void appendRange(std::vector<SurfaceByteRange>& ranges, SurfaceByteRange range) {
     if (!ranges.empty() && ranges.back().end() == range.offset) {
         ranges.back().length += range.length;
@@ -60,6 +79,7 @@ public:
         : clock_(clock), fd_(fd), callerBlockSize_(callerBlockSize), g_(geometry), mode_(mode),
           targetPath_(targetPath), displayName_(displayName), isPaused_(isPaused), shouldCancel_(shouldCancel),
           onProgress_(onProgress), cacheMode_(cacheMode), buffer_(geometry.readSize, bufferAlignment(geometry.block)),
+          narrowsToSectors_(geometry.block > sectorBytes && !pelorin::RawSourceReader::isDevice(fd)),
           tally_(geometry.cells), rng_(totalBytes ^ 0x517CC1B727220A95ULL),
           reportedTotal_(readsWholeCells(mode) ? geometry.rangeLength : totalBytes), start_(clock.now()),
           lastProgress_(start_) {}
@@ -114,6 +134,7 @@ private:
     // bytes cannot be read. Returns the bytes that could; the others are added to `unreadable`.
     std::uint64_t locateUnreadable(SurfaceByteRange range, std::vector<SurfaceByteRange>& unreadable) {
         if (range.length <= g_.block) {
+            if (narrowsToSectors_ && range.length > sectorBytes) return locateUnreadableSectors(range, unreadable);
             appendRange(unreadable, range);
             return 0;
         }
@@ -124,6 +145,29 @@ private:
             const std::int64_t n = read(part.length, part.offset);
             if (n < 0) {
                 good += locateUnreadable(part, unreadable);
+            } else {
+                good += static_cast<std::uint64_t>(n);
+            }
+        }
+        return good;
+    }
+
+    // A file's block is only the size its file system reads in; the medium below it may fail sector by
+    // sector, as a device's does. Each sector of a failed block is read on its own: uncached where the
+    // descriptor allows reads that small, else through the file cache with its pages dropped again.
+    std::uint64_t locateUnreadableSectors(SurfaceByteRange range, std::vector<SurfaceByteRange>& unreadable) {
+        std::uint64_t good = 0;
+        for (std::uint64_t at = range.offset; at < range.end(); at += sectorBytes) {
+            const auto count = std::min(sectorBytes, range.end() - at);
+            auto n = pelorin::RawSourceReader::preadUncached(fd_, cacheMode_, buffer_.data(),
+                                                            static_cast<std::int64_t>(count), at, sectorBytes);
+            if (n < 0 && errno == EINVAL && cacheMode_ == host::CacheMode::direct) {
+                const BufferedReads buffered(fd_);
+                n = pelorin::RawSourceReader::preadUncached(fd_, host::CacheMode::dropAfterUse, buffer_.data(),
+                                                           static_cast<std::int64_t>(count), at, sectorBytes);
+            }
+            if (n < 0) {
+                appendRange(unreadable, {at, count});
             } else {
                 good += static_cast<std::uint64_t>(n);
             }
@@ -308,6 +352,7 @@ private:
     const SurfaceLatencyScanner::ProgressHandler& onProgress_;
     host::CacheMode cacheMode_;
     pelorin::AlignedBuffer buffer_;
+    bool narrowsToSectors_;
     SurfaceScanTally tally_;
     std::uint64_t rng_;
     std::uint64_t reportedTotal_;

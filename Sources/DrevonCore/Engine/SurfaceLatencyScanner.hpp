@@ -79,8 +79,9 @@ public:
     static std::vector<AffectedFileSummary> extractAffectedFiles(const SurfaceScanSummary& summary);
     static std::string exportAffectedFilesManifest(const SurfaceScanSummary& summary);
 
-    // Reads the first 64 problematic blocks again, 1 to 5 times each. A raw target that cannot be
-    // opened is an error (the system's error, as std::system_error); a cancel returns what is done.
+    // Reads the first 64 problematic blocks again, 1 to 5 times each: every unreadable range of a block
+    // gets its own result (at most 512 in all), in scan order. A raw target that cannot be opened is an
+    // error (the system's error, as std::system_error); a cancel returns what is done.
     std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary, int passes,
                                                                const Flag& shouldCancel = {}) const;
 

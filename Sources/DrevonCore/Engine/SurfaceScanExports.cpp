@@ -26,6 +26,31 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
+// Names and paths come from outside (a device's model, a file name) and may hold any byte. Every line
+// of an export is one record, so control characters are written as C escapes and a backslash as two:
+// a newline in a name can neither start a forged line nor hide in a CSV field, and the name can
+// still be read back exactly.
+std::string escapedForLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    out += fmt::format("\\x{:02X}", byte);
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
 std::string doubledQuotes(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -37,7 +62,7 @@ std::string doubledQuotes(const std::string& text) {
 }
 
 std::string targetLine(const SurfaceScanSummary& summary) {
-    return "# Target: " + summary.targetDisplayName + " (" + summary.targetPath + ")";
+    return "# Target: " + escapedForLine(summary.targetDisplayName) + " (" + escapedForLine(summary.targetPath) + ")";
 }
 
 const std::vector<SurfaceBlockSample>& mapSamples(const SurfaceScanSummary& summary) {
@@ -132,7 +157,7 @@ std::string SurfaceLatencyScanner::exportCSV(const SurfaceScanSummary& summary, 
         lines.push_back(fmt::sprintf("%d,%llu,0x%llX,%d,%.3f,%.2f,%s,%s,\"%s\"", s.index, s.byteOffset / 512,
                                      s.byteOffset, s.byteLength, s.latencyMs, s.throughputMBps, labelEN(s.tier),
                                      s.errnoCode ? std::to_string(*s.errnoCode) : std::string(),
-                                     s.filePath ? doubledQuotes(*s.filePath) : std::string()));
+                                     s.filePath ? doubledQuotes(escapedForLine(*s.filePath)) : std::string()));
     }
     return joinLines(lines);
 }
@@ -184,7 +209,7 @@ std::string SurfaceLatencyScanner::exportAffectedFilesManifest(const SurfaceScan
     };
     for (const auto& f : files) {
         lines.push_back(fmt::sprintf("[%s] bad=%d slow=%d max=%.1fms | %s", labelEN(f.worstTier), f.badBlockCount,
-                                     f.slowBlockCount, f.maxLatencyMs, f.filePath));
+                                     f.slowBlockCount, f.maxLatencyMs, escapedForLine(f.filePath)));
     }
     return joinLines(lines);
 }

@@ -31,7 +31,20 @@ struct Candidate {
 struct Candidates {
     std::vector<Candidate> files;
     std::int64_t unreadableFolders = 0;
+    std::vector<FailedFolder> failedFolders;
 };
+
+// A file that could not be opened, or a folder that could not be listed: a bad block when the medium
+// failed, a good sample without data when the system refused.
+SurfaceBlockSample unopenedSample(std::size_t index, const std::string& path, int error) {
+    SurfaceBlockSample sample;
+    sample.index = static_cast<std::int64_t>(index);
+    sample.filePath = path;
+    sample.latencyMs = 2;
+    sample.tier = isMediumReadError(error) ? SurfaceLatencyTier::badBlock : SurfaceLatencyTier::good;
+    if (isMediumReadError(error)) sample.errnoCode = error;
+    return sample;
+}
 
 Candidates collectCandidates(const std::string& rootPath, std::int64_t maxFiles,
                              const SurfaceLatencyScanner::Flag& shouldCancel) {
@@ -52,6 +65,7 @@ Candidates collectCandidates(const std::string& rootPath, std::int64_t maxFiles,
         return WalkStep::proceed;
     });
     found.unreadableFolders = walk.unreadableFolders;
+    found.failedFolders = walk.failedFolders;
     return found;
 }
 
@@ -66,13 +80,16 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
     auto found = collectCandidates(rootPath, maxFilesToSample, shouldCancel);
     auto& candidates = found.files;
     const std::int64_t unreadableFolders = found.unreadableFolders;
-    if (candidates.empty()) throw SurfaceScanError::noReadableFilesFound(rootPath);
+    const auto& failedFolders = found.failedFolders;
+    if (candidates.empty() && failedFolders.empty()) throw SurfaceScanError::noReadableFilesFound(rootPath);
     candidates.resize(std::min(candidates.size(), maxFilesRead));
     const std::size_t files = candidates.size();
     std::uint64_t plannedTotal = 0;
     for (const auto& c : candidates) plannedTotal += static_cast<std::uint64_t>(std::min(maxBytesPerFile, c.size));
+    // Folders the medium could not list take a cell each after the files': they are failed reads.
+    const std::size_t cells = files + failedFolders.size();
 
-    SurfaceScanTally tally(files);
+    SurfaceScanTally tally(cells);
     pelorin::AlignedBuffer buffer(chunkSize, 4096);
     const auto start = clock_->now();
     auto lastProgress = start;
@@ -84,7 +101,7 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
         out.targetPath = rootPath;
         out.mode = SurfaceScanMode::volumeFiles;
         out.totalBytes = plannedTotal;
-        out.totalCells = static_cast<std::int64_t>(files);
+        out.totalCells = static_cast<std::int64_t>(cells);
         out.completedCells = tally.completed;
         out.rangeStartPercent = 0;
         out.rangeEndPercent = 100;
@@ -92,7 +109,7 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
         out.scannedBytes = tally.scannedBytes;
         out.avgThroughputMBps = static_cast<double>(tally.scannedBytes) / bytesPerMB / elapsed;
         out.elapsedSeconds = elapsed;
-        const auto remaining = static_cast<double>(static_cast<std::int64_t>(files) - tally.completed);
+        const auto remaining = static_cast<double>(static_cast<std::int64_t>(cells) - tally.completed);
         out.etaSeconds = final || tally.completed == 0 ? 0 : elapsed / static_cast<double>(tally.completed) * remaining;
         out.isCompleted = final && !cancelled;
         out.wasCancelled = cancelled;
@@ -101,6 +118,11 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
         return out;
     };
 
+    // Already found, so a cancel while the files are read still reports them.
+    for (std::size_t i = 0; i < failedFolders.size(); ++i) {
+        tally.record(unopenedSample(files + i, failedFolders[i].path.string(), failedFolders[i].errorNumber),
+                     files + i, 0);
+    }
     for (std::size_t i = 0; i < files; ++i) {
         if (!waitUnlessCancelled(isPaused, shouldCancel)) return summary(true, true);
         const auto& file = candidates[i];
@@ -113,11 +135,7 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
 
         const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
-            const int error = errno;
-            const bool ioError = error == EIO || error == ENXIO;
-            sample.tier = ioError ? SurfaceLatencyTier::badBlock : SurfaceLatencyTier::good;
-            if (ioError) sample.errnoCode = error;
-            sample.latencyMs = 2;
+            sample = unopenedSample(i, file.path, errno);
         } else {
             const auto cacheMode = host::disableCache(fd);
             double slowest = -1;

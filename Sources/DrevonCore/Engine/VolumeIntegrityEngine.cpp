@@ -21,6 +21,18 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kProblemMarkers = {
     "error:", "warning:", "corrupt", "invalid", "missing", "damaged", "needs to be repaired"};
+// How the disk utility says it could not look at the volume at all, and where the reason starts: after
+// the marker, or the whole line when the marker is the reason.
+struct NotCheckedMarker {
+    std::string_view text;
+    bool reasonFollows;
+};
+constexpr std::array<NotCheckedMarker, 4> kNotCheckedMarkers = {{
+    {" could not be checked: ", true},
+    {"The file system check could not be started: ", false},
+    {" volumes is not available: ", false},
+    {", which is not installed.", false},
+}};
 constexpr std::chrono::milliseconds kReadingSpacing{1200};
 constexpr std::int64_t kHotCelsius = 69;
 constexpr std::int64_t kRiseCelsius = 13;
@@ -52,6 +64,31 @@ VolumeVerifyReport makeReport(std::string target, std::string volumeName, bool p
     report.rawOutput = std::move(rawOutput);
     report.elapsedSeconds = elapsedSeconds;
     report.checkedAt = std::chrono::system_clock::now();
+    return report;
+}
+
+// Why the check could not run, from the first line of the tool's output that says so.
+std::optional<std::string> notCheckedReason(const std::string& rawOutput) {
+    std::istringstream lines(rawOutput);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto text = trimmed(line);
+        for (const auto& marker : kNotCheckedMarkers) {
+            const auto at = text.find(marker.text);
+            if (at == std::string::npos) continue;
+            auto reason = marker.reasonFollows ? text.substr(at + marker.text.size()) : text;
+            if (reason.ends_with('.')) reason.pop_back();
+            return reason;
+        }
+    }
+    return std::nullopt;
+}
+
+VolumeVerifyReport notCheckedReport(std::string target, std::string volumeName, std::int32_t exitCode,
+                                    const std::string& reason, std::string rawOutput, double elapsedSeconds) {
+    auto report = makeReport(std::move(target), std::move(volumeName), false, exitCode, "Not checked: " + reason + ".",
+                             "Kontrol edilmedi: " + reason + ".", {}, std::move(rawOutput), elapsedSeconds);
+    report.notCheckedReason = reason;
     return report;
 }
 
@@ -111,8 +148,11 @@ VolumeVerifyReport VolumeIntegrityEngine::verifyVolume(const std::string& identi
     const auto start = with_.clock->now();
     const auto target = trimmed(identifierOrMountPath);
     if (target.empty() || !isExecutableFile(with_.diskUtility)) {
-        return makeReport(target, volumeName, false, -1, "Unable to invoke macOS diskutil verification utility.",
-                          "macOS diskutil doğrulama aracı başlatılamadı.", {"diskutil unavailable"}, "", 0);
+        auto report =
+            makeReport(target, volumeName, false, -1, "Unable to invoke macOS diskutil verification utility.",
+                       "macOS diskutil doğrulama aracı başlatılamadı.", {"diskutil unavailable"}, "", 0);
+        report.notCheckedReason = "diskutil unavailable";
+        return report;
     }
     std::int32_t exitCode = -1;
     std::string out;
@@ -122,7 +162,9 @@ VolumeVerifyReport VolumeIntegrityEngine::verifyVolume(const std::string& identi
         exitCode = result.exitCode;
         out = result.stdoutString();
         err = result.stderrString();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        return notCheckedReport(target, volumeName, -1, fmt::format("diskutil could not be started ({})", error.what()),
+                                "", 0);
     }
     const double elapsed = std::max(std::chrono::duration<double>(with_.clock->now() - start).count(), 0.01);
     std::string raw;
@@ -137,6 +179,12 @@ VolumeVerifyReport VolumeIntegrityEngine::verifyVolume(const std::string& identi
 VolumeVerifyReport VolumeIntegrityEngine::parseVerifyOutput(const std::string& targetIdentifier,
                                                             const std::string& volumeName, std::int32_t exitCode,
                                                             const std::string& rawOutput, double elapsedSeconds) {
+    // A check that never looked at the volume has found nothing about it, for or against.
+    if (exitCode != 0) {
+        if (const auto reason = notCheckedReason(rawOutput)) {
+            return notCheckedReport(targetIdentifier, volumeName, exitCode, *reason, rawOutput, elapsedSeconds);
+        }
+    }
     std::vector<std::string> issues;
     std::string line;
     std::istringstream lines(rawOutput);

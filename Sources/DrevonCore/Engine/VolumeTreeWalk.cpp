@@ -40,6 +40,14 @@ bool isVirtualFileSystem(const std::filesystem::path& path) {
     return std::find(kMagic.begin(), kMagic.end(), type) != kMagic.end();
 }
 
+void countFailure(WalkReport& report, const std::filesystem::path& folder, const std::error_code& error) {
+    if (isMediumReadError(error.value())) {
+        report.failedFolders.push_back({folder, error.value()});
+    } else {
+        ++report.unreadableFolders;
+    }
+}
+
 }  // namespace
 
 bool isSkippedSystemPath(std::string_view path, std::initializer_list<std::string_view> extra) {
@@ -56,14 +64,18 @@ WalkReport walkVolumeTree(const std::filesystem::path& root, WalkOptions options
         return report;
     }
     // One listing per folder on the way down; a folder that fails to list ends only its own listing.
-    std::vector<fs::directory_iterator> open;
+    struct Listing {
+        fs::path folder;
+        fs::directory_iterator entries;
+    };
+    std::vector<Listing> open;
     std::error_code error;
-    open.emplace_back(root, error);
+    open.push_back({root, fs::directory_iterator(root, error)});
     if (error) return report;
     report.started = true;
 
     while (!open.empty()) {
-        auto& listing = open.back();
+        auto& listing = open.back().entries;
         if (listing == fs::directory_iterator()) {
             open.pop_back();
             continue;
@@ -71,7 +83,7 @@ WalkReport walkVolumeTree(const std::filesystem::path& root, WalkOptions options
         const fs::path path = listing->path();
         listing.increment(error);
         if (error) {
-            ++report.unreadableFolders;
+            countFailure(report, open.back().folder, error);
             listing = fs::directory_iterator();
         }
         if (!options.includeHidden && path.filename().string().starts_with(".")) continue;
@@ -85,10 +97,10 @@ WalkReport walkVolumeTree(const std::filesystem::path& root, WalkOptions options
         }
         fs::directory_iterator inner(path, error);
         if (error) {
-            ++report.unreadableFolders;
+            countFailure(report, path, error);
             continue;
         }
-        open.push_back(std::move(inner));
+        open.push_back({path, std::move(inner)});
     }
     return report;
 }

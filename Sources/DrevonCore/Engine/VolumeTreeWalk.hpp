@@ -2,15 +2,18 @@
 // The walk the volume tests make under a folder: depth first in directory order, never following a
 // link, never leaving the root's file system and never entering a virtual one (proc, sys, device
 // and control file systems). A folder that cannot be listed, or stops listing part way, is passed
-// over and counted; the walk goes on with the rest of the tree.
+// over and the walk goes on with the rest of the tree: a refusal (permissions) is only counted, a
+// failure of the medium is kept with its path and error, as the failed read it is.
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace drevon {
 
@@ -24,9 +27,19 @@ struct WalkOptions {
     bool includeHidden = true;  // false: names beginning with "." are passed over with their contents
 };
 
+// An error number that means the medium failed, not that the system said no.
+inline bool isMediumReadError(int errorNumber) { return errorNumber == EIO || errorNumber == ENXIO; }
+
+// A folder the medium could not list, with the system's error number.
+struct FailedFolder {
+    std::filesystem::path path;
+    int errorNumber = 0;
+};
+
 struct WalkReport {
     bool started = false;                // false: the root is not a folder that can be listed
-    std::int64_t unreadableFolders = 0;  // folders below the root that could not be listed in full
+    std::int64_t unreadableFolders = 0;  // folders below the root refused in full or in part, for other reasons
+    std::vector<FailedFolder> failedFolders;  // folders whose listing failed on the medium, in walk order
 };
 
 // Calls `visit` for every entry below `root` (not for the root itself). A link given as the root is

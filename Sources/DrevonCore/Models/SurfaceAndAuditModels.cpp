@@ -220,7 +220,7 @@ void verifyMembers(Io&& io, Report& v) {
     io("id", v.id)("targetIdentifier", v.targetIdentifier)("volumeName", v.volumeName)("passed", v.passed)(
         "exitCode", v.exitCode)("summaryEN", v.summaryEN)("summaryTR", v.summaryTR)(
         "detectedIssues", v.detectedIssues)("rawOutput", v.rawOutput)("elapsedSeconds", v.elapsedSeconds)(
-        "checkedAt", v.checkedAt);
+        "checkedAt", v.checkedAt)("notCheckedReason", v.notCheckedReason);
 }
 
 template <class Io, class Result>

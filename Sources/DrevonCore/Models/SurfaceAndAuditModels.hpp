@@ -85,6 +85,12 @@ struct VolumeVerifyReport {
     std::string rawOutput;
     double elapsedSeconds = 0;
     std::chrono::system_clock::time_point checkedAt{};
+    // Why the check could not look at the volume (no checker, the device refused, the volume in use).
+    // Such a report is neither a pass nor a finding about the file system. Absent when the check ran,
+    // and in reports from before it was kept.
+    std::optional<std::string> notCheckedReason;
+
+    bool wasNotChecked() const { return notCheckedReason.has_value(); }
 
     bool operator==(const VolumeVerifyReport&) const = default;
 };

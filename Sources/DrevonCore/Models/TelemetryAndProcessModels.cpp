@@ -394,7 +394,7 @@ void reVerifyMembers(Io&& io, Result& v) {
 template <class Io, class Stage>
 void stageMembers(Io&& io, Stage& v) {
     io("id", v.id)("nameEN", v.nameEN)("nameTR", v.nameTR)("passed", v.passed)("detailEN", v.detailEN)(
-        "detailTR", v.detailTR);
+        "detailTR", v.detailTR)("skipped", v.skipped);
 }
 
 template <class Io, class Report>
@@ -418,7 +418,7 @@ void consistencyMembers(Io&& io, Result& v) {
         "chunksCompared", v.chunksCompared)("hashMismatchCount", v.hashMismatchCount)(
         "readErrorCount", v.readErrorCount)("mismatches", v.mismatches)("pass1MBps", v.pass1MBps)(
         "pass2MBps", v.pass2MBps)("elapsedSeconds", v.elapsedSeconds)("wasCancelled", v.wasCancelled)(
-        "verifiedAt", v.verifiedAt)("unreadableFolderCount", v.unreadableFolderCount);
+        "verifiedAt", v.verifiedAt)("unreadableFolderCount", v.unreadableFolderCount)("readFailures", v.readFailures);
 }
 
 }  // namespace
@@ -436,6 +436,13 @@ void fromJson(const host::Json& in, SmartSelfTestStageResult& v) { stageMembers(
 
 void toJson(host::Json& out, const SmartSelfTestReport& v) { selfTestMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, SmartSelfTestReport& v) { selfTestMembers(host::JsonObjectReader{in}, v); }
+
+void toJson(host::Json& out, const DataConsistencyReadFailure& v) {
+    host::JsonObjectWriter{out}("path", v.path)("errnoCode", v.errnoCode);
+}
+void fromJson(const host::Json& in, DataConsistencyReadFailure& v) {
+    host::JsonObjectReader{in}("path", v.path)("errnoCode", v.errnoCode);
+}
 
 void toJson(host::Json& out, const DataConsistencyMismatch& v) { mismatchMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, DataConsistencyMismatch& v) { mismatchMembers(host::JsonObjectReader{in}, v); }

@@ -334,6 +334,11 @@ struct SmartSelfTestStageResult {
     bool passed = false;
     std::string detailEN;
     std::string detailTR;
+    // True for a stage that could not run (its details say why). It says nothing against the drive, so
+    // it is not a failure, but it is no success either. Absent in reports from before stages were skipped.
+    std::optional<bool> skipped;
+
+    bool wasSkipped() const { return skipped.value_or(false); }
 
     bool operator==(const SmartSelfTestStageResult&) const = default;
 };
@@ -374,6 +379,17 @@ struct DataConsistencyMismatch {
 void toJson(host::Json& out, const DataConsistencyMismatch& value);
 void fromJson(const host::Json& in, DataConsistencyMismatch& value);
 
+// A file or folder the medium could not read during a consistency check, with the system's error number.
+struct DataConsistencyReadFailure {
+    std::string path;
+    std::int32_t errnoCode = 0;
+
+    bool operator==(const DataConsistencyReadFailure&) const = default;
+};
+
+void toJson(host::Json& out, const DataConsistencyReadFailure& value);
+void fromJson(const host::Json& in, DataConsistencyReadFailure& value);
+
 // One progress report of a running consistency check; never stored.
 struct DataConsistencyProgress {
     double fraction = 0;
@@ -411,8 +427,11 @@ struct DataConsistencyResult {
     double elapsedSeconds = 0;
     bool wasCancelled = false;
     std::chrono::system_clock::time_point verifiedAt{};
-    // Folders under the root that could not be listed; the files inside them were not checked.
+    // Folders under the root the system refused to list; the files inside them were not checked.
     std::optional<std::int64_t> unreadableFolderCount;
+    // The first read failures of the medium, files and folders, each also counted in `readErrorCount`.
+    // Absent when there were none, and in results from before they were kept.
+    std::optional<std::vector<DataConsistencyReadFailure>> readFailures;
 
     // A check that compared nothing proves nothing, so it does not pass.
     bool passed() const;

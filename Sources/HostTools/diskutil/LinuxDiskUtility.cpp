@@ -98,14 +98,17 @@ host::ToolAnswer carryOut(const host::DiskOperationPlan& plan) {
     return {plan.successMessage + "\n", "", 0};
 }
 
-// Why `path` cannot be opened for reading, when its permissions are the reason; empty otherwise.
+// Why `path` cannot be opened for reading, when the system refuses it; empty otherwise. Root refused is
+// refused by the system itself (a sandbox, a locked device), and running as root would change nothing.
 std::string readRefusal(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0) {
         ::close(fd);
         return "";
     }
-    return errno == EACCES || errno == EPERM ? "permission denied; run as root" : "";
+    if (errno == EBUSY) return "the volume is mounted and in use";
+    if (errno != EACCES && errno != EPERM) return "";
+    return ::geteuid() == 0 ? "the system refused the device" : "permission denied; run as root";
 }
 
 host::ToolAnswer verify(const host::VerifyTarget& target) {

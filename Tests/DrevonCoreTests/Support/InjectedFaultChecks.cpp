@@ -30,15 +30,12 @@ void addSectors(std::set<std::uint64_t>& sectors, const drevon::SurfaceByteRange
 
 void expectReCheckConfirmsExactly(const drevon::SurfaceLatencyScanner& scanner, const drevon::SurfaceScanSummary& summary,
                                   const std::vector<drevon::SurfaceByteRange>& injected) {
-    // Reads that were only slow (a busy machine) may be problematic too; the failed ones are the faults.
-    const auto failed = std::count_if(summary.problematicBlocks.begin(), summary.problematicBlocks.end(),
-                                      [](const auto& sample) { return sample.errnoCode.has_value(); });
-    ASSERT_EQ(failed, static_cast<std::ptrdiff_t>(injected.size()));
+    // Reads that were only slow (a busy machine) may be problematic too; the failed ones are the faults,
+    // however they fall into cells: several in one cell, or one across two.
     const auto results = scanner.reVerifyProblematicBlocks(summary, 3);
-    ASSERT_EQ(results.size(), summary.problematicBlocks.size());
-    std::set<std::uint64_t> found;
+    std::set<std::uint64_t> confirmed;
     std::set<std::uint64_t> expected;
-    for (const auto& range : injected) expected.insert(range.offset);
+    for (const auto& range : injected) addSectors(expected, range);
     for (const auto& result : results) {
         if (!result.sample.errnoCode) {
             EXPECT_EQ(result.errorCount, 0);
@@ -48,9 +45,11 @@ void expectReCheckConfirmsExactly(const drevon::SurfaceLatencyScanner& scanner, 
         EXPECT_EQ(result.errorCount, 3);
         EXPECT_EQ(result.sample.errnoCode, EIO);
         ASSERT_TRUE(result.sample.problemRange.has_value());
-        found.insert(result.sample.problemRange->offset);
+        std::set<std::uint64_t> sectors;
+        addSectors(sectors, *result.sample.problemRange);
+        for (const auto number : sectors) EXPECT_TRUE(confirmed.insert(number).second) << "re-read twice: " << number;
     }
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(confirmed, expected);
 }
 
 void expectMapfileNamesExactly(const drevon::SurfaceScanSummary& summary,

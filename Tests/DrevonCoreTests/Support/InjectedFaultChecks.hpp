@@ -28,7 +28,8 @@ inline std::string rawOrderName(const ::testing::TestParamInfo<drevon::SurfaceSc
 // The sector numbers a byte range covers, added to `sectors`.
 void addSectors(std::set<std::uint64_t>& sectors, const drevon::SurfaceByteRange& range);
 
-// Re-checks the scan's problematic blocks three times each and checks the outcome against `injected`.
+// Re-checks the scan's problematic blocks three times each: every injected sector is read again and
+// confirmed, once, and nothing else fails.
 void expectReCheckConfirmsExactly(const drevon::SurfaceLatencyScanner& scanner, const drevon::SurfaceScanSummary& summary,
                                   const std::vector<drevon::SurfaceByteRange>& injected);
 

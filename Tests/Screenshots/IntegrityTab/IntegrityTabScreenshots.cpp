@@ -225,7 +225,8 @@ SmartSelfTestReport selfTestReport(bool passed) {
     report.summaryTR = passed ? "Uzun self-test başarılı: 5 aşamanın tümü hatasız tamamlandı."
                               : "Uzun self-test BAŞARISIZ: yüzey sondajı 2 okunamayan sektöre rastladı — hemen yedekleyin.";
     const auto stage = [](std::string en, std::string tr, bool ok, std::string detailEN, std::string detailTR) {
-        return SmartSelfTestStageResult{"", std::move(en), std::move(tr), ok, std::move(detailEN), std::move(detailTR)};
+        return SmartSelfTestStageResult{"", std::move(en), std::move(tr), ok, std::move(detailEN), std::move(detailTR),
+                                        std::nullopt};
     };
     report.stages = {
         stage("S.M.A.R.T. & kernel counters", "S.M.A.R.T. ve çekirdek sayaçları", true, "No reallocated or pending sectors.",
@@ -260,6 +261,18 @@ VolumeVerifyReport verifyReport(bool passed) {
                               : "Pass 1: Checking inodes, blocks, and sizes\nInode 12, i_blocks is 16, should be 8.  Fix? "
                                 "no\nInode 13, i_blocks is 16, should be 8.  Fix? no\n<b>not markup</b>\nMedia: ********** "
                                 "WARNING: Filesystem still has errors **********";
+    return report;
+}
+
+// A check that could not look at the volume at all.
+VolumeVerifyReport notCheckedReport() {
+    VolumeVerifyReport report;
+    report.volumeName = "System";
+    report.elapsedSeconds = 0.42;
+    report.notCheckedReason = "/dev/vda could not be opened: the system refused the device";
+    report.summaryEN = "Not checked: " + *report.notCheckedReason + ".";
+    report.summaryTR = "Kontrol edilmedi: " + *report.notCheckedReason + ".";
+    report.rawOutput = "fsck.ext4: Operation not permitted while trying to open /dev/vda";
     return report;
 }
 
@@ -321,6 +334,8 @@ void shootFirstAid() {
     shootCard<FirstAidCard>("first-aid-idle", withVolumes, [](auto&) {}, [](auto&) {});
     shootCard<FirstAidCard>("first-aid-running", withVolumes, [](auto& e) { e.held = true; }, verifyFirst(true));
     shootCard<FirstAidCard>("first-aid-passed", withVolumes, [](auto& e) { e.verifyReport = verifyReport(true); },
+                            verifyFirst(false));
+    shootCard<FirstAidCard>("first-aid-not-checked", withVolumes, [](auto& e) { e.verifyReport = notCheckedReport(); },
                             verifyFirst(false));
     // A failed report above a passed one, the failed one's log opened.
     writeAtTabWidth("first-aid-failed", [&] {
