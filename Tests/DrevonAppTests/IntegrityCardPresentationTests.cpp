@@ -151,7 +151,7 @@ TEST(SelfTestCard, ReportLines) {
     EXPECT_EQ(SelfTestCardPresentation::reportColor(report), StudioColors::alertRed());
 
     const SmartSelfTestStageResult failed{"surface-probe", "Surface probe", "Yüzey sondajı", false, "2 unreadable",
-                                          "2 okunamadı"};
+                                          "2 okunamadı", std::nullopt};
     EXPECT_EQ(SelfTestCardPresentation::stageSymbol(failed), "xmark.circle.fill");
     EXPECT_EQ(SelfTestCardPresentation::stageColor(failed), StudioColors::red());
     EXPECT_EQ(SelfTestCardPresentation::stageDetail(failed, VyraLanguage::en), "· 2 unreadable");

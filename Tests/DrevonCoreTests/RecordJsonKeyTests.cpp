@@ -388,7 +388,9 @@ const std::vector<std::pair<std::string_view, Encoder>>& fullSamples() {
         {"SmartSelfTestReport",
          [] {
              SmartSelfTestReport report;
-             report.stages = {SmartSelfTestStageResult{.skipped = true}};
+             SmartSelfTestStageResult stage;
+             stage.skipped = true;
+             report.stages = {stage};
              return encoded(report);
          }},
         {"DataConsistencyResult",

@@ -34,8 +34,10 @@ SmartSelfTestReport selfTestReport() {
             false,
             "1 of 2 stages failed",
             "2 aşamadan 1'i başarısız",
-            {{"smart-kernel", "S.M.A.R.T. & kernel", "S.M.A.R.T. ve çekirdek", true, "No errors", "Hata yok"},
-             {"surface-probe", "Surface probe", "Yüzey yoklaması", false, "3 slow reads", "3 yavaş okuma"}},
+            {{"smart-kernel", "S.M.A.R.T. & kernel", "S.M.A.R.T. ve çekirdek", true, "No errors", "Hata yok",
+              std::nullopt},
+             {"surface-probe", "Surface probe", "Yüzey yoklaması", false, "3 slow reads", "3 yavaş okuma",
+              std::nullopt}},
             312.5,
             *host::iso8601::parse("2026-12-14T04:27:34Z")};
 }

@@ -80,7 +80,8 @@ TEST(VolumeVerifyReport, JsonRoundTripsAndRequiresEveryKey) {
                                             {"Invalid sibling link", "Incorrect block count"},
                                             "** Checking volume\n",
                                             2.25,
-                                            *host::iso8601::parse("2026-12-14T04:27:34Z")};
+                                            *host::iso8601::parse("2026-12-14T04:27:34Z"),
+                                            std::nullopt};
     const auto text = host::encodeJson(report);
     EXPECT_EQ(host::decodeJson<drevon::VolumeVerifyReport>(text), report);
 

@@ -225,7 +225,7 @@ private:
                                  error, path, SurfaceByteRange{offset, static_cast<std::uint64_t>(count)}));
                 ::close(fd);
                 ++filesScanned_;
-                position_ = fileStart + std::max(*size, offset + static_cast<std::uint64_t>(count));
+                position_ = fileStart + std::max(*size, offset);
                 return Outcome::done;
             }
             if (n == 0) break;

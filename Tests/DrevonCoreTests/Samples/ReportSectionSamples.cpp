@@ -55,7 +55,8 @@ VolumeVerifyReport volumeVerify() {
                               .detectedIssues = {"Invalid node structure"},
                               .rawOutput = "Checking catalog file.\nInvalid node structure <id 42>\n",
                               .elapsedSeconds = 12.34,
-                              .checkedAt = *host::iso8601::parse("2026-12-14T05:20:00Z")};
+                              .checkedAt = *host::iso8601::parse("2026-12-14T05:20:00Z"),
+                              .notCheckedReason = std::nullopt};
 }
 
 ThermalStressResult thermalStress() {

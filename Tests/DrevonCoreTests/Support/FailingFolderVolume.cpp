@@ -31,7 +31,7 @@ FailingFolderVolume::FailingFolderVolume(const std::filesystem::path& folder,
     const auto image = folder / "volume.img";
     const auto made = testsupport::runProgram(
         "/usr/sbin/mke2fs", {"-q", "-F", "-t", "ext2", "-b", std::to_string(kBlockBytes), "-d", tree.string(),
-                             image.string(), std::to_string(kVolumeBytes / 1024)});
+                             image.string(), std::to_string(kVolumeBytes / 1024) + "k"});
     if (made.exitCode != 0) {
         unavailable_ = "mke2fs failed: " + made.standardError;
         return;
