@@ -63,6 +63,11 @@ Bytes jpegWithEndlessScan(bool withThumbnail, std::size_t size) {
     return w.raw({0xFF, 0xDA}).be16(4).raw({1, 2}).padTo(size, 0x5A).bytes();
 }
 
+// A gzip header with the given extra flags and system, padded to 3,000 bytes.
+Bytes gzipHeader(std::uint8_t extraFlags, std::uint8_t system) {
+    return ByteWriter().raw({0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, extraFlags, system}).padTo(3000, 0x66).bytes();
+}
+
 Bytes gif(std::size_t size) {
     return ByteWriter().text("GIF89a").padTo(size - 2, 'x').raw({0x00, 0x3B}).padTo(size + 40, 'y').bytes();
 }
@@ -142,6 +147,9 @@ std::vector<Case> cases() {
          Expected{320, partial, "mp4", video, "MP4 Video \u2014 missing moov (repairable)"}},
         {"gif of the least length", "gif89a", gif(64), Expected{64, excellent, "gif", photo, "GIF89a Image"}},
         {"gif a byte too short", "gif89a", gif(63), std::nullopt},
+        {"gzip", "gzip", gzipHeader(0, 3), Expected{3000, good, "gz", archive, "GZIP Archive"}},
+        {"gzip of an unknown compression level", "gzip", gzipHeader(7, 3), std::nullopt},
+        {"gzip from an unknown system", "gzip", gzipHeader(2, 40), std::nullopt},
         {"format without a footer", "7z", ByteWriter().raw({0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C}).padTo(3000, 1).bytes(),
          Expected{3000, good, "7z", archive, "7-Zip Archive"}},
     };

@@ -231,11 +231,28 @@ Resolution byFooter(const Rule& rule) {
     return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
 }
 
+// Three bytes 1F 8B 08 turn up in random bytes every 16 MiB: the header must also name a
+// compression level (extra flags 0, 2 or 4) and a known system (0 to 13, or 255 for unknown).
+std::optional<Resolution> gzipStream(const Rule& rule) {
+    constexpr std::int64_t headerLength = 10;
+    constexpr std::uint8_t lastKnownSystem = 13;
+    constexpr std::uint8_t unknownSystem = 255;
+    const auto bytes = rule.header(headerLength);
+    if (!bytes) return std::nullopt;
+    const std::uint8_t extraFlags = (*bytes)[8];
+    const std::uint8_t system = (*bytes)[9];
+    if ((extraFlags != 0 && extraFlags != 2 && extraFlags != 4) || (system > lastKnownSystem && system != unknownSystem)) {
+        return std::nullopt;
+    }
+    return byFooter(rule);
+}
+
 std::optional<Resolution> resolveByFormat(const Rule& rule) {
     const std::string& id = rule.spec().id;
     if (id == "jpeg") return jpeg(rule);
     if (id == "pdf") return pdf(rule);
     if (id == "mp3_id3") return mpegAudio(rule);
+    if (id == "gzip") return gzipStream(rule);
     if (id == "bmp") return bitmap(rule);
     if (id == "asf_wmv") return windowsMedia(rule);
     if (id == "ole_office") return compoundFile(rule);
