@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "DrevonCore/Engine/SurfaceScanTally.hpp"
 #include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
@@ -36,14 +37,14 @@ SurfaceScanSummary makeSummary(std::vector<SurfaceBlockSample> samples, std::vec
                               *host::iso8601::parse("2026-12-14T04:27:34Z"));
 }
 
-TEST(SurfaceScanSummaryStatistics, PercentilesDropNegativeAndNonFiniteValues) {
-    using P = SurfaceScanSummary::LatencyPercentiles;
-    struct Case {
-        const char* what;
-        std::vector<double> values;
-        P want;
-    };
-    const Case cases[] = {
+struct PercentileCase {
+    const char* what;
+    std::vector<double> values;
+    SurfaceScanSummary::LatencyPercentiles want;
+};
+
+const std::vector<PercentileCase>& percentileCases() {
+    static const std::vector<PercentileCase> cases{
         {"empty", {}, {0, 0, 0}},
         {"nothing usable", {-1, kNaN, kInf, -kInf}, {0, 0, 0}},
         {"one to ten shuffled", {7, 3, 10, 1, 9, 2, 8, 5, 4, 6}, {6, 10, 10}},
@@ -54,8 +55,23 @@ TEST(SurfaceScanSummaryStatistics, PercentilesDropNegativeAndNonFiniteValues) {
         {"reads of zero milliseconds are kept", {0, 5, -0.0, 0}, {0, 5, 5}},
         {"twenty values", {20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, {11, 19, 20}},
     };
-    for (const auto& c : cases) {
+    return cases;
+}
+
+TEST(SurfaceScanSummaryStatistics, PercentilesDropNegativeAndNonFiniteValues) {
+    for (const auto& c : percentileCases()) {
         EXPECT_EQ(SurfaceScanSummary::computeLatencyPercentiles(c.values), c.want) << c.what;
+    }
+}
+
+// The live scan keeps its read times sorted as they arrive; its figures must be the summary's.
+TEST(SurfaceScanSummaryStatistics, LiveTallyCountsTheSameReadsAsTheSummary) {
+    for (const auto& c : percentileCases()) {
+        drevon::SurfaceScanTally tally(c.values.size());
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            tally.record(sampleWithLatency(static_cast<std::int64_t>(i), c.values[i]), i, 4096);
+        }
+        EXPECT_EQ(tally.percentiles(), c.want) << c.what;
     }
 }
 

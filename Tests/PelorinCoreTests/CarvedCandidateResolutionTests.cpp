@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <set>
@@ -62,6 +63,11 @@ Bytes jpegWithEndlessScan(bool withThumbnail, std::size_t size) {
     return w.raw({0xFF, 0xDA}).be16(4).raw({1, 2}).padTo(size, 0x5A).bytes();
 }
 
+// A gzip header with the given extra flags and system, padded to 3,000 bytes.
+Bytes gzipHeader(std::uint8_t extraFlags, std::uint8_t system) {
+    return ByteWriter().raw({0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, extraFlags, system}).padTo(3000, 0x66).bytes();
+}
+
 Bytes gif(std::size_t size) {
     return ByteWriter().text("GIF89a").padTo(size - 2, 'x').raw({0x00, 0x3B}).padTo(size + 40, 'y').bytes();
 }
@@ -73,20 +79,6 @@ std::vector<Case> cases() {
     const Bytes zipWithComment = carving::zip("notes/readme.txt", 100);
     const Bytes plainZip = carving::zip("notes/readme.txt");
     const Bytes docx = carving::zip("word/document.xml");
-    const Bytes pdf = ByteWriter()
-                          .text(
-                              "%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << >>\n%%EOF\n"
-                              "2 0 obj << >> endobj\ntrailer << /Prev 9 >>\n%%EOF")
-                          .bytes();
-    const auto pdfEndingIn = [](std::string_view lineEnd) {
-        return ByteWriter()
-            .text("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << >>\n%%EOF")
-            .text(lineEnd)
-            .bytes();
-    };
-    const std::string_view endMarker = "%%EOF";
-    const std::int64_t firstEOF =
-        std::search(pdf.begin(), pdf.end(), endMarker.begin(), endMarker.end()) - pdf.begin() + 5;
     const Bytes ftypFreeAndOpenEnded = ByteWriter()
                                            .be32(20)
                                            .text("ftypisom")
@@ -102,8 +94,14 @@ std::vector<Case> cases() {
     return {
         {"jpeg with an EXIF thumbnail", "jpeg", exif,
          Expected{sizeOf(exif), excellent, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},
+        {"jpeg whose scan does not decode", "jpeg", carving::jpegWithUndecodableScan(),
+         Expected{sizeOf(carving::jpegWithUndecodableScan()), partial, "jpg", photo, "JPEG Image"}},
         {"jpeg with a broken chain", "jpeg", carving::jpegWithBrokenChain(300, 600),
-         Expected{300, excellent, "jpg", photo, "JPEG Image"}},
+         Expected{300, partial, "jpg", photo, "JPEG Image"}},
+        // Random bytes after FF D8 FF E0 "end" at their first FF D9, but show no photo.
+        {"random bytes after a start of image", "jpeg",
+         ByteWriter().raw({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}).fill(40, 0x4A).raw({0xFF, 0xD9}).fill(100, 0).bytes(),
+         std::nullopt},
         {"jpeg without end, an EOI in its thumbnail", "jpeg", jpegWithEndlessScan(true, 2000),
          Expected{188, good, "jpg", photo, "JPEG Image"}},
         {"jpeg without any EOI", "jpeg", jpegWithEndlessScan(false, 2000),
@@ -149,31 +147,34 @@ std::vector<Case> cases() {
          Expected{320, partial, "mp4", video, "MP4 Video \u2014 missing moov (repairable)"}},
         {"gif of the least length", "gif89a", gif(64), Expected{64, excellent, "gif", photo, "GIF89a Image"}},
         {"gif a byte too short", "gif89a", gif(63), std::nullopt},
-        // The line end after the first "%%EOF" belongs to the file, whichever one it is.
-        {"pdf with an incremental update", "pdf", pdf,
-         Expected{firstEOF + 1, excellent, "pdf", document, "PDF Document"}},
-        {"pdf ending in CR LF", "pdf", pdfEndingIn("\r\n"), Expected{66, excellent, "pdf", document, "PDF Document"}},
-        {"pdf ending in CR", "pdf", pdfEndingIn("\r"), Expected{65, excellent, "pdf", document, "PDF Document"}},
-        {"pdf ending in LF LF", "pdf", pdfEndingIn("\n\n"), Expected{65, excellent, "pdf", document, "PDF Document"}},
-        {"pdf ending at its marker", "pdf", pdfEndingIn(""), Expected{64, excellent, "pdf", document, "PDF Document"}},
+        {"gzip", "gzip", gzipHeader(0, 3), Expected{3000, good, "gz", archive, "GZIP Archive"}},
+        {"gzip of an unknown compression level", "gzip", gzipHeader(7, 3), std::nullopt},
+        {"gzip from an unknown system", "gzip", gzipHeader(2, 40), std::nullopt},
         {"format without a footer", "7z", ByteWriter().raw({0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C}).padTo(3000, 1).bytes(),
          Expected{3000, good, "7z", archive, "7-Zip Archive"}},
     };
 }
 
-TEST(CarvedCandidateResolution, ResolvesEachFormatByItsOwnStructure) {
+// The candidate at the first byte of a source that holds exactly `bytes`.
+std::optional<pelorin::CarvedCandidateResolution::CarvedCandidate> resolve(
+    const std::string& id, const Bytes& bytes, const std::set<RescueFileCategory>& enabled = everyCategory) {
     testsupport::TempDir dir("carved-candidates");
     const std::string path = (dir / "source.img").string();
+    carving::RawImage(bytes.size()).place(0, bytes).write(path);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0);
+    const pelorin::CarveSourceReads reads(fd, 0);
+    pelorin::CarvedFooterSearch footers(reads);
+    auto carved = pelorin::CarvedCandidateResolution::resolveCarvedCandidate(
+        reads, footers, {spec(id), 0, bytes.size(), path, 7, enabled});
+    ::close(fd);
+    return carved;
+}
+
+TEST(CarvedCandidateResolution, ResolvesEachFormatByItsOwnStructure) {
     for (const auto& c : cases()) {
         SCOPED_TRACE(c.name);
-        carving::RawImage(c.bytes.size()).place(0, c.bytes).write(path);
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        ASSERT_GE(fd, 0);
-        const pelorin::CarveSourceReads reads(fd, 0);
-        pelorin::CarvedFooterSearch footers(reads);
-        const auto carved = pelorin::CarvedCandidateResolution::resolveCarvedCandidate(
-            reads, footers, {spec(c.id), 0, c.bytes.size(), path, 7, c.enabled});
-        ::close(fd);
+        const auto carved = resolve(c.id, c.bytes, c.enabled);
         if (!c.expected) {
             EXPECT_FALSE(carved.has_value());
             continue;
@@ -188,6 +189,141 @@ TEST(CarvedCandidateResolution, ResolvesEachFormatByItsOwnStructure) {
         EXPECT_EQ(item->notes, c.expected->notes);
         EXPECT_EQ(item->byteOffset, 0U);
         EXPECT_FALSE(item->extents.has_value());
+    }
+}
+
+// A PDF of numbered objects, each revision closed by its cross-reference table, trailer,
+// "startxref" and "%%EOF"; a later revision's trailer names the table before it.
+class PDFWriter {
+public:
+    PDFWriter() : text_("%PDF-1.5\n") {}
+    PDFWriter& object(int number, std::string_view body) {
+        offsets_.emplace_back(number, text_.size());
+        text_ += std::to_string(number) + " 0 obj " + std::string(body) + " endobj\n";
+        return *this;
+    }
+    // Closes a revision; `previousAt` overrides where its trailer says the table before it lies.
+    PDFWriter& revision(std::optional<std::size_t> previousAt = std::nullopt) {
+        const std::size_t tableAt = text_.size();
+        text_ += "xref\n";
+        for (const auto& [number, offset] : offsets_) {
+            char entry[21];
+            std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+            text_ += std::to_string(number) + " 1\n" + entry;
+        }
+        text_ += "trailer\n<< /Size 9 /Root 1 0 R";
+        if (const auto previous = previousAt ? previousAt : lastTable_) text_ += " /Prev " + std::to_string(*previous);
+        text_ += " >>\nstartxref\n" + std::to_string(tableAt) + "\n%%EOF\n";
+        offsets_.clear();
+        lastTable_ = tableAt;
+        return *this;
+    }
+    PDFWriter& text(std::string_view more) {
+        text_ += more;
+        return *this;
+    }
+    std::size_t size() const { return text_.size(); }
+    std::optional<std::size_t> lastTable() const { return lastTable_; }
+    Bytes bytes() const { return {text_.begin(), text_.end()}; }
+
+private:
+    std::string text_;
+    std::vector<std::pair<int, std::size_t>> offsets_;
+    std::optional<std::size_t> lastTable_;
+};
+
+TEST(CarvedCandidateResolution, PDFEndsAtTheLastMarkerItsCrossReferencesVouchFor) {
+    using enum RescueIntegrity;
+    const auto firstRevision = [] { return PDFWriter().object(1, "<< /Type /Catalog >>").revision(); };
+    const std::size_t firstEnd = firstRevision().size();
+    const PDFWriter updated = firstRevision().object(2, "<< /Producer (update) >>").revision();
+    PDFWriter streamed = firstRevision();
+    const std::size_t streamAt = streamed.size();
+    streamed.object(3, "<< /Type /XRef /Size 4 /Prev " + std::to_string(*streamed.lastTable()) + " >> stream\nxx\nendstream")
+        .text("startxref\n" + std::to_string(streamAt) + "\n%%EOF\n");
+    // Linearized: the first-page section ends in "startxref 0"; the full table comes last.
+    const PDFWriter linearized = PDFWriter()
+                                     .object(4, "<< /Linearized 1 >>")
+                                     .text("startxref\n0\n%%EOF\n")
+                                     .object(1, "<< /Type /Catalog >>")
+                                     .revision();
+    const auto withFiller = [](const PDFWriter& pdf) { return ByteWriter().append(pdf.bytes()).fill(300, 'z').bytes(); };
+    const auto noTable = [](std::string_view lineEnd) {
+        return ByteWriter()
+            .text("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << >>\n%%EOF")
+            .text(lineEnd)
+            .bytes();
+    };
+    struct PDFCase {
+        std::string name;
+        Bytes bytes;
+        std::int64_t length;
+        RescueIntegrity integrity;
+    };
+    const std::vector<PDFCase> pdfCases{
+        {"one revision", withFiller(firstRevision()), static_cast<std::int64_t>(firstEnd), excellent},
+        {"incremental update", withFiller(updated), static_cast<std::int64_t>(updated.size()), excellent},
+        {"update cut before its marker",
+         ByteWriter().append(firstRevision().bytes()).text("2 0 obj << /Producer (upd").bytes(),
+         static_cast<std::int64_t>(firstEnd), partial},
+        {"update whose trailer points nowhere",
+         withFiller(firstRevision().object(2, "<< >>").revision(firstEnd - 20)), static_cast<std::int64_t>(firstEnd),
+         partial},
+        {"cross-reference stream", withFiller(streamed), static_cast<std::int64_t>(streamed.size()), excellent},
+        {"linearized", withFiller(linearized), static_cast<std::int64_t>(linearized.size()), excellent},
+        {"no table, CR LF", noTable("\r\n"), 66, good},
+        {"no table, CR", noTable("\r"), 65, good},
+        {"no table, LF LF", noTable("\n\n"), 65, good},
+        {"no table, ending at its marker", noTable(""), 64, good},
+    };
+    for (const auto& c : pdfCases) {
+        SCOPED_TRACE(c.name);
+        const auto carved = resolve("pdf", c.bytes);
+        ASSERT_TRUE(carved.has_value());
+        EXPECT_EQ(carved->item.byteLength, c.length);
+        EXPECT_EQ(carved->item.integrity, c.integrity);
+    }
+}
+
+// An ID3v2 header of the given version, flags and size bytes.
+Bytes id3(std::uint8_t version, std::uint8_t flags, std::initializer_list<std::uint8_t> size) {
+    return ByteWriter().text("ID3").raw({version, 0, flags}).raw(size).bytes();
+}
+
+TEST(CarvedCandidateResolution, AudioCountsOnlyWithASoundTagFollowedByFrames) {
+    using enum RescueIntegrity;
+    // MPEG 1 layer III, 128 kbit/s, 44.1 kHz: 417-byte frames.
+    ByteWriter frames;
+    for (int i = 0; i < 3; ++i) frames.raw({0xFF, 0xFB, 0x90, 0x00}).fill(413, static_cast<std::uint8_t>(i));
+    const auto song = [&](const Bytes& tag, std::size_t tagBody) {
+        return ByteWriter().append(tag).fill(tagBody, 0).append(frames.bytes());
+    };
+    const std::int64_t songLength = 10 + 300 + 3 * 417;
+    struct AudioCase {
+        std::string name;
+        Bytes bytes;
+        std::optional<std::int64_t> length;  // absent: not a file
+        RescueIntegrity integrity = excellent;
+    };
+    const std::vector<AudioCase> audioCases{
+        {"ID3v2.4 and frames", song(id3(4, 0, {0, 0, 2, 0x2C}), 300).fill(500, 0).bytes(), songLength},
+        {"ID3v2.3 with a trailing ID3v1 tag",
+         song(id3(3, 0x80, {0, 0, 2, 0x2C}), 300).text("TAG").fill(125, ' ').fill(500, 0).bytes(), songLength + 128},
+        {"frames up to the end of the source", song(id3(4, 0, {0, 0, 2, 0x2C}), 300).bytes(), songLength, good},
+        {"unknown version", song(id3(5, 0, {0, 0, 2, 0x2C}), 300).fill(500, 0).bytes(), std::nullopt},
+        {"flag the version does not define", song(id3(3, 0x10, {0, 0, 2, 0x2C}), 300).fill(500, 0).bytes(),
+         std::nullopt},
+        {"size that is not sync-safe", song(id3(4, 0, {0, 0, 0x82, 0x2C}), 300).fill(500, 0).bytes(),
+         std::nullopt},
+        {"no frame where the tag ends", song(id3(4, 0, {0, 0, 2, 0x2B}), 300).fill(500, 0).bytes(), std::nullopt},
+    };
+    for (const auto& c : audioCases) {
+        SCOPED_TRACE(c.name);
+        const auto carved = resolve("mp3_id3", c.bytes);
+        ASSERT_EQ(carved.has_value(), c.length.has_value());
+        if (!carved) continue;
+        EXPECT_EQ(carved->item.byteLength, *c.length);
+        EXPECT_EQ(carved->item.integrity, c.integrity);
     }
 }
 

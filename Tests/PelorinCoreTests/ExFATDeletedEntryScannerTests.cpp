@@ -200,7 +200,7 @@ TEST_F(ExFATScanTest, FixtureEdgesOfNameAndPayload) {
     const Case cases[] = {
         {"empty.bin", 0, false},
         {"fits.bin", 12'288, true},
-        {"too-long.bin", 12'289, false},  // would run past the end of the image
+        {"too-long.bin", 12'289, true},  // listed with the 12,288 bytes inside the image
         {"", 10, false},
         {std::string(255, 'n'), 10, true},
     };
@@ -211,7 +211,9 @@ TEST_F(ExFATScanTest, FixtureEdgesOfNameAndPayload) {
         ASSERT_EQ(items.size(), c.found ? 1u : 0u) << c.fileName;
         if (c.found) {
             EXPECT_EQ(items[0].displayName, c.fileName);
-            EXPECT_EQ(items[0].sha256, digestOf(payload));
+            EXPECT_EQ(items[0].sha256, digestOf(payload.substr(0, 12'288)));
+            EXPECT_EQ(items[0].integrity, c.payloadLength > 12'288 ? pelorin::RescueIntegrity::partial
+                                                                   : pelorin::RescueIntegrity::excellent);
         }
     }
     EXPECT_THROW(exfat::createSyntheticDeletedExFATMBRImage(dir / "long.img", std::string(256, 'n'), {}),
@@ -242,8 +244,9 @@ TEST_F(ExFATScanTest, EntrySetsAndWhatTheyYield) {
     volume.content(10, text);
 
     const Items items = scan(volume.bytes);
-    EXPECT_EQ(paths(items), (std::vector<std::string>{"Twenty units long.md", "sho"}));
-    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(paths(items), (std::vector<std::string>{"Twenty units long.md", "past.bin", "sho"}));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].integrity, pelorin::RescueIntegrity::partial);  // runs past the end of the source
     EXPECT_EQ(items[0].byteOffset, ExFatVolume::clusterOffset(10));
     EXPECT_EQ(items[0].sha256, digestOf(text));
     EXPECT_EQ(items[0].modifiedAt, host::iso8601::parse("2024-03-15T13:45:30Z"));

@@ -132,6 +132,7 @@ TEST_F(FATScanTest, FixtureYieldsItsDeletedFileWithTheLongNameAcrossFragments) {
 }
 
 TEST_F(FATScanTest, FixtureEdgesOfNameAndPayload) {
+    constexpr std::size_t imageHolds = 12'288;  // from cluster 3 to the end of the image
     struct Case {
         std::string fileName;
         std::size_t payloadLength;
@@ -139,23 +140,31 @@ TEST_F(FATScanTest, FixtureEdgesOfNameAndPayload) {
     };
     const Case cases[] = {
         {"empty.txt", 0, std::nullopt},
-        {"fits.bin", 12'288, "fits.bin"},
-        {"too-long.bin", 12'289, std::nullopt},  // would run past the end of the image
-        {"", 10, "_ELETED~.1PD"},                // no long name: the short name, first letter lost
+        {"fits.bin", imageHolds, "fits.bin"},
+        {"too-long.bin", imageHolds + 1, "too-long.bin"},  // its last byte would lie past the image
+        {"", 10, "_ELETED~.1PD"},                         // no long name: the short name, first letter lost
         {"   ", 10, "_ELETED~.1PD"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
         const std::string payload = patternText(c.payloadLength, 'k');
         const auto path = fat::createSyntheticDeletedFAT32Image(
             dir / "edge.img", c.fileName, bytesOf(payload));
         const Items items = scan(path.string());
         if (!c.expectedName) {
-            EXPECT_TRUE(items.empty()) << c.fileName;
+            EXPECT_TRUE(items.empty());
             continue;
         }
-        ASSERT_EQ(items.size(), 1u) << c.fileName;
+        ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].displayName, *c.expectedName);
-        EXPECT_EQ(items[0].sha256, digestOf(payload)) << c.fileName;
+        const bool cut = c.payloadLength > imageHolds;
+        EXPECT_EQ(items[0].byteLength, static_cast<std::int64_t>(std::min(c.payloadLength, imageHolds)));
+        EXPECT_EQ(items[0].sha256, digestOf(payload.substr(0, imageHolds)));
+        EXPECT_EQ(items[0].integrity,
+                  cut ? pelorin::RescueIntegrity::partial : pelorin::RescueIntegrity::excellent);
+        EXPECT_EQ(items[0].notes, cut ? "FAT32 Deleted Entry (Original Filename \u00B7 Cluster #3) \u2014 12288 of "
+                                        "12289 bytes lie inside the volume"
+                                      : "FAT32 Deleted Entry (Original Filename \u00B7 Cluster #3)");
         if (c.fileName.empty()) {
             EXPECT_EQ(items[0].fileExtension, "1pd");
         }
@@ -192,7 +201,8 @@ TEST_F(FATScanTest, NamesOfDeletedEntries) {
     root.push_back(shortEntry("LIVE    TXT", 0x20, 16, 5));          // not deleted
     root.push_back(shortEntry("\xE5NOCLUSTTXT", 0x20, 0, 5));        // no first cluster
     root.push_back(shortEntry("\xE5" "EMPTY   TXT", 0x20, 17, 0));   // no content
-    root.push_back(shortEntry("\xE5" "PASTENDTXT", 0x20, 41, 1024));  // runs past the end of the source
+    root.push_back(shortEntry("\xE5" "PASTENDTXT", 0x20, 41, 1024));  // only its first cluster lies on the source
+    root.push_back(shortEntry("\xE5" "BEYOND TXT", 0x20, 42, 5));     // starts past the end of the source
     root.push_back(Entry{});                                         // end of the directory
     root.push_back(shortEntry("\xE5HIDDEN TXT", 0x20, 18, 5));
     volume.put(2, 0, root);
@@ -201,8 +211,11 @@ TEST_F(FATScanTest, NamesOfDeletedEntries) {
 
     const Items items = scan(volume.bytes);
     EXPECT_EQ(paths(items), (std::vector<std::string>{"Quarterly Report.xlsx", "_ABCDE.TXT", "FILE.DOC", "_NOEXT",
-                                                       "_ABELLED.TXT"}));
-    ASSERT_FALSE(items.empty());
+                                                       "_ABELLED.TXT", "_PASTEND.TXT"}));
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[5].byteLength, 512);
+    EXPECT_EQ(items[5].integrity, pelorin::RescueIntegrity::partial);
+    EXPECT_EQ(items[0].integrity, pelorin::RescueIntegrity::excellent);
     EXPECT_EQ(items[0].byteOffset, FatVolume::clusterOffset(10));
     EXPECT_EQ(items[0].byteLength, 700);
     EXPECT_EQ(items[0].sha256, digestOf(report));

@@ -122,7 +122,7 @@ TEST_F(FileCarvingRecovery, WritesTheDemoFilesIntoCategoryFoldersWithManifestAnd
     EXPECT_EQ(manifestLines[0], "Name,Category,Source,Bytes,Integrity,SHA256,Destination");
     const fs::path photo = destination / expected[0];
     EXPECT_EQ(manifestLines[1], "\"Carved_0001.jpg\",\"Photos\",\"rawCarve\"," + std::to_string(items[0].byteLength) +
-                                    ",\"Excellent\",\"" + vyra::VyraChecksum::sha256(photo) + "\",\"" + photo.string() +
+                                    ",\"Partial\",\"" + vyra::VyraChecksum::sha256(photo) + "\",\"" + photo.string() +
                                     "\"");
     ASSERT_EQ(result.htmlReportPath, (destination / "Pelorin-Report.html").string());
     EXPECT_NE(testsupport::readFile(*result.htmlReportPath).find("Carved_0004.docx"), std::string::npos);

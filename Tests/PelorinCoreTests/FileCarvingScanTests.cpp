@@ -88,11 +88,15 @@ TEST_F(FileCarvingScan, FindsTheSixFilesOfTheDemoImageWithoutReadingTheSourceAga
     EXPECT_EQ(record.announced, record.items);
     const std::vector<std::string> names{"Carved_0001.jpg",  "Carved_0002.png", "Carved_0003.pdf",
                                          "Carved_0004.docx", "Carved_0005.mp4", "Carved_0006.sqlite"};
+    // The demo's JPEG holds no picture that decodes, and its PDF no cross-reference table that
+    // would vouch for its end.
+    using enum RescueIntegrity;
+    const std::vector<RescueIntegrity> grades{partial, excellent, good, excellent, excellent, excellent};
     for (std::size_t i = 0; i < record.items.size(); ++i) {
         const auto& item = record.items[i];
         SCOPED_TRACE(item.displayName);
         EXPECT_EQ(item.displayName, names[i]);
-        EXPECT_EQ(item.integrity, RescueIntegrity::excellent);
+        EXPECT_EQ(item.integrity, grades[i]);
         EXPECT_EQ(item.sourceKind, pelorin::RescueSourceKind::rawCarve);
         EXPECT_EQ(item.sourcePath, path.string());
         ASSERT_TRUE(item.sha256.has_value());
@@ -200,7 +204,7 @@ TEST_F(FileCarvingScan, KeepsOnlyTheEnabledCategories) {
     RawImage raw(MiB);
     raw.place(0x1000, carving::zip("word/document.xml"))
         .place(0x3000, carving::zip("notes/readme.txt"))
-        .place(0x5000, Bytes{'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0x10})
+        .place(0x5000, carving::mp3(3))
         .place(0x90000, carving::jpeg(false));
     const auto path = image(raw);
     struct Case {
@@ -235,15 +239,15 @@ TEST_F(FileCarvingScan, LooksForNoFileInsideOneAlreadyFound) {
 }
 
 TEST_F(FileCarvingScan, AGuessedLengthHidesNothingFromTheSweep) {
-    // Three stray bytes pass for an audio file of a guessed 512 KiB; the photo 100,000 bytes on is
+    // Six stray bytes pass for an archive of a guessed 512 KiB; the photo 100,000 bytes on is
     // still found, and so is the one behind a document whose length is a guess too.
     RawImage raw(2 * MiB);
-    raw.place(0x1000, Bytes{'I', 'D', '3'})
+    raw.place(0x1000, Bytes{0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C})
         .place(0x1000 + 100'000, carving::jpeg(false))
         .place(0x100000, Bytes{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1})
         .place(0x100000 + 40'000, carving::jpeg(false));
     const auto record = scan(image(raw));
-    ASSERT_EQ(extensionsOf(record.items), (std::vector<std::string>{"mp3", "jpg", "doc", "jpg"}));
+    ASSERT_EQ(extensionsOf(record.items), (std::vector<std::string>{"7z", "jpg", "doc", "jpg"}));
     EXPECT_EQ(record.items[0].byteLength, 512 * 1024);
     EXPECT_EQ(record.items[1].byteOffset, 0x1000U + 100'000U);
     EXPECT_EQ(record.items[1].integrity, RescueIntegrity::excellent);

@@ -59,6 +59,13 @@ protected:
         ASSERT_TRUE(testsupport::runsCleanly(testsupport::ffmpegTool,
                                              {"-v", "error", "-i", reference, "-c", "copy", "-movflags", "+faststart",
                                               (clips->path() / "faststart.mp4").string()}));
+        // Two H.264 clips of other pictures: their indexes fit each other's containers but not frames.
+        for (const auto& [name, source] : {std::pair{"h264.mp4", "testsrc=duration=2:size=64x48:rate=10"},
+                                           std::pair{"h264-other.mp4", "smptebars=duration=2:size=64x48:rate=10"}}) {
+            ASSERT_TRUE(testsupport::runsCleanly(testsupport::ffmpegTool,
+                                                 {"-v", "error", "-f", "lavfi", "-i", source, "-c:v", "libx264",
+                                                  "-pix_fmt", "yuv420p", (clips->path() / name).string()}));
+        }
     }
     static void TearDownTestSuite() { clips.reset(); }
 
@@ -71,8 +78,10 @@ protected:
         ADD_FAILURE() << "no " << type;
         return {};
     }
-    // The reference up to its `moov`: the recording whose index was never written.
-    static std::string truncatedRecording() { return reference().substr(0, find(reference(), "moov").offset); }
+    // The clip up to its `moov`: the recording whose index was never written.
+    static std::string cutAtIndex(const std::string& clip) { return clip.substr(0, find(clip, "moov").offset); }
+    static std::string truncatedRecording() { return cutAtIndex(reference()); }
+    static std::string clip(const std::string& name) { return readFile(clips->path() / name); }
 
     std::string path(const std::string& name, const std::string& content) {
         writeFile(dir / name, content);
@@ -231,33 +240,50 @@ TEST_F(MP4RebuildTest, ARebuildThatCannotBeShownToPlayIsNoSuccessAndLeavesNothin
     // A reference from another device whose index names no track grafts nothing playable.
     const std::string foreign = box("ftyp", "isom" + be32(512) + "isom") + box("mdat", "xxxx") +
                                 box("moov", box("mvhd", std::string(100, '\0')));
+    const std::string h264Recording = cutAtIndex(clip("h264.mp4"));
     const auto ffprobe = [] { return std::optional<fs::path>(testsupport::ffprobeTool); };
     const auto none = [] { return std::optional<fs::path>(); };
+    const std::string undecodable =
+        "Rebuilt video does not decode: the reference clip's index does not describe this recording's frames.";
     struct Case {
         std::string name;
+        std::string damaged;
         std::string reference;
         MediaRepairEngine::ToolLocator checker;
         std::string summary;
     };
     const std::vector<Case> cases{
-        {"index without streams", foreign, ffprobe,
+        {"index without streams", truncatedRecording(), foreign, ffprobe,
          "Rebuilt video has no playable stream: the reference clip does not match this recording."},
-        {"no checker", reference(), none, "Rebuilt video could not be checked: `ffprobe` was not found."},
+        {"no checker", truncatedRecording(), reference(), none,
+         "Rebuilt video could not be checked: `ffprobe` was not found."},
+        {"index of another codec", h264Recording, reference(), ffprobe, undecodable},
+        {"index of the same codec for other pictures", h264Recording, clip("h264-other.mp4"), ffprobe, undecodable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto output = dir / "out.mp4";
         const MediaRepairEngine engine(none, c.checker);
-        const auto report = engine.repairTruncatedMP4(path("damaged.mp4", truncatedRecording()),
-                                                      path("reference.mp4", c.reference), output.string(), false);
+        const auto damaged = path("damaged.mp4", c.damaged);
+        const auto report =
+            engine.repairTruncatedMP4(damaged, path("reference.mp4", c.reference), output.string(), false);
         EXPECT_FALSE(report.succeeded);
         EXPECT_EQ(report.summaryEN, c.summary);
         EXPECT_EQ(report.outputBytes, 0);
         EXPECT_FALSE(report.sha256);
         EXPECT_FALSE(fs::exists(output));
+        EXPECT_EQ(readFile(damaged), c.damaged);
         ASSERT_FALSE(report.diagnostics.empty());
         EXPECT_TRUE(report.diagnostics[0].starts_with("Damaged atoms: ")) << "the rebuild's notes are kept";
     }
+
+    // The same recording with its own camera's index plays: the check does not refuse H.264 as such.
+    const auto report = MediaRepairEngine(none, ffprobe)
+                            .repairTruncatedMP4(path("damaged.mp4", h264Recording),
+                                                path("reference.mp4", clip("h264.mp4")), (dir / "h264.mp4").string(),
+                                                false);
+    EXPECT_TRUE(report.succeeded) << report.summaryEN;
+    EXPECT_TRUE(testsupport::videoDecodes(dir / "h264.mp4", clipFrames));
 }
 
 TEST_F(MP4RebuildTest, RemuxMovesTheIndexToTheFrontEvenForNamesWithAColon) {

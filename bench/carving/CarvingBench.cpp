@@ -1,9 +1,15 @@
-// Measures the carving sweep against the disk it reads from.
+// Measures the carving sweep against the disk it reads from, and what it finds among real files.
 //
 //   carving-bench make-image PATH MIB   writes a raw image of random bytes with JPEG, PNG, PDF and
 //                                       ZIP files embedded in it, and flushes it to the disk
 //   carving-bench sweep PATH            runs the carving scan over the whole image
 //   carving-bench direct-read PATH      reads the image front to back in uncached 4 MiB reads
+//   carving-bench plant FOLDER PATH MIB writes a raw image of random bytes with every file of
+//                                       FOLDER in it at a sector boundary, and beside it
+//                                       PATH.planted, one line "offset length name" per file
+//   carving-bench recall PATH           carves the planted image and prints, per kind of file, how
+//                                       many planted files were found (at their offset, and with
+//                                       their exact length) and how many items were not planted
 //
 // Both measurements print one line "result <name> <bytes> <seconds>" followed by a readable summary.
 
@@ -11,10 +17,14 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -175,6 +185,26 @@ Bytes zip(Random& random, std::size_t size) {
     return out;
 }
 
+bool writeImage(const std::string& path, const Bytes& image) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        fmt::print(stderr, "cannot create {}: {}\n", path, std::strerror(errno));
+        return false;
+    }
+    for (std::size_t done = 0; done < image.size();) {
+        const ssize_t n = ::write(fd, image.data() + done, std::min<std::size_t>(image.size() - done, 64 * MiB));
+        if (n <= 0) {
+            fmt::print(stderr, "cannot write {}: {}\n", path, std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    return true;
+}
+
 int makeImage(const std::string& path, std::size_t mebibytes) {
     const std::size_t total = mebibytes * MiB;
     Random random(20261214);
@@ -198,21 +228,7 @@ int makeImage(const std::string& path, std::size_t mebibytes) {
         at += file.size() + random.between(64 * 1024, 3 * MiB);
     }
 
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        fmt::print(stderr, "cannot create {}: {}\n", path, std::strerror(errno));
-        return 1;
-    }
-    for (std::size_t done = 0; done < total;) {
-        const ssize_t n = ::write(fd, image.data() + done, std::min<std::size_t>(total - done, 64 * MiB));
-        if (n <= 0) {
-            fmt::print(stderr, "cannot write {}: {}\n", path, std::strerror(errno));
-            return 1;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
+    if (!writeImage(path, image)) return 1;
     fmt::print("image {}: {} MiB, {:.0f}% in files (jpg {}, png {}, pdf {}, zip {})\n", path, mebibytes,
                100.0 * static_cast<double>(embedded) / static_cast<double>(total), placed["jpg"], placed["png"],
                placed["pdf"], placed["zip"]);
@@ -225,23 +241,132 @@ void printRate(std::string_view name, std::uint64_t bytes, double seconds, std::
                detail);
 }
 
-int sweep(const std::string& path) {
+struct Carved {
+    std::vector<pelorin::RecoverableFileItem> items;
+    std::uint64_t scanned = 0;
+    double seconds = 0;
+};
+
+Carved carveEverything(const std::string& path) {
     const std::set<pelorin::RescueFileCategory> all{
         pelorin::RescueFileCategory::photo,    pelorin::RescueFileCategory::rawPhoto,
         pelorin::RescueFileCategory::video,    pelorin::RescueFileCategory::audio,
         pelorin::RescueFileCategory::document, pelorin::RescueFileCategory::archive,
         pelorin::RescueFileCategory::database, pelorin::RescueFileCategory::other};
-    std::uint64_t scanned = 0;
+    Carved carved;
     const auto started = Clock::now();
-    const auto items = pelorin::FileCarvingEngine().scan(
+    carved.items = pelorin::FileCarvingEngine().scan(
         path, std::nullopt, 0, std::nullopt, all, false, 256, false, {}, {},
-        [&](const pelorin::CarveScanProgress& progress) { scanned = progress.bytesScanned; });
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        [&](const pelorin::CarveScanProgress& progress) { carved.scanned = progress.bytesScanned; });
+    carved.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    return carved;
+}
+
+int sweep(const std::string& path) {
+    const Carved carved = carveEverything(path);
     std::map<std::string, int> found;
-    for (const auto& item : items) ++found[item.fileExtension];
+    for (const auto& item : carved.items) ++found[item.fileExtension];
     std::string detail;
     for (const auto& [extension, count] : found) detail += fmt::format(", {} {}", extension, count);
-    printRate("sweep", scanned, seconds, detail);
+    printRate("sweep", carved.scanned, carved.seconds, detail);
+    return 0;
+}
+
+std::string extensionOf(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? "" : name.substr(dot + 1);
+}
+
+// Every file of the folder, in name order, each at a sector boundary after a gap of random bytes.
+int plant(const std::string& folder, const std::string& path, std::size_t mebibytes) {
+    constexpr std::size_t sector = 512;
+    const std::size_t total = mebibytes * MiB;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::ranges::sort(files);
+    Random random(20261215);
+    Bytes image(total);
+    random.fill(image.data(), total);
+    std::ofstream planted(path + ".planted");
+    std::size_t at = 0;
+    std::size_t embedded = 0;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        at = (at + random.between(64 * 1024, 4 * MiB)) / sector * sector;
+        if (at + bytes.size() > total) {
+            fmt::print(stderr, "{} MiB hold only the files before {}\n", mebibytes, file.filename().string());
+            return 1;
+        }
+        std::ranges::copy(bytes, image.begin() + static_cast<std::ptrdiff_t>(at));
+        planted << at << ' ' << bytes.size() << ' ' << file.filename().string() << '\n';
+        at += bytes.size();
+        embedded += bytes.size();
+    }
+    planted.close();
+    if (!planted || !writeImage(path, image)) return 1;
+    fmt::print("image {}: {} MiB, {} files, {:.0f}% in files\n", path, mebibytes, files.size(),
+               100.0 * static_cast<double>(embedded) / static_cast<double>(total));
+    return 0;
+}
+
+// Per kind of planted file: how many lie in the image, how many the carver found where they
+// start, how many of those with their exact length. Per kind of item: how many start where no
+// file was planted (inside a planted file or in the random bytes between them).
+int recall(const std::string& path) {
+    struct PlantedFile {
+        std::uint64_t length = 0;
+        std::string extension;
+    };
+    std::map<std::uint64_t, PlantedFile> planted;
+    std::ifstream list(path + ".planted");
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    for (std::string name; list >> offset >> length >> name;) planted[offset] = {length, extensionOf(name)};
+
+    const Carved carved = carveEverything(path);
+    struct Tally {
+        int planted = 0;
+        int found = 0;
+        int exact = 0;
+        int insideFiles = 0;
+        int inFiller = 0;
+    };
+    std::map<std::string, Tally> byKind;
+    for (const auto& [at, file] : planted) ++byKind[file.extension].planted;
+    for (const auto& item : carved.items) {
+        const auto hit = planted.find(item.byteOffset);
+        if (hit != planted.end() && hit->second.extension == item.fileExtension) {
+            ++byKind[item.fileExtension].found;
+            if (static_cast<std::uint64_t>(item.byteLength) == hit->second.length) ++byKind[item.fileExtension].exact;
+            continue;
+        }
+        bool inside = false;
+        if (const auto after = planted.upper_bound(item.byteOffset); after != planted.begin()) {
+            const auto& [start, file] = *std::prev(after);
+            inside = item.byteOffset < start + file.length;
+        }
+        Tally& tally = byKind[item.fileExtension];
+        ++(inside ? tally.insideFiles : tally.inFiller);
+    }
+
+    const double gibibytes = static_cast<double>(carved.scanned) / (1024.0 * MiB);
+    Tally all;
+    fmt::print("  {:<6} {:>7} {:>6} {:>8} {:>6} {:>14} {:>10}\n", "kind", "planted", "found", "recall", "exact",
+               "extra: inside", "in filler");
+    for (const auto& [kind, t] : byKind) {
+        fmt::print("  {:<6} {:>7} {:>6} {:>7.1f}% {:>6} {:>14} {:>10}\n", kind, t.planted, t.found,
+                   t.planted > 0 ? 100.0 * t.found / t.planted : 100.0, t.exact, t.insideFiles, t.inFiller);
+        all = {all.planted + t.planted, all.found + t.found, all.exact + t.exact, all.insideFiles + t.insideFiles,
+               all.inFiller + t.inFiller};
+    }
+    const int falsePositives = all.insideFiles + all.inFiller;
+    fmt::print("result recall {} {} {} {:.3f}\n", all.planted, all.found, falsePositives, gibibytes);
+    fmt::print("  all    {:>7} {:>6} {:>7.1f}% {:>6} {:>14} {:>10}   ({:.1f} false positives per GiB)\n",
+               all.planted, all.found, all.planted > 0 ? 100.0 * all.found / all.planted : 100.0, all.exact,
+               all.insideFiles, all.inFiller, falsePositives / gibibytes);
     return 0;
 }
 
@@ -275,6 +400,10 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "make-image") return makeImage(args[1], std::stoul(args[2]));
     if (args.size() == 2 && args[0] == "sweep") return sweep(args[1]);
     if (args.size() == 2 && args[0] == "direct-read") return directRead(args[1]);
-    fmt::print(stderr, "usage: carving-bench make-image PATH MIB | sweep PATH | direct-read PATH\n");
+    if (args.size() == 4 && args[0] == "plant") return plant(args[1], args[2], std::stoul(args[3]));
+    if (args.size() == 2 && args[0] == "recall") return recall(args[1]);
+    fmt::print(stderr,
+               "usage: carving-bench make-image PATH MIB | sweep PATH | direct-read PATH | plant FOLDER PATH MIB | "
+               "recall PATH\n");
     return 2;
 }

@@ -2,6 +2,9 @@
 # Carving sweep throughput against the disk's own sequential uncached read throughput, on a 1 GiB
 # raw image of random bytes with JPEG, PNG, PDF and ZIP files in it. The image lives on the disk
 # of this checkout (never tmpfs), so both runs read the same medium; both bypass the page cache.
+# Then recall and false positives per kind of file, on a second 1 GiB image of random bytes with
+# real files in it (made once by the system's tools, see make-files.sh). Goals: every planted file
+# found where it starts, and fewer than 10 items per GiB that start where no file was planted.
 #
 #   bench/carving/run.sh [ROUNDS]      default 3 rounds
 #
@@ -61,3 +64,22 @@ awk '
         printf "median sweep / dd iflag=direct = %.2f\n", median(byDD, n)
         printf "median sweep / large-page read = %.2f\n", median(byLarge, n)
     }' "$results"
+
+files="$work/files"
+if [ ! -d "$files" ]; then
+    rm -rf "$files.partial"
+    bash "$(dirname "$0")/make-files.sh" "$files.partial"
+    mv "$files.partial" "$files"
+fi
+planted="$work/planted-1GiB.img"
+if [ ! -f "$planted" ] || [ "$files" -nt "$planted" ]; then
+    "$bench" plant "$files" "$planted" 1024
+fi
+"$bench" recall "$planted" | tee "$results"
+awk '
+    $1 == "result" && $2 == "recall" {
+        seen = 1; planted = $3; found = $4; perGiB = $5 / $6
+        ok = found == planted && perGiB < 10
+        printf "recall goal (every planted file found, under 10 false positives per GiB): %s\n", ok ? "met" : "NOT MET"
+    }
+    END { exit seen && ok ? 0 : 1 }' "$results"

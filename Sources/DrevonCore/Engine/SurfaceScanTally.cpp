@@ -1,7 +1,6 @@
 #include "DrevonCore/Engine/SurfaceScanTally.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace drevon {
@@ -29,7 +28,7 @@ void SurfaceScanTally::record(const SurfaceBlockSample& sample, std::size_t grid
     if (isProblematic(sample.tier)) appendProblematic(problematicBlocks, sample);
     ++completed;
     latencySum += sample.latencyMs;
-    if (std::isfinite(sample.latencyMs) && sample.latencyMs >= 0) {
+    if (SurfaceScanSummary::countsTowardPercentiles(sample.latencyMs)) {
         sortedLatencies_.insert(std::upper_bound(sortedLatencies_.begin(), sortedLatencies_.end(), sample.latencyMs),
                                 sample.latencyMs);
     }
@@ -51,18 +50,8 @@ void fillDerivedFigures(SurfaceScanSummary& out, const std::array<std::int64_t, 
     out.innerZoneAvgMBps = zones.inner;
 }
 
-SurfaceScanSummary::LatencyPercentiles percentilesOfSorted(const std::vector<double>& sorted) {
-    if (sorted.empty()) return {};
-    const auto last = static_cast<double>(sorted.size() - 1);
-    const auto at = [&](double p) {
-        const auto index = std::clamp<long long>(std::llround(p * last), 0, static_cast<long long>(sorted.size() - 1));
-        return sorted[static_cast<std::size_t>(index)];
-    };
-    return {at(0.5), at(0.95), at(0.99)};
-}
-
 SurfaceScanSummary::LatencyPercentiles SurfaceScanTally::percentiles() const {
-    return percentilesOfSorted(sortedLatencies_);
+    return SurfaceScanSummary::percentilesOfSorted(sortedLatencies_);
 }
 
 void SurfaceScanTally::fill(SurfaceScanSummary& out) const {

@@ -57,7 +57,4 @@ private:
 void fillDerivedFigures(SurfaceScanSummary& out, const std::array<std::int64_t, 6>& tierCounts,
                         const SurfaceScanSummary::LatencyPercentiles& percentiles, const std::vector<double>& curve);
 
-// Nearest rank over latencies already sorted, as the summary computes it.
-SurfaceScanSummary::LatencyPercentiles percentilesOfSorted(const std::vector<double>& sorted);
-
 }  // namespace drevon

@@ -260,14 +260,20 @@ SurfaceScanSummary::LatencyPercentiles SurfaceScanSummary::computeLatencyPercent
     const std::vector<double>& latenciesMs) {
     std::vector<double> kept;
     kept.reserve(latenciesMs.size());
-    std::copy_if(latenciesMs.begin(), latenciesMs.end(), std::back_inserter(kept),
-                 [](double v) { return std::isfinite(v) && v >= 0; });
-    if (kept.empty()) return {};
+    std::copy_if(latenciesMs.begin(), latenciesMs.end(), std::back_inserter(kept), countsTowardPercentiles);
     std::sort(kept.begin(), kept.end());
-    const auto last = static_cast<double>(kept.size() - 1);
+    return percentilesOfSorted(kept);
+}
+
+bool SurfaceScanSummary::countsTowardPercentiles(double latencyMs) { return std::isfinite(latencyMs) && latencyMs >= 0; }
+
+SurfaceScanSummary::LatencyPercentiles SurfaceScanSummary::percentilesOfSorted(
+    const std::vector<double>& sortedLatenciesMs) {
+    if (sortedLatenciesMs.empty()) return {};
+    const auto lastIndex = static_cast<long long>(sortedLatenciesMs.size() - 1);
     const auto at = [&](double p) {
-        const auto index = std::clamp<long long>(std::llround(p * last), 0, static_cast<long long>(kept.size() - 1));
-        return kept[static_cast<std::size_t>(index)];
+        const auto index = std::clamp<long long>(std::llround(p * static_cast<double>(lastIndex)), 0, lastIndex);
+        return sortedLatenciesMs[static_cast<std::size_t>(index)];
     };
     return {at(0.5), at(0.95), at(0.99)};
 }

@@ -169,6 +169,11 @@ struct SurfaceScanSummary {
 
     // Negative and non-finite latencies are left out; nearest-rank on the sorted rest, 0 when none is left.
     static LatencyPercentiles computeLatencyPercentiles(const std::vector<double>& latenciesMs);
+    // Whether a read time counts toward the percentiles. A read too quick for the clock reads
+    // 0 ms and counts: leaving it out would make the fastest drives look slow.
+    static bool countsTowardPercentiles(double latencyMs);
+    // Nearest rank over counted read times already sorted in ascending order; 0 when there are none.
+    static LatencyPercentiles percentilesOfSorted(const std::vector<double>& sortedLatenciesMs);
     // Means of the first and last fifth of the finite, positive throughputs; absent below 10 of them.
     static ZoneSpeeds computeOuterInnerZoneSpeeds(const std::vector<double>& throughputsMBps);
 

@@ -8,6 +8,7 @@
 
 #include "PelorinCore/Engine/CarvedDocumentKinds.hpp"
 #include "PelorinCore/Engine/CarvedFormatWalks.hpp"
+#include "PelorinCore/Engine/RasterImage.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
 namespace pelorin::CarvedCandidateResolution {
@@ -24,6 +25,7 @@ constexpr std::int64_t containerGuess = 2 * mebibyte;
 constexpr std::int64_t databaseGuess = 64 * kibibyte;
 constexpr std::int64_t compoundProbe = 8 * kibibyte;
 constexpr std::int64_t zipProbe = 4 * kibibyte;
+constexpr std::int64_t jpegHeadProbe = 64 * kibibyte;
 constexpr std::int64_t zipEndRecord = 22;
 constexpr std::int64_t zipCommentLengthAt = 20;
 
@@ -176,11 +178,28 @@ std::optional<Resolution> zipArchive(const Rule& rule) {
     return resolution;
 }
 
-Resolution jpeg(const Rule& rule) {
+// "JFIF" in APP0 or "Exif" in APP1, right after the start of the image.
+bool hasPhotoIdentifier(const Bytes& head) {
+    constexpr std::size_t identifierAt = 6;
+    if (head.size() < identifierAt + 5 || (head[3] != 0xE0 && head[3] != 0xE1)) return false;
+    const std::string_view identifier(reinterpret_cast<const char*>(head.data()) + identifierAt, 5);
+    return identifier == std::string_view("JFIF\0", 5) || identifier == std::string_view("Exif\0", 5);
+}
+
+// Random bytes that begin FF D8 FF end their "marker chain" at the next FF D9 as readily as a
+// photo does, so a carved JPEG must show a readable frame header or a JFIF or Exif identifier to
+// count at all, and must decode to be vouched for. One that does not decode keeps its walked
+// length as a damaged photo.
+std::optional<Resolution> jpeg(const Rule& rule) {
+    const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(rule.available, jpegHeadProbe));
+    if (!head || (!hasPhotoIdentifier(*head) && !RasterImage::pixelSize(*head))) return std::nullopt;
     const auto walked = CarvedFormatWalks::walkJPEGEndOffset(rule.reads, rule.footers, rule.candidate.startOffset,
                                                              std::min(rule.available, structureWalkLimit));
     if (walked) {
-        Resolution resolution = rule.resolved(walked->length, RescueIntegrity::excellent);
+        const auto bytes = rule.reads.readBytes(rule.candidate.startOffset, walked->length);
+        const bool decodes = bytes && RasterImage::decodes(*bytes);
+        Resolution resolution =
+            rule.resolved(walked->length, decodes ? RescueIntegrity::excellent : RescueIntegrity::partial);
         if (walked->skippedEXIFSegments > 0) resolution.notes += " \u2014 EXIF-safe full frame";
         return resolution;
     }
@@ -190,28 +209,50 @@ Resolution jpeg(const Rule& rule) {
     return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
 }
 
-// A PDF's end marker is a line of its own: the CR, LF or CR LF after it is part of the file.
-std::int64_t pastLineEnd(const Rule& rule, std::int64_t end) {
-    const auto next =
-        rule.reads.readBytes(rule.candidate.startOffset + static_cast<std::uint64_t>(end),
-                             std::min<std::int64_t>(2, rule.available - end));
-    if (!next || next->empty()) return end;
-    if ((*next)[0] == '\n') return end + 1;
-    if ((*next)[0] != '\r') return end;
-    return next->size() > 1 && (*next)[1] == '\n' ? end + 2 : end + 1;
+// "ID3" turns up in random bytes every 16 MiB; only a sound tag followed by audio frames counts.
+std::optional<Resolution> mpegAudio(const Rule& rule) {
+    const auto end = CarvedFormatWalks::walkMPEGAudio(rule.reads, rule.candidate.startOffset, rule.available);
+    if (!end) return std::nullopt;
+    return rule.resolved(end->length, end->reachedEnd ? RescueIntegrity::excellent : RescueIntegrity::good);
+}
+
+Resolution pdf(const Rule& rule) {
+    const auto end = CarvedFormatWalks::findPDFEnd(rule.reads, rule.footers, rule.candidate.startOffset,
+                                                   std::min(rule.available, footerSearchLimit));
+    if (!end) return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+    return rule.resolved(end->length, end->integrity);
 }
 
 Resolution byFooter(const Rule& rule) {
     if (!rule.spec().footerBytes) return rule.guessed(std::min(rule.available, unboundedGuess), RescueIntegrity::good);
     if (const auto end = footerEnd(rule, std::min(rule.available, footerSearchLimit))) {
-        return rule.resolved(rule.spec().id == "pdf" ? pastLineEnd(rule, *end) : *end, RescueIntegrity::excellent);
+        return rule.resolved(*end, RescueIntegrity::excellent);
     }
     return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+}
+
+// Three bytes 1F 8B 08 turn up in random bytes every 16 MiB: the header must also name a
+// compression level (extra flags 0, 2 or 4) and a known system (0 to 13, or 255 for unknown).
+std::optional<Resolution> gzipStream(const Rule& rule) {
+    constexpr std::int64_t headerLength = 10;
+    constexpr std::uint8_t lastKnownSystem = 13;
+    constexpr std::uint8_t unknownSystem = 255;
+    const auto bytes = rule.header(headerLength);
+    if (!bytes) return std::nullopt;
+    const std::uint8_t extraFlags = (*bytes)[8];
+    const std::uint8_t system = (*bytes)[9];
+    if ((extraFlags != 0 && extraFlags != 2 && extraFlags != 4) || (system > lastKnownSystem && system != unknownSystem)) {
+        return std::nullopt;
+    }
+    return byFooter(rule);
 }
 
 std::optional<Resolution> resolveByFormat(const Rule& rule) {
     const std::string& id = rule.spec().id;
     if (id == "jpeg") return jpeg(rule);
+    if (id == "pdf") return pdf(rule);
+    if (id == "mp3_id3") return mpegAudio(rule);
+    if (id == "gzip") return gzipStream(rule);
     if (id == "bmp") return bitmap(rule);
     if (id == "asf_wmv") return windowsMedia(rule);
     if (id == "ole_office") return compoundFile(rule);

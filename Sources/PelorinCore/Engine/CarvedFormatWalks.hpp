@@ -1,6 +1,7 @@
 #pragma once
-// The two structure walks that give a carved file its exact end: the JPEG marker chain and the
-// box chain of ISO base media files (MP4, MOV, HEIC and their kin). Offsets and lengths are
+// The structure walks that give a carved file its exact end: the JPEG marker chain, the box chain
+// of ISO base media files (MP4, MOV, HEIC and their kin), the frames of MPEG audio and the
+// cross-reference chain of PDFs. Offsets and lengths are
 // counted from the candidate's start; the walks read only through the scan's source reads.
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "PelorinCore/Engine/CarveSourceReads.hpp"
 #include "PelorinCore/Engine/CarvedFooterSearch.hpp"
+#include "PelorinCore/Models/RescueIntegrity.hpp"
 
 namespace pelorin::CarvedFormatWalks {
 
@@ -33,5 +35,31 @@ struct BoxWalk {
 // Adds up the top-level boxes of known types that fit within `maxLength` bytes, at most 128 of
 // them; the walk stops at the first box that is unknown, malformed or does not fit.
 BoxWalk walkISOBMFFBoxes(const CarveSourceReads& reads, std::uint64_t startOffset, std::int64_t maxLength);
+
+// An ID3v2 tag followed by MPEG audio frames: the tag's header must be sound (a known version,
+// only defined flags, a sync-safe size) and a frame header must stand right after the tag, since
+// "ID3" alone turns up in any stretch of random bytes. The length runs over the tag and every
+// frame that follows, and an ID3v1 tag after them. Nothing when the header or the first frame
+// is not there.
+struct MPEGAudioEnd {
+    std::int64_t length = 0;
+    bool reachedEnd = true;  // false: frames went on up to `maxLength`
+};
+std::optional<MPEGAudioEnd> walkMPEGAudio(const CarveSourceReads& reads, std::uint64_t startOffset,
+                                          std::int64_t maxLength);
+
+struct PDFEnd {
+    std::int64_t length = 0;
+    RescueIntegrity integrity = RescueIntegrity::excellent;
+};
+
+// A PDF ends at an "%%EOF" line, but an incrementally updated or linearized one has several. The
+// end is the last marker whose "startxref" leads through a chain of cross-reference sections that
+// all lie before it; the walk goes on past a marker only while an object or a table follows it.
+// `excellent` when that end is the last thing of the document; `partial` when more of it followed
+// (a later update cut off or beyond checking); `good` when no marker has a sound chain (a file
+// without cross-references, say) and the last one is taken. Nothing when there is no marker.
+std::optional<PDFEnd> findPDFEnd(const CarveSourceReads& reads, CarvedFooterSearch& footers, std::uint64_t start,
+                                 std::int64_t maxLength);
 
 }  // namespace pelorin::CarvedFormatWalks

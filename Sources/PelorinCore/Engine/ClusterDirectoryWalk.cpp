@@ -7,7 +7,13 @@
 namespace pelorin::DeletedEntryScan {
 
 void deliverDeletedClusterFile(VolumeScanContext& volume, std::uint64_t position, const DeletedClusterFile& file,
-                               RescueIntegrity integrity) {
+                               std::uint64_t recordedLength, RescueIntegrity integrity) {
+    std::string notes =
+        fmt::format("{} Deleted Entry (Original Filename \u00B7 Cluster #{})", file.fileSystem, file.firstCluster);
+    const auto kept = static_cast<std::uint64_t>(file.length);
+    if (kept < recordedLength) {
+        notes += fmt::format(" \u2014 {} of {} bytes lie inside the volume", kept, recordedLength);
+    }
     volume.deliver({
         .name = file.name,
         .relativePath = file.relativePath,
@@ -15,8 +21,7 @@ void deliverDeletedClusterFile(VolumeScanContext& volume, std::uint64_t position
         .byteLength = file.length,
         .extents = std::nullopt,
         .modifiedAt = FATDeletedEntryScanner::decodeDOSTimestamp(file.dosTime, file.dosDate),
-        .notes = fmt::format("{} Deleted Entry (Original Filename \u00B7 Cluster #{})", file.fileSystem,
-                             file.firstCluster),
+        .notes = std::move(notes),
         .integrity = integrity,
     });
 }

@@ -36,9 +36,10 @@ struct DeletedClusterFile {
 };
 
 // Both file systems free a deleted file's chain, so its content is taken to lie in one run from its
-// first cluster, at `position` on the source.
+// first cluster, at `position` on the source. `recordedLength` is the size the entry states; when
+// the run holds less, the notes say how much is missing.
 void deliverDeletedClusterFile(VolumeScanContext& volume, std::uint64_t position, const DeletedClusterFile& file,
-                               RescueIntegrity integrity);
+                               std::uint64_t recordedLength, RescueIntegrity integrity);
 
 struct PendingDirectory {
     std::uint32_t cluster = 0;
@@ -82,18 +83,22 @@ protected:
 
     void queueDirectory(PendingDirectory directory) { queue_.push_back(std::move(directory)); }
 
-    // Nothing is delivered when the run does not lie whole on the source. A run that crosses
-    // clusters of existing files cannot be the deleted file alone: its content was most likely
-    // fragmented, and the item is graded so.
-    void deliver(const DeletedClusterFile& file) {
+    // A run that passes the end of the source is listed with the bytes that lie on it and graded
+    // partial, so a file whose tail is gone is never dropped unseen. A run that crosses clusters of
+    // existing files cannot be the deleted file alone: its content was most likely fragmented, and
+    // the item is graded so.
+    void deliver(DeletedClusterFile file) {
         const auto position = volume_.onSource(geometry_.byteOffset(file.firstCluster));
-        const auto length = static_cast<std::uint64_t>(file.length);
-        if (!position || !volume_.holds(*position, length)) return;
+        if (!position || *position >= volume_.totalBytes()) return;
+        const auto recorded = static_cast<std::uint64_t>(file.length);
+        const std::uint64_t onSource = std::min(recorded, volume_.totalBytes() - *position);
         const auto clusterSize = static_cast<std::uint64_t>(geometry_.clusterSizeBytes());
-        const std::uint64_t clusters = length / clusterSize + (length % clusterSize != 0 ? 1 : 0);
+        const std::uint64_t clusters = onSource / clusterSize + (onSource % clusterSize != 0 ? 1 : 0);
         const bool crossesLiveFiles = !file.storedContiguously && anyClusterInUse(file.firstCluster, clusters);
-        deliverDeletedClusterFile(volume_, *position, file,
-                                  crossesLiveFiles ? RescueIntegrity::partial : RescueIntegrity::excellent);
+        file.length = static_cast<std::int64_t>(onSource);
+        deliverDeletedClusterFile(volume_, *position, file, recorded,
+                                  crossesLiveFiles || onSource < recorded ? RescueIntegrity::partial
+                                                                          : RescueIntegrity::excellent);
     }
 
     // Reads `length` bytes of an allocation table at `inVolume` in pieces, in order, while `visit`

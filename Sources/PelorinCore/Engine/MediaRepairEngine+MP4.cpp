@@ -19,11 +19,46 @@ namespace {
 namespace fs = std::filesystem;
 using namespace mediarepair;
 
+// Enough packets for the first pictures of a clip whose frames depend on one another.
+constexpr int firstPacketsDecoded = 8;
+
 // ffprobe writes "N/A" for a duration it cannot tell.
 bool isPositiveNumber(const std::string& text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value > 0;
+}
+
+enum class FirstFrames { noSuchStream, decode, failToDecode };
+
+// Decodes the first packets of one stream. An index that points into the wrong bytes, or that
+// was written for another codec or other coding settings, still reads as a sound container; only
+// decoding shows it. A stream counts when frames come out, the duration is known and the decoder
+// has nothing to complain about.
+FirstFrames decodeFirstFrames(const fs::path& tool, const fs::path& file, const std::string& stream) {
+    bool hasStream = false;
+    bool hasDuration = false;
+    int frames = 0;
+    try {
+        const auto result = vyra::VyraProcessRunner::run(
+            tool,
+            {"-v", "error", "-select_streams", stream, "-read_intervals", "%+#" + std::to_string(firstPacketsDecoded),
+             "-show_entries", "stream=index:format=duration:frame=media_type", "-of", "default=noprint_wrappers=1",
+             file.string()},
+            std::nullopt, std::nullopt, true);
+        std::istringstream lines(result.stdoutString());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("index=")) hasStream = true;
+            if (line.starts_with("media_type=")) ++frames;
+            if (line.starts_with("duration=")) hasDuration = isPositiveNumber(line.substr(9));
+        }
+        if (!hasStream) return FirstFrames::noSuchStream;
+        const bool clean = result.exitCode == 0 && result.stderr.empty();
+        return clean && hasDuration && frames > 0 ? FirstFrames::decode : FirstFrames::failToDecode;
+    } catch (const std::exception&) {
+        // A checker that cannot run leaves the file unplayable as far as anyone can tell.
+        return FirstFrames::noSuchStream;
+    }
 }
 
 // Removes whatever the tool left at the temporary path, however the remux ended.
@@ -85,25 +120,17 @@ std::optional<std::pair<std::string, std::string>> MediaRepairEngine::unplayable
         return std::pair{std::string("Rebuilt video could not be checked: `ffprobe` was not found."),
                          std::string("Yeniden oluşturulan video denetlenemedi: `ffprobe` bulunamadı.")};
     }
-    bool hasStream = false;
-    bool hasDuration = false;
-    try {
-        const auto result = vyra::VyraProcessRunner::run(
-            *tool,
-            {"-v", "error", "-show_entries", "stream=index:format=duration", "-of", "default=noprint_wrappers=1",
-             fs::absolute(output).string()},
-            std::nullopt, std::nullopt, true);
-        if (result.exitCode == 0) {
-            std::istringstream lines(result.stdoutString());
-            for (std::string line; std::getline(lines, line);) {
-                if (line.starts_with("index=")) hasStream = true;
-                if (line.starts_with("duration=")) hasDuration = isPositiveNumber(line.substr(9));
-            }
+    // The picture when there is one, else the sound.
+    for (const char* stream : {"v:0", "a:0"}) {
+        const auto check = decodeFirstFrames(*tool, fs::absolute(output), stream);
+        if (check == FirstFrames::decode) return std::nullopt;
+        if (check == FirstFrames::failToDecode) {
+            return std::pair{std::string("Rebuilt video does not decode: the reference clip's index does not "
+                                         "describe this recording's frames."),
+                             std::string("Yeniden oluşturulan video çözülemiyor: referans klibin dizini bu "
+                                         "kaydın karelerini tanımlamıyor.")};
         }
-    } catch (const std::exception&) {
-        // A checker that cannot run leaves the file unplayable as far as anyone can tell.
     }
-    if (hasStream && hasDuration) return std::nullopt;
     return std::pair{std::string("Rebuilt video has no playable stream: the reference clip does not match this "
                                  "recording."),
                      std::string("Yeniden oluşturulan videoda oynatılabilir akış yok: referans klip bu kayıtla "

@@ -49,8 +49,8 @@ public:
 
     // A recording whose index was never written: its payload in a fresh `mdat`, followed by the
     // `moov` of a healthy reference clip from the same camera with its chunk offsets shifted. The
-    // result counts only when ffprobe finds a stream and a duration in it; otherwise it is removed
-    // and the report is unsuccessful.
+    // result counts only when ffprobe decodes its first frames without complaint; otherwise it is
+    // removed and the report is unsuccessful.
     MediaRepairReport repairTruncatedMP4(const std::string& damagedPath, const std::string& referencePath,
                                          const std::string& outputPath, bool useFFmpegRemuxIfAvailable) const;
     // An archive rebuilt from the local headers that can still be found, with a new directory.

@@ -40,6 +40,27 @@ ByteWriter& ByteWriter::padTo(std::size_t size, std::uint8_t value) {
     return *this;
 }
 
+// Everything after SOI and APP0 of a real 16 × 16 photo: two quantisation tables, the frame,
+// four Huffman tables and the scan.
+Bytes photoBody() {
+    const std::string_view hex =
+    "ffdb004300030202020202030202020303030304060404040404080606050609080a0a090809090a0c0f0c0a0b0e0b09"
+    "090d110d0e0f101011100a0c12131210130f101010ffdb00430103030304030408040408100b090b1010101010101010"
+    "101010101010101010101010101010101010101010101010101010101010101010101010101010101010ffc000110800"
+    "10001003012200021101031101ffc400160001010100000000000000000000000000060809ffc4002510000201020504"
+    "03010000000000000000010211030400051221310607087122415161ffc4001501010100000000000000000000000000"
+    "000102ffc4002311000200040505000000000000000000000102001121410304051214316181b1d1ffda000c03010002"
+    "110311003f00a7fa6fca8e9bba57b0ccae22e4a29a219c06a80b6c7546e624998e38e484799f7ae8d80a598bdebadb68"
+    "543499a58807e2c489de40dc7b88c630657df0cfe884ce2e2f34d40d0ca492a594c8201981ee3ee7f70f732f29e854e9"
+    "7b3b4b7baab4cdbd5d6948d4d92567486e60b01ebf98132c8cdb712676dc5ad23f7d4569fa0f05392988b5a1524f4a10"
+    "44fbd3c9b88fffd9";
+    Bytes bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    }
+    return bytes;
+}
+
 Bytes jpeg(bool withExifThumbnail) {
     ByteWriter w;
     w.raw({0xFF, 0xD8, 0xFF, 0xE0}).be16(16).text("JFIF").raw({0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
@@ -57,6 +78,12 @@ Bytes jpeg(bool withExifThumbnail) {
             .text(std::string_view("Exif\0\0", 6));
         w.append(thumbnail);
     }
+    return w.append(photoBody()).bytes();
+}
+
+Bytes jpegWithUndecodableScan() {
+    ByteWriter w;
+    w.raw({0xFF, 0xD8, 0xFF, 0xE0}).be16(16).text("JFIF").raw({0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
     w.raw({0xFF, 0xDB}).be16(67).fill(65, 0x10);
     w.raw({0xFF, 0xC0}).be16(17).raw({8, 0, 16, 0, 16, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
     w.raw({0xFF, 0xDA}).be16(12).raw({3, 1, 0, 2, 0x11, 3, 0x11, 0, 0x3F, 0});
@@ -71,6 +98,13 @@ Bytes jpegWithBrokenChain(std::size_t firstEnd, std::size_t size) {
     ByteWriter w;
     w.raw({0xFF, 0xD8, 0xFF, 0xE0}).be16(16).text("JFIF").raw({0, 1, 1, 0, 0, 1, 0, 1, 0, 0});
     w.padTo(firstEnd - 2, 0x42).raw({0xFF, 0xD9}).padTo(size - 2, 0x43).raw({0xFF, 0xD9});
+    return w.bytes();
+}
+
+Bytes mp3(std::size_t frames) {
+    ByteWriter w;
+    w.text("ID3").raw({4, 0, 0, 0, 0, 0, 0});
+    for (std::size_t i = 0; i < frames; ++i) w.raw({0xFF, 0xFB, 0x90, 0x00}).fill(413, 0x55);
     return w.bytes();
 }
 

@@ -31,11 +31,16 @@ private:
     Bytes bytes_;
 };
 
-// A baseline JPEG: APP0, optionally an APP1 holding an EXIF thumbnail (a JPEG of its own, SOI to
-// EOI), quantisation and frame segments, then scan data with stuffed zeros and restart markers.
+// A baseline JPEG that decodes: APP0, optionally an APP1 holding an EXIF thumbnail (a JPEG of its
+// own, SOI to EOI), then the tables, frame and scan of a real 16 × 16 photo.
 Bytes jpeg(bool withExifThumbnail);
+// A JPEG whose marker chain is sound but whose scan data (with stuffed zeros and restart markers)
+// cannot be decoded: it has no Huffman tables.
+Bytes jpegWithUndecodableScan();
 // SOI and APP0, then bytes that are not a marker, an EOI at `firstEnd`, more bytes and a second EOI.
 Bytes jpegWithBrokenChain(std::size_t firstEnd, std::size_t size);
+// An ID3v2.4 tag without frames of its own, then `frames` MPEG 1 layer III frames of 417 bytes.
+Bytes mp3(std::size_t frames);
 // A stored ZIP with one member, and a comment of `commentLength` bytes after the end record.
 Bytes zip(std::string_view memberName, std::size_t commentLength = 0);
 // An ISO base media file: "ftyp" with the brand, "mdat" of `mediaBytes`, and optionally "moov".

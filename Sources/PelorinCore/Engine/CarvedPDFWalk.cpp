@@ -1,0 +1,199 @@
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "PelorinCore/Engine/CarvedFormatWalks.hpp"
+
+namespace pelorin::CarvedFormatWalks {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::array<std::uint8_t, 5> endMarker{'%', '%', 'E', 'O', 'F'};
+constexpr std::string_view startXRefKeyword = "startxref";
+// "startxref", its offset and the line ends around them sit in the last few bytes before "%%EOF".
+constexpr std::int64_t startXRefLookBack = 1024;
+// A trailer or a cross-reference stream's dictionary, read whole.
+constexpr std::int64_t sectionHead = 4096;
+// Each entry of a cross-reference table is exactly 20 bytes, its line end included.
+constexpr std::int64_t tableEntryLength = 20;
+constexpr int longestChain = 64;
+
+bool isSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0; }
+bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+std::string_view textOf(const Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::size_t skipSpaces(std::string_view text, std::size_t at) {
+    while (at < text.size() && isSpace(static_cast<std::uint8_t>(text[at]))) ++at;
+    return at;
+}
+
+// The decimal number at `at` (which moves past it); absent when no digit stands there or the
+// number is implausibly long.
+std::optional<std::int64_t> numberAt(std::string_view text, std::size_t& at) {
+    constexpr std::size_t longestNumber = 15;
+    const std::size_t begin = at;
+    std::int64_t value = 0;
+    while (at < text.size() && isDigit(static_cast<std::uint8_t>(text[at])) && at - begin < longestNumber) {
+        value = value * 10 + (text[at++] - '0');
+    }
+    if (at == begin) return std::nullopt;
+    return value;
+}
+
+// The value of "/Prev" in a dictionary's text; absent when the key is missing.
+std::optional<std::int64_t> previousSection(std::string_view dictionary) {
+    const std::size_t key = dictionary.find("/Prev");
+    if (key == std::string_view::npos) return std::nullopt;
+    std::size_t at = skipSpaces(dictionary, key + 5);
+    return numberAt(dictionary, at);
+}
+
+class PDFStructure {
+public:
+    PDFStructure(const CarveSourceReads& reads, std::uint64_t start) : reads_(reads), start_(start) {}
+
+    // Whether the "startxref" before the marker at `marker` leads to a cross-reference section,
+    // and every section the chain of "/Prev" entries names is one too, all before the marker.
+    bool endsConsistentChain(std::int64_t marker) const {
+        const std::int64_t from = std::max<std::int64_t>(0, marker - startXRefLookBack);
+        const auto tail = read(from, marker - from);
+        if (!tail) return false;
+        const std::string_view text = textOf(*tail);
+        const std::size_t keyword = text.rfind(startXRefKeyword);
+        if (keyword == std::string_view::npos) return false;
+        std::size_t at = skipSpaces(text, keyword + startXRefKeyword.size());
+        auto section = numberAt(text, at);
+        if (!section || skipSpaces(text, at) != text.size()) return false;
+
+        std::set<std::int64_t> visited;
+        for (int step = 0; step < longestChain; ++step) {
+            if (*section >= marker || !visited.insert(*section).second) return false;
+            const auto next = sectionAt(*section, marker);
+            if (!next) return false;  // not a cross-reference section
+            if (!*next) return true;  // the oldest section
+            section = *next;
+        }
+        return false;
+    }
+
+    // Whether more of the document follows `at`: an incremental update or the rest of a
+    // linearized file begins with an object or a cross-reference table.
+    bool continuesAt(std::int64_t at, std::int64_t limit) const {
+        const auto head = read(at, std::min<std::int64_t>(64, limit - at));
+        if (!head) return false;
+        const std::string_view text = textOf(*head);
+        std::size_t position = skipSpaces(text, 0);
+        if (text.substr(position).starts_with("xref")) return true;
+        return objectHeaderEnd(text, position).has_value();
+    }
+
+private:
+    std::optional<Bytes> read(std::int64_t offset, std::int64_t count) const {
+        if (count <= 0) return std::nullopt;
+        return reads_.readBytes(start_ + static_cast<std::uint64_t>(offset), count);
+    }
+
+    // "N G obj" at `at`: the position after it.
+    static std::optional<std::size_t> objectHeaderEnd(std::string_view text, std::size_t at) {
+        if (!numberAt(text, at)) return std::nullopt;
+        const std::size_t generation = skipSpaces(text, at);
+        if (generation == at) return std::nullopt;
+        at = generation;
+        if (!numberAt(text, at)) return std::nullopt;
+        const std::size_t keyword = skipSpaces(text, at);
+        if (keyword == at || !text.substr(keyword).starts_with("obj")) return std::nullopt;
+        return keyword + 3;
+    }
+
+    // The section at `offset`: absent when none stands there, else its "/Prev" (absent inside
+    // when it has none).
+    std::optional<std::optional<std::int64_t>> sectionAt(std::int64_t offset, std::int64_t marker) const {
+        const auto head = read(offset, std::min(sectionHead, marker - offset));
+        if (!head) return std::nullopt;
+        const std::string_view text = textOf(*head);
+        const std::size_t begin = skipSpaces(text, 0);
+        if (text.substr(begin).starts_with("xref")) {
+            return tableTrailer(offset + static_cast<std::int64_t>(begin) + 4, marker);
+        }
+        // A cross-reference stream: an object whose dictionary has the type XRef.
+        const auto dictionary = objectHeaderEnd(text, begin);
+        if (!dictionary) return std::nullopt;
+        const std::string_view rest = text.substr(*dictionary);
+        const std::string_view streamDictionary = rest.substr(0, rest.find("stream"));
+        if (streamDictionary.find("/XRef") == std::string_view::npos) return std::nullopt;
+        return std::optional<std::optional<std::int64_t>>(previousSection(streamDictionary));
+    }
+
+    // Steps over the table's subsections ("first count" and count entries each) to its trailer.
+    std::optional<std::optional<std::int64_t>> tableTrailer(std::int64_t at, std::int64_t marker) const {
+        for (int subsection = 0; subsection < longestChain * 16 && at < marker; ++subsection) {
+            const auto head = read(at, std::min(sectionHead, marker - at));
+            if (!head) return std::nullopt;
+            const std::string_view text = textOf(*head);
+            std::size_t position = skipSpaces(text, 0);
+            if (text.substr(position).starts_with("trailer")) {
+                const std::size_t dictionaryEnd = text.find(startXRefKeyword, position);
+                const std::string_view dictionary = text.substr(position, dictionaryEnd - position);
+                return std::optional<std::optional<std::int64_t>>(previousSection(dictionary));
+            }
+            if (!numberAt(text, position)) return std::nullopt;
+            const std::size_t countAt = skipSpaces(text, position);
+            if (countAt == position) return std::nullopt;
+            position = countAt;
+            const auto count = numberAt(text, position);
+            if (!count) return std::nullopt;
+            position = skipSpaces(text, position);
+            at += static_cast<std::int64_t>(position) + *count * tableEntryLength;
+        }
+        return std::nullopt;
+    }
+
+    const CarveSourceReads& reads_;
+    std::uint64_t start_;
+};
+
+// A PDF's end marker is a line of its own: the CR, LF or CR LF after it is part of the file.
+std::int64_t pastLineEnd(const CarveSourceReads& reads, std::uint64_t start, std::int64_t end, std::int64_t limit) {
+    const auto next = reads.readBytes(start + static_cast<std::uint64_t>(end), std::min<std::int64_t>(2, limit - end));
+    if (!next || next->empty()) return end;
+    if ((*next)[0] == '\n') return end + 1;
+    if ((*next)[0] != '\r') return end;
+    return next->size() > 1 && (*next)[1] == '\n' ? end + 2 : end + 1;
+}
+
+}  // namespace
+
+std::optional<PDFEnd> findPDFEnd(const CarveSourceReads& reads, CarvedFooterSearch& footers, std::uint64_t start,
+                                 std::int64_t limit) {
+    const PDFStructure structure(reads, start);
+    std::optional<std::int64_t> lastEnd;
+    std::optional<std::int64_t> lastConsistentEnd;
+    bool continues = false;
+    for (std::int64_t from = 0; from < limit;) {
+        const auto found = footers.find(start + static_cast<std::uint64_t>(from), limit - from, endMarker);
+        if (!found) break;
+        const std::int64_t marker = from + *found;
+        const std::int64_t end = pastLineEnd(reads, start, marker + std::ssize(endMarker), limit);
+        lastEnd = end;
+        if (structure.endsConsistentChain(marker)) lastConsistentEnd = end;
+        continues = structure.continuesAt(end, limit);
+        if (!continues) break;
+        from = end;
+    }
+    if (!lastEnd) return std::nullopt;
+    // Whatever follows the last end the walk trusts was part of the document and is lost with it.
+    if (lastConsistentEnd) {
+        const bool whole = *lastConsistentEnd == *lastEnd && !continues;
+        return PDFEnd{*lastConsistentEnd, whole ? RescueIntegrity::excellent : RescueIntegrity::partial};
+    }
+    return PDFEnd{*lastEnd, continues ? RescueIntegrity::partial : RescueIntegrity::good};
+}
+
+}  // namespace pelorin::CarvedFormatWalks
