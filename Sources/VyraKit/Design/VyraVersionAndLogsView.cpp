@@ -11,11 +11,13 @@
 #include "VyraKit/Design/VyraFeedbackButton.hpp"
 #include "VyraKit/Design/VyraFont.hpp"
 #include "VyraKit/Design/VyraGlassCard.hpp"
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
 #include "VyraKit/Design/VyraSymbolButton.hpp"
 #include "VyraKit/Design/VyraSymbolLabel.hpp"
+#include "VyraKit/Design/VyraTitledToolbar.hpp"
 #include "VyraKit/Design/VyraVersionBadge.hpp"
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -102,6 +104,7 @@ VyraVersionAndLogsView::VyraVersionAndLogsView(std::string appName, VyraAppVersi
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    vyraStyleGlassScrollBars(scroll);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
@@ -191,14 +194,10 @@ QWidget* VyraVersionAndLogsView::logCard() {
 }
 
 QWidget* VyraVersionAndLogsView::logToolbar() {
-    auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
+    auto* controls = new QWidget;
+    auto* row = new QHBoxLayout(controls);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new VyraSymbolLabel("doc.text.magnifyingglass",
-                                       text("Rotating Runtime Logs", "Uygulama Çalışma Logları"), headline(),
-                                       toQColor(tokens::textPrimary())));
-    row->addStretch();
     auto* picker = new QWidget;
     picker->setFixedWidth(230);
     auto* segments = new QHBoxLayout(picker);
@@ -221,7 +220,10 @@ QWidget* VyraVersionAndLogsView::logToolbar() {
     auto* clear = glassButton(text("Clear", "Temizle"), "trash");
     connect(clear, &VyraButton::clicked, this, [this] { state_.clear(); });
     for (auto* button : {refresh, copyButton_, folder, clear}) row->addWidget(button);
-    return bar;
+    auto* title = new VyraSymbolLabel("doc.text.magnifyingglass",
+                                      text("Rotating Runtime Logs", "Uygulama Çalışma Logları"), headline(),
+                                      toQColor(tokens::textPrimary()));
+    return new VyraTitledToolbar(title, controls, 8);
 }
 
 void VyraVersionAndLogsView::showLists() {
