@@ -17,7 +17,6 @@
 #include "VyraKit/Design/VyraQtColor.hpp"
 #include "VyraKit/Design/VyraSymbolButton.hpp"
 #include "VyraKit/Design/VyraSymbolLabel.hpp"
-#include "VyraKit/Design/VyraTitledToolbar.hpp"
 #include "VyraKit/Design/VyraVersionBadge.hpp"
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -194,10 +193,14 @@ QWidget* VyraVersionAndLogsView::logCard() {
 }
 
 QWidget* VyraVersionAndLogsView::logToolbar() {
-    auto* controls = new QWidget;
-    auto* row = new QHBoxLayout(controls);
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    row->addWidget(new VyraSymbolLabel("doc.text.magnifyingglass",
+                                       text("Rotating Runtime Logs", "Uygulama Çalışma Logları"), headline(),
+                                       toQColor(tokens::textPrimary())));
+    row->addStretch();
     auto* picker = new QWidget;
     picker->setFixedWidth(230);
     auto* segments = new QHBoxLayout(picker);
@@ -220,10 +223,7 @@ QWidget* VyraVersionAndLogsView::logToolbar() {
     auto* clear = glassButton(text("Clear", "Temizle"), "trash");
     connect(clear, &VyraButton::clicked, this, [this] { state_.clear(); });
     for (auto* button : {refresh, copyButton_, folder, clear}) row->addWidget(button);
-    auto* title = new VyraSymbolLabel("doc.text.magnifyingglass",
-                                      text("Rotating Runtime Logs", "Uygulama Çalışma Logları"), headline(),
-                                      toQColor(tokens::textPrimary()));
-    return new VyraTitledToolbar(title, controls, 8);
+    return bar;
 }
 
 void VyraVersionAndLogsView::showLists() {
