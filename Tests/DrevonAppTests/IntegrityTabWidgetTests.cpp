@@ -1,6 +1,7 @@
 // What lives in the integrity tab's widgets: the buttons call the view model, the volume pickers of the cards
 // share one volume, a running test keeps its Stop when its volumes go away, and outside text stays plain.
 #include <QComboBox>
+#include <QLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include "DrevonApp/Views/IntegrityVolumeRow.hpp"
 #include "DrevonApp/Views/SelfTestCard.hpp"
 #include "DrevonApp/Views/SelfTestReportPanel.hpp"
+#include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
@@ -215,6 +217,24 @@ TEST_F(IntegrityTabWidgetTests, WithoutMountedVolumesTheRowsAreGoneAndFirstAidSa
     EXPECT_TRUE(tab.firstAidCard()->volumeRows().empty());
     EXPECT_FALSE(tab.firstAidCard()->emptyListText()->isHidden());
     EXPECT_TRUE(tab.dataConsistencyCard()->sizePicker()->isEnabled());
+}
+
+TEST(IntegrityVolumeRowWidget, TheNamedVolumeTakesTheRoomTheStartButtonLeaves) {
+    testsupport::qtApplication();
+    IntegrityVolumeRow row({.pickerMaximumWidth = 250, .startSymbol = "play.fill"}, {});
+    IntegrityVolumeRowModel model;
+    model.isShown = true;
+    model.selectedID = "sdb1";
+    model.fixedText = "Target Free Space: Archive (214.43 GB free)";
+    row.update(model, {.pickerTitle = "Volume", .readOnlyTag = "Read-Only", .startLabel = "Verify Capacity",
+                       .stopLabel = "Stop"});
+    const int needed = row.fixedText()->sizeHint().width() + 10 + row.startButton()->sizeHint().width();
+    for (const int spare : {0, 180}) {
+        row.resize(needed + spare, row.sizeHint().height());
+        row.layout()->activate();
+        EXPECT_GE(row.fixedText()->width(), row.fixedText()->sizeHint().width()) << spare;
+        EXPECT_EQ(row.startButton()->geometry().right(), row.width() - 1) << spare;
+    }
 }
 
 TEST(IntegrityCardSymbols, EverySymbolTheCardsDrawComesFromTheTable) {

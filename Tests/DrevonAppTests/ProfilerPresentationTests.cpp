@@ -4,6 +4,7 @@
 #include "DrevonApp/Views/RandomSeekPresentation.hpp"
 #include "DrevonApp/Views/IntegrityCardPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "VyraKit/Design/VyraGlassTokens.hpp"
 
 #include <cmath>
 #include <limits>
@@ -97,8 +98,9 @@ TEST(CacheCliffPresentationTests, TheBadgeFollowsTheStreamSizeAndTheRowNamesTheF
     EXPECT_EQ(wording.entryText(volume), "Work (RO)");
 }
 
-TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffAndOnlyASteepCliffTurnsOrange) {
+TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffOnlyASteepCliffTurnsOrangeAndAStoppedRunJudgesNothing) {
     struct Case {
+        bool cancelled;
         bool throttling;
         std::optional<double> cliffMB;
         double drop;
@@ -108,13 +110,19 @@ TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffAndOnlyASteepCliffTurn
     };
     const auto accent = SmartVisualStyle::accent();
     const auto orange = StudioColors::orange();
+    const auto white = vyra::VyraColor::white(1);
+    const auto grey = vyra::VyraGlassTokens::textSecondary();
     for (const auto& c : std::vector<Case>{
-             {true, std::nullopt, 4, StudioColors::alertRed(), "-4% (Steady)", accent},
-             {false, 640.0, 30, orange, "@640 MiB (-30%)", orange},
-             {false, 640.0, 29.4, accent, "@640 MiB (-29%)", accent},
-             {false, std::nullopt, 45, accent, "-45% (Steady)", accent},
+             {false, true, std::nullopt, 4, StudioColors::alertRed(), "-4% (Steady)", accent},
+             {false, false, 640.0, 30, orange, "@640 MiB (-30%)", orange},
+             {false, false, 640.0, 29.4, accent, "@640 MiB (-29%)", accent},
+             {false, false, std::nullopt, 45, accent, "-45% (Steady)", accent},
+             // Stopped while the curve was falling: the partial drop without a cliff, steadiness or throttling.
+             {true, true, 112.0, 87, grey, "-87%", white},
+             {true, false, std::nullopt, 3, grey, "-3%", white},
          }) {
         SustainedCacheProfileResult result;
+        result.wasCancelled = c.cancelled;
         result.throttlingDetected = c.throttling;
         result.cacheCliffOffsetMB = c.cliffMB;
         result.dropPercent = c.drop;
@@ -124,7 +132,7 @@ TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffAndOnlyASteepCliffTurn
         EXPECT_EQ(tiles[2].value, c.cliffTile);
         EXPECT_EQ(tiles[2].tint, c.cliffTint) << c.cliffTile;
         EXPECT_EQ(tiles[3].value, "—");
-        EXPECT_EQ(tiles[3].tint, c.throttling ? StudioColors::red() : vyra::VyraColor::white(1));
+        EXPECT_EQ(tiles[3].tint, c.throttling && !c.cancelled ? StudioColors::red() : white) << c.cliffTile;
     }
 }
 

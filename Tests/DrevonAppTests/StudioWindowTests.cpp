@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QLayout>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSettings>
@@ -320,6 +321,32 @@ TEST_F(StudioWindowTests, ThePopoverListsAtMostSixDrivesAndOffersEjectOnlyForExt
     EXPECT_EQ(studio.activeTab(), DrevonTab::historyAndReports);
     EXPECT_TRUE(studio.isRunningFullAudit());
     runPostedUntil([&] { return !studio.isRunningFullAudit(); });
+}
+
+TEST_F(StudioWindowTests, APopoverRowBesideItsEjectButtonShortensTheDeviceAndKeepsTheTriageTag) {
+    PopoverDriveRow row{.diskID = "disk4",
+                        .name = "Extremely Long External Enclosure Name",
+                        .labelText = std::nullopt,
+                        .deviceText = "/dev/disk4 · 18.00 TB",
+                        .triageText = " · USB Bridge / Cable",
+                        .detailIsAlert = true,
+                        .scoreText = "64%",
+                        .gradeColor = vyra::VyraColor::white(1),
+                        .temperatureText = "52°C",
+                        .temperatureColor = vyra::VyraColor::white(1),
+                        .canEject = true,
+                        .ejectTooltip = "Safely Eject"};
+    MenuBarPopoverDriveRow shown(row, [] {}, [] {});
+    // The popover's width less its padding.
+    shown.resize(344 - 2 * 14, shown.sizeHint().height());
+    shown.layout()->activate();
+    shown.openButton()->layout()->activate();
+    const auto* tag = testsupport::childOf<SmartLineLabel>(shown, [](SmartLineLabel& label) {
+        return label.text() == " · USB Bridge / Cable";
+    });
+    ASSERT_NE(tag, nullptr);
+    EXPECT_GE(tag->width(), tag->sizeHint().width());
+    EXPECT_LE(tag->mapTo(&shown, QPoint(tag->width(), 0)).x(), shown.ejectButton()->x());
 }
 
 }  // namespace

@@ -134,5 +134,10 @@ TEST(SurfaceScanTargets, KernelDeviceNamesBecomeTheirAliases) {
     EXPECT_EQ(aliasedSurfacePath("/srv/card.img", table), "/srv/card.img");
 }
 
+TEST(SurfaceScanTargets, ATypedDeviceKeepsItsTypedNameWithTheAliasBeside) {
+    EXPECT_EQ(typedTargetName("/dev/loop11", "/dev/rdisk93"), "/dev/loop11 (rdisk93)");
+    EXPECT_EQ(typedTargetName("/srv/card.img", "/srv/card.img"), "card.img");
+}
+
 }  // namespace
 }  // namespace drevon::app::testing

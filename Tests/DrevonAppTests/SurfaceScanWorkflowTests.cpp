@@ -312,6 +312,26 @@ TEST_F(SurfaceScanWorkflowTests, TheModeFollowsTheSelectedDrive) {
     EXPECT_EQ(studio.surfaceScanMode(), Mode::quickZones);
 }
 
+TEST_F(SurfaceScanWorkflowTests, ATypedTargetKeepsItsModeThroughRefreshesAndDrivePicks) {
+    testsupport::TempDir images{"surface-typed"};
+    const auto image = images / "card.img";
+    testsupport::writeFile(image, "data");
+    auto& studio = studioWith({bootDrive()}, "disk0");
+    studio.setSurfaceCustomPath(image.string());
+    studio.setSurfaceScanMode(Mode::fullLinear);
+    refresh();  // the boot drive alone would be read through its files
+    studio.setSelectedDriveID("disk0");
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::fullLinear);
+    studio.startSurfaceScan();
+    finishScan();
+    EXPECT_EQ(onlyCall().kind, "raw");
+    EXPECT_EQ(onlyCall().path, image.string());
+
+    studio.setSurfaceCustomPath(" \n");  // the drive is the target again
+    refresh();
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::volumeFiles);
+}
+
 TEST_F(SurfaceScanWorkflowTests, APickedFolderIsReadByFilesAndAPickedFileRaw) {
     testsupport::TempDir picked{"surface-pick"};
     const auto image = picked / "disk.img";

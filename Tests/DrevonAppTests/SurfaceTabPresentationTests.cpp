@@ -106,12 +106,30 @@ TEST(SurfaceHeatMapGeometry, ClicksFallOnTheCellBeforeAGapAndIgnoreCellsWithoutS
 }
 
 TEST(SurfaceTabPresentation, RemainingTimeRoundsHalvesUpAndShowsADashForNoNumber) {
-    const std::vector<std::pair<double, std::string>> cases = {
-        {0.4, "0sn"},      {0.5, "1sn"},         {42, "42sn"},        {59.4, "59sn"},
-        {59.5, "1dk 0sn"}, {125, "2dk 5sn"},     {3599, "59dk 59sn"}, {3600, "1s 0dk"},
-        {3725, "1s 2dk"},  {360000, "100s 0dk"}, {std::nan(""), "—"}, {std::numeric_limits<double>::infinity(), "—"},
-        {1e30, "—"},       {9.3e18, "—"}};
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(formatETA(seconds), text) << seconds;
+    struct Case {
+        double seconds;
+        std::string english;
+        std::string turkish;
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const auto& c : std::vector<Case>{{0.4, "0s", "0sn"},
+                                           {0.5, "1s", "1sn"},
+                                           {42, "42s", "42sn"},
+                                           {59.4, "59s", "59sn"},
+                                           {59.5, "1m 0s", "1dk 0sn"},
+                                           {125, "2m 5s", "2dk 5sn"},
+                                           {3599, "59m 59s", "59dk 59sn"},
+                                           {3600, "1h 0m", "1s 0dk"},
+                                           {3725, "1h 2m", "1s 2dk"},
+                                           {360000, "100h 0m", "100s 0dk"},
+                                           {std::nan(""), "—", "—"},
+                                           {infinity, "—", "—"},
+                                           {1e30, "—", "—"},
+                                           {9.3e18, "—", "—"}}) {
+        EXPECT_EQ(formatETA(c.seconds, VyraLanguage::en), c.english) << c.seconds;
+        EXPECT_EQ(formatETA(c.seconds, VyraLanguage::tr), c.turkish) << c.seconds;
+    }
+    EXPECT_EQ(formatETA(125, VyraLanguage::de), "2m 5s");  // English units outside Turkish
 }
 
 TEST(SurfaceTabPresentation, BlocksAreNamedBySectorAndOffset) {
@@ -162,10 +180,11 @@ TEST(SurfaceTabPresentation, ReadLineShowsTheTotalOnlyForAnUnfinishedDeepScan) {
     EXPECT_EQ(surfaceReadLine(summary, VyraLanguage::en), "Read: 9223372.04 TB  · 12 files");
 
     summary.etaSeconds = 125;
-    EXPECT_EQ(surfaceETAText(summary, true), "· ETA 2dk 5sn");
-    EXPECT_FALSE(surfaceETAText(summary, false));
+    EXPECT_EQ(surfaceETAText(summary, true, VyraLanguage::en), "· ETA 2m 5s");
+    EXPECT_EQ(surfaceETAText(summary, true, VyraLanguage::tr), "· ETA 2dk 5sn");
+    EXPECT_FALSE(surfaceETAText(summary, false, VyraLanguage::en));
     summary.etaSeconds = 0.9;
-    EXPECT_FALSE(surfaceETAText(summary, true));
+    EXPECT_FALSE(surfaceETAText(summary, true, VyraLanguage::en));
 }
 
 TEST(SurfaceTabPresentation, StatusLineShowsTheStageUntilTheFirstCellThenTheVerdict) {

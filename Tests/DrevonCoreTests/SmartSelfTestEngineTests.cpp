@@ -289,6 +289,35 @@ TEST(SmartSelfTestEngineTests, ExtendedTestVerifiesTheVolumeInsteadOfTheContaine
     EXPECT_TRUE(shortRig.verifyArguments.empty());
 }
 
+TEST(SmartSelfTestEngineTests, StagesAreNumberedOutOfThoseTheDriveGoesThrough) {
+    testsupport::TempDir volume;
+    writeFiles(volume.path(), 1);
+    auto withContainer = bareDrive();
+    withContainer.partitionHealth = samples::fullReport().partitionHealth;
+    const auto mounted = driveMountedAt(volume.path().string());
+    const std::string counters = "Checking S.M.A.R.T. & Kernel I/O Driver counters…";
+    const std::string probe = "Running read-only surface latency spot check…";
+    const std::string fileSystem = "Checking filesystem & partition health…";
+    struct Case {
+        const char* what;
+        DriveDiagnosticReport drive;
+        SmartSelfTestKind kind;
+        Names texts;
+    };
+    const Case cases[] = {
+        {"no volume, no container", bareDrive(), SmartSelfTestKind::extended, {"Stage 1/1: " + counters}},
+        {"a container only", withContainer, SmartSelfTestKind::short_,
+         {"Stage 1/2: " + counters, "Stage 2/2: " + fileSystem}},
+        {"a mounted volume", mounted, SmartSelfTestKind::extended,
+         {"Stage 1/3: " + counters, "Stage 2/3: " + probe, "Stage 3/3: " + fileSystem}},
+    };
+    for (const auto& c : cases) {
+        SelfTestRig rig;
+        rig.run(c.drive, c.kind);
+        EXPECT_EQ(rig.stageTexts, c.texts) << c.what;
+    }
+}
+
 TEST(SmartSelfTestEngineTests, CancelledRunKeepsTheFirstStagesOnly) {
     testsupport::ScopedEnv machine(std::string(host::kHostFixtureVariable),
                                    testsupport::machineFolder("mac-mini-usb-ssd-failing-hdd").string());

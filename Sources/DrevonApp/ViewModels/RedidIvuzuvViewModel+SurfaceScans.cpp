@@ -103,6 +103,8 @@ void RedidIvuzuvViewModel::setSelectedSurfaceCellIndex(std::optional<std::int64_
 }
 
 void RedidIvuzuvViewModel::updateRecommendedSurfaceModeForSelectedDrive() {
+    // A typed target is the user's: the mode they chose for it stays whatever drive is selected or refreshed.
+    if (!host::trimmingWhitespaceAndNewlines(surfaceCustomPath_).empty()) return;
     setSurfaceScanMode(recommendedSurfaceMode(surfaceScanMode_, selectedDrive()));
 }
 
@@ -143,7 +145,10 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
     const auto customPath = customSurfacePath(surfaceCustomPath_);
     const auto bootDiskIDs = bootWholeDiskIDs(driveReports_);
     const auto home = host::paths::home();
-    const auto target = resolveSurfaceTarget(customPath, surfaceScanMode_, selectedDrive(), bootDiskIDs, home);
+    auto target = resolveSurfaceTarget(customPath, surfaceScanMode_, selectedDrive(), bootDiskIDs, home);
+    if (target && !customPath.empty()) {
+        target->displayName = typedTargetName(host::trimmingWhitespaceAndNewlines(surfaceCustomPath_), customPath);
+    }
     if (!target) {
         reportSurfaceFailure(text("Select a drive, mounted volume, or disk image first.",
                               "Önce taranacak bir disk, bağlı birim veya disk imajı seçin."));
@@ -294,28 +299,31 @@ void RedidIvuzuvViewModel::publishSurfaceProgress(std::uint64_t jobID, SurfaceSc
 
 void RedidIvuzuvViewModel::finishSurfaceScanRun(const SurfaceScanRun& run, std::optional<SurfaceScanSummary> summary,
                                                 std::optional<std::string> failure) {
-    const bool wanted = finishSurfaceScan(run.jobID);
+    const bool wanted = isCurrentSurfaceScan(run.jobID);
     isSurfacePaused_ = false;
     surfaceStageText_.clear();
     if (!wanted) {
         // Its drive went away, which the removal already said.
+        finishSurfaceScan(run.jobID);
         emit surfaceStateChanged();
         emit surfaceProgressChanged();
         return;
     }
     if (failure) {
+        finishSurfaceScan(run.jobID);
         if (surfaceSummary_ && surfaceSummary_->completedCells == 0) surfaceSummary_.reset();
         emit surfaceProgressChanged();
         reportSurfaceFailure(std::move(*failure));
         return;
     }
     surfaceSummary_ = std::move(summary);
-    emit surfaceStateChanged();
-    emit surfaceProgressChanged();
     const auto& final = *surfaceSummary_;
     if (run.targetDriveID) mergeSurfaceVerdict(*run.targetDriveID, final);
 
     if (final.wasCancelled) {
+        finishSurfaceScan(run.jobID);
+        emit surfaceStateChanged();
+        emit surfaceProgressChanged();
         showToast(text("Surface scan stopped by user.", "Yüzey taraması kullanıcı tarafından durduruldu."), false);
         return;
     }
@@ -327,27 +335,44 @@ void RedidIvuzuvViewModel::finishSurfaceScanRun(const SurfaceScanRun& run, std::
                             : text("Surface scan complete — 0 bad sectors found.",
                                    "Yüzey taraması tamamlandı — 0 bozuk sektör bulundu.");
     if (final.completedCells > 0) {
+        emit surfaceProgressChanged();
         recordSurfaceScan(run, final, std::move(outcome), foundBad);
-    } else {
-        showToast(std::move(outcome), foundBad);
+        return;
     }
+    finishSurfaceScan(run.jobID);
+    emit surfaceStateChanged();
+    emit surfaceProgressChanged();
+    showToast(std::move(outcome), foundBad);
 }
 
+// The history file is written and flushed to the disk on a worker, which may take longer than a turn of the
+// window; the scan ends once its record is stored.
 void RedidIvuzuvViewModel::recordSurfaceScan(const SurfaceScanRun& run, const SurfaceScanSummary& summary,
                                              std::string outcome, bool isError) {
     const auto* report = findReport(driveReports_, run.targetDriveID);
     const auto diskID = run.targetDriveID.value_or(run.path);
     const auto driveKey = report ? DriveBaselineSnapshot::stableDriveKey(*report) : diskID;
-    auto stored = services_.surfaceHistoryStore->append(summary, driveKey, diskID);
-    if (stored.writeError) {
-        showToast(text(fmt::format("{} The scan could not be saved to the history: {}", outcome, *stored.writeError),
-                       fmt::format("{} Tarama geçmişe kaydedilemedi: {}", outcome, *stored.writeError)),
-                  true);
-        return;
-    }
-    surfaceScanRecords_ = std::move(stored.value);
-    emit historyChanged();
-    showToast(std::move(outcome), isError);
+    workers_.start([store = services_.surfaceHistoryStore, summary, driveKey, diskID, jobID = run.jobID,
+                    outcome = std::move(outcome), isError, scheduler = &scheduler_,
+                    weak = std::weak_ptr(lifetime_)]() mutable {
+        auto stored = store->append(summary, driveKey, diskID);
+        postTo(*scheduler, weak, [jobID, stored = std::move(stored), outcome = std::move(outcome),
+                                  isError](RedidIvuzuvViewModel& viewModel) mutable {
+            viewModel.finishSurfaceScan(jobID);
+            emit viewModel.surfaceStateChanged();
+            if (stored.writeError) {
+                viewModel.showToast(
+                    viewModel.text(
+                        fmt::format("{} The scan could not be saved to the history: {}", outcome, *stored.writeError),
+                        fmt::format("{} Tarama geçmişe kaydedilemedi: {}", outcome, *stored.writeError)),
+                    true);
+                return;
+            }
+            viewModel.surfaceScanRecords_ = std::move(stored.value);
+            emit viewModel.historyChanged();
+            viewModel.showToast(std::move(outcome), isError);
+        });
+    });
 }
 
 }  // namespace drevon::app

@@ -42,6 +42,11 @@ std::string aliasedSurfacePath(const std::string& path, const host::DiskAliasTab
     return alias ? "/dev/r" + *alias : path;
 }
 
+std::string typedTargetName(const std::string& typed, const std::string& scanned) {
+    const auto scannedName = std::filesystem::path(scanned).filename().string();
+    return typed == scanned ? scannedName : typed + " (" + scannedName + ")";
+}
+
 std::string surfaceScanFolder(const std::string& mountPoint, const std::filesystem::path& home) {
     return mountPoint == "/" ? home.string() : mountPoint;
 }
@@ -54,7 +59,7 @@ std::optional<SurfaceScanTarget> resolveSurfaceTarget(const std::string& customP
         const bool isDevice = raw::isRawDiskDevicePath(customPath);
         return SurfaceScanTarget{
             .path = customPath,
-            .displayName = std::filesystem::path(customPath).filename().string(),
+            .displayName = typedTargetName(customPath, customPath),
             .driveID = std::nullopt,
             .isRawDevice = isDevice,
             .isBootDisk = isDevice && raw::isProtectedBootDisk(customPath, bootDiskIDs),

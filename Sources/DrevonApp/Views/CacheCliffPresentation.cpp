@@ -10,6 +10,7 @@
 #include "DrevonApp/Views/ChartScale.hpp"
 #include "DrevonApp/Views/DataConsistencyCardPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "VyraKit/Design/VyraGlassTokens.hpp"
 
 namespace drevon::app::CacheCliffPresentation {
 
@@ -22,8 +23,13 @@ constexpr double headroom = 1.12;
 constexpr double smallestTopMBps = 50;
 constexpr double emptyPeakMBps = 100;
 
+// A stopped run's curve ends where the user stopped it: its drop is a partial figure, not a cliff found.
 bool hasSteepCliff(const SustainedCacheProfileResult& result) {
-    return result.cacheCliffOffsetMB && result.dropPercent >= cliffWarningDropPercent;
+    return !result.wasCancelled && result.cacheCliffOffsetMB && result.dropPercent >= cliffWarningDropPercent;
+}
+
+bool isThrottled(const SustainedCacheProfileResult& result) {
+    return !result.wasCancelled && result.throttlingDetected;
 }
 
 // The fastest sample's speed; 100 MB/s without samples.
@@ -85,7 +91,8 @@ std::string progressFigures(const SustainedCacheProfileProgress& progress) {
 }
 
 VerdictLook verdictLook(const SustainedCacheProfileResult& result) {
-    if (result.throttlingDetected) return {StudioColors::alertRed(), "flame.fill"};
+    if (result.wasCancelled) return {vyra::VyraGlassTokens::textSecondary(), "stop.fill"};
+    if (isThrottled(result)) return {StudioColors::alertRed(), "flame.fill"};
     if (hasSteepCliff(result)) return {StudioColors::orange(), "flame.fill"};
     return {SmartVisualStyle::accent(), "checkmark.seal.fill"};
 }
@@ -96,7 +103,8 @@ std::string verdict(const SustainedCacheProfileResult& result, vyra::VyraLanguag
 
 std::vector<Tile> tiles(const SustainedCacheProfileResult& result, vyra::VyraLanguage language) {
     const auto& accent = SmartVisualStyle::accent();
-    const auto cliff = result.cacheCliffOffsetMB
+    const auto cliff = result.wasCancelled ? fmt::format("-{:.0f}%", result.dropPercent)
+                       : result.cacheCliffOffsetMB
                            ? fmt::format("@{:.0f} MiB (-{:.0f}%)", *result.cacheCliffOffsetMB, result.dropPercent)
                            : fmt::format("-{:.0f}% (Steady)", result.dropPercent);
     const auto thermal = result.tempStartCelsius && result.tempPeakCelsius
@@ -108,9 +116,9 @@ std::vector<Tile> tiles(const SustainedCacheProfileResult& result, vyra::VyraLan
         {studioText("Sustained Tail", "Sürekli Hız (Tail)", language),
          fmt::format("{:.0f} MB/s", result.sustainedTailMBps), SmartVisualStyle::secondaryAccent()},
         {studioText("Cache Cliff / Drop", "Önbellek Düşüşü", language), cliff,
-         hasSteepCliff(result) ? StudioColors::orange() : accent},
+         hasSteepCliff(result) ? StudioColors::orange() : result.wasCancelled ? vyra::VyraColor::white(1) : accent},
         {studioText("Thermal Shift", "Sıcaklık Değişimi", language), thermal,
-         result.throttlingDetected ? StudioColors::red() : vyra::VyraColor::white(1)},
+         isThrottled(result) ? StudioColors::red() : vyra::VyraColor::white(1)},
     };
 }
 

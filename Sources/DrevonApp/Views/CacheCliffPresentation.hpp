@@ -41,7 +41,8 @@ struct VerdictLook {
 
     bool operator==(const VerdictLook&) const = default;
 };
-// Throttling first, then a cliff of 30 % or more; otherwise the write was steady enough.
+// A stopped run in grey without a verdict; then throttling, then a cliff of 30 % or more; otherwise the write was
+// steady enough.
 VerdictLook verdictLook(const SustainedCacheProfileResult& result);
 std::string verdict(const SustainedCacheProfileResult& result, vyra::VyraLanguage language);
 

@@ -42,7 +42,8 @@ IntegrityVolumeRow::IntegrityVolumeRow(IntegrityVolumeRowLook look, IntegrityVol
     row->addWidget(fixedText_, 1);
     row->addLayout(chooser);
     row->addWidget(readOnlyTag_, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    // Room the fixed text does not take: it has all of it when shown, rather than sharing it with the spacer.
+    row->addStretch(0);
     row->addWidget(start_, 0, Qt::AlignVCenter);
     row->addWidget(stop_, 0, Qt::AlignVCenter);
 

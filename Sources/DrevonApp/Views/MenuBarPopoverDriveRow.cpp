@@ -70,8 +70,16 @@ MenuBarPopoverDriveRow::MenuBarPopoverDriveRow(const PopoverDriveRow& row, std::
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->addLayout(names);
-    column->addWidget(line(row.detailText, vyra::vyraMonospacedFont(10, QFont::Normal),
-                           row.detailIsAlert ? vyra::toQColor(popoverAlertOrange()) : secondary));
+    const auto detailFont = vyra::vyraMonospacedFont(10, QFont::Normal);
+    const auto detailColor = row.detailIsAlert ? vyra::toQColor(popoverAlertOrange()) : secondary;
+    auto* detail = new QHBoxLayout;
+    detail->setSpacing(0);
+    detail->addWidget(line(row.deviceText, detailFont, detailColor), 1);
+    // The tag is what the line is for: beside an eject button the device's name and size give way to it.
+    auto* triage = line(row.triageText, detailFont, detailColor);
+    triage->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    detail->addWidget(triage);
+    column->addLayout(detail);
     label->addLayout(column, 1);
 
     auto* figures = new QVBoxLayout;

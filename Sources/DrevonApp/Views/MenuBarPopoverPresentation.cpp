@@ -49,8 +49,8 @@ std::vector<PopoverDriveRow> popoverDriveRows(const RedidIvuzuvViewModel& viewMo
             .diskID = report.id,
             .name = name,
             .labelText = note && !note->customLabel.empty() ? std::optional("· " + note->customLabel) : std::nullopt,
-            .detailText = "/dev/" + report.id + " · " + vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes) +
-                          " · " + menuTriageShortTag(domain, language),
+            .deviceText = "/dev/" + report.id + " · " + vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes),
+            .triageText = " · " + menuTriageShortTag(domain, language),
             .detailIsAlert = domain.has_value(),
             .scoreText = report.healthScore ? fmt::format("{}%", *report.healthScore) : "SAT",
             .gradeColor = SmartVisualStyle::color(report.healthGrade),

@@ -24,8 +24,9 @@ struct PopoverDriveRow {
     std::string name;
     // "· " and the user's label; none without a label.
     std::optional<std::string> labelText;
-    // "/dev/disk4 · 500.1 GB · 4/4 Healthy"
-    std::string detailText;
+    // The detail line, "/dev/disk4 · 500.1 GB" and " · 4/4 Healthy": the device gives way, the tag never.
+    std::string deviceText;
+    std::string triageText;
     // A fault domain was found: the detail line is drawn orange.
     bool detailIsAlert = false;
     // "87%", or "SAT" without a score.

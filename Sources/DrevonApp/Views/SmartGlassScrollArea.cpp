@@ -1,7 +1,8 @@
 #include "DrevonApp/Views/SmartGlassScrollArea.hpp"
 
-#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 
 namespace drevon::app {
 
@@ -13,12 +14,7 @@ SmartGlassScrollArea::SmartGlassScrollArea(QWidget* content, QWidget* parent) : 
     setWidget(content);
     // Set after setWidget, which paints the content in the window colour.
     content->setAutoFillBackground(false);
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
-        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 70); border-radius: 3px; min-height: 24px; }"
-        "QScrollBar::handle:vertical:hover { background: rgba(255, 255, 255, 110); }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    vyra::vyraStyleGlassScrollBars(this);
 }
 
 SmartGlassScrollArea* scrollingTabContent(QWidget* tab, QWidget* content) {

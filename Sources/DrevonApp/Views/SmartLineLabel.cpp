@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "VyraKit/Design/VyraLineMetrics.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,8 +38,8 @@ double SmartLineLabel::textWidth() const {
 }
 
 QSize SmartLineLabel::sizeHint() const {
-    const QFontMetricsF metrics(font_);
-    return {static_cast<int>(std::ceil(textWidth())), static_cast<int>(std::ceil(metrics.height()))};
+    const double height = vyra::vyraLineMetrics(font_).height();
+    return {static_cast<int>(std::ceil(textWidth())), static_cast<int>(std::ceil(height))};
 }
 
 QSize SmartLineLabel::minimumSizeHint() const {
@@ -51,9 +53,8 @@ void SmartLineLabel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font_);
     painter.setPen(color_);
-    const QRectF box(rect());
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(font_).elidedText(text_, elideMode_, box.width()));
+    const double baseline = vyra::vyraLineMetrics(font_).centredBaseline(height());
+    painter.drawText(QPointF(0, baseline), QFontMetricsF(font_).elidedText(text_, elideMode_, width()));
 }
 
 }  // namespace drevon::app

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "VyraKit/Design/VyraFont.hpp"
+#include "VyraKit/Design/VyraLineMetrics.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
 
 namespace drevon::app {
@@ -31,6 +32,7 @@ QLabel* surfaceLabel(const QFont& font, const vyra::VyraColor& color, bool wraps
     auto* label = wraps ? new WrappingLabel : new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
+    vyra::vyraKeepAccentRoom(*label);
     label->setStyleSheet(QString("color: %1; background: transparent;").arg(css(color)));
     return label;
 }

@@ -195,7 +195,7 @@ void SurfaceHeatMapCard::showHeader(const SurfaceScanSummary& summary) {
     const auto read = surfaceReadLine(summary, language);
     if (read) setSurfaceLabel(readLine_, *read, secondary);
     readLine_->setVisible(read.has_value());
-    const auto eta = surfaceETAText(summary, activity.isScanning);
+    const auto eta = surfaceETAText(summary, activity.isScanning, language);
     if (eta) setSurfaceLabel(eta_, *eta, SmartVisualStyle::accent());
     eta_->setVisible(read.has_value() && eta.has_value());
 }

@@ -30,14 +30,18 @@ std::string formattedBytes(std::uint64_t bytes) {
 vyra::VyraColor surfaceOrange() { return vyra::VyraColor::rgb8(255, 149, 0); }
 vyra::VyraColor surfaceRed() { return {0.96, 0.26, 0.29, 1}; }
 
-std::string formatETA(double seconds) {
+std::string formatETA(double seconds, vyra::VyraLanguage language) {
     // 2^63 as a double: the first value llround cannot represent.
     constexpr double outOfRange = 9223372036854775808.0;
     if (!std::isfinite(seconds) || std::fabs(seconds) >= outOfRange) return "—";
+    const bool turkish = language == vyra::VyraLanguage::tr;
+    const char* hours = turkish ? "s" : "h";
+    const char* minutes = turkish ? "dk" : "m";
+    const char* secondsUnit = turkish ? "sn" : "s";
     const long long s = std::llround(seconds);
-    if (s >= 3600) return fmt::format("{}s {}dk", s / 3600, (s % 3600) / 60);
-    if (s % 3600 >= 60) return fmt::format("{}dk {}sn", (s % 3600) / 60, s % 60);
-    return fmt::format("{}sn", s % 60);
+    if (s >= 3600) return fmt::format("{}{} {}{}", s / 3600, hours, (s % 3600) / 60, minutes);
+    if (s % 3600 >= 60) return fmt::format("{}{} {}{}", (s % 3600) / 60, minutes, s % 60, secondsUnit);
+    return fmt::format("{}{}", s % 60, secondsUnit);
 }
 
 std::string surfaceBlockLocation(std::uint64_t byteOffset) {
@@ -107,9 +111,10 @@ std::optional<std::string> surfaceReadLine(const SurfaceScanSummary& summary, vy
     return line;
 }
 
-std::optional<std::string> surfaceETAText(const SurfaceScanSummary& summary, bool isScanning) {
+std::optional<std::string> surfaceETAText(const SurfaceScanSummary& summary, bool isScanning,
+                                          vyra::VyraLanguage language) {
     if (!isScanning || !summary.etaSeconds || !(*summary.etaSeconds >= 1)) return std::nullopt;
-    return "· ETA " + formatETA(*summary.etaSeconds);
+    return "· ETA " + formatETA(*summary.etaSeconds, language);
 }
 
 bool isPreparingSurfaceScan(const SurfaceScanSummary& summary, bool isScanning) {

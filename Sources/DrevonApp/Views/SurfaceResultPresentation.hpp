@@ -15,8 +15,9 @@ namespace drevon::app {
 vyra::VyraColor surfaceOrange();
 vyra::VyraColor surfaceRed();
 
-// "1s 2dk", "2dk 5sn", "42sn" in every language; "—" for a value that is not finite or too large to count.
-std::string formatETA(double seconds);
+// "1h 2m", "2m 5s", "42s"; in Turkish "1s 2dk", "2dk 5sn", "42sn"; "—" for a value that is not finite or too
+// large to count.
+std::string formatETA(double seconds, vyra::VyraLanguage language);
 
 // "LBA 2048 · Offset 0x100000": the 512-byte sector and the byte offset.
 std::string surfaceBlockLocation(std::uint64_t byteOffset);
@@ -60,8 +61,9 @@ std::optional<SurfaceZoneSpeedLine> surfaceZoneSpeedLine(const SurfaceScanSummar
 // "Read: 1.2 GB / 4.0 GB · 12 files"; none before anything was read. The remaining time is separate: it takes
 // the accent colour.
 std::optional<std::string> surfaceReadLine(const SurfaceScanSummary& summary, vyra::VyraLanguage language);
-// "· ETA 2dk 5sn" while a scan runs and an estimate of at least a second is known.
-std::optional<std::string> surfaceETAText(const SurfaceScanSummary& summary, bool isScanning);
+// "· ETA 2m 5s" while a scan runs and an estimate of at least a second is known.
+std::optional<std::string> surfaceETAText(const SurfaceScanSummary& summary, bool isScanning,
+                                          vyra::VyraLanguage language);
 
 // While a scan runs and neither a cell nor a byte is done yet.
 bool isPreparingSurfaceScan(const SurfaceScanSummary& summary, bool isScanning);

@@ -8,6 +8,7 @@
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraFlowLayout.hpp"
+#include "VyraKit/Design/VyraLineMetrics.hpp"
 #include "VyraKit/Design/VyraWrappingLabel.hpp"
 
 namespace drevon::app {
@@ -16,9 +17,7 @@ QLabel* telemetryLabel(const QFont& font, QColor color, bool wraps) {
     auto* label = wraps ? new vyra::VyraWrappingLabel : new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    // The dots of Turkish capitals (İ, Ö, Ü) rise above the font's ascent at small sizes; a label clips them at
-    // its top edge unless it leaves them room.
-    label->setContentsMargins(0, 1, 0, 0);
+    vyra::vyraKeepAccentRoom(*label);
     setLabelColor(label, color);
     return label;
 }

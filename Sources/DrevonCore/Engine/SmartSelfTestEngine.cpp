@@ -135,15 +135,25 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
                                                      const Flag& shouldCancel,
                                                      const StageHandler& onStageUpdate) const {
     const auto start = std::chrono::steady_clock::now();
-    const auto announce = [&](const char* en, const char* tr) {
-        if (onStageUpdate) onStageUpdate(en, tr);
-    };
     const bool extended = kind == SmartSelfTestKind::extended;
+    const auto volume = drive.firstMountedVolume();
+    const bool probesSurface = volume.has_value();
+    const bool checksFileSystem = (extended && volume) || drive.partitionHealth;
+    // Numbered by what this drive will go through, so a drive without a volume is not told of stages it skips.
+    const int stageCount = 1 + int{probesSurface} + int{checksFileSystem};
+    int stageNumber = 0;
+    const auto announce = [&](std::string_view en, std::string_view tr) {
+        ++stageNumber;
+        if (onStageUpdate) {
+            onStageUpdate(fmt::format("Stage {}/{}: {}", stageNumber, stageCount, en),
+                          fmt::format("Aşama {}/{}: {}", stageNumber, stageCount, tr));
+        }
+    };
     std::vector<SmartSelfTestStageResult> stages;
     bool usedHardwareTest = false;
 
-    announce("Stage 1/3: Checking S.M.A.R.T. & Kernel I/O Driver counters…",
-             "Aşama 1/3: S.M.A.R.T. ve Çekirdek G/Ç hata sayaçları denetleniyor…");
+    announce("Checking S.M.A.R.T. & Kernel I/O Driver counters…",
+             "S.M.A.R.T. ve Çekirdek G/Ç hata sayaçları denetleniyor…");
     if (const auto smartctl = SmartDiagnosticsEngine::locateSmartctl(*tools_)) {
         const auto argument = smartctlTestName(kind);
         try {
@@ -158,31 +168,27 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
     }
     stages.push_back(smartKernelStage(drive));
 
-    const auto volume = drive.firstMountedVolume();
-    if (!isSet(shouldCancel)) {
-        announce("Stage 2/3: Running read-only surface latency spot check…",
-                 "Aşama 2/3: Salt-okunur yüzey gecikme ve bozuk blok kontrolü yapılıyor…");
-        if (volume) {
-            // The system volume's own files are mostly sealed and unreadable; the user's are not.
-            const auto root = *volume->mountPoint == "/" ? host::paths::home().string() : *volume->mountPoint;
-            const auto budget = extended ? kExtendedProbe : kShortProbe;
-            try {
-                stages.push_back(surfaceStage(surfaceScanner_.scanMountedVolumeFiles(
-                    root, volume->name, budget.files, budget.bytesPerFile, {}, shouldCancel, {})));
-            } catch (const SurfaceScanError& error) {
-                stages.push_back(skippedSurfaceStage(error.localizedDescription()));
-            } catch (const std::exception& error) {
-                stages.push_back(skippedSurfaceStage(error.what()));
-            }
+    if (probesSurface && !isSet(shouldCancel)) {
+        announce("Running read-only surface latency spot check…",
+                 "Salt-okunur yüzey gecikme ve bozuk blok kontrolü yapılıyor…");
+        // The system volume's own files are mostly sealed and unreadable; the user's are not.
+        const auto root = *volume->mountPoint == "/" ? host::paths::home().string() : *volume->mountPoint;
+        const auto budget = extended ? kExtendedProbe : kShortProbe;
+        try {
+            stages.push_back(surfaceStage(surfaceScanner_.scanMountedVolumeFiles(
+                root, volume->name, budget.files, budget.bytesPerFile, {}, shouldCancel, {})));
+        } catch (const SurfaceScanError& error) {
+            stages.push_back(skippedSurfaceStage(error.localizedDescription()));
+        } catch (const std::exception& error) {
+            stages.push_back(skippedSurfaceStage(error.what()));
         }
     }
 
-    if (!isSet(shouldCancel)) {
-        announce("Stage 3/3: Checking filesystem & partition health…",
-                 "Aşama 3/3: Dosya sistemi ve bölüm sağlığı denetleniyor…");
+    if (checksFileSystem && !isSet(shouldCancel)) {
+        announce("Checking filesystem & partition health…", "Dosya sistemi ve bölüm sağlığı denetleniyor…");
         if (extended && volume) {
             stages.push_back(verifyStage(integrityEngine_.verifyVolume(*volume->mountPoint, volume->name)));
-        } else if (drive.partitionHealth) {
+        } else {
             stages.push_back(containerStage(*drive.partitionHealth));
         }
     }

@@ -1,6 +1,8 @@
 #include "VyraKit/Design/VyraElidedLabel.hpp"
 
 #include <QPainter>
+
+#include "VyraKit/Design/VyraLineMetrics.hpp"
 #include <QTextLayout>
 
 #include <cmath>
@@ -76,14 +78,16 @@ double VyraElidedLabel::textWidth() const {
 }
 
 QSize VyraElidedLabel::sizeHint() const {
-    const QFontMetricsF metrics(look_.font);
-    return {static_cast<int>(std::ceil(textWidth())), static_cast<int>(std::ceil(metrics.height()))};
+    return {static_cast<int>(std::ceil(textWidth())), oneLineHeight()};
 }
 
 QSize VyraElidedLabel::minimumSizeHint() const {
-    const QFontMetricsF metrics(look_.font);
-    const double shortest = std::min(textWidth(), metrics.horizontalAdvance("MMM…"));
-    return {static_cast<int>(std::ceil(shortest)), static_cast<int>(std::ceil(metrics.height()))};
+    const double shortest = std::min(textWidth(), QFontMetricsF(look_.font).horizontalAdvance("MMM…"));
+    return {static_cast<int>(std::ceil(shortest)), oneLineHeight()};
+}
+
+int VyraElidedLabel::oneLineHeight() const {
+    return static_cast<int>(std::ceil(vyraLineMetrics(look_.font).height()));
 }
 
 bool VyraElidedLabel::hasHeightForWidth() const { return look_.maximumLines > 1; }
@@ -91,8 +95,10 @@ bool VyraElidedLabel::hasHeightForWidth() const { return look_.maximumLines > 1;
 int VyraElidedLabel::heightForWidth(int width) const {
     if (const auto known = heightsByWidth_.constFind(width); known != heightsByWidth_.cend()) return *known;
     const auto lines = linesAt(look_.font, width);
-    const auto height =
-        static_cast<int>(std::ceil(std::max<qsizetype>(1, lines.size()) * QFontMetricsF(look_.font).lineSpacing()));
+    // The first line keeps the room of accented capitals above it; the others have the line spacing's.
+    const auto later = std::max<qsizetype>(1, lines.size()) - 1;
+    const auto height = static_cast<int>(
+        std::ceil(vyraLineMetrics(look_.font).height() + later * QFontMetricsF(look_.font).lineSpacing()));
     if (heightsByWidth_.size() >= rememberedWidths) heightsByWidth_.clear();
     heightsByWidth_.insert(width, height);
     return height;
@@ -105,11 +111,12 @@ void VyraElidedLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(look_.color);
     const auto lines = linesAt(font, width());
+    const auto line = vyraLineMetrics(font);
     // A single line sits in the middle of the label's height, like the texts beside it.
-    double y = lines.size() == 1 ? (height() - metrics.height()) / 2 : 0;
-    for (const auto& line : lines) {
-        painter.drawText(QPointF(0, y + metrics.ascent()), line);
-        y += metrics.lineSpacing();
+    double baseline = lines.size() == 1 ? line.centredBaseline(height()) : line.ascent;
+    for (const auto& text : lines) {
+        painter.drawText(QPointF(0, baseline), text);
+        baseline += metrics.lineSpacing();
     }
 }
 

@@ -46,6 +46,7 @@ protected:
 private:
     QStringList linesAt(const QFont& font, double width) const;
     double textWidth() const;
+    int oneLineHeight() const;
 
     QString text_;
     VyraElidedLabelLook look_;

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "VyraKit/Design/VyraFont.hpp"
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraLanguagePickerState.hpp"
 #include "VyraKit/Design/VyraLanguageRows.hpp"
@@ -42,6 +43,7 @@ VyraLanguageMenuButton::VyraLanguageMenuButton(VyraLanguage language, std::funct
     setToolTip(QString::fromStdString(vyraText("Language", "Dil", std::nullopt, language_)));
     setMenu(menu_);
     setPopupMode(QToolButton::InstantPopup);
+    vyraStyleGlassMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, [this] {
         uiState_->syncFromDefaults();
         fillMenu();
@@ -54,7 +56,7 @@ VyraLanguageMenuButton::VyraLanguageMenuButton(VyraLanguage& selection, QWidget*
 
 void VyraLanguageMenuButton::fillMenu() {
     menu_->clear();
-    const auto check = checkMarkIcon(menu_->palette().color(QPalette::Text));
+    const auto check = checkMarkIcon(toQColor(VyraGlassTokens::textPrimary()));
     const auto rows = vyraLanguageRows({language_, uiState_->isFollowingSystem(), VyraLanguage::systemResolved()});
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i == 1) menu_->addSeparator();  // after the system entry

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "VyraKit/Design/VyraLineMetrics.hpp"
 #include "VyraKit/Design/VyraSymbol.hpp"
 
 namespace vyra {
@@ -30,7 +31,7 @@ double VyraSymbolLabel::symbolSize() const { return QFontMetricsF(font_).height(
 QSize VyraSymbolLabel::sizeHint() const {
     const QFontMetricsF metrics(font_);
     return {static_cast<int>(std::ceil(symbolSize() + kSpacing + metrics.horizontalAdvance(text_))),
-            static_cast<int>(std::ceil(metrics.height()))};
+            static_cast<int>(std::ceil(vyraLineMetrics(font_).height()))};
 }
 
 QSize VyraSymbolLabel::minimumSizeHint() const {
@@ -49,9 +50,11 @@ void VyraSymbolLabel::paintEvent(QPaintEvent*) {
     vyraPaintSymbol(painter, symbol_, box, color_);
     painter.setFont(font_);
     painter.setPen(color_);
-    const QRectF textBox(mirrored ? 0 : size + kSpacing, 0, width() - size - kSpacing, height());
-    painter.drawText(textBox, (mirrored ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                     QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, textBox.width()));
+    const QFontMetricsF metrics(font_);
+    const double room = width() - size - kSpacing;
+    const auto shown = metrics.elidedText(text_, Qt::ElideRight, room);
+    const double x = mirrored ? room - metrics.horizontalAdvance(shown) : size + kSpacing;
+    painter.drawText(QPointF(x, vyraLineMetrics(font_).centredBaseline(height())), shown);
 }
 
 }  // namespace vyra

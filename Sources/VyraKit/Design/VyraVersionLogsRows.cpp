@@ -7,6 +7,7 @@
 
 #include "VyraKit/Design/VyraFont.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
+#include "VyraKit/Design/VyraLineMetrics.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
 #include "VyraKit/Design/VyraVersionLogsState.hpp"
 
@@ -40,6 +41,7 @@ QLabel* vyraTextLabel(const QString& text, const QFont& font, const VyraColor& c
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
+    vyraKeepAccentRoom(*label);
     // Through the palette: a style sheet of its own would make each label set up and polish a style of its own.
     auto palette = label->palette();
     palette.setColor(QPalette::WindowText, toQColor(color));

@@ -1,5 +1,9 @@
 #include "VyraKit/Design/VyraWrappingLabel.hpp"
 
+#include <QEvent>
+
+#include "VyraKit/Design/VyraLineMetrics.hpp"
+
 namespace vyra {
 
 namespace {
@@ -9,7 +13,15 @@ constexpr qsizetype rememberedWidths = 64;
 
 }  // namespace
 
-VyraWrappingLabel::VyraWrappingLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+VyraWrappingLabel::VyraWrappingLabel(QWidget* parent) : QLabel(parent) {
+    setWordWrap(true);
+    vyraKeepAccentRoom(*this);
+}
+
+void VyraWrappingLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) vyraKeepAccentRoom(*this);
+    QLabel::changeEvent(event);
+}
 
 int VyraWrappingLabel::heightForWidth(int width) const {
     if (text() != measuredText_ || font() != measuredFont_ || contentsMargins() != measuredMargins_ ||

@@ -15,6 +15,10 @@ public:
 
     int heightForWidth(int width) const override;
 
+protected:
+    // A new font keeps the room its accented capitals need above the first line.
+    void changeEvent(QEvent* event) override;
+
 private:
     // What the remembered heights were measured for; any change starts them afresh.
     mutable QString measuredText_;

@@ -1,0 +1,60 @@
+// The studio's own labels leave accented capitals room at their top edge ("BAĞLI DİSKLER", "Özel İmaj"), at the
+// sizes and weights of its text styles.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include <functional>
+#include <memory>
+
+#include "DrevonApp/Views/SmartLineLabel.hpp"
+#include "DrevonApp/Views/StudioTextStyle.hpp"
+#include "DrevonApp/Views/SurfaceCardParts.hpp"
+#include "DrevonApp/Views/TelemetryCardParts.hpp"
+#include "UISupport/QtTestApplication.hpp"
+#include "UISupport/TextInk.hpp"
+
+namespace drevon::app::testing {
+namespace {
+
+const QString accented = QString::fromUtf8("İĞÜŞÖÇ Âİ");
+
+std::unique_ptr<QWidget> withText(QLabel* label) {
+    label->setText(accented);
+    return std::unique_ptr<QWidget>(label);
+}
+
+TEST(StudioLabels, LeaveAccentedCapitalsRoomAtTheirTopEdge) {
+    testsupport::qtApplication();
+    const auto white = vyra::VyraColor::white(1);
+    const std::pair<const char*, std::function<std::unique_ptr<QWidget>(const QFont&)>> kinds[] = {
+        {"line",
+         [](const QFont& font) {
+             auto label = std::make_unique<SmartLineLabel>(font, Qt::white);
+             label->setText(accented);
+             return label;
+         }},
+        {"surface", [&](const QFont& font) { return withText(surfaceLabel(font, white)); }},
+        {"surface, wrapping", [&](const QFont& font) { return withText(surfaceLabel(font, white, true)); }},
+        {"telemetry", [](const QFont& font) { return withText(telemetryLabel(font, Qt::white)); }},
+        {"telemetry, wrapping", [](const QFont& font) { return withText(telemetryLabel(font, Qt::white, true)); }},
+    };
+    for (const auto style : {StudioTextStyle::caption2, StudioTextStyle::caption, StudioTextStyle::subheadline}) {
+        for (const auto weight : {QFont::Normal, QFont::DemiBold, QFont::Bold}) {
+            for (const auto& font : {studioFont(style, weight), studioMonospacedFont(style, weight)}) {
+                for (const auto& [kind, make] : kinds) {
+                    auto label = make(font);
+                    const int width = label->sizeHint().width() + 20;
+                    label->resize(width, 1);
+                    const int height = label->hasHeightForWidth() ? label->heightForWidth(width)
+                                                                  : label->sizeHint().height();
+                    EXPECT_LT(testsupport::inkCutAtHeight(*label, height), 0.002)
+                        << kind << " " << font.family().toStdString() << " " << font.pointSizeF() << " " << weight;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace drevon::app::testing

@@ -1,0 +1,26 @@
+#include "UISupport/TextInk.hpp"
+
+#include <QImage>
+
+namespace testsupport {
+
+double inkAt(QWidget& widget, QSize size) {
+    widget.resize(size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) ink += qAlpha(image.pixel(x, y));
+    }
+    return ink / 255;
+}
+
+double inkCutAtHeight(QWidget& widget, int height, int spare) {
+    const int width = widget.width();
+    const double roomy = inkAt(widget, QSize(width, height + spare));
+    const double own = inkAt(widget, QSize(width, height));
+    return roomy > 0 ? (roomy - own) / roomy : 0;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,64 @@
+// Accented capitals stand above the ascent many fonts report: every label of the kit leaves them room at its top
+// edge, at the sizes and weights the studio uses.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include <functional>
+#include <memory>
+
+#include "UISupport/QtTestApplication.hpp"
+#include "UISupport/TextInk.hpp"
+#include "VyraKit/Design/VyraElidedLabel.hpp"
+#include "VyraKit/Design/VyraFont.hpp"
+#include "VyraKit/Design/VyraSymbolLabel.hpp"
+#include "VyraKit/Design/VyraVersionLogsRows.hpp"
+#include "VyraKit/Design/VyraWrappingLabel.hpp"
+
+namespace {
+
+const QString accented = QString::fromUtf8("İĞÜŞÖÇ Âİ");
+
+std::unique_ptr<QWidget> wrappingLabel(const QFont& font) {
+    auto label = std::make_unique<vyra::VyraWrappingLabel>();
+    label->setFont(font);
+    label->setText(accented);
+    return label;
+}
+
+TEST(VyraLabels, LeaveAccentedCapitalsRoomAtTheirTopEdge) {
+    testsupport::qtApplication();
+    const QColor ink = Qt::white;
+    const std::pair<const char*, std::function<std::unique_ptr<QWidget>(const QFont&)>> kinds[] = {
+        {"elided", [&](const QFont& font) { return std::make_unique<vyra::VyraElidedLabel>(accented,
+                                                     vyra::VyraElidedLabelLook{.font = font, .color = ink}); }},
+        {"elided, two lines",
+         [&](const QFont& font) {
+             return std::make_unique<vyra::VyraElidedLabel>(
+                 accented, vyra::VyraElidedLabelLook{.font = font, .color = ink, .maximumLines = 2});
+         }},
+        {"wrapping", wrappingLabel},
+        {"symbol", [&](const QFont& font) { return std::make_unique<vyra::VyraSymbolLabel>("tag.fill", accented,
+                                                                                           font, ink); }},
+        {"text", [&](const QFont& font) {
+             return std::unique_ptr<QWidget>(vyra::vyraTextLabel(accented, font, vyra::VyraColor::white(1)));
+         }},
+    };
+    for (const double points : {9.0, 10.0, 11.0, 12.5, 13.0, 16.0}) {
+        for (const auto weight : {QFont::Normal, QFont::DemiBold, QFont::Bold}) {
+            for (const auto& font : {vyra::vyraSystemFont(points, weight), vyra::vyraMonospacedFont(points, weight)}) {
+                for (const auto& [kind, make] : kinds) {
+                    auto label = make(font);
+                    const int width = label->sizeHint().width() + 20;
+                    label->resize(width, 1);
+                    const int height = label->hasHeightForWidth() ? label->heightForWidth(width)
+                                                                  : label->sizeHint().height();
+                    EXPECT_LT(testsupport::inkCutAtHeight(*label, height), 0.002)
+                        << kind << " " << font.family().toStdString() << " " << font.pointSizeF() << " " << weight;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
