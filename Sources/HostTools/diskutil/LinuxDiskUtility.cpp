@@ -105,7 +105,7 @@ std::string readRefusal(const std::string& path) {
         ::close(fd);
         return "";
     }
-    return errno == EACCES || errno == EPERM ? "permission denied; run as root" : "";
+    return errno == EACCES || errno == EPERM ? "permission denied; run as root or as a member of the disk group" : "";
 }
 
 host::ToolAnswer verify(const host::VerifyTarget& target) {
