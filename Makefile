@@ -4,25 +4,31 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: run test screenshots bench setup release debug fuzz clean
+.PHONY: run test screenshots bench setup setup-bundle release debug fuzz clean
+
+# Two package lists: `make run` installs only what building and running the bundle needs; everything else
+# (`make test`, `make bench`, ...) also what the tests, benches and fuzz targets need.
+setup-bundle:
+	@bash scripts/setup.sh
 
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh --tests
 
 CONFIGURE_RELEASE := cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
 
 release: setup
-	$(CONFIGURE_RELEASE)
+	$(CONFIGURE_RELEASE) -DDREVON_TESTS=ON
 	cmake --build build/release -j $(JOBS)
 
 debug: setup
 	cmake -S . -B build/debug $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DDREVON_SANITIZE=ON -DDREVON_WERROR=ON
 	cmake --build build/debug -j $(JOBS)
 
-# Only the bundle's programs: the tests, benches and fuzz targets are built by `make test` and the others.
+# Only the bundle's programs: the tests, benches and fuzz targets are built by `make test` and the others, so
+# this configuration does not look for their libraries.
 # With a display the studio starts; without one, `drevon status` prints this machine's drives.
-run: setup
-	$(CONFIGURE_RELEASE)
+run: setup-bundle
+	$(CONFIGURE_RELEASE) -DDREVON_TESTS=OFF
 	cmake --build build/release -j $(JOBS) --target drevon_bundle
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  build/release/Drevon.app/Contents/MacOS/Drevon; \

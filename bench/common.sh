@@ -6,7 +6,7 @@ build="$root/build/release"
 
 # Builds the given targets of the Release build.
 build_targets() {
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDREVON_TESTS=ON >/dev/null
     cmake --build "$build" --target "$@" -j 4 >/dev/null
 }
 

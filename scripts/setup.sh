@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need, and nothing that is already there.
-# This is the one list of packages of the project.
+# Installs the Debian packages the project needs, and nothing that is already there. This is the one place
+# that lists them, in two lists:
+#
+#   scripts/setup.sh          what building and running the bundle needs (`make run`)
+#   scripts/setup.sh --tests  that, and what only the tests, screenshots, benches and fuzz targets need
 set -euo pipefail
 
 # One package a line, so additions from parallel work merge cleanly.
-packages=(
+bundle_packages=(
+  # Building.
   cmake
   ninja-build
   g++
@@ -18,31 +22,47 @@ packages=(
   libssl-dev
   libudev-dev
   libblkid-dev
+  libxcb1-dev
+  libxcb-keysyms1-dev
+  libtesseract-dev
+  libfftw3-dev
+  libpoppler-cpp-dev
+  libexif-dev
+  libstb-dev
+  qt6-base-dev
+  libcurl4-openssl-dev
+  libsecret-1-dev
+  libsystemd-dev
+  # What the programs start or load while they run: the disk listing and file-system checks, S.M.A.R.T.
+  # data, open-file lookups, the studio's symbols and image formats, and one font to draw text with.
+  util-linux
+  mount
+  e2fsprogs
+  dosfstools
+  exfatprogs
+  smartmontools
+  lsof
+  libqt6svg6
+  qt6-image-formats-plugins
+  breeze-icon-theme
+  fonts-dejavu-core
+)
+
+test_packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
-  util-linux
-  procps
-  mount
-  e2fsprogs
-  lsof
-  smartmontools
-  gddrescue
-  fuse3
-  libfuse3-dev
-  dosfstools
-  mtools
-  ntfs-3g
-  exfatprogs
-  libxcb1-dev
-  libxcb-keysyms1-dev
+  libcpp-httplib-dev
   libxcb-xtest0-dev
-  xvfb
-  libtesseract-dev
-  tesseract-ocr-eng
-  libfftw3-dev
   libfreetype-dev
-  fonts-dejavu-core
+  libfuse3-dev
+  fuse3
+  procps
+  gddrescue
+  ntfs-3g
+  mtools
+  xvfb
+  tesseract-ocr-eng
   fonts-wqy-microhei
   fonts-lohit-deva
   fonts-tlwg-loma
@@ -54,26 +74,23 @@ packages=(
   unzip
   ffmpeg
   chromium
-  libpoppler-cpp-dev
-  libexif-dev
-  libstb-dev
   clang
   libclang-rt-14-dev
+  lld
   fio
   f3
   python3
-  qt6-base-dev
-  libqt6svg6
-  breeze-icon-theme
-  libcpp-httplib-dev
-  libcurl4-openssl-dev
-  libsecret-1-dev
   gnome-keyring
   dbus-daemon
   dbus-bin
-  qt6-image-formats-plugins
-  libsystemd-dev
 )
+
+packages=("${bundle_packages[@]}")
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -121,8 +121,8 @@ TEST_F(RawAccessTest, WithoutIntegrityProtectionTheBootDiskRefusalNamesItsCause)
     machine.withoutBootDiskIntegrityProtection();
     machine.refuse("/dev/rdisk0", EACCES);
     EXPECT_EQ(failure<E>("/dev/rdisk0").localizedDescription(),
-              "Could not open /dev/rdisk0 read-only: permission denied; run as root, as the boot disk is never opened "
-              "through the authorization helper");
+              "Could not open /dev/rdisk0 read-only: permission denied; run as root or as a member of the disk group, "
+              "as the boot disk is never opened through the authorization helper");
     machine.refuse("/dev/rdisk3s1", EPERM);
     EXPECT_TRUE(std::holds_alternative<E::PermissionDenied>(failure<E>("/dev/rdisk3s1", {"disk3"}).errorCase()));
     machine.refuse("/dev/rdisk0s2", ENOENT);
@@ -144,6 +144,31 @@ TEST_F(RawAccessTest, RefusedRawDiskOpensThroughTheHelper) {
     EXPECT_EQ(machine.helperArguments(), (std::vector<std::string>{"-stdoutpipe", "/dev/rdisk5"}));
     EXPECT_EQ(machine.diskUtilityRuns(), (std::vector<std::string>{"list -plist"}));
     EXPECT_TRUE(rawaccess::noChildrenLeft());
+}
+
+// /dev/loop9 or /dev/sda is the same disk as its alias: refused, it goes to the helper as typed, and the boot-disk
+// rules hold for it as for /dev/rdisk0. A kernel name without an alias stays an invalid device path.
+TEST_F(RawAccessTest, KernelDevicePathsAreTheDisksOfTheirAliases) {
+    machine.setDiskAlias("/dev/loop9", "disk26");
+    machine.refuse("/dev/loop9", EACCES);
+    machine.playHelper(rawaccess::HelperPart::sending(image));
+    const auto source = access::openReadOnly("/dev/loop9", {}, true);
+    EXPECT_TRUE(source->usedElevation);
+    EXPECT_EQ(source->path, "/dev/loop9");
+    EXPECT_EQ(source->wholeDiskID, "disk26");
+    EXPECT_EQ(machine.helperArguments(), (std::vector<std::string>{"-stdoutpipe", "/dev/loop9"}));
+
+    machine.setDiskAlias("/dev/sda2", "disk0s2");
+    machine.setDiskAlias("/dev/sdc", "disk3");
+    machine.refuse("/dev/sda2", EACCES);
+    machine.refuse("/dev/sdc", EACCES);
+    machine.refuse("/dev/sdb", EACCES);
+    EXPECT_EQ(failure<E>("/dev/sda2").errorCase(), E::Case(E::SipProtectedBootDisk{"/dev/sda2"}));
+    EXPECT_EQ(failure<E>("/dev/sdc", {"disk3"}).errorCase(), E::Case(E::SipProtectedBootDisk{"/dev/sdc"}));
+    machine.withoutBootDiskIntegrityProtection();
+    EXPECT_TRUE(std::holds_alternative<E::PermissionDenied>(failure<E>("/dev/sda2").errorCase()));
+    EXPECT_EQ(failure<E>("/dev/sdb").errorCase(), E::Case(E::InvalidDevicePath{"/dev/sdb"}));
+    EXPECT_EQ(machine.helperArguments(), (std::vector<std::string>{"-stdoutpipe", "/dev/loop9"}));
 }
 
 TEST_F(RawAccessTest, TheHostHelperPassesTheRecordedDiskOfASimulatedMachine) {

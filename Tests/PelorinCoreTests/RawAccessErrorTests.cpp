@@ -5,6 +5,8 @@
 
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/ScopedEnv.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace {
@@ -30,12 +32,6 @@ TEST(RawDeviceAccessError, EnglishDescriptions) {
         {E::SipProtectedBootDisk{"/dev/rdisk0s2"},
          "macOS System Integrity Protection (SIP) blocks raw sector reads on the live internal boot SSD "
          "(/dev/rdisk0s2). Use the APFS Local Snapshots or Quick Scavenger tab instead."},
-        {E::TccPermissionRequired{"/dev/rdisk4", "Operation not permitted"},
-         "macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to /dev/rdisk4 (Operation not "
-         "permitted). Grant Full Disk Access to Pelorin in System Settings → Privacy & Security and relaunch the app."},
-        {E::TccPermissionRequired{"/dev/rdisk4", ""},
-         "macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to /dev/rdisk4. Grant Full Disk "
-         "Access to Pelorin in System Settings → Privacy & Security and relaunch the app."},
         {E::DeviceBusy{"/dev/rdisk4", "in use by Finder"},
          "Device /dev/rdisk4 is busy because a volume on it is in use (in use by Finder). Close Finder windows or apps "
          "using the drive and try again."},
@@ -58,15 +54,43 @@ TEST(RawDeviceAccessError, TurkishDescriptionsPlaceTheDetailAsTheirOwn) {
     EXPECT_EQ(E(E::DeviceBusy{"/dev/rdisk4", ""}).localizedDescription(),
               "/dev/rdisk4 aygıtı üzerindeki bir birim kullanımda olduğu için meşgul. Diski kullanan Finder "
               "pencerelerini veya uygulamaları kapatıp tekrar deneyin.");
-    EXPECT_EQ(
-        E(E::TccPermissionRequired{"/dev/rdisk4", "izin yok"}).localizedDescription(),
-        "macOS gizlilik koruması (Çıkarılabilir Diskler / Tam Disk Erişimi) /dev/rdisk4 aygıtının ham okunmasını "
-        "engelledi (izin yok). Sistem Ayarları → Gizlilik ve Güvenlik → Tam Disk Erişimi altından Pelorin'ya izin "
-        "verip uygulamayı yeniden başlatın.");
     EXPECT_EQ(E(E::PermissionDenied{"/dev/rdisk4", "hata"}).localizedDescription(),
               "/dev/rdisk4 salt-okunur olarak açılamadı: hata");
     EXPECT_EQ(E(E::UserCancelled{}).localizedDescription(), "Yönetici yetkilendirmesi iptal edildi.");
     EXPECT_EQ(std::string(E(E::UserCancelled{}).what()), "Administrator authorization was cancelled.");
+}
+
+// A refused raw read is explained in the terms of the system it happened on: the privacy settings of a Mac, the
+// device's owner and group on Linux.
+TEST(RawDeviceAccessError, RefusalSpeaksOfTheHostsOwnPermissions) {
+    const auto withDetail = [] { return E(E::TccPermissionRequired{"/dev/loop9", "Permission denied"}); };
+    const auto withoutDetail = [] { return E(E::TccPermissionRequired{"/dev/loop9", ""}); };
+    {
+        const testsupport::ScopedEnv onLinux("DREVON_HOST_FIXTURE", std::nullopt);
+        EXPECT_EQ(std::string(withDetail().what()),
+                  "Reading /dev/loop9 raw needs root or membership in the disk group (Permission denied). Run it as "
+                  "root (sudo), or add your user to the disk group (sudo usermod -aG disk $USER) and log in again.");
+        const InLanguage turkish(VyraLanguage::tr);
+        EXPECT_EQ(withoutDetail().localizedDescription(),
+                  "/dev/loop9 aygıtını ham okumak için root yetkisi ya da disk grubu üyeliği gerekir. Root olarak "
+                  "(sudo ile) çalıştırın ya da kullanıcınızı disk grubuna ekleyip (sudo usermod -aG disk $USER) "
+                  "yeniden oturum açın.");
+    }
+    const auto recordedMac = testsupport::machineFolder("macbook-air-disk-image").string();
+    const testsupport::ScopedEnv onMac("DREVON_HOST_FIXTURE", recordedMac);
+    EXPECT_EQ(withDetail().localizedDescription(),
+              "macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to /dev/loop9 (Permission "
+              "denied). Grant Full Disk Access to Pelorin in System Settings → Privacy & Security and relaunch the "
+              "app.");
+    EXPECT_EQ(withoutDetail().localizedDescription(),
+              "macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to /dev/loop9. Grant Full "
+              "Disk Access to Pelorin in System Settings → Privacy & Security and relaunch the app.");
+    const InLanguage turkish(VyraLanguage::tr);
+    EXPECT_EQ(withDetail().localizedDescription(),
+              "macOS gizlilik koruması (Çıkarılabilir Diskler / Tam Disk Erişimi) /dev/loop9 aygıtının ham okunmasını "
+              "engelledi (Permission denied). Sistem Ayarları → Gizlilik ve Güvenlik → Tam Disk Erişimi altından "
+              "Pelorin'ya izin verip uygulamayı yeniden başlatın.");
+    EXPECT_TRUE(withDetail().requiresPrivacySettings());
 }
 
 TEST(FileCarvingError, DescriptionsNameTheSystemError) {

@@ -108,7 +108,8 @@ std::string readRefusal(const std::string& path) {
     }
     if (errno == EBUSY) return "the volume is mounted and in use";
     if (errno != EACCES && errno != EPERM) return "";
-    return ::geteuid() == 0 ? "the system refused the device" : "permission denied; run as root";
+    return ::geteuid() == 0 ? "the system refused the device"
+                            : "permission denied; run as root or as a member of the disk group";
 }
 
 host::ToolAnswer verify(const host::VerifyTarget& target) {

@@ -85,6 +85,14 @@ std::vector<std::string> identifiersOnDisk(const std::string& wholeDisk) {
     return identifiers;
 }
 
+// The whole disk of a device path in the system's own form (/dev/rdisk2s1), or else of the alias of a kernel
+// device of this machine (/dev/sdb1, /dev/loop9): one disk is one disk by every name it has.
+std::optional<std::string> wholeDiskOf(RawAccessHost& host, const std::string& devicePath) {
+    if (auto wholeDisk = wholeDiskIdentifier(devicePath)) return wholeDisk;
+    const auto alias = host.diskAliasOf(devicePath);
+    return alias ? wholeDiskIdentifier("/dev/" + *alias) : std::nullopt;
+}
+
 }  // namespace
 
 bool isRawDiskDevicePath(std::string_view path) { return rawDiskPattern().test(path); }
@@ -143,15 +151,15 @@ std::shared_ptr<OpenedRawSource> openReadOnly(const std::string& path, const std
     if (!trimmed.starts_with("/dev/")) {
         throw FileCarvingError(FileCarvingError::CannotOpenSource{trimmed, openError});
     }
-    const auto wholeDisk = wholeDiskIdentifier(trimmed);
+    const auto wholeDisk = wholeDiskOf(host, trimmed);
     if (!wholeDisk) throw E(E::InvalidDevicePath{trimmed});
-    if (isProtectedBootDisk(trimmed, bootWholeDiskIDs)) {
+    if (isProtectedBootDisk("/dev/" + *wholeDisk, bootWholeDiskIDs)) {
         // The boot disk never goes to the helper. Where no integrity protection refused it, the refusal is
         // this host's own, and that is what the user is told.
         if (host.hasBootDiskIntegrityProtection()) throw E(E::SipProtectedBootDisk{trimmed});
         if (openError == EPERM || openError == EACCES) {
-            throw E(E::PermissionDenied{trimmed, "permission denied; run as root, as the boot disk is never opened "
-                                                 "through the authorization helper"});
+            throw E(E::PermissionDenied{trimmed, "permission denied; run as root or as a member of the disk group, "
+                                                 "as the boot disk is never opened through the authorization helper"});
         }
         throw FileCarvingError(FileCarvingError::CannotOpenSource{trimmed, openError});
     }

@@ -1,6 +1,7 @@
 #include "PelorinCore/Engine/RawAccessHost.hpp"
 
 #include <atomic>
+#include <system_error>
 
 #include "HostPlatform/Disks/DeviceOpen.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
@@ -22,6 +23,12 @@ std::filesystem::path RawAccessHost::authorizationHelperPath() { return host::to
 
 bool RawAccessHost::isKnownDisk(const std::string& devicePath) {
     return host::makeDiskAliases()->resolveDevicePath(devicePath).has_value();
+}
+
+std::optional<std::string> RawAccessHost::diskAliasOf(const std::string& devicePath) {
+    std::error_code error;
+    const auto node = std::filesystem::canonical(devicePath, error);
+    return host::makeDiskAliases()->table().aliasOf(error ? devicePath : node.string());
 }
 
 bool RawAccessHost::hasBootDiskIntegrityProtection() { return host::isSimulatedMachine(); }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FerrowCore/Engine/DiskUtilityTool.hpp"
@@ -25,6 +26,9 @@ public:
     virtual std::filesystem::path authorizationHelperPath();
     // Whether a device path names a disk of this machine.
     virtual bool isKnownDisk(const std::string& devicePath);
+    // The alias of a kernel device path of this machine, links followed (/dev/sdb3 gives disk2s3); none
+    // for a path that names no disk with an alias.
+    virtual std::optional<std::string> diskAliasOf(const std::string& devicePath);
     // Whether the system itself keeps raw reads off the live boot disk, as a Mac's integrity protection
     // does: a recorded Mac does; on Linux only the device's permissions refuse an open.
     virtual bool hasBootDiskIntegrityProtection();

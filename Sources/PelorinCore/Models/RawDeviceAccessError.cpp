@@ -1,5 +1,7 @@
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
 
+#include "HostPlatform/HostBackend.hpp"
+
 namespace pelorin {
 namespace {
 
@@ -21,6 +23,16 @@ vyra::BilingualText describeCase(const E::SipProtectedBootDisk& c) {
 }
 
 vyra::BilingualText describeCase(const E::TccPermissionRequired& c) {
+    // Linux has no privacy settings to grant a raw read in: the device's owner and group decide.
+    if (!host::isSimulatedMachine()) {
+        return {"Reading " + c.path + " raw needs root or membership in the disk group" + parenthesised(c.detail) +
+                    ". Run it as root (sudo), or add your user to the disk group (sudo usermod -aG disk $USER) and "
+                    "log in again.",
+                c.path + " aygıtını ham okumak için root yetkisi ya da disk grubu üyeliği gerekir" +
+                    parenthesised(c.detail) +
+                    ". Root olarak (sudo ile) çalıştırın ya da kullanıcınızı disk grubuna ekleyip (sudo usermod -aG "
+                    "disk $USER) yeniden oturum açın."};
+    }
     return {"macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to " + c.path +
                 parenthesised(c.detail) +
                 ". Grant Full Disk Access to Pelorin in System Settings → Privacy & Security and relaunch the app.",

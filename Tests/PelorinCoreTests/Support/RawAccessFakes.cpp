@@ -147,6 +147,11 @@ std::filesystem::path FakeMachine::authorizationHelperPath() {
     return helperMissing_ ? dir_ / "no-such-helper" : std::filesystem::read_symlink("/proc/self/exe");
 }
 
+std::optional<std::string> FakeMachine::diskAliasOf(const std::string& devicePath) {
+    const auto it = aliases_.find(devicePath);
+    return it != aliases_.end() ? std::optional(it->second) : std::nullopt;
+}
+
 std::unique_ptr<host::DiskArbitration> FakeMachine::diskArbitration() {
     if (!diskArbitration_) return nullptr;
     return std::make_unique<VolumePathArbitration>(volumePaths_);

@@ -61,6 +61,8 @@ public:
     // The host's own helper (the stand-in of the bundle) instead of this program.
     void useHostHelper() { hostHelper_ = true; }
     void setKnownDisks(bool known) { knownDisks_ = known; }
+    // A kernel device path of this machine that stands for `alias`.
+    void setDiskAlias(const std::string& devicePath, const std::string& alias) { aliases_[devicePath] = alias; }
     // The disk list the disk utility prints: `wholeDisk` beside another disk.
     void listDisks(const std::string& wholeDisk, const std::vector<std::string>& partitions,
                    const std::vector<std::string>& apfsVolumes);
@@ -81,6 +83,7 @@ public:
     int openReadOnly(const std::string& path) override;
     std::filesystem::path authorizationHelperPath() override;
     bool isKnownDisk(const std::string&) override { return knownDisks_; }
+    std::optional<std::string> diskAliasOf(const std::string& devicePath) override;
     bool hasBootDiskIntegrityProtection() override { return integrityProtection_; }
     std::shared_ptr<const ferrow::DiskUtilityTool> diskUtility() override { return diskUtility_; }
     std::unique_ptr<host::DiskArbitration> diskArbitration() override;
@@ -92,6 +95,7 @@ private:
         std::make_shared<ferrowtest::RecordingDiskUtility>();
     std::map<std::string, int> refused_;
     std::map<std::string, std::string> volumePaths_;
+    std::map<std::string, std::string> aliases_;
     bool helperMissing_ = false;
     bool hostHelper_ = false;
     bool knownDisks_ = true;
