@@ -41,9 +41,13 @@ std::string healthLine(const DriveDiagnosticReport& report) {
 }
 
 std::string kernelLine(const KernelDriverTelemetry& kernel) {
-    return fmt::sprintf("    Kernel I/O: Errors R/W=%llu/%llu | Retries R/W=%llu/%llu | Avg Latency R/W=%.2f/%.2f ms",
-                        kernel.readErrors, kernel.writeErrors, kernel.readRetries, kernel.writeRetries,
-                        kernel.avgReadLatencyMs(), kernel.avgWriteLatencyMs());
+    const auto latency = fmt::sprintf("Avg Latency R/W=%.2f/%.2f ms", kernel.avgReadLatencyMs(), kernel.avgWriteLatencyMs());
+    if (!kernel.errorCountersReported) {
+        return fmt::format("    Kernel I/O: Errors and Retries {} | {}", kCountersNotReportedEN, latency);
+    }
+    return fmt::sprintf("    Kernel I/O: Errors R/W=%llu/%llu | Retries R/W=%llu/%llu | ", kernel.readErrors,
+                        kernel.writeErrors, kernel.readRetries, kernel.writeRetries) +
+           latency;
 }
 
 std::string usbLine(const USBBridgeTelemetry& usb) {
@@ -112,8 +116,10 @@ std::vector<std::string> statusDriveLines(const DriveDiagnosticReport& report, c
     const auto shown = std::min(report.attributes.size(), kAttributeLines);
     for (std::size_t i = 0; i < shown; ++i) {
         const auto& row = report.attributes[i];
-        lines.push_back("      • " + row.code + " " + row.nameEN + ": " + row.formattedValue + " [" +
-                        inCapitals(row.severity) + "]");
+        // A value nobody measured has no verdict to show.
+        const auto verdict =
+            row.formattedValue == kCountersNotReportedEN ? std::string() : " [" + inCapitals(row.severity) + "]";
+        lines.push_back("      • " + row.code + " " + row.nameEN + ": " + row.formattedValue + verdict);
     }
     return lines;
 }

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -43,19 +41,6 @@ std::optional<std::string> passwordEntryField(char* passwd::*field) {
 std::filesystem::path fromVariableOrHome(const char* name, const char* relative) {
     if (auto path = absoluteVariable(name)) return *path;
     return home() / relative;
-}
-
-// "<base>-XXXXXX", made by mkdtemp (mode 0700) once per process and kept for the rest of it.
-std::filesystem::path freshPrivateFolder(const std::filesystem::path& base) {
-    static std::mutex lock;
-    static std::map<std::filesystem::path, std::filesystem::path> made;
-    const std::lock_guard guard(lock);
-    if (const auto found = made.find(base); found != made.end()) return found->second;
-    std::string pattern = base.string() + "-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "cannot create a folder beside " + base.string());
-    }
-    return made.emplace(base, pattern).first->second;
 }
 
 [[noreturn]] void refuse(const std::filesystem::path& folder, const char* why) {
@@ -97,8 +82,10 @@ std::filesystem::path runtimeDir() {
     try {
         return ensurePrivateFolder(shared);
     } catch (const std::system_error&) {
-        // Anyone can take that name first; then this process works in a fresh folder of its own.
-        return freshPrivateFolder(shared);
+        // Anyone can take that name first. The user's own cache folder is out of their reach, and one
+        // folder there keeps every process of the user sharing its files (and leaves nothing per run).
+        std::filesystem::create_directories(caches());
+        return ensurePrivateFolder(caches() / "drevon-runtime");
     }
 }
 

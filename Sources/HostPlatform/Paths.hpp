@@ -29,8 +29,9 @@ std::vector<std::filesystem::path> removableVolumeFolders();
 
 // Small per-user runtime files (locks, sockets, maps that live for one boot session): $XDG_RUNTIME_DIR, else the
 // private folder drevon-runtime-<uid> in the temporary folder ($TMPDIR, else /tmp). When another user or program
-// holds that name with anything but this user's private folder, the process uses a fresh private folder
-// (drevon-runtime-<uid>-XXXXXX) of its own instead.
+// holds that name with anything but this user's private folder, the private folder drevon-runtime in the user's
+// cache folder instead, the same one for every process of the user. Throws std::system_error when neither can be
+// used.
 std::filesystem::path runtimeDir();
 
 // Creates `folder` with mode 0700, or accepts it when it already exists as a real folder (not a link) owned by this

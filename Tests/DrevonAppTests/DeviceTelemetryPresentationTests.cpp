@@ -36,6 +36,19 @@ TEST(KernelAndUsbBridgePresentationTests, CellsTintErrorsRedRetriesOrangeAndRead
     EXPECT_EQ(quiet[1].tint, SmartVisualStyle::accent());
 }
 
+TEST(KernelAndUsbBridgePresentationTests, CountersTheDriverDoesNotKeepAreSaidSoNotShownAsZero) {
+    KernelDriverTelemetry kernel{.readOperations = 4, .totalReadTimeNs = 10'000'000, .errorCountersReported = false};
+    for (const auto& [language, text] : {std::pair{VyraLanguage::en, "not reported by this driver"},
+                                         std::pair{VyraLanguage::tr, "bu sürücü tarafından bildirilmiyor"}}) {
+        const auto cells = kernelCounterCells(kernel, language);
+        for (const auto& cell : {cells[0], cells[1]}) {
+            EXPECT_EQ(cell.value, text);
+            EXPECT_EQ(cell.tint, vyra::VyraGlassTokens::textSecondary());
+        }
+        EXPECT_EQ(cells[2].value, "2.50 / 0.00 ms");  // the latency is measured all the same
+    }
+}
+
 TEST(KernelAndUsbBridgePresentationTests, OnlyLinksOfUsbTwoOrSlowerAreOrange) {
     EXPECT_EQ(usbLinkTierColor(USBLinkSpeedTier::highSpeedUSB2), StudioColors::orange());
     EXPECT_EQ(usbLinkTierColor(USBLinkSpeedTier::lowSpeed), StudioColors::orange());

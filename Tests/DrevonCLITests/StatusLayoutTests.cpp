@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DrevonCLI/StatusLayout.hpp"
+#include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 
 namespace {
 
@@ -117,6 +118,33 @@ TEST(StatusLayout, AllWarningsButOnlyTheFirstTenAttributes) {
     EXPECT_EQ(lines[3], "    ⚠ [ADVISORY] Finding 1");
     EXPECT_EQ(lines[14], "      • ID 100 Attribute: 0 [WARNING]");
     EXPECT_EQ(lines.back(), "      • ID 109 Attribute: 9 [WARNING]");
+}
+
+// A virtio or NVMe disk on Linux keeps no error or retry counters: its rows say so instead of a healthy zero,
+// while the scores read them as 0 as before.
+TEST(StatusLayout, CountersADriverDoesNotKeepAreNotShownAsZero) {
+    const KernelDriverTelemetry kept{.bsdName = "disk5", .readOperations = 40, .totalReadTimeNs = 80'000'000};
+    auto unkept = kept;
+    unkept.errorCountersReported = false;
+    const auto enrich = [](const KernelDriverTelemetry& kernel) {
+        return SmartDiagnosticsEngine::enrichWithKernelAndBridgeTelemetry(bareReport(), kernel, std::nullopt,
+                                                                          std::nullopt, std::nullopt);
+    };
+    const auto reported = enrich(kept);
+    const auto unreported = enrich(unkept);
+    EXPECT_EQ(unreported.healthScore, reported.healthScore);
+    EXPECT_EQ(unreported.performanceScore, reported.performanceScore);
+
+    const auto lines = statusDriveLines(unreported, std::nullopt, std::nullopt);
+    EXPECT_EQ(lines[2], "    Kernel I/O: Errors and Retries not reported by this driver | Avg Latency R/W=2.00/0.00 ms");
+    for (const char* row : {"      • KRN-01 Kernel Hardware Read Errors: not reported by this driver",
+                            "      • KRN-02 Kernel Hardware Write Errors: not reported by this driver",
+                            "      • KRN-03 Kernel I/O Retries (Read / Write): not reported by this driver"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end()) << row;
+    }
+    const auto measured = statusDriveLines(reported, std::nullopt, std::nullopt);
+    EXPECT_EQ(measured[2], "    Kernel I/O: Errors R/W=0/0 | Retries R/W=0/0 | Avg Latency R/W=2.00/0.00 ms");
+    EXPECT_TRUE(containsLine(measured, "      • KRN-01 Kernel Hardware Read Errors: 0 [OK]"));
 }
 
 }  // namespace

@@ -89,6 +89,13 @@ TEST(DiskHealthReportDriveCard, KernelCountersWithoutOperationsShowZeroLatency) 
                                         metricText("Avg Latency (R/W)", "0.00 / 0.20 ms")));
 }
 
+TEST(DiskHealthReportDriveCard, KernelCountersADriverDoesNotKeepAreSaidSo) {
+    auto report = samples::fullReport();
+    report.kernelTelemetry->errorCountersReported = false;
+    EXPECT_THAT(card(report), HasSubstr(metricText("Kernel Errors / Retries", "not reported by this driver")));
+    EXPECT_THAT(card(report, true), HasSubstr("bu sürücü tarafından bildirilmiyor"));
+}
+
 TEST(DiskHealthReportDriveCard, RemainingLifeReadsInDaysYearsOrMoreThanTenYears) {
     struct Case {
         std::int64_t days;

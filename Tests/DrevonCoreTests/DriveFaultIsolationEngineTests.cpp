@@ -182,6 +182,20 @@ TEST(DriveFaultIsolationEngine, KernelCountersThatOverflowTogetherStillCountAsFa
     EXPECT_EQ(report.pillars[1].summaryEN, fmt::format("{} kernel I/O retries", most));
 }
 
+// Counters the driver does not keep score nothing, but the media pillar no longer claims zero I/O errors.
+TEST(DriveFaultIsolationEngine, UnreportedKernelCountersAreNoEvidenceOfHealth) {
+    auto drive = cleanDrive();
+    drive.kernelTelemetry = KernelDriverTelemetry{.bsdName = "disk4", .errorCountersReported = false};
+    const auto report = analyze(drive);
+    EXPECT_EQ(report.pillars[0].score, 100);
+    EXPECT_EQ(report.pillars[0].summaryEN, "Kernel I/O error counters not reported by this driver");
+    EXPECT_EQ(report.pillars[1].score, 100);
+    EXPECT_FALSE(report.primaryCauseDomain);
+
+    drive.kernelTelemetry->errorCountersReported = true;
+    EXPECT_EQ(analyze(drive).pillars[0].summaryEN, "Zero bad sectors, media faults, or hardware I/O errors.");
+}
+
 TEST(DriveFaultIsolationEngine, ThermalPillarUsesFixedThresholdsWearAndHeadroom) {
     struct Case {
         std::optional<std::int64_t> temperature, wear;

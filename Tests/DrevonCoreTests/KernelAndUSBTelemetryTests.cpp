@@ -48,6 +48,20 @@ TEST(KernelDriverTelemetry, TotalsAndLatenciesNeverDivideByZero) {
     EXPECT_EQ(host::decodeJson<KernelDriverTelemetry>(text), t);
 }
 
+// A driver without error counters is marked in one optional key; records stored before it read as reported.
+TEST(KernelDriverTelemetry, CountersNotReportedTravelInOneOptionalKey) {
+    const KernelDriverTelemetry unreported{.bsdName = "disk2", .readOperations = 9, .errorCountersReported = false};
+    const auto text = host::encodeJson(unreported);
+    EXPECT_EQ(host::parseJson(text).at("errorCountersReported"), false);
+    EXPECT_EQ(host::decodeJson<KernelDriverTelemetry>(text), unreported);
+
+    auto stored = host::parseJson(host::encodeJson(KernelDriverTelemetry{.bsdName = "disk2"}));
+    EXPECT_FALSE(stored.contains("errorCountersReported"));
+    EXPECT_TRUE(host::decodeJson<KernelDriverTelemetry>(host::serializeJson(stored)).errorCountersReported);
+    stored["errorCountersReported"] = "no";
+    EXPECT_THROW(host::decodeJson<KernelDriverTelemetry>(host::serializeJson(stored)), host::JsonDecodeError);
+}
+
 TEST(USBBridgeTelemetry, DerivedPortAndIdentityValues) {
     auto b = bridge();
     EXPECT_EQ(b.totalPortBusErrors(), 10);

@@ -47,6 +47,20 @@ TEST(KernelDriverTelemetryReaderTests, StatisticsCountersReadNumbersAndCountAnyt
                                      .totalWriteTimeNs = 9316522981000}));
 }
 
+// Statistics without any error or retry key (virtio and NVMe disks on Linux) mark the counters as not reported;
+// one such key, whatever its value, marks them reported.
+TEST(KernelDriverTelemetryReaderTests, DriverWithoutErrorCountersIsMarkedNotReported) {
+    PropDictionary stats{{"Operations (Read)", 120}, {"Bytes (Read)", 491520}, {"Total Time (Read)", 9000000}};
+    const auto unreported = KernelDriverTelemetryReader::parseDriverStatistics("disk3", stats);
+    EXPECT_FALSE(unreported.errorCountersReported);
+    EXPECT_EQ(unreported.totalErrors(), 0u);
+    for (const char* key : {"Errors (Read)", "Errors (Write)", "Retries (Read)", "Retries (Write)"}) {
+        auto with = stats;
+        with[key] = "unreadable";
+        EXPECT_TRUE(KernelDriverTelemetryReader::parseDriverStatistics("disk3", with).errorCountersReported) << key;
+    }
+}
+
 TEST(KernelDriverTelemetryReaderTests, LinkSpeedPrefersDeviceSpeedWhichCountsFromZero) {
     struct Case {
         std::optional<std::int64_t> deviceSpeed, usbSpeed;

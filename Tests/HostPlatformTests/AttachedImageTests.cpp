@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <fstream>
 #include <thread>
@@ -10,8 +15,10 @@
 #include "HostPlatform/Arbitration/BlockChangeFeed.hpp"
 #include "HostPlatform/Arbitration/LinuxDiskEventSource.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "SampleDiskImages.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/FailingMediumDevice.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -27,6 +34,32 @@ fs::path makeExt4Image(const testsupport::TempDir& dir, const std::string& label
     const auto made = testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", label, image.string()});
     EXPECT_EQ(made.exitCode, 0) << made.standardError;
     return image;
+}
+
+// The line `diskutil list` prints for a device path; empty when it prints none.
+std::string listedLine(const std::string& device) {
+    const auto run = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    const auto line = run.standardOutput.find(device);
+    if (line == std::string::npos) return {};
+    const auto start = run.standardOutput.rfind('\n', line) + 1;
+    return run.standardOutput.substr(start, run.standardOutput.find('\n', line) - start);
+}
+
+// Reads that reached the device, as the kernel counts them.
+std::uint64_t readsOf(const std::string& kernelName) {
+    std::ifstream stat("/sys/block/" + kernelName + "/stat");
+    std::uint64_t reads = 0;
+    stat >> reads;
+    return reads;
+}
+
+// Drops the pages the kernel keeps of the device, so that a listing reading it again would reach it.
+void dropCachedPages(const std::string& kernelName) {
+    const int fd = ::open(("/dev/" + kernelName).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::ioctl(fd, BLKFLSBUF, 0), 0);
+    ::close(fd);
 }
 
 // Waits at most `limit` for `wanted`, passing over the events of other disks (other tests attach
@@ -81,6 +114,40 @@ TEST(AttachedImages, DiskUtilityListsTheirFileSystemsAndLabels) {
     ASSERT_NE(line, std::string::npos) << run.standardOutput;
     const auto text = run.standardOutput.substr(line, run.standardOutput.find('\n', line) - line);
     EXPECT_NE(text.find("Linux ext4 \"holiday\""), std::string::npos) << text;
+}
+
+// A medium whose last 4 KiB fail: its label is listed (the failing end is not read, and reading it would not hide
+// what was found), and listings after the first do not read the medium at all.
+TEST(AttachedImages, AFailingMediumIsListedWithItsLabelAndReadOnce) {
+    testsupport::TempDir dir("drevon-worn");
+    const auto image = makeExt4Image(dir, "worn");
+    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, std::chrono::milliseconds(0), image);
+    if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
+    device.injectFaults({{(8 << 20) - 4096, 4096}});
+    const auto node = "/dev/" + device.kernelName() + " ";
+
+    const auto first = listedLine(node);
+    EXPECT_NE(first.find("Linux ext4 \"worn\""), std::string::npos) << first;
+    ASSERT_NO_FATAL_FAILURE(dropCachedPages(device.kernelName()));
+    const auto reads = readsOf(device.kernelName());
+    for (int listing = 0; listing < 2; ++listing) EXPECT_EQ(listedLine(node), first);
+    EXPECT_EQ(readsOf(device.kernelName()), reads);
+}
+
+// This kernel has no partition parsers, and losetup was not asked to scan: the partitions come from the table.
+TEST(AttachedImages, AGptImageAttachedWithoutPartitionScanningShowsItsPartitions) {
+    testsupport::TempDir dir("drevon-gpt");
+    const auto fileSystem = makeExt4Image(dir, "archive");
+    sample::makeGptDisk(dir / "disk.img", testsupport::readFile(fileSystem));
+    testsupport::AttachedImage attached(dir / "disk.img");
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto partition = listedLine("/dev/" + attached.kernelName() + "@1048576 ");
+    EXPECT_NE(partition.find("Linux Filesystem, Linux ext4 \"archive\""), std::string::npos) << partition;
+    const auto alias = partition.substr(0, partition.find(' '));
+    ASSERT_TRUE(alias.ends_with("s1")) << partition;
+    const auto info = testsupport::runBundleProgram("Resources/bin/diskutil", {"info", "-plist", alias});
+    EXPECT_EQ(info.exitCode, 0) << info.standardError;
+    EXPECT_NE(info.standardOutput.find("<string>archive</string>"), std::string::npos) << info.standardOutput;
 }
 
 }  // namespace

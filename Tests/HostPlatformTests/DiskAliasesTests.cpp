@@ -10,6 +10,8 @@
 #include "HostPlatform/Disks/DiskAliasesFixture.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/KernelLog/KernelAttachDates.hpp"
+#include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "SampleLinuxMachine.hpp"
 #include "Support/TempDir.hpp"
 
@@ -168,6 +170,42 @@ TEST(DiskAliases, RememberWhenAKernelNameChangedHands) {
     };
     for (const auto& [name, time, alias] : cases) EXPECT_EQ(table.aliasAt(name, time), alias) << name;
     EXPECT_EQ(table.aliasOf("loop21"), "disk11");  // now: the present disk
+}
+
+// Nobody looks between the swap and the failure: the kernel's own attach line dates the change of hands,
+// so the new disk's messages go to its alias and not to the one the name had at the last look.
+TEST(DiskAliases, KernelDatesAChangeOfHandsNobodyLookedAt) {
+    using std::chrono::system_clock;
+    const system_clock::time_point t0{std::chrono::hours(480000)};
+    SequencedMachine machine;
+    machine.attachImage("loop1", "/home/ada/a.img", 90);
+    const host::LinuxRoot root{machine.tree.root()};
+    machine.aliases("root").tableFor(host::scanSysBlock(root), t0);
+    machine.tree.removeDisk("loop1");
+    machine.attachImage("loop1", "/home/ada/b.img", 92);
+    const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), t0 + 600s);  // the log tool's look
+
+    const std::vector<host::KernelLogEntry> kernel = {
+        {t0 - 10s, 6, "loop1: detected capacity change from 0 to 2048"},
+        {t0 + 5s, 3, "I/O error, dev loop1, sector 8 op 0x0:(READ)"},
+        {t0 + 60s, 6, "loop1: detected capacity change from 0 to 4096"},
+        {t0 + 70s, 3, "I/O error, dev loop1, sector 4088 op 0x0:(READ)"},
+        {t0 + 75s, 3, "Buffer I/O error on dev loop1p1, logical block 0, async page read"},
+    };
+    const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
+    ASSERT_TRUE(request);
+    const auto output = host::showKernelLog(kernel, t0 - 20s, *request, table);
+    const auto lineWith = [&](std::string_view part) {
+        const auto at = output.find(part);
+        return at == std::string::npos ? std::string() : output.substr(output.rfind('\n', at) + 1,
+                                                                        output.find('\n', at) - output.rfind('\n', at) - 1);
+    };
+    EXPECT_NE(lineWith("to 2048").find("disk90: detected"), std::string::npos) << output;
+    EXPECT_NE(lineWith("sector 8 ").find("dev disk90,"), std::string::npos) << output;
+    EXPECT_NE(lineWith("to 4096").find("disk92: detected"), std::string::npos) << output;
+    EXPECT_NE(lineWith("sector 4088").find("dev disk92,"), std::string::npos) << output;
+    EXPECT_NE(lineWith("logical block 0").find("dev disk92s1,"), std::string::npos) << output;
+    EXPECT_EQ(host::attachLinesNeededSince(table, t0 + 3000s), t0);  // far enough back to find the attach line
 }
 
 TEST(DiskAliases, NewBootSessionStartsAfresh) {

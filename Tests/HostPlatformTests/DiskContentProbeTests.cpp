@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "HostPlatform/Arbitration/LinuxDiskDescriptions.hpp"
+#include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
+#include "HostPlatform/DiskUtility/DiskUtilityDocuments.hpp"
 #include "HostPlatform/Linux/BlockReport.hpp"
+#include "SampleDiskImages.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FakeLinuxTree.hpp"
 #include "Support/TempDir.hpp"
@@ -73,7 +81,7 @@ struct UnrecordedDisks : ::testing::Test {
 
 TEST_F(UnrecordedDisks, ContentIsReadThroughTheWholeDiskAtEachPartitionsPlace) {
     const host::LinuxRoot root{tree.root()};
-    const auto report = host::readBlockReport(root, host::scanSysBlock(root));
+    const auto report = host::readBlockReport(root, host::scanSysBlock(root), host::DiskContentStore::forThisUser(root));
     const struct {
         const char* name;
         const char* fileSystem;
@@ -113,6 +121,100 @@ TEST_F(UnrecordedDisks, DescriptionsNameTheSchemeAndTheVolumes) {
     EXPECT_EQ(photos.at(key::volumeKind), PropValue("msdos"));
     EXPECT_EQ(photos.at(key::volumeName), PropValue("PHOTOS"));
     EXPECT_EQ(describe("sdc").at(key::volumeName), PropValue("media"));
+}
+
+// Listing the disks is no reason to read them: a disk is probed once per attach, and again when the kernel
+// changes it (a new attach or medium, a new size, new partitions) or in a new boot session.
+TEST_F(UnrecordedDisks, ADiskIsProbedOncePerAttach) {
+    const host::LinuxRoot root{tree.root()};
+    const host::DiskContentStore store(dir / "store/disk-content.json");
+    const auto labelOf = [&](const char* name) {
+        const auto report = host::readBlockReport(root, host::scanSysBlock(root), store);
+        const auto* device = report.find(name);
+        return device != nullptr ? device->label : std::string();
+    };
+    EXPECT_EQ(labelOf("sdc"), "media");
+    // Nothing is read again: the nodes may as well be gone.
+    fs::remove(tree.root() / "dev/sdb");
+    fs::remove(tree.root() / "dev/sdc");
+    for (int listing = 0; listing < 3; ++listing) {
+        EXPECT_EQ(labelOf("sdc"), "media");
+        EXPECT_EQ(labelOf("sdb1"), "PHOTOS");
+    }
+
+    const std::string ata = "pci0000:00/0000:00:17.0/ata3/host2/target2:0:0/2:0:0:0";
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"attached anew", [&] { tree.addDisk({"sdc", "8:32", ata, 8 * MiB, {{"diskseq", "7\n"}}}); }},
+        {"resized", [&] { tree.addDisk({"sdc", "8:32", ata, 12 * MiB, {{"diskseq", "7\n"}}}); }},
+        {"partitioned", [&] {
+             tree.addDisk({"sdc", "8:32", ata, 12 * MiB, {{"diskseq", "7\n"}}}, {{"sdc1", "8:33", 1, MiB, MiB}});
+         }},
+        {"a new boot", [&] {
+             tree.addDisk({"sdc", "8:32", ata, 12 * MiB, {{"diskseq", "7\n"}}}, {{"sdc1", "8:33", 1, MiB, MiB}});
+             tree.setBootId("5f0c6a3e-0c2b-4d0e-9d64-2a0f3e9c1b77");
+         }},
+    };
+    for (const auto& c : changes) {
+        tree.removeDisk("sdc");
+        c.make();
+        makeFile(tree.root() / "dev/sdc", 8 * MiB);
+        ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", c.change}, tree.root() / "dev/sdc"));
+        EXPECT_EQ(labelOf("sdc"), c.change);
+        // The other disk is not read again, except in a new boot (and its node is gone by now).
+        EXPECT_EQ(labelOf("sdb1"), c.change == std::string_view("a new boot") ? "" : "PHOTOS") << c.change;
+    }
+}
+
+// What root's programs found is kept where every user's programs can read it, written by root alone.
+TEST_F(UnrecordedDisks, RootKeepsItsProbesReadableForEveryone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root keeps the shared store";
+    const host::LinuxRoot root{tree.root()};
+    host::readBlockReport(root, host::scanSysBlock(root), host::DiskContentStore::forThisUser(root));
+    struct stat info {};
+    ASSERT_EQ(::lstat((tree.root() / "run/drevon/disk-content.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+// An image attached without partition scanning (or a kernel without partition parsers): the kernel made no
+// partitions, so the table is read from the disk and each entry probed through the disk's node at its offset.
+TEST(UnmadePartitions, ATableTheKernelDidNotReadIsListedFromTheDisk) {
+    testsupport::TempDir dir{"drevon-unmade"};
+    testsupport::FakeLinuxTree tree{dir / "root"};
+    tree.addDisk({"loop3", "7:3", "virtual", 16 * MiB, {{"loop/backing_file", "/home/ada/disk.img\n"}, {"diskseq", "31\n"}}});
+    makeFile(dir / "fs.img", 8 * MiB);
+    ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "archive"}, dir / "fs.img"));
+    sample::makeGptDisk(tree.root() / "dev/loop3", testsupport::readFile(dir / "fs.img"));
+
+    host::BlockDeviceScan scan;
+    host::DiskAliasTable aliases;
+    const auto catalog = host::currentDiskCatalog(host::LinuxRoot{tree.root()}, dir / "aliases.json", scan, aliases);
+    const auto match = catalog.find("disk31s1", aliases);
+    ASSERT_TRUE(match.has_value());
+    EXPECT_EQ(match->disk->partitionTableType, "gpt");
+    const auto& part = *match->volume;
+    EXPECT_EQ(part.fileSystemType, "ext4");
+    EXPECT_EQ(part.label, "archive");
+    EXPECT_EQ(part.partitionType, "0fc63daf-8483-4772-8e79-3d69d8477de4");
+    EXPECT_EQ(part.partitionLabel, "data");
+    EXPECT_EQ(part.startBytes, MiB);
+    EXPECT_EQ(part.sizeBytes, 8 * MiB);
+    EXPECT_FALSE(part.hasOwnNode);
+
+    const auto listing = host::aliasTableText(catalog, aliases);
+    EXPECT_NE(listing.find("disk31s1    /dev/loop3@1048576 Linux Filesystem, Linux ext4 \"archive\""),
+              std::string::npos)
+        << listing;
+    const auto described = host::describeCatalogDisk(catalog, scan, "disk31s1").value();
+    EXPECT_EQ(described.at(key::volumeName), PropValue("archive"));
+    EXPECT_EQ(described.at(key::mediaContent), PropValue("Linux Filesystem"));
+    // It has no node of its own to mount.
+    const auto mount = host::planDiskOperation(host::DiskVerb::mount, *match, {});
+    ASSERT_TRUE(mount.answer.has_value());
+    EXPECT_EQ(mount.answer->exitCode, 1);
+    EXPECT_TRUE(mount.steps.empty());
 }
 
 }  // namespace

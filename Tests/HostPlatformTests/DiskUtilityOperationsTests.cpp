@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
+#include "HostPlatform/DiskUtility/DiskOperationRun.hpp"
 #include "HostPlatform/DiskUtility/VolumeVerification.hpp"
 #include "SampleLinuxMachine.hpp"
+#include "Support/TempDir.hpp"
 
 namespace {
 
@@ -181,6 +183,35 @@ TEST(DiskOperationPlan, MountFolderStaysOneFolderUnderMedia) {
                   std::vector<std::string>{folder})
             << label;
     }
+}
+
+// A mount that fails takes back the folder it made for itself, and only that one.
+TEST(DiskOperationRun, FailedMountRemovesTheFolderItMade) {
+    testsupport::TempDir dir("drevon-mount-run");
+    const auto made = dir / "holiday";
+    const auto earlier = dir / "kept";  // an empty folder an earlier mount left
+    std::filesystem::create_directory(earlier);
+    host::DiskOperationPlan plan;
+    plan.mountFolders = {made.string(), earlier.string()};
+    plan.steps = {{"/usr/bin/mount", {"/dev/loop7", made.string()}}, {"/usr/bin/mount", {"/dev/loop8", earlier.string()}}};
+    plan.successMessage = "Volume(s) mounted successfully";
+    plan.failurePrefix = "Mount of disk7 failed";
+
+    std::vector<std::string> ran;
+    const auto failing = [&](const host::ToolCommand& step) {
+        ran.push_back(step.arguments.front());
+        return host::StepOutcome{true, 32, "mount: unknown filesystem type 'zfs_member'"};
+    };
+    const auto answer = host::carryOutDiskOperation(plan, failing);
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_EQ(answer.standardError, "Mount of disk7 failed: mount: unknown filesystem type 'zfs_member'\n");
+    EXPECT_EQ(ran, std::vector<std::string>{"/dev/loop7"});  // the first failure stops the rest
+    EXPECT_FALSE(std::filesystem::exists(made));
+    EXPECT_TRUE(std::filesystem::is_directory(earlier));
+
+    const auto mounting = [](const host::ToolCommand&) { return host::StepOutcome{true, 0, ""}; };
+    EXPECT_EQ(host::carryOutDiskOperation(plan, mounting).standardOutput, "Volume(s) mounted successfully\n");
+    EXPECT_TRUE(std::filesystem::is_directory(made));  // a mount that worked keeps its folder
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HostPlatform/KernelLog/KernelAttachDates.hpp"
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
@@ -117,6 +118,24 @@ TEST(LogShowTests, JournalMessagesBecomeCompactLinesWithAliases) {
                   "page read\n"
                   "2024-05-01 10:22:41.000 Df kernel[0:0] disk0s2: I/O error\n"
                   "2024-05-01 10:23:30.000 E  kernel[0:0] I/O error, dev disk5, sector 88 op 0x0:(READ)\n");
+}
+
+TEST(LogShowTests, KernelAttachLinesOfOneName) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"loop1: detected capacity change from 0 to 2048", "loop1", true},
+        {"loop10: detected capacity change from 0 to 2048", "loop1", false},
+        {"loop1: detected capacity change from 2048 to 4096", "loop1", false},  // a resize, not an attach
+        {"sd 2:0:0:0: [sdb] Attached SCSI removable disk", "sdb", true},
+        {"sd 2:0:0:0: [sdb] 1953525168 512-byte logical blocks: (1.00 TB/932 GiB)", "sdb", true},
+        {"sd 2:0:0:0: [sdb] Sense Key : Medium Error [current]", "sdb", false},
+        {"sd 2:0:0:0: [sdbc] Attached SCSI disk", "sdb", false},
+        {"virtio_blk virtio1: [vdb] 2097152 512-byte logical blocks (1.07 GB/1.00 GiB)", "vdb", true},
+        {"mmcblk0: mmc0:aaaa SC32G 29.7 GiB", "mmcblk0", true},
+        {"I/O error, dev loop1, sector 8 op 0x0:(READ)", "loop1", false},
+    };
+    for (const auto& [message, name, attach] : cases) {
+        EXPECT_EQ(host::isKernelAttachLine(message, name), attach) << message;
+    }
 }
 
 TEST(LogShowTests, DmesgLinesWithTheirLevelAndZoneOffset) {

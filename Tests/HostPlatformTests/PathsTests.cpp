@@ -48,8 +48,8 @@ TEST(Paths, RuntimeDirPrefersTheSessionFolder) {
     EXPECT_EQ(host::paths::runtimeDir(), "/run/user/1000");
 }
 
-// Without a session folder, another user may have taken the shared name first: the process then works in a
-// fresh private folder of its own and leaves what it found alone.
+// Without a session folder, another user may have taken the shared name first: every process of the user then
+// works in one private folder in the user's cache folder, leaves what it found alone and makes nothing beside it.
 TEST(Paths, RuntimeDirFallbackIsNeverAFolderOthersPrepared) {
     ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
     const auto shared = "drevon-runtime-" + std::to_string(getuid());
@@ -80,21 +80,24 @@ TEST(Paths, RuntimeDirFallbackIsNeverAFolderOthersPrepared) {
     for (const auto& c : cases) {
         if (std::string_view(c.what) == "another user's folder" && geteuid() != 0) continue;
         testsupport::TempDir temporary;
+        testsupport::TempDir cache;
         ScopedEnv tmpdir("TMPDIR", temporary.path().string());
+        ScopedEnv cacheHome("XDG_CACHE_HOME", (cache / "nested").string());
         const auto planted = temporary / shared;
         c.plant(planted);
         const auto before = std::filesystem::symlink_status(planted).type();
+        const auto entriesBefore = std::distance(std::filesystem::directory_iterator(temporary.path()), {});
 
         const auto folder = host::paths::runtimeDir();
-        EXPECT_NE(folder, planted) << c.what;
-        EXPECT_TRUE(folder.filename().string().starts_with(shared + "-")) << c.what << ": " << folder;
+        EXPECT_EQ(folder, cache / "nested/drevon-runtime") << c.what;
         struct stat info {};
         ASSERT_EQ(lstat(folder.c_str(), &info), 0) << c.what;
         EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
         EXPECT_EQ(info.st_mode & 07777, 0700u) << c.what;
         EXPECT_EQ(info.st_uid, getuid()) << c.what;
-        EXPECT_EQ(host::paths::runtimeDir(), folder) << c.what;  // one folder for the whole process
+        EXPECT_EQ(host::paths::runtimeDir(), folder) << c.what;  // the same folder on every call
         EXPECT_EQ(std::filesystem::symlink_status(planted).type(), before) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temporary.path()), {}), entriesBefore) << c.what;
     }
 
     testsupport::TempDir temporary;

@@ -1,6 +1,6 @@
-// What live I/O sampling costs with the window open: the studio on the eight-drive machine, its window open on the
-// health tab and the live I/O monitor sampling the selected drive once a second on the real Qt scheduler, for a
-// minute. The figure is the CPU time of the whole process over that minute (every thread: the main thread's turns
+// What live I/O sampling costs with the window open: the studio on the eight-drive machine, and on this Linux
+// machine's own drives, its window open on the health tab and the live I/O monitor sampling the selected drive once
+// a second on the real Qt scheduler, for a minute. The figure is the CPU time of the whole process over that minute (every thread: the main thread's turns
 // and repaints and the workers' sampling) divided by the wall time, in percent of one core.
 
 #include <benchmark/benchmark.h>
@@ -26,10 +26,9 @@ double processCPUSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void liveSamplingCost(benchmark::State& state) {
-    const auto machine = benchFolder(state, "DREVON_BENCH_MACHINE");
-    if (!machine) return;
-    OpenStudio studio(*machine);
+// A minute of sampling in the studio open on `machine` (this machine when none).
+void measureLiveSampling(benchmark::State& state, const std::optional<std::filesystem::path>& machine) {
+    OpenStudio studio(machine);
     auto& viewModel = studio.viewModel();
     studio.showTab(drevon::DrevonTab::healthOverview);
     viewModel.startLiveIOMonitor();
@@ -48,6 +47,14 @@ void liveSamplingCost(benchmark::State& state) {
     state.counters["samplesShown"] = static_cast<double>(viewModel.liveIOSamples().size());
     viewModel.stopLiveIOMonitor();
 }
+
+void liveSamplingCost(benchmark::State& state) {
+    if (const auto machine = benchFolder(state, "DREVON_BENCH_MACHINE")) measureLiveSampling(state, machine);
+}
 BENCHMARK(liveSamplingCost)->UseManualTime()->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+
+// The same on this machine's own drives, through the Linux host layer: sysfs, the alias store and the disks.
+void liveSamplingCostRealHost(benchmark::State& state) { measureLiveSampling(state, std::nullopt); }
+BENCHMARK(liveSamplingCostRealHost)->UseManualTime()->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
 }  // namespace

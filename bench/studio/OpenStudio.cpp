@@ -21,9 +21,13 @@ std::optional<std::filesystem::path> benchFolder(benchmark::State& state, const 
     return std::filesystem::path(folder);
 }
 
-OpenStudio::OpenStudio(const std::filesystem::path& machine,
+OpenStudio::OpenStudio(const std::optional<std::filesystem::path>& machine,
                        const std::function<void(drevon::app::StudioServices&)>& adjust) {
-    ::setenv(fixtureVariable.c_str(), machine.c_str(), 1);
+    if (machine) {
+        ::setenv(fixtureVariable.c_str(), machine->c_str(), 1);
+    } else {
+        ::unsetenv(fixtureVariable.c_str());
+    }
     auto services = drevon::app::StudioServices::standard();
     if (adjust) adjust(services);
     viewModel_ = std::make_unique<drevon::app::RedidIvuzuvViewModel>(scheduler_, std::move(services));

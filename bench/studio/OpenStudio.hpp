@@ -1,6 +1,6 @@
 #pragma once
 // The studio as a user has it in front of them, in this process: its window open on the eight-drive machine
-// (DREVON_BENCH_MACHINE), over the real Qt scheduler, after its first refresh. And where the benches keep their
+// (DREVON_BENCH_MACHINE) or on this machine, over the real Qt scheduler, after its first refresh. And where the benches keep their
 // files (DREVON_BENCH_WORK, a folder on a disk).
 
 #include <benchmark/benchmark.h>
@@ -19,8 +19,9 @@ std::optional<std::filesystem::path> benchFolder(benchmark::State& state, const 
 
 class OpenStudio {
 public:
-    // `adjust` may replace the standard services before the view model gets them.
-    explicit OpenStudio(const std::filesystem::path& machine,
+    // `adjust` may replace the standard services before the view model gets them. Without a machine, the studio
+    // shows this Linux machine's own drives.
+    explicit OpenStudio(const std::optional<std::filesystem::path>& machine,
                         const std::function<void(drevon::app::StudioServices&)>& adjust = {});
     ~OpenStudio();
     OpenStudio(const OpenStudio&) = delete;

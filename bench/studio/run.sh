@@ -4,7 +4,7 @@
 # while the open studio window refreshes the eight drives and while each test of the integrity bench and a surface
 # scan runs (goal: 50 ms), a surface-scan progress update of 512 cells repainted (goal: under 2 ms), one 1-Hz live
 # I/O sample taken in and drawn by the oscilloscope (goal: under 1 ms), what a minute of live I/O sampling with the
-# window open costs (goal: under 1 % of a core) and the resident size after a simulated hour (goal: within 10 % of
+# window open costs, on the simulated machine and on this machine's own drives (goal: under 1 % of a core each) and the resident size after a simulated hour (goal: within 10 % of
 # its size after the first refresh). Beside them the command-line tool's `drevon --version` (goal: 10 ms), as the
 # engines bench times it.
 # Prints the median of ROUNDS repetitions of each (the minute and the hour run once, the tests three times) and
@@ -69,13 +69,18 @@ goals = {"firstWindow": ("median", "ms", "ms", 1000.0),
          "heatMapProgress/512": ("median", "ms", "ms", 2.0),
          "oscilloscopeSample": ("median", "ms", "ms", 1.0),
          "liveSamplingCost": ("once", "corePercent", "% of a core", 1.0),
+         "liveSamplingCostRealHost": ("once", "corePercent", "% of a core", 1.0),
          "sessionMemory": ("once", "growthPercent", "% growth", 10.0)}
+
+
+def named(run, name):
+    return run["run_name"] == name or run["run_name"].startswith(name + "/")
 
 
 def run_of(name, statistic):
     if statistic == "once":
-        return next(r for r in runs if r["run_name"].startswith(name) and r["run_type"] == "iteration")
-    return next(r for r in runs if r["run_name"].startswith(name) and r.get("aggregate_name") == statistic)
+        return next(r for r in runs if named(r, name) and r["run_type"] == "iteration")
+    return next(r for r in runs if named(r, name) and r.get("aggregate_name") == statistic)
 
 
 print("load average over the last 1, 5 and 15 minutes: " + ", ".join(f"{load:.1f}" for load in os.getloadavg()))
@@ -88,8 +93,9 @@ for name, (statistic, figure, unit, limit) in goals.items():
     note = run.get("label", "")
     print(f"{name:26} {statistic:6} {value:9.3f} {unit:11} goal ≤ {limit:g}   {'met' if ok else 'NOT MET'}"
           + (f"   ({note})" if note else ""))
-live = run_of("liveSamplingCost", "once")
-print(f"{'':26} {live['samplesShown']:.0f} samples in the trace at the end")
+for name in ("liveSamplingCost", "liveSamplingCostRealHost"):
+    live = run_of(name, "once")
+    print(f"{'':26} {live['samplesShown']:.0f} samples in the trace of {name} at the end")
 session = run_of("sessionMemory", "once")
 print(f"{'':26} resident {session['firstMiB']:.1f} MiB after the first refresh, {session['afterScanMiB']:.1f} MiB after"
       f" the scan and exports, {session['lastMiB']:.1f} MiB after the hour ({session['refreshes']:.0f} refreshes,"

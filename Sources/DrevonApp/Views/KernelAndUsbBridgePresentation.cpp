@@ -33,13 +33,19 @@ std::string kernelCardTitle(vyra::VyraLanguage language) {
 std::vector<TelemetryCell> kernelCounterCells(const KernelDriverTelemetry& kernel, vyra::VyraLanguage language) {
     const bool anyError = kernel.readErrors != 0 || kernel.writeErrors != 0;
     const bool anyRetry = kernel.readRetries != 0 || kernel.writeRetries != 0;
+    // Counters the driver does not keep are shown as such, in the quiet colour, never as a healthy zero.
+    const auto counterCell = [&](std::string title, std::uint64_t read, std::uint64_t write, vyra::VyraColor colour) {
+        if (!kernel.errorCountersReported) {
+            return TelemetryCell{std::move(title), studioText(kCountersNotReportedEN, kCountersNotReportedTR, language),
+                                 vyra::VyraGlassTokens::textSecondary()};
+        }
+        return TelemetryCell{std::move(title), pairText(read, write), colour};
+    };
     return {
-        {studioText("Kernel Errors (R/W)", "Çekirdek Hata (O/Y)", language),
-         pairText(kernel.readErrors, kernel.writeErrors),
-         anyError ? StudioColors::alertRed() : SmartVisualStyle::accent()},
-        {studioText("I/O Retries (R/W)", "G/Ç Tekrarı (O/Y)", language),
-         pairText(kernel.readRetries, kernel.writeRetries),
-         anyRetry ? StudioColors::orange() : SmartVisualStyle::accent()},
+        counterCell(studioText("Kernel Errors (R/W)", "Çekirdek Hata (O/Y)", language), kernel.readErrors,
+                    kernel.writeErrors, anyError ? StudioColors::alertRed() : SmartVisualStyle::accent()),
+        counterCell(studioText("I/O Retries (R/W)", "G/Ç Tekrarı (O/Y)", language), kernel.readRetries,
+                    kernel.writeRetries, anyRetry ? StudioColors::orange() : SmartVisualStyle::accent()),
         {studioText("Avg Latency (R/W)", "Ort. Gecikme (O/Y)", language),
          fmt::sprintf("%.2f / %.2f ms", kernel.avgReadLatencyMs(), kernel.avgWriteLatencyMs()),
          vyra::VyraColor::white(1)},

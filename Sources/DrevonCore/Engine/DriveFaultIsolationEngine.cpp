@@ -79,7 +79,11 @@ Pillar mediaPillar(const DriveDiagnosticReport& drive, const std::optional<Drive
         p.note(fmt::format("{} media/bad/pending sector(s) reported by controller", sectors),
                fmt::format("Denetleyici {} bozuk/bekleyen medya sektörü bildirdi", sectors));
     }
-    if (drive.kernelTelemetry) {
+    if (drive.kernelTelemetry && !drive.kernelTelemetry->errorCountersReported) {
+        // No score either way, but the pillar must not read as if the driver had vouched for zero errors.
+        p.note("Kernel I/O error counters not reported by this driver",
+               "Çekirdek G/Ç hata sayaçları bu sürücü tarafından bildirilmiyor");
+    } else if (drive.kernelTelemetry) {
         const std::uint64_t errors = drive.kernelTelemetry->totalErrors();
         if (errors > 0) {
             p.score -= 28 + static_cast<std::int64_t>(std::min<std::uint64_t>(10 * std::min<std::uint64_t>(errors, 5), 42));

@@ -86,6 +86,11 @@ KernelDriverTelemetryReader::DriverAndBridgeTelemetry KernelDriverTelemetryReade
 KernelDriverTelemetry KernelDriverTelemetryReader::parseDriverStatistics(std::string bsdName,
                                                                          const host::PropDictionary& stats) {
     const auto read = [&](const char* key) { return counterValue(find(stats, key)); };
+    // A driver that keeps none of the four leaves them all out, rather than report zeros it never counted.
+    bool reported = false;
+    for (const char* key : {"Errors (Read)", "Errors (Write)", "Retries (Read)", "Retries (Write)"}) {
+        reported = reported || stats.contains(key);
+    }
     return KernelDriverTelemetry{
         .bsdName = std::move(bsdName),
         .readOperations = read("Operations (Read)"),
@@ -98,6 +103,7 @@ KernelDriverTelemetry KernelDriverTelemetryReader::parseDriverStatistics(std::st
         .writeRetries = read("Retries (Write)"),
         .totalReadTimeNs = read("Total Time (Read)"),
         .totalWriteTimeNs = read("Total Time (Write)"),
+        .errorCountersReported = reported,
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "HostPlatform/Registry/DiskStatisticsRegistry.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
 
 namespace drevon {
@@ -20,10 +21,22 @@ std::uint64_t increase(std::uint64_t previous, std::uint64_t current) {
 }  // namespace
 
 LiveDriveTelemetryMonitor::LiveDriveTelemetryMonitor()
-    : LiveDriveTelemetryMonitor(KernelDriverTelemetryReader(), host::SystemClock::shared()) {}
+    : LiveDriveTelemetryMonitor(
+          [](std::string_view bsdName) { return host::DiskStatisticsRegistry::shared().registryOf(bsdName); },
+          host::SystemClock::shared()) {}
 
 LiveDriveTelemetryMonitor::LiveDriveTelemetryMonitor(KernelDriverTelemetryReader reader, host::Clock& clock)
-    : reader_(std::move(reader)), clock_(clock) {}
+    : readDrivers_([reader = std::move(reader)](std::string_view) {
+          return reader.readAllDriverAndBridgeTelemetry().drivers;
+      }),
+      clock_(clock) {}
+
+LiveDriveTelemetryMonitor::LiveDriveTelemetryMonitor(DiskRegistrySource registryOf, host::Clock& clock)
+    : readDrivers_([registryOf = std::move(registryOf)](std::string_view bsdName) {
+          const KernelDriverTelemetryReader reader([&] { return registryOf(bsdName); });
+          return reader.readAllDriverAndBridgeTelemetry().drivers;
+      }),
+      clock_(clock) {}
 
 void LiveDriveTelemetryMonitor::reset() {
     const std::lock_guard lock(stateLock_);
@@ -31,7 +44,7 @@ void LiveDriveTelemetryMonitor::reset() {
 }
 
 std::optional<LiveDriveIOSample> LiveDriveTelemetryMonitor::sampleDelta(std::string_view bsdName) {
-    auto drivers = reader_.readAllDriverAndBridgeTelemetry().drivers;
+    auto drivers = readDrivers_(bsdName);
     const auto found = drivers.find(std::string(bsdName));
     if (found == drivers.end()) return std::nullopt;
     const auto current = std::move(found->second);

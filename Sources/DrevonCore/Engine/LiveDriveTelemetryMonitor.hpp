@@ -2,6 +2,8 @@
 // Live I/O rates of one disk: each sample reads the driver's cumulative counters and returns what
 // happened since the previous sample of the same disk. The monitor remembers one disk only.
 
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,9 +17,15 @@ namespace drevon {
 
 class LiveDriveTelemetryMonitor {
 public:
+    // The registry part that holds one whole disk's driver (what a sample needs, and nothing more).
+    using DiskRegistrySource = std::function<host::IORegistry(std::string_view bsdName)>;
+
+    // This process's disks, each sample reading the sampled disk's counters only.
     LiveDriveTelemetryMonitor();
-    // Elapsed time comes from the clock's monotonic time, time stamps from its wall time.
+    // Elapsed time comes from the clock's monotonic time, time stamps from its wall time. The first form
+    // reads every driver of the reader's registry at each sample, the second only the sampled disk's.
     LiveDriveTelemetryMonitor(KernelDriverTelemetryReader reader, host::Clock& clock);
+    LiveDriveTelemetryMonitor(DiskRegistrySource registryOf, host::Clock& clock);
 
     // Forgets the last sample: the next one starts afresh.
     void reset();
@@ -42,7 +50,7 @@ private:
     static LiveDriveIOSample deltaAt(const KernelDriverTelemetry& previous, const KernelDriverTelemetry& current,
                                      double elapsedSeconds, std::chrono::system_clock::time_point timestamp);
 
-    KernelDriverTelemetryReader reader_;
+    std::function<std::map<std::string, KernelDriverTelemetry>(std::string_view bsdName)> readDrivers_;
     host::Clock& clock_;
     std::mutex stateLock_;
     std::optional<LastReading> last_;  // guarded by stateLock_

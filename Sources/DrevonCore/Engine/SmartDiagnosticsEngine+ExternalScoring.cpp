@@ -116,20 +116,32 @@ Severity latencySeverity(DriveMediumKind kind, double latency) {
     return Severity::ok;
 }
 
+// A counter row of a driver that keeps no counters says so, instead of showing a zero nobody measured.
+SmartAttributeItem unreported(SmartAttributeItem row, const KernelDriverTelemetry& kernel) {
+    if (kernel.errorCountersReported) return row;
+    row.formattedValue = kCountersNotReportedEN;
+    row.remediationEN = "This disk's driver keeps no error counters; surface scans and the kernel log still show errors.";
+    row.remediationTR = "Bu diskin sürücüsü hata sayacı tutmuyor; hataları yüzey taraması ve çekirdek günlüğü gösterir.";
+    return row;
+}
+
 void appendKernelRows(std::vector<SmartAttributeItem>& rows, DriveMediumKind kind, const KernelDriverTelemetry& kernel) {
     using namespace externaltexts;
     for (const auto& [texts, errors] :
          {std::pair{kernelReadErrorsRow, kernel.readErrors}, std::pair{kernelWriteErrorsRow, kernel.writeErrors}}) {
-        rows.push_back(withVendorValues(makeAttributeRow(texts.texts(errors > 0), errors, std::to_string(errors),
-                                                         errors > 0 ? Severity::critical : Severity::ok),
-                                        100 - scoring::cappedPenalty(errors, 20, 0, 100), 0, true));
+        rows.push_back(unreported(withVendorValues(makeAttributeRow(texts.texts(errors > 0), errors,
+                                                                    std::to_string(errors),
+                                                                    errors > 0 ? Severity::critical : Severity::ok),
+                                                   100 - scoring::cappedPenalty(errors, 20, 0, 100), 0, true),
+                                  kernel));
     }
     const auto retries = kernel.totalRetries();
-    rows.push_back(withVendorValues(
-        makeAttributeRow(kernelRetriesRow.texts(retries > 0), retries,
-                         fmt::format("{} / {}", kernel.readRetries, kernel.writeRetries),
-                         retries > 0 ? Severity::warning : Severity::ok),
-        100 - scoring::cappedPenalty(retries, 5, 0, 90), 0, false));
+    rows.push_back(unreported(withVendorValues(makeAttributeRow(kernelRetriesRow.texts(retries > 0), retries,
+                                                                fmt::format("{} / {}", kernel.readRetries,
+                                                                            kernel.writeRetries),
+                                                                retries > 0 ? Severity::warning : Severity::ok),
+                                               100 - scoring::cappedPenalty(retries, 5, 0, 90), 0, false),
+                              kernel));
     for (const auto& [texts, latency] : {std::pair{kernelReadLatencyRow, kernel.avgReadLatencyMs()},
                                          std::pair{kernelWriteLatencyRow, kernel.avgWriteLatencyMs()}}) {
         const auto severity = latencySeverity(kind, latency);

@@ -136,10 +136,12 @@ std::string markdownAction(std::string action, const std::vector<std::string>& o
 std::string markdownDriveLine(const DriveDiagnosticReport& drive) {
     const std::string health = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "N/A";
     const std::string temperature = drive.temperatureCelsius ? fmt::format("{}°C", *drive.temperatureCelsius) : "—";
-    const std::string kernel =
-        drive.kernelTelemetry
-            ? fmt::format("E:{}/R:{}", drive.kernelTelemetry->totalErrors(), drive.kernelTelemetry->totalRetries())
-            : "—";
+    std::string kernel = "—";
+    if (drive.kernelTelemetry) {
+        kernel = drive.kernelTelemetry->errorCountersReported
+                     ? fmt::format("E:{}/R:{}", drive.kernelTelemetry->totalErrors(), drive.kernelTelemetry->totalRetries())
+                     : std::string(kCountersNotReportedEN);
+    }
     const std::string link = drive.usbBridge ? fmt::format(" · {}", label(drive.usbBridge->linkSpeed)) : "";
     return fmt::format("- `/dev/{}` **{}** — Health `{}` · Temp `{}` · Kernel `{}`{}", drive.id,
                        markdownEscaped(drive.displayName()), health, temperature, kernel, link);

@@ -103,8 +103,19 @@ std::uint64_t KernelDriverTelemetry::totalRetries() const { return host::saturat
 double KernelDriverTelemetry::avgReadLatencyMs() const { return averageMs(totalReadTimeNs, readOperations); }
 double KernelDriverTelemetry::avgWriteLatencyMs() const { return averageMs(totalWriteTimeNs, writeOperations); }
 
-void toJson(host::Json& out, const KernelDriverTelemetry& v) { kernelMembers(host::JsonObjectWriter{out}, v); }
-void fromJson(const host::Json& in, KernelDriverTelemetry& v) { kernelMembers(host::JsonObjectReader{in}, v); }
+void toJson(host::Json& out, const KernelDriverTelemetry& v) {
+    host::JsonObjectWriter writer{out};
+    kernelMembers(writer, v);
+    if (!v.errorCountersReported) writer("errorCountersReported", false);
+}
+
+void fromJson(const host::Json& in, KernelDriverTelemetry& v) {
+    host::JsonObjectReader reader{in};
+    kernelMembers(reader, v);
+    std::optional<bool> reported;
+    reader("errorCountersReported", reported);
+    v.errorCountersReported = reported.value_or(true);
+}
 
 // ---- USB bridge ----
 

@@ -34,6 +34,10 @@ struct KernelDriverTelemetry {
     std::uint64_t writeRetries = 0;
     std::uint64_t totalReadTimeNs = 0;
     std::uint64_t totalWriteTimeNs = 0;
+    // False when the driver keeps no error or retry counters at all (virtio and NVMe disks on Linux):
+    // the four counters then read 0 without having been measured. Stored only when false, so records
+    // written before it existed read as reported.
+    bool errorCountersReported = true;
 
     std::uint64_t totalErrors() const;
     std::uint64_t totalRetries() const;
@@ -43,6 +47,10 @@ struct KernelDriverTelemetry {
 
     bool operator==(const KernelDriverTelemetry&) const = default;
 };
+
+// What rows, cards and reports show in place of counters a driver does not keep.
+inline constexpr std::string_view kCountersNotReportedEN = "not reported by this driver";
+inline constexpr std::string_view kCountersNotReportedTR = "bu sürücü tarafından bildirilmiyor";
 
 void toJson(host::Json& out, const KernelDriverTelemetry& value);
 void fromJson(const host::Json& in, KernelDriverTelemetry& value);

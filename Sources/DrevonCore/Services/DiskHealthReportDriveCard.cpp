@@ -119,8 +119,10 @@ std::string keyMetrics(const DriveDiagnosticReport& report, bool turkish) {
 std::string kernelMetrics(const DriveDiagnosticReport& report, bool turkish) {
     if (!report.kernelTelemetry) return {};
     const auto& kernel = *report.kernelTelemetry;
-    return metric(kernelCountersLabel.in(turkish),
-                  fmt::format("{} / {}", kernel.totalErrors(), kernel.totalRetries())) +
+    const auto counters = !kernel.errorCountersReported
+                              ? std::string(turkish ? kCountersNotReportedTR : kCountersNotReportedEN)
+                              : fmt::format("{} / {}", kernel.totalErrors(), kernel.totalRetries());
+    return metric(kernelCountersLabel.in(turkish), counters) +
            metric(kernelLatencyLabel.in(turkish),
                   fmt::sprintf("%.2f / %.2f ms", kernel.avgReadLatencyMs(), kernel.avgWriteLatencyMs()));
 }

@@ -79,7 +79,8 @@ LinuxDiskCatalog currentDiskCatalog(const LinuxRoot& root, const std::filesystem
                                     BlockDeviceScan& scan, DiskAliasTable& aliases) {
     scan = scanSysBlock(root);
     aliases = LinuxDiskAliases(root, aliasStore).tableFor(scan);
-    return buildLinuxDiskCatalog(scan, aliases, readBlockReport(root, scan), readMountInfo(root), {});
+    return buildLinuxDiskCatalog(scan, aliases, readBlockReport(root, scan, DiskContentStore::forThisUser(root)),
+                                 readMountInfo(root), {});
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "HostPlatform/Arbitration/LinuxDiskEventSource.hpp"
 
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/Registry/DiskStatisticsRegistry.hpp"
 
 namespace host {
 
@@ -25,6 +26,7 @@ std::vector<std::string> LinuxDiskEventSource::presentWholeDisks() {
 std::optional<DiskEvent> LinuxDiskEventSource::nextEvent(std::stop_token stop) {
     while (pending_.empty()) {
         if (!feed_->waitForChange(stop)) return std::nullopt;
+        DiskStatisticsRegistry::shared().disksChanged();
         const auto now = presentNow();
         const std::set<std::string> current(now.begin(), now.end());
         for (const auto& name : present_) {

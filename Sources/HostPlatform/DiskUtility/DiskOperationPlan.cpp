@@ -12,6 +12,7 @@ constexpr const char* kMount = "/usr/bin/mount";
 constexpr const char* kUmount = "/usr/bin/umount";
 constexpr const char* kEject = "/usr/bin/eject";
 constexpr const char* kLosetup = "/usr/sbin/losetup";
+constexpr const char* kNoNode = "the kernel made no device of this partition (attach the disk with partition scanning)";
 
 std::string nameOf(const CatalogVolume& volume) { return volume.label.empty() ? volume.identifier : volume.label; }
 
@@ -69,6 +70,8 @@ DiskOperationPlan planMount(const CatalogVolume& volume, const DiskHelperTools& 
         plan.answer = ToolAnswer{plan.successMessage + "\n", "", 0};
     } else if (!holdsFileSystem(volume)) {
         plan.answer = failure(fmt::format("Volume on {} failed to mount: it holds no file system", volume.identifier));
+    } else if (!volume.hasOwnNode) {
+        plan.answer = failure(fmt::format("Volume on {} failed to mount: {}", volume.identifier, kNoNode));
     } else {
         addMount(plan, volume, tools);
         plan.failurePrefix = fmt::format("Volume on {} failed to mount", volume.identifier);
@@ -96,7 +99,7 @@ DiskOperationPlan planWholeDisk(DiskVerb verb, const CatalogDisk& disk, const Di
         bool anyMounted = false;
         for (const auto* volume : volumesOf(disk)) {
             anyMounted = anyMounted || volume->mountPoint.has_value();
-            if (!volume->mountPoint && holdsFileSystem(*volume)) addMount(plan, *volume, tools);
+            if (!volume->mountPoint && holdsFileSystem(*volume) && volume->hasOwnNode) addMount(plan, *volume, tools);
         }
         plan.successMessage = "Volume(s) mounted successfully";
         plan.failurePrefix = fmt::format("Mount of {} failed", disk.identifier);

@@ -180,7 +180,7 @@ const std::string kAliasTableHeader = aliasTableLine("ALIAS", "DEVICE", "DESCRIP
 std::string aliasTableText(const LinuxDiskCatalog& catalog, const DiskAliasTable& aliases) {
     std::string out = kAliasTableHeader;
     const auto line = [&](const CatalogDisk& disk, const CatalogVolume& volume) {
-        out += aliasTableLine(volume.identifier, volume.devicePath(), describe(disk, volume),
+        out += aliasTableLine(volume.identifier, volume.placeText(disk.kernelName), describe(disk, volume),
                               volume.mountPoint.value_or(""));
     };
     for (const auto& aliased : aliases.disks) {

@@ -1,5 +1,6 @@
 #include "HostPlatform/DiskUtility/LinuxDiskCatalog.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "HostPlatform/Disks/DiskAliasName.hpp"
@@ -62,12 +63,30 @@ CatalogVolume volumeFacts(std::string identifier, const std::string& kernelName,
     return volume;
 }
 
+// The partitions of a table the kernel made none of, as probed from the disk, by number.
+std::vector<const LsblkDevice*> tablePartitionsOf(const LsblkReport& report, const std::string& diskKernelName) {
+    std::vector<const LsblkDevice*> parts;
+    for (const auto& device : report.devices) {
+        const auto split = splitPartitionKernelName(device.kernelName);
+        if (device.type == "part" && device.partitionNumber > 0 && split && split->first == diskKernelName) {
+            parts.push_back(&device);
+        }
+    }
+    std::sort(parts.begin(), parts.end(),
+              [](const LsblkDevice* a, const LsblkDevice* b) { return a->partitionNumber < b->partitionNumber; });
+    return parts;
+}
+
 std::string withoutTrailingSlashes(std::string_view path) {
     while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
     return std::string(path);
 }
 
 }  // namespace
+
+std::string CatalogVolume::placeText(const std::string& diskKernelName) const {
+    return hasOwnNode ? devicePath() : "/dev/" + diskKernelName + "@" + std::to_string(startBytes);
+}
 
 std::string CatalogDisk::mediaName() const { return model + " (" + kernelName + ")"; }
 
@@ -129,6 +148,16 @@ LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAl
             disk.partitions.push_back(volumeFacts(part.alias, part.kernelName, part.deviceNumber, part.number,
                                                   scanned != nullptr ? scanned->sizeBytes : 0,
                                                   lsblkDevice(part.kernelName), mounts, probeSpace));
+            if (scanned != nullptr) disk.partitions.back().startBytes = scanned->startBytes;
+        }
+        if (device->partitions.empty() && lsblk) {
+            for (const auto* part : tablePartitionsOf(*lsblk, device->kernelName)) {
+                auto volume = volumeFacts(aliased.alias + "s" + std::to_string(part->partitionNumber), part->kernelName,
+                                          "", part->partitionNumber, part->sizeBytes, part, {}, {});
+                volume.startBytes = part->startBytes;
+                volume.hasOwnNode = false;
+                disk.partitions.push_back(std::move(volume));
+            }
         }
         catalog.disks.push_back(std::move(disk));
     }

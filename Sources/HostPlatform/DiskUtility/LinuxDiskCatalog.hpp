@@ -21,7 +21,11 @@ struct CatalogVolume {
     std::string identifier;  // disk1, disk1s2
     std::string kernelName;  // sda, sda2
     int partitionNumber = 0;  // 0 for the whole disk
+    std::uint64_t startBytes = 0;  // where a partition begins on its disk
     std::uint64_t sizeBytes = 0;
+    // False for a partition read from the disk's table that the kernel made no device of (an image
+    // attached without partition scanning): it is listed and described, but has no node to open or mount.
+    bool hasOwnNode = true;
     std::string fileSystemType;  // as lsblk names it: "ext4", "vfat"
     std::string fileSystemVersion;
     std::string label;
@@ -35,6 +39,8 @@ struct CatalogVolume {
     std::optional<FileSystemSpace> space;  // of the mounted file system
 
     std::string devicePath() const { return "/dev/" + kernelName; }
+    // Where a person finds the volume: its own node, or the disk's node and the offset into it.
+    std::string placeText(const std::string& diskKernelName) const;
 };
 
 struct CatalogDisk {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "HostPlatform/KernelLog/KernelAttachDates.hpp"
+
 namespace host {
 
 namespace {
@@ -56,10 +58,11 @@ std::string showKernelLog(std::vector<KernelLogEntry> entries, std::chrono::syst
                           const LogShowRequest& request, const DiskAliasTable& aliases) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const KernelLogEntry& a, const KernelLogEntry& b) { return a.time < b.time; });
+    const auto dated = datedByKernelAttaches(aliases, entries);
     std::string out = compactLogHeading(request.predicateText);
     for (auto& entry : entries) {
         if (entry.time < since) continue;
-        entry.message = rewriteKernelDeviceNames(entry.message, entry.time, aliases);
+        entry.message = rewriteKernelDeviceNames(entry.message, entry.time, dated);
         if (request.predicate && !request.predicate->matches(kernelLogFields(entry))) continue;
         out += compactLogLine(entry);
         out += '\n';

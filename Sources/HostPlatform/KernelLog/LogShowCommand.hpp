@@ -25,7 +25,8 @@ std::optional<LogShowRequest> parseLogShowArguments(const std::vector<std::strin
 
 // The compact listing of the entries since `since` that pass the predicate, oldest first, with
 // kernel device names in the messages turned into the aliases they stood for when each message was
-// written, before the predicate sees them.
+// written, before the predicate sees them. `entries` may reach back before `since`: the kernel's attach
+// lines among them date when a name changed hands (attachLinesNeededSince says how far).
 std::string showKernelLog(std::vector<KernelLogEntry> entries, std::chrono::system_clock::time_point since,
                           const LogShowRequest& request, const DiskAliasTable& aliases);
 

@@ -30,28 +30,43 @@ void addFacts(LsblkReport& report, const LsblkDevice& probed) {
     fillEmpty(device->partitionTableType, probed.partitionTableType);
 }
 
-}  // namespace
-
-void addProbedContent(LsblkReport& report, const LinuxRoot& root, const BlockDeviceScan& scan) {
+void addProbedContent(LsblkReport& report, const LinuxRoot& root, const BlockDeviceScan& scan,
+                      const DiskContentStore& store) {
+    std::vector<const BlockDevice*> disks;
+    std::vector<std::vector<std::string>> unrecorded;
     for (const auto& disk : scan.devices) {
         if (!isAliasedDisk(disk)) continue;
-        std::vector<std::string> unrecorded;
-        if (readUdevProperties(root, disk.deviceNumber).empty()) unrecorded.push_back(disk.kernelName);
+        std::vector<std::string> names;
+        if (readUdevProperties(root, disk.deviceNumber).empty()) names.push_back(disk.kernelName);
         for (const auto& part : disk.partitions) {
-            if (readUdevProperties(root, part.deviceNumber).empty()) unrecorded.push_back(part.kernelName);
+            if (readUdevProperties(root, part.deviceNumber).empty()) names.push_back(part.kernelName);
         }
-        if (unrecorded.empty()) continue;
-        for (const auto& probed : probeDiskContent(root, disk)) {
-            if (std::find(unrecorded.begin(), unrecorded.end(), probed.kernelName) != unrecorded.end()) {
+        // A table the kernel made no partitions of (no partition scanning): its entries are read from the disk.
+        const auto* recorded = report.find(disk.kernelName);
+        const bool unmadePartitions = disk.partitions.empty() && recorded != nullptr &&
+                                      !recorded->partitionTableType.empty();
+        if (names.empty() && !unmadePartitions) continue;
+        disks.push_back(&disk);
+        unrecorded.push_back(std::move(names));
+    }
+    const auto contents =
+        store.contentOf(root, scan, disks, [&](const BlockDevice& disk) { return probeDiskContent(root, disk); });
+    for (std::size_t i = 0; i < disks.size(); ++i) {
+        for (const auto& probed : contents[i]) {
+            const bool kernelMade = scan.wholeDeviceOf(probed.kernelName) != nullptr;
+            if (!kernelMade || std::find(unrecorded[i].begin(), unrecorded[i].end(), probed.kernelName) !=
+                                   unrecorded[i].end()) {
                 addFacts(report, probed);
             }
         }
     }
 }
 
-LsblkReport readBlockReport(const LinuxRoot& root, const BlockDeviceScan& scan) {
+}  // namespace
+
+LsblkReport readBlockReport(const LinuxRoot& root, const BlockDeviceScan& scan, const DiskContentStore& store) {
     auto report = readUdevBlockReport(root, scan);
-    addProbedContent(report, root, scan);
+    addProbedContent(report, root, scan, store);
     return report;
 }
 

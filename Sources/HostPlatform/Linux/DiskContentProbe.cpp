@@ -49,28 +49,37 @@ std::string value(blkid_probe probe, const char* name) {
 
 std::string text(const char* data) { return data != nullptr ? data : ""; }
 
-// A probe of the bytes from `offset` on (`size` 0: to the end) for a file system, and for a partition
-// table when `partitions` is set.
-Probe probeAt(int fd, std::uint64_t offset, std::uint64_t size, bool partitions) {
+// Superblocks these types keep at or near the end of what they cover; looking for them would read the
+// tail of every disk and partition probed.
+const char* const kTailSignatures[] = {
+    "linux_raid_member", "ddf_raid_member", "isw_raid_member", "lsi_mega_raid_member", "via_raid_member",
+    "silicon_medley_raid_member", "nvidia_raid_member", "promise_fasttrack_raid_member", "hpt45x_raid_member",
+    "adaptec_raid_member", "jmicron_raid_member", "drbd", "zfs_member", nullptr,
+};
+
+Probe newProbe(int fd, std::uint64_t offset, std::uint64_t size) {
     Probe probe(blkid_new_probe());
     if (!probe || blkid_probe_set_device(probe.get(), fd, static_cast<blkid_loff_t>(offset),
                                          static_cast<blkid_loff_t>(size)) != 0) {
         return nullptr;
     }
-    blkid_probe_enable_superblocks(probe.get(), 1);
-    blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE |
-                                                       BLKID_SUBLKS_VERSION);
-    blkid_probe_enable_partitions(probe.get(), partitions ? 1 : 0);
     return probe;
 }
 
-void takeFileSystem(blkid_probe probe, LsblkDevice& device) {
-    if (blkid_do_safeprobe(probe) != 0) return;
-    device.fileSystemType = value(probe, "TYPE");
-    device.fileSystemVersion = value(probe, "VERSION");
-    device.label = value(probe, "LABEL");
-    device.uuid = value(probe, "UUID");
-    device.partitionTableType = value(probe, "PTTYPE");
+// The file system in the bytes from `offset` on (`size` 0: to the end): the first one found.
+void probeFileSystem(int fd, std::uint64_t offset, std::uint64_t size, LsblkDevice& device) {
+    const auto probe = newProbe(fd, offset, size);
+    if (!probe) return;
+    blkid_probe_enable_partitions(probe.get(), 0);
+    blkid_probe_enable_superblocks(probe.get(), 1);
+    blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE |
+                                                       BLKID_SUBLKS_VERSION);
+    blkid_probe_filter_superblocks_type(probe.get(), BLKID_FLTR_NOTIN, const_cast<char**>(kTailSignatures));
+    if (blkid_do_probe(probe.get()) != 0) return;
+    device.fileSystemType = value(probe.get(), "TYPE");
+    device.fileSystemVersion = value(probe.get(), "VERSION");
+    device.label = value(probe.get(), "LABEL");
+    device.uuid = value(probe.get(), "UUID");
 }
 
 // The partition table's entry: a GPT type GUID, or an MBR type code written as lsblk writes it ("0x83").
@@ -81,34 +90,63 @@ void takeEntry(blkid_partition entry, LsblkDevice& device) {
     device.partitionUuid = text(blkid_partition_get_uuid(entry));
 }
 
+// A partition as the table describes it, for disks the kernel made no partitions of.
+std::optional<BlockPartition> tablePartition(const BlockDevice& disk, blkid_partition entry) {
+    const auto number = blkid_partition_get_partno(entry);
+    const auto start = blkid_partition_get_start(entry);
+    const auto sectors = blkid_partition_get_size(entry);
+    if (number <= 0 || number > 4096 || start < 0 || sectors <= 0) return std::nullopt;
+    BlockPartition part;
+    part.kernelName = partitionKernelName(disk.kernelName, number);
+    part.number = number;
+    part.startBytes = static_cast<std::uint64_t>(start) * 512;  // libblkid counts 512-byte sectors
+    part.sizeBytes = static_cast<std::uint64_t>(sectors) * 512;
+    return part;
+}
+
 }  // namespace
 
 std::vector<LsblkDevice> probeDiskContent(const LinuxRoot& root, const BlockDevice& disk) {
     const FileDescriptor fd(openDisk(root, disk));
     if (fd.get() < 0) return {};
-    std::vector<LsblkDevice> devices;
     LsblkDevice whole;
     whole.kernelName = disk.kernelName;
     whole.type = "disk";
     whole.sizeBytes = disk.sizeBytes;
-    const auto probe = probeAt(fd.get(), 0, 0, true);
-    if (probe) takeFileSystem(probe.get(), whole);
-    const auto table = probe ? blkid_probe_get_partitions(probe.get()) : nullptr;
-    devices.push_back(std::move(whole));
 
-    for (const auto& part : disk.partitions) {
+    const auto tableProbe = newProbe(fd.get(), 0, 0);
+    blkid_partlist table = nullptr;
+    if (tableProbe) {
+        blkid_probe_enable_superblocks(tableProbe.get(), 0);
+        blkid_probe_enable_partitions(tableProbe.get(), 1);
+        if (blkid_do_probe(tableProbe.get()) == 0) table = blkid_probe_get_partitions(tableProbe.get());
+    }
+    const auto tableType = table != nullptr ? blkid_partlist_get_table(table) : nullptr;
+    if (tableType != nullptr) {
+        whole.partitionTableType = text(blkid_parttable_get_type(tableType));
+    } else {
+        probeFileSystem(fd.get(), 0, 0, whole);  // a file system on the whole disk
+    }
+
+    auto partitions = disk.partitions;
+    if (partitions.empty() && table != nullptr) {
+        for (int i = 0; i < blkid_partlist_numof_partitions(table); ++i) {
+            if (auto part = tablePartition(disk, blkid_partlist_get_partition(table, i))) partitions.push_back(*part);
+        }
+    }
+    std::vector<LsblkDevice> devices{std::move(whole)};
+    for (const auto& part : partitions) {
         LsblkDevice device;
         device.kernelName = part.kernelName;
         device.type = "part";
         device.sizeBytes = part.sizeBytes;
-        if (table != nullptr) {
-            if (const auto entry = blkid_partlist_get_partition_by_partno(table, part.number)) takeEntry(entry, device);
-        }
-        if (part.sizeBytes > 0) {
-            if (const auto inside = probeAt(fd.get(), part.startBytes, part.sizeBytes, false)) {
-                takeFileSystem(inside.get(), device);
-            }
-        }
+        device.partitionNumber = part.number;
+        device.startBytes = part.startBytes;
+        const auto entry = table != nullptr ? blkid_partlist_get_partition_by_partno(table, part.number) : nullptr;
+        if (entry != nullptr) takeEntry(entry, device);
+        // An extended partition holds the chain of logical ones, not a file system.
+        const bool container = entry != nullptr && blkid_partition_is_extended(entry) != 0;
+        if (part.sizeBytes > 0 && !container) probeFileSystem(fd.get(), part.startBytes, part.sizeBytes, device);
         devices.push_back(std::move(device));
     }
     return devices;

@@ -1,8 +1,14 @@
 #pragma once
 // What a disk's own content says about it: its partition table and the entries in it, and the file
 // system of the whole disk or of each partition, read with libblkid through one read-only descriptor
-// of the whole disk. A partition is read at its offset and size from sysfs, so no device node of the
-// partition is needed (machines without udev, and containers, have none).
+// of the whole disk. A partition is read at its offset and size, so no device node of the partition is
+// needed (machines without udev, and containers, have none), and partitions the kernel did not make (an
+// image attached without partition scanning, a kernel without partition parsers) are read from the table.
+//
+// The probe stays away from the end of the disk unless the partition table itself leads there (a GPT
+// whose primary header is damaged): signatures kept at the end (RAID members, ZFS labels) are not looked
+// for, and the first file system found is taken. A failing sector at the end of a dying disk is thus not
+// read at every look, and a failed read elsewhere does not hide what was found before it.
 
 #include <vector>
 
@@ -12,8 +18,10 @@
 
 namespace host {
 
-// The disk itself ("disk") and each of its partitions ("part") in lsblk's form, with the facts found;
-// nothing when the disk's node cannot be opened for reading (no privileges) or is not that disk.
+// The disk itself ("disk") and each of its partitions ("part") in lsblk's form, with the facts found.
+// The partitions are the kernel's where it made any, else the entries of the partition table, named as
+// the kernel would name them (loop1p1) and carrying their number and offset. Nothing when the disk's
+// node cannot be opened for reading (no privileges) or is not that disk.
 std::vector<LsblkDevice> probeDiskContent(const LinuxRoot& root, const BlockDevice& disk);
 
 }  // namespace host

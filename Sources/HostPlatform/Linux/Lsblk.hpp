@@ -25,6 +25,10 @@ struct LsblkDevice {
     std::string model;
     std::string serial;
     std::uint64_t sizeBytes = 0;
+    int partitionNumber = 0;       // "partn"; 0 for a whole disk
+    std::uint64_t startBytes = 0;  // where a partition begins on its disk
+
+    bool operator==(const LsblkDevice&) const = default;
 };
 
 struct LsblkReport {

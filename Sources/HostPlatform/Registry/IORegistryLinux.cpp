@@ -6,12 +6,11 @@
 
 #include "HostPlatform/DiskUtility/DiskContentNames.hpp"
 #include "HostPlatform/DiskUtility/LinuxDiskCatalog.hpp"
-#include "HostPlatform/Linux/BlockStatistics.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Linux/TransportNames.hpp"
 #include "HostPlatform/Linux/BlockReport.hpp"
 #include "HostPlatform/Linux/UsbAttachment.hpp"
-#include "HostPlatform/SaturatingMath.hpp"
+#include "HostPlatform/Registry/DriverStatistics.hpp"
 
 namespace host {
 
@@ -63,25 +62,6 @@ std::string nvmeRevisionText(const NvmeIdentifyPage& identity) {
     return tertiary == 0 ? fmt::format("{}.{}", major, minor) : fmt::format("{}.{}.{}", major, minor, tertiary);
 }
 
-PropValue statisticsOf(const BlockStatistics& stats, std::optional<std::uint64_t> ioErrors) {
-    constexpr std::uint64_t sectorBytes = 512;
-    constexpr std::uint64_t nanosecondsPerMillisecond = 1'000'000;
-    const auto counter = [](std::uint64_t value) { return PropValue::fromUnsigned(value); };
-    // Linux keeps no write errors and no retries; the SCSI layer counts I/O errors per device, not per
-    // direction, and they are reported as read errors. A counter the machine does not keep is left out,
-    // so it is never taken for a measured zero.
-    PropValue::Dictionary statistics{
-        {"Operations (Read)", counter(stats.readOperations)},
-        {"Operations (Write)", counter(stats.writeOperations)},
-        {"Bytes (Read)", counter(saturatingMultiply(stats.readSectors, sectorBytes))},
-        {"Bytes (Write)", counter(saturatingMultiply(stats.writeSectors, sectorBytes))},
-        {"Total Time (Read)", counter(saturatingMultiply(stats.readMilliseconds, nanosecondsPerMillisecond))},
-        {"Total Time (Write)", counter(saturatingMultiply(stats.writeMilliseconds, nanosecondsPerMillisecond))},
-    };
-    if (ioErrors) statistics["Errors (Read)"] = counter(*ioErrors);
-    return statistics;
-}
-
 class Builder {
 public:
     Builder(const LinuxRegistrySources& sources, const BlockDeviceScan& scan, const DiskAliasTable& aliases)
@@ -90,8 +70,8 @@ public:
     }
 
     IORegistry build() && {
-        const auto catalog =
-            buildLinuxDiskCatalog(scan_, aliases_, readBlockReport(sources_.root, scan_), {}, {});
+        const auto report = readBlockReport(sources_.root, scan_, DiskContentStore::forThisUser(sources_.root));
+        const auto catalog = buildLinuxDiskCatalog(scan_, aliases_, report, {}, {});
         for (const auto& disk : catalog.disks) {
             if (const auto* device = scan_.device(disk.kernelName)) addDisk(*device, disk);
         }
@@ -147,9 +127,8 @@ private:
         const auto storageID = add(std::move(storage), parent);
 
         IORegistryEntry driver{"IOBlockStorageDriver", "IOBlockStorageDriver", {}, {}};
-        if (const auto stats = readBlockStatistics(sources_.root, device.kernelName)) {
-            driver.properties["Statistics"] =
-                statisticsOf(*stats, sources_.ownErrors.foreignErrors(device.kernelName));
+        if (auto statistics = readDriverStatistics(sources_.root, device.kernelName, sources_.ownErrors)) {
+            driver.properties["Statistics"] = std::move(*statistics);
         }
         if (const auto discard = readNumberAttribute(sources_.root / "sys/block" / device.kernelName /
                                                      "queue/discard_max_bytes")) {
@@ -283,7 +262,7 @@ private:
                 {"Leaf", true},
                 {"Partition ID", std::int64_t{part.partitionNumber}},
                 {"Size", PropValue::fromUnsigned(part.sizeBytes)},
-                {"Base", PropValue::fromUnsigned(scanned != nullptr ? scanned->startBytes : 0)},
+                {"Base", PropValue::fromUnsigned(part.startBytes)},
                 {"Preferred Block Size", blockSize},
                 {"Writable", !device.readOnly && (scanned == nullptr || !scanned->readOnly)},
             };

@@ -1,15 +1,14 @@
 #include "LinuxDiskUtility.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
+#include "HostPlatform/DiskUtility/DiskOperationRun.hpp"
 #include "HostPlatform/DiskUtility/DiskUtilityDocuments.hpp"
 #include "HostPlatform/DiskUtility/VolumeVerification.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
@@ -52,13 +51,10 @@ DiskView lookAtDisks() {
     const auto scan = host::scanSysBlock(root);
     DiskView view;
     view.aliases = host::LinuxDiskAliases(root).tableFor(scan);
-    std::optional<host::LsblkReport> lsblk;
-    const auto listed = runTool({"/usr/bin/lsblk", {"-J", "-b", "-O"}});
-    if (listed.started && listed.result.exitCode == 0) lsblk = host::parseLsblk(listed.result.stdoutString());
-    // lsblk reads udev's records; what udev has no record of is read from the disks themselves.
-    if (!lsblk) lsblk.emplace();
-    host::addProbedContent(*lsblk, root, scan);
-    view.catalog = host::buildLinuxDiskCatalog(scan, view.aliases, lsblk, host::readMountInfo(root),
+    // udev's records, and what udev has no record of from the disks themselves, each probed once per attach.
+    // (lsblk is not asked: without udev it would read every disk again at each listing.)
+    const auto report = host::readBlockReport(root, scan, host::DiskContentStore::forThisUser(root));
+    view.catalog = host::buildLinuxDiskCatalog(scan, view.aliases, report, host::readMountInfo(root),
                                                host::statFileSystem);
     return view;
 }
@@ -70,32 +66,6 @@ std::string reasonOf(const Finished& finished) {
     if (reason.empty()) reason = host::trimmedText(finished.result.stdoutString());
     if (reason.empty()) reason = "exit status " + std::to_string(finished.result.exitCode);
     return reason;
-}
-
-std::optional<std::string> makeMountFolder(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0755) == 0) return std::nullopt;
-    const int failure = errno;
-    std::error_code error;
-    // An empty folder left by an earlier mount is used again; a link or a folder with content is not.
-    if (failure == EEXIST && fs::is_directory(fs::symlink_status(folder, error)) && fs::is_empty(folder, error)) {
-        return std::nullopt;
-    }
-    return folder + ": " + std::strerror(failure == EEXIST ? ENOTEMPTY : failure);
-}
-
-host::ToolAnswer carryOut(const host::DiskOperationPlan& plan) {
-    if (plan.answer) return *plan.answer;
-    const auto failed = [&](const std::string& reason) {
-        return host::ToolAnswer{"", plan.failurePrefix + ": " + reason + "\n", 1};
-    };
-    for (const auto& folder : plan.mountFolders) {
-        if (const auto problem = makeMountFolder(folder)) return failed(*problem);
-    }
-    for (const auto& step : plan.steps) {
-        const auto finished = runTool(step);
-        if (!finished.started || finished.result.exitCode != 0) return failed(reasonOf(finished));
-    }
-    return {plan.successMessage + "\n", "", 0};
 }
 
 // Why `path` cannot be opened for reading, when the system refuses it; empty otherwise. Root refused is
@@ -202,12 +172,24 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
         }
         case DiskUtilityVerb::verifyVolume: {
             const auto& volume = *match->volume;
+            if (!volume.hasOwnNode) {
+                return {"", "Unable to verify " + volume.identifier +
+                                ": the kernel made no device of this partition (attach the disk with partition "
+                                "scanning)\n",
+                        1};
+            }
             const auto name = volume.label.empty() ? volume.identifier : volume.label;
             return verify({volume.identifier, name, volume.devicePath(), volume.fileSystemType});
         }
         default: {
             const host::DiskHelperTools tools{isExecutable("/usr/bin/udisksctl"), isExecutable("/usr/bin/eject")};
-            return carryOut(host::planDiskOperation(diskVerbOf(command.verb), *match, tools));
+            return host::carryOutDiskOperation(host::planDiskOperation(diskVerbOf(command.verb), *match, tools),
+                                               [](const host::ToolCommand& step) {
+                                                   const auto finished = runTool(step);
+                                                   return host::StepOutcome{finished.started,
+                                                                            finished.result.exitCode,
+                                                                            reasonOf(finished)};
+                                               });
         }
     }
 }

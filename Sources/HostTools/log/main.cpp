@@ -9,6 +9,7 @@
 
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/KernelLog/KernelAttachDates.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "HostPlatform/StandInOutput.hpp"
@@ -58,5 +59,6 @@ int main(int argc, char** argv) {
     }
     const auto since = std::chrono::system_clock::now() - request->last;
     const auto aliases = host::makeDiskAliases()->table();
-    return host::printToolAnswer({host::showKernelLog(kernelMessagesSince(since), since, *request, aliases), "", 0});
+    const auto entries = kernelMessagesSince(host::attachLinesNeededSince(aliases, since));
+    return host::printToolAnswer({host::showKernelLog(entries, since, *request, aliases), "", 0});
 }

@@ -1,0 +1,27 @@
+#pragma once
+// Carrying out a disk operation plan: the mount folders first, then the steps in order. The steps are
+// run by the caller's runner, since this library starts no processes itself.
+
+#include <functional>
+#include <string>
+
+#include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
+
+namespace host {
+
+// How one step ended: whether it could be started, and if so its exit status and what it said.
+struct StepOutcome {
+    bool started = false;
+    int exitCode = 0;
+    std::string reason;  // the step's own words, or why it could not be started
+};
+
+using StepRunner = std::function<StepOutcome(const ToolCommand&)>;
+
+// The plan's answer: its success message when every step ended with status 0, else the failure prefix
+// with the reason of the first step that failed. Mount folders this run created are removed again when a
+// step fails (one a mount now uses is kept by the kernel); empty ones found from earlier runs are used
+// and left as they were.
+ToolAnswer carryOutDiskOperation(const DiskOperationPlan& plan, const StepRunner& run);
+
+}  // namespace host

@@ -1,0 +1,71 @@
+#pragma once
+// What the disks' own content said when it was last probed, kept for the boot session so that a disk is
+// probed once per attach and again only when the kernel changes it (its size or its partitions; a new
+// medium or a new attach gives it a new sequence number). Listing the disks is then no reason to read
+// them: on a failing disk every read of a bad sector costs seconds of error recovery and leaves I/O errors
+// in the kernel's log that would be counted against the disk.
+//
+// Each user keeps the probes of their own programs in a file of their runtime folder; root's are kept in
+// /run/drevon, readable by everyone (what a probe finds holds no secret), since other users can seldom
+// open the disks themselves.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HostPlatform/Disks/DiskAliasMap.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/JsonFwd.hpp"
+#include "HostPlatform/Linux/Lsblk.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
+
+namespace host {
+
+struct ProbedDisk {
+    std::string kernelName;
+    std::string deviceNumber;
+    std::string uniqueId;
+    std::optional<std::uint64_t> diskSequence;
+    std::string layout;  // the disk's size and the kernel's partitions when it was probed
+    std::vector<LsblkDevice> content;
+};
+
+struct ProbedDisks {
+    std::string bootSession;
+    std::vector<ProbedDisk> disks;
+};
+
+void toJson(Json& out, const LsblkDevice& value);
+void fromJson(const Json& in, LsblkDevice& value);
+void toJson(Json& out, const ProbedDisk& value);
+void fromJson(const Json& in, ProbedDisk& value);
+void toJson(Json& out, const ProbedDisks& value);
+void fromJson(const Json& in, ProbedDisks& value);
+
+using ContentProbe = std::function<std::vector<LsblkDevice>(const BlockDevice&)>;
+
+class DiskContentStore {
+public:
+    // `file`: where this process keeps probes; `sharedFile`: another user's store to read as well (root's).
+    explicit DiskContentStore(std::filesystem::path file, std::optional<std::filesystem::path> sharedFile = {});
+
+    // For the machine under `root`: run/drevon/disk-content.json there for root; for anyone else
+    // disk-content.json in their runtime folder (on this machine only), with root's file read as well.
+    static DiskContentStore forThisUser(const LinuxRoot& root);
+
+    // The content of each of `disks` (devices of `scan`), in order: as kept when the disk has not changed
+    // since, else probed now and kept. Probes run under the store's lock, so programs listing at the same
+    // time do not probe a disk twice. A disk that could not be probed (nothing found) is not kept. Never
+    // throws for the file's sake: without a usable store every disk is probed.
+    std::vector<std::vector<LsblkDevice>> contentOf(const LinuxRoot& root, const BlockDeviceScan& scan,
+                                                    const std::vector<const BlockDevice*>& disks,
+                                                    const ContentProbe& probe) const;
+
+private:
+    std::filesystem::path file_;
+    std::optional<std::filesystem::path> sharedFile_;
+};
+
+}  // namespace host

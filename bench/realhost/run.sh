@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# `drevon status --json` on this Linux machine as it stands, with four disk images attached to loop devices, one of
+# them over a slow medium (every read takes 500 ms, served over FUSE by the failing-medium test program): the median
+# run after the first listing (goal: 300 ms; a listing that read the disks again would pause at every slow read),
+# beside the same command on the eight-drive simulated machine. Needs root, /dev/fuse and losetup; anywhere else it
+# says so and is left out. Everything it attaches and mounts is taken down again.
+#
+#   bench/realhost/run.sh [ROUNDS]      default 5 rounds of 11 runs each
+set -euo pipefail
+
+source "$(dirname "$0")/../common.sh"
+
+if [ "$(id -u)" -ne 0 ] || [ ! -e /dev/fuse ] || ! command -v losetup >/dev/null; then
+    echo "realhost: needs root, /dev/fuse and losetup; left out"
+    exit 0
+fi
+
+build_targets drevon-cli drevon_host_tools failing-medium
+
+work=$(mktemp -d)
+loops=()
+server=
+cleanup() {
+    for loop in "${loops[@]}"; do losetup -d "$loop" 2>/dev/null || true; done
+    if [ -n "$server" ]; then
+        fusermount3 -u "$work/slow" 2>/dev/null || true
+        kill "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+size=$((32 << 20))
+for name in one two three slow; do
+    truncate -s "$size" "$work/$name.img"
+    mkfs.ext4 -q -F -L "bench-$name" "$work/$name.img"
+done
+mkdir "$work/slow"
+: >"$work/faults"
+"$build/Tests/bin/failing-medium" "$work/slow" "$size" "$work/faults" 500 "$work/slow.img" &
+server=$!
+for _ in $(seq 100); do
+    [ -e "$work/slow/medium" ] && break
+    sleep 0.05
+done
+for image in "$work/one.img" "$work/two.img" "$work/three.img" "$work/slow/medium"; do
+    loops+=("$(losetup -f --show -r "$image")")
+done
+
+"$root/bench/engines/make-eight-disk-machine.py" "$root/Tests/Fixtures/machines/mac-mini-usb-ssd-failing-hdd" \
+    "$work/eight-disks" >/dev/null
+
+python3 - "$build/Drevon.app/Contents/MacOS/drevon" "$root/bench" "$work/eight-disks" "${1:-5}" "${loops[@]}" <<'PY'
+import json, os, statistics, subprocess, sys, time
+sys.path.insert(0, sys.argv[2])
+from program_timing import median_run_ms
+
+drevon, machine, rounds, loops = sys.argv[1], sys.argv[3], int(sys.argv[4]), sys.argv[5:]
+started = time.perf_counter()
+first = subprocess.run([drevon, "status", "--json"], capture_output=True, text=True)
+first_ms = (time.perf_counter() - started) * 1000
+if first.returncode != 0:
+    sys.exit(f"drevon status --json failed ({first.returncode}):\n{first.stderr}")
+drives = json.loads(first.stdout)
+count = len(drives) if isinstance(drives, list) else len(drives.get("drives", drives))
+real = [median_run_ms([drevon, "status", "--json"], 11) for _ in range(rounds)]
+simulated = [median_run_ms([drevon, "status", "--json"], 11, {"DREVON_HOST_FIXTURE": machine}) for _ in range(rounds)]
+real_ms, simulated_ms = statistics.median(real), statistics.median(simulated)
+print("load average over the last 1, 5 and 15 minutes: " + ", ".join(f"{load:.1f}" for load in os.getloadavg()))
+print(f"drevon status --json, this machine ({count} drives, {len(loops)} of them images on {', '.join(loops)};"
+      f" one read at 500 ms)")
+print(f"  first listing {first_ms:9.1f} ms")
+ok = real_ms <= 300
+print(f"  later, median {real_ms:9.1f} ms   goal <= 300   {'met' if ok else 'NOT MET'}")
+print(f"drevon status --json, simulated machine of 8 drives   median {simulated_ms:9.1f} ms")
+sys.exit(0 if ok else 1)
+PY
