@@ -87,8 +87,9 @@ double luminance(QColor colour) {
 }
 
 double contrast(QColor a, QColor b) {
-    const auto [dark, light] = std::minmax(luminance(a), luminance(b));
-    return (light + 0.05) / (dark + 0.05);
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 // The tray icon over a dark and a light panel, at a tray's size: a good part of it must stand out from the panel,
