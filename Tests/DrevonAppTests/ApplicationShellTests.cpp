@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include "DrevonApp/App/DrevonAppDelegate.hpp"
@@ -87,11 +89,18 @@ private:
 class RecordingShellPlatform final : public ShellPlatform {
 public:
     struct Host final : StudioWindowHost, MenuBarHost, MainMenuHost {
-        Host(Steps& steps, std::string name) : steps(steps), name(std::move(name)) {}
+        Host(Steps& steps, std::string name, bool inTray = false)
+            : steps(steps), name(std::move(name)), inTray(inTray) {}
         void show() override { steps.push_back("show " + name); }
+        void setCloseRequestHandler(std::function<bool()> handler) override { mayClose = std::move(handler); }
+        void setTaskbarEntryHidden(bool hidden) override { taskbarEntryHidden = hidden; }
         void tearDown() override { steps.push_back("tear down " + name); }
+        bool hasTrayIcon() const override { return inTray; }
         Steps& steps;
         std::string name;
+        bool inTray;
+        std::function<bool()> mayClose;
+        bool taskbarEntryHidden = false;
     };
 
     std::unique_ptr<MainMenuHost> installMainMenu(vyra::VyraAppMenuSetup setup) override {
@@ -104,13 +113,15 @@ public:
     }
     std::unique_ptr<StudioWindowHost> makeStudioWindowController(RedidIvuzuvViewModel&) override {
         steps.push_back("window controller");
-        return std::make_unique<Host>(steps, "window");
+        auto host = std::make_unique<Host>(steps, "window");
+        window = host.get();
+        return host;
     }
     std::unique_ptr<MenuBarHost> makeMenuBarController(RedidIvuzuvViewModel&,
                                                        std::function<void()> onOpenStudio) override {
         steps.push_back("status item");
         openStudioFromStatusItem = std::move(onOpenStudio);
-        return std::make_unique<Host>(steps, "status item");
+        return std::make_unique<Host>(steps, "status item", trayPresent);
     }
     bool registerHotkey(const vyra::VyraHotkeyDescriptor& descriptor, std::function<void()> action) override {
         steps.push_back("hot key " + std::to_string(descriptor.keyCode) + "/" +
@@ -131,6 +142,10 @@ public:
         questions.push_back(question);
         return answerStopAndQuit;
     }
+    bool requestTermination() override {
+        steps.push_back("quit");
+        return quitAgreed;
+    }
 
     Steps steps;
     FakeWorkspaceEvents events{steps};
@@ -140,6 +155,9 @@ public:
     host::DiskArbitration::Callback diskDisappeared;
     std::vector<QuitQuestion> questions;
     bool answerStopAndQuit = false;
+    bool trayPresent = true;
+    bool quitAgreed = true;
+    Host* window = nullptr;  // the delegate's, while it lives
 };
 
 class ApplicationShellTests : public StudioFixture {
@@ -202,6 +220,46 @@ TEST_F(ApplicationShellTests, MenuBarOnlyAndHiddenDockIconChangeOnlyWhatTheySay)
     EXPECT_EQ(platform.steps, Steps{"policy regular"});
 }
 
+// The Dock icon's counterpart is the window's taskbar entry, which only goes while the tray icon is a way back.
+TEST_F(ApplicationShellTests, TheHiddenDockIconHidesTheTaskbarEntryOnlyWhileATrayIconShows) {
+    for (const bool tray : {true, false}) {
+        SmartMonitorSettings settings;
+        settings.hideDockIcon = true;
+        saveSettings(settings);
+        destroyViewModel();
+        platform.trayPresent = tray;
+        auto& delegate = launch();
+        EXPECT_EQ(delegate.viewModel().isTrayIconShown(), tray);
+        EXPECT_EQ(platform.window->taskbarEntryHidden, tray);
+        settings.hideDockIcon = false;
+        delegate.viewModel().setSettings(settings);
+        delegate.viewModel().saveSettings();
+        EXPECT_FALSE(platform.window->taskbarEntryHidden);
+        settings.hideDockIcon = true;
+        delegate.viewModel().setSettings(settings);
+        delegate.viewModel().saveSettings();
+        EXPECT_EQ(platform.window->taskbarEntryHidden, tray);
+        quit();
+    }
+}
+
+// With a tray icon closing the window hides it; without one it is the last way to the program, so it quits,
+// through the quit guard, and stays open when the guard keeps the program running.
+TEST_F(ApplicationShellTests, ClosingTheWindowQuitsOnlyWithoutATrayIcon) {
+    for (const bool tray : {true, false}) {
+        platform.trayPresent = tray;
+        auto& delegate = launch();
+        EXPECT_EQ(delegate.applicationShouldTerminateAfterLastWindowClosed(), !tray);
+        platform.steps.clear();
+        platform.quitAgreed = false;
+        EXPECT_EQ(platform.window->mayClose(), tray);
+        platform.quitAgreed = true;
+        EXPECT_TRUE(platform.window->mayClose());
+        EXPECT_EQ(platform.steps, tray ? Steps{} : (Steps{"quit", "quit"}));
+        quit();
+    }
+}
+
 TEST_F(ApplicationShellTests, TeardownUndoesTheLaunchInOrderOnce) {
     auto& delegate = launch();
     platform.steps.clear();
@@ -215,7 +273,7 @@ TEST_F(ApplicationShellTests, TeardownUndoesTheLaunchInOrderOnce) {
 }
 
 TEST_F(ApplicationShellTests, WorkspaceEventsEndInOneRefreshAfterTheLastDelay) {
-    launch();
+    auto& studio = launch().viewModel();
     scheduler.runReady();
     runPosted();
     const auto refreshes = [&] { return inspection->inspections() - 1; };
@@ -224,8 +282,9 @@ TEST_F(ApplicationShellTests, WorkspaceEventsEndInOneRefreshAfterTheLastDelay) {
     scheduler.advance(200ms);
     platform.events.fire(WorkspaceEvent::didUnmount);
     scheduler.advance(749ms);
-    EXPECT_EQ(refreshes(), 0);
+    EXPECT_FALSE(studio.isLoadingDrives());
     scheduler.advance(1ms);
+    EXPECT_TRUE(studio.isLoadingDrives());
     runPosted();
     EXPECT_EQ(refreshes(), 1);
 
@@ -233,8 +292,9 @@ TEST_F(ApplicationShellTests, WorkspaceEventsEndInOneRefreshAfterTheLastDelay) {
     scheduler.advance(1500ms);
     platform.events.fire(WorkspaceEvent::didMount);
     scheduler.advance(649ms);
-    EXPECT_EQ(refreshes(), 1) << "the mount moved the wake's refresh";
+    EXPECT_FALSE(studio.isLoadingDrives()) << "the mount moved the wake's refresh";
     scheduler.advance(1ms);
+    EXPECT_TRUE(studio.isLoadingDrives());
     runPosted();
     EXPECT_EQ(refreshes(), 2);
 }
@@ -258,10 +318,19 @@ TEST_F(ApplicationShellTests, OpenedFilesAndLinks) {
     auto& viewModel = delegate.viewModel();
     platform.steps.clear();
 
-    delegate.openURLs({"file:///media/usb/first.img", "file:///media/usb/second%20image.dmg"});
-    EXPECT_EQ(viewModel.surfaceCustomPath(), "/media/usb/second image.dmg");
+    testsupport::writeFile(folder / "first.img", "x");
+    testsupport::writeFile(folder / "second image.dmg", "x");
+    const auto fileURL = [](const std::filesystem::path& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded).toStdString();
+    };
+    delegate.openURLs({fileURL(folder / "first.img"), fileURL(folder / "second image.dmg")});
+    EXPECT_EQ(viewModel.surfaceCustomPath(), (folder / "second image.dmg").string());
     EXPECT_EQ(viewModel.activeTab(), DrevonTab::surfaceScan);
     EXPECT_EQ(platform.steps, (Steps{"show window", "show window"}));
+    // A device node is refused as a link's target would be.
+    delegate.openURLs({"file:///dev/null"});
+    EXPECT_EQ(viewModel.surfaceCustomPath(), (folder / "second image.dmg").string());
+    EXPECT_TRUE(viewModel.toastIsError());
 
     platform.steps.clear();
     delegate.openURLs({"https://example.com/", "example.com", "mailto:someone@example.com", ""});

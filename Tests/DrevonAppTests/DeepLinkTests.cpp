@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "DrevonAppTests/StudioFixture.hpp"
@@ -67,19 +69,40 @@ TEST_F(DeepLinkTests, ALinkedScanTargetIsShownOnlyWhenItIsAFileOrFolderAndNeverA
         {"relative/folder", false},
     };
     auto& studio = viewModel();
-    for (const auto& link : cases) {
-        studio.setSurfaceCustomPath("/chosen/by/user");
-        studio.handleURLCommand(SmartURLCommand::openSurface(link.path));
-        EXPECT_EQ(studio.activeTab(), DrevonTab::surfaceScan);
-        EXPECT_EQ(studio.surfaceCustomPath(), link.accepted ? link.path : "/chosen/by/user") << link.path;
-        EXPECT_EQ(studio.surfaceCustomPathFromLink(), link.accepted) << link.path;
-        EXPECT_EQ(studio.toastIsError() && studio.toastMessage().has_value(), !link.accepted) << link.path;
-        scheduler.advance(std::chrono::seconds(5));  // the toast goes
+    // A file handed over by a later start ("Drevon /dev/vda") is outside input as much as a link is.
+    const std::function<void(const std::string&)> ways[] = {
+        [&](const std::string& path) { studio.handleURLCommand(SmartURLCommand::openSurface(path)); },
+        [&](const std::string& path) { studio.openOutsideScanTarget(path); },
+    };
+    for (const auto& handOver : ways) {
+        for (const auto& link : cases) {
+            studio.setSurfaceCustomPath("/chosen/by/user");
+            studio.setActiveTab(DrevonTab::healthOverview);
+            handOver(link.path);
+            EXPECT_EQ(studio.activeTab(), DrevonTab::surfaceScan);
+            EXPECT_EQ(studio.surfaceCustomPath(), link.accepted ? link.path : "/chosen/by/user") << link.path;
+            EXPECT_EQ(studio.surfaceCustomPathFromLink(), link.accepted) << link.path;
+            EXPECT_EQ(studio.toastIsError() && studio.toastMessage().has_value(), !link.accepted) << link.path;
+            scheduler.advance(std::chrono::seconds(5));  // the toast goes
+        }
     }
     studio.setSurfaceCustomPath("/mine");
     EXPECT_FALSE(studio.surfaceCustomPathFromLink());
     studio.handleURLCommand(SmartURLCommand::openSurface(std::nullopt));
     EXPECT_EQ(studio.surfaceCustomPath(), "/mine");
+}
+
+// "x<RLO>gpj.exe" would read "xexe.jpg", and a stray isolate end would let the rest of the name run into the
+// sentence: inside the toast the name is isolated and its controls are shown.
+TEST_F(DeepLinkTests, ARefusedPathIsQuotedIsolatedWithItsDirectionControlsShown) {
+    auto& studio = viewModel();
+    studio.handleURLCommand(SmartURLCommand::openSurface("/tmp/x\u202Egpj.exe\u2069 \u2067tail"));
+    EXPECT_EQ(studio.toastMessage(), "The link's scan target is not a file, folder or disk image: "
+                                     "\u2068/tmp/x\uFFFDgpj.exe\uFFFD \uFFFDtail\u2069");
+    // Right-to-left letters stay as they are, only isolated.
+    studio.openOutsideScanTarget("/srv/\u05D0\u05D1");
+    EXPECT_EQ(studio.toastMessage(),
+              "The link's scan target is not a file, folder or disk image: \u2068/srv/\u05D0\u05D1\u2069");
 }
 
 TEST_F(DeepLinkTests, AMenuBarRowSelectsItsDriveOnTheHealthTab) {

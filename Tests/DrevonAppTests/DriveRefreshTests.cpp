@@ -19,8 +19,9 @@ TEST_F(DriveRefreshTests, ABurstOfMountEventsEndsInOneRefreshAfterTheLast) {
         scheduler.advance(100ms);
     }
     scheduler.advance(649ms - 100ms);
-    EXPECT_EQ(inspection->inspections(), 0);
+    EXPECT_FALSE(studio.isLoadingDrives());
     scheduler.advance(1ms);
+    EXPECT_TRUE(studio.isLoadingDrives());
     runPosted();
     EXPECT_EQ(inspection->inspections(), 1);
     EXPECT_FALSE(studio.isLoadingDrives());
@@ -85,10 +86,11 @@ TEST_F(DriveRefreshTests, AnArrivalRefreshesAfterAMomentAndAnnouncesTheNewDrive)
     inspection->setDrives({makeDrive("disk4", "Stick")});
     studio.handleDiskAppeared("disk4");
     scheduler.advance(699ms);
-    EXPECT_EQ(inspection->inspections(), 0);
+    EXPECT_FALSE(studio.isLoadingDrives());
     scheduler.advance(1ms);
+    EXPECT_TRUE(studio.isLoadingDrives());
     runPosted();
-    EXPECT_EQ(studio.toastMessage(), "New drive connected: Stick (/dev/disk4)");
+    EXPECT_EQ(studio.toastMessage(), "New drive connected: \u2068Stick\u2069 (/dev/disk4)");
     EXPECT_FALSE(studio.toastIsError());
 }
 
@@ -105,7 +107,7 @@ TEST_F(DriveRefreshTests, AnArrivalOfADiskWithoutReportAnnouncesOnlyAnotherNewDr
     studio.handleDiskAppeared("disk9");
     scheduler.advance(700ms);
     runPosted();
-    EXPECT_EQ(studio.toastMessage(), "New drive connected: Other (/dev/disk5)");
+    EXPECT_EQ(studio.toastMessage(), "New drive connected: \u2068Other\u2069 (/dev/disk5)");
 }
 
 TEST_F(DriveRefreshTests, AMountEventAfterAnArrivalTakesItsPlaceWithoutToast) {
@@ -131,10 +133,10 @@ TEST_F(DriveRefreshTests, RemovingTheSelectedDriveSelectsTheNextAndSaysSo) {
     EXPECT_FALSE(studio.isLiveIOMonitorEnabled());
     EXPECT_FALSE(studio.baselineDeltas().contains("disk2"));
     EXPECT_EQ(studio.driveReports().size(), 1u);
-    EXPECT_EQ(studio.toastMessage(), "Drive removed: Alpha (/dev/disk2)");
+    EXPECT_EQ(studio.toastMessage(), "Drive removed: \u2068Alpha\u2069 (/dev/disk2)");
 
     studio.handleDiskDisappeared("disk7");  // never reported: nothing happens
-    EXPECT_EQ(studio.toastMessage(), "Drive removed: Alpha (/dev/disk2)");
+    EXPECT_EQ(studio.toastMessage(), "Drive removed: \u2068Alpha\u2069 (/dev/disk2)");
     studio.handleDiskDisappeared("disk3");
     EXPECT_EQ(studio.selectedDriveID(), std::nullopt);
     EXPECT_EQ(studio.selectedDrive(), nullptr);

@@ -54,7 +54,7 @@ TEST_F(EjectTests, ASuccessfulEjectRunsTheDiskUtilityClearsOnlyItsOwnBlockersAnd
     ASSERT_EQ(ejects.size(), 1u);
     EXPECT_EQ(ejects[0].executable, host::toolPath("/usr/sbin/diskutil"));
     EXPECT_EQ(ejects[0].arguments, (std::vector<std::string>{"eject", "/dev/disk3"}));
-    EXPECT_EQ(studio.toastMessage(), "Safely ejected Backup.");
+    EXPECT_EQ(studio.toastMessage(), "Safely ejected \u2068Backup\u2069.");
     EXPECT_FALSE(studio.toastIsError());
     EXPECT_EQ(studio.ejectBlockerDriveID(), "disk2");
 
@@ -72,7 +72,8 @@ TEST_F(EjectTests, AFailedEjectToastsTheToolsErrorAndLooksForTheAppsHoldingTheDr
     studio.safeEjectSelectedDrive();
     runPosted();
     EXPECT_EQ(studio.toastMessage(),
-              "Could not eject Photos — scanning which apps are holding open files… Eject of disk2 failed: target is busy");
+              "Could not eject \u2068Photos\u2069 — scanning which apps are holding open files… Eject of disk2 failed: "
+              "target is busy");
     EXPECT_TRUE(studio.toastIsError());
     EXPECT_TRUE(studio.isInspectingBlockers());
     EXPECT_EQ(studio.ejectBlockerDriveID(), "disk2");
@@ -81,7 +82,7 @@ TEST_F(EjectTests, AFailedEjectToastsTheToolsErrorAndLooksForTheAppsHoldingTheDr
     EXPECT_FALSE(studio.isInspectingBlockers());
     ASSERT_EQ(studio.ejectBlockerProcesses().size(), 1u);
     EXPECT_EQ(studio.ejectBlockerProcesses()[0].processName, "photoapp");
-    EXPECT_EQ(studio.toastMessage(), "1 app(s) are holding open files on Photos!");
+    EXPECT_EQ(studio.toastMessage(), "1 app(s) are holding open files on \u2068Photos\u2069!");
     EXPECT_TRUE(studio.toastIsError());
     const auto lsof = runsOf("lsof");
     ASSERT_EQ(lsof.size(), 1u);
@@ -94,7 +95,7 @@ TEST_F(EjectTests, AnEjectToolThatCannotStartFailsWithAnEmptyDetailAndAnUnknownD
     auto& studio = viewModel();
     studio.safeEjectDrive("disk9", "Gone");
     runPosted();
-    EXPECT_EQ(studio.toastMessage(), "Could not eject Gone — scanning which apps are holding open files… ");
+    EXPECT_EQ(studio.toastMessage(), "Could not eject \u2068Gone\u2069 — scanning which apps are holding open files… ");
     EXPECT_TRUE(studio.toastIsError());
     EXPECT_EQ(studio.ejectBlockerDriveID(), std::nullopt);
     EXPECT_FALSE(studio.isInspectingBlockers());
@@ -109,7 +110,7 @@ TEST_F(EjectTests, InspectionOutcomes) {
     };
     const std::vector<Case> cases{
         {"nothing open", [](RecordingToolRunner& runner) { runner.answer("lsof", 1, ""); },
-         "No user apps are locking Photos — safe to eject.", false},
+         "No user apps are locking \u2068Photos\u2069 — safe to eject.", false},
         // A volume that could not be looked at is never reported as safe.
         {"lsof broken", [](RecordingToolRunner& runner) { runner.answer("lsof", 1, "", "lsof: status error on /media/photos: I/O error\n"); },
          "lsof could not inspect /media/photos: lsof: status error on /media/photos: I/O error", true},
@@ -141,7 +142,7 @@ TEST_F(EjectTests, ADriveWithoutMountPointsIsAnsweredEvenWhileAnotherInspectionR
     EXPECT_EQ(studio.ejectBlockerDriveID(), "disk2");
     studio.inspectEjectBlockers(reports[1]);
     EXPECT_EQ(studio.ejectBlockerDriveID(), "disk3");
-    EXPECT_EQ(studio.toastMessage(), "No mounted external volume paths found on Root only.");
+    EXPECT_EQ(studio.toastMessage(), "No mounted external volume paths found on \u2068Root only\u2069.");
     EXPECT_FALSE(studio.toastIsError());
     runPosted();
     EXPECT_EQ(runsOf("lsof").size(), 1u);
@@ -149,7 +150,7 @@ TEST_F(EjectTests, ADriveWithoutMountPointsIsAnsweredEvenWhileAnotherInspectionR
     // Photos' blockers are not shown as those of the drive now in the card.
     EXPECT_EQ(studio.ejectBlockerDriveID(), "disk3");
     EXPECT_TRUE(studio.ejectBlockerProcesses().empty());
-    EXPECT_EQ(studio.toastMessage(), "1 app(s) are holding open files on Photos!");
+    EXPECT_EQ(studio.toastMessage(), "1 app(s) are holding open files on \u2068Photos\u2069!");
 
     studio.clearEjectBlockers();
     EXPECT_EQ(studio.ejectBlockerDriveID(), std::nullopt);

@@ -114,7 +114,7 @@ TEST_F(IntegrityBenchTests, AVolumeATestCannotUseIsRefusedWithItsOwnTextAndNothi
         }
         if (!test.readOnlyRefusal.empty()) {
             start(test, volume("/media/stick", true));
-            expectToast("Stick" + test.readOnlyRefusal, true);
+            expectToast("\u2068Stick\u2069" + test.readOnlyRefusal, true);
             EXPECT_FALSE(shown().*test.busy);
         }
         EXPECT_EQ(bench->calls().size(), callsBefore);

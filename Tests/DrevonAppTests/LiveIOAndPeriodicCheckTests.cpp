@@ -78,12 +78,14 @@ TEST_F(LiveIOAndPeriodicCheckTests, APeriodicIntervalBelowFiveMinutesCountsAsFiv
     settings.periodicIntervalMinutes = 2;
     saveSettings(settings);
     const int before = inspection->inspections();
-    scheduler.advance(299s);
-    EXPECT_EQ(inspection->inspections(), before);
-    scheduler.advance(1s);
-    runPosted();
-    scheduler.advance(300s);
-    runPosted();
+    auto& studio = viewModel();
+    for (int check = 0; check < 2; ++check) {
+        scheduler.advance(299s);
+        EXPECT_FALSE(studio.isLoadingDrives()) << check;
+        scheduler.advance(1s);
+        EXPECT_TRUE(studio.isLoadingDrives()) << check;
+        runPosted();
+    }
     EXPECT_EQ(inspection->inspections(), before + 2);
 
     settings.enablePeriodicCheck = false;

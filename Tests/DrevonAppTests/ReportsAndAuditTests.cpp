@@ -89,6 +89,26 @@ TEST_F(ReportsAndAuditTests, ASecondAuditWhileOneRunsIsIgnoredAndTheStagesAreSho
     EXPECT_FALSE(studio.toastIsError());
 }
 
+TEST_F(ReportsAndAuditTests, AFailedAuditSaysSoKeepsWhatIsShownAndCanBeRunAgain) {
+    inspection->setDrives({makeDrive("disk2", "A")});
+    refresh();
+    auto& studio = viewModel();
+    audit->failOnce();
+    studio.runFullSystemAudit();
+    finishAudit();
+    EXPECT_EQ(studio.toastMessage(), "storage registry unreadable");
+    EXPECT_TRUE(studio.toastIsError());
+    EXPECT_EQ(studio.fullAuditStageText(), "");
+    EXPECT_FALSE(studio.systemAuditReport().has_value());
+    ASSERT_EQ(studio.driveReports().size(), 1u);
+
+    audit->setReport(auditReport({makeDrive("disk2", "A")}, SystemAuditLetterGrade::b, 80, 0));
+    studio.runFullSystemAudit();
+    finishAudit();
+    EXPECT_EQ(audit->audits(), 2);
+    EXPECT_EQ(studio.toastMessage(), "Full Mac Storage Audit complete: Grade B (80/100).");
+}
+
 TEST_F(ReportsAndAuditTests, TheGradeToastIsAnErrorExactlyWhenTheAuditFoundSomethingCritical) {
     struct Case {
         SystemAuditLetterGrade grade;

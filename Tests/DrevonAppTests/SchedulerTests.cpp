@@ -1,3 +1,4 @@
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,55 @@ TEST(QtSchedulerTests, TasksRunOnTheEventLoopAndACancelledOneNever) {
     waited.start();
     while (ran.size() < 2 && waited.elapsed() < 5000) application.processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(ran, (std::vector<std::string>{"posted", "delayed"}));
+}
+
+// A delay longer than one Qt timer can wait is waited out leg by leg: the test's clock stands still while the legs
+// of 1 ms pass, and the task runs only once the clock reaches its deadline, weeks later.
+TEST(QtSchedulerTests, ADelayLongerThanOneTimerWaitIsReArmedUntilItsDeadline) {
+    auto& application = testsupport::qtApplication();
+    Scheduler::MonotonicTime fakeNow{};
+    std::atomic<int> clockReads = 0;
+    QtScheduler scheduler(
+        [&] {
+            ++clockReads;
+            return fakeNow;
+        },
+        1ms);
+    const auto start = fakeNow;
+    constexpr auto delay = 24h * 40;  // past the 24.8 days of a single Qt timer
+    bool ran = false;
+    scheduler.postDelayed(delay, [&] { ran = true; });
+    // Each leg that ends reads the clock once to decide whether to re-arm.
+    const auto legsEnd = [&](int legs) {
+        const int until = clockReads + legs;
+        QElapsedTimer waited;
+        waited.start();
+        while (clockReads < until && !ran && waited.elapsed() < 5000) {
+            application.processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        return clockReads >= until;
+    };
+    ASSERT_TRUE(legsEnd(3));
+    EXPECT_FALSE(ran);
+    fakeNow = start + delay - 1ns;
+    ASSERT_TRUE(legsEnd(3));
+    EXPECT_FALSE(ran) << "ran before its deadline";
+    fakeNow = start + delay;
+    legsEnd(3);
+    EXPECT_TRUE(ran);
+}
+
+TEST(QtSchedulerTests, TheLongestDelayThereIsNotTakenForOneInThePast) {
+    auto& application = testsupport::qtApplication();
+    QtScheduler scheduler;
+    std::vector<std::string> ran;
+    const auto longest = scheduler.postDelayed(Scheduler::Duration::max(), [&] { ran.push_back("longest"); });
+    scheduler.postDelayed(0ms, [&] { ran.push_back("now"); });
+    QElapsedTimer waited;
+    waited.start();
+    while (ran.empty() && waited.elapsed() < 5000) application.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(ran, std::vector<std::string>{"now"});
+    scheduler.cancel(longest);
 }
 
 }  // namespace

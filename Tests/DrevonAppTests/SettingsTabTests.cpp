@@ -69,6 +69,7 @@ constexpr std::size_t criticalRow = 1;
 constexpr std::size_t intervalRow = 3;
 constexpr std::size_t periodicSwitch = 0;
 constexpr std::size_t loginSwitch = 2;
+constexpr std::size_t dockSwitch = 3;
 
 TEST_F(SettingsTabTests, EveryChangeIsSavedAndReadBackByTheNextViewModel) {
     {
@@ -115,6 +116,20 @@ TEST_F(SettingsTabTests, TheLoginSwitchShowsWhatTheSystemHoldsAndSavesNoSettings
     tab.switchRow(loginSwitch)->toggle()->click();
     EXPECT_FALSE(tab.switchRow(loginSwitch)->toggle()->isChecked());
     EXPECT_EQ(viewModel().settings(), before);
+}
+
+// The switch hides the window's taskbar entry, which is only safe while a tray icon leads back to the window.
+TEST_F(SettingsTabTests, TheDockSwitchWorksOnlyWithATrayIconAndSaysWhyNot) {
+    QWidget window;
+    SmartSettingsView tab(viewModel(), &window);
+    auto* row = tab.switchRow(dockSwitch);
+    EXPECT_FALSE(row->toggle()->isEnabled());
+    EXPECT_EQ(row->disabledReason(), "Needs a system tray: this desktop shows none.");
+    viewModel().setTrayIconShown(true);
+    EXPECT_TRUE(row->toggle()->isEnabled());
+    EXPECT_EQ(row->disabledReason(), "");
+    row->toggle()->click();
+    EXPECT_TRUE(viewModel().settings().hideDockIcon);
 }
 
 TEST_F(SettingsTabTests, TheCopyButtonIsOfferedOnlyWithoutSmartctl) {

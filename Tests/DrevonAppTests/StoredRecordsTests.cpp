@@ -21,7 +21,7 @@ TEST_F(StoredRecordsTests, ASavedNoteIsShownAndAnnounced) {
     studio.setDraftNote(" Backup ", "Shelf", "");
     studio.saveDraftNoteForSelectedDrive();
     EXPECT_EQ(studio.userNote(studio.driveReports().front())->customLabel, "Backup");
-    EXPECT_EQ(studio.toastMessage(), "Saved persistent serial-linked label for Archive.");
+    EXPECT_EQ(studio.toastMessage(), "Saved persistent serial-linked label for \u2068Archive\u2069.");
     EXPECT_FALSE(studio.toastIsError());
 }
 
@@ -33,7 +33,8 @@ TEST_F(StoredRecordsTests, ANoteThatCouldNotBeSavedIsAnErrorAndNotShownAsSaved) 
     studio.setDraftNote("Backup", "", "");
     studio.saveDraftNoteForSelectedDrive();
     EXPECT_TRUE(studio.toastIsError());
-    EXPECT_TRUE(studio.toastMessage()->starts_with("Could not save the label for Archive: ")) << *studio.toastMessage();
+    EXPECT_TRUE(studio.toastMessage()->starts_with("Could not save the label for \u2068Archive\u2069: "))
+        << *studio.toastMessage();
     EXPECT_EQ(studio.userNote(studio.driveReports().front()), std::nullopt);
 }
 

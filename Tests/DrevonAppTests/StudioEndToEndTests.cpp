@@ -1,9 +1,10 @@
-// The studio program itself, built with the sanitizers, on each simulated machine under a virtual X server, driven
-// only through its window as a person would: every tab picked in the sidebar, a deep surface scan of a slow loop
-// device typed into the surface tab started and stopped, the HTML and JSON reports saved through the save dialog,
-// and a second scan quit mid-way through the menu's shortcut and the question it asks. It must end cleanly with
-// no sanitizer report, nothing left in its temporary folder, both reports valid and the image behind the loop
-// device unchanged.
+// The studio program itself, built with the sanitizers, on each simulated machine under a virtual X server without
+// a tray, driven only through its window as a person would: every tab picked in the sidebar, a deep surface scan
+// of a slow loop device typed into the surface tab started and stopped, the HTML and JSON reports saved through
+// the save dialog, and a second scan running while Quit is picked from the window's menu bar (kept running at
+// the question it asks) and then while the window is closed, which without a tray quits through the same
+// question. It must end cleanly with no sanitizer report, nothing left in its temporary folder, both reports
+// valid and the image behind the loop device unchanged.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPoint>
 #include <QRect>
 
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "BuildPaths.hpp"
+#include "DrevonApp/App/DrevonMainMenu.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/AuditAndExportCards.hpp"
 #include "DrevonApp/Views/SidebarNavButton.hpp"
@@ -43,6 +47,7 @@
 #include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "UISupport/X11Client.hpp"
+#include "VyraKit/Design/VyraAppMenuController.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Utilities/VyraChecksum.hpp"
 
@@ -85,13 +90,9 @@ bool hasOpen(pid_t pid, const fs::path& device) {
 struct StudioPlaces {
     std::map<DrevonTab, QRect> tabs;
     QRect targetField, deepScanButton, stopButton, htmlButton, jsonButton;
+    // The application menu's title in the menu bar, and its Quit item where the menu drops down.
+    QRect applicationMenu, quitItem;
 };
-
-QRect placeIn(QWidget* window, const QWidget* widget) {
-    if (widget == nullptr || !widget->isVisibleTo(window)) return {};
-    const QRect place(widget->mapTo(window, QPoint(0, 0)), widget->size());
-    return window->rect().contains(place) ? place : QRect();
-}
 
 // The same window the program shows, laid out here offscreen with the same fonts and size, taken through the same
 // steps: the surface tab while a deep scan of the device runs, then the history tab after it stopped.
@@ -99,32 +100,44 @@ StudioPlaces placesOnMachine(const fs::path& machine, const std::string& device)
     testsupport::qtApplication();
     const auto studio = testsupport::studioOnMachineFolder(machine);
     auto& viewModel = *studio->viewModel;
-    drevon::app::RedidIvuzuvWindowController controller(viewModel);
+    vyra::VyraAppMenuController menu(drevon::app::drevonMainMenu(viewModel, [] {}));
+    drevon::app::RedidIvuzuvWindowController controller(viewModel, &menu);
     controller.show();
     QWidget* window = controller.window();
     QApplication::processEvents();
     StudioPlaces places;
+    // A menu drops down from the left of its title, just under the bar.
+    auto* bar = menu.mainMenu();
+    const auto titleItem = bar->actions().front();
+    places.applicationMenu = QRect(bar->mapTo(window, bar->actionGeometry(titleItem).topLeft()),
+                                   bar->actionGeometry(titleItem).size());
+    auto* application = titleItem->menu();
+    emit application->aboutToShow();
+    application->ensurePolished();
+    application->adjustSize();
+    const auto quit = application->actionGeometry(application->actions().back());
+    places.quitItem = quit.translated(places.applicationMenu.bottomLeft() + QPoint(0, 1));
     for (auto* entry : testsupport::childrenOf<drevon::app::SidebarNavButton>(*window)) {
-        places.tabs[entry->entry().tab] = placeIn(window, entry);
+        places.tabs[entry->entry().tab] = testsupport::placeInWindow(window, entry);
     }
 
     viewModel.setActiveTab(DrevonTab::surfaceScan);
     QApplication::processEvents();
     auto* controls = testsupport::childOf<drevon::app::SurfaceControlsCard>(*window);
-    places.targetField = placeIn(window, controls ? controls->targetField() : nullptr);
-    places.deepScanButton = placeIn(window, controls ? controls->deepScanButton() : nullptr);
+    places.targetField = testsupport::placeInWindow(window, controls ? controls->targetField() : nullptr);
+    places.deepScanButton = testsupport::placeInWindow(window, controls ? controls->deepScanButton() : nullptr);
     viewModel.setSurfaceCustomPath(device);
     viewModel.startDeepSurfaceScan();
     QApplication::processEvents();
-    places.stopButton = placeIn(window, controls ? controls->stopButton() : nullptr);
+    places.stopButton = testsupport::placeInWindow(window, controls ? controls->stopButton() : nullptr);
     viewModel.cancelSurfaceScan();
     studio->runUntil([&] { return !viewModel.isSurfaceScanning(); });
 
     viewModel.setActiveTab(DrevonTab::historyAndReports);
     QApplication::processEvents();
     auto* exports = testsupport::childOf<drevon::app::ExportReportCard>(*window);
-    places.htmlButton = placeIn(window, exports ? exports->htmlButton() : nullptr);
-    places.jsonButton = placeIn(window, exports ? exports->jsonButton() : nullptr);
+    places.htmlButton = testsupport::placeInWindow(window, exports ? exports->htmlButton() : nullptr);
+    places.jsonButton = testsupport::placeInWindow(window, exports ? exports->jsonButton() : nullptr);
     return places;
 }
 
@@ -232,14 +245,24 @@ TEST_P(StudioEndToEnd, TabsAStoppedScanBothReportsAndAQuitMidScanLeaveNoTraceAnd
     ASSERT_TRUE(save(places.htmlButton, "Drevon-Report.html", "Drevon-Report.html")) << "the HTML report was not saved";
     ASSERT_TRUE(save(places.jsonButton, "Drevon-Report.json", exports.string())) << "the JSON report was not saved";
 
-    // Quitting mid-work: a second scan runs when Quit's shortcut is pressed, and the question it brings up is
-    // answered "Stop & Quit" (its default is to keep running: Tab moves to the other button).
+    // Quitting mid-work: a second scan runs when Quit is picked from the menu bar with the mouse, and the question
+    // it brings up is answered with its default, "Keep Running" (Return): the scan goes on.
     ASSERT_TRUE(clickUntilRedrawn(places.tabs.at(DrevonTab::surfaceScan), places.tabs.at(DrevonTab::surfaceScan)));
     person.click(onScreen(places.deepScanButton).center());
     ASSERT_TRUE(waitFor([&] { return hasOpen(studio.pid(), device); }, patience)) << "the second scan never opened";
     ASSERT_TRUE(waitFor([&] { return person.hasKeyboard("Drevon"); }, patience)) << "the studio lost the keyboard";
-    person.pressKeys({XK_Control_L, XK_q});
+    ASSERT_TRUE(clickUntilRedrawn(places.applicationMenu, places.quitItem)) << "the application menu never opened";
+    person.click(onScreen(places.quitItem).center());
     ASSERT_TRUE(waitFor([&] { return person.hasKeyboard(quitQuestionTitle); }, patience)) << "quitting never asked";
+    person.pressKeys({XK_Return});
+    ASSERT_TRUE(waitFor([&] { return !person.windowOrigin(quitQuestionTitle); }, patience)) << "the question stayed";
+    EXPECT_TRUE(hasOpen(studio.pid(), device)) << "keeping it running stopped the scan";
+    ASSERT_FALSE(studio.hasEnded());
+
+    // Without a tray the window is the only way back: closing it quits, through the same question, answered
+    // "Stop & Quit" this time (Tab moves to it).
+    ASSERT_TRUE(person.requestClose("Drevon"));
+    ASSERT_TRUE(waitFor([&] { return person.hasKeyboard(quitQuestionTitle); }, patience)) << "closing never asked";
     person.pressKeys({XK_Tab});
     person.pressKeys({XK_space});
     const auto run = studio.finish();

@@ -180,6 +180,7 @@ SystemStorageAuditReport FakeAudit::runFullAudit(const SmartMonitorSettings&, st
     ++audits_;
     lastKernelLogHours_ = includeKernelLogHours;
     released_.wait(lock, [this] { return !held_; });
+    if (std::exchange(failNext_, false)) throw std::runtime_error("storage registry unreadable");
     for (const auto* stage : {"Stage 1/3", "Stage 2/3", "Stage 3/3"}) {
         if (onStageUpdate) onStageUpdate(stage, std::string("Aşama ") + (stage + 6));
     }
@@ -189,6 +190,11 @@ SystemStorageAuditReport FakeAudit::runFullAudit(const SmartMonitorSettings&, st
 void FakeAudit::setReport(SystemStorageAuditReport report) {
     std::lock_guard lock(mutex_);
     report_ = std::move(report);
+}
+
+void FakeAudit::failOnce() {
+    std::lock_guard lock(mutex_);
+    failNext_ = true;
 }
 
 int FakeAudit::audits() const {

@@ -203,6 +203,8 @@ public:
     void setReport(SystemStorageAuditReport report);
     int audits() const;
     std::int64_t lastKernelLogHours() const;
+    // The next audit throws.
+    void failOnce();
     void hold();
     void release();
 
@@ -210,6 +212,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable released_;
     SystemStorageAuditReport report_;
+    mutable bool failNext_ = false;
     mutable int audits_ = 0;
     mutable std::int64_t lastKernelLogHours_ = 0;
     bool held_ = false;

@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +16,7 @@
 #include "DrevonApp/Views/StudioHeaderPresentation.hpp"
 #include "DrevonApp/Views/TemperatureTint.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "UISupport/QtTestApplication.hpp"
 
 namespace drevon::app::testing {
 namespace {
@@ -47,19 +53,62 @@ TEST(SidebarPresentationTests, TheDriveListGrowsByCardUpToFiveAndKeepsRoomForPla
     for (const auto& [count, height] : heights) EXPECT_EQ(sidebarDriveListHeight(count), height) << count;
 }
 
-TEST(PopoverPlacementTests, ThePopoverHangsFromTheTrayIconAndStaysOnTheScreen) {
-    const QRect screen(0, 0, 1920, 1080);
-    // A tray at the top: below the icon, centred on it.
-    EXPECT_EQ(popoverTopLeft(QRect(900, 0, 24, 24), screen), QPoint(QRect(900, 0, 24, 24).center().x() - 172, 24));
-    // A tray at the bottom: above the icon.
-    EXPECT_EQ(popoverTopLeft(QRect(900, 1056, 24, 24), screen), QPoint(QRect(900, 0, 24, 24).center().x() - 172, 1056 - 350));
-    // An icon in a corner keeps the popover inside.
-    EXPECT_EQ(popoverTopLeft(QRect(1900, 0, 20, 24), screen).x(), 1920 - 344);
-    EXPECT_EQ(popoverTopLeft(QRect(0, 1056, 24, 24), screen).x(), 0);
-    // No geometry: centred on the screen, a little above the middle.
-    const auto centred = popoverTopLeft(QRect(), screen);
+TEST(PopoverPlacementTests, ThePopoverHangsFromTheTrayIconOrTheClickAndStaysOnTheScreen) {
+    // A screen whose panel at the top takes 30 pixels; a click stands for an icon of one pixel.
+    const QRect screen(0, 30, 1920, 1050);
+    const auto at = [](int x, int y) { return std::optional(QPoint(x, y)); };
+    const struct {
+        const char* where;
+        QRect icon;
+        std::optional<QPoint> click;
+        QPoint topLeft;
+    } cases[] = {
+        {"tray at the top: below the icon, centred on it", {900, 4, 24, 24}, {}, {911 - 172, 30}},
+        {"tray at the bottom: above the icon", {900, 1056, 24, 24}, {}, {911 - 172, 1056 - 350}},
+        {"an icon in the right corner", {1900, 4, 20, 24}, {}, {1920 - 344, 30}},
+        {"an icon in the left corner", {0, 1056, 24, 24}, {}, {0, 1056 - 350}},
+        {"the icon's place wins over the click", {900, 4, 24, 24}, at(10, 1000), {911 - 172, 30}},
+        {"no geometry: below a click at the top", {}, at(1000, 12), {1000 - 172, 30}},
+        {"no geometry: above a click at the bottom", {}, at(1000, 1070), {1000 - 172, 1070 - 350}},
+        {"a click in the right corner keeps the popover inside", {}, at(1915, 1070), {1920 - 344, 1070 - 350}},
+        {"a click at the top left keeps it inside", {}, at(3, 2), {0, 30}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(popoverTopLeft(c.icon, c.click, screen), c.topLeft) << c.where;
+    // Neither: centred on the screen, a little above the middle.
+    const auto centred = popoverTopLeft(QRect(), std::nullopt, screen);
     EXPECT_EQ(centred.x(), (1920 - 344) / 2);
-    EXPECT_LT(centred.y(), (1080 - 350) / 2);
+    EXPECT_LT(centred.y(), 30 + (1050 - 350) / 2);
+}
+
+// WCAG's relative luminance and contrast ratio.
+double luminance(QColor colour) {
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(QColor a, QColor b) {
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The tray icon over a dark and a light panel, at a tray's size: a good part of it must stand out from the panel,
+// whatever the desktop's palette says about its text colour.
+TEST(TrayEmblemTests, TheEmblemStandsOutOnDarkAndOnLightPanels) {
+    testsupport::qtApplication();
+    for (const char* title : {"", " 64% · 52°", " !"}) {
+        const auto icon = menuBarStatusIcon(title).pixmap(22, 22).toImage();
+        for (const QColor panel : {QColor("#202020"), QColor("#e8e8e8"), QColor("#3c3c3c"), QColor("#ffffff")}) {
+            QImage onPanel(icon.size(), QImage::Format_ARGB32);
+            onPanel.fill(panel);
+            QPainter(&onPanel).drawImage(0, 0, icon);
+            int standingOut = 0;
+            for (int y = 0; y < onPanel.height(); ++y) {
+                for (int x = 0; x < onPanel.width(); ++x) standingOut += contrast(onPanel.pixelColor(x, y), panel) >= 3;
+            }
+            EXPECT_GE(standingOut, onPanel.width() * onPanel.height() / 5) << panel.name().toStdString() << title;
+        }
+    }
 }
 
 TEST(FileDropTests, AFolderIsReadThroughItsFilesAndAnythingElseByItsRawZones) {

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSettings>
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DrevonApp/App/DrevonMainMenu.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusItemController.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/DriveHealthOverviewView.hpp"
@@ -204,6 +207,47 @@ TEST_F(StudioWindowTests, TheWindowIsMadeOnceAndClosingItStopsOnlyLiveSampling) 
     EXPECT_EQ(controller.window(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(studio.activeTab(), DrevonTab::historyAndReports);
+}
+
+// Offscreen, as on most Linux desktops, there is no global menu bar: the window carries the menu above its
+// header, each menu opening with Alt and a letter, in the studio's language.
+TEST_F(StudioWindowTests, TheWindowCarriesTheMenuBarAndAsksBeforeItCloses) {
+    forgetSavedFrame();
+    auto& studio = viewModel();
+    int opened = 0;
+    vyra::VyraAppMenuController menu(drevonMainMenu(studio, [&] { ++opened; }));
+    RedidIvuzuvWindowController controller(studio, &menu);
+    bool mayClose = false;
+    controller.setCloseRequestHandler([&] { return mayClose; });
+    controller.show();
+    auto* window = controller.window();
+    auto* bar = menu.mainMenu();
+    ASSERT_EQ(bar->window(), window);
+    EXPECT_FALSE(bar->isNativeMenuBar());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->height(), 0);
+    EXPECT_LE(bar->mapTo(window, QPoint(0, bar->height())).y(),
+              controller.mainView()->headerBar()->mapTo(window, QPoint(0, 0)).y());
+    const auto titles = [&] {
+        std::vector<std::string> shown;
+        for (const auto* item : bar->actions()) shown.push_back(item->text().toStdString());
+        return shown;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string>{"&Drevon", "&File", "&Edit", "D&iagnostics", "&Window"}));
+    studio.setLanguage(vyra::VyraLanguage::tr);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"&Drevon", "D&osya", "D&\u00fczen", "&Tan\u0131", "&Pencere"}));
+    // A menu of the bar works like any other: its item runs its command.
+    auto* diagnostics = bar->actions()[3]->menu();
+    emit diagnostics->aboutToShow();
+    diagnostics->actions()[1]->trigger();
+    EXPECT_EQ(studio.activeTab(), DrevonTab::surfaceScan);
+    EXPECT_EQ(opened, 1);
+
+    window->close();
+    EXPECT_TRUE(window->isVisible()) << "closed although the handler refused";
+    mayClose = true;
+    window->close();
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(StudioWindowTests, TheNextStartRestoresTheFrameTheWindowWasClosedWith) {

@@ -399,9 +399,9 @@ TEST_F(SurfaceScanWorkflowTests, RemovingTheScannedDriveStopsTheScanAndDropsWhat
     surfaceScanner->hold();
     studio.startSurfaceScan();
     studio.handleDiskDisappeared("disk4");
-    EXPECT_EQ(studio.toastMessage(), "Drive removed: USB Stick (/dev/disk4)");
+    EXPECT_EQ(studio.toastMessage(), "Drive removed: \u2068USB Stick\u2069 (/dev/disk4)");
     finishScan();
-    EXPECT_EQ(studio.toastMessage(), "Drive removed: USB Stick (/dev/disk4)");
+    EXPECT_EQ(studio.toastMessage(), "Drive removed: \u2068USB Stick\u2069 (/dev/disk4)");
     EXPECT_TRUE(studio.surfaceScanRecords().empty());
     EXPECT_FALSE(studio.isSurfacePaused());
 }

@@ -16,16 +16,87 @@ X11Client::X11Client(const std::string& display) : connection_(xcb_connect(displ
 
 X11Client::~X11Client() { xcb_disconnect(connection_); }
 
-std::optional<QPoint> X11Client::windowOrigin(const std::string& title) {
+std::optional<xcb_window_t> X11Client::viewableWindow(const std::string& title) {
     auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
     if (tree == nullptr) return std::nullopt;
-    std::optional<QPoint> origin;
+    std::optional<xcb_window_t> found;
     const auto* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree) && !origin; ++i) {
-        if (isViewable(children[i]) && titleOf(children[i]).starts_with(title)) origin = originOf(children[i]);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        if (isViewable(children[i]) && titleOf(children[i]).starts_with(title)) found = children[i];
     }
     std::free(tree);
-    return origin;
+    return found;
+}
+
+std::optional<QPoint> X11Client::windowOrigin(const std::string& title) {
+    const auto window = viewableWindow(title);
+    return window ? std::optional(originOf(*window)) : std::nullopt;
+}
+
+bool X11Client::requestClose(const std::string& title) {
+    const auto window = viewableWindow(title);
+    if (!window) return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = *window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    flush();
+    return true;
+}
+
+std::vector<std::string> X11Client::windowStates(const std::string& title) {
+    const auto window = viewableWindow(title);
+    if (!window) return {};
+    auto* property = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, *window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
+    std::vector<std::string> states;
+    if (property != nullptr && property->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(property));
+        for (int i = 0; i < xcb_get_property_value_length(property) / 4; ++i) states.push_back(atomName(atoms[i]));
+    }
+    std::free(property);
+    return states;
+}
+
+void X11Client::actAsSystemTray() {
+    const auto owner = xcb_generate_id(connection_);
+    const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, owner, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      screen->root_visual, 0, nullptr);
+    const auto selection = atom("_NET_SYSTEM_TRAY_S0");
+    xcb_set_selection_owner(connection_, owner, selection, XCB_CURRENT_TIME);
+    // Clients that start before the tray learn of it from this announcement.
+    xcb_client_message_event_t announcement{};
+    announcement.response_type = XCB_CLIENT_MESSAGE;
+    announcement.format = 32;
+    announcement.window = root_;
+    announcement.type = atom("MANAGER");
+    announcement.data.data32[0] = XCB_CURRENT_TIME;
+    announcement.data.data32[1] = selection;
+    announcement.data.data32[2] = owner;
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&announcement));
+    flush();
+}
+
+xcb_atom_t X11Client::atom(const std::string& name) {
+    auto* reply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    const auto found = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return found;
+}
+
+std::string X11Client::atomName(xcb_atom_t atom) {
+    auto* reply = xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr);
+    std::string name;
+    if (reply != nullptr) name.assign(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+    std::free(reply);
+    return name;
 }
 
 bool X11Client::hasKeyboard(const std::string& title) {

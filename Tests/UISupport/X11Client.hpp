@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -36,8 +37,19 @@ public:
     void type(const std::string& text);
     // Presses the keys in order and lets them go in reverse, as a chord: {XK_Control_L, XK_q}, {XK_Return}.
     void pressKeys(std::initializer_list<std::uint32_t> keysyms);
+    // Asks the viewable top-level window whose title starts with `title` to close, as a window manager's close
+    // button does (WM_DELETE_WINDOW); false when there is no such window.
+    bool requestClose(const std::string& title);
+    // The names of that window's _NET_WM_STATE atoms ("_NET_WM_STATE_SKIP_TASKBAR"); none without such a window.
+    std::vector<std::string> windowStates(const std::string& title);
+    // Takes the screen's system-tray selection (_NET_SYSTEM_TRAY_S0) as a desktop's tray does, so programs see a
+    // tray; held while the client lives. Docking requests are left unanswered.
+    void actAsSystemTray();
 
 private:
+    std::optional<xcb_window_t> viewableWindow(const std::string& title);
+    xcb_atom_t atom(const std::string& name);
+    std::string atomName(xcb_atom_t atom);
     // The key that makes the symbol, and whether it needs shift; none when the keyboard has no such key.
     std::optional<std::pair<xcb_keycode_t, bool>> keyFor(std::uint32_t keysym);
     void sendKey(std::uint8_t type, xcb_keycode_t key);

@@ -21,8 +21,11 @@ using vyra::VyraLanguage;
 using vyra::VyraMenuElement;
 using vyra::VyraMenuItem;
 
-// A menu text as shown: a doubled "&" is one.
-std::string shown(QString text) { return text.replace("&&", "&").toStdString(); }
+// A menu text as shown: a doubled "&" is one, a single one marks the next letter as the mnemonic and is not shown.
+std::string shown(QString text) {
+    const QChar doubled(0xE000);
+    return text.replace("&&", doubled).remove(u'&').replace(doubled, u'&').toStdString();
+}
 
 // The texts of a menu's entries as they stand, "-" for a divider, hidden ones left out.
 std::vector<std::string> entries(const QMenu* menu) {
@@ -145,7 +148,7 @@ TEST(VyraAppMenuController, BuildsTheApplicationMenuInEitherLanguage) {
                                         "Drevon Uygulamas\u0131n\u0131 Gizle", "Di\u011ferlerini Gizle",
                                         "T\u00fcm\u00fcn\u00fc G\u00f6ster", "-",
                                         "Drevon Uygulamas\u0131ndan \u00c7\u0131k"}));
-    EXPECT_EQ(app->title(), "Drevon");
+    EXPECT_EQ(shown(app->title()), "Drevon");
 }
 
 TEST(VyraAppMenuController, HasNoSettingsItemWithoutAnAction) {
@@ -172,13 +175,33 @@ TEST(VyraAppMenuController, ShowsTheNewLanguageAtTheNextOpening) {
     auto* window = controller.windowsMenu();
     auto* tools = barMenu(controller, "Tools");
     for (auto* menu : {edit, window, tools}) open(menu);
-    EXPECT_EQ(edit->title(), "D\u00fczen");
+    EXPECT_EQ(shown(edit->title()), "D\u00fczen");
     EXPECT_EQ(entries(edit), (std::vector<std::string>{"Geri Al", "Yinele", "-", "Kes", "Kopyala",
                                                        "Yap\u0131\u015ft\u0131r", "T\u00fcm\u00fcn\u00fc Se\u00e7"}));
-    EXPECT_EQ(window->title(), "Pencere");
+    EXPECT_EQ(shown(window->title()), "Pencere");
     EXPECT_EQ(entries(window), (std::vector<std::string>{"K\u00fc\u00e7\u00fclt", "Pencereyi Kapat", "-",
                                                          "T\u00fcm\u00fcn\u00fc \u00d6ne Getir"}));
-    EXPECT_EQ(tools->title(), "Ara\u00e7lar");
+    EXPECT_EQ(shown(tools->title()), "Ara\u00e7lar");
+}
+
+// In a window's menu bar each menu opens with Alt and a letter of its own: the first one no menu before it took.
+TEST(VyraAppMenuController, EveryMenuBarTitleHasAnAltLetterOfItsOwnInEitherLanguage) {
+    MenuFixture fixture;
+    auto setup = fixture.setup();
+    setup.fileMenuItems.push_back(plainItem("Export\u2026", [] {}));
+    setup.customMenus.emplace_back([] { return std::string("Diagnostics & More"); }, std::vector<VyraMenuElement>{});
+    VyraAppMenuController controller(std::move(setup));
+    const auto rawTitles = [&] {
+        std::vector<std::string> titles;
+        for (const auto* item : controller.mainMenu()->actions()) titles.push_back(item->menu()->title().toStdString());
+        return titles;
+    };
+    EXPECT_EQ(rawTitles(), (std::vector<std::string>{"&Drevon", "&File", "&Edit", "&Tools", "D&iagnostics && More",
+                                                     "&Window"}));
+    fixture.language = VyraLanguage::tr;
+    controller.refreshMenuBarTitles();
+    EXPECT_EQ(rawTitles(), (std::vector<std::string>{"&Drevon", "D&osya", "D&\u00fczen", "&Ara\u00e7lar",
+                                                     "D&iagnostics && More", "&Pencere"}));
 }
 
 // No global menu bar shows the menu here: its shortcuts work in every window all the same, once.

@@ -54,8 +54,7 @@ void DrevonAppDelegate::openURL(const std::string& url) {
     const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
     if (parsed.isValid() && parsed.isLocalFile()) {
         openStudioWindow();
-        viewModel_->setSurfaceCustomPath(parsed.toLocalFile().toStdString());
-        viewModel_->setActiveTab(DrevonTab::surfaceScan);
+        viewModel_->openOutsideScanTarget(parsed.toLocalFile().toStdString());
         return;
     }
     if (const auto command = SmartURLCommand::parse(url)) viewModel_->handleURLCommand(*command);

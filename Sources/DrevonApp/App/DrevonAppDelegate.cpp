@@ -41,15 +41,21 @@ void DrevonAppDelegate::applicationDidFinishLaunching() {
     const auto version = vyra::VyraAppVersion::current(host::Bundle::main(), "1.0.0", "100");
     logger_->log(vyra::VyraLogLevel::info, "lifecycle", "Drevon " + version.detailedDisplay() + " launched");
     setupMainMenu();
-    platform_.setActivationPolicy(viewModel_->settings().hideDockIcon ? ActivationPolicy::accessory
-                                                                      : ActivationPolicy::regular);
+    applyHideDockIcon(viewModel_->settings().hideDockIcon);
     studioWindowController_ = platform_.makeStudioWindowController(*viewModel_);
     menuBarController_ =
         platform_.makeMenuBarController(*viewModel_, weakly([](DrevonAppDelegate& self) { self.openStudioWindow(); }));
-    viewModel_->onHideDockIconChanged = [this, weak = std::weak_ptr(lifetime_)](bool hide) {
-        if (const auto alive = weak.lock(); alive && alive->delegate) {
-            platform_.setActivationPolicy(hide ? ActivationPolicy::accessory : ActivationPolicy::regular);
+    viewModel_->setTrayIconShown(hasTrayIcon());
+    studioWindowController_->setTaskbarEntryHidden(viewModel_->settings().hideDockIcon && hasTrayIcon());
+    studioWindowController_->setCloseRequestHandler([weak = std::weak_ptr(lifetime_)] {
+        const auto alive = weak.lock();
+        if (!alive || !alive->delegate || !alive->delegate->applicationShouldTerminateAfterLastWindowClosed()) {
+            return true;
         }
+        return alive->delegate->platform_.requestTermination();
+    });
+    viewModel_->onHideDockIconChanged = [weak = std::weak_ptr(lifetime_)](bool hide) {
+        if (const auto alive = weak.lock(); alive && alive->delegate) alive->delegate->applyHideDockIcon(hide);
     };
     viewModel_->onOpenStudioRequested = weakly([](DrevonAppDelegate& self) { self.openStudioWindow(); });
     platform_.registerHotkey(studioHotkey, weakly([](DrevonAppDelegate& self) { self.openStudioWindow(); }));
@@ -70,6 +76,15 @@ void DrevonAppDelegate::applicationWillTerminate() {
     for (const auto token : workspaceObservers_) platform_.workspaceEvents().removeObserver(token);
     workspaceObservers_.clear();
     if (menuBarController_) menuBarController_->tearDown();
+}
+
+bool DrevonAppDelegate::hasTrayIcon() const { return menuBarController_ && menuBarController_->hasTrayIcon(); }
+
+bool DrevonAppDelegate::applicationShouldTerminateAfterLastWindowClosed() const { return !hasTrayIcon(); }
+
+void DrevonAppDelegate::applyHideDockIcon(bool hide) {
+    platform_.setActivationPolicy(hide ? ActivationPolicy::accessory : ActivationPolicy::regular);
+    if (studioWindowController_) studioWindowController_->setTaskbarEntryHidden(hide && hasTrayIcon());
 }
 
 bool DrevonAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {

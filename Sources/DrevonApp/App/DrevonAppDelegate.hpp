@@ -40,11 +40,12 @@ public:
     void applicationWillTerminate();
     // Always true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
-    // Closing the studio window never ends the program.
-    static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
+    // While a tray icon shows, closing the studio window leaves the program running behind it; without one the
+    // window is the only way to the program, so closing it quits (through the quit guard).
+    bool applicationShouldTerminateAfterLastWindowClosed() const;
     TerminateReply applicationShouldTerminate();
-    // Files ("file:" links) become the surface-scan target; drevon: links become studio commands; anything else is
-    // ignored.
+    // Files ("file:" links) become the surface-scan target when a link could name them (never a device node);
+    // drevon: links become studio commands; anything else is ignored.
     void openURLs(const std::vector<std::string>& urls);
     void openStudioWindow();
 
@@ -56,6 +57,10 @@ private:
     // Runs `action` on the delegate unless it is gone by then.
     std::function<void()> weakly(std::function<void(DrevonAppDelegate&)> action) const;
     void setupMainMenu();
+    bool hasTrayIcon() const;
+    // The Dock icon's setting: the activation policy, and the window's taskbar entry, which only goes while a
+    // tray icon is the way back.
+    void applyHideDockIcon(bool hide);
     void registerWorkspaceObservers();
     void startDiskPresenceMonitor();
     void handleDiskPresenceEvent(const DiskPresenceMonitor::Event& event);

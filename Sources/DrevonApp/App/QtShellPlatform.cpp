@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "VyraKit/Design/VyraApplicationTermination.hpp"
 #include "VyraKit/Design/VyraMenuText.hpp"
 
 namespace drevon::app {
@@ -45,7 +46,7 @@ std::unique_ptr<MainMenuHost> QtShellPlatform::installMainMenu(vyra::VyraAppMenu
 void QtShellPlatform::setActivationPolicy(ActivationPolicy policy) { static_cast<void>(policy); }
 
 std::unique_ptr<StudioWindowHost> QtShellPlatform::makeStudioWindowController(RedidIvuzuvViewModel& viewModel) {
-    return makeWindow_(viewModel);
+    return makeWindow_(viewModel, mainMenu_);
 }
 
 std::unique_ptr<MenuBarHost> QtShellPlatform::makeMenuBarController(RedidIvuzuvViewModel& viewModel,
@@ -76,5 +77,7 @@ bool QtShellPlatform::askToStopAndQuit(const QuitQuestion& question) {
     alert.exec();
     return alert.clickedButton() == stopAndQuit;
 }
+
+bool QtShellPlatform::requestTermination() { return vyra::VyraApplicationTermination::requestTermination(); }
 
 }  // namespace drevon::app

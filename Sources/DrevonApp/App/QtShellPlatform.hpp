@@ -15,7 +15,9 @@ namespace drevon::app {
 
 class QtShellPlatform final : public ShellPlatform {
 public:
-    using WindowFactory = std::function<std::unique_ptr<StudioWindowHost>(RedidIvuzuvViewModel&)>;
+    // The window carries the installed menu bar (none before installMainMenu).
+    using WindowFactory =
+        std::function<std::unique_ptr<StudioWindowHost>(RedidIvuzuvViewModel&, vyra::VyraAppMenuController*)>;
     using MenuBarFactory =
         std::function<std::unique_ptr<MenuBarHost>(RedidIvuzuvViewModel&, std::function<void()> onOpenStudio)>;
 
@@ -24,7 +26,7 @@ public:
     ~QtShellPlatform() override;
 
     std::unique_ptr<MainMenuHost> installMainMenu(vyra::VyraAppMenuSetup setup) override;
-    // Desktops here have no Dock icon to show or hide.
+    // Desktops here have no Dock icon: the studio window's taskbar entry stands in for it (StudioWindowHost).
     void setActivationPolicy(ActivationPolicy policy) override;
     std::unique_ptr<StudioWindowHost> makeStudioWindowController(RedidIvuzuvViewModel& viewModel) override;
     std::unique_ptr<MenuBarHost> makeMenuBarController(RedidIvuzuvViewModel& viewModel,
@@ -35,8 +37,9 @@ public:
     std::unique_ptr<DiskPresenceMonitor> makeDiskPresenceMonitor(double initialBurstSuppressionSeconds,
                                                                  DiskPresenceMonitor::EventHandler onEvent) override;
     bool askToStopAndQuit(const QuitQuestion& question) override;
+    bool requestTermination() override;
 
-    // The installed menu bar, for the studio window to show; none before installMainMenu.
+    // The installed menu bar; none before installMainMenu.
     vyra::VyraAppMenuController* mainMenu() const { return mainMenu_; }
 
 private:

@@ -20,6 +20,11 @@ class StudioWindowHost {
 public:
     virtual ~StudioWindowHost() = default;
     virtual void show() = 0;
+    // Asked each time the user closes the window; false keeps it open.
+    virtual void setCloseRequestHandler(std::function<bool()> mayClose) = 0;
+    // Takes the window's taskbar and switcher entry away, or gives it back: the desktop's counterpart of a Dock
+    // icon.
+    virtual void setTaskbarEntryHidden(bool hidden) = 0;
 };
 
 // The status item and its popover.
@@ -28,6 +33,8 @@ public:
     virtual ~MenuBarHost() = default;
     // Closes the popover and takes the status item away.
     virtual void tearDown() = 0;
+    // Whether the desktop shows the item in a tray; without one it offers no way back to a closed window.
+    virtual bool hasTrayIcon() const = 0;
 };
 
 // Keeps an installed main menu alive.
@@ -64,6 +71,8 @@ public:
                                                                          DiskPresenceMonitor::EventHandler onEvent) = 0;
     // Modal; true when the user chose to stop and quit.
     virtual bool askToStopAndQuit(const QuitQuestion& question) = 0;
+    // Quits the way the menu's Quit does, through the quit guard; false when the program keeps running.
+    virtual bool requestTermination() = 0;
 };
 
 }  // namespace drevon::app

@@ -6,12 +6,14 @@
 
 namespace drevon::app {
 
-QPoint popoverTopLeft(const QRect& trayIcon, const QRect& screenAvailable, QSize size) {
-    if (trayIcon.isEmpty()) return vyra::centredPanelTopLeft(screenAvailable, size).toPoint();
+QPoint popoverTopLeft(const QRect& trayIcon, std::optional<QPoint> activationPoint, const QRect& screenAvailable,
+                      QSize size) {
+    if (trayIcon.isEmpty() && !activationPoint) return vyra::centredPanelTopLeft(screenAvailable, size).toPoint();
+    const QRect anchor = trayIcon.isEmpty() ? QRect(*activationPoint, QSize(1, 1)) : trayIcon;
     const int rightmost = std::max(screenAvailable.left(), screenAvailable.right() + 1 - size.width());
-    const int x = std::clamp(trayIcon.center().x() - size.width() / 2, screenAvailable.left(), rightmost);
-    const bool trayAtTop = trayIcon.center().y() < screenAvailable.center().y();
-    const int y = trayAtTop ? trayIcon.bottom() + 1 : trayIcon.top() - size.height();
+    const int x = std::clamp(anchor.center().x() - size.width() / 2, screenAvailable.left(), rightmost);
+    const bool trayAtTop = anchor.center().y() < screenAvailable.center().y();
+    const int y = trayAtTop ? anchor.bottom() + 1 : anchor.top() - size.height();
     const int lowest = std::max(screenAvailable.top(), screenAvailable.bottom() + 1 - size.height());
     return {x, std::clamp(y, screenAvailable.top(), lowest)};
 }

@@ -10,6 +10,8 @@
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "VyraKit/Design/Emblems/VyraEmblemRenderer.hpp"
 #include "VyraKit/Design/VyraFont.hpp"
+#include "VyraKit/Design/VyraProductPalette.hpp"
+#include "VyraKit/Design/VyraQtColor.hpp"
 
 namespace drevon::app {
 
@@ -39,20 +41,28 @@ MenuBarFleetState menuBarFleetState(const RedidIvuzuvViewModel& viewModel) {
 
 std::string menuBarTooltip(const std::string& title) { return "Drevon" + title; }
 
-QIcon menuBarStatusIcon(const std::string& title, const QColor& tint) {
+QIcon menuBarStatusIcon(const std::string& title) {
+    // The emblem's shape in white.
+    QImage glyph(iconSide, iconSide, QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::white);
+    {
+        QPainter mask(&glyph);
+        mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        const auto emblem = vyra::VyraEmblemRenderer::renderBitmap(vyra::VyraAppIdentity::drevon, iconSide);
+        if (emblem.isNull()) {
+            glyph.fill(Qt::transparent);
+        } else {
+            mask.drawImage(QRect(0, 0, iconSide, iconSide), emblem);
+        }
+    }
     QImage image(iconSide, iconSide, QImage::Format_ARGB32_Premultiplied);
-    image.fill(tint);
+    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The emblem's shape in the tint.
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    const auto emblem = vyra::VyraEmblemRenderer::renderBitmap(vyra::VyraAppIdentity::drevon, iconSide);
-    if (emblem.isNull()) {
-        image.fill(Qt::transparent);
-    } else {
-        painter.drawImage(QRect(0, 0, iconSide, iconSide), emblem);
-    }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(vyra::toQColor(vyra::groundStops(vyra::VyraProductPalette::deepEmerald).topLeft));
+    painter.drawRoundedRect(QRectF(0, 0, iconSide, iconSide), iconSide * 0.22, iconSide * 0.22);
+    painter.drawImage(0, 0, glyph);
     const auto text = plateText(title);
     if (!text.isEmpty()) {
         // As large as the icon's width allows, and no taller than 40 % of it.

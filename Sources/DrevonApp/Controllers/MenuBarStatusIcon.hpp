@@ -1,7 +1,8 @@
 #pragma once
 // The tray's picture of the fleet summary. A tray item shows no text beside its icon, so the title is painted
-// into the icon (a plate over the emblem's foot, red for a critical alert) and repeated in the tooltip. The
-// emblem is drawn in one tint, as the desktop's text is, so it reads on light and dark bars alike.
+// into the icon (a plate over the emblem's foot, red for a critical alert) and repeated in the tooltip. Panels
+// are dark or light whatever the desktop's palette says, so the emblem is a white glyph on the program's own
+// coloured plate: the glyph reads on a dark panel, the plate on a light one.
 
 #include <string>
 
@@ -18,6 +19,6 @@ MenuBarFleetState menuBarFleetState(const RedidIvuzuvViewModel& viewModel);
 // "Drevon" followed by the title.
 std::string menuBarTooltip(const std::string& title);
 // The emblem alone for an empty title.
-QIcon menuBarStatusIcon(const std::string& title, const QColor& tint);
+QIcon menuBarStatusIcon(const std::string& title);
 
 }  // namespace drevon::app

@@ -1,7 +1,7 @@
 #include "DrevonApp/Controllers/MenuBarStatusItemController.hpp"
 
+#include <QCursor>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -20,8 +20,10 @@ namespace {
 // this soon after is the one that closed it.
 constexpr qint64 closingClickMilliseconds = 300;
 
-QRect screenAround(const QRect& trayIcon) {
-    auto* screen = trayIcon.isEmpty() ? nullptr : QGuiApplication::screenAt(trayIcon.center());
+// The screen of the icon, else of the click, else the first one.
+QRect screenAround(const QRect& trayIcon, std::optional<QPoint> activationPoint) {
+    const auto at = trayIcon.isEmpty() ? activationPoint : std::optional(trayIcon.center());
+    auto* screen = at ? QGuiApplication::screenAt(*at) : nullptr;
     if (!screen) screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), popoverSize);
 }
@@ -38,7 +40,8 @@ MenuBarSmartController::MenuBarSmartController(RedidIvuzuvViewModel& viewModel, 
     if (trayAvailable) {
         tray_ = std::make_unique<QSystemTrayIcon>();
         connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger) togglePopover();
+            // A tray that hides its icon's place still has the pointer where the icon was clicked.
+            if (reason == QSystemTrayIcon::Trigger) togglePopover(QCursor::pos());
         });
     } else {
         QTimer::singleShot(0, this, [this] {
@@ -64,13 +67,13 @@ void MenuBarSmartController::updateTitle() {
     const bool changed = title != title_;
     title_ = std::move(title);
     if (!tray_ || (!changed && !tray_->icon().isNull())) return;
-    tray_->setIcon(menuBarStatusIcon(title_, QGuiApplication::palette().color(QPalette::WindowText)));
+    tray_->setIcon(menuBarStatusIcon(title_));
     tray_->setToolTip(QString::fromStdString(menuBarTooltip(title_)));
 }
 
 bool MenuBarSmartController::isPopoverShown() const { return popover_ && popover_->isVisible(); }
 
-void MenuBarSmartController::togglePopover() {
+void MenuBarSmartController::togglePopover(std::optional<QPoint> activationPoint) {
     if (isTornDown_) return;
     if (isPopoverShown()) {
         closePopover();
@@ -81,7 +84,7 @@ void MenuBarSmartController::togglePopover() {
         return;
     }
     const QRect trayIcon = tray_ ? tray_->geometry() : QRect();
-    const auto topLeft = popoverTopLeft(trayIcon, screenAround(trayIcon));
+    const auto topLeft = popoverTopLeft(trayIcon, activationPoint, screenAround(trayIcon, activationPoint));
     // The panel puts its bottom-left corner on the anchor's.
     const QRect anchor(topLeft, QSize(0, popoverSize.height()));
     popover_->show(false, anchor, [this] {

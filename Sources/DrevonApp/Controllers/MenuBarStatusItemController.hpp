@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QElapsedTimer>
@@ -28,9 +29,11 @@ public:
     ~MenuBarSmartController() override;
 
     void tearDown() override;
+    bool hasTrayIcon() const override { return tray_ != nullptr; }
 
-    // Opens the popover, or closes it when it is open.
-    void togglePopover();
+    // Opens the popover, or closes it when it is open; `activationPoint` is where the tray icon was clicked, on the
+    // screen.
+    void togglePopover(std::optional<QPoint> activationPoint = std::nullopt);
     bool isPopoverShown() const;
     // The popover's content while it is shown; null otherwise.
     MenuBarSmartPopoverView* popoverView() const { return popoverView_; }

@@ -7,8 +7,8 @@
 
 namespace drevon::app {
 
-std::unique_ptr<StudioWindowHost> makeStudioWindow(RedidIvuzuvViewModel& viewModel) {
-    return std::make_unique<RedidIvuzuvWindowController>(viewModel);
+std::unique_ptr<StudioWindowHost> makeStudioWindow(RedidIvuzuvViewModel& viewModel, vyra::VyraAppMenuController* menu) {
+    return std::make_unique<RedidIvuzuvWindowController>(viewModel, menu);
 }
 
 std::unique_ptr<MenuBarHost> makeMenuBarStatusItem(RedidIvuzuvViewModel& viewModel, std::function<void()> onOpenStudio) {

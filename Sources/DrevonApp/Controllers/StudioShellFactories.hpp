@@ -9,7 +9,8 @@
 
 namespace drevon::app {
 
-std::unique_ptr<StudioWindowHost> makeStudioWindow(RedidIvuzuvViewModel& viewModel);
+// The window carries `menu`'s menu bar when there is one.
+std::unique_ptr<StudioWindowHost> makeStudioWindow(RedidIvuzuvViewModel& viewModel, vyra::VyraAppMenuController* menu);
 // On a desktop without a tray the studio window opens instead, once the event loop runs.
 std::unique_ptr<MenuBarHost> makeMenuBarStatusItem(RedidIvuzuvViewModel& viewModel, std::function<void()> onOpenStudio);
 

@@ -12,6 +12,8 @@
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/MainRedidIvuzuvView.hpp"
 #include "DrevonApp/Views/StudioWarmUp.hpp"
+#include "VyraKit/Design/VyraAppMenuController.hpp"
+#include "VyraKit/Design/VyraTaskbarEntry.hpp"
 
 namespace drevon::app {
 
@@ -22,18 +24,24 @@ constexpr QSize minimumSize{1000, 640};
 
 QSettings frameSettings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "Brantovel", "Drevon"); }
 
-// Hides instead of closing, and tells its owner first.
+// Hides instead of closing once its owner agrees, and tells the owner.
 class StudioWindow final : public QWidget {
 public:
-    explicit StudioWindow(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+    StudioWindow(std::function<bool()> mayClose, std::function<void()> onClose)
+        : mayClose_(std::move(mayClose)), onClose_(std::move(onClose)) {}
 
 protected:
     void closeEvent(QCloseEvent* event) override {
+        if (!mayClose_()) {
+            event->ignore();
+            return;
+        }
         onClose_();
         QWidget::closeEvent(event);
     }
 
 private:
+    std::function<bool()> mayClose_;
     std::function<void()> onClose_;
 };
 
@@ -52,7 +60,9 @@ void restoreFrameOrCentre(QWidget& window) {
 
 }  // namespace
 
-RedidIvuzuvWindowController::RedidIvuzuvWindowController(RedidIvuzuvViewModel& viewModel) : viewModel_(viewModel) {}
+RedidIvuzuvWindowController::RedidIvuzuvWindowController(RedidIvuzuvViewModel& viewModel,
+                                                         vyra::VyraAppMenuController* menu)
+    : viewModel_(viewModel), menu_(menu) {}
 
 RedidIvuzuvWindowController::~RedidIvuzuvWindowController() {
     if (window_ && window_->isVisible()) saveFrame(*window_);
@@ -62,24 +72,40 @@ QWidget* RedidIvuzuvWindowController::window() const { return window_.get(); }
 
 QWidget* RedidIvuzuvWindowController::ensureWindow() {
     if (window_) return window_.get();
-    auto window = std::make_unique<StudioWindow>([this] {
-        viewModel_.stopLiveIOMonitor();
-        saveFrame(*window_);
-    });
+    auto window = std::make_unique<StudioWindow>([this] { return !mayClose_ || mayClose_(); },
+                                                 [this] {
+                                                     viewModel_.stopLiveIOMonitor();
+                                                     saveFrame(*window_);
+                                                 });
     window->setWindowTitle(QStringLiteral("Drevon — by Brantovel"));
     window->setMinimumSize(minimumSize);
     auto* content = new QVBoxLayout(window.get());
     content->setContentsMargins(0, 0, 0, 0);
     mainView_ = new MainRedidIvuzuvView(viewModel_);
     content->addWidget(mainView_);
+    if (menu_ && menu_->mainMenu()) {
+        mainView_->setMenuBar(menu_->mainMenu());
+        QObject::connect(&viewModel_, &RedidIvuzuvViewModel::languageChanged, menu_,
+                         [menu = menu_] { menu->refreshMenuBarTitles(); });
+    }
     restoreFrameOrCentre(*window);
     startStudioWarmUp(*window);
     window_ = std::move(window);
     return window_.get();
 }
 
+void RedidIvuzuvWindowController::setCloseRequestHandler(std::function<bool()> mayClose) {
+    mayClose_ = std::move(mayClose);
+}
+
+void RedidIvuzuvWindowController::setTaskbarEntryHidden(bool hidden) {
+    taskbarEntryHidden_ = hidden;
+    if (window_) vyra::vyraSetTaskbarEntryHidden(*window_, hidden);
+}
+
 void RedidIvuzuvWindowController::show() {
     auto* window = ensureWindow();
+    if (taskbarEntryHidden_ && !window->isVisible()) vyra::vyraSetTaskbarEntryHidden(*window, true);
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();

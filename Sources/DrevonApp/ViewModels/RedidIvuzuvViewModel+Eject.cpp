@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonApp/ViewModels/IsolatedText.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonCore/Engine/VolumeEjectBlockerInspector.hpp"
 #include "HostPlatform/ToolPaths.hpp"
@@ -50,18 +51,19 @@ void RedidIvuzuvViewModel::safeEjectDrive(const std::string& diskID, const std::
             // Not started: a failure with nothing to tell.
         }
         postTo(*scheduler, weak, [=](RedidIvuzuvViewModel& viewModel) {
+            const auto quoted = isolatedText(name);
             if (ejected) {
                 if (viewModel.ejectBlockerDriveID_ == diskID) viewModel.clearEjectBlockers();
-                viewModel.showToast(viewModel.text(fmt::format("Safely ejected {}.", name),
-                                                   fmt::format("{} güvenle çıkarıldı.", name)),
+                viewModel.showToast(viewModel.text(fmt::format("Safely ejected {}.", quoted),
+                                                   fmt::format("{} güvenle çıkarıldı.", quoted)),
                                     false);
                 viewModel.refreshAllDrives();
                 return;
             }
             viewModel.showToast(
                 viewModel.text(
-                    fmt::format("Could not eject {} — scanning which apps are holding open files… {}", name, detail),
-                    fmt::format("{} çıkarılamadı — diski kilitleyen uygulamalar taranıyor… {}", name, detail)),
+                    fmt::format("Could not eject {} — scanning which apps are holding open files… {}", quoted, detail),
+                    fmt::format("{} çıkarılamadı — diski kilitleyen uygulamalar taranıyor… {}", quoted, detail)),
                 true);
             if (report) viewModel.inspectEjectBlockers(*report);
         });
@@ -75,8 +77,9 @@ void RedidIvuzuvViewModel::inspectEjectBlockers(const DriveDiagnosticReport& rep
         ejectBlockerDriveID_ = report.id;
         ejectBlockerProcesses_.clear();
         emit ejectBlockersChanged();
-        showToast(text(fmt::format("No mounted external volume paths found on {}.", name),
-                       fmt::format("{} üzerinde bağlı harici birim yolu bulunamadı.", name)),
+        const auto quoted = isolatedText(name);
+        showToast(text(fmt::format("No mounted external volume paths found on {}.", quoted),
+                       fmt::format("{} üzerinde bağlı harici birim yolu bulunamadı.", quoted)),
                   false);
         return;
     }
@@ -101,9 +104,10 @@ void RedidIvuzuvViewModel::publishBlockers(const std::string& driveID, const std
     if (ejectBlockerDriveID_ == driveID) ejectBlockerProcesses_ = std::move(inspection.blockers);
     isInspectingBlockers_ = false;
     emit ejectBlockersChanged();
+    const auto quoted = isolatedText(name);
     if (count > 0) {
-        showToast(text(fmt::format("{} app(s) are holding open files on {}!", count, name),
-                       fmt::format("{} üzerinde {} uygulama açık dosya tutuyor!", name, count)),
+        showToast(text(fmt::format("{} app(s) are holding open files on {}!", count, quoted),
+                       fmt::format("{} üzerinde {} uygulama açık dosya tutuyor!", quoted, count)),
                   true);
     } else if (!inspection.isComplete()) {
         // A volume that could not be looked at may well be held open.
@@ -111,14 +115,14 @@ void RedidIvuzuvViewModel::publishBlockers(const std::string& driveID, const std
     } else if (!inspection.seesEveryUser) {
         showToast(text(fmt::format("None of your apps are locking {}; other users' apps can only be checked with "
                                    "administrator rights.",
-                                   name),
+                                   quoted),
                        fmt::format("{} diskini kilitleyen uygulamanız yok; diğer kullanıcıların uygulamaları yalnızca "
                                    "yönetici yetkisiyle denetlenebilir.",
-                                   name)),
+                                   quoted)),
                   false);
     } else {
-        showToast(text(fmt::format("No user apps are locking {} — safe to eject.", name),
-                       fmt::format("{} diskini kilitleyen açık uygulama bulunamadı — güvenle çıkarılabilir.", name)),
+        showToast(text(fmt::format("No user apps are locking {} — safe to eject.", quoted),
+                       fmt::format("{} diskini kilitleyen açık uygulama bulunamadı — güvenle çıkarılabilir.", quoted)),
                   false);
     }
 }

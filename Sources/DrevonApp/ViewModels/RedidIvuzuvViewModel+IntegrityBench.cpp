@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "DrevonApp/ViewModels/EngineErrorText.hpp"
+#include "DrevonApp/ViewModels/IsolatedText.hpp"
 #include "DrevonApp/ViewModels/NewestValue.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "HostPlatform/Paths.hpp"
@@ -131,7 +132,8 @@ struct RedidIvuzuvViewModel::BenchRunner {
     static bool refusesReadOnly(RedidIvuzuvViewModel& viewModel, const ferrow::DiskVolumeInfo& volume,
                                 std::string_view enTail, std::string_view trTail) {
         if (!volume.isReadOnly) return false;
-        viewModel.showToast(viewModel.text(volume.name + std::string(enTail), volume.name + std::string(trTail)), true);
+        const auto name = isolatedText(volume.name);
+        viewModel.showToast(viewModel.text(name + std::string(enTail), name + std::string(trTail)), true);
         return true;
     }
 };

@@ -1,8 +1,10 @@
-// Links and the menu bar's drive rows steer the studio to a tab and a drive; they never start work.
+// Links, files handed over by the desktop and the menu bar's drive rows steer the studio to a tab, a drive or a
+// scan target; they never start work.
 #include <algorithm>
 
 #include <fmt/format.h>
 
+#include "DrevonApp/ViewModels/IsolatedText.hpp"
 #include "DrevonApp/ViewModels/LinkedScanTarget.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 
@@ -19,22 +21,10 @@ void RedidIvuzuvViewModel::handleURLCommand(const SmartURLCommand& command) {
             if (known) setSelectedDriveID(diskID);
             break;
         }
-        case SmartURLCommand::Kind::openSurface: {
+        case SmartURLCommand::Kind::openSurface:
             setActiveTab(DrevonTab::surfaceScan);
-            const auto path = command.path();
-            if (!path) break;
-            if (!isAcceptableLinkedScanTarget(*path)) {
-                showToast(text(fmt::format("The link's scan target is not a file, folder or disk image: {}", *path),
-                               fmt::format("Bağlantıdaki tarama hedefi bir dosya, klasör veya disk imajı değil: {}",
-                                           *path)),
-                          true);
-                break;
-            }
-            surfaceCustomPath_ = *path;
-            surfaceCustomPathFromLink_ = true;
-            emit surfaceTargetChanged();
+            if (const auto path = command.path()) takeOutsideScanTarget(*path);
             break;
-        }
         case SmartURLCommand::Kind::openIntegrity:
             setActiveTab(DrevonTab::integrityAndStress);
             break;
@@ -46,6 +36,24 @@ void RedidIvuzuvViewModel::handleURLCommand(const SmartURLCommand& command) {
             setActiveTab(DrevonTab::settings);
             break;
     }
+}
+
+void RedidIvuzuvViewModel::openOutsideScanTarget(const std::string& path) {
+    setActiveTab(DrevonTab::surfaceScan);
+    takeOutsideScanTarget(path);
+}
+
+void RedidIvuzuvViewModel::takeOutsideScanTarget(const std::string& path) {
+    if (!isAcceptableLinkedScanTarget(path)) {
+        const auto quoted = isolatedText(path);
+        showToast(text(fmt::format("The link's scan target is not a file, folder or disk image: {}", quoted),
+                       fmt::format("Bağlantıdaki tarama hedefi bir dosya, klasör veya disk imajı değil: {}", quoted)),
+                  true);
+        return;
+    }
+    surfaceCustomPath_ = path;
+    surfaceCustomPathFromLink_ = true;
+    emit surfaceTargetChanged();
 }
 
 void RedidIvuzuvViewModel::openDriveFromMenuBar(const std::string& diskID) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonApp/ViewModels/IsolatedText.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 
 namespace drevon::app {
@@ -139,7 +140,7 @@ void RedidIvuzuvViewModel::announceNewDrive(const std::string& bsdName, const st
     });
     if (found == driveReports_.end()) found = std::ranges::find_if(driveReports_, isNew);
     if (found == driveReports_.end()) return;
-    const auto name = found->displayName();
+    const auto name = isolatedText(found->displayName());
     showToast(text(fmt::format("New drive connected: {} (/dev/{})", name, found->id),
                    fmt::format("Yeni disk bağlandı: {} (/dev/{})", name, found->id)),
               false);
@@ -163,8 +164,8 @@ void RedidIvuzuvViewModel::handleDiskDisappeared(const std::string& bsdName) {
         syncDefaultWhatIfDailyWrite();
     }
     syncSelectedBenchmarkVolume();
-    showToast(text(fmt::format("Drive removed: {} (/dev/{})", name, bsdName),
-                   fmt::format("Disk çıkarıldı: {} (/dev/{})", name, bsdName)),
+    showToast(text(fmt::format("Drive removed: {} (/dev/{})", isolatedText(name), bsdName),
+                   fmt::format("Disk çıkarıldı: {} (/dev/{})", isolatedText(name), bsdName)),
               false);
 }
 

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonApp/ViewModels/EngineErrorText.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
 #include "HostPlatform/UserNamedOutput.hpp"
@@ -96,20 +97,47 @@ void RedidIvuzuvViewModel::runFullSystemAudit() {
                 emit viewModel.fullAuditChanged();
             });
         };
-        AuditResult result;
-        result.report = services.systemAuditEngine->runFullAudit(settings, auditKernelLogHours, onStage);
-        auto history = services.historyStore->record(result.report.drives, historySpacingSeconds);
-        result.history = std::move(history.value);
-        auto deltas = services.baselineStore->evaluateAndSeed(result.report.drives, now);
-        result.deltas = std::move(deltas.value);
-        for (const auto& error : {history.writeError, deltas.writeError}) {
-            if (error) result.storeErrors.push_back(*error);
+        std::optional<AuditResult> result;
+        std::string failure;
+        try {
+            result = auditEveryDrive(services, settings, now, onStage);
+        } catch (const std::exception& error) {
+            services.logger->log(vyra::VyraLogLevel::error, auditCategory,
+                                 std::string("Full storage audit failed: ") + error.what());
+            failure = engineErrorText(error);
         }
         postTo(*scheduler, weak,
-               [result = std::move(result)](RedidIvuzuvViewModel& viewModel) mutable {
-                   viewModel.publishAudit(std::move(result));
+               [result = std::move(result), failure = std::move(failure)](RedidIvuzuvViewModel& viewModel) mutable {
+                   if (result) {
+                       viewModel.publishAudit(std::move(*result));
+                   } else {
+                       viewModel.endFailedAudit(failure);
+                   }
                });
     });
+}
+
+RedidIvuzuvViewModel::AuditResult RedidIvuzuvViewModel::auditEveryDrive(
+    const StudioServices& services, const SmartMonitorSettings& settings, Scheduler::WallTime now,
+    const SystemStorageAuditEngine::StageHandler& onStage) {
+    AuditResult result;
+    result.report = services.systemAuditEngine->runFullAudit(settings, auditKernelLogHours, onStage);
+    auto history = services.historyStore->record(result.report.drives, historySpacingSeconds);
+    result.history = std::move(history.value);
+    auto deltas = services.baselineStore->evaluateAndSeed(result.report.drives, now);
+    result.deltas = std::move(deltas.value);
+    for (const auto& error : {history.writeError, deltas.writeError}) {
+        if (error) result.storeErrors.push_back(*error);
+    }
+    return result;
+}
+
+// What was shown before stays; the audit buttons come back so the audit can be tried again.
+void RedidIvuzuvViewModel::endFailedAudit(const std::string& message) {
+    isRunningFullAudit_ = false;
+    fullAuditStageText_.clear();
+    emit fullAuditChanged();
+    showToast(message, true);
 }
 
 void RedidIvuzuvViewModel::publishAudit(AuditResult result) {

@@ -1,6 +1,7 @@
 // The user's drive notes and the stored histories: a change that did not reach its file says so.
 #include <fmt/format.h>
 
+#include "DrevonApp/ViewModels/IsolatedText.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 
 namespace drevon::app {
@@ -8,7 +9,7 @@ namespace drevon::app {
 void RedidIvuzuvViewModel::saveDraftNoteForSelectedDrive() {
     const auto* drive = selectedDrive();
     if (!drive) return;
-    const auto name = drive->displayName();
+    const auto name = isolatedText(drive->displayName());
     auto saved = services_.labelStore->saveNote(DriveBaselineSnapshot::stableDriveKey(*drive), draftLabelText_,
                                                 draftLocationText_, draftNotesText_, scheduler_.wallNow());
     if (saved.writeError) {
@@ -29,8 +30,9 @@ void RedidIvuzuvViewModel::clearNoteForSelectedDrive() {
     if (!drive) return;
     auto removed = services_.labelStore->removeNote(DriveBaselineSnapshot::stableDriveKey(*drive));
     if (removed.writeError) {
-        showToast(text(fmt::format("Could not clear the label of {}: {}", drive->displayName(), *removed.writeError),
-                       fmt::format("{} etiketi temizlenemedi: {}", drive->displayName(), *removed.writeError)),
+        const auto quoted = isolatedText(drive->displayName());
+        showToast(text(fmt::format("Could not clear the label of {}: {}", quoted, *removed.writeError),
+                       fmt::format("{} etiketi temizlenemedi: {}", quoted, *removed.writeError)),
                   true);
         return;
     }

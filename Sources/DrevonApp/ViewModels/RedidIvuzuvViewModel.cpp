@@ -96,6 +96,12 @@ void RedidIvuzuvViewModel::setSelectedBenchmarkVolumeID(std::string volumeID) {
     emit benchmarkVolumeChanged();
 }
 
+void RedidIvuzuvViewModel::setTrayIconShown(bool shown) {
+    if (trayIconShown_ == shown) return;
+    trayIconShown_ = shown;
+    emit settingsChanged();
+}
+
 void RedidIvuzuvViewModel::saveSettings() {
     if (const auto error = services_.settingsStore->save(settings_)) {
         showToast(text("Settings could not be saved: " + *error, "Ayarlar kaydedilemedi: " + *error), true);

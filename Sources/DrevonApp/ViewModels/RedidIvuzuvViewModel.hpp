@@ -86,6 +86,8 @@ public:
     const std::vector<HealthHistorySnapshot>& historySnapshots() const { return historySnapshots_; }
     const std::vector<SurfaceScanRecord>& surfaceScanRecords() const { return surfaceScanRecords_; }
     bool launchAtLoginEnabled() const { return launchAtLoginEnabled_; }
+    // Whether the program shows in the desktop's tray: only then can the window's taskbar entry be hidden.
+    bool isTrayIconShown() const { return trayIconShown_; }
     const std::optional<std::string>& toastMessage() const { return toastMessage_; }
     bool toastIsError() const { return toastIsError_; }
     const SurfaceScanJobs& surfaceScans() const { return surfaceScans_; }
@@ -104,6 +106,8 @@ public:
     // Installed by the shell.
     std::function<void(bool)> onHideDockIconChanged;
     std::function<void()> onOpenStudioRequested;
+    // Told by the shell once its status item is made.
+    void setTrayIconShown(bool shown);
 
     // Stores and applies the settings: the Dock choice, the periodic check and the notification permission.
     void saveSettings();
@@ -118,6 +122,9 @@ public:
     void handleDiskDisappeared(const std::string& bsdName);
     // Only navigates and fills fields: a link never starts work.
     void handleURLCommand(const SmartURLCommand& command);
+    // A file handed over from outside (a later start's argument): the surface tab, with the file as its target
+    // when it passes the checks a link's target does, else an error toast.
+    void openOutsideScanTarget(const std::string& path);
     void openDriveFromMenuBar(const std::string& diskID);
     bool hasActiveLongRunningWork() const;
     void cancelAllWork();
@@ -345,7 +352,13 @@ private:
     // A drive gets a new history point at most this often unless its health changed.
     static constexpr double historySpacingSeconds = 300;
     struct AuditResult;
+    // On a worker: the audit's slow part, touching no state of the view model.
+    static AuditResult auditEveryDrive(const StudioServices& services, const SmartMonitorSettings& settings,
+                                       Scheduler::WallTime now, const SystemStorageAuditEngine::StageHandler& onStage);
     void publishAudit(AuditResult result);
+    // Takes an outside path as the surface target once it passed the checks, else says why not.
+    void takeOutsideScanTarget(const std::string& path);
+    void endFailedAudit(const std::string& message);
     std::optional<VolumeVerifyReport> newestVerifyReport() const;
     // Asks where to save, then builds and writes the file on a worker; `afterSaving` runs once it was written.
     void exportToChosenFile(const std::string& suggestedName, SaveFileType type,
@@ -384,6 +397,7 @@ private:
     std::vector<HealthHistorySnapshot> historySnapshots_;
     std::vector<SurfaceScanRecord> surfaceScanRecords_;
     bool launchAtLoginEnabled_ = false;
+    bool trayIconShown_ = false;
     std::optional<std::string> toastMessage_;
     bool toastIsError_ = false;
 

@@ -203,8 +203,13 @@ void SmartSettingsView::refresh() {
     switches_[2]->display(text("Launch Drevon Automatically at Login (0.0% Idle CPU)",
                                "Oturum Açılışında Drevon'ı Otomatik Başlat (%0.0 Boşta CPU)"),
                           viewModel_.launchAtLoginEnabled());
+    // Without a tray icon the taskbar entry is the only way back to a hidden window.
     switches_[3]->display(text("Hide Dock Icon (Menu Bar Guard Only)", "Dock İkonunu Gizle (Yalnızca Menü Çubuğu)"),
-                          settings.hideDockIcon);
+                          settings.hideDockIcon,
+                          viewModel_.isTrayIconShown()
+                              ? QString()
+                              : text("Needs a system tray: this desktop shows none.",
+                                     "Sistem tepsisi gerekir: bu masaüstünde yok."));
 
     smartctlTitle_->setText(text("Optional USB-SATA Bridge Helper (smartmontools)",
                                  "İsteğe Bağlı USB-SATA Köprü Desteği (smartmontools)"));

@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QVBoxLayout>
 
@@ -13,6 +14,7 @@
 #include "DrevonApp/Views/StudioDropHighlight.hpp"
 #include "DrevonApp/Views/StudioFileDrop.hpp"
 #include "DrevonApp/Views/StudioHeaderBar.hpp"
+#include "VyraKit/Design/VyraMenuBarStyle.hpp"
 #include "VyraKit/Design/VyraUnifiedHeaderBar.hpp"
 #include "VyraKit/Design/VyraUnifiedTitlebar.hpp"
 
@@ -40,6 +42,11 @@ MainRedidIvuzuvView::MainRedidIvuzuvView(RedidIvuzuvViewModel& viewModel, QWidge
     dropHighlight_->hide();
     setAcceptDrops(true);
     vyra::vyraUnifiedTitlebarWindow(this, vyra::VyraUnifiedTitlebarMode::unifiedHeader, 16, 14);
+}
+
+void MainRedidIvuzuvView::setMenuBar(QMenuBar* bar) {
+    vyra::vyraStyleMenuBar(*bar, vyra::VyraProductPalette::deepEmerald);
+    layout()->setMenuBar(bar);
 }
 
 bool MainRedidIvuzuvView::isDropTargeted() const { return !dropHighlight_->isHidden(); }

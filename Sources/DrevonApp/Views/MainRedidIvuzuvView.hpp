@@ -5,6 +5,8 @@
 
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 
+class QMenuBar;
+
 namespace drevon::app {
 
 class RedidIvuzuvViewModel;
@@ -21,6 +23,9 @@ public:
     SmartSidebarView* sidebar() const { return sidebar_; }
     StudioContentArea* contentArea() const { return content_; }
     bool isDropTargeted() const;
+    // Carries the application's menu bar above the header, in the kit's look. Where the desktop has a global
+    // menu bar Qt shows it there instead, and it takes no room here.
+    void setMenuBar(QMenuBar* bar);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

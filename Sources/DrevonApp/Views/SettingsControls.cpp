@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
@@ -79,6 +80,7 @@ void SettingsSwitch::paintEvent(QPaintEvent*) {
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = track.height() / 2;
     painter.setPen(QPen(studioColor(vyra::VyraGlassTokens::borderSubtle()), 1));
+    if (!isEnabled()) painter.setOpacity(0.45);
     painter.setBrush(isChecked() ? studioColor(SmartVisualStyle::accent()) : studioColor(vyra::VyraColor::white(1), 0.16));
     painter.drawRoundedRect(track, radius, radius);
     const double knob = track.height() - 4;
@@ -91,21 +93,33 @@ void SettingsSwitch::paintEvent(QPaintEvent*) {
 SettingsSwitchRow::SettingsSwitchRow(std::function<void(bool)> onToggle, QWidget* parent)
     : QWidget(parent),
       label_(vyra::vyraTextLabel({}, studioFont(StudioTextStyle::subheadline), vyra::VyraColor::white(1))),
+      reason_(vyra::vyraTextLabel({}, studioFont(StudioTextStyle::caption), vyra::VyraGlassTokens::textSecondary())),
       switch_(new SettingsSwitch) {
     label_->setWordWrap(true);
+    reason_->hide();
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    texts->addWidget(label_);
+    texts->addWidget(reason_);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(label_, 1, Qt::AlignVCenter);
+    row->addLayout(texts, 1);
     row->addWidget(switch_, 0, Qt::AlignVCenter);
     connect(switch_, &QAbstractButton::toggled, this, [onToggle](bool isOn) { onToggle(isOn); });
 }
 
-void SettingsSwitchRow::display(const QString& label, bool isOn) {
+void SettingsSwitchRow::display(const QString& label, bool isOn, const QString& disabledReason) {
     label_->setText(label);
+    reason_->setText(disabledReason);
+    reason_->setVisible(!disabledReason.isEmpty());
+    switch_->setEnabled(disabledReason.isEmpty());
     // Showing the stored state is no request of the user's.
     const QSignalBlocker quiet(switch_);
     switch_->setChecked(isOn);
 }
+
+QString SettingsSwitchRow::disabledReason() const { return reason_->text(); }
 
 }  // namespace drevon::app

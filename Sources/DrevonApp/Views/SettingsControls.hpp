@@ -49,11 +49,14 @@ public:
     // `onToggle` receives the state the user switched to.
     explicit SettingsSwitchRow(std::function<void(bool)> onToggle, QWidget* parent = nullptr);
 
-    void display(const QString& label, bool isOn);
+    // With a reason the switch cannot be used, and the reason shows in one line under the label.
+    void display(const QString& label, bool isOn, const QString& disabledReason = {});
     SettingsSwitch* toggle() const { return switch_; }
+    QString disabledReason() const;
 
 private:
     QLabel* label_;
+    QLabel* reason_;
     SettingsSwitch* switch_;
 };
 

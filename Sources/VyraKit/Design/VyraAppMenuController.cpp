@@ -56,6 +56,7 @@ VyraAppMenuController::VyraAppMenuController(VyraAppMenuSetup setup)
         addTopLevelMenu(menu, custom.title());
     }
     buildWindowMenu(setup);
+    refreshMenuBarTitles();
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -154,7 +155,7 @@ void VyraAppMenuController::buildApplicationMenu(const VyraAppMenuSetup& setup) 
         return language() == VyraLanguage::tr ? appName + " Uygulamas\u0131ndan \u00c7\u0131k" : "Quit " + appName;
     };
     addChainItem(menu, quitTitle, "terminate:", "q", vyraCommandKey);
-    mainMenu_->addMenu(menu);
+    addTopLevelMenu(menu, [appName] { return appName; });
 }
 
 void VyraAppMenuController::buildEditMenu(const std::optional<VyraEditMenuOverrides>& overrides) {
@@ -236,8 +237,19 @@ void VyraAppMenuController::appendElements(const std::vector<VyraMenuElement>& e
     }
 }
 
+void VyraAppMenuController::refreshMenuBarTitles() {
+    if (!mainMenu_) return;
+    QString taken;
+    for (auto* item : mainMenu_->actions()) {
+        const auto title = item->menu() ? menuTitleUpdaters_.find(item->menu()) : menuTitleUpdaters_.end();
+        if (title != menuTitleUpdaters_.end()) item->menu()->setTitle(vyraMenuBarTitle(title->second(), taken));
+    }
+}
+
 void VyraAppMenuController::menuNeedsUpdate(QMenu* menu) {
-    if (const auto title = menuTitleUpdaters_.find(menu); title != menuTitleUpdaters_.end()) {
+    if (mainMenu_ && mainMenu_->actions().contains(menu->menuAction())) {
+        refreshMenuBarTitles();
+    } else if (const auto title = menuTitleUpdaters_.find(menu); title != menuTitleUpdaters_.end()) {
         menu->setTitle(vyraMenuText(title->second()));
     }
     if (const auto builder = dynamicSubmenuBuilders_.find(menu); builder != dynamicSubmenuBuilders_.end()) {

@@ -55,13 +55,17 @@ public:
     explicit VyraAppMenuController(VyraAppMenuSetup setup);
     ~VyraAppMenuController() override;
 
-    // The menu bar, for QMainWindow::setMenuBar (which takes it over); the controller deletes it otherwise.
+    // The menu bar, for a window to carry (which takes it over; Qt hands it to the desktop's global menu bar where
+    // there is one); the controller deletes it otherwise.
     QMenuBar* mainMenu() const { return mainMenu_; }
     QMenu* windowsMenu() const { return windowsMenu_; }
 
     // Refreshes a menu about to open: its title, then a dynamic submenu's entries, else each item's title,
     // visibility and enablement. Connected to every menu's aboutToShow.
     void menuNeedsUpdate(QMenu* menu);
+    // Reads every menu bar title again, each with its Alt mnemonic, for a menu bar that shows them while closed
+    // (after a language change).
+    void refreshMenuBarTitles();
     // Sets a bound item's title and visibility and tells whether it may run now.
     bool validateMenuItem(QAction* item);
 

@@ -9,14 +9,6 @@
 #include "VyraKit/Design/VyraQtColor.hpp"
 
 namespace vyra {
-namespace {
-
-std::string cssColor(const VyraColor& color) {
-    const QColor qt = toQColor(color);
-    return fmt::format("rgba({}, {}, {}, {})", qt.red(), qt.green(), qt.blue(), qt.alpha());
-}
-
-}  // namespace
 
 void vyraGlassInputField(QLineEdit* field, double cornerRadius, double horizontalPadding, double verticalPadding) {
     field->setFrame(false);
@@ -26,9 +18,9 @@ void vyraGlassInputField(QLineEdit* field, double cornerRadius, double horizonta
     field->setStyleSheet(QString::fromStdString(fmt::format(
         "QLineEdit {{ color: {}; background-color: {}; border: 1px solid {}; border-radius: {}px; "
         "padding: {}px {}px; }} QLineEdit:disabled {{ color: {}; }}",
-        cssColor(VyraGlassTokens::textPrimary()), cssColor(VyraGlassTokens::surface2()),
-        cssColor(VyraGlassTokens::borderSubtle()), cornerRadius, std::max(0.0, verticalPadding - 1),
-        std::max(0.0, horizontalPadding - 1), cssColor(VyraGlassTokens::textMuted()))));
+        toCssColor(VyraGlassTokens::textPrimary()), toCssColor(VyraGlassTokens::surface2()),
+        toCssColor(VyraGlassTokens::borderSubtle()), cornerRadius, std::max(0.0, verticalPadding - 1),
+        std::max(0.0, horizontalPadding - 1), toCssColor(VyraGlassTokens::textMuted()))));
 }
 
 }  // namespace vyra

@@ -10,4 +10,9 @@ namespace vyra {
 // instead of taking it for a mnemonic ("Send Feedback & Ideas…", "Stop & Quit").
 QString vyraMenuText(std::string_view text);
 
+// The title of a menu in a window's menu bar, which Alt and a letter opens: the first letter of the title that no
+// menu before it has taken ("&Drevon", "D&iagnostics" after it); none when every letter is taken. `taken` holds
+// the letters taken so far, in lower case, and gains this one.
+QString vyraMenuBarTitle(std::string_view text, QString& taken);
+
 }  // namespace vyra

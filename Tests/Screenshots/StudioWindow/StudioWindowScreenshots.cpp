@@ -1,10 +1,14 @@
-// The studio window's shell: the tray item's pictures, the whole window on every tab at its default and its smallest size, a toast of each
-// kind and the drop highlight over it, the sidebar with one to seven drives and while the first refresh runs, and
-// the menu bar's popover on every simulated machine and without drives.
+// The studio window's shell: the tray item's pictures, the whole window with its menu bar on every tab at its
+// default and its smallest size, its File menu opened, a toast of each kind and the drop highlight over it, the
+// sidebar with one to seven drives and while the first refresh runs, and the menu bar's popover on every simulated
+// machine and without drives.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -12,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "DrevonApp/App/DrevonMainMenu.hpp"
 #include "DrevonApp/App/ManualScheduler.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusIcon.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
@@ -20,6 +25,7 @@
 #include "DrevonApp/Views/SmartSidebarView.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
 #include "UISupport/Screenshot.hpp"
+#include "VyraKit/Design/VyraAppMenuController.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 
 namespace {
@@ -109,14 +115,46 @@ std::unique_ptr<Studio> studioOf(std::vector<DriveDiagnosticReport> drives, bool
     return studio;
 }
 
+// The window's content as a person sees it where the desktop has no global menu bar: with the studio's menu bar
+// above the header.
+std::unique_ptr<MainRedidIvuzuvView> windowWithMenu(RedidIvuzuvViewModel& viewModel) {
+    auto view = std::make_unique<MainRedidIvuzuvView>(viewModel);
+    auto* menu = new vyra::VyraAppMenuController(drevonMainMenu(viewModel, [] {}));
+    menu->setParent(view.get());
+    view->setMenuBar(menu->mainMenu());
+    return view;
+}
+
+// The window with the File menu opened from its menu bar, the menu drawn where it drops down.
+std::unique_ptr<QWidget> windowWithOpenMenu(RedidIvuzuvViewModel& viewModel, QSize size) {
+    auto view = windowWithMenu(viewModel);
+    view->resize(size);
+    view->ensurePolished();
+    view->layout()->activate();
+    auto* bar = view->findChild<QMenuBar*>();
+    auto* file = bar->actions()[1]->menu();
+    emit file->aboutToShow();
+    file->ensurePolished();
+    file->adjustSize();
+    auto* dropped = new QLabel(view.get());
+    dropped->setPixmap(file->grab());
+    dropped->adjustSize();
+    dropped->move(bar->actionGeometry(bar->actions()[1]).bottomLeft() + bar->pos());
+    return view;
+}
+
 void shootWindows() {
     auto machine = testsupport::studioOnSimulatedMachine("mac-mini-usb-ssd-failing-hdd");
     auto& viewModel = *machine->viewModel;
+    writeLooks("window-menu-open", smallestWindow, [&] {
+        inShotLanguage(viewModel).setActiveTab(DrevonTab::healthOverview);
+        return windowWithOpenMenu(viewModel, smallestWindow);
+    });
     for (const auto tab : allCases(host::Tag<DrevonTab>{})) {
         const auto name = std::string(rawValue(tab));
         const auto makeWindow = [&] {
             inShotLanguage(viewModel).setActiveTab(tab);
-            return std::make_unique<MainRedidIvuzuvView>(viewModel);
+            return windowWithMenu(viewModel);
         };
         writeLooks("window-" + name, defaultWindow, makeWindow);
         writeLooks("window-" + name + "-smallest", smallestWindow, makeWindow);
@@ -127,7 +165,7 @@ void shootWindows() {
                                                 ? "Sağlık geçmişi temizlendi."
                                                 : "Health history cleared.",
                                             false);
-        return std::make_unique<MainRedidIvuzuvView>(viewModel);
+        return windowWithMenu(viewModel);
     });
     writeLooks("window-toast-error", smallestWindow, [&] {
         inShotLanguage(viewModel).showToast(
@@ -135,11 +173,11 @@ void shootWindows() {
             "<ST2000DM008> now and check its cable; the latest report names IOAHCIBlockStorage in "
             "/Library/Logs/DiagnosticReports/Kernel-2026-12-13-221004.panic and two more like it.",
             true);
-        return std::make_unique<MainRedidIvuzuvView>(viewModel);
+        return windowWithMenu(viewModel);
     });
     viewModel.dismissToast();
     writeLooks("window-drop-highlight", smallestWindow, [&] {
-        auto view = std::make_unique<MainRedidIvuzuvView>(inShotLanguage(viewModel));
+        auto view = windowWithMenu(inShotLanguage(viewModel));
         view->resize(smallestWindow);
         auto* files = new QMimeData;
         files->setParent(view.get());
@@ -150,7 +188,7 @@ void shootWindows() {
     });
     auto empty = studioOf({});
     writeLooks("window-no-drives", smallestWindow,
-               [&] { return std::make_unique<MainRedidIvuzuvView>(inShotLanguage(*empty->viewModel)); });
+               [&] { return windowWithMenu(inShotLanguage(*empty->viewModel)); });
 }
 
 void shootSidebars() {
@@ -194,7 +232,7 @@ std::unique_ptr<QWidget> trayIcons() {
     auto* grid = new QGridLayout(strip.get());
     int column = 0;
     for (const char* title : {"", " 42%", " 100%", " !", " 87%", " 64% · 52°"}) {
-        const auto icon = menuBarStatusIcon(title, strip->palette().color(QPalette::WindowText));
+        const auto icon = menuBarStatusIcon(title);
         int row = 0;
         for (const char* bar : {"#202020", "#e8e8e8"}) {
             for (const int side : {22, 44}) {
