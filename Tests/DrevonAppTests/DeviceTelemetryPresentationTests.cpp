@@ -37,7 +37,10 @@ TEST(KernelAndUsbBridgePresentationTests, CellsTintErrorsRedRetriesOrangeAndRead
 }
 
 TEST(KernelAndUsbBridgePresentationTests, CountersTheDriverDoesNotKeepAreSaidSoNotShownAsZero) {
-    KernelDriverTelemetry kernel{.readOperations = 4, .totalReadTimeNs = 10'000'000, .errorCountersReported = false};
+    KernelDriverTelemetry kernel;
+    kernel.readOperations = 4;
+    kernel.totalReadTimeNs = 10'000'000;
+    kernel.errorCountersReported = false;
     for (const auto& [language, text] : {std::pair{VyraLanguage::en, "not reported by this driver"},
                                          std::pair{VyraLanguage::tr, "bu sürücü tarafından bildirilmiyor"}}) {
         const auto cells = kernelCounterCells(kernel, language);
