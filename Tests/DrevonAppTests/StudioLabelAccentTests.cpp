@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-#include <functional>
+#include <vector>
 #include <memory>
 
 #include "DrevonApp/Views/SmartLineLabel.hpp"
@@ -27,7 +27,7 @@ std::unique_ptr<QWidget> withText(QLabel* label) {
 TEST(StudioLabels, LeaveAccentedCapitalsRoomAtTheirTopEdge) {
     testsupport::qtApplication();
     const auto white = vyra::VyraColor::white(1);
-    const std::pair<const char*, std::function<std::unique_ptr<QWidget>(const QFont&)>> kinds[] = {
+    const testsupport::LabelKind kinds[] = {
         {"line",
          [](const QFont& font) {
              auto label = std::make_unique<SmartLineLabel>(font, Qt::white);
@@ -39,21 +39,14 @@ TEST(StudioLabels, LeaveAccentedCapitalsRoomAtTheirTopEdge) {
         {"telemetry", [](const QFont& font) { return withText(telemetryLabel(font, Qt::white)); }},
         {"telemetry, wrapping", [](const QFont& font) { return withText(telemetryLabel(font, Qt::white, true)); }},
     };
+    std::vector<QFont> fonts;
     for (const auto style : {StudioTextStyle::caption2, StudioTextStyle::caption, StudioTextStyle::subheadline}) {
         for (const auto weight : {QFont::Normal, QFont::DemiBold, QFont::Bold}) {
-            for (const auto& font : {studioFont(style, weight), studioMonospacedFont(style, weight)}) {
-                for (const auto& [kind, make] : kinds) {
-                    auto label = make(font);
-                    const int width = label->sizeHint().width() + 20;
-                    label->resize(width, 1);
-                    const int height = label->hasHeightForWidth() ? label->heightForWidth(width)
-                                                                  : label->sizeHint().height();
-                    EXPECT_LT(testsupport::inkCutAtHeight(*label, height), 0.002)
-                        << kind << " " << font.family().toStdString() << " " << font.pointSizeF() << " " << weight;
-                }
-            }
+            fonts.push_back(studioFont(style, weight));
+            fonts.push_back(studioMonospacedFont(style, weight));
         }
     }
+    testsupport::expectNoInkCut(kinds, fonts);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "UISupport/TextInk.hpp"
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 
 namespace testsupport {
@@ -21,6 +23,19 @@ double inkCutAtHeight(QWidget& widget, int height, int spare) {
     const double roomy = inkAt(widget, QSize(width, height + spare));
     const double own = inkAt(widget, QSize(width, height));
     return roomy > 0 ? (roomy - own) / roomy : 0;
+}
+
+void expectNoInkCut(std::span<const LabelKind> kinds, const std::vector<QFont>& fonts) {
+    for (const auto& font : fonts) {
+        for (const auto& kind : kinds) {
+            auto label = kind.make(font);
+            const int width = label->sizeHint().width() + 20;
+            label->resize(width, 1);
+            const int height = label->hasHeightForWidth() ? label->heightForWidth(width) : label->sizeHint().height();
+            EXPECT_LT(inkCutAtHeight(*label, height), 0.002)
+                << kind.name << " " << font.family().toStdString() << " " << font.pointSizeF() << " " << font.weight();
+        }
+    }
 }
 
 }  // namespace testsupport

@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-#include <functional>
+#include <vector>
 #include <memory>
 
 #include "UISupport/QtTestApplication.hpp"
@@ -29,7 +29,7 @@ std::unique_ptr<QWidget> wrappingLabel(const QFont& font) {
 TEST(VyraLabels, LeaveAccentedCapitalsRoomAtTheirTopEdge) {
     testsupport::qtApplication();
     const QColor ink = Qt::white;
-    const std::pair<const char*, std::function<std::unique_ptr<QWidget>(const QFont&)>> kinds[] = {
+    const testsupport::LabelKind kinds[] = {
         {"elided", [&](const QFont& font) { return std::make_unique<vyra::VyraElidedLabel>(accented,
                                                      vyra::VyraElidedLabelLook{.font = font, .color = ink}); }},
         {"elided, two lines",
@@ -44,21 +44,14 @@ TEST(VyraLabels, LeaveAccentedCapitalsRoomAtTheirTopEdge) {
              return std::unique_ptr<QWidget>(vyra::vyraTextLabel(accented, font, vyra::VyraColor::white(1)));
          }},
     };
+    std::vector<QFont> fonts;
     for (const double points : {9.0, 10.0, 11.0, 12.5, 13.0, 16.0}) {
         for (const auto weight : {QFont::Normal, QFont::DemiBold, QFont::Bold}) {
-            for (const auto& font : {vyra::vyraSystemFont(points, weight), vyra::vyraMonospacedFont(points, weight)}) {
-                for (const auto& [kind, make] : kinds) {
-                    auto label = make(font);
-                    const int width = label->sizeHint().width() + 20;
-                    label->resize(width, 1);
-                    const int height = label->hasHeightForWidth() ? label->heightForWidth(width)
-                                                                  : label->sizeHint().height();
-                    EXPECT_LT(testsupport::inkCutAtHeight(*label, height), 0.002)
-                        << kind << " " << font.family().toStdString() << " " << font.pointSizeF() << " " << weight;
-                }
-            }
+            fonts.push_back(vyra::vyraSystemFont(points, weight));
+            fonts.push_back(vyra::vyraMonospacedFont(points, weight));
         }
     }
+    testsupport::expectNoInkCut(kinds, fonts);
 }
 
 }  // namespace
