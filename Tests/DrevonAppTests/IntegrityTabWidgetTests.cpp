@@ -112,7 +112,7 @@ TEST_F(IntegrityTabWidgetTests, TheCardsPickersShowAndChangeTheOneBenchVolume) {
     EXPECT_TRUE(consistency->readOnlyTag()->isHidden());
     capacity->startButton()->click();
     EXPECT_FALSE(state().isVerifyingCapacity);
-    EXPECT_EQ(viewModel().toastMessage(), "Beta is mounted read-only (e.g. NTFS). Choose a writable volume.");
+    EXPECT_EQ(viewModel().toastMessage(), "\u2068Beta\u2069 is mounted read-only (e.g. NTFS). Choose a writable volume.");
 }
 
 TEST_F(IntegrityTabWidgetTests, TwoCardsRunAtOnceEachFollowingItsOwnTest) {

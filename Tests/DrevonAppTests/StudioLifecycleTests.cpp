@@ -40,7 +40,7 @@ TEST_F(StudioLifecycleTests, ALanguageChangeElsewhereReachesTheViewModelOnItsThr
     scheduler.runReady();
     EXPECT_EQ(studio.language(), vyra::VyraLanguage::tr);
     studio.handleDiskDisappeared("disk2");
-    EXPECT_EQ(studio.toastMessage(), "Disk çıkarıldı: A (/dev/disk2)");
+    EXPECT_EQ(studio.toastMessage(), "Disk çıkarıldı: \u2068A\u2069 (/dev/disk2)");
     vyra::VyraLanguage::setCurrent(vyra::VyraLanguage::en);
     scheduler.runReady();
     EXPECT_EQ(studio.language(), vyra::VyraLanguage::en);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "BuildPaths.hpp"
+#include "DrevonApp/App/DrevonMainMenu.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/DataConsistencyCard.hpp"
 #include "DrevonApp/Views/IntegrityVolumeRow.hpp"
@@ -29,6 +30,7 @@
 #include "Support/XvfbDisplay.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "UISupport/X11Client.hpp"
+#include "VyraKit/Design/VyraAppMenuController.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 
 namespace {
@@ -55,7 +57,8 @@ bool readsUnder(pid_t pid, const fs::path& folder) {
 std::optional<QPoint> consistencyStartButton(const fs::path& machine) {
     testsupport::qtApplication();
     const auto studio = testsupport::studioOnMachineFolder(machine);
-    drevon::app::RedidIvuzuvWindowController window(*studio->viewModel);
+    vyra::VyraAppMenuController menu(drevon::app::drevonMainMenu(*studio->viewModel, [] {}));
+    drevon::app::RedidIvuzuvWindowController window(*studio->viewModel, &menu);
     window.show();
     studio->viewModel->setActiveTab(drevon::DrevonTab::integrityAndStress);
     QApplication::processEvents();

@@ -157,7 +157,9 @@ TEST_F(RawScanTest, FailingChunkInALinearCellKeepsItsFirstErrorAndNarrowsToTheBa
     EXPECT_EQ(cell.readRange, (SurfaceByteRange{64 * MiB, 64 * MiB}));
     EXPECT_EQ(cell.byteLength, static_cast<std::int64_t>(64 * MiB - 8192));
     EXPECT_EQ(summary.scannedBytes, 1024 * MiB - 8192);
-    EXPECT_LT(medium_.readCount(), 256U + 2 * 2 * 12);
+    // Halving a 4 MiB chunk down to a 4 KiB block takes two reads a level; the block's sectors are then read
+    // one by one to find which of them fail.
+    EXPECT_LT(medium_.readCount(), 256U + 2 * (2 * 12 + 4096 / 512));
 }
 
 TEST_F(RawScanTest, ReadsPastTheEndOfAShortSourceAreShortReadsNotBadBlocks) {

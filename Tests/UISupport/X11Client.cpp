@@ -200,16 +200,19 @@ bool X11Client::isViewable(xcb_window_t window) {
     return viewable;
 }
 
+// The UTF-8 title where the window has one: Qt writes WM_NAME as compound text, which spells "—" otherwise.
 std::string X11Client::titleOf(xcb_window_t window) {
-    auto* property = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr);
     std::string title;
-    if (property != nullptr) {
-        title.assign(static_cast<const char*>(xcb_get_property_value(property)),
-                     static_cast<std::size_t>(xcb_get_property_value_length(property)));
+    for (const auto name : {atom("_NET_WM_NAME"), xcb_atom_t{XCB_ATOM_WM_NAME}}) {
+        auto* property = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        if (property != nullptr) {
+            title.assign(static_cast<const char*>(xcb_get_property_value(property)),
+                         static_cast<std::size_t>(xcb_get_property_value_length(property)));
+        }
+        std::free(property);
+        if (!title.empty()) break;
     }
-    std::free(property);
     return title;
 }
 

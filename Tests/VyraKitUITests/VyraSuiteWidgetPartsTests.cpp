@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraAdaptiveGridLayout.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
@@ -28,7 +30,8 @@ TEST(VyraElidedLabel, WrapsWithinItsLineLimitAndElidesTheRest) {
     const auto lines = twoLines.shownLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
-    EXPECT_EQ(twoLines.heightForWidth(220), twoLines.heightForWidth(2000) * 2);
+    // The second line adds one line spacing; the room accented capitals need stays above the first alone.
+    EXPECT_NEAR(twoLines.heightForWidth(220) - twoLines.heightForWidth(2000), QFontMetricsF(font).lineSpacing(), 1);
 
     vyra::VyraElidedLabel shrinking("1.25 GB / 8.00 GB", {font, Qt::white, Qt::ElideRight, 1, 0.8});
     const int full = shrinking.sizeHint().width();
