@@ -6,7 +6,7 @@ configure_file("${PROJECT_SOURCE_DIR}/cmake/Info.plist.in" "${DREVON_BUNDLE_DIR}
 # The desktop entry that starts the studio and takes drevon: links (x-scheme-handler/drevon).
 configure_file("${PROJECT_SOURCE_DIR}/cmake/drevon.desktop.in" "${DREVON_BUNDLE_DIR}/Contents/Resources/drevon.desktop" @ONLY)
 set(DREVON_TEST_PROGRAMS_DIR "${PROJECT_BINARY_DIR}/Tests/bin")
-configure_file("${PROJECT_SOURCE_DIR}/cmake/BuildPaths.hpp.in" "${PROJECT_BINARY_DIR}/generated/BuildPaths.hpp" @ONLY)
+configure_file("${PROJECT_SOURCE_DIR}/cmake/BuildPaths.cpp.in" "${PROJECT_BINARY_DIR}/generated/BuildPaths.cpp" @ONLY)
 
 file(GLOB_RECURSE DREVON_RESOURCE_FILES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/Resources/*")
 set(stamp "${PROJECT_BINARY_DIR}/bundle-resources.stamp")

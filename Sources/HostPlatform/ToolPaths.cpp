@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/Bundle.hpp"
 #include "HostPlatform/GuardedFolder.hpp"
 #include "HostPlatform/HostBackend.hpp"

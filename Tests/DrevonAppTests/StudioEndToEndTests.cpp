@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "DrevonApp/App/DrevonMainMenu.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/AuditAndExportCards.hpp"

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "DrevonApp/App/DrevonMainMenu.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/DataConsistencyCard.hpp"

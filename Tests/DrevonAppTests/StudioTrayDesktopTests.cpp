@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "DrevonApp/App/DrevonMainMenu.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/HistoryAndSettingsViews.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/PropertyList.hpp"

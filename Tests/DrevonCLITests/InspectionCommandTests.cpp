@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/TextOccurrences.hpp"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"

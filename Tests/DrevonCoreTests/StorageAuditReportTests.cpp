@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
 #include "HostPlatform/Iso8601.hpp"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "Support/BundleProgram.hpp"

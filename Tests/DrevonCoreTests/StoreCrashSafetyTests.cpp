@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "DrevonCore/Services/DriveBaselineStore.hpp"
 #include "DrevonCore/Services/DriveLabelStore.hpp"
 #include "DrevonCore/Services/HealthHistoryStore.hpp"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "DrevonCore/Services/DriveBaselineStore.hpp"
 #include "DrevonCore/Services/DriveLabelStore.hpp"
 #include "DrevonCore/Services/HealthHistoryStore.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/Bundle.hpp"
 #include "Support/TempDir.hpp"
 

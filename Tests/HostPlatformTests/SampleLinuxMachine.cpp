@@ -3,7 +3,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 
 namespace sample {

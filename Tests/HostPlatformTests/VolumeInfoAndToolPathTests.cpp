@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/GuardedFolder.hpp"
 #include "HostPlatform/ToolPaths.hpp"
 #include "HostPlatform/Volumes/VolumeInfoFixture.hpp"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <tuple>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/TempDir.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "Support/TempDir.hpp"
 
 namespace testsupport {

@@ -9,13 +9,14 @@
 #include <exception>
 #include <stdexcept>
 
+#include "HostPlatform/BuildPaths.hpp"
 #include "Support/PrivateHome.hpp"
 #include "Support/TempDir.hpp"
 #include "UISupport/QtTestApplication.hpp"
 
 namespace testsupport {
 
-std::filesystem::path screenshotsRoot() { return DREVON_SCREENSHOTS_DIR; }
+std::filesystem::path screenshotsRoot() { return buildpaths::screenshotsDir; }
 
 std::filesystem::path screenshotPath(const ScreenshotShot& shot) {
     const auto scaleSuffix = shot.scale == 1 ? std::string() : fmt::format("@{:g}x", shot.scale);

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "Support/StartedProgram.hpp"
 #include "Support/TempDir.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/TestBundle.hpp"
 #include "VyraKit/System/VyraAppVersion.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/Bundle.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Paths.hpp"
