@@ -83,11 +83,20 @@ function(drevon_test name)
   if(NOT ARG_WITHOUT_BUNDLE)
     add_dependencies(${name}Tests drevon_bundle_files drevon_host_tools drevon-cli)
   endif()
-  gtest_discover_tests(${name}Tests
-    WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
-    DISCOVERY_TIMEOUT 60
-    # Test programs run side by side on all cores: text recognition's worker threads would only compete.
-    PROPERTIES ENVIRONMENT "TZ=UTC" ENVIRONMENT_MODIFICATION "OMP_THREAD_LIMIT=set:1")
+  drevon_suite_tests(${name}Tests)
+endfunction()
+
+# Registers a test program's tests with ctest once it is linked, one process per suite (cmake/SuiteTests.cmake).
+function(drevon_suite_tests target)
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DOUTPUT=${tests_file}
+            -DWORKING_DIRECTORY=${PROJECT_BINARY_DIR} -P "${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake"
+    BYPRODUCTS "${tests_file}"
+    VERBATIM)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE "${include_file}" "if(EXISTS \"${tests_file}\")\n  include(\"${tests_file}\")\nelse()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # A small program that a test program starts as a child process: Tests/Programs/<name>, built into the folder
