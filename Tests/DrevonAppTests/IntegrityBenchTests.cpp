@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -336,6 +337,82 @@ TEST_F(IntegrityBenchTests, TheToastIsAnErrorExactlyWhenTheResultFoundAFault) {
         EXPECT_EQ(viewModel().toastIsError(), row.isError) << *viewModel().toastMessage();
     }
     EXPECT_EQ(viewModel().toastMessage(), "Corrupt catalog");
+}
+
+TEST_F(IntegrityBenchTests, AVerificationThatCouldNotLookAtTheVolumeIsANoticeAndNoEvidenceAgainstItsFileSystem) {
+    inspection->setDrives({makeDrive("disk4", "Stick", {"/media/stick"})});
+    refresh();
+    viewModel().setSelectedDriveID("disk4");
+    struct Case {
+        const char* name;
+        bool passed;
+        std::optional<std::string> notCheckedReason;
+        ToastTone tone;
+        std::int64_t fileSystemScore;
+    };
+    const Case cases[] = {
+        {"passed", true, std::nullopt, ToastTone::confirmation, 100},
+        {"in use", false, "the volume is mounted and in use", ToastTone::notice, 100},
+        {"refused", false, "the system refused the device", ToastTone::notice, 100},
+        {"issues", false, std::nullopt, ToastTone::error, 55},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        bench->verify = [&row] {
+            VolumeVerifyReport report;
+            report.targetIdentifier = "/media/stick";
+            report.passed = row.passed;
+            report.notCheckedReason = row.notCheckedReason;
+            if (!row.passed && !row.notCheckedReason) report.detectedIssues = {"Invalid node structure"};
+            report.summaryEN = row.notCheckedReason ? "Not checked: " + *row.notCheckedReason + "." : row.name;
+            return report;
+        };
+        start(runner("verify"), viewModel().selectedDrive()->physicalDisk.volumes.front());
+        finish(runner("verify"));
+        EXPECT_EQ(viewModel().toastTone(), row.tone);
+        EXPECT_EQ(viewModel().toastMessage(), shown().verifyReports.front().summaryEN);
+        const auto isolation = viewModel().selectedDriveFaultIsolation();
+        ASSERT_TRUE(isolation);
+        const auto fileSystem = std::ranges::find(isolation->pillars, FaultDomainKind::filesystemAPFS,
+                                                  &FaultPillarVerdict::domain);
+        ASSERT_NE(fileSystem, isolation->pillars.end());
+        EXPECT_EQ(fileSystem->score, row.fileSystemScore);
+        EXPECT_EQ(isolation->primaryCauseDomain == FaultDomainKind::filesystemAPFS, row.fileSystemScore < 100);
+    }
+}
+
+TEST_F(IntegrityBenchTests, ASelfTestThatSkippedAStageIsANoticeUnlessAnotherStageFailed) {
+    inspection->setDrives({makeDrive("disk2", "Archive")});
+    refresh();
+    const auto stage = [](bool passed, bool skipped) {
+        return SmartSelfTestStageResult{"surface-probe", "Probe", "Sondaj", passed, "Skipped file surface probe (no files).",
+                                        "Dosya yüzey sondajı atlandı (dosya yok).",
+                                        skipped ? std::optional<bool>(true) : std::nullopt};
+    };
+    struct Case {
+        const char* name;
+        std::vector<SmartSelfTestStageResult> stages;
+        ToastTone tone;
+    };
+    const Case cases[] = {
+        {"all succeeded", {stage(true, false), stage(true, false)}, ToastTone::confirmation},
+        {"one skipped", {stage(true, false), stage(true, true)}, ToastTone::notice},
+        {"one failed, one skipped", {stage(false, false), stage(true, true)}, ToastTone::error},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        bench->selfTest = [&row](const Flag&) {
+            SmartSelfTestReport report;
+            report.stages = row.stages;
+            report.passed = report.stageCounts().failed == 0;
+            report.summaryEN = row.name;
+            return report;
+        };
+        viewModel().runSelfTest(SmartSelfTestKind::short_);
+        runPostedUntil([&] { return !shown().isRunningSelfTest; });
+        EXPECT_EQ(viewModel().toastMessage(), row.name);
+        EXPECT_EQ(viewModel().toastTone(), row.tone);
+    }
 }
 
 TEST_F(IntegrityBenchTests, AnEngineErrorEndsTheTestWithItsTextAndNoResult) {

@@ -156,6 +156,16 @@ TEST(SelfTestCard, ReportLines) {
     EXPECT_EQ(SelfTestCardPresentation::stageColor(failed), StudioColors::red());
     EXPECT_EQ(SelfTestCardPresentation::stageDetail(failed, VyraLanguage::en), "· 2 unreadable");
     EXPECT_EQ(SelfTestCardPresentation::stageName(failed, VyraLanguage::tr), "Yüzey sondajı");
+
+    // A stage that could not run is marked as such even though it blocks nothing.
+    auto skipped = failed;
+    skipped.passed = true;
+    skipped.skipped = true;
+    skipped.detailEN = "Skipped file surface probe (no readable files).";
+    EXPECT_EQ(SelfTestCardPresentation::stageSymbol(skipped), "exclamationmark.triangle.fill");
+    EXPECT_EQ(SelfTestCardPresentation::stageColor(skipped), StudioColors::orange());
+    EXPECT_EQ(SelfTestCardPresentation::stageDetail(skipped, VyraLanguage::en),
+              "· Skipped file surface probe (no readable files).");
 }
 
 TEST(FirstAidCard, VolumeDetailsAndReports) {

@@ -138,6 +138,9 @@ TEST(DiskHealthReportVerificationSection, ShowsTheSummaryInItsVerdictColourAndTh
     const std::string turkish = fragments::verificationSection(report, true);
     EXPECT_THAT(turkish, HasSubstr("<h2>Dosya Sistemi Doğrulama (İlk Yardım)</h2>"));
     EXPECT_THAT(turkish, HasSubstr("<p class=\"verdict\" style=\"color:#10B981;\">Birimin onarılması gerekiyor.</p>"));
+    report.passed = false;
+    report.notCheckedReason = "the volume is mounted and in use";
+    EXPECT_THAT(fragments::verificationSection(report, false), HasSubstr("<p class=\"verdict\" style=\"color:#F59E0B;\">"));
 }
 
 TEST(DiskHealthReportStressSection, ShowsSixMetrics) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCoreTests/Support/InjectedFaultChecks.hpp"
@@ -24,6 +26,22 @@ constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr std::uint64_t mediumBytes = 32 * MiB;
 constexpr int cells = 16;
 
+// The sectors a clean run read: where the faults are placed, and what the mapfile must mark as read.
+void collectSectorsReadByCleanRun(const SurfaceScanSummary& clean, std::set<std::uint64_t>& read) {
+    ASSERT_EQ(clean.cellSamples.size(), static_cast<std::size_t>(cells));
+    for (const auto& sample : clean.cellSamples) {
+        ASSERT_TRUE(sample.readRange.has_value());
+        addSectors(read, *sample.readRange);
+    }
+}
+
+// The faults as the failing medium takes them: offset and length in bytes.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> mediumFaults(const std::vector<SurfaceByteRange>& faults) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    for (const auto& fault : faults) ranges.emplace_back(fault.offset, fault.length);
+    return ranges;
+}
+
 // The medium, attached read-only to a loop device.
 class FailingLoopDevice : public ::testing::TestWithParam<SurfaceScanMode> {
 protected:
@@ -38,12 +56,6 @@ protected:
                                                      100, {"disk0"});
     }
 
-    void injectFaults(const std::vector<SurfaceByteRange>& faults) const {
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-        for (const auto& fault : faults) ranges.emplace_back(fault.offset, fault.length);
-        medium_.injectFaults(ranges);
-    }
-
     testsupport::TempDir dir_;
     testsupport::FailingMediumDevice medium_{dir_.path(), mediumBytes};
 };
@@ -51,12 +63,8 @@ protected:
 TEST_P(FailingLoopDevice, ReCheckAndMapfileNameExactlyTheBadSectors) {
     // A clean run shows where this order reads; the faults go inside its cells' reads.
     const auto clean = scan();
-    ASSERT_EQ(clean.cellSamples.size(), static_cast<std::size_t>(cells));
     std::set<std::uint64_t> read;
-    for (const auto& sample : clean.cellSamples) {
-        ASSERT_TRUE(sample.readRange.has_value());
-        addSectors(read, *sample.readRange);
-    }
+    ASSERT_NO_FATAL_FAILURE(collectSectorsReadByCleanRun(clean, read));
     const auto inside = [&](int cell, std::uint64_t sectorsIn, std::uint64_t length) {
         const auto& range = *clean.cellSamples[static_cast<std::size_t>(cell)].readRange;
         return SurfaceByteRange{range.offset + std::min(sectorsIn * sector, range.length / 2), length};
@@ -67,7 +75,7 @@ TEST_P(FailingLoopDevice, ReCheckAndMapfileNameExactlyTheBadSectors) {
     if (GetParam() == SurfaceScanMode::fullLinear || GetParam() == SurfaceScanMode::reverseLinear) {
         injected.push_back({mediumBytes / 2 - sector, 2 * sector});
     }
-    injectFaults(injected);
+    medium_.injectFaults(mediumFaults(injected));
 
     const auto summary = scan();
     expectReCheckConfirmsExactly(SurfaceLatencyScanner(), summary, injected);
@@ -95,20 +103,14 @@ protected:
 
 TEST_P(FailingImageFile, MapfileNamesExactlyTheBadSectors) {
     const auto clean = scan();
-    ASSERT_EQ(clean.cellSamples.size(), static_cast<std::size_t>(cells));
     std::set<std::uint64_t> read;
-    for (const auto& sample : clean.cellSamples) {
-        ASSERT_TRUE(sample.readRange.has_value());
-        addSectors(read, *sample.readRange);
-    }
+    ASSERT_NO_FATAL_FAILURE(collectSectorsReadByCleanRun(clean, read));
     // Sector counts and places that no 4 KiB block lines up with.
     const auto& third = *clean.cellSamples[3].readRange;
     const auto& ninth = *clean.cellSamples[9].readRange;
     const std::vector<SurfaceByteRange> injected = {{third.offset + 9 * sector, 17 * sector},
                                                     {ninth.offset + 3 * sector, sector}};
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> faults;
-    for (const auto& fault : injected) faults.emplace_back(fault.offset, fault.length);
-    medium_.injectFaults(faults);
+    medium_.injectFaults(mediumFaults(injected));
 
     const auto summary = scan();
     expectReCheckConfirmsExactly(SurfaceLatencyScanner(), summary, injected);

@@ -47,6 +47,19 @@ std::string readingRoot(const std::string& mountPath) {
     return mountPath == "/" ? host::paths::home().string() : mountPath;
 }
 
+// A stage that could not run found nothing for or against the drive, so a run that skipped one is told as a
+// notice unless another stage failed.
+ToastTone selfTestTone(const SmartSelfTestReport& report) {
+    if (!report.passed) return ToastTone::error;
+    return report.stageCounts().skipped > 0 ? ToastTone::notice : ToastTone::confirmation;
+}
+
+// A check that could not look at the volume (in use, refused, no checker) is neither a pass nor a finding.
+ToastTone verifyTone(const VolumeVerifyReport& report) {
+    if (report.passed) return ToastTone::confirmation;
+    return report.wasNotChecked() ? ToastTone::notice : ToastTone::error;
+}
+
 std::optional<std::string> wholeDisk(const ferrow::DiskVolumeInfo& volume) {
     if (volume.wholeDiskID.empty()) return std::nullopt;
     return volume.wholeDiskID;
@@ -59,8 +72,9 @@ struct RedidIvuzuvViewModel::BenchRunner {
 
     struct Verdict {
         std::string message;
-        bool isError = false;
+        ToastTone tone = ToastTone::confirmation;
     };
+    static ToastTone faultIf(bool found) { return found ? ToastTone::error : ToastTone::confirmation; }
 
     // Hands tasks to the main thread while the view model lives; usable from any thread.
     struct ToMain {
@@ -82,7 +96,7 @@ struct RedidIvuzuvViewModel::BenchRunner {
                     end(viewModel, busy);
                     const auto verdict = publish(viewModel, std::move(result));
                     emit viewModel.integrityBenchChanged();
-                    viewModel.showToast(verdict.message, verdict.isError);
+                    viewModel.showToast(verdict.message, verdict.tone);
                 };
             } catch (const std::exception& error) {
                 outcome = [busy, message = engineErrorText(error)](RedidIvuzuvViewModel& viewModel) {
@@ -164,7 +178,8 @@ void RedidIvuzuvViewModel::runSelfTest(SmartSelfTestKind kind) {
             });
         },
         [](RedidIvuzuvViewModel& viewModel, SmartSelfTestReport report) {
-            BenchRunner::Verdict verdict{viewModel.text(report.summaryEN, report.summaryTR), !report.passed};
+            BenchRunner::Verdict verdict{viewModel.text(report.summaryEN, report.summaryTR),
+                                         selfTestTone(report)};
             viewModel.bench_.selfTestStageText.clear();
             keepNewest(viewModel.bench_.selfTestReports, std::move(report), IntegrityBenchState::selfTestReportsKept);
             return verdict;
@@ -181,7 +196,7 @@ void RedidIvuzuvViewModel::runVolumeVerify(const ferrow::DiskVolumeInfo& volume)
         [engines = services_.bench, target = volume.mountPoint.value_or(volume.id),
          name = volume.name](const BenchRunner::ToMain&) { return engines->verifyVolume(target, name); },
         [](RedidIvuzuvViewModel& viewModel, VolumeVerifyReport report) {
-            BenchRunner::Verdict verdict{viewModel.text(report.summaryEN, report.summaryTR), !report.passed};
+            BenchRunner::Verdict verdict{viewModel.text(report.summaryEN, report.summaryTR), verifyTone(report)};
             viewModel.bench_.verifyingVolumeLabel.clear();
             keepNewest(viewModel.bench_.verifyReports, std::move(report), IntegrityBenchState::verifyReportsKept);
             return verdict;
@@ -214,8 +229,7 @@ void RedidIvuzuvViewModel::runThermalStressBenchmark(const ferrow::DiskVolumeInf
             viewModel.bench_.thermalStressResult = std::move(result);
             return BenchRunner::Verdict{
                 viewModel.text(fmt::format("Speed test done: Read {:.0f} MB/s · Write {:.0f} MB/s", read, write),
-                               fmt::format("Hız testi bitti: Okuma {:.0f} MB/s · Yazma {:.0f} MB/s", read, write)),
-                false};
+                               fmt::format("Hız testi bitti: Okuma {:.0f} MB/s · Yazma {:.0f} MB/s", read, write))};
         });
 }
 
@@ -242,7 +256,8 @@ void RedidIvuzuvViewModel::runCapacityIntegrityTest(const ferrow::DiskVolumeInfo
             return engines->runIntegrityVerification(target, name, size, shouldCancel, onProgress);
         },
         [](RedidIvuzuvViewModel& viewModel, CapacityVerifyResult result) {
-            BenchRunner::Verdict verdict{viewModel.text(result.verdictEN, result.verdictTR), !result.passed};
+            BenchRunner::Verdict verdict{viewModel.text(result.verdictEN, result.verdictTR),
+                                         BenchRunner::faultIf(!result.passed)};
             viewModel.bench_.capacityResult = std::move(result);
             return verdict;
         });
@@ -274,7 +289,8 @@ void RedidIvuzuvViewModel::runDataConsistencyCheck(const ferrow::DiskVolumeInfo&
             // A check that compared nothing proves nothing either.
             const bool isError = result.wasCancelled || result.hashMismatchCount != 0 || result.readErrorCount != 0 ||
                                  result.filesVerified < 1;
-            BenchRunner::Verdict verdict{viewModel.text(result.verdictEN(), result.verdictTR()), isError};
+            BenchRunner::Verdict verdict{viewModel.text(result.verdictEN(), result.verdictTR()),
+                                         BenchRunner::faultIf(isError)};
             viewModel.bench_.consistencyResult = std::move(result);
             return verdict;
         });
@@ -306,7 +322,7 @@ void RedidIvuzuvViewModel::runSustainedCacheProfile(const ferrow::DiskVolumeInfo
         },
         [](RedidIvuzuvViewModel& viewModel, SustainedCacheProfileResult result) {
             BenchRunner::Verdict verdict{viewModel.text(result.verdictEN(), result.verdictTR()),
-                                         result.throttlingDetected};
+                                         BenchRunner::faultIf(result.throttlingDetected)};
             viewModel.bench_.slcProfileResult = std::move(result);
             return verdict;
         });
@@ -334,7 +350,8 @@ void RedidIvuzuvViewModel::runRandomSeekProfile(const ferrow::DiskVolumeInfo& vo
             return engines->runSeekProfile(root, name, seekSamplesPerTier, shouldCancel, onProgress);
         },
         [](RedidIvuzuvViewModel& viewModel, RandomSeekProfileResult result) {
-            BenchRunner::Verdict verdict{viewModel.text(result.verdictEN(), result.verdictTR()), result.readErrors > 0};
+            BenchRunner::Verdict verdict{viewModel.text(result.verdictEN(), result.verdictTR()),
+                                         BenchRunner::faultIf(result.readErrors > 0)};
             viewModel.bench_.randomSeekResult = std::move(result);
             return verdict;
         });

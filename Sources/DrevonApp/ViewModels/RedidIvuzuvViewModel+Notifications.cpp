@@ -62,8 +62,12 @@ void RedidIvuzuvViewModel::ensureNotificationAuthorization() {
 }
 
 void RedidIvuzuvViewModel::showToast(std::string message, bool isError) {
+    showToast(std::move(message), isError ? ToastTone::error : ToastTone::confirmation);
+}
+
+void RedidIvuzuvViewModel::showToast(std::string message, ToastTone tone) {
     toastMessage_ = std::move(message);
-    toastIsError_ = isError;
+    toastTone_ = tone;
     emit toastChanged();
     scheduler_.cancel(toastClearTask_);
     toastClearTask_ = postDelayedToMain(toastDuration, [](RedidIvuzuvViewModel& viewModel) {

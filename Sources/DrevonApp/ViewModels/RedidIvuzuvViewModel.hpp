@@ -25,6 +25,7 @@
 #include "DrevonApp/ViewModels/IntegrityBenchState.hpp"
 #include "DrevonApp/ViewModels/StudioServices.hpp"
 #include "DrevonApp/ViewModels/SurfaceScanJobs.hpp"
+#include "DrevonApp/ViewModels/ToastTone.hpp"
 #include "DrevonCore/Engine/SmartURLCommand.hpp"
 #include "DrevonCore/Engine/VolumeBlockerInspection.hpp"
 #include "DrevonCore/Models/DriveReportEnumerations.hpp"
@@ -89,7 +90,8 @@ public:
     // Whether the program shows in the desktop's tray: only then can the window's taskbar entry be hidden.
     bool isTrayIconShown() const { return trayIconShown_; }
     const std::optional<std::string>& toastMessage() const { return toastMessage_; }
-    bool toastIsError() const { return toastIsError_; }
+    bool toastIsError() const { return toastTone_ == ToastTone::error; }
+    ToastTone toastTone() const { return toastTone_; }
     const SurfaceScanJobs& surfaceScans() const { return surfaceScans_; }
     bool isSurfaceScanning() const { return surfaceScans_.isRunning(); }
 
@@ -133,6 +135,7 @@ public:
 
     // ---- Notifications and toasts ----
     void showToast(std::string message, bool isError);
+    void showToast(std::string message, ToastTone tone);
     // Takes the toast away at once; its pending removal is cancelled, so it cannot clear a later toast early.
     void dismissToast();
 
@@ -399,7 +402,7 @@ private:
     bool launchAtLoginEnabled_ = false;
     bool trayIconShown_ = false;
     std::optional<std::string> toastMessage_;
-    bool toastIsError_ = false;
+    ToastTone toastTone_ = ToastTone::confirmation;
 
     struct BenchRunner;
     void stopBenchTests();

@@ -28,11 +28,14 @@ std::string headerSymbol(const SmartSelfTestReport& report) {
 
 vyra::VyraColor reportColor(const SmartSelfTestReport& report) { return integrityVerdictColor(report.passed); }
 
+// A skipped stage looks like a check that could not run elsewhere in the studio: not a pass, not a fault.
 std::string stageSymbol(const SmartSelfTestStageResult& stage) {
+    if (stage.wasSkipped()) return "exclamationmark.triangle.fill";
     return stage.passed ? "checkmark.circle.fill" : "xmark.circle.fill";
 }
 
 vyra::VyraColor stageColor(const SmartSelfTestStageResult& stage) {
+    if (stage.wasSkipped()) return StudioColors::orange();
     return stage.passed ? SmartVisualStyle::accent() : StudioColors::red();
 }
 

@@ -72,7 +72,7 @@ void StudioContentArea::refreshToast() {
         toastSlide_->stop();
         return;
     }
-    toast_->setMessage(QString::fromStdString(*message), viewModel_.toastIsError());
+    toast_->setMessage(QString::fromStdString(*message), viewModel_.toastTone());
     placeToast();
     toast_->raise();
     if (appears && isVisible()) {

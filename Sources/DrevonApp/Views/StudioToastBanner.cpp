@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
@@ -39,6 +41,15 @@ double chromeWidth() { return 2 * horizontalPadding + symbolSide() + closeSide +
 // The room the message has in a banner of `bannerWidth`.
 double messageWidth(double bannerWidth) { return std::max(1.0, bannerWidth - chromeWidth()); }
 
+std::pair<std::string_view, vyra::VyraColor> toneSymbol(ToastTone tone) {
+    switch (tone) {
+        case ToastTone::error: return {"exclamationmark.triangle.fill", vyra::VyraGlassTokens::warning()};
+        case ToastTone::notice: return {"info.circle.fill", vyra::VyraGlassTokens::textSecondary()};
+        case ToastTone::confirmation: break;
+    }
+    return {"checkmark.circle.fill", SmartVisualStyle::accent()};
+}
+
 }  // namespace
 
 StudioToastBanner::StudioToastBanner(std::function<void()> onClose, QWidget* parent) : QWidget(parent) {
@@ -52,9 +63,9 @@ StudioToastBanner::StudioToastBanner(std::function<void()> onClose, QWidget* par
 
 QRect StudioToastBanner::plate() const { return rect().marginsRemoved(shadowMargins); }
 
-void StudioToastBanner::setMessage(const QString& message, bool isError) {
+void StudioToastBanner::setMessage(const QString& message, ToastTone tone) {
     message_ = message;
-    isError_ = isError;
+    tone_ = tone;
     update();
 }
 
@@ -116,17 +127,17 @@ void StudioToastBanner::paintEvent(QPaintEvent*) {
     }
     painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.88));
     painter.drawRoundedRect(bounds, cornerRadius, cornerRadius);
-    const auto border = isError_ ? studioColor(vyra::VyraGlassTokens::warning(), 0.45)
-                                 : vyra::toQColor(vyra::VyraGlassTokens::borderSubtle());
+    const bool isError = tone_ == ToastTone::error;
+    const auto border = isError ? studioColor(vyra::VyraGlassTokens::warning(), 0.45)
+                                : vyra::toQColor(vyra::VyraGlassTokens::borderSubtle());
     painter.setPen(QPen(border, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
 
     const double side = symbolSide();
     const double left = bounds.left() + horizontalPadding;
-    vyra::vyraPaintSymbol(painter, isError_ ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
-                          QRectF(left, bounds.center().y() - side / 2, side, side),
-                          vyra::toQColor(isError_ ? vyra::VyraGlassTokens::warning() : SmartVisualStyle::accent()));
+    const auto& [symbol, tint] = toneSymbol(tone_);
+    vyra::vyraPaintSymbol(painter, symbol, QRectF(left, bounds.center().y() - side / 2, side, side), vyra::toQColor(tint));
     const auto font = messageFont();
     const QFontMetricsF metrics(font);
     const auto lines = shownLines(static_cast<int>(bounds.width()));

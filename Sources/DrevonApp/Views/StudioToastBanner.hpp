@@ -1,6 +1,6 @@
 #pragma once
-// The studio's toast: a check circle in the accent, or a warning triangle in the warning colour for an error,
-// beside the message (wrapped to at most three lines, the last one shortened with an ellipsis, at most 640 points
+// The studio's toast: a check circle in the accent, an information circle in grey for a notice, or a warning
+// triangle in the warning colour for an error, beside the message (wrapped to at most three lines, the last one shortened with an ellipsis, at most 640 points
 // wide) and a close button, on a dark rounded plate with a soft shadow. The message is outside text and is drawn
 // as plain text.
 
@@ -8,6 +8,8 @@
 
 #include <QStringList>
 #include <QWidget>
+
+#include "DrevonApp/ViewModels/ToastTone.hpp"
 
 class QAbstractButton;
 
@@ -20,9 +22,10 @@ public:
 
     explicit StudioToastBanner(std::function<void()> onClose, QWidget* parent = nullptr);
 
-    void setMessage(const QString& message, bool isError);
+    void setMessage(const QString& message, ToastTone tone);
     const QString& message() const { return message_; }
-    bool isError() const { return isError_; }
+    bool isError() const { return tone_ == ToastTone::error; }
+    ToastTone tone() const { return tone_; }
     QAbstractButton* closeButton() const { return closeButton_; }
     // The plate is as wide as the message on one line, but no wider than `availableWidth` or 640, and as tall as
     // the wrapped message needs at that width; the banner is the plate with its shadow around it.
@@ -41,7 +44,7 @@ protected:
 private:
     QAbstractButton* closeButton_;
     QString message_;
-    bool isError_ = false;
+    ToastTone tone_ = ToastTone::confirmation;
 };
 
 }  // namespace drevon::app

@@ -193,16 +193,16 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
         }
     }
 
-    const auto failed = std::ranges::count_if(stages, [](const auto& stage) { return !stage.passed; });
-    const auto skipped = std::ranges::count_if(stages, &SmartSelfTestStageResult::wasSkipped);
-    const auto succeeded = static_cast<std::ptrdiff_t>(stages.size()) - failed - skipped;
-    const bool passed = failed == 0;
     SmartSelfTestReport report;
     report.id = host::Uuid::random();
     report.diskID = drive.id;
     report.driveName = drive.displayName();
     report.kind = kind;
     report.usedHardwareControllerTest = usedHardwareTest;
+    report.stages = std::move(stages);
+    const auto [succeeded, failed, skipped] = report.stageCounts();
+    const auto stageTotal = report.stages.size();
+    const bool passed = failed == 0;
     report.passed = passed;
     if (skipped > 0) {
         // A skipped stage proved nothing: the counts and the reasons say what was and was not checked.
@@ -211,15 +211,16 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
         const auto verdictTR = passed ? fmt::format("{} BAŞARILI", titleTR(kind))
                                       : fmt::format("{} {} SORUN TESPİT ETTİ", titleTR(kind), failed);
         report.summaryEN = fmt::format("{}: {} of {} diagnostic stages succeeded, {} failed, {} skipped. {}", verdictEN,
-                                       succeeded, stages.size(), failed, skipped, skipReasons(stages, false));
+                                       succeeded, stageTotal, failed, skipped, skipReasons(report.stages, false));
         report.summaryTR = fmt::format("{}: {} tanı aşamasının {} tanesi geçti, {} tanesi başarısız, {} tanesi "
                                        "atlandı. {}",
-                                       verdictTR, stages.size(), succeeded, failed, skipped, skipReasons(stages, true));
+                                       verdictTR, stageTotal, succeeded, failed, skipped,
+                                       skipReasons(report.stages, true));
     } else if (passed) {
         report.summaryEN = fmt::format("{} PASSED: All {} diagnostic stages succeeded with zero hardware errors.",
-                                       titleEN(kind), stages.size());
+                                       titleEN(kind), stageTotal);
         report.summaryTR = fmt::format("{} BAŞARILI: {} tanı aşamasının tamamı donanım hatası olmadan geçti.",
-                                       titleTR(kind), stages.size());
+                                       titleTR(kind), stageTotal);
     } else {
         report.summaryEN = fmt::format("{} FLAGGED {} ISSUE(S): Inspect failing stages and back up critical data.",
                                        titleEN(kind), failed);
@@ -227,7 +228,6 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
             "{} {} SORUN TESPİT ETTİ: Aşağıdaki aşamaları inceleyin ve kritik verilerinizi yedekleyin.", titleTR(kind),
             failed);
     }
-    report.stages = std::move(stages);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     report.elapsedSeconds = std::max(elapsed.count(), kMinElapsedSeconds);
     report.completedAt = std::chrono::system_clock::now();

@@ -445,6 +445,14 @@ void fromJson(const host::Json& in, BlockReVerifyResult& v) { reVerifyMembers(ho
 void toJson(host::Json& out, const SmartSelfTestStageResult& v) { stageMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, SmartSelfTestStageResult& v) { stageMembers(host::JsonObjectReader{in}, v); }
 
+SmartSelfTestStageCounts SmartSelfTestReport::stageCounts() const {
+    SmartSelfTestStageCounts counts;
+    for (const auto& stage : stages) {
+        ++(stage.wasSkipped() ? counts.skipped : stage.passed ? counts.succeeded : counts.failed);
+    }
+    return counts;
+}
+
 void toJson(host::Json& out, const SmartSelfTestReport& v) { selfTestMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, SmartSelfTestReport& v) { selfTestMembers(host::JsonObjectReader{in}, v); }
 

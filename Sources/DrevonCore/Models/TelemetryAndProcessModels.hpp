@@ -354,6 +354,15 @@ struct SmartSelfTestStageResult {
 void toJson(host::Json& out, const SmartSelfTestStageResult& value);
 void fromJson(const host::Json& in, SmartSelfTestStageResult& value);
 
+// A skipped stage is counted apart from both others, whatever its `passed` says.
+struct SmartSelfTestStageCounts {
+    std::int64_t succeeded = 0;
+    std::int64_t failed = 0;
+    std::int64_t skipped = 0;
+
+    bool operator==(const SmartSelfTestStageCounts&) const = default;
+};
+
 struct SmartSelfTestReport {
     host::Uuid id;
     std::string diskID;
@@ -366,6 +375,8 @@ struct SmartSelfTestReport {
     std::vector<SmartSelfTestStageResult> stages;  // in the order they ran
     double elapsedSeconds = 0;
     std::chrono::system_clock::time_point completedAt{};
+
+    SmartSelfTestStageCounts stageCounts() const;
 
     bool operator==(const SmartSelfTestReport&) const = default;
 };

@@ -86,6 +86,12 @@ std::string writerRow(const ProcessDiskIOItem& writer) {
         escapeHTML(byteText(writer.bytesWritten)), escapeHTML(byteText(writer.bytesRead)));
 }
 
+// A check that could not run is shown as a warning, neither the pass colour nor the fault colour.
+std::string_view verificationColor(const VolumeVerifyReport& report) {
+    if (report.passed) return "#10B981";
+    return report.wasNotChecked() ? "#F59E0B" : "#EF4444";
+}
+
 }  // namespace
 
 std::string surfaceSection(const SurfaceScanSummary& scan, bool turkish) {
@@ -118,7 +124,7 @@ std::string verificationSection(const VolumeVerifyReport& report, bool turkish) 
         "<section class=\"card\">\n  <h2>{}</h2>\n  <div class=\"meta\">{} ({}) · {}</div>\n"
         "  <p class=\"verdict\" style=\"color:{};\">{}</p>\n  <pre class=\"log\">{}</pre>\n</section>",
         verificationTitle.in(turkish), escapeHTML(report.volumeName), escapeHTML(report.targetIdentifier),
-        fmt::sprintf("%.1fs", report.elapsedSeconds), report.passed ? "#10B981" : "#EF4444",
+        fmt::sprintf("%.1fs", report.elapsedSeconds), verificationColor(report),
         escapeHTML(turkish ? report.summaryTR : report.summaryEN), escapeHTML(report.rawOutput));
 }
 

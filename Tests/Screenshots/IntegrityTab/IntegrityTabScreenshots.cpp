@@ -247,6 +247,20 @@ SmartSelfTestReport selfTestReport(bool passed) {
     return report;
 }
 
+// A run whose file-system check could not look at the volume: passed, with that stage skipped.
+SmartSelfTestReport skippedSelfTestReport() {
+    auto report = selfTestReport(true);
+    report.summaryEN = "Extended Deep Self-Test PASSED: 4 of 5 diagnostic stages succeeded, 0 failed, 1 skipped. "
+                       "Not checked: the volume is mounted and in use.";
+    report.summaryTR = "Uzun Derin Self-Test BAŞARILI: 5 tanı aşamasının 4 tanesi geçti, 0 tanesi başarısız, 1 tanesi "
+                       "atlandı. Kontrol edilmedi: birim bağlı ve kullanımda.";
+    auto& verify = report.stages[3];
+    verify.skipped = true;
+    verify.detailEN = "Not checked: the volume is mounted and in use.";
+    verify.detailTR = "Kontrol edilmedi: birim bağlı ve kullanımda.";
+    return report;
+}
+
 VolumeVerifyReport verifyReport(bool passed) {
     VolumeVerifyReport report;
     report.volumeName = passed ? "Backup" : "Media";
@@ -322,6 +336,7 @@ void shootSelfTest() {
     shootCard<SelfTestCard>("self-test-running", withVolumes, [](auto& e) { e.held = true; e.selfTestReport = selfTestReport(true); }, run);
     shootCard<SelfTestCard>("self-test-passed", withVolumes, [](auto& e) { e.selfTestReport = selfTestReport(true); }, run);
     shootCard<SelfTestCard>("self-test-failed", withVolumes, [](auto& e) { e.selfTestReport = selfTestReport(false); }, run);
+    shootCard<SelfTestCard>("self-test-skipped", withVolumes, [](auto& e) { e.selfTestReport = skippedSelfTestReport(); }, run);
 }
 
 void shootFirstAid() {

@@ -167,6 +167,13 @@ void shootWindows() {
                                             false);
         return windowWithMenu(viewModel);
     });
+    writeLooks("window-toast-notice", smallestWindow, [&] {
+        inShotLanguage(viewModel).showToast(viewModel.language() == VyraLanguage::tr
+                                                ? "Kontrol edilmedi: birim bağlı ve kullanımda."
+                                                : "Not checked: the volume is mounted and in use.",
+                                            ToastTone::notice);
+        return windowWithMenu(viewModel);
+    });
     writeLooks("window-toast-error", smallestWindow, [&] {
         inShotLanguage(viewModel).showToast(
             "WARNING: Found 3 storage-related kernel panic report(s) in the last 30 days! Back up the drive "

@@ -1,0 +1,9 @@
+#pragma once
+// How a toast reads. A notice is neither good nor bad news: a test that could not look at anything has found
+// nothing for or against the drive, and must not be drawn as a pass or as a fault.
+
+namespace drevon::app {
+
+enum class ToastTone { confirmation, notice, error };
+
+}  // namespace drevon::app
