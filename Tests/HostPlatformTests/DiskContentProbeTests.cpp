@@ -11,6 +11,7 @@
 #include "HostPlatform/Arbitration/LinuxDiskDescriptions.hpp"
 #include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
 #include "HostPlatform/DiskUtility/DiskUtilityDocuments.hpp"
+#include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Linux/BlockReport.hpp"
 #include "HostPlatform/Linux/DiskContentProbe.hpp"
 #include "SampleDiskImages.hpp"
@@ -202,6 +203,28 @@ TEST_F(UnrecordedDisks, ADiskRewrittenInPlaceIsProbedOnceAfterTheWrite) {
     EXPECT_EQ(labelOf("sdb1"), "PHOTOS");
     EXPECT_EQ(labelOf("sdb1"), "PHOTOS");
     EXPECT_EQ(probes, (std::map<std::string, int>{{"sdb", 2}, {"sdc", 2}}));
+}
+
+// Programs built before write times were kept share the store and write their probes without them.
+TEST_F(UnrecordedDisks, ProbesKeptWithoutWriteTimesStillStand) {
+    const host::LinuxRoot root{tree.root()};
+    const auto file = dir / "store/disk-content.json";
+    const host::DiskContentStore store(file);
+    int probes = 0;
+    const auto labelOfSdc = [&] {
+        const auto scan = host::scanSysBlock(root);
+        const auto contents = store.contentOf(root, scan, {scan.device("sdc")}, [&](const host::BlockDevice& disk) {
+            ++probes;
+            return host::probeDiskContent(root, disk);
+        });
+        return contents.at(0).at(0).label;
+    };
+    EXPECT_EQ(labelOfSdc(), "media");
+    auto kept = host::parseJson(testsupport::readFile(file));
+    for (auto& disk : kept.at("disks")) disk.erase("nodesWritten");
+    testsupport::writeFile(file, host::serializeJson(kept));
+    EXPECT_EQ(labelOfSdc(), "media");
+    EXPECT_EQ(probes, 1);
 }
 
 // What root's programs found is kept where every user's programs can read it, written by root alone.

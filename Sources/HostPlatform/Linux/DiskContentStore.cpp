@@ -114,9 +114,11 @@ void toJson(Json& out, const ProbedDisk& value) {
 }
 
 void fromJson(const Json& in, ProbedDisk& value) {
-    JsonObjectReader{in}("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)(
-        "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("layout", value.layout)(
-        "nodesWritten", value.nodesWritten)("content", value.content);
+    JsonObjectReader reader{in};
+    reader("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)("uniqueId", value.uniqueId)(
+        "diskSequence", value.diskSequence)("layout", value.layout)("content", value.content);
+    // Probes kept by a program that did not note write times: nothing is known to have been written since.
+    if (reader.has("nodesWritten")) reader("nodesWritten", value.nodesWritten);
 }
 
 void toJson(Json& out, const ProbedDisks& value) {
