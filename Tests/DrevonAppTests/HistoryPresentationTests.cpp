@@ -162,6 +162,13 @@ TEST(FleetMatrixPresentation, KernelCountersAndTheUSBLinkAreTintedByWhatTheyMean
     EXPECT_EQ(row.kernelErrors, (FleetMatrixCell{"E:0 R:0", SmartVisualStyle::accent()}));
     EXPECT_EQ(row.name, "WD_BLACK SN850X");
 
+    // A driver without counters (virtio, NVMe on Linux) reads 0 without having measured anything.
+    report.kernelTelemetry->errorCountersReported = false;
+    const auto quiet = vyra::VyraGlassTokens::textSecondary();
+    EXPECT_EQ(fleetMatrixRow(report, VyraLanguage::en).kernelErrors, (FleetMatrixCell{"not reported", quiet}));
+    EXPECT_EQ(fleetMatrixRow(report, VyraLanguage::tr).kernelErrors, (FleetMatrixCell{"bildirilmiyor", quiet}));
+    report.kernelTelemetry->errorCountersReported = true;
+
     report.kernelTelemetry->readOperations = 4;
     report.kernelTelemetry->totalReadTimeNs = 10'000'000;
     report.kernelTelemetry->readErrors = 2;

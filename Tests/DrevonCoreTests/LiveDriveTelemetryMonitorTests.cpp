@@ -4,7 +4,14 @@
 #include <map>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "DrevonCore/Engine/LiveDriveTelemetryMonitor.hpp"
+#include "HostPlatform/Linux/BlockStatistics.hpp"
+#include "HostPlatform/Registry/DiskStatisticsRegistry.hpp"
+#include "Support/FakeLinuxTree.hpp"
+#include "Support/ProcessIoCalls.hpp"
+#include "Support/TempDir.hpp"
 
 namespace {
 
@@ -106,6 +113,55 @@ TEST_F(LiveDriveTelemetryMonitorTests, SamplesTakenAlmostAtOnceDivideByAFloorOfF
     clock.advance(10ms);
     (*disks)["disk4"].readOperations = 5;
     EXPECT_DOUBLE_EQ(monitor.sampleDelta("disk4")->readIOPS, 100.0);
+}
+
+// Counters of a Linux disk as /sys/block/X/stat gives them: reads, merged, sectors, ms, then the same for writes.
+std::string statLine(std::uint64_t reads, std::uint64_t writes) {
+    return fmt::format("{} 0 {} 0 {} 0 {} 0 0 0 0 0 0 0 0 0 0\n", reads, reads * 8, writes, writes * 8);
+}
+
+// Read system calls made by `work`.
+template <class Work>
+std::uint64_t readsOf(Work&& work) {
+    const auto before = testsupport::processIoCalls().reads;
+    work();
+    return testsupport::processIoCalls().reads - before;
+}
+
+// The sampler on a Linux machine: once the disk's node is known, a sample reads the disk's own counters and
+// nothing else (no listing of the disks, no alias store), until a disk event says to look again.
+TEST(LiveSamplingOnLinux, ASampleReadsTheDisksCountersOnlyUntilADiskEvent) {
+    testsupport::TempDir dir("drevon-live-sampling");
+    testsupport::FakeLinuxTree tree(dir / "root");
+    const auto virtio = [](const char* name, const char* number, const char* slot, const char* sequence) {
+        return testsupport::FakeDisk{name, number, fmt::format("pci0000:00/0000:00:{}.0/virtio{}", slot, slot),
+                                     1 << 30, {{"diskseq", sequence}, {"stat", statLine(0, 0)}}};
+    };
+    tree.addDisk(virtio("vda", "254:0", "04", "1\n"));
+    tree.addDisk(virtio("vdb", "254:16", "05", "9\n"));
+    tree.addDisk(virtio("vdc", "254:32", "06", "12\n"));
+    const host::LinuxRoot root{tree.root()};
+    host::DiskStatisticsRegistry registry(root, dir / "aliases.json");
+    host::ManualClock clock;
+    LiveDriveTelemetryMonitor monitor([&](std::string_view name) { return registry.registryOf(name); }, clock);
+
+    const auto oneStatRead = readsOf([&] { ASSERT_TRUE(host::readBlockStatistics(root, "vdb")); });
+    const auto firstSample = readsOf([&] { ASSERT_TRUE(monitor.sampleDelta("disk9")); });
+    EXPECT_GT(firstSample, oneStatRead) << "the first sample looks the disk up";
+    for (std::uint64_t second = 1; second <= 5; ++second) {
+        clock.advance(1s);
+        testsupport::writeFile(tree.root() / "sys/block/vdb/stat", statLine(100 * second, 10 * second));
+        std::optional<drevon::LiveDriveIOSample> sample;
+        EXPECT_EQ(readsOf([&] { sample = monitor.sampleDelta("disk9"); }), oneStatRead) << "sample " << second;
+        ASSERT_TRUE(sample);
+        EXPECT_DOUBLE_EQ(sample->readIOPS, 100.0);
+        EXPECT_DOUBLE_EQ(sample->writeIOPS, 10.0);
+    }
+
+    registry.disksChanged();
+    clock.advance(1s);
+    EXPECT_GT(readsOf([&] { ASSERT_TRUE(monitor.sampleDelta("disk9")); }), oneStatRead) << "looked up again";
+    EXPECT_EQ(readsOf([&] { ASSERT_TRUE(monitor.sampleDelta("disk9")); }), oneStatRead);
 }
 
 TEST(LiveDriveTelemetryDeltaTests, CountersThatWentDownCountAsNoChange) {

@@ -134,6 +134,26 @@ TEST(AttachedImages, AFailingMediumIsListedWithItsLabelAndReadOnce) {
     EXPECT_EQ(readsOf(device.kernelName()), reads);
 }
 
+// mkfs over an attached image changes neither its size nor its attach: the listing after it shows the new label,
+// and the listings after that read the disk no more.
+TEST(AttachedImages, AnImageFormattedAgainIsReadOnceForItsNewLabel) {
+    testsupport::TempDir dir("drevon-reformatted");
+    testsupport::AttachedImage attached(makeExt4Image(dir, "before"), testsupport::AttachedImage::Access::writable);
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto node = "/dev/" + attached.kernelName() + " ";
+    EXPECT_NE(listedLine(node).find("Linux ext4 \"before\""), std::string::npos);
+
+    const auto made =
+        testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "after", "/dev/" + attached.kernelName()});
+    ASSERT_EQ(made.exitCode, 0) << made.standardError;
+    const auto line = listedLine(node);
+    EXPECT_NE(line.find("Linux ext4 \"after\""), std::string::npos) << line;
+    ASSERT_NO_FATAL_FAILURE(dropCachedPages(attached.kernelName()));
+    const auto reads = readsOf(attached.kernelName());
+    for (int listing = 0; listing < 2; ++listing) EXPECT_EQ(listedLine(node), line);
+    EXPECT_EQ(readsOf(attached.kernelName()), reads);
+}
+
 // This kernel has no partition parsers, and losetup was not asked to scan: the partitions come from the table.
 TEST(AttachedImages, AGptImageAttachedWithoutPartitionScanningShowsItsPartitions) {
     testsupport::TempDir dir("drevon-gpt");

@@ -7,6 +7,7 @@
 #include "HostPlatform/Arbitration/DiskArbitration.hpp"
 #include "HostPlatform/Arbitration/LinuxDiskDescriptions.hpp"
 #include "HostPlatform/Arbitration/LinuxDiskEventSource.hpp"
+#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "SampleLinuxMachine.hpp"
 
@@ -238,6 +239,29 @@ TEST(LinuxDiskEventSourceTests, ReportsDisksThatCameAndWentBetweenChanges) {
 }  // namespace
 
 namespace {
+
+// A discovery pass opens a session and asks about every disk and partition: the machine is read once for the
+// pass. A session that is told of changes answers from the machine as it is at each question.
+TEST(LinuxDiskArbitrationTests, APassReadsTheMachineOnceAndADeliveringSessionAtEachQuestion) {
+    testsupport::TempDir dir;
+    testsupport::FakeLinuxTree tree(dir / "root");
+    sample::buildLaptop(tree);
+    const host::LinuxRoot root{tree.root()};
+    const auto aliases = dir / "aliases.json";
+    const auto card = host::LinuxDiskAliases(root, aliases).table().aliasOf("mmcblk0").value();
+    const auto pass = host::makeLinuxDiskArbitration(root, aliases);
+    const auto delivering = host::makeLinuxDiskArbitration(root, aliases);
+    Recorder recorder;
+    delivering->schedule(recorder.appeared(), recorder.disappeared());
+    ASSERT_TRUE(pass->copyDescription(card));
+    ASSERT_TRUE(delivering->copyDescription(card));
+
+    tree.removeDisk("mmcblk0");
+    EXPECT_TRUE(pass->copyDescription(card)) << "the pass describes the machine it read";
+    EXPECT_FALSE(delivering->copyDescription(card));
+    EXPECT_FALSE(host::makeLinuxDiskArbitration(root, aliases)->copyDescription(card)) << "a new pass reads again";
+    delivering->unschedule();
+}
 
 TEST(LinuxDiskArbitrationTests, SessionDeliversPresentDisksAndStops) {
     testsupport::TempDir dir;

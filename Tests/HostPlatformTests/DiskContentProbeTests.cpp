@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -10,7 +11,9 @@
 #include "HostPlatform/Arbitration/LinuxDiskDescriptions.hpp"
 #include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
 #include "HostPlatform/DiskUtility/DiskUtilityDocuments.hpp"
+#include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Linux/BlockReport.hpp"
+#include "HostPlatform/Linux/DiskContentProbe.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FakeLinuxTree.hpp"
@@ -166,6 +169,62 @@ TEST_F(UnrecordedDisks, ADiskIsProbedOncePerAttach) {
         // The other disk is not read again, except in a new boot (and its node is gone by now).
         EXPECT_EQ(labelOf("sdb1"), c.change == std::string_view("a new boot") ? "" : "PHOTOS") << c.change;
     }
+}
+
+// A file system written over a disk in place (same size, same partitions, same attach) is news the kernel keeps
+// on the node written through: the next listing reads that disk again, once, and no other disk.
+TEST_F(UnrecordedDisks, ADiskRewrittenInPlaceIsProbedOnceAfterTheWrite) {
+    const host::LinuxRoot root{tree.root()};
+    const host::DiskContentStore store(dir / "store/disk-content.json");
+    std::map<std::string, int> probes;
+    const auto labelOf = [&](const char* name) {
+        const auto scan = host::scanSysBlock(root);
+        std::vector<const host::BlockDevice*> disks{scan.device("sdb"), scan.device("sdc")};
+        const auto contents = store.contentOf(root, scan, disks, [&](const host::BlockDevice& disk) {
+            ++probes[disk.kernelName];
+            return host::probeDiskContent(root, disk);
+        });
+        for (const auto& content : contents) {
+            for (const auto& device : content) {
+                if (device.kernelName == name) return device.label;
+            }
+        }
+        return std::string();
+    };
+    for (int listing = 0; listing < 3; ++listing) EXPECT_EQ(labelOf("sdc"), "media");
+    EXPECT_EQ(probes, (std::map<std::string, int>{{"sdb", 1}, {"sdc", 1}}));
+
+    ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "archive"}, tree.root() / "dev/sdc"));
+    for (int listing = 0; listing < 3; ++listing) EXPECT_EQ(labelOf("sdc"), "archive");
+    EXPECT_EQ(probes, (std::map<std::string, int>{{"sdb", 1}, {"sdc", 2}}));
+
+    // A write through a partition's node is the disk's news too.
+    std::ofstream(tree.root() / "dev/sdb2", std::ios::binary) << "written";
+    EXPECT_EQ(labelOf("sdb1"), "PHOTOS");
+    EXPECT_EQ(labelOf("sdb1"), "PHOTOS");
+    EXPECT_EQ(probes, (std::map<std::string, int>{{"sdb", 2}, {"sdc", 2}}));
+}
+
+// Programs built before write times were kept share the store and write their probes without them.
+TEST_F(UnrecordedDisks, ProbesKeptWithoutWriteTimesStillStand) {
+    const host::LinuxRoot root{tree.root()};
+    const auto file = dir / "store/disk-content.json";
+    const host::DiskContentStore store(file);
+    int probes = 0;
+    const auto labelOfSdc = [&] {
+        const auto scan = host::scanSysBlock(root);
+        const auto contents = store.contentOf(root, scan, {scan.device("sdc")}, [&](const host::BlockDevice& disk) {
+            ++probes;
+            return host::probeDiskContent(root, disk);
+        });
+        return contents.at(0).at(0).label;
+    };
+    EXPECT_EQ(labelOfSdc(), "media");
+    auto kept = host::parseJson(testsupport::readFile(file));
+    for (auto& disk : kept.at("disks")) disk.erase("nodesWritten");
+    testsupport::writeFile(file, host::serializeJson(kept));
+    EXPECT_EQ(labelOfSdc(), "media");
+    EXPECT_EQ(probes, 1);
 }
 
 // What root's programs found is kept where every user's programs can read it, written by root alone.

@@ -5,6 +5,7 @@
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Linux/BootDisk.hpp"
 #include "HostPlatform/Linux/MountInfo.hpp"
+#include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
 #include "HostPlatform/Linux/SystemDiskUse.hpp"
 #include "SampleLinuxMachine.hpp"
@@ -160,6 +161,23 @@ TEST(SysBlock, ReadsAttributesAndTransportFromTheDeviceTree) {
     EXPECT_EQ(scan.device("dm-0")->mapperName, "vg0-root");
     EXPECT_EQ(scan.wholeDeviceOf("sda2")->kernelName, "sda");
     EXPECT_EQ(scan.kernelNameForNumber("179:1"), "mmcblk0p1");
+}
+
+// Files are read whole up to the limit, whatever their size against the pieces the buffer grows by.
+TEST(SysfsFile, ReadsTheWholeFileUpToTheLimit) {
+    testsupport::TempDir dir("drevon-sysfs-file");
+    const struct {
+        std::size_t size;
+        std::size_t limit;
+    } cases[] = {{0, 4096}, {10, 4096}, {4096, 4096}, {4096, 1 << 20}, {4097, 1 << 20}, {12288, 1 << 20},
+                 {20000, 5000}, {20000, 16 << 20}};
+    for (const auto& c : cases) {
+        std::string text(c.size, '\0');
+        for (std::size_t i = 0; i < c.size; ++i) text[i] = static_cast<char>('a' + i % 26);
+        testsupport::writeFile(dir / "attribute", text);
+        EXPECT_EQ(host::readSmallFile(dir / "attribute", c.limit), text.substr(0, c.limit)) << c.size << " " << c.limit;
+    }
+    EXPECT_EQ(host::readSmallFile(dir / "missing"), std::nullopt);
 }
 
 TEST(DiskNames, PartitionNamesBothWays) {

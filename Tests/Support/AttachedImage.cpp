@@ -14,12 +14,14 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 }  // namespace
 
-AttachedImage::AttachedImage(const std::filesystem::path& image) {
+AttachedImage::AttachedImage(const std::filesystem::path& image, Access access) {
     if (::geteuid() != 0) {
         failure_ = "attaching a loop device needs root";
         return;
     }
-    const auto run = runProgram(losetup, {"--find", "--show", "--read-only", image.string()});
+    std::vector<std::string> arguments{"--find", "--show", image.string()};
+    if (access == Access::readOnly) arguments.insert(arguments.begin() + 2, "--read-only");
+    const auto run = runProgram(losetup, arguments);
     const auto device = firstLine(run.standardOutput);
     if (run.exitCode != 0 || !device.starts_with("/dev/loop")) {
         failure_ = "losetup could not attach the image: " + firstLine(run.standardError);

@@ -9,7 +9,9 @@ namespace testsupport {
 
 class AttachedImage {
 public:
-    explicit AttachedImage(const std::filesystem::path& image);
+    enum class Access { readOnly, writable };
+
+    explicit AttachedImage(const std::filesystem::path& image, Access access = Access::readOnly);
     ~AttachedImage();
     AttachedImage(const AttachedImage&) = delete;
     AttachedImage& operator=(const AttachedImage&) = delete;

@@ -68,8 +68,8 @@ real = [median_run_ms([drevon, "status", "--json"], 11) for _ in range(rounds)]
 simulated = [median_run_ms([drevon, "status", "--json"], 11, {"DREVON_HOST_FIXTURE": machine}) for _ in range(rounds)]
 real_ms, simulated_ms = statistics.median(real), statistics.median(simulated)
 print("load average over the last 1, 5 and 15 minutes: " + ", ".join(f"{load:.1f}" for load in os.getloadavg()))
-print(f"drevon status --json, this machine ({count} drives, {len(loops)} of them images on {', '.join(loops)};"
-      f" one read at 500 ms)")
+print(f"drevon status --json, this machine ({count} drives inspected; {len(loops)} images listed beside them on"
+      f" {', '.join(loops)}, one of them read at 500 ms a read)")
 print(f"  first listing {first_ms:9.1f} ms")
 ok = real_ms <= 300
 print(f"  later, median {real_ms:9.1f} ms   goal <= 300   {'met' if ok else 'NOT MET'}")

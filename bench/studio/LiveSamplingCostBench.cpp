@@ -1,7 +1,8 @@
 // What live I/O sampling costs with the window open: the studio on the eight-drive machine, and on this Linux
 // machine's own drives, its window open on the health tab and the live I/O monitor sampling the selected drive once
-// a second on the real Qt scheduler, for a minute. The figure is the CPU time of the whole process over that minute (every thread: the main thread's turns
-// and repaints and the workers' sampling) divided by the wall time, in percent of one core.
+// a second on the real Qt scheduler, for a minute. The figure is the CPU time of the whole process over that minute
+// (every thread: the main thread's turns and repaints and the workers' sampling) divided by the wall time, in
+// percent of one core.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

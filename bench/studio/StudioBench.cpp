@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "BuildPaths.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "EventLoopTurns.hpp"
 #include "DrevonApp/App/QtScheduler.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"

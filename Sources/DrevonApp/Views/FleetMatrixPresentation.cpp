@@ -4,6 +4,7 @@
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioColors.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "HostPlatform/RawEnum.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
@@ -30,9 +31,13 @@ constexpr std::string_view dash = "—";
 
 vyra::VyraColor white(double opacity) { return vyra::VyraColor::white(opacity); }
 
-FleetMatrixCell kernelErrorsCell(const DriveDiagnosticReport& report) {
+FleetMatrixCell kernelErrorsCell(const DriveDiagnosticReport& report, vyra::VyraLanguage language) {
     if (!report.kernelTelemetry) return {std::string(dash), SmartVisualStyle::accent()};
     const auto& kernel = *report.kernelTelemetry;
+    // The column has no room for the card's whole sentence; a zero here would read as a clean record.
+    if (!kernel.errorCountersReported) {
+        return {studioText("not reported", "bildirilmiyor", language), vyra::VyraGlassTokens::textSecondary()};
+    }
     const auto errors = kernel.totalErrors();
     return {fmt::format("E:{} R:{}", errors, kernel.totalRetries()),
             errors > 0 ? StudioColors::red() : SmartVisualStyle::accent()};
@@ -69,7 +74,7 @@ FleetMatrixRow fleetMatrixRow(const DriveDiagnosticReport& report, vyra::VyraLan
                         white(0.9)},
         .readLatency = {kernel ? fmt::format("{:.2f} ms", kernel->avgReadLatencyMs()) : std::string(dash),
                         vyra::VyraGlassTokens::textSecondary()},
-        .kernelErrors = kernelErrorsCell(report),
+        .kernelErrors = kernelErrorsCell(report, language),
         .busOrLink = busOrLinkCell(report),
     };
 }

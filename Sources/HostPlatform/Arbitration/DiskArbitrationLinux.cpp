@@ -1,4 +1,8 @@
 #include "HostPlatform/Arbitration/DiskArbitration.hpp"
+
+#include <mutex>
+#include <optional>
+
 #include "HostPlatform/Arbitration/DiskEventDelivery.hpp"
 #include "HostPlatform/Arbitration/LinuxDiskDescriptions.hpp"
 #include "HostPlatform/Arbitration/LinuxDiskEventSource.hpp"
@@ -14,24 +18,47 @@ public:
         : root_(std::move(root)),
           aliasStore_(aliasStore.empty() ? DiskAliasStore::defaultFile() : std::move(aliasStore)) {}
 
+    // A session that is not told of changes is a pass over the disks as they stand (a discovery asks about
+    // every disk and partition in turn): the machine is read at its first question, not walked again at
+    // each. A session that delivers events describes the machine as it is at every question.
     std::optional<DiskDescription> copyDescription(std::string_view bsdName) override {
-        BlockDeviceScan scan;
-        DiskAliasTable aliases;
-        const auto catalog = currentDiskCatalog(root_, aliasStore_, scan, aliases);
-        return describeCatalogDisk(catalog, scan, bsdName);
+        const std::lock_guard lock(mutex_);
+        if (!snapshot_ || scheduled_) {
+            auto& taken = snapshot_.emplace();
+            DiskAliasTable aliases;
+            taken.catalog = currentDiskCatalog(root_, aliasStore_, taken.scan, aliases);
+        }
+        return describeCatalogDisk(snapshot_->catalog, snapshot_->scan, bsdName);
     }
 
     void schedule(Callback appeared, Callback disappeared) override {
+        {
+            const std::lock_guard lock(mutex_);
+            scheduled_ = true;
+        }
         delivery_.start(std::make_unique<LinuxDiskEventSource>(root_, aliasStore_,
                                                                makeUdevBlockChangeFeed(blockEventGroup(root_))),
                         std::move(appeared), std::move(disappeared));
     }
 
-    void unschedule() override { delivery_.stop(); }
+    void unschedule() override {
+        delivery_.stop();
+        const std::lock_guard lock(mutex_);
+        scheduled_ = false;
+        snapshot_.reset();
+    }
 
 private:
+    struct Snapshot {
+        BlockDeviceScan scan;
+        LinuxDiskCatalog catalog;
+    };
+
     LinuxRoot root_;
     std::filesystem::path aliasStore_;
+    std::mutex mutex_;
+    bool scheduled_ = false;           // guarded by mutex_
+    std::optional<Snapshot> snapshot_;  // guarded by mutex_
     DiskEventDelivery delivery_;  // last: its thread ends before the members above go
 };
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fmt/format.h>
 #include <system_error>
@@ -29,15 +30,40 @@ std::string layoutOf(const BlockDevice& disk) {
     return layout;
 }
 
+// Without a udev daemon the kernel sends no event when a disk is rewritten in place; what it does keep
+// is the modification time of the node written through, the very write udev's own change event answers.
+// Partitions the kernel made have nodes of their own; those it did not are written through the disk's.
+std::map<std::string, std::int64_t> nodesWrittenAt(const LinuxRoot& root, const BlockDevice& disk) {
+    std::map<std::string, std::int64_t> written;
+    const auto look = [&](const std::string& kernelName) {
+        struct stat info {};
+        if (::stat((root / ("dev/" + kernelName)).c_str(), &info) != 0) return;
+        written[kernelName] = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+    };
+    look(disk.kernelName);
+    for (const auto& part : disk.partitions) look(part.kernelName);
+    return written;
+}
+
+bool writtenSince(const std::map<std::string, std::int64_t>& probed, const std::map<std::string, std::int64_t>& now) {
+    return std::any_of(now.begin(), now.end(), [&](const auto& node) {
+        const auto before = probed.find(node.first);
+        return before != probed.end() && before->second != node.second;
+    });
+}
+
 bool sameDisk(const ProbedDisk& kept, const DiskIdentity& identity) {
     return DiskIdentity{kept.kernelName, kept.deviceNumber, kept.uniqueId, kept.diskSequence} == identity;
 }
 
-const ProbedDisk* findKept(const std::vector<ProbedDisk>& kept, const BlockDevice& disk) {
+const ProbedDisk* findKept(const std::vector<ProbedDisk>& kept, const BlockDevice& disk,
+                           const std::map<std::string, std::int64_t>& nodesWritten) {
     const auto identity = diskIdentityOf(disk);
     const auto layout = layoutOf(disk);
     for (const auto& entry : kept) {
-        if (sameDisk(entry, identity) && entry.layout == layout) return &entry;
+        if (sameDisk(entry, identity) && entry.layout == layout && !writtenSince(entry.nodesWritten, nodesWritten)) {
+            return &entry;
+        }
     }
     return nullptr;
 }
@@ -83,14 +109,16 @@ void fromJson(const Json& in, LsblkDevice& value) {
 
 void toJson(Json& out, const ProbedDisk& value) {
     JsonObjectWriter{out}("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)(
-        "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("layout", value.layout)("content",
-                                                                                              value.content);
+        "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("layout", value.layout)(
+        "nodesWritten", value.nodesWritten)("content", value.content);
 }
 
 void fromJson(const Json& in, ProbedDisk& value) {
-    JsonObjectReader{in}("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)(
-        "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("layout", value.layout)("content",
-                                                                                              value.content);
+    JsonObjectReader reader{in};
+    reader("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)("uniqueId", value.uniqueId)(
+        "diskSequence", value.diskSequence)("layout", value.layout)("content", value.content);
+    // Probes kept by a program that did not note write times: nothing is known to have been written since.
+    if (reader.has("nodesWritten")) reader("nodesWritten", value.nodesWritten);
 }
 
 void toJson(Json& out, const ProbedDisks& value) {
@@ -143,11 +171,13 @@ std::vector<std::vector<LsblkDevice>> DiskContentStore::contentOf(const LinuxRoo
 
     bool changed = false;
     for (const auto* disk : disks) {
-        if (const auto* kept = findKept(stored.disks, *disk)) {
+        // Looked at before the probe: a write while it reads is news to the next listing.
+        const auto nodesWritten = nodesWrittenAt(root, *disk);
+        if (const auto* kept = findKept(stored.disks, *disk, nodesWritten)) {
             contents.push_back(kept->content);
             continue;
         }
-        if (const auto* kept = shared ? findKept(shared->disks, *disk) : nullptr) {
+        if (const auto* kept = shared ? findKept(shared->disks, *disk, nodesWritten) : nullptr) {
             contents.push_back(kept->content);
             continue;
         }
@@ -156,7 +186,7 @@ std::vector<std::vector<LsblkDevice>> DiskContentStore::contentOf(const LinuxRoo
             const auto identity = diskIdentityOf(*disk);
             std::erase_if(stored.disks, [&](const ProbedDisk& entry) { return sameDisk(entry, identity); });
             stored.disks.push_back({identity.kernelName, identity.deviceNumber, identity.uniqueId,
-                                    identity.diskSequence, layoutOf(*disk), found});
+                                    identity.diskSequence, layoutOf(*disk), nodesWritten, found});
             changed = true;
         }
         contents.push_back(std::move(found));

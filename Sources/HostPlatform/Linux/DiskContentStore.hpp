@@ -1,16 +1,19 @@
 #pragma once
 // What the disks' own content said when it was last probed, kept for the boot session so that a disk is
 // probed once per attach and again only when the kernel changes it (its size or its partitions; a new
-// medium or a new attach gives it a new sequence number). Listing the disks is then no reason to read
-// them: on a failing disk every read of a bad sector costs seconds of error recovery and leaves I/O errors
-// in the kernel's log that would be counted against the disk.
+// medium or a new attach gives it a new sequence number) or records a write through one of its nodes
+// (mkfs, wipefs, a partitioning tool: content rewritten in place). Listing the disks is then no reason to
+// read them: on a failing disk every read of a bad sector costs seconds of error recovery and leaves I/O
+// errors in the kernel's log that would be counted against the disk.
 //
 // Each user keeps the probes of their own programs in a file of their runtime folder; root's are kept in
 // /run/drevon, readable by everyone (what a probe finds holds no secret), since other users can seldom
 // open the disks themselves.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +32,9 @@ struct ProbedDisk {
     std::string uniqueId;
     std::optional<std::uint64_t> diskSequence;
     std::string layout;  // the disk's size and the kernel's partitions when it was probed
+    // The last write through each of the disk's nodes (its own, its partitions') before it was probed, by
+    // kernel name, in nanoseconds since the epoch; nodes that could not be looked at are left out.
+    std::map<std::string, std::int64_t> nodesWritten;
     std::vector<LsblkDevice> content;
 };
 
@@ -56,9 +62,10 @@ public:
     static DiskContentStore forThisUser(const LinuxRoot& root);
 
     // The content of each of `disks` (devices of `scan`), in order: as kept when the disk has not changed
-    // since, else probed now and kept. Probes run under the store's lock, so programs listing at the same
-    // time do not probe a disk twice. A disk that could not be probed (nothing found) is not kept. Never
-    // throws for the file's sake: without a usable store every disk is probed.
+    // since, else probed now and kept (a node that cannot be looked at, then or now, brings no news).
+    // Probes run under the store's lock, so programs listing at the same time do not probe a disk twice.
+    // A disk that could not be probed (nothing found) is not kept. Never throws for the file's sake:
+    // without a usable store every disk is probed.
     std::vector<std::vector<LsblkDevice>> contentOf(const LinuxRoot& root, const BlockDeviceScan& scan,
                                                     const std::vector<const BlockDevice*>& disks,
                                                     const ContentProbe& probe) const;

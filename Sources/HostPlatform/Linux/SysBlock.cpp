@@ -60,9 +60,12 @@ std::string makerName(const fs::path& file) {
     return number ? std::string() : text;
 }
 
-std::vector<BlockPartition> readPartitions(const fs::path& folder) {
+std::vector<BlockPartition> readPartitions(const fs::path& folder, const std::string& diskName) {
     std::vector<BlockPartition> partitions;
     for (const auto& name : sortedEntryNames(folder)) {
+        // The kernel names a partition after its disk (sdb3, nvme0n1p2); the device's two dozen attribute
+        // entries are passed over without a look, at every one of a listing's scans.
+        if (name.size() <= diskName.size() || !name.starts_with(diskName)) continue;
         const auto entry = folder / name;
         const auto number = readNumberAttribute(entry / "partition");
         if (!number || *number == 0 || *number > 4096) continue;
@@ -121,7 +124,7 @@ BlockDevice readDevice(const LinuxRoot& root, const fs::path& entry, const std::
     device.backingFile = attributeOr(entry / "loop/backing_file");
     device.mapperName = attributeOr(entry / "dm/name");
     device.slaves = sortedEntryNames(entry / "slaves");
-    device.partitions = readPartitions(entry);
+    device.partitions = readPartitions(entry, name);
     return device;
 }
 

@@ -1,5 +1,6 @@
 #include "HostPlatform/Linux/SysfsFile.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 
@@ -8,10 +9,18 @@ namespace host {
 std::optional<std::string> readSmallFile(const std::filesystem::path& file, std::size_t limit) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string content(limit, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(limit));
-    if (in.bad()) return std::nullopt;
-    content.resize(static_cast<std::size_t>(in.gcount()));
+    // The buffer grows with the text: a limit meant for the rare long file (a mount table of 16 MiB) would
+    // otherwise be allocated and cleared for every short one, hundreds of times in a listing.
+    std::string content;
+    for (std::size_t piece = 4096; content.size() < limit; piece *= 2) {
+        const auto at = content.size();
+        const auto wanted = std::min(piece, limit - at);
+        content.resize(at + wanted);
+        in.read(content.data() + at, static_cast<std::streamsize>(wanted));
+        if (in.bad()) return std::nullopt;
+        content.resize(at + static_cast<std::size_t>(in.gcount()));
+        if (!in) break;  // the end of the file
+    }
     return content;
 }
 
