@@ -30,6 +30,7 @@
 #include "Support/BundleProgram.hpp"
 #include "Support/XvfbDisplay.hpp"
 #include "UISupport/X11Client.hpp"
+#include "VyraKit/Design/VyraGlassStyle.hpp"
 
 namespace {
 
@@ -132,6 +133,7 @@ BENCHMARK(oscilloscopeSample)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
+    vyra::vyraUseGlassStyle();  // as the program
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

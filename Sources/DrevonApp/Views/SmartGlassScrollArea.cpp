@@ -1,8 +1,7 @@
 #include "DrevonApp/Views/SmartGlassScrollArea.hpp"
 
+#include <QLayout>
 #include <QVBoxLayout>
-
-#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 
 namespace drevon::app {
 
@@ -11,10 +10,13 @@ SmartGlassScrollArea::SmartGlassScrollArea(QWidget* content, QWidget* parent) : 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
+    // Held at least at its layout's minimum, the content grows when a section appears or a text gets longer,
+    // and the area scrolls; otherwise the area keeps the content at its last size and the layout presses its
+    // sections together, fixed-height ones over their neighbours.
+    if (auto* layout = content->layout()) layout->setSizeConstraint(QLayout::SetMinimumSize);
     setWidget(content);
     // Set after setWidget, which paints the content in the window colour.
     content->setAutoFillBackground(false);
-    vyra::vyraStyleGlassScrollBars(this);
 }
 
 SmartGlassScrollArea* scrollingTabContent(QWidget* tab, QWidget* content) {
