@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "BuildPaths.hpp"
 #include "EventLoopTurns.hpp"
 #include "DrevonApp/App/QtScheduler.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/DriveTelemetryCardsView.hpp"
 #include "DrevonApp/Views/SurfaceHeatMap.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/XvfbDisplay.hpp"
