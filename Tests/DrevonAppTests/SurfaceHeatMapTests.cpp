@@ -1,10 +1,14 @@
 // The latency map repaints only what a progress update changed: the cells that took a new tier and the outline
-// of a choice that moved, not the whole map.
+// of a choice that moved, not the whole map; the progress line above it is drawn with the next paint, and only
+// when its fill moved.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPaintEvent>
 
+#include <cmath>
+
+#include "DrevonApp/Views/SmartProgressLine.hpp"
 #include "DrevonApp/Views/SurfaceHeatMap.hpp"
 #include "UISupport/QtTestApplication.hpp"
 
@@ -72,6 +76,32 @@ TEST_F(SurfaceHeatMapTests, MoreRowsRepaintTheWholeMap) {
     map_.showCells(std::vector(600, SurfaceLatencyTier::good), 600, std::nullopt);
     QApplication::processEvents();
     EXPECT_EQ(recorder_.painted.boundingRect(), map_.rect());
+}
+
+TEST(SmartProgressLineTests, AProgressIsDrawnWithTheNextPaintAndOnlyWhenItsFillMoves) {
+    testsupport::qtApplication();
+    SmartProgressLine line(6);
+    line.resize(400, 6);
+    line.show();
+    PaintRecorder recorder;
+    line.installEventFilter(&recorder);
+    QApplication::processEvents();
+    const auto paintsAfter = [&](double fraction, const QColor& tint) {
+        recorder.painted = {};
+        line.showProgress(fraction, tint);
+        const bool paintedAtOnce = !recorder.painted.isEmpty();
+        QApplication::processEvents();
+        EXPECT_FALSE(paintedAtOnce) << fraction;
+        return !recorder.painted.isEmpty();
+    };
+    const QColor green(Qt::green);
+    EXPECT_TRUE(paintsAfter(0.5, green));
+    EXPECT_FALSE(paintsAfter(0.5001, green)) << "less than a point more";
+    EXPECT_TRUE(paintsAfter(0.5, Qt::red));
+    EXPECT_TRUE(paintsAfter(2, Qt::red));
+    EXPECT_EQ(line.fraction(), 1);
+    EXPECT_TRUE(paintsAfter(std::nan(""), Qt::red));
+    EXPECT_EQ(line.fraction(), 0);
 }
 
 }  // namespace

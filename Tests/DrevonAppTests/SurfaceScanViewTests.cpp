@@ -176,6 +176,44 @@ TEST_F(SurfaceScanViewTests, AClickOnTheMapInspectsACellAndTheCloseButtonLetsGo)
     EXPECT_TRUE(childrenOf<SurfaceBlockInspector>(view).empty());
 }
 
+// The tab in a window shorter than its content, at the studio's narrowest width: the sections a scan brings
+// and the language's longer lines make the content taller while the window keeps its size. The content grows
+// and scrolls; the card's lines lie one below the other, the tip under the map's last row of cells.
+TEST_F(SurfaceScanViewTests, DuringARawScanTheTipLiesBelowTheMap) {
+    auto& view = tab();
+    view.resize(760, 600);
+    QApplication::processEvents();
+    auto answer = FakeSurfaceScanner::completeScan(0);
+    for (std::int64_t index = 0; index < 97; ++index) {
+        SurfaceBlockSample sample;
+        sample.index = index;
+        answer.cellSamples.push_back(sample);
+    }
+    surfaceScanner->answer = answer;
+    surfaceScanner->hold();
+    QTest::mouseClick(view.controls()->startButton(), Qt::LeftButton);
+    runPosted();
+    for (const auto language : {vyra::VyraLanguage::en, vyra::VyraLanguage::tr}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        viewModel().setLanguage(language);
+        QApplication::processEvents();
+        auto* card = view.heatMapCard();
+        std::vector<QWidget*> lines;
+        for (auto* child : card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible()) lines.push_back(child);
+        }
+        std::ranges::sort(lines, {}, [](const QWidget* line) { return line->y(); });
+        ASSERT_NE(std::ranges::find(lines, card->heatMap()), lines.end());
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            EXPECT_GT(lines[i]->geometry().top(), lines[i - 1]->geometry().bottom())
+                << lines[i]->metaObject()->className() << " over " << lines[i - 1]->metaObject()->className();
+        }
+    }
+    surfaceScanner->release();
+    QTest::mouseClick(view.controls()->stopButton(), Qt::LeftButton);
+    finishScan();
+}
+
 TEST_F(SurfaceScanViewTests, EverySymbolOfTheTabIsDrawnRatherThanTheFallbackRing) {
     for (const auto* symbol :
          {"pause.fill", "play.fill", "stop.fill", "magnifyingglass.circle.fill", "folder", "xmark.circle.fill",

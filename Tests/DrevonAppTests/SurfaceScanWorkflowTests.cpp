@@ -188,7 +188,7 @@ TEST_F(SurfaceScanWorkflowTests, AFinishedScanMergesItsVerdictRecordsItAndSaysWh
     EXPECT_EQ(call.maxFilesToSample, 512);
     EXPECT_EQ(call.maxBytesPerFile, 2'097'152);
 
-    EXPECT_EQ(studio.toastMessage(), "CRITICAL: 3 bad block(s) found on STICK!");  // the volume's name
+    EXPECT_EQ(studio.toastMessage(), "CRITICAL: 3 bad block(s) found on \u2068STICK\u2069!");  // the volume's name
     EXPECT_TRUE(studio.toastIsError());
     EXPECT_LT(studio.driveReports().front().healthScore.value_or(100), 100);
     ASSERT_EQ(studio.surfaceScanRecords().size(), 1u);
@@ -206,6 +206,36 @@ TEST_F(SurfaceScanWorkflowTests, AFinishedScanMergesItsVerdictRecordsItAndSaysWh
     EXPECT_EQ(studio.surfaceScanRecords().size(), 2u);
 }
 
+// A volume is named by whoever formatted it: "x<RLO>gpj.exe" would read "xexe.jpg" and turn the sentence around it.
+TEST_F(SurfaceScanWorkflowTests, TheOutcomeToastIsolatesTheScannedName) {
+    struct Case {
+        std::string name;
+        std::string volumeName;
+        vyra::VyraLanguage language;
+        std::string expectedToast;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "STICK", vyra::VyraLanguage::en, "CRITICAL: 3 bad block(s) found on \u2068STICK\u2069!"},
+        {"reversing control", "x\u202Egpj.exe", vyra::VyraLanguage::en,
+         "CRITICAL: 3 bad block(s) found on \u2068x\uFFFDgpj.exe\u2069!"},
+        {"right-to-left letters, Turkish", "\u05D0\u05D1 1", vyra::VyraLanguage::tr,
+         "KRİTİK: \u2068\u05D0\u05D1 1\u2069 üzerinde 3 bozuk sektör bulundu!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto drive = stick();
+        for (auto& volume : drive.physicalDisk.volumes) volume.name = c.volumeName;
+        auto& studio = studioWith({drive}, "disk4");
+        studio.setLanguage(c.language);
+        studio.setSurfaceScanMode(Mode::volumeFiles);
+        surfaceScanner->answer = FakeSurfaceScanner::completeScan(3);
+        studio.startSurfaceScan();
+        finishScan();
+        EXPECT_EQ(studio.toastMessage(), c.expectedToast);
+        EXPECT_TRUE(studio.toastIsError());
+    }
+}
+
 TEST_F(SurfaceScanWorkflowTests, AScanWhoseDriveLeftTheListMeanwhileIsRecordedUnderTheDriveIDAlone) {
     auto& studio = studioWith({stick(), bootDrive()}, "disk4");
     studio.setSurfaceScanMode(Mode::quickZones);
@@ -217,7 +247,7 @@ TEST_F(SurfaceScanWorkflowTests, AScanWhoseDriveLeftTheListMeanwhileIsRecordedUn
     runPostedUntil([&] { return studio.driveReports().size() == 1; });
     surfaceScanner->release();
     finishScan();
-    EXPECT_EQ(studio.toastMessage(), "CRITICAL: 2 bad block(s) found on USB Stick!");
+    EXPECT_EQ(studio.toastMessage(), "CRITICAL: 2 bad block(s) found on \u2068USB Stick\u2069!");
     ASSERT_EQ(studio.surfaceScanRecords().size(), 1u);
     EXPECT_EQ(studio.surfaceScanRecords().front().driveKey, "disk4");
     EXPECT_EQ(studio.surfaceScanRecords().front().diskID, "disk4");

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "VyraKit/Design/VyraGlassStyle.hpp"
+
 // Qt's font database keeps a fontconfig allocation for the life of the process; sanitized runs would report it
 // as a leak of every program that draws text.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -46,6 +48,7 @@ QApplication& qtApplication() {
         static char* argv[] = {name, nullptr};
         auto* made = new QApplication(argc, argv);
         QApplication::setStyle(QStyleFactory::create("Fusion"));
+        vyra::vyraUseGlassStyle();
         return made;
     }();
     return *application;

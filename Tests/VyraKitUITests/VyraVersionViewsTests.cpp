@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "Support/TempDir.hpp"
 #include "UISupport/ChildWidgets.hpp"
@@ -12,6 +13,7 @@
 #include "VyraKit/Design/VyraFeedbackButton.hpp"
 #include "VyraKit/Design/VyraGlassCard.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
+#include "VyraKit/Design/VyraSymbolLabel.hpp"
 #include "VyraKit/Design/VyraVersionAndLogsView.hpp"
 #include "VyraKit/Design/VyraVersionBadge.hpp"
 #include "VyraKit/Design/VyraVersionBadgeButton.hpp"
@@ -110,6 +112,35 @@ TEST(VyraVersionAndLogsView, EmbeddedWithoutGroundOrHeaderAndTheCopyLabelFollows
     copyButton()->click();
     EXPECT_EQ(copyButton()->text(), "Kopyalandı");
     EXPECT_NE(clipboard.find("disk4 <b>slow</b>"), std::string::npos);
+}
+
+// The studio's settings tab holds the view in a box of 720 × 320 at its narrowest: the titles show whole, and the
+// cards keep the height their lines need, the view scrolling instead.
+TEST(VyraVersionAndLogsView, AtTheNarrowestSlotTitlesAreWholeAndCardsAreNotPressedTogether) {
+    testsupport::qtApplication();
+    testsupport::TempDir folder("vyra-view");
+    auto logger = std::make_shared<vyra::VyraAppLogger>("Drevon", folder / "logs", 1 << 20, 5,
+                                                        [] { return kVersion; });
+    for (const auto language : {VyraLanguage::en, VyraLanguage::tr}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        vyra::VyraVersionAndLogsView embedded("Drevon", kVersion, logger, vyra::VyraProductPalette::deepCyan,
+                                              language, {}, {}, [](const std::string&) {
+                                                  return std::vector<vyra::VyraReleaseLogRecord>{};
+                                              },
+                                              [](const std::string&) {});
+        embedded.resize(720, 320);
+        embedded.show();
+        QApplication::processEvents();
+        const auto titles = testsupport::childrenOf<vyra::VyraSymbolLabel>(embedded);
+        ASSERT_EQ(titles.size(), 3U);
+        for (const auto* title : titles) {
+            EXPECT_GE(title->width(), title->sizeHint().width()) << title->text().toStdString();
+        }
+        const auto cards = testsupport::childrenOf<vyra::VyraGlassCard>(embedded);
+        ASSERT_EQ(cards.size(), 3U);
+        for (const auto* card : cards) EXPECT_GE(card->height(), card->minimumSizeHint().height());
+        EXPECT_GT(embedded.findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0);
+    }
 }
 
 }  // namespace

@@ -20,16 +20,17 @@
 #include <thread>
 #include <vector>
 
-#include "HostPlatform/BuildPaths.hpp"
 #include "EventLoopTurns.hpp"
 #include "DrevonApp/App/QtScheduler.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/DriveTelemetryCardsView.hpp"
 #include "DrevonApp/Views/SurfaceHeatMap.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/XvfbDisplay.hpp"
 #include "UISupport/X11Client.hpp"
+#include "VyraKit/Design/VyraGlassStyle.hpp"
 
 namespace {
 
@@ -132,6 +133,7 @@ BENCHMARK(oscilloscopeSample)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
+    vyra::vyraUseGlassStyle();  // as the program
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,6 +13,7 @@
 #include "DrevonApp/App/TerminationSignals.hpp"
 #include "DrevonApp/Controllers/StudioShellFactories.hpp"
 #include "VyraKit/Design/VyraApplicationTermination.hpp"
+#include "VyraKit/Design/VyraGlassStyle.hpp"
 #include "VyraKit/Design/VyraSingleInstance.hpp"
 
 namespace drevon::app::DrevonMain {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("drevon"));
     // The studio lives on in its status item after its window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    vyra::vyraUseGlassStyle();
 
     const auto links = studioLaunchLinks(QApplication::arguments().mid(1), QDir::currentPath());
     vyra::VyraSingleInstance instance(QStringLiteral("drevon-studio"));

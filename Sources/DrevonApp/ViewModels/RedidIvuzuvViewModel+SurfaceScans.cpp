@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonApp/ViewModels/IsolatedText.hpp"
 #include "DrevonApp/ViewModels/NewestValue.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/ViewModels/SurfaceScanFailure.hpp"
@@ -178,12 +179,13 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
             return;
         }
         if (!target->driveID) {
+            const auto quoted = isolatedText(target->path);
             reportSurfaceFailure(text(fmt::format("The raw device {} of the boot disk is protected, and none of its "
                                               "volumes is mounted to scan in its place.",
-                                              target->path),
+                                              quoted),
                                   fmt::format("Önyükleme diskinin ham aygıtı {} korumalı ve yerine taranacak bağlı "
                                               "bir birimi yok.",
-                                              target->path)));
+                                              quoted)));
             return;
         }
     }
@@ -191,13 +193,14 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
     // A link only fills the field: reading its target raw, which may unmount a drive or ask for administrator
     // rights, is the user's own decision.
     if (surfaceCustomPathFromLink_ && !customPath.empty() && !isFileBased(surfaceScanMode_)) {
+        const auto quoted = isolatedText(target->path);
         const bool confirmed = services_.confirmation->confirm(
             text(fmt::format("A link chose {} as the scan target. Reading it raw may unmount its drive or ask for "
                              "administrator rights. Scan it?",
-                             target->path),
+                             quoted),
                  fmt::format("{} tarama hedefi bir bağlantıyla seçildi. Ham okuma diskini ayırabilir veya yönetici "
                              "yetkisi isteyebilir. Taransın mı?",
-                             target->path)),
+                             quoted)),
             text("Scan", "Tara"), text("Cancel", "İptal"));
         if (!confirmed) return;
         surfaceCustomPathFromLink_ = false;  // the user has made the target theirs
@@ -328,9 +331,9 @@ void RedidIvuzuvViewModel::finishSurfaceScanRun(const SurfaceScanRun& run, std::
         return;
     }
     const bool foundBad = final.badBlockCount > 0;
-    auto outcome = foundBad ? text(fmt::format("CRITICAL: {} bad block(s) found on {}!", final.badBlockCount,
-                                               run.displayName),
-                                   fmt::format("KRİTİK: {} üzerinde {} bozuk sektör bulundu!", run.displayName,
+    const auto quoted = isolatedText(run.displayName);
+    auto outcome = foundBad ? text(fmt::format("CRITICAL: {} bad block(s) found on {}!", final.badBlockCount, quoted),
+                                   fmt::format("KRİTİK: {} üzerinde {} bozuk sektör bulundu!", quoted,
                                                final.badBlockCount))
                             : text("Surface scan complete — 0 bad sectors found.",
                                    "Yüzey taraması tamamlandı — 0 bozuk sektör bulundu.");

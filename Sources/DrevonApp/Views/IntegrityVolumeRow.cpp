@@ -11,6 +11,7 @@
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
 
 namespace drevon::app {
@@ -25,6 +26,7 @@ IntegrityVolumeRow::IntegrityVolumeRow(IntegrityVolumeRowLook look, IntegrityVol
       start_(new vyra::VyraButton({}, vyra::VyraPrimaryButtonStyle{})),
       stop_(new vyra::VyraButton({}, vyra::VyraGlassButtonStyle{false})) {
     picker_->setFont(studioFont(StudioTextStyle::caption));
+    vyra::vyraStyleGlassPopUpList(picker_);
     picker_->setMaximumWidth(look.pickerMaximumWidth);
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     picker_->setMinimumContentsLength(8);

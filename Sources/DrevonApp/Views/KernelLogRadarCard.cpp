@@ -15,6 +15,7 @@
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraSymbolButton.hpp"
 #include "VyraKit/Design/VyraTintedCapsule.hpp"
@@ -169,6 +170,7 @@ KernelLogRadarCard::KernelLogRadarCard(RedidIvuzuvViewModel& viewModel, QWidget*
       kernelButton_(searchButton(kernelSpinner_)),
       findings_(new QWidget) {
     windowPicker_->setFixedWidth(windowPickerWidth);
+    vyra::vyraStyleGlassPopUpList(windowPicker_);
     for (const auto& choice : presentation::windowChoices) {
         windowPicker_->addItem(QString(), QVariant::fromValue<qint64>(choice.hours));
     }

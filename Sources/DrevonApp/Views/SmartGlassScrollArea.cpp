@@ -2,8 +2,6 @@
 
 #include <QVBoxLayout>
 
-#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
-
 namespace drevon::app {
 
 SmartGlassScrollArea::SmartGlassScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
@@ -14,7 +12,6 @@ SmartGlassScrollArea::SmartGlassScrollArea(QWidget* content, QWidget* parent) : 
     setWidget(content);
     // Set after setWidget, which paints the content in the window colour.
     content->setAutoFillBackground(false);
-    vyra::vyraStyleGlassScrollBars(this);
 }
 
 SmartGlassScrollArea* scrollingTabContent(QWidget* tab, QWidget* content) {

@@ -34,7 +34,9 @@ const QColor& tierColor(SurfaceLatencyTier tier) {
 }  // namespace
 
 SurfaceHeatMap::SurfaceHeatMap(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(mapHeight);
+    // Its height through the size hints rather than a fixed minimum: while the card around it is laid out shorter
+    // than it needs (for a turn, until the column above has grown), the map shrinks with it instead of keeping
+    // its height under the tip line that the layout moved up over its last rows.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
 }

@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/ActiveOperationStatusBox.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
+#include "DrevonApp/Views/SmartProgressLine.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
@@ -24,8 +24,6 @@
 namespace drevon::app {
 
 namespace {
-
-constexpr int progressSteps = 10000;
 
 QVBoxLayout* column(int spacing) {
     auto* layout = new QVBoxLayout;
@@ -44,15 +42,6 @@ std::string text(std::string_view en, std::string_view tr, vyra::VyraLanguage la
     return studioText(en, tr, language);
 }
 
-void tintProgressBar(QProgressBar* bar, const vyra::VyraColor& tint) {
-    const auto style = QString(
-                           "QProgressBar { border: none; border-radius: 3px; background: %1; }"
-                           "QProgressBar::chunk { border-radius: 3px; background: %2; }")
-                           .arg(studioColor(vyra::VyraColor::white(1), 0.1).name(QColor::HexArgb),
-                                studioColor(tint).name(QColor::HexArgb));
-    if (bar->styleSheet() != style) bar->setStyleSheet(style);
-}
-
 }  // namespace
 
 SurfaceHeatMapCard::SurfaceHeatMapCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
@@ -64,10 +53,7 @@ SurfaceHeatMapCard::SurfaceHeatMapCard(RedidIvuzuvViewModel& viewModel, QWidget*
 
     preparing_ = column(0);
     content->addLayout(preparing_);
-    progressBar_ = new QProgressBar;
-    progressBar_->setRange(0, progressSteps);
-    progressBar_->setTextVisible(false);
-    progressBar_->setFixedHeight(6);
+    progressBar_ = new SmartProgressLine(6);
     currentItem_ = new SmartLineLabel(vyra::vyraMonospacedFont(10, QFont::Normal), studioColor(secondary));
     currentItem_->setElideMode(Qt::ElideMiddle);
     auto* progress = column(4);
@@ -226,9 +212,7 @@ void SurfaceHeatMapCard::showProgress(const SurfaceScanSummary& summary) {
         preparingSubtitle_ = subtitle;
     }
     progress_->setVisible(!subtitle);
-    progressBar_->setValue(
-        static_cast<int>(std::lround(std::clamp(summary.progressFraction(), 0.0, 1.0) * progressSteps)));
-    tintProgressBar(progressBar_, surfaceAlarmColor(summary));
+    progressBar_->showProgress(summary.progressFraction(), studioColor(surfaceAlarmColor(summary)));
     const bool showsItem = scanning && !summary.currentItemLabel.empty();
     if (showsItem) {
         currentItem_->setText(

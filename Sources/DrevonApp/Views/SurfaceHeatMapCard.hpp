@@ -13,7 +13,6 @@
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
 class QLabel;
-class QProgressBar;
 class QVBoxLayout;
 
 namespace vyra {
@@ -24,6 +23,7 @@ namespace drevon::app {
 
 class RedidIvuzuvViewModel;
 class SmartLineLabel;
+class SmartProgressLine;
 class SurfaceCapsuleBadge;
 class SurfaceComparisonStrip;
 class SurfaceHeatMap;
@@ -62,7 +62,7 @@ private:
     QVBoxLayout* preparing_;
     std::optional<std::string> preparingSubtitle_;
     QWidget* progress_;
-    QProgressBar* progressBar_;
+    SmartProgressLine* progressBar_;
     SmartLineLabel* currentItem_;
     SurfaceHeatMap* heatMap_;
     QVBoxLayout* inspector_;

@@ -19,6 +19,7 @@
 #include "VyraKit/Design/VyraFont.hpp"
 #include "VyraKit/Design/VyraGlassCard.hpp"
 #include "VyraKit/Design/VyraGlassInputField.hpp"
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 #include "VyraKit/Design/VyraLanguageEnvironment.hpp"
@@ -132,7 +133,7 @@ VyraFeedbackSheet::VyraFeedbackSheet(std::string appName, VyraAppVersion version
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    vyraMakeScrollAreaClear(scroll);
     auto* ground = new VyraGroundBackground(palette_);
     auto* groundLayout = new QVBoxLayout(ground);
     groundLayout->setContentsMargins(0, 0, 0, 0);
@@ -290,7 +291,7 @@ QWidget* VyraFeedbackSheet::screenshotsCard() {
     strip_->setFrameShape(QFrame::NoFrame);
     strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip_->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    vyraMakeScrollAreaClear(strip_);
 
     auto* stack = new QVBoxLayout;
     stack->addLayout(header);

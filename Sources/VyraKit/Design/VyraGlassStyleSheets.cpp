@@ -3,7 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QMenu>
-#include <QScrollBar>
+#include <QScrollArea>
 
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
@@ -19,24 +19,6 @@ QString css(const VyraColor& color) { return toQColor(color).name(QColor::HexArg
 
 }  // namespace
 
-QString vyraGlassScrollBarStyleSheet() {
-    return QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
-        "QScrollBar:horizontal { background: transparent; height: 8px; margin: 1px 2px 1px 2px; }"
-        "QScrollBar::handle { background: rgba(255, 255, 255, 70); border-radius: 3px; }"
-        "QScrollBar::handle:vertical { min-height: 24px; }"
-        "QScrollBar::handle:horizontal { min-width: 24px; }"
-        "QScrollBar::handle:hover { background: rgba(255, 255, 255, 110); }"
-        "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
-}
-
-void vyraStyleGlassScrollBars(QAbstractScrollArea* area) {
-    const auto sheet = vyraGlassScrollBarStyleSheet();
-    area->verticalScrollBar()->setStyleSheet(sheet);
-    area->horizontalScrollBar()->setStyleSheet(sheet);
-}
-
 void vyraStyleGlassMenu(QMenu* menu) {
     menu->setStyleSheet(QString("QMenu { color: %1; background-color: %2; border: 1px solid %3; border-radius: 6px; "
                                 "padding: 4px; }"
@@ -47,8 +29,7 @@ void vyraStyleGlassMenu(QMenu* menu) {
                                 "QMenu::separator { height: 1px; background: %3; margin: 4px 6px; }")
                             .arg(css(VyraGlassTokens::textPrimary()), popUpFill,
                                  css(VyraGlassTokens::borderStrong()), css(VyraGlassTokens::surface3()),
-                                 css(VyraGlassTokens::textMuted())) +
-                        vyraGlassScrollBarStyleSheet());
+                                 css(VyraGlassTokens::textMuted())));
 }
 
 void vyraStyleGlassPopUpList(QComboBox* popUp) {
@@ -57,7 +38,12 @@ void vyraStyleGlassPopUpList(QComboBox* popUp) {
                                 "outline: none; selection-color: %1; selection-background-color: %4; }")
                             .arg(css(VyraGlassTokens::textPrimary()), popUpFill,
                                  css(VyraGlassTokens::borderStrong()), css(VyraGlassTokens::surface3())));
-    vyraStyleGlassScrollBars(list);
+}
+
+void vyraMakeScrollAreaClear(QScrollArea* area) {
+    // Only the content under the viewport: a rule reaching the scroll bars' container would hand the bars to
+    // the style sheet's own drawing.
+    area->setStyleSheet("QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }");
 }
 
 }  // namespace vyra

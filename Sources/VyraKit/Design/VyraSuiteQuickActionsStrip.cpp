@@ -5,6 +5,7 @@
 #include <QScrollArea>
 
 #include "VyraKit/Design/VyraFont.hpp"
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
 #include "VyraKit/Design/VyraTintedCapsule.hpp"
@@ -57,7 +58,7 @@ VyraSuiteQuickActionsStrip::VyraSuiteQuickActionsStrip(VyraSuiteApp currentApp,
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    vyraMakeScrollAreaClear(scroll);
     row_ = row();
     scroll->setWidget(row_);
     layout->addWidget(scroll);

@@ -88,6 +88,9 @@ VyraVersionAndLogsView::VyraVersionAndLogsView(std::string appName, VyraAppVersi
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
     auto* stack = new QVBoxLayout(content);
+    // The lists are filled after the area has sized the content: held at its minimum, the content grows with
+    // them and the area scrolls, instead of the cards being pressed together.
+    stack->setSizeConstraint(QLayout::SetMinimumSize);
     stack->setContentsMargins(18, 18, 18, 18);
     stack->setSpacing(16);
     if (onClose_) stack->addWidget(headerRow());
@@ -102,8 +105,7 @@ VyraVersionAndLogsView::VyraVersionAndLogsView(std::string appName, VyraAppVersi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-    vyraStyleGlassScrollBars(scroll);
+    vyraMakeScrollAreaClear(scroll);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
@@ -186,6 +188,12 @@ QWidget* VyraVersionAndLogsView::releaseCard() {
 QWidget* VyraVersionAndLogsView::logCard() {
     auto* stack = new QVBoxLayout;
     stack->addWidget(logToolbar());
+    // The level filter has a line of its own: beside the title and the buttons it left the title no room at the
+    // studio's narrowest width.
+    auto* filter = new QHBoxLayout;
+    filter->addWidget(levelPicker());
+    filter->addStretch();
+    stack->addLayout(filter);
     logList_ = new QVBoxLayout;
     logList_->setSpacing(4);
     stack->addLayout(logList_);
@@ -201,18 +209,6 @@ QWidget* VyraVersionAndLogsView::logToolbar() {
                                        text("Rotating Runtime Logs", "Uygulama Çalışma Logları"), headline(),
                                        toQColor(tokens::textPrimary())));
     row->addStretch();
-    auto* picker = new QWidget;
-    picker->setFixedWidth(230);
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(2);
-    for (const auto& segment : kLevelSegments) {
-        auto* button = glassButton(text(segment.en, segment.tr), "");
-        levelSegments_.push_back(button);
-        segments->addWidget(button, 1);
-        connect(button, &VyraButton::clicked, this, [this, level = segment.level] { state_.selectMinLevel(level); });
-    }
-    row->addWidget(picker);
     auto* refresh = glassButton("", "arrow.clockwise");
     refresh->setToolTip(text("Refresh logs", "Logları yenile"));
     connect(refresh, &VyraButton::clicked, this, [this] { state_.refresh(); });
@@ -224,6 +220,21 @@ QWidget* VyraVersionAndLogsView::logToolbar() {
     connect(clear, &VyraButton::clicked, this, [this] { state_.clear(); });
     for (auto* button : {refresh, copyButton_, folder, clear}) row->addWidget(button);
     return bar;
+}
+
+QWidget* VyraVersionAndLogsView::levelPicker() {
+    auto* picker = new QWidget;
+    picker->setFixedWidth(230);
+    auto* segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(2);
+    for (const auto& segment : kLevelSegments) {
+        auto* button = glassButton(text(segment.en, segment.tr), "");
+        levelSegments_.push_back(button);
+        segments->addWidget(button, 1);
+        connect(button, &VyraButton::clicked, this, [this, level = segment.level] { state_.selectMinLevel(level); });
+    }
+    return picker;
 }
 
 void VyraVersionAndLogsView::showLists() {

@@ -42,6 +42,7 @@ private:
     QWidget* releaseCard();
     QWidget* logCard();
     QWidget* logToolbar();
+    QWidget* levelPicker();
     void showLists();
 
     std::string appName_;
