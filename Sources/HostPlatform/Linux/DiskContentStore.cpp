@@ -89,8 +89,11 @@ std::optional<ProbedDisks> readSharedStore(const std::filesystem::path& file, ui
 
 }  // namespace
 
-void toJson(Json& out, const LsblkDevice& value) {
-    JsonObjectWriter{out}("kernelName", value.kernelName)("type", value.type)("fileSystemType", value.fileSystemType)(
+namespace {
+
+template <class Coder, class Device>
+void deviceMembers(Coder&& coder, Device& value) {
+    coder("kernelName", value.kernelName)("type", value.type)("fileSystemType", value.fileSystemType)(
         "fileSystemVersion", value.fileSystemVersion)("label", value.label)("uuid", value.uuid)(
         "partitionType", value.partitionType)("partitionTypeName", value.partitionTypeName)(
         "partitionLabel", value.partitionLabel)("partitionUuid", value.partitionUuid)(
@@ -98,14 +101,10 @@ void toJson(Json& out, const LsblkDevice& value) {
         "sizeBytes", value.sizeBytes)("partitionNumber", value.partitionNumber)("startBytes", value.startBytes);
 }
 
-void fromJson(const Json& in, LsblkDevice& value) {
-    JsonObjectReader{in}("kernelName", value.kernelName)("type", value.type)("fileSystemType", value.fileSystemType)(
-        "fileSystemVersion", value.fileSystemVersion)("label", value.label)("uuid", value.uuid)(
-        "partitionType", value.partitionType)("partitionTypeName", value.partitionTypeName)(
-        "partitionLabel", value.partitionLabel)("partitionUuid", value.partitionUuid)(
-        "partitionTableType", value.partitionTableType)("model", value.model)("serial", value.serial)(
-        "sizeBytes", value.sizeBytes)("partitionNumber", value.partitionNumber)("startBytes", value.startBytes);
-}
+}  // namespace
+
+void toJson(Json& out, const LsblkDevice& value) { deviceMembers(JsonObjectWriter{out}, value); }
+void fromJson(const Json& in, LsblkDevice& value) { deviceMembers(JsonObjectReader{in}, value); }
 
 void toJson(Json& out, const ProbedDisk& value) {
     JsonObjectWriter{out}("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)(
