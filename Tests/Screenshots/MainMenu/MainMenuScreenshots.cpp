@@ -47,7 +47,9 @@ vyra::VyraAppMenuSetup studioSetup() {
 
 QLabel* opened(QMenu* menu) {
     emit menu->aboutToShow();
-    menu->adjustSize();
+    // At its full size hint, as a pop-up opens: adjustSize() would cap it at two thirds of the screen and cut the
+    // language list's first column.
+    menu->resize(menu->sizeHint());
     auto* shown = new QLabel;
     shown->setPixmap(menu->grab());
     shown->setAlignment(Qt::AlignTop | Qt::AlignLeft);
