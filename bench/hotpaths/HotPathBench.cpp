@@ -151,7 +151,10 @@ void surfaceScanTally(benchmark::State& state) {
                            .throughputMBps = 4.0 / (latency / 1000.0),
                            .tier = i % 97 == 0 ? drevon::SurfaceLatencyTier::verySlow : drevon::SurfaceLatencyTier::excellent,
                            .errnoCode = std::nullopt,
-                           .filePath = std::nullopt});
+                           .filePath = std::nullopt,
+                           .readRange = std::nullopt,
+                           .unreadableRanges = std::nullopt,
+                           .problemRange = std::nullopt});
     }
     for (auto _ : state) {
         drevon::SurfaceScanTally tally(cells);
