@@ -50,6 +50,9 @@ DriveDiagnosticReport drive(const std::string& id, std::int64_t score, bool inte
 class StudioWindowTests : public StudioFixture {
 protected:
     StudioWindowTests() { testsupport::qtApplication(); }
+    // A window closed here keeps its frame in this process's settings; later tests lay out a new program's
+    // window, which starts without one.
+    ~StudioWindowTests() override { forgetSavedFrame(); }
 
     // Laid out at a size, as on screen.
     static void showAt(QWidget& widget, QSize size) {

@@ -1,7 +1,6 @@
 #include "StudioSupport/SimulatedStudio.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #include "HostPlatform/HostBackend.hpp"
@@ -28,8 +27,8 @@ std::unique_ptr<SimulatedStudio> studioOnSimulatedMachine(const std::string& mac
 }
 
 std::unique_ptr<SimulatedStudio> studioOnMachineFolder(const std::filesystem::path& folder) {
-    ::setenv(std::string(host::kHostFixtureVariable).c_str(), folder.c_str(), 1);
     auto studio = std::make_unique<SimulatedStudio>();
+    studio->machine.emplace(std::string(host::kHostFixtureVariable), folder.string());
     studio->viewModel =
         std::make_unique<drevon::app::RedidIvuzuvViewModel>(studio->scheduler, drevon::app::StudioServices::standard());
     studio->viewModel->refreshAllDrives();

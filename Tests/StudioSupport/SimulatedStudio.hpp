@@ -6,15 +6,19 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DrevonApp/App/ManualScheduler.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "Support/ScopedEnv.hpp"
 
 namespace testsupport {
 
 struct SimulatedStudio {
+    // The host's machine (DREVON_HOST_FIXTURE), given back as it was once the view model is gone.
+    std::optional<ScopedEnv> machine;
     drevon::app::ManualScheduler scheduler;
     std::unique_ptr<drevon::app::RedidIvuzuvViewModel> viewModel;
 
@@ -26,7 +30,7 @@ struct SimulatedStudio {
 std::vector<std::string> simulatedMachineNames();
 
 // Points this process's host at the machine (DREVON_HOST_FIXTURE) and refreshes every drive once. The
-// process stays on that machine until the next call.
+// process stays on that machine while the studio lives.
 std::unique_ptr<SimulatedStudio> studioOnSimulatedMachine(const std::string& machine);
 // The same for a machine folder elsewhere (a changed copy of one).
 std::unique_ptr<SimulatedStudio> studioOnMachineFolder(const std::filesystem::path& folder);

@@ -8,9 +8,13 @@
 
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 #include "HostPlatform/BuildPaths.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "Support/BundleProgram.hpp"
 #include "Support/PrivateHome.hpp"
+#include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 #include "UISupport/QtTestApplication.hpp"
 
@@ -67,6 +71,10 @@ void writeEveryLook(const std::string& area, const std::string& name, const Widg
 int runScreenshotProgram(const std::string& area, const std::function<void()>& shoot) {
     TempDir home("drevon-screenshots-home");
     usePrivateHome(home.path());
+    // The disks in the pictures are the same simulated machine's wherever they are taken, never those of the
+    // machine the program runs on; a shot of another machine's studio switches while that studio lives.
+    const ScopedEnv machine(std::string(host::kHostFixtureVariable),
+                            machineFolder("mac-mini-usb-ssd-failing-hdd").string());
     qtApplication();
     try {
         shoot();

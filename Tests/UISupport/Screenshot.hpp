@@ -45,8 +45,8 @@ std::filesystem::path writeScreenshot(const ScreenshotShot& shot, const WidgetFa
 void writeEveryLook(const std::string& area, const std::string& name, const WidgetFactory& makeWidget,
                     QSize minimum = QSize(), double scale = 1);
 
-// The main of a screenshot program: a private home, the offscreen application, then `shoot`. Prints the folder
-// written to and returns the exit status (1 when `shoot` threw).
+// The main of a screenshot program: a private home, the simulated Mac mini as the host, the offscreen
+// application, then `shoot`. Prints the folder written to and returns the exit status (1 when `shoot` threw).
 int runScreenshotProgram(const std::string& area, const std::function<void()>& shoot);
 
 }  // namespace testsupport

@@ -154,7 +154,10 @@ TEST(VyraApplicationTermination, TheApplicationIsAskedBeforeTheLoopEnds) {
     });
     const auto runLoop = [] {
         QTimer::singleShot(0, [] { vyra::VyraResponderChain::send("terminate:"); });
-        QTimer::singleShot(1000, [] { QApplication::exit(7); });  // still running: the quit was refused
+        // Still running after a second: the quit was refused. The timer ends with this run, so a loop that
+        // ended at once leaves no exit behind for a later test's loop.
+        QObject thisRun;
+        QTimer::singleShot(1000, &thisRun, [] { QApplication::exit(7); });
         return QApplication::exec();
     };
     EXPECT_EQ(runLoop(), 7);
