@@ -40,13 +40,15 @@ volumes[folder] = {"availableBytes": free, "capacityBytes": disk.f_blocks * disk
                    "importantAvailableBytes": free, "internal": True, "readOnly": False}
 json.dump(volumes, open(path, "w"), indent=2)
 PY
-# Runs the bench on the benchmarks FILTER picks, writing its figures to the file OUT.
+# Runs the bench on the benchmarks FILTER picks, writing its figures to the file OUT. The offscreen platform's
+# note on every window raised or resized is left out of what it prints.
 studio_bench() {
     local filter=$1 out=$2
     DREVON_BENCH_MACHINE=$home/eight-disks DREVON_BENCH_WORK=$work HOME=$home XDG_RUNTIME_DIR=$home XDG_DATA_HOME= \
         XDG_CONFIG_HOME= XDG_CACHE_HOME= "$build/bench/studio/studio-bench" --benchmark_filter="$filter" \
         --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
-        --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json >/dev/null
+        --benchmark_format=json --benchmark_out="$out" --benchmark_out_format=json >/dev/null \
+        2> >(grep -v '^This plugin does not support' >&2)
 }
 rounds=${1:-5}
 studio_bench -sessionMemory "$out"
