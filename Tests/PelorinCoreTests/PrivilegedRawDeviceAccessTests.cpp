@@ -123,6 +123,10 @@ TEST_F(RawAccessTest, WithoutIntegrityProtectionTheBootDiskRefusalNamesItsCause)
     EXPECT_EQ(failure<E>("/dev/rdisk0").localizedDescription(),
               "Could not open /dev/rdisk0 read-only: permission denied; run as root or as a member of the disk group, "
               "as the boot disk is never opened through the authorization helper");
+    // Root is never told to become root.
+    machine.runAsRoot();
+    EXPECT_EQ(failure<E>("/dev/rdisk0").localizedDescription(),
+              "Could not open /dev/rdisk0 read-only: the system refused the device, even to root");
     machine.refuse("/dev/rdisk3s1", EPERM);
     EXPECT_TRUE(std::holds_alternative<E::PermissionDenied>(failure<E>("/dev/rdisk3s1", {"disk3"}).errorCase()));
     machine.refuse("/dev/rdisk0s2", ENOENT);

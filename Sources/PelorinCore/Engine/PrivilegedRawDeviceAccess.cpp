@@ -158,8 +158,11 @@ std::shared_ptr<OpenedRawSource> openReadOnly(const std::string& path, const std
         // this host's own, and that is what the user is told.
         if (host.hasBootDiskIntegrityProtection()) throw E(E::SipProtectedBootDisk{trimmed});
         if (openError == EPERM || openError == EACCES) {
-            throw E(E::PermissionDenied{trimmed, "permission denied; run as root or as a member of the disk group, "
-                                                 "as the boot disk is never opened through the authorization helper"});
+            // Root refused is refused by the system itself (a security module, a locked device).
+            throw E(E::PermissionDenied{
+                trimmed, host.runsAsRoot() ? "the system refused the device, even to root"
+                                           : "permission denied; run as root or as a member of the disk group, "
+                                             "as the boot disk is never opened through the authorization helper"});
         }
         throw FileCarvingError(FileCarvingError::CannotOpenSource{trimmed, openError});
     }

@@ -1,5 +1,7 @@
 #include "PelorinCore/Engine/RawAccessHost.hpp"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <system_error>
 
@@ -32,6 +34,8 @@ std::optional<std::string> RawAccessHost::diskAliasOf(const std::string& deviceP
 }
 
 bool RawAccessHost::hasBootDiskIntegrityProtection() { return host::isSimulatedMachine(); }
+
+bool RawAccessHost::runsAsRoot() { return ::geteuid() == 0; }
 
 std::shared_ptr<const ferrow::DiskUtilityTool> RawAccessHost::diskUtility() {
     return ferrow::DiskUtilityTool::system();

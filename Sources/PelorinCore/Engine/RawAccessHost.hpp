@@ -32,6 +32,8 @@ public:
     // Whether the system itself keeps raw reads off the live boot disk, as a Mac's integrity protection
     // does: a recorded Mac does; on Linux only the device's permissions refuse an open.
     virtual bool hasBootDiskIntegrityProtection();
+    // Whether this process runs as root, whom no device's permissions refuse.
+    virtual bool runsAsRoot();
     virtual std::shared_ptr<const ferrow::DiskUtilityTool> diskUtility();
     // Nothing when no session can be created.
     virtual std::unique_ptr<host::DiskArbitration> diskArbitration();

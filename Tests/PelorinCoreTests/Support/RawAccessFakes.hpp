@@ -70,6 +70,7 @@ public:
     void withoutDiskArbitration() { diskArbitration_ = false; }
     // A Linux host: nothing but the device's permissions refuses the boot disk.
     void withoutBootDiskIntegrityProtection() { integrityProtection_ = false; }
+    void runAsRoot() { root_ = true; }
 
     // Unmounting and mounting succeed unless the test answers otherwise.
     ferrowtest::RecordingDiskUtility& diskUtilityTool() { return *diskUtility_; }
@@ -85,6 +86,7 @@ public:
     bool isKnownDisk(const std::string&) override { return knownDisks_; }
     std::optional<std::string> diskAliasOf(const std::string& devicePath) override;
     bool hasBootDiskIntegrityProtection() override { return integrityProtection_; }
+    bool runsAsRoot() override { return root_; }
     std::shared_ptr<const ferrow::DiskUtilityTool> diskUtility() override { return diskUtility_; }
     std::unique_ptr<host::DiskArbitration> diskArbitration() override;
     const host::Clock& clock() override { return clock_; }
@@ -101,6 +103,7 @@ private:
     bool knownDisks_ = true;
     bool diskArbitration_ = true;
     bool integrityProtection_ = true;
+    bool root_ = false;
     host::ManualClock clock_;
 };
 
