@@ -80,7 +80,10 @@ struct StoreBench {
 TEST(VyraAIModelCatalogStore, StartsWithTheBuiltInCatalogAndTheBuiltInAddress) {
     ScopedEnv environment(vyra::VyraAIModelRegistry::catalogURLEnvironmentVariable, "https://elsewhere.test/m.json");
     StoreBench bench;
-    EXPECT_EQ(bench.store.document(), vyra::VyraAIModelRegistry::loadBundledFallback());
+    auto builtIn = vyra::VyraAIModelRegistry::loadBundledFallback();
+    // Without the resource the fallback is dated when it is made, to the second, so two may differ there.
+    builtIn.updatedAt = bench.store.document().updatedAt;
+    EXPECT_EQ(bench.store.document(), builtIn);
     EXPECT_EQ(bench.store.meta(),
               (vyra::VyraAIModelSyncMeta{std::nullopt, std::nullopt, std::nullopt,
                                          std::string(vyra::VyraAIModelRegistry::defaultCatalogURL), std::nullopt,
