@@ -74,7 +74,6 @@ struct RedidIvuzuvViewModel::BenchRunner {
         std::string message;
         ToastTone tone = ToastTone::confirmation;
     };
-    static ToastTone faultIf(bool found) { return found ? ToastTone::error : ToastTone::confirmation; }
 
     // Hands tasks to the main thread while the view model lives; usable from any thread.
     struct ToMain {
@@ -257,7 +256,7 @@ void RedidIvuzuvViewModel::runCapacityIntegrityTest(const ferrow::DiskVolumeInfo
         },
         [](RedidIvuzuvViewModel& viewModel, CapacityVerifyResult result) {
             BenchRunner::Verdict verdict{viewModel.text(result.verdictEN, result.verdictTR),
-                                         BenchRunner::faultIf(!result.passed)};
+                                         toastToneFor(!result.passed)};
             viewModel.bench_.capacityResult = std::move(result);
             return verdict;
         });
@@ -290,7 +289,7 @@ void RedidIvuzuvViewModel::runDataConsistencyCheck(const ferrow::DiskVolumeInfo&
             const bool isError = result.wasCancelled || result.hashMismatchCount != 0 || result.readErrorCount != 0 ||
                                  result.filesVerified < 1;
             BenchRunner::Verdict verdict{viewModel.text(result.verdictEN(), result.verdictTR()),
-                                         BenchRunner::faultIf(isError)};
+                                         toastToneFor(isError)};
             viewModel.bench_.consistencyResult = std::move(result);
             return verdict;
         });
@@ -322,7 +321,7 @@ void RedidIvuzuvViewModel::runSustainedCacheProfile(const ferrow::DiskVolumeInfo
         },
         [](RedidIvuzuvViewModel& viewModel, SustainedCacheProfileResult result) {
             BenchRunner::Verdict verdict{viewModel.text(result.verdictEN(), result.verdictTR()),
-                                         BenchRunner::faultIf(result.throttlingDetected)};
+                                         toastToneFor(result.throttlingDetected)};
             viewModel.bench_.slcProfileResult = std::move(result);
             return verdict;
         });
@@ -351,7 +350,7 @@ void RedidIvuzuvViewModel::runRandomSeekProfile(const ferrow::DiskVolumeInfo& vo
         },
         [](RedidIvuzuvViewModel& viewModel, RandomSeekProfileResult result) {
             BenchRunner::Verdict verdict{viewModel.text(result.verdictEN(), result.verdictTR()),
-                                         BenchRunner::faultIf(result.readErrors > 0)};
+                                         toastToneFor(result.readErrors > 0)};
             viewModel.bench_.randomSeekResult = std::move(result);
             return verdict;
         });

@@ -62,7 +62,7 @@ void RedidIvuzuvViewModel::ensureNotificationAuthorization() {
 }
 
 void RedidIvuzuvViewModel::showToast(std::string message, bool isError) {
-    showToast(std::move(message), isError ? ToastTone::error : ToastTone::confirmation);
+    showToast(std::move(message), toastToneFor(isError));
 }
 
 void RedidIvuzuvViewModel::showToast(std::string message, ToastTone tone) {

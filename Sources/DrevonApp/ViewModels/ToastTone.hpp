@@ -6,4 +6,7 @@ namespace drevon::app {
 
 enum class ToastTone { confirmation, notice, error };
 
+// The tone of news that is either good or a fault.
+constexpr ToastTone toastToneFor(bool isError) { return isError ? ToastTone::error : ToastTone::confirmation; }
+
 }  // namespace drevon::app

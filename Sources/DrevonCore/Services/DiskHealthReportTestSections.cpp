@@ -88,8 +88,8 @@ std::string writerRow(const ProcessDiskIOItem& writer) {
 
 // A check that could not run is shown as a warning, neither the pass colour nor the fault colour.
 std::string_view verificationColor(const VolumeVerifyReport& report) {
-    if (report.passed) return "#10B981";
-    return report.wasNotChecked() ? "#F59E0B" : "#EF4444";
+    if (report.passed) return severityColour(SmartAttributeSeverity::ok);
+    return severityColour(report.wasNotChecked() ? SmartAttributeSeverity::warning : SmartAttributeSeverity::critical);
 }
 
 }  // namespace
