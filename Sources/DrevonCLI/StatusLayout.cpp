@@ -92,6 +92,15 @@ std::string baselineLine(const DriveBaselineDelta& delta) {
         delta.healthDelta, delta.newBadSectors, delta.newKernelErrors, delta.addedWrittenBytes / 1e9);
 }
 
+// An ATA life-left row's name says what its normalized value holds; the raw value beside it is a
+// vendor counter (the P/E cycles in Samsung's ID 177).
+std::string attributeValue(const SmartAttributeItem& row) {
+    if (row.attributeID && row.category == SmartAttributeCategory::wear && row.normalizedValue) {
+        return fmt::format("{}% (raw {})", *row.normalizedValue, row.formattedValue);
+    }
+    return row.formattedValue;
+}
+
 }  // namespace
 
 std::vector<std::string> statusHeadingLines(std::size_t driveCount) {
@@ -119,7 +128,7 @@ std::vector<std::string> statusDriveLines(const DriveDiagnosticReport& report, c
         // A value nobody measured has no verdict to show.
         const auto verdict =
             row.formattedValue == kCountersNotReportedEN ? std::string() : " [" + inCapitals(row.severity) + "]";
-        lines.push_back("      • " + row.code + " " + row.nameEN + ": " + row.formattedValue + verdict);
+        lines.push_back("      • " + row.code + " " + row.nameEN + ": " + attributeValue(row) + verdict);
     }
     return lines;
 }

@@ -148,3 +148,25 @@ TEST(StatusLayout, CountersADriverDoesNotKeepAreNotShownAsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StatusLayout, LifeLeftRowShowsItsNormalizedValueBesideTheVendorCounter) {
+    // A Samsung SSD keeps its P/E cycles in ID 177's raw value; its name promises the life left.
+    const std::string json = R"({"smart_status": {"passed": true}, "model_name": "Samsung SSD 870 EVO 1TB",
+        "ata_smart_attributes": {"table": [
+            {"id": 177, "name": "Wear_Leveling_Count", "value": 81, "worst": 81, "thresh": 0,
+             "raw": {"value": 278, "string": "278"}},
+            {"id": 9, "name": "Power_On_Hours", "value": 99, "worst": 99, "thresh": 0,
+             "raw": {"value": 5120, "string": "5120"}}]}})";
+    auto disk = ferrow::PhysicalDiskInfo{};
+    disk.id = "disk2";
+    const auto report = SmartDiagnosticsEngine::parseSmartctlJSON(std::vector<std::uint8_t>(json.begin(), json.end()),
+                                                                  disk, SmartMonitorSettings{});
+    ASSERT_TRUE(report);
+    const auto lines = statusDriveLines(*report, std::nullopt, std::nullopt);
+    EXPECT_TRUE(containsLine(lines, "      • ID 177 SSD Life Left / Media Wearout: 81% (raw 278) [")) << lines.back();
+    EXPECT_TRUE(containsLine(lines, "      • ID 009 Power-On Hours: 5120 ["));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -456,6 +457,45 @@ TEST(ATASmartEvaluation, ID177IsTheWearOfTheFamiliesThatKeepItThere) {
             EXPECT_EQ(row.nameEN, "Attr 177") << c.model;
         }
     }
+}
+
+TEST(ATASmartEvaluation, CommandTimeoutsAreUnpackedOnlyOnTheFamiliesThatPackThem) {
+    // Seagate keeps three counters in ID 188; on other drives the high words belong to the count.
+    struct Case {
+        const char* model;
+        std::uint64_t raw;
+        const char* shown;
+    };
+    for (const auto& c : {Case{"ST4000DM004-2CV104", 0x0001'0001'0001, "1"},
+                          Case{"Seagate BarraCuda SSD", 0x0002'0000'0003, "3"},
+                          Case{"WDC WD140EDGZ-11B1PA0", 0x0001'0001'0001, "4295032833"},
+                          Case{"STORAGE DEVICE", 0x0001'0000'0000, "4294967296"},
+                          Case{"", 0x0001'0000'0000, "4294967296"}}) {
+        const auto report = score(document({entry(188, 100, 0, c.raw)}, fmt::format(R"("model_name": "{}",)", c.model)));
+        ASSERT_TRUE(report) << c.model;
+        EXPECT_EQ(report->attributes[0].formattedValue, c.shown) << c.model;
+    }
+}
+
+TEST(ATASmartEvaluation, AdviceNamesFlaggedRowsWhenNoAlertSpeaksForThem) {
+    const std::string allNormal = "All monitored S.M.A.R.T. attributes are within normal manufacturer tolerances.";
+    const auto clean = score(document({entry(196, 100, 0, 0), entry(9, 100, 0, 1200)}));
+    ASSERT_TRUE(clean);
+    EXPECT_EQ(clean->recommendationsEN, std::vector<std::string>{allNormal});
+
+    // Three reallocation events and a warm drive: a perfect score, no alert, two rows flagged.
+    const auto flagged = score(document({entry(196, 100, 0, 3), entry(194, 100, 0, 56), entry(9, 100, 0, 1200)}));
+    ASSERT_TRUE(flagged);
+    EXPECT_EQ(flagged->healthScore, 100);
+    EXPECT_TRUE(flagged->earlyFailureWarnings.empty());
+    EXPECT_EQ(flagged->recommendationsEN.size(), 2u);
+    EXPECT_EQ(std::count(flagged->recommendationsEN.begin(), flagged->recommendationsEN.end(), allNormal), 0);
+    EXPECT_TRUE(flagged->recommendationsEN[0].starts_with("ID 194 Drive Temperature: "))
+        << flagged->recommendationsEN[0];
+    EXPECT_TRUE(flagged->recommendationsEN[1].starts_with("ID 196 Reallocation Event Count: "))
+        << flagged->recommendationsEN[1];
+    EXPECT_TRUE(flagged->recommendationsTR[1].starts_with("ID 196 Sektör Taşıma Olay Sayısı: "))
+        << flagged->recommendationsTR[1];
 }
 
 TEST(ATASmartEvaluation, RowsSortBySeverityThenNumberKeepingPageOrderOnTies) {

@@ -415,6 +415,36 @@ TEST_F(ExFATScanTest, FileDeletedOnARealExFATVolumeIsFoundWithItsNameAndSize) {
     EXPECT_EQ(items[0].sha256, digestOf(payload));
 }
 
+TEST_F(ExFATScanTest, ARunPastTheEndOfTheVolumeKeepsOnlyItsBytesThoughTheSourceGoesOn) {
+    Image bytes;
+    ASSERT_NO_FATAL_FAILURE(formatVolume("followed.img", bytes));
+    const std::size_t volumeBytes = bytes.size();
+    const auto vbr = exfat::parseVBR(bytes);
+    ASSERT_TRUE(vbr);
+    EXPECT_EQ(vbr->volumeByteLength(), volumeBytes);
+    const auto clusterSize = static_cast<std::size_t>(vbr->clusterSizeBytes());
+    const std::uint32_t lastCluster = vbr->clusterCount + 1;
+    const std::size_t position = *vbr->byteOffset(lastCluster);
+    const std::string payload = patternText(3 * clusterSize, 'z');
+    const std::size_t inside = volumeBytes - position;
+    ASSERT_LT(inside, payload.size());
+    std::size_t slot = *vbr->byteOffset(vbr->rootDirectoryCluster);
+    while (bytes[slot] != 0) slot += 32;
+    for (const Entry& entry : EntrySet{u"tail.bin", lastCluster, payload.size()}.contiguous().entries()) {
+        std::ranges::copy(entry, bytes.begin() + static_cast<std::ptrdiff_t>(slot));
+        slot += 32;
+    }
+    std::ranges::copy(std::string_view(payload).substr(0, inside), bytes.begin() + static_cast<std::ptrdiff_t>(position));
+    const std::string behind = patternText(1'048'576, 'n');  // another volume's bytes
+    bytes.insert(bytes.end(), behind.begin(), behind.end());
+
+    const Items items = scan(bytes);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].byteLength, static_cast<std::int64_t>(inside));
+    EXPECT_EQ(items[0].sha256, digestOf(payload.substr(0, inside)));
+    EXPECT_EQ(items[0].integrity, pelorin::RescueIntegrity::partial);
+}
+
 TEST_F(ExFATScanTest, ARunCrossingClustersInUseIsGradedAsProbablyFragmentedUnlessStoredInOnePiece) {
     Image bytes;
     ASSERT_NO_FATAL_FAILURE(formatVolume("fragmented.img", bytes));

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -420,6 +421,58 @@ TEST_F(FATScanTest, ARunCrossingClustersOfLiveFilesIsGradedAsProbablyFragmented)
     for (const auto& item : scan(image)) grades[item.displayName] = item.integrity;
     EXPECT_EQ(grades.at("Crossing file.bin"), pelorin::RescueIntegrity::partial);
     EXPECT_EQ(grades.at("Whole file.bin"), pelorin::RescueIntegrity::excellent);
+}
+
+TEST_F(FATScanTest, ARunPastTheEndOfAPartitionKeepsOnlyTheVolumesBytes) {
+    // A 64 MiB FAT32 partition at 1 MiB, a Linux partition right behind it; a deleted 200,000-byte
+    // file starts in the FAT32 volume's last clusters.
+    constexpr std::size_t partitionStart = 1'048'576;
+    constexpr std::size_t volumeBytes = 64 * 1'048'576;
+    const std::string volumePath = (dir / "fat32.img").string();
+    ASSERT_NO_FATAL_FAILURE(runTool("mkfs.vfat", {"-F", "32", "-s", "8", "-C", volumePath, "65536"}));
+    Image volume = scansupport::readImage(volumePath);
+    ASSERT_EQ(volume.size(), volumeBytes);
+    const auto bpb = fat::parseBPB(volume);
+    ASSERT_TRUE(bpb);
+    EXPECT_EQ(bpb->volumeByteLength(), volumeBytes);
+    const auto clusterSize = static_cast<std::size_t>(bpb->clusterSizeBytes());
+    const auto clusters = static_cast<std::uint32_t>((volumeBytes - bpb->dataRegionOffset()) / clusterSize);
+    const std::uint32_t firstCluster = clusters + 1 - 2;  // the third cluster from the end
+    const std::size_t position = *bpb->byteOffset(firstCluster);
+    const std::size_t inside = volumeBytes - position;
+    const std::string payload = patternText(200'000, 'T');
+    ASSERT_LT(inside, payload.size());
+    std::ranges::copy(std::string_view(payload).substr(0, inside), volume.begin() + static_cast<std::ptrdiff_t>(position));
+    std::size_t slot = *bpb->byteOffset(bpb->rootCluster);
+    while (volume[slot] != 0) slot += 32;
+    const Entry entry = shortEntry("\xE5" "AIL    BIN", 0x20, firstCluster, static_cast<std::uint32_t>(payload.size()));
+    std::ranges::copy(entry, volume.begin() + static_cast<std::ptrdiff_t>(slot));
+
+    Image disk(partitionStart + volumeBytes + 4 * 1'048'576, 0);
+    const auto partition = [&](int index, std::uint8_t type, std::size_t start, std::size_t bytes) {
+        const std::size_t at = 446 + 16 * static_cast<std::size_t>(index);
+        disk[at + 4] = type;
+        le::writeUInt32LE(disk, at + 8, static_cast<std::uint32_t>(start / 512));
+        le::writeUInt32LE(disk, at + 12, static_cast<std::uint32_t>(bytes / 512));
+    };
+    partition(0, 0x0C, partitionStart, volumeBytes);
+    partition(1, 0x83, partitionStart + volumeBytes, disk.size() - partitionStart - volumeBytes);
+    disk[510] = 0x55;
+    disk[511] = 0xAA;
+    std::ranges::copy(volume, disk.begin() + static_cast<std::ptrdiff_t>(partitionStart));
+    const std::string behind = patternText(disk.size() - partitionStart - volumeBytes, 'L');
+    std::ranges::copy(behind, disk.begin() + static_cast<std::ptrdiff_t>(partitionStart + volumeBytes));
+
+    const Items items = scan(write(disk, "disk.img"));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].displayName, "_AIL.BIN");
+    EXPECT_EQ(items[0].byteOffset, partitionStart + position);
+    EXPECT_EQ(items[0].byteLength, static_cast<std::int64_t>(inside));
+    EXPECT_EQ(items[0].sha256, digestOf(payload.substr(0, inside)));
+    EXPECT_EQ(items[0].integrity, pelorin::RescueIntegrity::partial);
+    EXPECT_EQ(items[0].notes, fmt::format("FAT32 Deleted Entry (Original Filename \u00B7 Cluster #{}) \u2014 {} of "
+                                          "200000 bytes lie inside the volume",
+                                          firstCluster, inside));
 }
 
 TEST(FATBootSector, AcceptsFAT32AndRejectsEverythingElse) {

@@ -1,6 +1,8 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -334,6 +336,76 @@ TEST_F(MP4RebuildTest, RemuxThatCannotRunKeepsTheRebuiltFile) {
         EXPECT_EQ(report.diagnostics, rebuilt->diagnostics);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
     }
+}
+
+// Recordings rebuilt with an index that describes more than they hold: a longer clip's of the same
+// camera (DV frames, whose sizes never change, with PCM sound), or their own after the file was cut.
+TEST_F(MP4RebuildTest, AnIndexIsCutToTheSamplesThePayloadHoldsAndTheWholeResultDecodes) {
+    const auto record = [&](const std::string& name, int seconds, bool dv) {
+        const auto file = dir / name;
+        std::vector<std::string> arguments{
+            "-v", "error", "-f", "lavfi", "-i",
+            fmt::format("testsrc=duration={}:size={}:rate=25", seconds, dv ? "720x576" : "160x120"), "-f", "lavfi",
+            "-i", fmt::format("sine=duration={}:sample_rate=48000", seconds), "-pix_fmt", "yuv420p", "-shortest"};
+        const std::vector<std::string> codecs = dv ? std::vector<std::string>{"-c:v", "dvvideo", "-c:a", "pcm_s16le"}
+                                                   : std::vector<std::string>{"-c:v", "libx264", "-c:a", "aac"};
+        arguments.insert(arguments.end(), codecs.begin(), codecs.end());
+        arguments.push_back(file.string());
+        EXPECT_TRUE(testsupport::runsCleanly(testsupport::ffmpegTool, arguments));
+        return readFile(file);
+    };
+    const std::string fourSecondsDV = record("four.mov", 4, true);
+    const std::string sixSecondsDV = record("six.mov", 6, true);
+    const std::string sixSecondsH264 = record("six.mp4", 6, false);
+    const auto firstPart = [](const std::string& clip, int thirds) {
+        const std::string payload = cutAtIndex(clip);
+        return payload.substr(0, payload.size() * static_cast<std::size_t>(thirds) / 6);
+    };
+    struct Case {
+        std::string name;
+        std::string damaged;
+        std::string reference;
+        int frames;  // 0: fewer than the reference's 150, as many as survive the cut
+    };
+    const std::vector<Case> cases{
+        {"a whole DV recording with a longer clip's index", cutAtIndex(fourSecondsDV), sixSecondsDV, 100},
+        {"a DV recording cut at half with its own index", firstPart(sixSecondsDV, 3), sixSecondsDV, 0},
+        {"an H.264 recording cut at two thirds with its own index", firstPart(sixSecondsH264, 4), sixSecondsH264, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto output = dir / "rebuilt.mov";
+        const auto report = MediaRepairEngine().repairTruncatedMP4(
+            path("damaged.mov", c.damaged), path("reference.mov", c.reference), output.string(), false);
+        ASSERT_TRUE(report.succeeded) << report.summaryEN;
+        EXPECT_EQ(report.summaryEN, "Truncated MP4/MOV reconstructed with reference `moov` atom.");
+        EXPECT_TRUE(std::any_of(report.diagnostics.begin(), report.diagnostics.end(), [](const std::string& note) {
+            return note.starts_with("Cut the index to the ");
+        })) << testing::PrintToString(report.diagnostics);
+        // The whole file, every stream, from the first byte to the last.
+        EXPECT_TRUE(testsupport::runsCleanly(testsupport::ffmpegTool,
+                                             {"-v", "error", "-i", output.string(), "-f", "null", "-"}));
+        const auto frames = testsupport::runMediaTool(
+            testsupport::ffprobeTool, {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                       "stream=nb_read_frames", "-of", "csv=p=0", output.string()});
+        const int decoded = std::stoi(frames.standardOutput);
+        if (c.frames > 0) {
+            EXPECT_EQ(decoded, c.frames);
+        } else {
+            EXPECT_GT(decoded, 30);
+            EXPECT_LT(decoded, 130);
+        }
+    }
+
+    // Bytes lost inside the payload still leave the first frames playing: a partial rebuild that
+    // says how much of it plays.
+    std::string damaged = cutAtIndex(sixSecondsH264);
+    damaged.replace(damaged.size() / 2, 3000, std::string(3000, '\xA5'));
+    const auto report = MediaRepairEngine().repairTruncatedMP4(
+        path("damaged.mp4", damaged), path("reference.mp4", sixSecondsH264), (dir / "partial.mp4").string(), false);
+    ASSERT_TRUE(report.succeeded) << report.summaryEN;
+    EXPECT_TRUE(report.summaryEN.starts_with("Truncated MP4/MOV partly rebuilt: it plays for ")) << report.summaryEN;
+    EXPECT_TRUE(report.summaryTR.starts_with("Yarım kalan MP4/MOV kısmen yeniden oluşturuldu: ")) << report.summaryTR;
 }
 
 }  // namespace

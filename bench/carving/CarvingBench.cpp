@@ -312,6 +312,40 @@ int plant(const std::string& folder, const std::string& path, std::size_t mebiby
     return 0;
 }
 
+// A camera's card: the photos of the folder one after another, each at a 32 KiB cluster boundary,
+// over and over until the image is full; the free space at its end is zeros.
+int photoCard(const std::string& folder, const std::string& path, std::size_t mebibytes) {
+    constexpr std::size_t cluster = 32 * 1024;
+    const std::size_t total = mebibytes * MiB;
+    std::vector<Bytes> photos;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file() && extensionOf(entry.path().string()) == "jpg") files.push_back(entry.path());
+    }
+    std::ranges::sort(files);
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        photos.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (photos.empty()) {
+        fmt::print(stderr, "no photos in {}\n", folder);
+        return 1;
+    }
+    Bytes image(total, 0);
+    std::size_t at = 0;
+    std::size_t count = 0;
+    for (std::size_t next = 0;; ++next) {
+        const Bytes& photo = photos[next % photos.size()];
+        if (at + photo.size() > total) break;
+        std::ranges::copy(photo, image.begin() + static_cast<std::ptrdiff_t>(at));
+        at = (at + photo.size() + cluster - 1) / cluster * cluster;
+        ++count;
+    }
+    if (!writeImage(path, image)) return 1;
+    fmt::print("image {}: {} MiB, {} photos ({} different)\n", path, mebibytes, count, photos.size());
+    return 0;
+}
+
 // Per kind of planted file: how many lie in the image, how many the carver found where they
 // start, how many of those with their exact length. Per kind of item: how many start where no
 // file was planted (inside a planted file or in the random bytes between them).
@@ -402,8 +436,9 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "direct-read") return directRead(args[1]);
     if (args.size() == 4 && args[0] == "plant") return plant(args[1], args[2], std::stoul(args[3]));
     if (args.size() == 2 && args[0] == "recall") return recall(args[1]);
+    if (args.size() == 4 && args[0] == "photo-card") return photoCard(args[1], args[2], std::stoul(args[3]));
     fmt::print(stderr,
                "usage: carving-bench make-image PATH MIB | sweep PATH | direct-read PATH | plant FOLDER PATH MIB | "
-               "recall PATH\n");
+               "recall PATH | photo-card FOLDER PATH MIB\n");
     return 2;
 }

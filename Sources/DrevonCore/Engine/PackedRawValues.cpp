@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "HostPlatform/UnicodeText.hpp"
+
 namespace drevon {
 namespace {
 
@@ -30,15 +32,24 @@ std::optional<std::pair<int, int>> temperatureRange(std::uint64_t raw) {
     return std::nullopt;
 }
 
+// Seagate's drives ("ST4000DM004-2CV104", "Seagate BarraCuda SSD") keep three time-out counters in
+// ID 188; elsewhere its raw value is one counter, and its high words are part of the count.
+bool packsCommandTimeouts(std::string_view modelName) {
+    const auto model = host::lowercased(modelName);
+    const bool seagateNumber = model.size() > 2 && model.starts_with("st") && model[2] >= '0' && model[2] <= '9';
+    return seagateNumber || model.starts_with("seagate");
+}
+
 }  // namespace
 
-std::uint64_t packedRawCount(std::int64_t attributeID, std::uint64_t raw) {
+std::uint64_t packedRawCount(std::int64_t attributeID, std::uint64_t raw, std::string_view modelName) {
     switch (attributeID) {
         case 3:
         case 5:
-        case 188:
         case 196:
             return raw & 0xFFFF;
+        case 188:
+            return packsCommandTimeouts(modelName) ? raw & 0xFFFF : raw;
         case 9:
         case 240:
             return raw & 0xFFFF'FFFF;
@@ -47,7 +58,7 @@ std::uint64_t packedRawCount(std::int64_t attributeID, std::uint64_t raw) {
     }
 }
 
-std::string packedRawText(std::int64_t attributeID, std::uint64_t raw) {
+std::string packedRawText(std::int64_t attributeID, std::uint64_t raw, std::string_view modelName) {
     if (attributeID == 190 || attributeID == 194) {
         const int current = byteAt(raw, 0);
         if (const auto range = temperatureRange(raw)) {
@@ -55,7 +66,7 @@ std::string packedRawText(std::int64_t attributeID, std::uint64_t raw) {
         }
         return std::to_string(current);
     }
-    return std::to_string(packedRawCount(attributeID, raw));
+    return std::to_string(packedRawCount(attributeID, raw, modelName));
 }
 
 }  // namespace drevon

@@ -48,7 +48,7 @@ struct AttributeEntry {
     std::uint64_t raw = 0;
     std::string rawString;
 
-    static std::optional<AttributeEntry> read(const Json& entry) {
+    static std::optional<AttributeEntry> read(const Json& entry, std::string_view modelName) {
         const auto id = readInteger(entry, "id");
         if (!id) return std::nullopt;
         AttributeEntry attribute;
@@ -64,7 +64,7 @@ struct AttributeEntry {
         // pages give it, or an older smartctl) is decoded here, so each route shows the same count.
         const auto text = readText(raw, "string");
         attribute.rawString =
-            text && *text != std::to_string(attribute.raw) ? *text : packedRawText(attribute.id, attribute.raw);
+            text && *text != std::to_string(attribute.raw) ? *text : packedRawText(attribute.id, attribute.raw, modelName);
         return attribute;
     }
 
@@ -107,13 +107,13 @@ Severity applyAttribute(const AttributeEntry& entry, std::string_view modelName,
     }
     switch (entry.id) {
         case 5: {
-            const auto count = packedRawCount(entry.id, raw);
+            const auto count = packedRawCount(entry.id, raw, modelName);
             findings.reallocated = count;
             if (count > 49) return Severity::critical;
             return count > 0 ? raised : base;
         }
         case 9:
-            if (!findings.powerOnHours) findings.powerOnHours = packedRawCount(entry.id, raw);
+            if (!findings.powerOnHours) findings.powerOnHours = packedRawCount(entry.id, raw, modelName);
             return base;
         case 10:
             findings.spinRetries = raw;
@@ -137,7 +137,7 @@ Severity applyAttribute(const AttributeEntry& entry, std::string_view modelName,
         case 196:
             // Events are remapping attempts, most of them without a sector lost; the verdict judges
             // the remapped sectors themselves (ID 5), so the events alone never outrank a warning.
-            return packedRawCount(entry.id, raw) > 0 ? raised : base;
+            return packedRawCount(entry.id, raw, modelName) > 0 ? raised : base;
         case 197:
             findings.pending = raw;
             return raw != 0 ? Severity::critical : base;
@@ -255,7 +255,7 @@ std::optional<DriveDiagnosticReport> SmartDiagnosticsEngine::parseSmartctlJSON(
 
     std::vector<SmartAttributeItem> rows;
     for (const auto* json : entries) {
-        const auto entry = AttributeEntry::read(*json);
+        const auto entry = AttributeEntry::read(*json, reportedDisk.deviceModel);
         if (!entry) continue;
         const auto severity = applyAttribute(*entry, reportedDisk.deviceModel, settings, findings);
         const auto meta = ataAttributeKnowledge(entry->id, entry->name, reportedDisk.deviceModel);
@@ -274,8 +274,17 @@ std::optional<DriveDiagnosticReport> SmartDiagnosticsEngine::parseSmartctlJSON(
         adviceTR.push_back(alert.actionTR);
     }
     if (verdict.alerts.empty()) {
-        adviceEN.emplace_back(atatexts::allNormalAdviceEN);
-        adviceTR.emplace_back(atatexts::allNormalAdviceTR);
+        // A row flagged without an alert of its own (a warm drive, remapping events, a wearing
+        // SSD) is named with its remedy: only a table with nothing flagged is all normal.
+        for (const auto& row : rows) {
+            if (row.severity < Severity::warning) continue;
+            adviceEN.push_back(fmt::format("{} {}: {}", row.code, row.nameEN, row.remediationEN));
+            adviceTR.push_back(fmt::format("{} {}: {}", row.code, row.nameTR, row.remediationTR));
+        }
+        if (adviceEN.empty()) {
+            adviceEN.emplace_back(atatexts::allNormalAdviceEN);
+            adviceTR.emplace_back(atatexts::allNormalAdviceTR);
+        }
     }
     const auto lifespan = estimateRemainingLifespan(findings.wearPercent, findings.powerOnHours, findings.bytesWritten);
 

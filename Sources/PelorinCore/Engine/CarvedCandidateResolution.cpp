@@ -8,6 +8,7 @@
 
 #include "PelorinCore/Engine/CarvedDocumentKinds.hpp"
 #include "PelorinCore/Engine/CarvedFormatWalks.hpp"
+#include "PelorinCore/Engine/JPEGScanCheck.hpp"
 #include "PelorinCore/Engine/RasterImage.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
@@ -188,8 +189,8 @@ bool hasPhotoIdentifier(const Bytes& head) {
 
 // Random bytes that begin FF D8 FF end their "marker chain" at the next FF D9 as readily as a
 // photo does, so a carved JPEG must show a readable frame header or a JFIF or Exif identifier to
-// count at all, and must decode to be vouched for. One that does not decode keeps its walked
-// length as a damaged photo.
+// count at all, and its picture must hold together to be vouched for. One that does not keeps its
+// walked length as a damaged photo.
 std::optional<Resolution> jpeg(const Rule& rule) {
     const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(rule.available, jpegHeadProbe));
     if (!head || (!hasPhotoIdentifier(*head) && !RasterImage::pixelSize(*head))) return std::nullopt;
@@ -197,7 +198,7 @@ std::optional<Resolution> jpeg(const Rule& rule) {
                                                              std::min(rule.available, structureWalkLimit));
     if (walked) {
         const auto bytes = rule.reads.readBytes(rule.candidate.startOffset, walked->length);
-        const bool decodes = bytes && RasterImage::decodes(*bytes);
+        const bool decodes = bytes && JPEGScanCheck::holdsTogether(*bytes);
         Resolution resolution =
             rule.resolved(walked->length, decodes ? RescueIntegrity::excellent : RescueIntegrity::partial);
         if (walked->skippedEXIFSegments > 0) resolution.notes += " \u2014 EXIF-safe full frame";
@@ -213,14 +214,18 @@ std::optional<Resolution> jpeg(const Rule& rule) {
 std::optional<Resolution> mpegAudio(const Rule& rule) {
     const auto end = CarvedFormatWalks::walkMPEGAudio(rule.reads, rule.candidate.startOffset, rule.available);
     if (!end) return std::nullopt;
+    if (end->shortOfStatedLength) return rule.resolved(end->length, RescueIntegrity::partial);
     return rule.resolved(end->length, end->reachedEnd ? RescueIntegrity::excellent : RescueIntegrity::good);
 }
 
 Resolution pdf(const Rule& rule) {
     const auto end = CarvedFormatWalks::findPDFEnd(rule.reads, rule.footers, rule.candidate.startOffset,
                                                    std::min(rule.available, footerSearchLimit));
-    if (!end) return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
-    return rule.resolved(end->length, end->integrity);
+    if (end) return rule.resolved(end->length, end->integrity);
+    // A document cut before any end keeps what lies up to the next file at most.
+    const std::int64_t guess = std::min(rule.available, partialGuess);
+    const auto nextFile = rule.footers.nextFileHeader(rule.candidate.startOffset, guess);
+    return rule.guessed(nextFile.value_or(guess), RescueIntegrity::partial);
 }
 
 Resolution byFooter(const Rule& rule) {

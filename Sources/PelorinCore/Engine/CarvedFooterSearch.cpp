@@ -1,6 +1,12 @@
 #include "PelorinCore/Engine/CarvedFooterSearch.hpp"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
+
+#include "HostPlatform/JsonFwd.hpp"
+#include "PelorinCore/Engine/FileSignatureCatalog.hpp"
+#include "PelorinCore/Models/RescueFileCategory.hpp"
 
 #include "PelorinCore/Engine/ByteSequenceSearch.hpp"
 
@@ -8,8 +14,68 @@ namespace pelorin {
 namespace {
 
 constexpr std::int64_t searchPiece = 262'144;
+constexpr std::uint64_t sectorBytes = 512;
+// The longest look a signature takes from the file's first byte (an "ftyp" box's brand, a
+// 16-byte header).
+constexpr std::int64_t headerProbe = 32;
+constexpr std::int64_t ftypBoxLead = 4;
+
+std::set<RescueFileCategory> everyCategory() {
+    const auto& all = allCases(host::Tag<RescueFileCategory>{});
+    return {all.begin(), all.end()};
+}
+
+std::uint64_t nextSectorStart(std::uint64_t offset) { return (offset / sectorBytes + 1) * sectorBytes; }
 
 }  // namespace
+
+CarvedFooterSearch::CarvedFooterSearch(const CarveSourceReads& reads)
+    : reads_(reads), everySignature_(FileSignatureCatalog::allSignatures(), everyCategory()) {}
+
+std::optional<std::int64_t> CarvedFooterSearch::nextFileHeader(std::uint64_t start, std::int64_t limit) {
+    if (limit <= 0) return std::nullopt;
+    const std::uint64_t end = start + static_cast<std::uint64_t>(limit);
+    const bool known = start >= headers_.from && start < headers_.clearUntil &&
+                       (!headers_.foundAt || *headers_.foundAt > start);
+    if (!known) headers_ = {{}, start, nextSectorStart(start), std::nullopt};
+    if (headers_.foundAt) {
+        if (*headers_.foundAt >= end) return std::nullopt;
+        return static_cast<std::int64_t>(*headers_.foundAt - start);
+    }
+
+    while (headers_.clearUntil < end) {
+        const std::uint64_t offset = headers_.clearUntil;
+        const auto wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(end - offset, searchPiece)) + headerProbe;
+        const auto piece = reads_.view(offset, wanted, scratch_);
+        const auto n = static_cast<std::int64_t>(piece.size());
+        if (n == 0) return std::nullopt;
+        std::int64_t at = 0;
+        for (; at < n && offset + static_cast<std::uint64_t>(at) < end; at += static_cast<std::int64_t>(sectorBytes)) {
+            const auto plain = CarveSignatureMatcher::match(piece.data(), at, n, everySignature_);
+            const auto boxed = at + ftypBoxLead < n
+                                   ? CarveSignatureMatcher::match(piece.data(), at + ftypBoxLead, n, everySignature_)
+                                   : std::nullopt;
+            const bool header = (plain && plain->lead == 0) || (boxed && boxed->lead == ftypBoxLead);
+            const std::uint64_t position = offset + static_cast<std::uint64_t>(at);
+            if (header && !opensStreamData(position)) {
+                headers_.foundAt = headers_.clearUntil = position;
+                return position < end ? std::optional(static_cast<std::int64_t>(position - start)) : std::nullopt;
+            }
+        }
+        headers_.clearUntil = offset + static_cast<std::uint64_t>(at);
+        if (n < wanted) return std::nullopt;  // the source ended or a read came up short
+    }
+    return std::nullopt;
+}
+
+bool CarvedFooterSearch::opensStreamData(std::uint64_t offset) const {
+    constexpr std::int64_t look = 8;  // "stream" and CR LF
+    if (offset < static_cast<std::uint64_t>(look)) return false;
+    const auto before = reads_.readBytes(offset - look, look);
+    if (!before || std::ssize(*before) != look) return false;
+    const std::string_view text(reinterpret_cast<const char*>(before->data()), before->size());
+    return text.ends_with("stream\n") || text.ends_with("stream\r\n");
+}
 
 CarvedFooterSearch::Knowledge& CarvedFooterSearch::knowledgeOf(std::span<const std::uint8_t> footer,
                                                                std::uint64_t start) {

@@ -39,11 +39,13 @@ BoxWalk walkISOBMFFBoxes(const CarveSourceReads& reads, std::uint64_t startOffse
 // An ID3v2 tag followed by MPEG audio frames: the tag's header must be sound (a known version,
 // only defined flags, a sync-safe size) and a frame header must stand right after the tag, since
 // "ID3" alone turns up in any stretch of random bytes. The length runs over the tag and every
-// frame that follows, and an ID3v1 tag after them. Nothing when the header or the first frame
-// is not there.
+// frame that follows, and an ID3v1 tag after them. Where the file states its own length (a frame
+// count in a Xing, Info or VBRI header, a TLEN frame in the tag), a walk that ends short of it
+// says so. Nothing when the header or the first frame is not there.
 struct MPEGAudioEnd {
     std::int64_t length = 0;
     bool reachedEnd = true;  // false: frames went on up to `maxLength`
+    bool shortOfStatedLength = false;
 };
 std::optional<MPEGAudioEnd> walkMPEGAudio(const CarveSourceReads& reads, std::uint64_t startOffset,
                                           std::int64_t maxLength);
@@ -55,7 +57,8 @@ struct PDFEnd {
 
 // A PDF ends at an "%%EOF" line, but an incrementally updated or linearized one has several. The
 // end is the last marker whose "startxref" leads through a chain of cross-reference sections that
-// all lie before it; the walk goes on past a marker only while an object or a table follows it.
+// all lie before it; the walk goes on past a marker only while an object or a table follows it,
+// and never takes a marker that lies past the start of another file's header.
 // `excellent` when that end is the last thing of the document; `partial` when more of it followed
 // (a later update cut off or beyond checking); `good` when no marker has a sound chain (a file
 // without cross-references, say) and the last one is taken. Nothing when there is no marker.

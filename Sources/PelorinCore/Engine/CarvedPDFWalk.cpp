@@ -180,6 +180,8 @@ std::optional<PDFEnd> findPDFEnd(const CarveSourceReads& reads, CarvedFooterSear
         const auto found = footers.find(start + static_cast<std::uint64_t>(from), limit - from, endMarker);
         if (!found) break;
         const std::int64_t marker = from + *found;
+        // Markers behind the start of another file are that file's own.
+        if (footers.nextFileHeader(start, marker + std::ssize(endMarker))) break;
         const std::int64_t end = pastLineEnd(reads, start, marker + std::ssize(endMarker), limit);
         lastEnd = end;
         if (structure.endsConsistentChain(marker)) lastConsistentEnd = end;

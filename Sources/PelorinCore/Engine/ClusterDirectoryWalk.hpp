@@ -83,15 +83,17 @@ protected:
 
     void queueDirectory(PendingDirectory directory) { queue_.push_back(std::move(directory)); }
 
-    // A run that passes the end of the source is listed with the bytes that lie on it and graded
-    // partial, so a file whose tail is gone is never dropped unseen. A run that crosses clusters of
-    // existing files cannot be the deleted file alone: its content was most likely fragmented, and
-    // the item is graded so.
+    // A run that passes the end of the volume (as its boot sector sizes it, or of the source when
+    // that ends first) is listed with the bytes that lie inside and graded partial, so a file whose
+    // tail is gone is never dropped unseen, and never takes bytes of the partition behind it. A
+    // run that crosses clusters of existing files cannot be the deleted file alone: its content was
+    // most likely fragmented, and the item is graded so.
     void deliver(DeletedClusterFile file) {
         const auto position = volume_.onSource(geometry_.byteOffset(file.firstCluster));
-        if (!position || *position >= volume_.totalBytes()) return;
+        const std::uint64_t end = volumeEnd();
+        if (!position || *position >= end) return;
         const auto recorded = static_cast<std::uint64_t>(file.length);
-        const std::uint64_t onSource = std::min(recorded, volume_.totalBytes() - *position);
+        const std::uint64_t onSource = std::min(recorded, end - *position);
         const auto clusterSize = static_cast<std::uint64_t>(geometry_.clusterSizeBytes());
         const std::uint64_t clusters = onSource / clusterSize + (onSource % clusterSize != 0 ? 1 : 0);
         const bool crossesLiveFiles = !file.storedContiguously && anyClusterInUse(file.firstCluster, clusters);
@@ -121,6 +123,11 @@ protected:
     const Geometry& geometry_;
 
 private:
+    std::uint64_t volumeEnd() const {
+        const auto end = volume_.onSource(geometry_.volumeByteLength());
+        return end ? std::min(*end, volume_.totalBytes()) : volume_.totalBytes();
+    }
+
     std::optional<std::vector<std::uint8_t>> readCluster(std::uint32_t cluster) const {
         const auto position = volume_.onSource(geometry_.byteOffset(cluster));
         if (!position) return std::nullopt;

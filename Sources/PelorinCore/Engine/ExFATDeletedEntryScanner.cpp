@@ -208,7 +208,8 @@ std::optional<ExFATVBR> parseVBR(std::span<const std::uint8_t> bytes) {
                     RawSourceReader::readUInt32LE(bytes, 84),
                     RawSourceReader::readUInt32LE(bytes, 88),
                     clusterCount,
-                    rootCluster};
+                    rootCluster,
+                    RawSourceReader::readUInt64LE(bytes, 72)};
 }
 
 }  // namespace pelorin::ExFATDeletedEntryScanner

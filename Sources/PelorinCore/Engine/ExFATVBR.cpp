@@ -27,6 +27,11 @@ std::optional<std::uint64_t> ExFATVBR::fatEntryByteOffset(std::uint32_t forClust
     return std::uint64_t{fatOffsetSectors} * unsignedValue(bytesPerSector) + entry;
 }
 
+std::optional<std::uint64_t> ExFATVBR::volumeByteLength() const {
+    if (volumeLengthSectors == 0) return std::nullopt;
+    return checkedMultiply<std::uint64_t>(volumeLengthSectors, unsignedValue(bytesPerSector));
+}
+
 // Compared in 64 bits, so that a cluster count near 2^32 does not wrap.
 bool ExFATVBR::isHeapCluster(std::uint64_t cluster) const {
     return cluster >= 2 && cluster < std::uint64_t{clusterCount} + 2;

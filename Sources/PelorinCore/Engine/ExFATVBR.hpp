@@ -15,6 +15,7 @@ struct ExFATVBR {
     std::uint32_t clusterHeapOffsetSectors = 0;  // where cluster 2 starts
     std::uint32_t clusterCount = 0;
     std::uint32_t rootDirectoryCluster = 0;  // 2 or above
+    std::uint64_t volumeLengthSectors = 0;   // 0 when the boot sector does not say
 
     // At most 2^25 bytes.
     std::int64_t clusterSizeBytes() const;
@@ -23,6 +24,9 @@ struct ExFATVBR {
     std::optional<std::uint64_t> byteOffset(std::uint32_t forCluster) const;
     // The cluster's FAT entry; absent without a FAT, or when the cluster or its entry lies outside it.
     std::optional<std::uint64_t> fatEntryByteOffset(std::uint32_t forCluster) const;
+    // The volume's own size; absent when the boot sector does not state it or it does not fit in
+    // 64 bits.
+    std::optional<std::uint64_t> volumeByteLength() const;
     // Whether a cluster number names a cluster of the heap.
     bool isHeapCluster(std::uint64_t cluster) const;
 

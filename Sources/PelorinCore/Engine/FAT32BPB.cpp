@@ -35,4 +35,9 @@ std::optional<std::uint64_t> FAT32BPB::fatEntryByteOffset(std::uint32_t forClust
     return fatRegionOffset() + entry;
 }
 
+std::optional<std::uint64_t> FAT32BPB::volumeByteLength() const {
+    if (totalSectors == 0) return std::nullopt;
+    return std::uint64_t{totalSectors} * unsignedValue(bytesPerSector);
+}
+
 }  // namespace pelorin

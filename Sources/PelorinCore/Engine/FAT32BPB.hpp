@@ -14,6 +14,7 @@ struct FAT32BPB {
     std::int64_t numFATs = 0;            // 1 to 4
     std::int64_t fatSizeSectors = 0;     // per FAT
     std::uint32_t rootCluster = 0;       // 2 or above
+    std::uint32_t totalSectors = 0;      // of the whole volume; 0 when the boot sector does not say
 
     std::int64_t clusterSizeBytes() const;
     std::uint64_t fatRegionOffset() const;  // the first FAT
@@ -23,6 +24,8 @@ struct FAT32BPB {
     std::optional<std::uint64_t> byteOffset(std::uint32_t forCluster) const;
     // The cluster's entry in the first FAT; absent when the FAT has no entry for it.
     std::optional<std::uint64_t> fatEntryByteOffset(std::uint32_t forCluster) const;
+    // The volume's own size; absent when the boot sector does not state it.
+    std::optional<std::uint64_t> volumeByteLength() const;
 
     bool operator==(const FAT32BPB&) const = default;
 };

@@ -138,8 +138,9 @@ std::optional<FAT32BPB> parseBPB(std::span<const std::uint8_t> bytes) {
         numFATs > 4 || fatSize16 != 0 || fatSize32 == 0 || rootCluster < 2) {
         return std::nullopt;
     }
+    const std::uint16_t totalSectors16 = RawSourceReader::readUInt16LE(bytes, 19);
     return FAT32BPB{bytesPerSector, sectorsPerCluster, RawSourceReader::readUInt16LE(bytes, 14), numFATs, fatSize32,
-                    rootCluster};
+                    rootCluster, totalSectors16 != 0 ? totalSectors16 : RawSourceReader::readUInt32LE(bytes, 32)};
 }
 
 }  // namespace pelorin::FATDeletedEntryScanner

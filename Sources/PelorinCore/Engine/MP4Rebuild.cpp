@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "PelorinCore/Engine/BigEndianWriter.hpp"
+#include "PelorinCore/Engine/MP4IndexTrim.hpp"
 #include "PelorinCore/Engine/MediaRepairEngine.hpp"
 
 namespace pelorin::mediarepair {
@@ -95,6 +96,12 @@ std::optional<RepairedContent> rebuildTruncatedMP4(const Bytes& damaged, const B
             notes.push_back(fmt::format("Patched {} `stco`/`co64` chunk offsets by {} bytes for aligned playback.",
                                         changed, delta));
         }
+    }
+    // The reference may describe more than this recording holds: players must not be sent past its end.
+    const auto payloadEnd = static_cast<std::uint64_t>(payloadStart) + payload.size();
+    if (const auto trim = trimIndexToPayload(moov, payloadEnd); trim && trim->keptSamples < trim->indexedSamples) {
+        notes.push_back(fmt::format("Cut the index to the {} of {} samples whose bytes are present ({:.3f} s).",
+                                    trim->keptSamples, trim->indexedSamples, trim->seconds));
     }
     out.insert(out.end(), moov.begin(), moov.end());
     notes.push_back(fmt::format("Grafted `moov` metadata atom ({} bytes) from reference clip.", moov.size()));

@@ -1,6 +1,8 @@
 // The truncated-recording rebuild as a file operation, with its optional faststart remux through
 // ffmpeg.
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -108,6 +110,16 @@ MediaRepairReport MediaRepairEngine::repairTruncatedMP4(const std::string& damag
         report.diagnostics = std::move(content->diagnostics);
         return report;
     }
+    // Its first frames play; it is reconstructed only when every one of them does.
+    const auto whole = wholePlayback(outputPath);
+    if (!whole.clean) {
+        content->summaryEN = fmt::format(
+            "Truncated MP4/MOV partly rebuilt: it plays for {:.2f} s ({} frames) with {} decoding error(s).",
+            whole.seconds, whole.frames, whole.complaints);
+        content->summaryTR = fmt::format(
+            "Yarım kalan MP4/MOV kısmen yeniden oluşturuldu: {:.2f} sn ({} kare) oynatılıyor, {} çözme hatası var.",
+            whole.seconds, whole.frames, whole.complaints);
+    }
     std::error_code error;
     const auto written = fs::file_size(outputPath, error);
     const auto outputBytes = static_cast<std::int64_t>(error ? content->bytes.size() : written);
@@ -135,6 +147,40 @@ std::optional<std::pair<std::string, std::string>> MediaRepairEngine::unplayable
                                  "recording."),
                      std::string("Yeniden oluşturulan videoda oynatılabilir akış yok: referans klip bu kayıtla "
                                  "eşleşmiyor.")};
+}
+
+MediaRepairEngine::WholePlayback MediaRepairEngine::wholePlayback(const fs::path& output) const {
+    const auto tool = locateFFprobe_ ? locateFFprobe_() : std::nullopt;
+    if (!tool) return {};
+    // The picture when there is one, else the sound; frames are counted by decoding each of them.
+    const auto decode = [&](const char* stream) {
+        WholePlayback playback;
+        try {
+            const auto result = vyra::VyraProcessRunner::run(
+                *tool,
+                {"-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
+                 "stream=nb_read_frames:format=duration", "-of", "default=noprint_wrappers=1",
+                 fs::absolute(output).string()},
+                std::nullopt, std::nullopt, true);
+            std::istringstream lines(result.stdoutString());
+            for (std::string line; std::getline(lines, line);) {
+                if (line.starts_with("nb_read_frames=")) {
+                    std::from_chars(line.data() + 15, line.data() + line.size(), playback.frames);
+                }
+                if (line.starts_with("duration=") && isPositiveNumber(line.substr(9))) {
+                    std::from_chars(line.data() + 9, line.data() + line.size(), playback.seconds);
+                }
+            }
+            std::istringstream errors(result.stderrString());
+            for (std::string line; std::getline(errors, line);) playback.complaints += line.empty() ? 0 : 1;
+            playback.clean = result.exitCode == 0 && playback.complaints == 0;
+        } catch (const std::exception&) {
+            // A decoder that cannot run vouches for nothing.
+        }
+        return playback;
+    };
+    const auto picture = decode("v:0");
+    return picture.frames > 0 ? picture : decode("a:0");
 }
 
 bool MediaRepairEngine::remuxWithFFmpeg(const fs::path& output) const {

@@ -48,9 +48,11 @@ public:
     MediaRepairReport extractRAWEmbeddedPreview(const std::string& inputPath, const std::string& outputPath) const;
 
     // A recording whose index was never written: its payload in a fresh `mdat`, followed by the
-    // `moov` of a healthy reference clip from the same camera with its chunk offsets shifted. The
-    // result counts only when ffprobe decodes its first frames without complaint; otherwise it is
-    // removed and the report is unsuccessful.
+    // `moov` of a healthy reference clip from the same camera with its chunk offsets shifted and its
+    // samples cut to those whose bytes are present. The result counts only when ffprobe decodes its
+    // first frames without complaint; otherwise it is removed and the report is unsuccessful. It is
+    // reconstructed when the whole file decodes without complaint, else a partial rebuild whose
+    // summary says how long and how many frames it plays.
     MediaRepairReport repairTruncatedMP4(const std::string& damagedPath, const std::string& referencePath,
                                          const std::string& outputPath, bool useFFmpegRemuxIfAvailable) const;
     // An archive rebuilt from the local headers that can still be found, with a new directory.
@@ -72,8 +74,17 @@ private:
     // Replaces `output` with ffmpeg's faststart copy of it; false when the tool is missing, fails
     // or leaves nothing, and the rebuilt file then stays as it is. Throws only when the move fails.
     bool remuxWithFFmpeg(const std::filesystem::path& output) const;
-    // Absent when the rebuilt file plays; else why it cannot be vouched for, in English and Turkish.
+    // Absent when the rebuilt file's first frames play; else why it cannot be vouched for, in
+    // English and Turkish.
     std::optional<std::pair<std::string, std::string>> unplayableReason(const std::filesystem::path& output) const;
+    // The whole rebuilt file decoded by ffprobe: clean only when nothing was complained about.
+    struct WholePlayback {
+        bool clean = false;
+        std::int64_t frames = 0;
+        double seconds = 0;
+        std::int64_t complaints = 0;
+    };
+    WholePlayback wholePlayback(const std::filesystem::path& output) const;
 
     ToolLocator locateFFmpeg_;
     ToolLocator locateFFprobe_;
