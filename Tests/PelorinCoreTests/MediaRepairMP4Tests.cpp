@@ -354,9 +354,9 @@ TEST_F(MP4RebuildTest, AnIndexIsCutToTheSamplesThePayloadHoldsAndTheWholeResultD
         EXPECT_TRUE(testsupport::runsCleanly(testsupport::ffmpegTool, arguments));
         return readFile(file);
     };
-    const std::string fourSecondsDV = record("four.mov", 4, true);
-    const std::string sixSecondsDV = record("six.mov", 6, true);
-    const std::string sixSecondsH264 = record("six.mp4", 6, false);
+    const std::string twoSecondsDV = record("two.mov", 2, true);
+    const std::string threeSecondsDV = record("three.mov", 3, true);
+    const std::string threeSecondsH264 = record("three.mp4", 3, false);
     const auto firstPart = [](const std::string& clip, int thirds) {
         const std::string payload = cutAtIndex(clip);
         return payload.substr(0, payload.size() * static_cast<std::size_t>(thirds) / 6);
@@ -365,12 +365,12 @@ TEST_F(MP4RebuildTest, AnIndexIsCutToTheSamplesThePayloadHoldsAndTheWholeResultD
         std::string name;
         std::string damaged;
         std::string reference;
-        int frames;  // 0: fewer than the reference's 150, as many as survive the cut
+        int frames;  // 0: fewer than the reference's 75, as many as survive the cut
     };
     const std::vector<Case> cases{
-        {"a whole DV recording with a longer clip's index", cutAtIndex(fourSecondsDV), sixSecondsDV, 100},
-        {"a DV recording cut at half with its own index", firstPart(sixSecondsDV, 3), sixSecondsDV, 0},
-        {"an H.264 recording cut at two thirds with its own index", firstPart(sixSecondsH264, 4), sixSecondsH264, 0},
+        {"a whole DV recording with a longer clip's index", cutAtIndex(twoSecondsDV), threeSecondsDV, 50},
+        {"a DV recording cut at half with its own index", firstPart(threeSecondsDV, 3), threeSecondsDV, 0},
+        {"an H.264 recording cut at two thirds with its own index", firstPart(threeSecondsH264, 4), threeSecondsH264, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,17 +392,17 @@ TEST_F(MP4RebuildTest, AnIndexIsCutToTheSamplesThePayloadHoldsAndTheWholeResultD
         if (c.frames > 0) {
             EXPECT_EQ(decoded, c.frames);
         } else {
-            EXPECT_GT(decoded, 30);
-            EXPECT_LT(decoded, 130);
+            EXPECT_GT(decoded, 15);
+            EXPECT_LT(decoded, 65);
         }
     }
 
     // Bytes lost inside the payload still leave the first frames playing: a partial rebuild that
     // says how much of it plays.
-    std::string damaged = cutAtIndex(sixSecondsH264);
+    std::string damaged = cutAtIndex(threeSecondsH264);
     damaged.replace(damaged.size() / 2, 3000, std::string(3000, '\xA5'));
     const auto report = MediaRepairEngine().repairTruncatedMP4(
-        path("damaged.mp4", damaged), path("reference.mp4", sixSecondsH264), (dir / "partial.mp4").string(), false);
+        path("damaged.mp4", damaged), path("reference.mp4", threeSecondsH264), (dir / "partial.mp4").string(), false);
     ASSERT_TRUE(report.succeeded) << report.summaryEN;
     EXPECT_TRUE(report.summaryEN.starts_with("Truncated MP4/MOV partly rebuilt: it plays for ")) << report.summaryEN;
     EXPECT_TRUE(report.summaryTR.starts_with("Yarım kalan MP4/MOV kısmen yeniden oluşturuldu: ")) << report.summaryTR;
