@@ -197,8 +197,10 @@ std::optional<Resolution> jpeg(const Rule& rule) {
     const auto walked = CarvedFormatWalks::walkJPEGEndOffset(rule.reads, rule.footers, rule.candidate.startOffset,
                                                              std::min(rule.available, structureWalkLimit));
     if (walked) {
-        const auto bytes = rule.reads.readBytes(rule.candidate.startOffset, walked->length);
-        const bool decodes = bytes && JPEGScanCheck::holdsTogether(*bytes);
+        // Taken straight from the sweep's windows where they hold the whole photo.
+        std::vector<std::uint8_t> scratch;
+        const auto bytes = rule.reads.view(rule.candidate.startOffset, walked->length, scratch);
+        const bool decodes = std::ssize(bytes) == walked->length && JPEGScanCheck::holdsTogether(bytes);
         Resolution resolution =
             rule.resolved(walked->length, decodes ? RescueIntegrity::excellent : RescueIntegrity::partial);
         if (walked->skippedEXIFSegments > 0) resolution.notes += " \u2014 EXIF-safe full frame";

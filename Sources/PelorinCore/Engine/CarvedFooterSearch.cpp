@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "HostPlatform/JsonFwd.hpp"
+#include "PelorinCore/Engine/ByteSequenceSearch.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
 #include "PelorinCore/Models/RescueFileCategory.hpp"
-
-#include "PelorinCore/Engine/ByteSequenceSearch.hpp"
 
 namespace pelorin {
 namespace {

@@ -152,35 +152,39 @@ std::optional<std::pair<std::string, std::string>> MediaRepairEngine::unplayable
 MediaRepairEngine::WholePlayback MediaRepairEngine::wholePlayback(const fs::path& output) const {
     const auto tool = locateFFprobe_ ? locateFFprobe_() : std::nullopt;
     if (!tool) return {};
-    // The picture when there is one, else the sound; frames are counted by decoding each of them.
-    const auto decode = [&](const char* stream) {
-        WholePlayback playback;
-        try {
-            const auto result = vyra::VyraProcessRunner::run(
-                *tool,
-                {"-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
-                 "stream=nb_read_frames:format=duration", "-of", "default=noprint_wrappers=1",
-                 fs::absolute(output).string()},
-                std::nullopt, std::nullopt, true);
-            std::istringstream lines(result.stdoutString());
-            for (std::string line; std::getline(lines, line);) {
-                if (line.starts_with("nb_read_frames=")) {
-                    std::from_chars(line.data() + 15, line.data() + line.size(), playback.frames);
-                }
-                if (line.starts_with("duration=") && isPositiveNumber(line.substr(9))) {
-                    std::from_chars(line.data() + 9, line.data() + line.size(), playback.seconds);
-                }
+    WholePlayback playback;
+    try {
+        // Every stream decoded, each frame counted; the frames told are the picture's when there is
+        // one, else the sound's.
+        const auto result = vyra::VyraProcessRunner::run(
+            *tool,
+            {"-v", "error", "-count_frames", "-show_entries", "stream=codec_type,nb_read_frames:format=duration", "-of",
+             "default=noprint_wrappers=1", fs::absolute(output).string()},
+            std::nullopt, std::nullopt, true);
+        std::istringstream lines(result.stdoutString());
+        std::string kind;
+        std::optional<std::int64_t> pictureFrames;
+        std::optional<std::int64_t> soundFrames;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("codec_type=")) kind = line.substr(11);
+            if (line.starts_with("nb_read_frames=")) {
+                std::int64_t frames = 0;
+                std::from_chars(line.data() + 15, line.data() + line.size(), frames);
+                auto& counted = kind == "video" ? pictureFrames : soundFrames;
+                if (!counted && (kind == "video" || kind == "audio")) counted = frames;
             }
-            std::istringstream errors(result.stderrString());
-            for (std::string line; std::getline(errors, line);) playback.complaints += line.empty() ? 0 : 1;
-            playback.clean = result.exitCode == 0 && playback.complaints == 0;
-        } catch (const std::exception&) {
-            // A decoder that cannot run vouches for nothing.
+            if (line.starts_with("duration=") && isPositiveNumber(line.substr(9))) {
+                std::from_chars(line.data() + 9, line.data() + line.size(), playback.seconds);
+            }
         }
-        return playback;
-    };
-    const auto picture = decode("v:0");
-    return picture.frames > 0 ? picture : decode("a:0");
+        playback.frames = pictureFrames.value_or(soundFrames.value_or(0));
+        std::istringstream errors(result.stderrString());
+        for (std::string line; std::getline(errors, line);) playback.complaints += line.empty() ? 0 : 1;
+        playback.clean = result.exitCode == 0 && playback.complaints == 0;
+    } catch (const std::exception&) {
+        // A decoder that cannot run vouches for nothing.
+    }
+    return playback;
 }
 
 bool MediaRepairEngine::remuxWithFFmpeg(const fs::path& output) const {
