@@ -77,7 +77,7 @@ if [ ! -d "$photos" ]; then
     rm -rf "$photos.partial"
     mkdir -p "$photos.partial"
     for i in $(seq 1 6); do
-        /usr/bin/convert -size 4000x3000 -seed "$i" "plasma:fractal" -quality $((91 + i)) \
+        /usr/bin/convert -size 4000x3000 -seed "$i" "plasma:fractal" -quality $((87 + i)) \
             "$photos.partial/photo-$(printf %02d "$i").jpg"
     done
     mv "$photos.partial" "$photos"
