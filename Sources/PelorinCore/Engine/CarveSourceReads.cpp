@@ -79,11 +79,14 @@ std::span<const std::uint8_t> CarveSourceReads::view(std::uint64_t offset, std::
     return {scratch.data(), static_cast<std::size_t>(n)};
 }
 
+std::span<const std::uint8_t> CarveSourceReads::view(std::uint64_t offset, std::int64_t count) const {
+    return view(offset, count, fileScratch_);
+}
+
 std::string CarveSourceReads::sha256(std::uint64_t offset, std::int64_t count) const {
     vyra::VyraSha256Stream digest;
-    std::vector<std::uint8_t> scratch;
     for (std::int64_t fed = 0; fed < count;) {
-        const auto piece = view(offset, std::min(count - fed, digestPiece), scratch);
+        const auto piece = view(offset, std::min(count - fed, digestPiece), digestScratch_);
         if (piece.empty()) break;
         digest.update(piece.data(), piece.size());
         offset += piece.size();

@@ -32,6 +32,9 @@ public:
     // that holds them all, or else read into `scratch`; empty when nothing arrives.
     std::span<const std::uint8_t> view(std::uint64_t offset, std::int64_t count,
                                        std::vector<std::uint8_t>& scratch) const;
+    // As above, read where needed into a buffer this reader keeps for whole files: the bytes stay
+    // valid until its next call. Kept, so that file after file is not a fresh allocation to fault in.
+    std::span<const std::uint8_t> view(std::uint64_t offset, std::int64_t count) const;
 
     // 64 lower-case hexadecimal digits over up to `count` bytes from `offset`, read in pieces; a
     // piece that delivers nothing ends the digest there.
@@ -47,6 +50,8 @@ private:
     std::int64_t blockSize_;
     CarveWindowReader* windows_;
     CarveWindowReader::Window window_{nullptr, 0, 0};
+    mutable std::vector<std::uint8_t> fileScratch_;
+    mutable std::vector<std::uint8_t> digestScratch_;
 };
 
 }  // namespace pelorin

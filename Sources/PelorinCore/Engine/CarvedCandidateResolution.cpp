@@ -198,8 +198,7 @@ std::optional<Resolution> jpeg(const Rule& rule) {
                                                              std::min(rule.available, structureWalkLimit));
     if (walked) {
         // Taken straight from the sweep's windows where they hold the whole photo.
-        std::vector<std::uint8_t> scratch;
-        const auto bytes = rule.reads.view(rule.candidate.startOffset, walked->length, scratch);
+        const auto bytes = rule.reads.view(rule.candidate.startOffset, walked->length);
         const bool decodes = std::ssize(bytes) == walked->length && JPEGScanCheck::holdsTogether(bytes);
         Resolution resolution =
             rule.resolved(walked->length, decodes ? RescueIntegrity::excellent : RescueIntegrity::partial);

@@ -31,10 +31,8 @@ struct EntropyEnd {
 // Runs through the scan data from `from` to the first marker that is not data.
 std::optional<EntropyEnd> skipEntropyData(const CarveSourceReads& reads, std::uint64_t start, std::int64_t from,
                                           std::int64_t limit) {
-    std::vector<std::uint8_t> scratch;
     for (std::int64_t position = from; position < limit;) {
-        const auto piece =
-            reads.view(start + static_cast<std::uint64_t>(position), std::min(entropyPiece, limit - position), scratch);
+        const auto piece = reads.view(start + static_cast<std::uint64_t>(position), std::min(entropyPiece, limit - position));
         const auto n = static_cast<std::int64_t>(piece.size());
         if (n < 2) return std::nullopt;
         std::int64_t advance = n - 1;
