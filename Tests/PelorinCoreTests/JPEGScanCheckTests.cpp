@@ -96,4 +96,47 @@ TEST_F(JPEGScanCheck, DataThatAreNotTheScansOwnDoNot) {
     }
 }
 
+// A grey 32 × 16 picture of mid-grey with a restart marker after every two of its eight blocks,
+// written byte by byte (no tool here writes restart markers): one-code tables make each block the
+// two bits "0" (no DC change) and "0" (end of block), each interval one byte padded with ones.
+Bytes greyWithRestarts(const std::vector<std::uint8_t>& restarts, std::size_t intervalBytes = 1) {
+    Bytes jpeg{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    jpeg.insert(jpeg.end(), 64, 1);
+    const Bytes frame{0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x20, 0x01, 0x01, 0x11, 0x00};
+    const Bytes tables{0xFF, 0xC4, 0x00, 0x26, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
+                       0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00};
+    const Bytes interval{0xFF, 0xDD, 0x00, 0x04, 0x00, 0x02};
+    const Bytes scan{0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
+    for (const Bytes* part : {&frame, &tables, &interval, &scan}) jpeg.insert(jpeg.end(), part->begin(), part->end());
+    jpeg.insert(jpeg.end(), intervalBytes, 0x0F);
+    for (const std::uint8_t marker : restarts) {
+        jpeg.insert(jpeg.end(), {0xFF, marker, 0x0F});
+    }
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+}
+
+TEST_F(JPEGScanCheck, RestartMarkersComeInTurnAndAsOftenAsTheFrameCallsForThem) {
+    const Bytes sound = greyWithRestarts({0xD0, 0xD1, 0xD2});
+    testsupport::writeFile(dir / "grey.jpg", std::string(sound.begin(), sound.end()));
+    ASSERT_TRUE(testsupport::runsCleanly(testsupport::ffmpegTool,
+                                         {"-v", "error", "-i", (dir / "grey.jpg").string(), "-f", "null", "-"}));
+    EXPECT_TRUE(holdsTogether(sound));
+
+    struct Case {
+        std::string name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"out of turn", greyWithRestarts({0xD0, 0xD2, 0xD1})},
+        {"one missing", greyWithRestarts({0xD0, 0xD1})},
+        {"one too many", greyWithRestarts({0xD0, 0xD1, 0xD2, 0xD3})},
+        {"an interval with a byte to spare", greyWithRestarts({0xD0, 0xD1, 0xD2}, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(holdsTogether(c.bytes));
+    }
+}
+
 }  // namespace
