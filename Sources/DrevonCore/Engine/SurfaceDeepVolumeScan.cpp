@@ -220,6 +220,7 @@ private:
                 seconds = 0.00001;
                 latency = 0.01;
             }
+            readSeconds_ += seconds;
             if (n < 0) {
                 markBad(sampleOf(cellOf(fileStart + offset), offset, count, latency, 0, SurfaceLatencyTier::badBlock,
                                  error, path, SurfaceByteRange{offset, static_cast<std::uint64_t>(count)}));
@@ -271,12 +272,17 @@ private:
 
     SurfaceScanSummary summary(bool final, bool cancelled) const {
         const double elapsed = std::max(secondsBetween(start_, clock_.now()), 0.001);
-        const double averageMBps = static_cast<double>(scanned_) / bytesPerMB / elapsed;
+        const double averageMBps = averageThroughputMBps(scanned_, elapsed, readSeconds_);
         SurfaceScanSummary out;
         out.targetDisplayName = displayName_;
         out.targetPath = rootPath_;
         out.mode = SurfaceScanMode::deepVolumeFiles;
-        out.totalBytes = final ? std::max<std::uint64_t>(scanned_, 1) : std::max(expected_, position_ + chunkSize);
+        // A stopped scan keeps the total it planned, so its figures say how far it got.
+        if (final && !cancelled) {
+            out.totalBytes = std::max<std::uint64_t>(scanned_, 1);
+        } else {
+            out.totalBytes = final ? std::max(expected_, position_) : std::max(expected_, position_ + chunkSize);
+        }
         out.scannedBytes = scanned_;
         out.totalCells = static_cast<std::int64_t>(cells_);
         out.rangeStartPercent = 0;
@@ -348,6 +354,7 @@ private:
     std::int64_t filesScanned_ = 0;
     std::int64_t unreadableFolders_ = 0;
     std::int64_t chunks_ = 0;
+    double readSeconds_ = 0;
     double latencySum_ = 0;
     double minLatency_ = std::numeric_limits<double>::max();
     double maxLatency_ = 0;
