@@ -237,12 +237,12 @@ TEST_F(FileScanTest, AverageSpeedNeverExceedsThePeak) {
     ASSERT_FALSE(sampled.throughputCurveMBps.empty());
     EXPECT_GT(sampled.avgThroughputMBps, 0);
     EXPECT_LE(sampled.avgThroughputMBps, *std::ranges::max_element(sampled.throughputCurveMBps) + 1e-9);
-    // The deep scan's curve is sampled by the clock, which stands still here; no read of 4 KiB in 10 µs is
-    // faster than this.
-    const double fastestRead = 4096.0 / MiB / 0.00001;
+    // The deep scan's curve is sampled by the clock, which stands still here: the reads since the last point close
+    // the curve, so a scan shorter than a tick has a peak too.
     const auto deep = scanner_.scanDeepVolumeFiles(root(), "Vol", 16, std::nullopt);
+    ASSERT_EQ(deep.throughputCurveMBps.size(), 1U);
     EXPECT_GT(deep.avgThroughputMBps, 0);
-    EXPECT_LE(deep.avgThroughputMBps, fastestRead + 1e-9);
+    EXPECT_LE(deep.avgThroughputMBps, deep.throughputCurveMBps.front() + 1e-9);
 }
 
 TEST(DeepScanPlanTest, ExpectedBytesAreWhatThereIsToReadWithinTheLimit) {
