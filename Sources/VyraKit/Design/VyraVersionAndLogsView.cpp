@@ -92,7 +92,8 @@ VyraVersionAndLogsView::VyraVersionAndLogsView(std::string appName, VyraAppVersi
     // The lists are filled after the area has sized the content: held at its minimum, the content grows with
     // them and the area scrolls, instead of the cards being pressed together.
     stack->setSizeConstraint(QLayout::SetMinimumSize);
-    stack->setContentsMargins(18, 18, 18, 18);
+    // Embedded, the host's screen already pads its cards.
+    stack->setContentsMargins(onClose_ ? QMargins(18, 18, 18, 18) : QMargins(0, 0, 0, 0));
     stack->setSpacing(16);
     if (onClose_) stack->addWidget(headerRow());
     stack->addWidget(versionCard());
