@@ -14,6 +14,7 @@
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraVersionAndLogsView.hpp"
+#include "VyraKit/System/VyraAppLogger.hpp"
 
 namespace drevon::app {
 namespace {
@@ -139,10 +140,14 @@ TEST_F(SettingsTabTests, TheDockSwitchWorksOnlyWithATrayIconAndSaysWhyNot) {
 
 // The version and logs view is at most 320 wide and as tall as its cards: the tab scrolls them, no box inside it.
 TEST_F(SettingsTabTests, TheVersionViewIsNarrowAndShowsItsCardsWhole) {
+    for (int line = 0; line < 40; ++line) {
+        viewModel().logger()->log(vyra::VyraLogLevel::info, "refresh", "Inspected 3 drives in 0.42 s.");
+    }
     SmartSettingsView tab(viewModel());
     tab.resize(1020, 800);
     tab.show();
-    QApplication::processEvents();
+    // The lists fill when the view is shown; the tab's layouts follow over the next turns.
+    for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
     auto* versions = testsupport::childOf<vyra::VyraVersionAndLogsView>(tab);
     ASSERT_NE(versions, nullptr);
     const auto* frame = versions->parentWidget();

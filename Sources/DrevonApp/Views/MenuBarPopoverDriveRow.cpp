@@ -75,13 +75,16 @@ MenuBarPopoverDriveRow::MenuBarPopoverDriveRow(const PopoverDriveRow& row, std::
     const auto detailColor = row.detailIsAlert ? vyra::toQColor(popoverAlertOrange()) : secondary;
     auto* detail = new QHBoxLayout;
     detail->setSpacing(0);
-    detail->addWidget(line(row.devicePath, detailFont, detailColor), 1);
+    auto* path = line(row.devicePath, detailFont, detailColor);
+    path->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    detail->addWidget(path);
     // The capacity and the tag are what the line is for: beside an eject button the device path gives way to them.
     for (const auto* kept : {&row.capacityText, &row.triageText}) {
         auto* whole = line(*kept, detailFont, detailColor);
         whole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         detail->addWidget(whole);
     }
+    detail->addStretch(1);
     column->addLayout(detail);
     label->addLayout(column, 1);
 
