@@ -18,7 +18,7 @@ protected:
     int openRequests = 0;
 };
 
-TEST_F(DeepLinkTests, EveryLinkOpensTheStudioOnItsTabAndStartsNothing) {
+TEST_F(DeepLinkTests, EveryOtherLinkOpensTheStudioOnItsTabAndStartsNothing) {
     const struct {
         SmartURLCommand command;
         DrevonTab tab;
@@ -28,7 +28,6 @@ TEST_F(DeepLinkTests, EveryLinkOpensTheStudioOnItsTabAndStartsNothing) {
         {SmartURLCommand::openIntegrity(), DrevonTab::integrityAndStress},
         {SmartURLCommand::openHistory(), DrevonTab::historyAndReports},
         {SmartURLCommand::openSettings(), DrevonTab::settings},
-        {SmartURLCommand::runAudit(), DrevonTab::historyAndReports},
     };
     auto& studio = viewModel();
     const int inspectionsBefore = inspection->inspections();
@@ -43,6 +42,25 @@ TEST_F(DeepLinkTests, EveryLinkOpensTheStudioOnItsTabAndStartsNothing) {
     EXPECT_EQ(inspection->inspections(), inspectionsBefore);
     EXPECT_FALSE(studio.hasActiveLongRunningWork());
     EXPECT_FALSE(studio.isLoadingDrives());
+    EXPECT_FALSE(studio.isRunningFullAudit());
+    EXPECT_EQ(audit->audits(), 0);
+}
+
+// The audit only reads: its link opens the history tab and starts it, one audit at a time.
+TEST_F(DeepLinkTests, TheAuditLinkStartsTheFullAuditOnceAtATime) {
+    auto& studio = viewModel();
+    studio.setActiveTab(DrevonTab::settings);
+    audit->hold();
+    studio.handleURLCommand(SmartURLCommand::runAudit());
+    EXPECT_EQ(studio.activeTab(), DrevonTab::historyAndReports);
+    EXPECT_EQ(openRequests, 1);
+    EXPECT_TRUE(studio.isRunningFullAudit());
+    studio.handleURLCommand(SmartURLCommand::runAudit());  // while the first one runs
+    EXPECT_EQ(openRequests, 2);
+    audit->release();
+    runPostedUntil([&] { return !studio.isRunningFullAudit(); });
+    EXPECT_EQ(audit->audits(), 1);
+    EXPECT_FALSE(studio.hasActiveLongRunningWork());
 }
 
 TEST_F(DeepLinkTests, ALinkSelectsOnlyADriveThatIsKnown) {
@@ -99,10 +117,47 @@ TEST_F(DeepLinkTests, ARefusedPathIsQuotedIsolatedWithItsDirectionControlsShown)
     studio.handleURLCommand(SmartURLCommand::openSurface("/tmp/x\u202Egpj.exe\u2069 \u2067tail"));
     EXPECT_EQ(studio.toastMessage(), "The link's scan target is not a file, folder or disk image: "
                                      "\u2068/tmp/x\uFFFDgpj.exe\uFFFD \uFFFDtail\u2069");
-    // Right-to-left letters stay as they are, only isolated.
+    // Right-to-left letters stay as they are, only isolated. A file opened by a later start is no link.
     studio.openOutsideScanTarget("/srv/\u05D0\u05D1");
     EXPECT_EQ(studio.toastMessage(),
-              "The link's scan target is not a file, folder or disk image: \u2068/srv/\u05D0\u05D1\u2069");
+              "The opened item is not a file, folder or disk image: \u2068/srv/\u05D0\u05D1\u2069");
+    studio.setLanguage(vyra::VyraLanguage::tr);
+    studio.openOutsideScanTarget("/dev/vda");
+    EXPECT_EQ(studio.toastMessage(), "Açılan öğe bir dosya, klasör veya disk imajı değil: \u2068/dev/vda\u2069");
+}
+
+// A handed-over image gets the image scan and a folder the file scan, so Start reads what was handed over; a mode
+// that can already read it stays.
+TEST_F(DeepLinkTests, AHandedOverTargetGetsAModeThatReadsIt) {
+    testsupport::writeFile(folder / "disk.img", "x");
+    using Mode = SurfaceScanMode;
+    const struct {
+        Mode before;
+        std::string path;
+        Mode after;
+    } cases[] = {
+        {Mode::volumeFiles, (folder / "disk.img").string(), Mode::quickZones},
+        {Mode::deepVolumeFiles, (folder / "disk.img").string(), Mode::quickZones},
+        {Mode::fullLinear, (folder / "disk.img").string(), Mode::fullLinear},
+        {Mode::quickZones, folder.path().string(), Mode::volumeFiles},
+        {Mode::deepVolumeFiles, folder.path().string(), Mode::deepVolumeFiles},
+    };
+    auto& studio = viewModel();
+    for (const auto& c : cases) {
+        for (const bool byLink : {true, false}) {
+            studio.setSurfaceScanMode(c.before);
+            if (byLink) {
+                studio.handleURLCommand(SmartURLCommand::openSurface(c.path));
+            } else {
+                studio.openOutsideScanTarget(c.path);
+            }
+            EXPECT_EQ(studio.surfaceScanMode(), c.after) << rawValue(c.before) << " " << c.path;
+        }
+    }
+    // A refused target changes no mode.
+    studio.setSurfaceScanMode(Mode::volumeFiles);
+    studio.openOutsideScanTarget("/dev/vda");
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::volumeFiles);
 }
 
 TEST_F(DeepLinkTests, AMenuBarRowSelectsItsDriveOnTheHealthTab) {

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -123,6 +125,35 @@ TEST_F(HealthOverviewViewTests, SavingANoteRetitlesTheEditorAndOffersClearUntilT
               "Add Persistent Physical Label, Port Location, or Warranty Note (Linked by Serial)");
 }
 
+// The focused Clear button hides with the note: the focus stays in the editor, so the dashboard does not scroll
+// to wherever the focus would have gone next.
+TEST_F(HealthOverviewViewTests, ClearingTheNoteLeavesTheDashboardWhereItWas) {
+    inspection->setDrives({makeDrive("disk4", "USB Stick")});
+    refresh();
+    const auto view = shownView();
+    view->resize(760, 360);
+    auto* editor = childOf<DriveLabelEditorCard>(*view);
+    ASSERT_NE(editor, nullptr);
+    editor->header()->click();
+    viewModel().setDraftNote("", "Left USB-C Port", "");
+    viewModel().saveDraftNoteForSelectedDrive();
+    auto* clear = childOf<vyra::VyraButton>(*editor, [](vyra::VyraButton& button) { return button.text() == "Clear"; });
+    ASSERT_NE(clear, nullptr);
+    QApplication::processEvents();
+    auto* scroll = childOf<QScrollArea>(*view);
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(clear);
+    QApplication::processEvents();
+    const int before = scroll->verticalScrollBar()->value();
+    clear->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(clear->hasFocus());
+    QTest::keyClick(clear, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_TRUE(clear->isHidden());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), before);
+    EXPECT_TRUE(editor->isAncestorOf(QApplication::focusWidget()));
+}
+
 TEST_F(HealthOverviewViewTests, SearchingAttributesFiltersTheListWhileTheFieldKeepsItsCursor) {
     auto drive = makeDrive("disk4", "Disk");
     drive.attributes = {reallocatedSectors("0")};
@@ -240,12 +271,12 @@ TEST_F(HealthOverviewViewTests, TheBridgeGuidanceOffersTheInstallCommandOnlyWhil
     DriveHealthOverviewView view(viewModel());
     const auto copyButton = [&] {
         return childOf<vyra::VyraButton>(view, [](vyra::VyraButton& button) {
-            return button.text() == "Copy `brew install smartmontools`";
+            return button.text() == "Copy `sudo apt install smartmontools`";
         });
     };
     ASSERT_NE(copyButton(), nullptr);
     copyButton()->click();
-    EXPECT_EQ(desktop->copiedTexts, std::vector<std::string>{"brew install smartmontools"});
+    EXPECT_EQ(desktop->copiedTexts, std::vector<std::string>{"sudo apt install smartmontools"});
     inspection->smartctl = "/usr/sbin/smartctl";
     refresh();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,6 +2,7 @@
 // change row's signs and colours, the drive matrix's cells, the stored lists' caps and tints, and the audit panel.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StoredHistoryPresentation.hpp"
 #include "DrevonApp/Views/StudioColors.hpp"
+#include "DrevonApp/Views/StudioDates.hpp"
 #include "DrevonApp/Views/TrendChartPresentation.hpp"
 #include "DrevonCore/Services/HealthHistoryStore.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -19,6 +21,18 @@ namespace drevon::app {
 namespace {
 
 using vyra::VyraLanguage;
+
+// Dates follow the interface language, not the process's locale: a Turkish screen never reads "15 Dec 2026".
+TEST(StudioDates, DatesAreWrittenInTheInterfaceLanguage) {
+    using namespace std::chrono;
+    const auto moment = sys_days{December / 15 / 2026} + 21h + 30min;  // the tests run in UTC
+    EXPECT_EQ(studioMonthAndYear(moment, VyraLanguage::tr), "Ara 2026");
+    EXPECT_EQ(studioMonthAndYear(moment, VyraLanguage::en), "Dec 2026");
+    EXPECT_EQ(studioShortDateTime(moment, VyraLanguage::tr), "15.12.2026 21:30");
+    const auto english = studioShortDateTime(moment, VyraLanguage::en);
+    EXPECT_TRUE(english.starts_with("12/15/26")) << english;
+    EXPECT_NE(english.find("9:30"), std::string::npos) << english;
+}
 
 HealthHistorySnapshot snapshot(std::string diskID, std::optional<std::int64_t> health,
                                std::optional<std::int64_t> temperature, int second = 0) {

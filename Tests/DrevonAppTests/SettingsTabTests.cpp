@@ -1,5 +1,8 @@
 // The settings tab: the steppers' ranges and steps, the smartctl line, and the tab's controls writing through the
 // view model so that a view model made afterwards over the same stores reads the same settings back.
+#include <QApplication>
+#include <QScrollArea>
+
 #include <gtest/gtest.h>
 
 #include "DrevonApp/Views/HistoryAndSettingsViews.hpp"
@@ -7,8 +10,11 @@
 #include "DrevonApp/Views/SettingsPresentation.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "StudioFixture.hpp"
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraVersionAndLogsView.hpp"
+#include "VyraKit/System/VyraAppLogger.hpp"
 
 namespace drevon::app {
 namespace {
@@ -132,13 +138,38 @@ TEST_F(SettingsTabTests, TheDockSwitchWorksOnlyWithATrayIconAndSaysWhyNot) {
     EXPECT_TRUE(viewModel().settings().hideDockIcon);
 }
 
+// The version and logs view is at most 320 wide and as tall as its cards: the tab scrolls them, no box inside it.
+TEST_F(SettingsTabTests, TheVersionViewIsNarrowAndShowsItsCardsWhole) {
+    for (int line = 0; line < 40; ++line) {
+        viewModel().logger()->log(vyra::VyraLogLevel::info, "refresh", "Inspected 3 drives in 0.42 s.");
+    }
+    SmartSettingsView tab(viewModel());
+    tab.resize(1020, 800);
+    tab.show();
+    // The lists fill when the view is shown; the tab's layouts follow over the next turns.
+    for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
+    auto* versions = testsupport::childOf<vyra::VyraVersionAndLogsView>(tab);
+    ASSERT_NE(versions, nullptr);
+    const auto* frame = versions->parentWidget();
+    EXPECT_LE(frame->width(), 320);
+    EXPECT_GT(frame->width(), 300);
+    EXPECT_EQ(testsupport::childOf<QScrollArea>(*versions), nullptr);
+    for (const auto* child : versions->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(versions)) continue;
+        const auto bottom = child->mapTo(versions, QPoint(0, child->height())).y();
+        EXPECT_LE(bottom, versions->height()) << child->metaObject()->className();
+    }
+}
+
 TEST_F(SettingsTabTests, TheCopyButtonIsOfferedOnlyWithoutSmartctl) {
     {
         QWidget window;
         SmartSettingsView tab(viewModel(), &window);
         ASSERT_FALSE(tab.copyBrewButton()->isHidden());
+        // This system's package manager, named and copied.
+        EXPECT_EQ(tab.copyBrewButton()->text(), "Copy apt Command");
         tab.copyBrewButton()->click();
-        EXPECT_EQ(desktop->copiedTexts, (std::vector<std::string>{std::string(SmartDiagnosticsEngine::smartctlInstallCommand)}));
+        EXPECT_EQ(desktop->copiedTexts, (std::vector<std::string>{"sudo apt install smartmontools"}));
     }
     destroyViewModel();
     inspection->smartctl = "/opt/homebrew/bin/smartctl";

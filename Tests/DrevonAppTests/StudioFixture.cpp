@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "DrevonCore/Engine/SurfaceScanError.hpp"
 #include "HostPlatform/UserDefaults.hpp"
 
 namespace drevon::app::testing {
@@ -299,6 +300,9 @@ SurfaceScanSummary FakeSurfaceScanner::scan(Call call, const Flag& isPaused, con
         calls_.push_back(std::move(call));
     }
     if (failure) std::rethrow_exception(failure);
+    if (isFileBased(summary.mode) && foldersWithoutFiles.contains(summary.targetPath)) {
+        throw SurfaceScanError::noReadableFilesFound(summary.targetPath);
+    }
     auto snapshot = summary;
     snapshot.completedCells = 1;
     snapshot.isCompleted = false;

@@ -158,6 +158,8 @@ public:
     std::int64_t cellsBeforeStop = 0;
     // Thrown instead of answering.
     std::exception_ptr failure;
+    // Folders whose file scans find nothing to read, as an empty home folder.
+    std::set<std::string> foldersWithoutFiles;
     std::vector<BlockReVerifyResult> reVerifyAnswer;
 
     // A finished scan of 256 cells with `badBlocks` of them unreadable.

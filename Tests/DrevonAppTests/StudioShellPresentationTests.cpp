@@ -166,7 +166,7 @@ TEST_F(StudioShellPresentationTests, PopoverRowsShowTheFirstSixDrivesWithTheirFi
     auto& studio = studioWith(drives);
     const auto rows = popoverDriveRows(studio);
     ASSERT_EQ(rows.size(), popoverMaxDriveRows);
-    EXPECT_EQ(rows[0].deviceText + rows[0].triageText, "/dev/disk0 · 500.11 GB · 4/4 Healthy");
+    EXPECT_EQ(rows[0].devicePath + rows[0].capacityText + rows[0].triageText, "/dev/disk0 · 500.11 GB · 4/4 Healthy");
     EXPECT_FALSE(rows[0].detailIsAlert);
     EXPECT_EQ(rows[0].scoreText, "87%");
     EXPECT_EQ(rows[0].temperatureText, "41°C");

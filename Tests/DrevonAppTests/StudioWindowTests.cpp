@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -370,11 +371,12 @@ TEST_F(StudioWindowTests, ThePopoverListsAtMostSixDrivesAndOffersEjectOnlyForExt
     runPostedUntil([&] { return !studio.isRunningFullAudit(); });
 }
 
-TEST_F(StudioWindowTests, APopoverRowBesideItsEjectButtonShortensTheDeviceAndKeepsTheTriageTag) {
+TEST_F(StudioWindowTests, APopoverRowBesideItsEjectButtonShortensTheDevicePathAndKeepsCapacityAndTag) {
     PopoverDriveRow row{.diskID = "disk4",
                         .name = "Extremely Long External Enclosure Name",
                         .labelText = std::nullopt,
-                        .deviceText = "/dev/disk4 · 18.00 TB",
+                        .devicePath = "/dev/disk4",
+                        .capacityText = " · 18.00 TB",
                         .triageText = " · USB Bridge / Cable",
                         .detailIsAlert = true,
                         .scoreText = "64%",
@@ -382,18 +384,28 @@ TEST_F(StudioWindowTests, APopoverRowBesideItsEjectButtonShortensTheDeviceAndKee
                         .temperatureText = "52°C",
                         .temperatureColor = vyra::VyraColor::white(1),
                         .canEject = true,
-                        .ejectTooltip = "Safely Eject"};
+                        .ejectTooltip = "Safely Eject <b>Disk</b>"};
     MenuBarPopoverDriveRow shown(row, [] {}, [] {});
     // The popover's width less its padding.
     shown.resize(344 - 2 * 14, shown.sizeHint().height());
     shown.layout()->activate();
     shown.openButton()->layout()->activate();
-    const auto* tag = testsupport::childOf<SmartLineLabel>(shown, [](SmartLineLabel& label) {
-        return label.text() == " · USB Bridge / Cable";
-    });
-    ASSERT_NE(tag, nullptr);
-    EXPECT_GE(tag->width(), tag->sizeHint().width());
-    EXPECT_LE(tag->mapTo(&shown, QPoint(tag->width(), 0)).x(), shown.ejectButton()->x());
+    for (const auto* whole : {" · 18.00 TB", " · USB Bridge / Cable"}) {
+        const auto* label = testsupport::childOf<SmartLineLabel>(
+            shown, [whole](SmartLineLabel& candidate) { return candidate.text() == whole; });
+        ASSERT_NE(label, nullptr) << whole;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << whole;
+        EXPECT_LE(label->mapTo(&shown, QPoint(label->width(), 0)).x(), shown.ejectButton()->x()) << whole;
+    }
+    // A drive's name is shown as the text it is: the tooltip reads the same where Qt takes it for markup.
+    const auto tip = shown.ejectButton()->toolTip();
+    QTextDocument shownTip;
+    if (Qt::mightBeRichText(tip)) {
+        shownTip.setHtml(tip);
+    } else {
+        shownTip.setPlainText(tip);
+    }
+    EXPECT_EQ(shownTip.toPlainText(), "Safely Eject <b>Disk</b>");
 }
 
 }  // namespace

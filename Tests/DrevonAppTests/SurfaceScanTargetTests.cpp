@@ -37,13 +37,13 @@ TEST(SurfaceScanTargets, ResolveTheCustomPathElseTheSelectedDrive) {
     };
     const std::vector<Case> cases = {
         {"/srv/images/card.img", Mode::quickZones, &external,
-         SurfaceScanTarget{"/srv/images/card.img", "card.img", {}, false, false}},
-        {"/dev/rdisk7s2", Mode::volumeFiles, nullptr, SurfaceScanTarget{"/dev/rdisk7s2", "rdisk7s2", {}, true, true}},
-        {"/dev/disk4", Mode::fullLinear, &boot, SurfaceScanTarget{"/dev/disk4", "disk4", {}, true, false}},
-        {"", Mode::quickZones, &external, SurfaceScanTarget{"/dev/rdisk4", "USB Stick", "disk4", true, false}},
-        {"", Mode::reverseLinear, &boot, SurfaceScanTarget{"/dev/rdisk0", "Internal SSD", "disk0", true, true}},
-        {"", Mode::volumeFiles, &external, SurfaceScanTarget{"/media/stick", "STICK", "disk4", false, false}},
-        {"", Mode::deepVolumeFiles, &boot, SurfaceScanTarget{"/home/ada", "System", "disk0", false, true}},
+         SurfaceScanTarget{"/srv/images/card.img", "card.img", {}, false, false, {}}},
+        {"/dev/rdisk7s2", Mode::volumeFiles, nullptr, SurfaceScanTarget{"/dev/rdisk7s2", "rdisk7s2", {}, true, true, {}}},
+        {"/dev/disk4", Mode::fullLinear, &boot, SurfaceScanTarget{"/dev/disk4", "disk4", {}, true, false, {}}},
+        {"", Mode::quickZones, &external, SurfaceScanTarget{"/dev/rdisk4", "USB Stick", "disk4", true, false, {}}},
+        {"", Mode::reverseLinear, &boot, SurfaceScanTarget{"/dev/rdisk0", "Internal SSD", "disk0", true, true, {}}},
+        {"", Mode::volumeFiles, &external, SurfaceScanTarget{"/media/stick", "STICK", "disk4", false, false, {}}},
+        {"", Mode::deepVolumeFiles, &boot, SurfaceScanTarget{"/home/ada", "System", "disk0", false, true, "/"}},
         {"", Mode::volumeFiles, &bare, std::nullopt},
         {"", Mode::quickZones, nullptr, std::nullopt},
     };
@@ -56,6 +56,7 @@ TEST(SurfaceScanTargets, ResolveTheCustomPathElseTheSelectedDrive) {
         EXPECT_EQ(target->driveID, c.expected->driveID);
         EXPECT_EQ(target->isRawDevice, c.expected->isRawDevice) << target->path;
         EXPECT_EQ(target->isBootDisk, c.expected->isBootDisk) << target->path;
+        EXPECT_EQ(target->fallbackPath, c.expected->fallbackPath) << target->path;
     }
 }
 

@@ -135,6 +135,37 @@ TEST_F(SurfaceScanWorkflowTests, TheProtectedBootDiskIsReadThroughTheFilesOfItsO
     }
 }
 
+// A new account's home folder holds nothing to read: a file scan of the boot volume then reads the volume itself.
+TEST_F(SurfaceScanWorkflowTests, AnEmptyHomeFolderHasTheBootVolumeReadInstead) {
+    surfaceScanner->foldersWithoutFiles = {home(), "/media/stick"};
+    auto& studio = studioWith({bootDrive(), stick()}, "disk0");
+    for (const auto mode : {Mode::volumeFiles, Mode::deepVolumeFiles}) {
+        SCOPED_TRACE(std::string(rawValue(mode)));
+        const auto before = surfaceScanner->calls().size();
+        studio.setSurfaceScanMode(mode);
+        studio.startSurfaceScan();
+        finishScan();
+        const auto calls = surfaceScanner->calls();
+        ASSERT_EQ(calls.size(), before + 2);
+        EXPECT_EQ(calls[before].path, home());
+        EXPECT_EQ(calls[before + 1].path, "/");
+        EXPECT_EQ(calls[before + 1].mode, mode);
+        EXPECT_EQ(studio.surfaceErrorText(), std::nullopt);
+        ASSERT_TRUE(studio.surfaceSummary());
+        EXPECT_EQ(studio.surfaceSummary()->targetPath, "/");
+    }
+    // Any other volume with nothing to read says so.
+    studio.setSelectedDriveID("disk4");
+    studio.setSurfaceScanMode(Mode::volumeFiles);
+    const auto before = surfaceScanner->calls().size();
+    studio.startSurfaceScan();
+    finishScan();
+    EXPECT_EQ(surfaceScanner->calls().size(), before + 1);
+    ASSERT_TRUE(studio.surfaceErrorText());
+    EXPECT_TRUE(studio.surfaceErrorText()->starts_with("No readable files were found under /media/stick"))
+        << *studio.surfaceErrorText();
+}
+
 TEST_F(SurfaceScanWorkflowTests, ABootDiskPathWithoutAMountedVolumeOfItsOwnIsRefused) {
     auto& studio = studioWith({stick()}, "disk4");
     studio.setSurfaceCustomPath("/dev/rdisk0");

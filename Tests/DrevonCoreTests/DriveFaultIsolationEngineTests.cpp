@@ -284,4 +284,31 @@ TEST(DriveFaultIsolationEngine, PrimaryCauseIsTheEarliestWeakestPillarBelowNinet
     EXPECT_EQ(report.headlineEN, "Media & Bus Clean — Primary Risk Is Thermal Stress or SSD Wear Headroom (89%)");
 }
 
+// The next step names what a user of this system does: its backup tool, fsck, never a macOS-only program.
+TEST(DriveFaultIsolationEngine, NextStepsNameTheActionsOfThisSystem) {
+    auto damaged = cleanDrive();
+    damaged.mediaAndBadSectorCount = 7;
+    VolumeVerifyReport failed;
+    failed.passed = false;
+    const struct {
+        const char* what;
+        DriveFaultIsolationReport report;
+        const char* namedEN;
+        const char* namedTR;
+    } cases[] = {
+        {"healthy", analyze(cleanDrive()), "your distribution's backup tool", "Düzenli yedeklemeye devam edin"},
+        {"media", analyze(damaged), "DO NOT run an fsck repair yet", "Henüz fsck onarımı ÇALIŞTIRMAYIN"},
+        {"file system", DriveFaultIsolationEngine::analyze(cleanDrive(), std::nullopt, std::nullopt, std::nullopt, failed),
+         "read-only file-system check (fsck -n)", "salt-okunur bir dosya sistemi denetimi (fsck -n)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(c.report.recommendedNextStepEN.find(c.namedEN), std::string::npos) << c.report.recommendedNextStepEN;
+        EXPECT_NE(c.report.recommendedNextStepTR.find(c.namedTR), std::string::npos) << c.report.recommendedNextStepTR;
+        for (const auto* macOnly : {"Time Machine", "Disk Utility", "Disk İzlencesi", "macOS", "Finder", "brew"}) {
+            EXPECT_EQ(c.report.recommendedNextStepEN.find(macOnly), std::string::npos) << c.what << ": " << macOnly;
+            EXPECT_EQ(c.report.recommendedNextStepTR.find(macOnly), std::string::npos) << c.what << ": " << macOnly;
+        }
+    }
+}
+
 }  // namespace

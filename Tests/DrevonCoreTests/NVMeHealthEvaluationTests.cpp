@@ -238,6 +238,13 @@ TEST(NVMeHealthEvaluation, HealthIsClampedAndGradedAfterAllDeductions) {
     EXPECT_EQ(report.healthScore, 0);
     EXPECT_EQ(report.healthGrade, DriveHealthGrade::failing);
     EXPECT_EQ(alertIDs(report), (std::vector<std::string>{"nvme-critical-warning", "nvme-wear-high"}));
+    // The backup advice names this system's tools, not a macOS-only one.
+    EXPECT_EQ(report.earlyFailureWarnings[1].actionEN,
+              "Keep regular backups (your distribution's backup tool / an external drive) and avoid excessive "
+              "swap/cache writes.");
+    EXPECT_EQ(report.earlyFailureWarnings[1].actionTR,
+              "Düzenli yedek alın (dağıtımınızın yedekleme aracı / harici disk) ve gereksiz büyük yazma/swap "
+              "yüklerini azaltın.");
 
     // 100 − 45 − 30 − 12 − 12 leaves exactly 1.
     nvme = cleanDrive();

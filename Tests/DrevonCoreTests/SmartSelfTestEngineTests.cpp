@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "DrevonCore/Engine/SmartSelfTestEngine.hpp"
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
 #include "DrevonCoreTests/Samples/ScriptedToolRunner.hpp"
@@ -298,23 +300,38 @@ TEST(SmartSelfTestEngineTests, StagesAreNumberedOutOfThoseTheDriveGoesThrough) {
     const std::string counters = "Checking S.M.A.R.T. & Kernel I/O Driver counters…";
     const std::string probe = "Running read-only surface latency spot check…";
     const std::string fileSystem = "Checking filesystem & partition health…";
+    const std::string hardware = "Starting the drive's own hardware self-test…";
     struct Case {
         const char* what;
+        const char* machine;  // whose smartctl answers; none: no smartctl
         DriveDiagnosticReport drive;
         SmartSelfTestKind kind;
         Names texts;
     };
     const Case cases[] = {
-        {"no volume, no container", bareDrive(), SmartSelfTestKind::extended, {"Stage 1/1: " + counters}},
-        {"a container only", withContainer, SmartSelfTestKind::short_,
+        {"no volume, no container", nullptr, bareDrive(), SmartSelfTestKind::extended, {"Stage 1/1: " + counters}},
+        {"a container only", nullptr, withContainer, SmartSelfTestKind::short_,
          {"Stage 1/2: " + counters, "Stage 2/2: " + fileSystem}},
-        {"a mounted volume", mounted, SmartSelfTestKind::extended,
+        {"a mounted volume", nullptr, mounted, SmartSelfTestKind::extended,
          {"Stage 1/3: " + counters, "Stage 2/3: " + probe, "Stage 3/3: " + fileSystem}},
+        {"the drive starts its own test", "mac-mini-usb-ssd-failing-hdd", mounted, SmartSelfTestKind::extended,
+         {"Stage 1/4: " + hardware, "Stage 2/4: " + counters, "Stage 3/4: " + probe, "Stage 4/4: " + fileSystem}},
+        {"the drive refuses its own test", "macbook-pro-nvme", withContainer, SmartSelfTestKind::short_,
+         {"Stage 1/3: " + hardware, "Stage 1/2: " + counters, "Stage 2/2: " + fileSystem}},
     };
+    testsupport::ScopedEnv path("PATH", "/nonexistent");  // no smartctl beyond the known folders
     for (const auto& c : cases) {
-        SelfTestRig rig;
-        rig.run(c.drive, c.kind);
+        std::optional<testsupport::ScopedEnv> machine;
+        if (c.machine) {
+            machine.emplace(std::string(host::kHostFixtureVariable), testsupport::machineFolder(c.machine).string());
+        }
+        SelfTestRig rig(c.machine ? ExternalToolRunner::system() : SelfTestRig::missingSmartctl());
+        const auto report = rig.run(c.drive, c.kind);
         EXPECT_EQ(rig.stageTexts, c.texts) << c.what;
+        // The last stage announced is the last the report counts.
+        const auto last = c.texts.back();
+        EXPECT_TRUE(last.starts_with(fmt::format("Stage {}/{}", report.stages.size(), report.stages.size())))
+            << c.what;
     }
 }
 
@@ -327,7 +344,8 @@ TEST(SmartSelfTestEngineTests, CancelledRunKeepsTheFirstStagesOnly) {
     const auto report = rig.run(driveMountedAt(volume.path().string()), SmartSelfTestKind::extended,
                                 [] { return true; });
     EXPECT_EQ(stageIDs(report), (Names{"hw-selftest", "smart-kernel"}));
-    EXPECT_EQ(rig.stageTexts, Names{"Stage 1/3: Checking S.M.A.R.T. & Kernel I/O Driver counters…"});
+    EXPECT_EQ(rig.stageTexts, (Names{"Stage 1/4: Starting the drive's own hardware self-test…",
+                                     "Stage 2/4: Checking S.M.A.R.T. & Kernel I/O Driver counters…"}));
     EXPECT_TRUE(rig.verifyArguments.empty());
     EXPECT_TRUE(report.passed);
 }

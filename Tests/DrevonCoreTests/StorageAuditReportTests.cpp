@@ -151,6 +151,21 @@ TEST(SystemStorageAuditReport, MarkdownEscapesOutsideText) {
               "2. [TBW · \\[p\\](javascript:1)] Wrote 7.2 GB.");
 }
 
+// Counters a driver does not keep are said so in the summary's language.
+TEST(SystemStorageAuditReport, MarkdownSaysUnreportedCountersInItsLanguage) {
+    auto drive = bareDrive();
+    drive.kernelTelemetry = drevon::KernelDriverTelemetry{};
+    drive.kernelTelemetry->errorCountersReported = false;
+    const SystemStorageAuditReport audit(host::Uuid::random(), {}, "host", 90, SystemAuditLetterGrade::a, {drive}, {},
+                                         24, {}, {}, 0, 0, 0, {}, {}, 1);
+    const auto kernelOf = [](const std::string& markdown) {
+        const auto at = markdown.find("Kernel `");
+        return at == std::string::npos ? std::string() : markdown.substr(at, markdown.find('`', at + 8) - at + 1);
+    };
+    EXPECT_EQ(kernelOf(audit.toMarkdownSummary(false)), "Kernel `not reported by this driver`");
+    EXPECT_EQ(kernelOf(audit.toMarkdownSummary(true)), "Kernel `bu sürücü tarafından bildirilmiyor`");
+}
+
 TEST(SystemStorageAuditReport, JsonRoundTripsWithoutClampingOnRead) {
     const auto audit = threeDriveAudit();
     auto json = host::parseJson(host::encodeJson(audit));

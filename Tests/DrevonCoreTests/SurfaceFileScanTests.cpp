@@ -219,6 +219,30 @@ TEST_F(FileScanTest, DeepReadErrorsMarkTheirCellAndCancelKeepsUntestedCells) {
                                       [](Tier t) { return t != Tier::untested; });
     EXPECT_EQ(cancelled.completedCells, tested);
     EXPECT_LT(tested, 64);
+    // A stopped scan keeps the folder's 10 MiB as its total and shows how far it got, not a full bar.
+    EXPECT_EQ(cancelled.totalBytes, 10 * MiB);
+    EXPECT_LT(cancelled.scannedBytes, cancelled.totalBytes);
+    EXPECT_NEAR(cancelled.progressFraction(),
+                std::max(static_cast<double>(cancelled.scannedBytes) / static_cast<double>(10 * MiB),
+                         static_cast<double>(tested) / 64.0),
+                1e-9);
+    EXPECT_LT(cancelled.progressFraction(), 0.5);
+}
+
+// Reads faster than the clock's finest step: the average is taken over no less time than the reads took,
+// so it never exceeds the fastest point of the curve.
+TEST_F(FileScanTest, AverageSpeedNeverExceedsThePeak) {
+    for (int i = 0; i < 150; ++i) file("f" + std::to_string(i), 4096);
+    const auto sampled = scanner_.scanMountedVolumeFiles(root(), "Vol", 512, 2 * MiB);
+    ASSERT_FALSE(sampled.throughputCurveMBps.empty());
+    EXPECT_GT(sampled.avgThroughputMBps, 0);
+    EXPECT_LE(sampled.avgThroughputMBps, *std::ranges::max_element(sampled.throughputCurveMBps) + 1e-9);
+    // The deep scan's curve is sampled by the clock, which stands still here: the reads since the last point close
+    // the curve, so a scan shorter than a tick has a peak too.
+    const auto deep = scanner_.scanDeepVolumeFiles(root(), "Vol", 16, std::nullopt);
+    ASSERT_EQ(deep.throughputCurveMBps.size(), 1U);
+    EXPECT_GT(deep.avgThroughputMBps, 0);
+    EXPECT_LE(deep.avgThroughputMBps, deep.throughputCurveMBps.front() + 1e-9);
 }
 
 TEST(DeepScanPlanTest, ExpectedBytesAreWhatThereIsToReadWithinTheLimit) {

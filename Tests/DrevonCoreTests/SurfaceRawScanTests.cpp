@@ -214,6 +214,19 @@ TEST_F(RawScanTest, ProgressChangesNothingButTheCallsAndTheLastOneIsComplete) {
     EXPECT_EQ(live.back().etaSeconds, 0.0);
 }
 
+// A small image reads faster than the clock's finest step: the average speed is taken over no less time
+// than the reads took, so it never exceeds the fastest cell on the curve.
+TEST_F(RawScanTest, AverageSpeedNeverExceedsThePeak) {
+    medium_.simulateSize(2 * MiB);
+    for (const auto mode : {SurfaceScanMode::quickZones, SurfaceScanMode::fullLinear, SurfaceScanMode::butterflySeek}) {
+        const auto summary = scan(mode, 256, 2 * MiB);
+        ASSERT_FALSE(summary.throughputCurveMBps.empty()) << rawValue(mode);
+        const double peak = *std::ranges::max_element(summary.throughputCurveMBps);
+        EXPECT_GT(summary.avgThroughputMBps, 0) << rawValue(mode);
+        EXPECT_LE(summary.avgThroughputMBps, peak + 1e-9) << rawValue(mode);
+    }
+}
+
 TEST_F(RawScanTest, SourceSmallerThanOneBlockIsOneShortRead) {
     medium_.simulateSize(1000);
     const auto summary = scan(SurfaceScanMode::fullLinear, 256, 1000);

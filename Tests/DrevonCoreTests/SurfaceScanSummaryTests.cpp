@@ -69,7 +69,7 @@ TEST(SurfaceScanSummaryStatistics, LiveTallyCountsTheSameReadsAsTheSummary) {
     for (const auto& c : percentileCases()) {
         drevon::SurfaceScanTally tally(c.values.size());
         for (std::size_t i = 0; i < c.values.size(); ++i) {
-            tally.record(sampleWithLatency(static_cast<std::int64_t>(i), c.values[i]), i, 4096);
+            tally.record(sampleWithLatency(static_cast<std::int64_t>(i), c.values[i]), i, 4096, 0.001);
         }
         EXPECT_EQ(tally.percentiles(), c.want) << c.what;
     }

@@ -53,6 +53,7 @@ TEST(VolumeIntegrityEngine, VerifyRunsTheToolOnTheTrimmedTargetAndJoinsItsOutput
     EXPECT_EQ(failed.exitCode, -1);
     EXPECT_EQ(failed.notCheckedReason, "diskutil could not be started (cannot start)");
     EXPECT_EQ(failed.summaryEN, "Not checked: diskutil could not be started (cannot start).");
+    EXPECT_EQ(failed.summaryTR, "Kontrol edilmedi: diskutil başlatılamadı (cannot start).");
 }
 
 TEST(VolumeIntegrityEngine, VerifyWithoutTargetOrToolReportsTheToolUnavailable) {
@@ -113,24 +114,37 @@ TEST(VolumeIntegrityEngine, ParseVerifyOutputTellsACheckThatCouldNotRunFromOneTh
     struct Case {
         std::string output;
         std::optional<std::string> notCheckedReason;
+        std::string reasonTR;  // the reason in the Turkish summary
     };
     const std::string started = "Started file system verification on disk2s1 (Data)\nVerifying file system\n";
     const Case cases[] = {
         {started + "fsck.ext4: Operation not permitted while trying to open /dev/vda\n"
                    "The volume Data could not be verified completely.\n"
                    "The volume Data could not be checked: /dev/vda could not be opened: the system refused the device.\n",
-         "/dev/vda could not be opened: the system refused the device"},
-        {"The volume Data could not be checked: the volume is mounted and in use.\n", "the volume is mounted and in use"},
+         "/dev/vda could not be opened: the system refused the device", "/dev/vda açılamadı: sistem aygıtı reddetti"},
+        {"The volume Data could not be checked: /dev/sdb1 could not be opened: permission denied; run as root or as "
+         "a member of the disk group.\n",
+         "/dev/sdb1 could not be opened: permission denied; run as root or as a member of the disk group",
+         "/dev/sdb1 açılamadı: izin verilmedi; root olarak veya disk grubunun bir üyesi olarak çalıştırın"},
+        {"The volume Data could not be checked: the volume is mounted and in use.\n", "the volume is mounted and in use",
+         "birim bağlı ve kullanımda"},
+        {"The volume Data could not be checked: the checker stopped with exit code 8.\n",
+         "the checker stopped with exit code 8", "denetleyici 8 çıkış koduyla durdu"},
         {"Verification of Btrfs volumes is not available: there is no read-only checker for btrfs.\n",
-         "Verification of Btrfs volumes is not available: there is no read-only checker for btrfs"},
+         "Verification of Btrfs volumes is not available: there is no read-only checker for btrfs",
+         "Btrfs birimleri doğrulanamıyor: btrfs için salt-okunur denetleyici yok"},
         {"Verification of exFAT volumes needs fsck.exfat, which is not installed.\n",
-         "Verification of exFAT volumes needs fsck.exfat, which is not installed"},
+         "Verification of exFAT volumes needs fsck.exfat, which is not installed",
+         "exFAT birimlerinin doğrulanması için fsck.exfat gerekiyor, ancak kurulu değil"},
         {"The file system check could not be started: No such file or directory\n",
-         "The file system check could not be started: No such file or directory"},
+         "The file system check could not be started: No such file or directory",
+         "Dosya sistemi denetimi başlatılamadı: No such file or directory"},
+        // A reason of another shape is shown as the tool gave it.
+        {"The volume Data could not be checked: x.\n", "x", "x"},
         // The checker ran and found damage: that is a finding, whatever else the log says.
         {started + "Inode 12 has illegal block(s).\nThe volume Data was found corrupt and needs to be repaired.\n"
                    "Error: File system verify or repair failed.\n",
-         std::nullopt},
+         std::nullopt, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -143,7 +157,7 @@ TEST(VolumeIntegrityEngine, ParseVerifyOutputTellsACheckThatCouldNotRunFromOneTh
         }
         EXPECT_TRUE(report.detectedIssues.empty());
         EXPECT_EQ(report.summaryEN, "Not checked: " + *c.notCheckedReason + ".");
-        EXPECT_EQ(report.summaryTR, "Kontrol edilmedi: " + *c.notCheckedReason + ".");
+        EXPECT_EQ(report.summaryTR, "Kontrol edilmedi: " + c.reasonTR + ".");
     }
     // A tool that says it could not check but still exits 0 passed.
     EXPECT_TRUE(VolumeIntegrityEngine::parseVerifyOutput("d", "Data", 0, "The volume Data could not be checked: x\n", 1)

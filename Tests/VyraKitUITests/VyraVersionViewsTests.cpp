@@ -114,9 +114,9 @@ TEST(VyraVersionAndLogsView, EmbeddedWithoutGroundOrHeaderAndTheCopyLabelFollows
     EXPECT_NE(clipboard.find("disk4 <b>slow</b>"), std::string::npos);
 }
 
-// The studio's settings tab holds the view in a box of 720 × 320 at its narrowest: the titles show whole, and the
-// cards keep the height their lines need, the view scrolling instead.
-TEST(VyraVersionAndLogsView, AtTheNarrowestSlotTitlesAreWholeAndCardsAreNotPressedTogether) {
+// The studio's settings tab holds the view at most 320 wide and as tall as its cards: the titles show whole, the
+// cards keep the height their lines need, and the view has no scroll box of its own (the tab scrolls).
+TEST(VyraVersionAndLogsView, At320WideTitlesAreWholeAndTheViewIsAsTallAsItsCards) {
     testsupport::qtApplication();
     testsupport::TempDir folder("vyra-view");
     auto logger = std::make_shared<vyra::VyraAppLogger>("Drevon", folder / "logs", 1 << 20, 5,
@@ -128,8 +128,10 @@ TEST(VyraVersionAndLogsView, AtTheNarrowestSlotTitlesAreWholeAndCardsAreNotPress
                                                   return std::vector<vyra::VyraReleaseLogRecord>{};
                                               },
                                               [](const std::string&) {});
-        embedded.resize(720, 320);
+        embedded.setFixedWidth(320);
         embedded.show();
+        QApplication::processEvents();
+        embedded.resize(320, embedded.heightForWidth(320));
         QApplication::processEvents();
         const auto titles = testsupport::childrenOf<vyra::VyraSymbolLabel>(embedded);
         ASSERT_EQ(titles.size(), 3U);
@@ -138,8 +140,12 @@ TEST(VyraVersionAndLogsView, AtTheNarrowestSlotTitlesAreWholeAndCardsAreNotPress
         }
         const auto cards = testsupport::childrenOf<vyra::VyraGlassCard>(embedded);
         ASSERT_EQ(cards.size(), 3U);
-        for (const auto* card : cards) EXPECT_GE(card->height(), card->minimumSizeHint().height());
-        EXPECT_GT(embedded.findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0);
+        for (const auto* card : cards) {
+            EXPECT_GE(card->height(), card->minimumSizeHint().height());
+            EXPECT_LE(card->mapTo(&embedded, QPoint(card->width(), card->height())).x(), 320);
+            EXPECT_LE(card->mapTo(&embedded, QPoint(0, card->height())).y(), embedded.height());
+        }
+        EXPECT_EQ(embedded.findChild<QScrollArea*>(), nullptr);
     }
 }
 

@@ -1,12 +1,15 @@
 // Links, files handed over by the desktop and the menu bar's drive rows steer the studio to a tab, a drive or a
-// scan target; they never start work.
+// scan target; they never start a scan. The audit link starts the full audit, which only reads.
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include <fmt/format.h>
 
 #include "DrevonApp/ViewModels/IsolatedText.hpp"
 #include "DrevonApp/ViewModels/LinkedScanTarget.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/ViewModels/SurfaceScanTargets.hpp"
 
 namespace drevon::app {
 
@@ -23,14 +26,17 @@ void RedidIvuzuvViewModel::handleURLCommand(const SmartURLCommand& command) {
         }
         case SmartURLCommand::Kind::openSurface:
             setActiveTab(DrevonTab::surfaceScan);
-            if (const auto path = command.path()) takeOutsideScanTarget(*path);
+            if (const auto path = command.path()) takeOutsideScanTarget(*path, HandedOverBy::link);
             break;
         case SmartURLCommand::Kind::openIntegrity:
             setActiveTab(DrevonTab::integrityAndStress);
             break;
         case SmartURLCommand::Kind::openHistory:
-        case SmartURLCommand::Kind::runAudit:  // the audit is the user's to start from there
             setActiveTab(DrevonTab::historyAndReports);
+            break;
+        case SmartURLCommand::Kind::runAudit:
+            setActiveTab(DrevonTab::historyAndReports);
+            runFullSystemAudit();  // one at a time: a running audit is left to finish
             break;
         case SmartURLCommand::Kind::openSettings:
             setActiveTab(DrevonTab::settings);
@@ -40,19 +46,25 @@ void RedidIvuzuvViewModel::handleURLCommand(const SmartURLCommand& command) {
 
 void RedidIvuzuvViewModel::openOutsideScanTarget(const std::string& path) {
     setActiveTab(DrevonTab::surfaceScan);
-    takeOutsideScanTarget(path);
+    takeOutsideScanTarget(path, HandedOverBy::openedFile);
 }
 
-void RedidIvuzuvViewModel::takeOutsideScanTarget(const std::string& path) {
+void RedidIvuzuvViewModel::takeOutsideScanTarget(const std::string& path, HandedOverBy by) {
     if (!isAcceptableLinkedScanTarget(path)) {
         const auto quoted = isolatedText(path);
-        showToast(text(fmt::format("The link's scan target is not a file, folder or disk image: {}", quoted),
-                       fmt::format("Bağlantıdaki tarama hedefi bir dosya, klasör veya disk imajı değil: {}", quoted)),
+        showToast(by == HandedOverBy::link
+                      ? text(fmt::format("The link's scan target is not a file, folder or disk image: {}", quoted),
+                             fmt::format("Bağlantıdaki tarama hedefi bir dosya, klasör veya disk imajı değil: {}",
+                                         quoted))
+                      : text(fmt::format("The opened item is not a file, folder or disk image: {}", quoted),
+                             fmt::format("Açılan öğe bir dosya, klasör veya disk imajı değil: {}", quoted)),
                   true);
         return;
     }
     surfaceCustomPath_ = path;
-    surfaceCustomPathFromLink_ = true;
+    surfaceTargetHandedOverBy_ = by;
+    std::error_code error;
+    setSurfaceScanMode(modeForHandedOverTarget(surfaceScanMode_, std::filesystem::is_directory(path, error)));
     emit surfaceTargetChanged();
 }
 

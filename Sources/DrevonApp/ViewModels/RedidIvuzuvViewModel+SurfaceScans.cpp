@@ -12,6 +12,7 @@
 #include "DrevonApp/ViewModels/SurfaceScanFailure.hpp"
 #include "DrevonApp/ViewModels/SurfaceScanTargets.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "DrevonCore/Engine/SurfaceScanError.hpp"
 #include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/Paths.hpp"
@@ -50,6 +51,7 @@ std::string customSurfacePath(const std::string& typed) {
 struct RedidIvuzuvViewModel::SurfaceScanRun {
     std::uint64_t jobID = 0;
     std::string path;
+    std::optional<std::string> fallbackPath;
     std::string displayName;
     std::optional<std::string> targetDriveID;
     SurfaceScanMode mode = SurfaceScanMode::volumeFiles;
@@ -165,8 +167,9 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
             target->driveID
                 ? selectedDrive()
                 : findReport(driveReports_, pelorin::PrivilegedRawDeviceAccess::wholeDiskIdentifier(target->path));
-        if (const auto volume = bootDrive ? firstVolumeTarget(*bootDrive, home) : std::nullopt) {
-            runSurfaceScanWorker(volume->path, bootDrive->displayName(), bootDrive->id, surfaceScanMode_, bootDiskIDs);
+        if (auto volume = bootDrive ? firstVolumeTarget(*bootDrive, home) : std::nullopt) {
+            volume->displayName = bootDrive->displayName();
+            runSurfaceScanWorker(std::move(*volume), surfaceScanMode_, bootDiskIDs);
             showToast(deep ? text("macOS SIP protects raw /dev/rdisk0; automatically switched to Zero-Root Deep "
                                   "Byte-by-Byte File Surface Scan.",
                                   "macOS SIP dahili /dev/rdisk0 ham erişimini koruduğu için otomatik olarak Sıfır-Root "
@@ -192,42 +195,43 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
 
     // A link only fills the field: reading its target raw, which may unmount a drive or ask for administrator
     // rights, is the user's own decision.
-    if (surfaceCustomPathFromLink_ && !customPath.empty() && !isFileBased(surfaceScanMode_)) {
+    if (surfaceTargetHandedOverBy_ && !customPath.empty() && !isFileBased(surfaceScanMode_)) {
         const auto quoted = isolatedText(target->path);
+        const bool byLink = surfaceTargetHandedOverBy_ == HandedOverBy::link;
+        const auto chosenEN = byLink ? fmt::format("A link chose {} as the scan target.", quoted)
+                                     : fmt::format("{} was opened as the scan target.", quoted);
+        const auto chosenTR = byLink ? fmt::format("{} tarama hedefi bir bağlantıyla seçildi.", quoted)
+                                     : fmt::format("{} tarama hedefi olarak açıldı.", quoted);
         const bool confirmed = services_.confirmation->confirm(
-            text(fmt::format("A link chose {} as the scan target. Reading it raw may unmount its drive or ask for "
-                             "administrator rights. Scan it?",
-                             quoted),
-                 fmt::format("{} tarama hedefi bir bağlantıyla seçildi. Ham okuma diskini ayırabilir veya yönetici "
-                             "yetkisi isteyebilir. Taransın mı?",
-                             quoted)),
+            text(chosenEN + " Reading it raw may unmount its drive or ask for administrator rights. Scan it?",
+                 chosenTR + " Ham okuma diskini ayırabilir veya yönetici yetkisi isteyebilir. Taransın mı?"),
             text("Scan", "Tara"), text("Cancel", "İptal"));
         if (!confirmed) return;
-        surfaceCustomPathFromLink_ = false;  // the user has made the target theirs
+        surfaceTargetHandedOverBy_.reset();  // the user has made the target theirs
         emit surfaceTargetChanged();
     }
-    runSurfaceScanWorker(target->path, target->displayName, target->driveID, surfaceScanMode_, bootDiskIDs);
+    runSurfaceScanWorker(std::move(*target), surfaceScanMode_, bootDiskIDs);
 }
 
-void RedidIvuzuvViewModel::runSurfaceScanWorker(std::string path, std::string displayName,
-                                                std::optional<std::string> targetDriveID, SurfaceScanMode mode,
+void RedidIvuzuvViewModel::runSurfaceScanWorker(SurfaceScanTarget target, SurfaceScanMode mode,
                                                 std::set<std::string> bootDiskIDs) {
     selectedSurfaceCellIndex_.reset();
     blockReVerifyResults_.clear();
     emit blockReVerifyChanged();
-    const auto job = beginSurfaceScan(path);  // a copy: later scans may move the bookkeeping
+    const auto job = beginSurfaceScan(target.path);  // a copy: later scans may move the bookkeeping
     latestSurfaceScanID_ = job.id;
     isSurfacePaused_ = false;
     emit surfaceStateChanged();
-    surfaceStageText_ = text(fmt::format("Opening {} and preparing read-only block/file map…", displayName),
+    surfaceStageText_ = text(fmt::format("Opening {} and preparing read-only block/file map…", target.displayName),
                              fmt::format("{} açılıyor ve salt-okunur blok/dosya tarama haritası hazırlanıyor…",
-                                         displayName));
+                                         target.displayName));
 
     SurfaceScanRun run{
         .jobID = job.id,
-        .path = std::move(path),
-        .displayName = std::move(displayName),
-        .targetDriveID = std::move(targetDriveID),
+        .path = std::move(target.path),
+        .fallbackPath = std::move(target.fallbackPath),
+        .displayName = std::move(target.displayName),
+        .targetDriveID = std::move(target.driveID),
         .mode = mode,
         .range = clampedSurfaceRange(surfaceRangeStartPercent_, surfaceRangeEndPercent_),
         .bootDiskIDs = std::move(bootDiskIDs),
@@ -274,18 +278,27 @@ SurfaceScanSummary RedidIvuzuvViewModel::scanSurface(const SurfaceScanEngine& en
                                                      const SurfaceScanEngine::ProgressHandler& onProgress) {
     const SurfaceScanEngine::Flag isPaused = [flag = job.pauseFlag] { return flag->get(); };
     const SurfaceScanEngine::Flag shouldCancel = [flag = job.cancelFlag] { return flag->get(); };
-    switch (run.mode) {
-        case SurfaceScanMode::volumeFiles:
-            return engine.scanMountedVolumeFiles(run.path, run.displayName, volumeFilesSampled, volumeFileBytesRead,
-                                                 isPaused, shouldCancel, onProgress);
-        case SurfaceScanMode::deepVolumeFiles:
-            return engine.scanDeepVolumeFiles(run.path, run.displayName, gridCellCount, std::nullopt, isPaused,
-                                              shouldCancel, onProgress);
-        default:
-            // Only the raw scans read a range of the device.
-            return engine.scanRawSource(run.path, run.displayName, run.mode, gridCellCount, run.range.startPercent,
-                                        run.range.endPercent, run.bootDiskIDs, isPaused, shouldCancel, onProgress);
+    const auto scanAt = [&](const std::string& path) {
+        switch (run.mode) {
+            case SurfaceScanMode::volumeFiles:
+                return engine.scanMountedVolumeFiles(path, run.displayName, volumeFilesSampled, volumeFileBytesRead,
+                                                     isPaused, shouldCancel, onProgress);
+            case SurfaceScanMode::deepVolumeFiles:
+                return engine.scanDeepVolumeFiles(path, run.displayName, gridCellCount, std::nullopt, isPaused,
+                                                  shouldCancel, onProgress);
+            default:
+                // Only the raw scans read a range of the device.
+                return engine.scanRawSource(path, run.displayName, run.mode, gridCellCount, run.range.startPercent,
+                                            run.range.endPercent, run.bootDiskIDs, isPaused, shouldCancel, onProgress);
+        }
+    };
+    if (!run.fallbackPath) return scanAt(run.path);
+    try {
+        return scanAt(run.path);
+    } catch (const SurfaceScanError& error) {
+        if (error.kind() != SurfaceScanError::Kind::noReadableFilesFound || shouldCancel()) throw;
     }
+    return scanAt(*run.fallbackPath);
 }
 
 bool RedidIvuzuvViewModel::isCurrentSurfaceScan(std::uint64_t jobID) const {

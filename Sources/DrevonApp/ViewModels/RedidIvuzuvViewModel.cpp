@@ -87,7 +87,7 @@ void RedidIvuzuvViewModel::setWhatIfDailyWriteGB(double gigabytes) {
 
 void RedidIvuzuvViewModel::setSurfaceCustomPath(std::string path) {
     surfaceCustomPath_ = std::move(path);
-    surfaceCustomPathFromLink_ = false;  // the user chose it
+    surfaceTargetHandedOverBy_.reset();  // the user chose it
     emit surfaceTargetChanged();
 }
 

@@ -39,6 +39,8 @@
 
 namespace drevon::app {
 
+struct SurfaceScanTarget;
+
 // One live I/O sample and the drive it measured.
 struct LiveIOPoint {
     std::string driveID;
@@ -81,8 +83,9 @@ public:
     double whatIfDailyWriteGB() const { return whatIfDailyWriteGB_; }
     const std::vector<ProcessDiskIOItem>& topDiskWriters() const { return topDiskWriters_; }
     const std::string& surfaceCustomPath() const { return surfaceCustomPath_; }
-    // The surface target came from a link: starting a scan of it that needs unmounting or privileges asks first.
-    bool surfaceCustomPathFromLink() const { return surfaceCustomPathFromLink_; }
+    // The surface target came from a link or an opened file: starting a scan of it that needs unmounting or
+    // privileges asks first.
+    bool surfaceCustomPathFromLink() const { return surfaceTargetHandedOverBy_.has_value(); }
     const std::string& selectedBenchmarkVolumeID() const { return selectedBenchmarkVolumeID_; }
     const std::vector<HealthHistorySnapshot>& historySnapshots() const { return historySnapshots_; }
     const std::vector<SurfaceScanRecord>& surfaceScanRecords() const { return surfaceScanRecords_; }
@@ -122,10 +125,10 @@ public:
     void scheduleDebouncedRefresh(std::uint64_t delayMs);
     void handleDiskAppeared(const std::string& bsdName);
     void handleDiskDisappeared(const std::string& bsdName);
-    // Only navigates and fills fields: a link never starts work.
+    // Navigates and fills fields; of all work a link starts only the full audit, which only reads.
     void handleURLCommand(const SmartURLCommand& command);
     // A file handed over from outside (a later start's argument): the surface tab, with the file as its target
-    // when it passes the checks a link's target does, else an error toast.
+    // and a mode that reads it when it passes the checks a link's target does, else an error toast.
     void openOutsideScanTarget(const std::string& path);
     void openDriveFromMenuBar(const std::string& diskID);
     bool hasActiveLongRunningWork() const;
@@ -359,8 +362,10 @@ private:
     static AuditResult auditEveryDrive(const StudioServices& services, const SmartMonitorSettings& settings,
                                        Scheduler::WallTime now, const SystemStorageAuditEngine::StageHandler& onStage);
     void publishAudit(AuditResult result);
+    // Where a surface target came from when the user did not choose it here.
+    enum class HandedOverBy { link, openedFile };
     // Takes an outside path as the surface target once it passed the checks, else says why not.
-    void takeOutsideScanTarget(const std::string& path);
+    void takeOutsideScanTarget(const std::string& path, HandedOverBy by);
     void endFailedAudit(const std::string& message);
     std::optional<VolumeVerifyReport> newestVerifyReport() const;
     // Asks where to save, then builds and writes the file on a worker; `afterSaving` runs once it was written.
@@ -395,7 +400,7 @@ private:
     double whatIfDailyWriteGB_ = 75.0;
     std::vector<ProcessDiskIOItem> topDiskWriters_;
     std::string surfaceCustomPath_;
-    bool surfaceCustomPathFromLink_ = false;
+    std::optional<HandedOverBy> surfaceTargetHandedOverBy_;
     std::string selectedBenchmarkVolumeID_;
     std::vector<HealthHistorySnapshot> historySnapshots_;
     std::vector<SurfaceScanRecord> surfaceScanRecords_;
@@ -419,8 +424,7 @@ private:
     std::optional<std::string> ejectBlockerDriveID_;
     // The surface scan workflow.
     struct SurfaceScanRun;
-    void runSurfaceScanWorker(std::string path, std::string displayName, std::optional<std::string> targetDriveID,
-                              SurfaceScanMode mode, std::set<std::string> bootDiskIDs);
+    void runSurfaceScanWorker(SurfaceScanTarget target, SurfaceScanMode mode, std::set<std::string> bootDiskIDs);
     static SurfaceScanSummary scanSurface(const SurfaceScanEngine& engine, const SurfaceScanRun& run,
                                           const SurfaceScanJobs::Job& job,
                                           const SurfaceScanEngine::ProgressHandler& onProgress);

@@ -63,6 +63,7 @@ std::optional<SurfaceScanTarget> resolveSurfaceTarget(const std::string& customP
             .driveID = std::nullopt,
             .isRawDevice = isDevice,
             .isBootDisk = isDevice && raw::isProtectedBootDisk(customPath, bootDiskIDs),
+            .fallbackPath = std::nullopt,
         };
     }
     if (selectedDrive == nullptr) return std::nullopt;
@@ -73,6 +74,7 @@ std::optional<SurfaceScanTarget> resolveSurfaceTarget(const std::string& customP
             .driveID = selectedDrive->id,
             .isRawDevice = true,
             .isBootDisk = selectedDrive->physicalDisk.containsBootVolume,
+            .fallbackPath = std::nullopt,
         };
     }
     return firstVolumeTarget(*selectedDrive, home);
@@ -82,13 +84,20 @@ std::optional<SurfaceScanTarget> firstVolumeTarget(const DriveDiagnosticReport& 
                                                        const std::filesystem::path& home) {
     const auto volume = drive.firstMountedVolume();
     if (!volume || !volume->mountPoint) return std::nullopt;
+    const auto folder = surfaceScanFolder(*volume->mountPoint, home);
     return SurfaceScanTarget{
-        .path = surfaceScanFolder(*volume->mountPoint, home),
+        .path = folder,
         .displayName = volume->name,
         .driveID = drive.id,
         .isRawDevice = false,
         .isBootDisk = drive.physicalDisk.containsBootVolume,
+        .fallbackPath = folder != *volume->mountPoint ? std::optional(*volume->mountPoint) : std::nullopt,
     };
+}
+
+SurfaceScanMode modeForHandedOverTarget(SurfaceScanMode current, bool isFolder) {
+    if (isFolder) return isFileBased(current) ? current : SurfaceScanMode::volumeFiles;
+    return isFileBased(current) ? SurfaceScanMode::quickZones : current;
 }
 
 SurfaceScanMode recommendedSurfaceMode(SurfaceScanMode current, const DriveDiagnosticReport* selectedDrive) {

@@ -20,6 +20,9 @@ struct SurfaceScanTarget {
     std::optional<std::string> driveID;  // the report the scan belongs to; none for a custom path
     bool isRawDevice = false;            // a device path of a whole disk or a partition
     bool isBootDisk = false;
+    // Read instead when `path` holds no file to read: the boot volume itself for its home folder, which a new
+    // account leaves empty.
+    std::optional<std::string> fallbackPath;
 };
 
 struct SurfaceScanRange {
@@ -39,7 +42,8 @@ std::string aliasedSurfacePath(const std::string& path, const host::DiskAliasTab
 // that name beside it ("/dev/sdb (rdisk4)"); a path read as typed goes by its last component.
 std::string typedTargetName(const std::string& typed, const std::string& scanned);
 
-// The folder a file-based scan reads for a volume: its mount point, or the home folder for "/".
+// The folder a file-based scan reads for a volume: its mount point, or the home folder for "/" (with "/" itself
+// as the target's fallback).
 std::string surfaceScanFolder(const std::string& mountPoint, const std::filesystem::path& home);
 
 // `customPath` is trimmed; empty means the selected drive. None when there is nothing to scan.
@@ -51,6 +55,10 @@ std::optional<SurfaceScanTarget> resolveSurfaceTarget(const std::string& customP
 // The drive's first mounted volume, named by the volume's name; none without one.
 std::optional<SurfaceScanTarget> firstVolumeTarget(const DriveDiagnosticReport& drive,
                                                        const std::filesystem::path& home);
+
+// The mode for a target handed over from outside: a mode that can read it stays; otherwise a folder gets the
+// file scan and a file (a disk image) the image scan.
+SurfaceScanMode modeForHandedOverTarget(SurfaceScanMode current, bool isFolder);
 
 // Internal and boot drives are read through their files; an external drive without a mounted volume raw.
 SurfaceScanMode recommendedSurfaceMode(SurfaceScanMode current, const DriveDiagnosticReport* selectedDrive);

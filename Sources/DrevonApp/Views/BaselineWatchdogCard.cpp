@@ -1,14 +1,13 @@
 #include "DrevonApp/Views/BaselineWatchdogCard.hpp"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QVBoxLayout>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/BaselineWatchdogPresentation.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
+#include "DrevonApp/Views/StudioDates.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/TelemetryCardParts.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
@@ -63,11 +62,9 @@ BaselineWatchdogCard::BaselineWatchdogCard(RedidIvuzuvViewModel& viewModel, QWid
     row->addWidget(reset_, 0, Qt::AlignVCenter);
 }
 
-QString BaselineWatchdogCard::formattedBaselineDate(std::chrono::system_clock::time_point date) {
-    // One locale for every card, read once: the user's locale does not change while the studio runs.
-    static const QLocale locale = QLocale::system();
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds), QLocale::ShortFormat);
+QString BaselineWatchdogCard::formattedBaselineDate(std::chrono::system_clock::time_point date,
+                                                    vyra::VyraLanguage language) {
+    return QString::fromStdString(studioShortDateTime(date, language));
 }
 
 void BaselineWatchdogCard::present(const DriveBaselineDelta& delta, vyra::VyraLanguage language) {
@@ -75,7 +72,7 @@ void BaselineWatchdogCard::present(const DriveBaselineDelta& delta, vyra::VyraLa
     symbol_->setSymbol(look.symbol, vyra::toQColor(look.tint));
     title_->setText(QString::fromStdString(look.title));
     since_->setText(QString::fromStdString(
-        baselineSinceText(formattedBaselineDate(delta.baselineCapturedAt).toStdString(), language)));
+        baselineSinceText(formattedBaselineDate(delta.baselineCapturedAt, language).toStdString(), language)));
     showCounter(health_, look.health);
     showCounter(newBad_, look.newBadSectors);
     showCounter(kernelErrors_, look.newKernelErrors);

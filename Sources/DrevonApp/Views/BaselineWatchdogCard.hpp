@@ -28,8 +28,8 @@ public:
 
     void present(const DriveBaselineDelta& delta, vyra::VyraLanguage language);
 
-    // In the user's locale, short date and time.
-    static QString formattedBaselineDate(std::chrono::system_clock::time_point date);
+    // Short date and time, as the interface language writes them.
+    static QString formattedBaselineDate(std::chrono::system_clock::time_point date, vyra::VyraLanguage language);
 
 private:
     SmartSymbolView* symbol_;

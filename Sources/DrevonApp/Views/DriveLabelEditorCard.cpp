@@ -107,6 +107,9 @@ void DriveLabelEditorCard::refresh() {
                                     "Garanti / Envanter Notu (ör. 2026 alım, 5 yıl garanti)"));
     save_->setText(text("Save", "Kaydet"));
     clear_->setText(text("Clear", "Sil"));
+    // A focused button that hides hands the focus on, and the scroll area around the tab would jump to wherever
+    // it lands: the focus stays in the editor.
+    if (!note && clear_->hasFocus()) save_->setFocus(Qt::OtherFocusReason);
     clear_->setVisible(note.has_value());
     refreshDrafts();
 }

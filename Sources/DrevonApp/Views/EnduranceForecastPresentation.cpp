@@ -1,8 +1,5 @@
 #include "DrevonApp/Views/EnduranceForecastPresentation.hpp"
 
-#include <QDateTime>
-#include <QLocale>
-
 #include <fmt/printf.h>
 
 #include <algorithm>
@@ -10,6 +7,7 @@
 #include <cmath>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioDates.hpp"
 #include "DrevonApp/Views/TelemetryPresentation.hpp"
 
 namespace drevon::app {
@@ -21,16 +19,9 @@ constexpr std::int64_t shortOutlookDays = 364;
 constexpr double lowestDailyGB = 10;
 constexpr double dailyStepGB = 5;
 
-// In the system's own locale, calendar and time zone, whatever the interface language.
-std::string monthAndYear(std::chrono::system_clock::time_point date) {
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-    const auto local = QDateTime::fromMSecsSinceEpoch(milliseconds);
-    return QLocale::system().toString(local.date(), QStringLiteral("MMM yyyy")).toStdString();
-}
-
 std::string exhaustionText(const EnduranceForecast& forecast, vyra::VyraLanguage language) {
     if (forecast.remainingDays >= forecastHorizonDays) return studioText("> 20 Years", "> 20 Yıl", language);
-    return monthAndYear(forecast.projectedExhaustionDate);
+    return studioMonthAndYear(forecast.projectedExhaustionDate, language);
 }
 
 }  // namespace

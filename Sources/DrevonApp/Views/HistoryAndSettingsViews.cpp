@@ -31,7 +31,7 @@ namespace {
 
 constexpr int tabPadding = 20;
 constexpr int cardSpacing = 16;
-constexpr int versionViewHeight = 320;
+constexpr int versionViewWidth = 320;
 constexpr double versionViewCornerRadius = 14;
 // The check interval's row comes after the three thresholds and shows only while the periodic check is on.
 constexpr std::size_t intervalStepper = 3;
@@ -54,12 +54,12 @@ QFrame* divider() {
     return line;
 }
 
-// The kit's version and logs view, with rounded corners. It scrolls its own cards, so it is kept low rather than
-// narrow: squeezed to a narrow column its titles and log filters would be cut off.
+// The kit's version and logs view, with rounded corners: at most 320 wide and as tall as its cards, which the tab
+// scrolls with the rest.
 class RoundedVersionView : public QWidget {
 public:
     explicit RoundedVersionView(QWidget* inner) {
-        setFixedHeight(versionViewHeight);
+        setMaximumWidth(versionViewWidth);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(inner);
@@ -215,7 +215,7 @@ void SmartSettingsView::refresh() {
                                  "İsteğe Bağlı USB-SATA Köprü Desteği (smartmontools)"));
     smartctlStatus_->setText(QString::fromStdString(
         smartctlStatusLine(viewModel_.isSmartctlInstalled(), viewModel_.smartctlPath(), language)));
-    copyBrewButton_->setText(text("Copy Brew Command", "Brew Komutu Kopyala"));
+    copyBrewButton_->setText(text("Copy apt Command", "apt Komutunu Kopyala"));
     copyBrewButton_->setVisible(!viewModel_.isSmartctlInstalled());
 }
 
@@ -224,7 +224,12 @@ void SmartSettingsView::rebuildVersionView() {
     auto* versions = new vyra::VyraVersionAndLogsView(
         "Drevon", vyra::VyraAppVersion::current(host::Bundle::main(), "1.0.0", "100"), viewModel_.logger(),
         vyra::VyraProductPalette::deepEmerald, viewModel_.language(), {});
-    versionSlot_->addWidget(new RoundedVersionView(versions));
+    // Beside a stretch, so the view's height is worked out for the width it gets.
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new RoundedVersionView(versions));
+    row->addStretch();
+    versionSlot_->addLayout(row);
 }
 
 }  // namespace drevon::app

@@ -9,6 +9,7 @@
 #include "DrevonApp/Views/SmartPlainButton.hpp"
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 
@@ -74,11 +75,16 @@ MenuBarPopoverDriveRow::MenuBarPopoverDriveRow(const PopoverDriveRow& row, std::
     const auto detailColor = row.detailIsAlert ? vyra::toQColor(popoverAlertOrange()) : secondary;
     auto* detail = new QHBoxLayout;
     detail->setSpacing(0);
-    detail->addWidget(line(row.deviceText, detailFont, detailColor), 1);
-    // The tag is what the line is for: beside an eject button the device's name and size give way to it.
-    auto* triage = line(row.triageText, detailFont, detailColor);
-    triage->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    detail->addWidget(triage);
+    auto* path = line(row.devicePath, detailFont, detailColor);
+    path->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    detail->addWidget(path);
+    // The capacity and the tag are what the line is for: beside an eject button the device path gives way to them.
+    for (const auto* kept : {&row.capacityText, &row.triageText}) {
+        auto* whole = line(*kept, detailFont, detailColor);
+        whole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        detail->addWidget(whole);
+    }
+    detail->addStretch(1);
     column->addLayout(detail);
     label->addLayout(column, 1);
 
@@ -105,7 +111,7 @@ MenuBarPopoverDriveRow::MenuBarPopoverDriveRow(const PopoverDriveRow& row, std::
     layout->addWidget(open, 1);
     if (row.canEject) {
         auto* eject = new SmartPlainButton("eject.fill", studioFont(StudioTextStyle::caption2), secondary);
-        eject->setToolTip(QString::fromStdString(row.ejectTooltip));
+        eject->setToolTip(plainToolTip(row.ejectTooltip));
         QObject::connect(eject, &QAbstractButton::clicked, this, [onEject = std::move(onEject)] { onEject(); });
         layout->addWidget(eject, 0, Qt::AlignVCenter);
         eject_ = eject;

@@ -24,8 +24,10 @@ struct PopoverDriveRow {
     std::string name;
     // "· " and the user's label; none without a label.
     std::optional<std::string> labelText;
-    // The detail line, "/dev/disk4 · 500.1 GB" and " · 4/4 Healthy": the device gives way, the tag never.
-    std::string deviceText;
+    // The detail line, "/dev/disk4", " · 500.1 GB" and " · 4/4 Healthy": the device path gives way, the capacity
+    // and the tag never.
+    std::string devicePath;
+    std::string capacityText;
     std::string triageText;
     // A fault domain was found: the detail line is drawn orange.
     bool detailIsAlert = false;

@@ -15,6 +15,7 @@
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/StoredHistoryPresentation.hpp"
+#include "DrevonApp/Views/StudioDates.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -51,12 +52,12 @@ QHBoxLayout* rowLayout(QWidget* plate, int spacing) {
     return row;
 }
 
-// The column keeps its width from row to row, and widens for a locale whose dates are longer than usual.
-QLabel* dateLabel(std::chrono::system_clock::time_point date, int width) {
+// The column keeps its width from row to row, and widens for a language whose dates are longer than usual.
+QLabel* dateLabel(std::chrono::system_clock::time_point date, int width, vyra::VyraLanguage language) {
     const auto font = studioMonospacedFont(StudioTextStyle::caption);
-    auto* label = historyLabel(historyDateText(date), font, vyra::VyraGlassTokens::textSecondary());
-    const auto longest = QFontMetrics(font).horizontalAdvance(
-        QString::fromStdString(historyDateText(std::chrono::sys_days{std::chrono::December / 28 / 2026} + 22h + 58min)));
+    auto* label = historyLabel(studioShortDateTime(date, language), font, vyra::VyraGlassTokens::textSecondary());
+    const auto longest = QFontMetrics(font).horizontalAdvance(QString::fromStdString(
+        studioShortDateTime(std::chrono::sys_days{std::chrono::December / 28 / 2026} + 22h + 58min, language)));
     label->setFixedWidth(std::max(width, longest + 1));
     return label;
 }
@@ -81,7 +82,7 @@ QWidget* savedScanRowWidget(const SurfaceScanRecord& record, vyra::VyraLanguage 
     const auto row = savedScanRow(record, language);
     auto* plate = historyRowPlate(0.035, 8);
     auto* parts = rowLayout(plate, 10);
-    parts->addWidget(dateLabel(record.scannedAt, savedScanDateWidth), 0, Qt::AlignVCenter);
+    parts->addWidget(dateLabel(record.scannedAt, savedScanDateWidth, language), 0, Qt::AlignVCenter);
     auto* target = new QVBoxLayout;
     target->setSpacing(1);
     target->addWidget(lineLabel(row.target, studioFont(StudioTextStyle::caption, QFont::Bold), vyra::VyraColor::white(1)));
@@ -95,11 +96,11 @@ QWidget* savedScanRowWidget(const SurfaceScanRecord& record, vyra::VyraLanguage 
     return plate;
 }
 
-QWidget* snapshotRowWidget(const HealthHistorySnapshot& snapshot) {
+QWidget* snapshotRowWidget(const HealthHistorySnapshot& snapshot, vyra::VyraLanguage language) {
     const auto row = healthHistoryRow(snapshot);
     auto* plate = historyRowPlate(0.035, 8);
     auto* parts = rowLayout(plate, 12);
-    parts->addWidget(dateLabel(snapshot.recordedAt, snapshotDateWidth), 0, Qt::AlignVCenter);
+    parts->addWidget(dateLabel(snapshot.recordedAt, snapshotDateWidth, language), 0, Qt::AlignVCenter);
     parts->addWidget(lineLabel(row.drive, studioFont(StudioTextStyle::caption, QFont::DemiBold), vyra::VyraColor::white(1)),
                      1, Qt::AlignVCenter);
     const auto digits = studioMonospacedFont(StudioTextStyle::caption);
@@ -180,7 +181,7 @@ void HealthHistoryCard::refresh() {
         std::nullopt, language)));
     emptyText_->setVisible(snapshots.empty());
     clearHistoryLayout(rows_);
-    for (const auto& snapshot : shownHealthSnapshots(snapshots)) rows_->addWidget(snapshotRowWidget(snapshot));
+    for (const auto& snapshot : shownHealthSnapshots(snapshots)) rows_->addWidget(snapshotRowWidget(snapshot, language));
 }
 
 int HealthHistoryCard::shownRowCount() const { return rows_->count(); }

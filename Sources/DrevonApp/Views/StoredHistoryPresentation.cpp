@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include <QDateTime>
-#include <QLocale>
-
 #include <fmt/format.h>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
@@ -83,15 +80,6 @@ HealthHistoryRow healthHistoryRow(const HealthHistorySnapshot& snapshot) {
         row.badSectors = TintedText{fmt::format("Bad: {}", snapshot.badSectorCount), StudioColors::red()};
     }
     return row;
-}
-
-std::string historyDateText(std::chrono::system_clock::time_point date) {
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-    const auto local = QDateTime::fromMSecsSinceEpoch(milliseconds);
-    const auto locale = QLocale::system();
-    return (locale.toString(local.date(), QLocale::ShortFormat) + " " +
-            locale.toString(local.time(), QLocale::ShortFormat))
-        .toStdString();
 }
 
 }  // namespace drevon::app

@@ -50,7 +50,5 @@ SavedScanRow savedScanRow(const SurfaceScanRecord& record, vyra::VyraLanguage la
 HealthHistoryRow healthHistoryRow(const HealthHistorySnapshot& snapshot);
 // The history's own fixed bands, whatever the settings say: red from 68 °C, amber from 55 °C, else the accent.
 vyra::VyraColor historyTemperatureColor(std::int64_t celsius);
-// The short date and time of the system's locale, in local time.
-std::string historyDateText(std::chrono::system_clock::time_point date);
 
 }  // namespace drevon::app

@@ -19,6 +19,9 @@ const std::string& recordText(const std::string& en, const std::string& tr, vyra
 
 inline QString qtText(const std::string& text) { return QString::fromStdString(text); }
 
+// A tooltip shown as the text it is: Qt takes a tooltip that looks like markup ("<b>Disk</b>") for rich text.
+QString plainToolTip(const std::string& text);
+
 // The view's own texts in `language` as Qt strings: `const auto text = qtTexts(language); text("Refresh", "Yenile")`.
 inline auto qtTexts(vyra::VyraLanguage language) {
     return [language](std::string_view en, std::string_view tr) { return qtText(studioText(en, tr, language)); };

@@ -1,12 +1,11 @@
 #include "DrevonApp/Views/SurfaceComparisonStrip.hpp"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QVBoxLayout>
 
 #include "DrevonApp/Views/SmartSymbolView.hpp"
+#include "DrevonApp/Views/StudioDates.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonApp/Views/SurfaceCardParts.hpp"
 
@@ -43,13 +42,13 @@ SurfaceComparisonStrip::SurfaceComparisonStrip(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-std::string SurfaceComparisonStrip::previousScanText(std::chrono::system_clock::time_point date) {
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-    return QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(milliseconds), QLocale::ShortFormat).toStdString();
+std::string SurfaceComparisonStrip::previousScanText(std::chrono::system_clock::time_point date,
+                                                     vyra::VyraLanguage language) {
+    return studioShortDateTime(date, language);
 }
 
 void SurfaceComparisonStrip::setDiff(const SurfaceScanDiff& diff, vyra::VyraLanguage language) {
-    const auto comparison = surfaceComparison(diff, previousScanText(diff.previousScanDate), language);
+    const auto comparison = surfaceComparison(diff, previousScanText(diff.previousScanDate, language), language);
     setColors(studioColor(comparison.color, 0.1), studioColor(comparison.color, 0.32), 1);
     symbol_->setSymbol(comparison.symbol, studioColor(comparison.color));
     setSurfaceLabel(title_, comparison.title, vyra::VyraColor::white(1));

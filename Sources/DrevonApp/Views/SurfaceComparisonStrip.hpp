@@ -20,8 +20,8 @@ public:
 
     void setDiff(const SurfaceScanDiff& diff, vyra::VyraLanguage language);
 
-    // The short date and time of the system's locale.
-    static std::string previousScanText(std::chrono::system_clock::time_point date);
+    // The short date and time as the interface language writes them.
+    static std::string previousScanText(std::chrono::system_clock::time_point date, vyra::VyraLanguage language);
 
 private:
     SmartSymbolView* symbol_;

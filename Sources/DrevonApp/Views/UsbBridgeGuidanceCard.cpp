@@ -11,6 +11,7 @@
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioText.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
+#include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraFlowLayout.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -66,8 +67,8 @@ void UsbBridgeGuidanceCard::refresh() {
     connect(scan, &QAbstractButton::clicked, this, [this] { viewModel_.setActiveTab(DrevonTab::surfaceScan); });
     flow->addWidget(scan);
     if (!viewModel_.isSmartctlInstalled()) {
-        auto* copy = new vyra::VyraButton(qtText(text("Copy `brew install smartmontools`",
-                                                      "`brew install smartmontools` Kopyala")),
+        const auto command = std::string(SmartDiagnosticsEngine::smartctlInstallCommand);
+        auto* copy = new vyra::VyraButton(qtText(text("Copy `" + command + "`", "`" + command + "` Kopyala")),
                                           vyra::VyraGlassButtonStyle{.isActive = false});
         copy->setSymbol("doc.on.doc");
         connect(copy, &QAbstractButton::clicked, this, [this] { viewModel_.copySmartctlInstallCommand(); });

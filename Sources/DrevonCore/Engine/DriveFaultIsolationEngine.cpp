@@ -241,7 +241,8 @@ CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<Fa
     if (!cause) {
         return {"All 4 Storage Subsystems Verified Healthy — No Root-Cause Faults Detected",
                 "4 Depolama Alt Sisteminin Tamamı Sağlıklı — Kök Neden Arızası Tespit Edilmedi",
-                "Keep regular Time Machine / external backups and run periodic Deep Surface or 2× SHA-256 checks.",
+                "Keep regular backups (your distribution's backup tool / an external drive) and run periodic Deep "
+                "Surface or 2× SHA-256 checks.",
                 "Düzenli yedeklemeye devam edin; periyodik olarak Derin Yüzey veya 2× SHA-256 tutarlılık taraması "
                 "yapın."};
     }
@@ -249,10 +250,9 @@ CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<Fa
         case FaultDomainKind::mediaSurface:
             return {fmt::format("Primary Fault Isolated: Physical Disk Media / Bad Sectors ({}%)", m),
                     fmt::format("Kök Neden Ayrıştırıldı: Fiziksel Disk Medyası / Bozuk Sektör Riski (%{})", m),
-                    "DO NOT run Disk Utility First-Aid repair yet — clone/recover important data read-only with "
-                    "Pelorin first.",
-                    "Önce Disk İzlencesi onarımı (fsck) ÇALIŞTIRMAYIN — kritik verilerinizi önce Pelorin ile "
-                    "salt-okunur klonlayıp kurtarın."};
+                    "DO NOT run an fsck repair yet — clone/recover important data read-only with Pelorin first.",
+                    "Henüz fsck onarımı ÇALIŞTIRMAYIN — kritik verilerinizi önce Pelorin ile salt-okunur klonlayıp "
+                    "kurtarın."};
         case FaultDomainKind::cableBusPower:
             return {fmt::format("Media Looks Healthy ({}%) — Issue Isolated to USB Cable, Hub, or Port Power ({}%)", m,
                                 b),
@@ -272,9 +272,10 @@ CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<Fa
         case FaultDomainKind::filesystemAPFS:
             return {fmt::format("Hardware Looks Clean — Issue Isolated to Filesystem / Partition Structure ({}%)", f),
                     fmt::format("Donanım Temiz — Sorun Dosya Sistemi / Bölüm Yapısında (%{})", f),
-                    "Back up key files, then run macOS Disk Utility First-Aid repair or purge stale APFS snapshots.",
-                    "Önemli dosyaları yedekledikten sonra macOS Disk İzlencesi İlk Yardım onarımı yapın veya eski "
-                    "APFS snapshot'larını temizleyin."};
+                    "Back up key files, then run a read-only file-system check (fsck -n) on the unmounted volume "
+                    "or purge stale APFS snapshots.",
+                    "Önemli dosyaları yedekledikten sonra bağlı olmayan birimde salt-okunur bir dosya sistemi "
+                    "denetimi (fsck -n) yapın veya eski APFS snapshot'larını temizleyin."};
     }
     return {};
 }

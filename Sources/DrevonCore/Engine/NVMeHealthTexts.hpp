@@ -21,8 +21,10 @@ inline constexpr AlertTexts wearHigh{
     "SSD Flash Yazma Ömrü Tükenmek Üzere (%{p} Kullanıldı)",
     "NAND flash cells have consumed {p}% of rated TBW endurance.",
     "NAND flash hücreleri üretici tarafından belirtilen TBW yazma ömrünün %{p} kadarını tüketti.",
-    "Keep regular Time Machine / external backups and avoid excessive swap/cache writes.",
-    "Düzenli yedek alın (Time Machine / harici) ve gereksiz büyük yazma/swap yüklerini azaltın."};
+    "Keep regular backups (your distribution's backup tool / an external drive) and avoid excessive swap/cache "
+    "writes.",
+    "Düzenli yedek alın (dağıtımınızın yedekleme aracı / harici disk) ve gereksiz büyük yazma/swap yüklerini "
+    "azaltın."};
 
 inline constexpr AlertTexts spareLow{
     "nvme-spare-low",

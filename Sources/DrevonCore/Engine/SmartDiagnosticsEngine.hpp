@@ -69,7 +69,7 @@ public:
     // The smartctl to run, when one is installed.
     static std::optional<std::filesystem::path> locateSmartctl();
     // What the user runs to install smartctl, as the tips and the studio's hint name it.
-    static constexpr std::string_view smartctlInstallCommand = "brew install smartmontools";
+    static constexpr std::string_view smartctlInstallCommand = "sudo apt install smartmontools";
     static std::optional<std::filesystem::path> locateSmartctl(const ExternalToolRunner& tools);
 
     // smartctl's JSON for the disk: plain first, then through the SAT pass-through; nothing when

@@ -139,8 +139,10 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
     const auto volume = drive.firstMountedVolume();
     const bool probesSurface = volume.has_value();
     const bool checksFileSystem = (extended && volume) || drive.partitionHealth;
-    // Numbered by what this drive will go through, so a drive without a volume is not told of stages it skips.
-    const int stageCount = 1 + int{probesSurface} + int{checksFileSystem};
+    const auto smartctl = SmartDiagnosticsEngine::locateSmartctl(*tools_);
+    // Numbered by what this drive will go through, as its report counts them: a drive without a volume is
+    // not told of stages it skips, and the drive's own self-test is a stage once the drive accepted it.
+    int stageCount = int{smartctl.has_value()} + 1 + int{probesSurface} + int{checksFileSystem};
     int stageNumber = 0;
     const auto announce = [&](std::string_view en, std::string_view tr) {
         ++stageNumber;
@@ -152,9 +154,8 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
     std::vector<SmartSelfTestStageResult> stages;
     bool usedHardwareTest = false;
 
-    announce("Checking S.M.A.R.T. & Kernel I/O Driver counters…",
-             "S.M.A.R.T. ve Çekirdek G/Ç hata sayaçları denetleniyor…");
-    if (const auto smartctl = SmartDiagnosticsEngine::locateSmartctl(*tools_)) {
+    if (smartctl) {
+        announce("Starting the drive's own hardware self-test…", "Diskin kendi donanım self-testi başlatılıyor…");
         const auto argument = smartctlTestName(kind);
         try {
             const auto result = tools_->run(*smartctl, {"-t", std::string(argument), "/dev/" + drive.id});
@@ -165,7 +166,14 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
         } catch (const std::exception&) {
             // A smartctl that cannot start is one that is not there.
         }
+        if (!usedHardwareTest) {
+            // Refused: not a stage of the report, so the count starts again without it.
+            --stageCount;
+            --stageNumber;
+        }
     }
+    announce("Checking S.M.A.R.T. & Kernel I/O Driver counters…",
+             "S.M.A.R.T. ve Çekirdek G/Ç hata sayaçları denetleniyor…");
     stages.push_back(smartKernelStage(drive));
 
     if (probesSurface && !isSet(shouldCancel)) {

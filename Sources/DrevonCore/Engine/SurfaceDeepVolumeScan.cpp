@@ -220,6 +220,7 @@ private:
                 seconds = 0.00001;
                 latency = 0.01;
             }
+            readSeconds_ += seconds;
             if (n < 0) {
                 markBad(sampleOf(cellOf(fileStart + offset), offset, count, latency, 0, SurfaceLatencyTier::badBlock,
                                  error, path, SurfaceByteRange{offset, static_cast<std::uint64_t>(count)}));
@@ -239,6 +240,8 @@ private:
             if (latency > fileMaxLatency) slowestChunk = chunk;
             fileMaxLatency = std::max(fileMaxLatency, latency);
             lastThroughput_ = static_cast<double>(n) / bytesPerMB / seconds;
+            windowBytes_ += static_cast<std::uint64_t>(n);
+            windowSeconds_ += seconds;
             rateCells(fileStart + offset, fileStart + chunk.end(),
                       sampleOf(0, offset, n, latency, lastThroughput_, tier, std::nullopt, path, chunk));
             offset += static_cast<std::uint64_t>(n);
@@ -249,11 +252,9 @@ private:
 
             const auto now = clock_.now();
             if (secondsBetween(lastTick_, now) >= tickInterval) {
-                if (curve_.size() < cells_) {
-                    curve_.push_back(lastThroughput_);
-                } else {
-                    curve_.back() = lastThroughput_;
-                }
+                addCurvePoint(curve_);
+                windowBytes_ = 0;
+                windowSeconds_ = 0;
                 if (onProgress_) onProgress_(summary(false, false));
                 lastTick_ = now;
             }
@@ -269,14 +270,31 @@ private:
         return limitReached ? Outcome::limitReached : Outcome::done;
     }
 
+    // A point of the curve is the mean speed of the reads since the point before, so the curve's peak is never
+    // below the scan's average speed. The curve holds at most one point per cell.
+    void addCurvePoint(std::vector<double>& curve) const {
+        if (!(windowSeconds_ > 0)) return;
+        const double point = static_cast<double>(windowBytes_) / bytesPerMB / windowSeconds_;
+        if (curve.size() < cells_) {
+            curve.push_back(point);
+        } else {
+            curve.back() = point;
+        }
+    }
+
     SurfaceScanSummary summary(bool final, bool cancelled) const {
         const double elapsed = std::max(secondsBetween(start_, clock_.now()), 0.001);
-        const double averageMBps = static_cast<double>(scanned_) / bytesPerMB / elapsed;
+        const double averageMBps = averageThroughputMBps(scanned_, elapsed, readSeconds_);
         SurfaceScanSummary out;
         out.targetDisplayName = displayName_;
         out.targetPath = rootPath_;
         out.mode = SurfaceScanMode::deepVolumeFiles;
-        out.totalBytes = final ? std::max<std::uint64_t>(scanned_, 1) : std::max(expected_, position_ + chunkSize);
+        // A stopped scan keeps the total it planned, so its figures say how far it got.
+        if (final && !cancelled) {
+            out.totalBytes = std::max<std::uint64_t>(scanned_, 1);
+        } else {
+            out.totalBytes = final ? std::max(expected_, position_) : std::max(expected_, position_ + chunkSize);
+        }
         out.scannedBytes = scanned_;
         out.totalCells = static_cast<std::int64_t>(cells_);
         out.rangeStartPercent = 0;
@@ -305,7 +323,10 @@ private:
         // Cells the files never reached stay untested, also in a finished scan.
         out.completedCells = tested;
         out.throughputCurveMBps = curve_;
-        fillDerivedFigures(out, counts, SurfaceScanSummary::computeLatencyPercentiles(latencies), curve_);
+        // The reads since the last tick close the curve of a scan that ended.
+        if (final) addCurvePoint(out.throughputCurveMBps);
+        fillDerivedFigures(out, counts, SurfaceScanSummary::computeLatencyPercentiles(latencies),
+                           out.throughputCurveMBps);
         out.minLatencyMs = chunks_ > 0 ? minLatency_ : 0;
         out.maxLatencyMs = maxLatency_;
         out.avgLatencyMs = chunks_ > 0 ? latencySum_ / static_cast<double>(chunks_) : 0;
@@ -348,6 +369,9 @@ private:
     std::int64_t filesScanned_ = 0;
     std::int64_t unreadableFolders_ = 0;
     std::int64_t chunks_ = 0;
+    double readSeconds_ = 0;      // every read, failed ones too
+    std::uint64_t windowBytes_ = 0;  // read since the curve's last point
+    double windowSeconds_ = 0;
     double latencySum_ = 0;
     double minLatency_ = std::numeric_limits<double>::max();
     double maxLatency_ = 0;

@@ -28,6 +28,7 @@ struct LiveCell {
     double latency = 0;
     double lastChunkLatency = 0;
     double lastChunkMBps = 0;
+    double seconds = 0;
     std::uint64_t pos = 0;
 };
 
@@ -255,6 +256,7 @@ private:
             reading.latency = std::max(reading.latency, latency);
             reading.seconds += seconds;
             live.bytes = reading.bytes;
+            live.seconds = reading.seconds;
             live.latency = reading.latency;
             live.lastChunkLatency = latency;
 
@@ -286,7 +288,7 @@ private:
             // The failing blocks themselves when the failure could be narrowed down, else the read.
             sample.problemRange = reading.unreadable.empty() ? reading.worstRead : reading.unreadable.front();
         }
-        tally_.record(sample, cell, reading.bytes);
+        tally_.record(sample, cell, reading.bytes, reading.seconds);
     }
 
     SurfaceScanSummary summary(bool final, bool cancelled, const LiveCell* live) const {
@@ -303,7 +305,7 @@ private:
         tally_.fill(out);
         out.totalBytes = reportedTotal_;
         out.scannedBytes = tally_.scannedBytes;
-        out.avgThroughputMBps = static_cast<double>(tally_.scannedBytes) / bytesPerMB / elapsed;
+        out.avgThroughputMBps = averageThroughputMBps(tally_.scannedBytes, elapsed, tally_.readSeconds);
         out.elapsedSeconds = elapsed;
         out.isCompleted = final && !cancelled;
         out.wasCancelled = cancelled;
@@ -332,7 +334,7 @@ private:
                                                 : live.lastChunkLatency;
         out.maxLatencyMs = std::max(tally_.maxLatency, live.latency);
         out.currentThroughputMBps = live.lastChunkMBps;
-        out.avgThroughputMBps = static_cast<double>(soFar) / bytesPerMB / elapsed;
+        out.avgThroughputMBps = averageThroughputMBps(soFar, elapsed, tally_.readSeconds + live.seconds);
         if (out.avgThroughputMBps > 0.1) {
             const std::uint64_t left = g_.rangeLength > soFar ? g_.rangeLength - soFar : 0;
             out.etaSeconds = static_cast<double>(left) / bytesPerMB / out.avgThroughputMBps;

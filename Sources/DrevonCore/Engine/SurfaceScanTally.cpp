@@ -16,9 +16,11 @@ SurfaceScanTally::SurfaceScanTally(std::size_t cells)
     sortedLatencies_.reserve(cells);
 }
 
-void SurfaceScanTally::record(const SurfaceBlockSample& sample, std::size_t gridIndex, std::uint64_t bytesRead) {
+void SurfaceScanTally::record(const SurfaceBlockSample& sample, std::size_t gridIndex, std::uint64_t bytesRead,
+                              double seconds) {
     cellTiers[gridIndex] = sample.tier;
     scannedBytes += bytesRead;
+    readSeconds += seconds;
     minLatency = std::min(minLatency, sample.latencyMs);
     maxLatency = std::max(maxLatency, sample.latencyMs);
     currentThroughput = sample.throughputMBps;

@@ -3,6 +3,7 @@
 // samples, the throughput curve, the capped problematic list, the tier counters and the latency
 // statistics. Latencies are kept sorted as they arrive, so a live summary never sorts.
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,12 @@ inline constexpr double bytesPerMB = 1048576.0;
 
 inline double secondsBetween(host::Clock::MonotonicTime from, host::Clock::MonotonicTime to) {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// MB/s over a whole scan. The scan took at least as long as its reads, each of which counts at least 10 µs:
+// dividing by less would put the average above every read's own speed.
+inline double averageThroughputMBps(std::uint64_t bytes, double elapsedSeconds, double readSeconds) {
+    return static_cast<double>(bytes) / bytesPerMB / std::max(elapsedSeconds, readSeconds);
 }
 
 // verySlow and worse are listed for the user; slow cells are only counted.
@@ -37,11 +44,12 @@ struct SurfaceScanTally {
     double maxLatency = 0;
     double latencySum = 0;
     std::uint64_t scannedBytes = 0;
+    double readSeconds = 0;  // the time the recorded reads took
     std::int64_t completed = 0;
     double currentThroughput = 0;
 
-    // Records a finished cell or file: its tier in the grid, the sample, its throughput and bytes.
-    void record(const SurfaceBlockSample& sample, std::size_t gridIndex, std::uint64_t bytesRead);
+    // Records a finished cell or file: its tier in the grid, the sample, its throughput, bytes and read time.
+    void record(const SurfaceBlockSample& sample, std::size_t gridIndex, std::uint64_t bytesRead, double seconds);
     SurfaceScanSummary::LatencyPercentiles percentiles() const;
 
     // Copies the shared fields into `out`: grid, samples, curve, counters, latency figures,

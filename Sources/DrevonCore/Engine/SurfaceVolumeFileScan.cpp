@@ -107,7 +107,7 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
         out.rangeEndPercent = 100;
         tally.fill(out);
         out.scannedBytes = tally.scannedBytes;
-        out.avgThroughputMBps = static_cast<double>(tally.scannedBytes) / bytesPerMB / elapsed;
+        out.avgThroughputMBps = averageThroughputMBps(tally.scannedBytes, elapsed, tally.readSeconds);
         out.elapsedSeconds = elapsed;
         const auto remaining = static_cast<double>(static_cast<std::int64_t>(cells) - tally.completed);
         out.etaSeconds = final || tally.completed == 0 ? 0 : elapsed / static_cast<double>(tally.completed) * remaining;
@@ -121,7 +121,7 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
     // Already found, so a cancel while the files are read still reports them.
     for (std::size_t i = 0; i < failedFolders.size(); ++i) {
         tally.record(unopenedSample(files + i, failedFolders[i].path.string(), failedFolders[i].errorNumber),
-                     files + i, 0);
+                     files + i, 0, 0);
     }
     for (std::size_t i = 0; i < files; ++i) {
         if (!waitUnlessCancelled(isPaused, shouldCancel)) return summary(true, true);
@@ -173,7 +173,7 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
         sample.byteLength = static_cast<std::int64_t>(bytesRead);
         if (!isProblematic(sample.tier)) sample.problemRange.reset();
         sample.throughputMBps = seconds > 0 ? static_cast<double>(bytesRead) / bytesPerMB / seconds : 0;
-        tally.record(sample, i, bytesRead);
+        tally.record(sample, i, bytesRead, seconds);
 
         const auto now = clock_->now();
         if (secondsBetween(lastProgress, now) >= 0.08 || i + 1 == files) {

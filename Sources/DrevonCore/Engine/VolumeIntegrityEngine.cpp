@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonCore/Engine/VerifyNotCheckedReasons.hpp"
 #include "FerrowCore/Engine/DiskBenchmarkEngine.hpp"
 #include "HostPlatform/ToolPaths.hpp"
 #include "HostPlatform/Uuid.hpp"
@@ -87,7 +88,8 @@ std::optional<std::string> notCheckedReason(const std::string& rawOutput) {
 VolumeVerifyReport notCheckedReport(std::string target, std::string volumeName, std::int32_t exitCode,
                                     const std::string& reason, std::string rawOutput, double elapsedSeconds) {
     auto report = makeReport(std::move(target), std::move(volumeName), false, exitCode, "Not checked: " + reason + ".",
-                             "Kontrol edilmedi: " + reason + ".", {}, std::move(rawOutput), elapsedSeconds);
+                             "Kontrol edilmedi: " + notCheckedReasonTR(reason) + ".", {}, std::move(rawOutput),
+                             elapsedSeconds);
     report.notCheckedReason = reason;
     return report;
 }

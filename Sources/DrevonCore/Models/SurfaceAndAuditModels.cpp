@@ -133,14 +133,14 @@ std::string markdownAction(std::string action, const std::vector<std::string>& o
     return action;
 }
 
-std::string markdownDriveLine(const DriveDiagnosticReport& drive) {
+std::string markdownDriveLine(const DriveDiagnosticReport& drive, bool turkish) {
     const std::string health = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "N/A";
     const std::string temperature = drive.temperatureCelsius ? fmt::format("{}°C", *drive.temperatureCelsius) : "—";
     std::string kernel = "—";
     if (drive.kernelTelemetry) {
         kernel = drive.kernelTelemetry->errorCountersReported
                      ? fmt::format("E:{}/R:{}", drive.kernelTelemetry->totalErrors(), drive.kernelTelemetry->totalRetries())
-                     : std::string(kCountersNotReportedEN);
+                     : std::string(turkish ? kCountersNotReportedTR : kCountersNotReportedEN);
     }
     const std::string link = drive.usbBridge ? fmt::format(" · {}", label(drive.usbBridge->linkSpeed)) : "";
     return fmt::format("- `/dev/{}` **{}** — Health `{}` · Temp `{}` · Kernel `{}`{}", drive.id,
@@ -168,7 +168,7 @@ std::vector<std::string> SystemStorageAuditReport::markdownSummaryLines(bool tur
         "",
         fmt::format("## {} ({})", t.physicalDrives, drives.size()),
     };
-    for (const auto& drive : drives) lines.push_back(markdownDriveLine(drive));
+    for (const auto& drive : drives) lines.push_back(markdownDriveLine(drive, turkish));
     if (!actions.empty()) {
         lines.emplace_back();
         lines.push_back(fmt::format("## {}", t.prioritizedActions));

@@ -9,6 +9,7 @@
 #include "VyraKit/Design/VyraBrandMark.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraFeedbackButton.hpp"
+#include "VyraKit/Design/VyraFlowLayout.hpp"
 #include "VyraKit/Design/VyraFont.hpp"
 #include "VyraKit/Design/VyraGlassCard.hpp"
 #include "VyraKit/Design/VyraGlassStyleSheets.hpp"
@@ -91,7 +92,8 @@ VyraVersionAndLogsView::VyraVersionAndLogsView(std::string appName, VyraAppVersi
     // The lists are filled after the area has sized the content: held at its minimum, the content grows with
     // them and the area scrolls, instead of the cards being pressed together.
     stack->setSizeConstraint(QLayout::SetMinimumSize);
-    stack->setContentsMargins(18, 18, 18, 18);
+    // Embedded, the host's screen already pads its cards.
+    stack->setContentsMargins(onClose_ ? QMargins(18, 18, 18, 18) : QMargins(0, 0, 0, 0));
     stack->setSpacing(16);
     if (onClose_) stack->addWidget(headerRow());
     stack->addWidget(versionCard());
@@ -99,16 +101,21 @@ VyraVersionAndLogsView::VyraVersionAndLogsView(std::string appName, VyraAppVersi
     stack->addWidget(logCard());
     stack->addStretch();
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    vyraMakeScrollAreaClear(scroll);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    if (onClose_) {
+        auto* scroll = new QScrollArea;
+        scroll->setWidget(content);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        vyraMakeScrollAreaClear(scroll);
+        layout->addWidget(scroll);
+    } else {
+        // Embedded, the host's screen scrolls: the view is as tall as its cards, with no scroll box inside it.
+        layout->addWidget(content);
+    }
     connect(&state_, &VyraVersionLogsState::changed, this, &VyraVersionAndLogsView::showLists);
 }
 
@@ -148,11 +155,10 @@ QWidget* VyraVersionAndLogsView::headerRow() {
 
 QWidget* VyraVersionAndLogsView::versionCard() {
     auto* stack = new QVBoxLayout;
-    auto* title = new QHBoxLayout;
-    title->setSpacing(10);
+    // The badge follows the title, on a line of its own where the view is narrow.
+    auto* title = new VyraFlowLayout(10, 6);
     title->addWidget(new VyraSymbolLabel("tag.fill", text("Version & Release Info", "Sürüm Bilgileri"), headline(),
                                          toQColor(accentColor(palette_))));
-    title->addStretch();
     title->addWidget(new VyraVersionBadge(version_, true));
     stack->addLayout(title);
     auto* description = vyraTextLabel(
@@ -161,11 +167,10 @@ QWidget* VyraVersionAndLogsView::versionCard() {
         caption(), tokens::textSecondary());
     description->setWordWrap(true);
     stack->addWidget(description);
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(12);
+    // The chips wrap onto a second line where the view is narrow, as in a settings screen.
+    auto* chips = new VyraFlowLayout(12, 8);
     chips->addWidget(vyraInfoChip(text("Version", "Sürüm"), QString::fromStdString("v" + version_.shortVersion)));
     chips->addWidget(vyraInfoChip("Build", QString::fromStdString("#" + version_.buildNumber)));
-    chips->addStretch();
     chips->addWidget(new VyraFeedbackButton(appName_, version_, VyraFeedbackKind::feature, language_,
                                             VyraFeedbackButtonStyle::labeledPill, std::nullopt));
     chips->addWidget(vyraTextLabel(QString::fromStdString(state_.logger().currentLogFileURL().filename().string()),
@@ -200,15 +205,17 @@ QWidget* VyraVersionAndLogsView::logCard() {
     return card(stack, 12);
 }
 
+// The title, then the buttons, which wrap where the view is narrow.
 QWidget* VyraVersionAndLogsView::logToolbar() {
     auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(new VyraSymbolLabel("doc.text.magnifyingglass",
-                                       text("Rotating Runtime Logs", "Uygulama Çalışma Logları"), headline(),
-                                       toQColor(tokens::textPrimary())));
-    row->addStretch();
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new VyraSymbolLabel("doc.text.magnifyingglass",
+                                          text("Rotating Runtime Logs", "Uygulama Çalışma Logları"), headline(),
+                                          toQColor(tokens::textPrimary())));
+    auto* row = new VyraFlowLayout(8, 8);
+    column->addLayout(row);
     auto* refresh = glassButton("", "arrow.clockwise");
     refresh->setToolTip(text("Refresh logs", "Logları yenile"));
     connect(refresh, &VyraButton::clicked, this, [this] { state_.refresh(); });
@@ -259,7 +266,7 @@ void VyraVersionAndLogsView::showLists() {
         none->setContentsMargins(0, 8, 0, 8);
         logList_->addWidget(none);
     }
-    for (const auto& entry : state_.entries()) logList_->addWidget(vyraLogRow(entry, palette_));
+    for (const auto& entry : state_.entries()) logList_->addWidget(vyraLogRow(entry, palette_, !onClose_));
 }
 
 }  // namespace vyra

@@ -104,14 +104,18 @@ QWidget* vyraReleaseRow(const VyraReleaseLogRecord& record, VyraProductPalette p
     return row;
 }
 
-QWidget* vyraLogRow(const VyraLogEntry& entry, VyraProductPalette palette) {
+QWidget* vyraLogRow(const VyraLogEntry& entry, VyraProductPalette palette, bool stacked) {
     QColor plate = toQColor(tokens::surface1());
     plate.setAlphaF(plate.alphaF() * 0.65);
     auto* row = new VyraRoundedPlate(plate, 6);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(6, 3, 6, 3);
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->setAlignment(Qt::AlignTop);
+    auto* lines = new QVBoxLayout(row);
+    lines->setContentsMargins(6, 3, 6, 3);
+    lines->setSpacing(2);
+    lines->addLayout(layout);
     auto accent = accentColor(palette);
     accent.opacity *= 0.9;
     layout->addWidget(fixedColumn(
@@ -125,7 +129,12 @@ QWidget* vyraLogRow(const VyraLogEntry& entry, VyraProductPalette palette) {
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    layout->addWidget(message, 1);
+    if (stacked) {
+        layout->addStretch();
+        lines->addWidget(message);
+    } else {
+        layout->addWidget(message, 1);
+    }
     return row;
 }
 

@@ -37,6 +37,7 @@ QWidget* vyraInfoChip(const QString& title, const QString& value);
 
 QWidget* vyraReleaseRow(const VyraReleaseLogRecord& record, VyraProductPalette palette, VyraLanguage language);
 
-QWidget* vyraLogRow(const VyraLogEntry& entry, VyraProductPalette palette);
+// `stacked`: the message goes below time, level and category, for a view too narrow to give it a column.
+QWidget* vyraLogRow(const VyraLogEntry& entry, VyraProductPalette palette, bool stacked = false);
 
 }  // namespace vyra

@@ -165,6 +165,11 @@ void shootAll() {
     shoot("history-audit-running", tabOnGround<HistoryAndReportsView>(*empty->viewModel), narrowWidth, windowHeight);
     empty->runUntil([&] { return !empty->viewModel->isRunningFullAudit(); });
     shoot("history-empty", tabOnGround<HistoryAndReportsView>(*empty->viewModel), narrowWidth, windowHeight);
+    // A few lines of the runtime log, so its rows show in the narrow version and logs view.
+    const auto logger = empty->viewModel->logger();
+    logger->log(vyra::VyraLogLevel::info, "refresh", "Inspected 3 drives in 0.42 s.");
+    logger->log(vyra::VyraLogLevel::warn, "surface", "Surface scan of /dev/rdisk2 stopped by the user at 81 of 256 cells.");
+    logger->log(vyra::VyraLogLevel::error, "audit", "Full storage audit failed: storage registry unreadable");
     shoot("settings", tabOnGround<SmartSettingsView>(*empty->viewModel), narrowWidth, 1100);
     auto bare = studioWithoutDrives();
     shoot("history-no-drives", tabOnGround<HistoryAndReportsView>(*bare->viewModel), narrowWidth, windowHeight);

@@ -1,7 +1,8 @@
 // The surface scan tab on the simulated Mac mini with a failing hard disk, at the studio's smallest and default
-// tab widths: before any scan, while a raw scan opens its target, in the middle of it, and after two finished
-// scans with bad blocks (so the comparison with the previous scan shows). The scanner is scripted: it answers with a scan of a tired disk whose
-// speed falls towards the inner zone and whose bad blocks sit in one cluster.
+// tab widths: before any scan, while a raw scan opens its target, in the middle of it, after two finished
+// scans with bad blocks (so the comparison with the previous scan shows), and a deep scan of a folder stopped part
+// way. The raw scans are scripted: a tired disk whose speed falls towards the inner zone and whose bad blocks sit
+// in one cluster. The deep scan is the real one, reading a folder of the program's own.
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -11,11 +12,15 @@
 #include <memory>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "DrevonApp/App/ManualScheduler.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/SurfaceScanView.hpp"
+#include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/TempDir.hpp"
 #include "UISupport/Screenshot.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 
@@ -119,9 +124,13 @@ public:
                                               const Flag&, const Flag&, const ProgressHandler&) const override {
         return {};
     }
-    SurfaceScanSummary scanDeepVolumeFiles(const std::string&, const std::string&, int, std::optional<std::uint64_t>,
-                                           const Flag&, const Flag&, const ProgressHandler&) const override {
-        return {};
+    // The real deep scan, stopped once it made `deepChecksBeforeStop` pause-and-cancel checks.
+    SurfaceScanSummary scanDeepVolumeFiles(const std::string& rootPath, const std::string& displayName, int cells,
+                                           std::optional<std::uint64_t> maxTotalBytes, const Flag& isPaused,
+                                           const Flag&, const ProgressHandler& onProgress) const override {
+        int checks = 0;
+        return SurfaceLatencyScanner().scanDeepVolumeFiles(rootPath, displayName, cells, maxTotalBytes, isPaused,
+                                                           [&] { return ++checks > deepChecksBeforeStop; }, onProgress);
     }
     SurfaceScanSummary scanRawSource(const std::string& path, const std::string& displayName, SurfaceScanMode mode, int,
                                      double, double, const std::set<std::string>&, const Flag&,
@@ -142,6 +151,7 @@ public:
 
     bool midScan = false;
     std::int64_t badBlocks = 0;
+    int deepChecksBeforeStop = 0;
 };
 
 struct Studio {
@@ -217,12 +227,25 @@ int main() {
             studio->viewModel->cancelSurfaceScan();
             studio->runUntil([&] { return !studio->viewModel->isSurfaceScanning(); });
         }
+        {
+            auto studio = studioOnFailingMacMini();
+            studio->scanner->badBlocks = 1;
+            studio->scan();
+            studio->scanner->badBlocks = 4;
+            studio->scan();
+            studio->viewModel->setSelectedSurfaceCellIndex(181);
+            shootTab(*studio, "finished-bad-blocks", 1700);
+        }
+        // 32 files of 1 MiB, a deep scan stopped after about a third of them: the figures show how far it got.
+        testsupport::TempDir folder("surfacetab-deep");
+        for (int i = 0; i < 32; ++i) {
+            testsupport::writeFile(folder / fmt::format("part-{:02}.bin", i), std::string(1'048'576, 'd'));
+        }
         auto studio = studioOnFailingMacMini();
-        studio->scanner->badBlocks = 1;
+        studio->scanner->deepChecksBeforeStop = 32 + 3 * 10;  // the stat walk, then three checks a file
+        studio->viewModel->setSurfaceCustomPath(folder.path().string());
+        studio->viewModel->setSurfaceScanMode(SurfaceScanMode::deepVolumeFiles);
         studio->scan();
-        studio->scanner->badBlocks = 4;
-        studio->scan();
-        studio->viewModel->setSelectedSurfaceCellIndex(181);
-        shootTab(*studio, "finished-bad-blocks", 1700);
+        shootTab(*studio, "stopped-deep-scan", 1150);
     });
 }

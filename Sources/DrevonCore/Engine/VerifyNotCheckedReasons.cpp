@@ -1,0 +1,80 @@
+#include "DrevonCore/Engine/VerifyNotCheckedReasons.hpp"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace drevon {
+namespace {
+
+struct ReasonText {
+    std::string_view en;
+    std::string_view tr;
+};
+
+// "{0}" and "{1}" stand for the parts of a reason taken over as they are.
+constexpr ReasonText kReasons[] = {
+    {"{0} could not be opened: the volume is mounted and in use", "{0} açılamadı: birim bağlı ve kullanımda"},
+    {"{0} could not be opened: the system refused the device", "{0} açılamadı: sistem aygıtı reddetti"},
+    {"{0} could not be opened: permission denied; run as root or as a member of the disk group",
+     "{0} açılamadı: izin verilmedi; root olarak veya disk grubunun bir üyesi olarak çalıştırın"},
+    {"the volume is mounted and in use", "birim bağlı ve kullanımda"},
+    {"the checker stopped with exit code {0}", "denetleyici {0} çıkış koduyla durdu"},
+    {"diskutil could not be started ({0})", "diskutil başlatılamadı ({0})"},
+    {"The file system check could not be started: {0}", "Dosya sistemi denetimi başlatılamadı: {0}"},
+    {"Verification of {0} volumes is not available: there is no read-only checker for {1}",
+     "{0} birimleri doğrulanamıyor: {1} için salt-okunur denetleyici yok"},
+    {"Verification of {0} volumes needs {1}, which is not installed",
+     "{0} birimlerinin doğrulanması için {1} gerekiyor, ancak kurulu değil"},
+};
+
+constexpr std::string_view kSlots[] = {"{0}", "{1}"};
+
+// The parts of `text` in the slots of `pattern`, each at least one character long; none when `text` does not
+// have the pattern's shape.
+std::optional<std::vector<std::string>> slotsOf(std::string_view pattern, std::string_view text) {
+    std::vector<std::string_view> literals;  // around the slots
+    for (auto rest = pattern;;) {
+        const auto slot = rest.find('{');
+        literals.push_back(rest.substr(0, slot));
+        if (slot == std::string_view::npos) break;
+        rest.remove_prefix(slot + kSlots[0].size());
+    }
+    const auto first = literals.front();
+    const auto last = literals.back();
+    if (literals.size() == 1) return text == first ? std::optional(std::vector<std::string>{}) : std::nullopt;
+    if (text.size() < first.size() + last.size() || !text.starts_with(first) || !text.ends_with(last)) {
+        return std::nullopt;
+    }
+    auto middle = text.substr(first.size(), text.size() - first.size() - last.size());
+    std::vector<std::string> values;
+    for (std::size_t i = 1; i + 1 < literals.size(); ++i) {
+        const auto at = middle.find(literals[i], 1);
+        if (at == std::string_view::npos) return std::nullopt;
+        values.emplace_back(middle.substr(0, at));
+        middle.remove_prefix(at + literals[i].size());
+    }
+    if (middle.empty()) return std::nullopt;
+    values.emplace_back(middle);
+    return values;
+}
+
+std::string filled(std::string_view pattern, const std::vector<std::string>& values) {
+    std::string out(pattern);
+    for (std::size_t i = 0; i < values.size() && i < std::size(kSlots); ++i) {
+        const auto at = out.find(kSlots[i]);
+        if (at != std::string::npos) out.replace(at, kSlots[i].size(), values[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string notCheckedReasonTR(const std::string& reasonEN) {
+    for (const auto& reason : kReasons) {
+        if (const auto values = slotsOf(reason.en, reasonEN)) return filled(reason.tr, *values);
+    }
+    return reasonEN;
+}
+
+}  // namespace drevon
