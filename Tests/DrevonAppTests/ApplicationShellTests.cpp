@@ -96,10 +96,12 @@ public:
         void setTaskbarEntryHidden(bool hidden) override { taskbarEntryHidden = hidden; }
         void tearDown() override { steps.push_back("tear down " + name); }
         bool hasTrayIcon() const override { return inTray; }
+        void setTrayChangeHandler(std::function<void()> handler) override { trayChanged = std::move(handler); }
         Steps& steps;
         std::string name;
         bool inTray;
         std::function<bool()> mayClose;
+        std::function<void()> trayChanged;
         bool taskbarEntryHidden = false;
     };
 
@@ -121,7 +123,9 @@ public:
                                                        std::function<void()> onOpenStudio) override {
         steps.push_back("status item");
         openStudioFromStatusItem = std::move(onOpenStudio);
-        return std::make_unique<Host>(steps, "status item", trayPresent);
+        auto host = std::make_unique<Host>(steps, "status item", trayPresent);
+        statusItem = host.get();
+        return host;
     }
     bool registerHotkey(const vyra::VyraHotkeyDescriptor& descriptor, std::function<void()> action) override {
         steps.push_back("hot key " + std::to_string(descriptor.keyCode) + "/" +
@@ -158,6 +162,7 @@ public:
     bool trayPresent = true;
     bool quitAgreed = true;
     Host* window = nullptr;  // the delegate's, while it lives
+    Host* statusItem = nullptr;
 };
 
 class ApplicationShellTests : public StudioFixture {
@@ -257,6 +262,31 @@ TEST_F(ApplicationShellTests, ClosingTheWindowQuitsOnlyWithoutATrayIcon) {
         EXPECT_TRUE(platform.window->mayClose());
         EXPECT_EQ(platform.steps, tray ? Steps{} : (Steps{"quit", "quit"}));
         quit();
+    }
+}
+
+// A panel that starts after the program (the program as a login item), or leaves: the Dock icon's setting, the
+// taskbar entry and closing the window follow the tray as it comes and goes.
+TEST_F(ApplicationShellTests, ATrayThatComesOrGoesLaterIsFollowed) {
+    SmartMonitorSettings settings;
+    settings.hideDockIcon = true;
+    saveSettings(settings);
+    destroyViewModel();
+    platform.trayPresent = false;
+    auto& delegate = launch();
+    const auto trayIs = [&](bool present) {
+        platform.statusItem->inTray = present;
+        platform.statusItem->trayChanged();
+    };
+    for (const bool present : {true, false, true}) {
+        SCOPED_TRACE(present ? "tray came" : "tray went");
+        trayIs(present);
+        EXPECT_EQ(delegate.viewModel().isTrayIconShown(), present);
+        EXPECT_EQ(platform.window->taskbarEntryHidden, present);
+        EXPECT_EQ(delegate.applicationShouldTerminateAfterLastWindowClosed(), !present);
+        platform.steps.clear();
+        EXPECT_TRUE(platform.window->mayClose());
+        EXPECT_EQ(platform.steps, present ? Steps{} : Steps{"quit"});
     }
 }
 

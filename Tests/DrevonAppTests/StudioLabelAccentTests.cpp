@@ -12,7 +12,9 @@
 #include "DrevonApp/Views/SurfaceCardParts.hpp"
 #include "DrevonApp/Views/TelemetryCardParts.hpp"
 #include "UISupport/QtTestApplication.hpp"
+#include "UISupport/TextChangeRepaint.hpp"
 #include "UISupport/TextInk.hpp"
+#include "VyraKit/Design/VyraLineMetrics.hpp"
 
 namespace drevon::app::testing {
 namespace {
@@ -47,6 +49,28 @@ TEST(StudioLabels, LeaveAccentedCapitalsRoomAtTheirTopEdge) {
         }
     }
     testsupport::expectNoInkCut(kinds, fonts);
+}
+
+// The live lines of a scan (its verdict, stage, progress and telemetry) change their text while shown: each leaves
+// nothing of its old accents behind ("SAĞLIKLI" turning into "DİKKAT" must not read "DIK̆KAT").
+TEST(StudioLabels, LiveLinesRepaintTheirAccentsWhenTheirTextChanges) {
+    testsupport::qtApplication();
+    // The status line's own font, whose accents stand two pixels above its ascent.
+    const auto font = studioFont(StudioTextStyle::caption, QFont::DemiBold);
+    ASSERT_GT(vyra::vyraAccentRoom(font), 0);
+    const auto white = vyra::VyraColor::white(1);
+    const auto setLabelText = [](QWidget& label, const QString& text) { static_cast<QLabel&>(label).setText(text); };
+    const testsupport::TextChangingLabel kinds[] = {
+        {"surface", [&] { return std::unique_ptr<QWidget>(surfaceLabel(font, white)); }, setLabelText},
+        {"surface, wrapping", [&] { return std::unique_ptr<QWidget>(surfaceLabel(font, white, true)); }, setLabelText},
+        {"telemetry", [&] { return std::unique_ptr<QWidget>(telemetryLabel(font, Qt::white)); }, setLabelText},
+        {"telemetry, wrapping", [&] { return std::unique_ptr<QWidget>(telemetryLabel(font, Qt::white, true)); },
+         setLabelText},
+        {"line", [&] { return std::make_unique<SmartLineLabel>(font, Qt::white); },
+         [](QWidget& label, const QString& text) { static_cast<SmartLineLabel&>(label).setText(text); }},
+    };
+    testsupport::expectTextChangesRepaintWhole(kinds, QString::fromUtf8("SAĞLIKLI: Taranan yüzey"),
+                                               QString::fromUtf8("DİKKAT: Ortalama okuma"));
 }
 
 }  // namespace

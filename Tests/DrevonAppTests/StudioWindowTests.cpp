@@ -6,11 +6,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <QUrl>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "DrevonApp/App/DrevonMainMenu.hpp"
@@ -34,6 +36,8 @@
 #include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraLanguageMenuButton.hpp"
+#include "VyraKitUITests/LanguagePreference.hpp"
 
 namespace drevon::app::testing {
 namespace {
@@ -159,6 +163,39 @@ TEST_F(StudioWindowTests, HeaderActionsWaitForDrives) {
     EXPECT_FALSE(header.auditButton()->isHidden());
 }
 
+TEST_F(StudioWindowTests, ALanguageTheStoreCannotKeepAppliesForTheRunAndSaysSoOnce) {
+    auto& studio = viewModel();
+    StudioHeaderBar header(studio);
+    const testsupport::SystemLanguages system("de");
+    const testsupport::UnwritableLanguageStore store;
+    std::vector<std::string> errors;
+    QObject::connect(&studio, &RedidIvuzuvViewModel::toastChanged, [&] {
+        if (studio.toastMessage() && studio.toastIsError()) errors.push_back(*studio.toastMessage());
+    });
+    const auto choose = [&](int entry) {
+        auto* menu = header.languageMenu()->languageMenu();
+        emit menu->aboutToShow();
+        menu->actions().at(entry)->trigger();
+        scheduler.runReady();
+        settle();
+    };
+    // The system entry and a divider stand before the languages.
+    const auto languages = vyra::VyraLanguage::sortedCases();
+    const auto turkish = 2 + static_cast<int>(std::find(languages.begin(), languages.end(),
+                                                        vyra::VyraLanguage(vyra::VyraLanguage::tr)) -
+                                              languages.begin());
+    choose(turkish);
+    EXPECT_EQ(studio.language(), vyra::VyraLanguage::tr);
+    EXPECT_EQ(header.languageMenu()->text(), "TR");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("Dil şimdi uygulandı")) << errors[0];
+    EXPECT_TRUE(errors[0].ends_with(std::make_error_code(std::errc::not_a_directory).message())) << errors[0];
+
+    choose(0);  // the system's language
+    EXPECT_EQ(studio.language(), vyra::VyraLanguage::de);
+    EXPECT_EQ(errors.size(), 2u);
+}
+
 TEST_F(StudioWindowTests, DroppingAFolderMakesItTheSurfaceTargetAndPlainTextIsRefused) {
     auto& studio = viewModel();
     MainRedidIvuzuvView view(studio);
@@ -272,10 +309,13 @@ TEST_F(StudioWindowTests, TheNextStartRestoresTheFrameTheWindowWasClosedWith) {
 TEST_F(StudioWindowTests, TheSidebarShowsPlaceholdersWhileTheFirstRefreshRuns) {
     auto& studio = viewModel();
     SmartSidebarView sidebar(studio);
+    showAt(sidebar, QSize(248, 1000));
+    settle();
     EXPECT_EQ(sidebar.driveList()->height(), 186);
     inspection->setDrives({drive("disk2", 88), drive("disk3", 70)});
     inspection->hold();
     studio.refreshAllDrives();
+    settle();
     EXPECT_TRUE(childrenOf<SidebarDriveCard>(sidebar).empty());
     EXPECT_EQ(sidebar.driveList()->height(), 186);
     inspection->release();
@@ -291,18 +331,119 @@ TEST_F(StudioWindowTests, TheSidebarShowsPlaceholdersWhileTheFirstRefreshRuns) {
     settle();
 }
 
+// The widgets a layout places, through its nested layouts, with their places in `within`.
+void collectPlaced(const QLayout& layout, const QWidget& within,
+                   std::vector<std::pair<const QWidget*, QRect>>& placed) {
+    for (int index = 0; index < layout.count(); ++index) {
+        auto* item = layout.itemAt(index);
+        if (const auto* widget = item->widget(); widget && widget->isVisibleTo(&within)) {
+            placed.emplace_back(widget, QRect(widget->mapTo(&within, QPoint(0, 0)), widget->size()));
+        } else if (const auto* nested = item->layout()) {
+            collectPlaced(*nested, within, placed);
+        }
+    }
+}
+
+TEST_F(StudioWindowTests, AtTheSmallestWindowTheDriveListGivesWayAndNothingOverlaps) {
+    forgetSavedFrame();
+    auto& studio = viewModel();
+    vyra::VyraAppMenuController menu(drevonMainMenu(studio, [] {}));
+    RedidIvuzuvWindowController controller(studio, &menu);
+    controller.show();
+    auto* window = controller.window();
+    auto* sidebar = controller.mainView()->sidebar();
+    for (const vyra::VyraLanguage language : {vyra::VyraLanguage::en, vyra::VyraLanguage::tr}) {
+        for (const std::size_t count : {4u, 7u}) {
+            SCOPED_TRACE(std::string(language.rawValue()) + ", " + std::to_string(count) + " drives");
+            studio.setLanguage(language);
+            std::vector<DriveDiagnosticReport> drives;
+            for (std::size_t index = 0; index < count; ++index) {
+                drives.push_back(drive(fmt::format("disk{}", index + 2), 90));
+            }
+            inspection->setDrives(drives);
+            refresh();
+            studio.setSelectedDriveID("disk2");
+            window->resize(1, 1);
+            settle();
+            settle();  // the new cards' layout, then the list's
+            ASSERT_EQ(window->size(), QSize(1000, 640));
+
+            std::vector<std::pair<const QWidget*, QRect>> placed;
+            collectPlaced(*sidebar->layout(), *sidebar, placed);
+            for (std::size_t first = 0; first < placed.size(); ++first) {
+                EXPECT_TRUE(sidebar->rect().contains(placed[first].second)) << "item " << first;
+                for (std::size_t second = first + 1; second < placed.size(); ++second) {
+                    EXPECT_FALSE(placed[first].second.intersects(placed[second].second))
+                        << "items " << first << " and " << second;
+                }
+            }
+            auto* list = static_cast<QScrollArea*>(sidebar->driveList());
+            EXPECT_GE(list->height(), 70);
+            EXPECT_LT(list->height(), 244);
+            EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the cards that do not fit are scrolled to";
+
+            window->resize(1260, 1000);
+            settle();
+            EXPECT_EQ(list->height(), count == 4 ? 244 : 260);
+        }
+    }
+}
+
+// A tray that a test puts up and takes away.
+class SwitchableTray final : public TrayPresence {
+public:
+    explicit SwitchableTray(bool available) : TrayPresence(available) {}
+    using TrayPresence::setAvailable;
+};
+
 TEST_F(StudioWindowTests, WithoutATrayTheStudioOpensAtStart) {
     int opened = 0;
-    MenuBarSmartController controller(viewModel(), [&] { ++opened; }, false);
+    MenuBarSmartController controller(viewModel(), [&] { ++opened; }, std::make_unique<SwitchableTray>(false));
     EXPECT_EQ(opened, 0);  // not in the middle of the launch
     settle();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(controller.trayIcon(), nullptr);
 }
 
+TEST_F(StudioWindowTests, ATrayThatComesLaterTakesTheItemAndOneThatGoesOpensTheStudio) {
+    auto cool = drive("disk2", 91);
+    cool.temperatureCelsius = 38;
+    inspection->setDrives({cool});
+    refresh();
+    int opened = 0;
+    int changes = 0;
+    auto tray = std::make_unique<SwitchableTray>(false);
+    auto* panel = tray.get();
+    MenuBarSmartController controller(viewModel(), [&] { ++opened; }, std::move(tray));
+    controller.setTrayChangeHandler([&] { ++changes; });
+    settle();
+    ASSERT_EQ(opened, 1);
+
+    panel->setAvailable(true);
+    ASSERT_NE(controller.trayIcon(), nullptr);
+    EXPECT_TRUE(controller.hasTrayIcon());
+    EXPECT_TRUE(controller.trayIcon()->isVisible());
+    EXPECT_FALSE(controller.trayIcon()->icon().isNull());
+    EXPECT_EQ(controller.trayIcon()->toolTip(), "Drevon 91% · 38°");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(opened, 1);
+    controller.togglePopover();
+    EXPECT_TRUE(controller.isPopoverShown());
+
+    panel->setAvailable(false);
+    EXPECT_EQ(controller.trayIcon(), nullptr);
+    EXPECT_FALSE(controller.isPopoverShown());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(opened, 2) << "without a tray the studio is the way in";
+    settle();
+
+    controller.tearDown();
+    EXPECT_EQ(changes, 2);
+}
+
 TEST_F(StudioWindowTests, TheTrayItemFollowsTheFleetAndItsPopoverOpensTheStudio) {
     int opened = 0;
-    MenuBarSmartController controller(viewModel(), [&] { ++opened; }, true);
+    MenuBarSmartController controller(viewModel(), [&] { ++opened; }, std::make_unique<SwitchableTray>(true));
     settle();
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(controller.title(), "");

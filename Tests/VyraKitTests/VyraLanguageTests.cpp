@@ -142,17 +142,38 @@ TEST(VyraLanguage, ChangesAreStoredAndAnnounced) {
     EXPECT_EQ(announced, (std::vector<VyraLanguage>{VyraLanguage::ja, VyraLanguage::de}));
 }
 
-TEST(VyraLanguage, APreferenceThatCannotBeStoredIsReportedNotAnnounced) {
+TEST(VyraLanguage, AChoiceThatCannotBeStoredHoldsForTheRunAndSaysWhy) {
     ScopedLanguageEnvironment environment("fr_FR.UTF-8");
-    testsupport::TempDir folder("vyra-config");
-    testsupport::writeFile(folder / "not-a-folder", "");
-    testsupport::ScopedEnv config("XDG_CONFIG_HOME", (folder / "not-a-folder").string());
-    int announcements = 0;
+    std::vector<VyraLanguage> announced;
     auto observation = host::NotificationCenter::shared().addObserver(
-        std::string(vyra::vyraLanguageDidChange), [&](const host::Notification&) { ++announcements; });
-    EXPECT_THROW(VyraLanguage::setCurrent(VyraLanguage::de), std::system_error);
-    EXPECT_EQ(announcements, 0);
-    EXPECT_EQ(VyraLanguage::current(), VyraLanguage::fr);
+        std::string(vyra::vyraLanguageDidChange), [&](const host::Notification& note) {
+            if (const auto* language = std::any_cast<VyraLanguage>(&note.object)) announced.push_back(*language);
+        });
+    {
+        // A config folder that is a file: nothing can be stored.
+        testsupport::TempDir folder("vyra-config");
+        testsupport::writeFile(folder / "not-a-folder", "");
+        testsupport::ScopedEnv config("XDG_CONFIG_HOME", (folder / "not-a-folder").string());
+        const auto reason = std::make_error_code(std::errc::not_a_directory).message();
+
+        EXPECT_NO_THROW(VyraLanguage::setCurrent(VyraLanguage::de));
+        EXPECT_EQ(VyraLanguage::current(), VyraLanguage::de);
+        EXPECT_FALSE(VyraLanguage::isFollowingSystem());
+        EXPECT_EQ(VyraLanguage::unkeptPreferenceReason(), reason);
+
+        EXPECT_NO_THROW(VyraLanguage::setFollowSystem());
+        EXPECT_EQ(VyraLanguage::current(), VyraLanguage::fr);
+        EXPECT_TRUE(VyraLanguage::isFollowingSystem());
+        EXPECT_EQ(VyraLanguage::unkeptPreferenceReason(), reason);
+    }
+    EXPECT_EQ(announced, (std::vector<VyraLanguage>{VyraLanguage::de, VyraLanguage::fr}));
+
+    // Once the store takes a choice again, the stored preference is the one in effect.
+    VyraLanguage::setCurrent(VyraLanguage::ja);
+    EXPECT_EQ(VyraLanguage::unkeptPreferenceReason(), std::nullopt);
+    EXPECT_EQ(ScopedLanguageEnvironment::storedPreference(), "ja");
+    ScopedLanguageEnvironment::storePreference("it");
+    EXPECT_EQ(VyraLanguage::current(), VyraLanguage::it);
 }
 
 TEST(VyraLanguage, FollowingTheSystemSuppressesPersistenceWhileTheBodyRuns) {

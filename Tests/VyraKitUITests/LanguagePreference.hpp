@@ -6,6 +6,7 @@
 
 #include "HostPlatform/UserDefaults.hpp"
 #include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace testsupport {
@@ -24,6 +25,26 @@ inline void storeLanguagePreference(const std::optional<std::string>& code) {
 inline std::optional<std::string> storedLanguagePreference() {
     return host::UserDefaults::standard().string(std::string(vyra::VyraLanguage::defaultsKey));
 }
+
+// A config folder that cannot be written (a file stands where the folder should be), as with a full disk, while
+// it lives. Afterwards a choice is stored again, so the next tests read the stored preference, and the preference
+// stored before is put back.
+class UnwritableLanguageStore {
+public:
+    UnwritableLanguageStore() { writeFile(folder_ / "config", ""); }
+    ~UnwritableLanguageStore() {
+        config_.reset();
+        vyra::VyraLanguage::setFollowSystem();
+        storeLanguagePreference(stored_);
+    }
+    UnwritableLanguageStore(const UnwritableLanguageStore&) = delete;
+    UnwritableLanguageStore& operator=(const UnwritableLanguageStore&) = delete;
+
+private:
+    std::optional<std::string> stored_ = storedLanguagePreference();
+    TempDir folder_{"unwritable-config"};
+    std::optional<ScopedEnv> config_{std::in_place, "XDG_CONFIG_HOME", (folder_ / "config").string()};
+};
 
 // The system's preferred languages, as colon-separated tags ("de:en"), while it lives.
 struct SystemLanguages {

@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "UISupport/QtTestApplication.hpp"
+#include "UISupport/TextChangeRepaint.hpp"
 #include "UISupport/TextInk.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraFont.hpp"
+#include "VyraKit/Design/VyraLineMetrics.hpp"
 #include "VyraKit/Design/VyraSymbolLabel.hpp"
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
 #include "VyraKit/Design/VyraWrappingLabel.hpp"
@@ -52,6 +54,32 @@ TEST(VyraLabels, LeaveAccentedCapitalsRoomAtTheirTopEdge) {
         }
     }
     testsupport::expectNoInkCut(kinds, fonts);
+}
+
+// A status line that turns from "SAĞLIKLI" to "DİKKAT" leaves no breve over the K and gains the dot of its İ.
+TEST(VyraLabels, RepaintTheirAccentRoomWhenTheirTextChanges) {
+    testsupport::qtApplication();
+    const auto font = vyra::vyraSystemFont(10, QFont::DemiBold);
+    ASSERT_GT(vyra::vyraAccentRoom(font), 0);
+    const auto setLabelText = [](QWidget& label, const QString& text) { static_cast<QLabel&>(label).setText(text); };
+    const testsupport::TextChangingLabel kinds[] = {
+        {"wrapping",
+         [&] {
+             auto label = std::make_unique<vyra::VyraWrappingLabel>();
+             label->setFont(font);
+             return label;
+         },
+         setLabelText},
+        {"text", [&] { return std::unique_ptr<QWidget>(vyra::vyraTextLabel({}, font, vyra::VyraColor::white(1))); },
+         setLabelText},
+        {"elided",
+         [&] {
+             const vyra::VyraElidedLabelLook look{.font = font, .color = Qt::white};
+             return std::make_unique<vyra::VyraElidedLabel>(QString(), look);
+         },
+         [](QWidget& label, const QString& text) { static_cast<vyra::VyraElidedLabel&>(label).setText(text); }},
+    };
+    testsupport::expectTextChangesRepaintWhole(kinds, QString::fromUtf8("SAĞLIKLI"), QString::fromUtf8("DİKKAT"));
 }
 
 }  // namespace

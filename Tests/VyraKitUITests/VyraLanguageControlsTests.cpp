@@ -10,12 +10,14 @@
 #include "VyraKit/Design/VyraLanguageEnvironment.hpp"
 #include "VyraKit/Design/VyraLanguageMenuButton.hpp"
 #include "VyraKit/Design/VyraLanguagePicker.hpp"
+#include "VyraKit/Design/VyraMenuModel.hpp"
 
 namespace {
 
 using testsupport::storedLanguagePreference;
 using testsupport::storeLanguagePreference;
 using testsupport::SystemLanguages;
+using testsupport::UnwritableLanguageStore;
 using vyra::VyraLanguage;
 
 // The texts of the entries carrying the check mark.
@@ -129,6 +131,62 @@ TEST(VyraLanguagePicker, SelectsTheSystemWhileFollowingAndStoresChoices) {
     EXPECT_EQ(storedLanguagePreference(), "system");
     EXPECT_EQ(popUp->currentIndex(), 0);
     storeLanguagePreference(std::nullopt);
+}
+
+// Each language control, made with English in effect, choosing the entry of the given text for an owner that
+// answers as the studio's shell does.
+struct LanguageChooser {
+    const char* name;
+    std::function<void(const std::string& entry, std::function<void(VyraLanguage)> owner)> choose;
+};
+
+const LanguageChooser languageChoosers[] = {
+    {"menu button",
+     [](const std::string& entry, std::function<void(VyraLanguage)> owner) {
+         vyra::VyraLanguageMenuButton button(VyraLanguage::en, std::move(owner));
+         emit button.languageMenu()->aboutToShow();
+         menuEntry(button.languageMenu(), entry)->trigger();
+     }},
+    {"picker",
+     [](const std::string& entry, std::function<void(VyraLanguage)> owner) {
+         vyra::VyraLanguagePicker picker(std::nullopt, VyraLanguage::en, true, std::move(owner));
+         const int index = picker.popUp()->findText(QString::fromStdString(entry));
+         ASSERT_GE(index, 0) << entry;
+         picker.popUp()->setCurrentIndex(index);
+         emit picker.popUp()->activated(index);
+     }},
+    {"menu-bar submenu",
+     [](const std::string& entry, std::function<void(VyraLanguage)> owner) {
+         const auto submenu = vyra::VyraMenuElement::languageSubmenu([] { return VyraLanguage::en; }, std::move(owner));
+         for (const auto& element : std::get<vyra::VyraMenuSubmenu>(submenu.value()).items()) {
+             const auto* item = std::get_if<vyra::VyraMenuItem>(&element.value());
+             if (item && item->title().ends_with(entry)) return item->action();
+         }
+         FAIL() << "no entry " << entry;
+     }},
+};
+
+TEST(VyraLanguageControls, EveryChooserAppliesAChoiceForTheRunWhenTheStoreCannotKeepIt) {
+    testsupport::qtApplication();
+    const SystemLanguages system("de");
+    const UnwritableLanguageStore store;
+    const std::pair<std::string, VyraLanguage> entries[] = {{"Fran\u00e7ais (French)", VyraLanguage::fr},
+                                                            {"System Language (Deutsch)", VyraLanguage::de},
+                                                            {"Polski (Polish)", VyraLanguage::pl}};
+    for (const auto& chooser : languageChoosers) {
+        for (const auto& [entry, language] : entries) {
+            SCOPED_TRACE(std::string(chooser.name) + ", " + entry);
+            std::vector<VyraLanguage> told;
+            EXPECT_NO_THROW(chooser.choose(entry, [&](VyraLanguage chosen) {
+                VyraLanguage::setCurrent(chosen);
+                told.push_back(chosen);
+            }));
+            EXPECT_EQ(told, std::vector<VyraLanguage>{language});
+            EXPECT_EQ(VyraLanguage::current(), language);
+            EXPECT_EQ(VyraLanguage::isFollowingSystem(), entry.starts_with("System"));
+            EXPECT_TRUE(VyraLanguage::unkeptPreferenceReason().has_value());
+        }
+    }
 }
 
 TEST(VyraLanguageEnvironment, RunsRightToLeftOnlyForArabicPersianAndHebrew) {

@@ -60,13 +60,11 @@ void DrevonAppDelegate::openURL(const std::string& url) {
     if (const auto command = SmartURLCommand::parse(url)) viewModel_->handleURLCommand(*command);
 }
 
-DrevonAppDelegate::TerminateReply DrevonAppDelegate::applicationShouldTerminate() {
-    if (!viewModel_->hasActiveLongRunningWork()) return TerminateReply::terminateNow;
-    const auto language = viewModel_->language();
+QuitQuestion quitQuestion(vyra::VyraLanguage language) {
     const auto text = [language](std::string_view en, std::string_view tr) {
         return vyra::vyraText(en, tr, std::nullopt, language);
     };
-    const QuitQuestion question{
+    return {
         .message = text("Active Disk Diagnostics in Progress", "Aktif Disk Tanı / Tarama İşlemi Sürüyor"),
         .informativeText = text("Quitting now will stop the active surface scan or benchmark and safely release "
                                 "device handles. Quit anyway?",
@@ -75,7 +73,12 @@ DrevonAppDelegate::TerminateReply DrevonAppDelegate::applicationShouldTerminate(
         .keepRunningTitle = text("Keep Running", "Devam Et"),
         .stopAndQuitTitle = text("Stop & Quit", "Durdur ve Çık"),
     };
-    return platform_.askToStopAndQuit(question) ? TerminateReply::terminateNow : TerminateReply::terminateCancel;
+}
+
+DrevonAppDelegate::TerminateReply DrevonAppDelegate::applicationShouldTerminate() {
+    if (!viewModel_->hasActiveLongRunningWork()) return TerminateReply::terminateNow;
+    return platform_.askToStopAndQuit(quitQuestion(viewModel_->language())) ? TerminateReply::terminateNow
+                                                                            : TerminateReply::terminateCancel;
 }
 
 }  // namespace drevon::app

@@ -45,8 +45,8 @@ void DrevonAppDelegate::applicationDidFinishLaunching() {
     studioWindowController_ = platform_.makeStudioWindowController(*viewModel_);
     menuBarController_ =
         platform_.makeMenuBarController(*viewModel_, weakly([](DrevonAppDelegate& self) { self.openStudioWindow(); }));
-    viewModel_->setTrayIconShown(hasTrayIcon());
-    studioWindowController_->setTaskbarEntryHidden(viewModel_->settings().hideDockIcon && hasTrayIcon());
+    menuBarController_->setTrayChangeHandler(weakly([](DrevonAppDelegate& self) { self.followTray(); }));
+    followTray();
     studioWindowController_->setCloseRequestHandler([weak = std::weak_ptr(lifetime_)] {
         const auto alive = weak.lock();
         if (!alive || !alive->delegate || !alive->delegate->applicationShouldTerminateAfterLastWindowClosed()) {
@@ -81,6 +81,11 @@ void DrevonAppDelegate::applicationWillTerminate() {
 bool DrevonAppDelegate::hasTrayIcon() const { return menuBarController_ && menuBarController_->hasTrayIcon(); }
 
 bool DrevonAppDelegate::applicationShouldTerminateAfterLastWindowClosed() const { return !hasTrayIcon(); }
+
+void DrevonAppDelegate::followTray() {
+    viewModel_->setTrayIconShown(hasTrayIcon());
+    studioWindowController_->setTaskbarEntryHidden(viewModel_->settings().hideDockIcon && hasTrayIcon());
+}
 
 void DrevonAppDelegate::applyHideDockIcon(bool hide) {
     platform_.setActivationPolicy(hide ? ActivationPolicy::accessory : ActivationPolicy::regular);

@@ -61,6 +61,9 @@ private:
     // The Dock icon's setting: the activation policy, and the window's taskbar entry, which only goes while a
     // tray icon is the way back.
     void applyHideDockIcon(bool hide);
+    // A tray that came or went: the settings offer the Dock icon's setting only with one, and the taskbar entry
+    // comes back without one.
+    void followTray();
     void registerWorkspaceObservers();
     void startDiskPresenceMonitor();
     void handleDiskPresenceEvent(const DiskPresenceMonitor::Event& event);

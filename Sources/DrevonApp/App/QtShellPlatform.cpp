@@ -2,11 +2,8 @@
 
 #include <utility>
 
-#include <QMessageBox>
-#include <QPushButton>
-
+#include "DrevonApp/App/QuitQuestionAlert.hpp"
 #include "VyraKit/Design/VyraApplicationTermination.hpp"
-#include "VyraKit/Design/VyraMenuText.hpp"
 
 namespace drevon::app {
 
@@ -66,16 +63,9 @@ std::unique_ptr<DiskPresenceMonitor> QtShellPlatform::makeDiskPresenceMonitor(
 }
 
 bool QtShellPlatform::askToStopAndQuit(const QuitQuestion& question) {
-    QMessageBox alert(QMessageBox::Warning, QString::fromStdString(question.message), {});
-    alert.setText(QString::fromStdString(question.message));
-    alert.setInformativeText(QString::fromStdString(question.informativeText));
-    alert.setTextFormat(Qt::PlainText);
-    auto* keepRunning = alert.addButton(vyra::vyraMenuText(question.keepRunningTitle), QMessageBox::RejectRole);
-    auto* stopAndQuit = alert.addButton(vyra::vyraMenuText(question.stopAndQuitTitle), QMessageBox::AcceptRole);
-    alert.setDefaultButton(keepRunning);
-    alert.setEscapeButton(keepRunning);
+    QuitQuestionAlert alert(question);
     alert.exec();
-    return alert.clickedButton() == stopAndQuit;
+    return alert.clickedButton() == alert.stopAndQuitButton();
 }
 
 bool QtShellPlatform::requestTermination() { return vyra::VyraApplicationTermination::requestTermination(); }

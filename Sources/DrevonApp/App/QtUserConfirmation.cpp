@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraMenuText.hpp"
 
 namespace drevon::app {
@@ -14,6 +15,7 @@ bool QtUserConfirmation::confirm(const std::string& message, const std::string& 
     box.setTextFormat(Qt::PlainText);
     auto* accept = box.addButton(vyra::vyraMenuText(acceptLabel), QMessageBox::AcceptRole);
     box.setDefaultButton(box.addButton(vyra::vyraMenuText(cancelLabel), QMessageBox::RejectRole));
+    vyra::vyraStyleGlassAlert(&box);
     box.exec();
     return box.clickedButton() == accept;
 }

@@ -9,6 +9,7 @@
 #include "DrevonApp/App/WorkspaceEvents.hpp"
 #include "DrevonCore/Services/DiskPresenceMonitor.hpp"
 #include "VyraKit/Design/VyraAppMenuController.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
 #include "VyraKit/System/VyraHotkeyDescriptor.hpp"
 
 namespace drevon::app {
@@ -35,6 +36,8 @@ public:
     virtual void tearDown() = 0;
     // Whether the desktop shows the item in a tray; without one it offers no way back to a closed window.
     virtual bool hasTrayIcon() const = 0;
+    // Called on the main thread each time a tray comes or goes (hasTrayIcon tells which).
+    virtual void setTrayChangeHandler(std::function<void()> handler) = 0;
 };
 
 // Keeps an installed main menu alive.
@@ -53,6 +56,8 @@ struct QuitQuestion {
     std::string keepRunningTitle;  // the default button
     std::string stopAndQuitTitle;
 };
+
+QuitQuestion quitQuestion(vyra::VyraLanguage language);
 
 class ShellPlatform {
 public:

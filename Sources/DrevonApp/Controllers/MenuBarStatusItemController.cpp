@@ -31,28 +31,50 @@ QRect screenAround(const QRect& trayIcon, std::optional<QPoint> activationPoint)
 }  // namespace
 
 MenuBarSmartController::MenuBarSmartController(RedidIvuzuvViewModel& viewModel, std::function<void()> onOpenStudio,
-                                               bool trayAvailable)
-    : viewModel_(viewModel), onOpenStudio_(std::move(onOpenStudio)) {
+                                               std::unique_ptr<TrayPresence> trayPresence)
+    : viewModel_(viewModel), onOpenStudio_(std::move(onOpenStudio)), trayPresence_(std::move(trayPresence)) {
     popover_ = std::make_unique<vyra::VyraFloatingPanelController>(popoverSize, true, [this] {
         sinceDismissal_.start();
         releasePopoverView();
     });
-    if (trayAvailable) {
-        tray_ = std::make_unique<QSystemTrayIcon>();
-        connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            // A tray that hides its icon's place still has the pointer where the icon was clicked.
-            if (reason == QSystemTrayIcon::Trigger) togglePopover(QCursor::pos());
-        });
+    if (trayPresence_->isAvailable()) {
+        makeTrayIcon();
     } else {
         QTimer::singleShot(0, this, [this] {
-            if (!isTornDown_) onOpenStudio_();
+            if (!isTornDown_ && !tray_) onOpenStudio_();
         });
     }
+    connect(trayPresence_.get(), &TrayPresence::availabilityChanged, this, [this](bool available) {
+        followTray(available);
+    });
     observeTelemetry();
     if (tray_) tray_->show();
 }
 
 MenuBarSmartController::~MenuBarSmartController() { tearDown(); }
+
+void MenuBarSmartController::makeTrayIcon() {
+    tray_ = std::make_unique<QSystemTrayIcon>();
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // A tray that hides its icon's place still has the pointer where the icon was clicked.
+        if (reason == QSystemTrayIcon::Trigger) togglePopover(QCursor::pos());
+    });
+}
+
+void MenuBarSmartController::followTray(bool available) {
+    if (isTornDown_ || available == hasTrayIcon()) return;
+    if (available) {
+        makeTrayIcon();
+        updateTitle();
+        tray_->show();
+    } else {
+        closePopover();
+        tray_->hide();
+        tray_.reset();
+        onOpenStudio_();
+    }
+    if (onTrayChange_) onTrayChange_();
+}
 
 void MenuBarSmartController::observeTelemetry() {
     for (const auto signal : {&RedidIvuzuvViewModel::drivesChanged, &RedidIvuzuvViewModel::surfaceScansChanged,
@@ -116,6 +138,7 @@ void MenuBarSmartController::tearDown() {
     popover_.reset();
     if (tray_) tray_->hide();
     tray_.reset();
+    trayPresence_.reset();
 }
 
 }  // namespace drevon::app

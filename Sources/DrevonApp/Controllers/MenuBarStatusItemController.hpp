@@ -1,7 +1,8 @@
 #pragma once
 // The program's item in the desktop's tray: the emblem with the fleet summary painted in and repeated in the
 // tooltip, and the popover it opens and closes with a click. Where the desktop has no tray, the studio window
-// opens instead, so the program is never without a way in. Reads the view model; never changes it.
+// opens instead, so the program is never without a way in; a tray that comes later takes the item then, and when
+// it goes the window opens. Reads the view model; never changes it.
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <QPointer>
 
 #include "DrevonApp/App/ShellPlatform.hpp"
+#include "DrevonApp/App/TrayPresence.hpp"
 #include "DrevonApp/Views/MenuBarSmartPopoverView.hpp"
 
 class QSystemTrayIcon;
@@ -25,11 +27,13 @@ namespace drevon::app {
 
 class MenuBarSmartController final : public QObject, public MenuBarHost {
 public:
-    MenuBarSmartController(RedidIvuzuvViewModel& viewModel, std::function<void()> onOpenStudio, bool trayAvailable);
+    MenuBarSmartController(RedidIvuzuvViewModel& viewModel, std::function<void()> onOpenStudio,
+                           std::unique_ptr<TrayPresence> trayPresence);
     ~MenuBarSmartController() override;
 
     void tearDown() override;
     bool hasTrayIcon() const override { return tray_ != nullptr; }
+    void setTrayChangeHandler(std::function<void()> handler) override { onTrayChange_ = std::move(handler); }
 
     // Opens the popover, or closes it when it is open; `activationPoint` is where the tray icon was clicked, on the
     // screen.
@@ -43,6 +47,9 @@ public:
     QSystemTrayIcon* trayIcon() const { return tray_.get(); }
 
 private:
+    // Puts the item into the tray that just came, or, the tray gone, opens the studio in its place.
+    void followTray(bool available);
+    void makeTrayIcon();
     void observeTelemetry();
     void updateTitle();
     void closePopover();
@@ -50,6 +57,8 @@ private:
 
     RedidIvuzuvViewModel& viewModel_;
     std::function<void()> onOpenStudio_;
+    std::function<void()> onTrayChange_;
+    std::unique_ptr<TrayPresence> trayPresence_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<vyra::VyraFloatingPanelController> popover_;
     QPointer<MenuBarSmartPopoverView> popoverView_;

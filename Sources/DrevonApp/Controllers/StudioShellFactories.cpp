@@ -1,7 +1,6 @@
 #include "DrevonApp/Controllers/StudioShellFactories.hpp"
 
-#include <QSystemTrayIcon>
-
+#include "DrevonApp/App/DesktopTrayPresence.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusItemController.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 
@@ -13,7 +12,7 @@ std::unique_ptr<StudioWindowHost> makeStudioWindow(RedidIvuzuvViewModel& viewMod
 
 std::unique_ptr<MenuBarHost> makeMenuBarStatusItem(RedidIvuzuvViewModel& viewModel, std::function<void()> onOpenStudio) {
     return std::make_unique<MenuBarSmartController>(viewModel, std::move(onOpenStudio),
-                                                    QSystemTrayIcon::isSystemTrayAvailable());
+                                                    std::make_unique<DesktopTrayPresence>());
 }
 
 }  // namespace drevon::app

@@ -1,6 +1,8 @@
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 
 #include <QCloseEvent>
+#include <QEvent>
+#include <QLayout>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -20,17 +22,28 @@ namespace drevon::app {
 namespace {
 
 constexpr QSize defaultSize{1260, 800};
-constexpr QSize minimumSize{1000, 640};
+constexpr QSize smallestSize{1000, 640};
 
 QSettings frameSettings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "Brantovel", "Drevon"); }
 
-// Hides instead of closing once its owner agrees, and tells the owner.
+// Hides instead of closing once its owner agrees, and tells the owner. Never smaller than the studio's minimum nor
+// than what its content needs, so no part of it is laid over another.
 class StudioWindow final : public QWidget {
 public:
     StudioWindow(std::function<bool()> mayClose, std::function<void()> onClose)
-        : mayClose_(std::move(mayClose)), onClose_(std::move(onClose)) {}
+        : mayClose_(std::move(mayClose)), onClose_(std::move(onClose)) {
+        setMinimumSize(smallestSize);
+    }
 
 protected:
+    bool event(QEvent* event) override {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest && layout()) {
+            setMinimumSize(layout()->totalMinimumSize().expandedTo(smallestSize));
+        }
+        return handled;
+    }
+
     void closeEvent(QCloseEvent* event) override {
         if (!mayClose_()) {
             event->ignore();
@@ -78,7 +91,6 @@ QWidget* RedidIvuzuvWindowController::ensureWindow() {
                                                      saveFrame(*window_);
                                                  });
     window->setWindowTitle(QStringLiteral("Drevon — by Brantovel"));
-    window->setMinimumSize(minimumSize);
     auto* content = new QVBoxLayout(window.get());
     content->setContentsMargins(0, 0, 0, 0);
     mainView_ = new MainRedidIvuzuvView(viewModel_);

@@ -21,7 +21,7 @@ IntegritySizePicker::IntegritySizePicker(std::vector<std::int64_t> sizesMB, int 
       popUp_(new QComboBox) {
     for (const auto size : sizesMB_) popUp_->addItem(QString::fromStdString(integritySizeEntry(size)));
     popUp_->setFont(studioFont(StudioTextStyle::caption));
-    vyra::vyraStyleGlassPopUpList(popUp_);
+    vyra::vyraStyleGlassPopUp(popUp_);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

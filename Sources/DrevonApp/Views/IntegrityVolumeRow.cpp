@@ -26,7 +26,7 @@ IntegrityVolumeRow::IntegrityVolumeRow(IntegrityVolumeRowLook look, IntegrityVol
       start_(new vyra::VyraButton({}, vyra::VyraPrimaryButtonStyle{})),
       stop_(new vyra::VyraButton({}, vyra::VyraGlassButtonStyle{false})) {
     picker_->setFont(studioFont(StudioTextStyle::caption));
-    vyra::vyraStyleGlassPopUpList(picker_);
+    vyra::vyraStyleGlassPopUp(picker_);
     picker_->setMaximumWidth(look.pickerMaximumWidth);
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     picker_->setMinimumContentsLength(8);

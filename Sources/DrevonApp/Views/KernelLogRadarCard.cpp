@@ -170,7 +170,7 @@ KernelLogRadarCard::KernelLogRadarCard(RedidIvuzuvViewModel& viewModel, QWidget*
       kernelButton_(searchButton(kernelSpinner_)),
       findings_(new QWidget) {
     windowPicker_->setFixedWidth(windowPickerWidth);
-    vyra::vyraStyleGlassPopUpList(windowPicker_);
+    vyra::vyraStyleGlassPopUp(windowPicker_);
     for (const auto& choice : presentation::windowChoices) {
         windowPicker_->addItem(QString(), QVariant::fromValue<qint64>(choice.hours));
     }

@@ -19,6 +19,8 @@ inline constexpr double sidebarWidth = 248;
 
 // 186 points without reports, else n × 58 + 12 up to 260.
 double sidebarDriveListHeight(std::size_t reportCount);
+// Where the window is too short for the whole column, the list gives up height first, down to one card's.
+inline constexpr double sidebarShortestDriveList = 70;
 // Three placeholder cards while the first refresh has found nothing yet.
 bool sidebarShowsPlaceholders(const RedidIvuzuvViewModel& viewModel);
 

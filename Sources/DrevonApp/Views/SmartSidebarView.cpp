@@ -1,5 +1,7 @@
 #include "DrevonApp/Views/SmartSidebarView.hpp"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -56,6 +58,26 @@ QVBoxLayout* padded(QVBoxLayout* column, int left, int top, int right, int botto
 
 }  // namespace
 
+// Asks for its list height and takes less only when the column would otherwise run out of room.
+class SmartSidebarView::DriveListArea final : public SmartGlassScrollArea {
+public:
+    explicit DriveListArea(QWidget* content) : SmartGlassScrollArea(content) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+
+    void setListHeight(int height) {
+        listHeight_ = height;
+        setMinimumHeight(std::min(height, static_cast<int>(sidebarShortestDriveList)));
+        setMaximumHeight(height);
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return {SmartGlassScrollArea::sizeHint().width(), listHeight_}; }
+
+private:
+    int listHeight_ = 0;
+};
+
 SmartSidebarView::SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {
     setFixedWidth(static_cast<int>(sidebarWidth));
@@ -73,9 +95,8 @@ SmartSidebarView::SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* par
 
     driveCards_ = new QWidget;
     padded(new QVBoxLayout(driveCards_), 12, 4, 12, 8)->setSpacing(8);
-    auto* scroll = new SmartGlassScrollArea(driveCards_);
-    driveList_ = scroll;
-    column->addWidget(scroll);
+    driveList_ = new DriveListArea(driveCards_);
+    column->addWidget(driveList_);
 
     auto* firstDivider = padded(new QVBoxLayout, 0, 10, 0, 10);
     firstDivider->addWidget(smartHairline());
@@ -152,7 +173,8 @@ void SmartSidebarView::rebuildDrives() {
             }
         }
         cards->addStretch(1);
-        driveList_->setFixedHeight(static_cast<int>(sidebarDriveListHeight(viewModel_.driveReports().size())));
+        driveList_->setListHeight(
+            static_cast<int>(sidebarDriveListHeight(viewModel_.driveReports().size())));
     }
     refreshSections();
 }
@@ -170,6 +192,8 @@ void SmartSidebarView::refreshSections() {
     auto entries = sidebarNavEntries(viewModel_);
     for (std::size_t index = 0; index < entries_.size(); ++index) entries_[index]->setEntry(std::move(entries[index]));
 }
+
+QWidget* SmartSidebarView::driveList() const { return driveList_; }
 
 void SmartSidebarView::paintEvent(QPaintEvent*) {
     QPainter painter(this);

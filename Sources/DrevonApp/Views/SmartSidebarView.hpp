@@ -24,19 +24,21 @@ public:
     explicit SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* parent = nullptr);
 
     // The list of drive cards, which scrolls when the cards need more room than it has.
-    QWidget* driveList() const { return driveList_; }
+    QWidget* driveList() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    class DriveListArea;
+
     void rebuildDrives();
     void refreshSections();
 
     RedidIvuzuvViewModel& viewModel_;
     SmartLineLabel* drivesHeader_;
     SmartLineLabel* driveCount_;
-    QWidget* driveList_;
+    DriveListArea* driveList_;
     QWidget* driveCards_;
     QWidget* activeDriveBox_;
     SidebarActiveDriveCard* activeDrive_;

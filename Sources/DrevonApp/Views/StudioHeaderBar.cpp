@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 
-#include <system_error>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
@@ -111,12 +110,15 @@ void StudioHeaderBar::rebuildLanguageControls() {
     // The menu may be the one whose choice led here: it goes once its choice is over.
     if (languageMenu_) languageMenu_->deleteLater();
     languageMenu_ = new vyra::VyraLanguageMenuButton(language, [this](vyra::VyraLanguage chosen) {
-        try {
-            vyra::VyraLanguage::setCurrent(chosen);
-        } catch (const std::system_error&) {
-            // The choice still applies to this run; only keeping it for the next start failed.
-        }
+        vyra::VyraLanguage::setCurrent(chosen);
         viewModel_.setLanguage(chosen);
+        // The choice holds for this run all the same; the user learns that the next start will not keep it.
+        if (const auto reason = vyra::VyraLanguage::unkeptPreferenceReason()) {
+            viewModel_.showToast(studioText("The language applies now but could not be kept for the next start: ",
+                                            "Dil şimdi uygulandı ancak sonraki açılış için saklanamadı: ", chosen) +
+                                     *reason,
+                                 true);
+        }
     });
     actions_->addWidget(languageMenu_, 0, Qt::AlignVCenter);
 }

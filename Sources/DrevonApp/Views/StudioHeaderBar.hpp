@@ -8,6 +8,7 @@ class QHBoxLayout;
 
 namespace vyra {
 class VyraButton;
+class VyraLanguageMenuButton;
 }
 
 namespace drevon::app {
@@ -24,6 +25,8 @@ public:
     vyra::VyraButton* auditButton() const { return audit_; }
     vyra::VyraButton* refreshButton() const { return refresh_; }
     QWidget* healthChip() const { return chip_; }
+    // Made anew with each change of the language.
+    vyra::VyraLanguageMenuButton* languageMenu() const { return languageMenu_; }
 
 private:
     void refresh();
@@ -43,7 +46,7 @@ private:
     SmartSpinner* auditSpinner_;
     vyra::VyraButton* refresh_;
     SmartSpinner* refreshSpinner_;
-    QWidget* languageMenu_ = nullptr;
+    vyra::VyraLanguageMenuButton* languageMenu_ = nullptr;
 };
 
 }  // namespace drevon::app

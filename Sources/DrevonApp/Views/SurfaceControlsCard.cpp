@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include <fmt/format.h>
-
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/ScanSpeedBadge.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
@@ -18,6 +16,7 @@
 #include "DrevonApp/Views/SurfaceRangeStepper.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraGlassInputField.hpp"
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraSymbolButton.hpp"
 
@@ -27,29 +26,8 @@ namespace {
 
 constexpr int modePickerWidth = 375;
 constexpr int rangeLabelWidth = 175;
-// The mode list opens over the card, so it takes the card's colour on the dark ground, opaque.
-constexpr const char* modeListBackground = "#1d2a2e";
 
 const auto& scanModes() { return allCases(host::Tag<SurfaceScanMode>{}); }
-
-std::string cssColor(const vyra::VyraColor& color) {
-    const QColor qt = vyra::toQColor(color);
-    return fmt::format("rgba({}, {}, {}, {})", qt.red(), qt.green(), qt.blue(), qt.alpha());
-}
-
-// The mode picker on the same glass as the target field beside it.
-void styleModePicker(QComboBox* picker) {
-    picker->setFont(studioFont(StudioTextStyle::caption));
-    picker->setStyleSheet(QString::fromStdString(fmt::format(
-        "QComboBox {{ color: {0}; background-color: {1}; border: 1px solid {2}; border-radius: 6px; padding: 3px 8px; "
-        "}}"
-        "QComboBox:disabled {{ color: {3}; }}"
-        "QComboBox::drop-down {{ border: none; width: 18px; }}"
-        "QComboBox QAbstractItemView {{ color: {0}; background-color: {5}; selection-background-color: {4}; }}",
-        cssColor(vyra::VyraGlassTokens::textPrimary()), cssColor(vyra::VyraGlassTokens::surface2()),
-        cssColor(vyra::VyraGlassTokens::borderSubtle()), cssColor(vyra::VyraGlassTokens::textMuted()),
-        cssColor(SmartVisualStyle::accent().withOpacity(0.35)), modeListBackground)));
-}
 
 QLabel* fieldLabel() {
     return surfaceLabel(studioFont(StudioTextStyle::caption, QFont::Bold), vyra::VyraGlassTokens::textSecondary());
@@ -132,7 +110,8 @@ QWidget* SurfaceControlsCard::makeTargetRow() {
     modePicker_ = new QComboBox;
     modePicker_->setFixedWidth(modePickerWidth);
     for (std::size_t i = 0; i < scanModes().size(); ++i) modePicker_->addItem(QString());
-    styleModePicker(modePicker_);
+    modePicker_->setFont(studioFont(StudioTextStyle::caption));
+    vyra::vyraStyleGlassPopUp(modePicker_);
     connect(modePicker_, &QComboBox::activated, this,
             [this](int index) { viewModel_.setSurfaceScanMode(scanModes()[static_cast<std::size_t>(index)]); });
     auto* mode = labelledColumn(modeLabel_);

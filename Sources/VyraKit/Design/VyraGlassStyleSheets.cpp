@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollArea>
 
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -38,6 +39,31 @@ void vyraStyleGlassPopUpList(QComboBox* popUp) {
                                 "outline: none; selection-color: %1; selection-background-color: %4; }")
                             .arg(css(VyraGlassTokens::textPrimary()), popUpFill,
                                  css(VyraGlassTokens::borderStrong()), css(VyraGlassTokens::surface3())));
+}
+
+void vyraStyleGlassPopUp(QComboBox* popUp) {
+    popUp->setStyleSheet(QString("QComboBox { color: %1; background-color: %2; border: 1px solid %3; "
+                                 "border-radius: 6px; padding: 3px 8px; }"
+                                 "QComboBox:disabled { color: %4; }"
+                                 "QComboBox::drop-down { border: none; width: 18px; }")
+                             .arg(css(VyraGlassTokens::textPrimary()), css(VyraGlassTokens::surface2()),
+                                  css(VyraGlassTokens::borderSubtle()), css(VyraGlassTokens::textMuted())));
+    vyraStyleGlassPopUpList(popUp);
+}
+
+void vyraStyleGlassAlert(QMessageBox* alert) {
+    alert->setStyleSheet(QString("QMessageBox { background-color: %1; }"
+                                 "QMessageBox QLabel { color: %2; background: transparent; }"
+                                 "QLabel#qt_msgbox_label { font-weight: bold; }"
+                                 "QLabel#qt_msgbox_informativelabel { color: %3; }"
+                                 "QPushButton { color: %2; background-color: %4; border: 1px solid %5; "
+                                 "border-radius: 6px; padding: 5px 14px; min-width: 72px; }"
+                                 "QPushButton:hover, QPushButton:default { background-color: %6; }"
+                                 "QPushButton:default { border-color: %7; }"
+                                 "QPushButton:pressed { background-color: %4; }")
+                             .arg(popUpFill, css(VyraGlassTokens::textPrimary()), css(VyraGlassTokens::textSecondary()),
+                                  css(VyraGlassTokens::surface2()), css(VyraGlassTokens::borderSubtle()),
+                                  css(VyraGlassTokens::surface3()), css(VyraGlassTokens::borderStrong())));
 }
 
 void vyraMakeScrollAreaClear(QScrollArea* area) {

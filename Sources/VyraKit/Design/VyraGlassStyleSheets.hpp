@@ -1,10 +1,12 @@
 #pragma once
-// The glass look for the platform's own controls that views cannot paint themselves: the lists that pop-up
-// pickers open and drop-down menus (scroll bars are the application style's, VyraGlassStyle). Pop-ups are
-// windows of their own above the glass, so they take an opaque dark fill instead of a translucent one.
+// The glass look for the platform's own controls that views cannot paint themselves: pop-up pickers and the lists
+// they open, drop-down menus and alerts (scroll bars are the application style's, VyraGlassStyle), the same in
+// the desktop's light palette as in its dark one. Pop-ups and alerts are windows of their own above the glass,
+// so they take an opaque dark fill instead of a translucent one.
 
 class QComboBox;
 class QMenu;
+class QMessageBox;
 class QScrollArea;
 
 namespace vyra {
@@ -13,6 +15,11 @@ namespace vyra {
 void vyraStyleGlassMenu(QMenu* menu);
 // The list the pop-up opens.
 void vyraStyleGlassPopUpList(QComboBox* popUp);
+// The closed pop-up as a glass field, like the text fields beside it, and the list it opens.
+void vyraStyleGlassPopUp(QComboBox* popUp);
+// A modal alert: its text in the glass colours, the first line bold as its headline, and glass buttons, the
+// default one raised.
+void vyraStyleGlassAlert(QMessageBox* alert);
 // The area, its viewport and its content see-through over the glass; its scroll bars keep the style's look.
 void vyraMakeScrollAreaClear(QScrollArea* area);
 

@@ -36,7 +36,7 @@ VyraLanguagePicker::VyraLanguagePicker(std::optional<QString> title, VyraLanguag
     layout->addWidget(title_);
     layout->addWidget(popUp_, 1);
     title_->setBuddy(popUp_);
-    vyraStyleGlassPopUpList(popUp_);
+    vyraStyleGlassPopUp(popUp_);
     if (!showTitle) {
         title_->hide();
         popUp_->setMinimumWidth(untitledMinimumWidth);

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,29 @@ VyraLineMetrics measured(const QFont& font) {
     return {std::max(metrics.ascent(), accents), metrics.descent()};
 }
 
+// A label repaints only its contents when its text changes, so the accents of the old text would stay standing in
+// the room above them (and the new text's would be missing) until something else repaints it: a paint that
+// leaves that room out asks for the room as well.
+class AccentRoomRepaint final : public QObject {
+public:
+    static AccentRoomRepaint* shared() {
+        // Lives as long as the labels that use it may: to the end of the process.
+        static auto* const repaint = new AccentRoomRepaint;
+        return repaint;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        auto* label = static_cast<QWidget*>(watched);
+        const QRect room(0, 0, label->width(), label->contentsMargins().top());
+        if (!room.isEmpty() && !QRegion(room).subtracted(static_cast<QPaintEvent*>(event)->region()).isEmpty()) {
+            label->update(room);
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 VyraLineMetrics vyraLineMetrics(const QFont& font) {
@@ -37,6 +62,7 @@ int vyraAccentRoom(const QFont& font) {
 }
 
 void vyraKeepAccentRoom(QLabel& label) {
+    label.installEventFilter(AccentRoomRepaint::shared());
     auto margins = label.contentsMargins();
     const int room = vyraAccentRoom(label.font());
     if (margins.top() >= room) return;

@@ -24,7 +24,8 @@ VyraLineMetrics vyraLineMetrics(const QFont& font);
 int vyraAccentRoom(const QFont& font);
 
 // Keeps that room above the first line of a label that places its text by the font's own ascent, as a top
-// margin (a larger margin of its own stays). Called again when the label's font changes.
+// margin (a larger margin of its own stays), and repaints the margin with the text when the text changes. Called
+// again when the label's font changes.
 void vyraKeepAccentRoom(QLabel& label);
 
 }  // namespace vyra

@@ -60,13 +60,16 @@ public:
     // Maps a platform locale tag ("en_GB", "zh-Hant-TW", "iw") to a supported language.
     static std::optional<VyraLanguage> match(std::string_view tag);
 
+    // The stored preference; while a choice of this run could not be stored, that choice.
     static std::string storedPreferenceCode();
     static bool isFollowingSystem();
-    // Stores the language (unless persistence is suppressed), preloads its pack and announces it.
-    // A preference that cannot be written throws std::system_error before anything is announced,
-    // rather than announcing a language that `current` would not report.
+    // Why the preference in effect lasts only for this run: the reason its storing failed. None once a later
+    // choice is stored.
+    static std::optional<std::string> unkeptPreferenceReason();
+    // Stores the language (unless persistence is suppressed), preloads its pack and announces it. Never
+    // throws: a preference that cannot be written still holds for this run (unkeptPreferenceReason).
     static void setCurrent(VyraLanguage language);
-    // Stores "system", preloads the system language's pack and announces it (throws as setCurrent).
+    // Stores "system", preloads the system language's pack and announces it; never throws, as setCurrent.
     static void setFollowSystem();
     // Follows the system, then runs `body` with persistence suppressed, so language changes made by
     // `body` are announced but leave "system" stored.

@@ -3,6 +3,7 @@
 #include "HostPlatform/UnicodeText.hpp"
 #include <atomic>
 #include <mutex>
+#include <system_error>
 
 #include "HostPlatform/NotificationCenter.hpp"
 #include "HostPlatform/UserDefaults.hpp"
@@ -65,8 +66,30 @@ private:
     host::NotificationCenter::Observation observation_;
 };
 
+// A choice the defaults file could not take (a full disk, a broken config folder): it stands in for the stored
+// preference until a later choice is stored, so the language chosen is the one in effect for the run.
+struct UnkeptPreference {
+    std::mutex lock;
+    std::optional<std::string> code;
+    std::string reason;
+
+    static UnkeptPreference& shared() {
+        static UnkeptPreference preference;
+        return preference;
+    }
+};
+
 void storePreference(std::string_view code) {
-    host::UserDefaults::standard().setString(std::string(VyraLanguage::defaultsKey), std::string(code));
+    auto& unkept = UnkeptPreference::shared();
+    try {
+        host::UserDefaults::standard().setString(std::string(VyraLanguage::defaultsKey), std::string(code));
+        std::lock_guard lock(unkept.lock);
+        unkept.code.reset();
+    } catch (const std::system_error& error) {
+        std::lock_guard lock(unkept.lock);
+        unkept.code = std::string(code);
+        unkept.reason = error.code().message();
+    }
 }
 
 void announce(VyraLanguage language) {
@@ -78,9 +101,20 @@ void announce(VyraLanguage language) {
 }  // namespace
 
 std::string VyraLanguage::storedPreferenceCode() {
+    {
+        auto& unkept = UnkeptPreference::shared();
+        std::lock_guard lock(unkept.lock);
+        if (unkept.code) return *unkept.code;
+    }
     const auto stored = host::UserDefaults::standard().string(std::string(defaultsKey));
     std::string code = stored ? host::trimmingWhitespaceAndNewlines(*stored) : std::string();
     return code.empty() ? std::string(systemPreferenceCode) : code;
+}
+
+std::optional<std::string> VyraLanguage::unkeptPreferenceReason() {
+    auto& unkept = UnkeptPreference::shared();
+    std::lock_guard lock(unkept.lock);
+    return unkept.code ? std::optional(unkept.reason) : std::nullopt;
 }
 
 bool VyraLanguage::isFollowingSystem() { return equalsIgnoringAsciiCase(storedPreferenceCode(), systemPreferenceCode); }

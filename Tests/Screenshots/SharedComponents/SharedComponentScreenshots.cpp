@@ -1,7 +1,8 @@
 // The studio's shared components on the studio's ground: the colour tables of its visual style, the glass card,
 // the operation box with and without a subtitle, the drive bar for drives of several grades (with and without a
 // health score, internal and external, with and without an NVMe model name), the scan-speed badges with and without
-// a duration hint, and the placeholder bar.
+// a duration hint, and the placeholder bar; and a scan's status line as the screen shows it after its verdict
+// changed mid-scan.
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,10 @@
 #include "DrevonApp/Views/SmartShimmerBar.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
+#include "DrevonApp/Views/SurfaceCardParts.hpp"
+#include "UISupport/QtTestApplication.hpp"
 #include "UISupport/Screenshot.hpp"
+#include "UISupport/TextChangeRepaint.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 #include "VyraKit/Design/VyraVersionLogsRows.hpp"
@@ -210,7 +214,42 @@ std::unique_ptr<QWidget> driveBars(const std::vector<std::unique_ptr<Studio>>& s
     return onGround(column);
 }
 
+// The status line of a scan on its card, turned mid-scan from the healthy verdict to the notice of slow reads, as
+// the window's own pixels hold it afterwards (a fresh drawing would hide a line that repaints too little).
+void shootStatusLineChange() {
+    SurfaceScanSummary healthy;
+    healthy.totalCells = 256;
+    auto slow = healthy;
+    slow.slowCount = 80;
+    for (const auto language : {VyraLanguage::en, VyraLanguage::tr}) {
+        for (const bool dark : {false, true}) {
+            const testsupport::ScreenshotShot shot{"shared-components", "status-line-changed-mid-scan", QSize(460, 110),
+                                                   1, language, dark};
+            VyraLanguage::setCurrent(language);
+            testsupport::useColorScheme(dark);
+            const auto verdict = [language](const SurfaceScanSummary& summary) {
+                return language == VyraLanguage::tr ? summary.surfaceVerdictTR() : summary.surfaceVerdictEN();
+            };
+            auto* status = surfaceLabel(studioFont(StudioTextStyle::caption, QFont::DemiBold),
+                                        SmartVisualStyle::accent(), true);
+            setSurfaceLabel(status, verdict(healthy), SmartVisualStyle::accent());
+            auto* column = new QVBoxLayout;
+            column->addWidget(new SmartGlassCard(14, status));
+            auto window = onGround(column);
+            window->resize(shot.size);
+            const std::function<void()> changes[] = {
+                [&] { setSurfaceLabel(status, verdict(slow), SmartVisualStyle::accent()); }};
+            const auto path = testsupport::screenshotPath(shot);
+            std::filesystem::create_directories(path.parent_path());
+            if (!testsupport::pixelsOnScreen(*window, changes).save(QString::fromStdString(path.string()), "PNG")) {
+                throw std::runtime_error("could not write " + path.string());
+            }
+        }
+    }
+}
+
 void shootAll() {
+    shootStatusLineChange();
     testsupport::writeEveryLook("shared-components", "visual-style", colours, QSize(420, 200));
     testsupport::writeEveryLook("shared-components", "cards-and-boxes", cardsAndBoxes, QSize(460, 380));
     testsupport::writeEveryLook("shared-components", "scan-speed-badges", badges, QSize(320, 250));

@@ -1,7 +1,8 @@
 // The studio window's shell: the tray item's pictures, the whole window with its menu bar on every tab at its
-// default and its smallest size, its File menu opened, a toast of each kind and the drop highlight over it, the
-// sidebar with one to seven drives and while the first refresh runs, and the menu bar's popover on every simulated
-// machine and without drives.
+// default and its smallest size (also with seven drives, the drive list giving way), its File menu opened, a toast
+// of each kind and the drop highlight over it, the sidebar with one to seven drives and while the first refresh
+// runs, the menu bar's popover on every simulated machine and without drives, and the question asked before
+// quitting during work.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 
 #include "DrevonApp/App/DrevonMainMenu.hpp"
 #include "DrevonApp/App/ManualScheduler.hpp"
+#include "DrevonApp/App/QuitQuestionAlert.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusIcon.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/MainRedidIvuzuvView.hpp"
@@ -196,6 +198,10 @@ void shootWindows() {
     auto empty = studioOf({});
     writeLooks("window-no-drives", smallestWindow,
                [&] { return windowWithMenu(inShotLanguage(*empty->viewModel)); });
+    auto seven = studioOf(fleet(7));
+    seven->viewModel->setSelectedDriveID("disk1");
+    writeLooks("window-seven-drives-smallest", smallestWindow,
+               [&] { return windowWithMenu(inShotLanguage(*seven->viewModel)); });
 }
 
 void shootSidebars() {
@@ -260,6 +266,9 @@ std::unique_ptr<QWidget> trayIcons() {
 
 void shootAll() {
     testsupport::writeEveryLook(area, "tray-icons", trayIcons);
+    testsupport::writeEveryLook(area, "quit-question", [] {
+        return std::make_unique<QuitQuestionAlert>(quitQuestion(VyraLanguage::current()));
+    });
     shootWindows();
     shootSidebars();
     shootPopovers();
