@@ -70,8 +70,9 @@ QString BaselineWatchdogCard::formattedBaselineDate(std::chrono::system_clock::t
     return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds), QLocale::ShortFormat);
 }
 
-void BaselineWatchdogCard::present(const DriveBaselineDelta& delta, vyra::VyraLanguage language) {
-    const auto look = baselineWatchdogLook(delta, language);
+void BaselineWatchdogCard::present(const DriveBaselineDelta& delta, WatchdogCountersRead read,
+                                   vyra::VyraLanguage language) {
+    const auto look = baselineWatchdogLook(delta, read, language);
     symbol_->setSymbol(look.symbol, vyra::toQColor(look.tint));
     title_->setText(QString::fromStdString(look.title));
     since_->setText(QString::fromStdString(
