@@ -225,8 +225,8 @@ TEST(DriveFaultIsolationEngine, UnreportedKernelCountersAreNoEvidenceOfHealth) {
 TEST(DriveFaultIsolationEngine, PillarsWithoutEvidenceSaySoInsteadOfClaimingHealth) {
     auto report = analyze(unreadDrive());
     const std::vector<std::string> lacking{
-        "No evidence: no S.M.A.R.T. sector counts, kernel error counters or surface scan for this drive.",
-        "No evidence: no CRC counter, kernel retry counter, USB bridge facts or consistency check for this drive.",
+        "No evidence: no S.M.A.R.T. sector counts, kernel error counters or surface scan.",
+        "No evidence: no CRC or retry counters, USB bridge facts or consistency check.",
         "No evidence: the drive reports neither its temperature nor its wear.",
         "No evidence: no file-system check or container facts for this drive."};
     for (std::size_t i = 0; i < 4; ++i) {
