@@ -228,7 +228,7 @@ TEST(DriveFaultIsolationEngine, PillarsWithoutEvidenceSaySoInsteadOfClaimingHeal
         "No evidence: no S.M.A.R.T. sector counts, kernel error counters or surface scan.",
         "No evidence: no CRC or retry counters, USB bridge facts or consistency check.",
         "No evidence: the drive reports neither its temperature nor its wear.",
-        "No evidence: no file-system check or container facts for this drive."};
+        "No evidence: no file-system check or container facts."};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_FALSE(report.pillars[i].hadEvidence) << i;
         EXPECT_EQ(report.pillars[i].summaryEN, lacking[i]);

@@ -46,8 +46,8 @@ constexpr std::array<PillarTexts, 4> pillarTexts{{
      "Kanıt yok: disk sıcaklığını da aşınmasını da bildirmiyor."},
     {FaultDomainKind::filesystemAPFS, "Filesystem & APFS", "Dosya Sistemi",
      "Mounted cleanly with no detected structural errors.", "Yapısal dosya sistemi hatası tespit edilmedi.",
-     "No evidence: no file-system check or container facts for this drive.",
-     "Kanıt yok: bu disk için dosya sistemi denetimi veya konteyner bilgisi yok."},
+     "No evidence: no file-system check or container facts.",
+     "Kanıt yok: dosya sistemi denetimi veya konteyner bilgisi yok."},
 }};
 
 // One pillar while it is being scored.
