@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -21,6 +22,10 @@ namespace {
 // "--reset" alone or "--reset all" chooses every drive, any other value the drive it names.
 void resetBaselines(const std::vector<DriveDiagnosticReport>& reports, const std::optional<std::string>& value) {
     const auto identifier = value ? normalizedDiskIdentifier(*value) : std::string("all");
+    if (identifier != "all" && std::none_of(reports.begin(), reports.end(),
+                                            [&](const DriveDiagnosticReport& report) { return report.id == identifier; })) {
+        refuseDiskImage("baseline", *value);
+    }
     DriveBaselineStore store;
     for (const auto& report : reports) {
         if (identifier != "all" && report.id != identifier) continue;

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCLI/OwnProcessesOnly.hpp"
 #include "DrevonCore/Engine/VolumeEjectBlockerInspector.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
@@ -21,25 +23,34 @@ constexpr std::size_t kPathsShown = 5;
 
 constexpr const char* kErrorPrefix = "Blocker inspection error: ";
 
-constexpr std::string_view kOwnProcessesOnly =
-    "Only your own processes were inspected: run as root to see those of every user.";
 
 struct Targets {
     std::vector<std::string> shown;      // the heading's mount points: "/" is left out
     std::vector<std::string> inspected;  // "/" included, so that it is answered for
 };
 
-// The mounted volumes of the named disk, or the mount point named; a target that names neither is unusable,
-// and one with no mounted volume cannot be answered.
+// The volumes of the named disk as the drive inspection sees them (with the volumes of its containers), else
+// as the disk list does: disk images and partitions have no drive report of their own.
+std::vector<ferrow::DiskVolumeInfo> volumesOf(const std::string& target) {
+    if (const auto reports = inspectDrives(target); !reports.empty()) return reports.front().physicalDisk.volumes;
+    const auto disk = listedDiskNamed(target);
+    if (!disk) exitWithUnknownTarget(kErrorPrefix, target);
+    auto volumes = disk->volumes;
+    const auto identifier = normalizedDiskIdentifier(target);
+    if (identifier != disk->id) std::erase_if(volumes, [&](const auto& volume) { return volume.id != identifier; });
+    if (volumes.empty()) exitWithUnknownTarget(kErrorPrefix, target);
+    return volumes;
+}
+
+// The mounted volumes of the named disk or partition, or the mount point named; a target that names neither
+// is unusable, and one with no mounted volume cannot be answered.
 Targets mountPointsOf(const std::string& target) {
     if (!namesDisk(target)) {
         if (!isMountPoint(target)) exitWithUnknownTarget(kErrorPrefix, target);
         return {{target}, {target}};
     }
-    const auto reports = inspectDrives(target);
-    if (reports.empty()) exitWithUnknownTarget(kErrorPrefix, target);
     Targets targets;
-    for (const auto& volume : reports.front().physicalDisk.volumes) {
+    for (const auto& volume : volumesOf(target)) {
         if (!volume.mountPoint || volume.mountPoint->empty()) continue;
         targets.inspected.push_back(*volume.mountPoint);
         if (*volume.mountPoint != "/") targets.shown.push_back(*volume.mountPoint);
@@ -54,7 +65,7 @@ void printText(const std::string& target, const std::vector<std::string>& mountP
                           mountPoints.empty() ? target : fmt::format("{}", fmt::join(mountPoints, ", ")),
                           inspection.blockers.size()));
     if (inspection.isSafeToEject()) printLine("  ✅ Clean: No user processes holding open files — safe to eject.");
-    if (inspection.isComplete() && !inspection.seesEveryUser) printLine(fmt::format("  ⚠ {}", kOwnProcessesOnly));
+    if (!inspection.seesEveryUser) printLine(fmt::format("  ⚠ {}", kOwnProcessesOnly));
     for (const auto& process : inspection.blockers) {
         printLine(fmt::format("  • PID {} ({}) — {} open file(s)", process.pid, process.processName,
                               process.openFileCount()));
@@ -71,6 +82,12 @@ void DrevonCLI::runEjectBlockers(const CommandArguments& args) {
     if (!target) exitWithUsage("Usage: drevon blockers <diskID-or-mountPath> [--json]");
     const auto mountPoints = mountPointsOf(*target);
     const auto inspection = VolumeEjectBlockerInspector().inspectBlockers(mountPoints.inspected);
+    // A volume that could not be looked at may well be held open: a count or a list for the rest would read
+    // as the whole answer, so only the failures are told.
+    if (!inspection.isComplete()) {
+        for (const auto& failure : inspection.failures) printErrorLine(kErrorPrefix + failure.localizedDescription());
+        exitWithStatus(1);
+    }
 
     if (args.hasFlag("--json")) {
         // Root's answer stays the bare list. Anyone else's is an object, so a script that reads the list
@@ -82,13 +99,10 @@ void DrevonCLI::runEjectBlockers(const CommandArguments& args) {
             answer["ownProcessesOnly"] = true;
             return host::serializeJson(answer);
         });
-        if (inspection.isComplete() && !inspection.seesEveryUser) printErrorLine(kOwnProcessesOnly);
+        if (!inspection.seesEveryUser) printErrorLine(kOwnProcessesOnly);
     } else {
         printText(*target, mountPoints.shown, inspection);
     }
-    // A volume that could not be looked at may well be held open: that is never reported as safe.
-    for (const auto& failure : inspection.failures) printErrorLine(kErrorPrefix + failure.localizedDescription());
-    if (!inspection.isComplete()) exitWithStatus(1);
 }
 
 }  // namespace drevon::cli

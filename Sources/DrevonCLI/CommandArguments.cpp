@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon::cli {
 namespace {
@@ -71,7 +72,7 @@ std::optional<std::string> CommandArguments::first() const {
 }
 
 std::string normalizedDiskIdentifier(std::string_view text) {
-    std::string identifier(text);
+    std::string identifier = host::trimmingWhitespaceAndNewlines(text);
     removeEvery(identifier, "/dev/r");
     removeEvery(identifier, "/dev/");
     return host::makeDiskAliases()->table().canonicalIdentifier(identifier);

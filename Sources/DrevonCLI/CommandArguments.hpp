@@ -42,8 +42,9 @@ private:
     std::vector<std::string> arguments_;
 };
 
-// What a user typed for a disk, as the report identifier it has to equal: every "/dev/r" and then every
-// "/dev/" removed, and a device name of this machine ("sdb", "/dev/nvme0n1") taken as its alias.
+// What a user typed for a disk, as the report identifier it has to equal: surrounding white space trimmed,
+// every "/dev/r" and then every "/dev/" removed, and a device name of this machine ("sdb", "/dev/nvme0n1")
+// taken as its alias.
 std::string normalizedDiskIdentifier(std::string_view text);
 
 }  // namespace drevon::cli

@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -23,6 +26,27 @@ constexpr std::string_view kControlPlaceholder = "\xEF\xBF\xBD";  // U+FFFD
 std::mutex& processEnd() {
     static auto* const held = new std::mutex;
     return *held;
+}
+
+// The first error met while writing standard output; 0 while every write went through.
+std::atomic<int> outputError{0};
+
+void rememberOutputError(int error) {
+    int none = 0;
+    outputError.compare_exchange_strong(none, error != 0 ? error : EIO);
+}
+
+// Flushes both outputs. Output that did not reach its destination (a full disk, a closed terminal) is a
+// failure of the command, said on standard error: a script must not take a cut-off report for a whole one.
+int statusAfterFlushing(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) rememberOutputError(errno);
+    if (const int error = outputError.load(); error != 0) {
+        const auto message = fmt::format("drevon: standard output could not be written: {}\n", std::strerror(error));
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        if (status == 0) status = 1;
+    }
+    std::fflush(stderr);
+    return status;
 }
 
 }  // namespace
@@ -47,24 +71,27 @@ std::string withControlCharactersShown(std::string_view text) {
     return shown;
 }
 
-void printLine(std::string_view line) { fmt::print(stdout, "{}\n", withControlCharactersShown(line)); }
+void printOutput(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) rememberOutputError(errno);
+}
 
-void printErrorLine(std::string_view line) { fmt::print(stderr, "{}\n", withControlCharactersShown(line)); }
+void printLine(std::string_view line) { printOutput(withControlCharactersShown(line) + "\n"); }
 
-void printJson(std::string_view json) { fmt::print(stdout, "{}\n", json); }
+void printErrorLine(std::string_view line) {
+    const auto text = withControlCharactersShown(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void printJson(std::string_view json) { printOutput(std::string(json) + "\n"); }
 
 void exitWithStatus(int status) {
     processEnd().lock();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(status);
+    std::exit(statusAfterFlushing(status));
 }
 
 void exitAtOnceUnlessEnding(int status) {
     if (!processEnd().try_lock()) return;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(status);
+    std::_Exit(statusAfterFlushing(status));
 }
 
 void exitWithUsage(std::string_view usageLine) {

@@ -14,6 +14,8 @@
 
 namespace drevon::cli {
 
+// Text for standard output exactly as it is.
+void printOutput(std::string_view text);
 void printLine(std::string_view line);
 void printErrorLine(std::string_view line);
 // One JSON document, as it is.
@@ -22,7 +24,8 @@ void printJson(std::string_view json);
 // `text` with every control character shown as "�".
 std::string withControlCharactersShown(std::string_view text);
 
-// Flushes both outputs and ends the process. Only one thread ever ends it: exit flushes standard output
+// Flushes both outputs and ends the process; when standard output could not be written, the error goes to
+// standard error and a status of 0 becomes 1. Only one thread ever ends it: exit flushes standard output
 // without taking its lock, so a second thread flushing at the same moment would print the text twice.
 [[noreturn]] void exitWithStatus(int status);
 

@@ -13,7 +13,7 @@
 namespace drevon::cli {
 namespace {
 
-void printUsage() { fmt::print(stdout, "{}", usageText()); }
+void printUsage() { printOutput(usageText()); }
 
 // A store whose file is damaged starts empty: without a word here, labels or baselines would just vanish.
 void tellOfDamagedStore(const std::filesystem::path& storeFile, const std::filesystem::path& keptAs) {

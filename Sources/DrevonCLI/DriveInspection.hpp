@@ -4,10 +4,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DrevonCore/Models/MonitorSettingsModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "FerrowCore/Models/PhysicalDiskInfo.hpp"
 
 namespace drevon::cli {
 
@@ -17,6 +19,21 @@ SmartMonitorSettings inspectionSettings();
 // Every physical drive in the engine's order; with a target, only the drive whose identifier equals
 // it once normalised (none when nothing matches).
 std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string>& target = std::nullopt);
+
+// The same for a command that covers physical drives only: a target that names a disk image matches no
+// drive, and is refused as such (a sentence on standard error, exit status 2) rather than "not found".
+std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view command,
+                                                         const std::optional<std::string>& target);
+
+// Refuses a target that names a disk image, as inspectPhysicalDrives does; returns for anything else.
+void refuseDiskImage(std::string_view command, const std::string& target);
+
+// Every disk the system lists, disk images included, with its partitions and volumes.
+std::vector<ferrow::PhysicalDiskInfo> listedDisks();
+
+// The listed disk a target names by its alias, its device name or its /dev path (whole disk or one of its
+// partitions); none when it names no listed disk.
+std::optional<ferrow::PhysicalDiskInfo> listedDiskNamed(const std::string& target);
 
 // A target that does not begin with "/", or begins with "/dev/", names a disk; any other path a mount point.
 bool namesDisk(const std::string& target);

@@ -54,7 +54,7 @@ void DrevonCLI::runDriveLabel(const CommandArguments& args) {
         exitWithUsage(
             "Usage: drevon label <diskID> --name \"Label\" [--location \"Port\"] [--note \"Warranty\"] | --clear");
     }
-    const auto reports = inspectDrives(target);
+    const auto reports = inspectPhysicalDrives("label", target);
     if (reports.empty()) exitWithError("Drive /" + normalizedDiskIdentifier(*target), " not found.");
     const auto& report = reports.front();
     const auto key = DriveBaselineSnapshot::stableDriveKey(report);

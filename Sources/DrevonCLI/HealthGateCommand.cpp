@@ -1,5 +1,6 @@
 // drevon check [--strict] [--json]: the fleet health gate for scripts; the exit status is the verdict
-// (0 OK, 1 WARNING, 2 CRITICAL). Seeds the baseline of every drive that has none.
+// (0 OK, 1 WARNING, 2 CRITICAL). Seeds the baseline of every drive that has none. Weighs the last day of
+// the kernel log too, and names it among the findings when it could not be read.
 
 #include <string>
 #include <vector>
@@ -8,12 +9,16 @@
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
+#include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 #include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace drevon::cli {
 namespace {
+
+constexpr std::int64_t kKernelLogHours = 24;
+constexpr std::int64_t kKernelLogEvents = 40;
 
 std::string statusText(FleetHealthGateStatus status) {
     switch (status) {
@@ -38,8 +43,9 @@ void DrevonCLI::runHealthGateCheck(const CommandArguments& args) {
     const auto reports = inspectDrives();
     const auto seeded = seedBaselines(reports);
     const auto panics = StoragePanicForensicsScanner().scanRecentStoragePanics(std::nullopt, 30, 10);
-    const auto gate =
-        SystemStorageAuditEngine::evaluateHealthGate(reports, seeded.value, panics, args.hasFlag("--strict"));
+    const auto kernelLog = KernelDriverTelemetryReader().scanKernelDiskErrorLog(kKernelLogHours, kKernelLogEvents);
+    const auto gate = SystemStorageAuditEngine::evaluateHealthGate(reports, seeded.value, panics, kernelLog,
+                                                                   args.hasFlag("--strict"));
 
     if (args.hasFlag("--json")) {
         printEncodedJson([&] { return gateJson(gate, reports.size()); });

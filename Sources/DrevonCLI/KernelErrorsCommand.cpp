@@ -1,4 +1,5 @@
-// drevon kernel-errors [--hours 24]: storage errors in the kernel log.
+// drevon kernel-errors [--hours 24]: storage errors in the kernel log. A log the user may not read prints no
+// count (it would read as zero errors): it is an error that names who may read it.
 
 #include <fmt/format.h>
 
@@ -11,7 +12,9 @@ namespace drevon::cli {
 
 void DrevonCLI::runKernelErrors(const CommandArguments& args) {
     const auto hours = args.integer("--hours", 24);
-    const auto events = KernelDriverTelemetryReader().scanKernelDiskErrorLog(hours, 40);
+    const auto scan = KernelDriverTelemetryReader().scanKernelDiskErrorLog(hours, 40);
+    if (!scan.wasRead) exitWithError("Kernel log error: ", kernelLogNotReadEN);
+    const auto& events = scan.events;
     printLine(fmt::format("Drevon Kernel Disk I/O Error Radar (last {}h): {} event(s)", hours, events.size()));
     for (const auto& event : events) {
         printLine(fmt::format("  [{}] {} {}: {}", inCapitals(event.severity), event.diskID.value_or("kernel"),

@@ -12,7 +12,7 @@ namespace drevon::cli {
 
 void DrevonCLI::runSelfTest(const CommandArguments& args) {
     // An identifier that matches no drive never has another drive tested in its place.
-    const auto reports = inspectDrives(args.target());
+    const auto reports = inspectPhysicalDrives("selftest", args.target());
     if (reports.empty()) {
         printErrorLine("No matching physical drive found.");
         exitWithStatus(1);

@@ -126,8 +126,7 @@ std::vector<std::string> statusDriveLines(const DriveDiagnosticReport& report, c
     for (std::size_t i = 0; i < shown; ++i) {
         const auto& row = report.attributes[i];
         // A value nobody measured has no verdict to show.
-        const auto verdict =
-            row.formattedValue == kCountersNotReportedEN ? std::string() : " [" + inCapitals(row.severity) + "]";
+        const auto verdict = row.wasReported() ? " [" + inCapitals(row.severity) + "]" : std::string();
         lines.push_back("      • " + row.code + " " + row.nameEN + ": " + attributeValue(row) + verdict);
     }
     return lines;

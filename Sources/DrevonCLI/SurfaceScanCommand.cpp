@@ -10,10 +10,13 @@
 #include <string>
 #include <system_error>
 
+#include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCLI/ExportFile.hpp"
 #include "DrevonCLI/TestEngineRun.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
+#include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon::cli {
@@ -29,6 +32,24 @@ struct ExportPaths {
     std::optional<std::string> csv;
     std::optional<std::string> mapfile;
 };
+
+// What the scan reads: a folder or image file as it is; a disk or partition named by its alias, its device
+// name or a /dev path (surrounding spaces trimmed) through its /dev/diskN node, so the boot disk's guard sees
+// the disk whatever name it was given.
+std::string scanSource(const std::string& typed) {
+    std::error_code unreadable;
+    const auto status = std::filesystem::status(typed, unreadable);
+    if (!unreadable && std::filesystem::exists(status) && !std::filesystem::is_block_file(status)) return typed;
+    const auto trimmed = host::trimmingWhitespaceAndNewlines(typed);
+    if (trimmed.starts_with("/dev/") && host::matchesDiskIdentifierPattern(host::withoutDevicePrefix(trimmed))) {
+        return trimmed;
+    }
+    const auto identifier = normalizedDiskIdentifier(trimmed);
+    if (host::matchesDiskIdentifierPattern(identifier) && host::makeDiskAliases()->table().nodeOf(identifier)) {
+        return "/dev/" + identifier;
+    }
+    return typed;
+}
 
 // Without a mode, a folder has its files scanned and anything else its raw zones.
 SurfaceScanMode chosenMode(const CommandArguments& args, const std::string& target) {
@@ -105,8 +126,9 @@ void writeExports(const ExportPaths& paths, const SurfaceScanSummary& summary) {
 }  // namespace
 
 void DrevonCLI::runSurfaceScan(const CommandArguments& args) {
-    const auto target = args.target();
-    if (!target) exitWithUsage(kUsage);
+    const auto typed = args.target();
+    if (!typed) exitWithUsage(kUsage);
+    const auto target = std::optional(scanSource(*typed));
     const ExportPaths exports{exportPathOption(args, "--csv-out", kUsage), exportPathOption(args, "--mapfile-out", kUsage)};
     const auto mode = chosenMode(args, *target);
     const auto summary = runTestEngine(kErrorPrefix, [&] { return scan(args, *target, mode); });

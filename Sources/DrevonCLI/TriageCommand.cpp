@@ -1,6 +1,7 @@
 // drevon triage [diskID] [--json]: which of the four fault domains most likely explains each drive's
 // trouble, judged with its change since baseline and its newest stored surface scan. Seeds the baseline
-// of every drive that has none; never writes the scan history.
+// of every drive that has none; never writes the scan history. When the kernel log is closed to the user,
+// it says so: its I/O errors are then unknown, not absent.
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
@@ -15,6 +16,7 @@
 #include "DrevonCLI/SeverityText.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCore/Engine/DriveFaultIsolationEngine.hpp"
+#include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 #include "DrevonCore/Services/SurfaceScanHistoryStore.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
@@ -39,6 +41,11 @@ void printAnalysis(const DriveFaultIsolationReport& analysis) {
         printLine("  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before read-only cloning with Pelorin!");
     }
     for (const auto& pillar : analysis.pillars) {
+        // A pillar nothing was read for has no score or verdict to show, only what it lacked.
+        if (!pillar.hadEvidence) {
+            printLine(fmt::format("    • {}    — [NO DATA ] — {}", fittedTo(pillar.titleEN, 19), pillar.summaryEN));
+            continue;
+        }
         printLine(fmt::sprintf("    • %s %3d%% [%s] — %s", fittedTo(pillar.titleEN, 19), pillar.score,
                                fittedTo(inCapitals(pillar.severity), 8), pillar.summaryEN));
     }
@@ -48,7 +55,7 @@ void printAnalysis(const DriveFaultIsolationReport& analysis) {
 
 void DrevonCLI::runTriage(const CommandArguments& args) {
     const auto records = SurfaceScanHistoryStore(std::nullopt, 50).loadRecords();
-    const auto reports = inspectDrives(args.target());
+    const auto reports = inspectPhysicalDrives("triage", args.target());
     const auto seeded = seedBaselines(reports);
 
     std::vector<DriveFaultIsolationReport> analyses;
@@ -59,11 +66,15 @@ void DrevonCLI::runTriage(const CommandArguments& args) {
             latestScan(report, records), std::nullopt, std::nullopt));
     }
 
+    const bool kernelLogRead = KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 1).wasRead;
+
     if (args.hasFlag("--json")) {
         printEncodedJson([&] { return host::encodeJson(analyses); });
+        if (!kernelLogRead) printErrorLine(kernelLogNotReadEN);
     } else {
         printLine(fmt::format("Drevon 4-Pillar Root-Cause Fault Isolation ({} drive(s))", analyses.size()));
         printLine(ruleLine(84));
+        if (!kernelLogRead) printLine(fmt::format("⚠ {}", kernelLogNotReadEN));
         for (const auto& analysis : analyses) printAnalysis(analysis);
     }
     exitOnBaselineWriteError(seeded.writeError);

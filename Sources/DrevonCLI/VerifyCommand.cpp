@@ -42,9 +42,11 @@ std::optional<std::string> lastLine(std::string_view text) {
 }  // namespace
 
 void DrevonCLI::runVerify(const CommandArguments& args) {
-    const auto target = args.first();
+    // Spaces around the target are no part of its name.
+    const auto first = args.first();
+    const auto target = first ? std::optional(host::trimmingWhitespaceAndNewlines(*first)) : std::nullopt;
     // The target goes to the system's checker: one that reads as an option never gets there.
-    if (!target || target->starts_with("-")) exitWithUsage(kUsage);
+    if (!target || target->empty() || target->starts_with("-")) exitWithUsage(kUsage);
     const bool known = namesDisk(*target) ? namesKnownDiskOrPartition(*target) : isMountPoint(*target);
     if (!known) exitWithUnknownTarget("Volume verification error: ", *target);
 

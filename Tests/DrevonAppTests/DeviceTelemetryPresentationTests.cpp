@@ -127,16 +127,19 @@ TEST(LiveIOOscilloscopePresentationTests, TheReadoutNeedsSamplingAndASampleAndTh
     EXPECT_EQ(liveIOReadout(points, false), std::nullopt);
     EXPECT_EQ(liveIOReadout({}, true), std::nullopt);
 
-    const auto empty = liveIOWindowCounts({}, VyraLanguage::en);
+    const auto empty = liveIOWindowCounts({}, true, VyraLanguage::en);
     EXPECT_EQ(empty.text, "Window Errors: 0 · Retries: 0");
     EXPECT_FALSE(empty.hasErrors);
     points = samples({{0, 0}, {0, 0}});
     points[0].sample.deltaRetries = 4;
-    EXPECT_FALSE(liveIOWindowCounts(points, VyraLanguage::en).hasErrors);
+    EXPECT_FALSE(liveIOWindowCounts(points, true, VyraLanguage::en).hasErrors);
     points[1].sample.deltaErrors = 1;
-    const auto counts = liveIOWindowCounts(points, VyraLanguage::tr);
+    const auto counts = liveIOWindowCounts(points, true, VyraLanguage::tr);
     EXPECT_EQ(counts.text, "Pencere Hata: 1 · Tekrar: 4");
     EXPECT_TRUE(counts.hasErrors);
+    // A driver without counters measured no zero.
+    EXPECT_EQ(liveIOWindowCounts(samples({{0, 0}}), false, VyraLanguage::en).text, "Window Errors: — · Retries: —");
+    EXPECT_EQ(liveIOWindowCounts(samples({{0, 0}}), false, VyraLanguage::tr).text, "Pencere Hata: — · Tekrar: —");
 }
 
 TEST(LiveIOOscilloscopePresentationTests, TheButtonNamesWhatItWillDo) {

@@ -123,7 +123,12 @@ TEST_F(DriveTelemetryCardsViewTests, ResettingTheBaselineShowsTheNewBaselineWith
 }
 
 TEST_F(DriveTelemetryCardsViewTests, TheOscilloscopeRepaintsEachSampleWithoutLayingTheColumnOutAgain) {
-    inspection->setDrives({makeDrive("disk2", "A")});
+    // A driver that keeps error counters: its window counts are measurements.
+    auto drive = makeDrive("disk2", "A");
+    KernelDriverTelemetry kernel;
+    kernel.bsdName = "disk2";
+    drive.kernelTelemetry = kernel;
+    inspection->setDrives({drive});
     refresh();
     DriveTelemetryCardsView view(viewModel());
     view.resize(760, 1200);

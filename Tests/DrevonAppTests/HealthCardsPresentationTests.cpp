@@ -7,6 +7,7 @@
 #include "DrevonApp/Views/FaultIsolationPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/TelemetryPresentation.hpp"
+#include "VyraKit/Design/VyraGlassTokens.hpp"
 
 namespace drevon::app {
 namespace {
@@ -81,7 +82,7 @@ TEST(BaselineWatchdogPresentationTests, DegradationStartsAtAFallOfFivePointsOrAn
              Case{delta(0, 0, 0, 1, 0), true, red},
              Case{delta(0, 0, 0, 0, 50'000'000), false, SmartVisualStyle::accent()},
          }) {
-        const auto look = baselineWatchdogLook(value, VyraLanguage::en);
+        const auto look = baselineWatchdogLook(value, {}, VyraLanguage::en);
         EXPECT_EQ(look.isDegrading, degrading) << value.healthDelta;
         EXPECT_EQ(look.tint, tint) << value.healthDelta;
         EXPECT_EQ(look.symbol, degrading ? "exclamationmark.triangle.fill" : "checkmark.shield.fill");
@@ -91,20 +92,34 @@ TEST(BaselineWatchdogPresentationTests, DegradationStartsAtAFallOfFivePointsOrAn
 }
 
 TEST(BaselineWatchdogPresentationTests, CountersAlwaysCarryASignAndTurnColourOnlyWhenTheyGrew) {
-    const auto unchanged = baselineWatchdogLook(delta(0, 0, 0, 0, 0), VyraLanguage::en);
+    const auto unchanged = baselineWatchdogLook(delta(0, 0, 0, 0, 0), {}, VyraLanguage::en);
     EXPECT_EQ(unchanged.health, (WatchdogCounterText{"Health Δ: +0%", SmartVisualStyle::accent()}));
     EXPECT_EQ(unchanged.newBadSectors, (WatchdogCounterText{"New Bad: +0", SmartVisualStyle::accent()}));
     EXPECT_EQ(unchanged.newKernelErrors, (WatchdogCounterText{"Kernel Err: +0", SmartVisualStyle::accent()}));
 
-    const auto worse = baselineWatchdogLook(delta(-4, 2, 0, -1, 0), VyraLanguage::tr);
+    const auto worse = baselineWatchdogLook(delta(-4, 2, 0, -1, 0), {}, VyraLanguage::tr);
     EXPECT_EQ(worse.health, (WatchdogCounterText{"Sağlık Δ: -4%", StudioColors::orange()}));
     EXPECT_EQ(worse.newBadSectors, (WatchdogCounterText{"Yeni Bozuk: +2", StudioColors::red()}));
     EXPECT_EQ(worse.newKernelErrors, (WatchdogCounterText{"Çekirdek Hata: -1", SmartVisualStyle::accent()}));
 }
 
+// A counter the drive does not keep shows no "+0" nobody measured; a change it did see still shows.
+TEST(BaselineWatchdogPresentationTests, CountersNobodyReadsShowADash) {
+    const auto unread = baselineWatchdogLook(delta(0, 0, 0, 0, 0), {.sectors = false, .kernelErrors = false},
+                                             VyraLanguage::en);
+    EXPECT_EQ(unread.newBadSectors, (WatchdogCounterText{"New Bad: —", vyra::VyraGlassTokens::textSecondary()}));
+    EXPECT_EQ(unread.newKernelErrors, (WatchdogCounterText{"Kernel Err: —", vyra::VyraGlassTokens::textSecondary()}));
+    EXPECT_EQ(baselineWatchdogLook(delta(0, 0, 0, 0, 0), {.sectors = true, .kernelErrors = false}, VyraLanguage::tr)
+                  .newKernelErrors.text,
+              "Çekirdek Hata: —");
+    EXPECT_EQ(baselineWatchdogLook(delta(0, 3, 0, 0, 0), {.sectors = false, .kernelErrors = false}, VyraLanguage::en)
+                  .newBadSectors,
+              (WatchdogCounterText{"New Bad: +3", StudioColors::red()}));
+}
+
 TEST(BaselineWatchdogPresentationTests, DataWrittenShowsFromTenMillionBytes) {
-    EXPECT_EQ(baselineWatchdogLook(delta(0, 0, 0, 0, 9'999'999), VyraLanguage::en).writtenText, std::nullopt);
-    EXPECT_EQ(baselineWatchdogLook(delta(0, 0, 0, 0, 10'000'000), VyraLanguage::tr).writtenText, "TBW: +0.01 GB");
+    EXPECT_EQ(baselineWatchdogLook(delta(0, 0, 0, 0, 9'999'999), {}, VyraLanguage::en).writtenText, std::nullopt);
+    EXPECT_EQ(baselineWatchdogLook(delta(0, 0, 0, 0, 10'000'000), {}, VyraLanguage::tr).writtenText, "TBW: +0.01 GB");
 }
 
 TEST(BaselineWatchdogPresentationTests, TheResetHelpNamesNoOtherToolAndTheDateReadsInEachLanguage) {

@@ -291,6 +291,14 @@ TEST(AuditCardPresentation, TheSummaryCountsAndTheBadgeFollowsTheScoreNotTheLett
               "Drives: 3 · Critical: 1 · Warnings: 2 · Tips: 4 · 24h Kernel Errors: 5 · 30d Panics: 1");
     EXPECT_EQ(AuditCardPresentation::summaryLine(report, VyraLanguage::tr),
               "Disk: 3 · Kritik: 1 · Uyarı: 2 · Öneri: 4 · 24s Çekirdek Hatası: 5 · 30g Panic: 1");
+    // A log nobody could read has no count.
+    auto unread = report;
+    unread.kernelErrorEvents24h.clear();
+    unread.kernelLogNotReadReason = "Kernel log not read";
+    EXPECT_EQ(AuditCardPresentation::summaryLine(unread, VyraLanguage::en),
+              "Drives: 3 · Critical: 1 · Warnings: 2 · Tips: 4 · 24h Kernel Errors: not read · 30d Panics: 1");
+    EXPECT_EQ(AuditCardPresentation::summaryLine(unread, VyraLanguage::tr),
+              "Disk: 3 · Kritik: 1 · Uyarı: 2 · Öneri: 4 · 24s Çekirdek Hatası: okunamadı · 30g Panic: 1");
 
     report.letterGrade = SystemAuditLetterGrade::a;
     report.overallScore = 92;

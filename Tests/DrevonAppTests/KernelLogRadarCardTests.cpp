@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "DrevonApp/Views/ActiveOperationStatusBox.hpp"
 #include "DrevonApp/Views/KernelLogRadarCard.hpp"
 #include "DrevonApp/Views/KernelLogRadarPresentation.hpp"
@@ -92,6 +94,27 @@ TEST_F(KernelLogRadarCardTests, BeforeAnySearchOnlyTheHeaderShowsAndASearchLists
     const auto badges = capsuleTexts(card);
     EXPECT_EQ(std::count(badges.begin(), badges.end(), "kernel"), 20);
     EXPECT_EQ(childrenOf<vyra::VyraSymbolButton>(card).size(), 10u);
+}
+
+// A log that could not be read shows who may read it, never the clean line.
+TEST_F(KernelLogRadarCardTests, AnUnreadLogIsSaidToBeSoNotClean) {
+    KernelLogRadarCard card(viewModel());
+    const auto shownTexts = [&] {
+        std::vector<QString> texts;
+        for (auto* label : childrenOf<QLabel>(card)) texts.push_back(label->text());
+        return texts;
+    };
+    const auto language = viewModel().language();
+    const auto notRead = QString::fromStdString(KernelLogRadarPresentation::kernelNotReadText(language));
+    const auto clean = QString::fromStdString(KernelLogRadarPresentation::kernelCleanText(language));
+    for (const bool readable : {false, true}) {
+        forensics->setKernelLogReadable(readable);
+        viewModel().scanKernelDiskLogs();
+        runPostedUntil([&] { return !viewModel().storageForensics().isScanningKernelLogs; });
+        const auto texts = shownTexts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), notRead), readable ? 0 : 1);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), clean), readable ? 1 : 0);
+    }
 }
 
 TEST_F(KernelLogRadarCardTests, ARevealButtonHandsItsOwnReportToTheDesktop) {

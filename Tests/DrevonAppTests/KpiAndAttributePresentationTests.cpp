@@ -63,9 +63,17 @@ TEST(KpiMetricsPresentationTests, EveryReportHasTheEightTilesWithDashesForMissin
     }
     EXPECT_EQ(empty[temperature].tint, vyra::VyraGlassTokens::textSecondary());
     EXPECT_EQ(empty[wear].tint, SmartVisualStyle::accent());
-    EXPECT_EQ(empty[badSectors].value, "0");
-    EXPECT_EQ(empty[badSectors].tint, SmartVisualStyle::accent());
-    EXPECT_EQ(empty[powerCycles].value, "0 / 0");
+    // Without the drive's own counters, no sector or cycle count was read: no zero is shown for them.
+    EXPECT_EQ(empty[badSectors].value, "—");
+    EXPECT_EQ(empty[badSectors].tint, vyra::VyraGlassTokens::textSecondary());
+    EXPECT_EQ(empty[powerCycles].value, "—");
+    auto counted = makeDrive("disk4", "Counted");
+    counted.smartSource = SmartTelemetrySource::nativeIOKitNVMe;
+    counted.powerCycles = 7;
+    const auto read = kpiTiles(counted, SmartMonitorSettings(), VyraLanguage::en);
+    EXPECT_EQ(read[badSectors].value, "0");
+    EXPECT_EQ(read[badSectors].tint, SmartVisualStyle::accent());
+    EXPECT_EQ(read[powerCycles].value, "7 / —");
     EXPECT_EQ(empty[temperature].title, "Temperature");
     EXPECT_EQ(kpiTiles(makeDrive("disk4", "Empty"), SmartMonitorSettings(), VyraLanguage::tr)[powerCycles].title,
               "Güç Döngüsü / Ani Kapanma");

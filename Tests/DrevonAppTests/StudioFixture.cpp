@@ -145,11 +145,12 @@ RandomSeekProfileResult FakeBench::runSeekProfile(const std::string& rootPath, c
     return seekProfile(shouldCancel);
 }
 
-std::vector<KernelDiskLogEvent> FakeForensics::scanKernelDiskErrorLog(std::int64_t lastHours,
-                                                                      std::int64_t maxEvents) const {
+KernelLogScan FakeForensics::scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents) const {
     std::lock_guard lock(mutex_);
     requests_.push_back("log " + std::to_string(lastHours) + " " + std::to_string(maxEvents));
-    return std::vector<KernelDiskLogEvent>(std::min<std::size_t>(kernelEvents_, static_cast<std::size_t>(maxEvents)));
+    if (!kernelLogReadable_) return {{}, lastHours, false};
+    return {std::vector<KernelDiskLogEvent>(std::min<std::size_t>(kernelEvents_, static_cast<std::size_t>(maxEvents))),
+            lastHours, true};
 }
 
 std::vector<StoragePanicEvent> FakeForensics::scanRecentStoragePanics(std::int64_t withinDays,
@@ -168,6 +169,11 @@ void FakeForensics::setFindings(std::size_t kernelEvents, std::size_t panicRepor
     std::lock_guard lock(mutex_);
     kernelEvents_ = kernelEvents;
     panicReports_ = panicReports;
+}
+
+void FakeForensics::setKernelLogReadable(bool readable) {
+    std::lock_guard lock(mutex_);
+    kernelLogReadable_ = readable;
 }
 
 std::vector<std::string> FakeForensics::requests() const {

@@ -325,16 +325,19 @@ private:
 // Finds the events and reports it is given and records what it was asked.
 class FakeForensics final : public StorageForensics {
 public:
-    std::vector<KernelDiskLogEvent> scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents) const override;
+    KernelLogScan scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents) const override;
     std::vector<StoragePanicEvent> scanRecentStoragePanics(std::int64_t withinDays, std::int64_t maxResults) const override;
 
     void setFindings(std::size_t kernelEvents, std::size_t panicReports);
+    // Whether the kernel log can be read at all (it can unless told otherwise).
+    void setKernelLogReadable(bool readable);
     // "log <hours> <max>" and "panics <days> <max>", in call order.
     std::vector<std::string> requests() const;
 
 private:
     mutable std::mutex mutex_;
     std::size_t kernelEvents_ = 0;
+    bool kernelLogReadable_ = true;
     std::size_t panicReports_ = 0;
     mutable std::vector<std::string> requests_;
 };

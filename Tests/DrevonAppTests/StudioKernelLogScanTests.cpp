@@ -69,6 +69,21 @@ TEST_F(StudioKernelLogScanTests, AScanThatRunsIgnoresASecondStartAndIsNoLongWork
     EXPECT_EQ(forensics->requests().size(), 2u);  // one log, one panic scan
 }
 
+// A log the user may not read is never "clean": the toast and the state say it was not read, and by whom
+// it is read.
+TEST_F(StudioKernelLogScanTests, ALogThatCouldNotBeReadIsNoCleanLog) {
+    forensics->setKernelLogReadable(false);
+    scanKernelLog(6);
+    EXPECT_TRUE(shown().kernelLogHasScanned);
+    EXPECT_FALSE(shown().kernelLogWasRead);
+    expectToast("Kernel log not read: reading it needs root, or membership in the adm or systemd-journal group.", true);
+
+    forensics->setKernelLogReadable(true);
+    scanKernelLog(6);
+    EXPECT_TRUE(shown().kernelLogWasRead);
+    expectToast("Kernel log & 30d panic history clean: zero storage errors found.", false);
+}
+
 TEST_F(StudioKernelLogScanTests, InTurkishTheCountsFillTheTurkishText) {
     viewModel().setLanguage(vyra::VyraLanguage::tr);
     forensics->setFindings(3, 0);

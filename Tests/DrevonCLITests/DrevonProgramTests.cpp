@@ -1,6 +1,7 @@
 // The installed tool run as a whole program, on the simulated machines and on this one, compared with
 // the expected outputs in Tests/Fixtures/cli.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -214,6 +215,31 @@ TEST(DrevonProgram, EveryJsonRunPrintsOneDocument) {
         const auto run = drevonOn(kMacMini, arguments, options);
         EXPECT_NO_THROW(host::parseJson(run.standardOutput)) << run.standardOutput.substr(0, 200);
     }
+}
+
+// Output that never arrived is a failure: a script must not take a report cut off by a full disk for a
+// whole one. A verdict status (check's 2) stays; a 0 becomes 1.
+TEST(DrevonProgram, OutputThatCannotBeWrittenFailsTheCommand) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) GTEST_SKIP() << "this system has no /dev/full";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    for (const auto& c : {Case{{"status"}, 1}, Case{{"writers", "--json"}, 1}, Case{{"--version"}, 1},
+                          Case{{"help"}, 1}, Case{{"check"}, 2}}) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        testsupport::TempDir data("drevon-data");
+        auto options = withDataFolder(data.path());
+        options.machine = testsupport::machineFolder(kMacMini);
+        options.standardOutputDescriptor = full;
+        const auto run = drevon(c.arguments, options);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.standardError.ends_with("drevon: standard output could not be written: No space left on device\n"))
+            << run.standardError;
+    }
+    ::close(full);
+    EXPECT_EQ(drevonOn(kMacMini, {"writers", "--json"}).exitCode, 0);
 }
 
 // `make run` builds the bundle's programs and nothing of the tests, benches or fuzz targets.

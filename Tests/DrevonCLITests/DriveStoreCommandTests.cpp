@@ -240,6 +240,11 @@ TEST_F(DriveStoreCommands, TriageLayoutAndJson) {
         ++pillars;
         // Title brought to 19 characters, the score to 3, the severity to 8.
         const auto rest = line.substr(std::string("    • ").size());
+        // A pillar nothing was read for shows no score or verdict, only what it lacked.
+        if (rest.find("[NO DATA ]") != std::string::npos) {
+            EXPECT_EQ(rest.find("    — [NO DATA ] — No evidence: "), 19u) << line;
+            continue;
+        }
         const auto bracket = rest.find("% [");
         ASSERT_NE(bracket, std::string::npos) << line;
         EXPECT_EQ(rest.find("] — "), bracket + 3 + 8) << line;

@@ -138,7 +138,8 @@ TEST(InspectionCommands, BlockersNeverCallsAnUninspectedVolumeSafe) {
     EXPECT_EQ(inside.standardOutput, "");
 }
 
-// The boot volume is never looked at: neither it nor a disk that holds it reads as safe to eject.
+// The boot volume is never looked at: neither it nor a disk that holds it reads as safe to eject, and a
+// failed inspection prints no count or list that could be taken for its result.
 TEST(InspectionCommands, BlockersNeverCallsTheBootVolumeSafe) {
     const std::string bootVolume =
         "Blocker inspection error: / is the boot volume: it is not inspected and cannot be ejected.\n";
@@ -148,10 +149,8 @@ TEST(InspectionCommands, BlockersNeverCallsTheBootVolumeSafe) {
         const auto run = drevonOn(kMacMini, arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.standardError.find(bootVolume), std::string::npos) << run.standardError;
-        EXPECT_EQ(run.standardOutput.find("safe to eject"), std::string::npos) << run.standardOutput;
+        EXPECT_EQ(run.standardOutput, "");
     }
-    EXPECT_EQ(drevonOn(kMacMini, {"blockers", "/"}).standardOutput,
-              "Drevon Safe-Eject Blocker Inspector (/): 0 locking process(es)\n");
 }
 
 // Without root, lsof sees only the user's own processes: an idle answer is no all-clear.
@@ -198,23 +197,49 @@ TEST(InspectionCommands, BlockersWhenLsofFails) {
         EXPECT_EQ(run.standardError,
                   "Blocker inspection error: lsof could not inspect /Volumes/Archive: "
                   "lsof: status error on /Volumes/Archive: Permission denied\n");
-        EXPECT_EQ(run.standardOutput.find("safe to eject"), std::string::npos) << run.standardOutput;
+        EXPECT_EQ(run.standardOutput, "");
     }
 }
 
+// The Mac mini was recorded by a user who could not read some processes' usage: its list says it holds
+// only that user's processes, as blockers does; a table that shows every process gets the bare list.
 TEST(InspectionCommands, WritersListsTheHeaviestFirst) {
+    const std::string ownOnly = "Only your own processes were inspected: run as root to see those of every user.";
     const auto run = drevonOn(kMacMini, {"writers", "--top", "3"});
     EXPECT_EQ(run.exitCode, 0);
     const auto lines = testsupport::linesOf(run.standardOutput);
-    ASSERT_EQ(lines.size(), 5u) << run.standardOutput;
+    ASSERT_EQ(lines.size(), 6u) << run.standardOutput;
     EXPECT_EQ(lines[0], "Drevon Top SSD TBW Writers (Top 3 active processes)");
     EXPECT_EQ(lines[1], rule(78));
-    EXPECT_EQ(lines[2], "  PID 2210   rsync                      Write: 64.41 GB   Read: 64.42 GB   [HEAVY TBW]");
+    EXPECT_EQ(lines[2], "  ⚠ " + ownOnly);
+    EXPECT_EQ(lines[3], "  PID 2210   rsync                      Write: 64.41 GB   Read: 64.42 GB   [HEAVY TBW]");
 
     const auto all = drevonOn(kMacMini, {"writers"});
-    EXPECT_EQ(testsupport::linesOf(all.standardOutput).size(), 2u + 11u) << all.standardOutput;
+    EXPECT_EQ(testsupport::linesOf(all.standardOutput).size(), 3u + 11u) << all.standardOutput;
     const auto json = drevonOn(kMacMini, {"writers", "--json"});
-    EXPECT_EQ(host::parseJson(json.standardOutput).size(), 11u);
+    const auto answer = host::parseJson(json.standardOutput);
+    EXPECT_EQ(answer.at("writers").size(), 11u);
+    EXPECT_EQ(answer.at("ownProcessesOnly"), true);
+    EXPECT_EQ(json.standardError, ownOnly + "\n");
+
+    testsupport::TempDir copy("drevon-writers");
+    const auto machine = copy / kMacMini;
+    fs::copy(testsupport::machineFolder(kMacMini), machine, fs::copy_options::recursive);
+    testsupport::writeFile(machine / "processes.json", R"([
+  {"pid": 412, "path": "/usr/bin/rsync", "bytesRead": 10, "bytesWritten": 2097152},
+  {"pid": 9, "name": "kworker/u32:3-events_unbound", "bytesRead": 0, "bytesWritten": 1048576}
+])");
+    ProgramOptions options;
+    options.machine = machine;
+    const auto everyone = testsupport::runBundleProgram("MacOS/drevon", {"writers"}, options);
+    const auto shown = testsupport::linesOf(everyone.standardOutput);
+    ASSERT_EQ(shown.size(), 4u) << everyone.standardOutput;
+    EXPECT_TRUE(shown[2].starts_with("  PID 412    rsync ")) << shown[2];
+    // A kernel thread goes by its own name.
+    EXPECT_TRUE(shown[3].starts_with("  PID 9      kworker/u32:3-events_unbound ")) << shown[3];
+    const auto bare = testsupport::runBundleProgram("MacOS/drevon", {"writers", "--json"}, options);
+    EXPECT_TRUE(host::parseJson(bare.standardOutput).is_array());
+    EXPECT_EQ(bare.standardError, "");
 }
 
 TEST(InspectionCommands, KernelErrorsListsTheLogEvents) {
@@ -229,6 +254,79 @@ TEST(InspectionCommands, KernelErrorsListsTheLogEvents) {
 
     EXPECT_EQ(drevonOn(kMacBookAir, {"kernel-errors"}).standardOutput,
               "Drevon Kernel Disk I/O Error Radar (last 24h): 0 event(s)\n");
+}
+
+// A copy of a simulated machine whose kernel log is kept from the user (the log stand-in refuses).
+fs::path machineWithRefusedLog(const testsupport::TempDir& folder, const std::string& machine) {
+    const auto copy = folder / machine;
+    fs::copy(testsupport::machineFolder(machine), copy, fs::copy_options::recursive);
+    testsupport::writeFile(copy / "log/refused", "");
+    return copy;
+}
+
+// A kernel log the user may not read is never a clean one: each command that reads it says it was not
+// read and who may read it, grades what it did read, and counts no zero.
+TEST(InspectionCommands, AKernelLogKeptFromTheUserIsNamedNeverCountedAsClean) {
+    const std::string notRead =
+        "Kernel log not read: reading it needs root, or membership in the adm or systemd-journal group.";
+    testsupport::TempDir folder("drevon-refused-log");
+    ProgramOptions refused;
+    refused.machine = machineWithRefusedLog(folder, kMacBookAir);
+    refused.environment["XDG_DATA_HOME"] = (folder / "data").string();
+    const auto on = [&](const std::vector<std::string>& arguments) {
+        return testsupport::runBundleProgram("MacOS/drevon", arguments, refused);
+    };
+
+    const auto errors = on({"kernel-errors"});
+    EXPECT_EQ(errors.exitCode, 1);
+    EXPECT_EQ(errors.standardOutput, "");
+    EXPECT_EQ(errors.standardError, "Kernel log error: " + notRead + "\n");
+
+    // The gate grades what it read (this machine's drives are fine) and names the log among its findings.
+    const auto check = on({"check"});
+    EXPECT_EQ(check.exitCode, drevonOn(kMacBookAir, {"check"}).exitCode);
+    EXPECT_NE(check.standardOutput.find("\n  • NOT CHECKED [kernel log]: " + notRead + "\n"), std::string::npos)
+        << check.standardOutput;
+    EXPECT_EQ(host::parseJson(on({"check", "--json"}).standardOutput).at("findings").back(),
+              "NOT CHECKED [kernel log]: " + notRead);
+
+    const auto audit = on({"audit"});
+    EXPECT_EQ(audit.exitCode, 0);
+    EXPECT_NE(audit.standardOutput.find("Kernel Disk Errors:** " + notRead), std::string::npos) << audit.standardOutput;
+    EXPECT_EQ(audit.standardOutput.find("Kernel Disk Errors:** 0"), std::string::npos);
+    EXPECT_EQ(audit.standardOutput.find("passed with zero hardware alerts"), std::string::npos);
+    const auto graded = host::parseJson(on({"audit", "--json"}).standardOutput);
+    const auto readable = host::parseJson(drevonOn(kMacBookAir, {"audit", "--json"}).standardOutput);
+    EXPECT_EQ(graded.at("overallScore"), readable.at("overallScore"));
+    EXPECT_EQ(graded.at("kernelLogNotReadReason"), notRead);
+    EXPECT_FALSE(readable.contains("kernelLogNotReadReason"));
+
+    const auto triage = on({"triage"});
+    EXPECT_EQ(triage.exitCode, 0);
+    EXPECT_EQ(testsupport::linesOf(triage.standardOutput).at(2), "⚠ " + notRead);
+    const auto triageJson = on({"triage", "--json"});
+    EXPECT_NO_THROW(host::parseJson(triageJson.standardOutput));
+    EXPECT_EQ(triageJson.standardError, notRead + "\n");
+}
+
+// On this machine, as an ordinary user where dmesg is restricted and the journal closed to them.
+TEST(InspectionCommands, KernelErrorsAsAnOrdinaryUserOnThisMachine) {
+    if (::getuid() != 0) GTEST_SKIP() << "runs as root, which runs the tool as nobody";
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    const auto asNobody = [](const std::string& program, const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        ProgramOptions options;
+        options.environment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+        return testsupport::runProgram("/usr/bin/setpriv", command, options);
+    };
+    if (asNobody("/usr/bin/dmesg", {"--kernel"}).exitCode == 0) {
+        GTEST_SKIP() << "dmesg is open to every user here (kernel.dmesg_restrict = 0)";
+    }
+    const auto run = asNobody((fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon").string(), {"kernel-errors"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_TRUE(run.standardError.starts_with("Kernel log error: Kernel log not read: ")) << run.standardError;
 }
 
 TEST(InspectionCommands, AuditExportsByExtensionThenPrints) {

@@ -47,7 +47,10 @@ public:
         std::optional<host::ProcessDiskUsage> usage;
         std::string path;
     };
-    explicit FakeTable(std::vector<std::pair<std::int32_t, Process>> processes) : processes_(std::move(processes)) {}
+    // `names`: what processes without an executable go by.
+    explicit FakeTable(std::vector<std::pair<std::int32_t, Process>> processes,
+                       std::map<std::int32_t, std::string> names = {})
+        : processes_(std::move(processes)), names_(std::move(names)) {}
 
     std::vector<std::int32_t> allPids() const override {
         std::vector<std::int32_t> pids;
@@ -56,6 +59,12 @@ public:
     }
     std::optional<host::ProcessDiskUsage> diskUsage(std::int32_t pid) const override { return find(pid).usage; }
     std::string executablePath(std::int32_t pid) const override { return find(pid).path; }
+    std::string processName(std::int32_t pid) const override {
+        find(pid);
+        const auto name = names_.find(pid);
+        return name == names_.end() ? std::string() : name->second;
+    }
+    bool seesEveryProcess() const override { return true; }
 
 private:
     const Process& find(std::int32_t pid) const {
@@ -65,10 +74,12 @@ private:
         throw std::logic_error("asked for a process that was not listed");
     }
     std::vector<std::pair<std::int32_t, Process>> processes_;
+    std::map<std::int32_t, std::string> names_;
 };
 
-DiskIOProcessInspector over(const std::vector<std::pair<std::int32_t, FakeTable::Process>>& processes) {
-    return DiskIOProcessInspector([processes] { return std::make_unique<FakeTable>(processes); });
+DiskIOProcessInspector over(const std::vector<std::pair<std::int32_t, FakeTable::Process>>& processes,
+                            const std::map<std::int32_t, std::string>& names = {}) {
+    return DiskIOProcessInspector([processes, names] { return std::make_unique<FakeTable>(processes, names); });
 }
 
 TEST(DiskIOProcessInspectorTests, WrittenBytesRankFirstThenReadBytesThenListOrder) {
@@ -91,15 +102,19 @@ TEST(DiskIOProcessInspectorTests, ProcessesAreNamedAfterTheirExecutable) {
         {-2, {host::ProcessDiskUsage{1, 1}, "/bogus"}},
         {40, {host::ProcessDiskUsage{0, 3}, "/opt/caf\xC3\xA9/bin/tool\xFF"}},
         {41, {host::ProcessDiskUsage{0, 2}, ""}},
+        {44, {host::ProcessDiskUsage{0, 2}, ""}},
         {42, {std::nullopt, "/usr/sbin/other-users-daemon"}},
         {43, {host::ProcessDiskUsage{0, 1}, "relative-name"}},
-    });
+    }, {{44, "kworker/u32:3-events_unbound"}});
     const auto items = inspector.topDiskWriters(8, 0);
-    ASSERT_EQ(pidsOf(items), (std::vector<std::int32_t>{40, 41, 43}));
+    ASSERT_EQ(pidsOf(items), (std::vector<std::int32_t>{40, 41, 44, 43}));
     EXPECT_EQ(items[0].executablePath, "/opt/caf\xC3\xA9/bin/tool\uFFFD");
     EXPECT_EQ(items[0].processName, "tool\uFFFD");
     EXPECT_EQ(items[1].processName, "pid-41");
-    EXPECT_EQ(items[2].processName, "relative-name");
+    // A kernel thread has no executable: it goes by its own name.
+    EXPECT_EQ(items[2].processName, "kworker/u32:3-events_unbound");
+    EXPECT_EQ(items[2].executablePath, "");
+    EXPECT_EQ(items[3].processName, "relative-name");
 }
 
 TEST(DiskIOProcessInspectorTests, MinimumCountsReadAndWrittenBytesTogether) {

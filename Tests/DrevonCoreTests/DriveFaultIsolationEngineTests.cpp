@@ -3,19 +3,42 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "DrevonCore/Engine/DriveFaultIsolationEngine.hpp"
+#include "HostPlatform/JsonCodec.hpp"
 
 namespace {
 
 using namespace drevon;
 
+// A drive every pillar has evidence for: its own counters, its driver's, its temperature and wear, its container.
 DriveDiagnosticReport cleanDrive() {
     DriveDiagnosticReport drive;
     drive.id = "disk4";
     drive.physicalDisk.id = "disk4";
     drive.physicalDisk.mediaName = "Test Drive";
-    drive.mediumKind = DriveMediumKind::nvmeSSD;
+    drive.mediumKind = DriveMediumKind::sataSSD;
+    drive.smartSource = SmartTelemetrySource::nativeIOKitATA;
+    KernelDriverTelemetry kernel;
+    kernel.bsdName = "disk4";
+    drive.kernelTelemetry = kernel;
+    drive.temperatureCelsius = 38;
+    drive.wearPercent = 3;
+    drive.partitionHealth = PartitionContainerHealth("disk4", std::nullopt, 1000, 900, 0, {}, 0, {}, false);
+    return drive;
+}
+
+// A virtual disk without S.M.A.R.T., driver error counters, sensors or container facts.
+DriveDiagnosticReport unreadDrive() {
+    DriveDiagnosticReport drive;
+    drive.id = "disk0";
+    drive.physicalDisk.id = "disk0";
+    drive.physicalDisk.mediaName = "Virtio Block Device (vda)";
+    KernelDriverTelemetry kernel;
+    kernel.bsdName = "disk0";
+    kernel.errorCountersReported = false;
+    drive.kernelTelemetry = kernel;
     return drive;
 }
 
@@ -42,6 +65,7 @@ TEST(DriveFaultIsolationEngine, CleanDriveIsHealthyInAllFourPillars) {
     }
     EXPECT_EQ(report.pillars[0].summaryEN, "Zero bad sectors, media faults, or hardware I/O errors.");
     EXPECT_EQ(report.pillars[3].summaryTR, "Yapısal dosya sistemi hatası tespit edilmedi.");
+    for (const auto& pillar : report.pillars) EXPECT_TRUE(pillar.hadEvidence) << pillar.titleEN;
     EXPECT_FALSE(report.primaryCauseDomain);
     EXPECT_EQ(report.headlineEN, "All 4 Storage Subsystems Verified Healthy — No Root-Cause Faults Detected");
     EXPECT_FALSE(report.warnAgainstFsckBeforeClone);
@@ -196,6 +220,51 @@ TEST(DriveFaultIsolationEngine, UnreportedKernelCountersAreNoEvidenceOfHealth) {
     EXPECT_EQ(analyze(drive).pillars[0].summaryEN, "Zero bad sectors, media faults, or hardware I/O errors.");
 }
 
+// A pillar nothing was read for claims no health: it says what it lacked, and the headline names it instead of
+// calling every subsystem verified. The score of a status-only drive stays the estimate it was given.
+TEST(DriveFaultIsolationEngine, PillarsWithoutEvidenceSaySoInsteadOfClaimingHealth) {
+    auto report = analyze(unreadDrive());
+    const std::vector<std::string> lacking{
+        "No evidence: no S.M.A.R.T. sector counts, kernel error counters or surface scan.",
+        "No evidence: no CRC or retry counters, USB bridge facts or consistency check.",
+        "No evidence: the drive reports neither its temperature nor its wear.",
+        "No evidence: no file-system check or container facts."};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_FALSE(report.pillars[i].hadEvidence) << i;
+        EXPECT_EQ(report.pillars[i].summaryEN, lacking[i]);
+        EXPECT_TRUE(report.pillars[i].summaryTR.starts_with("Kanıt yok: ")) << report.pillars[i].summaryTR;
+    }
+    EXPECT_FALSE(report.primaryCauseDomain);
+    EXPECT_EQ(report.headlineEN, "No Root-Cause Faults in What Was Read — No Evidence for Media & Surface · Cable, "
+                                 "Bus & Power · Thermal & Lifespan · Filesystem & APFS");
+    EXPECT_TRUE(report.headlineTR.starts_with("Okunan Verilerde Kök Neden Arızası Yok — Kanıt Olmayanlar: Medya & "
+                                              "Yüzey · "))
+        << report.headlineTR;
+
+    // Kept through JSON; a verdict stored before the field existed reads as judged.
+    const auto decoded = host::decodeJson<DriveFaultIsolationReport>(host::encodeJson(report));
+    EXPECT_FALSE(decoded.pillars[0].hadEvidence);
+    auto stored = host::parseJson(host::encodeJson(report.pillars[0]));
+    stored.erase("hadEvidence");
+    EXPECT_TRUE(host::decodeJson<FaultPillarVerdict>(host::serializeJson(stored)).hadEvidence);
+    EXPECT_EQ(host::encodeJson(analyze(cleanDrive()).pillars[0]).find("hadEvidence"), std::string::npos);
+
+    // What was read is judged; what was not stays named.
+    auto partly = unreadDrive();
+    partly.temperatureCelsius = 41;
+    partly.usbBridge = usbLink(USBLinkSpeedTier::superSpeed10G, true);
+    report = analyze(partly);
+    EXPECT_TRUE(report.pillars[1].hadEvidence);
+    EXPECT_EQ(report.pillars[1].summaryEN, "Clean bus link, adequate power, zero CRC/port faults.");
+    EXPECT_TRUE(report.pillars[2].hadEvidence);
+    EXPECT_EQ(report.pillars[2].summaryEN, "Normal operating temperature; wear not reported.");
+    EXPECT_EQ(report.headlineEN,
+              "No Root-Cause Faults in What Was Read — No Evidence for Media & Surface · Filesystem & APFS");
+    SurfaceScanRecord scan;
+    report = DriveFaultIsolationEngine::analyze(partly, std::nullopt, scan, std::nullopt, std::nullopt);
+    EXPECT_TRUE(report.pillars[0].hadEvidence);
+}
+
 TEST(DriveFaultIsolationEngine, ThermalPillarUsesFixedThresholdsWearAndHeadroom) {
     struct Case {
         std::optional<std::int64_t> temperature, wear;
@@ -210,7 +279,10 @@ TEST(DriveFaultIsolationEngine, ThermalPillarUsesFixedThresholdsWearAndHeadroom)
         const auto report = analyze(drive);
         EXPECT_EQ(report.pillars[2].score, c.score);
         if (c.wear == 9) {
-            EXPECT_EQ(report.pillars[2].summaryEN, "Normal operating temperature and healthy endurance.");
+            EXPECT_EQ(report.pillars[2].summaryEN, "Healthy endurance; temperature not reported.");
+        }
+        if (c.temperature == 54) {
+            EXPECT_EQ(report.pillars[2].summaryEN, "Normal operating temperature; wear not reported.");
         }
     }
     auto full = cleanDrive();

@@ -8,6 +8,8 @@ namespace {
 using drevon::DriveBaselineDelta;
 using drevon::DriveDiagnosticReport;
 using drevon::FleetHealthGateStatus;
+using drevon::KernelDiskLogEvent;
+using drevon::KernelLogScan;
 using drevon::StoragePanicEvent;
 using drevon::SystemStorageAuditEngine;
 using Severity = drevon::SmartAttributeSeverity;
@@ -43,8 +45,45 @@ StoragePanicEvent panic(Severity severity) {
 SystemStorageAuditEngine::HealthGateResult gate(const std::vector<DriveDiagnosticReport>& drives,
                                                 const Deltas& deltas = {},
                                                 const std::vector<StoragePanicEvent>& panics = {},
-                                                bool strict = false) {
-    return SystemStorageAuditEngine::evaluateHealthGate(drives, deltas, panics, strict);
+                                                bool strict = false, const KernelLogScan& kernelLog = {}) {
+    return SystemStorageAuditEngine::evaluateHealthGate(drives, deltas, panics, kernelLog, strict);
+}
+
+KernelDiskLogEvent logEvent(Severity severity) {
+    return {.id = host::Uuid::random(), .timestamp = "2024-11-18 09:14:02.118", .diskID = "disk1",
+            .severity = severity, .message = "disk1: I/O error"};
+}
+
+// Storage errors in the kernel log raise the status as the audit grades them; a log that was not read
+// raises nothing (only what was read is graded) but is named, so an OK never covers it.
+TEST(HealthGateTests, KernelLogErrorsRaiseAndAnUnreadLogIsNamed) {
+    struct Case {
+        KernelLogScan kernelLog;
+        FleetHealthGateStatus status;
+        std::vector<std::string> findings;
+    };
+    const std::vector<Case> cases{
+        {{}, FleetHealthGateStatus::healthy, {}},
+        {{{logEvent(Severity::warning), logEvent(Severity::critical)}, 24, true},
+         FleetHealthGateStatus::critical,
+         {"CRITICAL [kernel]: 1 critical storage I/O error(s) in the kernel log (24h)"}},
+        {{{logEvent(Severity::warning)}, 6, true},
+         FleetHealthGateStatus::warning,
+         {"WARNING [kernel]: 1 storage error(s) in the kernel log (6h)"}},
+        {{{}, 24, false},
+         FleetHealthGateStatus::healthy,
+         {"NOT CHECKED [kernel log]: Kernel log not read: reading it needs root, or membership in the adm or "
+          "systemd-journal group."}},
+    };
+    for (const auto& c : cases) {
+        const auto result = gate({}, {}, {}, false, c.kernelLog);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.findings, c.findings);
+    }
+    // The note is no finding of the status: a warning still counts its own findings only.
+    const auto warned = gate({drive({Severity::warning})}, {}, {}, false, {{}, 24, false});
+    EXPECT_EQ(warned.summaryEN, "WARNING — 1 non-fatal storage warning(s) across 1 drive(s).");
+    EXPECT_EQ(warned.findings.size(), 2u);
 }
 
 TEST(HealthGateTests, NothingFoundIsHealthy) {

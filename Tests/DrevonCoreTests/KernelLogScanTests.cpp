@@ -97,7 +97,9 @@ TEST(KernelLogScanTests, MessagesAreCutAtTwoHundredFortyCharacters) {
 TEST(KernelLogScanTests, RecordedMacReportsItsFailingDisk) {
     const testsupport::ScopedEnv machine(
         "DREVON_HOST_FIXTURE", testsupport::machineFolder("mac-mini-usb-ssd-failing-hdd").string());
-    const auto events = KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 40);
+    const auto scan = KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 40);
+    EXPECT_TRUE(scan.wasRead);
+    const auto& events = scan.events;
     // The corruption notice names no disk and says none of the storage error words, so it is left out.
     ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events.front().timestamp, "2024-11-19 08:02:12.340");
@@ -106,7 +108,7 @@ TEST(KernelLogScanTests, RecordedMacReportsItsFailingDisk) {
     for (const auto& event : events) EXPECT_EQ(event.diskID, "disk1");
 }
 
-TEST(KernelLogScanTests, ToolIsAskedForOneToOneHundredSixtyEightHoursAndItsOutputReadWhateverItsStatus) {
+TEST(KernelLogScanTests, ToolIsAskedForOneToOneHundredSixtyEightHoursAndItsLinesReadWhateverItsStatus) {
     testsupport::TempDir folder("drevon-log-tool");
     const auto tool = folder.path() / "log";
     std::ofstream(tool) << "#!/bin/sh\n"
@@ -116,14 +118,40 @@ TEST(KernelLogScanTests, ToolIsAskedForOneToOneHundredSixtyEightHoursAndItsOutpu
     const KernelDriverTelemetryReader reader([] { return host::IORegistry(); }, tool);
     for (const auto& [hours, argument] : std::vector<std::pair<std::int64_t, std::string>>{
              {0, "1h"}, {-5, "1h"}, {24, "24h"}, {168, "168h"}, {500, "168h"}}) {
-        const auto events = reader.scanKernelDiskErrorLog(hours, 40);
+        const auto scan = reader.scanKernelDiskErrorLog(hours, 40);
+        EXPECT_TRUE(scan.wasRead);
+        const auto& events = scan.events;
         ASSERT_EQ(events.size(), 1u) << hours;
         EXPECT_EQ(events[0].message,
                   "Df kernel disk2: I/O error 7 show --last " + argument + " --style compact --predicate");
     }
 
-    const KernelDriverTelemetryReader missing([] { return host::IORegistry(); }, folder.path() / "absent");
-    EXPECT_TRUE(missing.scanKernelDiskErrorLog(24, 40).empty());
+}
+
+// A log that could not be read is never an empty one: neither a missing tool nor one that failed without a
+// line of log (the stand-in refusing an ordinary user) reads as zero errors.
+TEST(KernelLogScanTests, ALogThatWasNotReadIsNoCleanLog) {
+    testsupport::TempDir folder("drevon-log-tool");
+    const auto refusing = folder.path() / "refusing";
+    std::ofstream(refusing) << "#!/bin/sh\n"
+                               "echo 'Filtering the log data using \"x\"'\n"
+                               "echo 'log: the kernel log could not be read' >&2\n"
+                               "exit 77\n";
+    const auto empty = folder.path() / "empty";
+    std::ofstream(empty) << "#!/bin/sh\necho 'Filtering the log data using \"x\"'\n";
+    for (const auto& tool : {refusing, empty}) std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+
+    struct Case {
+        std::filesystem::path tool;
+        bool wasRead;
+    };
+    for (const auto& c : {Case{refusing, false}, Case{folder.path() / "absent", false}, Case{empty, true}}) {
+        SCOPED_TRACE(c.tool.filename().string());
+        const auto scan = KernelDriverTelemetryReader([] { return host::IORegistry(); }, c.tool).scanKernelDiskErrorLog(500, 40);
+        EXPECT_EQ(scan.wasRead, c.wasRead);
+        EXPECT_TRUE(scan.events.empty());
+        EXPECT_EQ(scan.windowHours, 168);
+    }
 }
 
 }  // namespace

@@ -148,6 +148,9 @@ TEST(SmartSelfTestEngineTests, SmartAndKernelStageJudgesRiskAndKernelErrors) {
     readError.kernelTelemetry = drevon::KernelDriverTelemetry{.bsdName = "disk0", .readErrors = 1};
     auto failing = bareDrive();
     failing.healthGrade = drevon::DriveHealthGrade::failing;
+    auto counted = bareDrive();
+    counted.smartSource = drevon::SmartTelemetrySource::nativeIOKitNVMe;
+    counted.kernelTelemetry = drevon::KernelDriverTelemetry{.bsdName = "disk0"};
 
     struct Case {
         DriveDiagnosticReport drive;
@@ -156,10 +159,13 @@ TEST(SmartSelfTestEngineTests, SmartAndKernelStageJudgesRiskAndKernelErrors) {
         const char* detailTR;
     };
     const Case cases[] = {
-        {bareDrive(), true, "Health OK, 0 kernel I/O errors, 0 media errors.",
+        // Without S.M.A.R.T. or driver counters nothing was counted: no zero is claimed.
+        {bareDrive(), true, "Health OK, kernel I/O error counters not reported, media errors not reported (no S.M.A.R.T.).",
+         "Sağlık OK, çekirdek G/Ç hata sayaçları bildirilmiyor, medya hataları bildirilmiyor (S.M.A.R.T. yok)."},
+        {scored, true, "Health 97%, kernel I/O error counters not reported, 2 media errors.",
+         "Sağlık 97%, çekirdek G/Ç hata sayaçları bildirilmiyor, 2 medya hatası."},
+        {counted, true, "Health OK, 0 kernel I/O errors, 0 media errors.",
          "Sağlık OK, 0 çekirdek G/Ç hatası, 0 medya hatası."},
-        {scored, true, "Health 97%, 0 kernel I/O errors, 2 media errors.",
-         "Sağlık 97%, 0 çekirdek G/Ç hatası, 2 medya hatası."},
         {readError, false, "Detected critical S.M.A.R.T. alerts or 1 kernel I/O errors.",
          "Kritik S.M.A.R.T. uyarısı veya 1 çekirdek G/Ç hatası tespit edildi."},
         {failing, false, "Detected critical S.M.A.R.T. alerts or 0 kernel I/O errors.",

@@ -55,7 +55,7 @@ TEST(SurfaceScanVerdictMerge, HealthAfterBadBlocksOrCriticalDelays) {
     };
     for (const auto& c : {Case{88, 1, 0, 53}, Case{88, 4, 0, 17}, Case{88, 5, 0, 10}, Case{30, 1, 0, 30},
                           Case{std::nullopt, 2, 0, 41}, Case{88, 1, 7, 53}, Case{80, 0, 3, 68}, Case{80, 0, 10, 62},
-                          Case{30, 0, 3, 25}, Case{15, 0, 1, 25}, Case{88, std::numeric_limits<std::int64_t>::max(), 0, 10},
+                          Case{30, 0, 3, 25}, Case{15, 0, 1, 15}, Case{0, 0, 1, 0}, Case{88, std::numeric_limits<std::int64_t>::max(), 0, 10},
                           Case{88, 0, std::numeric_limits<std::int64_t>::max(), 70}}) {
         const auto merged = SmartDiagnosticsEngine::applySurfaceScanVerdict(reportWithHealth(c.health),
                                                                             scan(100, c.badBlocks, c.criticalDelays));

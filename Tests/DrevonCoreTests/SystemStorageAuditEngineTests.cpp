@@ -6,6 +6,7 @@
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
 #include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/JsonCodec.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
@@ -14,6 +15,9 @@ namespace {
 
 using drevon::DriveDiagnosticReport;
 using drevon::KernelDiskLogEvent;
+using drevon::KernelLogScan;
+using drevon::kernelLogNotReadEN;
+using drevon::kernelLogNotReadTR;
 using drevon::ProcessDiskIOItem;
 using drevon::StoragePanicEvent;
 using drevon::SystemAuditLetterGrade;
@@ -59,7 +63,8 @@ SystemStorageAuditReport audit(const std::vector<DriveDiagnosticReport>& drives,
                                const std::vector<KernelDiskLogEvent>& kernel = {},
                                const std::vector<StoragePanicEvent>& panics = {},
                                const std::vector<ProcessDiskIOItem>& writers = {}, std::int64_t windowHours = 24) {
-    return SystemStorageAuditEngine::evaluateAudit("studio-mac", drives, kernel, windowHours, panics, writers, 1.5);
+    return SystemStorageAuditEngine::evaluateAudit("studio-mac", drives, {kernel, windowHours, true}, panics, writers,
+                                                   1.5);
 }
 
 const char* kAllClearEN =
@@ -127,6 +132,35 @@ TEST(SystemStorageAuditEngineTests, KernelErrorsDeductUpToTheirCap) {
               "yedeklerinizi doğrulayın.");
     EXPECT_EQ(audit({}, kernelEvents(0, 3)).prioritizedActionsEN, std::vector<std::string>{kAllClearEN});
     EXPECT_EQ(audit({}, {}, {}, {}, 0).kernelLogWindowHours, 1);
+}
+
+// A log nobody could read is neither clean nor faulty: the grade is that of what was read, and the audit
+// says the log was not read (and who may read it) where its count and the all-clear line would stand.
+TEST(SystemStorageAuditEngineTests, AKernelLogThatWasNotReadIsNamedNotCounted) {
+    const KernelLogScan unread{{}, 2, false};
+    for (const auto& [drives, score] : std::vector<std::pair<std::vector<DriveDiagnosticReport>, std::int64_t>>{
+             {{}, 100}, {{drive(59)}, 85}}) {
+        const auto report = SystemStorageAuditEngine::evaluateAudit("studio-mac", drives, unread, {}, {}, 1.5);
+        EXPECT_EQ(report.overallScore, score);
+        EXPECT_EQ(report.criticalFindingCount + report.warningFindingCount + report.advisoryFindingCount, 0);
+        EXPECT_EQ(report.kernelLogNotReadReason, std::string(kernelLogNotReadEN));
+        EXPECT_EQ(report.prioritizedActionsEN,
+                  std::vector<std::string>{"[NOT CHECKED · Kernel] Kernel log not read: reading it needs root, or "
+                                           "membership in the adm or systemd-journal group. Kernel I/O errors were "
+                                           "not counted."});
+        EXPECT_EQ(report.prioritizedActionsTR.size(), 1u);
+        const auto markdown = report.toMarkdownSummary(false);
+        EXPECT_NE(markdown.find("- **Last 2h Kernel Disk Errors:** Kernel log not read: reading it needs root"),
+                  std::string::npos)
+            << markdown;
+        EXPECT_NE(report.toMarkdownSummary(true).find(std::string(kernelLogNotReadTR)), std::string::npos);
+        EXPECT_EQ(host::decodeJson<SystemStorageAuditReport>(host::encodeJson(report)).kernelLogNotReadReason,
+                  report.kernelLogNotReadReason);
+    }
+    const auto read = audit({});
+    EXPECT_FALSE(read.kernelLogNotReadReason);
+    EXPECT_NE(read.toMarkdownSummary(false).find("- **Last 24h Kernel Disk Errors:** 0\n"), std::string::npos);
+    EXPECT_EQ(host::encodeJson(read).find("kernelLogNotReadReason"), std::string::npos);
 }
 
 TEST(SystemStorageAuditEngineTests, PanicsNameTheirSubsystemsOnce) {

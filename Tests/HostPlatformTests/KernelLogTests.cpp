@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "Support/BundleProgram.hpp"
@@ -7,6 +11,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using host::LogPredicate;
 using namespace std::chrono_literals;
 
@@ -157,6 +162,50 @@ TEST(LogShowTests, DmesgLinesWithTheirLevelAndZoneOffset) {
     EXPECT_NE(host::compactLogLine(entries[0]).find(" E  kernel[0:0] ata3.00"), std::string::npos);
 }
 
+// An empty journal is an empty log only for a caller who may see the system's messages; otherwise the
+// ring buffer decides, and when it was refused too, nothing was read.
+TEST(LogShowTests, WhichSourceCountsAsRead) {
+    const std::vector<host::KernelLogEntry> one{{std::chrono::system_clock::time_point{}, 3, "sda: I/O error"}};
+    const std::vector<host::KernelLogEntry> none;
+    struct Case {
+        std::optional<std::vector<host::KernelLogEntry>> journal;
+        std::optional<std::vector<host::KernelLogEntry>> ring;
+        bool seesSystemJournal;
+        std::optional<std::size_t> read;  // how many entries; none when the log counts as unread
+    };
+    for (const auto& c : {Case{one, std::nullopt, false, 1}, Case{none, one, false, 1}, Case{std::nullopt, none, false, 0},
+                          Case{none, std::nullopt, true, 0}, Case{none, std::nullopt, false, std::nullopt},
+                          Case{std::nullopt, std::nullopt, true, std::nullopt}}) {
+        const auto messages = host::readableKernelMessages({c.journal, c.ring, c.seesSystemJournal});
+        ASSERT_EQ(messages.has_value(), c.read.has_value());
+        if (messages) {
+            EXPECT_EQ(messages->size(), *c.read);
+        }
+    }
+}
+
+// On this machine, as an ordinary user outside adm and systemd-journal, where dmesg is restricted: the
+// stand-in says the log could not be read and fails, instead of printing an empty (clean) listing.
+TEST(LogProgramTests, AnOrdinaryUserKeptFromTheKernelLogIsToldSo) {
+    if (::getuid() != 0) GTEST_SKIP() << "runs as root, which runs the stand-in as nobody";
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    const auto asNobody = [](const std::string& program, const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        testsupport::ProgramOptions options;
+        options.environment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+        return testsupport::runProgram("/usr/bin/setpriv", command, options);
+    };
+    if (asNobody("/usr/bin/dmesg", {"--kernel"}).exitCode == 0) {
+        GTEST_SKIP() << "dmesg is open to every user here (kernel.dmesg_restrict = 0)";
+    }
+    const auto log = fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/log";
+    const auto run = asNobody(log.string(), {"show", "--last", "2h", "--style", "compact"});
+    EXPECT_EQ(run.exitCode, host::kernelLogRefusedStatus);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(run.standardError, host::kernelLogRefusedMessage);
+}
+
 TEST(LogProgramTests, ReplaysTheRecordingOnASimulatedMachineAndRefusesOtherCommands) {
     const std::vector<std::string> show = {"show", "--last", "24h", "--style", "compact", "--predicate", storagePredicate};
     const auto machine = testsupport::onSimulatedMachine("mac-mini-usb-ssd-failing-hdd");
@@ -174,6 +223,18 @@ TEST(LogProgramTests, ReplaysTheRecordingOnASimulatedMachineAndRefusesOtherComma
     EXPECT_TRUE(linux.standardOutput.starts_with("Filtering the log data using")) << linux.standardOutput;
 
     EXPECT_EQ(testsupport::runBundleProgram("Resources/bin/log", {"stream"}).exitCode, 64);
+
+    // A recording of a log that was kept from the user.
+    testsupport::TempDir copy("log-refused");
+    const auto refusedMachine = copy / "machine";
+    fs::copy(*machine.machine, refusedMachine, fs::copy_options::recursive);
+    testsupport::writeFile(refusedMachine / "log/refused", "");
+    testsupport::ProgramOptions refusedOptions;
+    refusedOptions.machine = refusedMachine;
+    const auto refused = testsupport::runBundleProgram("Resources/bin/log", show, refusedOptions);
+    EXPECT_EQ(refused.exitCode, host::kernelLogRefusedStatus);
+    EXPECT_EQ(refused.standardOutput, "");
+    EXPECT_EQ(refused.standardError, host::kernelLogRefusedMessage);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Processes/ProcessTable.hpp"
@@ -23,6 +24,7 @@ TEST(ProcessTableTests, LinuxTableReadsIoCountersAndExecutables) {
     addProcess(proc, 77, "read_bytes: 0\nwrite_bytes: 0\n", "/opt/app/bin/old (deleted)");
     addProcess(proc, 1500, nullptr, "/usr/sbin/sshd");     // another user's: io may not be read
     addProcess(proc, 2, "read_bytes: 1\nwrite_bytes: 2\n", nullptr);  // a kernel thread: no exe
+    writeFile(proc / "2" / "comm", "kworker/u32:3-events_unbound\n");
     addProcess(proc, 9, "read_bytes: 1\n", "/bin/partial");  // a cut-off io file
     std::filesystem::create_directories(proc / "net");
     std::filesystem::create_symlink("812", proc / "self");
@@ -41,8 +43,11 @@ TEST(ProcessTableTests, LinuxTableReadsIoCountersAndExecutables) {
     EXPECT_FALSE(table->diskUsage(9));
     EXPECT_TRUE(table->diskUsage(2));
     EXPECT_EQ(table->executablePath(2), "");
+    EXPECT_EQ(table->processName(2), "kworker/u32:3-events_unbound");
     EXPECT_FALSE(table->diskUsage(4242));  // ended meanwhile
     EXPECT_EQ(table->executablePath(4242), "");
+    EXPECT_EQ(table->processName(4242), "");
+    EXPECT_EQ(table->seesEveryProcess(), ::geteuid() == 0);
 }
 
 TEST(ProcessTableTests, FixtureTableReplaysRecordedProcesses) {
@@ -50,13 +55,18 @@ TEST(ProcessTableTests, FixtureTableReplaysRecordedProcesses) {
     writeFile(machine / "processes.json", R"([
         {"pid": 412, "path": "/System/Library/CoreServices/backupd", "bytesRead": 10, "bytesWritten": 20},
         {"pid": 88, "path": "/usr/libexec/locked"},
-        {"pid": 7, "bytesRead": 0, "bytesWritten": 0}
+        {"pid": 7, "name": "kernel_task", "bytesRead": 0, "bytesWritten": 0}
     ])");
     const auto table = host::makeFixtureProcessTable(machine.path());
     EXPECT_EQ(table->allPids(), (std::vector<std::int32_t>{7, 88, 412}));
     EXPECT_EQ(table->diskUsage(412)->bytesWritten, 20u);
     EXPECT_FALSE(table->diskUsage(88));
     EXPECT_EQ(table->executablePath(7), "");
+    EXPECT_EQ(table->processName(7), "kernel_task");
+    // Process 88's usage was kept from whoever recorded the machine.
+    EXPECT_FALSE(table->seesEveryProcess());
+    writeFile(machine / "processes.json", R"([{"pid": 412, "bytesRead": 10, "bytesWritten": 20}])");
+    EXPECT_TRUE(host::makeFixtureProcessTable(machine.path())->seesEveryProcess());
 
     writeFile(machine / "processes.json", R"([{"pid": "412"}])");
     EXPECT_THROW(host::makeFixtureProcessTable(machine.path()), host::JsonDecodeError);

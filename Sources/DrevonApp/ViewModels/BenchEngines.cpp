@@ -68,8 +68,7 @@ private:
 
 class MachineForensics final : public StorageForensics {
 public:
-    std::vector<KernelDiskLogEvent> scanKernelDiskErrorLog(std::int64_t lastHours,
-                                                           std::int64_t maxEvents) const override {
+    KernelLogScan scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents) const override {
         return kernelReader_.scanKernelDiskErrorLog(lastHours, maxEvents);
     }
     std::vector<StoragePanicEvent> scanRecentStoragePanics(std::int64_t withinDays,

@@ -62,12 +62,12 @@ public:
     static std::shared_ptr<IntegrityBenchEngines> standard();
 };
 
-// Storage trouble the drives themselves may not report. Neither call fails: what cannot be read adds nothing.
+// Storage trouble the drives themselves may not report. Neither call fails: what cannot be read adds nothing,
+// and a kernel log that could not be read says so.
 class StorageForensics {
 public:
     virtual ~StorageForensics() = default;
-    virtual std::vector<KernelDiskLogEvent> scanKernelDiskErrorLog(std::int64_t lastHours,
-                                                                   std::int64_t maxEvents) const = 0;
+    virtual KernelLogScan scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents) const = 0;
     // In the system's report folders.
     virtual std::vector<StoragePanicEvent> scanRecentStoragePanics(std::int64_t withinDays,
                                                                    std::int64_t maxResults) const = 0;

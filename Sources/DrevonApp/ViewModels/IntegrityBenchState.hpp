@@ -91,6 +91,8 @@ struct StorageForensicsState {
     bool isScanningKernelLogs = false;
     std::vector<KernelDiskLogEvent> kernelLogEvents;
     bool kernelLogHasScanned = false;
+    // False when the last scan could not read the log: its events are then unknown, not none.
+    bool kernelLogWasRead = true;
     bool isScanningPanics = false;
     // Of whichever scan, kernel-log or panic-only, completed last.
     std::vector<StoragePanicEvent> storagePanicEvents;

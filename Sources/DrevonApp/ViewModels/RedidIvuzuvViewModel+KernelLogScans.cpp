@@ -20,13 +20,15 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
     emit storageForensicsChanged();
     workers_.start([forensics = services_.forensics, lastHours, scheduler = &scheduler_,
                     weak = std::weak_ptr(lifetime_)] {
-        auto events = forensics->scanKernelDiskErrorLog(lastHours, StorageForensicsState::kernelEventsKept);
+        auto scan = forensics->scanKernelDiskErrorLog(lastHours, StorageForensicsState::kernelEventsKept);
         auto panics = forensics->scanRecentStoragePanics(StorageForensicsState::kernelScanPanicDays,
                                                          StorageForensicsState::panicReportsKept);
-        postTo(*scheduler, weak, [events = std::move(events), panics = std::move(panics),
+        postTo(*scheduler, weak, [scan = std::move(scan), panics = std::move(panics),
                                   lastHours](RedidIvuzuvViewModel& viewModel) {
             auto& state = viewModel.forensics_;
+            const auto& events = scan.events;
             state.kernelLogEvents = events;
+            state.kernelLogWasRead = scan.wasRead;
             state.kernelLogHasScanned = true;
             state.storagePanicEvents = panics;
             state.hasScannedPanics = true;
@@ -34,7 +36,11 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
             emit viewModel.storageForensicsChanged();
             const auto eventCount = events.size();
             const auto panicCount = panics.size();
-            if (eventCount > 0 || panicCount > 0) {
+            if (!scan.wasRead) {
+                // No "clean" for a log nobody could read.
+                viewModel.showToast(viewModel.text(std::string(kernelLogNotReadEN), std::string(kernelLogNotReadTR)),
+                                    true);
+            } else if (eventCount > 0 || panicCount > 0) {
                 const auto en = fmt::format(
                     "Found {} kernel I/O error(s) ({}h) and {} storage panic report(s) (30d)!", eventCount, lastHours,
                     panicCount);

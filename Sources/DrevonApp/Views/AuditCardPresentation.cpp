@@ -15,7 +15,11 @@ constexpr std::size_t shownActionCount = 5;
 
 std::string summaryLine(const SystemStorageAuditReport& report, vyra::VyraLanguage language) {
     const auto drives = report.drives.size();
-    const auto kernelErrors = report.kernelErrorEvents24h.size();
+    // A log nobody could read has no count: "0" would read as a clean one.
+    const auto kernelErrors =
+        report.kernelLogNotReadReason
+            ? vyra::vyraText("not read", "okunamadı", std::nullopt, language)
+            : std::to_string(report.kernelErrorEvents24h.size());
     const auto panics = report.storagePanicEvents.size();
     return vyra::vyraText(
         fmt::format("Drives: {} · Critical: {} · Warnings: {} · Tips: {} · {}h Kernel Errors: {} · 30d Panics: {}",

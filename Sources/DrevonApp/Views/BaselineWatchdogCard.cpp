@@ -67,8 +67,9 @@ QString BaselineWatchdogCard::formattedBaselineDate(std::chrono::system_clock::t
     return QString::fromStdString(studioShortDateTime(date, language));
 }
 
-void BaselineWatchdogCard::present(const DriveBaselineDelta& delta, vyra::VyraLanguage language) {
-    const auto look = baselineWatchdogLook(delta, language);
+void BaselineWatchdogCard::present(const DriveBaselineDelta& delta, WatchdogCountersRead read,
+                                   vyra::VyraLanguage language) {
+    const auto look = baselineWatchdogLook(delta, read, language);
     symbol_->setSymbol(look.symbol, vyra::toQColor(look.tint));
     title_->setText(QString::fromStdString(look.title));
     since_->setText(QString::fromStdString(

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "DrevonApp/Views/BaselineWatchdogPresentation.hpp"
 #include "DrevonApp/Views/SmartGlassCard.hpp"
 #include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
@@ -26,7 +27,7 @@ class BaselineWatchdogCard : public SmartGlassCard {
 public:
     explicit BaselineWatchdogCard(RedidIvuzuvViewModel& viewModel, QWidget* parent = nullptr);
 
-    void present(const DriveBaselineDelta& delta, vyra::VyraLanguage language);
+    void present(const DriveBaselineDelta& delta, WatchdogCountersRead read, vyra::VyraLanguage language);
 
     // Short date and time, as the interface language writes them.
     static QString formattedBaselineDate(std::chrono::system_clock::time_point date, vyra::VyraLanguage language);

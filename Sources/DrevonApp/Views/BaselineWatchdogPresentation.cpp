@@ -1,9 +1,13 @@
 #include "DrevonApp/Views/BaselineWatchdogPresentation.hpp"
 
+#include <fmt/format.h>
 #include <fmt/printf.h>
+
+#include <string_view>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/TelemetryPresentation.hpp"
+#include "VyraKit/Design/VyraGlassTokens.hpp"
 
 namespace drevon::app {
 
@@ -25,9 +29,22 @@ std::string signedText(const char* en, const char* tr, std::int64_t value, vyra:
     return studioText(fmt::sprintf(en, count), fmt::sprintf(tr, count), language);
 }
 
+// A counter nobody reads changed by nothing anyone saw: "—" in the secondary colour.
+WatchdogCounterText counterText(std::string_view en, std::string_view tr, std::int64_t value, bool read,
+                                vyra::VyraLanguage language) {
+    if (!read && value == 0) {
+        return {studioText(fmt::format("{}: —", en), fmt::format("{}: —", tr), language),
+                vyra::VyraGlassTokens::textSecondary()};
+    }
+    const auto count = static_cast<long long>(value);
+    return {studioText(fmt::sprintf("%s: %+lld", en, count), fmt::sprintf("%s: %+lld", tr, count), language),
+            counterColor(value)};
+}
+
 }  // namespace
 
-BaselineWatchdogLook baselineWatchdogLook(const DriveBaselineDelta& delta, vyra::VyraLanguage language) {
+BaselineWatchdogLook baselineWatchdogLook(const DriveBaselineDelta& delta, WatchdogCountersRead read,
+                                          vyra::VyraLanguage language) {
     const bool degrading = delta.hasActiveDegradation();
     std::optional<std::string> written;
     if (delta.addedWrittenBytes >= smallestShownWrite) {
@@ -43,10 +60,9 @@ BaselineWatchdogLook baselineWatchdogLook(const DriveBaselineDelta& delta, vyra:
                                            "Bozulma Takibi Referans Noktası Aktif", language),
         .health = {signedText("Health Δ: %+lld%%", "Sağlık Δ: %+lld%%", delta.healthDelta, language),
                    delta.healthDelta < 0 ? StudioColors::orange() : SmartVisualStyle::accent()},
-        .newBadSectors = {signedText("New Bad: %+lld", "Yeni Bozuk: %+lld", delta.newBadSectors, language),
-                          counterColor(delta.newBadSectors)},
-        .newKernelErrors = {signedText("Kernel Err: %+lld", "Çekirdek Hata: %+lld", delta.newKernelErrors, language),
-                            counterColor(delta.newKernelErrors)},
+        .newBadSectors = counterText("New Bad", "Yeni Bozuk", delta.newBadSectors, read.sectors, language),
+        .newKernelErrors = counterText("Kernel Err", "Çekirdek Hata", delta.newKernelErrors, read.kernelErrors,
+                                       language),
         .writtenText = std::move(written),
     };
 }

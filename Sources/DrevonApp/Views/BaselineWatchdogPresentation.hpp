@@ -30,7 +30,14 @@ struct BaselineWatchdogLook {
     std::optional<std::string> writtenText;
 };
 
-BaselineWatchdogLook baselineWatchdogLook(const DriveBaselineDelta& delta, vyra::VyraLanguage language);
+// Which of the drive's counters were read: a change of a counter nobody reads shows "—", not "+0".
+struct WatchdogCountersRead {
+    bool sectors = true;
+    bool kernelErrors = true;
+};
+
+BaselineWatchdogLook baselineWatchdogLook(const DriveBaselineDelta& delta, WatchdogCountersRead read,
+                                          vyra::VyraLanguage language);
 // "Since <date>", or "<date> itibarıyla" in Turkish.
 std::string baselineSinceText(const std::string& formattedDate, vyra::VyraLanguage language);
 std::string resetBaselineButtonText(vyra::VyraLanguage language);

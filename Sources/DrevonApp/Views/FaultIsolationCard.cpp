@@ -24,7 +24,9 @@ namespace {
 constexpr double titleSymbolSide = 20;
 
 QWidget* pillarTile(const FaultPillarVerdict& pillar, bool isPrimary, vyra::VyraLanguage language) {
-    const auto severity = SmartVisualStyle::color(pillar.severity);
+    // A pillar nothing was read for is drawn neutral: its colour would be a verdict nobody reached.
+    const auto severity =
+        pillar.hadEvidence ? SmartVisualStyle::color(pillar.severity) : vyra::VyraGlassTokens::textSecondary();
     auto* tile = new SmartPlate(10);
     tile->setColors(isPrimary ? studioColor(severity, 0.13) : vyra::toQColor(vyra::VyraColor::white(0.04)),
                     isPrimary ? studioColor(severity, 0.55) : vyra::toQColor(vyra::VyraColor::white(0.06)), 1);

@@ -48,6 +48,7 @@ std::string faultNextStepText(const DriveFaultIsolationReport& report, vyra::Vyr
 }
 
 std::string pillarScoreText(const FaultPillarVerdict& pillar) {
+    if (!pillar.hadEvidence) return "—";
     return fmt::format("{}%", pillar.score);
 }
 

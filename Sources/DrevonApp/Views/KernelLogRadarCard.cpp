@@ -12,6 +12,7 @@
 #include "DrevonApp/Views/SmartSpinner.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
@@ -109,6 +110,7 @@ QWidget* panicRow(const StoragePanicEvent& event, RedidIvuzuvViewModel& viewMode
 
 struct CleanPanelLook {
     std::string symbol;
+    vyra::VyraColor tint;
     QFont font;
     QColor textColor;
     double cornerRadius;
@@ -117,7 +119,7 @@ struct CleanPanelLook {
 };
 
 QWidget* cleanPanel(const std::string& text, const CleanPanelLook& look) {
-    const auto& accent = SmartVisualStyle::accent();
+    const auto& accent = look.tint;
     auto* panel = new SmartPlate(look.cornerRadius);
     panel->setColors(studioColor(accent, look.fillOpacity), Qt::transparent, 0);
     auto* label = new QLabel(qText(text));
@@ -243,10 +245,14 @@ void KernelLogRadarCard::refreshFindings() {
         column->addWidget(new ActiveOperationStatusBox(qText(*status), qText(presentation::statusSubtitle(language))));
     }
     if (state.kernelLogHasScanned) {
-        if (state.kernelLogEvents.empty()) {
-            column->addWidget(cleanPanel(
-                presentation::kernelCleanText(language),
-                {"checkmark.circle.fill", studioFont(StudioTextStyle::caption, QFont::Bold), Qt::white, 9, 10, 0.1}));
+        if (!state.kernelLogWasRead) {
+            column->addWidget(cleanPanel(presentation::kernelNotReadText(language),
+                                         {"exclamationmark.triangle.fill", StudioColors::orange(),
+                                          studioFont(StudioTextStyle::caption, QFont::Bold), Qt::white, 9, 10, 0.14}));
+        } else if (state.kernelLogEvents.empty()) {
+            column->addWidget(cleanPanel(presentation::kernelCleanText(language),
+                                         {"checkmark.circle.fill", SmartVisualStyle::accent(),
+                                          studioFont(StudioTextStyle::caption, QFont::Bold), Qt::white, 9, 10, 0.1}));
         } else {
             auto* events = new QWidget;
             auto* list = new QVBoxLayout(events);
@@ -267,7 +273,8 @@ void KernelLogRadarCard::refreshFindings() {
         list->addWidget(heading);
         if (state.storagePanicEvents.empty()) {
             list->addWidget(cleanPanel(presentation::panicCleanText(language),
-                                       {"checkmark.shield.fill", studioFont(StudioTextStyle::caption),
+                                       {"checkmark.shield.fill", SmartVisualStyle::accent(),
+                                        studioFont(StudioTextStyle::caption),
                                         QColor::fromRgbF(1, 1, 1, 0.88), 8, 9, 0.08}));
         }
         for (const auto& event : presentation::shownPanics(state.storagePanicEvents)) {

@@ -48,6 +48,10 @@ std::string kernelCleanText(vyra::VyraLanguage language) {
                          "Temiz: seçili zaman aralığında çekirdek seviyesinde disk G/Ç hatası kaydedilmedi.", language);
 }
 
+std::string kernelNotReadText(vyra::VyraLanguage language) {
+    return studioText(kernelLogNotReadEN, kernelLogNotReadTR, language);
+}
+
 std::string panicHeading(vyra::VyraLanguage language) {
     return studioText("macOS Storage Kernel Panic Forensics (Last 30 Days)",
                          "macOS Depolama Kernel Panic & Çökme Geçmişi (Son 30 Gün)", language);

@@ -33,6 +33,8 @@ std::string panicButtonLabel(vyra::VyraLanguage language);
 std::string kernelButtonLabel(vyra::VyraLanguage language);
 std::string revealToolTip(vyra::VyraLanguage language);
 std::string kernelCleanText(vyra::VyraLanguage language);
+// In place of the clean line when the log could not be read: who may read it.
+std::string kernelNotReadText(vyra::VyraLanguage language);
 std::string panicHeading(vyra::VyraLanguage language);
 std::string panicCleanText(vyra::VyraLanguage language);
 

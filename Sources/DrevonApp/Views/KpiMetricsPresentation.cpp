@@ -21,6 +21,10 @@ std::string orMissing(const std::optional<std::int64_t>& value, std::string_view
     return value ? fmt::format("{}{}", *value, suffix) : std::string(missing);
 }
 
+std::string countOrMissing(const std::optional<std::uint64_t>& value) {
+    return value ? std::to_string(*value) : std::string(missing);
+}
+
 std::string terabytesWritten(const std::optional<double>& bytes) {
     return bytes ? fmt::sprintf("%.2f TB", *bytes / 1e12) : std::string(missing);
 }
@@ -54,6 +58,12 @@ std::vector<KpiTile> kpiTiles(const DriveDiagnosticReport& report, const SmartMo
     const bool wearHigh = report.wearPercent && *report.wearPercent >= wearWarningPercent;
     const auto powerOn = report.powerOnHours ? SmartDiagnosticsEngine::formatPowerOnHours(*report.powerOnHours)
                                              : std::string(missing);
+    // Without the drive's own counters a sector count of 0 is nothing read (a surface scan's finds still count).
+    const bool sectorsRead = report.hasDriveCounters() || report.mediaAndBadSectorCount > 0;
+    const auto cycles = report.powerCycles || report.unsafeShutdowns
+                            ? fmt::format("{} / {}", countOrMissing(report.powerCycles),
+                                          countOrMissing(report.unsafeShutdowns))
+                            : std::string(missing);
     return {
         {text("Temperature", "Sıcaklık"), orMissing(report.temperatureCelsius, " °C"), "thermometer.medium",
          temperatureTint(report.temperatureCelsius, settings)},
@@ -65,10 +75,13 @@ std::vector<KpiTile> kpiTiles(const DriveDiagnosticReport& report, const SmartMo
         {text("Total Written (TBW)", "Toplam Yazılan (TBW)"), terabytesWritten(report.totalBytesWritten),
          "square.and.arrow.down.on.square", vyra::VyraColor::white(1)},
         {text("Power-On Time", "Çalışma Süresi"), powerOn, "clock.fill", vyra::VyraColor::white(1)},
-        {text("Bad / Pending Sectors", "Bozuk / Bekleyen Sektör"), std::to_string(report.mediaAndBadSectorCount),
-         "exclamationmark.triangle.fill", report.mediaAndBadSectorCount > 0 ? StudioColors::alertRed() : accent},
-        {text("Power Cycles / Unsafe", "Güç Döngüsü / Ani Kapanma"),
-         fmt::format("{} / {}", report.powerCycles.value_or(0), report.unsafeShutdowns.value_or(0)), "power",
+        {text("Bad / Pending Sectors", "Bozuk / Bekleyen Sektör"),
+         sectorsRead ? std::to_string(report.mediaAndBadSectorCount) : std::string(missing),
+         "exclamationmark.triangle.fill",
+         report.mediaAndBadSectorCount > 0 ? StudioColors::alertRed()
+         : sectorsRead                     ? accent
+                                           : vyra::VyraGlassTokens::textSecondary()},
+        {text("Power Cycles / Unsafe", "Güç Döngüsü / Ani Kapanma"), cycles, "power",
          vyra::VyraGlassTokens::textSecondary()},
     };
 }

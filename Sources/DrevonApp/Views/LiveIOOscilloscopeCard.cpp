@@ -132,8 +132,9 @@ QWidget* LiveIOOscilloscopeCard::makeLegend() {
     return legend;
 }
 
-void LiveIOOscilloscopeCard::present(const std::string& driveID, vyra::VyraLanguage language) {
+void LiveIOOscilloscopeCard::present(const std::string& driveID, bool countersReported, vyra::VyraLanguage language) {
     language_ = language;
+    countersReported_ = countersReported;
     title_->setText(oscilloscopeTitle(driveID, language));
     pausedNote_->setText(QString::fromStdString(liveIOPausedNote(language)));
     readKey_->setText(QString::fromStdString(studioText("Read MB/s", "Okuma MB/s", language)));
@@ -157,7 +158,7 @@ void LiveIOOscilloscopeCard::presentLive() {
     pausedNote_->setVisible(!sampling);
     plot_->setVisible(sampling);
     legend_->setVisible(sampling);
-    const auto counts = liveIOWindowCounts(samples, language_);
+    const auto counts = liveIOWindowCounts(samples, countersReported_, language_);
     windowCounts_->setText(QString::fromStdString(counts.text));
     setLabelColor(windowCounts_,
                   vyra::toQColor(counts.hasErrors ? StudioColors::red() : vyra::VyraGlassTokens::textSecondary()));

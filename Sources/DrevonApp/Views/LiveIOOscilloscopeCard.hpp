@@ -26,7 +26,8 @@ public:
     explicit LiveIOOscilloscopeCard(RedidIvuzuvViewModel& viewModel, QWidget* parent = nullptr);
 
     // Texts of the drive and language, then the live state.
-    void present(const std::string& driveID, vyra::VyraLanguage language);
+    // `countersReported`: the drive's driver keeps error and retry counters.
+    void present(const std::string& driveID, bool countersReported, vyra::VyraLanguage language);
     // The sampling state and the samples only.
     void presentLive();
 
@@ -37,6 +38,7 @@ private:
 
     RedidIvuzuvViewModel& viewModel_;
     vyra::VyraLanguage language_;
+    bool countersReported_ = true;
     TelemetryCardTitle* title_;
     QLabel* readout_;
     vyra::VyraButton* button_;

@@ -43,7 +43,11 @@ std::optional<std::string> liveIOReadout(const std::vector<LiveIOPoint>& samples
                         last.readIOPS + last.writeIOPS, last.avgDeltaLatencyMs);
 }
 
-LiveIOWindowCounts liveIOWindowCounts(const std::vector<LiveIOPoint>& samples, vyra::VyraLanguage language) {
+LiveIOWindowCounts liveIOWindowCounts(const std::vector<LiveIOPoint>& samples, bool countersReported,
+                                      vyra::VyraLanguage language) {
+    if (!countersReported) {
+        return {studioText("Window Errors: — · Retries: —", "Pencere Hata: — · Tekrar: —", language), false};
+    }
     std::uint64_t errors = 0;
     std::uint64_t retries = 0;
     for (const auto& point : samples) {

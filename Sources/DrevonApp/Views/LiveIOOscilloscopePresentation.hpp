@@ -32,7 +32,9 @@ struct LiveIOWindowCounts {
     std::string text;
     bool hasErrors = false;
 };
-LiveIOWindowCounts liveIOWindowCounts(const std::vector<LiveIOPoint>& samples, vyra::VyraLanguage language);
+// A driver that keeps no error or retry counters (`countersReported` false) shows "—" for both, not 0.
+LiveIOWindowCounts liveIOWindowCounts(const std::vector<LiveIOPoint>& samples, bool countersReported,
+                                      vyra::VyraLanguage language);
 
 std::string oscilloscopeTitle(const std::string& driveID, vyra::VyraLanguage language);
 

@@ -59,14 +59,16 @@ SmartAttributeRow::SmartAttributeRow(const SmartAttributeItem& item, vyra::VyraL
       name_(qtText(attributeName(item, language))),
       explanation_(qtText(attributeExplanation(item, language))),
       value_(qtText(item.formattedValue)),
-      severity_(qtText(severityBadgeText(item.severity))),
+      // A counter the source does not keep has no verdict: no badge, and no verdict colour on its code.
+      severity_(item.wasReported() ? qtText(severityBadgeText(item.severity)) : QString()),
       preFail_(item.isPreFail),
       fonts_({.code = vyra::vyraMonospacedFont(11, QFont::Bold),
               .name = studioFont(StudioTextStyle::subheadline, QFont::DemiBold),
               .explanation = studioFont(StudioTextStyle::caption),
               .value = vyra::vyraMonospacedFont(12, QFont::Bold),
               .detail = vyra::vyraMonospacedFont(10, QFont::Normal)}),
-      codeColor_(studioColor(SmartVisualStyle::color(item.severity))),
+      codeColor_(item.wasReported() ? studioColor(SmartVisualStyle::color(item.severity))
+                                    : vyra::toQColor(vyra::VyraGlassTokens::textSecondary())),
       severityLook_({.font = vyra::vyraSystemFont(9, QFont::Bold),
                      .tint = SmartVisualStyle::color(item.severity),
                      .fillOpacity = 0.2,
@@ -89,14 +91,14 @@ QStringList SmartAttributeRow::texts() const {
     if (preFail_) shown << preFailText;
     shown << explanation_ << value_;
     if (detail_) shown << *detail_;
-    shown << severity_;
+    if (!severity_.isEmpty()) shown << severity_;
     return shown;
 }
 
 // The value above the detail line and the severity badge, as wide as the wider of the two.
 int SmartAttributeRow::valueColumnWidth() const {
     const int detailRow = (detail_ ? static_cast<int>(std::ceil(advance(fonts_.detail, *detail_))) + badgeGap : 0) +
-                          tintedBadgeSize(severity_, severityLook_).width();
+                          severityBadgeSize().width();
     return std::max(static_cast<int>(std::ceil(advance(fonts_.value, value_))), detailRow);
 }
 
@@ -125,7 +127,7 @@ const SmartAttributeRow::Placement& SmartAttributeRow::placementAt(int width) co
 
     const double valueLeft = width - margin - valueWidth;
     at.value = QRectF(valueLeft, margin, valueWidth, lineHeight(fonts_.value));
-    const QSize badge = tintedBadgeSize(severity_, severityLook_);
+    const QSize badge = severityBadgeSize();
     const int detailRow = std::max(detail_ ? lineHeight(fonts_.detail) : 0, badge.height());
     const double detailTop = at.value.bottom() + valueSpacing;
     at.severityBadge = QRectF(width - margin - badge.width(), detailTop + (detailRow - badge.height()) / 2.0,
@@ -187,7 +189,11 @@ void SmartAttributeRow::paintEvent(QPaintEvent* event) {
         drawLine(painter, fonts_.detail, vyra::toQColor(vyra::VyraGlassTokens::textSecondary()), *at.detail, *detail_,
                  Qt::AlignRight);
     }
-    paintTintedBadge(painter, at.severityBadge, severity_, severityLook_);
+    if (!severity_.isEmpty()) paintTintedBadge(painter, at.severityBadge, severity_, severityLook_);
+}
+
+QSize SmartAttributeRow::severityBadgeSize() const {
+    return severity_.isEmpty() ? QSize() : tintedBadgeSize(severity_, severityLook_);
 }
 
 }  // namespace drevon::app

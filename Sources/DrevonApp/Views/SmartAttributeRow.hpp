@@ -48,6 +48,8 @@ private:
     };
     const Placement& placementAt(int width) const;
     int valueColumnWidth() const;
+    // Empty for a row without a verdict.
+    QSize severityBadgeSize() const;
 
     QString code_;
     QString name_;

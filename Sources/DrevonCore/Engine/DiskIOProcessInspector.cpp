@@ -16,10 +16,14 @@ std::string utf8Repaired(const std::string& bytes) {
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::string processName(std::int32_t pid, const std::string& path) {
+// The executable's file name; without an executable (a kernel thread) the name the process goes by.
+std::string processName(std::int32_t pid, const std::string& path, const host::ProcessTable& table) {
     auto trimmed = std::string_view(path);
     while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.remove_suffix(1);
-    if (trimmed.empty()) return "pid-" + std::to_string(pid);
+    if (trimmed.empty()) {
+        auto own = utf8Repaired(table.processName(pid));
+        return own.empty() ? "pid-" + std::to_string(pid) : own;
+    }
     const auto slash = trimmed.find_last_of('/');
     if (slash == std::string_view::npos || trimmed.size() == 1) return std::string(trimmed);
     return std::string(trimmed.substr(slash + 1));
@@ -30,6 +34,11 @@ std::string processName(std::int32_t pid, const std::string& path) {
 DiskIOProcessInspector::DiskIOProcessInspector() : DiskIOProcessInspector([] { return host::makeProcessTable(); }) {}
 
 DiskIOProcessInspector::DiskIOProcessInspector(TableSource table) : table_(std::move(table)) {}
+
+bool DiskIOProcessInspector::seesEveryUser() const {
+    const auto table = table_();
+    return table && table->seesEveryProcess();
+}
 
 std::vector<ProcessDiskIOItem> DiskIOProcessInspector::topDiskWriters(std::int64_t limit,
                                                                       std::uint64_t minTotalBytes) const {
@@ -42,7 +51,7 @@ std::vector<ProcessDiskIOItem> DiskIOProcessInspector::topDiskWriters(std::int64
         if (!usage) continue;  // ended meanwhile, or not ours to inspect
         if (host::saturatingAdd(usage->bytesRead, usage->bytesWritten) < minTotalBytes) continue;
         auto path = utf8Repaired(table->executablePath(pid));
-        auto name = processName(pid, path);
+        auto name = processName(pid, path, *table);
         items.push_back({pid, std::move(name), std::move(path), usage->bytesWritten, usage->bytesRead});
     }
     std::stable_sort(items.begin(), items.end(), [](const ProcessDiskIOItem& a, const ProcessDiskIOItem& b) {

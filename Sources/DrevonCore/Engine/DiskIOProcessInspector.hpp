@@ -24,6 +24,8 @@ public:
     // At most `limit` processes (at least one) whose bytes read and written reach `minTotalBytes`,
     // by bytes written and then bytes read, both descending; equal ones keep the process list's order.
     std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t limit, std::uint64_t minTotalBytes) const;
+    // Whether the list can hold every user's processes; without root only the caller's own show up.
+    bool seesEveryUser() const;
 
 private:
     TableSource table_;

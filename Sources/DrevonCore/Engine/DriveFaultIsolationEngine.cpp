@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,19 +24,30 @@ struct PillarTexts {
     std::string_view titleTR;
     std::string_view cleanEN;
     std::string_view cleanTR;
+    // When nothing about the domain was read: a clean text would claim what nobody measured.
+    std::string_view noEvidenceEN;
+    std::string_view noEvidenceTR;
 };
 
 constexpr std::array<PillarTexts, 4> pillarTexts{{
     {FaultDomainKind::mediaSurface, "Media & Surface", "Medya & Yüzey",
      "Zero bad sectors, media faults, or hardware I/O errors.",
-     "Bozuk sektör, medya hatası veya donanım G/Ç hatası yok."},
+     "Bozuk sektör, medya hatası veya donanım G/Ç hatası yok.",
+     "No evidence: no S.M.A.R.T. sector counts, kernel error counters or surface scan.",
+     "Kanıt yok: S.M.A.R.T. sektör sayacı, çekirdek hata sayacı veya yüzey taraması yok."},
     {FaultDomainKind::cableBusPower, "Cable, Bus & Power", "Kablo, Port & Güç",
      "Clean bus link, adequate power, zero CRC/port faults.",
-     "Temiz veri yolu, yeterli port gücü ve sıfır kablo/hat hatası."},
+     "Temiz veri yolu, yeterli port gücü ve sıfır kablo/hat hatası.",
+     "No evidence: no CRC or retry counters, USB bridge facts or consistency check.",
+     "Kanıt yok: CRC veya tekrar sayacı, USB köprü bilgisi veya tutarlılık testi yok."},
     {FaultDomainKind::thermalEndurance, "Thermal & Lifespan", "Isı & Ömür",
-     "Normal operating temperature and healthy endurance.", "Normal çalışma sıcaklığı ve sağlıklı ömür rezervi."},
+     "Normal operating temperature and healthy endurance.", "Normal çalışma sıcaklığı ve sağlıklı ömür rezervi.",
+     "No evidence: the drive reports neither its temperature nor its wear.",
+     "Kanıt yok: disk sıcaklığını da aşınmasını da bildirmiyor."},
     {FaultDomainKind::filesystemAPFS, "Filesystem & APFS", "Dosya Sistemi",
-     "Mounted cleanly with no detected structural errors.", "Yapısal dosya sistemi hatası tespit edilmedi."},
+     "Mounted cleanly with no detected structural errors.", "Yapısal dosya sistemi hatası tespit edilmedi.",
+     "No evidence: no file-system check or container facts.",
+     "Kanıt yok: dosya sistemi denetimi veya konteyner bilgisi yok."},
 }};
 
 // One pillar while it is being scored.
@@ -42,6 +55,10 @@ struct Pillar {
     std::int64_t score = 100;
     std::vector<std::string> findingsEN;
     std::vector<std::string> findingsTR;
+    // Something about the domain was read, whether or not it found trouble.
+    bool evidence = false;
+    // The clean text when only part of the domain was read.
+    std::optional<std::pair<std::string, std::string>> partialClean;
 
     void note(std::string en, std::string tr) {
         findingsEN.push_back(std::move(en));
@@ -61,9 +78,18 @@ FaultPillarVerdict verdict(const PillarTexts& texts, const Pillar& pillar) {
         return findings.empty() ? std::string(clean) : fmt::format("{}", fmt::join(findings, " \u00B7 "));
     };
     const std::int64_t score = std::max<std::int64_t>(pillar.score, 0);
+    if (!pillar.evidence) {
+        FaultPillarVerdict unjudged(texts.domain, std::string(texts.titleEN), std::string(texts.titleTR), score,
+                                    severityFor(score), std::string(texts.noEvidenceEN),
+                                    std::string(texts.noEvidenceTR));
+        unjudged.hadEvidence = false;
+        return unjudged;
+    }
+    const std::string_view cleanEN = pillar.partialClean ? std::string_view(pillar.partialClean->first) : texts.cleanEN;
+    const std::string_view cleanTR = pillar.partialClean ? std::string_view(pillar.partialClean->second) : texts.cleanTR;
     return FaultPillarVerdict(texts.domain, std::string(texts.titleEN), std::string(texts.titleTR), score,
-                              severityFor(score), summary(pillar.findingsEN, texts.cleanEN),
-                              summary(pillar.findingsTR, texts.cleanTR));
+                              severityFor(score), summary(pillar.findingsEN, cleanEN),
+                              summary(pillar.findingsTR, cleanTR));
 }
 
 bool isSolidState(DriveMediumKind kind) { return kind == DriveMediumKind::nvmeSSD || kind == DriveMediumKind::sataSSD; }
@@ -71,9 +97,11 @@ bool isSolidState(DriveMediumKind kind) { return kind == DriveMediumKind::nvmeSS
 Pillar mediaPillar(const DriveDiagnosticReport& drive, const std::optional<DriveBaselineDelta>& delta,
                    const std::optional<SurfaceScanRecord>& surface) {
     Pillar p;
+    p.evidence = drive.hasDriveCounters() || drive.hasKernelErrorCounters() || surface.has_value();
     // On the ATA path the media figure already counts the pending sectors, so adding the two would
     // count a pending sector twice.
     const std::uint64_t sectors = std::max(drive.mediaAndBadSectorCount, drive.pendingSectorCount);
+    if (sectors > 0) p.evidence = true;
     if (sectors > 0) {
         p.score = 70 - static_cast<std::int64_t>(std::min<std::uint64_t>(8 * std::min<std::uint64_t>(sectors, 8), 55));
         p.note(fmt::format("{} media/bad/pending sector(s) reported by controller", sectors),
@@ -120,7 +148,11 @@ Pillar mediaPillar(const DriveDiagnosticReport& drive, const std::optional<Drive
 
 Pillar busPillar(const DriveDiagnosticReport& drive, const std::optional<DataConsistencyResult>& consistency) {
     Pillar p;
+    // The CRC counter is an ATA attribute: an NVMe health log has none.
+    const bool crcRead = drive.hasDriveCounters() && !drive.nvmeTelemetry;
+    p.evidence = crcRead || drive.hasKernelErrorCounters() || drive.usbBridge.has_value() || consistency.has_value();
     const std::uint64_t crc = drive.crcInterfaceErrorCount;
+    if (crc > 0) p.evidence = true;
     if (crc > 0) {
         p.score = 88 - static_cast<std::int64_t>(std::min<std::uint64_t>(2 * std::min<std::uint64_t>(crc, 14), 28));
         p.note(fmt::format("{} UDMA CRC cable error(s)", crc), fmt::format("{} UDMA CRC kablo hatası", crc));
@@ -164,6 +196,15 @@ Pillar busPillar(const DriveDiagnosticReport& drive, const std::optional<DataCon
 
 Pillar thermalPillar(const DriveDiagnosticReport& drive) {
     Pillar p;
+    const bool temperatureRead = drive.temperatureCelsius.has_value();
+    const bool wearRead = drive.wearPercent.has_value();
+    p.evidence = temperatureRead || wearRead;
+    if (temperatureRead && !wearRead) {
+        p.partialClean = {"Normal operating temperature; wear not reported.",
+                          "Normal çalışma sıcaklığı; aşınma bildirilmiyor."};
+    } else if (wearRead && !temperatureRead) {
+        p.partialClean = {"Healthy endurance; temperature not reported.", "Sağlıklı ömür rezervi; sıcaklık bildirilmiyor."};
+    }
     if (const auto t = drive.temperatureCelsius) {
         if (*t >= 68) {
             p.score = 60;
@@ -194,6 +235,7 @@ Pillar thermalPillar(const DriveDiagnosticReport& drive) {
             p.score -= 16;
             p.note(fmt::sprintf("Only %.1f%% free SSD headroom (write amplification)", shown),
                    fmt::sprintf("Yalnızca %%%.1f boş SSD alanı (yazma amplifikasyonu)", shown));
+            p.evidence = true;
         }
     }
     return p;
@@ -201,6 +243,7 @@ Pillar thermalPillar(const DriveDiagnosticReport& drive) {
 
 Pillar filesystemPillar(const DriveDiagnosticReport& drive, const std::optional<VolumeVerifyReport>& verify) {
     Pillar p;
+    p.evidence = (verify && !verify->wasNotChecked()) || drive.partitionHealth.has_value();
     // A check that could not look at the volume says nothing about its file system.
     if (verify && !verify->passed && !verify->wasNotChecked()) {
         p.score = 55;
@@ -222,6 +265,7 @@ Pillar filesystemPillar(const DriveDiagnosticReport& drive, const std::optional<
     if (drive.hardwareCapabilities && !drive.hardwareCapabilities->isWritable) {
         p.score -= 15;
         p.note("Device is currently read-only", "Disk şu an salt-okunur modda");
+        p.evidence = true;
     }
     return p;
 }
@@ -238,6 +282,23 @@ CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<Fa
     const std::int64_t b = pillars[1].score;
     const std::int64_t t = pillars[2].score;
     const std::int64_t f = pillars[3].score;
+    std::vector<std::string> unjudgedEN;
+    std::vector<std::string> unjudgedTR;
+    for (const auto& pillar : pillars) {
+        if (pillar.hadEvidence) continue;
+        unjudgedEN.push_back(pillar.titleEN);
+        unjudgedTR.push_back(pillar.titleTR);
+    }
+    if (!cause && !unjudgedEN.empty()) {
+        // "Verified" only covers what was read: the subsystems without evidence are named instead.
+        return {fmt::format("No Root-Cause Faults in What Was Read — No Evidence for {}",
+                            fmt::join(unjudgedEN, " \u00B7 ")),
+                fmt::format("Okunan Verilerde Kök Neden Arızası Yok — Kanıt Olmayanlar: {}",
+                            fmt::join(unjudgedTR, " \u00B7 ")),
+                "Keep regular Time Machine / external backups and run periodic Deep Surface or 2× SHA-256 checks.",
+                "Düzenli yedeklemeye devam edin; periyodik olarak Derin Yüzey veya 2× SHA-256 tutarlılık taraması "
+                "yapın."};
+    }
     if (!cause) {
         return {"All 4 Storage Subsystems Verified Healthy — No Root-Cause Faults Detected",
                 "4 Depolama Alt Sisteminin Tamamı Sağlıklı — Kök Neden Arızası Tespit Edilmedi",

@@ -63,24 +63,28 @@ std::optional<std::string> diskIdentifier(const std::optional<host::Regex>& patt
     return text.substr(0, digitsEnd);
 }
 
-std::vector<std::string> kernelLogArguments(std::int64_t lastHours) {
-    const auto hours = std::clamp<std::int64_t>(lastHours, 1, kMaxHours);
+std::vector<std::string> kernelLogArguments(std::int64_t hours) {
     return {"show", "--last", std::to_string(hours) + "h", "--style", "compact", "--predicate", kPredicate};
 }
 
 }  // namespace
 
-std::vector<KernelDiskLogEvent> KernelDriverTelemetryReader::scanKernelDiskErrorLog(std::int64_t lastHours,
-                                                                                  std::int64_t maxEvents) const {
+KernelLogScan KernelDriverTelemetryReader::scanKernelDiskErrorLog(std::int64_t lastHours,
+                                                                  std::int64_t maxEvents) const {
+    const auto hours = std::clamp<std::int64_t>(lastHours, 1, kMaxHours);
+    const KernelLogScan unread{{}, hours, false};
     const auto tool = logTool_ ? *logTool_ : host::toolPath(kLogTool);
-    if (::access(tool.c_str(), X_OK) != 0) return {};
+    if (::access(tool.c_str(), X_OK) != 0) return unread;
     try {
-        const auto result = vyra::VyraProcessRunner::run(tool, kernelLogArguments(lastHours), std::nullopt,
+        const auto result = vyra::VyraProcessRunner::run(tool, kernelLogArguments(hours), std::nullopt,
                                                          std::nullopt, true);
-        // Whatever the tool printed is read, also when it ended with an error status.
-        return parseKernelLogOutput(result.stdoutString(), maxEvents);
+        auto events = parseKernelLogOutput(result.stdoutString(), maxEvents);
+        // A tool that failed without a line of log (the log kept from this user) read nothing: its empty
+        // listing is no clean log. Lines it printed before failing are kept.
+        if (result.exitCode != 0 && events.empty()) return unread;
+        return {std::move(events), hours, true};
     } catch (const std::exception&) {
-        return {};
+        return unread;
     }
 }
 

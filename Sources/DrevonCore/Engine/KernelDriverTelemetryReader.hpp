@@ -55,8 +55,9 @@ public:
     static USBPortFacts parseUSBPortProperties(const host::PropDictionary& port);
 
     // Storage errors the kernel logged in the last hours (1 to 168), newest first, at most `maxEvents`.
-    // Empty when the log tool is missing or cannot be run.
-    std::vector<KernelDiskLogEvent> scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents) const;
+    // Not read when the log tool is missing, cannot be run, or fails without printing a line of log (the
+    // log kept from this user).
+    KernelLogScan scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents) const;
     // The storage error events in the log tool's compact output (oldest line first), newest first.
     static std::vector<KernelDiskLogEvent> parseKernelLogOutput(std::string_view output, std::int64_t maxEvents);
 

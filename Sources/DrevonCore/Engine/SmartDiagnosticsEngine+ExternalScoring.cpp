@@ -116,10 +116,14 @@ Severity latencySeverity(DriveMediumKind kind, double latency) {
     return Severity::ok;
 }
 
-// A counter row of a driver that keeps no counters says so, instead of showing a zero nobody measured.
+// A counter row of a driver that keeps no counters says so, instead of showing a zero nobody measured, and
+// carries no normalised value or threshold derived from that zero.
 SmartAttributeItem unreported(SmartAttributeItem row, const KernelDriverTelemetry& kernel) {
     if (kernel.errorCountersReported) return row;
     row.formattedValue = kCountersNotReportedEN;
+    row.normalizedValue.reset();
+    row.worstValue.reset();
+    row.threshold.reset();
     row.remediationEN = "This disk's driver keeps no error counters; surface scans and the kernel log still show errors.";
     row.remediationTR = "Bu diskin sürücüsü hata sayacı tutmuyor; hataları yüzey taraması ve çekirdek günlüğü gösterir.";
     return row;
@@ -306,7 +310,8 @@ DriveDiagnosticReport SmartDiagnosticsEngine::applySurfaceScanVerdict(const Driv
                                                 fmt::arg("n", n), fmt::arg("target", summary.targetDisplayName)));
     } else if (criticalDelays >= 1) {
         const auto loss = scoring::cappedPenalty(scoring::positiveCount(criticalDelays), 4, 0, 18);
-        health = std::max<std::int64_t>(saturatingSubtract(health, loss), 25);
+        // The floor limits what slow reads can take away; it never lifts a drive that already scored lower.
+        health = std::max<std::int64_t>(saturatingSubtract(health, loss), std::min<std::int64_t>(health, 25));
     } else if (summary.isCompleted && !summary.wasCancelled &&
                report.smartSource == SmartTelemetrySource::unavailableUSBBridge) {
         // A clean full read is the best evidence a bridge without S.M.A.R.T. pass-through can give.

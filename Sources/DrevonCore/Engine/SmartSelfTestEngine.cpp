@@ -46,10 +46,18 @@ SmartSelfTestStageResult smartKernelStage(const DriveDiagnosticReport& drive) {
     stage.passed = !drive.hasCriticalRisk() && errors == 0;
     if (stage.passed) {
         const auto score = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "OK";
-        stage.detailEN =
-            fmt::format("Health {}, 0 kernel I/O errors, {} media errors.", score, drive.mediaAndBadSectorCount);
-        stage.detailTR =
-            fmt::format("Sağlık {}, 0 çekirdek G/Ç hatası, {} medya hatası.", score, drive.mediaAndBadSectorCount);
+        // Counts nobody read are said to be unread, not zero.
+        const bool kernelRead = drive.hasKernelErrorCounters();
+        const bool mediaRead = drive.hasDriveCounters() || drive.mediaAndBadSectorCount > 0;
+        stage.detailEN = fmt::format(
+            "Health {}, {}, {}.", score, kernelRead ? "0 kernel I/O errors" : "kernel I/O error counters not reported",
+            mediaRead ? fmt::format("{} media errors", drive.mediaAndBadSectorCount)
+                      : "media errors not reported (no S.M.A.R.T.)");
+        stage.detailTR = fmt::format(
+            "Sağlık {}, {}, {}.", score,
+            kernelRead ? "0 çekirdek G/Ç hatası" : "çekirdek G/Ç hata sayaçları bildirilmiyor",
+            mediaRead ? fmt::format("{} medya hatası", drive.mediaAndBadSectorCount)
+                      : "medya hataları bildirilmiyor (S.M.A.R.T. yok)");
     } else {
         stage.detailEN = fmt::format("Detected critical S.M.A.R.T. alerts or {} kernel I/O errors.", errors);
         stage.detailTR = fmt::format("Kritik S.M.A.R.T. uyarısı veya {} çekirdek G/Ç hatası tespit edildi.", errors);

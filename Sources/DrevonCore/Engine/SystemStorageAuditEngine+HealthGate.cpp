@@ -16,6 +16,9 @@ public:
         findings_.push_back(std::move(finding));
     }
 
+    // A finding that changes nothing about the status.
+    void note(std::string finding) { findings_.push_back(std::move(finding)); }
+
     FleetHealthGateStatus status() const { return status_; }
     std::vector<std::string>& findings() { return findings_; }
 
@@ -66,16 +69,35 @@ void judgePanics(GateTally& tally, const std::vector<StoragePanicEvent>& panics)
     }
 }
 
+// As the audit grades them: a critical I/O error is critical, any other storage error a warning.
+void judgeKernelLog(GateTally& tally, const KernelLogScan& kernelLog) {
+    const auto& events = kernelLog.events;
+    const auto critical = std::count_if(events.begin(), events.end(), [](const auto& event) {
+        return event.severity == SmartAttributeSeverity::critical;
+    });
+    if (critical > 0) {
+        tally.raise(FleetHealthGateStatus::critical,
+                    fmt::format("CRITICAL [kernel]: {} critical storage I/O error(s) in the kernel log ({}h)", critical,
+                                kernelLog.windowHours));
+    } else if (!events.empty()) {
+        tally.raise(FleetHealthGateStatus::warning,
+                    fmt::format("WARNING [kernel]: {} storage error(s) in the kernel log ({}h)", events.size(),
+                                kernelLog.windowHours));
+    }
+}
+
 }  // namespace
 
 SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHealthGate(
     const std::vector<DriveDiagnosticReport>& drives, const std::map<std::string, DriveBaselineDelta>& baselineDeltas,
-    const std::vector<StoragePanicEvent>& storagePanics, bool strict) {
+    const std::vector<StoragePanicEvent>& storagePanics, const KernelLogScan& kernelLog, bool strict) {
     GateTally tally;
     for (const auto& drive : drives) judgeDrive(tally, drive, baselineDeltas, strict);
     judgePanics(tally, storagePanics);
-
+    judgeKernelLog(tally, kernelLog);
     const auto findingCount = tally.findings().size();
+    if (!kernelLog.wasRead) tally.note(fmt::format("NOT CHECKED [kernel log]: {}", kernelLogNotReadEN));
+
     const auto driveCount = drives.size();
     std::string summary;
     switch (tally.status()) {

@@ -78,7 +78,15 @@ void tallyDrive(AuditTally& tally, const DriveDiagnosticReport& drive) {
     }
 }
 
-void tallyKernelLog(AuditTally& tally, const std::vector<KernelDiskLogEvent>& events, std::int64_t windowHours) {
+void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog) {
+    if (!kernelLog.wasRead) {
+        tally.action(fmt::format("[NOT CHECKED · Kernel] {} Kernel I/O errors were not counted.", kernelLogNotReadEN),
+                     fmt::format("[KONTROL EDİLMEDİ · Çekirdek] {} Çekirdek G/Ç hataları sayılmadı.",
+                                 kernelLogNotReadTR));
+        return;
+    }
+    const auto& events = kernelLog.events;
+    const auto windowHours = kernelLog.windowHours;
     const auto critical = std::count_if(events.begin(), events.end(), [](const auto& event) {
         return event.severity == SmartAttributeSeverity::critical;
     });
@@ -143,12 +151,11 @@ void tallyTopWriter(AuditTally& tally, const std::vector<ProcessDiskIOItem>& wri
 
 SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
     const std::string& hostName, const std::vector<DriveDiagnosticReport>& drives,
-    const std::vector<KernelDiskLogEvent>& kernelLogs, std::int64_t kernelLogWindowHours,
-    const std::vector<StoragePanicEvent>& storagePanics, const std::vector<ProcessDiskIOItem>& topWriters,
-    double elapsedSeconds) {
+    const KernelLogScan& kernelLog, const std::vector<StoragePanicEvent>& storagePanics,
+    const std::vector<ProcessDiskIOItem>& topWriters, double elapsedSeconds) {
     AuditTally tally;
     for (const auto& drive : drives) tallyDrive(tally, drive);
-    tallyKernelLog(tally, kernelLogs, kernelLogWindowHours);
+    tallyKernelLog(tally, kernelLog);
     tallyPanics(tally, storagePanics);
     tallyTopWriter(tally, topWriters);
     if (tally.actionsEN().empty()) {
@@ -158,10 +165,13 @@ SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
                      "geçti.");
     }
     const auto score = std::clamp<std::int64_t>(tally.score(), 0, 100);
-    return SystemStorageAuditReport(host::Uuid::random(), std::chrono::system_clock::now(), hostName, score,
-                                    systemAuditLetterGradeFrom(score), drives, kernelLogs, kernelLogWindowHours,
-                                    storagePanics, topWriters, tally.critical, tally.warning, tally.advisory,
-                                    std::move(tally.actionsEN()), std::move(tally.actionsTR()), elapsedSeconds);
+    SystemStorageAuditReport report(host::Uuid::random(), std::chrono::system_clock::now(), hostName, score,
+                                    systemAuditLetterGradeFrom(score), drives, kernelLog.events,
+                                    kernelLog.windowHours, storagePanics, topWriters, tally.critical, tally.warning,
+                                    tally.advisory, std::move(tally.actionsEN()), std::move(tally.actionsTR()),
+                                    elapsedSeconds);
+    if (!kernelLog.wasRead) report.kernelLogNotReadReason = std::string(kernelLogNotReadEN);
+    return report;
 }
 
 }  // namespace drevon

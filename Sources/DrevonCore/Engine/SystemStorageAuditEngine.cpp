@@ -50,7 +50,7 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
           fmt::format("Aşama 2/3: macOS çekirdek G/Ç günlüğü ({} saat) ve 30 günlük depolama panic raporları "
                       "taranıyor…",
                       hours));
-    const auto kernelEvents = kernelReader_.scanKernelDiskErrorLog(hours, kMaxKernelEvents);
+    const auto kernelLog = kernelReader_.scanKernelDiskErrorLog(hours, kMaxKernelEvents);
     const auto panics = panicScanner_.scanRecentStoragePanics(std::nullopt, kPanicWindowDays, kMaxPanics);
 
     stage("Stage 3/3: Inspecting top SSD TBW writers & calculating A+–F fleet grade…",
@@ -58,7 +58,7 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
     const auto writers = writerInspector_.topDiskWriters(kTopWriters, kMinWriterBytes);
 
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return evaluateAudit(host::hostName(), drives, kernelEvents, hours, panics, writers,
+    return evaluateAudit(host::hostName(), drives, kernelLog, panics, writers,
                          std::max(elapsed.count(), kMinElapsedSeconds));
 }
 

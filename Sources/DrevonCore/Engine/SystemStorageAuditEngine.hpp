@@ -39,24 +39,28 @@ public:
                              StoragePanicForensicsScanner panicScanner, DiskIOProcessInspector writerInspector);
 
     // Reads every source once (the kernel log for 1 to 72 hours, panic reports of 30 days) and
-    // grades what it found. A source that cannot be read contributes nothing; never fails.
+    // grades what it found. A source that cannot be read contributes nothing; a kernel log that could not
+    // be read is said to be so, never counted as clean; never fails.
     SystemStorageAuditReport runFullAudit(const SmartMonitorSettings& settings, std::int64_t includeKernelLogHours,
                                           const StageHandler& onStageUpdate = {}) const;
 
     // Starts at 100 and deducts for weak drives, their alerts, kernel I/O errors and storage
-    // panics; every finding gives one action line per language, in the same order.
+    // panics; every finding gives one action line per language, in the same order. A kernel log that was
+    // not read costs nothing and earns nothing: an action line says so in place of a clean result.
     static SystemStorageAuditReport evaluateAudit(const std::string& hostName,
                                                   const std::vector<DriveDiagnosticReport>& drives,
-                                                  const std::vector<KernelDiskLogEvent>& kernelLogs,
-                                                  std::int64_t kernelLogWindowHours,
+                                                  const KernelLogScan& kernelLog,
                                                   const std::vector<StoragePanicEvent>& storagePanics,
                                                   const std::vector<ProcessDiskIOItem>& topWriters,
                                                   double elapsedSeconds);
 
-    // `baselineDeltas` is keyed by drive report id. Advisory alerts count only when `strict`.
+    // `baselineDeltas` is keyed by drive report id. Advisory alerts count only when `strict`. Storage errors
+    // in the kernel log raise the status as the audit grades them; a log that was not read raises nothing
+    // but is named among the findings, so an OK never stands for a log nobody looked at.
     static HealthGateResult evaluateHealthGate(const std::vector<DriveDiagnosticReport>& drives,
                                                const std::map<std::string, DriveBaselineDelta>& baselineDeltas,
-                                               const std::vector<StoragePanicEvent>& storagePanics, bool strict);
+                                               const std::vector<StoragePanicEvent>& storagePanics,
+                                               const KernelLogScan& kernelLog, bool strict);
 
 private:
     SmartDiagnosticsEngine diagnosticsEngine_;

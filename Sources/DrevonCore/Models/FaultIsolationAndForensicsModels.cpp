@@ -96,8 +96,19 @@ void scanRecordMembers(Io&& io, Record& v) {
 
 }  // namespace
 
-void toJson(host::Json& out, const FaultPillarVerdict& v) { verdictMembers(host::JsonObjectWriter{out}, v); }
-void fromJson(const host::Json& in, FaultPillarVerdict& v) { verdictMembers(host::JsonObjectReader{in}, v); }
+void toJson(host::Json& out, const FaultPillarVerdict& v) {
+    host::JsonObjectWriter writer{out};
+    verdictMembers(writer, v);
+    if (!v.hadEvidence) writer("hadEvidence", false);
+}
+
+void fromJson(const host::Json& in, FaultPillarVerdict& v) {
+    host::JsonObjectReader reader{in};
+    verdictMembers(reader, v);
+    std::optional<bool> hadEvidence;
+    reader("hadEvidence", hadEvidence);
+    v.hadEvidence = hadEvidence.value_or(true);
+}
 
 void toJson(host::Json& out, const DriveFaultIsolationReport& v) { isolationMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, DriveFaultIsolationReport& v) {

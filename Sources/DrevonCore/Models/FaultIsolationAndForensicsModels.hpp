@@ -33,6 +33,9 @@ struct FaultPillarVerdict {
     SmartAttributeSeverity severity = SmartAttributeSeverity::ok;
     std::string summaryEN;
     std::string summaryTR;
+    // False when nothing about this domain was read (no counter, sensor, scan or check): its score is then
+    // no finding either way. Stored only when false, so verdicts written before it existed read as judged.
+    bool hadEvidence = true;
 
     FaultPillarVerdict() = default;
     // Holds the score within 0…100; a verdict read from JSON keeps its stored score.

@@ -165,6 +165,15 @@ bool DriveDiagnosticReport::hasCriticalRisk() const {
                        [](const FailurePredictionAlert& alert) { return alert.severity == SmartAttributeSeverity::critical; });
 }
 
+bool DriveDiagnosticReport::hasDriveCounters() const {
+    return smartSource == SmartTelemetrySource::nativeIOKitNVMe || smartSource == SmartTelemetrySource::nativeIOKitATA ||
+           smartSource == SmartTelemetrySource::smartctlJSON;
+}
+
+bool DriveDiagnosticReport::hasKernelErrorCounters() const {
+    return kernelTelemetry && kernelTelemetry->errorCountersReported;
+}
+
 std::optional<ferrow::DiskVolumeInfo> DriveDiagnosticReport::firstMountedVolume() const {
     for (const auto& volume : physicalDisk.volumes) {
         if (volume.isMounted && volume.mountPoint) return volume;

@@ -40,6 +40,9 @@ struct SmartAttributeItem {
     std::string remediationEN;
     std::string remediationTR;
 
+    // False for a row whose counter the source does not keep: its value says so, and it has no verdict.
+    bool wasReported() const { return formattedValue != kCountersNotReportedEN; }
+
     bool operator==(const SmartAttributeItem&) const = default;
 };
 
@@ -187,6 +190,11 @@ struct DriveDiagnosticReport {
     // The first volume with a path on the drive; one marked mounted without a mount point is skipped.
     std::optional<ferrow::DiskVolumeInfo> firstMountedVolume() const;
     std::int64_t warningOrCriticalAttributeCount() const;
+    // The drive's own counters were read (S.M.A.R.T. or the NVMe health log), so its sector, cycle and
+    // shutdown counts are measurements; without them a count of 0 only means nothing was read.
+    bool hasDriveCounters() const;
+    // The kernel driver's error and retry counters were read.
+    bool hasKernelErrorCounters() const;
 
     bool operator==(const DriveDiagnosticReport&) const = default;
 };

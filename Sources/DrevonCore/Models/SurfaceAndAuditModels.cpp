@@ -163,7 +163,8 @@ std::vector<std::string> SystemStorageAuditReport::markdownSummaryLines(bool tur
         fmt::format("- **{}:** Critical {} · Warning {} · Advisory {}", t.findings, criticalFindingCount,
                     warningFindingCount, advisoryFindingCount),
         fmt::format("- **{}:** {}", fmt::format(fmt::runtime(t.kernelErrorsInWindow), kernelLogWindowHours),
-                    kernelErrorEvents24h.size()),
+                    kernelLogNotReadReason ? std::string(turkish ? kernelLogNotReadTR : kernelLogNotReadEN)
+                                           : std::to_string(kernelErrorEvents24h.size())),
         fmt::format("- **{}:** {}", t.storagePanics, storagePanicEvents.size()),
         "",
         fmt::format("## {} ({})", t.physicalDrives, drives.size()),
@@ -214,7 +215,7 @@ void auditMembers(Io&& io, Audit& v) {
         "topTBWWriters", v.topTBWWriters)("criticalFindingCount", v.criticalFindingCount)(
         "warningFindingCount", v.warningFindingCount)("advisoryFindingCount", v.advisoryFindingCount)(
         "prioritizedActionsEN", v.prioritizedActionsEN)("prioritizedActionsTR", v.prioritizedActionsTR)(
-        "elapsedSeconds", v.elapsedSeconds);
+        "elapsedSeconds", v.elapsedSeconds)("kernelLogNotReadReason", v.kernelLogNotReadReason);
 }
 
 template <class Io, class Report>

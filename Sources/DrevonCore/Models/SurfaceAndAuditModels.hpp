@@ -46,6 +46,9 @@ struct SystemStorageAuditReport {
     std::vector<std::string> prioritizedActionsEN;  // most urgent first
     std::vector<std::string> prioritizedActionsTR;  // the same actions, in the same order
     double elapsedSeconds = 0;
+    // Present when the kernel log could not be read: its events are then unknown, not zero, and the grade
+    // leaves it out. Absent when it was read, and in reports from before it was kept.
+    std::optional<std::string> kernelLogNotReadReason;
 
     SystemStorageAuditReport() = default;
     // Holds the score within 0…100 and the window at 1 hour or more. The grade is kept as given,

@@ -211,6 +211,22 @@ struct KernelDiskLogEvent {
 void toJson(host::Json& out, const KernelDiskLogEvent& value);
 void fromJson(const host::Json& in, KernelDiskLogEvent& value);
 
+// One look at the kernel log: the storage errors of its window, or word that it could not be read. An
+// unread log is never an empty one: it is no evidence of zero errors.
+struct KernelLogScan {
+    std::vector<KernelDiskLogEvent> events;  // newest first
+    std::int64_t windowHours = 24;
+    bool wasRead = true;
+
+    bool operator==(const KernelLogScan&) const = default;
+};
+
+// Shown wherever an unread kernel log stands where its count would: who may read it on this system.
+inline constexpr std::string_view kernelLogNotReadEN =
+    "Kernel log not read: reading it needs root, or membership in the adm or systemd-journal group.";
+inline constexpr std::string_view kernelLogNotReadTR =
+    "Çekirdek günlüğü okunamadı: okumak için root ya da adm veya systemd-journal grubu üyeliği gerekir.";
+
 // ---- Endurance forecast and health trend ----
 
 // Terabytes are 10^12 bytes, gigabytes 10^9.

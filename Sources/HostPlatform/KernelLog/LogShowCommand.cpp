@@ -1,5 +1,8 @@
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
 
+#include <grp.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 
@@ -52,6 +55,30 @@ std::optional<LogShowRequest> parseLogShowArguments(const std::vector<std::strin
     }
     if (!hasLast) return std::nullopt;
     return request;
+}
+
+std::optional<std::vector<KernelLogEntry>> readableKernelMessages(KernelMessageSources sources) {
+    if (sources.journal && !sources.journal->empty()) return std::move(sources.journal);
+    if (sources.ring) return std::move(sources.ring);
+    if (sources.journal && sources.seesSystemJournal) return std::move(sources.journal);
+    return std::nullopt;
+}
+
+bool callerSeesSystemJournal() {
+    if (::geteuid() == 0) return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count < 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count) + 1);
+    const int filled = ::getgroups(count, groups.data());
+    if (filled < 0) return false;
+    groups.resize(static_cast<std::size_t>(filled));
+    groups.push_back(::getegid());
+    return std::any_of(groups.begin(), groups.end(), [](gid_t gid) {
+        const auto* group = ::getgrgid(gid);
+        if (group == nullptr) return false;
+        const std::string_view name = group->gr_name;
+        return name == "adm" || name == "systemd-journal";
+    });
 }
 
 std::string showKernelLog(std::vector<KernelLogEntry> entries, std::chrono::system_clock::time_point since,

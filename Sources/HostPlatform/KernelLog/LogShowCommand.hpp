@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HostPlatform/Disks/DiskAliasTable.hpp"
@@ -22,6 +23,29 @@ struct LogShowRequest {
 // "show --last <N>[m|h|d] [--style compact] [--predicate <text>]" in any order after "show";
 // nothing for anything else (another style, an unknown option, a predicate that does not parse).
 std::optional<LogShowRequest> parseLogShowArguments(const std::vector<std::string>& arguments);
+
+// What the kernel's two message sources gave: the journal (journalctl -k) and the ring buffer (dmesg). A
+// source is absent when its tool was refused, failed or is missing.
+struct KernelMessageSources {
+    std::optional<std::vector<KernelLogEntry>> journal;
+    std::optional<std::vector<KernelLogEntry>> ring;
+    // The journal shows this caller the system's messages (root, or a member of adm or systemd-journal), so
+    // an empty answer is an empty log, not one the caller was kept from: to anyone else journalctl answers
+    // with that user's own messages only, and no kernel message is among them.
+    bool seesSystemJournal = false;
+};
+
+// The journal's messages when it gave any, else the ring buffer's; none when neither could be read.
+std::optional<std::vector<KernelLogEntry>> readableKernelMessages(KernelMessageSources sources);
+
+// Whether this process may read the system journal: root, or a member of the adm or systemd-journal group.
+bool callerSeesSystemJournal();
+
+// The stand-in's exit status and message when no source of the kernel log could be read.
+inline constexpr int kernelLogRefusedStatus = 77;
+inline constexpr std::string_view kernelLogRefusedMessage =
+    "log: the kernel log could not be read: the system journal is not open to this user and dmesg was "
+    "refused. It is read as root, or as a member of the adm or systemd-journal group.\n";
 
 // The compact listing of the entries since `since` that pass the predicate, oldest first, with
 // kernel device names in the messages turned into the aliases they stood for when each message was

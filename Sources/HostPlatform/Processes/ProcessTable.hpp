@@ -27,16 +27,23 @@ public:
     // The executable's path as the system records it (bytes, not necessarily UTF-8); empty when
     // it cannot be read.
     virtual std::string executablePath(std::int32_t pid) const = 0;
+    // The name the process goes by (kernel threads, which have no executable, only have this one:
+    // "kworker/u32:3-events_unbound"); empty when it cannot be read.
+    virtual std::string processName(std::int32_t pid) const = 0;
+    // Whether every process's usage is open to the caller; without that, only its own processes show any.
+    virtual bool seesEveryProcess() const = 0;
 };
 
 // The table of this process's backend: the simulated machine of DREVON_HOST_FIXTURE, else this
 // Linux machine. A recording that cannot be read gives an empty table.
 std::unique_ptr<ProcessTable> makeProcessTable();
 
-// Linux: /proc/<pid>/io (read_bytes, write_bytes) and /proc/<pid>/exe under `procRoot`.
+// Linux: /proc/<pid>/io (read_bytes, write_bytes), /proc/<pid>/exe and /proc/<pid>/comm under `procRoot`;
+// root sees every process.
 std::unique_ptr<ProcessTable> makeLinuxProcessTable(std::filesystem::path procRoot = "/proc");
-// A simulated machine's processes.json: a list of {"pid", "path"?, "bytesRead"?, "bytesWritten"?};
-// a process without both byte counts is one whose usage may not be read. No file: no processes.
+// A simulated machine's processes.json: a list of {"pid", "path"?, "name"?, "bytesRead"?, "bytesWritten"?};
+// a process without both byte counts is one whose usage may not be read, so a recording with one was
+// made by a user who did not see every process. No file: no processes.
 // Throws JsonDecodeError for a malformed file, std::system_error for an unreadable one.
 std::unique_ptr<ProcessTable> makeFixtureProcessTable(const std::filesystem::path& machineFolder);
 

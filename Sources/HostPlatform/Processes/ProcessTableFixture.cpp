@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "HostPlatform/FileStorage.hpp"
@@ -11,12 +12,14 @@ namespace {
 struct RecordedProcess {
     std::int32_t pid = 0;
     std::optional<std::string> path;
+    std::optional<std::string> name;
     std::optional<std::uint64_t> bytesRead;
     std::optional<std::uint64_t> bytesWritten;
 };
 
 void fromJson(const Json& in, RecordedProcess& p) {
-    JsonObjectReader{in}("pid", p.pid)("path", p.path)("bytesRead", p.bytesRead)("bytesWritten", p.bytesWritten);
+    JsonObjectReader{in}("pid", p.pid)("path", p.path)("name", p.name)("bytesRead", p.bytesRead)(
+        "bytesWritten", p.bytesWritten);
 }
 
 class FixtureProcessTable final : public ProcessTable {
@@ -40,6 +43,16 @@ public:
     std::string executablePath(std::int32_t pid) const override {
         const auto it = processes_.find(pid);
         return it == processes_.end() ? std::string() : it->second.path.value_or("");
+    }
+
+    std::string processName(std::int32_t pid) const override {
+        const auto it = processes_.find(pid);
+        return it == processes_.end() ? std::string() : it->second.name.value_or("");
+    }
+
+    bool seesEveryProcess() const override {
+        return std::all_of(processes_.begin(), processes_.end(),
+                           [](const auto& entry) { return entry.second.bytesRead && entry.second.bytesWritten; });
     }
 
 private:

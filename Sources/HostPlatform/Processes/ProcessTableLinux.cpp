@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -64,6 +66,15 @@ public:
         if (path.size() > deleted.size() && path.ends_with(deleted)) path.resize(path.size() - deleted.size());
         return path;
     }
+
+    std::string processName(std::int32_t pid) const override {
+        std::ifstream in(root_ / std::to_string(pid) / "comm");
+        std::string name;
+        std::getline(in, name);
+        return name;
+    }
+
+    bool seesEveryProcess() const override { return ::geteuid() == 0; }
 
 private:
     std::filesystem::path root_;

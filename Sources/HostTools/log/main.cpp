@@ -1,9 +1,12 @@
 // log: "log show --last <N>h --style compact --predicate …" for the kernel's storage messages. On
 // Linux the kernel messages of the window come from journalctl -k (from dmesg when the journal
 // gives none) and are printed in compact style with disk aliases for kernel device names; on a
-// simulated machine the recorded listing is printed.
+// simulated machine the recorded listing is printed. When neither source can be read (an ordinary user
+// where dmesg is restricted and the journal is closed to them), it says so and fails.
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,16 +33,25 @@ std::optional<std::string> outputOf(const char* tool, const std::vector<std::str
     }
 }
 
-std::vector<host::KernelLogEntry> kernelMessagesSince(std::chrono::system_clock::time_point since) {
+// None when neither the journal nor the ring buffer could be read.
+std::optional<std::vector<host::KernelLogEntry>> kernelMessagesSince(std::chrono::system_clock::time_point since) {
     const auto epoch = std::chrono::duration_cast<std::chrono::seconds>(since.time_since_epoch()).count();
+    host::KernelMessageSources sources{std::nullopt, std::nullopt, host::callerSeesSystemJournal()};
     if (const auto journal = outputOf("/usr/bin/journalctl",
                                       {"-k", "-q", "--no-pager", "-o", "json", "--since=@" + std::to_string(epoch)})) {
-        if (auto entries = host::parseJournalJson(*journal); !entries.empty()) return entries;
+        sources.journal = host::parseJournalJson(*journal);
     }
-    if (const auto ring = outputOf("/usr/bin/dmesg", {"--kernel", "--decode", "--time-format", "iso"})) {
-        return host::parseDmesgDecoded(*ring);
+    // The ring buffer is asked only when the journal gave nothing: it is the smaller and the costlier read.
+    if (!sources.journal || sources.journal->empty()) {
+        if (const auto ring = outputOf("/usr/bin/dmesg", {"--kernel", "--decode", "--time-format", "iso"})) {
+            sources.ring = host::parseDmesgDecoded(*ring);
+        }
     }
-    return {};
+    return host::readableKernelMessages(std::move(sources));
+}
+
+host::ToolAnswer refused() {
+    return {"", std::string(host::kernelLogRefusedMessage), host::kernelLogRefusedStatus};
 }
 
 }  // namespace
@@ -50,6 +62,8 @@ int main(int argc, char** argv) {
     if (!request) return host::printToolAnswer({"", usage, 64});
 
     if (const auto machine = host::simulatedMachineRoot()) {
+        // A machine whose recording says its log was kept from the user who asked.
+        if (std::filesystem::exists(*machine / "log" / "refused")) return host::printToolAnswer(refused());
         try {
             const auto recorded = host::readFileIfExists(*machine / "log" / "show.txt");
             return host::printToolAnswer({recorded.value_or(host::compactLogHeading(request->predicateText)), "", 0});
@@ -59,6 +73,8 @@ int main(int argc, char** argv) {
     }
     const auto since = std::chrono::system_clock::now() - request->last;
     const auto aliases = host::makeDiskAliases()->table();
-    const auto entries = kernelMessagesSince(host::attachLinesNeededSince(aliases, since));
-    return host::printToolAnswer({host::showKernelLog(entries, since, *request, aliases), "", 0});
+    auto entries = kernelMessagesSince(host::attachLinesNeededSince(aliases, since));
+    // An empty listing would read as a clean log: one that could not be read is said to be so.
+    if (!entries) return host::printToolAnswer(refused());
+    return host::printToolAnswer({host::showKernelLog(std::move(*entries), since, *request, aliases), "", 0});
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "DrevonApp/App/ManualScheduler.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
@@ -144,6 +145,53 @@ void shootHiddenSmartBehindBridge() {
     shootTab("usb-bridge-hidden-smart", viewModel, Editor::open);
 }
 
+// A virtual disk whose driver keeps no error counters and that has no S.M.A.R.T.: its tiles, kernel rows, baseline
+// and fault isolation show what was not read as not read, never as a measured zero or as OK.
+void shootDriveWithoutCounters() {
+    DriveDiagnosticReport drive;
+    drive.id = "disk0";
+    drive.physicalDisk.id = "disk0";
+    drive.physicalDisk.mediaName = "Virtio Block Device (vda)";
+    drive.physicalDisk.sizeBytes = 68'719'476'736;
+    drive.physicalDisk.isInternal = true;
+    drive.mediumKind = DriveMediumKind::unknown;
+    drive.smartSource = SmartTelemetrySource::diskutilBasic;
+    drive.smartStatusRaw = "Not Supported";
+    drive.healthScore = 96;
+    drive.healthGrade = driveHealthGradeFrom(96);
+    KernelDriverTelemetry kernel;
+    kernel.bsdName = "disk0";
+    kernel.readOperations = 184'220;
+    kernel.writeOperations = 92'114;
+    kernel.totalReadTimeNs = 61'000'000'000;
+    kernel.totalWriteTimeNs = 48'000'000'000;
+    kernel.errorCountersReported = false;
+    drive.kernelTelemetry = kernel;
+    // The kernel rows as the inspection builds them for such a driver.
+    for (const auto& [code, name] : {std::pair{"KRN-01", "Kernel Hardware Read Errors"},
+                                     std::pair{"KRN-02", "Kernel Hardware Write Errors"},
+                                     std::pair{"KRN-03", "Kernel I/O Retries"}}) {
+        SmartAttributeItem row;
+        row.id = code;
+        row.code = code;
+        row.nameEN = name;
+        row.nameTR = name;
+        row.formattedValue = kCountersNotReportedEN;
+        row.explanationEN = "This disk's driver keeps no error counters; surface scans and the kernel log still show "
+                            "errors.";
+        row.explanationTR = "Bu diskin sürücüsü hata sayacı tutmuyor; hataları yüzey taraması ve çekirdek günlüğü "
+                            "gösterir.";
+        drive.attributes.push_back(row);
+    }
+    ManualScheduler scheduler;
+    auto services = StudioServices::standard();
+    services.inspection = std::make_shared<ShownDrives>(std::vector{drive});
+    RedidIvuzuvViewModel viewModel(scheduler, services);
+    viewModel.refreshAllDrives();
+    while (viewModel.isLoadingDrives()) scheduler.waitAndRunPosted();
+    shootTab("no-counters-disk0", viewModel);
+}
+
 // The failing hard disk's attributes with only the warnings kept, then with a search that matches none.
 void shootAttributeFilters() {
     const auto studio = testsupport::studioOnSimulatedMachine("mac-mini-usb-ssd-failing-hdd");
@@ -187,6 +235,7 @@ void shootAll() {
     shootBlockedEject();
     shootHiddenSmartBehindBridge();
     shootAttributeFilters();
+    shootDriveWithoutCounters();
     shootStates();
 }
 

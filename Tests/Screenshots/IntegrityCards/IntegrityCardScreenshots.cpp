@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "DrevonApp/Views/ThermalStressCard.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/TempDir.hpp"
 #include "UISupport/Screenshot.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 
@@ -153,8 +155,8 @@ private:
     }
 };
 
-std::unique_ptr<Studio> studioOn(const std::string& machine, bool troubledBench = false) {
-    ::setenv(std::string(host::kHostFixtureVariable).c_str(), testsupport::machineFolder(machine).c_str(), 1);
+std::unique_ptr<Studio> studioOn(const std::filesystem::path& machineFolder, bool troubledBench = false) {
+    ::setenv(std::string(host::kHostFixtureVariable).c_str(), machineFolder.c_str(), 1);
     auto studio = std::make_unique<Studio>();
     auto services = StudioServices::standard();
     services.bench = std::make_shared<HeldBench>(troubledBench);
@@ -194,7 +196,7 @@ void shoot(const std::string& name, RedidIvuzuvViewModel& viewModel, const CardF
 void shootKernelLogRadar() {
     const CardFactory card = [](RedidIvuzuvViewModel& viewModel) { return new KernelLogRadarCard(viewModel); };
     {
-        auto studio = studioOn("mac-mini-usb-ssd-failing-hdd");
+        auto studio = studioOn(testsupport::machineFolder("mac-mini-usb-ssd-failing-hdd"));
         shoot("kernel-log-idle", *studio->viewModel, card);
         studio->viewModel->scanStoragePanics(30);
         shoot("kernel-log-panic-search-running", *studio->viewModel, card);
@@ -208,10 +210,20 @@ void shootKernelLogRadar() {
         shoot("kernel-log-running-over-findings", *studio->viewModel, card);
         studio->runUntil([&] { return !studio->viewModel->storageForensics().isScanningKernelLogs; });
     }
-    auto clean = studioOn("mac-pro-hdds-and-nvme-through-smartctl");
+    const auto macPro = testsupport::machineFolder("mac-pro-hdds-and-nvme-through-smartctl");
+    auto clean = studioOn(macPro);
     clean->viewModel->scanKernelDiskLogs(1);
     clean->runUntil([&] { return !clean->viewModel->storageForensics().isScanningKernelLogs; });
     shoot("kernel-log-clean", *clean->viewModel, card);
+
+    // The same machine with its log kept from the user.
+    testsupport::TempDir copy("kernel-log-refused");
+    std::filesystem::copy(macPro, copy / "machine", std::filesystem::copy_options::recursive);
+    testsupport::writeFile(copy / "machine/log/refused", "");
+    auto refused = studioOn(copy / "machine");
+    refused->viewModel->scanKernelDiskLogs(1);
+    refused->runUntil([&] { return !refused->viewModel->storageForensics().isScanningKernelLogs; });
+    shoot("kernel-log-not-read", *refused->viewModel, card);
 }
 
 // Idle, then running with its first progress, then finished once stopped.
@@ -236,7 +248,7 @@ void shootBenchCard(const std::string& name, Studio& studio, const CardFactory& 
 }
 
 void shootBenchCards(const std::string& machine, bool troubled, const std::string& suffix) {
-    auto studio = studioOn(machine, troubled);
+    auto studio = studioOn(testsupport::machineFolder(machine), troubled);
     auto& viewModel = *studio->viewModel;
     const auto volume = [&] { return *viewModel.activeBenchmarkVolume(); };
     const auto fractionOf = [](const auto& progress) -> std::optional<double> {

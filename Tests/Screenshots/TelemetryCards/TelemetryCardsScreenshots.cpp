@@ -255,9 +255,13 @@ std::unique_ptr<QWidget> watchdogStates(RedidIvuzuvViewModel& viewModel) {
     for (const auto& value : {delta(0, 0, 0, 0, 9'999'999), delta(0, 0, 0, 0, 10'000'000), delta(-4, 0, 0, 0, 0),
                               delta(-5, 0, 0, 0, 0), delta(0, 0, 1, 0, 0), delta(-12, 37, 4, 6, 412'000'000'000)}) {
         auto* card = new BaselineWatchdogCard(viewModel);
-        card->present(value, viewModel.language());
+        card->present(value, {}, viewModel.language());
         cards.push_back(card);
     }
+    // A drive without S.M.A.R.T. or driver error counters: nothing was counted, so no "+0".
+    auto* unread = new BaselineWatchdogCard(viewModel);
+    unread->present(delta(0, 0, 0, 0, 0), {.sectors = false, .kernelErrors = false}, viewModel.language());
+    cards.push_back(unread);
     return onGround(cards);
 }
 
@@ -295,10 +299,13 @@ std::unique_ptr<QWidget> kernelStates(RedidIvuzuvViewModel& viewModel) {
 std::unique_ptr<QWidget> oscilloscopeStates(RecordStudio& sampling, RedidIvuzuvViewModel& paused) {
     for (auto* viewModel : {sampling.viewModel.get(), &paused}) viewModel->setLanguage(VyraLanguage::current());
     auto* live = new LiveIOOscilloscopeCard(*sampling.viewModel);
-    live->present("disk6", sampling.viewModel->language());
+    live->present("disk6", true, sampling.viewModel->language());
+    // The same trace from a driver that keeps no error counters.
+    auto* uncounted = new LiveIOOscilloscopeCard(*sampling.viewModel);
+    uncounted->present("disk6", false, sampling.viewModel->language());
     auto* idle = new LiveIOOscilloscopeCard(paused);
-    idle->present("disk6", paused.language());
-    return onGround({live, idle});
+    idle->present("disk6", true, paused.language());
+    return onGround({live, uncounted, idle});
 }
 
 std::unique_ptr<QWidget> enduranceStates(RedidIvuzuvViewModel& viewModel) {
