@@ -18,6 +18,12 @@
 namespace drevon::DriveFaultIsolationEngine {
 namespace {
 
+constexpr std::string_view kKeepBackingUpEN =
+    "Keep regular backups (your distribution's backup tool / an external drive) and run periodic Deep Surface or "
+    "2× SHA-256 checks.";
+constexpr std::string_view kKeepBackingUpTR =
+    "Düzenli yedeklemeye devam edin; periyodik olarak Derin Yüzey veya 2× SHA-256 tutarlılık taraması yapın.";
+
 struct PillarTexts {
     FaultDomainKind domain;
     std::string_view titleEN;
@@ -295,17 +301,12 @@ CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<Fa
                             fmt::join(unjudgedEN, " \u00B7 ")),
                 fmt::format("Okunan Verilerde Kök Neden Arızası Yok — Kanıt Olmayanlar: {}",
                             fmt::join(unjudgedTR, " \u00B7 ")),
-                "Keep regular Time Machine / external backups and run periodic Deep Surface or 2× SHA-256 checks.",
-                "Düzenli yedeklemeye devam edin; periyodik olarak Derin Yüzey veya 2× SHA-256 tutarlılık taraması "
-                "yapın."};
+                kKeepBackingUpEN, kKeepBackingUpTR};
     }
     if (!cause) {
         return {"All 4 Storage Subsystems Verified Healthy — No Root-Cause Faults Detected",
                 "4 Depolama Alt Sisteminin Tamamı Sağlıklı — Kök Neden Arızası Tespit Edilmedi",
-                "Keep regular backups (your distribution's backup tool / an external drive) and run periodic Deep "
-                "Surface or 2× SHA-256 checks.",
-                "Düzenli yedeklemeye devam edin; periyodik olarak Derin Yüzey veya 2× SHA-256 tutarlılık taraması "
-                "yapın."};
+                kKeepBackingUpEN, kKeepBackingUpTR};
     }
     switch (*cause) {
         case FaultDomainKind::mediaSurface:
