@@ -31,13 +31,14 @@ std::optional<std::string> outputOf(const char* tool, const std::vector<std::str
 }
 
 std::vector<host::KernelLogEntry> kernelMessagesSince(std::chrono::system_clock::time_point since) {
+    const auto origin = host::kernelClockOrigin();
     const auto epoch = std::chrono::duration_cast<std::chrono::seconds>(since.time_since_epoch()).count();
     if (const auto journal = outputOf("/usr/bin/journalctl",
                                       {"-k", "-q", "--no-pager", "-o", "json", "--since=@" + std::to_string(epoch)})) {
-        if (auto entries = host::parseJournalJson(*journal); !entries.empty()) return entries;
+        if (auto entries = host::parseJournalJson(*journal, origin); !entries.empty()) return entries;
     }
-    if (const auto ring = outputOf("/usr/bin/dmesg", {"--kernel", "--decode", "--time-format", "iso"})) {
-        return host::parseDmesgDecoded(*ring);
+    if (const auto ring = outputOf("/usr/bin/dmesg", {"--kernel", "--decode"})) {
+        return host::parseDmesgDecoded(*ring, origin);
     }
     return {};
 }
