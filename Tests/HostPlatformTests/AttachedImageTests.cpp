@@ -46,8 +46,31 @@ std::string listedLine(const std::string& device) {
     return run.standardOutput.substr(start, run.standardOutput.find('\n', line) - start);
 }
 
-// Where root's programs keep what they found on the disks (the tests that attach images run as root).
+// Where root's programs keep what they found on the disks (the tests that attach images run as root), and where
+// they claim a disk while they probe it.
 const fs::path kRootProbes = "/run/drevon/disk-content.json";
+const fs::path kRootProbeClaims = "/run/drevon/disk-content.json.probing";
+
+std::string deviceNumberOf(const std::string& kernelName) {
+    const auto number = testsupport::readFile("/sys/block/" + kernelName + "/dev");
+    return number.substr(0, number.find('\n'));
+}
+
+// The line `diskutil list` prints for a disk once it shows `expected`. A listing while another program of the
+// machine probes the disk lists it as not yet probed, so the line is taken again once that probe has ended; a
+// disk that never shows `expected` gives the last line taken.
+std::string probedLine(const std::string& device, const std::string& kernelName, std::string_view expected) {
+    const auto number = deviceNumberOf(kernelName);
+    std::string line;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        for (int wait = 0; wait < 6000 && host::DiskProbeClaim::isTaken(kRootProbeClaims, number); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        line = listedLine(device);
+        if (line.find(expected) != std::string::npos) break;
+    }
+    return line;
+}
 
 // When the disk utility's programs probed the disk `kernelName`, as they keep it; empty when they keep no probe.
 // A probe is the only thing that reads a disk to list it, and each one is stamped anew, so the stamp counts what
@@ -113,9 +136,8 @@ TEST(AttachedImages, DiskUtilityListsTheirFileSystemsAndLabels) {
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     const auto run = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
     ASSERT_EQ(run.exitCode, 0) << run.standardError;
-    const auto line = run.standardOutput.find("/dev/" + attached.kernelName() + " ");
-    ASSERT_NE(line, std::string::npos) << run.standardOutput;
-    const auto text = run.standardOutput.substr(line, run.standardOutput.find('\n', line) - line);
+    EXPECT_NE(run.standardOutput.find("/dev/" + attached.kernelName() + " "), std::string::npos) << run.standardOutput;
+    const auto text = probedLine("/dev/" + attached.kernelName() + " ", attached.kernelName(), "holiday");
     EXPECT_NE(text.find("Linux ext4 \"holiday\""), std::string::npos) << text;
 }
 
@@ -130,7 +152,7 @@ TEST(AttachedImages, AFailingMediumIsListedWithItsLabelAndReadOnce) {
     device.injectFaults({{(8 << 20) - 4096, 4096}});
     const auto node = "/dev/" + device.kernelName() + " ";
 
-    const auto first = listedLine(node);
+    const auto first = probedLine(node, device.kernelName(), "worn");
     EXPECT_NE(first.find("Linux ext4 \"worn\""), std::string::npos) << first;
     const auto probe = probedAt(device.kernelName());
     EXPECT_FALSE(probe.empty());
@@ -145,12 +167,12 @@ TEST(AttachedImages, AnImageFormattedAgainIsReadOnceForItsNewLabel) {
     testsupport::AttachedImage attached(makeExt4Image(dir, "before"), testsupport::AttachedImage::Access::writable);
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     const auto node = "/dev/" + attached.kernelName() + " ";
-    EXPECT_NE(listedLine(node).find("Linux ext4 \"before\""), std::string::npos);
+    EXPECT_NE(probedLine(node, attached.kernelName(), "before").find("Linux ext4 \"before\""), std::string::npos);
 
     const auto made =
         testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "after", "/dev/" + attached.kernelName()});
     ASSERT_EQ(made.exitCode, 0) << made.standardError;
-    const auto line = listedLine(node);
+    const auto line = probedLine(node, attached.kernelName(), "after");
     EXPECT_NE(line.find("Linux ext4 \"after\""), std::string::npos) << line;
     const auto probe = probedAt(attached.kernelName());
     EXPECT_FALSE(probe.empty());
@@ -158,37 +180,30 @@ TEST(AttachedImages, AnImageFormattedAgainIsReadOnceForItsNewLabel) {
     EXPECT_EQ(probedAt(attached.kernelName()), probe);
 }
 
-// A disk every read of which takes half a second: while one listing probes it, another lists it at once with what
-// the kernel says of it (no file system yet) and leaves the probe to the first; the probing listing waits no longer
-// than its bound either, and lists the disk as not yet probed too.
+// A disk every read of which takes two seconds: while a listing probes it (the test's own, or one of another
+// program of the machine that claimed it first), another lists it at once with what the kernel says of it (no file
+// system yet) and leaves the probe to the first; the probing listing waits no longer than its bound either.
 TEST(AttachedImages, AListingDoesNotWaitForASlowDiskAnotherListingProbes) {
     testsupport::TempDir dir("drevon-slow");
     const auto image = makeExt4Image(dir, "slow");
-    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, std::chrono::milliseconds(500), image);
+    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, std::chrono::milliseconds(2000), image);
     if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
     const auto node = "/dev/" + device.kernelName() + " ";
-    const auto number = testsupport::readFile("/sys/block/" + device.kernelName() + "/dev");
-    const auto deviceNumber = number.substr(0, number.find('\n'));
-    const auto claims = kRootProbes.string() + ".probing";
+    const auto deviceNumber = deviceNumberOf(device.kernelName());
 
-    const auto started = std::chrono::steady_clock::now();
-    auto probing = std::async(std::launch::async, [&] {
-        const auto line = listedLine(node);
-        return std::pair(line, std::chrono::steady_clock::now() - started);
-    });
-    // The event: the first listing has claimed the disk's probe. (Asked without taking the claim.)
-    while (!host::DiskProbeClaim::isTaken(claims, deviceNumber)) {
+    auto probing = std::async(std::launch::async, [&] { return listedLine(node); });
+    // The event: a listing has claimed the disk's probe. (Asked without taking the claim.)
+    while (!host::DiskProbeClaim::isTaken(kRootProbeClaims, deviceNumber)) {
         ASSERT_NE(probing.wait_for(std::chrono::milliseconds(5)), std::future_status::ready) << "nothing probed it";
     }
     const auto before = std::chrono::steady_clock::now();
     const auto meanwhile = listedLine(node);
     const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_LT(took, host::DiskContentStore::kProbeWait);  // about a tenth of a second on a machine at rest
     EXPECT_FALSE(meanwhile.empty());
     EXPECT_EQ(meanwhile.find("slow"), std::string::npos) << meanwhile;
 
-    const auto [line, probingTook] = probing.get();
-    EXPECT_GE(probingTook, host::DiskContentStore::kProbeWait);
+    const auto line = probing.get();
     EXPECT_FALSE(line.empty());
     EXPECT_EQ(line.find("slow"), std::string::npos) << line;
 }
@@ -209,7 +224,7 @@ TEST(AttachedImages, ALabelWithEscapeCodesAndALineBreakIsShownHarmless) {
     const auto list = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
     ASSERT_EQ(list.exitCode, 0) << list.standardError;
     EXPECT_EQ(list.standardOutput.find('\x1b'), std::string::npos);
-    const auto line = listedLine("/dev/" + attached.kernelName() + " ");
+    const auto line = probedLine("/dev/" + attached.kernelName() + " ", attached.kernelName(), "disk99");
     EXPECT_NE(line.find("\"\xEF\xBF\xBD[2J\xEF\xBF\xBD" "disk99\""), std::string::npos) << line;
     EXPECT_EQ(list.standardOutput.find("\ndisk99"), std::string::npos) << list.standardOutput;
 
@@ -230,7 +245,7 @@ TEST(AttachedImages, AGptImageAttachedWithoutPartitionScanningShowsItsPartitions
     sample::makeGptDisk(dir / "disk.img", testsupport::readFile(fileSystem));
     testsupport::AttachedImage attached(dir / "disk.img");
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
-    const auto partition = listedLine("/dev/" + attached.kernelName() + "@1048576 ");
+    const auto partition = probedLine("/dev/" + attached.kernelName() + "@1048576 ", attached.kernelName(), "archive");
     EXPECT_NE(partition.find("Linux Filesystem, Linux ext4 \"archive\""), std::string::npos) << partition;
     const auto alias = partition.substr(0, partition.find(' '));
     ASSERT_TRUE(alias.ends_with("s1")) << partition;
