@@ -74,7 +74,12 @@ std::vector<std::filesystem::path> removableVolumeFolders() {
 }
 
 std::filesystem::path runtimeDir() {
-    if (auto path = absoluteVariable("XDG_RUNTIME_DIR")) return *path;
+    // Another user's folder (root run with that user's environment) is not this user's: what it holds is
+    // theirs to write, and nothing this user's programs may trust or change.
+    if (auto path = absoluteVariable("XDG_RUNTIME_DIR")) {
+        struct stat info {};
+        if (lstat(path->c_str(), &info) != 0 || (S_ISDIR(info.st_mode) && info.st_uid == getuid())) return *path;
+    }
     std::error_code noTemporaryFolder;
     auto temporary = std::filesystem::temp_directory_path(noTemporaryFolder);
     if (noTemporaryFolder) temporary = "/tmp";

@@ -27,7 +27,8 @@ std::filesystem::path trashFiles();
 // mounts them for this user (/media/<user>, /run/media/<user>).
 std::vector<std::filesystem::path> removableVolumeFolders();
 
-// Small per-user runtime files (locks, sockets, maps that live for one boot session): $XDG_RUNTIME_DIR, else the
+// Small per-user runtime files (locks, sockets, maps that live for one boot session): $XDG_RUNTIME_DIR unless it is
+// anything but a folder of this user's own (another user's, as when root runs with that user's environment), else the
 // private folder drevon-runtime-<uid> in the temporary folder ($TMPDIR, else /tmp). When another user or program
 // holds that name with anything but this user's private folder, the private folder drevon-runtime in the user's
 // cache folder instead, the same one for every process of the user. Throws std::system_error when neither can be

@@ -4,6 +4,7 @@
 
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/PropertyList.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 namespace host {
 
@@ -16,8 +17,10 @@ constexpr char kHeader[] =
 
 void indent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth), '\t'); }
 
+// What XML cannot hold at all (most control characters, bytes that are not UTF-8) is shown as U+FFFD; line
+// breaks and tabs stay.
 void appendEscaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
+    for (const char c : withControlCharactersReplaced(text, "\t\n\r")) {
         switch (c) {
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;

@@ -51,6 +51,27 @@ std::string lowercased(std::string_view text) {
     return out;
 }
 
+std::string withControlCharactersReplaced(std::string_view text, std::string_view kept) {
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::string out;
+    out.reserve(text.size());
+    for (std::int32_t at = 0; at < length;) {
+        const std::int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        const bool keep = c >= 0 && c < 0x80 && kept.find(static_cast<char>(c)) != std::string_view::npos;
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
+        if (c < 0 || (control && !keep)) {
+            out += kReplacement;
+        } else {
+            out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
+        }
+    }
+    return out;
+}
+
 std::string keepingAlphanumerics(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());

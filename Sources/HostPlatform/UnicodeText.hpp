@@ -21,6 +21,12 @@ std::string lowercased(std::string_view text);
 // line, line and paragraph separators); "\r\n" leaves an empty piece between its two characters.
 std::vector<std::string_view> splitAtLineBreaks(std::string_view text);
 
+// The text with every control character (C0 with the line break, DEL, C1), every byte that is not UTF-8 and
+// every code point XML cannot hold (U+FFFE, U+FFFF) shown as U+FFFD, except the characters in `kept` (such
+// as "\n" for text of several lines), so an outside text (a volume label, a file name) can neither move a
+// terminal's cursor nor start a line of its own, nor make an XML document that no parser accepts.
+std::string withControlCharactersReplaced(std::string_view text, std::string_view kept = {});
+
 // Only the letters, marks and numbers of the text, of any script (spaces, punctuation and symbols dropped).
 // Bytes that are not valid UTF-8 are dropped as well.
 std::string keepingAlphanumerics(std::string_view text);

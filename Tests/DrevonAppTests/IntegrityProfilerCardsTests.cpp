@@ -53,10 +53,13 @@ TEST_F(IntegrityProfilerCardsTests, TheCardsDrawARealProfileOfAScratchFolder) {
     cache.volumeRow()->startButton()->click();
     EXPECT_FALSE(seek.progressPanel()->isHidden());
     EXPECT_FALSE(cache.progressPanel()->isHidden());
-    runPostedUntil([&] {
-        const auto& bench = viewModel.integrityBench();
-        return !bench.isProfilingRandomSeek && !bench.isProfilingSLCCache;
-    });
+    // Real reads and writes of this machine: on a loaded machine they take their time.
+    runPostedUntil(
+        [&] {
+            const auto& bench = viewModel.integrityBench();
+            return !bench.isProfilingRandomSeek && !bench.isProfilingSLCCache;
+        },
+        std::chrono::minutes(5));
 
     ASSERT_TRUE(viewModel.integrityBench().randomSeekResult.has_value()) << viewModel.toastMessage().value_or("");
     EXPECT_FALSE(seek.resultPanel()->isHidden());

@@ -161,7 +161,8 @@ TEST_F(IntegrityTabLoopMountTests, FirstAidVerifiesTheMountedVolume) {
     card.volumeRows()[0]->verifyButton()->click();
     ASSERT_TRUE(studio().integrityBench().isVerifyingVolume);
     EXPECT_FALSE(card.statusBox()->isHidden());
-    runPostedUntil([&] { return !studio().integrityBench().isVerifyingVolume; });
+    // The check lists the machine's disks and reads the volume: on a loaded machine that takes its time.
+    runPostedUntil([&] { return !studio().integrityBench().isVerifyingVolume; }, std::chrono::minutes(5));
 
     ASSERT_EQ(studio().integrityBench().verifyReports.size(), 1u);
     const auto& report = studio().integrityBench().verifyReports.front();

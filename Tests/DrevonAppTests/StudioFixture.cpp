@@ -492,8 +492,8 @@ void StudioFixture::refresh() {
 
 void StudioFixture::runPosted() { ASSERT_TRUE(scheduler.waitAndRunPosted()) << "no result came back"; }
 
-void StudioFixture::runPostedUntil(const std::function<bool()>& done) {
-    while (!done()) ASSERT_TRUE(scheduler.waitAndRunPosted()) << "no result came back";
+void StudioFixture::runPostedUntil(const std::function<bool()>& done, std::chrono::milliseconds eachWithin) {
+    while (!done()) ASSERT_TRUE(scheduler.waitAndRunPosted(eachWithin)) << "no result came back";
 }
 
 void StudioFixture::saveSettings(const SmartMonitorSettings& settings) {

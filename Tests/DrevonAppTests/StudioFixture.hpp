@@ -355,8 +355,10 @@ protected:
     void refresh();
     // Lets the results of the workers arrive.
     void runPosted();
-    // Lets results arrive until `done` holds.
-    void runPostedUntil(const std::function<bool()>& done);
+    // Lets results arrive until `done` holds. `eachWithin` only guards against a worker that never answers: work
+    // of the real machine (profiles, checks of a mounted image) waits as long as a loaded machine needs.
+    void runPostedUntil(const std::function<bool()>& done,
+                        std::chrono::milliseconds eachWithin = std::chrono::seconds(10));
     void saveSettings(const SmartMonitorSettings& settings);
 
     testsupport::TempDir folder{"drevon-studio"};

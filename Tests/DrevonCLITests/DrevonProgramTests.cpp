@@ -128,12 +128,14 @@ TEST(DrevonProgram, StatusKeepsOnlyTheNamedDrive) {
 
 TEST(DrevonProgram, FirstRunSeedsBaselinesAndLaterRunsShowTheChange) {
     testsupport::TempDir data("drevon-data");
-    const auto baselines = data / "Brantovel/Drevon/baselines.json";
+    // A simulated machine's drives are kept apart from this machine's own.
+    const auto baselines = data / "Brantovel/Drevon/Simulated machines" / kMacMini / "baselines.json";
 
     const auto json = drevonOn(kMacMini, {"status", "--json"}, withDataFolder(data.path()));
     EXPECT_EQ(json.exitCode, 0);
     EXPECT_EQ(host::parseJson(json.standardOutput).at("drives").size(), 3u);
     ASSERT_TRUE(fs::exists(baselines));
+    EXPECT_FALSE(fs::exists(data / "Brantovel/Drevon/baselines.json"));
     auto seeded = host::parseJson(testsupport::readFile(baselines));
     EXPECT_EQ(seeded.size(), 3u);
 

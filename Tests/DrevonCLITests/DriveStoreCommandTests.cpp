@@ -31,7 +31,9 @@ protected:
         return testsupport::runBundleProgram("MacOS/drevon", arguments, options);
     }
 
-    fs::path storeFile(const std::string& name) const { return data_ / "Brantovel/Drevon" / name; }
+    fs::path storeFile(const std::string& name) const {
+        return data_ / "Brantovel/Drevon/Simulated machines" / kMacMini / name;
+    }
 
     host::Json readStore(const std::string& name) const {
         return host::parseJson(testsupport::readFile(storeFile(name)));

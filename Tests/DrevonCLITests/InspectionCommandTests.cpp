@@ -59,7 +59,7 @@ TEST(InspectionCommands, CheckExitsWithTheGateLevelInBothForms) {
         std::vector<std::string> keys;
         for (const auto& [key, value] : record.items()) keys.push_back(key);
         EXPECT_EQ(keys, (std::vector<std::string>{"driveCount", "exitCode", "findings", "status", "summary"}));
-        EXPECT_TRUE(fs::exists(data / "Brantovel/Drevon/baselines.json"));
+        EXPECT_TRUE(fs::exists(data / "Brantovel/Drevon/Simulated machines" / machine / "baselines.json"));
     }
     EXPECT_EQ(drevonOn(kMacMini, {"check"}).exitCode, 2);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -121,6 +122,21 @@ private:
     std::unique_ptr<host::FolderEventMonitor> monitor_;
 };
 
+// Waits until the process stands stopped (a stop signal takes effect when the process next runs); false when
+// it ended instead.
+bool waitUntilStopped(pid_t pid) {
+    for (;;) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        const auto state = line.find(") ");
+        if (state == std::string::npos || state + 2 >= line.size()) return false;
+        if (line[state + 2] == 'T' || line[state + 2] == 't') return true;
+        if (line[state + 2] == 'Z' || line[state + 2] == 'X') return false;
+        std::this_thread::yield();
+    }
+}
+
 class StoreCrashSafety : public testing::TestWithParam<StoreUnderTest> {};
 
 TEST_P(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewContentAndTheNextSaveCleansUp) {
@@ -145,10 +161,10 @@ TEST_P(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewContentAndTheNextSaveCle
     const auto seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
-    // Half the kills fall anywhere in the first save of a copy or early in its second; the other half come right
-    // after a save has created its temporary file, a short step of a save but the one where a crash could do harm.
+    // Half the kills fall anywhere in the first save of a copy or early in its second; the other half land while a
+    // save has its temporary file, a short step of a save but the one where a crash could do harm: the copy is
+    // stopped the moment a new temporary file shows, and killed there if the file is still there once it stands.
     std::uniform_int_distribution<std::int64_t> anywhere(0, oneSave.count() * 5 / 4);
-    std::uniform_int_distribution<std::int64_t> whileWriting(0, 2000);
     FolderChanges changes(store.file().parent_path());
     int killedMidWrite = 0;
     for (int round = 0; round < killsPerStore; ++round) {
@@ -161,9 +177,16 @@ TEST_P(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewContentAndTheNextSaveCle
                 return std::ranges::any_of(temporaryFilesOf(store.file()),
                                            [&](const auto& file) { return !std::ranges::count(leftBefore, file); });
             };
-            ASSERT_TRUE(changes.waitUntil(writing, seconds(10)))
-                << "round " << round << ": the save wrote no temporary file";
-            std::this_thread::sleep_for(microseconds(whileWriting(random)));
+            const auto stoppedWriting = [&] {
+                if (!writing()) return false;
+                ::kill(worker, SIGSTOP);
+                if (waitUntilStopped(worker) && writing()) return true;
+                ::kill(worker, SIGCONT);  // the save ended before the stop took: the next one is caught
+                return false;
+            };
+            // Only a hang guard: every save of the copy shows in the folder.
+            ASSERT_TRUE(changes.waitUntil(stoppedWriting, minutes(5)))
+                << "round " << round << ": no save was caught writing";
         }
         ::kill(worker, SIGKILL);
         ASSERT_EQ(saver.ask("wait"), "killed") << "round " << round;
@@ -175,8 +198,8 @@ TEST_P(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewContentAndTheNextSaveCle
         ASSERT_LE(leftovers, 1u) << "round " << round;
         killedMidWrite += static_cast<int>(leftovers);
     }
-    // Otherwise the kills never hit the moment that matters.
-    EXPECT_GT(killedMidWrite, 0);
+    // Every kill of a stopped save landed mid-write.
+    EXPECT_GE(killedMidWrite, killsPerStore / 2);
 
     ASSERT_EQ(saver.ask("save 1"), "saved");
     const auto content = store.content();

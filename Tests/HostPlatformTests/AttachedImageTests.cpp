@@ -3,18 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "HostPlatform/Arbitration/BlockChangeFeed.hpp"
 #include "HostPlatform/Arbitration/LinuxDiskEventSource.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/Linux/DiskContentStore.hpp"
+#include "HostPlatform/Linux/DiskProbeClaim.hpp"
+#include "HostPlatform/PropertyList.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/BundleProgram.hpp"
@@ -46,20 +46,46 @@ std::string listedLine(const std::string& device) {
     return run.standardOutput.substr(start, run.standardOutput.find('\n', line) - start);
 }
 
-// Reads that reached the device, as the kernel counts them.
-std::uint64_t readsOf(const std::string& kernelName) {
-    std::ifstream stat("/sys/block/" + kernelName + "/stat");
-    std::uint64_t reads = 0;
-    stat >> reads;
-    return reads;
+// Where root's programs keep what they found on the disks (the tests that attach images run as root), and where
+// they claim a disk while they probe it.
+const fs::path kRootProbes = "/run/drevon/disk-content.json";
+const fs::path kRootProbeClaims = "/run/drevon/disk-content.json.probing";
+
+std::string deviceNumberOf(const std::string& kernelName) {
+    const auto number = testsupport::readFile("/sys/block/" + kernelName + "/dev");
+    return number.substr(0, number.find('\n'));
 }
 
-// Drops the pages the kernel keeps of the device, so that a listing reading it again would reach it.
-void dropCachedPages(const std::string& kernelName) {
-    const int fd = ::open(("/dev/" + kernelName).c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::ioctl(fd, BLKFLSBUF, 0), 0);
-    ::close(fd);
+// The line `diskutil list` prints for a disk once it shows `expected`. A listing while another program of the
+// machine probes the disk lists it as not yet probed, so the line is taken again once that probe has ended; a
+// disk that never shows `expected` gives the last line taken.
+std::string probedLine(const std::string& device, const std::string& kernelName, std::string_view expected) {
+    const auto number = deviceNumberOf(kernelName);
+    std::string line;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        for (int wait = 0; wait < 6000 && host::DiskProbeClaim::isTaken(kRootProbeClaims, number); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        line = listedLine(device);
+        if (line.find(expected) != std::string::npos) break;
+    }
+    return line;
+}
+
+// When the disk utility's programs probed the disk `kernelName`, as they keep it; empty when they keep no probe.
+// A probe is the only thing that reads a disk to list it, and each one is stamped anew, so the stamp counts what
+// those programs read, whatever other programs of the machine read meanwhile.
+std::string probedAt(const std::string& kernelName) {
+    std::ifstream file(kRootProbes);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    if (text.empty()) return {};
+    const auto kept = host::parseJson(text);
+    for (const auto& disk : kept.at("disks")) {
+        if (disk.at("kernelName") == kernelName && disk.contains("probedAt") && disk.at("probedAt").is_string()) {
+            return disk.at("probedAt").get<std::string>();
+        }
+    }
+    return {};
 }
 
 // Waits at most `limit` for `wanted`, passing over the events of other disks (other tests attach
@@ -110,14 +136,14 @@ TEST(AttachedImages, DiskUtilityListsTheirFileSystemsAndLabels) {
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     const auto run = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
     ASSERT_EQ(run.exitCode, 0) << run.standardError;
-    const auto line = run.standardOutput.find("/dev/" + attached.kernelName() + " ");
-    ASSERT_NE(line, std::string::npos) << run.standardOutput;
-    const auto text = run.standardOutput.substr(line, run.standardOutput.find('\n', line) - line);
+    EXPECT_NE(run.standardOutput.find("/dev/" + attached.kernelName() + " "), std::string::npos) << run.standardOutput;
+    const auto text = probedLine("/dev/" + attached.kernelName() + " ", attached.kernelName(), "holiday");
     EXPECT_NE(text.find("Linux ext4 \"holiday\""), std::string::npos) << text;
 }
 
 // A medium whose last 4 KiB fail: its label is listed (the failing end is not read, and reading it would not hide
-// what was found), and listings after the first do not read the medium at all.
+// what was found), and listings after the first do not open the medium at all. Only the disk utility's own opens
+// are counted: other programs of the machine may read the device meanwhile.
 TEST(AttachedImages, AFailingMediumIsListedWithItsLabelAndReadOnce) {
     testsupport::TempDir dir("drevon-worn");
     const auto image = makeExt4Image(dir, "worn");
@@ -126,12 +152,12 @@ TEST(AttachedImages, AFailingMediumIsListedWithItsLabelAndReadOnce) {
     device.injectFaults({{(8 << 20) - 4096, 4096}});
     const auto node = "/dev/" + device.kernelName() + " ";
 
-    const auto first = listedLine(node);
+    const auto first = probedLine(node, device.kernelName(), "worn");
     EXPECT_NE(first.find("Linux ext4 \"worn\""), std::string::npos) << first;
-    ASSERT_NO_FATAL_FAILURE(dropCachedPages(device.kernelName()));
-    const auto reads = readsOf(device.kernelName());
+    const auto probe = probedAt(device.kernelName());
+    EXPECT_FALSE(probe.empty());
     for (int listing = 0; listing < 2; ++listing) EXPECT_EQ(listedLine(node), first);
-    EXPECT_EQ(readsOf(device.kernelName()), reads);
+    EXPECT_EQ(probedAt(device.kernelName()), probe);
 }
 
 // mkfs over an attached image changes neither its size nor its attach: the listing after it shows the new label,
@@ -141,17 +167,75 @@ TEST(AttachedImages, AnImageFormattedAgainIsReadOnceForItsNewLabel) {
     testsupport::AttachedImage attached(makeExt4Image(dir, "before"), testsupport::AttachedImage::Access::writable);
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     const auto node = "/dev/" + attached.kernelName() + " ";
-    EXPECT_NE(listedLine(node).find("Linux ext4 \"before\""), std::string::npos);
+    EXPECT_NE(probedLine(node, attached.kernelName(), "before").find("Linux ext4 \"before\""), std::string::npos);
 
     const auto made =
         testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "after", "/dev/" + attached.kernelName()});
     ASSERT_EQ(made.exitCode, 0) << made.standardError;
-    const auto line = listedLine(node);
+    const auto line = probedLine(node, attached.kernelName(), "after");
     EXPECT_NE(line.find("Linux ext4 \"after\""), std::string::npos) << line;
-    ASSERT_NO_FATAL_FAILURE(dropCachedPages(attached.kernelName()));
-    const auto reads = readsOf(attached.kernelName());
+    const auto probe = probedAt(attached.kernelName());
+    EXPECT_FALSE(probe.empty());
     for (int listing = 0; listing < 2; ++listing) EXPECT_EQ(listedLine(node), line);
-    EXPECT_EQ(readsOf(attached.kernelName()), reads);
+    EXPECT_EQ(probedAt(attached.kernelName()), probe);
+}
+
+// A disk every read of which takes two seconds: while a listing probes it (the test's own, or one of another
+// program of the machine that claimed it first), another lists it at once with what the kernel says of it (no file
+// system yet) and leaves the probe to the first; the probing listing waits no longer than its bound either.
+TEST(AttachedImages, AListingDoesNotWaitForASlowDiskAnotherListingProbes) {
+    testsupport::TempDir dir("drevon-slow");
+    const auto image = makeExt4Image(dir, "slow");
+    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, std::chrono::milliseconds(2000), image);
+    if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
+    const auto node = "/dev/" + device.kernelName() + " ";
+    const auto deviceNumber = deviceNumberOf(device.kernelName());
+
+    auto probing = std::async(std::launch::async, [&] { return listedLine(node); });
+    // The event: a listing has claimed the disk's probe. (Asked without taking the claim.)
+    while (!host::DiskProbeClaim::isTaken(kRootProbeClaims, deviceNumber)) {
+        ASSERT_NE(probing.wait_for(std::chrono::milliseconds(5)), std::future_status::ready) << "nothing probed it";
+    }
+    const auto before = std::chrono::steady_clock::now();
+    const auto meanwhile = listedLine(node);
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, host::DiskContentStore::kProbeWait);  // about a tenth of a second on a machine at rest
+    EXPECT_FALSE(meanwhile.empty());
+    EXPECT_EQ(meanwhile.find("slow"), std::string::npos) << meanwhile;
+
+    const auto line = probing.get();
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.find("slow"), std::string::npos) << line;
+}
+
+// A label is the owner's text: its escape codes and line breaks are shown as U+FFFD, so it can neither clear the
+// terminal nor forge a row of the listing, and the property lists stay XML that parsers accept.
+TEST(AttachedImages, ALabelWithEscapeCodesAndALineBreakIsShownHarmless) {
+    testsupport::TempDir dir("drevon-hostile-label");
+    const auto image = dir / "hostile.img";
+    std::ofstream(image, std::ios::binary).close();
+    fs::resize_file(image, 8 << 20);
+    const std::string label = "\x1b[2J\ndisk99";  // ext4 labels hold up to 16 bytes
+    const auto made = testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", label, image.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.standardError;
+    testsupport::AttachedImage attached(image);
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+
+    const auto list = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
+    ASSERT_EQ(list.exitCode, 0) << list.standardError;
+    EXPECT_EQ(list.standardOutput.find('\x1b'), std::string::npos);
+    const auto line = probedLine("/dev/" + attached.kernelName() + " ", attached.kernelName(), "disk99");
+    EXPECT_NE(line.find("\"\xEF\xBF\xBD[2J\xEF\xBF\xBD" "disk99\""), std::string::npos) << line;
+    EXPECT_EQ(list.standardOutput.find("\ndisk99"), std::string::npos) << list.standardOutput;
+
+    const auto alias = line.substr(0, line.find(' '));
+    for (const auto& arguments : {std::vector<std::string>{"info", "-plist", alias},
+                                                     std::vector<std::string>{"list", "-plist"}}) {
+        const auto plist = testsupport::runBundleProgram("Resources/bin/diskutil", arguments);
+        ASSERT_EQ(plist.exitCode, 0) << plist.standardError;
+        EXPECT_TRUE(host::parsePropertyList(plist.standardOutput).has_value()) << arguments.front();
+        EXPECT_EQ(plist.standardOutput.find('\x1b'), std::string::npos) << arguments.front();
+    }
 }
 
 // This kernel has no partition parsers, and losetup was not asked to scan: the partitions come from the table.
@@ -161,7 +245,7 @@ TEST(AttachedImages, AGptImageAttachedWithoutPartitionScanningShowsItsPartitions
     sample::makeGptDisk(dir / "disk.img", testsupport::readFile(fileSystem));
     testsupport::AttachedImage attached(dir / "disk.img");
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
-    const auto partition = listedLine("/dev/" + attached.kernelName() + "@1048576 ");
+    const auto partition = probedLine("/dev/" + attached.kernelName() + "@1048576 ", attached.kernelName(), "archive");
     EXPECT_NE(partition.find("Linux Filesystem, Linux ext4 \"archive\""), std::string::npos) << partition;
     const auto alias = partition.substr(0, partition.find(' '));
     ASSERT_TRUE(alias.ends_with("s1")) << partition;

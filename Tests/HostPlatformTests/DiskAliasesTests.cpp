@@ -208,6 +208,80 @@ TEST(DiskAliases, KernelDatesAChangeOfHandsNobodyLookedAt) {
     EXPECT_EQ(host::attachLinesNeededSince(table, t0 + 3000s), t0);  // far enough back to find the attach line
 }
 
+// The line of `output` that holds `part`; empty when none does.
+std::string lineWith(const std::string& output, std::string_view part) {
+    const auto at = output.find(part);
+    if (at == std::string::npos) return {};
+    const auto start = output.rfind('\n', at) + 1;
+    return output.substr(start, output.find('\n', at) - start);
+}
+
+// A disk attached, failing and detached before any program looked holds the name for a while nobody saw: its
+// lines belong to no disk of the table and keep the kernel's name, whether a seen disk had the name before or not.
+TEST(DiskAliases, ADiskNobodySawKeepsItsLinesUnderTheKernelName) {
+    using std::chrono::system_clock;
+    const system_clock::time_point t0{std::chrono::hours(480000)};
+    const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
+    ASSERT_TRUE(request);
+    for (const bool seenBefore : {false, true}) {
+        SequencedMachine machine;
+        const host::LinuxRoot root{machine.tree.root()};
+        if (seenBefore) {
+            machine.attachImage("loop3", "/home/ada/a.img", 40);
+            machine.aliases("root").tableFor(host::scanSysBlock(root), t0 - 100s);
+            machine.tree.removeDisk("loop3");
+        }
+        machine.attachImage("loop3", "/home/ada/c.img", 44);  // after the unseen one came and went
+        const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), t0 + 600s);
+        const std::vector<host::KernelLogEntry> kernel = {
+            {t0 - 120s, 6, "loop3: detected capacity change from 0 to 1024"},
+            {t0 - 90s, 3, "I/O error, dev loop3, sector 1 op 0x0:(READ)"},
+            {t0 - 10s, 6, "loop3: detected capacity change from 0 to 2048"},
+            {t0 + 5s, 3, "I/O error, dev loop3, sector 8 op 0x0:(READ)"},
+            {t0 + 6s, 3, "Buffer I/O error on dev loop3p1, logical block 0, async page read"},
+            {t0 + 60s, 6, "loop3: detected capacity change from 0 to 4096"},
+            {t0 + 70s, 3, "I/O error, dev loop3, sector 4088 op 0x0:(READ)"},
+        };
+        const auto output = host::showKernelLog(kernel, t0 - 3600s, *request, table);
+        const auto firstLine = lineWith(output, "sector 1 ");
+        EXPECT_NE(firstLine.find(seenBefore ? "dev disk40," : "dev loop3,"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "sector 8 ").find("dev loop3,"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "logical block 0").find("dev loop3p1,"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "sector 4088").find("dev disk44,"), std::string::npos) << output;
+    }
+}
+
+// List A, detach, attach B, one failing read, look at the log: all within a second. The arrivals are kept to the
+// millisecond and the kernel's lines are dated from its own clock, so B's lines are B's, even where the log tools
+// would have dated them most of a second early.
+TEST(DiskAliases, ASwapWithinOneSecondIsDatedToTheMillisecond) {
+    using std::chrono::system_clock;
+    const system_clock::time_point t0{std::chrono::hours(480000)};
+    SequencedMachine machine;
+    const host::LinuxRoot root{machine.tree.root()};
+    machine.attachImage("loop5", "/home/ada/a.img", 50);
+    machine.aliases("root").tableFor(host::scanSysBlock(root), t0 + 200ms);
+    machine.tree.removeDisk("loop5");
+    machine.attachImage("loop5", "/home/ada/b.img", 51);
+    const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), t0 + 900ms);
+    EXPECT_EQ(table.disk("disk50")->appeared, t0 + 200ms);
+
+    // The kernel's clock started 1000 s before t0; its lines carry its own stamps.
+    const auto kernel = host::parseDmesgDecoded(
+        "kern  :info  : [  999.000000] loop5: detected capacity change from 0 to 2048\n"
+        "kern  :info  : [ 1000.450000] loop5: detected capacity change from 0 to 4096\n"
+        "kern  :err   : [ 1000.600000] I/O error, dev loop5, sector 8 op 0x0:(READ)\n",
+        t0 - 1000s);
+    ASSERT_EQ(kernel.size(), 3u);
+    EXPECT_EQ(kernel[2].time, t0 + 600ms);
+    const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
+    ASSERT_TRUE(request);
+    const auto output = host::showKernelLog(kernel, t0 - 3600s, *request, table);
+    EXPECT_NE(lineWith(output, "to 2048").find("disk50: detected"), std::string::npos) << output;
+    EXPECT_NE(lineWith(output, "to 4096").find("disk51: detected"), std::string::npos) << output;
+    EXPECT_NE(lineWith(output, "sector 8").find("dev disk51,"), std::string::npos) << output;
+}
+
 TEST(DiskAliases, NewBootSessionStartsAfresh) {
     Laptop laptop;
     laptop.tree.addDisk(sample::extraSataDisk("sdb", "8:16"));

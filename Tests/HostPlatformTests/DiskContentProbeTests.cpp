@@ -16,6 +16,7 @@
 #include "HostPlatform/Linux/DiskContentProbe.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/FailingMedium.hpp"
 #include "Support/FakeLinuxTree.hpp"
 #include "Support/TempDir.hpp"
 
@@ -124,6 +125,68 @@ TEST_F(UnrecordedDisks, DescriptionsNameTheSchemeAndTheVolumes) {
     EXPECT_EQ(photos.at(key::volumeKind), PropValue("msdos"));
     EXPECT_EQ(photos.at(key::volumeName), PropValue("PHOTOS"));
     EXPECT_EQ(describe("sdc").at(key::volumeName), PropValue("media"));
+}
+
+// A file system made on a whole disk whose boot sector ends in 55AA, as exFAT's and FAT's do, reads to libblkid
+// as a DOS table too; the kernel made no partitions of it. A table without entries, or that the file system's own
+// signature in its sector contradicts, is no table: the disk holds the file system, and can be mounted and checked.
+TEST_F(UnrecordedDisks, AFileSystemOnTheWholeDiskIsNoPartitionTable) {
+    const std::string ata = "pci0000:00/0000:00:17.0/ata6/host5/target5:0:0/5:0:0:0";
+    tree.addDisk({"sdf", "8:80", ata, 8 * MiB, {}});
+    makeFile(tree.root() / "dev/sdf", 8 * MiB);
+    ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.exfat", {"-L", "CAMERA"}, tree.root() / "dev/sdf"));
+    tree.addDisk({"sdg", "8:96", ata, 8 * MiB, {}});
+    makeFile(tree.root() / "dev/sdg", 8 * MiB);
+    ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.vfat", {"-I", "-n", "STICK"}, tree.root() / "dev/sdg"));
+
+    const host::LinuxRoot root{tree.root()};
+    const auto report = host::readBlockReport(root, host::scanSysBlock(root), host::DiskContentStore::forThisUser(root));
+    const struct {
+        const char* name;
+        const char* fileSystem;
+        const char* label;
+        const char* table;
+    } expected[] = {{"sdf", "exfat", "CAMERA", ""}, {"sdg", "vfat", "STICK", ""}, {"sdb", "", "", "dos"}};
+    for (const auto& e : expected) {
+        const auto* device = report.find(e.name);
+        ASSERT_NE(device, nullptr) << e.name;
+        EXPECT_EQ(device->fileSystemType, e.fileSystem) << e.name;
+        EXPECT_EQ(device->label, e.label) << e.name;
+        EXPECT_EQ(device->partitionTableType, e.table) << e.name;
+    }
+
+    host::BlockDeviceScan scan;
+    host::DiskAliasTable aliases;
+    const auto catalog = host::currentDiskCatalog(root, dir / "aliases.json", scan, aliases);
+    const auto described = host::describeCatalogDisk(catalog, scan, aliases.aliasOf("sdf").value()).value();
+    EXPECT_EQ(described.at(key::volumeName), PropValue("CAMERA"));
+    EXPECT_NE(described.at(key::mediaContent), PropValue("FDisk_partition_scheme"));
+}
+
+// One failing 4 KiB where other file systems keep their signatures hides nothing else: the ext4 label in the
+// superblock at 1 KiB, which reads fine, is found, and the probe says it is incomplete.
+TEST(FailingReads, AnEarlyFailingSectorHidesNoLabel) {
+    for (const std::uint64_t at : {32 << 10, 64 << 10, 512 << 10, 1 << 20, 4 << 20}) {
+        testsupport::TempDir dir{"drevon-early-fault"};
+        makeFile(dir / "fs.img", 8 * MiB);
+        ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "intact"}, dir / "fs.img"));
+        testsupport::FailingMedium medium(dir / "served", 8 * MiB, std::chrono::milliseconds(0), dir / "fs.img");
+        if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+        medium.injectFaults({{at, 4096}});
+        // The medium stands in for the disk's node.
+        fs::create_directory(dir / "root");
+        fs::create_directory_symlink(medium.mountPoint(), dir / "root/dev");
+        host::BlockDevice disk;
+        disk.kernelName = "medium";
+        disk.deviceNumber = "7:40";
+        disk.sizeBytes = 8 * MiB;
+
+        const auto probed = host::probeDiskContent(host::LinuxRoot{dir / "root"}, disk);
+        ASSERT_EQ(probed.devices.size(), 1u) << at;
+        EXPECT_EQ(probed.devices.front().fileSystemType, "ext4") << at;
+        EXPECT_EQ(probed.devices.front().label, "intact") << at;
+        EXPECT_FALSE(probed.complete) << at;
+    }
 }
 
 // Listing the disks is no reason to read them: a disk is probed once per attach, and again when the kernel

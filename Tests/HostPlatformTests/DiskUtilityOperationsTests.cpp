@@ -202,7 +202,8 @@ TEST(DiskOperationRun, FailedMountRemovesTheFolderItMade) {
         ran.push_back(step.arguments.front());
         return host::StepOutcome{true, 32, "mount: unknown filesystem type 'zfs_member'"};
     };
-    const auto answer = host::carryOutDiskOperation(plan, failing);
+    const host::MadeMountFolders record(dir / "made.json");
+    const auto answer = host::carryOutDiskOperation(plan, failing, record);
     EXPECT_EQ(answer.exitCode, 1);
     EXPECT_EQ(answer.standardError, "Mount of disk7 failed: mount: unknown filesystem type 'zfs_member'\n");
     EXPECT_EQ(ran, std::vector<std::string>{"/dev/loop7"});  // the first failure stops the rest
@@ -210,8 +211,41 @@ TEST(DiskOperationRun, FailedMountRemovesTheFolderItMade) {
     EXPECT_TRUE(std::filesystem::is_directory(earlier));
 
     const auto mounting = [](const host::ToolCommand&) { return host::StepOutcome{true, 0, ""}; };
-    EXPECT_EQ(host::carryOutDiskOperation(plan, mounting).standardOutput, "Volume(s) mounted successfully\n");
+    EXPECT_EQ(host::carryOutDiskOperation(plan, mounting, record).standardOutput, "Volume(s) mounted successfully\n");
     EXPECT_TRUE(std::filesystem::is_directory(made));  // a mount that worked keeps its folder
+}
+
+// The unmount that ends a mount takes back the folder the mount made, so the next volume of that label mounts
+// there; a mount point someone else made stays, and so does one that is not empty or whose unmount failed.
+TEST(DiskOperationRun, UnmountRemovesTheFolderTheMountMade) {
+    testsupport::TempDir dir("drevon-unmount-run");
+    const host::MadeMountFolders record(dir / "made.json");
+    const auto made = dir / "holiday", another = dir / "photos", theirs = dir / "cdrom";
+    std::filesystem::create_directory(theirs);
+    const auto succeeding = [](const host::ToolCommand&) { return host::StepOutcome{true, 0, ""}; };
+    host::DiskOperationPlan mount;
+    mount.mountFolders = {made.string(), another.string()};
+    mount.successMessage = "Volume(s) mounted successfully";
+    ASSERT_EQ(host::carryOutDiskOperation(mount, succeeding, record).exitCode, 0);
+    testsupport::writeFile(another / "placed meanwhile", "");
+
+    host::DiskOperationPlan unmount;
+    unmount.unmountFolders = {made.string(), another.string(), theirs.string()};
+    unmount.steps = {{"/usr/bin/umount", {made.string()}}};
+    unmount.failurePrefix = "Unmount of disk7 failed";
+    const auto refusing = [](const host::ToolCommand&) { return host::StepOutcome{true, 32, "target is busy"}; };
+    EXPECT_EQ(host::carryOutDiskOperation(unmount, refusing, record).exitCode, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(made));
+
+    EXPECT_EQ(host::carryOutDiskOperation(unmount, succeeding, record).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(made));
+    EXPECT_TRUE(std::filesystem::exists(another / "placed meanwhile"));
+    EXPECT_TRUE(std::filesystem::is_directory(theirs));
+    // The same name made again by a later mount is that mount's, and goes with its unmount.
+    mount.mountFolders = {made.string()};
+    ASSERT_EQ(host::carryOutDiskOperation(mount, succeeding, record).exitCode, 0);
+    EXPECT_EQ(host::carryOutDiskOperation(unmount, succeeding, record).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(made));
 }
 
 }  // namespace

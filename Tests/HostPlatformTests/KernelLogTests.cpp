@@ -113,7 +113,7 @@ TEST(LogShowTests, JournalMessagesBecomeCompactLinesWithAliases) {
     const auto request = host::parseLogShowArguments({"show", "--last", "24h", "--predicate", storagePredicate});
     ASSERT_TRUE(request);
     const auto since = std::chrono::system_clock::time_point(std::chrono::seconds(1714558953 - 86400 + 3600));
-    const auto output = host::showKernelLog(host::parseJournalJson(journal), since, *request, sampleAliases());
+    const auto output = host::showKernelLog(host::parseJournalJson(journal, at(0)), since, *request, sampleAliases());
     EXPECT_EQ(output,
               std::string("Filtering the log data using \"") + storagePredicate + "\"\n" +
                   "Timestamp               Ty Process[PID:TID]\n"
@@ -143,23 +143,34 @@ TEST(LogShowTests, KernelAttachLinesOfOneName) {
     }
 }
 
-TEST(LogShowTests, DmesgLinesWithTheirLevelAndZoneOffset) {
+TEST(LogShowTests, KernelLinesAreDatedFromTheKernelsClock) {
+    const auto origin = at(1714550000);
     const auto entries = host::parseDmesgDecoded(
-        "kern  :err   : 2024-05-01T12:22:33,123456+02:00 ata3.00: failed command: READ FPDMA QUEUED\n"
-        "kern  :info  : 2024-05-01T10:22:34,000001-00:30 sd 2:0:0:0: [sdb] Sense Key : Medium Error [current]\n"
-        "kern  :crit  : 2024-05-01T10:22:35,000000+00:00 critical\n"
-        "kern  :loud  : 2024-05-01T10:22:35,000000+00:00 an unknown level\n"
-        "2024-05-01T10:22:35,000000+00:00 a line without its level\n"
-        "kern  :warn  : [    1.234567] a line without a wall-clock time\n"
-        "kern  :warn  : 2024-13-01T10:22:34,000000+00:00 an impossible month\n");
+        "kern  :err   : [ 8953.123456] ata3.00: failed command: READ FPDMA QUEUED\n"
+        "kern  :info  : [    0.000001] sd 2:0:0:0: [sdb] Sense Key : Medium Error [current]\n"
+        "kern  :crit  : [8954.000000] critical\n"
+        "kern  :loud  : [ 8955.000000] an unknown level\n"
+        "[ 8955.000000] a line without its level\n"
+        "kern  :warn  : 2024-05-01T10:22:35,000000+00:00 a line with the tool's own wall-clock time\n"
+        "kern  :warn  : [ 8955.12] a stamp cut short\n",
+        origin);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].time.time_since_epoch(), std::chrono::microseconds(1714558953123456));
     EXPECT_EQ(entries[0].message, "ata3.00: failed command: READ FPDMA QUEUED");
-    EXPECT_EQ(entries[1].time.time_since_epoch(), std::chrono::microseconds(1714558954000001 + 1800000000));
+    EXPECT_EQ(entries[1].time, origin + std::chrono::microseconds(1));
     EXPECT_EQ((std::vector<int>{entries[0].priority, entries[1].priority, entries[2].priority}),
               (std::vector<int>{3, 6, 2}));
     // In the listing an error is an error, as on the journal path.
     EXPECT_NE(host::compactLogLine(entries[0]).find(" E  kernel[0:0] ata3.00"), std::string::npos);
+
+    // The journal's kernel stamp is read the same way; its own receiving time only where the stamp is missing.
+    const auto journal = host::parseJournalJson(
+        R"j({"__REALTIME_TIMESTAMP":"1714558954000000","_SOURCE_MONOTONIC_TIMESTAMP":"8953123456","MESSAGE":"a"})j" "\n"
+        R"j({"__REALTIME_TIMESTAMP":"1714558960000000","MESSAGE":"b"})j" "\n",
+        origin);
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0].time, entries[0].time);
+    EXPECT_EQ(journal[1].time.time_since_epoch(), std::chrono::seconds(1714558960));
 }
 
 // An empty journal is an empty log only for a caller who may see the system's messages; otherwise the

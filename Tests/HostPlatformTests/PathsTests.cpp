@@ -48,6 +48,18 @@ TEST(Paths, RuntimeDirPrefersTheSessionFolder) {
     EXPECT_EQ(host::paths::runtimeDir(), "/run/user/1000");
 }
 
+// Root run with another user's environment keeps out of that user's session folder: nothing there is root's.
+TEST(Paths, RuntimeDirIsNeverAnotherUsersSessionFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a folder of another user";
+    testsupport::TempDir temporary;
+    const auto theirs = temporary / "run-user-65534";
+    std::filesystem::create_directory(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    ScopedEnv tmpdir("TMPDIR", temporary.path().string());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", theirs.string());
+    EXPECT_EQ(host::paths::runtimeDir(), temporary / ("drevon-runtime-" + std::to_string(getuid())));
+}
+
 // Without a session folder, another user may have taken the shared name first: every process of the user then
 // works in one private folder in the user's cache folder, leaves what it found alone and makes nothing beside it.
 TEST(Paths, RuntimeDirFallbackIsNeverAFolderOthersPrepared) {

@@ -128,6 +128,12 @@ TEST(ToolPaths, TheBuildFolderServesOnlyWhileOthersCannotChangeIt) {
     fs::create_directory_symlink(bin, dir / "link");
     EXPECT_TRUE(host::isGuardedFolder(dir / "link", user));
     if (user == 0) {
+        // The members of another group are other users; root's group is root's.
+        ASSERT_EQ(::chown(bin.c_str(), 0, 65534), 0);
+        fs::permissions(bin, fs::perms::owner_all | fs::perms::group_all);
+        EXPECT_FALSE(host::isGuardedFolder(bin, 0));
+        fs::permissions(bin, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+        EXPECT_TRUE(host::isGuardedFolder(bin, 0));
         ASSERT_EQ(::chown(bin.c_str(), 65534, 65534), 0);
         EXPECT_FALSE(host::isGuardedFolder(bin, 0));
         EXPECT_TRUE(host::isGuardedFolder(bin, 65534));

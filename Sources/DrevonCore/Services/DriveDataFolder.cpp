@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/Paths.hpp"
 #include "VyraKit/System/VyraAppLogger.hpp"
 
@@ -49,7 +50,16 @@ void observeDamagedStores(DamagedStoreObserver observer) {
     observation.observer = std::move(observer);
 }
 
-std::filesystem::path driveDataFolder() { return host::paths::applicationSupport() / "Brantovel" / "Drevon"; }
+std::filesystem::path driveDataFolder() {
+    const auto folder = host::paths::applicationSupport() / "Brantovel" / "Drevon";
+    // A simulated machine's drives are not this machine's: their baselines, notes and history stay apart.
+    if (const auto machine = host::simulatedMachineRoot()) {
+        auto name = machine->lexically_normal();
+        if (name.filename().empty()) name = name.parent_path();  // given with a trailing slash
+        return folder / "Simulated machines" / name.filename();
+    }
+    return folder;
+}
 
 StoreFileAccess::StoreFileAccess(const std::optional<std::filesystem::path>& directoryURL, const std::string& fileName,
                                  std::shared_ptr<vyra::VyraAppLogger> logger)

@@ -26,7 +26,8 @@ class VyraAppLogger;
 
 namespace drevon {
 
-// "Brantovel/Drevon" in the user's Application Support folder; not created until a store first writes to it.
+// "Brantovel/Drevon" in the user's Application Support folder; not created until a store first writes to it. On a
+// simulated machine, "Simulated machines/<machine folder name>" in it, apart from the real drives' data.
 std::filesystem::path driveDataFolder();
 
 // Hears of every store file that could not be read and was kept aside: the store's file and where the damaged

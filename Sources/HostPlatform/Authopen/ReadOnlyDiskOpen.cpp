@@ -14,14 +14,18 @@ namespace host {
 
 namespace {
 
-bool isListedDisk(const LinuxRoot& root, dev_t device) {
-    const auto scan = scanSysBlock(root);
-    const auto number = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    const auto name = scan.kernelNameForNumber(number);
-    if (!name) return false;
+std::string numberText(dev_t device) { return std::to_string(major(device)) + ":" + std::to_string(minor(device)); }
+
+// The kernel name of the listed disk, or partition of one, numbered `device`.
+std::optional<std::string> listedKernelName(const BlockDeviceScan& scan, dev_t device) {
+    const auto name = scan.kernelNameForNumber(numberText(device));
+    if (!name) return std::nullopt;
     const auto* disk = scan.wholeDeviceOf(*name);
-    return disk != nullptr && isAliasedDisk(*disk);
+    if (disk == nullptr || !isAliasedDisk(*disk)) return std::nullopt;
+    return name;
 }
+
+bool isListedDisk(const LinuxRoot& root, dev_t device) { return listedKernelName(scanSysBlock(root), device).has_value(); }
 
 int refuse(int fd, int error) {
     ::close(fd);
@@ -39,6 +43,28 @@ int openDiskReadOnly(DiskAliases& aliases, const LinuxRoot& root, std::string_vi
     if (S_ISREG(info.st_mode)) return policy.allowImageFiles ? fd : refuse(fd, ENOTBLK);
     if (!isListedDisk(root, info.st_rdev)) return refuse(fd, ENODEV);
     return fd;
+}
+
+std::optional<std::filesystem::path> escalationNode(DiskAliases& aliases, const LinuxRoot& root,
+                                                    std::string_view path) {
+    const auto resolved = aliases.resolveDevicePath(path);
+    struct stat info {};
+    if (!resolved || ::stat(resolved->path.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return std::nullopt;
+    const auto scan = scanSysBlock(root);
+    const auto name = listedKernelName(scan, info.st_rdev);
+    if (!name) return std::nullopt;
+    const auto table = aliases.table();
+    const auto* disk = table.disk("disk0");
+    if (disk != nullptr && disk->present && scan.wholeDeviceOf(*name)->kernelName == disk->kernelName) {
+        return std::nullopt;
+    }
+    // The node of that name must be the very device the path led to.
+    const auto node = root / ("dev/" + *name);
+    struct stat nodeInfo {};
+    if (::lstat(node.c_str(), &nodeInfo) != 0 || !S_ISBLK(nodeInfo.st_mode) || nodeInfo.st_rdev != info.st_rdev) {
+        return std::nullopt;
+    }
+    return node;
 }
 
 }  // namespace host

@@ -43,6 +43,7 @@ void addUnmount(DiskOperationPlan& plan, const CatalogVolume& volume, const Disk
         plan.steps.push_back(udisks("unmount", volume.devicePath()));
     } else {
         plan.steps.push_back({kUmount, {*volume.mountPoint}});
+        plan.unmountFolders.push_back(*volume.mountPoint);
     }
 }
 

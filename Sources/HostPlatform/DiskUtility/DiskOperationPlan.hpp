@@ -23,6 +23,7 @@ struct DiskHelperTools {
 struct DiskOperationPlan {
     std::optional<ToolAnswer> answer;        // decided without running anything (refusals, nothing to do)
     std::vector<std::string> mountFolders;   // to create before the steps run (mounting without udisksctl)
+    std::vector<std::string> unmountFolders;  // mount points to remove after the steps, when this tool made them
     std::vector<ToolCommand> steps;          // run in order; the first failure stops the rest
     std::string successMessage;              // printed when every step succeeded
     std::string failurePrefix;               // "<prefix>: <the failing step's reason>" on standard error

@@ -33,7 +33,7 @@ MountFolder makeMountFolder(const std::string& folder) {
 
 }  // namespace
 
-ToolAnswer carryOutDiskOperation(const DiskOperationPlan& plan, const StepRunner& run) {
+ToolAnswer carryOutDiskOperation(const DiskOperationPlan& plan, const StepRunner& run, const MadeMountFolders& made) {
     if (plan.answer) return *plan.answer;
     std::vector<std::string> created;
     const auto failed = [&](const std::string& reason) {
@@ -50,6 +50,8 @@ ToolAnswer carryOutDiskOperation(const DiskOperationPlan& plan, const StepRunner
         const auto outcome = run(step);
         if (!outcome.started || outcome.exitCode != 0) return failed(outcome.reason);
     }
+    for (const auto& folder : created) made.add(folder);
+    for (const auto& folder : plan.unmountFolders) made.removeIfMade(folder);
     return {plan.successMessage + "\n", "", 0};
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
+#include "HostPlatform/DiskUtility/MadeMountFolders.hpp"
 
 namespace host {
 
@@ -20,8 +21,8 @@ using StepRunner = std::function<StepOutcome(const ToolCommand&)>;
 
 // The plan's answer: its success message when every step ended with status 0, else the failure prefix
 // with the reason of the first step that failed. Mount folders this run created are removed again when a
-// step fails (one a mount now uses is kept by the kernel); empty ones found from earlier runs are used
-// and left as they were.
-ToolAnswer carryOutDiskOperation(const DiskOperationPlan& plan, const StepRunner& run);
+// step fails (one a mount now uses is kept by the kernel), and noted in `made` when the mount worked, so
+// the unmount that ends it removes them; empty ones found from earlier runs are used and left as they were.
+ToolAnswer carryOutDiskOperation(const DiskOperationPlan& plan, const StepRunner& run, const MadeMountFolders& made);
 
 }  // namespace host

@@ -8,6 +8,7 @@
 
 #include "HostPlatform/DiskUtility/DiskContentNames.hpp"
 #include "HostPlatform/Linux/TransportNames.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 namespace host {
 namespace {
@@ -170,7 +171,9 @@ PlistDictionary apfsListDocument() {
 
 std::string aliasTableLine(std::string_view alias, std::string_view device, std::string_view description,
                            std::string_view mountPoint) {
-    auto line = fmt::format("{:<11} {:<17} {:<44} {}", alias, device, description, mountPoint);
+    // A mount point's folder name is outside text as well.
+    auto line = fmt::format("{:<11} {:<17} {:<44} {}", alias, device, description,
+                            withControlCharactersReplaced(mountPoint));
     while (line.ends_with(' ')) line.pop_back();
     return line + "\n";
 }

@@ -5,6 +5,7 @@
 
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 namespace host {
 namespace {
@@ -47,11 +48,11 @@ CatalogVolume volumeFacts(std::string identifier, const std::string& kernelName,
     if (lsblk != nullptr) {
         volume.fileSystemType = lsblk->fileSystemType;
         volume.fileSystemVersion = lsblk->fileSystemVersion;
-        volume.label = lsblk->label;
+        volume.label = withControlCharactersReplaced(lsblk->label);
         volume.uuid = lsblk->uuid;
         volume.partitionType = lsblk->partitionType;
         volume.partitionTypeName = lsblk->partitionTypeName;
-        volume.partitionLabel = lsblk->partitionLabel;
+        volume.partitionLabel = withControlCharactersReplaced(lsblk->partitionLabel);
         volume.partitionUuid = lsblk->partitionUuid;
     }
     if (const auto* mount = mountOf(mounts, deviceNumber, kernelName)) {
@@ -133,6 +134,7 @@ LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAl
         disk.model = trimmedText(facts != nullptr ? facts->model : "");
         if (disk.model.empty()) disk.model = device->model;
         if (disk.model.empty()) disk.model = fallbackModel(*device);
+        disk.model = withControlCharactersReplaced(disk.model);
         disk.serial = trimmedText(facts != nullptr ? facts->serial : "");
         if (disk.serial.empty()) disk.serial = device->serial;
         disk.partitionTableType = facts != nullptr ? facts->partitionTableType : "";

@@ -1,6 +1,9 @@
 #pragma once
 // Everything the stand-in disk utility knows about the disks of a Linux machine, joined from sysfs,
-// lsblk, the mount table and statvfs under the disks' aliases.
+// lsblk, the mount table and statvfs under the disks' aliases. The names a disk's owner chose (labels,
+// an image file's name as the model) are kept with their control characters shown as U+FFFD: every
+// listing, description and check prints them, and none of them may move a terminal's cursor or forge
+// a line of its own.
 
 #include <cstdint>
 #include <optional>

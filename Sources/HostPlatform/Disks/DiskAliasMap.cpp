@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace host {
@@ -35,6 +36,19 @@ DiskAliasRecord recordOf(std::int64_t number, const DiskIdentity& identity, std:
     return {number, identity.kernelName, identity.deviceNumber, identity.uniqueId, identity.diskSequence, now, {}};
 }
 
+// Arrivals are compared with kernel lines a fraction of a second apart (a disk swapped within a second), so
+// they are kept to the millisecond.
+std::optional<std::string> momentText(const std::optional<std::chrono::system_clock::time_point>& time) {
+    return time ? std::optional(iso8601::formatMillis(*time)) : std::nullopt;
+}
+
+std::optional<std::chrono::system_clock::time_point> momentOf(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    const auto time = iso8601::parseMillis(*text);
+    if (!time) throw JsonDecodeError("invalid date \"" + *text + "\"");
+    return time;
+}
+
 }  // namespace
 
 const DiskAliasRecord* DiskAliasMap::find(const DiskIdentity& identity) const {
@@ -46,15 +60,17 @@ const DiskAliasRecord* DiskAliasMap::find(const DiskIdentity& identity) const {
 
 void toJson(Json& out, const DiskAliasRecord& value) {
     JsonObjectWriter{out}("number", value.number)("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)(
-        "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("appeared", value.appeared)("removed",
-                                                                                                 value.removed);
+        "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("appeared", momentText(value.appeared))(
+        "removed", momentText(value.removed));
 }
 
 void fromJson(const Json& in, DiskAliasRecord& value) {
+    std::optional<std::string> appeared, removed;
     JsonObjectReader{in}("number", value.number)("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)(
-        "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("appeared", value.appeared)("removed",
-                                                                                                 value.removed);
+        "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("appeared", appeared)("removed", removed);
     if (value.number < 0) throw JsonDecodeError("number: a disk number cannot be negative");
+    value.appeared = momentOf(appeared);
+    value.removed = momentOf(removed);
 }
 
 void toJson(Json& out, const DiskAliasMap& value) {

@@ -24,9 +24,15 @@ const AliasedDisk* holderAt(const std::vector<AliasedDisk>& disks, std::string_v
     std::stable_sort(holders.begin(), holders.end(),
                      [](const AliasedDisk* a, const AliasedDisk* b) { return a->appeared < b->appeared; });
     for (const auto* d : holders) {
-        if (!goneBy(*d, time)) return d;
+        if (goneBy(*d, time)) continue;
+        if (d->arrivalFromKernel && d->appeared && time < *d->appeared) return nullptr;
+        return d;
     }
     return holders.back();
+}
+
+bool isHeldName(const std::vector<AliasedDisk>& disks, std::string_view kernelName) {
+    return std::any_of(disks.begin(), disks.end(), [&](const AliasedDisk& d) { return d.kernelName == kernelName; });
 }
 
 }  // namespace
@@ -45,10 +51,14 @@ std::optional<std::string> DiskAliasTable::aliasOf(std::string_view kernelNameOr
 std::optional<std::string> DiskAliasTable::aliasAt(std::string_view kernelNameOrPath, TimePoint time) const {
     const auto name = withoutDevicePrefix(kernelNameOrPath);
     if (name.empty()) return std::nullopt;
-    if (const auto* d = holderAt(disks, name, time)) return d->alias;
+    if (isHeldName(disks, name)) {
+        const auto* d = holderAt(disks, name, time);
+        return d != nullptr ? std::optional(d->alias) : std::nullopt;
+    }
     // A partition, also one of a disk that is gone or one just created that the table does not list.
-    if (const auto split = splitPartitionKernelName(name)) {
-        if (const auto* d = holderAt(disks, split->first, time)) return d->alias + "s" + std::to_string(split->second);
+    if (const auto split = splitPartitionKernelName(name); split && isHeldName(disks, split->first)) {
+        const auto* d = holderAt(disks, split->first, time);
+        return d != nullptr ? std::optional(d->alias + "s" + std::to_string(split->second)) : std::nullopt;
     }
     for (const auto& d : disks) {
         if (!d.present) continue;

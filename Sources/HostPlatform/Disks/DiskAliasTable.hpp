@@ -26,6 +26,8 @@ struct AliasedDisk {
     // When the disk was first seen, and first seen gone; none where nobody watched (a simulated machine).
     std::optional<std::chrono::system_clock::time_point> appeared;
     std::optional<std::chrono::system_clock::time_point> removed;
+    // Whether `appeared` is the kernel's own attach line: then the name was not this disk's before it.
+    bool arrivalFromKernel = false;
 };
 
 // The device node an alias names now.
@@ -45,7 +47,8 @@ struct DiskAliasTable {
     std::optional<std::string> aliasOf(std::string_view kernelNameOrPath) const;
 
     // The alias a kernel name stood for at `time`: of the disks that had the name, in the order they
-    // appeared, the first not yet seen gone by then (the last of them when all were). Kernel names are
+    // appeared, the first not yet seen gone by then (the last of them when all were); none when that disk's
+    // kernel-dated arrival is later (the name then belonged to a disk nobody saw). Kernel names are
     // reused (a disk image attached to a freed loop device, a drive swapped into the same port), so a
     // kernel message is attributed to the disk that had the name when it was written.
     std::optional<std::string> aliasAt(std::string_view kernelNameOrPath,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <vector>
 #include <string>
 
 namespace host {
@@ -25,15 +26,26 @@ std::map<std::string, std::vector<AliasedDisk*>> holdersByName(std::vector<Alias
     return holders;
 }
 
-std::optional<TimePoint> latestAttachLine(const std::vector<KernelLogEntry>& entries, std::string_view kernelName,
-                                          std::optional<TimePoint> after, TimePoint until) {
-    std::optional<TimePoint> latest;
+// The kernel's attach lines for the name after `after` and no later than `until`, in order.
+std::vector<const KernelLogEntry*> attachLines(const std::vector<KernelLogEntry>& entries, std::string_view kernelName,
+                                               std::optional<TimePoint> after, TimePoint until) {
+    std::vector<const KernelLogEntry*> lines;
     for (const auto& entry : entries) {
         if (entry.time > until || (after && entry.time <= *after)) continue;
-        if (latest && entry.time <= *latest) continue;
-        if (isKernelAttachLine(entry.message, kernelName)) latest = entry.time;
+        if (isKernelAttachLine(entry.message, kernelName)) lines.push_back(&entry);
     }
-    return latest;
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const KernelLogEntry* a, const KernelLogEntry* b) { return a->time < b->time; });
+    return lines;
+}
+
+// When the last attach began: a SCSI disk states its size first and says it is attached only after its
+// partitions were read (the reads a failing disk fails first), so its arrival is the size line before.
+TimePoint lastArrival(const std::vector<const KernelLogEntry*>& lines) {
+    const auto isCompletion = [](const KernelLogEntry* line) { return containsAt(line->message, "Attached SCSI"); };
+    const auto last = lines.size() - 1;
+    if (last > 0 && isCompletion(lines[last]) && !isCompletion(lines[last - 1])) return lines[last - 1]->time;
+    return lines[last]->time;
 }
 
 }  // namespace
@@ -58,10 +70,14 @@ DiskAliasTable datedByKernelAttaches(DiskAliasTable aliases, const std::vector<K
         for (auto* disk : holders) {
             const auto seen = disk->appeared;
             if (seen) {
-                if (const auto attached = latestAttachLine(entries, name, previousSeen, *seen)) {
-                    disk->appeared = attached;
-                    if (previous != nullptr && (!previous->removed || *previous->removed > *attached)) {
-                        previous->removed = attached;
+                // The latest attach before this disk was seen is its own; the first after the previous holder
+                // was seen ended that one's hold (a disk nobody saw may have held the name in between).
+                if (const auto attaches = attachLines(entries, name, previousSeen, *seen); !attaches.empty()) {
+                    disk->appeared = lastArrival(attaches);
+                    disk->arrivalFromKernel = true;
+                    const auto firstAttach = attaches.front()->time;
+                    if (previous != nullptr && (!previous->removed || *previous->removed > firstAttach)) {
+                        previous->removed = firstAttach;
                     }
                 }
             }

@@ -42,7 +42,7 @@ std::optional<std::string> journalText(const Json& field) {
     return bytes;
 }
 
-std::optional<KernelLogEntry> journalEntry(std::string_view line) {
+std::optional<KernelLogEntry> journalEntry(std::string_view line, std::chrono::system_clock::time_point origin) {
     Json object;
     try {
         object = parseJson(line);
@@ -50,16 +50,26 @@ std::optional<KernelLogEntry> journalEntry(std::string_view line) {
         return std::nullopt;
     }
     if (!object.is_object()) return std::nullopt;
-    const auto stamp = object.find("__REALTIME_TIMESTAMP");
-    const auto message = object.find("MESSAGE");
-    std::int64_t micros = 0;
-    if (stamp == object.end() || !stamp->is_string() || !parseNumber(stamp->get_ref<const std::string&>(), micros) ||
-        message == object.end()) {
-        return std::nullopt;
+    const auto micros = [&](const char* name) -> std::optional<Microseconds> {
+        const auto stamp = object.find(name);
+        std::int64_t value = 0;
+        if (stamp == object.end() || !stamp->is_string() || !parseNumber(stamp->get_ref<const std::string&>(), value) ||
+            value < 0) {
+            return std::nullopt;
+        }
+        return Microseconds(value);
+    };
+    std::optional<std::chrono::system_clock::time_point> time;
+    if (const auto kernel = micros("_SOURCE_MONOTONIC_TIMESTAMP")) {
+        time = origin + *kernel;
+    } else if (const auto wall = micros("__REALTIME_TIMESTAMP")) {
+        time = std::chrono::system_clock::time_point(*wall);
     }
+    const auto message = object.find("MESSAGE");
+    if (!time || message == object.end()) return std::nullopt;
     auto text = journalText(*message);
     if (!text) return std::nullopt;
-    KernelLogEntry entry{std::chrono::system_clock::time_point(Microseconds(micros)), 5, std::move(*text)};
+    KernelLogEntry entry{*time, 5, std::move(*text)};
     if (const auto priority = object.find("PRIORITY"); priority != object.end() && priority->is_string()) {
         int level = 5;
         if (parseNumber(priority->get_ref<const std::string&>(), level) && level >= 0 && level <= 7) entry.priority = level;
@@ -67,32 +77,17 @@ std::optional<KernelLogEntry> journalEntry(std::string_view line) {
     return entry;
 }
 
-// "2024-05-01T10:22:33,123456+00:00"
-std::optional<std::chrono::system_clock::time_point> dmesgTime(std::string_view stamp) {
-    if (stamp.size() < 26 || stamp[4] != '-' || stamp[7] != '-' || stamp[10] != 'T' || stamp[13] != ':' ||
-        stamp[16] != ':' || stamp[19] != ',') {
+// "[ 1234.567890]": seconds and microseconds of the kernel's clock.
+std::optional<Microseconds> kernelStamp(std::string_view stamp) {
+    if (stamp.size() < 3 || stamp.front() != '[' || stamp.back() != ']') return std::nullopt;
+    const auto inner = trimmedText(stamp.substr(1, stamp.size() - 2));
+    const auto dot = inner.find('.');
+    std::int64_t seconds = 0, micros = 0;
+    if (dot == std::string_view::npos || inner.size() - dot - 1 != 6 || !parseNumber(inner.substr(0, dot), seconds) ||
+        !parseNumber(inner.substr(dot + 1), micros) || seconds < 0 || micros < 0 || seconds > (std::int64_t{1} << 40)) {
         return std::nullopt;
     }
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!parseNumber(stamp.substr(0, 4), year) || !parseNumber(stamp.substr(5, 2), month) ||
-        !parseNumber(stamp.substr(8, 2), day) || !parseNumber(stamp.substr(11, 2), hour) ||
-        !parseNumber(stamp.substr(14, 2), minute) || !parseNumber(stamp.substr(17, 2), second)) {
-        return std::nullopt;
-    }
-    const auto zone = stamp.find_first_of("+-", 20);
-    std::int64_t fraction = 0;
-    if (zone == std::string_view::npos || !parseNumber(stamp.substr(20, zone - 20), fraction)) return std::nullopt;
-    const auto offsetText = stamp.substr(zone + 1);
-    int offsetHours = 0, offsetMinutes = 0;
-    if (offsetText.size() != 5 || offsetText[2] != ':' || !parseNumber(offsetText.substr(0, 2), offsetHours) ||
-        !parseNumber(offsetText.substr(3, 2), offsetMinutes)) {
-        return std::nullopt;
-    }
-    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
-    if (!date.ok()) return std::nullopt;
-    const auto offset = std::chrono::minutes((offsetHours * 60 + offsetMinutes) * (stamp[zone] == '-' ? -1 : 1));
-    return std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
-           std::chrono::seconds(second) + Microseconds(fraction) - offset;
+    return Microseconds(seconds * 1'000'000 + micros);
 }
 
 // dmesg's level names, as syslog numbers them.
@@ -124,15 +119,22 @@ const char* typeColumn(int priority) {
 
 }  // namespace
 
-std::vector<KernelLogEntry> parseJournalJson(std::string_view text) {
+std::chrono::system_clock::time_point kernelClockOrigin() {
+    timespec kernel{};
+    ::clock_gettime(CLOCK_MONOTONIC, &kernel);
+    const auto sinceStart = std::chrono::seconds(kernel.tv_sec) + std::chrono::nanoseconds(kernel.tv_nsec);
+    return std::chrono::system_clock::now() - std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceStart);
+}
+
+std::vector<KernelLogEntry> parseJournalJson(std::string_view text, std::chrono::system_clock::time_point origin) {
     std::vector<KernelLogEntry> entries;
     while (!text.empty()) {
-        if (auto entry = journalEntry(nextLine(text))) entries.push_back(std::move(*entry));
+        if (auto entry = journalEntry(nextLine(text), origin)) entries.push_back(std::move(*entry));
     }
     return entries;
 }
 
-std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text) {
+std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text, std::chrono::system_clock::time_point origin) {
     std::vector<KernelLogEntry> entries;
     while (!text.empty()) {
         // Facility and level, each padded with blanks and closed by a colon.
@@ -146,10 +148,10 @@ std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text) {
         line.remove_prefix(levelEnd + 1);
         if (!priority || !line.starts_with(' ')) continue;
         line.remove_prefix(1);
-        const auto blank = line.find(' ');
-        if (blank == std::string_view::npos) continue;
-        if (const auto time = dmesgTime(line.substr(0, blank))) {
-            entries.push_back({*time, *priority, std::string(line.substr(blank + 1))});
+        const auto close = line.find("] ");
+        if (close == std::string_view::npos) continue;
+        if (const auto stamp = kernelStamp(line.substr(0, close + 1))) {
+            entries.push_back({origin + *stamp, *priority, std::string(line.substr(close + 2))});
         }
     }
     return entries;

@@ -17,14 +17,19 @@ struct KernelLogEntry {
     std::string message;
 };
 
-// journalctl -o json: one object per line with __REALTIME_TIMESTAMP (microseconds), PRIORITY and
-// MESSAGE (text, or a list of bytes when the message is not UTF-8). Lines that are not such an
-// object are skipped.
-std::vector<KernelLogEntry> parseJournalJson(std::string_view text);
+// The wall-clock time at which the kernel's own clock, the one its messages are stamped with, read zero.
+// Kernel lines are dated from it the way arrivals are dated by the wall clock, so the two compare to the
+// millisecond (the tools' own conversions can be a second off).
+std::chrono::system_clock::time_point kernelClockOrigin();
 
-// dmesg --decode --time-format iso: "kern  :err   : 2024-05-01T10:22:33,123456+00:00 message", the
-// level's name read as the journal's priority number. Other lines are skipped.
-std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text);
+// journalctl -o json: one object per line with _SOURCE_MONOTONIC_TIMESTAMP (the kernel's stamp, in
+// microseconds from `origin`; __REALTIME_TIMESTAMP where it is missing), PRIORITY and MESSAGE (text, or a
+// list of bytes when the message is not UTF-8). Lines that are not such an object are skipped.
+std::vector<KernelLogEntry> parseJournalJson(std::string_view text, std::chrono::system_clock::time_point origin);
+
+// dmesg --decode: "kern  :err   : [ 1234.567890] message", the kernel's stamp in seconds from `origin`
+// and the level's name read as the journal's priority number. Other lines are skipped.
+std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text, std::chrono::system_clock::time_point origin);
 
 // Kernel device names (sdb, sdb1, nvme0n1p2) in a message written at `time`, replaced by the aliases
 // they stood for then (disk1, disk1s1, disk2s2), so the message names disks as the system does. Only

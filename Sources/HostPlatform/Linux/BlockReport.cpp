@@ -50,7 +50,7 @@ void addProbedContent(LsblkReport& report, const LinuxRoot& root, const BlockDev
         unrecorded.push_back(std::move(names));
     }
     const auto contents =
-        store.contentOf(root, scan, disks, [&](const BlockDevice& disk) { return probeDiskContent(root, disk); });
+        store.contentOf(root, scan, disks, [root](const BlockDevice& disk) { return probeDiskContent(root, disk); });
     for (std::size_t i = 0; i < disks.size(); ++i) {
         for (const auto& probed : contents[i]) {
             const bool kernelMade = scan.wholeDeviceOf(probed.kernelName) != nullptr;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <limits>
 #include <fmt/format.h>
 #include <memory>
 #include <optional>
@@ -66,20 +68,40 @@ Probe newProbe(int fd, std::uint64_t offset, std::uint64_t size) {
     return probe;
 }
 
-// The file system in the bytes from `offset` on (`size` 0: to the end): the first one found.
-void probeFileSystem(int fd, std::uint64_t offset, std::uint64_t size, LsblkDevice& device) {
+// Runs the probers of the enabled chain until one finds something or all have looked. A prober whose
+// read fails stops libblkid's pass; the next call goes on with the prober after it, so one bad sector
+// hides only what lies in it. `complete` turns false when a read failed.
+bool probeFound(blkid_probe probe, bool& complete) {
+    constexpr int kMostProbers = 512;  // more than libblkid has, so a pass that never ends cannot loop
+    for (int pass = 0; pass < kMostProbers; ++pass) {
+        const int result = blkid_do_probe(probe);  // 0 found, 1 done, negative: a read failed (-EIO)
+        if (result >= 0) return result == 0;
+        complete = false;
+    }
+    return false;
+}
+
+// The file system in the bytes from `offset` on (`size` 0: to the end): the first one found. Returns
+// where its signature lies, from `offset`.
+std::optional<std::uint64_t> probeFileSystem(int fd, std::uint64_t offset, std::uint64_t size, LsblkDevice& device,
+                                             bool& complete) {
     const auto probe = newProbe(fd, offset, size);
-    if (!probe) return;
+    if (!probe) return std::nullopt;
     blkid_probe_enable_partitions(probe.get(), 0);
     blkid_probe_enable_superblocks(probe.get(), 1);
     blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE |
-                                                       BLKID_SUBLKS_VERSION);
+                                                       BLKID_SUBLKS_VERSION | BLKID_SUBLKS_MAGIC);
     blkid_probe_filter_superblocks_type(probe.get(), BLKID_FLTR_NOTIN, const_cast<char**>(kTailSignatures));
-    if (blkid_do_probe(probe.get()) != 0) return;
+    if (!probeFound(probe.get(), complete)) return std::nullopt;
     device.fileSystemType = value(probe.get(), "TYPE");
     device.fileSystemVersion = value(probe.get(), "VERSION");
     device.label = value(probe.get(), "LABEL");
     device.uuid = value(probe.get(), "UUID");
+    std::uint64_t signature = 0;
+    const auto at = value(probe.get(), "SBMAGIC_OFFSET");
+    const auto [end, error] = std::from_chars(at.data(), at.data() + at.size(), signature);
+    if (error != std::errc{} || end != at.data() + at.size()) return std::numeric_limits<std::uint64_t>::max();
+    return signature;
 }
 
 // The partition table's entry: a GPT type GUID, or an MBR type code written as lsblk writes it ("0x83").
@@ -104,11 +126,25 @@ std::optional<BlockPartition> tablePartition(const BlockDevice& disk, blkid_part
     return part;
 }
 
+// Whether what libblkid read as a partition table is a file system on the whole disk: a table without
+// entries, one whose entry starts at the very first sector (the file system's own boot sector), or a DOS
+// table in the sector that holds the file system's signature (an exFAT or FAT boot sector ends in 55AA
+// too). Only asked where the kernel made no partitions; where it did, the table is real.
+bool isFileSystemNotTable(blkid_partlist table, std::string_view tableType, std::uint64_t signatureOffset) {
+    const int entries = blkid_partlist_numof_partitions(table);
+    if (entries <= 0) return true;
+    for (int i = 0; i < entries; ++i) {
+        if (blkid_partition_get_start(blkid_partlist_get_partition(table, i)) == 0) return true;
+    }
+    return tableType == "dos" && signatureOffset < 512;
+}
+
 }  // namespace
 
-std::vector<LsblkDevice> probeDiskContent(const LinuxRoot& root, const BlockDevice& disk) {
+ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk) {
     const FileDescriptor fd(openDisk(root, disk));
     if (fd.get() < 0) return {};
+    ProbedContent found;
     LsblkDevice whole;
     whole.kernelName = disk.kernelName;
     whole.type = "disk";
@@ -119,13 +155,22 @@ std::vector<LsblkDevice> probeDiskContent(const LinuxRoot& root, const BlockDevi
     if (tableProbe) {
         blkid_probe_enable_superblocks(tableProbe.get(), 0);
         blkid_probe_enable_partitions(tableProbe.get(), 1);
-        if (blkid_do_probe(tableProbe.get()) == 0) table = blkid_probe_get_partitions(tableProbe.get());
+        if (probeFound(tableProbe.get(), found.complete)) table = blkid_probe_get_partitions(tableProbe.get());
     }
     const auto tableType = table != nullptr ? blkid_partlist_get_table(table) : nullptr;
-    if (tableType != nullptr) {
+    if (tableType == nullptr) {
+        probeFileSystem(fd.get(), 0, 0, whole, found.complete);  // a file system on the whole disk
+    } else if (!disk.partitions.empty()) {
         whole.partitionTableType = text(blkid_parttable_get_type(tableType));
     } else {
-        probeFileSystem(fd.get(), 0, 0, whole);  // a file system on the whole disk
+        whole.partitionTableType = text(blkid_parttable_get_type(tableType));
+        LsblkDevice fileSystem = whole;
+        if (const auto signature = probeFileSystem(fd.get(), 0, 0, fileSystem, found.complete);
+            signature && isFileSystemNotTable(table, whole.partitionTableType, *signature)) {
+            whole = std::move(fileSystem);
+            whole.partitionTableType.clear();
+            table = nullptr;
+        }
     }
 
     auto partitions = disk.partitions;
@@ -134,7 +179,8 @@ std::vector<LsblkDevice> probeDiskContent(const LinuxRoot& root, const BlockDevi
             if (auto part = tablePartition(disk, blkid_partlist_get_partition(table, i))) partitions.push_back(*part);
         }
     }
-    std::vector<LsblkDevice> devices{std::move(whole)};
+    auto& devices = found.devices;
+    devices.push_back(std::move(whole));
     for (const auto& part : partitions) {
         LsblkDevice device;
         device.kernelName = part.kernelName;
@@ -146,10 +192,12 @@ std::vector<LsblkDevice> probeDiskContent(const LinuxRoot& root, const BlockDevi
         if (entry != nullptr) takeEntry(entry, device);
         // An extended partition holds the chain of logical ones, not a file system.
         const bool container = entry != nullptr && blkid_partition_is_extended(entry) != 0;
-        if (part.sizeBytes > 0 && !container) probeFileSystem(fd.get(), part.startBytes, part.sizeBytes, device);
+        if (part.sizeBytes > 0 && !container) {
+            probeFileSystem(fd.get(), part.startBytes, part.sizeBytes, device, found.complete);
+        }
         devices.push_back(std::move(device));
     }
-    return devices;
+    return found;
 }
 
 }  // namespace host

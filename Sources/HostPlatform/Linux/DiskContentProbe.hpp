@@ -8,7 +8,8 @@
 // The probe stays away from the end of the disk unless the partition table itself leads there (a GPT
 // whose primary header is damaged): signatures kept at the end (RAID members, ZFS labels) are not looked
 // for, and the first file system found is taken. A failing sector at the end of a dying disk is thus not
-// read at every look, and a failed read elsewhere does not hide what was found before it.
+// read at every look, and a failed read elsewhere hides nothing but what lies in it: the other probers
+// still look.
 
 #include <vector>
 
@@ -18,10 +19,15 @@
 
 namespace host {
 
-// The disk itself ("disk") and each of its partitions ("part") in lsblk's form, with the facts found.
-// The partitions are the kernel's where it made any, else the entries of the partition table, named as
-// the kernel would name them (loop1p1) and carrying their number and offset. Nothing when the disk's
-// node cannot be opened for reading (no privileges) or is not that disk.
-std::vector<LsblkDevice> probeDiskContent(const LinuxRoot& root, const BlockDevice& disk);
+struct ProbedContent {
+    // The disk itself ("disk") and each of its partitions ("part") in lsblk's form, with the facts found.
+    // The partitions are the kernel's where it made any, else the entries of the partition table, named as
+    // the kernel would name them (loop1p1) and carrying their number and offset. Nothing when the disk's
+    // node cannot be opened for reading (no privileges) or is not that disk.
+    std::vector<LsblkDevice> devices;
+    bool complete = true;  // false when a read failed: what the other reads found is there all the same
+};
+
+ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk);
 
 }  // namespace host

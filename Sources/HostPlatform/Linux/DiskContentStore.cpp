@@ -5,14 +5,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <fmt/format.h>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <variant>
 
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/FileLock.hpp"
 #include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/GuardedFolder.hpp"
+#include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Paths.hpp"
 
@@ -52,9 +59,7 @@ bool writtenSince(const std::map<std::string, std::int64_t>& probed, const std::
     });
 }
 
-bool sameDisk(const ProbedDisk& kept, const DiskIdentity& identity) {
-    return DiskIdentity{kept.kernelName, kept.deviceNumber, kept.uniqueId, kept.diskSequence} == identity;
-}
+bool sameDisk(const ProbedDisk& kept, const DiskIdentity& identity) { return kept.identity() == identity; }
 
 const ProbedDisk* findKept(const std::vector<ProbedDisk>& kept, const BlockDevice& disk,
                            const std::map<std::string, std::int64_t>& nodesWritten) {
@@ -87,9 +92,105 @@ std::optional<ProbedDisks> readSharedStore(const std::filesystem::path& file, ui
     }
 }
 
-}  // namespace
+// The file this process keeps its probes in, when it has one in a folder only its user can write to (a
+// folder others may write to could be given someone else's findings).
+std::optional<std::filesystem::path> keptFile(const std::filesystem::path& file) {
+    if (file.empty()) return std::nullopt;
+    try {
+        std::filesystem::create_directories(file.parent_path());
+        if (!isGuardedFolder(file.parent_path(), ::geteuid())) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return file;
+}
 
-namespace {
+// The store as it stands; writers replace it whole, so it is read without waiting for them.
+ProbedDisks readStore(const std::filesystem::path& file, const std::string& session) {
+    ProbedDisks stored{session, {}};
+    try {
+        if (const auto text = readOwnFileIfExists(file)) stored = decodeJson<ProbedDisks>(*text);
+    } catch (const std::exception&) {
+        // Unreadable or undecodable: probed afresh, and written over.
+    }
+    if (stored.bootSession != session) stored = ProbedDisks{session, {}};
+    return stored;
+}
+
+bool isGone(const ProbedDisk& entry, const BlockDeviceScan& scan) {
+    const auto* here = scan.device(entry.kernelName);
+    return here == nullptr || !sameDisk(entry, diskIdentityOf(*here));
+}
+
+// Under the store's lock, held only for the read and the write: drops the disks that are gone from `scan`,
+// or keeps `probed` in place of what was kept of that disk.
+void updateStore(const std::filesystem::path& file, const std::string& session,
+                 const std::variant<BlockDeviceScan, ProbedDisk>& change) {
+    try {
+        FileLock lock(file.string() + ".lock");
+        auto stored = readStore(file, session);
+        const auto before = encodeJson(stored);
+        if (const auto* scan = std::get_if<BlockDeviceScan>(&change)) {
+            std::erase_if(stored.disks, [&](const ProbedDisk& entry) { return isGone(entry, *scan); });
+        } else {
+            const auto& probed = std::get<ProbedDisk>(change);
+            std::erase_if(stored.disks, [&](const ProbedDisk& entry) { return sameDisk(entry, probed.identity()); });
+            stored.disks.push_back(probed);
+        }
+        if (const auto after = encodeJson(stored); after != before) writeFileAtomically(file, after);
+    } catch (const std::exception&) {
+        // The next listing probes again; this one's findings stand.
+    }
+}
+
+// One disk's probe, run on a thread of its own so that a listing waits for it no longer than it means to.
+class ProbeRun {
+public:
+    void finish(std::vector<LsblkDevice> content) {
+        const std::lock_guard lock(mutex_);
+        content_ = std::move(content);
+        done_.notify_all();
+    }
+
+    // What the probe found, or nothing yet when it has not ended by `deadline`.
+    std::vector<LsblkDevice> waitUntil(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(mutex_);
+        done_.wait_until(lock, deadline, [&] { return content_.has_value(); });
+        return content_.value_or(std::vector<LsblkDevice>{});
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::optional<std::vector<LsblkDevice>> content_;
+};
+
+std::shared_ptr<ProbeRun> startProbe(const BlockDevice& disk, std::map<std::string, std::int64_t> nodesWritten,
+                                     const ContentProbe& probe, const std::optional<std::filesystem::path>& file,
+                                     const std::string& session, std::optional<DiskProbeClaim> claim) {
+    auto run = std::make_shared<ProbeRun>();
+    std::thread([run, disk, nodesWritten = std::move(nodesWritten), probe, file, session,
+                 claim = std::move(claim)]() mutable {
+        const auto probedAt = std::chrono::system_clock::now();
+        ProbedContent found;
+        try {
+            found = probe(disk);
+        } catch (const std::exception&) {
+            // Nothing found: listed as not yet probed, and probed again by the next listing.
+        }
+        // A disk that could not be probed (nothing found) is not kept.
+        if (file && !found.devices.empty()) {
+            const auto identity = diskIdentityOf(disk);
+            updateStore(*file, session,
+                        ProbedDisk{identity.kernelName, identity.deviceNumber, identity.uniqueId,
+                                   identity.diskSequence, layoutOf(disk), std::move(nodesWritten),
+                                   found.devices, probedAt, found.complete});
+        }
+        claim.reset();
+        run->finish(std::move(found.devices));
+    }).detach();
+    return run;
+}
 
 template <class Coder, class Device>
 void deviceMembers(Coder&& coder, Device& value) {
@@ -109,7 +210,8 @@ void fromJson(const Json& in, LsblkDevice& value) { deviceMembers(JsonObjectRead
 void toJson(Json& out, const ProbedDisk& value) {
     JsonObjectWriter{out}("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)(
         "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("layout", value.layout)(
-        "nodesWritten", value.nodesWritten)("content", value.content);
+        "nodesWritten", value.nodesWritten)("content", value.content)("complete", value.complete)(
+        "probedAt", value.probedAt ? std::optional(iso8601::formatMillis(*value.probedAt)) : std::nullopt);
 }
 
 void fromJson(const Json& in, ProbedDisk& value) {
@@ -118,6 +220,10 @@ void fromJson(const Json& in, ProbedDisk& value) {
         "diskSequence", value.diskSequence)("layout", value.layout)("content", value.content);
     // Probes kept by a program that did not note write times: nothing is known to have been written since.
     if (reader.has("nodesWritten")) reader("nodesWritten", value.nodesWritten);
+    if (reader.has("complete")) reader("complete", value.complete);
+    std::optional<std::string> probedAt;
+    if (reader.has("probedAt")) reader("probedAt", probedAt);
+    if (probedAt) value.probedAt = iso8601::parseMillis(*probedAt);
 }
 
 void toJson(Json& out, const ProbedDisks& value) {
@@ -128,8 +234,9 @@ void fromJson(const Json& in, ProbedDisks& value) {
     JsonObjectReader{in}("bootSession", value.bootSession)("disks", value.disks);
 }
 
-DiskContentStore::DiskContentStore(std::filesystem::path file, std::optional<std::filesystem::path> sharedFile)
-    : file_(std::move(file)), sharedFile_(std::move(sharedFile)) {}
+DiskContentStore::DiskContentStore(std::filesystem::path file, std::optional<std::filesystem::path> sharedFile,
+                                   std::chrono::milliseconds probeWait)
+    : file_(std::move(file)), sharedFile_(std::move(sharedFile)), probeWait_(probeWait) {}
 
 DiskContentStore DiskContentStore::forThisUser(const LinuxRoot& root) {
     const auto rootStore = root / kRootStore;
@@ -145,64 +252,47 @@ DiskContentStore DiskContentStore::forThisUser(const LinuxRoot& root) {
 std::vector<std::vector<LsblkDevice>> DiskContentStore::contentOf(const LinuxRoot& root, const BlockDeviceScan& scan,
                                                                   const std::vector<const BlockDevice*>& disks,
                                                                   const ContentProbe& probe) const {
-    std::vector<std::vector<LsblkDevice>> contents;
+    std::vector<std::vector<LsblkDevice>> contents(disks.size());
     if (disks.empty()) return contents;
     const auto session = readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
     std::optional<ProbedDisks> shared;
     if (sharedFile_) shared = readSharedStore(*sharedFile_, 0, session);
+    const auto own = keptFile(file_);
+    const auto stored = own ? readStore(*own, session) : ProbedDisks{session, {}};
 
-    std::optional<FileLock> lock;
-    ProbedDisks stored{session, {}};
-    bool keeping = !file_.empty();
-    if (keeping) {
-        try {
-            std::filesystem::create_directories(file_.parent_path());
-            // A folder others may write to could be given someone else's findings.
-            if (!isGuardedFolder(file_.parent_path(), ::geteuid())) throw std::system_error(EPERM, std::generic_category());
-            lock.emplace(file_.string() + ".lock");
-            if (const auto text = readOwnFileIfExists(file_)) stored = decodeJson<ProbedDisks>(*text);
-        } catch (const std::exception&) {
-            // Unreadable or undecodable: probed afresh, and written over when the folder allows it.
-            keeping = lock.has_value();
-        }
-        if (stored.bootSession != session) stored = ProbedDisks{session, {}};
-    }
-
-    bool changed = false;
-    for (const auto* disk : disks) {
+    std::vector<std::shared_ptr<ProbeRun>> runs(disks.size());
+    for (std::size_t i = 0; i < disks.size(); ++i) {
+        const auto& disk = *disks[i];
         // Looked at before the probe: a write while it reads is news to the next listing.
-        const auto nodesWritten = nodesWrittenAt(root, *disk);
-        if (const auto* kept = findKept(stored.disks, *disk, nodesWritten)) {
-            contents.push_back(kept->content);
-            continue;
+        auto nodesWritten = nodesWrittenAt(root, disk);
+        if (const auto* kept = findKept(stored.disks, disk, nodesWritten)) {
+            contents[i] = kept->content;
+        } else if (const auto* sharedKept = shared ? findKept(shared->disks, disk, nodesWritten) : nullptr) {
+            contents[i] = sharedKept->content;
+        } else {
+            // One probe of a disk at a time: while another program probes it, it is listed as not yet probed.
+            std::optional<DiskProbeClaim> claim;
+            if (own) {
+                claim = DiskProbeClaim::take(own->string() + ".probing", disk.deviceNumber);
+                if (!claim) continue;
+                // A probe that ended since the store was read leaves nothing to do.
+                if (const auto* justKept = findKept(readStore(*own, session).disks, disk, nodesWritten)) {
+                    contents[i] = justKept->content;
+                    continue;
+                }
+            }
+            runs[i] = startProbe(disk, std::move(nodesWritten), probe, own, session, std::move(claim));
         }
-        if (const auto* kept = shared ? findKept(shared->disks, *disk, nodesWritten) : nullptr) {
-            contents.push_back(kept->content);
-            continue;
-        }
-        auto found = probe(*disk);
-        if (!found.empty()) {
-            const auto identity = diskIdentityOf(*disk);
-            std::erase_if(stored.disks, [&](const ProbedDisk& entry) { return sameDisk(entry, identity); });
-            stored.disks.push_back({identity.kernelName, identity.deviceNumber, identity.uniqueId,
-                                    identity.diskSequence, layoutOf(*disk), nodesWritten, found});
-            changed = true;
-        }
-        contents.push_back(std::move(found));
     }
     // Disks that are gone, or attached anew, are never asked about again.
-    const auto before = stored.disks.size();
-    std::erase_if(stored.disks, [&](const ProbedDisk& entry) {
-        const auto* here = scan.device(entry.kernelName);
-        return here == nullptr || !sameDisk(entry, diskIdentityOf(*here));
-    });
-    changed = changed || stored.disks.size() != before;
-    if (keeping && changed) {
-        try {
-            writeFileAtomically(file_, encodeJson(stored));
-        } catch (const std::system_error&) {
-            // The next listing probes again; this one's findings stand.
-        }
+    if (own && std::any_of(stored.disks.begin(), stored.disks.end(),
+                           [&](const ProbedDisk& entry) { return isGone(entry, scan); })) {
+        updateStore(*own, session, scan);
+    }
+    // A probe that takes longer (a slow or failing disk) goes on alone and keeps what it finds.
+    const auto deadline = std::chrono::steady_clock::now() + probeWait_;
+    for (std::size_t i = 0; i < disks.size(); ++i) {
+        if (runs[i]) contents[i] = runs[i]->waitUntil(deadline);
     }
     return contents;
 }

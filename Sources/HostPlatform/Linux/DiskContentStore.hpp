@@ -10,6 +10,7 @@
 // /run/drevon, readable by everyone (what a probe finds holds no secret), since other users can seldom
 // open the disks themselves.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "HostPlatform/Disks/DiskAliasMap.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/JsonFwd.hpp"
+#include "HostPlatform/Linux/DiskContentProbe.hpp"
 #include "HostPlatform/Linux/Lsblk.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
 
@@ -36,6 +38,13 @@ struct ProbedDisk {
     // kernel name, in nanoseconds since the epoch; nodes that could not be looked at are left out.
     std::map<std::string, std::int64_t> nodesWritten;
     std::vector<LsblkDevice> content;
+    // When the probe began: a disk is read once per attach, so this changes only when the disk did.
+    std::optional<std::chrono::system_clock::time_point> probedAt;
+    // False when a read failed: what the other reads found is kept all the same, and the disk is not read
+    // again for it; its next attach is probed afresh.
+    bool complete = true;
+
+    DiskIdentity identity() const { return {kernelName, deviceNumber, uniqueId, diskSequence}; }
 };
 
 struct ProbedDisks {
@@ -50,12 +59,17 @@ void fromJson(const Json& in, ProbedDisk& value);
 void toJson(Json& out, const ProbedDisks& value);
 void fromJson(const Json& in, ProbedDisks& value);
 
-using ContentProbe = std::function<std::vector<LsblkDevice>(const BlockDevice&)>;
+// A probe may go on after the listing that started it stopped waiting: it holds what it needs by value.
+using ContentProbe = std::function<ProbedContent(const BlockDevice&)>;
 
 class DiskContentStore {
 public:
+    // How long a listing waits for a disk's probe before it lists the disk as not yet probed.
+    static constexpr std::chrono::milliseconds kProbeWait{2000};
+
     // `file`: where this process keeps probes; `sharedFile`: another user's store to read as well (root's).
-    explicit DiskContentStore(std::filesystem::path file, std::optional<std::filesystem::path> sharedFile = {});
+    explicit DiskContentStore(std::filesystem::path file, std::optional<std::filesystem::path> sharedFile = {},
+                              std::chrono::milliseconds probeWait = kProbeWait);
 
     // For the machine under `root`: run/drevon/disk-content.json there for root; for anyone else
     // disk-content.json in their runtime folder (on this machine only), with root's file read as well.
@@ -63,9 +77,11 @@ public:
 
     // The content of each of `disks` (devices of `scan`), in order: as kept when the disk has not changed
     // since, else probed now and kept (a node that cannot be looked at, then or now, brings no news).
-    // Probes run under the store's lock, so programs listing at the same time do not probe a disk twice.
-    // A disk that could not be probed (nothing found) is not kept. Never throws for the file's sake:
-    // without a usable store every disk is probed.
+    // A disk is probed by one program at a time, outside the store's lock: a listing meanwhile reads the
+    // store as it stands and lists the disk as not yet probed (no content), and so does a listing whose
+    // probe takes longer than its wait (the probe goes on and keeps what it finds while the program
+    // runs). A disk that could not be probed (nothing found) is not kept. Never throws for the file's
+    // sake: without a usable store every disk is probed.
     std::vector<std::vector<LsblkDevice>> contentOf(const LinuxRoot& root, const BlockDeviceScan& scan,
                                                     const std::vector<const BlockDevice*>& disks,
                                                     const ContentProbe& probe) const;
@@ -73,6 +89,7 @@ public:
 private:
     std::filesystem::path file_;
     std::optional<std::filesystem::path> sharedFile_;
+    std::chrono::milliseconds probeWait_;
 };
 
 }  // namespace host

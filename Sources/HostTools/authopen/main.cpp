@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,13 +49,10 @@ std::optional<uid_t> requestingUid() {
     return uid;
 }
 
-bool shouldEscalate(int error, host::DiskAliases& aliases, const std::string& path, std::string& node) {
-    if ((error != EACCES && error != EPERM) || ::geteuid() == 0 || host::isSimulatedMachine()) return false;
-    const auto resolved = aliases.resolveDevicePath(path);
-    struct stat info {};
-    if (!resolved || ::stat(resolved->path.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return false;
-    node = resolved->path.string();
-    return true;
+// The node to ask for with administrator rights, when the open was refused and escalation may lift that.
+std::optional<std::filesystem::path> escalationFor(int error, host::DiskAliases& aliases, const std::string& path) {
+    if ((error != EACCES && error != EPERM) || ::geteuid() == 0 || host::isSimulatedMachine()) return std::nullopt;
+    return host::escalationNode(aliases, host::LinuxRoot{}, path);
 }
 
 }  // namespace
@@ -75,11 +73,16 @@ int main(int argc, char** argv) {
     }
 
     const auto aliases = host::makeDiskAliases();
+    // What the user was authorized for: a listed disk's node, never the boot disk.
+    if (isEscalated() && host::escalationNode(*aliases, host::LinuxRoot{}, path) != std::filesystem::path(path)) {
+        return fail(path + ": not a disk that is opened with administrator rights");
+    }
     const int fd = host::openDiskReadOnly(*aliases, host::LinuxRoot{}, path, {.allowImageFiles = !isEscalated()});
     if (fd < 0) {
         const int error = errno;
-        std::string node;
-        if (shouldEscalate(error, *aliases, path, node)) return authopen::rerunWithAdministratorRights(node);
+        if (const auto node = escalationFor(error, *aliases, path)) {
+            return authopen::rerunWithAdministratorRights(node->string());
+        }
         return fail(path + ": " + std::strerror(error));
     }
     const bool sent = host::sendDescriptor(STDOUT_FILENO, fd);

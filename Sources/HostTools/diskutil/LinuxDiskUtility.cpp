@@ -10,12 +10,14 @@
 #include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
 #include "HostPlatform/DiskUtility/DiskOperationRun.hpp"
 #include "HostPlatform/DiskUtility/DiskUtilityDocuments.hpp"
+#include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/DiskUtility/VolumeVerification.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/Linux/BlockReport.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Registry/IORegistry.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
 namespace diskutil {
@@ -78,8 +80,7 @@ std::string readRefusal(const std::string& path) {
     }
     if (errno == EBUSY) return "the volume is mounted and in use";
     if (errno != EACCES && errno != EPERM) return "";
-    return ::geteuid() == 0 ? "the system refused the device"
-                            : "permission denied; run as root or as a member of the disk group";
+    return ::geteuid() == 0 ? "the system refused the device" : "permission denied; " + host::readAdviceFor(path);
 }
 
 host::ToolAnswer verify(const host::VerifyTarget& target) {
@@ -106,7 +107,7 @@ host::ToolAnswer verifyImage(const fs::path& image) {
     std::string type;
     const auto probed = runTool({"/usr/sbin/blkid", {"-p", "-o", "value", "-s", "TYPE", image.string()}});
     if (probed.started && probed.result.exitCode == 0) type = host::trimmedText(probed.result.stdoutString());
-    return verify({image.string(), image.filename().string(), image.string(), type});
+    return verify({image.string(), host::withControlCharactersReplaced(image.filename().string()), image.string(), type});
 }
 
 // An identifier or a kernel device name, with or without /dev/.
@@ -189,7 +190,8 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
                                                    return host::StepOutcome{finished.started,
                                                                             finished.result.exitCode,
                                                                             reasonOf(finished)};
-                                               });
+                                               },
+                                               host::MadeMountFolders(host::MadeMountFolders::defaultRecord()));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "HostPlatform/DiskUtility/DiskUtilityReplay.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/StandInOutput.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 #include "LinuxDiskUtility.hpp"
 
 int main(int argc, char** argv) {
@@ -23,5 +24,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         answer = {"", std::string("diskutil: ") + e.what() + "\n", 1};
     }
+    // Whatever outside text reached the answer (a mount point, a checker's words, a recorded name) moves no
+    // terminal's cursor; the answer's own lines stay lines.
+    answer.standardOutput = host::withControlCharactersReplaced(answer.standardOutput, "\t\n");
+    answer.standardError = host::withControlCharactersReplaced(answer.standardError, "\t\n");
     return host::printToolAnswer(answer);
 }

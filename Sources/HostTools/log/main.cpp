@@ -35,16 +35,17 @@ std::optional<std::string> outputOf(const char* tool, const std::vector<std::str
 
 // None when neither the journal nor the ring buffer could be read.
 std::optional<std::vector<host::KernelLogEntry>> kernelMessagesSince(std::chrono::system_clock::time_point since) {
+    const auto origin = host::kernelClockOrigin();
     const auto epoch = std::chrono::duration_cast<std::chrono::seconds>(since.time_since_epoch()).count();
     host::KernelMessageSources sources{std::nullopt, std::nullopt, host::callerSeesSystemJournal()};
     if (const auto journal = outputOf("/usr/bin/journalctl",
                                       {"-k", "-q", "--no-pager", "-o", "json", "--since=@" + std::to_string(epoch)})) {
-        sources.journal = host::parseJournalJson(*journal);
+        sources.journal = host::parseJournalJson(*journal, origin);
     }
     // The ring buffer is asked only when the journal gave nothing: it is the smaller and the costlier read.
     if (!sources.journal || sources.journal->empty()) {
-        if (const auto ring = outputOf("/usr/bin/dmesg", {"--kernel", "--decode", "--time-format", "iso"})) {
-            sources.ring = host::parseDmesgDecoded(*ring);
+        if (const auto ring = outputOf("/usr/bin/dmesg", {"--kernel", "--decode"})) {
+            sources.ring = host::parseDmesgDecoded(*ring, origin);
         }
     }
     return host::readableKernelMessages(std::move(sources));

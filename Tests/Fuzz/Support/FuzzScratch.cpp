@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <system_error>
 #include <stdexcept>
 #include <string>
 
@@ -24,18 +25,23 @@ fs::path makeScratchFolder() {
     ::setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
     ::setenv("TZ", "UTC", 1);
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(scratchFolder(), ignored);
-    });
     return folder;
 }
+
+// Removed when the program ends; the folder's name is its own, so nothing ended before it can take it away.
+struct ScratchFolder {
+    fs::path path = makeScratchFolder();
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
 
 }  // namespace
 
 const fs::path& scratchFolder() {
-    static const fs::path folder = makeScratchFolder();
-    return folder;
+    static const ScratchFolder folder;
+    return folder.path;
 }
 
 fs::path writeScratchFile(const fs::path& relative, std::span<const std::uint8_t> bytes) {

@@ -1,0 +1,62 @@
+#include "HostPlatform/Linux/DiskProbeClaim.hpp"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <charconv>
+
+namespace host {
+namespace {
+
+// A byte of its own for every device number the kernel can hand out.
+std::optional<off_t> byteOf(std::string_view deviceNumber) {
+    const auto colon = deviceNumber.find(':');
+    unsigned major = 0, minor = 0;
+    const auto majorText = deviceNumber.substr(0, colon), minorText = deviceNumber.substr(colon + 1);
+    if (colon == std::string_view::npos ||
+        std::from_chars(majorText.data(), majorText.data() + majorText.size(), major).ptr !=
+            majorText.data() + majorText.size() ||
+        std::from_chars(minorText.data(), minorText.data() + minorText.size(), minor).ptr !=
+            minorText.data() + minorText.size() ||
+        major >= (1U << 12) || minor >= (1U << 20)) {
+        return std::nullopt;
+    }
+    return static_cast<off_t>((static_cast<std::uint64_t>(major) << 20) | minor);
+}
+
+struct flock rangeOf(off_t byte) {
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = byte;
+    range.l_len = 1;
+    return range;
+}
+
+}  // namespace
+
+bool DiskProbeClaim::isTaken(const std::filesystem::path& lockFile, std::string_view deviceNumber) {
+    const auto byte = byteOf(deviceNumber);
+    const FileDescriptor fd(::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!byte || !fd.isOpen()) return false;
+    auto range = rangeOf(*byte);
+    return ::fcntl(fd.get(), F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
+std::optional<DiskProbeClaim> DiskProbeClaim::take(const std::filesystem::path& lockFile,
+                                                  std::string_view deviceNumber) {
+    const auto byte = byteOf(deviceNumber);
+    if (!byte) return std::nullopt;
+    FileDescriptor fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd.isOpen()) return std::nullopt;
+    auto range = rangeOf(*byte);
+    // Locks of the open file, not of the process: two threads of one program exclude each other too.
+    int result = 0;
+    do {
+        result = ::fcntl(fd.get(), F_OFD_SETLK, &range);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return std::nullopt;
+    return DiskProbeClaim(std::move(fd));
+}
+
+}  // namespace host
