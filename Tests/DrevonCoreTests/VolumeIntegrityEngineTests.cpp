@@ -127,6 +127,19 @@ TEST(VolumeIntegrityEngine, ParseVerifyOutputTellsACheckThatCouldNotRunFromOneTh
          "Verification of exFAT volumes needs fsck.exfat, which is not installed"},
         {"The file system check could not be started: No such file or directory\n",
          "The file system check could not be started: No such file or directory"},
+        // A medium that failed a read: what the checker said of the file system before it stopped is no finding,
+        // and no repair is advised.
+        {started + "Error reading block 1291 (Input/output error) while reading directory block.  Ignore error? no\n"
+                   "worn: ********** WARNING: Filesystem still has errors **********\n"
+                   "The volume Data could not be checked: the medium could not be read (Error reading block 1291 "
+                   "(Input/output error) while reading directory block.  Ignore error? no); a repair would write to "
+                   "the failing medium, so copy what can still be read first.\n",
+         "the medium could not be read (Error reading block 1291 (Input/output error) while reading directory block.  "
+         "Ignore error? no); a repair would write to the failing medium, so copy what can still be read first"},
+        {"The volume Data could not be checked: Data is mounted read-write, and a full check needs it unmounted or "
+         "mounted read-only; the file system itself records no errors (state: clean).\n",
+         "Data is mounted read-write, and a full check needs it unmounted or mounted read-only; the file system "
+         "itself records no errors (state: clean)"},
         // The checker ran and found damage: that is a finding, whatever else the log says.
         {started + "Inode 12 has illegal block(s).\nThe volume Data was found corrupt and needs to be repaired.\n"
                    "Error: File system verify or repair failed.\n",
