@@ -156,4 +156,46 @@ TEST(LoopDeviceCommands, ScanOfAMountedVolumeLeavesItMounted) {
     EXPECT_TRUE(isMountedAt(mounted.path()));
 }
 
+// The scenario as the user meets it: a volume in /etc/fstab with "users", which its user may unmount and mount. In a
+// mount namespace of the test's own (so the machine's fstab is left alone), nobody's scan of it must neither unmount
+// it nor mount it again: the same mount is there after the scan.
+TEST(LoopDeviceCommands, ScanOfAUserMountableVolumeNeverUnmountsIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mount namespaces need root";
+    testsupport::TempDir dir("drevon-scan-fstab");
+    testsupport::AttachedImage attached(makeImage(dir, "stick", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "stick"}),
+                                        testsupport::AttachedImage::Access::writable);
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto device = "/dev/" + attached.kernelName();
+    fs::create_directories(dir / "stick");
+    // The user reaches the mount point.
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    testsupport::writeFile(dir / "fstab", device + " " + (dir / "stick").string() + " ext4 users,noauto 0 0\n");
+    const std::string script = R"(set -e
+mount --make-rprivate /
+mount --bind "$1" /etc/fstab
+mount "$2"
+before=$(grep " $2 " /proc/self/mountinfo | cut -d" " -f1)
+status=0
+setpriv --reuid=65534 --regid=65534 --clear-groups -- "$3" scan "$4" --mode quick || status=$?
+after=$(grep " $2 " /proc/self/mountinfo | cut -d" " -f1 || true)
+echo "scan $status, mount $before then ${after:-none}"
+setpriv --reuid=65534 --regid=65534 --clear-groups -- umount "$2" && echo "the user may unmount it"
+)";
+    const auto drevonPath = (fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon").string();
+    const auto run = testsupport::runProgram(
+        "/usr/bin/unshare", {"-m", "/bin/sh", "-c", script, "sh", (dir / "fstab").string(), (dir / "stick").string(),
+                             drevonPath, device},
+        withoutSbin());
+    if (run.exitCode != 0 && run.standardOutput.empty()) GTEST_SKIP() << "no mount namespace: " << run.standardError;
+    const auto lines = run.standardOutput;
+    ASSERT_NE(lines.find("scan "), std::string::npos) << lines << run.standardError;
+    const auto mountIds = lines.substr(lines.find("mount ") + 6);
+    const auto before = mountIds.substr(0, mountIds.find(' '));
+    EXPECT_NE(lines.find("scan 1, mount " + before + " then " + before + "\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("the user may unmount it"), std::string::npos) << lines;
+    EXPECT_NE(run.standardError.find("needs root or membership in the disk group"), std::string::npos)
+        << run.standardError;
+}
+
 }  // namespace
