@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -104,19 +105,34 @@ void syncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
-// What may stand at the name a new file is renamed to: nothing, or a regular file.
-void requireReplaceableTarget(const std::filesystem::path& path) {
+// What may stand at the name a new file is renamed to: nothing, or a regular file (whose status is returned).
+std::optional<struct stat> requireReplaceableTarget(const std::filesystem::path& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
-        if (errno == ENOENT) return;
+        if (errno == ENOENT) return std::nullopt;
         fail(errno, "cannot inspect", path);
     }
     if (!S_ISREG(status.st_mode)) fail(EEXIST, "will not replace what is not a regular file:", path);
+    return status;
+}
+
+// Gives the new file the owner, group and mode of the one it replaces (owner first: a change of owner clears the
+// set-id bits).
+void takeOverOwnership(int fd, const struct stat& replaced, const std::filesystem::path& path) {
+    struct stat created {};
+    if (::fstat(fd, &created) != 0) fail(errno, "cannot inspect the new content of", path);
+    if ((created.st_uid != replaced.st_uid || created.st_gid != replaced.st_gid) &&
+        ::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+        fail(errno, "cannot keep the owner of", path);
+    }
+    if (::fchmod(fd, replaced.st_mode & 07777) != 0) fail(errno, "cannot keep the mode of", path);
 }
 
 enum class MissingFolder { create, fail };
+enum class Ownership { asCreated, keptWhenReplacing };
 
-void writeBytes(const std::filesystem::path& path, const char* data, std::size_t size, MissingFolder missingFolder) {
+void writeBytes(const std::filesystem::path& path, const char* data, std::size_t size, MissingFolder missingFolder,
+                Ownership ownership = Ownership::asCreated) {
     if (path.filename().empty()) fail(EISDIR, "cannot write", path);
     const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     if (missingFolder == MissingFolder::create) {
@@ -128,7 +144,7 @@ void writeBytes(const std::filesystem::path& path, const char* data, std::size_t
     }
 
     const auto target = folder / path.filename();
-    requireReplaceableTarget(target);
+    const auto replaced = requireReplaceableTarget(target);
     removeAbandonedTemporaries(target);
     auto [fd, temporary] = createTemporaryBeside(target);
     FileDescriptor file(fd);
@@ -137,11 +153,15 @@ void writeBytes(const std::filesystem::path& path, const char* data, std::size_t
     const FileDescriptor claim(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     try {
         if (claim.get() < 0) fail(errno, "cannot write", path);
+        if (replaced && ownership == Ownership::keptWhenReplacing) takeOverOwnership(file.get(), *replaced, path);
         writeAll(file.get(), data, size, path);
         if (::fsync(file.get()) != 0) fail(errno, "cannot flush", path);
         if (file.close() != 0) fail(errno, "cannot write", path);
         // Checked again: something else may have been put at the name while the new content was written.
-        requireReplaceableTarget(target);
+        const auto replacedNow = requireReplaceableTarget(target);
+        if (ownership == Ownership::keptWhenReplacing && replacedNow.has_value() != replaced.has_value()) {
+            fail(EEXIST, "another file took the place of", path);
+        }
         if (::rename(temporary.c_str(), path.c_str()) != 0) fail(errno, "cannot replace", path);
     } catch (...) {
         ::unlink(temporary.c_str());
@@ -215,6 +235,10 @@ void writeFileAtomically(const std::filesystem::path& path, std::span<const std:
 
 void writeFileAtomicallyInExistingFolder(const std::filesystem::path& path, std::string_view bytes) {
     writeBytes(path, bytes.data(), bytes.size(), MissingFolder::fail);
+}
+
+void replaceFileKeepingOwnerAndMode(const std::filesystem::path& path, std::string_view bytes) {
+    writeBytes(path, bytes.data(), bytes.size(), MissingFolder::fail, Ownership::keptWhenReplacing);
 }
 
 std::filesystem::path moveAside(const std::filesystem::path& path, std::chrono::system_clock::time_point now) {

@@ -30,6 +30,10 @@ void writeFileAtomically(const std::filesystem::path& path, std::span<const std:
 // The same, except that a missing folder is an error (ENOENT) instead of being created.
 void writeFileAtomicallyInExistingFolder(const std::filesystem::path& path, std::string_view bytes);
 
+// The same, and a file replaced keeps its owner, group and mode; where they cannot be kept (a file of another user,
+// replaced without root) it is left as it was and the write fails (EPERM).
+void replaceFileKeepingOwnerAndMode(const std::filesystem::path& path, std::string_view bytes);
+
 // The whole content of a file the system keeps itself (a store, a record it wrote), or absent when there is none.
 // The name is not followed when it is a symbolic link, and nothing but a regular file is read: a link, FIFO, device
 // or folder throws without waiting on it, as does any other failure.

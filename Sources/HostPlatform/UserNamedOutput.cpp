@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "HostPlatform/FileStorage.hpp"
 
@@ -23,57 +27,93 @@ constexpr int kMaximumLinks = 40;
 
 bool isWrittenInPlace(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
 
-// The path a symbolic link names, read relative to the link's own folder.
-std::filesystem::path linkTarget(const std::filesystem::path& link) {
-    std::error_code error;
-    const auto target = std::filesystem::read_symlink(link, error);
-    if (error) fail(error.value(), "cannot read the link", link);
-    return target.is_absolute() ? target : link.parent_path() / target;
+std::optional<uid_t> userIDFromEnvironment(const char* name) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return std::nullopt;
+    const std::string_view value(text);
+    uid_t id = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), id);
+    if (error != std::errc() || end != value.data() + value.size() || value.empty()) return std::nullopt;
+    return id;
 }
 
-// The regular file at the end of the links `path` names.
-std::filesystem::path resolvedFile(const std::filesystem::path& path) {
-    std::error_code error;
-    auto resolved = std::filesystem::canonical(path, error);
-    if (error) fail(error.value(), "cannot look up", path);
-    return resolved;
+// The components still to walk, first one last, so the next is taken from the back.
+void pushComponents(std::vector<std::string>& pending, const std::filesystem::path& path) {
+    std::vector<std::string> components;
+    for (const auto& component : path.relative_path()) components.push_back(component.string());
+    pending.insert(pending.end(), components.rbegin(), components.rend());
 }
 
-// A name that does not exist yet becomes a new file, but only in a folder that already exists.
-void requireFolderOf(const std::filesystem::path& path) {
-    struct stat folder {};
-    if (::stat(path.parent_path().c_str(), &folder) != 0) fail(errno, "no folder for", path);
-    if (!S_ISDIR(folder.st_mode)) fail(ENOTDIR, "no folder for", path);
+// What a name that exists, reached without a link at its end, is written as.
+UserNamedOutput existingOutput(const std::filesystem::path& path, const struct stat& status) {
+    if (S_ISREG(status.st_mode)) return {path, UserNamedOutput::Kind::replaceFile};
+    if (isWrittenInPlace(status.st_mode)) return {path, UserNamedOutput::Kind::writeInPlace};
+    if (S_ISDIR(status.st_mode)) fail(EISDIR, "cannot write over the folder", path);
+    fail(EINVAL, "cannot write over the special file", path);
 }
 
 }  // namespace
 
-UserNamedOutput resolveUserNamedOutput(const std::filesystem::path& named) {
+uid_t invokingUserID() {
+    if (::geteuid() != 0) return ::getuid();
+    return userIDFromEnvironment("SUDO_UID").value_or(userIDFromEnvironment("PKEXEC_UID").value_or(::getuid()));
+}
+
+UserNamedOutput resolveUserNamedOutput(const std::filesystem::path& named, uid_t caller) {
     if (named.empty()) fail(ENOENT, "no file named", named);
-    auto path = std::filesystem::absolute(named);
-    for (int links = 0; links <= kMaximumLinks; ++links) {
-        // stat follows the links the kernel's way, which also covers /dev/stdout and its kin.
+    // The path is walked one name at a time, as the kernel looks it up, so that every link on the way, in the
+    // folders as at the end, is seen and its owner checked before it is followed.
+    std::vector<std::string> pending;
+    pushComponents(pending, std::filesystem::absolute(named));
+    std::filesystem::path reached = "/";
+    int links = 0;
+    while (!pending.empty()) {
+        const auto component = std::move(pending.back());
+        pending.pop_back();
+        if (component.empty() || component == ".") continue;
+        if (component == "..") {
+            reached = reached.parent_path();
+            continue;
+        }
+        const auto candidate = reached / component;
         struct stat status {};
-        if (::stat(path.c_str(), &status) == 0) {
-            if (S_ISREG(status.st_mode)) return {resolvedFile(path), UserNamedOutput::Kind::replaceFile};
-            if (isWrittenInPlace(status.st_mode)) return {path, UserNamedOutput::Kind::writeInPlace};
-            if (S_ISDIR(status.st_mode)) fail(EISDIR, "cannot write over the folder", path);
-            fail(EINVAL, "cannot write over the special file", path);
+        if (::lstat(candidate.c_str(), &status) != 0) {
+            // Nothing there: a new file, but only as the last name and in a folder that exists (the one reached).
+            if (errno == ENOENT && pending.empty()) return {candidate, UserNamedOutput::Kind::replaceFile};
+            if (errno == ENOENT) fail(ENOENT, "no folder for", named);
+            fail(errno, "cannot look up", candidate);
         }
-        if (errno != ENOENT) fail(errno, "cannot look up", path);
-        // Nothing there: a new file, unless the name is a link to a name that does not exist yet.
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            requireFolderOf(path);
-            return {path, UserNamedOutput::Kind::replaceFile};
+        if (!S_ISLNK(status.st_mode)) {
+            if (!pending.empty() && !S_ISDIR(status.st_mode)) fail(ENOTDIR, "no folder for", named);
+            reached = candidate;
+            if (pending.empty()) return existingOutput(reached, status);
+            continue;
         }
-        path = linkTarget(path);
+        if (status.st_uid != caller && status.st_uid != 0) {
+            fail(EPERM, fmt::format("will not follow a link of another user (uid {}):", status.st_uid), candidate);
+        }
+        if (++links > kMaximumLinks) fail(ELOOP, "cannot look up", named);
+        // A device or FIFO at the link's end (/dev/stdout through /proc/self/fd) is written where it stands; the
+        // kernel's own links there name no path to walk.
+        if (struct stat end {}; pending.empty() && ::stat(candidate.c_str(), &end) == 0 && isWrittenInPlace(end.st_mode)) {
+            return {candidate, UserNamedOutput::Kind::writeInPlace};
+        }
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(candidate, error);
+        if (error) fail(error.value(), "cannot read the link", candidate);
+        if (target.is_absolute()) reached = "/";
+        pushComponents(pending, target);
     }
-    fail(ELOOP, "cannot look up", named);
+    return existingOutput(reached, [&] {
+        struct stat status {};
+        if (::stat(reached.c_str(), &status) != 0) fail(errno, "cannot look up", reached);
+        return status;
+    }());
 }
 
 void writeUserNamedOutput(const UserNamedOutput& output, std::string_view bytes) {
     if (output.kind == UserNamedOutput::Kind::replaceFile) {
-        writeFileAtomicallyInExistingFolder(output.path, bytes);
+        replaceFileKeepingOwnerAndMode(output.path, bytes);
         return;
     }
     // Neither created nor truncated: only what is a device or FIFO when opened is written.

@@ -1,6 +1,6 @@
-// The files a user names for report --out, audit --out, scan --csv-out and scan --mapfile-out: links are
-// followed, devices and FIFOs written in place, only regular files replaced, and a missing folder is an
-// export error that creates nothing.
+// The files a user names for report --out, audit --out, scan --csv-out and scan --mapfile-out: links of the caller
+// are followed (never another user's), devices and FIFOs written in place, only regular files replaced, keeping
+// their owner and mode, and a missing folder is an export error that creates nothing.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,13 @@ const std::vector<ExportCommand> kExportCommands{
     {{"scan", "/dev/rdisk3", "--mode", "quick", "--mapfile-out"}, "Surface scan error: "},
 };
 
-ProgramRun exportTo(const ExportCommand& command, const std::string& path) {
+ProgramRun exportTo(const ExportCommand& command, const std::string& path,
+                    const std::map<std::string, std::string>& environment = {}) {
     auto arguments = command.argumentsBeforePath;
     arguments.push_back(path);
-    return testsupport::runBundleProgram("MacOS/drevon", arguments, testsupport::onSimulatedMachine(kMacMini));
+    auto options = testsupport::onSimulatedMachine(kMacMini);
+    options.environment = environment;
+    return testsupport::runBundleProgram("MacOS/drevon", arguments, options);
 }
 
 // Everything in a FIFO that nobody writes to any more.
@@ -103,6 +107,42 @@ TEST(ExportFiles, AnEmptyPathIsAUsageError) {
         EXPECT_TRUE(run.standardError.starts_with("Usage: drevon " + command.argumentsBeforePath.front()))
             << run.standardError;
         EXPECT_EQ(run.standardOutput, "");
+    }
+}
+
+// `ln -s /root-only/file ~/report.html` by one user, then root's export to that name: the root file was replaced
+// and its mode went from 0600 to 0644. Root follows only its own links and those of the user it runs for (sudo).
+TEST(ExportFiles, RootFollowsNoLinkOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making a link of another user needs root";
+    constexpr uid_t kOtherUser = 65534;
+    for (const auto& command : kExportCommands) {
+        SCOPED_TRACE(command.argumentsBeforePath.back());
+        testsupport::TempDir dir("drevon-export");
+        fs::create_directories(dir / "root-only");
+        testsupport::writeFile(dir / "root-only/file", "root's");
+        fs::permissions(dir / "root-only/file", fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace);
+        fs::create_symlink(dir / "root-only/file", dir / "report.html");
+        fs::create_symlink(dir / "root-only/new.html", dir / "dangling.html");
+        for (const char* link : {"report.html", "dangling.html"}) {
+            ASSERT_EQ(::lchown((dir / link).c_str(), kOtherUser, kOtherUser), 0);
+            const auto run = exportTo(command, (dir / link).string());
+            EXPECT_EQ(run.exitCode, 1) << link;
+            EXPECT_TRUE(run.standardError.starts_with(command.errorPrefix)) << run.standardError;
+            EXPECT_NE(run.standardError.find("will not follow a link of another user (uid 65534)"), std::string::npos)
+                << run.standardError;
+        }
+        EXPECT_EQ(testsupport::readFile(dir / "root-only/file"), "root's");
+        EXPECT_FALSE(fs::exists(dir / "root-only/new.html"));
+
+        // Run for that user, root follows the user's link; the file keeps its owner and mode.
+        const auto forUser = exportTo(command, (dir / "report.html").string(), {{"SUDO_UID", "65534"}});
+        EXPECT_EQ(forUser.exitCode, 0) << forUser.standardError;
+        EXPECT_NE(testsupport::readFile(dir / "root-only/file"), "root's");
+        struct stat status {};
+        ASSERT_EQ(::stat((dir / "root-only/file").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        EXPECT_EQ(status.st_uid, 0u);
     }
 }
 

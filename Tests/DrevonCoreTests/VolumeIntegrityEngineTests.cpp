@@ -141,6 +141,34 @@ TEST(VolumeIntegrityEngine, ParseVerifyOutputTellsACheckThatCouldNotRunFromOneTh
          "Dosya sistemi denetimi başlatılamadı: No such file or directory"},
         // A reason of another shape is shown as the tool gave it.
         {"The volume Data could not be checked: x.\n", "x", "x"},
+        // A medium that failed a read: what the checker said of the file system before it stopped is no finding,
+        // and no repair is advised.
+        {started + "Error reading block 1291 (Input/output error) while reading directory block.  Ignore error? no\n"
+                   "worn: ********** WARNING: Filesystem still has errors **********\n"
+                   "The volume Data could not be checked: the medium could not be read (Error reading block 1291 "
+                   "(Input/output error) while reading directory block.  Ignore error? no); a repair would write to "
+                   "the failing medium, so copy what can still be read first.\n",
+         "the medium could not be read (Error reading block 1291 (Input/output error) while reading directory block.  "
+         "Ignore error? no); a repair would write to the failing medium, so copy what can still be read first",
+         "ortam okunamadı (Error reading block 1291 (Input/output error) while reading directory block.  Ignore "
+         "error? no); onarım arızalı ortama yazacağı için önce hâlâ okunabilenleri kopyalayın"},
+        {"The volume Data could not be checked: Data is mounted read-write, and a full check needs it unmounted or "
+         "mounted read-only; the file system itself records no errors (state: clean).\n",
+         "Data is mounted read-write, and a full check needs it unmounted or mounted read-only; the file system "
+         "itself records no errors (state: clean)",
+         "Data okuma-yazma bağlı ve tam denetim için ayrılması ya da salt-okunur bağlanması gerekiyor; dosya sistemi "
+         "kendisi hata kaydetmemiş (durum: clean)"},
+        // A reason inside a reason is said in Turkish too.
+        {"The volume Data could not be checked: Data is mounted read-write, and a full check needs it unmounted or "
+         "mounted read-only; its recorded state could not be read either: /dev/loop3 could not be opened: "
+         "permission denied; run as root.\n",
+         "Data is mounted read-write, and a full check needs it unmounted or mounted read-only; its recorded state "
+         "could not be read either: /dev/loop3 could not be opened: permission denied; run as root",
+         "Data okuma-yazma bağlı ve tam denetim için ayrılması ya da salt-okunur bağlanması gerekiyor; kayıtlı "
+         "durumu da okunamadı: /dev/loop3 açılamadı: izin verilmedi; root olarak çalıştırın"},
+        {"The volume Data could not be checked: e2fsck stopped with exit code 8 (e2fsck: Bad magic number (x)).\n",
+         "e2fsck stopped with exit code 8 (e2fsck: Bad magic number (x))",
+         "e2fsck 8 çıkış koduyla durdu (e2fsck: Bad magic number (x))"},
         // The checker ran and found damage: that is a finding, whatever else the log says.
         {started + "Inode 12 has illegal block(s).\nThe volume Data was found corrupt and needs to be repaired.\n"
                    "Error: File system verify or repair failed.\n",

@@ -2,7 +2,6 @@
 
 #include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
 #include "HostPlatform/DiskUtility/DiskOperationRun.hpp"
-#include "HostPlatform/DiskUtility/VolumeVerification.hpp"
 #include "SampleLinuxMachine.hpp"
 #include "Support/TempDir.hpp"
 
@@ -16,71 +15,6 @@ std::vector<std::string> commandLines(const std::vector<host::ToolCommand>& step
         lines.push_back(line);
     }
     return lines;
-}
-
-TEST(VolumeVerification, ChoosesAReadOnlyCheckerOrSaysWhyNot) {
-    const auto onlyExt = [](const std::string& program) { return program.find("fsck.ext") != std::string::npos; };
-    const struct {
-        const char* fileSystem;
-        const char* command;  // empty when refused
-        const char* refusal;
-    } cases[] = {
-        {"ext4", "fsck -T -n -t ext4 -f /dev/sda2", ""},
-        {"", "fsck -T -n -f /dev/sda2", ""},  // unrecognised: fsck probes again
-        {"xfs", "", "Verification of Linux XFS volumes is not available: there is no read-only checker for xfs.\n"},
-        {"exfat", "", "Verification of ExFAT volumes needs fsck.exfat, which is not installed.\n"},
-        {"crypto_LUKS", "", "Verification of crypto_LUKS volumes is not available: there is no read-only checker "
-                            "for crypto_LUKS.\n"},
-    };
-    for (const auto& [fileSystem, command, refusal] : cases) {
-        const auto plan = host::planVerification({"disk1s2", "media", "/dev/sda2", fileSystem}, onlyExt);
-        EXPECT_EQ(plan.check ? plan.check->displayText() : "", command) << fileSystem;
-        EXPECT_EQ(plan.refusal.standardError, refusal) << fileSystem;
-        EXPECT_EQ(plan.refusal.exitCode, plan.check ? 0 : 1) << fileSystem;
-    }
-    const auto fat = host::planVerification({"disk3s1", "SDCARD", "/dev/mmcblk0p1", "vfat"}, [](auto&) { return true; });
-    EXPECT_EQ(fat.check->displayText(), "fsck -T -n -t vfat /dev/mmcblk0p1");
-}
-
-TEST(VolumeVerification, ReportsInTheShapeTheVerifierParses) {
-    const host::VerifyTarget target{"disk1s2", "media", "/dev/sda2", "ext4"};
-    const host::ToolCommand check{"/usr/sbin/fsck", {"-T", "-n", "-t", "ext4", "-f", "/dev/sda2"}};
-
-    // A live check of a mounted volume: the checker's notes about that are not problems of the volume.
-    auto answer = host::verificationAnswer(
-        target, check, 0, "Pass 1: Checking inodes, blocks, and sizes\n/dev/sda2: 11/2048 files\n",
-        "e2fsck 1.47.0 (5-Feb-2023)\nWarning!  /dev/sda2 is mounted.\n"
-        "Warning: skipping journal recovery because doing a read-only filesystem check.\n");
-    EXPECT_EQ(answer.exitCode, 0);
-    EXPECT_EQ(answer.standardError, "");
-    EXPECT_EQ(answer.standardOutput,
-              "Started file system verification on disk1s2 (media)\n"
-              "Verifying file system\n"
-              "Performing fsck -T -n -t ext4 -f /dev/sda2\n"
-              "Pass 1: Checking inodes, blocks, and sizes\n"
-              "/dev/sda2: 11/2048 files\n"
-              "e2fsck 1.47.0 (5-Feb-2023)\n"
-              "The volume media appears to be OK.\n"
-              "File system check exit code is 0.\n"
-              "Finished file system verification on disk1s2 (media)\n");
-
-    answer = host::verificationAnswer(target, check, 4, "Block bitmap differences:  -610\nFix? no\n", "");
-    EXPECT_EQ(answer.exitCode, 1);
-    EXPECT_NE(answer.standardOutput.find("The volume media was found corrupt and needs to be repaired.\n"),
-              std::string::npos);
-    EXPECT_EQ(answer.standardError, "Error: File system verify or repair failed.\n");
-
-    // Could not run to the end (no permission to read the device): a failure, but no claim of damage, and
-    // the last line says why.
-    answer = host::verificationAnswer(target, check, 8, "",
-                                      "fsck.ext4: Permission denied while trying to open /dev/sda2\n",
-                                      "permission denied; run as root");
-    EXPECT_EQ(answer.exitCode, 1);
-    EXPECT_NE(answer.standardOutput.find("could not be verified completely"), std::string::npos);
-    EXPECT_EQ(answer.standardError,
-              "The volume media could not be checked: /dev/sda2 could not be opened: permission denied; run as root.\n");
-    answer = host::verificationAnswer(target, check, 8, "", "");
-    EXPECT_EQ(answer.standardError, "The volume media could not be checked: the checker stopped with exit code 8.\n");
 }
 
 TEST(DiskOperationPlan, RunsArgumentVectorsThroughUdisksOrUtilLinux) {

@@ -47,7 +47,7 @@ TEST_F(Ext4Image, HealthyImageAppearsToBeOk) {
     const auto run = diskutil({"verifyVolume", image.string()});
     EXPECT_EQ(run.exitCode, 0) << run.standardOutput << run.standardError;
     EXPECT_NE(run.standardOutput.find("The volume scratch.img appears to be OK."), std::string::npos);
-    EXPECT_NE(run.standardOutput.find("Performing fsck -T -n -t ext4 -f " + image.string()), std::string::npos);
+    EXPECT_NE(run.standardOutput.find("Performing e2fsck -n -f " + image.string()), std::string::npos);
     EXPECT_FALSE(hasProblemLine(run)) << run.standardOutput;
 
     // A relative path is taken from the working folder.

@@ -239,12 +239,37 @@ TEST_F(RawAccessTest, FailedUnmountIsDeviceBusyWithTheDiskUtilityWords) {
     EXPECT_NE(std::string(busy.what()).find("in use (Unmount of disk5 failed"), std::string::npos);
 
     machine.diskUtilityTool().answer("unmountDisk /dev/disk5", 1, "");
+    const testsupport::ScopedEnv onMac("DREVON_HOST_FIXTURE",
+                                       testsupport::machineFolder("macbook-air-disk-image").string());
     const auto silent = failure<E>("/dev/rdisk5");
     EXPECT_EQ(std::string(silent.what()),
               "Device /dev/rdisk5 is busy because a volume on it is in use. Close Finder windows or apps using the "
               "drive and try again.");
     EXPECT_TRUE(machine.helperArguments().empty());
     for (const auto& run : machine.diskUtilityRuns()) EXPECT_FALSE(run.starts_with("mountDisk")) << run;
+}
+
+// An ordinary user's scan of a stick they mounted unmounted it, was then refused, and could not mount it again. Linux
+// reads a mounted disk raw as it is: the helper is asked at once, and nothing is unmounted or listed.
+TEST_F(RawAccessTest, OnLinuxAMountedDiskIsNeverUnmountedForARawRead) {
+    machine.readMountedDisksAsTheyAre();
+    machine.refuse("/dev/rdisk5", EACCES);
+    machine.listDisks("disk5", {"disk5s1"}, {});
+    machine.setVolumePath("disk5s1", machine.folder().string());
+    machine.playHelper(rawaccess::HelperPart::sending(image));
+    const auto source = access::openReadOnly("/dev/rdisk5", {}, true);
+    EXPECT_TRUE(source->usedElevation);
+    EXPECT_FALSE(source->didUnmountDisk);
+    source->close(true);
+    EXPECT_EQ(machine.diskUtilityRuns(), std::vector<std::string>{});
+
+    // Refused by the helper too, the user is told the rights a raw read needs, in Linux terms; the volume stays.
+    machine.playHelper(rawaccess::HelperPart::exiting(1, "authopen: /dev/loop9: Permission denied"));
+    const auto refused = failure<E>("/dev/rdisk5");
+    EXPECT_TRUE(refused.requiresPrivacySettings());
+    EXPECT_NE(std::string(refused.what()).find("needs root or membership in the disk group"), std::string::npos)
+        << refused.what();
+    EXPECT_EQ(machine.diskUtilityRuns(), std::vector<std::string>{});
 }
 
 TEST_F(RawAccessTest, EveryFailureAfterAnUnmountRemountsTheDisk) {

@@ -32,9 +32,6 @@ TEST(RawDeviceAccessError, EnglishDescriptions) {
         {E::SipProtectedBootDisk{"/dev/rdisk0s2"},
          "macOS System Integrity Protection (SIP) blocks raw sector reads on the live internal boot SSD "
          "(/dev/rdisk0s2). Use the APFS Local Snapshots or Quick Scavenger tab instead."},
-        {E::DeviceBusy{"/dev/rdisk4", "in use by Finder"},
-         "Device /dev/rdisk4 is busy because a volume on it is in use (in use by Finder). Close Finder windows or apps "
-         "using the drive and try again."},
         {E::PermissionDenied{"/dev/rdisk4", "denied"}, "Could not open /dev/rdisk4 read-only: denied"},
         {E::ElevationFailed{"socketpair() failed: Too many open files"},
          "Privileged read-only disk access failed: socketpair() failed: Too many open files"},
@@ -51,9 +48,6 @@ TEST(RawDeviceAccessError, EnglishDescriptions) {
 
 TEST(RawDeviceAccessError, TurkishDescriptionsPlaceTheDetailAsTheirOwn) {
     const InLanguage turkish(VyraLanguage::tr);
-    EXPECT_EQ(E(E::DeviceBusy{"/dev/rdisk4", ""}).localizedDescription(),
-              "/dev/rdisk4 aygıtı üzerindeki bir birim kullanımda olduğu için meşgul. Diski kullanan Finder "
-              "pencerelerini veya uygulamaları kapatıp tekrar deneyin.");
     EXPECT_EQ(E(E::PermissionDenied{"/dev/rdisk4", "hata"}).localizedDescription(),
               "/dev/rdisk4 salt-okunur olarak açılamadı: hata");
     EXPECT_EQ(E(E::UserCancelled{}).localizedDescription(), "Yönetici yetkilendirmesi iptal edildi.");
@@ -76,8 +70,22 @@ TEST(RawDeviceAccessError, RefusalSpeaksOfTheHostsOwnPermissions) {
                   "(sudo ile) çalıştırın ya da kullanıcınızı disk grubuna ekleyip (sudo usermod -aG disk $USER) "
                   "yeniden oturum açın.");
     }
+    {
+        // Busy names the programs holding the drive, where they were seen; Linux has no Finder.
+        const testsupport::ScopedEnv onLinux("DREVON_HOST_FIXTURE", std::nullopt);
+        EXPECT_EQ(std::string(E(E::DeviceBusy{"/dev/loop9", "held open by rsync (pid 4711)"}).what()),
+                  "Device /dev/loop9 is busy because a volume on it is in use (held open by rsync (pid 4711)). Close "
+                  "the programs using the drive and try again.");
+        const InLanguage turkish(VyraLanguage::tr);
+        EXPECT_EQ(E(E::DeviceBusy{"/dev/loop9", ""}).localizedDescription(),
+                  "/dev/loop9 aygıtı üzerindeki bir birim kullanımda olduğu için meşgul. Diski kullanan programları "
+                  "kapatıp tekrar deneyin.");
+    }
     const auto recordedMac = testsupport::machineFolder("macbook-air-disk-image").string();
     const testsupport::ScopedEnv onMac("DREVON_HOST_FIXTURE", recordedMac);
+    EXPECT_EQ(std::string(E(E::DeviceBusy{"/dev/rdisk4", "in use by Finder"}).what()),
+              "Device /dev/rdisk4 is busy because a volume on it is in use (in use by Finder). Close Finder windows or "
+              "apps using the drive and try again.");
     EXPECT_EQ(withDetail().localizedDescription(),
               "macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to /dev/loop9 (Permission "
               "denied). Grant Full Disk Access to Pelorin in System Settings → Privacy & Security and relaunch the "
@@ -86,6 +94,9 @@ TEST(RawDeviceAccessError, RefusalSpeaksOfTheHostsOwnPermissions) {
               "macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to /dev/loop9. Grant Full "
               "Disk Access to Pelorin in System Settings → Privacy & Security and relaunch the app.");
     const InLanguage turkish(VyraLanguage::tr);
+    EXPECT_EQ(E(E::DeviceBusy{"/dev/rdisk4", ""}).localizedDescription(),
+              "/dev/rdisk4 aygıtı üzerindeki bir birim kullanımda olduğu için meşgul. Diski kullanan Finder "
+              "pencerelerini veya uygulamaları kapatıp tekrar deneyin.");
     EXPECT_EQ(withDetail().localizedDescription(),
               "macOS gizlilik koruması (Çıkarılabilir Diskler / Tam Disk Erişimi) /dev/loop9 aygıtının ham okunmasını "
               "engelledi (Permission denied). Sistem Ayarları → Gizlilik ve Güvenlik → Tam Disk Erişimi altından "

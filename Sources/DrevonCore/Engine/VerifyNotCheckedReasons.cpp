@@ -12,14 +12,37 @@ struct ReasonText {
     std::string_view tr;
 };
 
-// "{0}" and "{1}" stand for the parts of a reason taken over as they are.
+// "{0}", "{1}" and "{2}" stand for the parts of a reason taken over as they are. A longer shape comes before a
+// shorter one that would also match it.
 constexpr ReasonText kReasons[] = {
     {"{0} could not be opened: the volume is mounted and in use", "{0} açılamadı: birim bağlı ve kullanımda"},
     {"{0} could not be opened: the system refused the device", "{0} açılamadı: sistem aygıtı reddetti"},
-    {"{0} could not be opened: permission denied; run as root or as a member of the disk group",
-     "{0} açılamadı: izin verilmedi; root olarak veya disk grubunun bir üyesi olarak çalıştırın"},
+    {"{0} could not be opened: permission denied; run as root or as a member of the {1} group",
+     "{0} açılamadı: izin verilmedi; root olarak veya {1} grubunun bir üyesi olarak çalıştırın"},
+    {"{0} could not be opened: permission denied; run as root", "{0} açılamadı: izin verilmedi; root olarak çalıştırın"},
     {"the volume is mounted and in use", "birim bağlı ve kullanımda"},
     {"the checker stopped with exit code {0}", "denetleyici {0} çıkış koduyla durdu"},
+    {"{0} stopped with exit code {1} ({2})", "{0} {1} çıkış koduyla durdu ({2})"},
+    {"{0} stopped with exit code {1}", "{0} {1} çıkış koduyla durdu"},
+    {"the medium could not be read ({0}); a repair would write to the failing medium, so copy what can still be "
+     "read first",
+     "ortam okunamadı ({0}); onarım arızalı ortama yazacağı için önce hâlâ okunabilenleri kopyalayın"},
+    {"{0} is mounted read-write, and a full check needs it unmounted or mounted read-only; the file system itself "
+     "records no errors (state: {1})",
+     "{0} okuma-yazma bağlı ve tam denetim için ayrılması ya da salt-okunur bağlanması gerekiyor; dosya sistemi "
+     "kendisi hata kaydetmemiş (durum: {1})"},
+    {"{0} is mounted read-write, and a full check needs it unmounted or mounted read-only; reading its recorded "
+     "state needs dumpe2fs, which is not installed",
+     "{0} okuma-yazma bağlı ve tam denetim için ayrılması ya da salt-okunur bağlanması gerekiyor; kayıtlı durumunu "
+     "okumak için dumpe2fs gerekiyor, ancak kurulu değil"},
+    {"{0} is mounted read-write, and a full check needs it unmounted or mounted read-only; its recorded state could "
+     "not be read either: {1}",
+     "{0} okuma-yazma bağlı ve tam denetim için ayrılması ya da salt-okunur bağlanması gerekiyor; kayıtlı durumu da "
+     "okunamadı: {1}"},
+    {"{0} is mounted read-write, and a full check needs it unmounted or mounted read-only",
+     "{0} okuma-yazma bağlı ve tam denetim için ayrılması ya da salt-okunur bağlanması gerekiyor"},
+    {"the kernel made no device of {0} (attach the disk with partition scanning)",
+     "çekirdek {0} için aygıt oluşturmadı (diski bölüm taramasıyla bağlayın)"},
     {"diskutil could not be started ({0})", "diskutil başlatılamadı ({0})"},
     {"The file system check could not be started: {0}", "Dosya sistemi denetimi başlatılamadı: {0}"},
     {"Verification of {0} volumes is not available: there is no read-only checker for {1}",
@@ -28,7 +51,7 @@ constexpr ReasonText kReasons[] = {
      "{0} birimlerinin doğrulanması için {1} gerekiyor, ancak kurulu değil"},
 };
 
-constexpr std::string_view kSlots[] = {"{0}", "{1}"};
+constexpr std::string_view kSlots[] = {"{0}", "{1}", "{2}"};
 
 // The parts of `text` in the slots of `pattern`, each at least one character long; none when `text` does not
 // have the pattern's shape.
@@ -72,7 +95,11 @@ std::string filled(std::string_view pattern, const std::vector<std::string>& val
 
 std::string notCheckedReasonTR(const std::string& reasonEN) {
     for (const auto& reason : kReasons) {
-        if (const auto values = slotsOf(reason.en, reasonEN)) return filled(reason.tr, *values);
+        if (auto values = slotsOf(reason.en, reasonEN)) {
+            // A part may be a reason of its own ("… could not be read either: <why>"); each part is shorter.
+            for (auto& value : *values) value = notCheckedReasonTR(value);
+            return filled(reason.tr, *values);
+        }
     }
     return reasonEN;
 }

@@ -2,62 +2,90 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "HostPlatform/DiskUtility/DiskContentNames.hpp"
+#include "HostPlatform/DiskUtility/FileSystemCheckers.hpp"
+#include "HostPlatform/DiskUtility/RecordedFileSystemState.hpp"
 
 namespace host {
 namespace {
 
-constexpr const char* kFsck = "/usr/sbin/fsck";
+constexpr const char* kDumpe2fs[] = {"/usr/sbin/dumpe2fs", "/sbin/dumpe2fs"};
+// strerror(EIO), as every checker prints a read the medium refused.
+constexpr std::string_view kReadFailure = "Input/output error";
 
-struct Checker {
-    std::string_view fileSystemType;  // as lsblk and blkid name it
-    std::string_view fsckType;        // fsck -t, and the fsck.<type> program
-    bool force;                       // checkers that skip a clean-marked file system unless forced
-};
+bool isExtFileSystem(std::string_view type) { return type == "ext2" || type == "ext3" || type == "ext4"; }
 
-// File systems whose checker can look without changing anything (-n).
-constexpr Checker kCheckers[] = {
-    {"ext2", "ext2", true}, {"ext3", "ext3", true},   {"ext4", "ext4", true},
-    {"vfat", "vfat", false}, {"msdos", "vfat", false}, {"exfat", "exfat", false}, {"hfsplus", "hfsplus", true},
-};
-
-const Checker* checkerFor(std::string_view fileSystemType) {
-    for (const auto& checker : kCheckers) {
-        if (checker.fileSystemType == fileSystemType) return &checker;
-    }
-    return nullptr;
-}
-
-// The checker's notes about checking a mounted file system read-only: expected for a live check, and
-// not about the volume's health.
-bool isLiveCheckNote(std::string_view line) {
+// e2fsck's notes about checking a volume mounted read-only: expected there, and not about the volume's health.
+bool isMountedCheckNote(std::string_view line) {
     return (line.starts_with("Warning!") && line.find(" is mounted.") != std::string_view::npos) ||
            line.starts_with("Warning: skipping journal recovery because doing a read-only filesystem check.");
 }
 
-void appendLines(std::string& out, std::string_view text) {
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        const auto line = text.substr(0, end);
-        if (!isLiveCheckNote(line)) {
-            out.append(line);
-            out.push_back('\n');
+// The non-empty lines of a tool's output and then of its errors, as shown.
+std::vector<std::string_view> linesOf(std::string_view output, std::string_view errors) {
+    std::vector<std::string_view> lines;
+    for (auto text : {output, errors}) {
+        while (!text.empty()) {
+            const auto end = text.find('\n');
+            const auto line = text.substr(0, end);
+            if (!line.empty() && !isMountedCheckNote(line)) lines.push_back(line);
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         }
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
     }
+    return lines;
+}
+
+std::optional<std::string_view> readFailureLine(const std::vector<std::string_view>& lines) {
+    for (const auto line : lines) {
+        if (line.find(kReadFailure) != std::string_view::npos) return line;
+    }
+    return std::nullopt;
+}
+
+// Why a tool that could not look stopped: the device refused it, else its exit status and its last words.
+std::string stopReason(const VerifyTarget& target, const ToolCommand& command, int exitCode,
+                       const std::vector<std::string_view>& lines, const std::string& deviceRefusal) {
+    if (!deviceRefusal.empty()) return fmt::format("{} could not be opened: {}", target.path, deviceRefusal);
+    const auto name = std::filesystem::path(command.executable).filename().string();
+    if (lines.empty()) return fmt::format("{} stopped with exit code {}", name, exitCode);
+    return fmt::format("{} stopped with exit code {} ({})", name, exitCode, lines.back());
+}
+
+std::string startedLine(const VerifyTarget& target) {
+    return fmt::format("Started file system verification on {} ({})\n", target.identifier, target.volumeName);
+}
+
+std::string finishedLine(const VerifyTarget& target) {
+    return fmt::format("Finished file system verification on {} ({})\n", target.identifier, target.volumeName);
+}
+
+std::string mountedReadWriteReason(const VerifyTarget& target) {
+    return fmt::format("{} is mounted read-write, and a full check needs it unmounted or mounted read-only",
+                       target.volumeName);
 }
 
 }  // namespace
 
 VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool(const std::string&)>& isExecutable) {
     VerifyPlan plan;
-    if (target.fileSystemType.empty()) {
-        // Nothing recognised the file system: fsck probes it again itself (and falls back to the ext checker,
-        // which still finds an ext file system through its backup superblocks).
-        plan.check = ToolCommand{kFsck, {"-T", "-n", "-f", target.path}};
+    if (target.mountedReadWrite) {
+        if (!isExtFileSystem(target.fileSystemType)) {
+            plan.refusal = notCheckedAnswer(target.volumeName, mountedReadWriteReason(target));
+            return plan;
+        }
+        for (const auto* program : kDumpe2fs) {
+            if (!isExecutable(program)) continue;
+            plan.command = ToolCommand{program, {"-h", target.path}};
+            plan.kind = VerifyPlan::Kind::recordedState;
+            return plan;
+        }
+        plan.refusal = notCheckedAnswer(target.volumeName, mountedReadWriteReason(target) +
+                                                               "; reading its recorded state needs dumpe2fs, which "
+                                                               "is not installed");
         return plan;
     }
     const auto* checker = checkerFor(target.fileSystemType);
@@ -67,50 +95,94 @@ VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool
                                         "for {}.\n", name, target.fileSystemType), 1};
         return plan;
     }
-    const auto program = fmt::format("fsck.{}", checker->fsckType);
-    if (!isExecutable("/usr/sbin/" + program) && !isExecutable("/sbin/" + program)) {
-        plan.refusal = {"", fmt::format("Verification of {} volumes needs {}, which is not installed.\n", name, program),
-                        1};
-        return plan;
+    plan.command = checkCommand(*checker, target.path, isExecutable);
+    if (!plan.command) {
+        plan.refusal = {"", fmt::format("Verification of {} volumes needs {}, which is not installed.\n", name,
+                                        checker->name), 1};
     }
-    ToolCommand check{kFsck, {"-T", "-n", "-t", std::string(checker->fsckType)}};
-    if (checker->force) check.arguments.push_back("-f");
-    check.arguments.push_back(target.path);  // absolute, so never taken for an option
-    plan.check = std::move(check);
     return plan;
 }
 
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
                               const std::string& checkerOutput, const std::string& checkerErrors,
                               const std::string& deviceRefusal) {
+    const auto lines = linesOf(checkerOutput, checkerErrors);
     ToolAnswer answer;
     auto& out = answer.standardOutput;
-    out += fmt::format("Started file system verification on {} ({})\n", target.identifier, target.volumeName);
+    out += startedLine(target);
     out += "Verifying file system\n";
     out += fmt::format("Performing {}\n", check.displayText());
-    appendLines(out, checkerOutput);
-    appendLines(out, checkerErrors);
-    // fsck's exit status: bits 1, 2 and 4 mean errors were found; the higher bits that it could not finish.
-    const bool foundErrors = (checkerExitCode & 7) != 0;
-    if (checkerExitCode == 0) {
+    for (const auto line : lines) out += fmt::format("{}\n", line);
+
+    const auto* checker = checkerFor(target.fileSystemType);
+    // Every checker's 0 is a clean pass; other statuses mean what the checker's own table says.
+    const auto finding = checkerExitCode == 0 ? CheckerFinding::clean
+                         : checker != nullptr ? checker->findingOf(checkerExitCode)
+                                              : CheckerFinding::stopped;
+    // A medium that failed a read tells nothing about the file system on it, and a repair would write to it.
+    const auto readFailure = checkerExitCode != 0 ? readFailureLine(lines) : std::nullopt;
+    std::string notCheckedReason;
+    if (readFailure) {
+        out += fmt::format("The volume {} could not be read to the end: its medium failed a read.\n", target.volumeName);
+        notCheckedReason = fmt::format("the medium could not be read ({}); a repair would write to the failing "
+                                       "medium, so copy what can still be read first",
+                                       *readFailure);
+    } else if (finding == CheckerFinding::clean) {
         out += fmt::format("The volume {} appears to be OK.\n", target.volumeName);
-    } else if (foundErrors) {
+    } else if (finding == CheckerFinding::errorsFound) {
         out += fmt::format("The volume {} was found corrupt and needs to be repaired.\n", target.volumeName);
+        answer.standardError = "Error: File system verify or repair failed.\n";
     } else {
         out += fmt::format("The volume {} could not be verified completely.\n", target.volumeName);
+        notCheckedReason = stopReason(target, check, checkerExitCode, lines, deviceRefusal);
     }
     out += fmt::format("File system check exit code is {}.\n", checkerExitCode);
-    out += fmt::format("Finished file system verification on {} ({})\n", target.identifier, target.volumeName);
+    out += finishedLine(target);
+    if (!notCheckedReason.empty()) answer.standardError = notCheckedAnswer(target.volumeName, notCheckedReason).standardError;
     if (checkerExitCode != 0) answer.exitCode = 1;
-    if (foundErrors) {
-        answer.standardError = "Error: File system verify or repair failed.\n";
-    } else if (checkerExitCode != 0) {
-        const auto why = deviceRefusal.empty()
-                             ? fmt::format("the checker stopped with exit code {}", checkerExitCode)
-                             : fmt::format("{} could not be opened: {}", target.path, deviceRefusal);
-        answer.standardError = fmt::format("The volume {} could not be checked: {}.\n", target.volumeName, why);
-    }
     return answer;
+}
+
+ToolAnswer recordedStateAnswer(const VerifyTarget& target, const ToolCommand& reading, int exitCode,
+                               const std::string& output, const std::string& errors,
+                               const std::string& deviceRefusal) {
+    const auto recorded = exitCode == 0 ? parseRecordedFileSystemState(output) : std::nullopt;
+    if (!recorded) {
+        const auto why = stopReason(target, reading, exitCode, linesOf(output, errors), deviceRefusal);
+        return notCheckedAnswer(target.volumeName,
+                                fmt::format("{}; its recorded state could not be read either: {}",
+                                            mountedReadWriteReason(target), why));
+    }
+    ToolAnswer answer;
+    auto& out = answer.standardOutput;
+    out += startedLine(target);
+    out += fmt::format("The volume {} is mounted read-write: reading the state its file system recorded\n",
+                       target.volumeName);
+    out += fmt::format("Performing {}\n", reading.displayText());
+    out += fmt::format("Filesystem state: {}\n", recorded->state);
+    out += fmt::format("FS Error count: {}\n", recorded->errorCount);
+    for (const auto& line : recorded->errorLines) out += line + "\n";
+    if (recorded->hasRecordedErrors()) {
+        const auto errors = recorded->errorCount > 0 ? fmt::format("recorded {} error(s)", recorded->errorCount)
+                                                     : std::string("is marked as having errors");
+        out += fmt::format("Error: the file system of {} {} since it was last checked.\n", target.volumeName, errors);
+        out += fmt::format("The volume {} needs a full check, unmounted, to repair them.\n", target.volumeName);
+        out += finishedLine(target);
+        answer.standardError = "Error: File system verify or repair failed.\n";
+        answer.exitCode = 1;
+        return answer;
+    }
+    out += finishedLine(target);
+    answer.standardError =
+        notCheckedAnswer(target.volumeName, fmt::format("{}; the file system itself records no errors (state: {})",
+                                                        mountedReadWriteReason(target), recorded->state))
+            .standardError;
+    answer.exitCode = 1;
+    return answer;
+}
+
+ToolAnswer notCheckedAnswer(const std::string& volumeName, const std::string& reason) {
+    return {"", fmt::format("The volume {} could not be checked: {}.\n", volumeName, reason), 1};
 }
 
 }  // namespace host

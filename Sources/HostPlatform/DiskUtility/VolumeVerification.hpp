@@ -1,7 +1,13 @@
 #pragma once
-// `diskutil verifyVolume` on Linux: a read-only file-system check with `fsck -n`, reported the way the
-// macOS tool reports it ("The volume … appears to be OK." and exit 0, or the problems and exit 1).
-// Mounted volumes are checked live, as macOS does; the checker's own warnings about that are left out.
+// `diskutil verifyVolume` on Linux, reported the way the macOS tool reports it ("The volume … appears to be OK."
+// and exit 0, or the problems and exit 1).
+//
+// An unmounted or read-only volume gets its file system's own checker, run read-only by its full path. A volume
+// mounted read-write gets no full pass: a checker reading a file system the kernel is changing under it reports
+// errors that are not there, and misses others. What the file system itself recorded is read instead (ext2/3/4:
+// its superblock's state and error count), and the answer says that a full check needs the volume unmounted or
+// mounted read-only. A check that could not look, or whose medium could not be read, is "not checked": the
+// answer's standard error says " could not be checked: " and why, never that the volume is corrupt.
 
 #include <functional>
 #include <optional>
@@ -16,21 +22,32 @@ struct VerifyTarget {
     std::string volumeName;      // for the messages
     std::string path;            // absolute: the device node or the image file
     std::string fileSystemType;  // lsblk's or blkid's name; empty when nothing was recognised
+    bool mountedReadWrite = false;
 };
 
 struct VerifyPlan {
-    std::optional<ToolCommand> check;
+    enum class Kind {
+        fullCheck,      // the checker's read-only pass: read its answer with verificationAnswer
+        recordedState,  // dumpe2fs -h of a volume mounted read-write: read it with recordedStateAnswer
+    };
+    std::optional<ToolCommand> command;
+    Kind kind = Kind::fullCheck;
     ToolAnswer refusal;  // when there is nothing to run: why
 };
 
-// `isExecutable` tells whether a checker program is installed.
+// `isExecutable` tells whether a program is installed.
 VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool(const std::string&)>& isExecutable);
 
-// The answer for a finished check. A check that could not run to the end says why on standard error, in its
-// last line: `deviceRefusal` when the device could not be opened for reading ("permission denied; run as
-// root"), else the checker's exit code.
+// What a finished run of the plan's command answers. `deviceRefusal` says why the device could not be opened for
+// reading ("permission denied; run as root"), when that is why the run could not look.
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
                               const std::string& checkerOutput, const std::string& checkerErrors,
                               const std::string& deviceRefusal = "");
+ToolAnswer recordedStateAnswer(const VerifyTarget& target, const ToolCommand& reading, int exitCode,
+                               const std::string& output, const std::string& errors,
+                               const std::string& deviceRefusal = "");
+
+// The answer for a volume that could not be looked at, and why.
+ToolAnswer notCheckedAnswer(const std::string& volumeName, const std::string& reason);
 
 }  // namespace host

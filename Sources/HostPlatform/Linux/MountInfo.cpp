@@ -57,6 +57,8 @@ bool pathIsInside(std::string_view path, std::string_view folder) {
 
 bool MountEntry::isReadOnly() const { return hasOption(mountOptions, "ro") || hasOption(superOptions, "ro"); }
 
+bool MountEntry::isFileSystemReadOnly() const { return hasOption(superOptions, "ro"); }
+
 std::vector<MountEntry> parseMountInfo(std::string_view text) {
     std::vector<MountEntry> mounts;
     std::size_t pos = 0;

@@ -20,6 +20,9 @@ struct MountEntry {
     std::string superOptions;    // per-file-system options
 
     bool isReadOnly() const;
+    // The file system itself, whatever this mount's own options (a read-only bind of a volume mounted
+    // read-write elsewhere is still written).
+    bool isFileSystemReadOnly() const;
 };
 
 // Malformed lines are skipped. Octal escapes (\040 for a blank) in paths are decoded.

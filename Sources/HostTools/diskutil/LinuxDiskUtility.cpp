@@ -1,8 +1,11 @@
 #include "LinuxDiskUtility.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -28,6 +31,7 @@ namespace fs = std::filesystem;
 struct DiskView {
     host::DiskAliasTable aliases;
     host::LinuxDiskCatalog catalog;
+    std::vector<host::MountEntry> mounts;
 };
 
 struct Finished {
@@ -56,8 +60,8 @@ DiskView lookAtDisks() {
     // udev's records, and what udev has no record of from the disks themselves, each probed once per attach.
     // (lsblk is not asked: without udev it would read every disk again at each listing.)
     const auto report = host::readBlockReport(root, scan, host::DiskContentStore::forThisUser(root));
-    view.catalog = host::buildLinuxDiskCatalog(scan, view.aliases, report, host::readMountInfo(root),
-                                               host::statFileSystem);
+    view.mounts = host::readMountInfo(root);
+    view.catalog = host::buildLinuxDiskCatalog(scan, view.aliases, report, view.mounts, host::statFileSystem);
     return view;
 }
 
@@ -85,14 +89,33 @@ std::string readRefusal(const std::string& path) {
 
 host::ToolAnswer verify(const host::VerifyTarget& target) {
     const auto plan = host::planVerification(target, isExecutable);
-    if (!plan.check) return plan.refusal;
-    const auto finished = runTool(*plan.check);
-    if (!finished.started) return {"", "The file system check could not be started: " + finished.launchError + "\n", 1};
-    const int exitCode = finished.result.exitCode;
-    // fsck's bits 1, 2 and 4 report a checked volume; anything else means it could not look.
-    const bool checked = exitCode == 0 || (exitCode & 7) != 0;
-    return host::verificationAnswer(target, *plan.check, exitCode, finished.result.stdoutString(),
-                                    finished.result.stderrString(), checked ? "" : readRefusal(target.path));
+    if (!plan.command) return plan.refusal;
+    const auto finished = runTool(*plan.command);
+    if (!finished.started) {
+        return host::notCheckedAnswer(target.volumeName,
+                                      "the file system check could not be started: " + finished.launchError);
+    }
+    const auto& result = finished.result;
+    // Whether the device refused the run is asked only of a run that did not end well.
+    const auto refusal = result.exitCode != 0 ? readRefusal(target.path) : std::string();
+    if (plan.kind == host::VerifyPlan::Kind::recordedState) {
+        return host::recordedStateAnswer(target, *plan.command, result.exitCode, result.stdoutString(),
+                                         result.stderrString(), refusal);
+    }
+    return host::verificationAnswer(target, *plan.command, result.exitCode, result.stdoutString(),
+                                    result.stderrString(), refusal);
+}
+
+// Whether the kernel may be writing the volume's file system now: any mount of it with a read-write superblock.
+bool isMountedReadWrite(const std::vector<host::MountEntry>& mounts, const host::CatalogVolume& volume) {
+    struct stat node {};
+    const bool hasNode = ::stat(volume.devicePath().c_str(), &node) == 0 && S_ISBLK(node.st_mode);
+    const auto deviceNumber = hasNode ? std::to_string(major(node.st_rdev)) + ":" + std::to_string(minor(node.st_rdev))
+                                      : std::string();
+    return std::ranges::any_of(mounts, [&](const host::MountEntry& entry) {
+        const bool ofVolume = entry.source == volume.devicePath() || (hasNode && entry.deviceNumber == deviceNumber);
+        return ofVolume && !entry.isFileSystemReadOnly();
+    });
 }
 
 // A regular file (not a link) given as a disk image; relative paths are taken from the working folder.
@@ -173,14 +196,13 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
         }
         case DiskUtilityVerb::verifyVolume: {
             const auto& volume = *match->volume;
-            if (!volume.hasOwnNode) {
-                return {"", "Unable to verify " + volume.identifier +
-                                ": the kernel made no device of this partition (attach the disk with partition "
-                                "scanning)\n",
-                        1};
-            }
             const auto name = volume.label.empty() ? volume.identifier : volume.label;
-            return verify({volume.identifier, name, volume.devicePath(), volume.fileSystemType});
+            if (!volume.hasOwnNode) {
+                return host::notCheckedAnswer(name, "the kernel made no device of " + volume.identifier +
+                                                        " (attach the disk with partition scanning)");
+            }
+            return verify({volume.identifier, name, volume.devicePath(), volume.fileSystemType,
+                           isMountedReadWrite(view.mounts, volume)});
         }
         default: {
             const host::DiskHelperTools tools{isExecutable("/usr/bin/udisksctl"), isExecutable("/usr/bin/eject")};

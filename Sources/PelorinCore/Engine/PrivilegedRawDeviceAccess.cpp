@@ -1,6 +1,7 @@
 #include "PelorinCore/Engine/PrivilegedRawDeviceAccess.hpp"
 
 #include <dirent.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "FerrowCore/Engine/DiskUtilityValues.hpp"
+#include "FerrowCore/Engine/VolumeLockResolver.hpp"
 #include "HostPlatform/PropertyList.hpp"
 #include "HostPlatform/Regex.hpp"
 #include "HostPlatform/UnicodeText.hpp"
@@ -93,6 +95,38 @@ std::optional<std::string> wholeDiskOf(RawAccessHost& host, const std::string& d
     return alias ? wholeDiskIdentifier("/dev/" + *alias) : std::nullopt;
 }
 
+// The programs holding files open on the disk's volumes, as `blockers` names them: "Name (pid N), …".
+std::string holdersOf(const std::string& wholeDisk) {
+    std::vector<std::string> names;
+    for (const auto& mountPoint : discoverMountedVolumePaths(wholeDisk)) {
+        for (const auto& process : ferrow::VolumeLockResolver().scanLocks(mountPoint)) {
+            auto name = fmt::format("{} (pid {})", process.processName, process.pid);
+            if (std::ranges::find(names, name) == names.end()) names.push_back(std::move(name));
+        }
+    }
+    std::string text;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// Where mounted disks are read raw as they are, the helper is asked at once: nothing is unmounted. A device it
+// finds busy is named with the programs that hold it.
+std::shared_ptr<OpenedRawSource> openThroughHelper(const std::string& path, const std::string& wholeDisk,
+                                                   const std::function<bool()>& shouldCancel) {
+    int fd = -1;
+    try {
+        fd = authopen::openViaAuthOpen(path, shouldCancel);
+    } catch (const RawDeviceAccessError& error) {
+        const auto* busy = error.as<E::DeviceBusy>();
+        if (busy == nullptr) throw;
+        const auto holders = holdersOf(wholeDisk);
+        if (holders.empty()) throw;
+        throw E(E::DeviceBusy{busy->path, busy->detail.empty() ? "held open by " + holders
+                                                               : busy->detail + "; held open by " + holders});
+    }
+    return std::make_shared<OpenedRawSource>(fd, path, wholeDisk, false, true);
+}
+
 }  // namespace
 
 bool isRawDiskDevicePath(std::string_view path) { return rawDiskPattern().test(path); }
@@ -171,6 +205,7 @@ std::shared_ptr<OpenedRawSource> openReadOnly(const std::string& path, const std
         throw FileCarvingError(FileCarvingError::CannotOpenSource{trimmed, openError});
     }
     if (!isExecutableFile(host.authorizationHelperPath())) throw E(E::HelperBinaryMissing{});
+    if (!host.unmountsForRawAccess()) return openThroughHelper(trimmed, *wholeDisk, shouldCancel);
 
     const auto mountPoints = discoverMountedVolumePaths(*wholeDisk);
     for (const auto& mountPoint : mountPoints) {

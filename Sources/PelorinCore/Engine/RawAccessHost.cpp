@@ -37,6 +37,8 @@ bool RawAccessHost::hasBootDiskIntegrityProtection() { return host::isSimulatedM
 
 bool RawAccessHost::runsAsRoot() { return ::geteuid() == 0; }
 
+bool RawAccessHost::unmountsForRawAccess() { return host::isSimulatedMachine(); }
+
 std::shared_ptr<const ferrow::DiskUtilityTool> RawAccessHost::diskUtility() {
     return ferrow::DiskUtilityTool::system();
 }

@@ -34,6 +34,9 @@ public:
     virtual bool hasBootDiskIntegrityProtection();
     // Whether this process runs as root, whom no device's permissions refuse.
     virtual bool runsAsRoot();
+    // Whether a raw read of a disk whose volumes are mounted needs them unmounted first, as on a Mac. Linux reads a
+    // mounted disk raw as it is: there an unmount only takes the user's volume away.
+    virtual bool unmountsForRawAccess();
     virtual std::shared_ptr<const ferrow::DiskUtilityTool> diskUtility();
     // Nothing when no session can be created.
     virtual std::unique_ptr<host::DiskArbitration> diskArbitration();

@@ -43,6 +43,13 @@ vyra::BilingualText describeCase(const E::TccPermissionRequired& c) {
 }
 
 vyra::BilingualText describeCase(const E::DeviceBusy& c) {
+    // Linux has no Finder: the detail names the programs holding the drive, where they could be seen.
+    if (!host::isSimulatedMachine()) {
+        return {"Device " + c.path + " is busy because a volume on it is in use" + parenthesised(c.detail) +
+                    ". Close the programs using the drive and try again.",
+                c.path + " aygıtı üzerindeki bir birim kullanımda olduğu için meşgul" + parenthesised(c.detail) +
+                    ". Diski kullanan programları kapatıp tekrar deneyin."};
+    }
     return {"Device " + c.path + " is busy because a volume on it is in use" + parenthesised(c.detail) +
                 ". Close Finder windows or apps using the drive and try again.",
             c.path + " aygıtı üzerindeki bir birim kullanımda olduğu için meşgul" + parenthesised(c.detail) +

@@ -71,6 +71,8 @@ public:
     // A Linux host: nothing but the device's permissions refuses the boot disk.
     void withoutBootDiskIntegrityProtection() { integrityProtection_ = false; }
     void runAsRoot() { root_ = true; }
+    // A Linux host, which reads a mounted disk raw as it is (a Mac unmounts it first).
+    void readMountedDisksAsTheyAre() { unmounts_ = false; }
 
     // Unmounting and mounting succeed unless the test answers otherwise.
     ferrowtest::RecordingDiskUtility& diskUtilityTool() { return *diskUtility_; }
@@ -87,6 +89,7 @@ public:
     std::optional<std::string> diskAliasOf(const std::string& devicePath) override;
     bool hasBootDiskIntegrityProtection() override { return integrityProtection_; }
     bool runsAsRoot() override { return root_; }
+    bool unmountsForRawAccess() override { return unmounts_; }
     std::shared_ptr<const ferrow::DiskUtilityTool> diskUtility() override { return diskUtility_; }
     std::unique_ptr<host::DiskArbitration> diskArbitration() override;
     const host::Clock& clock() override { return clock_; }
@@ -104,6 +107,7 @@ private:
     bool diskArbitration_ = true;
     bool integrityProtection_ = true;
     bool root_ = false;
+    bool unmounts_ = true;
     host::ManualClock clock_;
 };
 

@@ -1,0 +1,225 @@
+// The Linux disk utility's verification of file systems on real loop devices of this machine: images of the test's
+// own, attached, mounted and written by the test, checked as root and as an ordinary user, with a PATH without
+// /sbin. Each test takes down what it set up.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "HostPlatform/BuildPaths.hpp"
+#include "SampleDiskImages.hpp"
+#include "Support/AttachedImage.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/FailingMediumDevice.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ProgramRun;
+
+constexpr const char* kOrdinaryPath = "/usr/local/bin:/usr/bin:/bin";
+
+// The disk utility as a user would run it, with a PATH that holds no /sbin.
+ProgramRun verify(const std::string& target) {
+    testsupport::ProgramOptions options;
+    options.environment["PATH"] = kOrdinaryPath;
+    return testsupport::runBundleProgram("Resources/bin/diskutil", {"verifyVolume", target}, options);
+}
+
+// The same as nobody, who may not open the machine's disks.
+ProgramRun verifyAsNobody(const std::string& target) {
+    const auto tool = fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil";
+    testsupport::ProgramOptions options;
+    options.environment["PATH"] = kOrdinaryPath;
+    return testsupport::runProgram("/usr/bin/setpriv",
+                                   {"--reuid=65534", "--regid=65534", "--clear-groups", "--", tool.string(),
+                                    "verifyVolume", target},
+                                   options);
+}
+
+bool says(const ProgramRun& run, const std::string& text) {
+    return run.standardOutput.find(text) != std::string::npos || run.standardError.find(text) != std::string::npos;
+}
+
+fs::path makeImage(const testsupport::TempDir& dir, const std::string& name, const std::string& mkfs,
+                   std::vector<std::string> arguments, std::uintmax_t megabytes = 16) {
+    const auto image = dir / (name + ".img");
+    std::ofstream(image, std::ios::binary).close();
+    fs::resize_file(image, megabytes << 20);
+    arguments.push_back(image.string());
+    const auto made = testsupport::runProgram(mkfs, arguments);
+    EXPECT_EQ(made.exitCode, 0) << made.standardError;
+    return image;
+}
+
+// A loop device's file system mounted by the test, unmounted again at scope end.
+class Mount {
+public:
+    Mount(const std::string& device, fs::path at, const std::string& options) : at_(std::move(at)) {
+        fs::create_directories(at_);
+        const auto run = testsupport::runProgram("/usr/bin/mount", {"-o", options, "--", device, at_.string()});
+        failure_ = run.exitCode == 0 ? "" : "mount failed: " + run.standardError;
+    }
+    ~Mount() {
+        if (failure_.empty()) testsupport::runProgram("/usr/bin/umount", {"--", at_.string()});
+    }
+    Mount(const Mount&) = delete;
+    Mount& operator=(const Mount&) = delete;
+
+    const std::string& failure() const { return failure_; }
+    const fs::path& path() const { return at_; }
+
+private:
+    fs::path at_;
+    std::string failure_;
+};
+
+// Without /sbin on PATH, fsck found no checker and reported success: a FAT whose two tables differ passed.
+TEST(VerificationOnLoopDevices, FatAndExFatAreCheckedByTheirOwnCheckersWithoutSbinOnPath) {
+    testsupport::TempDir dir("drevon-verify-fat");
+    const auto fat = makeImage(dir, "stick", "/usr/sbin/mkfs.vfat", {"-n", "STICK"});
+    const auto exfat = makeImage(dir, "card", "/usr/sbin/mkfs.exfat", {"-L", "CARD"});
+    const auto damaged = dir / "damaged.img";
+    fs::copy_file(fat, damaged);
+    {
+        // The first FAT's entries for clusters 2 and 3 say "in use" where the second says free.
+        std::fstream bytes(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekp(4 * 512 + 4);
+        bytes.write("\xff\xff\xff\xff", 4);
+    }
+    testsupport::AttachedImage healthyFat(fat), damagedFat(damaged);
+    if (!healthyFat.attached()) GTEST_SKIP() << healthyFat.failure();
+
+    // (The exFAT image is checked as an image file: its boot sector reads as a DOS table to the disk listing.)
+    for (const auto& target : {"/dev/" + healthyFat.kernelName(), exfat.string()}) {
+        const auto run = verify(target);
+        EXPECT_EQ(run.exitCode, 0) << run.standardOutput << run.standardError;
+        EXPECT_TRUE(says(run, "appears to be OK")) << run.standardOutput;
+    }
+    EXPECT_TRUE(says(verify(exfat.string()), "Performing fsck.exfat -n " + exfat.string()));
+    const auto run = verify("/dev/" + damagedFat.kernelName());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(says(run, "Performing fsck.fat -n /dev/" + damagedFat.kernelName())) << run.standardOutput;
+    EXPECT_TRUE(says(run, "The volume STICK was found corrupt and needs to be repaired.")) << run.standardOutput;
+}
+
+// fsck.fat answers a refused open with 6, fsck.exfat and e2fsck with 8: an ordinary user's healthy volumes are not
+// checked, with the rights a check needs, never found corrupt.
+TEST(VerificationOnLoopDevices, AnOrdinaryUserIsToldTheRightsACheckNeeds) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs as root, which runs the disk utility as nobody";
+    testsupport::TempDir dir("drevon-verify-nobody");
+    testsupport::AttachedImage fat(makeImage(dir, "stick", "/usr/sbin/mkfs.vfat", {}));
+    testsupport::AttachedImage exfat(makeImage(dir, "card", "/usr/sbin/mkfs.exfat", {}));
+    testsupport::AttachedImage ext(makeImage(dir, "scratch", "/usr/sbin/mkfs.ext4", {"-q", "-F"}));
+    if (!ext.attached()) GTEST_SKIP() << ext.failure();
+    for (const auto* device : {&fat, &exfat, &ext}) {
+        const auto path = "/dev/" + device->kernelName();
+        const auto run = verifyAsNobody(path);
+        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_TRUE(says(run, " could not be checked: " + path + " could not be opened: permission denied; run as "
+                                  "root or as a member of the disk group."))
+            << run.standardOutput << run.standardError;
+        EXPECT_FALSE(says(run, "corrupt")) << run.standardOutput;
+    }
+}
+
+// fsck -n of a file system the kernel is writing gave FAILED and PASSED by turns on a healthy volume. Mounted
+// read-write it gets no full pass: only what it recorded itself, and the word that a full check needs it unmounted
+// or read-only. Mounted read-only it gets the full check.
+TEST(VerificationOnLoopDevices, AVolumeBeingWrittenIsNotCheckedInFull) {
+    testsupport::TempDir dir("drevon-verify-busy");
+    const auto image = makeImage(dir, "busy", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "busy"});
+    testsupport::AttachedImage attached(image, testsupport::AttachedImage::Access::writable);
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto device = "/dev/" + attached.kernelName();
+    {
+        Mount mounted(device, dir / "mnt", "rw");
+        ASSERT_EQ(mounted.failure(), "");
+        std::jthread writer([&](std::stop_token stop) {
+            for (int n = 0; !stop.stop_requested(); n = (n + 1) % 16) {
+                std::ofstream(mounted.path() / ("file-" + std::to_string(n)), std::ios::binary)
+                    << std::string(256 << 10, static_cast<char>('a' + n));
+            }
+        });
+        for (int run = 0; run < 3; ++run) {
+            const auto answer = verify(device);
+            EXPECT_EQ(answer.exitCode, 1);
+            EXPECT_EQ(answer.standardError,
+                      "The volume busy could not be checked: busy is mounted read-write, and a full check needs it "
+                      "unmounted or mounted read-only; the file system itself records no errors (state: clean).\n")
+                << answer.standardOutput;
+            EXPECT_TRUE(says(answer, "Performing dumpe2fs -h " + device)) << answer.standardOutput;
+            EXPECT_FALSE(says(answer, "e2fsck")) << answer.standardOutput;
+        }
+        writer.request_stop();
+    }
+    {
+        Mount readOnly(device, dir / "mnt", "ro");
+        ASSERT_EQ(readOnly.failure(), "");
+        const auto answer = verify(device);
+        EXPECT_EQ(answer.exitCode, 0) << answer.standardOutput << answer.standardError;
+        EXPECT_TRUE(says(answer, "The volume busy appears to be OK.")) << answer.standardOutput;
+    }
+
+    // Errors the kernel recorded in the superblock are reported while it is mounted.
+    for (const char* setting : {"error_count 3", "first_error_time 1765800000", "first_error_func ext4_lookup",
+                                "state 3"}) {
+        ASSERT_EQ(testsupport::runProgram("/usr/sbin/debugfs", {"-w", "-R", std::string("ssv ") + setting, device})
+                      .exitCode,
+                  0);
+    }
+    Mount mounted(device, dir / "mnt", "rw");
+    ASSERT_EQ(mounted.failure(), "");
+    const auto answer = verify(device);
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_TRUE(says(answer, "Error: the file system of busy recorded 3 error(s)")) << answer.standardOutput;
+    EXPECT_TRUE(says(answer, "First error function: ext4_lookup")) << answer.standardOutput;
+}
+
+// e2fsck that hit a read error (exit 12) found no corruption: the medium failed, and a repair would write to it.
+TEST(VerificationOnLoopDevices, AMediumThatFailsAReadIsNotCheckedAndNotRepaired) {
+    testsupport::TempDir dir("drevon-verify-failing");
+    const auto image = makeImage(dir, "worn", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-b", "4096", "-L", "worn"});
+    for (const char* folder : {"mkdir photos", "mkdir photos/2026"}) {
+        ASSERT_EQ(testsupport::runProgram("/usr/sbin/debugfs", {"-w", "-R", folder, image.string()}).exitCode, 0);
+    }
+    // The block of the folder's entries, from the file system's own map.
+    const auto blocks = testsupport::runProgram("/usr/sbin/debugfs", {"-R", "blocks photos", image.string()});
+    const std::uint64_t block = std::stoull(blocks.standardOutput);
+    testsupport::FailingMediumDevice medium(dir.path(), 16 << 20, std::chrono::milliseconds(0), image);
+    if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+    medium.injectFaults({{block * 4096, 4096}});
+
+    const auto answer = verify("/dev/" + medium.kernelName());
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_TRUE(says(answer, "The volume worn could not be checked: the medium could not be read (")) << answer.standardError;
+    EXPECT_TRUE(says(answer, "Input/output error")) << answer.standardOutput;
+    EXPECT_TRUE(says(answer, "a repair would write to the failing medium, so copy what can still be read first."));
+    EXPECT_FALSE(says(answer, "corrupt")) << answer.standardOutput;
+    EXPECT_FALSE(says(answer, "needs to be repaired")) << answer.standardOutput;
+}
+
+// A partition read from the table, of which the kernel made no device, cannot be checked: that says nothing about it.
+TEST(VerificationOnLoopDevices, APartitionWithoutADeviceIsNotChecked) {
+    testsupport::TempDir dir("drevon-verify-table");
+    const auto fileSystem = makeImage(dir, "archive", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "archive"}, 8);
+    sample::makeGptDisk(dir / "disk.img", testsupport::readFile(fileSystem));
+    testsupport::AttachedImage attached(dir / "disk.img");
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto list = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
+    const auto at = list.standardOutput.find("/dev/" + attached.kernelName() + "@1048576 ");
+    ASSERT_NE(at, std::string::npos) << list.standardOutput;
+    const auto lineStart = list.standardOutput.rfind('\n', at) + 1;
+    const auto alias = list.standardOutput.substr(lineStart, list.standardOutput.find(' ', lineStart) - lineStart);
+
+    const auto answer = verify(alias);
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_EQ(answer.standardError, "The volume archive could not be checked: the kernel made no device of " + alias +
+                                        " (attach the disk with partition scanning).\n");
+}
+
+}  // namespace
