@@ -12,14 +12,12 @@
 #include <mutex>
 
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 #include "VyraKit/Localization/Utf8Characters.hpp"
-#include "VyraKit/System/Utf8Decoding.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace drevon::cli {
 namespace {
-
-constexpr std::string_view kControlPlaceholder = "\xEF\xBF\xBD";  // U+FFFD
 
 // Held by the thread that ends the process, never released. Never destroyed: exit handlers run while
 // another thread may still try it.
@@ -51,25 +49,7 @@ int statusAfterFlushing(int status) {
 
 }  // namespace
 
-std::string withControlCharactersShown(std::string_view text) {
-    // Bytes that are not UTF-8 become U+FFFD first: a lone 0x9B is a control sequence to some terminals.
-    const auto decoded = vyra::decodeUtf8Replacing(
-        {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-    std::string shown;
-    shown.reserve(decoded.size());
-    for (std::size_t i = 0; i < decoded.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(decoded[i]);
-        // In valid UTF-8, C1 (U+0080 to U+009F) is 0xC2 followed by 0x80 to 0x9F.
-        const bool c1 = byte == 0xC2 && i + 1 < decoded.size() && static_cast<unsigned char>(decoded[i + 1]) <= 0x9F;
-        if (byte < 0x20 || byte == 0x7F || c1) {
-            shown += kControlPlaceholder;
-            if (c1) ++i;
-        } else {
-            shown += decoded[i];
-        }
-    }
-    return shown;
-}
+std::string withControlCharactersShown(std::string_view text) { return host::withControlCharactersReplaced(text); }
 
 void printOutput(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) rememberOutputError(errno);

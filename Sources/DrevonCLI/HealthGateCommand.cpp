@@ -1,6 +1,6 @@
 // drevon check [--strict] [--json]: the fleet health gate for scripts; the exit status is the verdict
-// (0 OK, 1 WARNING, 2 CRITICAL). Seeds the baseline of every drive that has none. Weighs the last day of
-// the kernel log too, and names it among the findings when it could not be read.
+// (0 OK, 1 WARNING, 2 CRITICAL). Seeds the baseline of every drive that has none. Names the
+// kernel log among the findings when it could not be read.
 
 #include <string>
 #include <vector>

@@ -233,6 +233,20 @@ TEST_F(HealthOverviewViewTests, AnAttributeRowGrowsWhenItsExplanationWrapsAndAsk
     for (auto* shown : list.findChildren<SmartAttributeRow*>()) EXPECT_EQ(shown->height(), row.heightForWidth(wide / 2));
 }
 
+// A kernel counter the driver does not keep says so in the row's language and carries no verdict badge.
+TEST_F(HealthOverviewViewTests, AnUnreportedCounterRowSaysSoInItsLanguageWithoutABadge) {
+    SmartAttributeItem item;
+    item.code = "KRN";
+    item.nameEN = "Kernel I/O Errors";
+    item.formattedValue = std::string(drevon::kCountersNotReportedEN);
+    for (const auto& [language, shown] : {std::pair{vyra::VyraLanguage::en, "not reported by this driver"},
+                                          std::pair{vyra::VyraLanguage::tr, "bu sürücü tarafından bildirilmiyor"}}) {
+        const SmartAttributeRow row(item, language);
+        EXPECT_TRUE(row.texts().contains(QString::fromUtf8(shown))) << row.texts().join(" | ").toStdString();
+        EXPECT_FALSE(row.texts().contains("OK"));
+    }
+}
+
 TEST_F(HealthOverviewViewTests, ClosingTheBlockerInspectorClearsItsDriveAndListAndHidesIt) {
     inspection->setDrives({makeDrive("disk4", "USB Stick", {"/Volumes/USB"})});
     refresh();

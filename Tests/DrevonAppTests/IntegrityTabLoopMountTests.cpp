@@ -155,7 +155,9 @@ TEST_F(IntegrityTabLoopMountTests, ACancelledCapacityTestShowsNoResultAndLeavesN
     EXPECT_TRUE(leftovers().empty());
 }
 
-TEST_F(IntegrityTabLoopMountTests, FirstAidVerifiesTheMountedVolume) {
+// A volume mounted read-write gets no full pass: what its file system recorded is read, and the card says a full
+// check needs it unmounted, never PASSED.
+TEST_F(IntegrityTabLoopMountTests, FirstAidReadsWhatAVolumeMountedReadWriteRecorded) {
     FirstAidCard card(studio());
     ASSERT_EQ(card.volumeRows().size(), 1u);
     card.volumeRows()[0]->verifyButton()->click();
@@ -166,9 +168,14 @@ TEST_F(IntegrityTabLoopMountTests, FirstAidVerifiesTheMountedVolume) {
 
     ASSERT_EQ(studio().integrityBench().verifyReports.size(), 1u);
     const auto& report = studio().integrityBench().verifyReports.front();
-    EXPECT_TRUE(report.passed) << report.summaryEN << "\n" << report.rawOutput;
+    EXPECT_FALSE(report.passed);
+    ASSERT_TRUE(report.notCheckedReason) << report.summaryEN << "\n" << report.rawOutput;
+    EXPECT_NE(report.notCheckedReason->find("mounted read-write, and a full check needs it unmounted"),
+              std::string::npos)
+        << *report.notCheckedReason;
+    EXPECT_NE(report.rawOutput.find("FS Error count: 0"), std::string::npos) << report.rawOutput;
     ASSERT_EQ(card.reportBlocks().size(), 1u);
-    EXPECT_EQ(card.reportBlocks()[0]->verdictText().toStdString(), "PASSED");
+    EXPECT_EQ(card.reportBlocks()[0]->verdictText().toStdString(), "NOT CHECKED");
 }
 
 TEST_F(IntegrityTabLoopMountTests, ExtendedSelfTestProbesAndVerifiesTheDrivesVolume) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/BuildPaths.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/BundleProgram.hpp"
@@ -126,8 +127,8 @@ TEST(LoopDeviceCommands, VerifyOfFatWithoutSbinOnPathAsRootAndAsAnOrdinaryUser) 
     const auto refused = drevonAsNobody({"verify", "/dev/" + good.kernelName()});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.standardOutput, "Volume Verification [NOT CHECKED]: Not checked: /dev/" + good.kernelName() +
-                                          " could not be opened: permission denied; run as root or as a member of "
-                                          "the disk group.\n")
+                                          " could not be opened: permission denied; " +
+                                          host::readAdviceFor("/dev/" + good.kernelName()) + ".\n")
         << refused.standardError;
 }
 
@@ -146,7 +147,7 @@ TEST(LoopDeviceCommands, ScanOfAMountedVolumeLeavesItMounted) {
 
     const auto refused = drevonAsNobody({"scan", device, "--mode", "quick"});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.standardError.find("needs root or membership in the disk group"), std::string::npos)
+    EXPECT_NE(refused.standardError.find("raw needs root"), std::string::npos)
         << refused.standardError;
     EXPECT_EQ(refused.standardError.find("Finder"), std::string::npos) << refused.standardError;
     EXPECT_TRUE(isMountedAt(mounted.path()));
@@ -194,7 +195,7 @@ setpriv --reuid=65534 --regid=65534 --clear-groups -- umount "$2" && echo "the u
     const auto before = mountIds.substr(0, mountIds.find(' '));
     EXPECT_NE(lines.find("scan 1, mount " + before + " then " + before + "\n"), std::string::npos) << lines;
     EXPECT_NE(lines.find("the user may unmount it"), std::string::npos) << lines;
-    EXPECT_NE(run.standardError.find("needs root or membership in the disk group"), std::string::npos)
+    EXPECT_NE(run.standardError.find("raw needs root"), std::string::npos)
         << run.standardError;
 }
 

@@ -46,7 +46,7 @@ TEST(DiskHealthReportDriveCard, AbsentFiguresShowADashAndTheUnknownGradeIsGrey) 
     EXPECT_THAT(html, HasSubstr(metricText("Temperature", "—") + "\n    " + metricText("Wear Level", "—") + "\n    " +
                                 metricText("TBW", "—") + "\n    " + metricText("Power-On", "—") + "\n    " +
                                 metricText("Est. Remaining Life", "—") + "\n    " +
-                                metricText("Bad / Pending Sectors", "0") + "\n    \n    \n    \n  </div>\n  "));
+                                metricText("Bad / Pending Sectors", "—") + "\n    \n    \n    \n  </div>\n  "));
     EXPECT_TRUE(
         html.ends_with("\n  \n  <p class=\"muted\">No granular S.M.A.R.T. attributes exposed (macOS diskutil).</p>"
                        "\n</section>"))

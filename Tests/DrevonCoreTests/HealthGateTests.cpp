@@ -54,9 +54,8 @@ KernelDiskLogEvent logEvent(Severity severity) {
             .severity = severity, .message = "disk1: I/O error"};
 }
 
-// Storage errors in the kernel log raise the status as the audit grades them; a log that was not read
-// raises nothing (only what was read is graded) but is named, so an OK never covers it.
-TEST(HealthGateTests, KernelLogErrorsRaiseAndAnUnreadLogIsNamed) {
+// The gate weighs no kernel log events, but a log that was not read is named, so an OK never covers it.
+TEST(HealthGateTests, KernelLogEventsLeaveTheGateAloneAndAnUnreadLogIsNamed) {
     struct Case {
         KernelLogScan kernelLog;
         FleetHealthGateStatus status;
@@ -64,12 +63,7 @@ TEST(HealthGateTests, KernelLogErrorsRaiseAndAnUnreadLogIsNamed) {
     };
     const std::vector<Case> cases{
         {{}, FleetHealthGateStatus::healthy, {}},
-        {{{logEvent(Severity::warning), logEvent(Severity::critical)}, 24, true},
-         FleetHealthGateStatus::critical,
-         {"CRITICAL [kernel]: 1 critical storage I/O error(s) in the kernel log (24h)"}},
-        {{{logEvent(Severity::warning)}, 6, true},
-         FleetHealthGateStatus::warning,
-         {"WARNING [kernel]: 1 storage error(s) in the kernel log (6h)"}},
+        {{{logEvent(Severity::warning), logEvent(Severity::critical)}, 24, true}, FleetHealthGateStatus::healthy, {}},
         {{{}, 24, false},
          FleetHealthGateStatus::healthy,
          {"NOT CHECKED [kernel log]: Kernel log not read: reading it needs root, or membership in the adm or "

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/BuildPaths.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/AttachedImage.hpp"
@@ -120,8 +121,8 @@ TEST(VerificationOnLoopDevices, AnOrdinaryUserIsToldTheRightsACheckNeeds) {
         const auto path = "/dev/" + device->kernelName();
         const auto run = verifyAsNobody(path);
         EXPECT_EQ(run.exitCode, 1) << path;
-        EXPECT_TRUE(says(run, " could not be checked: " + path + " could not be opened: permission denied; run as "
-                                  "root or as a member of the disk group."))
+        EXPECT_TRUE(says(run, " could not be checked: " + path + " could not be opened: permission denied; " +
+                                  host::readAdviceFor(path) + "."))
             << run.standardOutput << run.standardError;
         EXPECT_FALSE(says(run, "corrupt")) << run.standardOutput;
     }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "PelorinCore/Engine/PrivilegedRawDeviceAccess.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
@@ -121,8 +122,8 @@ TEST_F(RawAccessTest, WithoutIntegrityProtectionTheBootDiskRefusalNamesItsCause)
     machine.withoutBootDiskIntegrityProtection();
     machine.refuse("/dev/rdisk0", EACCES);
     EXPECT_EQ(failure<E>("/dev/rdisk0").localizedDescription(),
-              "Could not open /dev/rdisk0 read-only: permission denied; run as root or as a member of the disk group, "
-              "as the boot disk is never opened through the authorization helper");
+              "Could not open /dev/rdisk0 read-only: permission denied; " + host::readAdviceForDevice("/dev/rdisk0") +
+                  ", as the boot disk is never opened through the authorization helper");
     // Root is never told to become root.
     machine.runAsRoot();
     EXPECT_EQ(failure<E>("/dev/rdisk0").localizedDescription(),
@@ -267,7 +268,7 @@ TEST_F(RawAccessTest, OnLinuxAMountedDiskIsNeverUnmountedForARawRead) {
     machine.playHelper(rawaccess::HelperPart::exiting(1, "authopen: /dev/loop9: Permission denied"));
     const auto refused = failure<E>("/dev/rdisk5");
     EXPECT_TRUE(refused.requiresPrivacySettings());
-    EXPECT_NE(std::string(refused.what()).find("needs root or membership in the disk group"), std::string::npos)
+    EXPECT_NE(std::string(refused.what()).find("raw needs root"), std::string::npos)
         << refused.what();
     EXPECT_EQ(machine.diskUtilityRuns(), std::vector<std::string>{});
 }

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <fstream>
 #include <string>
 
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace {
@@ -54,22 +60,38 @@ TEST(RawDeviceAccessError, TurkishDescriptionsPlaceTheDetailAsTheirOwn) {
     EXPECT_EQ(std::string(E(E::UserCancelled{}).what()), "Administrator authorization was cancelled.");
 }
 
+// On Linux the node's own group is advised, or root alone where no group may read it (no udev daemon).
+TEST(RawDeviceAccessError, RefusalOnLinuxNamesTheGroupThatMayReadTheNode) {
+    const testsupport::ScopedEnv onLinux("DREVON_HOST_FIXTURE", std::nullopt);
+    const testsupport::TempDir dir("drevon-refusal-advice");
+    const auto grouped = (dir / "grouped").string();
+    const auto rootOnly = (dir / "root-only").string();
+    std::ofstream(grouped) << 'x';
+    std::ofstream(rootOnly) << 'x';
+    ASSERT_EQ(::chmod(rootOnly.c_str(), 0600), 0);
+    EXPECT_EQ(std::string(E(E::TccPermissionRequired{rootOnly, "Permission denied"}).what()),
+              "Reading " + rootOnly + " raw needs root (Permission denied). Run it as root (sudo).");
+    // Only root may hand a file to the disk group.
+    const auto* disk = ::getgrnam("disk");
+    ASSERT_TRUE(::geteuid() != 0 || disk != nullptr);
+    if (disk == nullptr || ::chown(grouped.c_str(), static_cast<uid_t>(-1), disk->gr_gid) != 0) return;
+    ASSERT_EQ(::chmod(grouped.c_str(), 0640), 0);
+    EXPECT_EQ(std::string(E(E::TccPermissionRequired{grouped, "Permission denied"}).what()),
+              "Reading " + grouped + " raw needs root or membership in the disk group (Permission denied). Run "
+              "it as root (sudo), or add your user to the disk group (sudo usermod -aG disk $USER) and log in "
+              "again.");
+    const InLanguage turkish(VyraLanguage::tr);
+    EXPECT_EQ(E(E::TccPermissionRequired{grouped, ""}).localizedDescription(),
+              grouped + " aygıtını ham okumak için root yetkisi ya da disk grubu üyeliği gerekir. Root olarak "
+              "(sudo ile) çalıştırın ya da kullanıcınızı disk grubuna ekleyip (sudo usermod -aG disk $USER) "
+              "yeniden oturum açın.");
+}
+
 // A refused raw read is explained in the terms of the system it happened on: the privacy settings of a Mac, the
 // device's owner and group on Linux.
 TEST(RawDeviceAccessError, RefusalSpeaksOfTheHostsOwnPermissions) {
     const auto withDetail = [] { return E(E::TccPermissionRequired{"/dev/loop9", "Permission denied"}); };
     const auto withoutDetail = [] { return E(E::TccPermissionRequired{"/dev/loop9", ""}); };
-    {
-        const testsupport::ScopedEnv onLinux("DREVON_HOST_FIXTURE", std::nullopt);
-        EXPECT_EQ(std::string(withDetail().what()),
-                  "Reading /dev/loop9 raw needs root or membership in the disk group (Permission denied). Run it as "
-                  "root (sudo), or add your user to the disk group (sudo usermod -aG disk $USER) and log in again.");
-        const InLanguage turkish(VyraLanguage::tr);
-        EXPECT_EQ(withoutDetail().localizedDescription(),
-                  "/dev/loop9 aygıtını ham okumak için root yetkisi ya da disk grubu üyeliği gerekir. Root olarak "
-                  "(sudo ile) çalıştırın ya da kullanıcınızı disk grubuna ekleyip (sudo usermod -aG disk $USER) "
-                  "yeniden oturum açın.");
-    }
     {
         // Busy names the programs holding the drive, where they were seen; Linux has no Finder.
         const testsupport::ScopedEnv onLinux("DREVON_HOST_FIXTURE", std::nullopt);

@@ -58,8 +58,7 @@ std::vector<KpiTile> kpiTiles(const DriveDiagnosticReport& report, const SmartMo
     const bool wearHigh = report.wearPercent && *report.wearPercent >= wearWarningPercent;
     const auto powerOn = report.powerOnHours ? SmartDiagnosticsEngine::formatPowerOnHours(*report.powerOnHours)
                                              : std::string(missing);
-    // Without the drive's own counters a sector count of 0 is nothing read (a surface scan's finds still count).
-    const bool sectorsRead = report.hasDriveCounters() || report.mediaAndBadSectorCount > 0;
+    const bool sectorsRead = report.hasSectorCount();
     const auto cycles = report.powerCycles || report.unsafeShutdowns
                             ? fmt::format("{} / {}", countOrMissing(report.powerCycles),
                                           countOrMissing(report.unsafeShutdowns))

@@ -58,7 +58,8 @@ SmartAttributeRow::SmartAttributeRow(const SmartAttributeItem& item, vyra::VyraL
       code_(qtText(item.code)),
       name_(qtText(attributeName(item, language))),
       explanation_(qtText(attributeExplanation(item, language))),
-      value_(qtText(item.formattedValue)),
+      value_(item.wasReported() ? qtText(item.formattedValue)
+                                : qtText(studioText(kCountersNotReportedEN, kCountersNotReportedTR, language))),
       // A counter the source does not keep has no verdict: no badge, and no verdict colour on its code.
       severity_(item.wasReported() ? qtText(severityBadgeText(item.severity)) : QString()),
       preFail_(item.isPreFail),

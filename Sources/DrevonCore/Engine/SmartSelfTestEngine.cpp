@@ -48,7 +48,7 @@ SmartSelfTestStageResult smartKernelStage(const DriveDiagnosticReport& drive) {
         const auto score = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "OK";
         // Counts nobody read are said to be unread, not zero.
         const bool kernelRead = drive.hasKernelErrorCounters();
-        const bool mediaRead = drive.hasDriveCounters() || drive.mediaAndBadSectorCount > 0;
+        const bool mediaRead = drive.hasSectorCount();
         stage.detailEN = fmt::format(
             "Health {}, {}, {}.", score, kernelRead ? "0 kernel I/O errors" : "kernel I/O error counters not reported",
             mediaRead ? fmt::format("{} media errors", drive.mediaAndBadSectorCount)

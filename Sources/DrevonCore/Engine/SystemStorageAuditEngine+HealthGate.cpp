@@ -69,23 +69,6 @@ void judgePanics(GateTally& tally, const std::vector<StoragePanicEvent>& panics)
     }
 }
 
-// As the audit grades them: a critical I/O error is critical, any other storage error a warning.
-void judgeKernelLog(GateTally& tally, const KernelLogScan& kernelLog) {
-    const auto& events = kernelLog.events;
-    const auto critical = std::count_if(events.begin(), events.end(), [](const auto& event) {
-        return event.severity == SmartAttributeSeverity::critical;
-    });
-    if (critical > 0) {
-        tally.raise(FleetHealthGateStatus::critical,
-                    fmt::format("CRITICAL [kernel]: {} critical storage I/O error(s) in the kernel log ({}h)", critical,
-                                kernelLog.windowHours));
-    } else if (!events.empty()) {
-        tally.raise(FleetHealthGateStatus::warning,
-                    fmt::format("WARNING [kernel]: {} storage error(s) in the kernel log ({}h)", events.size(),
-                                kernelLog.windowHours));
-    }
-}
-
 }  // namespace
 
 SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHealthGate(
@@ -94,8 +77,9 @@ SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHea
     GateTally tally;
     for (const auto& drive : drives) judgeDrive(tally, drive, baselineDeltas, strict);
     judgePanics(tally, storagePanics);
-    judgeKernelLog(tally, kernelLog);
     const auto findingCount = tally.findings().size();
+    // The gate weighs no kernel log events; it only says when the log could not even be read, so an OK
+    // never stands for a log nobody saw.
     if (!kernelLog.wasRead) tally.note(fmt::format("NOT CHECKED [kernel log]: {}", kernelLogNotReadEN));
 
     const auto driveCount = drives.size();

@@ -170,6 +170,10 @@ bool DriveDiagnosticReport::hasDriveCounters() const {
            smartSource == SmartTelemetrySource::smartctlJSON;
 }
 
+bool DriveDiagnosticReport::hasSectorCount() const {
+    return hasDriveCounters() || mediaAndBadSectorCount > 0;
+}
+
 bool DriveDiagnosticReport::hasKernelErrorCounters() const {
     return kernelTelemetry && kernelTelemetry->errorCountersReported;
 }

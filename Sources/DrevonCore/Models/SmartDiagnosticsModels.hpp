@@ -193,6 +193,8 @@ struct DriveDiagnosticReport {
     // The drive's own counters were read (S.M.A.R.T. or the NVMe health log), so its sector, cycle and
     // shutdown counts are measurements; without them a count of 0 only means nothing was read.
     bool hasDriveCounters() const;
+    // The bad-sector count is a measurement: the drive's counters were read, or a scan found some.
+    bool hasSectorCount() const;
     // The kernel driver's error and retry counters were read.
     bool hasKernelErrorCounters() const;
 

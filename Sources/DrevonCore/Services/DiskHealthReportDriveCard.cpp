@@ -111,7 +111,8 @@ std::string keyMetrics(const DriveDiagnosticReport& report, bool turkish) {
         metric(powerOnLabel.in(turkish),
                escapeHTML(orAbsent(report.powerOnHours, SmartDiagnosticsEngine::formatPowerOnHours))),
         metric(remainingLifeLabel.in(turkish), escapeHTML(remainingLifeText(report.estimatedRemainingDays, turkish))),
-        metric(badSectorLabel.in(turkish), fmt::format("{}", report.mediaAndBadSectorCount)),
+        metric(badSectorLabel.in(turkish), report.hasSectorCount() ? fmt::format("{}", report.mediaAndBadSectorCount)
+                                                                   : std::string(absentValue)),
     };
     return fmt::format("{}", fmt::join(metrics, "\n    "));
 }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "HostPlatform/Disks/DiskAliases.hpp"
+
 namespace host {
 
 std::optional<std::string> readingGroupOf(const std::filesystem::path& node) {
@@ -22,9 +24,21 @@ std::optional<std::string> readingGroupOf(const std::filesystem::path& node) {
     return std::string(found->gr_name);
 }
 
-std::string readAdviceFor(const std::filesystem::path& node) {
-    const auto group = readingGroupOf(node);
+std::optional<std::string> readingGroupOfDevice(std::string_view devicePath) {
+    const auto resolved = makeDiskAliases()->resolveDevicePath(devicePath);
+    return readingGroupOf(resolved ? resolved->path : std::filesystem::path(devicePath));
+}
+
+namespace {
+
+std::string adviceFor(const std::optional<std::string>& group) {
     return group ? "run as root or as a member of the " + *group + " group" : "run as root";
 }
+
+}  // namespace
+
+std::string readAdviceFor(const std::filesystem::path& node) { return adviceFor(readingGroupOf(node)); }
+
+std::string readAdviceForDevice(std::string_view devicePath) { return adviceFor(readingGroupOfDevice(devicePath)); }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -13,7 +14,12 @@ namespace host {
 // none when only root may.
 std::optional<std::string> readingGroupOf(const std::filesystem::path& node);
 
+// The same for a device path as the system writes it ("/dev/disk3", "/dev/rdisk3s1"): the node its alias names
+// now, else the path itself.
+std::optional<std::string> readingGroupOfDevice(std::string_view devicePath);
+
 // "run as root or as a member of the <group> group", or "run as root" where no group may read the node.
 std::string readAdviceFor(const std::filesystem::path& node);
+std::string readAdviceForDevice(std::string_view devicePath);
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "FerrowCore/Engine/DiskUtilityValues.hpp"
 #include "FerrowCore/Engine/VolumeLockResolver.hpp"
@@ -195,8 +196,9 @@ std::shared_ptr<OpenedRawSource> openReadOnly(const std::string& path, const std
             // Root refused is refused by the system itself (a security module, a locked device).
             throw E(E::PermissionDenied{
                 trimmed, host.runsAsRoot() ? "the system refused the device, even to root"
-                                           : "permission denied; run as root or as a member of the disk group, "
-                                             "as the boot disk is never opened through the authorization helper"});
+                                           : "permission denied; " + host::readAdviceForDevice(trimmed) +
+                                                 ", as the boot disk is never opened through the authorization "
+                                                 "helper"});
         }
         throw FileCarvingError(FileCarvingError::CannotOpenSource{trimmed, openError});
     }

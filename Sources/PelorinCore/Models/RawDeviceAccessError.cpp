@@ -1,5 +1,6 @@
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
 
+#include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/HostBackend.hpp"
 
 namespace pelorin {
@@ -25,13 +26,19 @@ vyra::BilingualText describeCase(const E::SipProtectedBootDisk& c) {
 vyra::BilingualText describeCase(const E::TccPermissionRequired& c) {
     // Linux has no privacy settings to grant a raw read in: the device's owner and group decide.
     if (!host::isSimulatedMachine()) {
-        return {"Reading " + c.path + " raw needs root or membership in the disk group" + parenthesised(c.detail) +
-                    ". Run it as root (sudo), or add your user to the disk group (sudo usermod -aG disk $USER) and "
-                    "log in again.",
-                c.path + " aygıtını ham okumak için root yetkisi ya da disk grubu üyeliği gerekir" +
-                    parenthesised(c.detail) +
-                    ". Root olarak (sudo ile) çalıştırın ya da kullanıcınızı disk grubuna ekleyip (sudo usermod -aG "
-                    "disk $USER) yeniden oturum açın."};
+        // Without a udev daemon a node may be root's alone: then no group membership helps.
+        const auto group = host::readingGroupOfDevice(c.path);
+        if (!group) {
+            return {"Reading " + c.path + " raw needs root" + parenthesised(c.detail) + ". Run it as root (sudo).",
+                    c.path + " aygıtını ham okumak için root yetkisi gerekir" + parenthesised(c.detail) +
+                        ". Root olarak (sudo ile) çalıştırın."};
+        }
+        return {"Reading " + c.path + " raw needs root or membership in the " + *group + " group" +
+                    parenthesised(c.detail) + ". Run it as root (sudo), or add your user to the " + *group +
+                    " group (sudo usermod -aG " + *group + " $USER) and log in again.",
+                c.path + " aygıtını ham okumak için root yetkisi ya da " + *group + " grubu üyeliği gerekir" +
+                    parenthesised(c.detail) + ". Root olarak (sudo ile) çalıştırın ya da kullanıcınızı " + *group +
+                    " grubuna ekleyip (sudo usermod -aG " + *group + " $USER) yeniden oturum açın."};
     }
     return {"macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to " + c.path +
                 parenthesised(c.detail) +
