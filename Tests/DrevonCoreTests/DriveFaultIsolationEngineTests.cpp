@@ -263,6 +263,16 @@ TEST(DriveFaultIsolationEngine, PillarsWithoutEvidenceSaySoInsteadOfClaimingHeal
     SurfaceScanRecord scan;
     report = DriveFaultIsolationEngine::analyze(partly, std::nullopt, scan, std::nullopt, std::nullopt);
     EXPECT_TRUE(report.pillars[0].hadEvidence);
+
+    // A cause found among what was read never calls the unread subsystems clean.
+    auto hot = unreadDrive();
+    hot.temperatureCelsius = 70;
+    report = analyze(hot);
+    ASSERT_EQ(report.primaryCauseDomain, FaultDomainKind::thermalEndurance);
+    EXPECT_EQ(report.headlineEN, "Primary Risk Isolated: Thermal & Lifespan (" +
+                                     std::to_string(report.pillars[2].score) +
+                                     "%) — No Evidence for Media & Surface · Cable, Bus & Power · Filesystem & APFS");
+    EXPECT_TRUE(report.headlineTR.starts_with("Ana Risk: ")) << report.headlineTR;
 }
 
 TEST(DriveFaultIsolationEngine, ThermalPillarUsesFixedThresholdsWearAndHeadroom) {

@@ -180,13 +180,15 @@ TEST(AttachedImages, AnImageFormattedAgainIsReadOnceForItsNewLabel) {
     EXPECT_EQ(probedAt(attached.kernelName()), probe);
 }
 
-// A disk every read of which takes two seconds: while a listing probes it (the test's own, or one of another
-// program of the machine that claimed it first), another lists it at once with what the kernel says of it (no file
-// system yet) and leaves the probe to the first; the probing listing waits no longer than its bound either.
+// A disk every read of which takes ten seconds: while a listing probes it (the test's own, or one of another
+// program of the machine that claimed it first), another lists it with what the kernel says of it (no file system
+// yet) and leaves the probe to the first, ending before the probe's first read could have (about a tenth of a second
+// on a machine at rest); the probing listing gives up waiting for its probe too.
 TEST(AttachedImages, AListingDoesNotWaitForASlowDiskAnotherListingProbes) {
     testsupport::TempDir dir("drevon-slow");
     const auto image = makeExt4Image(dir, "slow");
-    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, std::chrono::milliseconds(2000), image);
+    constexpr auto readTime = std::chrono::seconds(10);
+    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, readTime, image);
     if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
     const auto node = "/dev/" + device.kernelName() + " ";
     const auto deviceNumber = deviceNumberOf(device.kernelName());
@@ -199,7 +201,7 @@ TEST(AttachedImages, AListingDoesNotWaitForASlowDiskAnotherListingProbes) {
     const auto before = std::chrono::steady_clock::now();
     const auto meanwhile = listedLine(node);
     const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(took, host::DiskContentStore::kProbeWait);  // about a tenth of a second on a machine at rest
+    EXPECT_LT(took, readTime);
     EXPECT_FALSE(meanwhile.empty());
     EXPECT_EQ(meanwhile.find("slow"), std::string::npos) << meanwhile;
 

@@ -1,6 +1,7 @@
 #include "StudioSupport/SimulatedStudio.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "HostPlatform/HostBackend.hpp"
@@ -9,7 +10,8 @@
 namespace testsupport {
 
 void SimulatedStudio::runUntil(const std::function<bool()>& done) {
-    while (!done() && scheduler.waitAndRunPosted()) {
+    // The wait is a hang guard only: on a loaded machine a refresh of many drives takes its time.
+    while (!done() && scheduler.waitAndRunPosted(std::chrono::minutes(5))) {
     }
 }
 

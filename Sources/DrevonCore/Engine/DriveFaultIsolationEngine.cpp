@@ -283,32 +283,13 @@ struct CauseTexts {
     std::string_view nextTR;
 };
 
-CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<FaultPillarVerdict>& pillars) {
+// The headline and next step of a cause, as when every subsystem was read.
+CauseTexts causeTextsOf(FaultDomainKind cause, const std::vector<FaultPillarVerdict>& pillars) {
     const std::int64_t m = pillars[0].score;
     const std::int64_t b = pillars[1].score;
     const std::int64_t t = pillars[2].score;
     const std::int64_t f = pillars[3].score;
-    std::vector<std::string> unjudgedEN;
-    std::vector<std::string> unjudgedTR;
-    for (const auto& pillar : pillars) {
-        if (pillar.hadEvidence) continue;
-        unjudgedEN.push_back(pillar.titleEN);
-        unjudgedTR.push_back(pillar.titleTR);
-    }
-    if (!cause && !unjudgedEN.empty()) {
-        // "Verified" only covers what was read: the subsystems without evidence are named instead.
-        return {fmt::format("No Root-Cause Faults in What Was Read — No Evidence for {}",
-                            fmt::join(unjudgedEN, " \u00B7 ")),
-                fmt::format("Okunan Verilerde Kök Neden Arızası Yok — Kanıt Olmayanlar: {}",
-                            fmt::join(unjudgedTR, " \u00B7 ")),
-                kKeepBackingUpEN, kKeepBackingUpTR};
-    }
-    if (!cause) {
-        return {"All 4 Storage Subsystems Verified Healthy — No Root-Cause Faults Detected",
-                "4 Depolama Alt Sisteminin Tamamı Sağlıklı — Kök Neden Arızası Tespit Edilmedi",
-                kKeepBackingUpEN, kKeepBackingUpTR};
-    }
-    switch (*cause) {
+    switch (cause) {
         case FaultDomainKind::mediaSurface:
             return {fmt::format("Primary Fault Isolated: Physical Disk Media / Bad Sectors ({}%)", m),
                     fmt::format("Kök Neden Ayrıştırıldı: Fiziksel Disk Medyası / Bozuk Sektör Riski (%{})", m),
@@ -340,6 +321,40 @@ CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<Fa
                     "denetimi (fsck -n) yapın veya eski APFS snapshot'larını temizleyin."};
     }
     return {};
+}
+
+CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<FaultPillarVerdict>& pillars) {
+    std::vector<std::string> unjudgedEN;
+    std::vector<std::string> unjudgedTR;
+    for (const auto& pillar : pillars) {
+        if (pillar.hadEvidence) continue;
+        unjudgedEN.push_back(pillar.titleEN);
+        unjudgedTR.push_back(pillar.titleTR);
+    }
+    if (!cause && !unjudgedEN.empty()) {
+        // "Verified" only covers what was read: the subsystems without evidence are named instead.
+        return {fmt::format("No Root-Cause Faults in What Was Read — No Evidence for {}",
+                            fmt::join(unjudgedEN, " \u00B7 ")),
+                fmt::format("Okunan Verilerde Kök Neden Arızası Yok — Kanıt Olmayanlar: {}",
+                            fmt::join(unjudgedTR, " \u00B7 ")),
+                kKeepBackingUpEN, kKeepBackingUpTR};
+    }
+    if (!cause) {
+        return {"All 4 Storage Subsystems Verified Healthy — No Root-Cause Faults Detected",
+                "4 Depolama Alt Sisteminin Tamamı Sağlıklı — Kök Neden Arızası Tespit Edilmedi",
+                kKeepBackingUpEN, kKeepBackingUpTR};
+    }
+    auto texts = causeTextsOf(*cause, pillars);
+    if (!unjudgedEN.empty()) {
+        // A cause's own headline calls the other subsystems clean, which only what was read of them can say.
+        const auto& weakest = *std::find_if(pillars.begin(), pillars.end(),
+                                            [&](const auto& pillar) { return pillar.domain == *cause; });
+        texts.headlineEN = fmt::format("Primary Risk Isolated: {} ({}%) — No Evidence for {}", weakest.titleEN,
+                                       weakest.score, fmt::join(unjudgedEN, " \u00B7 "));
+        texts.headlineTR = fmt::format("Ana Risk: {} (%{}) — Kanıt Olmayanlar: {}", weakest.titleTR, weakest.score,
+                                       fmt::join(unjudgedTR, " \u00B7 "));
+    }
+    return texts;
 }
 
 }  // namespace

@@ -276,7 +276,8 @@ std::vector<std::vector<LsblkDevice>> DiskContentStore::contentOf(const LinuxRoo
                 claim = DiskProbeClaim::take(own->string() + ".probing", disk.deviceNumber);
                 if (!claim) continue;
                 // A probe that ended since the store was read leaves nothing to do.
-                if (const auto* justKept = findKept(readStore(*own, session).disks, disk, nodesWritten)) {
+                const auto current = readStore(*own, session);
+                if (const auto* justKept = findKept(current.disks, disk, nodesWritten)) {
                     contents[i] = justKept->content;
                     continue;
                 }
