@@ -12,6 +12,7 @@
 #include "HostPlatform/BuildPaths.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/MountedVolume.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -57,27 +58,7 @@ bool isMountedAt(const fs::path& mountPoint) {
     return false;
 }
 
-// A loop device's file system mounted read-write by the test, unmounted again at scope end.
-class Mount {
-public:
-    Mount(const std::string& device, fs::path at) : at_(std::move(at)) {
-        fs::create_directories(at_);
-        const auto run = testsupport::runProgram("/usr/bin/mount", {"--", device, at_.string()});
-        failure_ = run.exitCode == 0 ? "" : "mount failed: " + run.standardError;
-    }
-    ~Mount() {
-        if (failure_.empty()) testsupport::runProgram("/usr/bin/umount", {"--", at_.string()});
-    }
-    Mount(const Mount&) = delete;
-    Mount& operator=(const Mount&) = delete;
-
-    const std::string& failure() const { return failure_; }
-    const fs::path& path() const { return at_; }
-
-private:
-    fs::path at_;
-    std::string failure_;
-};
+using Mount = testsupport::MountedVolume;
 
 // A healthy ext4 volume being written gave FAILED, PASSED, FAILED: it is not checked in full while mounted
 // read-write, and says so every time.

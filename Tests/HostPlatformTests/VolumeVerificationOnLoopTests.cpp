@@ -14,6 +14,7 @@
 #include "SampleDiskImages.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/MountedVolume.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/TempDir.hpp"
 
@@ -57,27 +58,7 @@ fs::path makeImage(const testsupport::TempDir& dir, const std::string& name, con
     return image;
 }
 
-// A loop device's file system mounted by the test, unmounted again at scope end.
-class Mount {
-public:
-    Mount(const std::string& device, fs::path at, const std::string& options) : at_(std::move(at)) {
-        fs::create_directories(at_);
-        const auto run = testsupport::runProgram("/usr/bin/mount", {"-o", options, "--", device, at_.string()});
-        failure_ = run.exitCode == 0 ? "" : "mount failed: " + run.standardError;
-    }
-    ~Mount() {
-        if (failure_.empty()) testsupport::runProgram("/usr/bin/umount", {"--", at_.string()});
-    }
-    Mount(const Mount&) = delete;
-    Mount& operator=(const Mount&) = delete;
-
-    const std::string& failure() const { return failure_; }
-    const fs::path& path() const { return at_; }
-
-private:
-    fs::path at_;
-    std::string failure_;
-};
+using Mount = testsupport::MountedVolume;
 
 // Without /sbin on PATH, fsck found no checker and reported success: a FAT whose two tables differ passed.
 TEST(VerificationOnLoopDevices, FatAndExFatAreCheckedByTheirOwnCheckersWithoutSbinOnPath) {

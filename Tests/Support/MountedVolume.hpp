@@ -1,0 +1,35 @@
+#pragma once
+// A loop device's file system mounted by a test (read-write unless options say otherwise), unmounted again at
+// scope end.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "Support/BundleProgram.hpp"
+
+namespace testsupport {
+
+class MountedVolume {
+public:
+    MountedVolume(const std::string& device, std::filesystem::path at, const std::string& options = "rw")
+        : at_(std::move(at)) {
+        std::filesystem::create_directories(at_);
+        const auto run = runProgram("/usr/bin/mount", {"-o", options, "--", device, at_.string()});
+        failure_ = run.exitCode == 0 ? "" : "mount failed: " + run.standardError;
+    }
+    ~MountedVolume() {
+        if (failure_.empty()) runProgram("/usr/bin/umount", {"--", at_.string()});
+    }
+    MountedVolume(const MountedVolume&) = delete;
+    MountedVolume& operator=(const MountedVolume&) = delete;
+
+    const std::string& failure() const { return failure_; }
+    const std::filesystem::path& path() const { return at_; }
+
+private:
+    std::filesystem::path at_;
+    std::string failure_;
+};
+
+}  // namespace testsupport
