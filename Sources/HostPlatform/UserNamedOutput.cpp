@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdlib>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -27,16 +25,6 @@ constexpr int kMaximumLinks = 40;
 
 bool isWrittenInPlace(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
 
-std::optional<uid_t> userIDFromEnvironment(const char* name) {
-    const char* text = std::getenv(name);
-    if (text == nullptr) return std::nullopt;
-    const std::string_view value(text);
-    uid_t id = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), id);
-    if (error != std::errc() || end != value.data() + value.size() || value.empty()) return std::nullopt;
-    return id;
-}
-
 // The components still to walk, first one last, so the next is taken from the back.
 void pushComponents(std::vector<std::string>& pending, const std::filesystem::path& path) {
     std::vector<std::string> components;
@@ -53,11 +41,6 @@ UserNamedOutput existingOutput(const std::filesystem::path& path, const struct s
 }
 
 }  // namespace
-
-uid_t invokingUserID() {
-    if (::geteuid() != 0) return ::getuid();
-    return userIDFromEnvironment("SUDO_UID").value_or(userIDFromEnvironment("PKEXEC_UID").value_or(::getuid()));
-}
 
 UserNamedOutput resolveUserNamedOutput(const std::filesystem::path& named, uid_t caller) {
     if (named.empty()) fail(ENOENT, "no file named", named);

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "HostPlatform/InvokingUser.hpp"
+
 namespace host {
 
 struct UserNamedOutput {
@@ -20,9 +22,6 @@ struct UserNamedOutput {
     std::filesystem::path path;
     Kind kind = Kind::replaceFile;
 };
-
-// The user a run works for: SUDO_UID, else PKEXEC_UID, when running as root; else the real user.
-uid_t invokingUserID();
 
 // Where bytes written to `named` go, following only the links of `caller` and of root. Throws std::system_error
 // naming the path for an empty name, a link of another user (EPERM), a folder, a block device, socket or other kind

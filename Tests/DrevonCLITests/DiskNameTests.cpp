@@ -17,20 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ProgramOptions;
 using testsupport::ProgramRun;
+using testsupport::drevon;
+using testsupport::drevonOn;
 
 // Its internal boot disk is disk0; disk4 is an attached disk image whose volume disk4s1 is mounted at
 // "/Volumes/Drevon Tools".
 const std::string kMacBookAir = "macbook-air-disk-image";
-
-ProgramRun drevon(const std::vector<std::string>& arguments, const ProgramOptions& options = {}) {
-    return testsupport::runBundleProgram("MacOS/drevon", arguments, options);
-}
-
-ProgramRun drevonOn(const std::string& machine, const std::vector<std::string>& arguments,
-                    ProgramOptions options = {}) {
-    options.machine = testsupport::machineFolder(machine);
-    return drevon(arguments, options);
-}
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 

@@ -22,22 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ProgramOptions;
 using testsupport::ProgramRun;
+using testsupport::drevon;
+using testsupport::drevonOn;
 
 const std::vector<std::string> kMachines{"macbook-pro-nvme", "mac-mini-usb-ssd-failing-hdd", "macbook-air-disk-image"};
 const std::string kMacMini = "mac-mini-usb-ssd-failing-hdd";
 
 std::string expected(const std::string& name) {
     return testsupport::readFile(fs::path(buildpaths::fixturesDir) / "cli" / name);
-}
-
-ProgramRun drevon(const std::vector<std::string>& arguments, const ProgramOptions& options = {}) {
-    return testsupport::runBundleProgram("MacOS/drevon", arguments, options);
-}
-
-ProgramRun drevonOn(const std::string& machine, const std::vector<std::string>& arguments,
-                    ProgramOptions options = {}) {
-    options.machine = testsupport::machineFolder(machine);
-    return drevon(arguments, options);
 }
 
 // Keeps the data folder between runs, as a user's would be.

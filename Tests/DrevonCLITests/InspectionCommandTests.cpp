@@ -20,16 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ProgramOptions;
 using testsupport::ProgramRun;
+using testsupport::drevon;
+using testsupport::drevonOn;
 
 const std::string kMacMini = "mac-mini-usb-ssd-failing-hdd";
 const std::string kMacBookPro = "macbook-pro-nvme";
 const std::string kMacBookAir = "macbook-air-disk-image";
-
-ProgramRun drevonOn(const std::string& machine, const std::vector<std::string>& arguments,
-                    ProgramOptions options = {}) {
-    options.machine = testsupport::machineFolder(machine);
-    return testsupport::runBundleProgram("MacOS/drevon", arguments, options);
-}
 
 std::string rule(int width) {
     std::string line;

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <thread>
 
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/BuildPaths.hpp"
 #include "Support/AttachedImage.hpp"
+#include "Support/FormattedImage.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/MountedVolume.hpp"
 #include "Support/TempDir.hpp"
@@ -18,6 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ext4Image;
+using testsupport::formattedImage;
 using testsupport::ProgramRun;
 
 constexpr const char* kOrdinaryPath = "/usr/local/bin:/usr/bin:/bin";
@@ -39,17 +41,6 @@ ProgramRun drevonAsNobody(const std::vector<std::string>& arguments) {
     return testsupport::runProgram("/usr/bin/setpriv", command, withoutSbin());
 }
 
-fs::path makeImage(const testsupport::TempDir& dir, const std::string& name, const std::string& mkfs,
-                   std::vector<std::string> arguments) {
-    const auto image = dir / (name + ".img");
-    std::ofstream(image, std::ios::binary).close();
-    fs::resize_file(image, 16 << 20);
-    arguments.push_back(image.string());
-    const auto made = testsupport::runProgram(mkfs, arguments);
-    EXPECT_EQ(made.exitCode, 0) << made.standardError;
-    return image;
-}
-
 bool isMountedAt(const fs::path& mountPoint) {
     std::ifstream table("/proc/self/mountinfo");
     for (std::string line; std::getline(table, line);) {
@@ -64,17 +55,11 @@ using Mount = testsupport::MountedVolume;
 // read-write, and says so every time.
 TEST(LoopDeviceCommands, VerifyOfAVolumeBeingWrittenIsNotChecked) {
     testsupport::TempDir dir("drevon-verify-written");
-    testsupport::AttachedImage attached(makeImage(dir, "busy", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "busy"}),
-                                        testsupport::AttachedImage::Access::writable);
+    testsupport::AttachedImage attached(ext4Image(dir.path(), "busy"), testsupport::AttachedImage::Access::writable);
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     Mount mounted("/dev/" + attached.kernelName(), dir / "mnt");
     ASSERT_EQ(mounted.failure(), "");
-    std::jthread writer([&](std::stop_token stop) {
-        for (int n = 0; !stop.stop_requested(); n = (n + 1) % 16) {
-            std::ofstream(mounted.path() / ("file-" + std::to_string(n)), std::ios::binary)
-                << std::string(256 << 10, static_cast<char>('a' + n));
-        }
-    });
+    testsupport::BusyWriter writer(mounted.path());
     for (int run = 0; run < 3; ++run) {
         const auto verified = drevon({"verify", "/dev/" + attached.kernelName()});
         EXPECT_EQ(verified.exitCode, 1);
@@ -88,7 +73,7 @@ TEST(LoopDeviceCommands, VerifyOfAVolumeBeingWrittenIsNotChecked) {
 // Without /sbin on PATH a damaged FAT passed, and an ordinary user's healthy one was "found corrupt".
 TEST(LoopDeviceCommands, VerifyOfFatWithoutSbinOnPathAsRootAndAsAnOrdinaryUser) {
     testsupport::TempDir dir("drevon-verify-fat");
-    const auto healthy = makeImage(dir, "stick", "/usr/sbin/mkfs.vfat", {"-n", "STICK"});
+    const auto healthy = formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {"-n", "STICK"});
     fs::copy_file(healthy, dir / "damaged.img");
     {
         std::fstream bytes(dir / "damaged.img", std::ios::in | std::ios::out | std::ios::binary);
@@ -119,8 +104,7 @@ TEST(LoopDeviceCommands, VerifyOfFatWithoutSbinOnPathAsRootAndAsAnOrdinaryUser) 
 TEST(LoopDeviceCommands, ScanOfAMountedVolumeLeavesItMounted) {
     if (::geteuid() != 0) GTEST_SKIP() << "runs as root, which runs the scan as nobody";
     testsupport::TempDir dir("drevon-scan-mounted");
-    testsupport::AttachedImage attached(makeImage(dir, "stick", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "stick"}),
-                                        testsupport::AttachedImage::Access::writable);
+    testsupport::AttachedImage attached(ext4Image(dir.path(), "stick"), testsupport::AttachedImage::Access::writable);
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     const auto device = "/dev/" + attached.kernelName();
     Mount mounted(device, dir / "mnt");
@@ -144,8 +128,7 @@ TEST(LoopDeviceCommands, ScanOfAMountedVolumeLeavesItMounted) {
 TEST(LoopDeviceCommands, ScanOfAUserMountableVolumeNeverUnmountsIt) {
     if (::geteuid() != 0) GTEST_SKIP() << "mount namespaces need root";
     testsupport::TempDir dir("drevon-scan-fstab");
-    testsupport::AttachedImage attached(makeImage(dir, "stick", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "stick"}),
-                                        testsupport::AttachedImage::Access::writable);
+    testsupport::AttachedImage attached(ext4Image(dir.path(), "stick"), testsupport::AttachedImage::Access::writable);
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     const auto device = "/dev/" + attached.kernelName();
     fs::create_directories(dir / "stick");

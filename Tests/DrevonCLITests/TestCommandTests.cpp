@@ -11,6 +11,7 @@
 
 #include "Support/AttachedImage.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/FormattedImage.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/TextOccurrences.hpp"
 
@@ -19,16 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ProgramOptions;
 using testsupport::ProgramRun;
+using testsupport::drevon;
+using testsupport::drevonOn;
 
 const std::string kMacMini = "mac-mini-usb-ssd-failing-hdd";
-
-ProgramRun drevon(const std::vector<std::string>& arguments, const ProgramOptions& options = {}) {
-    return testsupport::runBundleProgram("MacOS/drevon", arguments, options);
-}
-
-ProgramRun drevonOn(const std::string& machine, const std::vector<std::string>& arguments) {
-    return drevon(arguments, testsupport::onSimulatedMachine(machine));
-}
 
 std::size_t entriesIn(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -200,10 +195,7 @@ TEST(TestCommands, VerifyNeedsAKnownDiskOrVolume) {
 // drive report names.
 TEST(TestCommands, VerifyAcceptsTheNamesTheDiskUtilityLists) {
     testsupport::TempDir dir("drevon-verify-alias");
-    const auto image = dir / "alias.img";
-    testsupport::writeFile(image, "");
-    fs::resize_file(image, 8 << 20);
-    ASSERT_EQ(testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", image.string()}).exitCode, 0);
+    const auto image = testsupport::formattedImage(dir / "alias.img", "/usr/sbin/mkfs.ext4", {"-q", "-F"}, 8);
     testsupport::AttachedImage attached(image);
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
 

@@ -17,6 +17,7 @@
 #include "HostPlatform/PropertyList.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/AttachedImage.hpp"
+#include "Support/FormattedImage.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/TempDir.hpp"
@@ -28,12 +29,7 @@ using host::DiskEvent;
 using namespace std::chrono_literals;
 
 fs::path makeExt4Image(const testsupport::TempDir& dir, const std::string& label) {
-    const auto image = dir / (label + ".img");
-    std::ofstream(image, std::ios::binary).close();
-    fs::resize_file(image, 8 << 20);
-    const auto made = testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", label, image.string()});
-    EXPECT_EQ(made.exitCode, 0) << made.standardError;
-    return image;
+    return testsupport::ext4Image(dir.path(), label, 8);
 }
 
 // The line `diskutil list` prints for a device path; empty when it prints none.

@@ -18,6 +18,7 @@
 #include "Support/BundleProgram.hpp"
 #include "Support/FailingMedium.hpp"
 #include "Support/FakeLinuxTree.hpp"
+#include "Support/FormattedImage.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -25,25 +26,14 @@ namespace {
 namespace fs = std::filesystem;
 namespace key = host::DiskDescriptionKey;
 using host::PropValue;
+using testsupport::formattedImage;
 
 constexpr std::uint64_t MiB = 1 << 20;
-
-void makeFile(const fs::path& file, std::uint64_t size) {
-    std::ofstream(file, std::ios::binary).close();
-    fs::resize_file(file, size);
-}
-
-void format(const std::string& tool, std::vector<std::string> arguments, const fs::path& file) {
-    arguments.push_back(file.string());
-    const auto made = testsupport::runProgram(tool, arguments);
-    ASSERT_EQ(made.exitCode, 0) << made.standardError;
-}
 
 // A disk with an MBR: partition 1 (type 0x0c, 1 MiB to 5 MiB) holds a FAT file system, partition 2
 // (type 0x83) nothing yet.
 void makeMbrDisk(const fs::path& disk, const fs::path& scratch) {
-    makeFile(scratch, 4 * MiB);
-    format("/usr/sbin/mkfs.vfat", {"-n", "PHOTOS"}, scratch);
+    formattedImage(scratch, "/usr/sbin/mkfs.vfat", {"-n", "PHOTOS"}, 4);
     const auto fat = testsupport::readFile(scratch);
     std::string bytes(8 * MiB, '\0');
     const auto entry = [&](int index, unsigned char type, std::uint32_t start, std::uint32_t sectors) {
@@ -69,8 +59,7 @@ struct UnrecordedDisks : ::testing::Test {
                      {{"sdb1", "8:17", 1, 1 * MiB, 4 * MiB}, {"sdb2", "8:18", 2, 5 * MiB, 2 * MiB}});
         ASSERT_NO_FATAL_FAILURE(makeMbrDisk(tree.root() / "dev/sdb", dir / "fat.img"));
         tree.addDisk({"sdc", "8:32", "pci0000:00/0000:00:17.0/ata3/host2/target2:0:0/2:0:0:0", 8 * MiB, {}});
-        makeFile(tree.root() / "dev/sdc", 8 * MiB);
-        ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "media"}, tree.root() / "dev/sdc"));
+        formattedImage(tree.root() / "dev/sdc", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "media"}, 8);
         // udev knows sdd; its record stands, whatever the disk holds.
         tree.addDisk({"sdd", "8:48", "pci0000:00/0000:00:17.0/ata4/host3/target3:0:0/3:0:0:0", 8 * MiB, {}});
         fs::copy_file(tree.root() / "dev/sdc", tree.root() / "dev/sdd", fs::copy_options::overwrite_existing);
@@ -133,11 +122,9 @@ TEST_F(UnrecordedDisks, DescriptionsNameTheSchemeAndTheVolumes) {
 TEST_F(UnrecordedDisks, AFileSystemOnTheWholeDiskIsNoPartitionTable) {
     const std::string ata = "pci0000:00/0000:00:17.0/ata6/host5/target5:0:0/5:0:0:0";
     tree.addDisk({"sdf", "8:80", ata, 8 * MiB, {}});
-    makeFile(tree.root() / "dev/sdf", 8 * MiB);
-    ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.exfat", {"-L", "CAMERA"}, tree.root() / "dev/sdf"));
+    formattedImage(tree.root() / "dev/sdf", "/usr/sbin/mkfs.exfat", {"-L", "CAMERA"}, 8);
     tree.addDisk({"sdg", "8:96", ata, 8 * MiB, {}});
-    makeFile(tree.root() / "dev/sdg", 8 * MiB);
-    ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.vfat", {"-I", "-n", "STICK"}, tree.root() / "dev/sdg"));
+    formattedImage(tree.root() / "dev/sdg", "/usr/sbin/mkfs.vfat", {"-I", "-n", "STICK"}, 8);
 
     const host::LinuxRoot root{tree.root()};
     const auto report = host::readBlockReport(root, host::scanSysBlock(root), host::DiskContentStore::forThisUser(root));
@@ -168,8 +155,7 @@ TEST_F(UnrecordedDisks, AFileSystemOnTheWholeDiskIsNoPartitionTable) {
 TEST(FailingReads, AnEarlyFailingSectorHidesNoLabel) {
     for (const std::uint64_t at : {32 << 10, 64 << 10, 512 << 10, 1 << 20, 4 << 20}) {
         testsupport::TempDir dir{"drevon-early-fault"};
-        makeFile(dir / "fs.img", 8 * MiB);
-        ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "intact"}, dir / "fs.img"));
+        formattedImage(dir / "fs.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "intact"}, 8);
         testsupport::FailingMedium medium(dir / "served", 8 * MiB, std::chrono::milliseconds(0), dir / "fs.img");
         if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
         medium.injectFaults({{at, 4096}});
@@ -226,8 +212,7 @@ TEST_F(UnrecordedDisks, ADiskIsProbedOncePerAttach) {
     for (const auto& c : changes) {
         tree.removeDisk("sdc");
         c.make();
-        makeFile(tree.root() / "dev/sdc", 8 * MiB);
-        ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", c.change}, tree.root() / "dev/sdc"));
+        formattedImage(tree.root() / "dev/sdc", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", c.change}, 8);
         EXPECT_EQ(labelOf("sdc"), c.change);
         // The other disk is not read again, except in a new boot (and its node is gone by now).
         EXPECT_EQ(labelOf("sdb1"), c.change == std::string_view("a new boot") ? "" : "PHOTOS") << c.change;
@@ -257,7 +242,7 @@ TEST_F(UnrecordedDisks, ADiskRewrittenInPlaceIsProbedOnceAfterTheWrite) {
     for (int listing = 0; listing < 3; ++listing) EXPECT_EQ(labelOf("sdc"), "media");
     EXPECT_EQ(probes, (std::map<std::string, int>{{"sdb", 1}, {"sdc", 1}}));
 
-    ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "archive"}, tree.root() / "dev/sdc"));
+    formattedImage(tree.root() / "dev/sdc", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "archive"}, 8);
     for (int listing = 0; listing < 3; ++listing) EXPECT_EQ(labelOf("sdc"), "archive");
     EXPECT_EQ(probes, (std::map<std::string, int>{{"sdb", 1}, {"sdc", 2}}));
 
@@ -306,8 +291,7 @@ TEST(UnmadePartitions, ATableTheKernelDidNotReadIsListedFromTheDisk) {
     testsupport::TempDir dir{"drevon-unmade"};
     testsupport::FakeLinuxTree tree{dir / "root"};
     tree.addDisk({"loop3", "7:3", "virtual", 16 * MiB, {{"loop/backing_file", "/home/ada/disk.img\n"}, {"diskseq", "31\n"}}});
-    makeFile(dir / "fs.img", 8 * MiB);
-    ASSERT_NO_FATAL_FAILURE(format("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "archive"}, dir / "fs.img"));
+    formattedImage(dir / "fs.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "archive"}, 8);
     sample::makeGptDisk(tree.root() / "dev/loop3", testsupport::readFile(dir / "fs.img"));
 
     host::BlockDeviceScan scan;

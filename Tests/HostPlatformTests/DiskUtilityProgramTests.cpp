@@ -4,6 +4,7 @@
 
 #include "HostPlatform/PropertyList.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/FormattedImage.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -32,15 +33,8 @@ bool hasProblemLine(const ProgramRun& run) {
 
 class Ext4Image : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::ofstream(image, std::ios::binary).close();
-        fs::resize_file(image, 8 << 20);
-        const auto made = testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "scratch", image.string()});
-        ASSERT_EQ(made.exitCode, 0) << made.standardError;
-    }
-
     testsupport::TempDir dir{"drevon-verify"};
-    fs::path image = dir / "scratch.img";
+    fs::path image = testsupport::ext4Image(dir.path(), "scratch", 8);
 };
 
 TEST_F(Ext4Image, HealthyImageAppearsToBeOk) {

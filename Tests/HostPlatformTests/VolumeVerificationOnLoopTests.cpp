@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <thread>
 
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/BuildPaths.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/AttachedImage.hpp"
+#include "Support/FormattedImage.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/MountedVolume.hpp"
 #include "Support/FailingMediumDevice.hpp"
@@ -21,6 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ext4Image;
+using testsupport::formattedImage;
 using testsupport::ProgramRun;
 
 constexpr const char* kOrdinaryPath = "/usr/local/bin:/usr/bin:/bin";
@@ -47,24 +49,13 @@ bool says(const ProgramRun& run, const std::string& text) {
     return run.standardOutput.find(text) != std::string::npos || run.standardError.find(text) != std::string::npos;
 }
 
-fs::path makeImage(const testsupport::TempDir& dir, const std::string& name, const std::string& mkfs,
-                   std::vector<std::string> arguments, std::uintmax_t megabytes = 16) {
-    const auto image = dir / (name + ".img");
-    std::ofstream(image, std::ios::binary).close();
-    fs::resize_file(image, megabytes << 20);
-    arguments.push_back(image.string());
-    const auto made = testsupport::runProgram(mkfs, arguments);
-    EXPECT_EQ(made.exitCode, 0) << made.standardError;
-    return image;
-}
-
 using Mount = testsupport::MountedVolume;
 
 // Without /sbin on PATH, fsck found no checker and reported success: a FAT whose two tables differ passed.
 TEST(VerificationOnLoopDevices, FatAndExFatAreCheckedByTheirOwnCheckersWithoutSbinOnPath) {
     testsupport::TempDir dir("drevon-verify-fat");
-    const auto fat = makeImage(dir, "stick", "/usr/sbin/mkfs.vfat", {"-n", "STICK"});
-    const auto exfat = makeImage(dir, "card", "/usr/sbin/mkfs.exfat", {"-L", "CARD"});
+    const auto fat = formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {"-n", "STICK"});
+    const auto exfat = formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {"-L", "CARD"});
     const auto damaged = dir / "damaged.img";
     fs::copy_file(fat, damaged);
     {
@@ -94,9 +85,9 @@ TEST(VerificationOnLoopDevices, FatAndExFatAreCheckedByTheirOwnCheckersWithoutSb
 TEST(VerificationOnLoopDevices, AnOrdinaryUserIsToldTheRightsACheckNeeds) {
     if (::geteuid() != 0) GTEST_SKIP() << "runs as root, which runs the disk utility as nobody";
     testsupport::TempDir dir("drevon-verify-nobody");
-    testsupport::AttachedImage fat(makeImage(dir, "stick", "/usr/sbin/mkfs.vfat", {}));
-    testsupport::AttachedImage exfat(makeImage(dir, "card", "/usr/sbin/mkfs.exfat", {}));
-    testsupport::AttachedImage ext(makeImage(dir, "scratch", "/usr/sbin/mkfs.ext4", {"-q", "-F"}));
+    testsupport::AttachedImage fat(formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {}));
+    testsupport::AttachedImage exfat(formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {}));
+    testsupport::AttachedImage ext(formattedImage(dir / "scratch.img", "/usr/sbin/mkfs.ext4", {"-q", "-F"}));
     if (!ext.attached()) GTEST_SKIP() << ext.failure();
     for (const auto* device : {&fat, &exfat, &ext}) {
         const auto path = "/dev/" + device->kernelName();
@@ -114,19 +105,14 @@ TEST(VerificationOnLoopDevices, AnOrdinaryUserIsToldTheRightsACheckNeeds) {
 // or read-only. Mounted read-only it gets the full check.
 TEST(VerificationOnLoopDevices, AVolumeBeingWrittenIsNotCheckedInFull) {
     testsupport::TempDir dir("drevon-verify-busy");
-    const auto image = makeImage(dir, "busy", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "busy"});
+    const auto image = ext4Image(dir.path(), "busy");
     testsupport::AttachedImage attached(image, testsupport::AttachedImage::Access::writable);
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     const auto device = "/dev/" + attached.kernelName();
     {
         Mount mounted(device, dir / "mnt", "rw");
         ASSERT_EQ(mounted.failure(), "");
-        std::jthread writer([&](std::stop_token stop) {
-            for (int n = 0; !stop.stop_requested(); n = (n + 1) % 16) {
-                std::ofstream(mounted.path() / ("file-" + std::to_string(n)), std::ios::binary)
-                    << std::string(256 << 10, static_cast<char>('a' + n));
-            }
-        });
+        testsupport::BusyWriter writer(mounted.path());
         for (int run = 0; run < 3; ++run) {
             const auto answer = verify(device);
             EXPECT_EQ(answer.exitCode, 1);
@@ -165,7 +151,8 @@ TEST(VerificationOnLoopDevices, AVolumeBeingWrittenIsNotCheckedInFull) {
 // e2fsck that hit a read error (exit 12) found no corruption: the medium failed, and a repair would write to it.
 TEST(VerificationOnLoopDevices, AMediumThatFailsAReadIsNotCheckedAndNotRepaired) {
     testsupport::TempDir dir("drevon-verify-failing");
-    const auto image = makeImage(dir, "worn", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-b", "4096", "-L", "worn"});
+    const auto image =
+        formattedImage(dir / "worn.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-b", "4096", "-L", "worn"});
     for (const char* folder : {"mkdir photos", "mkdir photos/2026"}) {
         ASSERT_EQ(testsupport::runProgram("/usr/sbin/debugfs", {"-w", "-R", folder, image.string()}).exitCode, 0);
     }
@@ -189,7 +176,7 @@ TEST(VerificationOnLoopDevices, AMediumThatFailsAReadIsNotCheckedAndNotRepaired)
 // A partition read from the table, of which the kernel made no device, cannot be checked: that says nothing about it.
 TEST(VerificationOnLoopDevices, APartitionWithoutADeviceIsNotChecked) {
     testsupport::TempDir dir("drevon-verify-table");
-    const auto fileSystem = makeImage(dir, "archive", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "archive"}, 8);
+    const auto fileSystem = ext4Image(dir.path(), "archive", 8);
     sample::makeGptDisk(dir / "disk.img", testsupport::readFile(fileSystem));
     testsupport::AttachedImage attached(dir / "disk.img");
     if (!attached.attached()) GTEST_SKIP() << attached.failure();

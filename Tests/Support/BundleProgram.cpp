@@ -95,6 +95,15 @@ ProgramRun runBundleProgram(const std::string& program, const std::vector<std::s
     return runProgram(fs::path(buildpaths::bundleDir) / "Contents" / program, arguments, options);
 }
 
+ProgramRun drevon(const std::vector<std::string>& arguments, const ProgramOptions& options) {
+    return runBundleProgram("MacOS/drevon", arguments, options);
+}
+
+ProgramRun drevonOn(const std::string& machine, const std::vector<std::string>& arguments, ProgramOptions options) {
+    options.machine = machineFolder(machine);
+    return drevon(arguments, options);
+}
+
 std::optional<ProgramRun> runBundleProgramWithin(std::chrono::milliseconds limit, const std::string& program,
                                                  const std::vector<std::string>& arguments,
                                                  const ProgramOptions& options) {

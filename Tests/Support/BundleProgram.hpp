@@ -76,4 +76,11 @@ std::filesystem::path machineFolder(const std::string& name);
 // Options that run a program on that simulated machine.
 ProgramOptions onSimulatedMachine(const std::string& name);
 
+// The command-line tool.
+ProgramRun drevon(const std::vector<std::string>& arguments, const ProgramOptions& options = {});
+
+// The command-line tool on a simulated machine, with `options` for the rest of its surroundings.
+ProgramRun drevonOn(const std::string& machine, const std::vector<std::string>& arguments,
+                    ProgramOptions options = {});
+
 }  // namespace testsupport

@@ -1,9 +1,11 @@
 #pragma once
 // A loop device's file system mounted by a test (read-write unless options say otherwise), unmounted again at
-// scope end.
+// scope end; and a writer that keeps a mounted volume busy.
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "Support/BundleProgram.hpp"
@@ -30,6 +32,21 @@ public:
 private:
     std::filesystem::path at_;
     std::string failure_;
+};
+
+// Writes files into a folder over and over until scope end, as a program busy on a volume would.
+class BusyWriter {
+public:
+    explicit BusyWriter(const std::filesystem::path& folder)
+        : thread_([folder](std::stop_token stop) {
+              for (int n = 0; !stop.stop_requested(); n = (n + 1) % 16) {
+                  std::ofstream(folder / ("file-" + std::to_string(n)), std::ios::binary)
+                      << std::string(256 << 10, static_cast<char>('a' + n));
+              }
+          }) {}
+
+private:
+    std::jthread thread_;
 };
 
 }  // namespace testsupport

@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -21,6 +19,7 @@
 #include "PelorinCore/Engine/RescueToolHandoff.hpp"
 #include "VyraKit/Localization/Utf8Characters.hpp"
 #include "HostPlatform/FileDescriptor.hpp"
+#include "HostPlatform/InvokingUser.hpp"
 
 namespace pelorin::PrivilegedRawDeviceAccess {
 namespace {
@@ -65,16 +64,6 @@ private:
 std::int32_t handOver(GrantChannel& channel, int descriptor, bool unmounted) {
     const host::FileDescriptor opened(descriptor);
     return channel.reply(descriptorAttached, unmounted, "", opened.get()) ? sent : notSent;
-}
-
-std::optional<uid_t> userIDFromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    const std::string_view text(value);
-    uid_t uid = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), uid);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return uid;
 }
 
 std::string unmountFailureDetail(const vyra::VyraProcessResult& result) {
@@ -125,9 +114,7 @@ std::int32_t serveGrantReadOnlyFD(const std::string& devicePath, const std::stri
 
 std::int32_t serveGrantReadOnlyFD(const std::string& devicePath, const std::string& socketPath,
                                   const std::optional<std::string>& unmountDiskID) {
-    const uid_t requester =
-        userIDFromEnvironment("SUDO_UID").value_or(userIDFromEnvironment("PKEXEC_UID").value_or(::getuid()));
-    return serveGrantReadOnlyFD(devicePath, socketPath, unmountDiskID, requester);
+    return serveGrantReadOnlyFD(devicePath, socketPath, unmountDiskID, host::invokingUserID());
 }
 
 }  // namespace pelorin::PrivilegedRawDeviceAccess

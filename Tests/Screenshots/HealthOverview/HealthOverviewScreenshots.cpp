@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -105,6 +106,19 @@ private:
     std::vector<DriveDiagnosticReport> drives_;
 };
 
+// The tab with `drive` as the only drive the studio found, after `prepare` has had the view model.
+void shootDrive(const std::string& name, const DriveDiagnosticReport& drive, Editor editor = Editor::closed,
+                const std::function<void(RedidIvuzuvViewModel&)>& prepare = {}) {
+    ManualScheduler scheduler;
+    auto services = StudioServices::standard();
+    services.inspection = std::make_shared<ShownDrives>(std::vector{drive});
+    RedidIvuzuvViewModel viewModel(scheduler, services);
+    viewModel.refreshAllDrives();
+    while (viewModel.isLoadingDrives()) scheduler.waitAndRunPosted();
+    if (prepare) prepare(viewModel);
+    shootTab(name, viewModel, editor);
+}
+
 // The external SSD of the Mac mini as an enclosure that hides its S.M.A.R.T. data would show it: no score, no
 // attribute, its warnings in every severity, and a long label of the user's.
 void shootHiddenSmartBehindBridge() {
@@ -134,15 +148,11 @@ void shootHiddenSmartBehindBridge() {
         warning.suggestPelorin = severity == SmartAttributeSeverity::critical;
         drive.earlyFailureWarnings.push_back(warning);
     }
-    ManualScheduler scheduler;
-    auto services = StudioServices::standard();
-    services.inspection = std::make_shared<ShownDrives>(std::vector{drive});
-    RedidIvuzuvViewModel viewModel(scheduler, services);
-    viewModel.refreshAllDrives();
-    while (viewModel.isLoadingDrives()) scheduler.waitAndRunPosted();
-    viewModel.setDraftNote("Time Machine Archive #2 for the office studio", "Left USB-C Port", "Bought 2026, 5-yr RMA");
-    viewModel.saveDraftNoteForSelectedDrive();
-    shootTab("usb-bridge-hidden-smart", viewModel, Editor::open);
+    shootDrive("usb-bridge-hidden-smart", drive, Editor::open, [](RedidIvuzuvViewModel& viewModel) {
+        viewModel.setDraftNote("Time Machine Archive #2 for the office studio", "Left USB-C Port",
+                               "Bought 2026, 5-yr RMA");
+        viewModel.saveDraftNoteForSelectedDrive();
+    });
 }
 
 // A virtual disk whose driver keeps no error counters and that has no S.M.A.R.T.: its tiles, kernel rows, baseline
@@ -183,13 +193,7 @@ void shootDriveWithoutCounters() {
                             "gösterir.";
         drive.attributes.push_back(row);
     }
-    ManualScheduler scheduler;
-    auto services = StudioServices::standard();
-    services.inspection = std::make_shared<ShownDrives>(std::vector{drive});
-    RedidIvuzuvViewModel viewModel(scheduler, services);
-    viewModel.refreshAllDrives();
-    while (viewModel.isLoadingDrives()) scheduler.waitAndRunPosted();
-    shootTab("no-counters-disk0", viewModel);
+    shootDrive("no-counters-disk0", drive);
 }
 
 // The failing hard disk's attributes with only the warnings kept, then with a search that matches none.
