@@ -13,11 +13,11 @@
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Linux/DiskContentStore.hpp"
-#include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "HostPlatform/PropertyList.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/FormattedImage.hpp"
+#include "Support/ProbedListing.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/TempDir.hpp"
@@ -27,46 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 using host::DiskEvent;
 using namespace std::chrono_literals;
+using testsupport::deviceNumberOf;
+using testsupport::listedLine;
+using testsupport::probedLine;
 
 fs::path makeExt4Image(const testsupport::TempDir& dir, const std::string& label) {
     return testsupport::ext4Image(dir.path(), label, 8);
 }
 
-// The line `diskutil list` prints for a device path; empty when it prints none.
-std::string listedLine(const std::string& device) {
-    const auto run = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    const auto line = run.standardOutput.find(device);
-    if (line == std::string::npos) return {};
-    const auto start = run.standardOutput.rfind('\n', line) + 1;
-    return run.standardOutput.substr(start, run.standardOutput.find('\n', line) - start);
-}
-
-// Where root's programs keep what they found on the disks (the tests that attach images run as root), and where
-// they claim a disk while they probe it.
+// Where root's programs keep what they found on the disks (the tests that attach images run as root).
 const fs::path kRootProbes = "/run/drevon/disk-content.json";
-const fs::path kRootProbeClaims = "/run/drevon/disk-content.json.probing";
-
-std::string deviceNumberOf(const std::string& kernelName) {
-    const auto number = testsupport::readFile("/sys/block/" + kernelName + "/dev");
-    return number.substr(0, number.find('\n'));
-}
-
-// The line `diskutil list` prints for a disk once it shows `expected`. A listing while another program of the
-// machine probes the disk lists it as not yet probed, so the line is taken again once that probe has ended; a
-// disk that never shows `expected` gives the last line taken.
-std::string probedLine(const std::string& device, const std::string& kernelName, std::string_view expected) {
-    const auto number = deviceNumberOf(kernelName);
-    std::string line;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        for (int wait = 0; wait < 6000 && host::DiskProbeClaim::isTaken(kRootProbeClaims, number); ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        line = listedLine(device);
-        if (line.find(expected) != std::string::npos) break;
-    }
-    return line;
-}
 
 // When the disk utility's programs probed the disk `kernelName`, as they keep it; empty when they keep no probe.
 // A probe is the only thing that reads a disk to list it, and each one is stamped anew, so the stamp counts what
@@ -133,7 +103,8 @@ TEST(AttachedImages, DiskUtilityListsTheirFileSystemsAndLabels) {
     const auto run = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
     ASSERT_EQ(run.exitCode, 0) << run.standardError;
     EXPECT_NE(run.standardOutput.find("/dev/" + attached.kernelName() + " "), std::string::npos) << run.standardOutput;
-    const auto text = probedLine("/dev/" + attached.kernelName() + " ", attached.kernelName(), "holiday");
+    const auto text =
+        probedLine("/dev/" + attached.kernelName() + " ", attached.kernelName(), "Linux ext4 \"holiday\"");
     EXPECT_NE(text.find("Linux ext4 \"holiday\""), std::string::npos) << text;
 }
 
@@ -148,7 +119,7 @@ TEST(AttachedImages, AFailingMediumIsListedWithItsLabelAndReadOnce) {
     device.injectFaults({{(8 << 20) - 4096, 4096}});
     const auto node = "/dev/" + device.kernelName() + " ";
 
-    const auto first = probedLine(node, device.kernelName(), "worn");
+    const auto first = probedLine(node, device.kernelName(), "Linux ext4 \"worn\"");
     EXPECT_NE(first.find("Linux ext4 \"worn\""), std::string::npos) << first;
     const auto probe = probedAt(device.kernelName());
     EXPECT_FALSE(probe.empty());
@@ -163,12 +134,13 @@ TEST(AttachedImages, AnImageFormattedAgainIsReadOnceForItsNewLabel) {
     testsupport::AttachedImage attached(makeExt4Image(dir, "before"), testsupport::AttachedImage::Access::writable);
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     const auto node = "/dev/" + attached.kernelName() + " ";
-    EXPECT_NE(probedLine(node, attached.kernelName(), "before").find("Linux ext4 \"before\""), std::string::npos);
+    const auto before = probedLine(node, attached.kernelName(), "Linux ext4 \"before\"");
+    EXPECT_NE(before.find("Linux ext4 \"before\""), std::string::npos) << before;
 
     const auto made =
         testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "after", "/dev/" + attached.kernelName()});
     ASSERT_EQ(made.exitCode, 0) << made.standardError;
-    const auto line = probedLine(node, attached.kernelName(), "after");
+    const auto line = probedLine(node, attached.kernelName(), "Linux ext4 \"after\"");
     EXPECT_NE(line.find("Linux ext4 \"after\""), std::string::npos) << line;
     const auto probe = probedAt(attached.kernelName());
     EXPECT_FALSE(probe.empty());
@@ -191,7 +163,7 @@ TEST(AttachedImages, AListingDoesNotWaitForASlowDiskAnotherListingProbes) {
 
     auto probing = std::async(std::launch::async, [&] { return listedLine(node); });
     // The event: a listing has claimed the disk's probe. (Asked without taking the claim.)
-    while (!host::DiskProbeClaim::isTaken(kRootProbeClaims, deviceNumber)) {
+    while (!testsupport::probeRunsOn(deviceNumber)) {
         ASSERT_NE(probing.wait_for(std::chrono::milliseconds(5)), std::future_status::ready) << "nothing probed it";
     }
     const auto before = std::chrono::steady_clock::now();
@@ -210,19 +182,16 @@ TEST(AttachedImages, AListingDoesNotWaitForASlowDiskAnotherListingProbes) {
 // terminal nor forge a row of the listing, and the property lists stay XML that parsers accept.
 TEST(AttachedImages, ALabelWithEscapeCodesAndALineBreakIsShownHarmless) {
     testsupport::TempDir dir("drevon-hostile-label");
-    const auto image = dir / "hostile.img";
-    std::ofstream(image, std::ios::binary).close();
-    fs::resize_file(image, 8 << 20);
     const std::string label = "\x1b[2J\ndisk99";  // ext4 labels hold up to 16 bytes
-    const auto made = testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", label, image.string()});
-    ASSERT_EQ(made.exitCode, 0) << made.standardError;
+    const auto image =
+        testsupport::formattedImage(dir / "hostile.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", label}, 8);
     testsupport::AttachedImage attached(image);
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
 
     const auto list = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
     ASSERT_EQ(list.exitCode, 0) << list.standardError;
     EXPECT_EQ(list.standardOutput.find('\x1b'), std::string::npos);
-    const auto line = probedLine("/dev/" + attached.kernelName() + " ", attached.kernelName(), "disk99");
+    const auto line = probedLine("/dev/" + attached.kernelName() + " ", attached.kernelName(), "disk99\"");
     EXPECT_NE(line.find("\"\xEF\xBF\xBD[2J\xEF\xBF\xBD" "disk99\""), std::string::npos) << line;
     EXPECT_EQ(list.standardOutput.find("\ndisk99"), std::string::npos) << list.standardOutput;
 
@@ -243,7 +212,8 @@ TEST(AttachedImages, AGptImageAttachedWithoutPartitionScanningShowsItsPartitions
     sample::makeGptDisk(dir / "disk.img", testsupport::readFile(fileSystem));
     testsupport::AttachedImage attached(dir / "disk.img");
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
-    const auto partition = probedLine("/dev/" + attached.kernelName() + "@1048576 ", attached.kernelName(), "archive");
+    const auto partition =
+        probedLine("/dev/" + attached.kernelName() + "@1048576 ", attached.kernelName(), "Linux ext4 \"archive\"");
     EXPECT_NE(partition.find("Linux Filesystem, Linux ext4 \"archive\""), std::string::npos) << partition;
     const auto alias = partition.substr(0, partition.find(' '));
     ASSERT_TRUE(alias.ends_with("s1")) << partition;

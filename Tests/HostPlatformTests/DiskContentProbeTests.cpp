@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Linux/BlockReport.hpp"
 #include "HostPlatform/Linux/DiskContentProbe.hpp"
+#include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FailingMedium.hpp"
@@ -251,6 +253,28 @@ TEST_F(UnrecordedDisks, ADiskRewrittenInPlaceIsProbedOnceAfterTheWrite) {
     EXPECT_EQ(labelOf("sdb1"), "PHOTOS");
     EXPECT_EQ(labelOf("sdb1"), "PHOTOS");
     EXPECT_EQ(probes, (std::map<std::string, int>{{"sdb", 2}, {"sdc", 2}}));
+}
+
+// While another program probes a disk, a listing lists it as not yet probed at once; a command about one disk waits
+// for that probe, and then reads what it found or probes the disk itself.
+TEST_F(UnrecordedDisks, ACommandWaitsForAnotherProgramsProbeWhereAListingDoesNot) {
+    const host::LinuxRoot root{tree.root()};
+    const auto file = dir / "store/disk-content.json";
+    fs::create_directories(file.parent_path());
+    const auto labelOfSdc = [&](host::OtherProgramsProbe others) {
+        const host::DiskContentStore store(file, {}, std::chrono::seconds(60), others);
+        const auto report = host::readBlockReport(root, host::scanSysBlock(root), store);
+        return report.find("sdc")->label;
+    };
+    auto otherProgram = host::DiskProbeClaim::take(file.string() + ".probing", "8:32");
+    ASSERT_TRUE(otherProgram.has_value());
+    EXPECT_EQ(labelOfSdc(host::OtherProgramsProbe::listAsNotYetProbed), "");
+
+    auto command =
+        std::async(std::launch::async, [&] { return labelOfSdc(host::OtherProgramsProbe::waitForTheirProbe); });
+    EXPECT_EQ(command.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    otherProgram.reset();
+    EXPECT_EQ(command.get(), "media");
 }
 
 // Programs built before write times were kept share the store and write their probes without them.

@@ -15,6 +15,7 @@
 #include "Support/FormattedImage.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/MountedVolume.hpp"
+#include "Support/ProbedListing.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/TempDir.hpp"
 
@@ -123,7 +124,6 @@ TEST(VerificationOnLoopDevices, AVolumeBeingWrittenIsNotCheckedInFull) {
             EXPECT_TRUE(says(answer, "Performing dumpe2fs -h " + device)) << answer.standardOutput;
             EXPECT_FALSE(says(answer, "e2fsck")) << answer.standardOutput;
         }
-        writer.request_stop();
     }
     {
         Mount readOnly(device, dir / "mnt", "ro");
@@ -180,11 +180,10 @@ TEST(VerificationOnLoopDevices, APartitionWithoutADeviceIsNotChecked) {
     sample::makeGptDisk(dir / "disk.img", testsupport::readFile(fileSystem));
     testsupport::AttachedImage attached(dir / "disk.img");
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
-    const auto list = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
-    const auto at = list.standardOutput.find("/dev/" + attached.kernelName() + "@1048576 ");
-    ASSERT_NE(at, std::string::npos) << list.standardOutput;
-    const auto lineStart = list.standardOutput.rfind('\n', at) + 1;
-    const auto alias = list.standardOutput.substr(lineStart, list.standardOutput.find(' ', lineStart) - lineStart);
+    const auto line =
+        testsupport::probedLine("/dev/" + attached.kernelName() + "@1048576 ", attached.kernelName(), "archive");
+    ASSERT_NE(line.find("Linux ext4 \"archive\""), std::string::npos) << line;
+    const auto alias = line.substr(0, line.find(' '));
 
     const auto answer = verify(alias);
     EXPECT_EQ(answer.exitCode, 1);

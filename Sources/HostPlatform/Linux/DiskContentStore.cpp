@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <variant>
@@ -192,6 +193,17 @@ std::shared_ptr<ProbeRun> startProbe(const BlockDevice& disk, std::map<std::stri
     return run;
 }
 
+// The claim on a disk's probe, taken again and again while another program holds it, until `deadline`.
+std::optional<DiskProbeClaim> claimBy(const std::filesystem::path& lockFile, std::string_view deviceNumber,
+                                      std::chrono::steady_clock::time_point deadline) {
+    constexpr auto retry = std::chrono::milliseconds(10);
+    for (;;) {
+        if (auto claim = DiskProbeClaim::take(lockFile, deviceNumber)) return claim;
+        if (std::chrono::steady_clock::now() + retry > deadline) return std::nullopt;
+        std::this_thread::sleep_for(retry);
+    }
+}
+
 template <class Coder, class Device>
 void deviceMembers(Coder&& coder, Device& value) {
     coder("kernelName", value.kernelName)("type", value.type)("fileSystemType", value.fileSystemType)(
@@ -235,18 +247,21 @@ void fromJson(const Json& in, ProbedDisks& value) {
 }
 
 DiskContentStore::DiskContentStore(std::filesystem::path file, std::optional<std::filesystem::path> sharedFile,
-                                   std::chrono::milliseconds probeWait)
-    : file_(std::move(file)), sharedFile_(std::move(sharedFile)), probeWait_(probeWait) {}
+                                   std::chrono::milliseconds probeWait, OtherProgramsProbe others)
+    : file_(std::move(file)), sharedFile_(std::move(sharedFile)), probeWait_(probeWait), others_(others) {}
 
-DiskContentStore DiskContentStore::forThisUser(const LinuxRoot& root) {
+DiskContentStore DiskContentStore::forThisUser(const LinuxRoot& root, OtherProgramsProbe others) {
     const auto rootStore = root / kRootStore;
-    if (::geteuid() == 0) return DiskContentStore(rootStore);
+    if (::geteuid() == 0) return DiskContentStore(rootStore, {}, kProbeWait, others);
     try {
-        if (root.path == "/") return DiskContentStore(paths::runtimeDir() / "drevon" / "disk-content.json", rootStore);
+        if (root.path == "/") {
+            return DiskContentStore(paths::runtimeDir() / "drevon" / "disk-content.json", rootStore, kProbeWait,
+                                    others);
+        }
     } catch (const std::system_error&) {
         // Without a runtime folder this user's probes are not kept; root's are still read.
     }
-    return DiskContentStore({}, rootStore);
+    return DiskContentStore({}, rootStore, kProbeWait, others);
 }
 
 std::vector<std::vector<LsblkDevice>> DiskContentStore::contentOf(const LinuxRoot& root, const BlockDeviceScan& scan,
@@ -261,6 +276,8 @@ std::vector<std::vector<LsblkDevice>> DiskContentStore::contentOf(const LinuxRoo
     const auto stored = own ? readStore(*own, session) : ProbedDisks{session, {}};
 
     std::vector<std::shared_ptr<ProbeRun>> runs(disks.size());
+    const auto claimDeadline = std::chrono::steady_clock::now() +
+                               (others_ == OtherProgramsProbe::waitForTheirProbe ? probeWait_ : probeWait_.zero());
     for (std::size_t i = 0; i < disks.size(); ++i) {
         const auto& disk = *disks[i];
         // Looked at before the probe: a write while it reads is news to the next listing.
@@ -273,9 +290,9 @@ std::vector<std::vector<LsblkDevice>> DiskContentStore::contentOf(const LinuxRoo
             // One probe of a disk at a time: while another program probes it, it is listed as not yet probed.
             std::optional<DiskProbeClaim> claim;
             if (own) {
-                claim = DiskProbeClaim::take(own->string() + ".probing", disk.deviceNumber);
+                claim = claimBy(own->string() + ".probing", disk.deviceNumber, claimDeadline);
                 if (!claim) continue;
-                // A probe that ended since the store was read leaves nothing to do.
+                // A probe that ended since the store was read (also the one waited for) leaves nothing to do.
                 const auto current = readStore(*own, session);
                 if (const auto* justKept = findKept(current.disks, disk, nodesWritten)) {
                     contents[i] = justKept->content;

@@ -62,6 +62,10 @@ void fromJson(const Json& in, ProbedDisks& value);
 // A probe may go on after the listing that started it stopped waiting: it holds what it needs by value.
 using ContentProbe = std::function<ProbedContent(const BlockDevice&)>;
 
+// What a program does about a disk another program of the user is probing: a listing lists it as not yet
+// probed at once; a command about one disk waits for that probe as long as it would wait for its own.
+enum class OtherProgramsProbe { listAsNotYetProbed, waitForTheirProbe };
+
 class DiskContentStore {
 public:
     // How long a listing waits for a disk's probe before it lists the disk as not yet probed.
@@ -69,18 +73,20 @@ public:
 
     // `file`: where this process keeps probes; `sharedFile`: another user's store to read as well (root's).
     explicit DiskContentStore(std::filesystem::path file, std::optional<std::filesystem::path> sharedFile = {},
-                              std::chrono::milliseconds probeWait = kProbeWait);
+                              std::chrono::milliseconds probeWait = kProbeWait,
+                              OtherProgramsProbe others = OtherProgramsProbe::listAsNotYetProbed);
 
     // For the machine under `root`: run/drevon/disk-content.json there for root; for anyone else
     // disk-content.json in their runtime folder (on this machine only), with root's file read as well.
-    static DiskContentStore forThisUser(const LinuxRoot& root);
+    static DiskContentStore forThisUser(const LinuxRoot& root,
+                                        OtherProgramsProbe others = OtherProgramsProbe::listAsNotYetProbed);
 
     // The content of each of `disks` (devices of `scan`), in order: as kept when the disk has not changed
     // since, else probed now and kept (a node that cannot be looked at, then or now, brings no news).
     // A disk is probed by one program at a time, outside the store's lock: a listing meanwhile reads the
     // store as it stands and lists the disk as not yet probed (no content), and so does a listing whose
     // probe takes longer than its wait (the probe goes on and keeps what it finds while the program
-    // runs). A disk that could not be probed (nothing found) is not kept. Never throws for the file's
+    // runs). A store made to wait for other programs' probes waits for the claim that long first. A disk that could not be probed (nothing found) is not kept. Never throws for the file's
     // sake: without a usable store every disk is probed.
     std::vector<std::vector<LsblkDevice>> contentOf(const LinuxRoot& root, const BlockDeviceScan& scan,
                                                     const std::vector<const BlockDevice*>& disks,
@@ -90,6 +96,7 @@ private:
     std::filesystem::path file_;
     std::optional<std::filesystem::path> sharedFile_;
     std::chrono::milliseconds probeWait_;
+    OtherProgramsProbe others_;
 };
 
 }  // namespace host

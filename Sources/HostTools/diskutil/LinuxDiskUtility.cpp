@@ -52,14 +52,14 @@ Finished runTool(const host::ToolCommand& command) {
 
 bool isExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
-DiskView lookAtDisks() {
+DiskView lookAtDisks(host::OtherProgramsProbe others) {
     const host::LinuxRoot root;
     const auto scan = host::scanSysBlock(root);
     DiskView view;
     view.aliases = host::LinuxDiskAliases(root).tableFor(scan);
     // udev's records, and what udev has no record of from the disks themselves, each probed once per attach.
     // (lsblk is not asked: without udev it would read every disk again at each listing.)
-    const auto report = host::readBlockReport(root, scan, host::DiskContentStore::forThisUser(root));
+    const auto report = host::readBlockReport(root, scan, host::DiskContentStore::forThisUser(root, others));
     view.mounts = host::readMountInfo(root);
     view.catalog = host::buildLinuxDiskCatalog(scan, view.aliases, report, view.mounts, host::statFileSystem);
     return view;
@@ -178,7 +178,10 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
     // Anything that is no disk name and no absolute path (a mount point) is refused before the machine is looked at.
     const bool needsTarget = command.verb != DiskUtilityVerb::list && command.verb != DiskUtilityVerb::listPlist;
     if (needsTarget && !isDiskName(target) && !target.starts_with('/')) return host::unknownDiskAnswer(target);
-    const auto view = lookAtDisks();
+    // A listing does not wait for a disk another program is probing; a command about one disk does, so that
+    // it acts on what the disk holds.
+    const auto view = lookAtDisks(needsTarget ? host::OtherProgramsProbe::waitForTheirProbe
+                                              : host::OtherProgramsProbe::listAsNotYetProbed);
     switch (command.verb) {
         case DiskUtilityVerb::list:
             return {host::aliasTableText(view.catalog, view.aliases), "", 0};

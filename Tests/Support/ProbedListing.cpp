@@ -1,0 +1,52 @@
+#include "Support/ProbedListing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "HostPlatform/Linux/DiskProbeClaim.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/TempDir.hpp"
+
+namespace testsupport {
+namespace {
+
+// Where root's programs claim a disk while they probe it (the tests that attach images run as root).
+const std::filesystem::path kRootProbeClaims = "/run/drevon/disk-content.json.probing";
+
+}  // namespace
+
+std::string deviceNumberOf(const std::string& kernelName) {
+    const auto number = readFile("/sys/block/" + kernelName + "/dev");
+    return number.substr(0, number.find('\n'));
+}
+
+bool probeRunsOn(const std::string& deviceNumber) {
+    return host::DiskProbeClaim::isTaken(kRootProbeClaims, deviceNumber);
+}
+
+std::string listedLine(const std::string& device) {
+    const auto run = runBundleProgram("Resources/bin/diskutil", {"list"});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    const auto line = run.standardOutput.find(device);
+    if (line == std::string::npos) return {};
+    const auto start = run.standardOutput.rfind('\n', line) + 1;
+    return run.standardOutput.substr(start, run.standardOutput.find('\n', line) - start);
+}
+
+std::string probedLine(const std::string& device, const std::string& kernelName, std::string_view expected) {
+    const auto number = deviceNumberOf(kernelName);
+    std::string line;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        for (int wait = 0; wait < 6000 && probeRunsOn(number); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        line = listedLine(device);
+        if (line.find(expected) != std::string::npos) break;
+    }
+    return line;
+}
+
+}  // namespace testsupport

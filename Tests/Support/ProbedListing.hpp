@@ -1,0 +1,24 @@
+#pragma once
+// The disk utility's listing of the machine's disks as root's programs see them, once they have probed a disk.
+// A listing while another program of the machine probes a disk lists it as not yet probed; tests that read what
+// a probe found take the listing again once that probe has ended.
+
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+// The device number ("7:3") of the whole disk `kernelName`.
+std::string deviceNumberOf(const std::string& kernelName);
+
+// Whether one of root's programs probes the disk numbered `deviceNumber` now (asked without taking its claim).
+bool probeRunsOn(const std::string& deviceNumber);
+
+// The line `diskutil list` prints for a device (a text such as "/dev/loop3 "); empty when it prints none.
+std::string listedLine(const std::string& device);
+
+// The line for `device`, of the disk `kernelName`, once it shows `expected`; a disk that never shows it gives the
+// last line taken.
+std::string probedLine(const std::string& device, const std::string& kernelName, std::string_view expected);
+
+}  // namespace testsupport
