@@ -1,6 +1,6 @@
 // drevon check [--strict] [--json]: the fleet health gate for scripts; the exit status is the verdict
 // (0 OK, 1 WARNING, 2 CRITICAL). Seeds the baseline of every drive that has none. Names the
-// kernel log among the findings when it could not be read.
+// kernel log and the panic report folders among the findings when they could not be read.
 
 #include <string>
 #include <vector>
@@ -42,10 +42,12 @@ std::string gateJson(const SystemStorageAuditEngine::HealthGateResult& gate, std
 void DrevonCLI::runHealthGateCheck(const CommandArguments& args) {
     const auto reports = inspectDrives();
     const auto seeded = seedBaselines(reports);
-    const auto panics = StoragePanicForensicsScanner().scanRecentStoragePanics(std::nullopt, 30, 10);
+    const StoragePanicForensicsScanner panicScanner;
+    const auto panics = panicScanner.scanRecentStoragePanics(std::nullopt, 30, 10);
     const auto kernelLog = KernelDriverTelemetryReader().scanKernelDiskErrorLog(kKernelLogHours, kKernelLogEvents);
     const auto gate = SystemStorageAuditEngine::evaluateHealthGate(reports, seeded.value, panics, kernelLog,
-                                                                   args.hasFlag("--strict"));
+                                                                   args.hasFlag("--strict"),
+                                                                   panicScanner.unreadableFolders(std::nullopt));
 
     if (args.hasFlag("--json")) {
         printEncodedJson([&] { return gateJson(gate, reports.size()); });

@@ -1,5 +1,5 @@
 // drevon panics [--days 30] [--json]: recent kernel panic and diagnostic reports that point at the
-// storage stack.
+// storage stack. Report folders this user may not read are named, never reported clean.
 
 #include <fmt/format.h>
 
@@ -14,7 +14,8 @@ namespace drevon::cli {
 
 void DrevonCLI::runPanics(const CommandArguments& args) {
     const auto days = args.integer("--days", 30);
-    const auto events = StoragePanicForensicsScanner().scanRecentStoragePanics(std::nullopt, days, 25);
+    const StoragePanicForensicsScanner scanner;
+    const auto events = scanner.scanRecentStoragePanics(std::nullopt, days, 25);
     if (args.hasFlag("--json")) {
         printEncodedJson([&] { return host::encodeJson(events); });
         return;
@@ -22,7 +23,12 @@ void DrevonCLI::runPanics(const CommandArguments& args) {
     printLine(fmt::format("Drevon macOS Storage Kernel Panic Forensics (last {} days): {} report(s)", days,
                           events.size()));
     printLine(ruleLine(84));
-    if (events.empty()) printLine("  ✅ Clean: Zero NVMe/ANS2, APFS, or USB Storage kernel panic reports found.");
+    // Folders that could not be read are never reported clean.
+    const auto unread = scanner.unreadableFolders(std::nullopt);
+    if (!unread.empty()) printLine("  ⚠ " + StoragePanicForensicsScanner::foldersNotReadEN(unread));
+    if (events.empty() && unread.empty()) {
+        printLine("  ✅ Clean: Zero NVMe/ANS2, APFS, or USB Storage kernel panic reports found.");
+    }
     for (const auto& event : events) {
         printLine(fmt::format("  [{}] {} · {} · {}", inCapitals(event.severity), host::iso8601::format(event.occurredAt),
                               event.matchedSubsystem, event.fileName));

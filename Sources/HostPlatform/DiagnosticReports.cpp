@@ -57,8 +57,8 @@ bool isCrashRecordFolder(const std::filesystem::path& folder, const LinuxRoot& r
 
 class OpenFile {
 public:
-    explicit OpenFile(const std::filesystem::path& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)) {}
+    explicit OpenFile(const std::filesystem::path& path, int extraFlags = 0)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | extraFlags)) {}
     ~OpenFile() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -118,6 +118,11 @@ std::optional<std::vector<DiagnosticReportEntry>> listDiagnosticReportFolder(con
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+bool isFolderClosedToUser(const std::filesystem::path& folder) {
+    const OpenFile opened(folder, O_DIRECTORY);
+    return opened.get() < 0 && (errno == EACCES || errno == EPERM);
 }
 
 std::optional<std::vector<std::uint8_t>> readDiagnosticReport(const DiagnosticReportEntry& entry, std::size_t limit) {

@@ -34,6 +34,9 @@ std::vector<std::filesystem::path> diagnosticReportFolders(const LinuxRoot& root
 std::optional<std::vector<DiagnosticReportEntry>> listDiagnosticReportFolder(const std::filesystem::path& folder,
                                                                             const LinuxRoot& root = {});
 
+// Whether `folder` exists but this user may not list it (pstore's folder is root's alone on most systems).
+bool isFolderClosedToUser(const std::filesystem::path& folder);
+
 // At most `limit` bytes of a report: its first ones, or, for a kernel crash record, its last ones from
 // the first whole line on. None when it cannot be opened or read, or is no regular file.
 std::optional<std::vector<std::uint8_t>> readDiagnosticReport(const DiagnosticReportEntry& entry, std::size_t limit);

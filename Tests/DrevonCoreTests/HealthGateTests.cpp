@@ -80,6 +80,15 @@ TEST(HealthGateTests, KernelLogEventsLeaveTheGateAloneAndAnUnreadLogIsNamed) {
     EXPECT_EQ(warned.findings.size(), 2u);
 }
 
+// Panic report folders this user may not read are named beside an OK, never counted as free of panics.
+TEST(HealthGateTests, UnreadPanicReportFoldersAreNamed) {
+    const auto result = SystemStorageAuditEngine::evaluateHealthGate({}, {}, {}, {}, false,
+                                                                     {"/sys/fs/pstore", "/var/crash"});
+    EXPECT_EQ(result.status, FleetHealthGateStatus::healthy);
+    EXPECT_EQ(result.findings, std::vector<std::string>{"NOT CHECKED [panic reports]: Panic reports not read in "
+                                                        "/sys/fs/pstore, /var/crash: listing needs root."});
+}
+
 TEST(HealthGateTests, NothingFoundIsHealthy) {
     const auto empty = gate({});
     EXPECT_EQ(empty.status, FleetHealthGateStatus::healthy);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "Support/BundleProgram.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
+#include "Support/UnprivilegedChild.hpp"
 
 namespace {
 
@@ -226,6 +229,28 @@ TEST(StoragePanicForensicsScannerTests, KernelCrashRecordsOfThisMachineAreReadAs
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[2].filePath, (dump / "dmesg.202612110305").string());
     EXPECT_LT(std::chrono::abs(events[2].occurredAt - (std::chrono::system_clock::now() - 72h)), 1min);
+}
+
+// pstore's folder is root's alone on most systems: for anyone else it exists but cannot be listed, and says so.
+TEST(StoragePanicForensicsScannerTests, FoldersThisUserMayNotListAreUnreadable) {
+    testsupport::TempDir root;
+    fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const auto closed = root / "pstore", open = root / "crash", missing = root / "missing";
+    fs::create_directories(closed);
+    fs::create_directories(open);
+    fs::permissions(closed, fs::perms::none);
+    const std::vector<fs::path> folders{closed, open, missing};
+    const StoragePanicForensicsScanner scanner;
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(scanner.unreadableFolders(folders).empty());
+    }
+    const int outcome = testsupport::runUnprivileged([&] {
+        const bool closedOnly = scanner.unreadableFolders(folders) == std::vector<fs::path>{closed};
+        if (!closedOnly) std::fprintf(stderr, "the unreadable folders were not just %s\n", closed.c_str());
+        return closedOnly ? 0 : 1;
+    });
+    EXPECT_EQ(outcome, 0);
+    fs::permissions(closed, fs::perms::owner_all);
 }
 
 TEST(StoragePanicForensicsScannerTests, RecordedMachinesReplayTheirReports) {

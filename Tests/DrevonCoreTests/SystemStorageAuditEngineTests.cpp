@@ -163,6 +163,21 @@ TEST(SystemStorageAuditEngineTests, AKernelLogThatWasNotReadIsNamedNotCounted) {
     EXPECT_EQ(host::encodeJson(read).find("kernelLogNotReadReason"), std::string::npos);
 }
 
+// Panic report folders that could not be read cost nothing and earn nothing: an action line names them in place
+// of the all-clear.
+TEST(SystemStorageAuditEngineTests, UnreadPanicReportFoldersAreNamedNotCounted) {
+    const auto report =
+        SystemStorageAuditEngine::evaluateAudit("studio-mac", {}, {}, {}, {}, 1.5, {"/sys/fs/pstore"});
+    EXPECT_EQ(report.overallScore, 100);
+    EXPECT_EQ(report.prioritizedActionsEN,
+              std::vector<std::string>{"[NOT CHECKED · Panics] Panic reports not read in /sys/fs/pstore: listing "
+                                       "needs root. Kernel crash records there were not checked."});
+    EXPECT_EQ(report.prioritizedActionsTR,
+              std::vector<std::string>{"[KONTROL EDİLMEDİ · Panic] /sys/fs/pstore içindeki panic raporları "
+                                       "okunamadı: listelemek için root gerekir. Oradaki çekirdek çökme kayıtları "
+                                       "denetlenmedi."});
+}
+
 TEST(SystemStorageAuditEngineTests, PanicsNameTheirSubsystemsOnce) {
     const auto three = audit({}, {},
                              {panic("NVMe / ANS2 Controller", Severity::critical),

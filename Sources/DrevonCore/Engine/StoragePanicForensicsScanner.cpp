@@ -1,6 +1,7 @@
 #include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <array>
 #include <cstdint>
 #include <tuple>
@@ -110,6 +111,12 @@ std::optional<std::string> readReportText(const host::DiagnosticReportEntry& ent
     return std::string(bytes->begin(), bytes->end());
 }
 
+std::string joinedPaths(const std::vector<std::filesystem::path>& folders) {
+    std::string joined;
+    for (const auto& folder : folders) joined += (joined.empty() ? "" : ", ") + folder.string();
+    return joined;
+}
+
 }  // namespace
 
 StoragePanicForensicsScanner::StoragePanicForensicsScanner(host::LinuxRoot root) : root_(std::move(root)) {}
@@ -148,6 +155,21 @@ std::vector<StoragePanicEvent> StoragePanicForensicsScanner::scanRecentStoragePa
                      [](const auto& a, const auto& b) { return a.occurredAt > b.occurredAt; });
     events.resize(std::min(events.size(), static_cast<std::size_t>(std::max<std::int64_t>(maxResults, 0))));
     return events;
+}
+
+std::vector<std::filesystem::path> StoragePanicForensicsScanner::unreadableFolders(
+    const std::optional<std::vector<std::filesystem::path>>& directories) const {
+    auto folders = directories ? *directories : host::diagnosticReportFolders(root_);
+    std::erase_if(folders, [](const std::filesystem::path& folder) { return !host::isFolderClosedToUser(folder); });
+    return folders;
+}
+
+std::string StoragePanicForensicsScanner::foldersNotReadEN(const std::vector<std::filesystem::path>& folders) {
+    return fmt::format("Panic reports not read in {}: listing needs root.", joinedPaths(folders));
+}
+
+std::string StoragePanicForensicsScanner::foldersNotReadTR(const std::vector<std::filesystem::path>& folders) {
+    return fmt::format("{} içindeki panic raporları okunamadı: listelemek için root gerekir.", joinedPaths(folders));
 }
 
 std::optional<StoragePanicEvent> StoragePanicForensicsScanner::classifyDiagnosticReportText(

@@ -28,6 +28,15 @@ public:
         const std::optional<std::vector<std::filesystem::path>>& directories, std::int64_t withinDays,
         std::int64_t maxResults) const;
 
+    // The folders of `directories` (the system's report folders when none are given) that exist but this user
+    // may not list: the reports in them were not looked at, so finding none says nothing of them.
+    std::vector<std::filesystem::path> unreadableFolders(
+        const std::optional<std::vector<std::filesystem::path>>& directories) const;
+
+    // What is shown where reports went unread: "Panic reports not read in /sys/fs/pstore: listing needs root."
+    static std::string foldersNotReadEN(const std::vector<std::filesystem::path>& folders);
+    static std::string foldersNotReadTR(const std::vector<std::filesystem::path>& folders);
+
     // The event a report stands for; none when it is not about storage. A report that is not a
     // panic counts only when it names an NVMe failure outright, and then as a warning. A kernel crash
     // record is a panic report whatever its name.

@@ -73,7 +73,8 @@ void judgePanics(GateTally& tally, const std::vector<StoragePanicEvent>& panics)
 
 SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHealthGate(
     const std::vector<DriveDiagnosticReport>& drives, const std::map<std::string, DriveBaselineDelta>& baselineDeltas,
-    const std::vector<StoragePanicEvent>& storagePanics, const KernelLogScan& kernelLog, bool strict) {
+    const std::vector<StoragePanicEvent>& storagePanics, const KernelLogScan& kernelLog, bool strict,
+    const std::vector<std::filesystem::path>& unreadPanicFolders) {
     GateTally tally;
     for (const auto& drive : drives) judgeDrive(tally, drive, baselineDeltas, strict);
     judgePanics(tally, storagePanics);
@@ -81,6 +82,10 @@ SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHea
     // The gate weighs no kernel log events; it only says when the log could not even be read, so an OK
     // never stands for a log nobody saw.
     if (!kernelLog.wasRead) tally.note(fmt::format("NOT CHECKED [kernel log]: {}", kernelLogNotReadEN));
+    if (!unreadPanicFolders.empty()) {
+        tally.note("NOT CHECKED [panic reports]: " +
+                   StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders));
+    }
 
     const auto driveCount = drives.size();
     std::string summary;

@@ -152,11 +152,19 @@ void tallyTopWriter(AuditTally& tally, const std::vector<ProcessDiskIOItem>& wri
 SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
     const std::string& hostName, const std::vector<DriveDiagnosticReport>& drives,
     const KernelLogScan& kernelLog, const std::vector<StoragePanicEvent>& storagePanics,
-    const std::vector<ProcessDiskIOItem>& topWriters, double elapsedSeconds) {
+    const std::vector<ProcessDiskIOItem>& topWriters, double elapsedSeconds,
+    const std::vector<std::filesystem::path>& unreadPanicFolders) {
     AuditTally tally;
     for (const auto& drive : drives) tallyDrive(tally, drive);
     tallyKernelLog(tally, kernelLog);
     tallyPanics(tally, storagePanics);
+    if (!unreadPanicFolders.empty()) {
+        tally.action("[NOT CHECKED · Panics] " + StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders) +
+                         " Kernel crash records there were not checked.",
+                     "[KONTROL EDİLMEDİ · Panic] " +
+                         StoragePanicForensicsScanner::foldersNotReadTR(unreadPanicFolders) +
+                         " Oradaki çekirdek çökme kayıtları denetlenmedi.");
+    }
     tallyTopWriter(tally, topWriters);
     if (tally.actionsEN().empty()) {
         tally.action("All attached storage drives, kernel I/O counters, and APFS containers passed with zero hardware "

@@ -59,7 +59,7 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
 
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return evaluateAudit(host::hostName(), drives, kernelLog, panics, writers,
-                         std::max(elapsed.count(), kMinElapsedSeconds));
+                         std::max(elapsed.count(), kMinElapsedSeconds), panicScanner_.unreadableFolders(std::nullopt));
 }
 
 }  // namespace drevon

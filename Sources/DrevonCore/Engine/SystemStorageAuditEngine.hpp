@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,22 +46,26 @@ public:
                                           const StageHandler& onStageUpdate = {}) const;
 
     // Starts at 100 and deducts for weak drives, their alerts, kernel I/O errors and storage
-    // panics; every finding gives one action line per language, in the same order. A kernel log that was
-    // not read costs nothing and earns nothing: an action line says so in place of a clean result.
+    // panics; every finding gives one action line per language, in the same order. A kernel log or panic
+    // report folders that were not read cost nothing and earn nothing: an action line says so in place of a
+    // clean result.
     static SystemStorageAuditReport evaluateAudit(const std::string& hostName,
                                                   const std::vector<DriveDiagnosticReport>& drives,
                                                   const KernelLogScan& kernelLog,
                                                   const std::vector<StoragePanicEvent>& storagePanics,
                                                   const std::vector<ProcessDiskIOItem>& topWriters,
-                                                  double elapsedSeconds);
+                                                  double elapsedSeconds,
+                                                  const std::vector<std::filesystem::path>& unreadPanicFolders = {});
 
     // `baselineDeltas` is keyed by drive report id. Advisory alerts count only when `strict`. Storage errors
     // in the kernel log raise the status as the audit grades them; a log that was not read raises nothing
-    // but is named among the findings, so an OK never stands for a log nobody looked at.
+    // but is named among the findings, so an OK never stands for a log nobody looked at; so are panic report
+    // folders that could not be read.
     static HealthGateResult evaluateHealthGate(const std::vector<DriveDiagnosticReport>& drives,
                                                const std::map<std::string, DriveBaselineDelta>& baselineDeltas,
                                                const std::vector<StoragePanicEvent>& storagePanics,
-                                               const KernelLogScan& kernelLog, bool strict);
+                                               const KernelLogScan& kernelLog, bool strict,
+                                               const std::vector<std::filesystem::path>& unreadPanicFolders = {});
 
 private:
     SmartDiagnosticsEngine diagnosticsEngine_;
