@@ -78,6 +78,10 @@ TEST_F(JPEGScanCheck, DataThatAreNotTheScansOwnDoNot) {
     }
     Bytes endless = whole;
     endless.resize(whole.size() - 2);  // no EOI
+    // 255 codes of one bit each: far more than the code space holds.
+    Bytes overfullTable{0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x12, 0x00, 255};
+    overfullTable.resize(overfullTable.size() + 15 + 255, 0);
+    overfullTable.insert(overfullTable.end(), whole.begin() + 2, whole.end());
 
     struct Case {
         std::string name;
@@ -88,6 +92,7 @@ TEST_F(JPEGScanCheck, DataThatAreNotTheScansOwnDoNot) {
         {"random data deep inside the scan", withRandom(data + 80'000, 4096)},
         {"no Huffman tables", withoutTables},
         {"no end", endless},
+        {"a Huffman table with more codes than fit", overfullTable},
         {"a frame header only", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(data))},
     };
     for (const auto& c : cases) {

@@ -31,6 +31,7 @@ public:
         fastLength_.fill(0);
         for (int length = 1; length <= 16; ++length) {
             const int count = counts[static_cast<std::size_t>(length - 1)];
+            if (code + count > 1 << length) return false;
             firstCode_[length] = code;
             firstIndex_[length] = index;
             for (int i = 0; i < count; ++i, ++code, ++index) {
@@ -44,7 +45,6 @@ public:
                 }
             }
             lastCode_[length] = count > 0 ? code - 1 : -1;
-            if (code > 1 << length) return false;
             code <<= 1;
         }
         symbols_.assign(symbols.begin(), symbols.end());
