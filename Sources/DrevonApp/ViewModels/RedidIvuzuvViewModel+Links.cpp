@@ -1,8 +1,6 @@
 // Links, files handed over by the desktop and the menu bar's drive rows steer the studio to a tab, a drive or a
 // scan target; they never start a scan. The audit link starts the full audit, which only reads.
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -63,8 +61,7 @@ void RedidIvuzuvViewModel::takeOutsideScanTarget(const std::string& path, Handed
     }
     surfaceCustomPath_ = path;
     surfaceTargetHandedOverBy_ = by;
-    std::error_code error;
-    setSurfaceScanMode(modeForHandedOverTarget(surfaceScanMode_, std::filesystem::is_directory(path, error)));
+    setSurfaceScanMode(modeForHandedOverTarget(surfaceScanMode_, path));
     emit surfaceTargetChanged();
 }
 

@@ -292,11 +292,10 @@ SurfaceScanSummary RedidIvuzuvViewModel::scanSurface(const SurfaceScanEngine& en
                                             run.range.endPercent, run.bootDiskIDs, isPaused, shouldCancel, onProgress);
         }
     };
-    if (!run.fallbackPath) return scanAt(run.path);
     try {
         return scanAt(run.path);
     } catch (const SurfaceScanError& error) {
-        if (error.kind() != SurfaceScanError::Kind::noReadableFilesFound || shouldCancel()) throw;
+        if (!run.fallbackPath || error.kind() != SurfaceScanError::Kind::noReadableFilesFound || shouldCancel()) throw;
     }
     return scanAt(*run.fallbackPath);
 }

@@ -95,8 +95,8 @@ std::optional<SurfaceScanTarget> firstVolumeTarget(const DriveDiagnosticReport& 
     };
 }
 
-SurfaceScanMode modeForHandedOverTarget(SurfaceScanMode current, bool isFolder) {
-    if (isFolder) return isFileBased(current) ? current : SurfaceScanMode::volumeFiles;
+SurfaceScanMode modeForHandedOverTarget(SurfaceScanMode current, const std::string& path) {
+    if (isFolder(path)) return isFileBased(current) ? current : SurfaceScanMode::volumeFiles;
     return isFileBased(current) ? SurfaceScanMode::quickZones : current;
 }
 

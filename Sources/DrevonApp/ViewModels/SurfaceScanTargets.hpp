@@ -58,7 +58,7 @@ std::optional<SurfaceScanTarget> firstVolumeTarget(const DriveDiagnosticReport& 
 
 // The mode for a target handed over from outside: a mode that can read it stays; otherwise a folder gets the
 // file scan and a file (a disk image) the image scan.
-SurfaceScanMode modeForHandedOverTarget(SurfaceScanMode current, bool isFolder);
+SurfaceScanMode modeForHandedOverTarget(SurfaceScanMode current, const std::string& path);
 
 // Internal and boot drives are read through their files; an external drive without a mounted volume raw.
 SurfaceScanMode recommendedSurfaceMode(SurfaceScanMode current, const DriveDiagnosticReport* selectedDrive);

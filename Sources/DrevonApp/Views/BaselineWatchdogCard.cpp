@@ -62,18 +62,13 @@ BaselineWatchdogCard::BaselineWatchdogCard(RedidIvuzuvViewModel& viewModel, QWid
     row->addWidget(reset_, 0, Qt::AlignVCenter);
 }
 
-QString BaselineWatchdogCard::formattedBaselineDate(std::chrono::system_clock::time_point date,
-                                                    vyra::VyraLanguage language) {
-    return QString::fromStdString(studioShortDateTime(date, language));
-}
-
 void BaselineWatchdogCard::present(const DriveBaselineDelta& delta, WatchdogCountersRead read,
                                    vyra::VyraLanguage language) {
     const auto look = baselineWatchdogLook(delta, read, language);
     symbol_->setSymbol(look.symbol, vyra::toQColor(look.tint));
     title_->setText(QString::fromStdString(look.title));
     since_->setText(QString::fromStdString(
-        baselineSinceText(formattedBaselineDate(delta.baselineCapturedAt, language).toStdString(), language)));
+        baselineSinceText(studioShortDateTime(delta.baselineCapturedAt, language), language)));
     showCounter(health_, look.health);
     showCounter(newBad_, look.newBadSectors);
     showCounter(kernelErrors_, look.newKernelErrors);

@@ -3,10 +3,6 @@
 // of its health, new bad sectors, new kernel errors and data written since, and the button that makes the current
 // counters the new baseline.
 
-#include <QString>
-
-#include <chrono>
-
 #include "DrevonApp/Views/BaselineWatchdogPresentation.hpp"
 #include "DrevonApp/Views/SmartGlassCard.hpp"
 #include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
@@ -28,9 +24,6 @@ public:
     explicit BaselineWatchdogCard(RedidIvuzuvViewModel& viewModel, QWidget* parent = nullptr);
 
     void present(const DriveBaselineDelta& delta, WatchdogCountersRead read, vyra::VyraLanguage language);
-
-    // Short date and time, as the interface language writes them.
-    static QString formattedBaselineDate(std::chrono::system_clock::time_point date, vyra::VyraLanguage language);
 
 private:
     SmartSymbolView* symbol_;

@@ -42,13 +42,8 @@ SurfaceComparisonStrip::SurfaceComparisonStrip(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-std::string SurfaceComparisonStrip::previousScanText(std::chrono::system_clock::time_point date,
-                                                     vyra::VyraLanguage language) {
-    return studioShortDateTime(date, language);
-}
-
 void SurfaceComparisonStrip::setDiff(const SurfaceScanDiff& diff, vyra::VyraLanguage language) {
-    const auto comparison = surfaceComparison(diff, previousScanText(diff.previousScanDate, language), language);
+    const auto comparison = surfaceComparison(diff, studioShortDateTime(diff.previousScanDate, language), language);
     setColors(studioColor(comparison.color, 0.1), studioColor(comparison.color, 0.32), 1);
     symbol_->setSymbol(comparison.symbol, studioColor(comparison.color));
     setSurfaceLabel(title_, comparison.title, vyra::VyraColor::white(1));

@@ -2,8 +2,6 @@
 // The strip comparing the drive's latest scan with the one before it: symbol, title and the four changes, and
 // a STABLE or WORSENING capsule, all in one colour.
 
-#include <chrono>
-
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/SurfaceChartPresentation.hpp"
 
@@ -19,9 +17,6 @@ public:
     explicit SurfaceComparisonStrip(QWidget* parent = nullptr);
 
     void setDiff(const SurfaceScanDiff& diff, vyra::VyraLanguage language);
-
-    // The short date and time as the interface language writes them.
-    static std::string previousScanText(std::chrono::system_clock::time_point date, vyra::VyraLanguage language);
 
 private:
     SmartSymbolView* symbol_;

@@ -107,8 +107,8 @@ Pillar mediaPillar(const DriveDiagnosticReport& drive, const std::optional<Drive
     // On the ATA path the media figure already counts the pending sectors, so adding the two would
     // count a pending sector twice.
     const std::uint64_t sectors = std::max(drive.mediaAndBadSectorCount, drive.pendingSectorCount);
-    if (sectors > 0) p.evidence = true;
     if (sectors > 0) {
+        p.evidence = true;
         p.score = 70 - static_cast<std::int64_t>(std::min<std::uint64_t>(8 * std::min<std::uint64_t>(sectors, 8), 55));
         p.note(fmt::format("{} media/bad/pending sector(s) reported by controller", sectors),
                fmt::format("Denetleyici {} bozuk/bekleyen medya sektörü bildirdi", sectors));
@@ -158,8 +158,8 @@ Pillar busPillar(const DriveDiagnosticReport& drive, const std::optional<DataCon
     const bool crcRead = drive.hasDriveCounters() && !drive.nvmeTelemetry;
     p.evidence = crcRead || drive.hasKernelErrorCounters() || drive.usbBridge.has_value() || consistency.has_value();
     const std::uint64_t crc = drive.crcInterfaceErrorCount;
-    if (crc > 0) p.evidence = true;
     if (crc > 0) {
+        p.evidence = true;
         p.score = 88 - static_cast<std::int64_t>(std::min<std::uint64_t>(2 * std::min<std::uint64_t>(crc, 14), 28));
         p.note(fmt::format("{} UDMA CRC cable error(s)", crc), fmt::format("{} UDMA CRC kablo hatası", crc));
     }

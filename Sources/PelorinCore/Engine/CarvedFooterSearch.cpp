@@ -58,7 +58,7 @@ std::optional<std::int64_t> CarvedFooterSearch::nextFileHeader(std::uint64_t sta
             const std::uint64_t position = offset + static_cast<std::uint64_t>(at);
             if (header && !opensStreamData(position)) {
                 headers_.foundAt = headers_.clearUntil = position;
-                return position < end ? std::optional(static_cast<std::int64_t>(position - start)) : std::nullopt;
+                return static_cast<std::int64_t>(position - start);
             }
         }
         headers_.clearUntil = offset + static_cast<std::uint64_t>(at);

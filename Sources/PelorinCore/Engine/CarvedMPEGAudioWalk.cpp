@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PelorinCore/Engine/CarvedFormatWalks.hpp"
+#include "PelorinCore/Engine/RawSourceReader.hpp"
 
 namespace pelorin::CarvedFormatWalks {
 namespace {
@@ -96,12 +97,6 @@ std::optional<std::int64_t> tagLength(const std::vector<std::uint8_t>& h) {
     return tagHeaderLength + *size + (hasFooter ? tagFooterLength : 0);
 }
 
-std::int64_t bigEndian(const std::uint8_t* bytes, int count) {
-    std::int64_t value = 0;
-    for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
-    return value;
-}
-
 // The number of frames a Xing, Info or VBRI header in the first frame of layer III audio states.
 // Encoders differ on whether it counts that frame itself.
 std::optional<std::int64_t> statedFrameCount(const CarveSourceReads& reads, std::uint64_t at,
@@ -117,12 +112,16 @@ std::optional<std::int64_t> statedFrameCount(const CarveSourceReads& reads, std:
     const std::int64_t xing = frameHeaderLength + sideInformation;
     if (has(xing, "Xing", 12) || has(xing, "Info", 12)) {
         constexpr std::int64_t framesFieldPresent = 1;
-        if ((bigEndian(bytes->data() + xing + 4, 4) & framesFieldPresent) == 0) return std::nullopt;
-        return bigEndian(bytes->data() + xing + 8, 4);
+        if ((RawSourceReader::readUInt32BE(*bytes, xing + 4) & framesFieldPresent) == 0) return std::nullopt;
+        return RawSourceReader::readUInt32BE(*bytes, xing + 8);
     }
     constexpr std::int64_t vbri = frameHeaderLength + 32;
-    if (has(vbri, "VBRI", 18)) return bigEndian(bytes->data() + vbri + 14, 4);
+    if (has(vbri, "VBRI", 18)) return RawSourceReader::readUInt32BE(*bytes, vbri + 14);
     return std::nullopt;
+}
+
+std::int64_t uint32BE(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return RawSourceReader::readUInt32BE(bytes, static_cast<std::int64_t>(at));
 }
 
 // The decimal number in an ID3 text frame's body, whatever its encoding: the digits, with the
@@ -150,15 +149,16 @@ std::optional<std::int64_t> statedMilliseconds(std::span<const std::uint8_t> tag
     std::size_t at = static_cast<std::size_t>(tagHeaderLength);
     if ((flags & 0x40) != 0 && major >= 3) {
         if (at + 4 > tag.size()) return std::nullopt;
-        const auto extended = major == 3 ? std::optional(bigEndian(tag.data() + at, 4) + 4) : syncSafe(tag.subspan(at, 4));
+        const auto extended =
+            major == 3 ? std::optional<std::int64_t>(uint32BE(tag, at) + 4) : syncSafe(tag.subspan(at, 4));
         if (!extended) return std::nullopt;
         at += static_cast<std::size_t>(*extended);
     }
     const std::size_t headerLength = major == 2 ? 6 : 10;
     const std::string_view wanted = major == 2 ? "TLE" : "TLEN";
     while (at + headerLength <= tag.size() && tag[at] != 0) {
-        const auto stored = major == 2   ? std::optional(bigEndian(tag.data() + at + 3, 3))
-                            : major == 3 ? std::optional(bigEndian(tag.data() + at + 4, 4))
+        const auto stored = major == 2   ? std::optional<std::int64_t>(uint32BE(tag, at + 2) & 0xFF'FFFF)
+                            : major == 3 ? std::optional<std::int64_t>(uint32BE(tag, at + 4))
                                          : syncSafe(tag.subspan(at + 4, 4));
         const std::size_t body = at + headerLength;
         if (!stored || static_cast<std::uint64_t>(*stored) > tag.size() - body) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PelorinCore/Engine/RasterImage.hpp"
+#include "PelorinCore/Engine/RawSourceReader.hpp"
 
 namespace pelorin::JPEGScanCheck {
 namespace {
@@ -18,8 +19,6 @@ constexpr std::int64_t firstMCUsDecoded = 512;
 constexpr std::uint8_t markerPrefix = 0xFF;
 constexpr std::uint8_t firstRestart = 0xD0;
 constexpr std::uint8_t endOfImage = 0xD9;
-
-int bigEndian16(Bytes bytes, std::size_t at) { return bytes[at] << 8 | bytes[at + 1]; }
 
 // A table of canonical Huffman codes, decoded eight bits at a time where the code is that short.
 class HuffmanTable {
@@ -181,8 +180,8 @@ bool readHuffmanTables(Bytes segment, Headers& headers) {
 bool readFrame(Bytes segment, Headers& headers) {
     if (segment.size() < 6) return false;
     headers.precision = segment[0];
-    headers.height = bigEndian16(segment, 1);
-    headers.width = bigEndian16(segment, 3);
+    headers.height = RawSourceReader::readUInt16BE(segment, 1);
+    headers.width = RawSourceReader::readUInt16BE(segment, 3);
     const std::size_t count = segment[5];
     if (count == 0 || count > 4 || segment.size() < 6 + 3 * count) return false;
     for (std::size_t i = 0; i < count; ++i) {
@@ -227,7 +226,8 @@ std::optional<Headers> readHeaders(Bytes bytes) {
             at += 2;  // markers without a length
             continue;
         }
-        const auto length = static_cast<std::size_t>(bigEndian16(bytes, at + 2));
+        const auto length =
+            static_cast<std::size_t>(RawSourceReader::readUInt16BE(bytes, static_cast<std::int64_t>(at) + 2));
         if (length < 2 || at + 2 + length > bytes.size()) return std::nullopt;
         const Bytes segment = bytes.subspan(at + 4, length - 2);
         bool sound = true;
@@ -236,7 +236,7 @@ std::optional<Headers> readHeaders(Bytes bytes) {
             case 0xC4: sound = readHuffmanTables(segment, headers); break;
             case 0xDD:
                 sound = segment.size() >= 2;
-                if (sound) headers.restartInterval = bigEndian16(segment, 0);
+                if (sound) headers.restartInterval = RawSourceReader::readUInt16BE(segment, 0);
                 break;
             case 0xDA:
                 if (headers.components.empty() || !readScan(segment, headers)) return std::nullopt;

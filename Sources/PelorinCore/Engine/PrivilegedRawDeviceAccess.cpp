@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,9 +106,7 @@ std::string holdersOf(const std::string& wholeDisk) {
             if (std::ranges::find(names, name) == names.end()) names.push_back(std::move(name));
         }
     }
-    std::string text;
-    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
+    return fmt::format("{}", fmt::join(names, ", "));
 }
 
 // Where mounted disks are read raw as they are, the helper is asked at once: nothing is unmounted. A device it
