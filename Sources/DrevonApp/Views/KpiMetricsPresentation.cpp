@@ -17,12 +17,9 @@ namespace {
 constexpr const char* missing = "—";
 constexpr std::int64_t wearWarningPercent = 80;
 
-std::string orMissing(const std::optional<std::int64_t>& value, std::string_view suffix) {
+template <typename Number>
+std::string orMissing(const std::optional<Number>& value, std::string_view suffix = "") {
     return value ? fmt::format("{}{}", *value, suffix) : std::string(missing);
-}
-
-std::string countOrMissing(const std::optional<std::uint64_t>& value) {
-    return value ? std::to_string(*value) : std::string(missing);
 }
 
 std::string terabytesWritten(const std::optional<double>& bytes) {
@@ -60,8 +57,7 @@ std::vector<KpiTile> kpiTiles(const DriveDiagnosticReport& report, const SmartMo
                                              : std::string(missing);
     const bool sectorsRead = report.hasSectorCount();
     const auto cycles = report.powerCycles || report.unsafeShutdowns
-                            ? fmt::format("{} / {}", countOrMissing(report.powerCycles),
-                                          countOrMissing(report.unsafeShutdowns))
+                            ? fmt::format("{} / {}", orMissing(report.powerCycles), orMissing(report.unsafeShutdowns))
                             : std::string(missing);
     return {
         {text("Temperature", "Sıcaklık"), orMissing(report.temperatureCelsius, " °C"), "thermometer.medium",
