@@ -24,7 +24,7 @@ void resetBaselines(const std::vector<DriveDiagnosticReport>& reports, const std
     const auto identifier = value ? normalizedDiskIdentifier(*value) : std::string("all");
     if (identifier != "all" && std::none_of(reports.begin(), reports.end(),
                                             [&](const DriveDiagnosticReport& report) { return report.id == identifier; })) {
-        refuseDiskImage("baseline", *value);
+        refuseDiskImage("baseline", identifier);
     }
     DriveBaselineStore store;
     for (const auto& report : reports) {

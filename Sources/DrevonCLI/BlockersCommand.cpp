@@ -32,11 +32,13 @@ struct Targets {
 // The volumes of the named disk as the drive inspection sees them (with the volumes of its containers), else
 // as the disk list does: disk images and partitions have no drive report of their own.
 std::vector<ferrow::DiskVolumeInfo> volumesOf(const std::string& target) {
-    if (const auto reports = inspectDrives(target); !reports.empty()) return reports.front().physicalDisk.volumes;
-    const auto disk = listedDiskNamed(target);
+    auto reports = inspectDrives();
+    const auto identifier = normalizedDiskIdentifier(target);
+    reports = reportsNamed(std::move(reports), identifier);
+    if (!reports.empty()) return reports.front().physicalDisk.volumes;
+    const auto disk = listedDiskNamed(identifier);
     if (!disk) exitWithUnknownTarget(kErrorPrefix, target);
     auto volumes = disk->volumes;
-    const auto identifier = normalizedDiskIdentifier(target);
     if (identifier != disk->id) std::erase_if(volumes, [&](const auto& volume) { return volume.id != identifier; });
     if (volumes.empty()) exitWithUnknownTarget(kErrorPrefix, target);
     return volumes;

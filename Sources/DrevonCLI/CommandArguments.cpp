@@ -72,10 +72,14 @@ std::optional<std::string> CommandArguments::first() const {
 }
 
 std::string normalizedDiskIdentifier(std::string_view text) {
+    return normalizedDiskIdentifier(text, host::makeDiskAliases()->table());
+}
+
+std::string normalizedDiskIdentifier(std::string_view text, const host::DiskAliasTable& aliases) {
     std::string identifier = host::trimmingWhitespaceAndNewlines(text);
     removeEvery(identifier, "/dev/r");
     removeEvery(identifier, "/dev/");
-    return host::makeDiskAliases()->table().canonicalIdentifier(identifier);
+    return aliases.canonicalIdentifier(identifier);
 }
 
 }  // namespace drevon::cli

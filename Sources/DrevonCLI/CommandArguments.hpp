@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "HostPlatform/Disks/DiskAliasTable.hpp"
+
 namespace drevon::cli {
 
 class CommandArguments {
@@ -46,5 +48,9 @@ private:
 // every "/dev/r" and then every "/dev/" removed, and a device name of this machine ("sdb", "/dev/nvme0n1")
 // taken as its alias.
 std::string normalizedDiskIdentifier(std::string_view text);
+
+// The same against aliases the caller already holds: each table() looks at the machine again and
+// rewrites the alias store, so a command that needs the table anyway reads it once.
+std::string normalizedDiskIdentifier(std::string_view text, const host::DiskAliasTable& aliases);
 
 }  // namespace drevon::cli

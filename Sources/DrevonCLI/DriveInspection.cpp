@@ -15,34 +15,38 @@ namespace drevon::cli {
 
 SmartMonitorSettings inspectionSettings() { return SmartMonitorSettings(55, 68, 80, false, 15, false, false, true); }
 
+std::vector<DriveDiagnosticReport> reportsNamed(std::vector<DriveDiagnosticReport> reports,
+                                                const std::string& identifier) {
+    std::erase_if(reports, [&](const DriveDiagnosticReport& report) { return report.id != identifier; });
+    return reports;
+}
+
 std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string>& target) {
     auto reports = SmartDiagnosticsEngine().inspectAllDrives(inspectionSettings());
-    if (target) {
-        const auto identifier = normalizedDiskIdentifier(*target);
-        std::erase_if(reports, [&](const DriveDiagnosticReport& report) { return report.id != identifier; });
-    }
-    return reports;
+    if (!target) return reports;
+    return reportsNamed(std::move(reports), normalizedDiskIdentifier(*target));
 }
 
 std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view command,
                                                          const std::optional<std::string>& target) {
-    auto reports = inspectDrives(target);
-    if (target && reports.empty()) refuseDiskImage(command, *target);
+    auto reports = inspectDrives();
+    if (!target) return reports;
+    const auto identifier = normalizedDiskIdentifier(*target);
+    reports = reportsNamed(std::move(reports), identifier);
+    if (reports.empty()) refuseDiskImage(command, identifier);
     return reports;
 }
 
-void refuseDiskImage(std::string_view command, const std::string& target) {
-    const auto disk = listedDiskNamed(target);
+void refuseDiskImage(std::string_view command, const std::string& identifier) {
+    const auto disk = listedDiskNamed(identifier);
     if (!disk || !disk->isDiskImage) return;
-    printErrorLine(fmt::format("{} is a disk image: drevon {} covers physical drives only.",
-                               normalizedDiskIdentifier(target), command));
+    printErrorLine(fmt::format("{} is a disk image: drevon {} covers physical drives only.", identifier, command));
     exitWithStatus(2);
 }
 
 std::vector<ferrow::PhysicalDiskInfo> listedDisks() { return pelorin::FastDiskDiscoveryService().scanAllDisks(); }
 
-std::optional<ferrow::PhysicalDiskInfo> listedDiskNamed(const std::string& target) {
-    const auto identifier = normalizedDiskIdentifier(target);
+std::optional<ferrow::PhysicalDiskInfo> listedDiskNamed(const std::string& identifier) {
     const auto name = host::parseDiskAlias(identifier);
     if (!name) return std::nullopt;
     const auto wholeDisk = host::DiskAliasName{name->disk, std::nullopt}.text();

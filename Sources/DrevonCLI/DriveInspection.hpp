@@ -16,6 +16,10 @@ namespace drevon::cli {
 // 55 °C warning, 68 °C critical, health threshold 80.
 SmartMonitorSettings inspectionSettings();
 
+// The reports whose identifier equals `identifier`, which is already normalised.
+std::vector<DriveDiagnosticReport> reportsNamed(std::vector<DriveDiagnosticReport> reports,
+                                                const std::string& identifier);
+
 // Every physical drive in the engine's order; with a target, only the drive whose identifier equals
 // it once normalised (none when nothing matches).
 std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string>& target = std::nullopt);
@@ -25,15 +29,16 @@ std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string
 std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view command,
                                                          const std::optional<std::string>& target);
 
-// Refuses a target that names a disk image, as inspectPhysicalDrives does; returns for anything else.
-void refuseDiskImage(std::string_view command, const std::string& target);
+// Refuses a normalised identifier that names a disk image, as inspectPhysicalDrives does; returns for
+// anything else.
+void refuseDiskImage(std::string_view command, const std::string& identifier);
 
 // Every disk the system lists, disk images included, with its partitions and volumes.
 std::vector<ferrow::PhysicalDiskInfo> listedDisks();
 
-// The listed disk a target names by its alias, its device name or its /dev path (whole disk or one of its
-// partitions); none when it names no listed disk.
-std::optional<ferrow::PhysicalDiskInfo> listedDiskNamed(const std::string& target);
+// The listed disk a normalised identifier names (the whole disk or one of its partitions); none when it
+// names no listed disk.
+std::optional<ferrow::PhysicalDiskInfo> listedDiskNamed(const std::string& identifier);
 
 // A target that does not begin with "/", or begins with "/dev/", names a disk; any other path a mount point.
 bool namesDisk(const std::string& target);

@@ -44,8 +44,9 @@ std::string scanSource(const std::string& typed) {
     if (trimmed.starts_with("/dev/") && host::matchesDiskIdentifierPattern(host::withoutDevicePrefix(trimmed))) {
         return trimmed;
     }
-    const auto identifier = normalizedDiskIdentifier(trimmed);
-    if (host::matchesDiskIdentifierPattern(identifier) && host::makeDiskAliases()->table().nodeOf(identifier)) {
+    const auto aliases = host::makeDiskAliases()->table();
+    const auto identifier = normalizedDiskIdentifier(trimmed, aliases);
+    if (host::matchesDiskIdentifierPattern(identifier) && aliases.nodeOf(identifier)) {
         return "/dev/" + identifier;
     }
     return typed;
