@@ -26,11 +26,16 @@ std::string fallbackModel(const BlockDevice& device) {
     }
 }
 
+// A mount of the volume: by its device number, or by its node named as the source.
+bool isMountOf(const MountEntry& entry, const std::string& deviceNumber, const std::string& kernelName) {
+    return entry.deviceNumber == deviceNumber || entry.source == "/dev/" + kernelName;
+}
+
 const MountEntry* mountOf(const std::vector<MountEntry>& mounts, const std::string& deviceNumber,
                           const std::string& kernelName) {
     const MountEntry* first = nullptr;
     for (const auto& entry : mounts) {
-        if (entry.deviceNumber != deviceNumber && entry.source != "/dev/" + kernelName) continue;
+        if (!isMountOf(entry, deviceNumber, kernelName)) continue;
         if (entry.root == "/") return &entry;  // the whole file system, not a bind mount of a folder in it
         if (first == nullptr) first = &entry;
     }
@@ -61,6 +66,10 @@ CatalogVolume volumeFacts(std::string identifier, const std::string& kernelName,
         if (probeSpace) volume.space = probeSpace(mount->mountPoint);
         if (volume.fileSystemType.empty()) volume.fileSystemType = mount->fileSystemType;
     }
+    // Every mount counts here, bind mounts included: any one of them with a read-write superblock is enough.
+    volume.mountedReadWrite = std::ranges::any_of(mounts, [&](const MountEntry& entry) {
+        return isMountOf(entry, deviceNumber, kernelName) && !entry.isFileSystemReadOnly();
+    });
     return volume;
 }
 

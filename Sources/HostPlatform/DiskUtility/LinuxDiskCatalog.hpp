@@ -38,7 +38,9 @@ struct CatalogVolume {
     std::string partitionLabel;
     std::string partitionUuid;
     std::optional<std::string> mountPoint;
-    bool mountedReadOnly = false;
+    bool mountedReadOnly = false;  // of the mount at `mountPoint`
+    // Whether the kernel may be writing its file system now: any of its mounts has a read-write superblock.
+    bool mountedReadWrite = false;
     std::optional<FileSystemSpace> space;  // of the mounted file system
 
     std::string devicePath() const { return "/dev/" + kernelName; }

@@ -68,6 +68,13 @@ std::string mountedReadWriteReason(const VerifyTarget& target) {
                        target.volumeName);
 }
 
+// What a checker's exit status says, read by the table of the checker for the target's file system.
+CheckerFinding findingOf(const VerifyTarget& target, int checkerExitCode) {
+    if (checkerExitCode == 0) return CheckerFinding::clean;
+    const auto* checker = checkerFor(target.fileSystemType);
+    return checker != nullptr ? checker->findingOf(checkerExitCode) : CheckerFinding::stopped;
+}
+
 }  // namespace
 
 VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool(const std::string&)>& isExecutable) {
@@ -103,6 +110,13 @@ VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool
     return plan;
 }
 
+bool answerMayNameDeviceRefusal(const VerifyTarget& target, VerifyPlan::Kind kind, int exitCode) {
+    if (exitCode == 0) return false;
+    // A recorded state is read only from a run that ended well; any other run stops, and says why.
+    if (kind == VerifyPlan::Kind::recordedState) return true;
+    return findingOf(target, exitCode) == CheckerFinding::stopped;
+}
+
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
                               const std::string& checkerOutput, const std::string& checkerErrors,
                               const std::string& deviceRefusal) {
@@ -114,11 +128,8 @@ ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& che
     out += fmt::format("Performing {}\n", check.displayText());
     for (const auto line : lines) out += fmt::format("{}\n", line);
 
-    const auto* checker = checkerFor(target.fileSystemType);
     // Every checker's 0 is a clean pass; other statuses mean what the checker's own table says.
-    const auto finding = checkerExitCode == 0 ? CheckerFinding::clean
-                         : checker != nullptr ? checker->findingOf(checkerExitCode)
-                                              : CheckerFinding::stopped;
+    const auto finding = findingOf(target, checkerExitCode);
     // A medium that failed a read tells nothing about the file system on it, and a repair would write to it.
     const auto readFailure = checkerExitCode != 0 ? readFailureLine(lines) : std::nullopt;
     std::string notCheckedReason;

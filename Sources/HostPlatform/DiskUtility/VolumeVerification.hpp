@@ -40,6 +40,10 @@ VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool
 
 // What a finished run of the plan's command answers. `deviceRefusal` says why the device could not be opened for
 // reading ("permission denied; run as root"), when that is why the run could not look.
+// Whether the answer to a run of a plan of `kind` that ended with `exitCode` can name why the device refused to
+// be read: only a run that stopped without looking says why, so the device need not be asked after any other.
+bool answerMayNameDeviceRefusal(const VerifyTarget& target, VerifyPlan::Kind kind, int exitCode);
+
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
                               const std::string& checkerOutput, const std::string& checkerErrors,
                               const std::string& deviceRefusal = "");

@@ -160,16 +160,16 @@ ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk) {
     const auto tableType = table != nullptr ? blkid_partlist_get_table(table) : nullptr;
     if (tableType == nullptr) {
         probeFileSystem(fd.get(), 0, 0, whole, found.complete);  // a file system on the whole disk
-    } else if (!disk.partitions.empty()) {
-        whole.partitionTableType = text(blkid_parttable_get_type(tableType));
     } else {
         whole.partitionTableType = text(blkid_parttable_get_type(tableType));
-        LsblkDevice fileSystem = whole;
-        if (const auto signature = probeFileSystem(fd.get(), 0, 0, fileSystem, found.complete);
-            signature && isFileSystemNotTable(table, whole.partitionTableType, *signature)) {
-            whole = std::move(fileSystem);
-            whole.partitionTableType.clear();
-            table = nullptr;
+        if (disk.partitions.empty()) {
+            LsblkDevice fileSystem = whole;
+            if (const auto signature = probeFileSystem(fd.get(), 0, 0, fileSystem, found.complete);
+                signature && isFileSystemNotTable(table, whole.partitionTableType, *signature)) {
+                whole = std::move(fileSystem);
+                whole.partitionTableType.clear();
+                table = nullptr;
+            }
         }
     }
 

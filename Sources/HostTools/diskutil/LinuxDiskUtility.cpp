@@ -1,11 +1,8 @@
 #include "LinuxDiskUtility.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -31,7 +28,6 @@ namespace fs = std::filesystem;
 struct DiskView {
     host::DiskAliasTable aliases;
     host::LinuxDiskCatalog catalog;
-    std::vector<host::MountEntry> mounts;
 };
 
 struct Finished {
@@ -60,8 +56,8 @@ DiskView lookAtDisks(host::OtherProgramsProbe others) {
     // udev's records, and what udev has no record of from the disks themselves, each probed once per attach.
     // (lsblk is not asked: without udev it would read every disk again at each listing.)
     const auto report = host::readBlockReport(root, scan, host::DiskContentStore::forThisUser(root, others));
-    view.mounts = host::readMountInfo(root);
-    view.catalog = host::buildLinuxDiskCatalog(scan, view.aliases, report, view.mounts, host::statFileSystem);
+    view.catalog = host::buildLinuxDiskCatalog(scan, view.aliases, report, host::readMountInfo(root),
+                                               host::statFileSystem);
     return view;
 }
 
@@ -96,26 +92,15 @@ host::ToolAnswer verify(const host::VerifyTarget& target) {
                                       "the file system check could not be started: " + finished.launchError);
     }
     const auto& result = finished.result;
-    // Whether the device refused the run is asked only of a run that did not end well.
-    const auto refusal = result.exitCode != 0 ? readRefusal(target.path) : std::string();
+    // Whether the device refused the run is asked only of a run that stopped without looking.
+    const auto refusal = host::answerMayNameDeviceRefusal(target, plan.kind, result.exitCode) ? readRefusal(target.path)
+                                                                                             : std::string();
     if (plan.kind == host::VerifyPlan::Kind::recordedState) {
         return host::recordedStateAnswer(target, *plan.command, result.exitCode, result.stdoutString(),
                                          result.stderrString(), refusal);
     }
     return host::verificationAnswer(target, *plan.command, result.exitCode, result.stdoutString(),
                                     result.stderrString(), refusal);
-}
-
-// Whether the kernel may be writing the volume's file system now: any mount of it with a read-write superblock.
-bool isMountedReadWrite(const std::vector<host::MountEntry>& mounts, const host::CatalogVolume& volume) {
-    struct stat node {};
-    const bool hasNode = ::stat(volume.devicePath().c_str(), &node) == 0 && S_ISBLK(node.st_mode);
-    const auto deviceNumber = hasNode ? std::to_string(major(node.st_rdev)) + ":" + std::to_string(minor(node.st_rdev))
-                                      : std::string();
-    return std::ranges::any_of(mounts, [&](const host::MountEntry& entry) {
-        const bool ofVolume = entry.source == volume.devicePath() || (hasNode && entry.deviceNumber == deviceNumber);
-        return ofVolume && !entry.isFileSystemReadOnly();
-    });
 }
 
 // A regular file (not a link) given as a disk image; relative paths are taken from the working folder.
@@ -205,7 +190,7 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
                                                         " (attach the disk with partition scanning)");
             }
             return verify({volume.identifier, name, volume.devicePath(), volume.fileSystemType,
-                           isMountedReadWrite(view.mounts, volume)});
+                           volume.mountedReadWrite});
         }
         default: {
             const host::DiskHelperTools tools{isExecutable("/usr/bin/udisksctl"), isExecutable("/usr/bin/eject")};
