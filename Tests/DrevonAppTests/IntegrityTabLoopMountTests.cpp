@@ -164,7 +164,7 @@ TEST_F(IntegrityTabLoopMountTests, FirstAidReadsWhatAVolumeMountedReadWriteRecor
     ASSERT_TRUE(studio().integrityBench().isVerifyingVolume);
     EXPECT_FALSE(card.statusBox()->isHidden());
     // The check lists the machine's disks and reads the volume: on a loaded machine that takes its time.
-    runPostedUntil([&] { return !studio().integrityBench().isVerifyingVolume; }, std::chrono::minutes(5));
+    runPostedUntil([&] { return !studio().integrityBench().isVerifyingVolume; });
 
     ASSERT_EQ(studio().integrityBench().verifyReports.size(), 1u);
     const auto& report = studio().integrityBench().verifyReports.front();

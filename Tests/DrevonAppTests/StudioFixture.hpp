@@ -358,7 +358,7 @@ protected:
     // Lets results arrive until `done` holds. `eachWithin` only guards against a worker that never answers: work
     // of the real machine (profiles, checks of a mounted image) waits as long as a loaded machine needs.
     void runPostedUntil(const std::function<bool()>& done,
-                        std::chrono::milliseconds eachWithin = std::chrono::seconds(10));
+                        std::chrono::milliseconds eachWithin = std::chrono::minutes(5));
     void saveSettings(const SmartMonitorSettings& settings);
 
     testsupport::TempDir folder{"drevon-studio"};
