@@ -63,8 +63,8 @@ constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr std::uint64_t imageBytes = 64 * MiB;
 // A full scan of the image then takes well over ten seconds, so it is still reading when the stop is clicked.
 constexpr auto delayPerRead = 20ms;
-// Start-up of a sanitized program on a loaded machine.
-constexpr auto patience = 60s;
+// A hang guard for each step of a sanitized program on a loaded machine: the steps wait for what the studio shows.
+constexpr auto patience = 180s;
 // Qt's own save dialog, which the studio's file choices use where no desktop offers another.
 constexpr const char* saveDialogTitle = "Save As";
 // The window title of the question quitting asks while a scan runs.
@@ -201,7 +201,8 @@ TEST_P(StudioEndToEnd, TabsAStoppedScanBothReportsAndAQuitMidScanLeaveNoTraceAnd
     const auto onScreen = [&](const QRect& place) { return place.translated(*origin); };
     // Clicks the control until its looks change: the first clicks may come before the window takes them.
     const auto clickUntilRedrawn = [&](const QRect& place, const QRect& redrawn) {
-        for (int attempt = 0; attempt < 10 && !studio.hasEnded(); ++attempt) {
+        const auto giveUp = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < giveUp && !studio.hasEnded()) {
             const auto before = person.grab(onScreen(redrawn));
             person.click(onScreen(place).center());
             if (waitFor([&] { return person.grab(onScreen(redrawn)) != before; }, 3s)) return true;

@@ -31,8 +31,9 @@ public:
     // Runs what is due now.
     void runReady() { advance(Duration::zero()); }
     // Waits, in real time and at most `timeout`, until another thread has posted a task, then lets in every task
-    // posted so far and runs everything due. False when nothing came.
-    bool waitAndRunPosted(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // posted so far and runs everything due. False when nothing came. The default wait is a hang guard only: a
+    // worker on a loaded machine takes its time, and a test waits for its result, not for a clock.
+    bool waitAndRunPosted(std::chrono::milliseconds timeout = std::chrono::minutes(5));
     // Tasks waiting to run, due or not.
     std::size_t pendingCount() const;
 

@@ -250,7 +250,7 @@ void shootBenchCard(const std::string& name, Studio& studio, const CardFactory& 
 void shootBenchCards(const std::string& machine, bool troubled, const std::string& suffix) {
     auto studio = studioOn(testsupport::machineFolder(machine), troubled);
     auto& viewModel = *studio->viewModel;
-    const auto volume = [&] { return *viewModel.activeBenchmarkVolume(); };
+    const auto volume = [&] { return viewModel.activeBenchmarkVolume().value(); };
     const auto fractionOf = [](const auto& progress) -> std::optional<double> {
         if (!progress) return std::nullopt;
         return progress->fraction;
