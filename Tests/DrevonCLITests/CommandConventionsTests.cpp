@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
-#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/HostBackend.hpp"
+#include "Support/AttachedImage.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace {
@@ -90,13 +93,24 @@ TEST(DiskIdentifierNormalisation, DevicePathsOfOneDiskGiveItsIdentifier) {
     }
 }
 
+// On this machine, with a loop device over an image of the test's own (other programs attach and detach
+// theirs meanwhile): its kernel name and /dev paths become the alias the kernel's sequence number gives it.
 TEST(DiskIdentifierNormalisation, DeviceNamesOfThisMachineBecomeTheirAliases) {
     testsupport::ScopedEnv onThisMachine(std::string(host::kHostFixtureVariable), std::nullopt);
-    for (const auto& disk : host::makeDiskAliases()->table().disks) {
-        if (!disk.present) continue;
-        EXPECT_EQ(drevon::cli::normalizedDiskIdentifier(disk.kernelName), disk.alias);
-        EXPECT_EQ(drevon::cli::normalizedDiskIdentifier("/dev/" + disk.kernelName), disk.alias);
-        EXPECT_EQ(drevon::cli::normalizedDiskIdentifier("/dev/r" + disk.alias), disk.alias);
+    testsupport::TempDir dir("drevon-normalise");
+    const auto image = dir / "names.img";
+    testsupport::writeFile(image, "");
+    std::filesystem::resize_file(image, 1 << 20);
+    testsupport::AttachedImage attached(image);
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto& name = attached.kernelName();
+    std::ifstream sequenceFile("/sys/block/" + name + "/diskseq");
+    std::uint64_t sequence = 0;
+    if (!(sequenceFile >> sequence)) GTEST_SKIP() << "this kernel does not number its disks";
+
+    const auto alias = "disk" + std::to_string(sequence);
+    for (const auto& text : {name, "/dev/" + name, "/dev/r" + alias, alias}) {
+        EXPECT_EQ(drevon::cli::normalizedDiskIdentifier(text), alias) << text;
     }
 }
 

@@ -282,6 +282,67 @@ TEST(DiskAliases, ASwapWithinOneSecondIsDatedToTheMillisecond) {
     EXPECT_NE(lineWith(output, "sector 8").find("dev disk51,"), std::string::npos) << output;
 }
 
+// The backing file of an attached image renamed (mv a.img b.img), or its path lost with a FUSE mount that
+// died: the attach is the same, so the disk keeps its alias and its kernel lines, and no phantom takes them.
+TEST(DiskAliases, AnImageWhoseFileMovesStaysTheSameDisk) {
+    using std::chrono::system_clock;
+    const system_clock::time_point t0{std::chrono::hours(480000)};
+    const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
+    ASSERT_TRUE(request);
+    for (const std::string moved : {"/home/ada/b.img", "/home/ada/fuse/a.img (deleted)"}) {
+        SequencedMachine machine;
+        const host::LinuxRoot root{machine.tree.root()};
+        machine.attachImage("loop6", "/home/ada/a.img", 60);
+        machine.aliases("root").tableFor(host::scanSysBlock(root), t0);
+        testsupport::writeFile(machine.tree.root() / "sys/block/loop6/loop/backing_file", moved + "\n");
+        const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), t0 + 60s);
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"disk0", "vda"}, {"disk0s1", "vda1"}, {"disk60", "loop6"}, {"disk60s1", "loop6p1"}};
+        EXPECT_EQ(aliasPairs(table), expected) << moved;
+        EXPECT_EQ(table.disk("disk60")->appeared, t0) << moved;
+
+        const std::vector<host::KernelLogEntry> kernel = {
+            {t0 - 10s, 6, "loop6: detected capacity change from 0 to 2048"},
+            {t0 + 70s, 3, "Buffer I/O error on dev loop6, logical block 0, async page read"},
+        };
+        const auto output = host::showKernelLog(kernel, t0 - 3600s, *request, table);
+        EXPECT_NE(lineWith(output, "logical block 0").find("dev disk60,"), std::string::npos) << output;
+    }
+}
+
+// The last disk seen with a name left; another was attached to the name, failed and left before any program
+// looked. Its lines keep the kernel's name, whether a listing saw the first one gone before that or not.
+TEST(DiskAliases, ADiskAttachedAfterTheLastSeenHolderKeepsTheKernelName) {
+    using std::chrono::system_clock;
+    const system_clock::time_point t0{std::chrono::hours(480000)};
+    const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
+    ASSERT_TRUE(request);
+    for (const bool removalSeen : {true, false}) {
+        SequencedMachine machine;
+        const host::LinuxRoot root{machine.tree.root()};
+        machine.attachImage("loop7", "/home/ada/a.img", 70);
+        machine.aliases("root").tableFor(host::scanSysBlock(root), t0);
+        machine.tree.removeDisk("loop7");
+        if (removalSeen) machine.aliases("root").tableFor(host::scanSysBlock(root), t0 + 60s);
+        const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), t0 + 600s);
+        const std::vector<host::KernelLogEntry> kernel = {
+            {t0 - 10s, 6, "loop7: detected capacity change from 0 to 2048"},
+            {t0 + 5s, 3, "I/O error, dev loop7, sector 8 op 0x0:(READ)"},
+            {t0 + 100s, 6, "loop7: detected capacity change from 0 to 4096"},
+            {t0 + 105s, 3, "I/O error, dev loop7, sector 4088 op 0x0:(READ)"},
+            {t0 + 106s, 3, "Buffer I/O error on dev loop7p1, logical block 0, async page read"},
+        };
+        const auto output = host::showKernelLog(kernel, t0 - 3600s, *request, table);
+        EXPECT_NE(lineWith(output, "sector 8 ").find("dev disk70,"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "to 4096").find("loop7: detected"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "sector 4088").find("dev loop7,"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "logical block 0").find("dev loop7p1,"), std::string::npos) << output;
+        // The log is read back far enough to find that attach, and the name still reports the seen disk's removal.
+        EXPECT_EQ(host::attachLinesNeededSince(table, t0 + 3000s), t0);
+        EXPECT_EQ(table.aliasOf("loop7"), "disk70");
+    }
+}
+
 TEST(DiskAliases, NewBootSessionStartsAfresh) {
     Laptop laptop;
     laptop.tree.addDisk(sample::extraSataDisk("sdb", "8:16"));

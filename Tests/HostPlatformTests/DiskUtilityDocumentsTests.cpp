@@ -59,14 +59,17 @@ TEST(DiskUtilityDocuments, TargetsInEveryForm) {
     }
 }
 
-TEST(DiskUtilityDocuments, AliasTableNamesTheNodesAndRemovedDisks) {
+// A disk removed during the session keeps its alias for its kernel messages but is no row of the listing.
+TEST(DiskUtilityDocuments, AliasTableNamesTheNodesOfPresentDisksOnly) {
     LaptopCatalog laptop;
     laptop.aliases.disks.push_back({"disk4", "sdb", "8:16", false, {}, {}, {}});
     const auto text = host::aliasTableText(laptop.catalog, laptop.aliases);
     EXPECT_NE(text.find("disk0       /dev/nvme0n1      Samsung SSD 980 PRO 500GB"), std::string::npos) << text;
     EXPECT_NE(text.find("disk1s2     /dev/sda2         Linux Filesystem, Linux ext4 \"media\""), std::string::npos)
         << text;
-    EXPECT_NE(text.find("disk4       /dev/sdb          (removed)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("disk4"), std::string::npos) << text;
+    EXPECT_EQ(text.find("/dev/sdb"), std::string::npos) << text;
+    EXPECT_EQ(laptop.aliases.aliasOf("sdb"), "disk4");
 }
 
 }  // namespace

@@ -173,8 +173,9 @@ TEST(LogShowTests, KernelLinesAreDatedFromTheKernelsClock) {
     EXPECT_EQ(journal[1].time.time_since_epoch(), std::chrono::seconds(1714558960));
 }
 
-// An empty journal is an empty log only for a caller who may see the system's messages; otherwise the
-// ring buffer decides, and when it was refused too, nothing was read.
+// An empty journal is an empty log only for a caller who may see the system's messages of a journal that
+// keeps files; otherwise the ring buffer decides, and when it was refused too, nothing was read, and the
+// caller is told what would read it on this machine.
 TEST(LogShowTests, WhichSourceCountsAsRead) {
     const std::vector<host::KernelLogEntry> one{{std::chrono::system_clock::time_point{}, 3, "sda: I/O error"}};
     const std::vector<host::KernelLogEntry> none;
@@ -182,39 +183,73 @@ TEST(LogShowTests, WhichSourceCountsAsRead) {
         std::optional<std::vector<host::KernelLogEntry>> journal;
         std::optional<std::vector<host::KernelLogEntry>> ring;
         bool seesSystemJournal;
+        bool journalHoldsFiles;
         std::optional<std::size_t> read;  // how many entries; none when the log counts as unread
     };
-    for (const auto& c : {Case{one, std::nullopt, false, 1}, Case{none, one, false, 1}, Case{std::nullopt, none, false, 0},
-                          Case{none, std::nullopt, true, 0}, Case{none, std::nullopt, false, std::nullopt},
-                          Case{std::nullopt, std::nullopt, true, std::nullopt}}) {
-        const auto messages = host::readableKernelMessages({c.journal, c.ring, c.seesSystemJournal});
+    for (const auto& c : {Case{one, std::nullopt, false, true, 1}, Case{none, one, false, true, 1},
+                          Case{std::nullopt, none, false, true, 0}, Case{none, std::nullopt, true, true, 0},
+                          Case{none, std::nullopt, false, true, std::nullopt},
+                          Case{std::nullopt, std::nullopt, true, true, std::nullopt},
+                          // an adm member on a machine whose journal keeps nothing, dmesg restricted
+                          Case{none, std::nullopt, true, false, std::nullopt}, Case{none, one, true, false, 1}}) {
+        const host::KernelMessageSources sources{c.journal, c.ring, c.seesSystemJournal, c.journalHoldsFiles};
+        const auto messages = host::readableKernelMessages(sources);
         ASSERT_EQ(messages.has_value(), c.read.has_value());
         if (messages) {
             EXPECT_EQ(messages->size(), *c.read);
+        } else {
+            EXPECT_EQ(host::kernelLogRefusal(sources), c.journalHoldsFiles ? host::kernelLogRefusedMessage
+                                                                          : host::kernelLogWithoutJournalMessage);
         }
     }
 }
 
-// On this machine, as an ordinary user outside adm and systemd-journal, where dmesg is restricted: the
-// stand-in says the log could not be read and fails, instead of printing an empty (clean) listing.
-TEST(LogProgramTests, AnOrdinaryUserKeptFromTheKernelLogIsToldSo) {
+// Only journal files count, in a machine's folder below the volatile or the persistent place; a folder made
+// for a journal that never wrote is no journal.
+TEST(LogShowTests, TheJournalHoldsFilesOnlyWhenItWroteSome) {
+    testsupport::TempDir dir("journal-files");
+    const host::LinuxRoot root{dir.path()};
+    std::filesystem::create_directories(dir / "var/log/journal/0123456789abcdef0123456789abcdef");
+    std::filesystem::create_directories(dir / "run/log/journal");
+    testsupport::writeFile(dir / "var/log/journal/README", "");
+    EXPECT_FALSE(host::systemJournalHoldsFiles(root));
+    for (const char* file : {"run/log/journal/0123456789abcdef0123456789abcdef/system.journal",
+                             "var/log/journal/0123456789abcdef0123456789abcdef.ns/system@0001-0002.journal~"}) {
+        testsupport::TempDir machine("journal-files");
+        testsupport::writeFile(machine / file, "LPKSHHRH");
+        EXPECT_TRUE(host::systemJournalHoldsFiles(host::LinuxRoot{machine.path()})) << file;
+    }
+}
+
+// On this machine, where dmesg is restricted, as an ordinary user outside adm and systemd-journal, and as a
+// member of adm where the journal keeps no files: the stand-in says the log could not be read and what would
+// read it here, instead of printing an empty (clean) listing.
+TEST(LogProgramTests, AUserKeptFromTheKernelLogIsToldSo) {
     if (::getuid() != 0) GTEST_SKIP() << "runs as root, which runs the stand-in as nobody";
     if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
-    const auto asNobody = [](const std::string& program, const std::vector<std::string>& arguments) {
-        std::vector<std::string> command{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program};
+    const auto asNobody = [](const std::string& groups, const std::string& program,
+                             const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{"--reuid=65534", "--regid=65534", groups, "--", program};
         command.insert(command.end(), arguments.begin(), arguments.end());
         testsupport::ProgramOptions options;
         options.environment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
         return testsupport::runProgram("/usr/bin/setpriv", command, options);
     };
-    if (asNobody("/usr/bin/dmesg", {"--kernel"}).exitCode == 0) {
+    if (asNobody("--clear-groups", "/usr/bin/dmesg", {"--kernel"}).exitCode == 0) {
         GTEST_SKIP() << "dmesg is open to every user here (kernel.dmesg_restrict = 0)";
     }
+    const bool journalKept = host::systemJournalHoldsFiles();
+    std::vector<std::string> groupSets{"--clear-groups"};
+    if (!journalKept) groupSets.push_back("--groups=adm");
     const auto log = fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/log";
-    const auto run = asNobody(log.string(), {"show", "--last", "2h", "--style", "compact"});
-    EXPECT_EQ(run.exitCode, host::kernelLogRefusedStatus);
-    EXPECT_EQ(run.standardOutput, "");
-    EXPECT_EQ(run.standardError, host::kernelLogRefusedMessage);
+    for (const auto& groups : groupSets) {
+        const auto run = asNobody(groups, log.string(), {"show", "--last", "2h", "--style", "compact"});
+        EXPECT_EQ(run.exitCode, host::kernelLogRefusedStatus) << groups;
+        EXPECT_EQ(run.standardOutput, "") << groups;
+        EXPECT_EQ(run.standardError,
+                  journalKept ? host::kernelLogRefusedMessage : host::kernelLogWithoutJournalMessage)
+            << groups;
+    }
 }
 
 TEST(LogProgramTests, ReplaysTheRecordingOnASimulatedMachineAndRefusesOtherCommands) {

@@ -4,10 +4,13 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "HostPlatform/Disks/DeviceOpen.hpp"
+#include "HostPlatform/Linux/BootDisk.hpp"
+#include "HostPlatform/Linux/MountInfo.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
 
 namespace host {
@@ -53,9 +56,9 @@ std::optional<std::filesystem::path> escalationNode(DiskAliases& aliases, const 
     const auto scan = scanSysBlock(root);
     const auto name = listedKernelName(scan, info.st_rdev);
     if (!name) return std::nullopt;
-    const auto table = aliases.table();
-    const auto* disk = table.disk("disk0");
-    if (disk != nullptr && disk->present && scan.wholeDeviceOf(*name)->kernelName == disk->kernelName) {
+    // Every disk under "/" is the boot disk here, each member of a mirror or volume group under it alike.
+    const auto bootDisks = findBootDisks(scan, readMountInfo(root));
+    if (std::find(bootDisks.begin(), bootDisks.end(), scan.wholeDeviceOf(*name)->kernelName) != bootDisks.end()) {
         return std::nullopt;
     }
     // The node of that name must be the very device the path led to.

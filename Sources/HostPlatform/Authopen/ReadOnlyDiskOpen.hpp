@@ -23,8 +23,8 @@ int openDiskReadOnly(DiskAliases& aliases, const LinuxRoot& root, std::string_vi
 
 // The device node an escalated open is given for `path`: /dev/<kernel name> of the listed disk, or
 // partition of one, that the path leads to (an alias path, or a link the user made), so the helper
-// never sees a path the user typed. None for anything else, and for the boot disk and its partitions,
-// which are never opened through escalation.
+// never sees a path the user typed. None for anything else, and for the boot disk and its partitions
+// (every disk that holds "/", each member of a stack under it), which are never opened through escalation.
 std::optional<std::filesystem::path> escalationNode(DiskAliases& aliases, const LinuxRoot& root,
                                                     std::string_view path);
 

@@ -34,7 +34,7 @@ void addMount(DiskOperationPlan& plan, const CatalogVolume& volume, const DiskHe
         return;
     }
     const auto folder = mountFolderFor(volume);
-    plan.mountFolders.push_back(folder);
+    plan.mountFolders.push_back({folder, plan.steps.size()});
     plan.steps.push_back({kMount, {"-o", "nosuid,nodev", volume.devicePath(), folder}});
 }
 
@@ -55,9 +55,10 @@ std::vector<const CatalogVolume*> volumesOf(const CatalogDisk& disk) {
 
 ToolAnswer failure(std::string text) { return {"", text + "\n", 1}; }
 
-// disk0 is the disk that holds "/": it is never unmounted or ejected as a whole.
+// The disks that hold "/" (disk0, and every other member of a stack under it) are never unmounted or ejected
+// as a whole.
 bool holdsRunningSystem(const CatalogDisk& disk) {
-    if (disk.identifier == "disk0") return true;
+    if (disk.identifier == "disk0" || disk.holdsRunningSystem) return true;
     for (const auto* volume : volumesOf(disk)) {
         if (volume->mountPoint == "/") return true;
     }

@@ -20,9 +20,19 @@ struct DiskHelperTools {
     bool eject = false;
 };
 
+// A folder to make before the steps run (mounting without udisksctl), for the step `step`, whose last
+// argument names it. The run takes the next free "<folder> N" when the name is in use (another volume of
+// that label is mounted there), as the desktop names a second volume of one label.
+struct PlannedMountFolder {
+    std::string folder;
+    std::size_t step = 0;
+
+    bool operator==(const PlannedMountFolder&) const = default;
+};
+
 struct DiskOperationPlan {
     std::optional<ToolAnswer> answer;        // decided without running anything (refusals, nothing to do)
-    std::vector<std::string> mountFolders;   // to create before the steps run (mounting without udisksctl)
+    std::vector<PlannedMountFolder> mountFolders;
     std::vector<std::string> unmountFolders;  // mount points to remove after the steps, when this tool made them
     std::vector<ToolCommand> steps;          // run in order; the first failure stops the rest
     std::string successMessage;              // printed when every step succeeded

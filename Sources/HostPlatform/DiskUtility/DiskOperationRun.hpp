@@ -20,9 +20,11 @@ struct StepOutcome {
 using StepRunner = std::function<StepOutcome(const ToolCommand&)>;
 
 // The plan's answer: its success message when every step ended with status 0, else the failure prefix
-// with the reason of the first step that failed. Mount folders this run created are removed again when a
-// step fails (one a mount now uses is kept by the kernel), and noted in `made` when the mount worked, so
-// the unmount that ends it removes them; empty ones found from earlier runs are used and left as they were.
+// with the reason of the first step that failed. A mount goes on its planned folder, or on the next free
+// "<folder> N" when that one is in use. Mount folders this run created are removed again when a step fails
+// (one a mount now uses is kept by the kernel), and noted in `made` with their mount when it worked, so the
+// unmount that ends that mount removes them; empty ones found from earlier runs are used and left as they
+// were.
 ToolAnswer carryOutDiskOperation(const DiskOperationPlan& plan, const StepRunner& run, const MadeMountFolders& made);
 
 }  // namespace host

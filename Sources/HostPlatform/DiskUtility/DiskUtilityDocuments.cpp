@@ -187,11 +187,9 @@ std::string aliasTableText(const LinuxDiskCatalog& catalog, const DiskAliasTable
                               volume.mountPoint.value_or(""));
     };
     for (const auto& aliased : aliases.disks) {
+        // Disks removed during the session stay in the table for their kernel messages, not in the listing.
         const auto match = catalog.find(aliased.alias, aliases);
-        if (!match) {
-            out += aliasTableLine(aliased.alias, "/dev/" + aliased.kernelName, "(removed)", "");
-            continue;
-        }
+        if (!match) continue;
         line(*match->disk, match->disk->whole);
         for (const auto& part : match->disk->partitions) line(*match->disk, part);
     }

@@ -22,7 +22,7 @@ PlistDictionary diskInfoDocument(const CatalogDisk& disk, const CatalogVolume& v
 // Linux has no APFS containers.
 PlistDictionary apfsListDocument();
 
-// One line per alias with the node it stands for; disks that are gone are listed as removed.
+// One line per alias of a present disk or partition with the node it stands for.
 std::string aliasTableText(const LinuxDiskCatalog& catalog, const DiskAliasTable& aliases);
 
 // The column layout of that table, shared with the simulated machine's; the header is aliasTableLine("ALIAS", …).

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/Linux/BootDisk.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
@@ -130,6 +131,7 @@ LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAl
                                        const FileSystemSpaceProbe& probeSpace) {
     const auto lsblkDevice = [&](const std::string& name) { return lsblk ? lsblk->find(name) : nullptr; };
     LinuxDiskCatalog catalog;
+    const auto bootDisks = findBootDisks(scan, mounts);
     for (const auto& aliased : aliases.disks) {
         if (!aliased.present) continue;
         const auto* device = scan.device(aliased.kernelName);
@@ -152,6 +154,7 @@ LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAl
         disk.removableMedia = device->removable;
         disk.readOnly = device->readOnly;
         disk.rotational = device->rotational;
+        disk.holdsRunningSystem = std::find(bootDisks.begin(), bootDisks.end(), device->kernelName) != bootDisks.end();
         disk.whole = volumeFacts(aliased.alias, device->kernelName, device->deviceNumber, 0, device->sizeBytes, facts,
                                  mounts, probeSpace);
         for (const auto& part : aliased.partitions) {

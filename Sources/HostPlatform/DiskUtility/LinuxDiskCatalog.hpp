@@ -60,6 +60,8 @@ struct CatalogDisk {
     bool removableMedia = false;
     bool readOnly = false;
     bool rotational = false;
+    // The disk holds "/", alone or as one member of the device-mapper or md stack under it.
+    bool holdsRunningSystem = false;
     CatalogVolume whole;  // the disk itself (holds a file system when there is no partition table)
     std::vector<CatalogVolume> partitions;
 

@@ -14,10 +14,26 @@
 namespace host {
 namespace {
 
-using Folders = std::vector<std::string>;
+struct MadeFolder {
+    std::string folder;
+    std::uint64_t mountId = 0;
+    std::string device;
+
+    bool holds(const FolderMount& mount) const { return mountId == mount.mountId && device == mount.device; }
+};
+
+void toJson(Json& out, const MadeFolder& value) {
+    JsonObjectWriter{out}("folder", value.folder)("mountId", value.mountId)("device", value.device);
+}
+
+void fromJson(const Json& in, MadeFolder& value) {
+    JsonObjectReader{in}("folder", value.folder)("mountId", value.mountId)("device", value.device);
+}
+
+using Folders = std::vector<MadeFolder>;
 
 // Runs `change` on the record under its lock and writes back what it returns.
-void changeRecord(const std::filesystem::path& record, const std::function<Folders(Folders)>& change) {
+void changeRecord(const std::filesystem::path& record, const std::function<void(Folders&)>& change) {
     try {
         const FileLock lock(record.string() + ".lock");
         Folders folders;
@@ -26,10 +42,15 @@ void changeRecord(const std::filesystem::path& record, const std::function<Folde
         } catch (const JsonDecodeError&) {
             moveAside(record);
         }
-        writeFileAtomically(record, encodeJson(change(std::move(folders))));
+        change(folders);
+        writeFileAtomically(record, encodeJson(folders));
     } catch (const std::exception&) {
         // Without a record the folder stays behind, as it always did.
     }
+}
+
+Folders::iterator entryOf(Folders& folders, const std::string& folder) {
+    return std::find_if(folders.begin(), folders.end(), [&](const MadeFolder& made) { return made.folder == folder; });
 }
 
 }  // namespace
@@ -38,18 +59,32 @@ MadeMountFolders::MadeMountFolders(std::filesystem::path record) : record_(std::
 
 std::filesystem::path MadeMountFolders::defaultRecord() { return "/run/drevon/made-mount-folders.json"; }
 
-void MadeMountFolders::add(const std::string& folder) const {
-    changeRecord(record_, [&](Folders folders) {
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-        return folders;
+void MadeMountFolders::add(const std::string& folder, const FolderMount& mount) const {
+    changeRecord(record_, [&](Folders& folders) {
+        const MadeFolder made{folder, mount.mountId, mount.device};
+        if (const auto entry = entryOf(folders, folder); entry != folders.end()) {
+            *entry = made;
+        } else {
+            folders.push_back(made);
+        }
     });
 }
 
-void MadeMountFolders::removeIfMade(const std::string& folder) const {
-    changeRecord(record_, [&](Folders folders) {
-        const auto made = std::find(folders.begin(), folders.end(), folder);
-        if (made != folders.end() && (::rmdir(folder.c_str()) == 0 || errno == ENOENT)) folders.erase(made);
-        return folders;
+void MadeMountFolders::renewIfMade(const std::string& folder, const FolderMount& mount) const {
+    changeRecord(record_, [&](Folders& folders) {
+        if (const auto entry = entryOf(folders, folder); entry != folders.end()) {
+            *entry = {folder, mount.mountId, mount.device};
+        }
+    });
+}
+
+void MadeMountFolders::removeIfMade(const std::string& folder, const FolderMount& ending) const {
+    changeRecord(record_, [&](Folders& folders) {
+        const auto entry = entryOf(folders, folder);
+        if (entry == folders.end()) return;
+        // Another mount on the folder ends: this tool's ended outside it, and the folder is now theirs who
+        // mounted there since.
+        if (!entry->holds(ending) || ::rmdir(folder.c_str()) == 0 || errno == ENOENT) folders.erase(entry);
     });
 }
 

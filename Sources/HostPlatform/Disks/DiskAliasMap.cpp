@@ -51,6 +51,12 @@ std::optional<std::chrono::system_clock::time_point> momentOf(const std::optiona
 
 }  // namespace
 
+bool DiskIdentity::operator==(const DiskIdentity& other) const {
+    if (kernelName != other.kernelName || deviceNumber != other.deviceNumber) return false;
+    if (diskSequence && other.diskSequence) return *diskSequence == *other.diskSequence;
+    return uniqueId == other.uniqueId && diskSequence == other.diskSequence;
+}
+
 const DiskAliasRecord* DiskAliasMap::find(const DiskIdentity& identity) const {
     for (const auto& record : disks) {
         if (record.identity() == identity) return &record;

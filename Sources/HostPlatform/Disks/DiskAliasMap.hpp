@@ -25,7 +25,10 @@ struct DiskIdentity {
     std::string uniqueId;
     std::optional<std::uint64_t> diskSequence;
 
-    bool operator==(const DiskIdentity&) const = default;
+    // Where the kernel numbers its attaches, the device and that number are the disk: a disk image's
+    // backing file may be renamed or vanish (a FUSE backing that died) while the attach stays, so its path
+    // only tells disks apart on kernels without the number.
+    bool operator==(const DiskIdentity& other) const;
 };
 
 struct DiskAliasRecord {

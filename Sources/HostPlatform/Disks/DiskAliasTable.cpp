@@ -15,20 +15,34 @@ bool goneBy(const AliasedDisk& disk, TimePoint time) {
     return !disk.present && (!disk.removed || *disk.removed <= time);
 }
 
-const AliasedDisk* holderAt(const std::vector<AliasedDisk>& disks, std::string_view kernelName, TimePoint time) {
+// The disks that had the name, in the order they appeared.
+std::vector<const AliasedDisk*> holdersOf(const std::vector<AliasedDisk>& disks, std::string_view kernelName) {
     std::vector<const AliasedDisk*> holders;
     for (const auto& d : disks) {
         if (d.kernelName == kernelName) holders.push_back(&d);
     }
-    if (holders.empty()) return nullptr;
     std::stable_sort(holders.begin(), holders.end(),
                      [](const AliasedDisk* a, const AliasedDisk* b) { return a->appeared < b->appeared; });
-    for (const auto* d : holders) {
+    return holders;
+}
+
+// Once every disk that had the name is gone, the name belongs to none the table knows: whatever the kernel
+// wrote under it later came from a disk attached after them that nobody saw.
+const AliasedDisk* holderAt(const std::vector<AliasedDisk>& disks, std::string_view kernelName, TimePoint time) {
+    for (const auto* d : holdersOf(disks, kernelName)) {
         if (goneBy(*d, time)) continue;
         if (d->arrivalFromKernel && d->appeared && time < *d->appeared) return nullptr;
         return d;
     }
-    return holders.back();
+    return nullptr;
+}
+
+// Whoever has the name now, else whoever had it last, so that a removal can still be reported.
+const AliasedDisk* latestHolder(const std::vector<AliasedDisk>& disks, std::string_view kernelName) {
+    const auto holders = holdersOf(disks, kernelName);
+    const auto present = std::find_if(holders.begin(), holders.end(), [](const AliasedDisk* d) { return d->present; });
+    if (present != holders.end()) return *present;
+    return holders.empty() ? nullptr : holders.back();
 }
 
 bool isHeldName(const std::vector<AliasedDisk>& disks, std::string_view kernelName) {
@@ -45,19 +59,25 @@ const AliasedDisk* DiskAliasTable::disk(std::string_view alias) const {
 }
 
 std::optional<std::string> DiskAliasTable::aliasOf(std::string_view kernelNameOrPath) const {
-    return aliasAt(kernelNameOrPath, TimePoint::max());
+    return aliasBy(kernelNameOrPath, latestHolder);
 }
 
 std::optional<std::string> DiskAliasTable::aliasAt(std::string_view kernelNameOrPath, TimePoint time) const {
+    return aliasBy(kernelNameOrPath, [time](const std::vector<AliasedDisk>& all, std::string_view kernelName) {
+        return holderAt(all, kernelName, time);
+    });
+}
+
+std::optional<std::string> DiskAliasTable::aliasBy(std::string_view kernelNameOrPath, const HolderRule& holder) const {
     const auto name = withoutDevicePrefix(kernelNameOrPath);
     if (name.empty()) return std::nullopt;
     if (isHeldName(disks, name)) {
-        const auto* d = holderAt(disks, name, time);
+        const auto* d = holder(disks, name);
         return d != nullptr ? std::optional(d->alias) : std::nullopt;
     }
     // A partition, also one of a disk that is gone or one just created that the table does not list.
     if (const auto split = splitPartitionKernelName(name); split && isHeldName(disks, split->first)) {
-        const auto* d = holderAt(disks, split->first, time);
+        const auto* d = holder(disks, split->first);
         return d != nullptr ? std::optional(d->alias + "s" + std::to_string(split->second)) : std::nullopt;
     }
     for (const auto& d : disks) {

@@ -3,6 +3,7 @@
 // disks are present, and the lookups in both directions.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,9 +48,9 @@ struct DiskAliasTable {
     std::optional<std::string> aliasOf(std::string_view kernelNameOrPath) const;
 
     // The alias a kernel name stood for at `time`: of the disks that had the name, in the order they
-    // appeared, the first not yet seen gone by then (the last of them when all were); none when that disk's
-    // kernel-dated arrival is later (the name then belonged to a disk nobody saw). Kernel names are
-    // reused (a disk image attached to a freed loop device, a drive swapped into the same port), so a
+    // appeared, the first not yet seen gone by then; none when that disk's kernel-dated arrival is later,
+    // or when all of them were gone by then (the name then belonged to a disk nobody saw). Kernel names
+    // are reused (a disk image attached to a freed loop device, a drive swapped into the same port), so a
     // kernel message is attributed to the disk that had the name when it was written.
     std::optional<std::string> aliasAt(std::string_view kernelNameOrPath,
                                        std::chrono::system_clock::time_point time) const;
@@ -61,6 +62,10 @@ struct DiskAliasTable {
     // What a user typed as a disk: kernel names and their /dev paths become aliases, everything else
     // (aliases, mount points, image paths) comes back unchanged.
     std::string canonicalIdentifier(std::string_view userText) const;
+
+private:
+    using HolderRule = std::function<const AliasedDisk*(const std::vector<AliasedDisk>&, std::string_view)>;
+    std::optional<std::string> aliasBy(std::string_view kernelNameOrPath, const HolderRule& holder) const;
 };
 
 }  // namespace host

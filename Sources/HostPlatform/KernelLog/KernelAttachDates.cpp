@@ -84,6 +84,13 @@ DiskAliasTable datedByKernelAttaches(DiskAliasTable aliases, const std::vector<K
             previousSeen = seen;
             previous = disk;
         }
+        // An attach after the last disk seen with the name is of a disk nobody saw: the seen one was gone by then.
+        if (previous != nullptr && !previous->present && previousSeen) {
+            if (const auto later = attachLines(entries, name, previousSeen, TimePoint::max()); !later.empty()) {
+                const auto firstAttach = later.front()->time;
+                if (!previous->removed || *previous->removed > firstAttach) previous->removed = firstAttach;
+            }
+        }
     }
     return aliases;
 }
@@ -92,6 +99,7 @@ TimePoint attachLinesNeededSince(const DiskAliasTable& aliases, TimePoint since)
     auto disks = aliases.disks;
     for (const auto& [name, holders] : holdersByName(disks)) {
         if (holders.size() > 1 && holders.front()->appeared) since = std::min(since, *holders.front()->appeared);
+        if (!holders.back()->present && holders.back()->appeared) since = std::min(since, *holders.back()->appeared);
     }
     return since;
 }

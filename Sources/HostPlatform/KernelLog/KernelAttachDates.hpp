@@ -19,11 +19,13 @@ bool isKernelAttachLine(std::string_view message, std::string_view kernelName);
 
 // The table with each disk's arrival moved back to the kernel's attach line for its name: the latest such
 // line after the previous holder of the name was first seen and no later than this disk was. The previous
-// holder is taken as gone from the first of those lines. Disks without such a line keep the times seen.
+// holder is taken as gone from the first of those lines; so is a last holder that is gone, from the first
+// attach line after it was seen. Disks without such a line keep the times seen.
 DiskAliasTable datedByKernelAttaches(DiskAliasTable aliases, const std::vector<KernelLogEntry>& entries);
 
 // How far back kernel messages must be read to date every change of hands the table holds: `since`, or
-// the first sight of a disk whose name another disk held after it, when that is earlier.
+// the first sight of a disk whose name another disk held after it, or of a last holder that is gone, when
+// that is earlier.
 std::chrono::system_clock::time_point attachLinesNeededSince(const DiskAliasTable& aliases,
                                                              std::chrono::system_clock::time_point since);
 

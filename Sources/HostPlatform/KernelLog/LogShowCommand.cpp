@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
 
@@ -60,8 +62,30 @@ std::optional<LogShowRequest> parseLogShowArguments(const std::vector<std::strin
 std::optional<std::vector<KernelLogEntry>> readableKernelMessages(KernelMessageSources sources) {
     if (sources.journal && !sources.journal->empty()) return std::move(sources.journal);
     if (sources.ring) return std::move(sources.ring);
-    if (sources.journal && sources.seesSystemJournal) return std::move(sources.journal);
+    if (sources.journal && sources.seesSystemJournal && sources.journalHoldsFiles) return std::move(sources.journal);
     return std::nullopt;
+}
+
+std::string_view kernelLogRefusal(const KernelMessageSources& sources) {
+    return sources.journalHoldsFiles ? kernelLogRefusedMessage : kernelLogWithoutJournalMessage;
+}
+
+bool systemJournalHoldsFiles(const LinuxRoot& root) {
+    // Each machine's (and namespace's) files sit in a folder of their own below either place.
+    const auto isJournalFile = [](const std::filesystem::directory_entry& entry) {
+        const auto name = entry.path().filename().string();
+        std::error_code error;
+        return entry.is_regular_file(error) && (name.ends_with(".journal") || name.ends_with(".journal~"));
+    };
+    for (const char* place : {"run/log/journal", "var/log/journal"}) {
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(root / place, error), end; !error && it != end;
+             it.increment(error)) {
+            if (it.depth() > 0) it.disable_recursion_pending();
+            if (isJournalFile(*it)) return true;
+        }
+    }
+    return false;
 }
 
 bool callerSeesSystemJournal() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HostPlatform/Disks/DiskAliasTable.hpp"
+#include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/KernelLog/KernelLogEntry.hpp"
 #include "HostPlatform/KernelLog/LogPredicate.hpp"
 
@@ -33,6 +34,9 @@ struct KernelMessageSources {
     // an empty answer is an empty log, not one the caller was kept from: to anyone else journalctl answers
     // with that user's own messages only, and no kernel message is among them.
     bool seesSystemJournal = false;
+    // The journal keeps files on this machine. Without any (no journald, or one that keeps nothing) journalctl
+    // answers every caller with nothing and success: that is no reading either.
+    bool journalHoldsFiles = true;
 };
 
 // The journal's messages when it gave any, else the ring buffer's; none when neither could be read.
@@ -41,11 +45,19 @@ std::optional<std::vector<KernelLogEntry>> readableKernelMessages(KernelMessageS
 // Whether this process may read the system journal: root, or a member of the adm or systemd-journal group.
 bool callerSeesSystemJournal();
 
-// The stand-in's exit status and message when no source of the kernel log could be read.
+// Whether the journal keeps any file under `root`, in /run/log/journal or /var/log/journal.
+bool systemJournalHoldsFiles(const LinuxRoot& root = {});
+
+// The stand-in's exit status and message when no source of the kernel log could be read: why, and what
+// would read it on this machine.
 inline constexpr int kernelLogRefusedStatus = 77;
 inline constexpr std::string_view kernelLogRefusedMessage =
     "log: the kernel log could not be read: the system journal is not open to this user and dmesg was "
     "refused. It is read as root, or as a member of the adm or systemd-journal group.\n";
+inline constexpr std::string_view kernelLogWithoutJournalMessage =
+    "log: the kernel log could not be read: the system journal keeps no files on this machine and dmesg was "
+    "refused. It is read as root, or from a persistent journal (journald running with Storage=persistent).\n";
+std::string_view kernelLogRefusal(const KernelMessageSources& sources);
 
 // The compact listing of the entries since `since` that pass the predicate, oldest first, with
 // kernel device names in the messages turned into the aliases they stood for when each message was

@@ -51,12 +51,18 @@ const BlockDevice* diskOfMount(const BlockDeviceScan& scan, const MountEntry& mo
     return disks.empty() ? nullptr : disks.front();
 }
 
+std::vector<std::string> findBootDisks(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts) {
+    std::vector<std::string> names;
+    if (const auto* root = findMount(mounts, "/")) {
+        for (const auto* disk : disksOfMount(scan, *root)) names.push_back(disk->kernelName);
+    }
+    return names;
+}
+
 std::optional<std::string> findBootDisk(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts) {
-    const auto* root = findMount(mounts, "/");
-    if (root == nullptr) return std::nullopt;
-    const auto* disk = diskOfMount(scan, *root);
-    if (disk == nullptr) return std::nullopt;
-    return disk->kernelName;
+    const auto names = findBootDisks(scan, mounts);
+    if (names.empty()) return std::nullopt;
+    return names.front();
 }
 
 }  // namespace host

@@ -18,9 +18,12 @@ std::vector<const BlockDevice*> disksOfMount(const BlockDeviceScan& scan, const 
 // The first of them; none when there is none.
 const BlockDevice* diskOfMount(const BlockDeviceScan& scan, const MountEntry& mount);
 
-// The kernel name of the aliased disk that holds "/": the disk of the root partition, followed down
-// through device-mapper and md layers to the first disk they are built on. None when "/" is not on
-// a local disk (a container's overlay, a network root).
+// The kernel names of the aliased disks that hold "/": the disk of the root partition, or every disk the
+// device-mapper and md layers under it are built on (each member of a mirror holds the running system as
+// much as the first). Empty when "/" is not on a local disk (a container's overlay, a network root).
+std::vector<std::string> findBootDisks(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts);
+
+// The first of them: the disk the boot disk's alias names.
 std::optional<std::string> findBootDisk(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts);
 
 }  // namespace host

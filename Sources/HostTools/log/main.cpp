@@ -2,7 +2,8 @@
 // Linux the kernel messages of the window come from journalctl -k (from dmesg when the journal
 // gives none) and are printed in compact style with disk aliases for kernel device names; on a
 // simulated machine the recorded listing is printed. When neither source can be read (an ordinary user
-// where dmesg is restricted and the journal is closed to them), it says so and fails.
+// where dmesg is restricted and the journal is closed to them, or anyone but root where dmesg is restricted
+// and the journal keeps no files), it says so and fails.
 
 #include <chrono>
 #include <filesystem>
@@ -33,11 +34,12 @@ std::optional<std::string> outputOf(const char* tool, const std::vector<std::str
     }
 }
 
-// None when neither the journal nor the ring buffer could be read.
-std::optional<std::vector<host::KernelLogEntry>> kernelMessagesSince(std::chrono::system_clock::time_point since) {
+// What the journal and the ring buffer gave.
+host::KernelMessageSources kernelMessagesSince(std::chrono::system_clock::time_point since) {
     const auto origin = host::kernelClockOrigin();
     const auto epoch = std::chrono::duration_cast<std::chrono::seconds>(since.time_since_epoch()).count();
-    host::KernelMessageSources sources{std::nullopt, std::nullopt, host::callerSeesSystemJournal()};
+    host::KernelMessageSources sources{std::nullopt, std::nullopt, host::callerSeesSystemJournal(),
+                                       host::systemJournalHoldsFiles()};
     if (const auto journal = outputOf("/usr/bin/journalctl",
                                       {"-k", "-q", "--no-pager", "-o", "json", "--since=@" + std::to_string(epoch)})) {
         sources.journal = host::parseJournalJson(*journal, origin);
@@ -48,12 +50,10 @@ std::optional<std::vector<host::KernelLogEntry>> kernelMessagesSince(std::chrono
             sources.ring = host::parseDmesgDecoded(*ring, origin);
         }
     }
-    return host::readableKernelMessages(std::move(sources));
+    return sources;
 }
 
-host::ToolAnswer refused() {
-    return {"", std::string(host::kernelLogRefusedMessage), host::kernelLogRefusedStatus};
-}
+host::ToolAnswer refused(std::string_view why) { return {"", std::string(why), host::kernelLogRefusedStatus}; }
 
 }  // namespace
 
@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
 
     if (const auto machine = host::simulatedMachineRoot()) {
         // A machine whose recording says its log was kept from the user who asked.
-        if (std::filesystem::exists(*machine / "log" / "refused")) return host::printToolAnswer(refused());
+        if (std::filesystem::exists(*machine / "log" / "refused")) {
+            return host::printToolAnswer(refused(host::kernelLogRefusedMessage));
+        }
         try {
             const auto recorded = host::readFileIfExists(*machine / "log" / "show.txt");
             return host::printToolAnswer({recorded.value_or(host::compactLogHeading(request->predicateText)), "", 0});
@@ -74,8 +76,9 @@ int main(int argc, char** argv) {
     }
     const auto since = std::chrono::system_clock::now() - request->last;
     const auto aliases = host::makeDiskAliases()->table();
-    auto entries = kernelMessagesSince(host::attachLinesNeededSince(aliases, since));
+    const auto sources = kernelMessagesSince(host::attachLinesNeededSince(aliases, since));
+    auto entries = host::readableKernelMessages(sources);
     // An empty listing would read as a clean log: one that could not be read is said to be so.
-    if (!entries) return host::printToolAnswer(refused());
+    if (!entries) return host::printToolAnswer(refused(host::kernelLogRefusal(sources)));
     return host::printToolAnswer({host::showKernelLog(std::move(*entries), since, *request, aliases), "", 0});
 }
