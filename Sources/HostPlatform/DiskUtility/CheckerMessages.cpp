@@ -16,29 +16,9 @@ void add(std::vector<CheckerProblem>& problems, std::string text, std::size_t fi
     if (!text.empty()) problems.push_back({std::move(text), firstLine, lastLine});
 }
 
-// The line without its single-quoted spans, where checkers print the names of folder entries.
-std::string withoutQuotedNames(std::string_view line) {
-    std::string out;
-    bool quoted = false;
-    for (const char c : line) {
-        if (c == '\'') {
-            quoted = !quoted;
-        } else if (!quoted) {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// Whether the line carries an error text as a message, not as the end of a path ("/Input/output error").
 bool carriesReadErrorText(std::string_view line) {
-    const auto text = withoutQuotedNames(line);
-    for (const auto error : kReadErrorTexts) {
-        for (auto at = text.find(error); at != std::string::npos; at = text.find(error, at + 1)) {
-            if (at == 0 || text[at - 1] != '/') return true;
-        }
-    }
-    return false;
+    return std::any_of(kReadErrorTexts.begin(), kReadErrorTexts.end(),
+                       [&](std::string_view error) { return line.find(error) != std::string_view::npos; });
 }
 
 // The problem in a line that ends with an answered question: the text before the question's sentence,
@@ -131,6 +111,7 @@ std::vector<CheckerProblem> fatFindings(const std::vector<std::string_view>& lin
 }
 
 bool isE2fsckReadFailure(std::string_view line) {
+    // Its findings start with what they are about ("Entry 'x' in /Input/output error (13) …"); its own errors do not.
     const bool ownMessage = line.starts_with("Error") || line.starts_with("Warning") || line.starts_with("e2fsck: ");
     return ownMessage && carriesReadErrorText(line);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What a checker's own lines say, each checker read in its own words: the problems it found (each as the
 // sentence it printed, without the question its read-only mode answered "no"), and whether it failed to read
-// the medium. File names a checker prints inside its messages (quoted, or as paths) are never taken for its
-// own words: a file named "Input/output error" is no read failure.
+// the medium. File names a checker prints inside its findings are never taken for its own words: a file named
+// "Input/output error" is no read failure.
 
 #include <cstddef>
 #include <string>
