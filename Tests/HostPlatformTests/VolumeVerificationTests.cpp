@@ -171,6 +171,10 @@ TEST(VolumeVerification, AReadFailureIsAnUnreadableMediumNeverCorruption) {
          "Entry 'x' in /Input/output error (13) has deleted/unused inode 14.  Clear? no\n", "", ""},
         {"e2fsck, an entry named for the error", kExt, 4,
          "Entry 'Input/output error' in / (2) has an incorrect filetype (was 1, should be 0).\nFix? no\n", "", ""},
+        {"fsck.exfat, a file named for the error", kExFat, 1,
+         "ERROR: /sector(1) read failed: cluster is already allocated for the other file. truncated to 0 bytes at "
+         "0x1000\n",
+         "", ""},
         {"fsck.fat, a file named for the error", kFat, 1,
          "/Input/output error\n  File size is 4096 bytes, cluster chain length is 0.\n", "", ""},
     };
