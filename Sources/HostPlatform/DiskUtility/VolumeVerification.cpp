@@ -86,10 +86,14 @@ std::string logWithProblems(const FileSystemChecker& checker, const std::vector<
     return out;
 }
 
+std::string notOpenedReason(const VerifyTarget& target, const std::string& deviceRefusal) {
+    return fmt::format("{} could not be opened: {}", shown(target.path), deviceRefusal);
+}
+
 // Why a tool that could not look stopped: the device refused it, else its exit status and its last words.
 std::string stopReason(const VerifyTarget& target, const ToolCommand& command, int exitCode,
                        const std::vector<std::string_view>& lines, const std::string& deviceRefusal) {
-    if (!deviceRefusal.empty()) return fmt::format("{} could not be opened: {}", shown(target.path), deviceRefusal);
+    if (!deviceRefusal.empty()) return notOpenedReason(target, deviceRefusal);
     const auto name = std::filesystem::path(command.executable).filename().string();
     if (lines.empty()) return fmt::format("{} stopped with exit code {}", name, exitCode);
     return fmt::format("{} stopped with exit code {} ({})", name, exitCode, lines.back());
@@ -272,6 +276,10 @@ ToolAnswer recordedStateAnswer(const VerifyTarget& target, const ToolCommand& re
             .standardError;
     answer.exitCode = 1;
     return answer;
+}
+
+ToolAnswer notOpenedAnswer(const VerifyTarget& target, const std::string& deviceRefusal) {
+    return notCheckedAnswer(target.volumeName, notOpenedReason(target, deviceRefusal));
 }
 
 ToolAnswer notCheckedAnswer(const std::string& volumeName, const std::string& reason) {

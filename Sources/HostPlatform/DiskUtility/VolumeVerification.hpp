@@ -62,6 +62,9 @@ ToolAnswer recordedStateAnswer(const VerifyTarget& target, const ToolCommand& re
                                const std::string& output, const std::string& errors,
                                const std::string& deviceRefusal = "");
 
+// The answer for a volume whose device refused to be read (`deviceRefusal` says why): what it holds is unknown.
+ToolAnswer notOpenedAnswer(const VerifyTarget& target, const std::string& deviceRefusal);
+
 // The answer for a volume that could not be looked at, and why.
 ToolAnswer notCheckedAnswer(const std::string& volumeName, const std::string& reason);
 

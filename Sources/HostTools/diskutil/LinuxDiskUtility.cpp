@@ -87,6 +87,10 @@ std::string readRefusal(const std::string& path) {
 
 // `kernelNames`: the devices whose failed reads the kernel logs while the check reads the target.
 host::ToolAnswer verify(const host::VerifyTarget& target, std::vector<std::string> kernelNames = {}) {
+    // Nothing recognised on a device this user may not read says nothing of what it holds.
+    if (target.fileSystemType.empty() && target.partitionTableType.empty()) {
+        if (const auto refusal = readRefusal(target.path); !refusal.empty()) return host::notOpenedAnswer(target, refusal);
+    }
     const auto plan = host::planVerification(target, isExecutable);
     if (!plan.command) return plan.refusal;
     const host::KernelReadErrorWatch kernelLog(std::move(kernelNames));
