@@ -35,7 +35,8 @@ bool endsWithAnswer(std::string_view line, std::string_view answer) {
     return text.ends_with(answer) && text.size() > answer.size() && text[text.size() - answer.size() - 1] == '?';
 }
 
-// Problems put as questions that were answered `answer` ("no", "n"); a question alone asks about the line before.
+// Problems put as questions that were answered `answer` ("no", "n"), in order of their lines; a question alone
+// asks about the line before.
 std::vector<CheckerProblem> answeredQuestions(const std::vector<std::string_view>& lines, std::string_view answer) {
     std::vector<CheckerProblem> problems;
     std::optional<std::size_t> previous;
@@ -64,13 +65,7 @@ std::vector<CheckerProblem> inLineOrder(std::vector<CheckerProblem> problems) {
 }  // namespace
 
 std::vector<CheckerProblem> e2fsckFindings(const std::vector<std::string_view>& lines) {
-    auto problems = answeredQuestions(lines, "no");
-    constexpr std::string_view kIgnored = "  IGNORED.";
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto line = lines[i];
-        if (line.ends_with(kIgnored)) add(problems, trimmedText(line.substr(0, line.size() - kIgnored.size())), i, i);
-    }
-    return inLineOrder(std::move(problems));
+    return answeredQuestions(lines, "no");
 }
 
 std::vector<CheckerProblem> exfatFindings(const std::vector<std::string_view>& lines) {

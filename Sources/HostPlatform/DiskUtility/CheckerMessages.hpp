@@ -16,12 +16,10 @@ struct CheckerProblem {
     std::string text;
     std::size_t firstLine = 0;
     std::size_t lastLine = 0;
-
-    bool operator==(const CheckerProblem&) const = default;
 };
 
 // e2fsck: every problem is a question answered "no" ("Inode 12 ref count is 5, should be 1.  Fix? no", or the
-// question alone on the line after the problem), or a note that it ignored a block.
+// question alone on the line after the problem).
 std::vector<CheckerProblem> e2fsckFindings(const std::vector<std::string_view>& lines);
 // fsck.exfat: its questions, answered "n" ("… Fix (y/N)? n"), and its "ERROR:" lines.
 std::vector<CheckerProblem> exfatFindings(const std::vector<std::string_view>& lines);
