@@ -98,6 +98,28 @@ TEST(LoopDeviceCommands, VerifyOfFatWithoutSbinOnPathAsRootAndAsAnOrdinaryUser) 
         << refused.standardError;
 }
 
+// A failed verify gave three lines of boilerplate: it shows e2fsck's own finding and names the repair.
+TEST(LoopDeviceCommands, AFailedVerifyShowsTheCheckersFindingAndTheRepair) {
+    testsupport::TempDir dir("drevon-verify-finding");
+    const auto image = ext4Image(dir.path(), "scratch");
+    testsupport::writeFile(dir / "notes.txt", "notes");
+    for (const auto& request : {"write " + (dir / "notes.txt").string() + " notes.txt",
+                                std::string("sif notes.txt links_count 5")}) {
+        ASSERT_EQ(testsupport::runProgram("/usr/sbin/debugfs", {"-w", "-R", request, image.string()}).exitCode, 0);
+    }
+    testsupport::AttachedImage attached(image);
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto device = "/dev/" + attached.kernelName();
+
+    const auto verified = drevon({"verify", device});
+    EXPECT_EQ(verified.exitCode, 1);
+    EXPECT_EQ(verified.standardOutput,
+              "Volume Verification [FAILED]: Filesystem verification detected 1 issue(s) on " + device +
+                  ". Back up important data before repairing. Then unmount it and run: e2fsck -f " + device + "\n"
+                  "  ⚠ error: Inode 12 ref count is 5, should be 1.\n")
+        << verified.standardError;
+}
+
 // An ordinary user's scan of a mounted volume unmounted it, was then refused, and left it unmounted. A raw read on
 // Linux never unmounts: the user is told the rights it needs, and the volume stays where it was; root's scan reads
 // it mounted.

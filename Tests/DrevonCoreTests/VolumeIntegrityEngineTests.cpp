@@ -139,6 +139,14 @@ TEST(VolumeIntegrityEngine, ParseVerifyOutputTellsACheckThatCouldNotRunFromOneTh
         {"The file system check could not be started: No such file or directory\n",
          "The file system check could not be started: No such file or directory",
          "Dosya sistemi denetimi başlatılamadı: No such file or directory"},
+        {"The volume disk4s2 could not be checked: no file system recognised.\n", "no file system recognised",
+         "tanınan bir dosya sistemi yok"},
+        {"The volume disk4 could not be checked: disk4 holds a GPT partition table, not a file system; verify its "
+         "partitions: disk4s1 (archive, Linux ext4), disk4s2.\n",
+         "disk4 holds a GPT partition table, not a file system; verify its partitions: disk4s1 (archive, Linux ext4), "
+         "disk4s2",
+         "disk4 bir dosya sistemi değil, GPT bölüm tablosu içeriyor; bölümlerini doğrulayın: disk4s1 (archive, Linux "
+         "ext4), disk4s2"},
         // A reason of another shape is shown as the tool gave it.
         {"The volume Data could not be checked: x.\n", "x", "x"},
         // A medium that failed a read: what the checker said of the file system before it stopped is no finding,
@@ -190,6 +198,38 @@ TEST(VolumeIntegrityEngine, ParseVerifyOutputTellsACheckThatCouldNotRunFromOneTh
     // A tool that says it could not check but still exits 0 passed.
     EXPECT_TRUE(VolumeIntegrityEngine::parseVerifyOutput("d", "Data", 0, "The volume Data could not be checked: x\n", 1)
                     .passed);
+}
+
+// A failed check lists the checker's problems, not the verdict that repeats them, and names the repair the tool
+// gives in both languages.
+TEST(VolumeIntegrityEngine, AFailedCheckListsTheCheckersProblemsAndNamesTheRepair) {
+    const std::string output =
+        "Started file system verification on disk4 (scratch)\nVerifying file system\nPerforming e2fsck -n -f "
+        "/dev/loop4\nPass 4: Checking reference counts\nerror: Inode 12 ref count is 5, should be 1.\n"
+        "error: Entry 'f' in / (2) has deleted/unused inode 13.\n"
+        "The volume scratch was found corrupt and needs to be repaired.\nRepair command: e2fsck -f /dev/loop4\n"
+        "File system check exit code is 4.\nFinished file system verification on disk4 (scratch)\n\n"
+        "Error: File system verify or repair failed.\n";
+    const auto report = VolumeIntegrityEngine::parseVerifyOutput("disk4", "scratch", 1, output, 1);
+    EXPECT_FALSE(report.passed);
+    EXPECT_FALSE(report.wasNotChecked());
+    EXPECT_EQ(report.detectedIssues, (std::vector<std::string>{"error: Inode 12 ref count is 5, should be 1.",
+                                                                "error: Entry 'f' in / (2) has deleted/unused inode 13."}));
+    EXPECT_EQ(report.summaryEN, "Filesystem verification detected 2 issue(s) on scratch. Back up important data before "
+                                "repairing. Then unmount it and run: e2fsck -f /dev/loop4");
+    EXPECT_EQ(report.summaryTR, "scratch üzerinde 2 dosya sistemi sorunu tespit edildi. Onarmadan önce önemli "
+                                "verilerinizi yedekleyin. Ardından birimi ayırın ve şunu çalıştırın: e2fsck -f "
+                                "/dev/loop4");
+
+    // With no problem of the checker's own, the verdict is the problem the tool reported.
+    const auto verdictOnly = VolumeIntegrityEngine::parseVerifyOutput(
+        "disk1s2", "Archive", 1,
+        "The volume Archive was found corrupt and needs to be repaired.\nError: -69845: File system verify or repair "
+        "failed\n",
+        1);
+    EXPECT_EQ(verdictOnly.detectedIssues.size(), 2u);
+    EXPECT_EQ(verdictOnly.summaryEN,
+              "Filesystem verification detected 2 issue(s) on Archive. Back up important data before repairing.");
 }
 
 // The benchmark reports three times; only the middle report comes 1.3 s after the start.

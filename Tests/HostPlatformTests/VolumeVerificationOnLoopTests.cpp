@@ -18,6 +18,7 @@
 #include "Support/ProbedListing.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/TempDir.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 namespace {
 
@@ -51,6 +52,34 @@ bool says(const ProgramRun& run, const std::string& text) {
 }
 
 using Mount = testsupport::MountedVolume;
+
+std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int width) {
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Where a FAT16 volume keeps its root folder: after its reserved sectors and its tables.
+std::pair<std::uint64_t, std::uint64_t> fatRootFolder(const fs::path& image) {
+    const auto bytes = testsupport::readFile(image);
+    const std::uint64_t sector = littleEndian(bytes, 11, 2);
+    const auto start = (littleEndian(bytes, 14, 2) + bytes[16] * littleEndian(bytes, 22, 2)) * sector;
+    return {start, littleEndian(bytes, 17, 2) * 32};
+}
+
+// Where an exFAT volume keeps its allocation bitmap: the cluster its root folder's bitmap entry names.
+std::pair<std::uint64_t, std::uint64_t> exfatBitmap(const fs::path& image) {
+    const auto bytes = testsupport::readFile(image);
+    const std::uint64_t sector = 1ULL << bytes[108];
+    const auto cluster = sector << bytes[109];
+    const auto clusterAt = [&](std::uint64_t number) { return littleEndian(bytes, 88, 4) * sector + (number - 2) * cluster; };
+    const auto root = clusterAt(littleEndian(bytes, 96, 4));
+    for (auto entry = root; entry < root + cluster; entry += 32) {
+        if (static_cast<unsigned char>(bytes[entry]) == 0x81) return {clusterAt(littleEndian(bytes, entry + 20, 4)), cluster};
+    }
+    ADD_FAILURE() << "no bitmap entry in the root folder";
+    return {0, 0};
+}
 
 // Without /sbin on PATH, fsck found no checker and reported success: a FAT whose two tables differ passed.
 TEST(VerificationOnLoopDevices, FatAndExFatAreCheckedByTheirOwnCheckersWithoutSbinOnPath) {
@@ -173,6 +202,74 @@ TEST(VerificationOnLoopDevices, AMediumThatFailsAReadIsNotCheckedAndNotRepaired)
     EXPECT_FALSE(says(answer, "needs to be repaired")) << answer.standardOutput;
 }
 
+// A FAT or exFAT medium that fails where the file system keeps its own records (the root folder, the bitmap) was
+// found corrupt, with advice to repair it: its checker stopped at a read. It is not checked, and no repair is named.
+TEST(VerificationOnLoopDevices, FatAndExFatMediaFailingInTheirRecordsAreNotChecked) {
+    testsupport::TempDir dir("drevon-verify-failing-fat");
+    struct Case {
+        fs::path image;
+        std::pair<std::uint64_t, std::uint64_t> failing;
+        const char* label;
+    };
+    const auto fat = formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {"-F", "16", "-n", "STICK"});
+    const auto exfat = formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {"-L", "CARD"});
+    for (const auto& c : {Case{fat, fatRootFolder(fat), "STICK"}, Case{exfat, exfatBitmap(exfat), "CARD"}}) {
+        SCOPED_TRACE(c.image.filename().string());
+        fs::create_directories(dir / c.label);
+        testsupport::FailingMediumDevice medium(dir / c.label, 16 << 20, std::chrono::milliseconds(0), c.image);
+        if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+        const auto device = "/dev/" + medium.kernelName();
+        // The disk's contents are probed while it still reads; then its cached blocks go, so the check reads it.
+        testsupport::probedLine(device + " ", medium.kernelName(), c.label);
+        medium.injectFaults({c.failing});
+        ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+
+        const auto answer = verify(device);
+        EXPECT_EQ(answer.exitCode, 1);
+        EXPECT_TRUE(says(answer, " could not be checked: the medium could not be read (")) << answer.standardOutput
+                                                                                          << answer.standardError;
+        EXPECT_FALSE(says(answer, "corrupt")) << answer.standardOutput;
+        EXPECT_FALSE(says(answer, "Repair command")) << answer.standardOutput;
+    }
+}
+
+// A corrupt volume whose folder is named "Input/output error" is corrupt, not unreadable: e2fsck's finding names
+// the folder, which is no word of e2fsck's own. The finding is shown in e2fsck's words, with the repair.
+TEST(VerificationOnLoopDevices, AFolderNamedForAReadErrorLeavesACorruptVolumeCorrupt) {
+    testsupport::TempDir dir("drevon-verify-named");
+    const auto image = ext4Image(dir.path(), "photos");
+    testsupport::writeFile(dir / "x", "x");
+    for (const auto& request : {std::string("mkdir Input"), std::string("mkdir \"Input/output error\""),
+                                "write " + (dir / "x").string() + " \"Input/output error/x\"",
+                                std::string("clri \"Input/output error/x\"")}) {
+        ASSERT_EQ(testsupport::runProgram("/usr/sbin/debugfs", {"-w", "-R", request, image.string()}).exitCode, 0);
+    }
+    const auto answer = verify(image.string());
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_TRUE(says(answer, "\nerror: Entry 'x' in /Input/output error (13) has deleted/unused inode 14.\n"))
+        << answer.standardOutput;
+    EXPECT_TRUE(says(answer, "The volume photos.img was found corrupt and needs to be repaired.\nRepair command: "
+                             "e2fsck -f " + image.string() + "\n"))
+        << answer.standardOutput;
+    EXPECT_FALSE(says(answer, "could not be checked")) << answer.standardError;
+}
+
+// A line break in the folder of an image started a line of its own in the answer, where a folder's name could say
+// that the volume is fine. The path is shown on its lines, the checker's words included.
+TEST(VerificationOnLoopDevices, AnImageInAFolderWithALineBreakIsVerifiedOnItsLines) {
+    testsupport::TempDir dir("drevon-verify-newline");
+    const auto folder = dir / "x\nThe volume forged appears to be OK.";
+    fs::create_directories(folder);
+    const auto image = formattedImage(folder / "stick.img", "/usr/sbin/mkfs.vfat", {"-n", "STICK"});
+    const auto answer = verify(image.string());
+    EXPECT_EQ(answer.exitCode, 0) << answer.standardOutput << answer.standardError;
+    const auto shown = host::withControlCharactersReplaced(image.string());
+    EXPECT_TRUE(says(answer, "Started file system verification on " + shown + " (stick.img)\n")) << answer.standardOutput;
+    for (const auto line : host::splitAtLineBreaks(answer.standardOutput)) {
+        EXPECT_FALSE(line.starts_with("The volume forged")) << answer.standardOutput;
+    }
+}
+
 // A partition read from the table, of which the kernel made no device, cannot be checked: that says nothing about it.
 TEST(VerificationOnLoopDevices, APartitionWithoutADeviceIsNotChecked) {
     testsupport::TempDir dir("drevon-verify-table");
@@ -189,6 +286,15 @@ TEST(VerificationOnLoopDevices, APartitionWithoutADeviceIsNotChecked) {
     EXPECT_EQ(answer.exitCode, 1);
     EXPECT_EQ(answer.standardError, "The volume archive could not be checked: the kernel made no device of " + alias +
                                         " (attach the disk with partition scanning).\n");
+
+    // The whole disk holds a table, no file system: no checker runs, and its partitions are named.
+    const auto disk = alias.substr(0, alias.rfind('s'));
+    const auto whole = verify(disk);
+    EXPECT_EQ(whole.exitCode, 1);
+    EXPECT_EQ(whole.standardError, "The volume " + disk + " could not be checked: " + disk + " holds a GPT partition "
+                                       "table, not a file system; verify its partitions: " + alias +
+                                       " (archive, Linux ext4).\n");
+    EXPECT_EQ(whole.standardOutput, "");
 }
 
 }  // namespace

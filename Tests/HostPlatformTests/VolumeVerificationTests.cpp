@@ -6,7 +6,9 @@
 #include <set>
 
 #include "HostPlatform/DiskUtility/RecordedFileSystemState.hpp"
+#include "HostPlatform/DiskUtility/KernelReadErrors.hpp"
 #include "HostPlatform/DiskUtility/VolumeVerification.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 namespace {
 
@@ -38,8 +40,6 @@ TEST(VolumeVerification, EachFileSystemGetsItsOwnCheckerByFullPath) {
     const Case cases[] = {
         {kExt, {"/usr/sbin/e2fsck"}, "/usr/sbin/e2fsck", {"-n", "-f", "/dev/loop4"}},
         {{"disk4", "old", "/dev/loop4", "ext2"}, {"/sbin/e2fsck"}, "/sbin/e2fsck", {"-n", "-f", "/dev/loop4"}},
-        // Nothing recognised: the ext checker still finds an ext file system through its backup superblocks.
-        {{"disk4", "disk4", "/dev/loop4", ""}, {"/usr/sbin/e2fsck"}, "/usr/sbin/e2fsck", {"-n", "-f", "/dev/loop4"}},
         {kFat, {"/usr/sbin/fsck.vfat"}, "/usr/sbin/fsck.vfat", {"-n", "/dev/loop4"}},
         {{"disk4", "OLD", "/dev/loop4", "msdos"}, {"/usr/sbin/fsck.fat"}, "/usr/sbin/fsck.fat", {"-n", "/dev/loop4"}},
         // fsck.exfat prints its usage for -f.
@@ -134,21 +134,171 @@ TEST(VolumeVerification, ExitStatusesAreReadByEachCheckersOwnTable) {
               "Bad).\n");
 }
 
-// A medium that failed a read says nothing about the file system on it, and a repair would write to it.
+// A medium that failed a read says nothing about the file system on it, and a repair would write to it. Each checker
+// says so in its own words (or the kernel does, while it reads); a file named "Input/output error" that a checker
+// prints in one of its findings is no read failure.
 TEST(VolumeVerification, AReadFailureIsAnUnreadableMediumNeverCorruption) {
-    const auto plan = host::planVerification(kExt, everything);
-    const std::string errors =
-        "Error reading directory block 1234 (Attempt to read block from filesystem resulted in short read) while "
-        "reading directory.  Ignore error? no\n"
-        "Error while scanning inodes (8): Input/output error\n";
-    const auto answer = host::verificationAnswer(kExt, *plan.command, 12, "Pass 1: Checking inodes\n", errors);
-    EXPECT_TRUE(saysNotChecked(answer)) << answer.standardError;
-    EXPECT_EQ(answer.standardError,
-              "The volume scratch could not be checked: the medium could not be read (Error while scanning inodes (8): "
-              "Input/output error); a repair would write to the failing medium, so copy what can still be read "
-              "first.\n");
-    EXPECT_EQ(answer.standardOutput.find("corrupt"), std::string::npos) << answer.standardOutput;
-    EXPECT_EQ(answer.standardOutput.find("needs to be repaired"), std::string::npos);
+    struct Case {
+        const char* name;
+        VerifyTarget target;
+        int exitCode;
+        std::string errors;
+        std::string kernelLine;
+        const char* unreadable;  // the line the reason quotes; empty when the volume is corrupt
+    };
+    const Case cases[] = {
+        {"e2fsck, a block", kExt, 12,
+         "Error reading directory block 1234 (Attempt to read block from filesystem resulted in short read) while "
+         "reading directory.  Ignore error? no\nError while scanning inodes (8): Input/output error\n",
+         "",
+         "Error reading directory block 1234 (Attempt to read block from filesystem resulted in short read) while "
+         "reading directory.  Ignore error? no"},
+        {"e2fsck, the superblock", kExt, 8,
+         "e2fsck: Attempt to read block from filesystem resulted in short read while trying to open /dev/loop4\n"
+         "Could this be a zero-length partition?\n",
+         "",
+         "e2fsck: Attempt to read block from filesystem resulted in short read while trying to open /dev/loop4"},
+        {"fsck.fat, a short read", kFat, 1, "fsck.fat 4.2 (2021-01-31)\nGot 30720 bytes instead of 32690 at 34816\n",
+         "", "Got 30720 bytes instead of 32690 at 34816"},
+        {"fsck.fat, a failed read", kFat, 1, "Read 512 bytes at 34816:Input/output error\n", "",
+         "Read 512 bytes at 34816:Input/output error"},
+        {"fsck.exfat, the bitmap", kExFat, 4, "exfatprogs version : 1.2.0\nfailed to read bitmap\n", "",
+         "failed to read bitmap"},
+        {"the kernel, while fsck.fat read", kFat, 1, "FATs differ but appear to be intact.\n",
+         "I/O error, dev loop4, sector 68 op 0x0:(READ) flags 0x80700 phys_seg 1 prio class 2",
+         "kernel: I/O error, dev loop4, sector 68 op 0x0:(READ) flags 0x80700 phys_seg 1 prio class 2"},
+        {"e2fsck, a folder named for the error", kExt, 4,
+         "Entry 'x' in /Input/output error (13) has deleted/unused inode 14.  Clear? no\n", "", ""},
+        {"e2fsck, an entry named for the error", kExt, 4,
+         "Entry 'Input/output error' in / (2) has an incorrect filetype (was 1, should be 0).\nFix? no\n", "", ""},
+        {"fsck.exfat, a file named for the error", kExFat, 1,
+         "ERROR: /sector(1) read failed: cluster is already allocated for the other file. truncated to 0 bytes at "
+         "0x1000\n",
+         "", ""},
+        {"fsck.fat, a file named for the error", kFat, 1,
+         "/Input/output error\n  File size is 4096 bytes, cluster chain length is 0.\n", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto plan = host::planVerification(c.target, everything);
+        const auto answer =
+            host::verificationAnswer(c.target, *plan.command, c.exitCode, "", c.errors, "", c.kernelLine);
+        EXPECT_EQ(answer.exitCode, 1);
+        if (*c.unreadable == '\0') {
+            EXPECT_NE(answer.standardOutput.find("was found corrupt"), std::string::npos) << answer.standardOutput;
+            EXPECT_FALSE(saysNotChecked(answer)) << answer.standardError;
+            continue;
+        }
+        EXPECT_EQ(answer.standardError, "The volume " + c.target.volumeName + " could not be checked: the medium could "
+                                            "not be read (" + c.unreadable + "); a repair would write to the failing "
+                                            "medium, so copy what can still be read first.\n");
+        EXPECT_EQ(answer.standardOutput.find("corrupt"), std::string::npos) << answer.standardOutput;
+        EXPECT_EQ(answer.standardOutput.find("Repair command"), std::string::npos) << answer.standardOutput;
+    }
+    // A clean pass is clean, whatever the kernel said about another read of the disk.
+    const auto plan = host::planVerification(kFat, everything);
+    EXPECT_EQ(host::verificationAnswer(kFat, *plan.command, 0, "", "", "", "I/O error, dev loop4, sector 9").exitCode, 0);
+}
+
+// A checker's problems in its own words, each once where it stated it, with the command that repairs them; its
+// answered questions and closing banner are left out.
+TEST(VolumeVerification, AChecksProblemsAreShownInTheCheckersWordsWithTheRepair) {
+    struct Case {
+        VerifyTarget target;
+        int exitCode;
+        std::string output;
+        std::vector<std::string> shown;  // consecutive lines of the answer
+        std::string repair;
+    };
+    const Case cases[] = {
+        {kExt, 4,
+         "Pass 4: Checking reference counts\nInode 12 ref count is 5, should be 1.  Fix? no\n\n"
+         "Pass 5: Checking group summary information\nBlock bitmap differences:  +(1000--1019) -1172\nFix? no\n\n"
+         "scratch: ********** WARNING: Filesystem still has errors **********\n\n"
+         "scratch: 12/4096 files (0.0% non-contiguous), 2326/16384 blocks\n",
+         {"Pass 4: Checking reference counts", "error: Inode 12 ref count is 5, should be 1.",
+          "Pass 5: Checking group summary information", "error: Block bitmap differences:  +(1000--1019) -1172",
+          "scratch: 12/4096 files (0.0% non-contiguous), 2326/16384 blocks",
+          "The volume scratch was found corrupt and needs to be repaired.", "Repair command: e2fsck -f /dev/loop4"},
+         "e2fsck -f /dev/loop4"},
+        {kFat, 1,
+         "fsck.fat 4.2 (2021-01-31)\nFATs differ but appear to be intact.\n  Using first FAT.\n/DCIM/a.jpg\n"
+         "  File size is 4096 bytes, cluster chain length is 0.\nLeaving filesystem unchanged.\n"
+         "/dev/loop4: 1 files, 0/8167 clusters\n",
+         {"fsck.fat 4.2 (2021-01-31)", "error: FATs differ but appear to be intact.", "  Using first FAT.",
+          "error: /DCIM/a.jpg: File size is 4096 bytes, cluster chain length is 0.", "Leaving filesystem unchanged.",
+          "/dev/loop4: 1 files, 0/8167 clusters"},
+         "fsck.fat -a /dev/loop4"},
+        {kExFat, 4,
+         "exfatprogs version : 1.2.0\nboot region is corrupted. try to restore the region from backup. Fix (y/N)? n\n"
+         "ERROR: /f: cluster is already allocated for other file.\n",
+         {"exfatprogs version : 1.2.0", "error: boot region is corrupted. try to restore the region from backup.",
+          "error: /f: cluster is already allocated for other file."},
+         "fsck.exfat -y /dev/loop4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.fileSystemType);
+        const auto plan = host::planVerification(c.target, everything);
+        const auto answer = host::verificationAnswer(c.target, *plan.command, c.exitCode, c.output, "");
+        std::string shown;
+        for (const auto& line : c.shown) shown += line + "\n";
+        EXPECT_NE(answer.standardOutput.find(shown), std::string::npos) << answer.standardOutput;
+        EXPECT_NE(answer.standardOutput.find("Repair command: " + c.repair + "\n"), std::string::npos);
+        EXPECT_EQ(answer.standardOutput.find("? n"), std::string::npos) << answer.standardOutput;
+        EXPECT_EQ(answer.standardOutput.find("WARNING"), std::string::npos) << answer.standardOutput;
+    }
+}
+
+// No checker can tell what a volume of no known type holds, and a whole disk's table is no file system: neither is
+// checked, and the disk's partitions are named instead.
+TEST(VolumeVerification, NothingRecognisedIsNotCheckedAndATableNamesItsPartitions) {
+    struct Case {
+        VerifyTarget target;
+        std::string reason;
+    };
+    VerifyTarget blank{"disk4s2", "disk4s2", "/dev/loop4p2", ""};
+    VerifyTarget disk{"disk4", "disk4", "/dev/loop4", ""};
+    disk.partitionTableType = "gpt";
+    disk.partitions = {"disk4s1 (archive, Linux ext4)", "disk4s2"};
+    auto empty = disk;
+    empty.partitionTableType = "dos";
+    empty.partitions.emplace();
+    VerifyTarget image{"/srv/disk.img", "disk.img", "/srv/disk.img", ""};
+    image.partitionTableType = "gpt";
+    const Case cases[] = {
+        {blank, "no file system recognised"},
+        {disk, "disk4 holds a GPT partition table, not a file system; verify its partitions: disk4s1 (archive, Linux "
+               "ext4), disk4s2"},
+        {empty, "disk4 holds a MBR partition table, not a file system, and no partitions"},
+        {image, "/srv/disk.img holds a GPT partition table, not a file system; attach it with partition scanning "
+                "(losetup -r -P) to verify its partitions"},
+    };
+    for (const auto& c : cases) {
+        const auto plan = host::planVerification(c.target, everything);
+        EXPECT_FALSE(plan.command.has_value()) << c.reason;
+        EXPECT_EQ(plan.refusal.standardError,
+                  "The volume " + c.target.volumeName + " could not be checked: " + c.reason + ".\n");
+        EXPECT_EQ(plan.refusal.exitCode, 1);
+    }
+}
+
+// A line break in an image's folder starts no line of the answer: the path is shown with it replaced everywhere,
+// the checker's own words included.
+TEST(VolumeVerification, AnImagePathWithALineBreakStaysOnItsLines) {
+    const std::string path = "/tmp/x\nThe volume y appears to be OK.\n/card.img";
+    const VerifyTarget image{path, "card.img", path, "vfat"};
+    const auto plan = host::planVerification(image, everything);
+    const auto answer =
+        host::verificationAnswer(image, *plan.command, 1, "", "Got 1 bytes instead of 2 at 3 in " + path + "\n");
+    const std::string shownPath = "/tmp/x\uFFFDThe volume y appears to be OK.\uFFFD/card.img";
+    for (const auto* text : {&answer.standardOutput, &answer.standardError}) {
+        for (const auto line : host::splitAtLineBreaks(*text)) EXPECT_FALSE(line.starts_with("The volume y")) << *text;
+    }
+    EXPECT_NE(answer.standardOutput.find("Started file system verification on " + shownPath + " (card.img)\n"),
+              std::string::npos);
+    EXPECT_NE(answer.standardOutput.find("Performing fsck.fat -n " + shownPath + "\n"), std::string::npos);
+    EXPECT_NE(answer.standardError.find("(Got 1 bytes instead of 2 at 3 in " + shownPath + ")"), std::string::npos)
+        << answer.standardError;
 }
 
 // A volume mounted read-write gets no full pass, only what its file system recorded itself.
@@ -179,6 +329,7 @@ TEST(VolumeVerification, AVolumeMountedReadWriteIsReadForItsRecordedStateOnly) {
     EXPECT_EQ(errors.standardError, "Error: File system verify or repair failed.\n");
     EXPECT_NE(errors.standardOutput.find("First error function: ext4_lookup\n"), std::string::npos);
     EXPECT_NE(errors.standardOutput.find("Error: the file system of scratch recorded 3 error(s)"), std::string::npos);
+    EXPECT_NE(errors.standardOutput.find("Repair command: e2fsck -f /dev/loop4\n"), std::string::npos);
 
     const auto refused = host::recordedStateAnswer(target, *plan.command, 1, "",
                                                    "dumpe2fs: Permission denied while trying to open /dev/loop4\n",
@@ -196,6 +347,27 @@ TEST(VolumeVerification, AVolumeMountedReadWriteIsReadForItsRecordedStateOnly) {
     EXPECT_FALSE(nothing.command.has_value());
     EXPECT_EQ(nothing.refusal.standardError, "The volume STICK could not be checked: STICK is mounted read-write, and "
                                              "a full check needs it unmounted or mounted read-only.\n");
+}
+
+// The kernel's lines about failed reads of the device, or of its disk, and of no other device.
+TEST(VolumeVerification, KernelReadErrorsAreThoseOfTheCheckedDevice) {
+    const std::vector<std::string> names{"loop4p1", "loop4"};
+    struct Case {
+        std::string record;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"3,1234,567,-;I/O error, dev loop4, sector 68 op 0x0:(READ) flags 0x80700\n SUBSYSTEM=block\n", true},
+        {"3,1235,568,-;Buffer I/O error on dev loop4p1, logical block 8, async page read\n", true},
+        {"3,1236,569,-;I/O error, dev loop41, sector 68 op 0x0:(READ)\n", false},
+        {"3,1237,570,-;Buffer I/O error on dev loop4p12, logical block 8\n", false},
+        {"6,1238,571,-;loop4: detected capacity change from 0 to 32768\n", false},
+        {"I/O error, dev loop4, sector 68", false},  // no record header
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(host::readErrorOf(c.record, names).has_value(), c.matches) << c.record;
+    }
+    EXPECT_EQ(host::readErrorOf(cases[0].record, names), "I/O error, dev loop4, sector 68 op 0x0:(READ) flags 0x80700");
 }
 
 TEST(VolumeVerification, RecordedStateIsReadFromDumpe2fsHeader) {

@@ -43,6 +43,15 @@ constexpr ReasonText kReasons[] = {
      "{0} okuma-yazma bağlı ve tam denetim için ayrılması ya da salt-okunur bağlanması gerekiyor"},
     {"the kernel made no device of {0} (attach the disk with partition scanning)",
      "çekirdek {0} için aygıt oluşturmadı (diski bölüm taramasıyla bağlayın)"},
+    {"no file system recognised", "tanınan bir dosya sistemi yok"},
+    {"{0} holds a {1} partition table, not a file system; verify its partitions: {2}",
+     "{0} bir dosya sistemi değil, {1} bölüm tablosu içeriyor; bölümlerini doğrulayın: {2}"},
+    {"{0} holds a {1} partition table, not a file system; attach it with partition scanning (losetup -r -P) to "
+     "verify its partitions",
+     "{0} bir dosya sistemi değil, {1} bölüm tablosu içeriyor; bölümlerini doğrulamak için bölüm taramasıyla "
+     "bağlayın (losetup -r -P)"},
+    {"{0} holds a {1} partition table, not a file system, and no partitions",
+     "{0} bir dosya sistemi değil, {1} bölüm tablosu içeriyor ve hiç bölümü yok"},
     {"diskutil could not be started ({0})", "diskutil başlatılamadı ({0})"},
     {"The file system check could not be started: {0}", "Dosya sistemi denetimi başlatılamadı: {0}"},
     {"Verification of {0} volumes is not available: there is no read-only checker for {1}",

@@ -34,6 +34,11 @@ constexpr std::array<NotCheckedMarker, 4> kNotCheckedMarkers = {{
     {" volumes is not available: ", false},
     {", which is not installed.", false},
 }};
+// The disk utility's own verdict on the whole volume, which says again what the problems listed before it say.
+constexpr std::array<std::string_view, 2> kVerdictLines = {"was found corrupt and needs to be repaired",
+                                                           "File system verify or repair failed"};
+// How the disk utility names the command that repairs what it found.
+constexpr std::string_view kRepairCommandLead = "Repair command: ";
 constexpr std::chrono::milliseconds kReadingSpacing{1200};
 constexpr std::int64_t kHotCelsius = 69;
 constexpr std::int64_t kRiseCelsius = 13;
@@ -83,6 +88,46 @@ std::optional<std::string> notCheckedReason(const std::string& rawOutput) {
         }
     }
     return std::nullopt;
+}
+
+bool isVerdictLine(const std::string& line) {
+    return std::any_of(kVerdictLines.begin(), kVerdictLines.end(),
+                       [&](std::string_view verdict) { return line.find(verdict) != std::string::npos; });
+}
+
+// The problem lines of the output in order of first appearance, without exact repeats, and without the disk
+// utility's verdict where the checker's own problems are listed. Also the repair command, when one is named.
+struct ReadOutput {
+    std::vector<std::string> issues;
+    std::optional<std::string> repairCommand;
+};
+
+ReadOutput readOutput(const std::string& rawOutput) {
+    ReadOutput read;
+    std::string line;
+    std::istringstream lines(rawOutput);
+    while (std::getline(lines, line)) {
+        // \r on its own also breaks a line.
+        std::istringstream pieces(line);
+        std::string piece;
+        while (std::getline(pieces, piece, '\r')) {
+            const auto text = trimmed(piece);
+            if (text.empty()) continue;
+            if (text.starts_with(kRepairCommandLead) && !read.repairCommand) {
+                read.repairCommand = trimmed(text.substr(kRepairCommandLead.size()));
+            }
+            const auto lower = vyra::lowercasedAscii(text);
+            const bool problem = std::any_of(kProblemMarkers.begin(), kProblemMarkers.end(),
+                                             [&](std::string_view marker) { return lower.find(marker) != std::string::npos; });
+            if (problem && std::find(read.issues.begin(), read.issues.end(), text) == read.issues.end()) {
+                read.issues.push_back(text);
+            }
+        }
+    }
+    if (!std::all_of(read.issues.begin(), read.issues.end(), isVerdictLine)) {
+        std::erase_if(read.issues, isVerdictLine);
+    }
+    return read;
 }
 
 VolumeVerifyReport notCheckedReport(std::string target, std::string volumeName, std::int32_t exitCode,
@@ -187,22 +232,7 @@ VolumeVerifyReport VolumeIntegrityEngine::parseVerifyOutput(const std::string& t
             return notCheckedReport(targetIdentifier, volumeName, exitCode, *reason, rawOutput, elapsedSeconds);
         }
     }
-    std::vector<std::string> issues;
-    std::string line;
-    std::istringstream lines(rawOutput);
-    while (std::getline(lines, line)) {
-        // \r on its own also breaks a line.
-        std::istringstream pieces(line);
-        std::string piece;
-        while (std::getline(pieces, piece, '\r')) {
-            const auto text = trimmed(piece);
-            if (text.empty()) continue;
-            const auto lower = vyra::lowercasedAscii(text);
-            const bool problem = std::any_of(kProblemMarkers.begin(), kProblemMarkers.end(),
-                                             [&](std::string_view marker) { return lower.find(marker) != std::string::npos; });
-            if (problem && std::find(issues.begin(), issues.end(), text) == issues.end()) issues.push_back(text);
-        }
-    }
+    auto [issues, repairCommand] = readOutput(rawOutput);
     const bool successPhrase = vyra::lowercasedAscii(rawOutput).find("appears to be ok") != std::string::npos;
     const auto n = issues.size();
 
@@ -213,14 +243,18 @@ VolumeVerifyReport VolumeIntegrityEngine::parseVerifyOutput(const std::string& t
                           std::move(issues), rawOutput, elapsedSeconds);
     }
     if (exitCode != 0 || (n > 0 && !successPhrase)) {
-        return makeReport(
-            targetIdentifier, volumeName, false, exitCode,
+        auto summaryEN =
             fmt::format("Filesystem verification detected {} issue(s) on {}. Back up important data before repairing.",
-                        n, volumeName),
-            fmt::format("{} üzerinde {} dosya sistemi sorunu tespit edildi. Onarmadan önce önemli verilerinizi "
-                        "yedekleyin.",
-                        volumeName, n),
-            std::move(issues), rawOutput, elapsedSeconds);
+                        n, volumeName);
+        auto summaryTR = fmt::format("{} üzerinde {} dosya sistemi sorunu tespit edildi. Onarmadan önce önemli "
+                                     "verilerinizi yedekleyin.",
+                                     volumeName, n);
+        if (repairCommand) {
+            summaryEN += fmt::format(" Then unmount it and run: {}", *repairCommand);
+            summaryTR += fmt::format(" Ardından birimi ayırın ve şunu çalıştırın: {}", *repairCommand);
+        }
+        return makeReport(targetIdentifier, volumeName, false, exitCode, std::move(summaryEN), std::move(summaryTR),
+                          std::move(issues), rawOutput, elapsedSeconds);
     }
     return makeReport(targetIdentifier, volumeName, true, exitCode,
                       "Filesystem structure on " + volumeName + " passed verification with zero errors.",

@@ -2,6 +2,7 @@
 
 #include <array>
 
+
 namespace host {
 namespace {
 
@@ -21,21 +22,39 @@ CheckerFinding fatTable(int exitCode) {
     }
 }
 
-const FileSystemChecker kExt{"e2fsck", {"/usr/sbin/e2fsck", "/sbin/e2fsck"}, {"-n", "-f"}, &fsckConvention};
+// The repairs: e2fsck -f asks before each change, fsck.fat -a and fsck.exfat -y make the safe ones.
+const FileSystemChecker kExt{"e2fsck",
+                             {"/usr/sbin/e2fsck", "/sbin/e2fsck"},
+                             {"-n", "-f"},
+                             {"-f"},
+                             &fsckConvention,
+                             &e2fsckFindings,
+                             &isE2fsckReadFailure,
+                             "********** WARNING: Filesystem still has errors **********"};
 // -n alone: fsck.fat's -f would salvage chains, and fsck.exfat takes no -f at all.
 const FileSystemChecker kFat{"fsck.fat",
                              {"/usr/sbin/fsck.fat", "/usr/sbin/fsck.vfat", "/sbin/fsck.fat", "/sbin/fsck.vfat"},
                              {"-n"},
-                             &fatTable};
-const FileSystemChecker kExFat{"fsck.exfat", {"/usr/sbin/fsck.exfat", "/sbin/fsck.exfat"}, {"-n"}, &fsckConvention};
+                             {"-a"},
+                             &fatTable,
+                             &fatFindings,
+                             &isFatReadFailure,
+                             ""};
+const FileSystemChecker kExFat{"fsck.exfat",
+                               {"/usr/sbin/fsck.exfat", "/sbin/fsck.exfat"},
+                               {"-n"},
+                               {"-y"},
+                               &fsckConvention,
+                               &exfatFindings,
+                               &isExfatReadFailure,
+                               ""};
 
 struct TypeChecker {
     std::string_view fileSystemType;
     const FileSystemChecker* checker;
 };
 
-const std::array<TypeChecker, 7> kCheckers{{
-    {"", &kExt},
+const std::array<TypeChecker, 6> kCheckers{{
     {"ext2", &kExt},
     {"ext3", &kExt},
     {"ext4", &kExt},
@@ -51,6 +70,12 @@ const FileSystemChecker* checkerFor(std::string_view fileSystemType) {
         if (entry.fileSystemType == fileSystemType) return entry.checker;
     }
     return nullptr;
+}
+
+std::string repairCommandText(const FileSystemChecker& checker, std::string_view device) {
+    std::string text(checker.name);
+    for (const auto argument : checker.repairArguments) text += " " + std::string(argument);
+    return text + " " + std::string(device);
 }
 
 std::optional<ToolCommand> checkCommand(const FileSystemChecker& checker, const std::string& device,

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "HostPlatform/DiskUtility/CheckerMessages.hpp"
 #include "HostPlatform/DiskUtility/ToolCommand.hpp"
 
 namespace host {
@@ -24,13 +25,22 @@ struct FileSystemChecker {
     std::string_view name;                     // e2fsck, fsck.fat, fsck.exfat
     std::vector<std::string_view> programs;    // full paths; the first installed one runs
     std::vector<std::string_view> arguments;   // a full pass that changes nothing; the device follows
+    std::vector<std::string_view> repairArguments;  // the pass that repairs what it finds; the device follows
     CheckerFinding (*findingOf)(int exitCode);
+    // The problems among its lines, in its own words.
+    std::vector<CheckerProblem> (*findingsIn)(const std::vector<std::string_view>& lines);
+    // Whether one of its lines says the medium failed a read.
+    bool (*isReadFailure)(std::string_view line);
+    // Its closing line when it found problems, which the verification's own verdict says again; empty when none.
+    std::string_view closingVerdict;
 };
 
-// The checker of a file system as lsblk and blkid name it ("ext4", "vfat", "exfat"); an empty type (nothing
-// recognised) gets the ext checker, which still finds an ext file system through its backup superblocks. None
-// for a file system without a read-only checker.
+// The checker of a file system as lsblk and blkid name it ("ext4", "vfat", "exfat"). None for a file system
+// without a read-only checker, and for none recognised: no checker can tell what such a volume holds.
 const FileSystemChecker* checkerFor(std::string_view fileSystemType);
+
+// How a person repairs `device` with `checker`, for messages: "e2fsck -f /dev/sdb1".
+std::string repairCommandText(const FileSystemChecker& checker, std::string_view device);
 
 // The command that runs `checker` on `device`, with the first of its programs that `isExecutable`; none when
 // none is installed.

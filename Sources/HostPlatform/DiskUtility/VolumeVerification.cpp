@@ -9,13 +9,12 @@
 #include "HostPlatform/DiskUtility/DiskContentNames.hpp"
 #include "HostPlatform/DiskUtility/FileSystemCheckers.hpp"
 #include "HostPlatform/DiskUtility/RecordedFileSystemState.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 namespace host {
 namespace {
 
 constexpr const char* kDumpe2fs[] = {"/usr/sbin/dumpe2fs", "/sbin/dumpe2fs"};
-// strerror(EIO), as every checker prints a read the medium refused.
-constexpr std::string_view kReadFailure = "Input/output error";
 
 bool isExtFileSystem(std::string_view type) { return type == "ext2" || type == "ext3" || type == "ext4"; }
 
@@ -39,28 +38,93 @@ std::vector<std::string_view> linesOf(std::string_view output, std::string_view 
     return lines;
 }
 
-std::optional<std::string_view> readFailureLine(const std::vector<std::string_view>& lines) {
+std::string partitionTableName(std::string_view type) {
+    if (type == "gpt") return "GPT";
+    if (type == "dos") return "MBR";
+    return std::string(type);
+}
+
+// The text as shown: a path or name from outside neither starts a line of its own nor moves the cursor.
+std::string shown(std::string_view text) { return withControlCharactersReplaced(text); }
+
+// A tool's output with the device's path as shown, so a line break in an image's folder splits no line.
+std::string withPathShown(std::string text, const std::string& path) {
+    const auto shownPath = shown(path);
+    if (shownPath == path) return text;
+    for (auto at = text.find(path); at != std::string::npos; at = text.find(path, at + shownPath.size())) {
+        text.replace(at, path.size(), shownPath);
+    }
+    return text;
+}
+
+std::string commandShown(const ToolCommand& command) { return shown(command.displayText()); }
+
+// The first of the checker's lines that says the medium failed a read.
+std::optional<std::string_view> readFailureLine(const FileSystemChecker& checker,
+                                                const std::vector<std::string_view>& lines) {
     for (const auto line : lines) {
-        if (line.find(kReadFailure) != std::string_view::npos) return line;
+        if (checker.isReadFailure(line)) return line;
     }
     return std::nullopt;
+}
+
+// The checker's log, each problem as an "error: " line where it stated it, without its closing verdict.
+std::string logWithProblems(const FileSystemChecker& checker, const std::vector<std::string_view>& lines) {
+    const auto problems = checker.findingsIn(lines);
+    std::string out;
+    auto problem = problems.begin();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        while (problem != problems.end() && problem->lastLine < i) ++problem;
+        if (problem != problems.end() && problem->firstLine <= i) {
+            if (problem->firstLine == i) out += fmt::format("error: {}\n", problem->text);
+            continue;
+        }
+        if (checker.closingVerdict.empty() || !lines[i].ends_with(checker.closingVerdict)) {
+            out += fmt::format("{}\n", lines[i]);
+        }
+    }
+    return out;
+}
+
+std::string notOpenedReason(const VerifyTarget& target, const std::string& deviceRefusal) {
+    return fmt::format("{} could not be opened: {}", shown(target.path), deviceRefusal);
 }
 
 // Why a tool that could not look stopped: the device refused it, else its exit status and its last words.
 std::string stopReason(const VerifyTarget& target, const ToolCommand& command, int exitCode,
                        const std::vector<std::string_view>& lines, const std::string& deviceRefusal) {
-    if (!deviceRefusal.empty()) return fmt::format("{} could not be opened: {}", target.path, deviceRefusal);
+    if (!deviceRefusal.empty()) return notOpenedReason(target, deviceRefusal);
     const auto name = std::filesystem::path(command.executable).filename().string();
     if (lines.empty()) return fmt::format("{} stopped with exit code {}", name, exitCode);
     return fmt::format("{} stopped with exit code {} ({})", name, exitCode, lines.back());
 }
 
 std::string startedLine(const VerifyTarget& target) {
-    return fmt::format("Started file system verification on {} ({})\n", target.identifier, target.volumeName);
+    return fmt::format("Started file system verification on {} ({})\n", shown(target.identifier),
+                       shown(target.volumeName));
 }
 
 std::string finishedLine(const VerifyTarget& target) {
-    return fmt::format("Finished file system verification on {} ({})\n", target.identifier, target.volumeName);
+    return fmt::format("Finished file system verification on {} ({})\n", shown(target.identifier),
+                       shown(target.volumeName));
+}
+
+std::string repairLine(const FileSystemChecker& checker, const VerifyTarget& target) {
+    return fmt::format("Repair command: {}\n", shown(repairCommandText(checker, target.path)));
+}
+
+// Why a volume of no recognised file system is not checked: a whole disk's table and its partitions, or nothing.
+std::string unrecognisedReason(const VerifyTarget& target) {
+    if (target.partitionTableType.empty()) return "no file system recognised";
+    const auto table = fmt::format("{} holds a {} partition table, not a file system", shown(target.identifier),
+                                   partitionTableName(target.partitionTableType));
+    if (!target.partitions) return table + "; attach it with partition scanning (losetup -r -P) to verify its partitions";
+    if (target.partitions->empty()) return table + ", and no partitions";
+    std::string partitions;
+    for (const auto& partition : *target.partitions) {
+        partitions += (partitions.empty() ? "" : ", ") + shown(partition);
+    }
+    return fmt::format("{}; verify its partitions: {}", table, partitions);
 }
 
 std::string mountedReadWriteReason(const VerifyTarget& target) {
@@ -95,6 +159,10 @@ VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool
                                                                "is not installed");
         return plan;
     }
+    if (target.fileSystemType.empty()) {
+        plan.refusal = notCheckedAnswer(target.volumeName, unrecognisedReason(target));
+        return plan;
+    }
     const auto* checker = checkerFor(target.fileSystemType);
     const auto name = fileSystemNames(target.fileSystemType, "").name;
     if (checker == nullptr) {
@@ -119,32 +187,49 @@ bool answerMayNameDeviceRefusal(const VerifyTarget& target, VerifyPlan::Kind kin
 
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
                               const std::string& checkerOutput, const std::string& checkerErrors,
-                              const std::string& deviceRefusal) {
-    const auto lines = linesOf(checkerOutput, checkerErrors);
+                              const std::string& deviceRefusal, const std::string& kernelReadError) {
+    const auto output = withPathShown(checkerOutput, target.path);
+    const auto errors = withPathShown(checkerErrors, target.path);
+    const auto lines = linesOf(output, errors);
+    const auto* checker = checkerFor(target.fileSystemType);
     ToolAnswer answer;
     auto& out = answer.standardOutput;
     out += startedLine(target);
     out += "Verifying file system\n";
-    out += fmt::format("Performing {}\n", check.displayText());
-    for (const auto line : lines) out += fmt::format("{}\n", line);
+    out += fmt::format("Performing {}\n", commandShown(check));
 
     // Every checker's 0 is a clean pass; other statuses mean what the checker's own table says.
     const auto finding = findingOf(target, checkerExitCode);
-    // A medium that failed a read tells nothing about the file system on it, and a repair would write to it.
-    const auto readFailure = checkerExitCode != 0 ? readFailureLine(lines) : std::nullopt;
+    // A medium that failed a read tells nothing about the file system on it, and a repair would write to it. The
+    // checker says so in its own words, or the kernel does while the checker reads.
+    std::optional<std::string> readFailure;
+    if (checkerExitCode != 0) {
+        if (const auto line = checker != nullptr ? readFailureLine(*checker, lines) : std::nullopt) {
+            readFailure = std::string(*line);
+        } else if (!kernelReadError.empty()) {
+            readFailure = "kernel: " + shown(kernelReadError);
+        }
+    }
+    if (finding == CheckerFinding::errorsFound && !readFailure && checker != nullptr) {
+        out += logWithProblems(*checker, lines);
+    } else {
+        for (const auto line : lines) out += fmt::format("{}\n", line);
+    }
     std::string notCheckedReason;
     if (readFailure) {
-        out += fmt::format("The volume {} could not be read to the end: its medium failed a read.\n", target.volumeName);
+        out += fmt::format("The volume {} could not be read to the end: its medium failed a read.\n",
+                           shown(target.volumeName));
         notCheckedReason = fmt::format("the medium could not be read ({}); a repair would write to the failing "
                                        "medium, so copy what can still be read first",
                                        *readFailure);
     } else if (finding == CheckerFinding::clean) {
-        out += fmt::format("The volume {} appears to be OK.\n", target.volumeName);
+        out += fmt::format("The volume {} appears to be OK.\n", shown(target.volumeName));
     } else if (finding == CheckerFinding::errorsFound) {
-        out += fmt::format("The volume {} was found corrupt and needs to be repaired.\n", target.volumeName);
+        out += fmt::format("The volume {} was found corrupt and needs to be repaired.\n", shown(target.volumeName));
+        if (checker != nullptr) out += repairLine(*checker, target);
         answer.standardError = "Error: File system verify or repair failed.\n";
     } else {
-        out += fmt::format("The volume {} could not be verified completely.\n", target.volumeName);
+        out += fmt::format("The volume {} could not be verified completely.\n", shown(target.volumeName));
         notCheckedReason = stopReason(target, check, checkerExitCode, lines, deviceRefusal);
     }
     out += fmt::format("File system check exit code is {}.\n", checkerExitCode);
@@ -169,7 +254,7 @@ ToolAnswer recordedStateAnswer(const VerifyTarget& target, const ToolCommand& re
     out += startedLine(target);
     out += fmt::format("The volume {} is mounted read-write: reading the state its file system recorded\n",
                        target.volumeName);
-    out += fmt::format("Performing {}\n", reading.displayText());
+    out += fmt::format("Performing {}\n", commandShown(reading));
     out += fmt::format("Filesystem state: {}\n", recorded->state);
     out += fmt::format("FS Error count: {}\n", recorded->errorCount);
     for (const auto& line : recorded->errorLines) out += line + "\n";
@@ -178,6 +263,7 @@ ToolAnswer recordedStateAnswer(const VerifyTarget& target, const ToolCommand& re
                                                      : std::string("is marked as having errors");
         out += fmt::format("Error: the file system of {} {} since it was last checked.\n", target.volumeName, errors);
         out += fmt::format("The volume {} needs a full check, unmounted, to repair them.\n", target.volumeName);
+        out += repairLine(*checkerFor(target.fileSystemType), target);
         out += finishedLine(target);
         answer.standardError = "Error: File system verify or repair failed.\n";
         answer.exitCode = 1;
@@ -192,8 +278,12 @@ ToolAnswer recordedStateAnswer(const VerifyTarget& target, const ToolCommand& re
     return answer;
 }
 
+ToolAnswer notOpenedAnswer(const VerifyTarget& target, const std::string& deviceRefusal) {
+    return notCheckedAnswer(target.volumeName, notOpenedReason(target, deviceRefusal));
+}
+
 ToolAnswer notCheckedAnswer(const std::string& volumeName, const std::string& reason) {
-    return {"", fmt::format("The volume {} could not be checked: {}.\n", volumeName, reason), 1};
+    return {"", fmt::format("The volume {} could not be checked: {}.\n", shown(volumeName), reason), 1};
 }
 
 }  // namespace host

@@ -7,11 +7,18 @@
 // errors that are not there, and misses others. What the file system itself recorded is read instead (ext2/3/4:
 // its superblock's state and error count), and the answer says that a full check needs the volume unmounted or
 // mounted read-only. A check that could not look, or whose medium could not be read, is "not checked": the
-// answer's standard error says " could not be checked: " and why, never that the volume is corrupt.
+// answer's standard error says " could not be checked: " and why, never that the volume is corrupt. A volume of
+// no known type, and a whole disk that holds a partition table, get no checker at all: a checker guessing at
+// what it holds finds the wrong things.
+//
+// A checker's problems are shown in its own words, each as an "error: " line in place of the lines that stated
+// it, and followed by the command that repairs them ("Repair command: e2fsck -f /dev/sdb1"). Every path and
+// name in the answer has its control characters replaced: an image's folder may hold a line break.
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "HostPlatform/DiskUtility/ToolCommand.hpp"
 
@@ -23,6 +30,9 @@ struct VerifyTarget {
     std::string path;            // absolute: the device node or the image file
     std::string fileSystemType;  // lsblk's or blkid's name; empty when nothing was recognised
     bool mountedReadWrite = false;
+    std::string partitionTableType = "";  // of a whole disk: "gpt", "dos"; empty when it holds none
+    // Of such a disk, as shown ("disk4s1 (archive, Linux ext4)"); none when they are not known (an image file).
+    std::optional<std::vector<std::string>> partitions = std::nullopt;
 };
 
 struct VerifyPlan {
@@ -44,12 +54,16 @@ VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool
 // be read: only a run that stopped without looking says why, so the device need not be asked after any other.
 bool answerMayNameDeviceRefusal(const VerifyTarget& target, VerifyPlan::Kind kind, int exitCode);
 
+// `kernelReadError` is the kernel's line about a failed read of the device during the run, when it logged one.
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
                               const std::string& checkerOutput, const std::string& checkerErrors,
-                              const std::string& deviceRefusal = "");
+                              const std::string& deviceRefusal = "", const std::string& kernelReadError = "");
 ToolAnswer recordedStateAnswer(const VerifyTarget& target, const ToolCommand& reading, int exitCode,
                                const std::string& output, const std::string& errors,
                                const std::string& deviceRefusal = "");
+
+// The answer for a volume whose device refused to be read (`deviceRefusal` says why): what it holds is unknown.
+ToolAnswer notOpenedAnswer(const VerifyTarget& target, const std::string& deviceRefusal);
 
 // The answer for a volume that could not be looked at, and why.
 ToolAnswer notCheckedAnswer(const std::string& volumeName, const std::string& reason);

@@ -9,7 +9,9 @@
 
 #include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
 #include "HostPlatform/DiskUtility/DiskOperationRun.hpp"
+#include "HostPlatform/DiskUtility/DiskContentNames.hpp"
 #include "HostPlatform/DiskUtility/DiskUtilityDocuments.hpp"
+#include "HostPlatform/DiskUtility/KernelReadErrors.hpp"
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/DiskUtility/VolumeVerification.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
@@ -83,9 +85,15 @@ std::string readRefusal(const std::string& path) {
     return ::geteuid() == 0 ? "the system refused the device" : "permission denied; " + host::readAdviceFor(path);
 }
 
-host::ToolAnswer verify(const host::VerifyTarget& target) {
+// `kernelNames`: the devices whose failed reads the kernel logs while the check reads the target.
+host::ToolAnswer verify(const host::VerifyTarget& target, std::vector<std::string> kernelNames = {}) {
+    // Nothing recognised on a device this user may not read says nothing of what it holds.
+    if (target.fileSystemType.empty() && target.partitionTableType.empty()) {
+        if (const auto refusal = readRefusal(target.path); !refusal.empty()) return host::notOpenedAnswer(target, refusal);
+    }
     const auto plan = host::planVerification(target, isExecutable);
     if (!plan.command) return plan.refusal;
+    const host::KernelReadErrorWatch kernelLog(std::move(kernelNames));
     const auto finished = runTool(*plan.command);
     if (!finished.started) {
         return host::notCheckedAnswer(target.volumeName,
@@ -100,7 +108,7 @@ host::ToolAnswer verify(const host::VerifyTarget& target) {
                                          result.stderrString(), refusal);
     }
     return host::verificationAnswer(target, *plan.command, result.exitCode, result.stdoutString(),
-                                    result.stderrString(), refusal);
+                                    result.stderrString(), refusal, kernelLog.firstReadError().value_or(""));
 }
 
 // A regular file (not a link) given as a disk image; relative paths are taken from the working folder.
@@ -111,11 +119,56 @@ std::optional<fs::path> imageFile(const std::string& target) {
     return path;
 }
 
+// blkid's value of `key` in its export form ("TYPE=ext4"); empty when it has none.
+std::string exportedValue(const std::string& exported, std::string_view key) {
+    for (const auto line : host::splitAtLineBreaks(exported)) {
+        if (line.starts_with(key) && line.substr(key.size()).starts_with('=')) {
+            return host::trimmedText(line.substr(key.size() + 1));
+        }
+    }
+    return "";
+}
+
 host::ToolAnswer verifyImage(const fs::path& image) {
-    std::string type;
-    const auto probed = runTool({"/usr/sbin/blkid", {"-p", "-o", "value", "-s", "TYPE", image.string()}});
-    if (probed.started && probed.result.exitCode == 0) type = host::trimmedText(probed.result.stdoutString());
-    return verify({image.string(), host::withControlCharactersReplaced(image.filename().string()), image.string(), type});
+    host::VerifyTarget target{image.string(), host::withControlCharactersReplaced(image.filename().string()),
+                              image.string(), ""};
+    const auto probed = runTool({"/usr/sbin/blkid", {"-p", "-o", "export", image.string()}});
+    if (probed.started && probed.result.exitCode == 0) {
+        target.fileSystemType = exportedValue(probed.result.stdoutString(), "TYPE");
+        target.partitionTableType = exportedValue(probed.result.stdoutString(), "PTTYPE");
+    }
+    return verify(target);
+}
+
+// A partition as a verification names it: "disk4s1 (archive, Linux ext4)".
+std::string partitionShown(const host::CatalogVolume& partition) {
+    std::string about = partition.label;
+    if (!partition.fileSystemType.empty()) {
+        const auto name = host::fileSystemNames(partition.fileSystemType, partition.fileSystemVersion).name;
+        about += (about.empty() ? "" : ", ") + name;
+    }
+    return about.empty() ? partition.identifier : partition.identifier + " (" + about + ")";
+}
+
+host::ToolAnswer verifyVolume(const host::CatalogMatch& match) {
+    const auto& volume = *match.volume;
+    const auto name = volume.label.empty() ? volume.identifier : volume.label;
+    if (!volume.hasOwnNode) {
+        return host::notCheckedAnswer(name, "the kernel made no device of " + volume.identifier +
+                                                " (attach the disk with partition scanning)");
+    }
+    host::VerifyTarget target{volume.identifier, name, volume.devicePath(), volume.fileSystemType,
+                              volume.mountedReadWrite};
+    // A partition's failed reads are also logged under its disk's name.
+    std::vector<std::string> kernelNames{volume.kernelName};
+    if (&volume == &match.disk->whole) {
+        target.partitionTableType = match.disk->partitionTableType;
+        target.partitions.emplace();
+        for (const auto& partition : match.disk->partitions) target.partitions->push_back(partitionShown(partition));
+    } else {
+        kernelNames.push_back(match.disk->kernelName);
+    }
+    return verify(target, std::move(kernelNames));
 }
 
 // An identifier or a kernel device name, with or without /dev/.
@@ -182,16 +235,8 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
             const auto verdict = smartStatusOf(match->disk->identifier);
             return {host::formatXmlPropertyList(host::diskInfoDocument(*match->disk, *match->volume, verdict)), "", 0};
         }
-        case DiskUtilityVerb::verifyVolume: {
-            const auto& volume = *match->volume;
-            const auto name = volume.label.empty() ? volume.identifier : volume.label;
-            if (!volume.hasOwnNode) {
-                return host::notCheckedAnswer(name, "the kernel made no device of " + volume.identifier +
-                                                        " (attach the disk with partition scanning)");
-            }
-            return verify({volume.identifier, name, volume.devicePath(), volume.fileSystemType,
-                           volume.mountedReadWrite});
-        }
+        case DiskUtilityVerb::verifyVolume:
+            return verifyVolume(*match);
         default: {
             const host::DiskHelperTools tools{isExecutable("/usr/bin/udisksctl"), isExecutable("/usr/bin/eject")};
             return host::carryOutDiskOperation(host::planDiskOperation(diskVerbOf(command.verb), *match, tools),

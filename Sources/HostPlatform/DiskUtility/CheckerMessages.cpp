@@ -1,0 +1,126 @@
+#include "HostPlatform/DiskUtility/CheckerMessages.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "HostPlatform/Linux/SysfsFile.hpp"
+
+namespace host {
+namespace {
+
+// strerror(EIO), and the library's words for a read that came back short.
+constexpr std::array<std::string_view, 2> kReadErrorTexts = {"Input/output error", "short read"};
+
+void add(std::vector<CheckerProblem>& problems, std::string text, std::size_t firstLine, std::size_t lastLine) {
+    if (!text.empty()) problems.push_back({std::move(text), firstLine, lastLine});
+}
+
+bool carriesReadErrorText(std::string_view line) {
+    return std::any_of(kReadErrorTexts.begin(), kReadErrorTexts.end(),
+                       [&](std::string_view error) { return line.find(error) != std::string_view::npos; });
+}
+
+// The problem in a line that ends with an answered question: the text before the question's sentence,
+// or none when the question stands alone.
+std::optional<std::string> problemBeforeQuestion(std::string_view line) {
+    const auto question = line.rfind('?');
+    const auto sentenceEnd = line.substr(0, question).rfind(". ");
+    if (sentenceEnd == std::string_view::npos) return std::nullopt;
+    return trimmedText(line.substr(0, sentenceEnd + 1));
+}
+
+bool endsWithAnswer(std::string_view line, std::string_view answer) {
+    const auto text = trimmedText(line);
+    return text.ends_with(answer) && text.size() > answer.size() && text[text.size() - answer.size() - 1] == '?';
+}
+
+// Problems put as questions that were answered `answer` ("no", "n"), in order of their lines; a question alone
+// asks about the line before.
+std::vector<CheckerProblem> answeredQuestions(const std::vector<std::string_view>& lines, std::string_view answer) {
+    std::vector<CheckerProblem> problems;
+    std::optional<std::size_t> previous;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!endsWithAnswer(lines[i], " " + std::string(answer))) {
+            previous = i;
+            continue;
+        }
+        if (const auto problem = problemBeforeQuestion(lines[i])) {
+            add(problems, *problem, i, i);
+        } else if (previous) {
+            add(problems, trimmedText(lines[*previous]), *previous, i);
+        }
+        previous.reset();
+    }
+    return problems;
+}
+
+// Problems in order of their lines.
+std::vector<CheckerProblem> inLineOrder(std::vector<CheckerProblem> problems) {
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const CheckerProblem& a, const CheckerProblem& b) { return a.firstLine < b.firstLine; });
+    return problems;
+}
+
+}  // namespace
+
+std::vector<CheckerProblem> e2fsckFindings(const std::vector<std::string_view>& lines) {
+    return answeredQuestions(lines, "no");
+}
+
+std::vector<CheckerProblem> exfatFindings(const std::vector<std::string_view>& lines) {
+    auto problems = answeredQuestions(lines, "n");
+    constexpr std::string_view kError = "ERROR: ";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto line = lines[i];
+        if (line.starts_with(kError) && !endsWithAnswer(line, " n")) {
+            add(problems, trimmedText(line.substr(kError.size())), i, i);
+        }
+    }
+    return inLineOrder(std::move(problems));
+}
+
+std::vector<CheckerProblem> fatFindings(const std::vector<std::string_view>& lines) {
+    std::vector<CheckerProblem> problems;
+    std::optional<std::size_t> path;  // a file's path, waiting for the problem of that file below it
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto line = lines[i];
+        if (line.starts_with(' ') || line.starts_with('\t')) {
+            if (path) add(problems, std::string(lines[*path]) + ": " + trimmedText(line), *path, i);
+            path.reset();
+            continue;
+        }
+        path.reset();
+        // Its version, its closing words and its count of files ("/dev/loop4: 3 files, 12/8167 clusters").
+        if (line.starts_with("fsck.fat ") || line == "Leaving filesystem unchanged." ||
+            line.find(" files, ") != std::string_view::npos) {
+            continue;
+        }
+        if (line.starts_with('/')) {
+            path = i;
+        } else {
+            add(problems, trimmedText(line), i, i);
+        }
+    }
+    return problems;
+}
+
+bool isE2fsckReadFailure(std::string_view line) {
+    // Its findings start with what they are about ("Entry 'x' in /Input/output error (13) …"); its own errors do not.
+    const bool ownMessage = line.starts_with("Error") || line.starts_with("Warning") || line.starts_with("e2fsck: ");
+    return ownMessage && carriesReadErrorText(line);
+}
+
+bool isFatReadFailure(std::string_view line) {
+    return (line.starts_with("Got ") && line.find(" bytes instead of ") != std::string_view::npos) ||
+           (line.starts_with("Read ") && line.find(" bytes at ") != std::string_view::npos) ||
+           line.starts_with("Failed to read ");
+}
+
+bool isExfatReadFailure(std::string_view line) {
+    if (line.starts_with("ERROR: ")) return line.starts_with("ERROR: failed to read");  // else a file's path follows
+    return line.starts_with("failed to read") || line.find("read failed") != std::string_view::npos ||
+           line.ends_with(": Input/output error");
+}
+
+}  // namespace host

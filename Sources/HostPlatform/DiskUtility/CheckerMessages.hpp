@@ -1,0 +1,40 @@
+#pragma once
+// What a checker's own lines say, each checker read in its own words: the problems it found (each as the
+// sentence it printed, without the question its read-only mode answered "no"), and whether it failed to read
+// the medium. File names a checker prints inside its findings are never taken for its own words: a file named
+// "Input/output error" is no read failure.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// One problem and the lines of the checker's output that state it.
+struct CheckerProblem {
+    std::string text;
+    std::size_t firstLine = 0;
+    std::size_t lastLine = 0;
+};
+
+// e2fsck: every problem is a question answered "no" ("Inode 12 ref count is 5, should be 1.  Fix? no", or the
+// question alone on the line after the problem).
+std::vector<CheckerProblem> e2fsckFindings(const std::vector<std::string_view>& lines);
+// fsck.exfat: its questions, answered "n" ("… Fix (y/N)? n"), and its "ERROR:" lines.
+std::vector<CheckerProblem> exfatFindings(const std::vector<std::string_view>& lines);
+// fsck.fat asks nothing in its read-only mode: every unindented line between its version and its closing words
+// is a problem, a file's path joined with the problem of that file on the line below it.
+std::vector<CheckerProblem> fatFindings(const std::vector<std::string_view>& lines);
+
+// e2fsck's messages about a read the medium refused: "Error reading block 1291 (Input/output error) while …",
+// "Error while scanning inodes (8): Input/output error", "e2fsck: Attempt to read block from filesystem
+// resulted in short read while trying to open …".
+bool isE2fsckReadFailure(std::string_view line);
+// fsck.fat's: "Got 30720 bytes instead of 32690 at 34816", "Read 512 bytes at 34816:Input/output error".
+bool isFatReadFailure(std::string_view line);
+// fsck.exfat's: "failed to read bitmap", "sector(12) read failed", "… failed to check dentries: Input/output
+// error"; never one of its "ERROR: <path>: …" findings.
+bool isExfatReadFailure(std::string_view line);
+
+}  // namespace host
