@@ -125,7 +125,7 @@ TEST(SystemStorageAuditEngineTests, KernelErrorsDeductUpToTheirCap) {
     }
     // The window is quoted as given; only warning-level events leave the all-clear line alone.
     EXPECT_EQ(audit({}, kernelEvents(5, 0), {}, {}, 500).prioritizedActionsEN.front(),
-              "[CRITICAL · Kernel] 5 critical storage I/O error(s) logged by macOS in the last 500h — run Surface "
+              "[CRITICAL · Kernel] 5 critical storage I/O error(s) logged by the kernel in the last 500h — run Surface "
               "Scan and verify backups.");
     EXPECT_EQ(audit({}, kernelEvents(1, 0), {}, {}, 6).prioritizedActionsTR.front(),
               "[KRİTİK · Çekirdek] macOS son 6 saatte 1 kritik depolama G/Ç hatası kaydetti — Yüzey Taraması yapın ve "
@@ -249,7 +249,7 @@ TEST(SystemStorageAuditEngineTests, FullAuditHoldsTheKernelWindowAndReadsEverySo
                                                     stagesEN.push_back(en);
                                                 });
         ASSERT_EQ(stagesEN.size(), 3u);
-        EXPECT_EQ(stagesEN[1], "Stage 2/3: Scanning macOS kernel I/O error logs (" + std::to_string(held) +
+        EXPECT_EQ(stagesEN[1], "Stage 2/3: Scanning kernel I/O error logs (" + std::to_string(held) +
                                    "h) & 30d storage panic reports…");
         EXPECT_EQ(report.kernelLogWindowHours, held);
         ASSERT_EQ(report.kernelErrorEvents24h.size(), 1u);
