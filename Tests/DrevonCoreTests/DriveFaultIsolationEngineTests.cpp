@@ -92,7 +92,7 @@ TEST(DriveFaultIsolationEngine, MediaPillarCountsAPendingSectorOnce) {
         }
         const auto report = analyze(drive);
         EXPECT_EQ(report.pillars[0].score, c.score) << c.media << "/" << c.pending << "/" << c.kernelErrors;
-        if (c.media == c.kernelErrors) {
+        if (c.kernelErrors > 0 && c.media == c.kernelErrors) {
             EXPECT_EQ(report.pillars[0].summaryEN, "37 kernel hardware I/O error(s)");
             EXPECT_EQ(report.pillars[0].summaryTR, "37 çekirdek donanım G/Ç hatası");
         }

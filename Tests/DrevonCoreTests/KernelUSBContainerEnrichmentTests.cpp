@@ -104,7 +104,7 @@ TEST(KernelUSBContainerEnrichment, StatusOnlyDriveWithOnlyHardwareFactsIsExcelle
     EXPECT_EQ(report.attributes[0].formattedValue, "4Kn (4096 B) · GPT");
     EXPECT_EQ(report.attributes[0].rawValue, 4096u);
     EXPECT_EQ(report.attributes[1].formattedValue, "ON (Supported)");
-    EXPECT_EQ(report.attributes[1].remediationEN, "TRIM / UNMAP is enabled by macOS.");
+    EXPECT_EQ(report.attributes[1].remediationEN, "TRIM / UNMAP is enabled by the kernel.");
     EXPECT_EQ(report.trimSupported, true);
     EXPECT_EQ(report.hardwareCapabilities, hardware(true, true));
     EXPECT_TRUE(report.earlyFailureWarnings.empty());
@@ -121,7 +121,7 @@ TEST(KernelUSBContainerEnrichment, KernelErrorsOnAnSSDWithoutSmartData) {
     ASSERT_EQ(alertIDs(report), std::vector<std::string>{"kernel-io-errors"});
     const auto& alert = report.earlyFailureWarnings[0];
     EXPECT_EQ(alert.titleEN, "Kernel Recorded 3 Hardware I/O Error(s)!");
-    EXPECT_EQ(alert.titleTR, "macOS Çekirdeği 3 Donanım G/Ç Hatası Kaydetti!");
+    EXPECT_EQ(alert.titleTR, "Çekirdek 3 Donanım G/Ç Hatası Kaydetti!");
     EXPECT_EQ(alert.detailEN, "The kernel's block driver reported 3 read error(s) and 0 write error(s) in this session — "
                               "direct evidence of bad media or failing controller.");
     EXPECT_TRUE(alert.suggestPelorin);
@@ -166,7 +166,7 @@ TEST(KernelUSBContainerEnrichment, MechanicalDiskBehindASlowUSBBridge) {
               "Negotiated USB PHY link speed reported by the kernel's USB device (JMicron JMS578, 0x152D:0x0578).");
     EXPECT_EQ(report.attributes[1].formattedValue, "BOT (Bulk-Only)");
     EXPECT_EQ(report.attributes[2].formattedValue, "500 mA · 0 err");
-    EXPECT_EQ(report.attributes[2].explanationTR, "macOS AppleUSBHostPort donanım akım limiti ve hat sayaçları (Aşırı "
+    EXPECT_EQ(report.attributes[2].explanationTR, "USB portunun donanım akım limiti ve hat sayaçları (Aşırı "
                                                   "Akım: 0, Tanıma Hatası: 0, Bağlantı: 4).");
     EXPECT_EQ(report.attributes[4].formattedValue, "OFF");
     EXPECT_EQ(report.trimSupported, false);

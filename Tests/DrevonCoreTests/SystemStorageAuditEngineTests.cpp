@@ -128,7 +128,7 @@ TEST(SystemStorageAuditEngineTests, KernelErrorsDeductUpToTheirCap) {
               "[CRITICAL · Kernel] 5 critical storage I/O error(s) logged by the kernel in the last 500h — run Surface "
               "Scan and verify backups.");
     EXPECT_EQ(audit({}, kernelEvents(1, 0), {}, {}, 6).prioritizedActionsTR.front(),
-              "[KRİTİK · Çekirdek] macOS son 6 saatte 1 kritik depolama G/Ç hatası kaydetti — Yüzey Taraması yapın ve "
+              "[KRİTİK · Çekirdek] Çekirdek son 6 saatte 1 kritik depolama G/Ç hatası kaydetti — Yüzey Taraması yapın ve "
               "yedeklerinizi doğrulayın.");
     EXPECT_EQ(audit({}, kernelEvents(0, 3)).prioritizedActionsEN, std::vector<std::string>{kAllClearEN});
     EXPECT_EQ(audit({}, {}, {}, {}, 0).kernelLogWindowHours, 1);
@@ -186,9 +186,9 @@ TEST(SystemStorageAuditEngineTests, PanicsNameTheirSubsystemsOnce) {
     EXPECT_EQ(three.overallScore, 76);  // two critical ones: 24
     EXPECT_EQ(three.criticalFindingCount, 1);
     EXPECT_EQ(three.prioritizedActionsEN,
-              std::vector<std::string>{"[CRITICAL · Panic Forensics] 2 storage-related macOS kernel panic report(s) in "
+              std::vector<std::string>{"[CRITICAL · Panic Forensics] 2 storage-related kernel panic report(s) in "
                                        "the last 30d (APFS Filesystem Kernel, NVMe / ANS2 Controller) — inspect "
-                                       "DiagnosticReports & back up immediately."});
+                                       "the crash records (pstore, kdump) & back up immediately."});
     EXPECT_EQ(audit({}, {}, std::vector(3, panic("APFS Filesystem Kernel", Severity::critical))).overallScore, 75);
 
     const auto warnings = audit({}, {}, std::vector(2, panic("NVMe / ANS2 Controller", Severity::warning)));
