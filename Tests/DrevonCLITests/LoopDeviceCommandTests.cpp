@@ -225,8 +225,8 @@ TEST(LoopDeviceCommands, ScanOfATablePartitionReadsItsBytesThroughItsDisk) {
         std::istringstream cells(row);
         for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
         ASSERT_GE(fields.size(), 4U) << row;
-        const auto lba = std::stoull(fields[1]);
-        const auto length = std::stoull(fields[3]);
+        const std::uint64_t lba = std::stoull(fields[1]);
+        const std::uint64_t length = std::stoull(fields[3]);
         first = std::min(first, lba);
         end = std::max(end, lba * 512 + length);
         bytes += length;
