@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,11 @@ std::vector<ferrow::DiskVolumeInfo> volumesOf(const std::string& target) {
     if (!reports.empty()) return reports.front().physicalDisk.volumes;
     const auto disk = listedDiskNamed(identifier);
     if (!disk) exitWithUnknownTarget(kErrorPrefix, target);
+    // A whole disk without partitions lists a volume only while its file system is mounted: unmounted, it is
+    // still the disk named, with nothing mounted to inspect.
     auto volumes = disk->volumes;
-    if (identifier != disk->id) std::erase_if(volumes, [&](const auto& volume) { return volume.id != identifier; });
+    if (identifier == disk->id) return volumes;
+    std::erase_if(volumes, [&](const auto& volume) { return volume.id != identifier; });
     if (volumes.empty()) exitWithUnknownTarget(kErrorPrefix, target);
     return volumes;
 }
@@ -80,8 +84,9 @@ void printText(const std::string& target, const std::vector<std::string>& mountP
 }  // namespace
 
 void DrevonCLI::runEjectBlockers(const CommandArguments& args) {
-    const auto target = args.target();
-    if (!target) exitWithUsage("Usage: drevon blockers <diskID-or-mountPath> [--json]");
+    const auto typed = args.target();
+    const auto target = typed ? std::optional(volumeTarget(*typed)) : std::nullopt;
+    if (!target || target->empty()) exitWithUsage("Usage: drevon blockers <diskID-or-mountPath> [--json]");
     const auto mountPoints = mountPointsOf(*target);
     const auto inspection = VolumeEjectBlockerInspector().inspectBlockers(mountPoints.inspected);
     // A volume that could not be looked at may well be held open: a count or a list for the rest would read
@@ -92,15 +97,9 @@ void DrevonCLI::runEjectBlockers(const CommandArguments& args) {
     }
 
     if (args.hasFlag("--json")) {
-        // Root's answer stays the bare list. Anyone else's is an object, so a script that reads the list
-        // cannot take "none of my processes" for "no process at all".
-        printEncodedJson([&] {
-            if (inspection.seesEveryUser) return host::encodeJson(inspection.blockers);
-            host::Json answer = host::Json::object();
-            host::encodeValue(answer["blockers"], inspection.blockers);
-            answer["ownProcessesOnly"] = true;
-            return host::serializeJson(answer);
-        });
+        // One shape for every caller; "ownProcessesOnly" keeps a script from taking "none of my processes"
+        // for "no process at all".
+        printEncodedJson([&] { return ownProcessesAnswer("blockers", inspection.blockers, inspection.seesEveryUser); });
         if (!inspection.seesEveryUser) printErrorLine(kOwnProcessesOnly);
     } else {
         printText(*target, mountPoints.shown, inspection);

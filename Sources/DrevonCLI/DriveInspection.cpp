@@ -1,6 +1,7 @@
 #include "DrevonCLI/DriveInspection.hpp"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <fmt/format.h>
 
@@ -8,6 +9,7 @@
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 #include "HostPlatform/Volumes/VolumeInfo.hpp"
 #include "PelorinCore/Engine/FastDiskDiscoveryService.hpp"
 
@@ -57,6 +59,25 @@ std::optional<ferrow::PhysicalDiskInfo> listedDiskNamed(const std::string& ident
 }
 
 bool namesDisk(const std::string& target) { return !target.starts_with("/") || target.starts_with("/dev/"); }
+
+std::string volumeTarget(const std::string& typed) {
+    auto target = host::trimmingWhitespaceAndNewlines(typed);
+    if (target.starts_with("/dev/") || target.empty()) return target;
+    std::error_code unreadable;
+    const bool folder = std::filesystem::is_directory(target, unreadable);
+    // A bare name is a disk unless a folder of that name is here and it is no disk's name.
+    if (!target.starts_with("/") && target.find('/') == std::string::npos &&
+        (!folder || host::matchesDiskIdentifierPattern(target))) {
+        return target;
+    }
+    if (!folder) {
+        // A mount point of a simulated machine is no folder here: only its trailing slashes go.
+        while (target.size() > 1 && target.ends_with('/')) target.pop_back();
+        return target;
+    }
+    const auto resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(target, unreadable), unreadable);
+    return unreadable ? target : resolved.string();
+}
 
 bool isMountPoint(const std::string& path) {
     const auto volume = host::volumeInfo(path);

@@ -43,6 +43,11 @@ std::optional<ferrow::PhysicalDiskInfo> listedDiskNamed(const std::string& ident
 // A target that does not begin with "/", or begins with "/dev/", names a disk; any other path a mount point.
 bool namesDisk(const std::string& target);
 
+// A disk or volume as typed, ready for namesDisk: white space around it trimmed, and a path to a folder
+// ("/media/usb/", "usb", "./usb") made the absolute path it leads to, so it can equal a mount point. A disk
+// name ("disk2s1", "sdb", "/dev/sdb1") comes back trimmed.
+std::string volumeTarget(const std::string& typed);
+
 // Whether a volume is mounted exactly at `path` (not merely somewhere above it).
 bool isMountPoint(const std::string& path);
 

@@ -20,7 +20,7 @@ void DrevonCLI::runPanics(const CommandArguments& args) {
         printEncodedJson([&] { return host::encodeJson(events); });
         return;
     }
-    printLine(fmt::format("Drevon macOS Storage Kernel Panic Forensics (last {} days): {} report(s)", days,
+    printLine(fmt::format("Drevon Storage Kernel Panic Forensics (last {} days): {} report(s)", days,
                           events.size()));
     printLine(ruleLine(84));
     // Folders that could not be read are never reported clean.

@@ -37,7 +37,7 @@ std::string healthLine(const DriveDiagnosticReport& report) {
         report.totalBytesWritten ? fmt::sprintf("%.2f TB", *report.totalBytesWritten / 1e12) : std::string(kNone);
     return fmt::format("    Health: {} ({}) | Temp: {} | Wear: {} | TBW: {} | Source: {}", health,
                        labelEN(report.healthGrade), orNone(report.temperatureCelsius, "°C"),
-                       orNone(report.wearPercent, "%"), written, rawValue(report.smartSource));
+                       orNone(report.wearPercent, "%"), written, labelEN(report.smartSource));
 }
 
 std::string kernelLine(const KernelDriverTelemetry& kernel) {

@@ -13,10 +13,12 @@
 #include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCLI/ExportFile.hpp"
+#include "DrevonCLI/ScanProgressLine.hpp"
 #include "DrevonCLI/TestEngineRun.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/Registry/IORegistry.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon::cli {
@@ -33,23 +35,52 @@ struct ExportPaths {
     std::optional<std::string> mapfile;
 };
 
-// What the scan reads: a folder or image file as it is; a disk or partition named by its alias, its device
-// name or a /dev path (surrounding spaces trimmed) through its /dev/diskN node, so the boot disk's guard sees
-// the disk whatever name it was given.
-std::string scanSource(const std::string& typed) {
+// What the scan reads: `path`, or only `window` of it for a partition the kernel made no device of (an
+// image attached without partition scanning), read through its disk with the disk's rights.
+struct ScanSource {
+    std::string path;
+    std::optional<SurfaceByteRange> window;
+    std::string partition;  // the partition's alias when read through its disk
+};
+
+// The byte range the disk's partition table gives a partition, as the registry lists it.
+std::optional<SurfaceByteRange> tablePartitionRange(const std::string& identifier) {
+    const auto registry = host::readIORegistry();
+    const auto entry = registry.matchingBSDName(identifier);
+    if (!entry) return std::nullopt;
+    const auto* base = registry.property(*entry, "Base");
+    const auto* size = registry.property(*entry, "Size");
+    if (base == nullptr || size == nullptr || base->integer() == nullptr || size->integer() == nullptr ||
+        *base->integer() < 0 || *size->integer() <= 0) {
+        return std::nullopt;
+    }
+    return SurfaceByteRange{static_cast<std::uint64_t>(*base->integer()), static_cast<std::uint64_t>(*size->integer())};
+}
+
+// A folder or image file as it is; a disk or partition named by its alias, its device name or a /dev path
+// (surrounding spaces trimmed) through its /dev/diskN node, so the boot disk's guard sees the disk whatever
+// name it was given.
+ScanSource scanSource(const std::string& typed) {
     std::error_code unreadable;
     const auto status = std::filesystem::status(typed, unreadable);
-    if (!unreadable && std::filesystem::exists(status) && !std::filesystem::is_block_file(status)) return typed;
+    if (!unreadable && std::filesystem::exists(status) && !std::filesystem::is_block_file(status)) return ScanSource{typed, std::nullopt, {}};
     const auto trimmed = host::trimmingWhitespaceAndNewlines(typed);
-    if (trimmed.starts_with("/dev/") && host::matchesDiskIdentifierPattern(host::withoutDevicePrefix(trimmed))) {
-        return trimmed;
-    }
     const auto aliases = host::makeDiskAliases()->table();
-    const auto identifier = normalizedDiskIdentifier(trimmed, aliases);
-    if (host::matchesDiskIdentifierPattern(identifier) && aliases.nodeOf(identifier)) {
-        return "/dev/" + identifier;
+    if (trimmed.starts_with("/dev/") && host::matchesDiskIdentifierPattern(host::withoutDevicePrefix(trimmed)) &&
+        aliases.nodeOf(trimmed)) {
+        return ScanSource{trimmed, std::nullopt, {}};
     }
-    return typed;
+    const auto identifier = normalizedDiskIdentifier(trimmed, aliases);
+    if (!host::matchesDiskIdentifierPattern(identifier)) return ScanSource{typed, std::nullopt, {}};
+    if (aliases.nodeOf(identifier)) return ScanSource{"/dev/" + identifier, std::nullopt, {}};
+    const auto name = host::parseDiskAlias(identifier);
+    if (name && name->partition) {
+        const auto disk = host::DiskAliasName{name->disk, std::nullopt}.text();
+        if (aliases.nodeOf(disk)) {
+            if (const auto range = tablePartitionRange(identifier)) return ScanSource{"/dev/" + disk, range, identifier};
+        }
+    }
+    return ScanSource{typed, std::nullopt, {}};
 }
 
 // Without a mode, a folder has its files scanned and anything else its raw zones.
@@ -71,19 +102,36 @@ SurfaceScanMode chosenMode(const CommandArguments& args, const std::string& targ
     return SurfaceScanMode::quickZones;
 }
 
-SurfaceScanSummary scan(const CommandArguments& args, const std::string& target, SurfaceScanMode mode) {
+SurfaceScanSummary scan(const CommandArguments& args, const ScanSource& source, SurfaceScanMode mode) {
     const SurfaceLatencyScanner scanner;
-    const auto name = targetDisplayName(target);
     const auto shouldCancel = cancelOnInterruption();
+    ScanProgressLine progress;
+    const auto onProgress = progress.handler();
+    const double start = args.decimal("--start", 0);
+    const double end = args.decimal("--end", 100);
+    if (source.window && !isFileBased(mode)) {
+        return scanner.scanRawSourceWindow(source.path, *source.window, source.partition, mode, kGridCells, start, end,
+                                           {"disk0"}, {}, shouldCancel, onProgress);
+    }
+    const auto name = targetDisplayName(source.path);
     switch (mode) {
         case SurfaceScanMode::volumeFiles:
-            return scanner.scanMountedVolumeFiles(target, name, 512, 2'097'152, {}, shouldCancel);
+            return scanner.scanMountedVolumeFiles(source.path, name, 512, 2'097'152, {}, shouldCancel, onProgress);
         case SurfaceScanMode::deepVolumeFiles:
-            return scanner.scanDeepVolumeFiles(target, name, kGridCells, std::nullopt, {}, shouldCancel);
+            return scanner.scanDeepVolumeFiles(source.path, name, kGridCells, std::nullopt, {}, shouldCancel,
+                                               onProgress);
         default:
-            return scanner.scanRawSource(target, name, mode, kGridCells, args.decimal("--start", 0),
-                                         args.decimal("--end", 100), {"disk0"}, {}, shouldCancel);
+            return scanner.scanRawSource(source.path, name, mode, kGridCells, start, end, {"disk0"}, {}, shouldCancel,
+                                         onProgress);
     }
+}
+
+// A partition read through its disk: the exports' offsets and sectors are the disk's.
+void printWindow(const ScanSource& source, SurfaceScanMode mode) {
+    if (!source.window || isFileBased(mode)) return;
+    printLine(fmt::format("  Source:   {} bytes {}–{} (the kernel made no device of {}): the exports name the disk's "
+                          "sectors",
+                          source.path, source.window->offset, source.window->end() - 1, source.partition));
 }
 
 void printSummary(const SurfaceScanSummary& summary, SurfaceScanMode mode) {
@@ -129,11 +177,12 @@ void writeExports(const ExportPaths& paths, const SurfaceScanSummary& summary) {
 void DrevonCLI::runSurfaceScan(const CommandArguments& args) {
     const auto typed = args.target();
     if (!typed) exitWithUsage(kUsage);
-    const auto target = std::optional(scanSource(*typed));
+    const auto source = scanSource(*typed);
     const ExportPaths exports{exportPathOption(args, "--csv-out", kUsage), exportPathOption(args, "--mapfile-out", kUsage)};
-    const auto mode = chosenMode(args, *target);
-    const auto summary = runTestEngine(kErrorPrefix, [&] { return scan(args, *target, mode); });
+    const auto mode = chosenMode(args, source.path);
+    const auto summary = runTestEngine(kErrorPrefix, [&] { return scan(args, source, mode); });
     printSummary(summary, mode);
+    printWindow(source, mode);
     writeExports(exports, summary);
 }
 

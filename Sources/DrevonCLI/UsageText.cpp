@@ -8,7 +8,7 @@ std::string_view usageText() {
 USAGE:
   drevon status [diskID] [--json]                         Inspect drives, S.M.A.R.T., kernel I/O, APFS & USB bridge
   drevon triage [diskID] [--json]                         4-Pillar Root-Cause Fault Isolation (Media vs Cable/Power vs Thermal vs APFS)
-  drevon panics [--days 30] [--json]                      Scan macOS DiagnosticReports for NVMe/APFS/USB storage kernel panics
+  drevon panics [--days 30] [--json]                      Scan kernel crash records (pstore, kdump) for NVMe/APFS/USB storage kernel panics
   drevon selftest [diskID] [--extended]                   Run multi-stage Short or Extended diagnostic self-test
   drevon scan <path> [--mode quick|deep|full|reverse|butterfly|random|files] [--start 0] [--end 100] [--csv-out f.csv] [--mapfile-out f.map]
   drevon verify <diskID|mountPath>                                Read-only filesystem First-Aid check
@@ -20,9 +20,9 @@ USAGE:
   drevon label <diskID> --name "Label" [--location ...]   Assign persistent serial-linked label & notes to a drive
   drevon blockers <diskID|mountPath> [--json]             Show processes locking a volume & blocking Safe Eject
   drevon writers [--top 12] [--json]                      Show top running processes consuming SSD TBW writes
-  drevon audit [--hours 2] [--out report.html|json|md] [--json]   Run Full Mac Storage Health Audit (Grade A+–F)
+  drevon audit [--hours 2] [--out report.html|json|md] [--json]   Run Storage Health Audit (Grade A+–F)
   drevon baseline [--reset diskID|all]                            Inspect or acknowledge per-drive degradation baselines
-  drevon kernel-errors [--hours 24]                       Scan macOS kernel logs for disk I/O errors
+  drevon kernel-errors [--hours 24]                       Scan kernel logs for disk I/O errors
   drevon report --out <file.html|file.json>               Generate HTML/JSON RMA audit report
   drevon --version                                        Show version
 )usage";

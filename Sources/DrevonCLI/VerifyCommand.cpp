@@ -42,9 +42,9 @@ std::optional<std::string> lastLine(std::string_view text) {
 }  // namespace
 
 void DrevonCLI::runVerify(const CommandArguments& args) {
-    // Spaces around the target are no part of its name.
+    // Spaces around the target are no part of its name; a folder path may be relative or end in "/".
     const auto first = args.first();
-    const auto target = first ? std::optional(host::trimmingWhitespaceAndNewlines(*first)) : std::nullopt;
+    const auto target = first ? std::optional(volumeTarget(*first)) : std::nullopt;
     // The target goes to the system's checker: one that reads as an option never gets there.
     if (!target || target->empty() || target->starts_with("-")) exitWithUsage(kUsage);
     const bool known = namesDisk(*target) ? namesKnownDiskOrPartition(*target) : isMountPoint(*target);

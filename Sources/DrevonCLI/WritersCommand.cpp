@@ -17,14 +17,7 @@ void DrevonCLI::runTopWriters(const CommandArguments& args) {
     const auto writers = inspector.topDiskWriters(args.integer("--top", 12), 1'048'576);
     const bool seesEveryUser = inspector.seesEveryUser();
     if (args.hasFlag("--json")) {
-        // Root's answer stays the bare list; anyone else's is an object that says whose processes it holds.
-        printEncodedJson([&] {
-            if (seesEveryUser) return host::encodeJson(writers);
-            host::Json answer = host::Json::object();
-            host::encodeValue(answer["writers"], writers);
-            answer["ownProcessesOnly"] = true;
-            return host::serializeJson(answer);
-        });
+        printEncodedJson([&] { return ownProcessesAnswer("writers", writers, seesEveryUser); });
         if (!seesEveryUser) printErrorLine(kOwnProcessesOnly);
         return;
     }

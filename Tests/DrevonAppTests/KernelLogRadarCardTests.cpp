@@ -45,13 +45,13 @@ TEST(KernelLogRadarPresentationTests, TheStatusTitleNamesTheKernelSearchWhenever
     EXPECT_EQ(presentation::statusTitle(state, VyraLanguage::en), std::nullopt);
     state.isScanningPanics = true;
     EXPECT_EQ(presentation::statusTitle(state, VyraLanguage::en),
-              "Scanning macOS DiagnosticReports for Storage Kernel Panics (Last 30d)…");
+              "Scanning pstore and kdump Records for Storage Kernel Panics (Last 30d)…");
     state.isScanningKernelLogs = true;
     EXPECT_EQ(presentation::statusTitle(state, VyraLanguage::en),
-              "Scanning macOS Kernel Storage Logs (Last 24h) & 30d Panic Reports…");
+              "Scanning Kernel Storage Logs (Last 24h) & 30d Panic Reports…");
     EXPECT_EQ(presentation::statusTitle(state, VyraLanguage::tr),
-              "macOS Çekirdek Disk Günlüğü (Son 24 Saat) ve 30g Panic Raporları Taranıyor…");
-    EXPECT_EQ(presentation::title(1, VyraLanguage::de), "macOS Kernel Storage Error Log Radar (Last 1h)");
+              "Çekirdek Disk Günlüğü (Son 24 Saat) ve 30g Panic Raporları Taranıyor…");
+    EXPECT_EQ(presentation::title(1, VyraLanguage::de), "Kernel Storage Error Log Radar (Last 1h)");
 }
 
 TEST(KernelLogRadarPresentationTests, OnlyTheFirstFindingsAreListedInTheirOrder) {

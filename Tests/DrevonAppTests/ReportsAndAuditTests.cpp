@@ -85,7 +85,7 @@ TEST_F(ReportsAndAuditTests, ASecondAuditWhileOneRunsIsIgnoredAndTheStagesAreSho
     EXPECT_EQ(audit->audits(), 1);
     EXPECT_EQ(audit->lastKernelLogHours(), 2);
     EXPECT_EQ(studio.fullAuditStageText(), "");
-    EXPECT_EQ(studio.toastMessage(), "Full Mac Storage Audit complete: Grade A+ (100/100).");
+    EXPECT_EQ(studio.toastMessage(), "Storage Audit complete: Grade A+ (100/100).");
     EXPECT_FALSE(studio.toastIsError());
 }
 
@@ -106,7 +106,7 @@ TEST_F(ReportsAndAuditTests, AFailedAuditSaysSoKeepsWhatIsShownAndCanBeRunAgain)
     studio.runFullSystemAudit();
     finishAudit();
     EXPECT_EQ(audit->audits(), 2);
-    EXPECT_EQ(studio.toastMessage(), "Full Mac Storage Audit complete: Grade B (80/100).");
+    EXPECT_EQ(studio.toastMessage(), "Storage Audit complete: Grade B (80/100).");
 }
 
 TEST_F(ReportsAndAuditTests, TheGradeToastIsAnErrorExactlyWhenTheAuditFoundSomethingCritical) {
@@ -118,8 +118,8 @@ TEST_F(ReportsAndAuditTests, TheGradeToastIsAnErrorExactlyWhenTheAuditFoundSomet
         std::string toast;
     };
     const std::vector<Case> cases{
-        {SystemAuditLetterGrade::a, 91, 1, vyra::VyraLanguage::en, "Full Mac Storage Audit complete: Grade A (91/100)."},
-        {SystemAuditLetterGrade::f, 12, 0, vyra::VyraLanguage::tr, "Tam Sistem Disk Denetimi bitti: Not F (12/100)."},
+        {SystemAuditLetterGrade::a, 91, 1, vyra::VyraLanguage::en, "Storage Audit complete: Grade A (91/100)."},
+        {SystemAuditLetterGrade::f, 12, 0, vyra::VyraLanguage::tr, "Disk Denetimi bitti: Not F (12/100)."},
     };
     auto& studio = viewModel();
     for (const auto& c : cases) {

@@ -57,7 +57,7 @@ TEST_F(StudioKernelLogScanTests, FindingsAreCappedAndTheLastPanicScanOfEitherKin
     forensics->setFindings(0, 0);
     scanPanics(30);
     EXPECT_TRUE(shown().storagePanicEvents.empty());
-    expectToast("DiagnosticReports clean: zero NVMe/APFS/USB storage kernel panics in the last 30 days.", false);
+    expectToast("Crash records clean: zero NVMe/APFS/USB storage kernel panics in the last 30 days.", false);
     EXPECT_EQ(forensics->requests().back(), "panics 30 20");
 }
 

@@ -104,8 +104,8 @@ TEST_F(SurfaceScanWorkflowTests, TheProtectedBootDiskIsReadThroughTheFilesOfItsO
         std::string expectedToast;
     };
     const std::string volumeToast =
-        "macOS SIP protects raw /dev/rdisk0; automatically switched to Zero-Root Volume File Surface scan.";
-    const std::string deepToast = "macOS SIP protects raw /dev/rdisk0; automatically switched to Zero-Root Deep "
+        "The boot disk's raw device is protected; automatically switched to Zero-Root Volume File Surface scan.";
+    const std::string deepToast = "The boot disk's raw device is protected; automatically switched to Zero-Root Deep "
                                   "Byte-by-Byte File Surface Scan.";
     const std::vector<Case> cases = {
         {"selected boot drive, quick", "", Mode::quickZones, "disk0", Mode::volumeFiles, volumeToast},

@@ -133,8 +133,21 @@ TEST(SurfaceTabPresentation, RemainingTimeRoundsHalvesUpAndShowsADashForNoNumber
 }
 
 TEST(SurfaceTabPresentation, BlocksAreNamedBySectorAndOffset) {
-    EXPECT_EQ(surfaceBlockLocation(1'048'576), "LBA 2048 · Offset 0x100000");
-    EXPECT_EQ(surfaceBlockLocation(1023), "LBA 1 · Offset 0x3FF");
+    // A cell starting at LBA 82432 whose reads failed from LBA 82638 on names the failed range.
+    SurfaceBlockSample failed;
+    failed.byteOffset = 82432 * 512;
+    failed.byteLength = 4 * 1024 * 1024;
+    failed.tier = SurfaceLatencyTier::badBlock;
+    failed.readRange = SurfaceByteRange{82432 * 512, 4 * 1024 * 1024};
+    failed.unreadableRanges = std::vector<SurfaceByteRange>{{82638 * 512, 3584}, {90000 * 512, 512}};
+    failed.problemRange = failed.unreadableRanges->front();
+    EXPECT_EQ(surfaceBlockLocation(failed), "LBA 82638 · Offset 0x2859C00 · 3584 B");
+    EXPECT_EQ(surfaceSectorLogLocation(failed), "LBA 82638 · Offset 0x2859C00 · 3584 B");
+    // A sample saved before scans kept their ranges names its own offset and length.
+    SurfaceBlockSample saved;
+    saved.byteOffset = 1023;
+    saved.byteLength = 100;
+    EXPECT_EQ(surfaceBlockLocation(saved), "LBA 1 · Offset 0x3FF · 100 B");
     SurfaceBlockSample sample;
     EXPECT_EQ(surfaceInspectorFigures(sample), "0.00 ms · 0.0 MB/s");
     sample.filePath = "/Users/me/a.mov";

@@ -65,7 +65,7 @@ TEST(InspectionCommands, PanicsListsTheRecentStorageReports) {
     EXPECT_EQ(text.exitCode, 0);
     const auto lines = testsupport::linesOf(text.standardOutput);
     ASSERT_EQ(lines.size(), 4u) << text.standardOutput;
-    EXPECT_EQ(lines[0], "Drevon macOS Storage Kernel Panic Forensics (last 30 days): 1 report(s)");
+    EXPECT_EQ(lines[0], "Drevon Storage Kernel Panic Forensics (last 30 days): 1 report(s)");
     EXPECT_EQ(lines[1], rule(84));
     EXPECT_TRUE(lines[2].starts_with("  [CRITICAL] ")) << lines[2];
     EXPECT_TRUE(lines[2].ends_with(" · Kernel_2024-11-17-031122_Mac-mini.panic")) << lines[2];
@@ -79,7 +79,7 @@ TEST(InspectionCommands, PanicsListsTheRecentStorageReports) {
 
     const auto week = drevonOn(kMacBookAir, {"panics", "--days", "7"});
     EXPECT_EQ(testsupport::linesOf(week.standardOutput).front(),
-              "Drevon macOS Storage Kernel Panic Forensics (last 7 days): 0 report(s)");
+              "Drevon Storage Kernel Panic Forensics (last 7 days): 0 report(s)");
     EXPECT_EQ(testsupport::linesOf(week.standardOutput).back(),
               "  ✅ Clean: Zero NVMe/ANS2, APFS, or USB Storage kernel panic reports found.");
 }
@@ -100,9 +100,13 @@ TEST(InspectionCommands, BlockersOfADiskOrAMountPoint) {
               "Drevon Safe-Eject Blocker Inspector (/Volumes/Archive): 0 locking process(es)\n"
               "  ✅ Clean: No user processes holding open files — safe to eject.\n");
 
+    // Root's answer has the shape everyone else's has: the list inside an object that says whose it is.
     const auto json = drevonOn(kMacMini, {"blockers", "disk3", "--json"});
     EXPECT_EQ(json.exitCode, 0);
-    EXPECT_EQ(host::parseJson(json.standardOutput).size(), 4u);
+    const auto answer = host::parseJson(json.standardOutput);
+    ASSERT_TRUE(answer.is_object()) << json.standardOutput;
+    EXPECT_EQ(answer.at("blockers").size(), 4u);
+    EXPECT_EQ(answer.at("ownProcessesOnly"), false);
 }
 
 // A target that names nothing, or a volume lsof could not look at, is never called safe to eject.
@@ -198,7 +202,8 @@ TEST(InspectionCommands, BlockersWhenLsofFails) {
 }
 
 // The Mac mini was recorded by a user who could not read some processes' usage: its list says it holds
-// only that user's processes, as blockers does; a table that shows every process gets the bare list.
+// only that user's processes, as blockers does; a table that shows every process says it is complete, in
+// the same shape.
 TEST(InspectionCommands, WritersListsTheHeaviestFirst) {
     const std::string ownOnly = "Only your own processes were inspected: run as root to see those of every user.";
     const auto run = drevonOn(kMacMini, {"writers", "--top", "3"});
@@ -233,9 +238,12 @@ TEST(InspectionCommands, WritersListsTheHeaviestFirst) {
     EXPECT_TRUE(shown[2].starts_with("  PID 412    rsync ")) << shown[2];
     // A kernel thread goes by its own name.
     EXPECT_TRUE(shown[3].starts_with("  PID 9      kworker/u32:3-events_unbound ")) << shown[3];
-    const auto bare = testsupport::runBundleProgram("MacOS/drevon", {"writers", "--json"}, options);
-    EXPECT_TRUE(host::parseJson(bare.standardOutput).is_array());
-    EXPECT_EQ(bare.standardError, "");
+    const auto complete = testsupport::runBundleProgram("MacOS/drevon", {"writers", "--json"}, options);
+    const auto completeAnswer = host::parseJson(complete.standardOutput);
+    ASSERT_TRUE(completeAnswer.is_object()) << complete.standardOutput;
+    EXPECT_EQ(completeAnswer.at("writers").size(), 2u);
+    EXPECT_EQ(completeAnswer.at("ownProcessesOnly"), false);
+    EXPECT_EQ(complete.standardError, "");
 }
 
 TEST(InspectionCommands, KernelErrorsListsTheLogEvents) {

@@ -5,7 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <sstream>
 
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/BuildPaths.hpp"
@@ -50,6 +53,34 @@ bool isMountedAt(const fs::path& mountPoint) {
 }
 
 using Mount = testsupport::MountedVolume;
+
+// The alias the disk utility lists for a kernel device; empty when it lists none.
+std::string aliasOf(const std::string& kernelName) {
+    const auto list = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
+    const auto at = list.standardOutput.find(" /dev/" + kernelName + " ");
+    if (at == std::string::npos) return {};
+    const auto lineStart = list.standardOutput.rfind('\n', at) + 1;
+    std::string alias;
+    std::istringstream(list.standardOutput.substr(lineStart, at - lineStart)) >> alias;
+    return alias;
+}
+
+// An image of `bytes` bytes whose classic partition table holds one Linux partition of `sectors` sectors from
+// sector `first`.
+fs::path imageWithOnePartition(const fs::path& image, std::uint64_t bytes, std::uint32_t first, std::uint32_t sectors) {
+    std::string mbr(512, '\0');
+    const auto putLittleEndian = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) mbr[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    mbr[446 + 4] = static_cast<char>(0x83);
+    putLittleEndian(446 + 8, first);
+    putLittleEndian(446 + 12, sectors);
+    mbr[510] = static_cast<char>(0x55);
+    mbr[511] = static_cast<char>(0xAA);
+    testsupport::writeFile(image, mbr);
+    fs::resize_file(image, bytes);
+    return image;
+}
 
 // A healthy ext4 volume being written gave FAILED, PASSED, FAILED: it is not checked in full while mounted
 // read-write, and says so every time.
@@ -183,6 +214,82 @@ setpriv --reuid=65534 --regid=65534 --clear-groups -- umount "$2" && echo "the u
     EXPECT_NE(lines.find("the user may unmount it"), std::string::npos) << lines;
     EXPECT_NE(run.standardError.find("raw needs root"), std::string::npos)
         << run.standardError;
+}
+
+// A partition the kernel made no device of (an image attached without partition scanning) is scanned within its own
+// bytes, read through its disk with the disk's rights: the summary says so, and the exports name the disk's sectors.
+TEST(LoopDeviceCommands, ScanOfATablePartitionReadsItsBytesThroughItsDisk) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs as root, which runs the scan as nobody";
+    testsupport::TempDir dir("drevon-scan-table");
+    constexpr std::uint64_t MiB = 1 << 20;
+    testsupport::AttachedImage attached(imageWithOnePartition(dir / "table.img", 16 * MiB, 2048, 8192));
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    if (fs::exists("/dev/" + attached.kernelName() + "p1")) GTEST_SKIP() << "the kernel scans loop partitions here";
+    const auto disk = aliasOf(attached.kernelName());
+    ASSERT_FALSE(disk.empty());
+    const auto partition = disk + "s1";
+
+    const auto csv = dir / "partition.csv";
+    const auto scanned = drevon({"scan", partition, "--mode", "full", "--csv-out", csv.string()});
+    ASSERT_EQ(scanned.exitCode, 0) << scanned.standardError;
+    EXPECT_TRUE(scanned.standardOutput.starts_with("Surface Scan Complete: " + partition + " (")) << scanned.standardOutput;
+    EXPECT_NE(scanned.standardOutput.find("  Source:   /dev/" + disk + " bytes 1048576–5242879 (the kernel made no device of " +
+                                          partition + ")"),
+              std::string::npos)
+        << scanned.standardOutput;
+    // The rows cover the partition, sector 2048 up to sector 10240, and nothing else.
+    std::istringstream rows(testsupport::readFile(csv));
+    std::string row;
+    std::getline(rows, row);
+    std::uint64_t first = UINT64_MAX, end = 0, bytes = 0;
+    while (std::getline(rows, row)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(row);
+        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+        ASSERT_GE(fields.size(), 4U) << row;
+        const std::uint64_t lba = std::stoull(fields[1]);
+        const std::uint64_t length = std::stoull(fields[3]);
+        first = std::min(first, lba);
+        end = std::max(end, lba * 512 + length);
+        bytes += length;
+    }
+    EXPECT_EQ(first, 2048U);
+    EXPECT_EQ(end, 5 * MiB);
+    EXPECT_EQ(bytes, 4 * MiB);
+
+    // Whoever may not read the disk may not read its partition either, and is told what it needs.
+    const auto refused = drevonAsNobody({"scan", partition, "--mode", "quick"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.standardError.find("raw needs root"), std::string::npos) << refused.standardError;
+}
+
+// blockers takes a mount point as it is typed: with spaces around it, a trailing "/", or relative to the working
+// folder; and a whole-disk file system that is not mounted is still the disk named, with nothing mounted to inspect.
+TEST(LoopDeviceCommands, BlockersTakesAMountPointAsTypedAndAnUnmountedDisk) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    testsupport::TempDir dir("drevon-blockers-typed");
+    testsupport::AttachedImage attached(ext4Image(dir.path(), "held"), testsupport::AttachedImage::Access::writable);
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto disk = aliasOf(attached.kernelName());
+    ASSERT_FALSE(disk.empty());
+
+    const auto unmounted = drevon({"blockers", disk});
+    EXPECT_EQ(unmounted.exitCode, 1);
+    EXPECT_EQ(unmounted.standardError, "Blocker inspection error: " + disk + " has no mounted volume to inspect.\n");
+
+    Mount mounted("/dev/" + attached.kernelName(), dir / "mnt");
+    ASSERT_EQ(mounted.failure(), "");
+    const auto mountPoint = fs::canonical(mounted.path()).string();
+    auto options = withoutSbin();
+    options.workingDirectory = dir.path();
+    for (const auto& typed : {" " + mountPoint + " ", mountPoint + "/", std::string("mnt"), std::string("./mnt/"),
+                              " " + disk + " "}) {
+        SCOPED_TRACE(typed);
+        const auto run = testsupport::runBundleProgram("MacOS/drevon", {"blockers", typed}, options);
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        EXPECT_TRUE(run.standardOutput.starts_with("Drevon Safe-Eject Blocker Inspector (" + mountPoint + "): "))
+            << run.standardOutput;
+    }
 }
 
 }  // namespace

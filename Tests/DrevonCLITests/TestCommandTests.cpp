@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HostPlatform/BuildPaths.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FormattedImage.hpp"
@@ -174,6 +175,32 @@ TEST(TestCommands, ScanModesAndExports) {
     EXPECT_EQ(named.exitCode, 1);
     EXPECT_EQ(named.standardOutput, "");
     EXPECT_TRUE(named.standardError.starts_with("Surface scan error: ")) << named.standardError;
+}
+
+// A long scan says how far it has come on standard error when that is a terminal, redrawing one line, and clears
+// that line before the result; into a pipe or a file it writes nothing there.
+TEST(TestCommands, ScanShowsProgressOnlyOnATerminal) {
+    testsupport::TempDir folder("drevon-scan-progress");
+    const auto image = folder / "disk.img";
+    testsupport::writeFile(image, "");
+    fs::resize_file(image, 64 << 20);
+
+    const auto piped = drevon({"scan", image.string(), "--mode", "full"});
+    EXPECT_EQ(piped.exitCode, 0) << piped.standardError;
+    EXPECT_EQ(piped.standardError, "");
+
+    // script gives the tool a terminal and records what it showed there.
+    const auto tool = (fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon").string();
+    const auto shown =
+        testsupport::runProgram("/usr/bin/script", {"-qec", tool + " scan " + image.string() + " --mode full", "/dev/null"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.standardOutput;
+    const auto& screen = shown.standardOutput;
+    const auto progress = screen.find("\r\033[K  ");
+    ASSERT_NE(progress, std::string::npos) << screen;
+    EXPECT_NE(screen.find("% · ", progress), std::string::npos) << screen;
+    const auto result = screen.find("\r\033[KSurface Scan Complete: disk.img (");
+    EXPECT_NE(result, std::string::npos) << screen;
+    EXPECT_LT(progress, result);
 }
 
 TEST(TestCommands, VerifyNeedsAKnownDiskOrVolume) {

@@ -36,7 +36,7 @@ TEST(DiskHealthReportDriveCard, AbsentFiguresShowADashAndTheUnknownGradeIsGrey) 
         html.starts_with("<section class=\"card\">\n  <div class=\"drive-header\">\n    <div>\n      "
                          "<h2>APPLE SSD AP1024Z Media <span class=\"mono muted\">(/dev/disk7)</span></h2>\n"
                          "      <div class=\"meta\">\n        NVMe SSD\n        · 1.00 TB\n        · Apple NVMe\n"
-                         "        · macOS diskutil\n        \n        \n        \n        \n      </div>\n      \n"
+                         "        · diskutil\n        \n        \n        \n        \n      </div>\n      \n"
                          "    </div>\n"
                          "    <div class=\"score-badge\" style=\"border-color:#64748B;color:#64748B;\">\n"
                          "      <div class=\"score-num\">—</div>\n"
@@ -48,7 +48,7 @@ TEST(DiskHealthReportDriveCard, AbsentFiguresShowADashAndTheUnknownGradeIsGrey) 
                                 metricText("Est. Remaining Life", "—") + "\n    " +
                                 metricText("Bad / Pending Sectors", "—") + "\n    \n    \n    \n  </div>\n  "));
     EXPECT_TRUE(
-        html.ends_with("\n  \n  <p class=\"muted\">No granular S.M.A.R.T. attributes exposed (macOS diskutil).</p>"
+        html.ends_with("\n  \n  <p class=\"muted\">No granular S.M.A.R.T. attributes exposed (diskutil).</p>"
                        "\n</section>"))
         << html;
 }

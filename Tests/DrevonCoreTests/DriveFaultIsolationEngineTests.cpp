@@ -78,9 +78,10 @@ TEST(DriveFaultIsolationEngine, MediaPillarCountsAPendingSectorOnce) {
         std::uint64_t media, pending, kernelErrors;
         std::int64_t score;
     };
-    // The ATA path reports a pending sector in both figures; it must weigh as one sector.
+    // The ATA path reports a pending sector in both figures; it must weigh as one sector. The media figure
+    // also counts the kernel's I/O errors, which weigh once, as the kernel's.
     const Case cases[] = {{1, 0, 0, 62}, {0, 1, 0, 62}, {1, 1, 0, 62}, {3, 2, 0, 46}, {7, 0, 0, 15},
-                          {200, 200, 0, 15}, {7, 0, 1, 0}};
+                          {200, 200, 0, 15}, {8, 0, 1, 0}, {37, 0, 37, 30}, {38, 0, 37, 0}};
     for (const auto& c : cases) {
         auto drive = cleanDrive();
         drive.mediaAndBadSectorCount = c.media;
@@ -90,14 +91,18 @@ TEST(DriveFaultIsolationEngine, MediaPillarCountsAPendingSectorOnce) {
             drive.kernelTelemetry->readErrors = c.kernelErrors;
         }
         const auto report = analyze(drive);
-        EXPECT_EQ(report.pillars[0].score, c.score) << c.media << "/" << c.pending;
+        EXPECT_EQ(report.pillars[0].score, c.score) << c.media << "/" << c.pending << "/" << c.kernelErrors;
+        if (c.kernelErrors > 0 && c.media == c.kernelErrors) {
+            EXPECT_EQ(report.pillars[0].summaryEN, "37 kernel hardware I/O error(s)");
+            EXPECT_EQ(report.pillars[0].summaryTR, "37 çekirdek donanım G/Ç hatası");
+        }
     }
     auto drive = cleanDrive();
     drive.mediaAndBadSectorCount = 1;
     drive.pendingSectorCount = 1;
     const auto report = analyze(drive);
     EXPECT_EQ(report.pillars[0].severity, SmartAttributeSeverity::warning);
-    EXPECT_EQ(report.pillars[0].summaryEN, "1 media/bad/pending sector(s) reported by controller");
+    EXPECT_EQ(report.pillars[0].summaryEN, "1 media/bad/pending sector(s) reported by the drive");
     EXPECT_EQ(report.primaryCauseDomain, FaultDomainKind::mediaSurface);
     EXPECT_EQ(report.headlineEN, "Primary Fault Isolated: Physical Disk Media / Bad Sectors (62%)");
     EXPECT_EQ(report.headlineTR, "Kök Neden Ayrıştırıldı: Fiziksel Disk Medyası / Bozuk Sektör Riski (%62)");

@@ -140,7 +140,7 @@ TEST(HealthGateTests, PanicsAloneWarnAndNeverLowerACriticalStatus) {
     const auto warned = gate({drive()}, {}, {panic(Severity::warning), panic(Severity::warning)});
     EXPECT_EQ(warned.status, FleetHealthGateStatus::warning);
     EXPECT_EQ(warned.findings,
-              std::vector<std::string>{"WARNING [macOS]: 2 storage crash warning(s) in DiagnosticReports (30d)"});
+              std::vector<std::string>{"WARNING [kernel]: 2 storage crash warning(s) in the crash records (30d)"});
     EXPECT_EQ(warned.summaryEN, "WARNING — 1 non-fatal storage warning(s) across 1 drive(s).");
 
     auto failing = drive();
@@ -151,11 +151,11 @@ TEST(HealthGateTests, PanicsAloneWarnAndNeverLowerACriticalStatus) {
     EXPECT_EQ(critical.findings,
               (std::vector<std::string>{
                   "CRITICAL [disk0] APPLE SSD AP1024Z Media: critical S.M.A.R.T. / hardware failure risk",
-                  "WARNING [macOS]: 1 storage crash warning(s) in DiagnosticReports (30d)"}));
+                  "WARNING [kernel]: 1 storage crash warning(s) in the crash records (30d)"}));
     EXPECT_EQ(critical.summaryEN, "CRITICAL — 2 urgent storage finding(s) detected across 2 drive(s)!");
 
     EXPECT_EQ(gate({}, {}, {panic(Severity::warning), panic(Severity::critical)}).findings,
-              std::vector<std::string>{"CRITICAL [macOS]: 1 storage kernel panic report(s) in DiagnosticReports (30d)"});
+              std::vector<std::string>{"CRITICAL [kernel]: 1 storage kernel panic report(s) in the crash records (30d)"});
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST(KernelUSBContainerEnrichment, StatusOnlyDriveWithOnlyHardwareFactsIsExcelle
     EXPECT_EQ(report.attributes[0].formattedValue, "4Kn (4096 B) · GPT");
     EXPECT_EQ(report.attributes[0].rawValue, 4096u);
     EXPECT_EQ(report.attributes[1].formattedValue, "ON (Supported)");
-    EXPECT_EQ(report.attributes[1].remediationEN, "TRIM / UNMAP is enabled by macOS.");
+    EXPECT_EQ(report.attributes[1].remediationEN, "TRIM / UNMAP is enabled by the kernel.");
     EXPECT_EQ(report.trimSupported, true);
     EXPECT_EQ(report.hardwareCapabilities, hardware(true, true));
     EXPECT_TRUE(report.earlyFailureWarnings.empty());
@@ -120,9 +120,9 @@ TEST(KernelUSBContainerEnrichment, KernelErrorsOnAnSSDWithoutSmartData) {
     EXPECT_EQ(report.mediaAndBadSectorCount, 3u);
     ASSERT_EQ(alertIDs(report), std::vector<std::string>{"kernel-io-errors"});
     const auto& alert = report.earlyFailureWarnings[0];
-    EXPECT_EQ(alert.titleEN, "macOS Kernel Recorded 3 Hardware I/O Error(s)!");
-    EXPECT_EQ(alert.titleTR, "macOS Çekirdeği 3 Donanım G/Ç Hatası Kaydetti!");
-    EXPECT_EQ(alert.detailEN, "IOBlockStorageDriver reported 3 read error(s) and 0 write error(s) in this session — "
+    EXPECT_EQ(alert.titleEN, "Kernel Recorded 3 Hardware I/O Error(s)!");
+    EXPECT_EQ(alert.titleTR, "Çekirdek 3 Donanım G/Ç Hatası Kaydetti!");
+    EXPECT_EQ(alert.detailEN, "The kernel's block driver reported 3 read error(s) and 0 write error(s) in this session — "
                               "direct evidence of bad media or failing controller.");
     EXPECT_TRUE(alert.suggestPelorin);
 
@@ -163,10 +163,10 @@ TEST(KernelUSBContainerEnrichment, MechanicalDiskBehindASlowUSBBridge) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(report.attributes[i].severity, Severity::advisory) << i;
     EXPECT_EQ(report.attributes[0].rawValue, 2u);
     EXPECT_EQ(report.attributes[0].explanationEN,
-              "Negotiated USB PHY link speed reported by macOS IOUSBHostDevice (JMicron JMS578, 0x152D:0x0578).");
+              "Negotiated USB PHY link speed reported by the kernel's USB device (JMicron JMS578, 0x152D:0x0578).");
     EXPECT_EQ(report.attributes[1].formattedValue, "BOT (Bulk-Only)");
     EXPECT_EQ(report.attributes[2].formattedValue, "500 mA · 0 err");
-    EXPECT_EQ(report.attributes[2].explanationTR, "macOS AppleUSBHostPort donanım akım limiti ve hat sayaçları (Aşırı "
+    EXPECT_EQ(report.attributes[2].explanationTR, "USB portunun donanım akım limiti ve hat sayaçları (Aşırı "
                                                   "Akım: 0, Tanıma Hatası: 0, Bağlantı: 4).");
     EXPECT_EQ(report.attributes[4].formattedValue, "OFF");
     EXPECT_EQ(report.trimSupported, false);
@@ -243,7 +243,7 @@ TEST(KernelUSBContainerEnrichment, RetriesLowerPerformanceUnlessThereAreErrors) 
     EXPECT_EQ(report.performanceScore, 75);
     EXPECT_EQ(alertIDs(report), (std::vector<std::string>{"ata-pending-sectors", "kernel-io-retries"}));
     EXPECT_EQ(report.earlyFailureWarnings[1].severity, Severity::warning);
-    EXPECT_EQ(report.earlyFailureWarnings[1].titleEN, "macOS Kernel Performed 4 Storage I/O Retries");
+    EXPECT_EQ(report.earlyFailureWarnings[1].titleEN, "Kernel Performed 4 Storage I/O Retries");
 
     report = enrich(scored(88), kernel(1, 4, 500, 0.2));
     EXPECT_EQ(alertIDs(report), (std::vector<std::string>{"kernel-io-errors", "ata-pending-sectors"}));
@@ -259,7 +259,7 @@ TEST(KernelUSBContainerEnrichment, PortBusErrorsRaiseAnAlertWhoseSeverityFollows
     EXPECT_EQ(report.earlyFailureWarnings[0].severity, Severity::warning);
     EXPECT_EQ(report.earlyFailureWarnings[0].titleEN, "USB Port Hardware Bus/Power Faults Recorded (3 events)");
     EXPECT_EQ(report.earlyFailureWarnings[0].detailEN,
-              "macOS AppleUSBHostPort recorded Over-Current=0, Enumeration Failures=3, Address Failures=0, EOF2=0.");
+              "The USB port recorded Over-Current=0, Enumeration Failures=3, Address Failures=0, EOF2=0.");
     EXPECT_EQ(report.attributes[2].formattedValue, "900 mA · 3 err");
     EXPECT_EQ(report.attributes[2].severity, Severity::warning);
 

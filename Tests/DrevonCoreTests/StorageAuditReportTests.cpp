@@ -136,7 +136,7 @@ TEST(SystemStorageAuditReport, MarkdownEscapesOutsideText) {
         {{412, "[p](javascript:1)", "/tmp/p", 7'200'000'000, 0}}, 0, 1, 1,
         {"[WARNING · " + model + "] Keep it cool — back up.", "[TBW · [p](javascript:1)] Wrote 7.2 GB."}, {}, 1);
     EXPECT_EQ(audit.toMarkdownSummary(false),
-              "# Drevon — Full Mac Storage Health Audit\n"
+              "# Drevon — Storage Health Audit\n"
               "- **Host:** mac # Owned &lt;img src=x&gt;\n"
               "- **Overall Grade:** F (20/100)\n"
               "- **Findings:** Critical 0 · Warning 1 · Advisory 1\n"

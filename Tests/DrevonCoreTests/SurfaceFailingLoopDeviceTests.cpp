@@ -80,6 +80,7 @@ TEST_P(FailingLoopDevice, ReCheckAndMapfileNameExactlyTheBadSectors) {
     const auto summary = scan();
     expectReCheckConfirmsExactly(SurfaceLatencyScanner(), summary, injected);
     expectMapfileNamesExactly(summary, injected, read, dir_.path());
+    expectCsvNamesExactly(summary, injected);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRawOrder, FailingLoopDevice, ::testing::ValuesIn(kRawOrders), rawOrderName);
@@ -115,6 +116,7 @@ TEST_P(FailingImageFile, MapfileNamesExactlyTheBadSectors) {
     const auto summary = scan();
     expectReCheckConfirmsExactly(SurfaceLatencyScanner(), summary, injected);
     expectMapfileNamesExactly(summary, injected, read, dir_.path());
+    expectCsvNamesExactly(summary, injected);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRawOrder, FailingImageFile, ::testing::ValuesIn(kRawOrders), rawOrderName);

@@ -79,6 +79,7 @@ TEST_P(InjectedFaultTest, ReCheckAndMapfileNameExactlyTheBadSectors) {
         for (std::size_t i = 0; i < static_cast<std::size_t>(cells); ++i) addSectors(read, {reads[i], readSize});
     }
     expectMapfileNamesExactly(summary, injected, read, dir_.path());
+    expectCsvNamesExactly(summary, injected);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRawOrder, InjectedFaultTest, ::testing::ValuesIn(kRawOrders), rawOrderName);

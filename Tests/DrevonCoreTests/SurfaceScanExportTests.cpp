@@ -61,6 +61,20 @@ TEST(SurfaceCSVExportTest, RowsAreExactWithQuotedPaths) {
     EXPECT_EQ(SurfaceLatencyScanner::exportCSV(summaryOf({}, {critical}), false),
               SurfaceLatencyScanner::exportCSV(summary, true));
     EXPECT_EQ(SurfaceLatencyScanner::exportCSV(summaryOf({}, {}), false), csvHeader);
+
+    // A cell read from LBA 82432 whose reads failed at LBA 82638 (7 sectors) and 82700 names each failed
+    // range, as the mapfile does, not the start of its cell; a slow one names its slow read.
+    auto failing = sample(3, 82432 * 512, 4 * MiB, 900, Tier::badBlock, EIO);
+    failing.readRange = SurfaceByteRange{82432 * 512, 4 * MiB};
+    failing.unreadableRanges = std::vector<SurfaceByteRange>{{82638 * 512, 7 * 512}, {82700 * 512, 512}};
+    failing.problemRange = failing.unreadableRanges->front();
+    auto slow = sample(4, 90624 * 512, 4 * MiB, 150, Tier::verySlow);
+    slow.readRange = SurfaceByteRange{90624 * 512, 4 * MiB};
+    slow.problemRange = SurfaceByteRange{90624 * 512 + MiB, MiB};
+    EXPECT_EQ(SurfaceLatencyScanner::exportCSV(summaryOf({failing, slow}, {}), false),
+              csvHeader + "3,82638,0x2859C00,3584,900.000,6.50,Bad Block,5,\"\"\n" +
+                  "3,82700,0x2861800,512,900.000,6.50,Bad Block,5,\"\"\n" +
+                  "4,92672,0x2D40000,1048576,150.000,6.50,100–500 ms,,\"\"\n");
 }
 
 const std::string mapHeader =

@@ -125,10 +125,10 @@ TEST(SystemStorageAuditEngineTests, KernelErrorsDeductUpToTheirCap) {
     }
     // The window is quoted as given; only warning-level events leave the all-clear line alone.
     EXPECT_EQ(audit({}, kernelEvents(5, 0), {}, {}, 500).prioritizedActionsEN.front(),
-              "[CRITICAL · Kernel] 5 critical storage I/O error(s) logged by macOS in the last 500h — run Surface "
+              "[CRITICAL · Kernel] 5 critical storage I/O error(s) logged by the kernel in the last 500h — run Surface "
               "Scan and verify backups.");
     EXPECT_EQ(audit({}, kernelEvents(1, 0), {}, {}, 6).prioritizedActionsTR.front(),
-              "[KRİTİK · Çekirdek] macOS son 6 saatte 1 kritik depolama G/Ç hatası kaydetti — Yüzey Taraması yapın ve "
+              "[KRİTİK · Çekirdek] Çekirdek son 6 saatte 1 kritik depolama G/Ç hatası kaydetti — Yüzey Taraması yapın ve "
               "yedeklerinizi doğrulayın.");
     EXPECT_EQ(audit({}, kernelEvents(0, 3)).prioritizedActionsEN, std::vector<std::string>{kAllClearEN});
     EXPECT_EQ(audit({}, {}, {}, {}, 0).kernelLogWindowHours, 1);
@@ -186,9 +186,9 @@ TEST(SystemStorageAuditEngineTests, PanicsNameTheirSubsystemsOnce) {
     EXPECT_EQ(three.overallScore, 76);  // two critical ones: 24
     EXPECT_EQ(three.criticalFindingCount, 1);
     EXPECT_EQ(three.prioritizedActionsEN,
-              std::vector<std::string>{"[CRITICAL · Panic Forensics] 2 storage-related macOS kernel panic report(s) in "
+              std::vector<std::string>{"[CRITICAL · Panic Forensics] 2 storage-related kernel panic report(s) in "
                                        "the last 30d (APFS Filesystem Kernel, NVMe / ANS2 Controller) — inspect "
-                                       "DiagnosticReports & back up immediately."});
+                                       "the crash records (pstore, kdump) & back up immediately."});
     EXPECT_EQ(audit({}, {}, std::vector(3, panic("APFS Filesystem Kernel", Severity::critical))).overallScore, 75);
 
     const auto warnings = audit({}, {}, std::vector(2, panic("NVMe / ANS2 Controller", Severity::warning)));
@@ -249,7 +249,7 @@ TEST(SystemStorageAuditEngineTests, FullAuditHoldsTheKernelWindowAndReadsEverySo
                                                     stagesEN.push_back(en);
                                                 });
         ASSERT_EQ(stagesEN.size(), 3u);
-        EXPECT_EQ(stagesEN[1], "Stage 2/3: Scanning macOS kernel I/O error logs (" + std::to_string(held) +
+        EXPECT_EQ(stagesEN[1], "Stage 2/3: Scanning kernel I/O error logs (" + std::to_string(held) +
                                    "h) & 30d storage panic reports…");
         EXPECT_EQ(report.kernelLogWindowHours, held);
         ASSERT_EQ(report.kernelErrorEvents24h.size(), 1u);

@@ -62,7 +62,7 @@ TEST(VolumeIntegrityEngine, VerifyWithoutTargetOrToolReportsTheToolUnavailable) 
     for (const auto& report : {blank.engine.verifyVolume(" \n", "Data"), noTool.engine.verifyVolume("disk3s1", "Data")}) {
         EXPECT_FALSE(report.passed);
         EXPECT_EQ(report.exitCode, -1);
-        EXPECT_EQ(report.summaryEN, "Unable to invoke macOS diskutil verification utility.");
+        EXPECT_EQ(report.summaryEN, "Unable to invoke the diskutil verification utility.");
         EXPECT_EQ(report.detectedIssues, std::vector<std::string>{"diskutil unavailable"});
         EXPECT_EQ(report.rawOutput, "");
         EXPECT_EQ(report.elapsedSeconds, 0);

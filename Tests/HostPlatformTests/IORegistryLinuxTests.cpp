@@ -129,6 +129,22 @@ const PropValue::Dictionary& dict(const IORegistry& registry, IORegistry::EntryI
     return *registry.property(id, key)->dictionary();
 }
 
+// The kernel marks every virtio disk rotational, whatever the host keeps it on: the registry claims no
+// medium for it, while a SATA disk keeps the kernel's word.
+TEST(IORegistryLinuxTests, AVirtualDiskClaimsNoMedium) {
+    RegistryLaptop laptop;
+    laptop.tree.addDisk({"vdb", "254:16", "pci0000:00/0000:00:05.0/virtio2", 10737418240,
+                         {{"queue/rotational", "1\n"}}});
+    FakeDrives drives;
+    host::SmartVerdictCache verdicts;
+    const auto registry = laptop.registry(drives, verdicts);
+    const auto characteristics = [&](const std::string& kernelName) {
+        return dict(registry, up(registry, media(registry, laptop.alias(kernelName)), 2), "Device Characteristics");
+    };
+    EXPECT_FALSE(characteristics("vdb").contains("Medium Type"));
+    EXPECT_EQ(characteristics("sda").at("Medium Type"), PropValue("Rotational"));
+}
+
 TEST(IORegistryLinuxTests, DisksHangBelowTheirControllersWithMediaAndStatistics) {
     RegistryLaptop laptop;
     FakeDrives drives;

@@ -68,7 +68,7 @@ vyra::VyraAppMenuSetup drevonMainMenu(RedidIvuzuvViewModel& viewModel, std::func
                          openStudio();
                          viewModel.exportHTMLReport();
                      }),
-                item(title("Run Full Mac Storage Audit", "Tam Sistem Disk Denetimini Başlat"), "a",
+                item(title("Run Storage Audit", "Disk Denetimini Başlat"), "a",
                      {.command = true, .shift = true},
                      [&viewModel, openStudio] {
                          openStudio();

@@ -80,9 +80,9 @@ void RedidIvuzuvViewModel::scanStoragePanics(std::int64_t withinDays) {
                 viewModel.showToast(viewModel.text(en, tr), true);
             } else {
                 const auto en = fmt::format(
-                    "DiagnosticReports clean: zero NVMe/APFS/USB storage kernel panics in the last {} days.", withinDays);
+                    "Crash records clean: zero NVMe/APFS/USB storage kernel panics in the last {} days.", withinDays);
                 const auto tr = fmt::format(
-                    "DiagnosticReports temiz: son {} günde NVMe/APFS/USB depolama kaynaklı kernel panic yok.", withinDays);
+                    "Çökme kayıtları temiz: son {} günde NVMe/APFS/USB depolama kaynaklı kernel panic yok.", withinDays);
                 viewModel.showToast(viewModel.text(en, tr), false);
             }
         });

@@ -166,8 +166,8 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
     keepSelectionOnCurrentDrives();
 
     const auto grade = rawValue(report.letterGrade);
-    showToast(text(fmt::format("Full Mac Storage Audit complete: Grade {} ({}/100).", grade, report.overallScore),
-                   fmt::format("Tam Sistem Disk Denetimi bitti: Not {} ({}/100).", grade, report.overallScore)),
+    showToast(text(fmt::format("Storage Audit complete: Grade {} ({}/100).", grade, report.overallScore),
+                   fmt::format("Disk Denetimi bitti: Not {} ({}/100).", grade, report.overallScore)),
               report.criticalFindingCount > 0);
 }
 

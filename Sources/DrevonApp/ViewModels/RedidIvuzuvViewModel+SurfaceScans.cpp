@@ -170,13 +170,13 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
         if (auto volume = bootDrive ? firstVolumeTarget(*bootDrive, home) : std::nullopt) {
             volume->displayName = bootDrive->displayName();
             runSurfaceScanWorker(std::move(*volume), surfaceScanMode_, bootDiskIDs);
-            showToast(deep ? text("macOS SIP protects raw /dev/rdisk0; automatically switched to Zero-Root Deep "
+            showToast(deep ? text("The boot disk's raw device is protected; automatically switched to Zero-Root Deep "
                                   "Byte-by-Byte File Surface Scan.",
-                                  "macOS SIP dahili /dev/rdisk0 ham erişimini koruduğu için otomatik olarak Sıfır-Root "
+                                  "Önyükleme diskinin ham aygıtı korumalı olduğu için otomatik olarak Sıfır-Root "
                                   "Derin Bayt-Bayt Dosya Yüzey Taramasına geçildi.")
-                           : text("macOS SIP protects raw /dev/rdisk0; automatically switched to Zero-Root Volume "
+                           : text("The boot disk's raw device is protected; automatically switched to Zero-Root Volume "
                                   "File Surface scan.",
-                                  "macOS SIP dahili /dev/rdisk0 ham erişimini koruduğu için otomatik olarak Sıfır-Root "
+                                  "Önyükleme diskinin ham aygıtı korumalı olduğu için otomatik olarak Sıfır-Root "
                                   "Birim Dosya Yüzeyi taramasına geçildi."),
                       false);
             return;
@@ -193,8 +193,8 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
         }
     }
 
-    // A link only fills the field: reading its target raw, which may unmount a drive or ask for administrator
-    // rights, is the user's own decision.
+    // A link only fills the field: reading its target raw, which may ask for administrator rights, is the
+    // user's own decision.
     if (surfaceTargetHandedOverBy_ && !customPath.empty() && !isFileBased(surfaceScanMode_)) {
         const auto quoted = isolatedText(target->path);
         const bool byLink = surfaceTargetHandedOverBy_ == HandedOverBy::link;
@@ -203,8 +203,8 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
         const auto chosenTR = byLink ? fmt::format("{} tarama hedefi bir bağlantıyla seçildi.", quoted)
                                      : fmt::format("{} tarama hedefi olarak açıldı.", quoted);
         const bool confirmed = services_.confirmation->confirm(
-            text(chosenEN + " Reading it raw may unmount its drive or ask for administrator rights. Scan it?",
-                 chosenTR + " Ham okuma diskini ayırabilir veya yönetici yetkisi isteyebilir. Taransın mı?"),
+            text(chosenEN + " Reading it raw may ask for administrator rights; its drive stays mounted. Scan it?",
+                 chosenTR + " Ham okuma yönetici yetkisi isteyebilir; disk bağlı kalır. Taransın mı?"),
             text("Scan", "Tara"), text("Cancel", "İptal"));
         if (!confirmed) return;
         surfaceTargetHandedOverBy_.reset();  // the user has made the target theirs

@@ -75,7 +75,7 @@ FullSystemAuditCard::FullSystemAuditCard(RedidIvuzuvViewModel& viewModel, QWidge
 void FullSystemAuditCard::refresh() {
     const bool running = viewModel_.isRunningFullAudit();
     heading_->setTexts(
-        localized(viewModel_, "One-Click Full Mac Storage Health Audit", "Tek Tık Tam Mac Depolama Sağlık Denetimi"),
+        localized(viewModel_, "One-Click Storage Health Audit", "Tek Tık Depolama Sağlık Denetimi"),
         localized(viewModel_,
                   "Audits all attached drives, APFS wear headroom, USB link speeds, recent kernel I/O error logs, and "
                   "SSD TBW writers into a single A+–F fleet grade.",
@@ -96,8 +96,8 @@ void FullSystemAuditCard::refresh() {
     clearHistoryLayout(progressAndReport_);
     if (running) {
         progressAndReport_->addWidget(new ActiveOperationStatusBox(
-            localized(viewModel_, "Full Mac Storage Health Audit in Progress…",
-                      "Tam Sistem Depolama Sağlık Denetimi Çalışıyor…"),
+            localized(viewModel_, "Storage Health Audit in Progress…",
+                      "Depolama Sağlık Denetimi Çalışıyor…"),
             QString::fromStdString(
                 AuditCardPresentation::runningSubtitle(viewModel_.fullAuditStageText(), viewModel_.language()))));
     }

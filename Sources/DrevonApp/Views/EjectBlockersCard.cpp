@@ -86,8 +86,8 @@ QWidget* body(const DriveDiagnosticReport& drive, const RedidIvuzuvViewModel& vi
     if (viewModel.isInspectingBlockers()) {
         return new ActiveOperationStatusBox(
             qtText(text("Checking open file handles…", "Açık dosya tutamaçları taranıyor…")),
-            qtText(text("Inspecting macOS kernel open-file table without waking sleeping media.",
-                        "macOS çekirdek açık dosya tablosu taranıyor.")));
+            qtText(text("Inspecting the kernel's open-file table without waking sleeping media.",
+                        "Çekirdeğin açık dosya tablosu taranıyor.")));
     }
     const auto& processes = viewModel.ejectBlockerProcesses();
     if (processes.empty()) {

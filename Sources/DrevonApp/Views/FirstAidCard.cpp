@@ -103,9 +103,9 @@ void FirstAidCard::refresh() {
     if (verifying) {
         status_->showOperation(text("Verifying Filesystem Structure: ", "Dosya Sistemi Yapısı Doğrulanıyor: ") +
                                    qtText(bench.verifyingVolumeLabel) + "…",
-                               text("Running read-only macOS `diskutil verifyVolume`. Large APFS/ExFAT volumes can take "
+                               text("Running the file system's own checker, read-only. Large ext4/exFAT volumes can take "
                                     "10–60 seconds.",
-                                    "Salt-okunur macOS `diskutil verifyVolume` çalışıyor. Büyük APFS/ExFAT birimlerinde "
+                                    "Dosya sisteminin kendi denetleyicisi salt-okunur çalışıyor. Büyük ext4/exFAT birimlerinde "
                                     "10–60 saniye sürebilir."));
     }
 

@@ -43,7 +43,7 @@ std::string mediumKindLabel(DriveMediumKind kind, vyra::VyraLanguage language) {
 }
 
 std::string dataSourceLabel(SmartTelemetrySource source, vyra::VyraLanguage language) {
-    return std::string(isTurkish(language) ? labelTR(source) : rawValue(source));
+    return std::string(isTurkish(language) ? labelTR(source) : labelEN(source));
 }
 
 std::optional<double> healthRingFraction(const std::optional<std::int64_t>& score) {

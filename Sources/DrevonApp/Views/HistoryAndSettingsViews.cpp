@@ -197,8 +197,8 @@ void SmartSettingsView::refresh() {
     switches_[0]->display(text("Enable Optional Periodic S.M.A.R.T. Sentinel Check (Off by default for 0.0% idle CPU)",
                                "İsteğe Bağlı Periyodik S.M.A.R.T. Kontrolünü Aç (%0.0 boşta CPU için varsayılan kapalı)"),
                           settings.enablePeriodicCheck);
-    switches_[1]->display(text("Send macOS Notification on Critical Drive Failure",
-                               "Kritik Disk Arızasında macOS Bildirimi Gönder"),
+    switches_[1]->display(text("Send Desktop Notification on Critical Drive Failure",
+                               "Kritik Disk Arızasında Masaüstü Bildirimi Gönder"),
                           settings.notifyOnCriticalAlert);
     switches_[2]->display(text("Launch Drevon Automatically at Login (0.0% Idle CPU)",
                                "Oturum Açılışında Drevon'ı Otomatik Başlat (%0.0 Boşta CPU)"),

@@ -26,8 +26,8 @@ TelemetryChip portPowerChip(std::int64_t milliamperes, std::int64_t faults, Driv
 }  // namespace
 
 std::string kernelCardTitle(vyra::VyraLanguage language) {
-    return studioText("Zero-Root macOS Kernel I/O Radar & Hardware Bridge",
-                         "Sıfır-Root macOS Çekirdek G/Ç Radarı ve Donanım Köprüsü", language);
+    return studioText("Zero-Root Kernel I/O Radar & Hardware Bridge",
+                         "Sıfır-Root Çekirdek G/Ç Radarı ve Donanım Köprüsü", language);
 }
 
 std::vector<TelemetryCell> kernelCounterCells(const KernelDriverTelemetry& kernel, vyra::VyraLanguage language) {

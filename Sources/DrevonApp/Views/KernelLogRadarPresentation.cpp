@@ -18,15 +18,15 @@ std::span<const Item> firstOf(const std::vector<Item>& items, std::size_t count)
 }  // namespace
 
 std::string title(std::int64_t hours, vyra::VyraLanguage language) {
-    return studioText(fmt::format("macOS Kernel Storage Error Log Radar (Last {}h)", hours),
-                         fmt::format("macOS Çekirdek Disk Hata Günlüğü Radarı (Son {} Saat)", hours), language);
+    return studioText(fmt::format("Kernel Storage Error Log Radar (Last {}h)", hours),
+                         fmt::format("Çekirdek Disk Hata Günlüğü Radarı (Son {} Saat)", hours), language);
 }
 
 std::string subtitle(vyra::VyraLanguage language) {
     return studioText(
-        "Queries macOS Unified Logging for silent kernel `I/O error`, `media error`, NVMe/APFS corruption, "
+        "Queries the kernel log (the journal, else dmesg) for silent kernel `I/O error`, `media error`, NVMe/APFS corruption, "
         "and USB bus reset events.",
-        "macOS sistem çekirdek günlüğünde sessiz `I/O error`, `media error`, NVMe/APFS bozulması ve USB hat "
+        "Çekirdek günlüğünde (journal, yoksa dmesg) sessiz `I/O error`, `media error`, NVMe/APFS bozulması ve USB hat "
         "kopması kayıtlarını tarar.",
         language);
 }
@@ -40,7 +40,7 @@ std::string kernelButtonLabel(vyra::VyraLanguage language) {
 }
 
 std::string revealToolTip(vyra::VyraLanguage language) {
-    return studioText("Reveal panic report in Finder", "Panic raporunu Finder'da göster", language);
+    return studioText("Show panic report in the file manager", "Panic raporunu dosya yöneticisinde göster", language);
 }
 
 std::string kernelCleanText(vyra::VyraLanguage language) {
@@ -53,14 +53,14 @@ std::string kernelNotReadText(vyra::VyraLanguage language) {
 }
 
 std::string panicHeading(vyra::VyraLanguage language) {
-    return studioText("macOS Storage Kernel Panic Forensics (Last 30 Days)",
-                         "macOS Depolama Kernel Panic & Çökme Geçmişi (Son 30 Gün)", language);
+    return studioText("Storage Kernel Panic Forensics (Last 30 Days)",
+                         "Depolama Kernel Panic & Çökme Geçmişi (Son 30 Gün)", language);
 }
 
 std::string panicCleanText(vyra::VyraLanguage language) {
     return studioText(
-        "Clean: zero NVMe/ANS2, APFS, or USB storage kernel panics found in DiagnosticReports.",
-        "Temiz: DiagnosticReports klasöründe NVMe/ANS2, APFS veya USB depolama kaynaklı kernel panic kaydı "
+        "Clean: zero NVMe/ANS2, APFS, or USB storage kernel panics found in pstore or kdump records.",
+        "Temiz: pstore veya kdump kayıtlarında NVMe/ANS2, APFS veya USB depolama kaynaklı kernel panic kaydı "
         "yok.",
         language);
 }
@@ -75,13 +75,13 @@ std::optional<std::string> statusTitle(const StorageForensicsState& state, vyra:
     if (state.isScanningKernelLogs) {
         const auto hours = state.kernelLogHours;
         return studioText(
-            fmt::format("Scanning macOS Kernel Storage Logs (Last {}h) & 30d Panic Reports…", hours),
-            fmt::format("macOS Çekirdek Disk Günlüğü (Son {} Saat) ve 30g Panic Raporları Taranıyor…", hours),
+            fmt::format("Scanning Kernel Storage Logs (Last {}h) & 30d Panic Reports…", hours),
+            fmt::format("Çekirdek Disk Günlüğü (Son {} Saat) ve 30g Panic Raporları Taranıyor…", hours),
             language);
     }
     if (state.isScanningPanics) {
-        return studioText("Scanning macOS DiagnosticReports for Storage Kernel Panics (Last 30d)…",
-                             "macOS DiagnosticReports Depolama Kernel Panic Kayıtları Taranıyor (Son 30 Gün)…",
+        return studioText("Scanning pstore and kdump Records for Storage Kernel Panics (Last 30d)…",
+                             "pstore ve kdump Depolama Kernel Panic Kayıtları Taranıyor (Son 30 Gün)…",
                              language);
     }
     return std::nullopt;

@@ -101,7 +101,7 @@ void MenuBarSmartPopoverView::refreshTexts() {
     const auto language = viewModel_.language();
     const auto text = qtTexts(language);
     audit_->setText(text("Audit", "Denetim"));
-    audit_->setToolTip(text("Run Full Mac Storage Health Audit", "Tam Sistem Disk Sağlık Denetimini Başlat"));
+    audit_->setToolTip(text("Run Storage Health Audit", "Disk Sağlık Denetimini Başlat"));
     audit_->updateGeometry();
     placeholder_->setText(text("Scanning drives…", "Diskler taranıyor…"));
     openStudio_->setText(text("Open Drevon Studio", "Drevon Stüdyosunu Aç"));

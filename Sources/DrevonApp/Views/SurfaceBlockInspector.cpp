@@ -49,7 +49,7 @@ SurfaceBlockInspector::SurfaceBlockInspector(const SurfaceBlockSample& sample, v
         row->addWidget(path, 1);
     } else {
         auto* location = surfaceLabel(studioMonospacedFont(StudioTextStyle::caption), secondary, true);
-        location->setText(QString::fromStdString(surfaceBlockLocation(sample.byteOffset)));
+        location->setText(QString::fromStdString(surfaceBlockLocation(sample)));
         row->addWidget(location, 1);
     }
     auto* figures = surfaceLabel(studioMonospacedFont(StudioTextStyle::caption, QFont::Bold), tint);
@@ -59,7 +59,7 @@ SurfaceBlockInspector::SurfaceBlockInspector(const SurfaceBlockSample& sample, v
         auto* reveal =
             new vyra::VyraSymbolButton("folder.fill", buttonSymbolSide, studioColor(SmartVisualStyle::accent()));
         reveal->setToolTip(
-            QString::fromStdString(vyra::vyraText("Reveal in Finder", "Finder'da Göster", std::nullopt, language)));
+            QString::fromStdString(vyra::vyraText("Show in File Manager", "Dosya Yöneticisinde Göster", std::nullopt, language)));
         QObject::connect(reveal, &QAbstractButton::clicked, this, [onReveal] { onReveal(); });
         row->addWidget(reveal);
     }

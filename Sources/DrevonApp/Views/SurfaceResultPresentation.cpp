@@ -44,9 +44,10 @@ std::string formatETA(double seconds, vyra::VyraLanguage language) {
     return fmt::format("{}{}", s % 60, secondsUnit);
 }
 
-std::string surfaceBlockLocation(std::uint64_t byteOffset) {
-    return fmt::sprintf("LBA %llu · Offset 0x%llX", static_cast<unsigned long long>(byteOffset / 512),
-                        static_cast<unsigned long long>(byteOffset));
+std::string surfaceBlockLocation(const SurfaceBlockSample& sample) {
+    const auto range = sample.locatedRanges().front();
+    return fmt::sprintf("LBA %llu · Offset 0x%llX · %llu B", static_cast<unsigned long long>(range.offset / 512),
+                        static_cast<unsigned long long>(range.offset), static_cast<unsigned long long>(range.length));
 }
 
 std::string surfaceInspectorFigures(const SurfaceBlockSample& sample) {

@@ -31,7 +31,7 @@ std::span<const SurfaceBlockSample> surfaceSectorLogRows(const SurfaceScanSummar
 }
 
 std::string surfaceSectorLogLocation(const SurfaceBlockSample& sample) {
-    return sample.filePath ? *sample.filePath : surfaceBlockLocation(sample.byteOffset);
+    return sample.filePath ? *sample.filePath : surfaceBlockLocation(sample);
 }
 
 std::optional<SurfaceReVerifyVerdict> surfaceReVerifyVerdict(const std::vector<BlockReVerifyResult>& results,

@@ -46,14 +46,14 @@ void UsbBridgeGuidanceCard::refresh() {
                    0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
-    column->addWidget(wrappingLabel(text("Scored Live via macOS Kernel I/O & USB Bridge Telemetry",
-                                         "macOS Çekirdek G/Ç ve USB Köprü Telemetrisi ile Canlı Puanlandı"),
+    column->addWidget(wrappingLabel(text("Scored Live via Kernel I/O & USB Bridge Telemetry",
+                                         "Çekirdek G/Ç ve USB Köprü Telemetrisi ile Canlı Puanlandı"),
                                     studioFont(StudioTextStyle::subheadline, QFont::Bold), vyra::VyraColor::white(1)));
     column->addWidget(wrappingLabel(
-        text("This USB enclosure hides raw ATA S.M.A.R.T. registers, so Drevon scores it live from macOS kernel I/O "
+        text("This USB enclosure hides raw ATA S.M.A.R.T. registers, so Drevon scores it live from the kernel's I/O "
              "errors/retries, read/write latency, USB link speed/UASP, and hardware capabilities. Run a Read-Only "
              "Surface Scan to also verify physical sectors directly.",
-             "Bu harici USB kutusu ham ATA S.M.A.R.T. kayıtlarını gizlediği için Drevon puanı canlı macOS çekirdek "
+             "Bu harici USB kutusu ham ATA S.M.A.R.T. kayıtlarını gizlediği için Drevon puanı canlı çekirdek "
              "G/Ç hataları/tekrarları, okuma/yazma gecikmesi, USB bağlantı hızı/UASP ve donanım özelliklerinden "
              "hesaplanır. Fiziksel sektörleri doğrudan doğrulamak için Salt-Okunur Yüzey Taraması "
              "çalıştırabilirsiniz."),

@@ -104,14 +104,20 @@ Pillar mediaPillar(const DriveDiagnosticReport& drive, const std::optional<Drive
                    const std::optional<SurfaceScanRecord>& surface) {
     Pillar p;
     p.evidence = drive.hasDriveCounters() || drive.hasKernelErrorCounters() || surface.has_value();
-    // On the ATA path the media figure already counts the pending sectors, so adding the two would
-    // count a pending sector twice.
-    const std::uint64_t sectors = std::max(drive.mediaAndBadSectorCount, drive.pendingSectorCount);
+    // The report's media figure also counts the kernel's I/O errors, which are weighed below on their own:
+    // only the rest is the drive's word. On the ATA path that figure already counts the pending sectors,
+    // so adding the two would count a pending sector twice.
+    const std::uint64_t kernelErrors = drive.kernelTelemetry && drive.kernelTelemetry->errorCountersReported
+                                           ? drive.kernelTelemetry->totalErrors()
+                                           : 0;
+    const std::uint64_t driveMedia =
+        drive.mediaAndBadSectorCount > kernelErrors ? drive.mediaAndBadSectorCount - kernelErrors : 0;
+    const std::uint64_t sectors = std::max(driveMedia, drive.pendingSectorCount);
     if (sectors > 0) {
         p.evidence = true;
         p.score = 70 - static_cast<std::int64_t>(std::min<std::uint64_t>(8 * std::min<std::uint64_t>(sectors, 8), 55));
-        p.note(fmt::format("{} media/bad/pending sector(s) reported by controller", sectors),
-               fmt::format("Denetleyici {} bozuk/bekleyen medya sektörü bildirdi", sectors));
+        p.note(fmt::format("{} media/bad/pending sector(s) reported by the drive", sectors),
+               fmt::format("Disk {} bozuk/bekleyen medya sektörü bildirdi", sectors));
     }
     if (drive.kernelTelemetry && !drive.kernelTelemetry->errorCountersReported) {
         // No score either way, but the pillar must not read as if the driver had vouched for zero errors.
@@ -300,9 +306,9 @@ CauseTexts causeTextsOf(FaultDomainKind cause, const std::vector<FaultPillarVerd
             return {fmt::format("Media Looks Healthy ({}%) — Issue Isolated to USB Cable, Hub, or Port Power ({}%)", m,
                                 b),
                     fmt::format("Disk Medyası Sağlam (%{}) — Sorun USB Kablo, Hub veya Port Gücünde (%{})", m, b),
-                    "Plug directly into a Mac USB-C / Thunderbolt port (3000 mA) with a certified SuperSpeed cable "
+                    "Plug directly into a USB-C / Thunderbolt port of the computer (3000 mA) with a certified SuperSpeed cable "
                     "before assuming drive failure.",
-                    "Diski arızalı sanmadan önce doğrudan Mac'in USB-C / Thunderbolt portuna (3000 mA) kaliteli bir "
+                    "Diski arızalı sanmadan önce doğrudan bilgisayarın USB-C / Thunderbolt portuna (3000 mA) kaliteli bir "
                     "SuperSpeed veri kablosuyla takın."};
         case FaultDomainKind::thermalEndurance:
             return {fmt::format(

@@ -8,22 +8,22 @@ namespace drevon::externaltexts {
 
 inline constexpr AlertTexts kernelIOErrors{
     "kernel-io-errors",
-    "macOS Kernel Recorded {n} Hardware I/O Error(s)!",
-    "macOS Çekirdeği {n} Donanım G/Ç Hatası Kaydetti!",
-    "IOBlockStorageDriver reported {readErrors} read error(s) and {writeErrors} write error(s) in this session — "
+    "Kernel Recorded {n} Hardware I/O Error(s)!",
+    "Çekirdek {n} Donanım G/Ç Hatası Kaydetti!",
+    "The kernel's block driver reported {readErrors} read error(s) and {writeErrors} write error(s) in this session — "
     "direct evidence of bad media or failing controller.",
-    "IOBlockStorageDriver bu oturumda {readErrors} okuma ve {writeErrors} yazma donanım hatası kaydetti — bozuk "
+    "Çekirdeğin blok sürücüsü bu oturumda {readErrors} okuma ve {writeErrors} yazma donanım hatası kaydetti — bozuk "
     "sektör veya arızalı denetleyici göstergesidir.",
     "Run Surface Scan immediately and rescue/clone critical files with Pelorin.",
     "Hemen Yüzey Taraması yapın ve kritik dosyalarınızı Pelorin ile kurtarın/klonlayın."};
 
 inline constexpr AlertTexts kernelIORetries{
     "kernel-io-retries",
-    "macOS Kernel Performed {r} Storage I/O Retries",
-    "macOS Çekirdeği {r} Kez Okuma/Yazma Tekrarı Yaptı",
-    "IOBlockStorageDriver retried {readRetries} read(s) and {writeRetries} write(s). Frequent retries indicate weak "
+    "Kernel Performed {r} Storage I/O Retries",
+    "Çekirdek {r} Kez Okuma/Yazma Tekrarı Yaptı",
+    "The kernel's block driver retried {readRetries} read(s) and {writeRetries} write(s). Frequent retries indicate weak "
     "sectors, power drops, or an unstable USB cable.",
-    "IOBlockStorageDriver {readRetries} okuma ve {writeRetries} yazma işlemini tekrarlamak zorunda kaldı. Sık "
+    "Çekirdeğin blok sürücüsü {readRetries} okuma ve {writeRetries} yazma işlemini tekrarlamak zorunda kaldı. Sık "
     "tekrarlar zayıf sektör veya kararsız USB kablosu belirtisidir.",
     "Try a direct USB port/cable and run a Quick Zone Surface Scan.",
     "Doğrudan başka bir USB port/kablo deneyin ve Hızlı Bölge Yüzey Testi çalıştırın."};
@@ -36,18 +36,18 @@ inline constexpr AlertTexts usbSpeedBottleneck{
     "~35–42 MB/s instead of 120–1000+ MB/s.",
     "{chipset} ({vidPid}) üzerinden {transport} modunda bağlı. USB 2.0 hub veya şarj kablosu hızı ~35–42 MB/s ile "
     "sınırlar.",
-    "Plug directly into a Mac USB-C / USB 3.x port with a SuperSpeed data cable for up to 10× faster speeds and "
+    "Plug directly into a USB-C / USB 3.x port of the computer with a SuperSpeed data cable for up to 10× faster speeds and "
     "UASP support.",
-    "10 kat daha yüksek hız ve UASP desteği için diski doğrudan Mac'in USB-C / USB 3.x portuna kaliteli bir veri "
+    "10 kat daha yüksek hız ve UASP desteği için diski doğrudan bilgisayarın USB-C / USB 3.x portuna kaliteli bir veri "
     "kablosuyla bağlayın."};
 
 inline constexpr AlertTexts usbPortBusErrors{
     "usb-port-bus-errors",
     "USB Port Hardware Bus/Power Faults Recorded ({t} events)",
     "USB Portunda Donanım Güç / Hat Hatası Kaydedildi ({t} olay)",
-    "macOS AppleUSBHostPort recorded Over-Current={overCurrent}, Enumeration Failures={enumeration}, Address "
+    "The USB port recorded Over-Current={overCurrent}, Enumeration Failures={enumeration}, Address "
     "Failures={address}, EOF2={eof2}.",
-    "macOS AppleUSBHostPort sayaçları: Aşırı Akım={overCurrent}, Tanıma Hatası={enumeration}, Adres "
+    "USB portu sayaçları: Aşırı Akım={overCurrent}, Tanıma Hatası={enumeration}, Adres "
     "Hatası={address}, EOF2={eof2}.",
     "Replace the USB cable or bypass passive hubs — unstable USB power causes sudden disconnects and filesystem "
     "corruption.",
@@ -62,8 +62,8 @@ inline constexpr AlertTexts usbLowPowerHDD{
     "spin-up, which can cause head-clicking, brownouts, or silent write dropouts.",
     "Bu mekanik disk {mA} mA limitli bir USB portuna/hub'ına bağlı. Mekanik diskler kalkışta 700–900 mA akım çeker; "
     "yetersiz güç kafa tıklaması, voltaj düşüşü veya sessiz kopma riskine yol açar.",
-    "Plug directly into a Mac USB-C / Thunderbolt port (900–3000 mA) or a self-powered USB hub.",
-    "Diski doğrudan Mac'in USB-C / Thunderbolt portuna (900–3000 mA) veya adaptörlü bir USB hub'a bağlayın."};
+    "Plug directly into a USB-C / Thunderbolt port of the computer (900–3000 mA) or a self-powered USB hub.",
+    "Diski doğrudan bilgisayarın USB-C / Thunderbolt portuna (900–3000 mA) veya adaptörlü bir USB hub'a bağlayın."};
 
 inline constexpr AlertTexts ssdLowFreeSpace{
     "ssd-low-free-space",
@@ -103,8 +103,8 @@ struct GeneratedRowTexts {
 inline constexpr GeneratedRowTexts kernelReadErrorsRow{
     {"krn-read-err", "KRN-01", "Kernel Hardware Read Errors", "Çekirdek Donanım Okuma Hataları",
      SmartAttributeCategory::reliability,
-     "Unrecoverable block read errors recorded by macOS IOBlockStorageDriver.",
-     "macOS IOBlockStorageDriver sürücüsünün kaydettiği donanım okuma hataları.",
+     "Unrecoverable block read errors recorded by the kernel's block driver.",
+     "Çekirdeğin blok sürücüsünün kaydettiği donanım okuma hataları.",
      "Zero hardware read errors in this session.", "Bu oturumda hiç donanım okuma hatası yok."},
     "Back up data immediately and run Surface Scan.",
     "Verilerinizi hemen yedekleyin ve Yüzey Taraması yapın."};
@@ -112,8 +112,8 @@ inline constexpr GeneratedRowTexts kernelReadErrorsRow{
 inline constexpr GeneratedRowTexts kernelWriteErrorsRow{
     {"krn-write-err", "KRN-02", "Kernel Hardware Write Errors", "Çekirdek Donanım Yazma Hataları",
      SmartAttributeCategory::reliability,
-     "Failed block write commands reported by the macOS kernel storage driver.",
-     "macOS çekirdek depolama sürücüsünün bildirdiği başarısız yazma komutları.",
+     "Failed block write commands reported by the kernel's storage driver.",
+     "Çekirdeğin depolama sürücüsünün bildirdiği başarısız yazma komutları.",
      "Zero hardware write errors.", "Hiç donanım yazma hatası yok."},
     "Stop writing and check cable/drive health immediately.",
     "Yazmayı durdurun ve kablo/disk sağlığını kontrol edin."};
@@ -130,8 +130,8 @@ inline constexpr GeneratedRowTexts kernelRetriesRow{
 inline constexpr GeneratedRowTexts kernelReadLatencyRow{
     {"krn-read-lat", "KRN-04", "Average Kernel Read Latency", "Ortalama Çekirdek Okuma Gecikmesi",
      SmartAttributeCategory::usage,
-     "Mean hardware response time for read operations measured inside macOS I/O Kit.",
-     "macOS I/O Kit içinde ölçülen ortalama donanım okuma yanıt süresi.",
+     "Mean hardware response time for read operations measured by the kernel's block layer.",
+     "Çekirdeğin blok katmanında ölçülen ortalama donanım okuma yanıt süresi.",
      "Normal response latency for this drive class.", "Bu disk sınıfı için normal okuma gecikmesi."},
     "Elevated latency can signal weak sectors or bus congestion.",
     "Yüksek gecikme zayıf sektör veya USB darboğazı gösterebilir."};
@@ -139,8 +139,8 @@ inline constexpr GeneratedRowTexts kernelReadLatencyRow{
 inline constexpr GeneratedRowTexts kernelWriteLatencyRow{
     {"krn-write-lat", "KRN-05", "Average Kernel Write Latency", "Ortalama Çekirdek Yazma Gecikmesi",
      SmartAttributeCategory::usage,
-     "Mean hardware response time for write operations measured by IOBlockStorageDriver.",
-     "IOBlockStorageDriver tarafından ölçülen ortalama yazma yanıt süresi.",
+     "Mean hardware response time for write operations measured by the kernel's block driver.",
+     "Çekirdeğin blok sürücüsünün ölçtüğü ortalama yazma yanıt süresi.",
      "Normal write latency.", "Normal yazma gecikmesi."},
     "Check cable speed and available free space.",
     "Kablo hızını ve disk boş alanını kontrol edin."};
@@ -148,8 +148,8 @@ inline constexpr GeneratedRowTexts kernelWriteLatencyRow{
 inline constexpr GeneratedRowTexts usbLinkSpeedRow{
     {"usb-link-speed", "USB-01", "USB Hardware Link Speed", "USB Donanım Bağlantı Hızı",
      SmartAttributeCategory::interface,
-     "Negotiated USB PHY link speed reported by macOS IOUSBHostDevice ({chipset}, {vidPid}).",
-     "macOS IOUSBHostDevice tarafından bildirilen USB bağlantı hızı ({chipset}, {vidPid}).",
+     "Negotiated USB PHY link speed reported by the kernel's USB device ({chipset}, {vidPid}).",
+     "Çekirdeğin USB aygıtının bildirdiği USB bağlantı hızı ({chipset}, {vidPid}).",
      "High-speed SuperSpeed USB link active.", "Yüksek hızlı SuperSpeed USB bağlantısı aktif."},
     "Use a direct USB-C / USB 3.x port and SuperSpeed data cable.",
     "Doğrudan USB-C / USB 3.x portu ve kaliteli veri kablosu kullanın."};
@@ -166,30 +166,30 @@ inline constexpr GeneratedRowTexts usbTransportRow{
 inline constexpr GeneratedRowTexts usbPortPowerRow{
     {"usb-port-power", "USB-03", "USB Port Power Budget & Bus Errors", "USB Port Güç Limiti ve Hat Hataları",
      SmartAttributeCategory::power,
-     "Hardware power limit and bus error counters from macOS AppleUSBHostPort (Over-Current: {overCurrent}, Enum: "
+     "Hardware power limit and bus error counters of the USB port (Over-Current: {overCurrent}, Enum: "
      "{enumeration}, Connects: {connects}).",
-     "macOS AppleUSBHostPort donanım akım limiti ve hat sayaçları (Aşırı Akım: {overCurrent}, Tanıma Hatası: "
+     "USB portunun donanım akım limiti ve hat sayaçları (Aşırı Akım: {overCurrent}, Tanıma Hatası: "
      "{enumeration}, Bağlantı: {connects}).",
      "Ample USB port power and zero bus faults.", "Yeterli USB port gücü ve sıfır hat hatası."},
-    "Use a direct Mac USB-C port (3000 mA) instead of a 500 mA passive USB hub.",
-    "500 mA pasif hub yerine doğrudan Mac'in USB-C portunu (3000 mA) kullanın."};
+    "Use a direct USB-C port of the computer (3000 mA) instead of a 500 mA passive USB hub.",
+    "500 mA pasif hub yerine doğrudan bilgisayarın USB-C portunu (3000 mA) kullanın."};
 
 inline constexpr AttributeRowTexts geometryRow{
     "hw-geometry", "HW-01", "Sector Geometry & Partition Table", "Sektör Geometrisi & Bölüm Tablosu",
     SmartAttributeCategory::usage,
-    "Physical/logical sector alignment and partition table format from macOS IOMedia.",
-    "macOS IOMedia üzerinden okunan fiziksel/mantıksal sektör boyutu ve bölümleme tablosu.",
+    "Physical/logical sector alignment and partition table format of the kernel's block device.",
+    "Çekirdeğin blok aygıtından okunan fiziksel/mantıksal sektör boyutu ve bölümleme tablosu.",
     "Informational hardware geometry.", "Bilgilendirme amaçlı donanım geometrisidir."};
 
 // For TRIM the "attention" remedy is the one shown when the controller reports it on.
 inline constexpr GeneratedRowTexts trimRow{
     {"hw-trim", "HW-02", "TRIM / UNMAP Garbage Collection", "TRIM / UNMAP Flash Temizleme",
      SmartAttributeCategory::wear,
-     "Indicates whether macOS kernel reports hardware UNMAP/TRIM block reclamation on this controller.",
-     "macOS çekirdeğinin bu denetleyicide donanımsal TRIM / UNMAP desteği bildirip bildirmediğini gösterir.",
+     "Indicates whether the kernel reports hardware UNMAP/TRIM block reclamation on this controller.",
+     "Çekirdeğin bu denetleyicide donanımsal TRIM / UNMAP desteği bildirip bildirmediğini gösterir.",
      "Standard behavior on mechanical HDDs and some USB bridges.",
      "Mekanik HDD'ler ve bazı USB köprülerinde olağan durumdur."},
-    "TRIM / UNMAP is enabled by macOS.",
-    "TRIM / UNMAP macOS tarafından etkin."};
+    "TRIM / UNMAP is enabled by the kernel.",
+    "TRIM / UNMAP çekirdek tarafından etkin."};
 
 }  // namespace drevon::externaltexts

@@ -372,11 +372,21 @@ SurfaceScanSummary SurfaceLatencyScanner::scanOpenFileDescriptor(
     int fd, std::uint64_t totalBytes, std::int64_t blockSize, const std::string& targetPath,
     const std::string& displayName, SurfaceScanMode mode, int gridCellCount, double rangeStartPercent,
     double rangeEndPercent, const Flag& isPaused, const Flag& shouldCancel, const ProgressHandler& onProgress) const {
-    if (totalBytes == 0) throw SurfaceScanError::emptyOrUnreadableSource(targetPath);
+    return scanWindow(fd, {0, totalBytes}, blockSize, targetPath, displayName, mode, gridCellCount, rangeStartPercent,
+                      rangeEndPercent, isPaused, shouldCancel, onProgress);
+}
+
+SurfaceScanSummary SurfaceLatencyScanner::scanWindow(int fd, SurfaceByteRange window, std::int64_t blockSize,
+                                                     const std::string& targetPath, const std::string& displayName,
+                                                     SurfaceScanMode mode, int gridCellCount, double rangeStartPercent,
+                                                     double rangeEndPercent, const Flag& isPaused,
+                                                     const Flag& shouldCancel, const ProgressHandler& onProgress) const {
+    if (window.length == 0) throw SurfaceScanError::emptyOrUnreadableSource(targetPath);
     const auto cacheMode = host::disableCache(fd);
-    const auto geometry =
-        SurfaceScanGeometry::plan(totalBytes, blockSize, mode, gridCellCount, rangeStartPercent, rangeEndPercent);
-    return RawScan(*clock_, fd, cacheMode, blockSize, totalBytes, geometry, mode, targetPath, displayName, isPaused,
+    auto geometry = SurfaceScanGeometry::plan(window.length, blockSize, mode, gridCellCount, rangeStartPercent,
+                                              rangeEndPercent);
+    geometry.shift(window.offset);
+    return RawScan(*clock_, fd, cacheMode, blockSize, window.length, geometry, mode, targetPath, displayName, isPaused,
                    shouldCancel, onProgress)
         .run();
 }
@@ -387,11 +397,37 @@ SurfaceScanSummary SurfaceLatencyScanner::scanRawSource(const std::string& path,
                                                         const std::set<std::string>& bootWholeDiskIDs,
                                                         const Flag& isPaused, const Flag& shouldCancel,
                                                         const ProgressHandler& onProgress) const {
+    return scanOpened(path, std::nullopt, displayName, mode, gridCellCount, rangeStartPercent, rangeEndPercent,
+                      bootWholeDiskIDs, isPaused, shouldCancel, onProgress);
+}
+
+SurfaceScanSummary SurfaceLatencyScanner::scanRawSourceWindow(
+    const std::string& path, SurfaceByteRange window, const std::string& displayName, SurfaceScanMode mode,
+    int gridCellCount, double rangeStartPercent, double rangeEndPercent, const std::set<std::string>& bootWholeDiskIDs,
+    const Flag& isPaused, const Flag& shouldCancel, const ProgressHandler& onProgress) const {
+    return scanOpened(path, window, displayName, mode, gridCellCount, rangeStartPercent, rangeEndPercent,
+                      bootWholeDiskIDs, isPaused, shouldCancel, onProgress);
+}
+
+SurfaceScanSummary SurfaceLatencyScanner::scanOpened(const std::string& path,
+                                                     const std::optional<SurfaceByteRange>& window,
+                                                     const std::string& displayName, SurfaceScanMode mode,
+                                                     int gridCellCount, double rangeStartPercent,
+                                                     double rangeEndPercent,
+                                                     const std::set<std::string>& bootWholeDiskIDs,
+                                                     const Flag& isPaused, const Flag& shouldCancel,
+                                                     const ProgressHandler& onProgress) const {
     const auto source = pelorin::PrivilegedRawDeviceAccess::openReadOnly(path, bootWholeDiskIDs, true, shouldCancel);
     try {
-        auto summary = scanOpenFileDescriptor(source->fileDescriptor(), source->totalBytes, source->blockSize, path,
-                                              displayName, mode, gridCellCount, rangeStartPercent, rangeEndPercent,
-                                              isPaused, shouldCancel, onProgress);
+        // A window reaching past the end of the source is cut at the end.
+        SurfaceByteRange range{0, source->totalBytes};
+        if (window) {
+            range.offset = std::min(window->offset, source->totalBytes);
+            range.length = std::min(window->length, source->totalBytes - range.offset);
+        }
+        auto summary = scanWindow(source->fileDescriptor(), range, source->blockSize, path, displayName, mode,
+                                  gridCellCount, rangeStartPercent, rangeEndPercent, isPaused, shouldCancel,
+                                  onProgress);
         source->close(true);
         return summary;
     } catch (...) {

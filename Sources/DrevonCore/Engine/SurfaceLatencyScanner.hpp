@@ -59,6 +59,15 @@ public:
                                      const std::set<std::string>& bootWholeDiskIDs, const Flag& isPaused = {},
                                      const Flag& shouldCancel = {}, const ProgressHandler& onProgress = {}) const;
 
+    // The same over one byte range of the source as a source of its own (a partition the kernel made no
+    // device of, read through its disk): the range percentages apply to `window`, the samples name offsets
+    // on the source. A window that starts beyond the source's end is an empty source.
+    SurfaceScanSummary scanRawSourceWindow(const std::string& path, SurfaceByteRange window,
+                                           const std::string& displayName, SurfaceScanMode mode, int gridCellCount,
+                                           double rangeStartPercent, double rangeEndPercent,
+                                           const std::set<std::string>& bootWholeDiskIDs, const Flag& isPaused = {},
+                                           const Flag& shouldCancel = {}, const ProgressHandler& onProgress = {}) const;
+
     // One bounded read pass over each of up to 256 sampled files, one file per cell.
     SurfaceScanSummary scanMountedVolumeFiles(const std::string& rootPath, const std::string& displayName,
                                               std::int64_t maxFilesToSample, std::int64_t maxBytesPerFile,
@@ -86,6 +95,17 @@ public:
                                                                const Flag& shouldCancel = {}) const;
 
 private:
+    SurfaceScanSummary scanWindow(int fd, SurfaceByteRange window, std::int64_t blockSize,
+                                  const std::string& targetPath, const std::string& displayName, SurfaceScanMode mode,
+                                  int gridCellCount, double rangeStartPercent, double rangeEndPercent,
+                                  const Flag& isPaused, const Flag& shouldCancel,
+                                  const ProgressHandler& onProgress) const;
+    SurfaceScanSummary scanOpened(const std::string& path, const std::optional<SurfaceByteRange>& window,
+                                  const std::string& displayName, SurfaceScanMode mode, int gridCellCount,
+                                  double rangeStartPercent, double rangeEndPercent,
+                                  const std::set<std::string>& bootWholeDiskIDs, const Flag& isPaused,
+                                  const Flag& shouldCancel, const ProgressHandler& onProgress) const;
+
     const host::Clock* clock_;
 };
 

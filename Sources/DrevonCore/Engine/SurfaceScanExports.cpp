@@ -153,11 +153,16 @@ std::string SurfaceLatencyScanner::exportCSV(const SurfaceScanSummary& summary, 
     std::vector<std::string> lines;
     lines.reserve(rows.size() + 1);
     lines.emplace_back("block_index,lba_512,byte_offset_hex,length_bytes,latency_ms,throughput_mbps,tier,errno,file_path");
+    // A row names the bytes the mapfile gives the sample's status: where its reads failed, one row per
+    // unreadable range, not the start of its cell.
     for (const auto& s : rows) {
-        lines.push_back(fmt::sprintf("%d,%llu,0x%llX,%d,%.3f,%.2f,%s,%s,\"%s\"", s.index, s.byteOffset / 512,
-                                     s.byteOffset, s.byteLength, s.latencyMs, s.throughputMBps, labelEN(s.tier),
-                                     s.errnoCode ? std::to_string(*s.errnoCode) : std::string(),
-                                     s.filePath ? doubledQuotes(escapedForLine(*s.filePath)) : std::string()));
+        const auto errnoText = s.errnoCode ? std::to_string(*s.errnoCode) : std::string();
+        const auto pathText = s.filePath ? doubledQuotes(escapedForLine(*s.filePath)) : std::string();
+        for (const auto& range : s.locatedRanges()) {
+            lines.push_back(fmt::sprintf("%d,%llu,0x%llX,%llu,%.3f,%.2f,%s,%s,\"%s\"", s.index, range.offset / 512,
+                                         range.offset, range.length, s.latencyMs, s.throughputMBps, labelEN(s.tier),
+                                         errnoText, pathText));
+        }
     }
     return joinLines(lines);
 }

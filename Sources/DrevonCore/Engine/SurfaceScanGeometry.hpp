@@ -29,7 +29,12 @@ struct SurfaceScanGeometry {
     std::uint64_t cellStart(std::size_t cell) const;
     std::uint64_t cellEnd(std::size_t cell) const;
     // The last offset at which a whole block still fits in the window.
-    std::uint64_t lastBlockStart() const { return hi >= block ? hi - block : 0; }
+    std::uint64_t lastBlockStart() const { return hi >= lo + block ? hi - block : lo; }
+    // The same window `base` bytes further on: a range of a larger source planned as a source of its own.
+    void shift(std::uint64_t base) {
+        lo += base;
+        hi += base;
+    }
 };
 
 // Whole-cell modes read every byte of a cell in chunks; the others read once per cell.

@@ -60,11 +60,11 @@ void judgePanics(GateTally& tally, const std::vector<StoragePanicEvent>& panics)
     });
     if (critical > 0) {
         tally.raise(FleetHealthGateStatus::critical,
-                    fmt::format("CRITICAL [macOS]: {} storage kernel panic report(s) in DiagnosticReports (30d)",
+                    fmt::format("CRITICAL [kernel]: {} storage kernel panic report(s) in the crash records (30d)",
                                 critical));
     } else if (!panics.empty()) {
         tally.raise(FleetHealthGateStatus::warning,
-                    fmt::format("WARNING [macOS]: {} storage crash warning(s) in DiagnosticReports (30d)",
+                    fmt::format("WARNING [kernel]: {} storage crash warning(s) in the crash records (30d)",
                                 panics.size()));
     }
 }

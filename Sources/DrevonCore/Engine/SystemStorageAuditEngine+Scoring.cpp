@@ -93,10 +93,10 @@ void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog) {
     if (critical > 0) {
         ++tally.critical;
         tally.deduct(std::min<std::int64_t>(host::saturatingMultiply<std::int64_t>(6, critical), 25));
-        tally.action(fmt::format("[CRITICAL · Kernel] {} critical storage I/O error(s) logged by macOS in the last {}h "
+        tally.action(fmt::format("[CRITICAL · Kernel] {} critical storage I/O error(s) logged by the kernel in the last {}h "
                                  "— run Surface Scan and verify backups.",
                                  critical, windowHours),
-                     fmt::format("[KRİTİK · Çekirdek] macOS son {} saatte {} kritik depolama G/Ç hatası kaydetti — "
+                     fmt::format("[KRİTİK · Çekirdek] Çekirdek son {} saatte {} kritik depolama G/Ç hatası kaydetti — "
                                  "Yüzey Taraması yapın ve yedeklerinizi doğrulayın.",
                                  windowHours, critical));
     } else if (!events.empty()) {
@@ -116,11 +116,11 @@ void tallyPanics(AuditTally& tally, const std::vector<StoragePanicEvent>& panics
     if (critical > 0) {
         ++tally.critical;
         tally.deduct(std::min<std::int64_t>(host::saturatingMultiply<std::int64_t>(12, critical), 25));
-        tally.action(fmt::format("[CRITICAL · Panic Forensics] {} storage-related macOS kernel panic report(s) in the "
-                                 "last 30d ({}) — inspect DiagnosticReports & back up immediately.",
+        tally.action(fmt::format("[CRITICAL · Panic Forensics] {} storage-related kernel panic report(s) in the "
+                                 "last 30d ({}) — inspect the crash records (pstore, kdump) & back up immediately.",
                                  critical, names),
-                     fmt::format("[KRİTİK · Panic Analizi] Son 30 günde {} depolama kaynaklı macOS kernel panic raporu "
-                                 "bulundu ({}) — DiagnosticReports kayıtlarını inceleyin ve hemen yedek alın.",
+                     fmt::format("[KRİTİK · Panic Analizi] Son 30 günde {} depolama kaynaklı kernel panic raporu "
+                                 "bulundu ({}) — çökme kayıtlarını (pstore, kdump) inceleyin ve hemen yedek alın.",
                                  critical, names));
     } else {
         ++tally.warning;

@@ -46,8 +46,8 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
           "Aşama 1/3: Fiziksel diskler, S.M.A.R.T., USB köprüleri ve APFS konteynerleri taranıyor…");
     const auto drives = diagnosticsEngine_.inspectAllDrives(settings);
 
-    stage(fmt::format("Stage 2/3: Scanning macOS kernel I/O error logs ({}h) & 30d storage panic reports…", hours),
-          fmt::format("Aşama 2/3: macOS çekirdek G/Ç günlüğü ({} saat) ve 30 günlük depolama panic raporları "
+    stage(fmt::format("Stage 2/3: Scanning kernel I/O error logs ({}h) & 30d storage panic reports…", hours),
+          fmt::format("Aşama 2/3: Çekirdek G/Ç günlüğü ({} saat) ve 30 günlük depolama panic raporları "
                       "taranıyor…",
                       hours));
     const auto kernelLog = kernelReader_.scanKernelDiskErrorLog(hours, kMaxKernelEvents);

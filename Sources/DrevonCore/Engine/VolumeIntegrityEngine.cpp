@@ -196,8 +196,8 @@ VolumeVerifyReport VolumeIntegrityEngine::verifyVolume(const std::string& identi
     const auto target = trimmed(identifierOrMountPath);
     if (target.empty() || !isExecutableFile(with_.diskUtility)) {
         auto report =
-            makeReport(target, volumeName, false, -1, "Unable to invoke macOS diskutil verification utility.",
-                       "macOS diskutil doğrulama aracı başlatılamadı.", {"diskutil unavailable"}, "", 0);
+            makeReport(target, volumeName, false, -1, "Unable to invoke the diskutil verification utility.",
+                       "diskutil doğrulama aracı başlatılamadı.", {"diskutil unavailable"}, "", 0);
         report.notCheckedReason = "diskutil unavailable";
         return report;
     }

@@ -81,7 +81,7 @@ constexpr auto sourceLabelsTR = host::makeRawTable<SmartTelemetrySource, std::st
     {SmartTelemetrySource::nativeIOKitNVMe, "Yerel IOKit NVMe (0x02)"},
     {SmartTelemetrySource::nativeIOKitATA, "Yerel IOKit ATA S.M.A.R.T."},
     {SmartTelemetrySource::smartctlJSON, "smartctl ATA/SAT"},
-    {SmartTelemetrySource::diskutilBasic, "macOS Çekirdek Telemetri"},
+    {SmartTelemetrySource::diskutilBasic, "Çekirdek Telemetrisi (diskutil)"},
     {SmartTelemetrySource::unavailableUSBBridge, "Çekirdek G/Ç & USB Telemetri"},
 });
 
@@ -136,6 +136,9 @@ std::string_view labelTR(DriveMediumKind kind) { return mediumLabelsTR.raw(kind)
 std::string_view rawValue(SmartTelemetrySource source) { return sourceTable.raw(source); }
 std::optional<SmartTelemetrySource> fromRawValue(host::Tag<SmartTelemetrySource>, std::string_view raw) {
     return sourceTable.find(raw);
+}
+std::string_view labelEN(SmartTelemetrySource source) {
+    return source == SmartTelemetrySource::diskutilBasic ? "diskutil" : rawValue(source);
 }
 std::string_view labelTR(SmartTelemetrySource source) { return sourceLabelsTR.raw(source); }
 

@@ -48,6 +48,9 @@ enum class SmartTelemetrySource { nativeIOKitNVMe, nativeIOKitATA, smartctlJSON,
 
 std::string_view rawValue(SmartTelemetrySource source);
 std::optional<SmartTelemetrySource> fromRawValue(host::Tag<SmartTelemetrySource>, std::string_view raw);
+// Where the figures came from, as a person reads it: the stored value, except that the disk utility is named
+// without the operating system it stood for.
+std::string_view labelEN(SmartTelemetrySource source);
 std::string_view labelTR(SmartTelemetrySource source);
 
 // The tab of the studio window; the order is the sidebar's.

@@ -82,11 +82,11 @@ struct AuditMarkdownTexts {
 };
 
 constexpr AuditMarkdownTexts kAuditMarkdownEN = {
-    "Full Mac Storage Health Audit", "Overall Grade", "Findings", "Last {}h Kernel Disk Errors",
+    "Storage Health Audit", "Overall Grade", "Findings", "Last {}h Kernel Disk Errors",
     "Last 30d Storage Kernel Panics", "Physical Drives", "Prioritized Actions"};
 
 constexpr AuditMarkdownTexts kAuditMarkdownTR = {
-    "Tam Sistem Depolama Sağlık Denetimi", "Genel Not", "Bulgular", "Son {} Saat Çekirdek Disk Hatası",
+    "Depolama Sağlık Denetimi", "Genel Not", "Bulgular", "Son {} Saat Çekirdek Disk Hatası",
     "Son 30 Gün Depolama Kernel Panic", "Fiziksel Diskler", "Öncelikli Öneriler"};
 
 // Outside text (host and drive names, process names) in the Markdown document: kept on its line, and unable to

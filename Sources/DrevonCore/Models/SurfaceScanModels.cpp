@@ -187,6 +187,13 @@ void fromJson(const host::Json& in, SurfaceByteRange& v) {
     host::JsonObjectReader{in}("offset", v.offset)("length", v.length);
 }
 
+std::vector<SurfaceByteRange> SurfaceBlockSample::locatedRanges() const {
+    if (unreadableRanges && !unreadableRanges->empty()) return *unreadableRanges;
+    if (problemRange) return {*problemRange};
+    if (readRange) return {*readRange};
+    return {{byteOffset, static_cast<std::uint64_t>(std::max<std::int64_t>(byteLength, 0))}};
+}
+
 void toJson(host::Json& out, const SurfaceBlockSample& v) { sampleMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, SurfaceBlockSample& v) { sampleMembers(host::JsonObjectReader{in}, v); }
 

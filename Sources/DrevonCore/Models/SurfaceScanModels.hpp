@@ -87,6 +87,10 @@ struct SurfaceBlockSample {
 
     std::int64_t id() const { return index; }
     std::uint64_t lba512() const { return byteOffset / 512; }
+    // The bytes a listing names for the sample, first byte first: every unreadable range when reads
+    // failed, else the read a re-check reads again, else all that was read. Never empty; a sample
+    // from before scans kept ranges names its own offset and length.
+    std::vector<SurfaceByteRange> locatedRanges() const;
 
     bool operator==(const SurfaceBlockSample&) const = default;
 };

@@ -91,7 +91,7 @@ std::string usbPart(const DriveDiagnosticReport& report) {
 
 std::string metaLine(const DriveDiagnosticReport& report, bool turkish) {
     const std::string_view medium = turkish ? labelTR(report.mediumKind) : rawValue(report.mediumKind);
-    const std::string_view source = turkish ? labelTR(report.smartSource) : rawValue(report.smartSource);
+    const std::string_view source = turkish ? labelTR(report.smartSource) : labelEN(report.smartSource);
     const std::string firmware = report.firmwareRevision.empty() ? "" : "· FW " + escapeHTML(report.firmwareRevision);
     const std::string serial = report.serialNumber.empty() ? "" : "· SN " + escapeHTML(report.serialNumber);
     return fmt::format("{}\n        · {}\n        · {}\n        · {}\n        {}\n        {}\n        {}\n        {}",

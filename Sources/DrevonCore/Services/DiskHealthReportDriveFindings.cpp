@@ -125,7 +125,7 @@ std::string alertBlock(const std::vector<FailurePredictionAlert>& alerts, bool t
 
 std::string attributeBlock(const DriveDiagnosticReport& report, bool turkish) {
     if (report.attributes.empty()) {
-        const std::string_view source = turkish ? labelTR(report.smartSource) : rawValue(report.smartSource);
+        const std::string_view source = turkish ? labelTR(report.smartSource) : labelEN(report.smartSource);
         return fmt::format("<p class=\"muted\">{}</p>",
                            escapeHTML(fmt::format("{}{}).", noAttributesStart.in(turkish), source)));
     }

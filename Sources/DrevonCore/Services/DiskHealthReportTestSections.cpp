@@ -45,10 +45,12 @@ std::string sectorLogRow(const SurfaceBlockSample& block, bool turkish) {
     } else {
         detail = absentValue;
     }
+    // Where the read failed, as the scan's CSV and mapfile name it, not where its cell starts.
+    const auto located = block.locatedRanges().front();
     return fmt::format(
         "<tr>\n  <td class=\"mono\">#{}</td>\n  <td class=\"mono\">LBA {} (0x{})</td>\n  <td class=\"mono\">{}</td>\n"
         "  <td>{}</td>\n  <td class=\"mono\">{}</td>\n</tr>",
-        block.index, block.byteOffset / 512, fmt::sprintf("%llX", block.byteOffset),
+        block.index, located.offset / 512, fmt::sprintf("%llX", located.offset),
         fmt::sprintf("%.1f ms", block.latencyMs), escapeHTML(turkish ? labelTR(block.tier) : labelEN(block.tier)),
         escapeHTML(detail));
 }

@@ -144,7 +144,10 @@ private:
         if (!device.firmware.empty()) deviceCharacteristics["Product Revision Level"] = device.firmware;
         if (!disk.serial.empty()) deviceCharacteristics["Serial Number"] = disk.serial;
         if (!device.vendor.empty() && device.vendor != "ATA") deviceCharacteristics["Vendor Name"] = device.vendor;
-        if (device.transport != BlockTransport::loop) {
+        // A loop device has no medium of its own, and the kernel marks every virtio and Xen disk rotational
+        // whatever the host keeps it on: of those it knows only that they are virtual disks.
+        const bool virtualDisk = device.transport == BlockTransport::virtio || device.transport == BlockTransport::xen;
+        if (device.transport != BlockTransport::loop && !virtualDisk) {
             deviceCharacteristics["Medium Type"] = device.rotational ? "Rotational" : "Solid State";
         }
         return {

@@ -64,4 +64,26 @@ void expectMapfileNamesExactly(const drevon::SurfaceScanSummary& summary,
     EXPECT_EQ(listedSectors(map, '+'), read);
 }
 
+void expectCsvNamesExactly(const drevon::SurfaceScanSummary& summary,
+                           const std::vector<drevon::SurfaceByteRange>& injected) {
+    std::set<std::uint64_t> expected;
+    for (const auto& range : injected) addSectors(expected, range);
+    std::set<std::uint64_t> named;
+    std::istringstream rows(drevon::SurfaceLatencyScanner::exportCSV(summary, false));
+    std::string row;
+    std::getline(rows, row);  // the header
+    while (std::getline(rows, row)) {
+        // block_index,lba_512,byte_offset_hex,length_bytes,latency_ms,throughput_mbps,tier,errno,file_path
+        std::vector<std::string> fields;
+        std::istringstream cells(row);
+        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+        ASSERT_GE(fields.size(), 7U) << row;
+        if (fields[6] != "Bad Block") continue;
+        const auto lba = std::stoull(fields[1]);
+        EXPECT_EQ(std::stoull(fields[2], nullptr, 16), lba * kSector) << row;
+        addSectors(named, {lba * kSector, std::stoull(fields[3])});
+    }
+    EXPECT_EQ(named, expected);
+}
+
 }  // namespace surfacetest

@@ -1,7 +1,7 @@
 #pragma once
 // What a scan of a medium with injected bad sectors must say: the re-check confirms each injected range
-// and nothing else, and the rescue tool's own log reader lists exactly those sectors as failed and
-// every other sector the scan read as read.
+// and nothing else, the rescue tool's own log reader lists exactly those sectors as failed and every
+// other sector the scan read as read, and the CSV's bad rows name the same sectors.
 
 #include <gtest/gtest.h>
 
@@ -38,5 +38,10 @@ void expectReCheckConfirmsExactly(const drevon::SurfaceLatencyScanner& scanner, 
 void expectMapfileNamesExactly(const drevon::SurfaceScanSummary& summary,
                                const std::vector<drevon::SurfaceByteRange>& injected, std::set<std::uint64_t> read,
                                const std::filesystem::path& folder);
+
+// The scan's CSV rows of bad blocks name, by first sector and length, exactly the injected sectors: the
+// same sectors the mapfile marks failed.
+void expectCsvNamesExactly(const drevon::SurfaceScanSummary& summary,
+                           const std::vector<drevon::SurfaceByteRange>& injected);
 
 }  // namespace surfacetest
