@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `drevon status --json` on this Linux machine as it stands, with four disk images attached to loop devices, one of
-# them over a slow medium (every read takes 500 ms, served over FUSE by the failing-medium test program): the median
-# run after the first listing (goal: 300 ms; a listing that read the disks again would pause at every slow read),
-# beside the same command on the eight-drive simulated machine. Needs root, /dev/fuse and losetup; anywhere else it
+# them over a slow medium (every read takes 2 s, served over FUSE by the failing-medium test program): the median
+# run after the first listing (goal: 300 ms; a listing that read the disks again, or waited for the slow disk's
+# probe, would pause at every slow read), beside the same command on the eight-drive simulated machine. Then how
+# long the slow disk's one probe took to list its label, and how many reads it asked of the medium. Needs root, /dev/fuse and losetup; anywhere else it
 # says so and is left out. Everything it attaches and mounts is taken down again.
 #
 #   bench/realhost/run.sh [ROUNDS]      default 5 rounds of 11 runs each
@@ -38,7 +39,7 @@ for name in one two three slow; do
 done
 mkdir "$work/slow"
 : >"$work/faults"
-"$build/Tests/bin/failing-medium" "$work/slow" "$size" "$work/faults" 500 "$work/slow.img" &
+"$build/Tests/bin/failing-medium" "$work/slow" "$size" "$work/faults" 2000 "$work/slow.img" "$work/slow-reads" &
 server=$!
 for _ in $(seq 100); do
     [ -e "$work/slow/medium" ] && break
@@ -51,12 +52,14 @@ done
 "$root/bench/engines/make-eight-disk-machine.py" "$root/Tests/Fixtures/machines/mac-mini-usb-ssd-failing-hdd" \
     "$work/eight-disks" >/dev/null
 
-python3 - "$build/Drevon.app/Contents/MacOS/drevon" "$root/bench" "$work/eight-disks" "${1:-5}" "${loops[@]}" <<'PY'
+python3 - "$build/Drevon.app/Contents/MacOS/drevon" "$root/bench" "$work/eight-disks" "${1:-5}" \
+    "$build/Drevon.app/Contents/Resources/bin/diskutil" "$work/slow-reads" "${loops[@]}" <<'PY'
 import json, os, statistics, subprocess, sys, time
 sys.path.insert(0, sys.argv[2])
 from program_timing import median_run_ms
 
-drevon, machine, rounds, loops = sys.argv[1], sys.argv[3], int(sys.argv[4]), sys.argv[5:]
+drevon, machine, rounds, diskutil, slow_reads, loops = (sys.argv[1], sys.argv[3], int(sys.argv[4]), sys.argv[5],
+                                                       sys.argv[6], sys.argv[7:])
 started = time.perf_counter()
 first = subprocess.run([drevon, "status", "--json"], capture_output=True, text=True)
 first_ms = (time.perf_counter() - started) * 1000
@@ -69,10 +72,23 @@ simulated = [median_run_ms([drevon, "status", "--json"], 11, {"DREVON_HOST_FIXTU
 real_ms, simulated_ms = statistics.median(real), statistics.median(simulated)
 print("load average over the last 1, 5 and 15 minutes: " + ", ".join(f"{load:.1f}" for load in os.getloadavg()))
 print(f"drevon status --json, this machine ({count} drives inspected; {len(loops)} images listed beside them on"
-      f" {', '.join(loops)}, one of them read at 500 ms a read)")
+      f" {', '.join(loops)}, one of them read at 2 s a read)")
 print(f"  first listing {first_ms:9.1f} ms")
 ok = real_ms <= 300
 print(f"  later, median {real_ms:9.1f} ms   goal <= 300   {'met' if ok else 'NOT MET'}")
 print(f"drevon status --json, simulated machine of 8 drives   median {simulated_ms:9.1f} ms")
+# The slow disk's probe, started by the first listing, runs on alone; its label is listed once it has ended.
+slow_device = "/dev/" + os.path.basename(loops[-1]) + " "
+labelled = None
+while labelled is None and time.perf_counter() - started < 300:
+    listing = subprocess.run([diskutil, "list"], capture_output=True, text=True).stdout
+    if any(line.find(slow_device) >= 0 and line.find('"bench-slow"') >= 0 for line in listing.splitlines()):
+        labelled = time.perf_counter() - started
+    else:
+        time.sleep(0.5)
+with open(slow_reads) as reads:
+    read_count = sum(1 for _ in reads)
+listed = f"{labelled:.1f} s after the first listing began" if labelled is not None else "not within 300 s"
+print(f"slow disk listed with its label {listed}; its medium was asked {read_count} reads")
 sys.exit(0 if ok else 1)
 PY
