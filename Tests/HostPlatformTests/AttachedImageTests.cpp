@@ -151,11 +151,14 @@ TEST(AttachedImages, ASlowDiskIsProbedOnceByAProbeThatOutlivesItsListing) {
             << meanwhile;
         std::this_thread::sleep_for(500ms);
     }
+    // Counted when the probe ended: other programs of the machine may read the device afterwards.
+    const auto headReads = device.medium().readsTouching(0, 4096);
+    const auto reads = device.medium().reads().size();
     testsupport::dropBufferedBlocks(device.kernelName());
     const auto line = listedLine(node);
     EXPECT_NE(line.find("Linux ext4 \"crawling\""), std::string::npos) << line;
-    EXPECT_EQ(device.medium().readsTouching(0, 4096), 1);
-    EXPECT_LE(device.medium().reads().size(), static_cast<std::size_t>(host::ProbeReadBounds{}.diskReads));
+    EXPECT_EQ(headReads, 1);
+    EXPECT_LE(reads, static_cast<std::size_t>(host::ProbeReadBounds{}.diskReads));
 }
 
 // A command about one disk beside a disk every read of which takes ten seconds, whose probe a listing started:

@@ -431,6 +431,11 @@ TEST_F(UnrecordedDisks, RootKeepsItsProbesReadableAndItsClaimsToItself) {
     fs::permissions(claims, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                 fs::perms::others_read);
     host::readBlockReport(root, host::scanSysBlock(root), host::DiskContentStore::forThisUser(root));
+    // Only the files' own modes keep others out: the folders above them are open to all, as /run/drevon is.
+    for (const auto& folder : {dir.path(), tree.root(), tree.root() / "run", claims.parent_path()}) {
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    }
     const struct {
         fs::path file;
         unsigned mode;

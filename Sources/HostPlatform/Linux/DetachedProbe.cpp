@@ -26,8 +26,9 @@ constexpr int kClaimDescriptor = 3;
 }  // namespace
 
 bool startDetachedProbe(const BlockDevice& disk, const DiskProbeClaim* claim) {
+    // A disk this user cannot open is not worth a process: the caller's own probe finds nothing at once.
     const auto folder = standInFolder();
-    if (!folder) return false;
+    if (!folder || !canOpenDisk(LinuxRoot{}, disk)) return false;
     const auto program = (*folder / "diskutil").string();
     // A claim that already sits at the descriptor it is handed over on would keep its close-on-exec flag.
     FileDescriptor moved;

@@ -16,7 +16,7 @@ inline constexpr std::string_view kProbeContentOption = "--probe-content";
 
 // Starts the probing process with the claim handed over (none: it probes unclaimed), in a session of its
 // own with nothing of this program's but the claim, and reaps what it started. False when it could not
-// be started (no stand-in folder).
+// be started (no stand-in folder) or would read nothing (a node this user cannot open).
 bool startDetachedProbe(const BlockDevice& disk, const DiskProbeClaim* claim);
 
 // The probing process's side, for the stand-in's main: when the arguments ask for a probe, leaves the

@@ -174,6 +174,10 @@ bool isFileSystemNotTable(blkid_partlist table, std::string_view tableType, std:
 
 }  // namespace
 
+bool canOpenDisk(const LinuxRoot& root, const BlockDevice& disk) {
+    return FileDescriptor(openDisk(root, disk)).isOpen();
+}
+
 bool ProbedContent::isUnreadable() const {
     return !complete && !devices.empty() && std::none_of(devices.begin(), devices.end(), [](const LsblkDevice& d) {
         return !d.fileSystemType.empty() || !d.partitionTableType.empty() || !d.partitionType.empty();

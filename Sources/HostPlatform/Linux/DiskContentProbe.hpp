@@ -32,6 +32,9 @@ struct ProbedContent {
     bool isUnreadable() const;
 };
 
+// Whether the disk's node can be opened for reading here (the probe reads nothing without it).
+bool canOpenDisk(const LinuxRoot& root, const BlockDevice& disk);
+
 ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, ProbeReadBounds bounds = {});
 
 }  // namespace host
