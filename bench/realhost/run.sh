@@ -39,7 +39,8 @@ for name in one two three slow; do
 done
 mkdir "$work/slow"
 : >"$work/faults"
-"$build/Tests/bin/failing-medium" "$work/slow" "$size" "$work/faults" 2000 "$work/slow.img" "$work/slow-reads" &
+"$build/Tests/bin/failing-medium" "$work/slow" "$size" "$work/faults" 2000 "$work/slow.img" \
+    "$work/slow-reads" &
 server=$!
 for _ in $(seq 100); do
     [ -e "$work/slow/medium" ] && break

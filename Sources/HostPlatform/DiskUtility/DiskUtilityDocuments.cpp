@@ -74,7 +74,9 @@ std::string_view unknownContentText(const CatalogDisk& disk) {
 PlistDictionary diskListEntry(const CatalogDisk& disk) {
     PlistDictionary entry;
     entry.entries["Content"] = contentOf(disk, disk.whole);
-    if (const auto unknown = unknownContentText(disk); !unknown.empty()) entry.entries["ContentState"] = std::string(unknown);
+    if (const auto unknown = unknownContentText(disk); !unknown.empty()) {
+        entry.entries["ContentState"] = std::string(unknown);
+    }
     entry.entries["DeviceIdentifier"] = disk.identifier;
     entry.entries["OSInternal"] = false;
     entry.entries["Size"] = asInt64(disk.whole.sizeBytes);

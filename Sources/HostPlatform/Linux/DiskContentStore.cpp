@@ -214,7 +214,9 @@ std::shared_ptr<ProbeRun> startProbe(const BlockDevice& disk, std::map<std::stri
         const auto probedAt = std::chrono::system_clock::now();
         auto found = probe(disk);
         // A disk that could not be probed (nothing found) is not kept.
-        if (file && !found.devices.empty()) updateStore(*file, session, probedDiskOf(disk, nodesWritten, found, probedAt));
+        if (file && !found.devices.empty()) {
+            updateStore(*file, session, probedDiskOf(disk, nodesWritten, found, probedAt));
+        }
         held->reset();
         return found;
     });
@@ -396,7 +398,9 @@ void DiskContentStore::probeAndKeep(const LinuxRoot& root, const std::string& ke
     // so the next listing does not start the same wait again.
     const auto probed =
         run->waitUntil(std::chrono::steady_clock::now() + bounds.time + kStuckReadGrace).value_or(nothingRead(disk));
-    if (!probed.devices.empty()) updateStore(*own, session, probedDiskOf(disk, std::move(nodesWritten), probed, probedAt));
+    if (!probed.devices.empty()) {
+        updateStore(*own, session, probedDiskOf(disk, std::move(nodesWritten), probed, probedAt));
+    }
     claim.reset();
 }
 

@@ -1,7 +1,8 @@
 // A medium whose reads fail at chosen places: one read-only file, "medium", served over FUSE with
 // direct I/O, so every read of it (and of a loop device over it) reaches this program.
 //
-//   failing-medium <mount point> <size in bytes> <faults file> [<milliseconds per read> [<image file or -> [<reads log>]]]
+//   failing-medium <mount point> <size in bytes> <faults file>
+//                  [<milliseconds per read> [<image file or -> [<reads log>]]]
 //
 // The faults file holds one "offset length" pair a line; it is read again on every read, so a test
 // can change the faults while the medium is in use. A read touching a faulty byte fails with EIO.
