@@ -54,14 +54,35 @@ done
     "$work/eight-disks" >/dev/null
 
 python3 - "$build/Drevon.app/Contents/MacOS/drevon" "$root/bench" "$work/eight-disks" "${1:-5}" \
-    "$build/Drevon.app/Contents/Resources/bin/diskutil" "$work/slow-reads" "${loops[@]}" <<'PY'
-import json, os, statistics, subprocess, sys, time
+    "$work/slow-reads" "${loops[@]}" <<'PY'
+import json, os, statistics, subprocess, sys, threading, time
 sys.path.insert(0, sys.argv[2])
 from program_timing import median_run_ms
 
-drevon, machine, rounds, diskutil, slow_reads, loops = (sys.argv[1], sys.argv[3], int(sys.argv[4]), sys.argv[5],
-                                                       sys.argv[6], sys.argv[7:])
+drevon, machine, rounds, slow_reads, loops = sys.argv[1], sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6:]
+# The slow disk's probe, started by the first listing, runs on alone while the later runs are timed; its
+# findings land in root's probe store, which is watched here without starting any program.
+slow_kernel_name = os.path.basename(loops[-1])
+slow_labelled = []
+
+
+def watch_slow_probe():
+    while time.perf_counter() - started < 300:
+        try:
+            with open("/run/drevon/disk-content.json") as store:
+                disks = json.load(store).get("disks", [])
+        except (OSError, ValueError):
+            disks = []
+        if any(disk.get("kernelName") == slow_kernel_name and
+               any(found.get("label") == "bench-slow" for found in disk.get("content", [])) for disk in disks):
+            slow_labelled.append(time.perf_counter() - started)
+            return
+        time.sleep(0.2)
+
+
 started = time.perf_counter()
+slow_probe = threading.Thread(target=watch_slow_probe)
+slow_probe.start()
 first = subprocess.run([drevon, "status", "--json"], capture_output=True, text=True)
 first_ms = (time.perf_counter() - started) * 1000
 if first.returncode != 0:
@@ -78,18 +99,10 @@ print(f"  first listing {first_ms:9.1f} ms")
 ok = real_ms <= 300
 print(f"  later, median {real_ms:9.1f} ms   goal <= 300   {'met' if ok else 'NOT MET'}")
 print(f"drevon status --json, simulated machine of 8 drives   median {simulated_ms:9.1f} ms")
-# The slow disk's probe, started by the first listing, runs on alone; its label is listed once it has ended.
-slow_device = "/dev/" + os.path.basename(loops[-1]) + " "
-labelled = None
-while labelled is None and time.perf_counter() - started < 300:
-    listing = subprocess.run([diskutil, "list"], capture_output=True, text=True).stdout
-    if any(line.find(slow_device) >= 0 and line.find('"bench-slow"') >= 0 for line in listing.splitlines()):
-        labelled = time.perf_counter() - started
-    else:
-        time.sleep(0.5)
+slow_probe.join()
 with open(slow_reads) as reads:
     read_count = sum(1 for _ in reads)
-listed = f"{labelled:.1f} s after the first listing began" if labelled is not None else "not within 300 s"
+listed = f"{slow_labelled[0]:.1f} s after the first listing began" if slow_labelled else "not within 300 s"
 print(f"slow disk listed with its label {listed}; its medium was asked {read_count} reads")
 sys.exit(0 if ok else 1)
 PY
