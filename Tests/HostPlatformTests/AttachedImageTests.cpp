@@ -127,6 +127,66 @@ TEST(AttachedImages, AFailingMediumIsListedWithItsLabelAndReadOnce) {
     EXPECT_EQ(probedAt(device.kernelName()), probe);
 }
 
+// A disk every read of which takes two seconds, whose blocks the kernel kept are dropped between listings: the
+// first listing starts its probe and ends, saying "not yet probed"; the probe outlives it and runs to its end
+// while later listings say the same without reading the disk, and the disk is then listed with its label, read
+// by that one probe alone (its first block once) within the probe's bound of reads.
+TEST(AttachedImages, ASlowDiskIsProbedOnceByAProbeThatOutlivesItsListing) {
+    testsupport::TempDir dir("drevon-crawling");
+    const auto image = makeExt4Image(dir, "crawling");
+    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, 2s, image);
+    if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
+    const auto node = "/dev/" + device.kernelName() + " ";
+    const auto number = deviceNumberOf(device.kernelName());
+
+    const auto first = listedLine(node);
+    EXPECT_NE(first.find("not yet probed"), std::string::npos) << first;
+    EXPECT_TRUE(testsupport::probeRunsOn(number)) << "the probe ended with the listing that started it";
+    // Bounded by the probe's own bounds of time.
+    while (testsupport::probeRunsOn(number)) {
+        testsupport::dropBufferedBlocks(device.kernelName());
+        const auto meanwhile = listedLine(node);
+        EXPECT_TRUE(meanwhile.find("not yet probed") != std::string::npos ||
+                    meanwhile.find("\"crawling\"") != std::string::npos)
+            << meanwhile;
+        std::this_thread::sleep_for(500ms);
+    }
+    // Counted when the probe ended: other programs of the machine may read the device afterwards.
+    const auto headReads = device.medium().readsTouching(0, 4096);
+    const auto reads = device.medium().reads().size();
+    testsupport::dropBufferedBlocks(device.kernelName());
+    const auto line = listedLine(node);
+    EXPECT_NE(line.find("Linux ext4 \"crawling\""), std::string::npos) << line;
+    EXPECT_EQ(headReads, 1);
+    EXPECT_LE(reads, static_cast<std::size_t>(host::ProbeReadBounds{}.diskReads));
+}
+
+// A command about one disk beside a disk every read of which takes ten seconds, whose probe a listing started:
+// the command is answered about its disk while the slow disk's probe still runs.
+TEST(AttachedImages, ACommandAboutOneDiskIsAnsweredWhileAnotherDiskIsProbed) {
+    testsupport::TempDir dir("drevon-beside-slow");
+    testsupport::AttachedImage quick(makeExt4Image(dir, "quick"));
+    if (!quick.attached()) GTEST_SKIP() << quick.failure();
+    const auto quickLine = probedLine("/dev/" + quick.kernelName() + " ", quick.kernelName(), "\"quick\"");
+    ASSERT_NE(quickLine.find("\"quick\""), std::string::npos) << quickLine;
+    const auto alias = quickLine.substr(0, quickLine.find(' '));
+
+    fs::create_directory(dir / "slow");
+    testsupport::FailingMediumDevice slow(dir / "slow", 8 << 20, 10s, makeExt4Image(dir, "slow"));
+    if (slow.unavailable()) GTEST_SKIP() << *slow.unavailable();
+    const auto slowNumber = deviceNumberOf(slow.kernelName());
+    EXPECT_NE(listedLine("/dev/" + slow.kernelName() + " ").find("not yet probed"), std::string::npos);
+    ASSERT_TRUE(testsupport::probeRunsOn(slowNumber));
+
+    for (const auto& arguments : {std::vector<std::string>{"info", "-plist", alias},
+                                  std::vector<std::string>{"verifyVolume", alias}}) {
+        const auto run = testsupport::runBundleProgram("Resources/bin/diskutil", arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        EXPECT_NE(run.standardOutput.find("quick"), std::string::npos) << run.standardOutput;
+        EXPECT_TRUE(testsupport::probeRunsOn(slowNumber)) << arguments.front() << " waited for the slow disk";
+    }
+}
+
 // mkfs over an attached image changes neither its size nor its attach: the listing after it shows the new label,
 // and the listings after that read the disk no more.
 TEST(AttachedImages, AnImageFormattedAgainIsReadOnceForItsNewLabel) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "Support/FakeLinuxTree.hpp"
 #include "Support/FormattedImage.hpp"
 #include "Support/TempDir.hpp"
+#include "Support/UnprivilegedChild.hpp"
 
 namespace {
 
@@ -177,6 +179,72 @@ TEST(FailingReads, AnEarlyFailingSectorHidesNoLabel) {
     }
 }
 
+// A disk image served by a failing medium, standing in for the node of a disk "medium".
+struct ServedDisk {
+    explicit ServedDisk(const fs::path& image, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& faults)
+        : medium(dir / "served", 8 * MiB, std::chrono::milliseconds(0), image) {
+        if (medium.unavailable()) return;
+        medium.injectFaults(faults);
+        fs::create_directory(dir / "root");
+        fs::create_directory_symlink(medium.mountPoint(), dir / "root/dev");
+        disk.kernelName = "medium";
+        disk.deviceNumber = "7:40";
+        disk.sizeBytes = 8 * MiB;
+    }
+    host::ProbedContent probe() const { return host::probeDiskContent(host::LinuxRoot{dir / "root"}, disk); }
+
+    testsupport::TempDir dir{"drevon-served"};
+    testsupport::FailingMedium medium;
+    host::BlockDevice disk;
+};
+
+// Where an exFAT file system keeps its root directory (and in it, its label), from its boot sector.
+std::uint64_t exfatRootDirectoryOffset(const std::string& bootSector) {
+    const auto le32 = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bootSector[at + i]);
+        return value;
+    };
+    const auto sectorShift = static_cast<unsigned char>(bootSector[108]);
+    const auto clusterShift = static_cast<unsigned char>(bootSector[109]);
+    const std::uint64_t heapSector = le32(88), rootCluster = le32(96);
+    return (heapSector + ((rootCluster - 2) << clusterShift)) << sectorShift;
+}
+
+// Every prober needs a disk's first 4 KiB: when they fail, the disk is asked for them in one read (and the
+// block alone once more), not once per prober, and the probe says the disk could not be read.
+TEST(FailingReads, AFailingHeadIsReadOncePerProbe) {
+    testsupport::TempDir images{"drevon-failing-head"};
+    formattedImage(images / "fs.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "head"}, 8);
+    const ServedDisk served(images / "fs.img", {{0, 4096}});
+    if (served.medium.unavailable()) GTEST_SKIP() << *served.medium.unavailable();
+
+    const auto probed = served.probe();
+    EXPECT_TRUE(probed.isUnreadable());
+    EXPECT_LE(served.medium.readsTouching(0, 4096), 2);
+    EXPECT_LE(served.medium.reads().size(), static_cast<std::size_t>(host::ProbeReadBounds{}.diskReads));
+}
+
+// libblkid drops an exFAT file system whose label, kept in its root directory, cannot be read; its boot
+// sector still proves the type, so the disk is no DOS table and no blank disk: exFAT, label unread.
+TEST(FailingReads, AnExfatDiskWhoseRootDirectoryFailsKeepsItsType) {
+    testsupport::TempDir images{"drevon-exfat-root"};
+    formattedImage(images / "fs.img", "/usr/sbin/mkfs.exfat", {"-L", "CAMERA"}, 8);
+    const auto root = exfatRootDirectoryOffset(testsupport::readFile(images / "fs.img").substr(0, 512));
+    ASSERT_GE(root, 4096u);
+    const ServedDisk served(images / "fs.img", {{root, 4096}});
+    if (served.medium.unavailable()) GTEST_SKIP() << *served.medium.unavailable();
+
+    const auto probed = served.probe();
+    ASSERT_EQ(probed.devices.size(), 1u);
+    const auto& whole = probed.devices.front();
+    EXPECT_EQ(whole.fileSystemType, "exfat");
+    EXPECT_EQ(whole.label, "");
+    EXPECT_EQ(whole.partitionTableType, "");
+    EXPECT_FALSE(probed.complete);
+    EXPECT_FALSE(probed.isUnreadable());
+}
+
 // Listing the disks is no reason to read them: a disk is probed once per attach, and again when the kernel
 // changes it (a new attach or medium, a new size, new partitions) or in a new boot session.
 TEST_F(UnrecordedDisks, ADiskIsProbedOncePerAttach) {
@@ -235,7 +303,7 @@ TEST_F(UnrecordedDisks, ADiskRewrittenInPlaceIsProbedOnceAfterTheWrite) {
             return host::probeDiskContent(root, disk);
         });
         for (const auto& content : contents) {
-            for (const auto& device : content) {
+            for (const auto& device : content.devices) {
                 if (device.kernelName == name) return device.label;
             }
         }
@@ -255,26 +323,78 @@ TEST_F(UnrecordedDisks, ADiskRewrittenInPlaceIsProbedOnceAfterTheWrite) {
     EXPECT_EQ(probes, (std::map<std::string, int>{{"sdb", 2}, {"sdc", 2}}));
 }
 
-// While another program probes a disk, a listing lists it as not yet probed at once; a command about one disk waits
-// for that probe, and then reads what it found or probes the disk itself.
-TEST_F(UnrecordedDisks, ACommandWaitsForAnotherProgramsProbeWhereAListingDoesNot) {
+// While other programs probe two disks, a listing lists both as not yet probed at once; a command about one of
+// them waits for that disk's probe alone and reads what it kept, while the other probe still runs.
+TEST_F(UnrecordedDisks, ACommandWaitsOnlyForTheProbeOfItsDisk) {
     const host::LinuxRoot root{tree.root()};
     const auto file = dir / "store/disk-content.json";
     fs::create_directories(file.parent_path());
-    const auto labelOfSdc = [&](host::OtherProgramsProbe others) {
-        const host::DiskContentStore store(file, {}, std::chrono::seconds(60), others);
-        const auto report = host::readBlockReport(root, host::scanSysBlock(root), store);
-        return report.find("sdc")->label;
+    const auto contentOf = [&](host::ProbeWait wait) {
+        const host::DiskContentStore store(file, {}, std::move(wait));
+        const auto scan = host::scanSysBlock(root);
+        return store.contentOf(root, scan, {scan.device("sdb"), scan.device("sdc")},
+                               [&](const host::BlockDevice& disk) { return host::probeDiskContent(root, disk); });
     };
-    auto otherProgram = host::DiskProbeClaim::take(file.string() + ".probing", "8:32");
-    ASSERT_TRUE(otherProgram.has_value());
-    EXPECT_EQ(labelOfSdc(host::OtherProgramsProbe::listAsNotYetProbed), "");
+    const host::DiskContentStore otherProgram(file);
+    auto sdb = host::DiskProbeClaim::take(file.string() + ".probing", "8:16");
+    auto sdc = host::DiskProbeClaim::take(file.string() + ".probing", "8:32");
+    ASSERT_TRUE(sdb.claim && sdc.claim);
 
-    auto command =
-        std::async(std::launch::async, [&] { return labelOfSdc(host::OtherProgramsProbe::waitForTheirProbe); });
+    const auto listing = contentOf({std::chrono::seconds(60), {}});
+    EXPECT_EQ(listing.at(0).state, host::DiskContentState::notYetProbed);
+    EXPECT_EQ(listing.at(1).state, host::DiskContentState::notYetProbed);
+
+    std::promise<void> sdcMayEnd;
+    auto sdcProbe = std::async(std::launch::async, [&, claim = std::move(sdc.claim)]() mutable {
+        sdcMayEnd.get_future().wait();
+        otherProgram.probeAndKeep(root, "sdc", std::move(claim));
+    });
+    auto command = std::async(std::launch::async, [&] { return contentOf({std::chrono::seconds(60), "sdc"}); });
     EXPECT_EQ(command.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    otherProgram.reset();
-    EXPECT_EQ(command.get(), "media");
+    sdcMayEnd.set_value();
+    // Answered once sdc's probe ended, long before a wait for sdb's could have ended (a hang guard).
+    ASSERT_EQ(command.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto answered = command.get();
+    ASSERT_EQ(answered.at(1).state, host::DiskContentState::known);
+    EXPECT_EQ(answered.at(1).devices.at(0).label, "media");
+    // sdb's probe has not ended: its claim is still held.
+    EXPECT_EQ(answered.at(0).state, host::DiskContentState::notYetProbed);
+    EXPECT_TRUE(host::DiskProbeClaim::isTaken(file.string() + ".probing", "8:16"));
+    sdcProbe.get();
+}
+
+// A probe that read nothing (every read failed) keeps the disk unreadable until it is attached again; nothing
+// reads it meanwhile.
+TEST_F(UnrecordedDisks, ADiskWhoseProbeFailedStaysUnreadableUntilAttachedAgain) {
+    const host::LinuxRoot root{tree.root()};
+    const host::DiskContentStore store(dir / "store/disk-content.json");
+    int probes = 0;
+    const auto stateOfSdc = [&](bool readsFail) {
+        const auto scan = host::scanSysBlock(root);
+        const auto contents = store.contentOf(root, scan, {scan.device("sdc")}, [&](const host::BlockDevice& disk) {
+            ++probes;
+            if (!readsFail) return host::probeDiskContent(root, disk);
+            host::LsblkDevice whole;
+            whole.kernelName = disk.kernelName;
+            whole.type = "disk";
+            return host::ProbedContent{{whole}, false};
+        });
+        return contents.at(0);
+    };
+    auto failed = stateOfSdc(true);
+    EXPECT_EQ(failed.state, host::DiskContentState::unreadable);
+    EXPECT_EQ(failed.devices.at(0).fileSystemType, "");
+    EXPECT_EQ(stateOfSdc(false).state, host::DiskContentState::unreadable);
+    EXPECT_EQ(probes, 1);
+
+    tree.removeDisk("sdc");
+    tree.addDisk({"sdc", "8:32", "pci0000:00/0000:00:17.0/ata3/host2/target2:0:0/2:0:0:0", 8 * MiB,
+                  {{"diskseq", "9\n"}}});
+    formattedImage(tree.root() / "dev/sdc", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "again"}, 8);
+    const auto attachedAgain = stateOfSdc(false);
+    EXPECT_EQ(attachedAgain.state, host::DiskContentState::known);
+    EXPECT_EQ(attachedAgain.devices.at(0).label, "again");
+    EXPECT_EQ(probes, 2);
 }
 
 // Programs built before write times were kept share the store and write their probes without them.
@@ -289,7 +409,7 @@ TEST_F(UnrecordedDisks, ProbesKeptWithoutWriteTimesStillStand) {
             ++probes;
             return host::probeDiskContent(root, disk);
         });
-        return contents.at(0).at(0).label;
+        return contents.at(0).devices.at(0).label;
     };
     EXPECT_EQ(labelOfSdc(), "media");
     auto kept = host::parseJson(testsupport::readFile(file));
@@ -299,14 +419,58 @@ TEST_F(UnrecordedDisks, ProbesKeptWithoutWriteTimesStillStand) {
     EXPECT_EQ(probes, 1);
 }
 
-// What root's programs found is kept where every user's programs can read it, written by root alone.
-TEST_F(UnrecordedDisks, RootKeepsItsProbesReadableForEveryone) {
+// What root's programs found is kept where every user's programs can read it, written by root alone; the
+// claims on root's probes are root's alone: a lock another user took on them would keep root from probing.
+TEST_F(UnrecordedDisks, RootKeepsItsProbesReadableAndItsClaimsToItself) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root keeps the shared store";
     const host::LinuxRoot root{tree.root()};
+    const auto claims = tree.root() / "run/drevon/disk-content.json.probing";
+    // A claim file left open to others by an earlier program is closed to them by the next claim.
+    fs::create_directories(claims.parent_path());
+    testsupport::writeFile(claims, "");
+    fs::permissions(claims, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
     host::readBlockReport(root, host::scanSysBlock(root), host::DiskContentStore::forThisUser(root));
-    struct stat info {};
-    ASSERT_EQ(::lstat((tree.root() / "run/drevon/disk-content.json").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    // Only the files' own modes keep others out: the folders above them are open to all, as /run/drevon is.
+    for (const auto& folder : {dir.path(), tree.root(), tree.root() / "run", claims.parent_path()}) {
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    }
+    const struct {
+        fs::path file;
+        unsigned mode;
+    } expected[] = {{tree.root() / "run/drevon/disk-content.json", 0644u}, {claims, 0600u}};
+    for (const auto& e : expected) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(e.file.c_str(), &info), 0) << e.file;
+        EXPECT_EQ(info.st_mode & 0777, e.mode) << e.file;
+        EXPECT_EQ(info.st_uid, 0u) << e.file;
+    }
+    const int opened = testsupport::runUnprivileged([&] {
+        const int fd = ::open(claims.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0 ? 1 : 0;
+    });
+    EXPECT_EQ(opened, 0) << "another user opened root's claim file";
+}
+
+// A claim file that cannot be used (here another user's) is no probe of another program: the disk is probed
+// all the same.
+TEST_F(UnrecordedDisks, AClaimFileThatCannotBeUsedStopsNoProbe) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file away";
+    const host::LinuxRoot root{tree.root()};
+    const auto file = dir / "store/disk-content.json";
+    fs::create_directories(file.parent_path());
+    testsupport::writeFile(file.string() + ".probing", "");
+    ASSERT_EQ(::chown((file.string() + ".probing").c_str(), 65534, 65534), 0);
+    const auto attempt = host::DiskProbeClaim::take(file.string() + ".probing", "8:32");
+    EXPECT_FALSE(attempt.claim.has_value());
+    EXPECT_FALSE(attempt.heldElsewhere);
+
+    const host::DiskContentStore store(file);
+    const auto report = host::readBlockReport(root, host::scanSysBlock(root), store);
+    EXPECT_EQ(report.find("sdc")->label, "media");
+    EXPECT_TRUE(report.unknownContent.empty());
 }
 
 // An image attached without partition scanning (or a kernel without partition parsers): the kernel made no

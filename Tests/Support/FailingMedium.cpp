@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <thread>
 
 #include "HostPlatform/BuildPaths.hpp"
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 FailingMedium::FailingMedium(const fs::path& folder, std::uint64_t bytes, std::chrono::milliseconds delayPerRead,
                              const std::optional<fs::path>& image)
-    : mountPoint_(folder / "mount"), faults_(folder / "faults") {
+    : mountPoint_(folder / "mount"), faults_(folder / "faults"), readsLog_(folder / "reads") {
     if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
         unavailable_ = "needs root and /dev/fuse";
         return;
@@ -24,7 +25,8 @@ FailingMedium::FailingMedium(const fs::path& folder, std::uint64_t bytes, std::c
     writeFile(faults_, "");
     std::vector<std::string> arguments{mountPoint_.string(), std::to_string(bytes), faults_.string(),
                                        std::to_string(delayPerRead.count())};
-    if (image) arguments.push_back(image->string());
+    arguments.push_back(image ? image->string() : "-");
+    arguments.push_back(readsLog_.string());
     server_.emplace(fs::path(buildpaths::testProgramsDir) / "failing-medium", arguments);
     if (!waitForMedium()) unavailable_ = "the medium could not be mounted here";
 }
@@ -40,6 +42,20 @@ void FailingMedium::injectFaults(const std::vector<std::pair<std::uint64_t, std:
     std::string text;
     for (const auto& [offset, length] : faults) text += std::to_string(offset) + " " + std::to_string(length) + "\n";
     writeFile(faults_, text);
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> FailingMedium::reads() const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reads;
+    std::istringstream lines(fs::exists(readsLog_) ? readFile(readsLog_) : std::string());
+    std::uint64_t offset = 0, length = 0;
+    while (lines >> offset >> length) reads.emplace_back(offset, length);
+    return reads;
+}
+
+int FailingMedium::readsTouching(std::uint64_t offset, std::uint64_t length) const {
+    int count = 0;
+    for (const auto& [at, size] : reads()) count += at < offset + length && offset < at + size ? 1 : 0;
+    return count;
 }
 
 bool FailingMedium::waitForMedium() const {

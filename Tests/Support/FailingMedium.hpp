@@ -35,11 +35,17 @@ public:
     // From now on every read touching one of these (offset, length) ranges fails with EIO.
     void injectFaults(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& faults) const;
 
+    // Every read asked of the medium so far, as (offset, length), failed ones too.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reads() const;
+    // How many of them touched the `length` bytes at `offset`.
+    int readsTouching(std::uint64_t offset, std::uint64_t length) const;
+
 private:
     bool waitForMedium() const;
 
     std::filesystem::path mountPoint_;
     std::filesystem::path faults_;
+    std::filesystem::path readsLog_;
     std::optional<RunningProgram> server_;
     std::optional<std::string> unavailable_;
 };

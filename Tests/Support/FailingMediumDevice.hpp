@@ -36,6 +36,8 @@ public:
         medium_.injectFaults(faults);
     }
 
+    const FailingMedium& medium() const { return medium_; }
+
     // Detaches the loop device now (also done at scope end); true when it let go of the medium.
     bool detach();
 

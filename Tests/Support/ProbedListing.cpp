@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "HostPlatform/FileDescriptor.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
@@ -25,6 +30,13 @@ std::string deviceNumberOf(const std::string& kernelName) {
 
 bool probeRunsOn(const std::string& deviceNumber) {
     return host::DiskProbeClaim::isTaken(kRootProbeClaims, deviceNumber);
+}
+
+void dropBufferedBlocks(const std::string& kernelName) {
+    const host::FileDescriptor fd(::open(("/dev/" + kernelName).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd.isOpen()) << kernelName;
+    EXPECT_EQ(::ioctl(fd.get(), BLKFLSBUF, 0), 0) << kernelName;
+    EXPECT_EQ(::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED), 0) << kernelName;
 }
 
 std::string listedLine(const std::string& device) {

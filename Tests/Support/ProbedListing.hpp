@@ -14,6 +14,10 @@ std::string deviceNumberOf(const std::string& kernelName);
 // Whether one of root's programs probes the disk numbered `deviceNumber` now (asked without taking its claim).
 bool probeRunsOn(const std::string& deviceNumber);
 
+// Drops what the kernel keeps in memory of the disk `kernelName`'s blocks (as root), so a listing that read
+// the disk would have to ask the disk itself again.
+void dropBufferedBlocks(const std::string& kernelName);
+
 // The line `diskutil list` prints for a device (a text such as "/dev/loop3 "); empty when it prints none.
 std::string listedLine(const std::string& device);
 

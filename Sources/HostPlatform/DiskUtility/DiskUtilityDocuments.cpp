@@ -61,9 +61,22 @@ PlistDictionary partitionListEntry(const CatalogDisk& disk, const CatalogVolume&
     return entry;
 }
 
+// Why nothing is shown of a disk's content; empty when it was read.
+std::string_view unknownContentText(const CatalogDisk& disk) {
+    switch (disk.contentState) {
+        case DiskContentState::notYetProbed: return "not yet probed";
+        case DiskContentState::unreadable: return "unreadable";
+        case DiskContentState::known: break;
+    }
+    return {};
+}
+
 PlistDictionary diskListEntry(const CatalogDisk& disk) {
     PlistDictionary entry;
     entry.entries["Content"] = contentOf(disk, disk.whole);
+    if (const auto unknown = unknownContentText(disk); !unknown.empty()) {
+        entry.entries["ContentState"] = std::string(unknown);
+    }
     entry.entries["DeviceIdentifier"] = disk.identifier;
     entry.entries["OSInternal"] = false;
     entry.entries["Size"] = asInt64(disk.whole.sizeBytes);
@@ -78,6 +91,9 @@ PlistDictionary diskListEntry(const CatalogDisk& disk) {
 }
 
 std::string describe(const CatalogDisk& disk, const CatalogVolume& volume) {
+    if (const auto unknown = unknownContentText(disk); volume.partitionNumber == 0 && !unknown.empty()) {
+        return disk.model + ", " + std::string(unknown);
+    }
     if (volume.partitionNumber == 0 && !holdsFileSystemDirectly(disk)) return disk.model;
     std::string text = volume.partitionNumber != 0 ? contentOf(disk, volume) : disk.model;
     if (holdsFileSystem(volume)) {

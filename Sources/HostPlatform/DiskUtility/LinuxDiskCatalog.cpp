@@ -155,6 +155,12 @@ LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAl
         disk.readOnly = device->readOnly;
         disk.rotational = device->rotational;
         disk.holdsRunningSystem = std::find(bootDisks.begin(), bootDisks.end(), device->kernelName) != bootDisks.end();
+        if (lsblk) {
+            if (const auto unknown = lsblk->unknownContent.find(device->kernelName);
+                unknown != lsblk->unknownContent.end()) {
+                disk.contentState = unknown->second;
+            }
+        }
         disk.whole = volumeFacts(aliased.alias, device->kernelName, device->deviceNumber, 0, device->sizeBytes, facts,
                                  mounts, probeSpace);
         for (const auto& part : aliased.partitions) {

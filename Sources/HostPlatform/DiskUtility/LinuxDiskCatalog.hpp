@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HostPlatform/Disks/DiskAliasTable.hpp"
+#include "HostPlatform/Linux/DiskContentState.hpp"
 #include "HostPlatform/Linux/FileSystemSpace.hpp"
 #include "HostPlatform/Linux/Lsblk.hpp"
 #include "HostPlatform/Linux/MountInfo.hpp"
@@ -62,6 +63,8 @@ struct CatalogDisk {
     bool rotational = false;
     // The disk holds "/", alone or as one member of the device-mapper or md stack under it.
     bool holdsRunningSystem = false;
+    // Whether its content was read: a disk being probed, or whose probe read nothing, shows none.
+    DiskContentState contentState = DiskContentState::known;
     CatalogVolume whole;  // the disk itself (holds a file system when there is no partition table)
     std::vector<CatalogVolume> partitions;
 

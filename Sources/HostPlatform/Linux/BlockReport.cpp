@@ -52,7 +52,10 @@ void addProbedContent(LsblkReport& report, const LinuxRoot& root, const BlockDev
     const auto contents =
         store.contentOf(root, scan, disks, [root](const BlockDevice& disk) { return probeDiskContent(root, disk); });
     for (std::size_t i = 0; i < disks.size(); ++i) {
-        for (const auto& probed : contents[i]) {
+        if (contents[i].state != DiskContentState::known) {
+            report.unknownContent[disks[i]->kernelName] = contents[i].state;
+        }
+        for (const auto& probed : contents[i].devices) {
             const bool kernelMade = scan.wholeDeviceOf(probed.kernelName) != nullptr;
             if (!kernelMade || std::find(unrecorded[i].begin(), unrecorded[i].end(), probed.kernelName) !=
                                    unrecorded[i].end()) {

@@ -6,6 +6,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <limits>
@@ -14,6 +16,7 @@
 #include <optional>
 
 #include "HostPlatform/FileDescriptor.hpp"
+#include "HostPlatform/Linux/ProbeReads.hpp"
 
 namespace host {
 namespace {
@@ -81,10 +84,35 @@ bool probeFound(blkid_probe probe, bool& complete) {
     return false;
 }
 
+// File systems whose boot sector names them, at `at`, and ends in 55AA. libblkid reads their label from
+// elsewhere (the root directory, the master file table) and drops the whole file system when that read
+// fails; the boot sector alone still proves the type.
+struct BootSectorName {
+    std::string_view fileSystemType;
+    std::string_view name;
+    std::size_t at;
+};
+constexpr BootSectorName kBootSectorNames[] = {{"exfat", "EXFAT   ", 3}, {"ntfs", "NTFS    ", 3}};
+
+std::optional<std::uint64_t> typeFromBootSector(ProbeReads& reads, std::uint64_t offset, LsblkDevice& device) {
+    std::array<char, 512> sector{};
+    if (reads.readAt(offset, sector.data(), sector.size()) != static_cast<ssize_t>(sector.size()) ||
+        sector[510] != '\x55' || sector[511] != '\xaa') {
+        return std::nullopt;
+    }
+    for (const auto& known : kBootSectorNames) {
+        if (std::string_view(sector.data() + known.at, known.name.size()) == known.name) {
+            device.fileSystemType = known.fileSystemType;
+            return known.at;
+        }
+    }
+    return std::nullopt;
+}
+
 // The file system in the bytes from `offset` on (`size` 0: to the end): the first one found. Returns
 // where its signature lies, from `offset`.
-std::optional<std::uint64_t> probeFileSystem(int fd, std::uint64_t offset, std::uint64_t size, LsblkDevice& device,
-                                             bool& complete) {
+std::optional<std::uint64_t> probeFileSystem(int fd, ProbeReads& reads, std::uint64_t offset, std::uint64_t size,
+                                             LsblkDevice& device, bool& complete) {
     const auto probe = newProbe(fd, offset, size);
     if (!probe) return std::nullopt;
     blkid_probe_enable_partitions(probe.get(), 0);
@@ -92,7 +120,12 @@ std::optional<std::uint64_t> probeFileSystem(int fd, std::uint64_t offset, std::
     blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID | BLKID_SUBLKS_TYPE |
                                                        BLKID_SUBLKS_VERSION | BLKID_SUBLKS_MAGIC);
     blkid_probe_filter_superblocks_type(probe.get(), BLKID_FLTR_NOTIN, const_cast<char**>(kTailSignatures));
-    if (!probeFound(probe.get(), complete)) return std::nullopt;
+    bool allRead = true;
+    if (!probeFound(probe.get(), allRead)) {
+        complete = complete && allRead;
+        return allRead ? std::nullopt : typeFromBootSector(reads, offset, device);
+    }
+    complete = complete && allRead;
     device.fileSystemType = value(probe.get(), "TYPE");
     device.fileSystemVersion = value(probe.get(), "VERSION");
     device.label = value(probe.get(), "LABEL");
@@ -141,9 +174,22 @@ bool isFileSystemNotTable(blkid_partlist table, std::string_view tableType, std:
 
 }  // namespace
 
-ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk) {
+bool canOpenDisk(const LinuxRoot& root, const BlockDevice& disk) {
+    return FileDescriptor(openDisk(root, disk)).isOpen();
+}
+
+bool ProbedContent::isUnreadable() const {
+    return !complete && !devices.empty() && std::none_of(devices.begin(), devices.end(), [](const LsblkDevice& d) {
+        return !d.fileSystemType.empty() || !d.partitionTableType.empty() || !d.partitionType.empty();
+    });
+}
+
+ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, ProbeReadBounds bounds) {
     const FileDescriptor fd(openDisk(root, disk));
     if (fd.get() < 0) return {};
+    const auto end = ::lseek(fd.get(), 0, SEEK_END);
+    if (end < 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) return {};
+    ProbeReads reads(fd.get(), static_cast<std::uint64_t>(end), bounds);
     ProbedContent found;
     LsblkDevice whole;
     whole.kernelName = disk.kernelName;
@@ -159,12 +205,12 @@ ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk) {
     }
     const auto tableType = table != nullptr ? blkid_partlist_get_table(table) : nullptr;
     if (tableType == nullptr) {
-        probeFileSystem(fd.get(), 0, 0, whole, found.complete);  // a file system on the whole disk
+        probeFileSystem(fd.get(), reads, 0, 0, whole, found.complete);  // a file system on the whole disk
     } else {
         whole.partitionTableType = text(blkid_parttable_get_type(tableType));
         if (disk.partitions.empty()) {
             LsblkDevice fileSystem = whole;
-            if (const auto signature = probeFileSystem(fd.get(), 0, 0, fileSystem, found.complete);
+            if (const auto signature = probeFileSystem(fd.get(), reads, 0, 0, fileSystem, found.complete);
                 signature && isFileSystemNotTable(table, whole.partitionTableType, *signature)) {
                 whole = std::move(fileSystem);
                 whole.partitionTableType.clear();
@@ -193,10 +239,11 @@ ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk) {
         // An extended partition holds the chain of logical ones, not a file system.
         const bool container = entry != nullptr && blkid_partition_is_extended(entry) != 0;
         if (part.sizeBytes > 0 && !container) {
-            probeFileSystem(fd.get(), part.startBytes, part.sizeBytes, device, found.complete);
+            probeFileSystem(fd.get(), reads, part.startBytes, part.sizeBytes, device, found.complete);
         }
         devices.push_back(std::move(device));
     }
+    found.complete = found.complete && !reads.anyFailed();
     return found;
 }
 

@@ -15,6 +15,7 @@
 
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/Linux/Lsblk.hpp"
+#include "HostPlatform/Linux/ProbeReads.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
 
 namespace host {
@@ -26,8 +27,14 @@ struct ProbedContent {
     // node cannot be opened for reading (no privileges) or is not that disk.
     std::vector<LsblkDevice> devices;
     bool complete = true;  // false when a read failed: what the other reads found is there all the same
+
+    // Whether the disk could be opened but showed nothing, because its reads failed or ran out of bounds.
+    bool isUnreadable() const;
 };
 
-ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk);
+// Whether the disk's node can be opened for reading here (the probe reads nothing without it).
+bool canOpenDisk(const LinuxRoot& root, const BlockDevice& disk);
+
+ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, ProbeReadBounds bounds = {});
 
 }  // namespace host

@@ -20,6 +20,7 @@
 #include "HostPlatform/GuardedFolder.hpp"
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Paths.hpp"
@@ -144,65 +145,96 @@ void updateStore(const std::filesystem::path& file, const std::string& session,
     }
 }
 
-// One disk's probe, run on a thread of its own so that a listing waits for it no longer than it means to.
+ProbedDisk probedDiskOf(const BlockDevice& disk, std::map<std::string, std::int64_t> nodesWritten,
+                       const ProbedContent& found, std::chrono::system_clock::time_point probedAt) {
+    const auto identity = diskIdentityOf(disk);
+    return ProbedDisk{identity.kernelName, identity.deviceNumber, identity.uniqueId,    identity.diskSequence,
+                      layoutOf(disk),      std::move(nodesWritten), found.devices,      probedAt,
+                      found.complete};
+}
+
+DiskContent contentFrom(const ProbedContent& found) {
+    return {found.devices, found.isUnreadable() ? DiskContentState::unreadable : DiskContentState::known};
+}
+
+DiskContent contentFrom(const ProbedDisk& kept) { return contentFrom(ProbedContent{kept.content, kept.complete}); }
+
+// What a probe that read nothing found: the disk itself, and that its reads failed.
+ProbedContent nothingRead(const BlockDevice& disk) {
+    LsblkDevice whole;
+    whole.kernelName = disk.kernelName;
+    whole.type = "disk";
+    whole.sizeBytes = disk.sizeBytes;
+    return {{whole}, false};
+}
+
+// One disk's probe, run on a thread of its own so that a program waits for it no longer than it means to.
 class ProbeRun {
 public:
-    void finish(std::vector<LsblkDevice> content) {
+    void finish(ProbedContent found) {
         const std::lock_guard lock(mutex_);
-        content_ = std::move(content);
+        found_ = std::move(found);
         done_.notify_all();
     }
 
     // What the probe found, or nothing yet when it has not ended by `deadline`.
-    std::vector<LsblkDevice> waitUntil(std::chrono::steady_clock::time_point deadline) {
+    std::optional<ProbedContent> waitUntil(std::chrono::steady_clock::time_point deadline) {
         std::unique_lock lock(mutex_);
-        done_.wait_until(lock, deadline, [&] { return content_.has_value(); });
-        return content_.value_or(std::vector<LsblkDevice>{});
+        done_.wait_until(lock, deadline, [&] { return found_.has_value(); });
+        return found_;
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable done_;
-    std::optional<std::vector<LsblkDevice>> content_;
+    std::optional<ProbedContent> found_;
 };
 
-std::shared_ptr<ProbeRun> startProbe(const BlockDevice& disk, std::map<std::string, std::int64_t> nodesWritten,
-                                     const ContentProbe& probe, const std::optional<std::filesystem::path>& file,
-                                     const std::string& session, std::optional<DiskProbeClaim> claim) {
+// Runs `probe` on a thread that is left to itself: its run ends it, not the caller.
+std::shared_ptr<ProbeRun> runOnThread(std::function<ProbedContent()> probe) {
     auto run = std::make_shared<ProbeRun>();
-    std::thread([run, disk, nodesWritten = std::move(nodesWritten), probe, file, session,
-                 claim = std::move(claim)]() mutable {
-        const auto probedAt = std::chrono::system_clock::now();
+    std::thread([run, probe = std::move(probe)] {
         ProbedContent found;
         try {
-            found = probe(disk);
+            found = probe();
         } catch (const std::exception&) {
-            // Nothing found: listed as not yet probed, and probed again by the next listing.
+            // Nothing found and nothing kept: the next listing probes again.
         }
-        // A disk that could not be probed (nothing found) is not kept.
-        if (file && !found.devices.empty()) {
-            const auto identity = diskIdentityOf(disk);
-            updateStore(*file, session,
-                        ProbedDisk{identity.kernelName, identity.deviceNumber, identity.uniqueId,
-                                   identity.diskSequence, layoutOf(disk), std::move(nodesWritten),
-                                   found.devices, probedAt, found.complete});
-        }
-        claim.reset();
-        run->finish(std::move(found.devices));
+        run->finish(std::move(found));
     }).detach();
     return run;
 }
 
-// The claim on a disk's probe, taken again and again while another program holds it, until `deadline`.
-std::optional<DiskProbeClaim> claimBy(const std::filesystem::path& lockFile, std::string_view deviceNumber,
-                                      std::chrono::steady_clock::time_point deadline) {
+// A probe on a thread of this program (it ends with the program), kept when it found anything.
+std::shared_ptr<ProbeRun> startProbe(const BlockDevice& disk, std::map<std::string, std::int64_t> nodesWritten,
+                                     const ContentProbe& probe, const std::optional<std::filesystem::path>& file,
+                                     const std::string& session, std::optional<DiskProbeClaim> claim) {
+    auto held = std::make_shared<std::optional<DiskProbeClaim>>(std::move(claim));
+    return runOnThread([disk, nodesWritten = std::move(nodesWritten), probe, file, session, held] {
+        const auto probedAt = std::chrono::system_clock::now();
+        auto found = probe(disk);
+        // A disk that could not be probed (nothing found) is not kept.
+        if (file && !found.devices.empty()) {
+            updateStore(*file, session, probedDiskOf(disk, nodesWritten, found, probedAt));
+        }
+        held->reset();
+        return found;
+    });
+}
+
+// Waits until no probe holds the disk's claim, or `deadline` passes; true when none holds it.
+bool claimLetGoBy(const std::filesystem::path& lockFile, std::string_view deviceNumber,
+                  std::chrono::steady_clock::time_point deadline) {
     constexpr auto retry = std::chrono::milliseconds(10);
     for (;;) {
-        if (auto claim = DiskProbeClaim::take(lockFile, deviceNumber)) return claim;
-        if (std::chrono::steady_clock::now() + retry > deadline) return std::nullopt;
+        if (!DiskProbeClaim::isTaken(lockFile, deviceNumber)) return true;
+        if (std::chrono::steady_clock::now() + retry > deadline) return false;
         std::this_thread::sleep_for(retry);
     }
 }
+
+// How long a probe's process waits, past the probe's own time, for a read the disk never answers.
+constexpr auto kStuckReadGrace = std::chrono::seconds(30);
 
 template <class Coder, class Device>
 void deviceMembers(Coder&& coder, Device& value) {
@@ -247,60 +279,84 @@ void fromJson(const Json& in, ProbedDisks& value) {
 }
 
 DiskContentStore::DiskContentStore(std::filesystem::path file, std::optional<std::filesystem::path> sharedFile,
-                                   std::chrono::milliseconds probeWait, OtherProgramsProbe others)
-    : file_(std::move(file)), sharedFile_(std::move(sharedFile)), probeWait_(probeWait), others_(others) {}
+                                   ProbeWait wait, DetachedProbeStart startDetached)
+    : file_(std::move(file)),
+      sharedFile_(std::move(sharedFile)),
+      wait_(std::move(wait)),
+      startDetached_(std::move(startDetached)) {}
 
-DiskContentStore DiskContentStore::forThisUser(const LinuxRoot& root, OtherProgramsProbe others) {
+DiskContentStore DiskContentStore::forThisUser(const LinuxRoot& root, ProbeWait wait) {
     const auto rootStore = root / kRootStore;
-    if (::geteuid() == 0) return DiskContentStore(rootStore, {}, kProbeWait, others);
+    // Probes outlive the program only on this machine: the probing process looks at the machine itself.
+    DetachedProbeStart detached;
+    if (root.path == "/") detached = startDetachedProbe;
+    if (::geteuid() == 0) return DiskContentStore(rootStore, {}, std::move(wait), std::move(detached));
     try {
         if (root.path == "/") {
-            return DiskContentStore(paths::runtimeDir() / "drevon" / "disk-content.json", rootStore, kProbeWait,
-                                    others);
+            return DiskContentStore(paths::runtimeDir() / "drevon" / "disk-content.json", rootStore,
+                                    std::move(wait), std::move(detached));
         }
     } catch (const std::system_error&) {
         // Without a runtime folder this user's probes are not kept; root's are still read.
     }
-    return DiskContentStore({}, rootStore, kProbeWait, others);
+    return DiskContentStore({}, rootStore, std::move(wait));
 }
 
-std::vector<std::vector<LsblkDevice>> DiskContentStore::contentOf(const LinuxRoot& root, const BlockDeviceScan& scan,
-                                                                  const std::vector<const BlockDevice*>& disks,
-                                                                  const ContentProbe& probe) const {
-    std::vector<std::vector<LsblkDevice>> contents(disks.size());
+std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, const BlockDeviceScan& scan,
+                                                     const std::vector<const BlockDevice*>& disks,
+                                                     const ContentProbe& probe) const {
+    std::vector<DiskContent> contents(disks.size());
     if (disks.empty()) return contents;
     const auto session = readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
     std::optional<ProbedDisks> shared;
     if (sharedFile_) shared = readSharedStore(*sharedFile_, 0, session);
     const auto own = keptFile(file_);
     const auto stored = own ? readStore(*own, session) : ProbedDisks{session, {}};
+    const auto claims = own ? std::optional(own->string() + ".probing") : std::nullopt;
 
-    std::vector<std::shared_ptr<ProbeRun>> runs(disks.size());
-    const auto claimDeadline = std::chrono::steady_clock::now() +
-                               (others_ == OtherProgramsProbe::waitForTheirProbe ? probeWait_ : probeWait_.zero());
+    // A probe not ended yet: on a thread of this program, or in a process that holds the disk's claim
+    // (started by this program or by another).
+    struct Pending {
+        std::shared_ptr<ProbeRun> run;
+        bool claimed = false;
+        bool ours = false;
+    };
+    std::vector<Pending> pending(disks.size());
     for (std::size_t i = 0; i < disks.size(); ++i) {
         const auto& disk = *disks[i];
         // Looked at before the probe: a write while it reads is news to the next listing.
         auto nodesWritten = nodesWrittenAt(root, disk);
         if (const auto* kept = findKept(stored.disks, disk, nodesWritten)) {
-            contents[i] = kept->content;
-        } else if (const auto* sharedKept = shared ? findKept(shared->disks, disk, nodesWritten) : nullptr) {
-            contents[i] = sharedKept->content;
-        } else {
-            // One probe of a disk at a time: while another program probes it, it is listed as not yet probed.
-            std::optional<DiskProbeClaim> claim;
-            if (own) {
-                claim = claimBy(own->string() + ".probing", disk.deviceNumber, claimDeadline);
-                if (!claim) continue;
-                // A probe that ended since the store was read (also the one waited for) leaves nothing to do.
-                const auto current = readStore(*own, session);
-                if (const auto* justKept = findKept(current.disks, disk, nodesWritten)) {
-                    contents[i] = justKept->content;
-                    continue;
-                }
-            }
-            runs[i] = startProbe(disk, std::move(nodesWritten), probe, own, session, std::move(claim));
+            contents[i] = contentFrom(*kept);
+            continue;
         }
+        if (const auto* sharedKept = shared ? findKept(shared->disks, disk, nodesWritten) : nullptr) {
+            contents[i] = contentFrom(*sharedKept);
+            continue;
+        }
+        contents[i].state = DiskContentState::notYetProbed;
+        // One probe of a disk at a time. A claim file that cannot be used stops no probe.
+        std::optional<DiskProbeClaim> claim;
+        if (claims) {
+            auto attempt = DiskProbeClaim::take(*claims, disk.deviceNumber);
+            if (attempt.heldElsewhere) {
+                pending[i].claimed = true;
+                continue;
+            }
+            claim = std::move(attempt.claim);
+            // A probe that ended since the store was read leaves nothing to do.
+            const auto current = readStore(*own, session);
+            if (const auto* justKept = findKept(current.disks, disk, nodesWritten)) {
+                contents[i] = contentFrom(*justKept);
+                continue;
+            }
+        }
+        if (own && startDetached_ && startDetached_(disk, claim ? &*claim : nullptr)) {
+            // The probing process holds the claim now; without one, nothing tells when it ends.
+            pending[i] = {nullptr, claim.has_value(), true};
+            continue;
+        }
+        pending[i] = {startProbe(disk, std::move(nodesWritten), probe, own, session, std::move(claim)), false, true};
     }
     // Disks that are gone, or attached anew, are never asked about again.
     if (own && std::any_of(stored.disks.begin(), stored.disks.end(),
@@ -308,11 +364,44 @@ std::vector<std::vector<LsblkDevice>> DiskContentStore::contentOf(const LinuxRoo
         updateStore(*own, session, scan);
     }
     // A probe that takes longer (a slow or failing disk) goes on alone and keeps what it finds.
-    const auto deadline = std::chrono::steady_clock::now() + probeWait_;
+    const auto deadline = std::chrono::steady_clock::now() + wait_.limit;
     for (std::size_t i = 0; i < disks.size(); ++i) {
-        if (runs[i]) contents[i] = runs[i]->waitUntil(deadline);
+        const auto& disk = *disks[i];
+        const auto& probing = pending[i];
+        const bool waited = wait_.onlyDisk ? *wait_.onlyDisk == disk.kernelName : probing.ours;
+        if (!waited) continue;
+        if (probing.run) {
+            if (const auto found = probing.run->waitUntil(deadline)) contents[i] = contentFrom(*found);
+        } else if (probing.claimed && claimLetGoBy(*claims, disk.deviceNumber, deadline)) {
+            const auto current = readStore(*own, session);
+            const auto* kept = findKept(current.disks, disk, nodesWrittenAt(root, disk));
+            // A probe that kept nothing could not open the disk.
+            contents[i] = kept != nullptr ? contentFrom(*kept) : DiskContent{};
+        }
     }
     return contents;
+}
+
+void DiskContentStore::probeAndKeep(const LinuxRoot& root, const std::string& kernelName,
+                                    std::optional<DiskProbeClaim> claim, ProbeReadBounds bounds) const {
+    const auto own = keptFile(file_);
+    const auto scan = scanSysBlock(root);
+    const auto* found = scan.device(kernelName);
+    if (!own || found == nullptr) return;
+    const auto disk = *found;
+    const auto session = readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
+    auto nodesWritten = nodesWrittenAt(root, disk);
+    if (findKept(readStore(*own, session).disks, disk, nodesWritten) != nullptr) return;
+    const auto probedAt = std::chrono::system_clock::now();
+    const auto run = runOnThread([root, disk, bounds] { return probeDiskContent(root, disk, bounds); });
+    // A read the disk never answers holds the probe past its bounds: the disk is then kept as unreadable,
+    // so the next listing does not start the same wait again.
+    const auto probed =
+        run->waitUntil(std::chrono::steady_clock::now() + bounds.time + kStuckReadGrace).value_or(nothingRead(disk));
+    if (!probed.devices.empty()) {
+        updateStore(*own, session, probedDiskOf(disk, std::move(nodesWritten), probed, probedAt));
+    }
+    claim.reset();
 }
 
 }  // namespace host

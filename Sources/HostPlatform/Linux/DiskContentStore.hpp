@@ -8,7 +8,8 @@
 //
 // Each user keeps the probes of their own programs in a file of their runtime folder; root's are kept in
 // /run/drevon, readable by everyone (what a probe finds holds no secret), since other users can seldom
-// open the disks themselves.
+// open the disks themselves. A probe, once started, runs to its end whatever becomes of the program that
+// started it, so a slow disk is read once per attach however briefly each listing looks.
 
 #include <chrono>
 #include <cstdint>
@@ -23,6 +24,8 @@
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/JsonFwd.hpp"
 #include "HostPlatform/Linux/DiskContentProbe.hpp"
+#include "HostPlatform/Linux/DiskContentState.hpp"
+#include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "HostPlatform/Linux/Lsblk.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
 
@@ -62,41 +65,55 @@ void fromJson(const Json& in, ProbedDisks& value);
 // A probe may go on after the listing that started it stopped waiting: it holds what it needs by value.
 using ContentProbe = std::function<ProbedContent(const BlockDevice&)>;
 
-// What a program does about a disk another program of the user is probing: a listing lists it as not yet
-// probed at once; a command about one disk waits for that probe as long as it would wait for its own.
-enum class OtherProgramsProbe { listAsNotYetProbed, waitForTheirProbe };
+// Starts a probe of `disk` that outlives the program: a process of its own that holds the disk's claim
+// (handed over with `claim`; none when the claim file could not be used), probes the disk and keeps what
+// it found. False when no such process could be started.
+using DetachedProbeStart = std::function<bool(const BlockDevice& disk, const DiskProbeClaim* claim)>;
+
+struct DiskContent {
+    std::vector<LsblkDevice> devices;
+    DiskContentState state = DiskContentState::known;
+};
+
+// Whose probes a program waits for, for at most `limit`: a listing waits for the probes it starts, not for
+// those other programs run; a command about one disk (`onlyDisk`, its kernel name) waits for that disk's
+// probe alone, whoever runs it, and lists every other disk being probed as not yet probed at once.
+struct ProbeWait {
+    std::chrono::milliseconds limit{2000};
+    std::optional<std::string> onlyDisk;
+};
 
 class DiskContentStore {
 public:
-    // How long a listing waits for a disk's probe before it lists the disk as not yet probed.
-    static constexpr std::chrono::milliseconds kProbeWait{2000};
-
     // `file`: where this process keeps probes; `sharedFile`: another user's store to read as well (root's).
+    // Without `startDetached` a probe runs on a thread of this program and ends with it.
     explicit DiskContentStore(std::filesystem::path file, std::optional<std::filesystem::path> sharedFile = {},
-                              std::chrono::milliseconds probeWait = kProbeWait,
-                              OtherProgramsProbe others = OtherProgramsProbe::listAsNotYetProbed);
+                              ProbeWait wait = {}, DetachedProbeStart startDetached = {});
 
     // For the machine under `root`: run/drevon/disk-content.json there for root; for anyone else
-    // disk-content.json in their runtime folder (on this machine only), with root's file read as well.
-    static DiskContentStore forThisUser(const LinuxRoot& root,
-                                        OtherProgramsProbe others = OtherProgramsProbe::listAsNotYetProbed);
+    // disk-content.json in their runtime folder (on this machine only), with root's file read as well. On
+    // this machine its probes run in processes of the disk utility stand-in that outlive the program.
+    static DiskContentStore forThisUser(const LinuxRoot& root, ProbeWait wait = {});
 
     // The content of each of `disks` (devices of `scan`), in order: as kept when the disk has not changed
     // since, else probed now and kept (a node that cannot be looked at, then or now, brings no news).
-    // A disk is probed by one program at a time, outside the store's lock: a listing meanwhile reads the
-    // store as it stands and lists the disk as not yet probed (no content), and so does a listing whose
-    // probe takes longer than its wait (the probe goes on and keeps what it finds while the program
-    // runs). A store made to wait for other programs' probes waits for the claim that long first. A disk that could not be probed (nothing found) is not kept. Never throws for the file's
-    // sake: without a usable store every disk is probed.
-    std::vector<std::vector<LsblkDevice>> contentOf(const LinuxRoot& root, const BlockDeviceScan& scan,
-                                                    const std::vector<const BlockDevice*>& disks,
-                                                    const ContentProbe& probe) const;
+    // A disk is probed by one probe at a time, outside the store's lock, which holds the disk's claim until
+    // it has kept what it found; a disk whose probe has not ended within the wait is not yet probed. Never
+    // throws for the file's sake: without a usable store every disk is probed.
+    std::vector<DiskContent> contentOf(const LinuxRoot& root, const BlockDeviceScan& scan,
+                                       const std::vector<const BlockDevice*>& disks, const ContentProbe& probe) const;
+
+    // The probing process's side: probes the disk `kernelName` under `claim` (handed over by the program
+    // that started it), within `bounds`, and keeps what it found, also when the probe overran its time:
+    // the disk is then kept as unreadable. Returns once that is done, possibly leaving a stuck read behind.
+    void probeAndKeep(const LinuxRoot& root, const std::string& kernelName, std::optional<DiskProbeClaim> claim,
+                      ProbeReadBounds bounds = {}) const;
 
 private:
     std::filesystem::path file_;
     std::optional<std::filesystem::path> sharedFile_;
-    std::chrono::milliseconds probeWait_;
-    OtherProgramsProbe others_;
+    ProbeWait wait_;
+    DetachedProbeStart startDetached_;
 };
 
 }  // namespace host

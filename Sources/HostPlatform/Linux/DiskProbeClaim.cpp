@@ -1,6 +1,8 @@
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -43,20 +45,23 @@ bool DiskProbeClaim::isTaken(const std::filesystem::path& lockFile, std::string_
     return ::fcntl(fd.get(), F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
-std::optional<DiskProbeClaim> DiskProbeClaim::take(const std::filesystem::path& lockFile,
-                                                  std::string_view deviceNumber) {
+ProbeClaimAttempt DiskProbeClaim::take(const std::filesystem::path& lockFile, std::string_view deviceNumber) {
     const auto byte = byteOf(deviceNumber);
-    if (!byte) return std::nullopt;
-    FileDescriptor fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!fd.isOpen()) return std::nullopt;
+    if (!byte) return {};
+    FileDescriptor fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.isOpen()) return {};
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return {};
+    // A file made open to others before is closed to them from now on.
+    if ((info.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0) return {};
     auto range = rangeOf(*byte);
     // Locks of the open file, not of the process: two threads of one program exclude each other too.
     int result = 0;
     do {
         result = ::fcntl(fd.get(), F_OFD_SETLK, &range);
     } while (result != 0 && errno == EINTR);
-    if (result != 0) return std::nullopt;
-    return DiskProbeClaim(std::move(fd));
+    if (result != 0) return {std::nullopt, errno == EAGAIN || errno == EACCES};
+    return {DiskProbeClaim(std::move(fd)), false};
 }
 
 }  // namespace host

@@ -3,10 +3,13 @@
 // does not have (types, labels, UUIDs, partition types).
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "HostPlatform/Linux/DiskContentState.hpp"
 
 namespace host {
 
@@ -33,6 +36,8 @@ struct LsblkDevice {
 
 struct LsblkReport {
     std::vector<LsblkDevice> devices;  // the tree flattened; a device under several parents is listed once
+    // Whole disks whose content is not known, by kernel name: a probe of them runs, or read nothing.
+    std::map<std::string, DiskContentState> unknownContent;
 
     const LsblkDevice* find(std::string_view kernelName) const;
     LsblkDevice* find(std::string_view kernelName);

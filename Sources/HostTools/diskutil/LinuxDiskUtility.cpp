@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -50,14 +51,14 @@ Finished runTool(const host::ToolCommand& command) {
 
 bool isExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
-DiskView lookAtDisks(host::OtherProgramsProbe others) {
+DiskView lookAtDisks(const host::ProbeWait& wait) {
     const host::LinuxRoot root;
     const auto scan = host::scanSysBlock(root);
     DiskView view;
     view.aliases = host::LinuxDiskAliases(root).tableFor(scan);
     // udev's records, and what udev has no record of from the disks themselves, each probed once per attach.
     // (lsblk is not asked: without udev it would read every disk again at each listing.)
-    const auto report = host::readBlockReport(root, scan, host::DiskContentStore::forThisUser(root, others));
+    const auto report = host::readBlockReport(root, scan, host::DiskContentStore::forThisUser(root, wait));
     view.catalog = host::buildLinuxDiskCatalog(scan, view.aliases, report, host::readMountInfo(root),
                                                host::statFileSystem);
     return view;
@@ -216,10 +217,9 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
     // Anything that is no disk name and no absolute path (a mount point) is refused before the machine is looked at.
     const bool needsTarget = command.verb != DiskUtilityVerb::list && command.verb != DiskUtilityVerb::listPlist;
     if (needsTarget && !isDiskName(target) && !target.starts_with('/')) return host::unknownDiskAnswer(target);
-    // A listing does not wait for a disk another program is probing; a command about one disk does, so that
-    // it acts on what the disk holds.
-    const auto view = lookAtDisks(needsTarget ? host::OtherProgramsProbe::waitForTheirProbe
-                                              : host::OtherProgramsProbe::listAsNotYetProbed);
+    // A listing waits briefly for the probes it starts, not for those of other programs. A command about one
+    // disk waits for that disk's probe alone, whoever runs it, so that it acts on what the disk holds.
+    auto view = lookAtDisks(needsTarget ? host::ProbeWait{std::chrono::milliseconds(0), {}} : host::ProbeWait{});
     switch (command.verb) {
         case DiskUtilityVerb::list:
             return {host::aliasTableText(view.catalog, view.aliases), "", 0};
@@ -228,7 +228,11 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
         default:
             break;
     }
-    const auto match = view.catalog.find(target, view.aliases);
+    auto match = view.catalog.find(target, view.aliases);
+    if (match && match->disk->contentState == host::DiskContentState::notYetProbed) {
+        view = lookAtDisks(host::ProbeWait{host::ProbeWait{}.limit, match->disk->kernelName});
+        match = view.catalog.find(target, view.aliases);
+    }
     if (!match) return host::unknownDiskAnswer(target);
     switch (command.verb) {
         case DiskUtilityVerb::infoPlist: {

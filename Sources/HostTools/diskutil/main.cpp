@@ -4,11 +4,14 @@
 
 #include "HostPlatform/DiskUtility/DiskUtilityReplay.hpp"
 #include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/StandInOutput.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "LinuxDiskUtility.hpp"
 
 int main(int argc, char** argv) {
+    // A probe handed over by a program that listed the disks runs here, detached from it.
+    if (host::runHandedOverProbe(argc, argv)) return 0;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto command = host::parseDiskUtilityCommand(arguments);
     if (!command) {

@@ -1,12 +1,14 @@
 // A medium whose reads fail at chosen places: one read-only file, "medium", served over FUSE with
 // direct I/O, so every read of it (and of a loop device over it) reaches this program.
 //
-//   failing-medium <mount point> <size in bytes> <faults file> [<milliseconds per read> [<image file>]]
+//   failing-medium <mount point> <size in bytes> <faults file>
+//                  [<milliseconds per read> [<image file or -> [<reads log>]]]
 //
 // The faults file holds one "offset length" pair a line; it is read again on every read, so a test
 // can change the faults while the medium is in use. A read touching a faulty byte fails with EIO.
 // Bytes read back are a pattern of their offset, or the image file's bytes when one is named. With a delay, every read takes at least that long,
-// for tests that need a medium slow enough to interrupt. Runs until unmounted or sent SIGTERM.
+// for tests that need a medium slow enough to interrupt. With a reads log, every read asked of the medium
+// is appended to it as one "offset length" line, failed ones too. Runs until unmounted or sent SIGTERM.
 
 #define FUSE_USE_VERSION 35
 #include <fuse3/fuse.h>
@@ -34,6 +36,7 @@ std::uint64_t mediumSize = 0;
 std::string faultsFile;
 std::chrono::milliseconds readDelay{0};
 int image = -1;
+int readsLog = -1;
 
 bool touchesFault(std::uint64_t offset, std::uint64_t length) {
     std::ifstream in(faultsFile);
@@ -78,6 +81,10 @@ int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_inf
     const auto from = static_cast<std::uint64_t>(offset);
     if (from >= mediumSize) return 0;
     const auto length = std::min<std::uint64_t>(size, mediumSize - from);
+    if (readsLog >= 0) {
+        const auto line = std::to_string(from) + " " + std::to_string(length) + "\n";
+        if (::write(readsLog, line.data(), line.size()) < 0) return -EIO;
+    }
     std::this_thread::sleep_for(readDelay);
     if (touchesFault(from, length)) return -EIO;
     if (image >= 0) {
@@ -91,13 +98,17 @@ int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_inf
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 6) {
+    if (argc < 4 || argc > 7) {
         std::fprintf(stderr, "usage: failing-medium <mount point> <size in bytes> <faults file> "
-                             "[<milliseconds per read> [<image file>]]\n");
+                             "[<milliseconds per read> [<image file or -> [<reads log>]]]\n");
         return 2;
     }
-    if (argc == 6 && (image = ::open(argv[5], O_RDONLY | O_CLOEXEC)) < 0) {
+    if (argc >= 6 && std::strcmp(argv[5], "-") != 0 && (image = ::open(argv[5], O_RDONLY | O_CLOEXEC)) < 0) {
         std::perror(argv[5]);
+        return 1;
+    }
+    if (argc == 7 && (readsLog = ::open(argv[6], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) < 0) {
+        std::perror(argv[6]);
         return 1;
     }
     if (argc >= 5) readDelay = std::chrono::milliseconds(std::strtoul(argv[4], nullptr, 10));

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace host {
+
+// What a program knows of a disk's content: what a probe found, or why nothing is known.
+enum class DiskContentState {
+    known,         // probed (what was found may be nothing), or not to be read by this user
+    notYetProbed,  // a probe runs and has not ended within the program's wait
+    unreadable,    // its probe failed: nothing could be read; so it stays until the disk is attached again
+};
+
+}  // namespace host
