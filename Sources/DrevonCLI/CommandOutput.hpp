@@ -3,9 +3,9 @@
 // and error messages to standard error as one line; and the exit statuses that end a command.
 //
 // Text lines carry outside strings (drive models, process names, file names, tool output), which may hold
-// control characters: each one (C0 with the line break, DEL, C1, and bytes that are not UTF-8) is printed
-// as "�", so no such string moves the cursor, retitles the window or starts a line of its own. JSON is
-// printed as it is: its encoder escapes them.
+// control characters: each one (C0 with the line break, DEL, C1, bidirectional overrides and isolates, bytes
+// that are not UTF-8) is printed as "�", so no such string moves the cursor, retitles the window, starts a
+// line of its own or reverses what follows it. JSON is printed as it is: its encoder escapes them.
 
 #include <cstdint>
 #include <functional>

@@ -3,16 +3,18 @@
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
+#include "HostPlatform/UnicodeText.hpp"
+
 namespace host {
 namespace {
 
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is not valid.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
+// Length of the valid UTF-8 sequence starting at text[i] (its code point in `code`), or 0 when it is not valid.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i, std::uint32_t& code) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     std::size_t length = 0;
     std::uint32_t minimum = 0;
-    std::uint32_t code = 0;
+    code = lead;
     if (lead < 0x80) return 1;
     if ((lead & 0xE0) == 0xC0) {
         length = 2, minimum = 0x80, code = lead & 0x1F;
@@ -45,22 +47,24 @@ void writeString(std::string& out, std::string_view text) {
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-                } else if (static_cast<unsigned char>(c) < 0x80) {
-                    out += c;
-                } else {
-                    const std::size_t length = utf8SequenceLength(text, i);
-                    if (length == 0) {
-                        out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not UTF-8
-                        ++i;
-                        continue;
-                    }
-                    out.append(text.substr(i, length));
-                    i += length;
+            default: {
+                std::uint32_t code = 0;
+                const std::size_t length = utf8SequenceLength(text, i, code);
+                if (length == 0) {
+                    out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not UTF-8
+                    ++i;
                     continue;
                 }
+                // Escaped, not dropped: the value reads back whole, and the text itself moves no terminal's
+                // cursor and reorders nothing on the reader's screen.
+                if (isControlCharacter(code)) {
+                    out += fmt::format("\\u{:04x}", code);
+                } else {
+                    out.append(text.substr(i, length));
+                }
+                i += length;
+                continue;
+            }
         }
         ++i;
     }

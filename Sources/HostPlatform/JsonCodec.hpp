@@ -38,7 +38,7 @@ public:
 
 enum class JsonStyle { pretty, compact };
 
-// Text form: keys sorted, "/" written as "\/" and invalid UTF-8 replaced, as the system's files have it.
+// Text form: keys sorted, "/" as "\/", control characters as \u escapes, invalid UTF-8 replaced (as in files).
 std::string serializeJson(const Json& value, JsonStyle style = JsonStyle::pretty);
 // Parses a whole JSON text; throws JsonDecodeError on anything that is not exactly one JSON value.
 Json parseJson(std::string_view text);

@@ -51,6 +51,10 @@ std::string lowercased(std::string_view text) {
     return out;
 }
 
+bool isControlCharacter(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 std::string withControlCharactersReplaced(std::string_view text, std::string_view kept) {
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -62,7 +66,7 @@ std::string withControlCharactersReplaced(std::string_view text, std::string_vie
         UChar32 c = 0;
         U8_NEXT(bytes, at, length, c);
         const bool keep = c >= 0 && c < 0x80 && kept.find(static_cast<char>(c)) != std::string_view::npos;
-        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
+        const bool control = c >= 0 && (isControlCharacter(static_cast<char32_t>(c)) || c == 0xFFFE || c == 0xFFFF);
         if (c < 0 || (control && !keep)) {
             out += kReplacement;
         } else {

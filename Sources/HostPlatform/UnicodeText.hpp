@@ -21,10 +21,16 @@ std::string lowercased(std::string_view text);
 // line, line and paragraph separators); "\r\n" leaves an empty piece between its two characters.
 std::vector<std::string_view> splitAtLineBreaks(std::string_view text);
 
-// The text with every control character (C0 with the line break, DEL, C1), every byte that is not UTF-8 and
-// every code point XML cannot hold (U+FFFE, U+FFFF) shown as U+FFFD, except the characters in `kept` (such
-// as "\n" for text of several lines), so an outside text (a volume label, a file name) can neither move a
-// terminal's cursor nor start a line of its own, nor make an XML document that no parser accepts.
+// Whether a character steers how text is shown instead of being shown: a control character (C0 with the
+// line break, DEL, C1) or a bidirectional embedding, override or isolate (U+202A–U+202E, U+2066–U+2069),
+// which reorders what follows it, so that "\u202Egpj.exe" reads as "exe.jpg".
+bool isControlCharacter(char32_t c);
+
+// The text with every control character (as above, the bidirectional ones included), every byte that is
+// not UTF-8 and every code point XML cannot hold (U+FFFE, U+FFFF) shown as U+FFFD, except the characters
+// in `kept` (such as "\n" for text of several lines), so an outside text (a volume label, a file name) can
+// neither move a terminal's cursor, start a line of its own nor reorder what the reader sees, nor make an
+// XML document that no parser accepts.
 std::string withControlCharactersReplaced(std::string_view text, std::string_view kept = {});
 
 // Only the letters, marks and numbers of the text, of any script (spaces, punctuation and symbols dropped).

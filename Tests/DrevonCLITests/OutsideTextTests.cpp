@@ -21,16 +21,22 @@ using testsupport::ProgramRun;
 
 const std::string kMacMini = "mac-mini-usb-ssd-failing-hdd";
 
-// Clears the screen, retitles the window and forges a report line of its own, in JSON's notation.
-constexpr std::string_view kHostileJson = R"(\u001b[2J\u001b]0;owned\u0007\nFORGED [CRITICAL] \u009b31m)";
-constexpr std::string_view kHostile = "\x1b[2J\x1b]0;owned\x07\nFORGED [CRITICAL] \xc2\x9b" "31m";
+// Clears the screen, retitles the window, forges a report line of its own and ends in a name whose override
+// makes it read "exe.jpg", in JSON's notation.
+constexpr std::string_view kHostileJson =
+    R"(\u001b[2J\u001b]0;owned\u0007\nFORGED [CRITICAL] \u009b31m\u202egpj.exe)";
+constexpr std::string_view kHostile = "\x1b[2J\x1b]0;owned\x07\nFORGED [CRITICAL] \xc2\x9b" "31m\xe2\x80\xae" "gpj.exe";
 
-// Any byte a terminal acts on, other than the line ends of the tool's own lines.
+// Any byte a terminal acts on, other than the line ends of the tool's own lines, and any bidirectional
+// embedding, override or isolate (U+202A–U+202E, U+2066–U+2069).
 bool hasControlCharacter(std::string_view text) {
+    const auto at = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto byte = at(i);
         if ((byte < 0x20 && byte != '\n') || byte == 0x7F) return true;
-        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+        if (byte == 0xC2 && at(i + 1) >= 0x80 && at(i + 1) <= 0x9F) return true;
+        if (byte == 0xE2 && at(i + 1) == 0x80 && at(i + 2) >= 0xAA && at(i + 2) <= 0xAE) return true;
+        if (byte == 0xE2 && at(i + 1) == 0x81 && at(i + 2) >= 0xA6 && at(i + 2) <= 0xA9) return true;
     }
     return false;
 }
@@ -92,14 +98,41 @@ TEST_F(HostileStrings, TextOutputShowsTheirControlCharactersAsPlaceholders) {
         for (const auto& line : testsupport::linesOf(run.standardOutput)) EXPECT_FALSE(line.starts_with("FORGED"));
         everything += run.standardOutput;
     }
-    const std::string shown = "�[2J�]0;owned��FORGED [CRITICAL] �31m";
+    const std::string shown = "�[2J�]0;owned��FORGED [CRITICAL] �31m�gpj.exe";
     EXPECT_GE(testsupport::occurrences(everything, shown), 4u) << everything;
 }
 
+// JSON escapes them, so its text acts on no terminal and reorders nothing, and its values read back whole.
 TEST_F(HostileStrings, JsonKeepsThemAsTheyAre) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{{"status", "--json"}, {"writers", "--json"}}) {
         const auto run = drevon(arguments);
+        EXPECT_FALSE(hasControlCharacter(run.standardOutput)) << run.standardOutput;
         EXPECT_TRUE(holdsText(host::parseJson(run.standardOutput), kHostile)) << ::testing::PrintToString(arguments);
+    }
+}
+
+// The exported documents, in every form: the name still reads "gpj.exe" behind a visible mark.
+TEST_F(HostileStrings, ExportsShowTheOverrideInsteadOfReversingTheName) {
+    const testsupport::TempDir exports("drevon-exports");
+    struct Form {
+        std::string command;
+        std::string file;
+        std::string shown;
+    };
+    const std::vector<Form> forms{
+        {"report", "report.html", "�gpj.exe"},
+        {"report", "report.json", R"(\u202egpj.exe)"},
+        {"audit", "audit.md", "�gpj.exe"},
+        {"audit", "audit.html", "�gpj.exe"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.file);
+        const auto path = exports / form.file;
+        const auto run = drevon({form.command, "--out", path.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.standardError;
+        const auto text = testsupport::readFile(path);
+        EXPECT_FALSE(hasControlCharacter(text));
+        EXPECT_NE(text.find(form.shown), std::string::npos) << text;
     }
 }
 

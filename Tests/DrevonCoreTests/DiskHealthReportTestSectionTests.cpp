@@ -17,11 +17,14 @@ using testing::Not;
 namespace fragments = drevon::DiskHealthReportBuilder::fragments;
 using DiskHealthReportBuilder::escapeHTML;
 
-TEST(DiskHealthReportEscaping, ReplacesTheFiveMarkupCharactersAndNothingElse) {
+// A browser honours a bidirectional override in a text node, so it is shown as a mark, like any other
+// control character; tabs and line breaks stay for the preformatted checker output.
+TEST(DiskHealthReportEscaping, ReplacesTheFiveMarkupCharactersAndShowsControlCharacters) {
     EXPECT_EQ(escapeHTML("a < b & \"c\" 'd' — ü\n"), "a &lt; b &amp; &quot;c&quot; &#39;d&#39; — ü\n");
     EXPECT_EQ(escapeHTML("&amp; >"), "&amp;amp; &gt;");
     EXPECT_EQ(escapeHTML(""), "");
-    EXPECT_EQ(escapeHTML(std::string("nul\0byte", 8)), std::string("nul\0byte", 8));
+    EXPECT_EQ(escapeHTML(std::string("nul\0byte\t\r\n\x1b[1m", 15)), "nul�byte\t\r\n�[1m");
+    EXPECT_EQ(escapeHTML("<i>\u202Egpj.exe</i>"), "&lt;i&gt;�gpj.exe&lt;/i&gt;");
 }
 
 TEST(DiskHealthReportHeatmap, CellsSitThirtyTwoToARowAtASeventeenPixelPitch) {

@@ -124,11 +124,13 @@ TEST(SystemStorageAuditReport, MarkdownMatchesTheExpectedDocuments) {
     for (const auto& c : cases) EXPECT_EQ(c.report.toMarkdownSummary(c.turkish), expectedMarkdown(c.file)) << c.file;
 }
 
-// Names from the machine, its drives and its processes cannot forge lines, HTML, links or code spans; the
-// document's own words stay as they are.
+// Names from the machine, its drives and its processes cannot forge lines, HTML, links, code spans or
+// emphasis, nor reverse what follows them; the document's own words stay as they are.
 TEST(SystemStorageAuditReport, MarkdownEscapesOutsideText) {
-    const std::string model = "<b>Evil</b> [x](javascript:alert(1)) `rm`\nline & co";
-    const std::string escapedModel = "&lt;b&gt;Evil&lt;/b&gt; \\[x\\](javascript:alert(1)) \\`rm\\` line &amp; co";
+    const std::string model =
+        "<b>Evil</b> [x](javascript:alert(1)) `rm`\nline & co **loud** _soft_ ~~gone~~ \\* \u202Egpj.exe";
+    const std::string escapedModel = "&lt;b&gt;Evil&lt;/b&gt; \\[x\\](javascript:alert(1)) \\`rm\\` line &amp; co "
+                                     "\\*\\*loud\\*\\* \\_soft\\_ \\~\\~gone\\~\\~ \\\\\\* �gpj.exe";
     auto drive = bareDrive();
     drive.physicalDisk.deviceModel = model;
     const SystemStorageAuditReport audit(

@@ -158,6 +158,31 @@ TEST(DiskUtilityProgram, SimulatedMachineReplaysRecordedOutcomesElseTheUsualOnes
     EXPECT_FALSE(hasProblemLine(healthy));
 }
 
+// A volume named so that its override makes it read "exe.jpg": listed with a mark in place of the override,
+// in text and in the property list alike.
+TEST(DiskUtilityProgram, AVolumeNameShowsItsOverrideInsteadOfReversing) {
+    const testsupport::TempDir copy("drevon-machine");
+    const auto machine = copy / "macbook-air-disk-image";
+    fs::copy(machineFolder("macbook-air-disk-image"), machine, fs::copy_options::recursive);
+    for (const auto& entry : fs::recursive_directory_iterator(machine)) {
+        if (!entry.is_regular_file()) continue;
+        auto text = testsupport::readFile(entry.path());
+        const std::string name = entry.path().extension() == ".json" ? "\\u202egpj.exe" : "\u202Egpj.exe";
+        for (auto at = text.find("Drevon Tools"); at != std::string::npos; at = text.find("Drevon Tools", at)) {
+            text.replace(at, 12, name);
+        }
+        testsupport::writeFile(entry.path(), text);
+    }
+    testsupport::ProgramOptions options;
+    options.machine = machine;
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"list"}, {"list", "-plist"}}) {
+        const auto run = diskutil(arguments, options);
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        EXPECT_NE(run.standardOutput.find("\uFFFDgpj.exe"), std::string::npos) << run.standardOutput;
+        EXPECT_EQ(run.standardOutput.find("\u202E"), std::string::npos) << arguments.size();
+    }
+}
+
 TEST(DiskUtilityProgram, SimulatedAliasTableListsTheRecordedDisks) {
     const auto run = onMachine("macbook-air-disk-image", {"list"});
     EXPECT_EQ(run.exitCode, 0);

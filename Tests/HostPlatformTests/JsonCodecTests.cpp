@@ -105,6 +105,23 @@ TEST(JsonCodec, InvalidTextAndInvalidUtf8) {
               "\"ok\xEF\xBF\xBD\\u0001\"");
 }
 
+// Characters that steer a terminal or reorder a line are written as escapes: the text stays valid
+// UTF-8 (ASCII, here) and reads back exactly as it was; the characters around them stay as they are.
+TEST(JsonCodec, ControlCharactersAreEscapedAndReadBackWhole) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xE2\x80\xAEgpj.exe", "\"\\u202egpj.exe\""},
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\"\\u202a\\u202b\\u202c\\u202d\""},
+        {"\xE2\x81\xA6x\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\"\\u2066x\\u2067\\u2068\\u2069\""},
+        {"del\x7F c1\xC2\x9B", "\"del\\u007f c1\\u009b\""},
+        // Neighbours of those ranges: a narrow no-break space, an unassigned code point, a right-to-left mark.
+        {"\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8F \xC2\xA0", "\"\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8F \xC2\xA0\""},
+    };
+    for (const auto& [text, json] : cases) {
+        EXPECT_EQ(host::serializeJson(host::Json(text), host::JsonStyle::compact), json) << json;
+        EXPECT_EQ(host::parseJson(json).get<std::string>(), text) << json;
+    }
+}
+
 TEST(JsonCodec, Base64RoundTrip) {
     for (std::size_t n = 0; n < 7; ++n) {
         std::vector<std::uint8_t> bytes(n);

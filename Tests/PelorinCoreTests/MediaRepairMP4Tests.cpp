@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "PelorinCore/Engine/MP4IndexTrim.hpp"
 #include "PelorinCore/Engine/MP4Rebuild.hpp"
 #include "PelorinCore/Engine/MediaRepairEngine.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Models/RecoverySafetyError.hpp"
 #include "PelorinCoreTests/Support/MediaTools.hpp"
 #include "PelorinCoreTests/Support/RepairReportChecks.hpp"
+#include "PelorinCoreTests/Support/ResidentRise.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -43,6 +46,42 @@ std::string table(const std::string& type, std::uint32_t count, const std::vecto
     std::string content = std::string(4, '\0') + be32(count);
     for (const auto entry : entries) content += type == "co64" ? be64(entry) : be32(static_cast<std::uint32_t>(entry));
     return box(type, content);
+}
+
+// `depth` boxes of `type`, each the whole content of the one around it, around `inner`.
+std::string nested(const std::string& type, std::size_t depth, const std::string& inner) {
+    std::string out;
+    out.reserve(depth * 8 + inner.size());
+    for (std::size_t level = 0; level < depth; ++level) {
+        out += be32(static_cast<std::uint32_t>((depth - level) * 8 + inner.size())) + type;
+    }
+    return out + inner;
+}
+
+// The nesting of the reference clip that once exhausted the stack: 480 KB of `moov` boxes.
+constexpr std::size_t sixtyThousand = 60'000;
+
+// An index of one track whose `samples` samples of 100 bytes lie one to a chunk from byte 1000, ten
+// ticks each at 1000 ticks a second, with `beside` between the movie header and the track.
+std::string indexOf(std::uint32_t samples, const std::string& beside) {
+    const std::string flags(4, '\0');
+    const std::uint32_t duration = samples * 10;
+    std::string sizes = flags + be32(0) + be32(samples);
+    std::vector<std::uint64_t> offsets;
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        sizes += be32(100);
+        offsets.push_back(1000 + 100 * i);
+    }
+    const std::string sampleTable = box("stsz", sizes) + table("stco", samples, offsets) +
+                                    box("stsc", flags + be32(1) + be32(1) + be32(1) + be32(1)) +
+                                    box("stts", flags + be32(1) + be32(samples) + be32(10));
+    const std::string mediaHeader = box("mdhd", flags + be32(0) + be32(0) + be32(1000) + be32(duration) + be32(0));
+    const std::string trackHeader =
+        box("tkhd", flags + be32(0) + be32(0) + be32(1) + be32(0) + be32(duration) + std::string(60, '\0'));
+    const std::string movieHeader =
+        box("mvhd", flags + be32(0) + be32(0) + be32(1000) + be32(duration) + std::string(80, '\0'));
+    return box("moov", movieHeader + beside +
+                           box("trak", trackHeader + box("mdia", mediaHeader + box("minf", box("stbl", sampleTable)))));
 }
 
 constexpr int clipFrames = 20;
@@ -143,6 +182,54 @@ TEST(MP4ChunkOffsets, TablesBelowTheContainersMoveAndClamp) {
     }
 }
 
+// The reference is a file the user picks: nesting no camera writes is stepped over, not followed down.
+TEST(MP4ChunkOffsets, ContainersNestedDeeperThanAnyIndexAreSteppedOver) {
+    const auto index = [](std::uint64_t offset) {
+        return box("moov", nested("moov", sixtyThousand, table("stco", 1, {100})) +
+                               box("trak", box("mdia", box("minf", box("stbl", table("stco", 1, {offset}))))));
+    };
+    Bytes bytes = bytesOf(index(100));
+    EXPECT_EQ(MediaRepairEngine::patchChunkOffsetAtoms(bytes, 50), 1);
+    EXPECT_EQ(textOf(bytes), index(150));
+}
+
+// Cutting an index costs memory by its bytes, whatever boxes they make: a million empty ones, or boxes
+// nested 60,000 deep, are carried over as they are, and an index of nothing but nesting is left alone.
+TEST(MP4IndexTrim, MemoryFollowsTheIndexBytesNotItsBoxes) {
+    const std::string empty = box("free", "");
+    std::string empties;
+    empties.reserve(1'000'000 * empty.size());
+    for (int i = 0; i < 1'000'000; ++i) empties += empty;
+    const auto boundFor = [](std::size_t bytes) { return 3 * bytes + 8 * 1024 * 1024; };
+    struct Case {
+        std::string name;
+        std::string beside;
+    };
+    const std::vector<Case> cases{
+        {"nothing", ""},
+        {"a million empty boxes", empties},
+        {"boxes nested 60,000 deep", nested("moov", sixtyThousand, "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes moov = bytesOf(indexOf(4, c.beside));
+        std::optional<pelorin::mediarepair::IndexTrim> trim;
+        const auto rise = testsupport::residentRise([&] { trim = pelorin::mediarepair::trimIndexToPayload(moov, 1250); });
+        ASSERT_TRUE(trim);
+        EXPECT_EQ(trim->keptSamples, 2);
+        EXPECT_EQ(trim->indexedSamples, 4);
+        EXPECT_DOUBLE_EQ(trim->seconds, 0.02);
+        EXPECT_TRUE(textOf(moov) == indexOf(2, c.beside)) << "the track cut, everything beside it kept";
+        EXPECT_LE(rise, boundFor(moov.size()));
+    }
+
+    const std::string deep = nested("moov", sixtyThousand, "");
+    Bytes moov = bytesOf(deep);
+    const auto rise = testsupport::residentRise([&] { EXPECT_FALSE(pelorin::mediarepair::trimIndexToPayload(moov, 1250)); });
+    EXPECT_TRUE(textOf(moov) == deep);
+    EXPECT_LE(rise, boundFor(moov.size()));
+}
+
 TEST_F(MP4RebuildTest, TruncatedRecordingPlaysAgainWithTheReferenceIndex) {
     const std::string cut = truncatedRecording();
     const auto mdat = find(cut, "mdat");
@@ -240,8 +327,9 @@ TEST_F(MP4RebuildTest, ReferenceWithoutIndexIsAReportAndNeverTheInputIsReplaced)
 
 TEST_F(MP4RebuildTest, ARebuildThatCannotBeShownToPlayIsNoSuccessAndLeavesNothing) {
     // A reference from another device whose index names no track grafts nothing playable.
-    const std::string foreign = box("ftyp", "isom" + be32(512) + "isom") + box("mdat", "xxxx") +
-                                box("moov", box("mvhd", std::string(100, '\0')));
+    const std::string ftyp = box("ftyp", "isom" + be32(512) + "isom") + box("mdat", "xxxx");
+    const std::string foreign = ftyp + box("moov", box("mvhd", std::string(100, '\0')));
+    const std::string nestedIndex = ftyp + nested("moov", sixtyThousand, "");
     const std::string h264Recording = cutAtIndex(clip("h264.mp4"));
     const auto ffprobe = [] { return std::optional<fs::path>(testsupport::ffprobeTool); };
     const auto none = [] { return std::optional<fs::path>(); };
@@ -256,6 +344,8 @@ TEST_F(MP4RebuildTest, ARebuildThatCannotBeShownToPlayIsNoSuccessAndLeavesNothin
     };
     const std::vector<Case> cases{
         {"index without streams", truncatedRecording(), foreign, ffprobe,
+         "Rebuilt video has no playable stream: the reference clip does not match this recording."},
+        {"index of nothing but nested boxes", truncatedRecording(), nestedIndex, ffprobe,
          "Rebuilt video has no playable stream: the reference clip does not match this recording."},
         {"no checker", truncatedRecording(), reference(), none,
          "Rebuilt video could not be checked: `ffprobe` was not found."},

@@ -9,6 +9,7 @@
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/RawEnum.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon {
 
@@ -89,11 +90,12 @@ constexpr AuditMarkdownTexts kAuditMarkdownTR = {
     "Depolama Sağlık Denetimi", "Genel Not", "Bulgular", "Son {} Saat Çekirdek Disk Hatası",
     "Son 30 Gün Depolama Kernel Panic", "Fiziksel Diskler", "Öncelikli Öneriler"};
 
-// Outside text (host and drive names, process names) in the Markdown document: kept on its line, and unable to
-// open HTML, a link or a code span in a viewer that renders it.
+// Outside text (host and drive names, process names) in the Markdown document: kept on its line, unable to
+// open HTML, a link, a code span, emphasis or a strike-through in a viewer that renders it, and with its
+// control characters (bidirectional overrides included) shown as U+FFFD, so it cannot reorder the line.
 std::string markdownEscaped(std::string_view text) {
     std::string escaped;
-    for (const char c : text) {
+    for (const char c : host::withControlCharactersReplaced(text, "\n\r")) {
         switch (c) {
             case '\n':
             case '\r':
@@ -108,9 +110,13 @@ std::string markdownEscaped(std::string_view text) {
             case '&':
                 escaped += "&amp;";
                 break;
+            case '\\':
             case '[':
             case ']':
             case '`':
+            case '*':
+            case '_':
+            case '~':
                 escaped += '\\';
                 escaped += c;
                 break;
@@ -121,7 +127,8 @@ std::string markdownEscaped(std::string_view text) {
     return escaped;
 }
 
-// An action line with the outside names it quotes escaped; the action's own words stay as they are.
+// An action line with the outside names it quotes escaped; the action's own words stay as they are. Other
+// outside text in it (a folder's path) still gets its control characters shown.
 std::string markdownAction(std::string action, const std::vector<std::string>& outsideTexts) {
     for (const auto& outside : outsideTexts) {
         const auto escaped = markdownEscaped(outside);
@@ -130,7 +137,7 @@ std::string markdownAction(std::string action, const std::vector<std::string>& o
             action.replace(at, outside.size(), escaped);
         }
     }
-    return action;
+    return host::withControlCharactersReplaced(action);
 }
 
 std::string markdownDriveLine(const DriveDiagnosticReport& drive, bool turkish) {

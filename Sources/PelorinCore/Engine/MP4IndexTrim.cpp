@@ -1,8 +1,11 @@
 #include "PelorinCore/Engine/MP4IndexTrim.hpp"
 
 #include <algorithm>
-#include <array>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "PelorinCore/Engine/BigEndianWriter.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
@@ -12,95 +15,121 @@ namespace {
 
 constexpr std::size_t boxHeaderSize = 8;
 constexpr std::size_t fullBoxHeader = 4;  // version and flags
-constexpr std::array<std::string_view, 6> containerTypes{"moov", "trak", "mdia", "minf", "stbl", "edts"};
 
-std::uint64_t read32(const Bytes& bytes, std::size_t at) {
+using Span = std::span<const std::uint8_t>;
+
+std::uint64_t read32(Span bytes, std::size_t at) {
     return RawSourceReader::readUInt32BE(bytes, static_cast<std::int64_t>(at));
 }
-std::uint64_t read64(const Bytes& bytes, std::size_t at) {
+std::uint64_t read64(Span bytes, std::size_t at) {
     return RawSourceReader::readUInt64BE(bytes, static_cast<std::int64_t>(at));
 }
 
-// One box of the index: a container's children, or a leaf's content after its header.
-struct Box {
-    std::string type;
-    Bytes content;
-    std::vector<Box> children;
-    bool container = false;
+std::string_view typeAt(Span bytes, std::size_t header) {
+    return {reinterpret_cast<const char*>(bytes.data() + header + 4), 4};
+}
 
-    Box* child(std::string_view wanted) {
-        const auto found = std::find_if(children.begin(), children.end(), [&](const Box& b) { return b.type == wanted; });
-        return found == children.end() ? nullptr : &*found;
-    }
-    // The first box down the path of container types, then the leaf.
-    Box* below(std::initializer_list<std::string_view> path) {
-        Box* box = this;
-        for (const auto type : path) {
-            if (box == nullptr) return nullptr;
-            box = box->child(type);
-        }
-        return box;
-    }
+// A box where it lies in the index: its type and its content after the header. The index is never
+// copied box by box, so neither a million tiny boxes nor boxes nested thousands deep cost memory:
+// the cut only ever looks down the few fixed paths that lead to a track's tables.
+struct BoxView {
+    std::string_view type;
+    Span content;
 };
 
-std::optional<std::vector<Box>> parseBoxes(std::span<const std::uint8_t> bytes) {
-    std::vector<Box> boxes;
+// Calls `visit` with each box laid end to end in `bytes`; false when they do not fill it exactly
+// (a size below the header, a box past the end, the 64-bit size form).
+template <class Visit>
+bool forEachBox(Span bytes, Visit&& visit) {
     std::size_t at = 0;
     while (at < bytes.size()) {
-        if (bytes.size() - at < boxHeaderSize) return std::nullopt;
-        const std::size_t size = RawSourceReader::readUInt32BE(bytes, static_cast<std::int64_t>(at));
-        if (size < boxHeaderSize || size > bytes.size() - at) return std::nullopt;  // also the 64-bit form
-        Box box;
-        box.type.assign(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
-        const auto inside = bytes.subspan(at + boxHeaderSize, size - boxHeaderSize);
-        box.container = std::find(containerTypes.begin(), containerTypes.end(), box.type) != containerTypes.end();
-        if (box.container) {
-            auto children = parseBoxes(inside);
-            if (!children) return std::nullopt;
-            box.children = std::move(*children);
-        } else {
-            box.content.assign(inside.begin(), inside.end());
-        }
-        boxes.push_back(std::move(box));
+        if (bytes.size() - at < boxHeaderSize) return false;
+        const std::size_t size = read32(bytes, at);
+        if (size < boxHeaderSize || size > bytes.size() - at) return false;
+        visit(BoxView{typeAt(bytes, at), bytes.subspan(at + boxHeaderSize, size - boxHeaderSize)});
         at += size;
     }
-    return boxes;
+    return true;
 }
 
-void writeBoxes(const std::vector<Box>& boxes, Bytes& out) {
-    for (const Box& box : boxes) {
-        const std::size_t start = out.size();
-        BigEndianWriter::append(out, std::uint32_t{0});
-        out.insert(out.end(), box.type.begin(), box.type.end());
-        if (box.container) {
-            writeBoxes(box.children, out);
-        } else {
-            out.insert(out.end(), box.content.begin(), box.content.end());
-        }
-        BigEndianWriter::writeUInt32BE(out, start, static_cast<std::uint32_t>(out.size() - start));
+// The first child of `type`; nothing when there is none or the children do not fill the content.
+std::optional<BoxView> child(Span content, std::string_view type) {
+    std::optional<BoxView> found;
+    const bool whole = forEachBox(content, [&](const BoxView& box) {
+        if (!found && box.type == type) found = box;
+    });
+    return whole ? found : std::nullopt;
+}
+
+// The first box down a path of types, each below the one before.
+std::optional<BoxView> below(Span content, std::initializer_list<std::string_view> path) {
+    std::optional<BoxView> box;
+    for (const auto type : path) {
+        box = child(content, type);
+        if (!box) return std::nullopt;
+        content = box->content;
     }
+    return box;
 }
 
-// A table box: version and flags, an entry count, then `count` entries of `width` bytes from `first`.
+// A box whose content the cut may change: where the content lies in the index, and what it becomes.
+struct Leaf {
+    Span original;
+    Bytes content;
+};
+
+std::optional<Leaf> leafOf(const std::optional<BoxView>& box) {
+    if (!box) return std::nullopt;
+    return Leaf{box->content, Bytes(box->content.begin(), box->content.end())};
+}
+
+Leaf* pointerTo(std::optional<Leaf>& leaf) { return leaf ? &*leaf : nullptr; }
+
+bool before(const std::uint8_t* a, const std::uint8_t* b) { return std::less<const std::uint8_t*>()(a, b); }
+
+// `box` written anew: a rewritten leaf with its new content, a box holding one with its children
+// written anew, any other box as it was. `rewrites` are in the order they lie in the index.
+void writeBox(const BoxView& box, const std::vector<Leaf>& rewrites, Bytes& out) {
+    const std::size_t start = out.size();
+    BigEndianWriter::append(out, std::uint32_t{0});
+    out.insert(out.end(), box.type.begin(), box.type.end());
+    const auto* const begin = box.content.data();
+    const auto* const end = begin + box.content.size();
+    // The first rewrite from this box's content on: this box itself, one inside it, or one after it.
+    const auto next = std::lower_bound(rewrites.begin(), rewrites.end(), begin, [](const Leaf& leaf, const auto* at) {
+        return before(leaf.original.data(), at);
+    });
+    const bool holdsOne = next != rewrites.end() && !before(end, next->original.data() + next->original.size());
+    if (holdsOne && next->original.data() == begin) {
+        out.insert(out.end(), next->content.begin(), next->content.end());
+    } else if (holdsOne) {
+        forEachBox(box.content, [&](const BoxView& inner) { writeBox(inner, rewrites, out); });
+    } else {
+        out.insert(out.end(), box.content.begin(), box.content.end());
+    }
+    BigEndianWriter::writeUInt32BE(out, start, static_cast<std::uint32_t>(out.size() - start));
+}
+
+// A table: version and flags, an entry count, then `count` entries of `width` bytes from `first`.
 struct Table {
-    Box* box = nullptr;
+    Leaf* leaf = nullptr;
     std::size_t first = 0;
     std::size_t width = 0;
     std::uint64_t count = 0;
 
-    static std::optional<Table> of(Box* box, std::size_t width, std::size_t countAt = fullBoxHeader) {
-        if (box == nullptr || box->content.size() < countAt + 4) return std::nullopt;
-        Table table{box, countAt + 4, width, read32(box->content, countAt)};
-        if ((box->content.size() - table.first) / width < table.count) return std::nullopt;
+    static std::optional<Table> of(Leaf* leaf, std::size_t width, std::size_t countAt = fullBoxHeader) {
+        if (leaf == nullptr || leaf->content.size() < countAt + 4) return std::nullopt;
+        Table table{leaf, countAt + 4, width, read32(leaf->content, countAt)};
+        if ((leaf->content.size() - table.first) / width < table.count) return std::nullopt;
         return table;
     }
     std::uint64_t field(std::uint64_t entry, std::size_t offset, bool wide = false) const {
         const std::size_t at = first + static_cast<std::size_t>(entry) * width + offset;
-        return wide ? read64(box->content, at) : read32(box->content, at);
+        return wide ? read64(leaf->content, at) : read32(leaf->content, at);
     }
     void cut(std::uint64_t entries, std::size_t countAt = fullBoxHeader) {
-        box->content.resize(first + static_cast<std::size_t>(entries) * width);
-        BigEndianWriter::writeUInt32BE(box->content, countAt, static_cast<std::uint32_t>(entries));
+        leaf->content.resize(first + static_cast<std::size_t>(entries) * width);
+        BigEndianWriter::writeUInt32BE(leaf->content, countAt, static_cast<std::uint32_t>(entries));
         count = entries;
     }
 };
@@ -112,7 +141,7 @@ std::uint64_t cutRuns(Table& runs, std::uint64_t samples) {
     std::uint64_t entry = 0;
     for (; entry < runs.count && seen < samples; ++entry) {
         const std::uint64_t count = std::min(runs.field(entry, 0), samples - seen);
-        BigEndianWriter::writeUInt32BE(runs.box->content, runs.first + static_cast<std::size_t>(entry) * 8,
+        BigEndianWriter::writeUInt32BE(runs.leaf->content, runs.first + static_cast<std::size_t>(entry) * 8,
                                        static_cast<std::uint32_t>(count));
         seen += count;
         total += count * runs.field(entry, 4);
@@ -123,7 +152,7 @@ std::uint64_t cutRuns(Table& runs, std::uint64_t samples) {
 
 // Where a full box keeps its duration: after the times (and, for a track header, the track
 // number), 32 or 64 bits wide by version.
-void writeDuration(Box& box, std::size_t afterTimes32, std::size_t afterTimes64, std::uint64_t duration) {
+void writeDuration(Leaf& box, std::size_t afterTimes32, std::size_t afterTimes64, std::uint64_t duration) {
     const bool wide = !box.content.empty() && box.content[0] == 1;
     const std::size_t at = wide ? afterTimes64 : afterTimes32;
     if (box.content.size() < at + (wide ? 8 : 4)) return;
@@ -134,8 +163,8 @@ void writeDuration(Box& box, std::size_t afterTimes32, std::size_t afterTimes64,
     }
 }
 
-std::optional<std::uint64_t> timescale(const Box* box, std::size_t at32, std::size_t at64) {
-    if (box == nullptr || box->content.empty()) return std::nullopt;
+std::optional<std::uint64_t> timescale(const std::optional<BoxView>& box, std::size_t at32, std::size_t at64) {
+    if (!box || box->content.empty()) return std::nullopt;
     const std::size_t at = box->content[0] == 1 ? at64 : at32;
     if (box->content.size() < at + 4) return std::nullopt;
     const auto scale = read32(box->content, at);
@@ -150,38 +179,57 @@ struct TrackCut {
 };
 
 // Clamps the edits so they end with the track.
-void cutEdits(Box& track, std::uint64_t movieDuration) {
-    Box* list = track.below({"edts", "elst"});
-    if (list == nullptr || list->content.empty()) return;
-    const bool wide = list->content[0] == 1;
-    const auto edits = Table::of(list, wide ? 20 : 12);
+void cutEdits(Leaf& list, std::uint64_t movieDuration) {
+    if (list.content.empty()) return;
+    const bool wide = list.content[0] == 1;
+    const auto edits = Table::of(&list, wide ? 20 : 12);
     if (!edits) return;
     std::uint64_t left = movieDuration;
     for (std::uint64_t i = 0; i < edits->count; ++i) {
         const std::uint64_t duration = std::min(edits->field(i, 0, wide), left);
         const std::size_t at = edits->first + static_cast<std::size_t>(i) * edits->width;
         if (wide) {
-            BigEndianWriter::writeUInt64BE(list->content, at, duration);
+            BigEndianWriter::writeUInt64BE(list.content, at, duration);
         } else {
-            BigEndianWriter::writeUInt32BE(list->content, at, static_cast<std::uint32_t>(duration));
+            BigEndianWriter::writeUInt32BE(list.content, at, static_cast<std::uint32_t>(duration));
         }
         left -= duration;
     }
 }
 
-std::optional<TrackCut> cutTrack(Box& track, std::uint64_t payloadEnd, std::uint64_t movieScale) {
-    Box* sampleTable = track.below({"mdia", "minf", "stbl"});
-    if (sampleTable == nullptr) return std::nullopt;
-    Box* sizesBox = sampleTable->child("stsz");
-    if (sizesBox == nullptr || sizesBox->content.size() < 12) return std::nullopt;
-    const std::uint64_t fixedSize = read32(sizesBox->content, 4);
-    auto sizes = Table::of(sizesBox, 4, 8);
+// The boxes of one track that the cut reads and may rewrite.
+struct TrackLeaves {
+    std::optional<Leaf> sizes, offsets, chunks, times, timeOffsets, sync, dependencies, mediaHeader, trackHeader, edits;
+
+    void moveInto(std::vector<Leaf>& rewrites) {
+        for (auto* leaf : {&sizes, &offsets, &chunks, &times, &timeOffsets, &sync, &dependencies, &mediaHeader,
+                           &trackHeader, &edits}) {
+            if (*leaf) rewrites.push_back(std::move(**leaf));
+        }
+    }
+};
+
+// Cuts one track's tables to the samples inside the payload; the boxes it read go to `rewrites`.
+std::optional<TrackCut> cutTrack(Span track, std::uint64_t payloadEnd, std::uint64_t movieScale,
+                                 std::vector<Leaf>& rewrites) {
+    const auto sampleTable = below(track, {"mdia", "minf", "stbl"});
+    if (!sampleTable) return std::nullopt;
+    const auto inTable = [&](std::string_view type) { return leafOf(child(sampleTable->content, type)); };
+    TrackLeaves leaves;
+    leaves.sizes = inTable("stsz");
+    if (!leaves.sizes || leaves.sizes->content.size() < 12) return std::nullopt;
+    const std::uint64_t fixedSize = read32(leaves.sizes->content, 4);
+    auto sizes = Table::of(pointerTo(leaves.sizes), 4, 8);
     if (!sizes && fixedSize == 0) return std::nullopt;
-    const std::uint64_t sampleCount = read32(sizesBox->content, 8);
-    const bool wideOffsets = sampleTable->child("co64") != nullptr;
-    auto offsets = Table::of(sampleTable->child(wideOffsets ? "co64" : "stco"), wideOffsets ? 8 : 4);
-    auto chunks = Table::of(sampleTable->child("stsc"), 12);
-    auto times = Table::of(sampleTable->child("stts"), 8);
+    const std::uint64_t sampleCount = read32(leaves.sizes->content, 8);
+    leaves.offsets = inTable("co64");
+    const bool wideOffsets = leaves.offsets.has_value();
+    if (!wideOffsets) leaves.offsets = inTable("stco");
+    leaves.chunks = inTable("stsc");
+    leaves.times = inTable("stts");
+    auto offsets = Table::of(pointerTo(leaves.offsets), wideOffsets ? 8 : 4);
+    auto chunks = Table::of(pointerTo(leaves.chunks), 12);
+    auto times = Table::of(pointerTo(leaves.times), 8);
     if (!offsets || !chunks || !times) return std::nullopt;
 
     // The samples, chunk by chunk, as long as their bytes lie inside the payload.
@@ -209,12 +257,13 @@ std::optional<TrackCut> cutTrack(Box& track, std::uint64_t payloadEnd, std::uint
         }
     }
     TrackCut cut{sample, sampleCount, 0};
-    const auto mediaScale = timescale(track.below({"mdia", "mdhd"}), 12, 20);
+    const auto mediaHeader = below(track, {"mdia", "mdhd"});
+    const auto mediaScale = timescale(mediaHeader, 12, 20);
     if (sample < sampleCount) {
         if (fixedSize == 0) {
             sizes->cut(sample, 8);
         } else {
-            BigEndianWriter::writeUInt32BE(sizesBox->content, 8, static_cast<std::uint32_t>(sample));
+            BigEndianWriter::writeUInt32BE(leaves.sizes->content, 8, static_cast<std::uint32_t>(sample));
         }
         offsets->cut(keptChunks);
         std::uint64_t runs = 0;
@@ -225,56 +274,73 @@ std::optional<TrackCut> cutTrack(Box& track, std::uint64_t payloadEnd, std::uint
             const std::uint64_t description = chunks->field(runs - 1, 8);
             if (chunks->field(runs - 1, 0) == keptChunks) chunks->cut(runs - 1);
             for (const std::uint64_t value : {keptChunks, inLastChunk, description}) {
-                BigEndianWriter::append(chunks->box->content, static_cast<std::uint32_t>(value));
+                BigEndianWriter::append(leaves.chunks->content, static_cast<std::uint32_t>(value));
             }
             chunks->cut(chunks->count + 1);
         }
-        if (auto offsetsInTime = Table::of(sampleTable->child("ctts"), 8)) cutRuns(*offsetsInTime, sample);
-        if (auto sync = Table::of(sampleTable->child("stss"), 4)) {
+        leaves.timeOffsets = inTable("ctts");
+        if (auto offsetsInTime = Table::of(pointerTo(leaves.timeOffsets), 8)) cutRuns(*offsetsInTime, sample);
+        leaves.sync = inTable("stss");
+        if (auto sync = Table::of(pointerTo(leaves.sync), 4)) {
             std::uint64_t keep = 0;
             while (keep < sync->count && sync->field(keep, 0) <= sample) ++keep;
             sync->cut(keep);
         }
-        if (Box* dependencies = sampleTable->child("sdtp");
-            dependencies != nullptr && dependencies->content.size() >= fullBoxHeader + sample) {
+        leaves.dependencies = inTable("sdtp");
+        if (auto& dependencies = leaves.dependencies;
+            dependencies && dependencies->content.size() >= fullBoxHeader + sample) {
             dependencies->content.resize(fullBoxHeader + static_cast<std::size_t>(sample));
         }
     }
     const std::uint64_t mediaDuration = cutRuns(*times, sample);
     if (mediaScale) cut.movieDuration = mediaDuration * movieScale / *mediaScale;
     if (sample < sampleCount) {
-        if (Box* media = track.below({"mdia", "mdhd"})) writeDuration(*media, 16, 24, mediaDuration);
-        if (Box* header = track.child("tkhd")) writeDuration(*header, 20, 28, cut.movieDuration);
-        cutEdits(track, cut.movieDuration);
+        leaves.mediaHeader = leafOf(mediaHeader);
+        if (leaves.mediaHeader) writeDuration(*leaves.mediaHeader, 16, 24, mediaDuration);
+        leaves.trackHeader = leafOf(child(track, "tkhd"));
+        if (leaves.trackHeader) writeDuration(*leaves.trackHeader, 20, 28, cut.movieDuration);
+        leaves.edits = leafOf(below(track, {"edts", "elst"}));
+        if (leaves.edits) cutEdits(*leaves.edits, cut.movieDuration);
     }
+    leaves.moveInto(rewrites);
     return cut;
 }
 
 }  // namespace
 
 std::optional<IndexTrim> trimIndexToPayload(Bytes& moov, std::uint64_t payloadEnd) {
-    auto boxes = parseBoxes(moov);
-    if (!boxes || boxes->size() != 1 || boxes->front().type != "moov") return std::nullopt;
-    Box& index = boxes->front();
-    Box* movieHeader = index.child("mvhd");
-    const auto movieScale = timescale(movieHeader, 12, 20);
+    if (moov.size() < boxHeaderSize || read32(moov, 0) != moov.size()) return std::nullopt;
+    const BoxView index{typeAt(moov, 0), Span(moov).subspan(boxHeaderSize)};
+    if (index.type != "moov") return std::nullopt;
+    const auto movieScale = timescale(child(index.content, "mvhd"), 12, 20);
     if (!movieScale) return std::nullopt;
 
     IndexTrim trim;
     std::uint64_t longest = 0;
-    for (Box& track : index.children) {
-        if (track.type != "trak") continue;
-        const auto cut = cutTrack(track, payloadEnd, *movieScale);
-        if (!cut) return std::nullopt;
+    std::vector<Leaf> rewrites;
+    bool readable = true;
+    forEachBox(index.content, [&](const BoxView& track) {
+        if (!readable || track.type != "trak") return;
+        const auto cut = cutTrack(track.content, payloadEnd, *movieScale, rewrites);
+        if (!cut) {
+            readable = false;
+            return;
+        }
         trim.keptSamples += static_cast<std::int64_t>(cut->kept);
         trim.indexedSamples += static_cast<std::int64_t>(cut->indexed);
         longest = std::max(longest, cut->movieDuration);
-    }
+    });
+    if (!readable) return std::nullopt;
     trim.seconds = static_cast<double>(longest) / static_cast<double>(*movieScale);
     if (trim.keptSamples == trim.indexedSamples) return trim;
+    auto movieHeader = leafOf(child(index.content, "mvhd"));
     writeDuration(*movieHeader, 16, 24, longest);
+    rewrites.push_back(std::move(*movieHeader));
+    std::sort(rewrites.begin(), rewrites.end(),
+              [](const Leaf& a, const Leaf& b) { return before(a.original.data(), b.original.data()); });
     Bytes out;
-    writeBoxes(*boxes, out);
+    out.reserve(moov.size());
+    writeBox(index, rewrites, out);
     moov = std::move(out);
     return trim;
 }

@@ -21,6 +21,10 @@ constexpr std::size_t boxHeaderSize = 8;
 // The first entry of a chunk-offset table follows the header, version, flags and entry count.
 constexpr std::size_t firstTableEntry = 16;
 constexpr std::array<std::string_view, 7> containerTypes{"moov", "trak", "mdia", "minf", "stbl", "edts", "udta"};
+// A real index keeps its tables five containers deep (moov, trak, mdia, minf, stbl). The reference is a
+// file the user picks: containers nested deeper than any camera writes are stepped over, not entered,
+// so thousands of nested boxes cannot exhaust the stack.
+constexpr int deepestContainer = 16;
 
 std::string boxType(std::span<const std::uint8_t> bytes, std::size_t at) {
     std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
@@ -62,15 +66,17 @@ std::int64_t patchTable(std::vector<std::uint8_t>& bytes, std::size_t box, std::
     return static_cast<std::int64_t>(entries);
 }
 
-std::int64_t patchAtoms(std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end, std::int64_t delta) {
+std::int64_t patchAtoms(std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end, std::int64_t delta,
+                        int depth = 0) {
     std::int64_t changed = 0;
     std::size_t position = begin;
     while (end - position >= boxHeaderSize) {
         const std::size_t size = readUInt32BE(bytes, static_cast<std::int64_t>(position));
         if (size < boxHeaderSize || size > end - position) break;
         const std::string type = boxType(bytes, position);
-        if (std::find(containerTypes.begin(), containerTypes.end(), type) != containerTypes.end()) {
-            changed += patchAtoms(bytes, position + boxHeaderSize, position + size, delta);
+        const bool container = std::find(containerTypes.begin(), containerTypes.end(), type) != containerTypes.end();
+        if (container && depth < deepestContainer) {
+            changed += patchAtoms(bytes, position + boxHeaderSize, position + size, delta, depth + 1);
         } else if (type == "stco" && size >= firstTableEntry) {
             changed += patchTable<std::uint32_t>(bytes, position, size, delta);
         } else if (type == "co64" && size >= firstTableEntry) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "HostPlatform/Iso8601.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace pelorin::ForensicHTMLReportBuilder {
@@ -126,7 +127,9 @@ std::string tableRow(std::size_t index, const ForensicAuditRow& row) {
 std::string htmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
+    // A browser honours a bidirectional override in a text node, so "\u202Egpj.exe" would read as "exe.jpg":
+    // control characters are shown as U+FFFD, as in terminal text; line breaks and tabs stay for <pre>.
+    for (const char c : host::withControlCharactersReplaced(text, "\t\n\r")) {
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;

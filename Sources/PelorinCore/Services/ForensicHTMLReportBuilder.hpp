@@ -18,7 +18,7 @@ std::string build(std::string_view sourcePath, std::string_view destinationDirec
                   std::int64_t failedCount, std::int64_t totalBytes,
                   std::chrono::system_clock::time_point generatedAt = std::chrono::system_clock::now());
 
-// &, <, >, " and ' as character references; "&" first, so nothing is escaped twice.
+// &, <, >, " and ' as references ("&" first); control characters but tabs and line breaks shown as U+FFFD.
 std::string htmlEscape(std::string_view text);
 
 }  // namespace pelorin::ForensicHTMLReportBuilder
