@@ -38,16 +38,13 @@ std::optional<std::string> passwordEntryField(char* passwd::*field) {
     return std::string(value);
 }
 
-// Whether root may keep its files in `folder`: when it is root's, or missing in a place of root's. Root run with a
-// user's environment (su without "-") would otherwise build its folders in that user's home, and the user's own runs
-// could no longer write there.
+// Whether root may keep its files in `folder`: when what stands at that name is root's, or nothing stands there and
+// the nearest folder above is root's. Root run with a user's environment (su without "-") would otherwise build its
+// folders in that user's home, and the user's own runs could no longer write there.
 bool isRootsPlace(const std::filesystem::path& folder) {
     for (auto current = folder;; current = current.parent_path()) {
         struct stat info {};
-        if (lstat(current.c_str(), &info) == 0) {
-            if (S_ISLNK(info.st_mode) && info.st_uid == 0 && stat(current.c_str(), &info) != 0) return false;
-            return S_ISDIR(info.st_mode) && info.st_uid == 0;
-        }
+        if (lstat(current.c_str(), &info) == 0) return info.st_uid == 0;
         if (errno != ENOENT || current == current.parent_path()) return false;
     }
 }
