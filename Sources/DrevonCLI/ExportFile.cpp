@@ -14,14 +14,9 @@ std::optional<std::string> exportPathOption(const CommandArguments& args, std::s
 }
 
 void writeExportFile(const std::string& path, std::string_view content) {
-    const auto output = host::resolveUserNamedOutput(path);
-    if (output.kind == host::UserNamedOutput::Kind::replaceFile) {
-        // An interruption lets the write finish rather than leave a half-made temporary file.
-        CommandInterruption::whileCancellable([&] { host::writeUserNamedOutput(output, content); });
-    } else {
-        // Nothing to tidy up: an interruption ends a write that waits for a FIFO's reader at once.
-        host::writeUserNamedOutput(output, content);
-    }
+    // An interruption lets the write finish rather than leave a half-made temporary file. Nothing waits for a
+    // FIFO's reader to come: one that nobody reads is an export error.
+    CommandInterruption::whileCancellable([&] { host::writeUserNamedOutput(path, content); });
 }
 
 }  // namespace drevon::cli

@@ -1,7 +1,8 @@
 #pragma once
 // The files a user names for a command's output ("--out", "--csv-out", "--mapfile-out"): where they are
-// read from the arguments and how they are written (a link followed, a regular file replaced atomically,
-// a device or FIFO written in place, a missing folder an error and never created).
+// read from the arguments and how they are written (with the invoking user's rights under sudo or pkexec, a link
+// of the writer's followed, a regular file replaced atomically, a device or FIFO written in place, a missing
+// folder an error and never created).
 
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #include "HostPlatform/FileStorage.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "HostPlatform/FileDescriptor.hpp"
 
@@ -29,49 +31,71 @@ std::string randomSuffix() {
     return fmt::format("{:012x}", generator() & 0xFFFFFFFFFFFFull);
 }
 
-std::string temporaryPrefix(const std::filesystem::path& target) {
-    return fmt::format(".{}.tmp-", target.filename().string());
+std::string temporaryPrefix(const std::string& name) {
+    return fmt::format(".{}.tmp-", name);
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether `path` still names the file open at `fd`.
-bool stillNamed(const std::filesystem::path& path, int fd) {
+// The folder a file is written in, held open, and the file's name in it. Every step below works on the held folder,
+// so renaming the folder or swapping it for a link meanwhile changes nothing.
+struct PlaceInFolder {
+    int folder;
+    std::string name;
+    const std::filesystem::path& shown;  // for messages
+};
+
+// Whether `name` in `folder` still names the file open at `fd`.
+bool stillNamed(int folder, const std::string& name, int fd) {
     struct stat named {};
     struct stat opened {};
-    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && sameFile(named, opened);
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+           sameFile(named, opened);
+}
+
+// The names in `folder` that start with `prefix`.
+std::vector<std::string> namesStartingWith(int folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return names;
+    DIR* entries = ::fdopendir(listing);
+    if (entries == nullptr) {
+        ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        if (std::string_view(entry->d_name).starts_with(prefix)) names.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+    return names;
 }
 
 // A writer holds an exclusive flock on its temporary file until the file has been renamed, and the lock dies with
-// the writer. A temporary file of `target` that can be locked is therefore the leftover of a writer that was killed
-// mid-save, and is removed so that such leftovers do not pile up beside the target. This is tidying only: a
+// the writer. A temporary file of the target that can be locked is therefore the leftover of a writer that was
+// killed mid-save, and is removed so that such leftovers do not pile up beside the target. This is tidying only: a
 // leftover that cannot be removed does not stop the save.
-void removeAbandonedTemporaries(const std::filesystem::path& target) {
-    const auto prefix = temporaryPrefix(target);
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(target.parent_path(), error), end; !error && entry != end;
-         entry.increment(error)) {
-        const auto& path = entry->path();
-        if (!path.filename().string().starts_with(prefix)) continue;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+void removeAbandonedTemporaries(const PlaceInFolder& place) {
+    for (const auto& name : namesStartingWith(place.folder, temporaryPrefix(place.name))) {
+        const int fd = ::openat(place.folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         FileDescriptor leftover(fd);
         struct stat status {};
         if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
         // Between listing and locking, the name may have been renamed over the target by the writer that held it.
-        if (stillNamed(path, fd)) ::unlink(path.c_str());
+        if (stillNamed(place.folder, name, fd)) ::unlinkat(place.folder, name.c_str(), 0);
     }
 }
 
-// Creates the temporary file beside `target` and locks it (see removeAbandonedTemporaries); a name that is
+// Creates the temporary file beside the target and locks it (see removeAbandonedTemporaries); a name that is
 // already taken is never reused.
-std::pair<int, std::filesystem::path> createTemporaryBeside(const std::filesystem::path& target) {
+std::pair<int, std::string> createTemporaryBeside(const PlaceInFolder& place) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = target.parent_path() / (temporaryPrefix(target) + randomSuffix());
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        auto candidate = temporaryPrefix(place.name) + randomSuffix();
+        const int fd =
+            ::openat(place.folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
-            if (errno != EEXIST) fail(errno, "cannot create a temporary file for", target);
+            if (errno != EEXIST) fail(errno, "cannot create a temporary file for", place.shown);
             continue;
         }
         // On a file system without locks the file stays unclaimed; there no leftover can be locked and removed
@@ -79,10 +103,10 @@ std::pair<int, std::filesystem::path> createTemporaryBeside(const std::filesyste
         while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
         // Another writer may have taken the new file for a leftover and removed it before the lock was ours.
-        if (stillNamed(candidate, fd)) return {fd, std::move(candidate)};
+        if (stillNamed(place.folder, candidate, fd)) return {fd, std::move(candidate)};
         ::close(fd);
     }
-    fail(EEXIST, "cannot create a temporary file for", target);
+    fail(EEXIST, "cannot create a temporary file for", place.shown);
 }
 
 void writeAll(int fd, const char* data, std::size_t size, const std::filesystem::path& target) {
@@ -97,8 +121,8 @@ void writeAll(int fd, const char* data, std::size_t size, const std::filesystem:
     }
 }
 
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncFolder(int folder) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     // The rename has already happened; a file system that cannot flush folders does not undo it.
     (void)::fsync(fd);
@@ -106,13 +130,13 @@ void syncFolder(const std::filesystem::path& folder) {
 }
 
 // What may stand at the name a new file is renamed to: nothing, or a regular file (whose status is returned).
-std::optional<struct stat> requireReplaceableTarget(const std::filesystem::path& path) {
+std::optional<struct stat> requireReplaceableTarget(const PlaceInFolder& place) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
+    if (::fstatat(place.folder, place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return std::nullopt;
-        fail(errno, "cannot inspect", path);
+        fail(errno, "cannot inspect", place.shown);
     }
-    if (!S_ISREG(status.st_mode)) fail(EEXIST, "will not replace what is not a regular file:", path);
+    if (!S_ISREG(status.st_mode)) fail(EEXIST, "will not replace what is not a regular file:", place.shown);
     return status;
 }
 
@@ -128,8 +152,38 @@ void takeOverOwnership(int fd, const struct stat& replaced, const std::filesyste
     if (::fchmod(fd, replaced.st_mode & 07777) != 0) fail(errno, "cannot keep the mode of", path);
 }
 
-enum class MissingFolder { create, fail };
 enum class Ownership { asCreated, keptWhenReplacing };
+
+void writeInFolder(const PlaceInFolder& place, const char* data, std::size_t size, Ownership ownership) {
+    const auto replaced = requireReplaceableTarget(place);
+    removeAbandonedTemporaries(place);
+    auto [fd, temporary] = createTemporaryBeside(place);
+    FileDescriptor file(fd);
+    // The lock belongs to the open file, so this second descriptor keeps the temporary file claimed after the
+    // checked close below, until the rename is done.
+    const FileDescriptor claim(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    try {
+        if (claim.get() < 0) fail(errno, "cannot write", place.shown);
+        if (replaced && ownership == Ownership::keptWhenReplacing) takeOverOwnership(file.get(), *replaced, place.shown);
+        writeAll(file.get(), data, size, place.shown);
+        if (::fsync(file.get()) != 0) fail(errno, "cannot flush", place.shown);
+        if (file.close() != 0) fail(errno, "cannot write", place.shown);
+        // Checked again: something else may have been put at the name while the new content was written.
+        const auto replacedNow = requireReplaceableTarget(place);
+        if (ownership == Ownership::keptWhenReplacing && replacedNow.has_value() != replaced.has_value()) {
+            fail(EEXIST, "another file took the place of", place.shown);
+        }
+        if (::renameat(place.folder, temporary.c_str(), place.folder, place.name.c_str()) != 0) {
+            fail(errno, "cannot replace", place.shown);
+        }
+    } catch (...) {
+        ::unlinkat(place.folder, temporary.c_str(), 0);
+        throw;
+    }
+    syncFolder(place.folder);
+}
+
+enum class MissingFolder { create, fail };
 
 void writeBytes(const std::filesystem::path& path, const char* data, std::size_t size, MissingFolder missingFolder,
                 Ownership ownership = Ownership::asCreated) {
@@ -139,35 +193,10 @@ void writeBytes(const std::filesystem::path& path, const char* data, std::size_t
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error) fail(error.value(), "cannot create the folder of", path);
-    } else if (struct stat status {}; ::stat(folder.c_str(), &status) != 0) {
-        fail(errno, "no folder for", path);
     }
-
-    const auto target = folder / path.filename();
-    const auto replaced = requireReplaceableTarget(target);
-    removeAbandonedTemporaries(target);
-    auto [fd, temporary] = createTemporaryBeside(target);
-    FileDescriptor file(fd);
-    // The lock belongs to the open file, so this second descriptor keeps the temporary file claimed after the
-    // checked close below, until the rename is done.
-    const FileDescriptor claim(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    try {
-        if (claim.get() < 0) fail(errno, "cannot write", path);
-        if (replaced && ownership == Ownership::keptWhenReplacing) takeOverOwnership(file.get(), *replaced, path);
-        writeAll(file.get(), data, size, path);
-        if (::fsync(file.get()) != 0) fail(errno, "cannot flush", path);
-        if (file.close() != 0) fail(errno, "cannot write", path);
-        // Checked again: something else may have been put at the name while the new content was written.
-        const auto replacedNow = requireReplaceableTarget(target);
-        if (ownership == Ownership::keptWhenReplacing && replacedNow.has_value() != replaced.has_value()) {
-            fail(EEXIST, "another file took the place of", path);
-        }
-        if (::rename(temporary.c_str(), path.c_str()) != 0) fail(errno, "cannot replace", path);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    syncFolder(folder);
+    const FileDescriptor held(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!held.isOpen()) fail(errno, "no folder for", path);
+    writeInFolder({held.get(), path.filename().string(), path}, data, size, ownership);
 }
 
 std::string readAll(int fd, const std::filesystem::path& path) {
@@ -239,6 +268,11 @@ void writeFileAtomicallyInExistingFolder(const std::filesystem::path& path, std:
 
 void replaceFileKeepingOwnerAndMode(const std::filesystem::path& path, std::string_view bytes) {
     writeBytes(path, bytes.data(), bytes.size(), MissingFolder::fail, Ownership::keptWhenReplacing);
+}
+
+void replaceFileInHeldFolder(int folder, const std::string& name, const std::filesystem::path& shown,
+                             std::string_view bytes) {
+    writeInFolder({folder, name, shown}, bytes.data(), bytes.size(), Ownership::keptWhenReplacing);
 }
 
 std::filesystem::path moveAside(const std::filesystem::path& path, std::chrono::system_clock::time_point now) {

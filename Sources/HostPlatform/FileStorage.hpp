@@ -34,6 +34,12 @@ void writeFileAtomicallyInExistingFolder(const std::filesystem::path& path, std:
 // replaced without root) it is left as it was and the write fails (EPERM).
 void replaceFileKeepingOwnerAndMode(const std::filesystem::path& path, std::string_view bytes);
 
+// The same for the file `name` in a folder held open (`folder`, an O_PATH descriptor is enough): every step, from the
+// first check to the rename, works on that folder, so a folder on the way renamed or swapped for a link meanwhile
+// changes nothing. `shown` names the file in messages.
+void replaceFileInHeldFolder(int folder, const std::string& name, const std::filesystem::path& shown,
+                             std::string_view bytes);
+
 // The whole content of a file the system keeps itself (a store, a record it wrote), or absent when there is none.
 // The name is not followed when it is a symbolic link, and nothing but a regular file is read: a link, FIFO, device
 // or folder throws without waiting on it, as does any other failure.

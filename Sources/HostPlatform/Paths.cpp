@@ -38,9 +38,21 @@ std::optional<std::string> passwordEntryField(char* passwd::*field) {
     return std::string(value);
 }
 
+// Whether root may keep its files in `folder`: when what stands at that name is root's, or nothing stands there and
+// the nearest folder above is root's. Root run with a user's environment (su without "-") would otherwise build its
+// folders in that user's home, and the user's own runs could no longer write there.
+bool isRootsPlace(const std::filesystem::path& folder) {
+    for (auto current = folder;; current = current.parent_path()) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) == 0) return info.st_uid == 0;
+        if (errno != ENOENT || current == current.parent_path()) return false;
+    }
+}
+
 std::filesystem::path fromVariableOrHome(const char* name, const char* relative) {
-    if (auto path = absoluteVariable(name)) return *path;
-    return home() / relative;
+    auto folder = absoluteVariable(name).value_or(home() / relative);
+    if (geteuid() != 0 || isRootsPlace(folder)) return folder;
+    return std::filesystem::path(passwordEntryField(&passwd::pw_dir).value_or("/")) / relative;
 }
 
 [[noreturn]] void refuse(const std::filesystem::path& folder, const char* why) {
@@ -75,10 +87,11 @@ std::vector<std::filesystem::path> removableVolumeFolders() {
 
 std::filesystem::path runtimeDir() {
     // Another user's folder (root run with that user's environment) is not this user's: what it holds is
-    // theirs to write, and nothing this user's programs may trust or change.
+    // theirs to write, and nothing this user's programs may trust or change. A missing one is the login's to make:
+    // made here, it would be in the way of the session it belongs to.
     if (auto path = absoluteVariable("XDG_RUNTIME_DIR")) {
         struct stat info {};
-        if (lstat(path->c_str(), &info) != 0 || (S_ISDIR(info.st_mode) && info.st_uid == getuid())) return *path;
+        if (lstat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid()) return *path;
     }
     std::error_code noTemporaryFolder;
     auto temporary = std::filesystem::temp_directory_path(noTemporaryFolder);

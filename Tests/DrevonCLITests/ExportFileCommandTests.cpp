@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -135,14 +136,58 @@ TEST(ExportFiles, RootFollowsNoLinkOfAnotherUser) {
         EXPECT_EQ(testsupport::readFile(dir / "root-only/file"), "root's");
         EXPECT_FALSE(fs::exists(dir / "root-only/new.html"));
 
-        // Run for that user, root follows the user's link; the file keeps its owner and mode.
+        // Run for that user (sudo), the export is written with the user's rights: their link leads nowhere they
+        // could not write themselves.
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
         const auto forUser = exportTo(command, (dir / "report.html").string(), {{"SUDO_UID", "65534"}});
-        EXPECT_EQ(forUser.exitCode, 0) << forUser.standardError;
-        EXPECT_NE(testsupport::readFile(dir / "root-only/file"), "root's");
+        EXPECT_EQ(forUser.exitCode, 1) << forUser.standardError;
+        EXPECT_NE(forUser.standardError.find("Permission denied"), std::string::npos) << forUser.standardError;
+        EXPECT_EQ(testsupport::readFile(dir / "root-only/file"), "root's");
+        EXPECT_EQ(fs::directory_iterator(dir / "root-only")->path().filename(), "file");
+    }
+}
+
+// `sudo drevon report --out ~/report.html`: the report is the invoking user's, written where their own shell's
+// redirection could have put it (a folder only they may not write refuses it).
+TEST(ExportFiles, UnderSudoTheExportBelongsToTheInvokingUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "working for another user needs root";
+    const std::map<std::string, std::string> sudo{{"SUDO_UID", "65534"}, {"SUDO_GID", "65534"}};
+    for (const auto& command : kExportCommands) {
+        SCOPED_TRACE(command.argumentsBeforePath.back());
+        testsupport::TempDir dir("drevon-export");
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        fs::create_directories(dir / "home");
+        ASSERT_EQ(::chown((dir / "home").c_str(), 65534, 65534), 0);
+        const auto run = exportTo(command, (dir / "home/export").string(), sudo);
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
         struct stat status {};
-        ASSERT_EQ(::stat((dir / "root-only/file").c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, 0600u);
-        EXPECT_EQ(status.st_uid, 0u);
+        ASSERT_EQ(::stat((dir / "home/export").c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, 65534u);
+        EXPECT_EQ(status.st_gid, 65534u);
+
+        fs::create_directories(dir / "roots");
+        const auto refused = exportTo(command, (dir / "roots/export").string(), sudo);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_TRUE(refused.standardError.starts_with(command.errorPrefix)) << refused.standardError;
+        EXPECT_TRUE(fs::is_empty(dir / "roots"));
+    }
+}
+
+// A cron job exporting to a FIFO that nobody reads used to wait for ever.
+TEST(ExportFiles, AFifoNobodyReadsIsAnExportError) {
+    for (const auto& command : kExportCommands) {
+        SCOPED_TRACE(command.argumentsBeforePath.back());
+        testsupport::TempDir dir("drevon-export");
+        ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+        auto arguments = command.argumentsBeforePath;
+        arguments.push_back((dir / "pipe").string());
+        const auto run = testsupport::runBundleProgramWithin(std::chrono::seconds(60), "MacOS/drevon", arguments,
+                                                             testsupport::onSimulatedMachine(kMacMini));
+        ASSERT_TRUE(run) << "still waiting for a reader";
+        EXPECT_EQ(run->exitCode, 1);
+        EXPECT_EQ(run->standardError.find(command.errorPrefix + "nothing reads from the FIFO " + (dir / "pipe").string()), 0u)
+            << run->standardError;
+        EXPECT_EQ(run->standardOutput.find("xported"), std::string::npos) << run->standardOutput;
     }
 }
 

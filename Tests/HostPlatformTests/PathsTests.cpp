@@ -44,8 +44,9 @@ TEST(Paths, HomeFallsBackToThePasswordEntry) {
 }
 
 TEST(Paths, RuntimeDirPrefersTheSessionFolder) {
-    ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1000");
-    EXPECT_EQ(host::paths::runtimeDir(), "/run/user/1000");
+    testsupport::TempDir session;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", session.path().string());
+    EXPECT_EQ(host::paths::runtimeDir(), session.path());
 }
 
 // Root run with another user's environment keeps out of that user's session folder: nothing there is root's.
@@ -58,6 +59,38 @@ TEST(Paths, RuntimeDirIsNeverAnotherUsersSessionFolder) {
     ScopedEnv tmpdir("TMPDIR", temporary.path().string());
     ScopedEnv runtime("XDG_RUNTIME_DIR", theirs.string());
     EXPECT_EQ(host::paths::runtimeDir(), temporary / ("drevon-runtime-" + std::to_string(getuid())));
+}
+
+// Root run with a user's environment (su without "-") made that user's missing session folder and a data folder
+// in their home, both root's, after which the user's own runs failed. Root keeps to folders of its own unless the
+// folder the environment names is root's, or missing in a place of root's.
+TEST(Paths, RootBuildsNothingInAnotherUsersPlaces) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a folder of another user";
+    testsupport::TempDir temporary;
+    const auto theirs = temporary / "home";
+    std::filesystem::create_directories(theirs / ".cache");
+    std::filesystem::create_directories(temporary / "run-user");
+    for (const auto& folder : {theirs, theirs / ".cache"}) ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    ScopedEnv tmpdir("TMPDIR", temporary.path().string());
+    ScopedEnv home("HOME", theirs.string());
+    ScopedEnv session("XDG_RUNTIME_DIR", (temporary / "run-user/65534").string());
+    ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+    ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
+    ScopedEnv config("XDG_CONFIG_HOME", (theirs / ".config").string());
+
+    EXPECT_EQ(host::paths::runtimeDir(), temporary / "drevon-runtime-0");
+    EXPECT_FALSE(std::filesystem::exists(temporary / "run-user/65534"));
+    for (const auto& folder : {host::paths::applicationSupport(), host::paths::caches(), host::paths::config()}) {
+        EXPECT_FALSE(folder.string().starts_with(theirs.string())) << folder;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(theirs), {}), 1);
+
+    // Root's own folders are used where the environment names them.
+    const auto roots = temporary / "roots-data";
+    ScopedEnv rootsData("XDG_DATA_HOME", roots.string());
+    EXPECT_EQ(host::paths::applicationSupport(), roots);
+    std::filesystem::create_directory(roots);
+    EXPECT_EQ(host::paths::applicationSupport(), roots);
 }
 
 // Without a session folder, another user may have taken the shared name first: every process of the user then

@@ -1,11 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
-#include <functional>
-#include <future>
+#include <set>
 #include <system_error>
+#include <thread>
 
 #include "HostPlatform/UserNamedOutput.hpp"
 #include "Support/TempDir.hpp"
@@ -14,13 +17,45 @@
 namespace {
 
 namespace fs = std::filesystem;
-using host::UserNamedOutput;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-void write(const fs::path& named, std::string_view bytes) {
-    host::writeUserNamedOutput(host::resolveUserNamedOutput(named), bytes);
+constexpr uid_t kOtherUser = 65534;
+const host::UserCredentials kOtherUserRights{kOtherUser, kOtherUser, {kOtherUser}};
+
+fs::path write(const fs::path& named, std::string_view bytes) {
+    return host::writeUserNamedOutput(named, bytes, std::nullopt);
+}
+
+// The error a write fails with, 0 when it does not.
+int errorOf(const std::function<void()>& body, std::string* message = nullptr) {
+    try {
+        body();
+        return 0;
+    } catch (const std::system_error& error) {
+        if (message != nullptr) *message = error.what();
+        return error.code().value();
+    }
+}
+
+struct stat statusOf(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// A folder of `owner` with `mode` (a test folder others may enter: mkdtemp makes it private).
+void makeFolder(const fs::path& path, uid_t owner, mode_t mode) {
+    fs::create_directories(path);
+    ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
 }
 
 TEST(UserNamedOutput, RegularTargetsAreReplacedThroughTheirLinks) {
@@ -31,44 +66,64 @@ TEST(UserNamedOutput, RegularTargetsAreReplacedThroughTheirLinks) {
     writeFile(dir / "reports/target.html", "old");
     fs::create_symlink("target.html", dir / "reports/hop");
     fs::create_symlink(dir / "reports/hop", dir / "twice.html");
+    fs::create_symlink("../reports", dir / "reports/up");
     struct Case {
         const char* named;
         const char* written;  // where the bytes end up
     };
     for (const auto& c : {Case{"new.html", "new.html"}, Case{"old.html", "old.html"},
-                          Case{"dangling.html", "reports/real.html"}, Case{"twice.html", "reports/target.html"}}) {
-        const auto resolved = host::resolveUserNamedOutput(dir / c.named);
-        EXPECT_EQ(resolved.kind, UserNamedOutput::Kind::replaceFile) << c.named;
-        EXPECT_EQ(fs::weakly_canonical(resolved.path), fs::weakly_canonical(dir / c.written)) << c.named;
-        host::writeUserNamedOutput(resolved, c.named);
+                          Case{"dangling.html", "reports/real.html"}, Case{"twice.html", "reports/target.html"},
+                          Case{"reports/up/../reports/./target.html", "reports/target.html"}}) {
+        const auto written = write(dir / c.named, c.named);
+        EXPECT_EQ(fs::weakly_canonical(written), fs::weakly_canonical(dir / c.written)) << c.named;
         EXPECT_EQ(readFile(dir / c.written), c.named);
     }
-    // The links are still links.
+    // The links are still links, and no temporary file is left.
     EXPECT_TRUE(fs::is_symlink(dir / "dangling.html"));
     EXPECT_TRUE(fs::is_symlink(dir / "twice.html"));
     EXPECT_TRUE(fs::is_symlink(dir / "reports/hop"));
+    EXPECT_EQ(namesIn(dir / "reports"), (std::set<std::string>{"hop", "real.html", "target.html", "up"}));
+
+    // A relative name starts in the working folder.
+    const auto before = fs::current_path();
+    fs::current_path(dir / "reports");
+    write("relative.csv", "relative");
+    fs::current_path(before);
+    EXPECT_EQ(readFile(dir / "reports/relative.csv"), "relative");
 }
 
 TEST(UserNamedOutput, DevicesAndFifosAreWrittenInPlace) {
-    const auto null = host::resolveUserNamedOutput("/dev/null");
-    EXPECT_EQ(null.kind, UserNamedOutput::Kind::writeInPlace);
-    host::writeUserNamedOutput(null, "discarded");
-    struct stat status {};
-    ASSERT_EQ(::lstat("/dev/null", &status), 0);
-    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(write("/dev/null", "discarded"), "/dev/null");
+    EXPECT_TRUE(S_ISCHR(statusOf("/dev/null").st_mode));
 
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     fs::create_symlink(dir / "pipe", dir / "to-pipe.csv");
-    auto reader = std::async(std::launch::async, [&] { return readFile(dir / "pipe"); });
-    write(dir / "to-pipe.csv", "through the pipe");
-    EXPECT_EQ(reader.get(), "through the pipe");
+    for (const char* named : {"pipe", "to-pipe.csv"}) {
+        const int reader = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        write(dir / named, "through the pipe");
+        char buffer[64] = {};
+        EXPECT_EQ(::read(reader, buffer, sizeof buffer), 16) << named;
+        EXPECT_EQ(std::string(buffer), "through the pipe");
+        ::close(reader);
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "pipe")));
+
+    // Nobody reads: refused at once instead of waiting for a reader that may never come.
+    for (const char* named : {"pipe", "to-pipe.csv"}) {
+        std::string message;
+        EXPECT_EQ(errorOf([&] { write(dir / named, "lost"); }, &message), ENXIO) << named;
+        EXPECT_NE(message.find("nothing reads from the FIFO " + (dir / named).string()), std::string::npos)
+            << message;
+    }
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "pipe")));
 }
 
 TEST(UserNamedOutput, WhatCannotBeWrittenIsRefusedAndNothingIsCreated) {
     TempDir dir;
     fs::create_directory(dir / "folder");
+    writeFile(dir / "file", "kept");
     fs::create_symlink("loop-b", dir / "loop-a");
     fs::create_symlink("loop-a", dir / "loop-b");
     struct Case {
@@ -78,40 +133,31 @@ TEST(UserNamedOutput, WhatCannotBeWrittenIsRefusedAndNothingIsCreated) {
     const Case cases[] = {
         {"", ENOENT},
         {dir / "folder", EISDIR},
+        {dir / "folder/..", EISDIR},
         {dir / "missing/report.html", ENOENT},
+        {dir / "file/report.html", ENOTDIR},
         {dir / "loop-a", ELOOP},
         {dir / std::string(256, 'n'), ENAMETOOLONG},
     };
     for (const auto& c : cases) {
-        try {
-            write(c.named, "x");
-            ADD_FAILURE() << c.named << ": written";
-        } catch (const std::system_error& error) {
-            EXPECT_EQ(error.code().value(), c.error) << c.named << ": " << error.what();
-        }
+        EXPECT_EQ(errorOf([&] { write(c.named, "x"); }), c.error) << c.named;
     }
     EXPECT_FALSE(fs::exists(dir / "missing"));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
-}
-
-constexpr uid_t kOtherUser = 65534;
-
-struct stat statusOf(const fs::path& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return status;
+    EXPECT_EQ(readFile(dir / "file"), "kept");
 }
 
 // Root following an ordinary user's link replaced a file only root may read, with the report and a new mode; a
-// dangling one made root create a file where only root may write. A link is followed only when it is the caller's
-// (the user who asked root for the run) or root's own.
+// dangling one made root create a file where only root may write. Root follows only its own links, and run for a
+// user (sudo) it writes with that user's rights, so the user's link leads only where the user could write.
 TEST(UserNamedOutput, RootFollowsNoLinkOfAnotherUser) {
     if (::geteuid() != 0) GTEST_SKIP() << "making a link of another user needs root";
     TempDir dir;
-    fs::create_directories(dir / "root-only");
+    makeFolder(dir.path(), 0, 0755);
+    makeFolder(dir / "root-only", 0, 0755);
     writeFile(dir / "root-only/secret", "root's");
-    fs::permissions(dir / "root-only/secret", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-    fs::create_directories(dir / "home");
+    ASSERT_EQ(::chmod((dir / "root-only/secret").c_str(), 0600), 0);
+    makeFolder(dir / "home", kOtherUser, 0755);
     const auto plant = [&](const fs::path& target, const std::string& name) {
         fs::create_symlink(target, dir / "home" / name);
         ASSERT_EQ(::lchown((dir / "home" / name).c_str(), kOtherUser, kOtherUser), 0);
@@ -120,56 +166,115 @@ TEST(UserNamedOutput, RootFollowsNoLinkOfAnotherUser) {
     plant(dir / "root-only/new.html", "dangling.html");
     plant(dir / "root-only", "folder");
     for (const char* named : {"report.html", "dangling.html", "folder/secret"}) {
-        try {
-            write(dir / "home" / named, "report");
-            ADD_FAILURE() << named << ": written";
-        } catch (const std::system_error& error) {
-            EXPECT_EQ(error.code().value(), EPERM) << named;
-            EXPECT_NE(std::string(error.what()).find("will not follow a link of another user (uid 65534)"),
-                      std::string::npos)
-                << error.what();
-        }
+        std::string message;
+        EXPECT_EQ(errorOf([&] { write(dir / "home" / named, "report"); }, &message), EPERM) << named;
+        EXPECT_NE(message.find("will not follow a link of another user (uid 65534)"), std::string::npos) << message;
+        // Their own link, followed with their rights, reaches nothing they may not write.
+        EXPECT_EQ(errorOf([&] { host::writeUserNamedOutput(dir / "home" / named, "report", kOtherUserRights); }),
+                  EACCES)
+            << named;
     }
     EXPECT_EQ(readFile(dir / "root-only/secret"), "root's");
-    EXPECT_FALSE(fs::exists(dir / "root-only/new.html"));
-
-    // Run for that user (sudo), root follows the user's own link; the file replaced keeps its owner and mode.
-    host::writeUserNamedOutput(host::resolveUserNamedOutput(dir / "home/report.html", kOtherUser), "report");
-    EXPECT_EQ(readFile(dir / "root-only/secret"), "report");
-    const auto status = statusOf(dir / "root-only/secret");
-    EXPECT_EQ(status.st_mode & 07777, 0600u);
-    EXPECT_EQ(status.st_uid, 0u);
-    EXPECT_TRUE(fs::is_symlink(dir / "home/report.html"));
+    EXPECT_EQ(statusOf(dir / "root-only/secret").st_mode & 07777, 0600u);
+    EXPECT_EQ(namesIn(dir / "root-only"), std::set<std::string>{"secret"});
 }
 
-// A file replaced keeps its owner, group and mode; one whose owner the writer cannot keep is left as it was.
+// `sudo drevon report --out ~/report.html` leaves a report that is the user's, as `sudo cmd > ~/report.html` would.
+TEST(UserNamedOutput, RunForAUserTheExportIsTheirs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "taking on another user's rights needs root";
+    TempDir dir;
+    makeFolder(dir.path(), 0, 0755);
+    makeFolder(dir / "theirs", kOtherUser, 0755);
+    const auto written = host::writeUserNamedOutput(dir / "theirs/report.html", "report", kOtherUserRights);
+    EXPECT_EQ(written, dir / "theirs/report.html");
+    EXPECT_EQ(readFile(written), "report");
+    const auto status = statusOf(written);
+    EXPECT_EQ(status.st_uid, kOtherUser);
+    EXPECT_EQ(status.st_gid, kOtherUser);
+    EXPECT_EQ(namesIn(dir / "theirs"), std::set<std::string>{"report.html"});
+}
+
+// A file replaced keeps its owner, group and mode, and a second name of it keeps the old content; a file whose owner
+// the writer cannot keep is left as it was.
 TEST(UserNamedOutput, AReplacedFileKeepsItsOwnerAndMode) {
     if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root";
     TempDir dir;
     writeFile(dir / "theirs.csv", "old");
     ASSERT_EQ(::chown((dir / "theirs.csv").c_str(), kOtherUser, kOtherUser), 0);
     ASSERT_EQ(::chmod((dir / "theirs.csv").c_str(), 0640), 0);
+    ASSERT_EQ(::link((dir / "theirs.csv").c_str(), (dir / "second-name").c_str()), 0);
     write(dir / "theirs.csv", "new");
     EXPECT_EQ(readFile(dir / "theirs.csv"), "new");
+    EXPECT_EQ(readFile(dir / "second-name"), "old");
     const auto status = statusOf(dir / "theirs.csv");
     EXPECT_EQ(status.st_uid, kOtherUser);
     EXPECT_EQ(status.st_gid, kOtherUser);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_nlink, 1u);
 
     // An ordinary user in a folder anyone may write could rename over root's file, but not keep its owner.
     fs::permissions(dir.path(), fs::perms::all, fs::perm_options::replace);
     writeFile(dir / "roots.csv", "root's");
     const int outcome = testsupport::runUnprivileged([&] {
-        try {
-            write(dir / "roots.csv", "user's");
-            return 1;
-        } catch (const std::system_error& error) {
-            return error.code().value() == EPERM ? 0 : 2;
-        }
+        const int error = errorOf([&] { write(dir / "roots.csv", "user's"); });
+        return error == EPERM ? 0 : 1;
     });
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(readFile(dir / "roots.csv"), "root's");
     EXPECT_EQ(statusOf(dir / "roots.csv").st_uid, 0u);
+}
+
+// A user who owns a folder on the path swaps it for a link to a folder of root's, over and over, while root exports
+// through it. Whatever the timing, every export lands in the user's real folder or is refused: nothing in root's
+// folder is created, replaced or re-moded, and no temporary file is left anywhere.
+TEST(UserNamedOutput, AFolderSwappedForALinkDuringTheWriteLeadsNowhere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs root";
+    TempDir dir;
+    makeFolder(dir / "root-only", 0, 0755);
+    writeFile(dir / "root-only/report.html", "root's");
+    ASSERT_EQ(::chmod((dir / "root-only/report.html").c_str(), 0600), 0);
+    makeFolder(dir / "home", kOtherUser, 0755);
+    makeFolder(dir / "home/docs", kOtherUser, 0755);
+    fs::create_symlink(dir / "root-only", dir / "home/swap");
+    ASSERT_EQ(::lchown((dir / "home/swap").c_str(), kOtherUser, kOtherUser), 0);
+    const auto rootStatus = statusOf(dir / "root-only/report.html");
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!stop.load()) {
+            if (::renameat2(AT_FDCWD, (dir / "home/docs").c_str(), AT_FDCWD, (dir / "home/swap").c_str(),
+                            RENAME_EXCHANGE) == 0) {
+                swaps.fetch_add(1);
+            }
+        }
+    });
+    int written = 0;
+    int refused = 0;
+    for (int run = 0; run < 400; ++run) {
+        const int error = errorOf([&] { write(dir / "home/docs/report.html", "report " + std::to_string(run)); });
+        if (error == 0) {
+            ++written;
+        } else {
+            EXPECT_EQ(error, EPERM);
+            ++refused;
+        }
+    }
+    stop.store(true);
+    swapper.join();
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(written, 0);
+
+    EXPECT_EQ(namesIn(dir / "root-only"), std::set<std::string>{"report.html"});
+    EXPECT_EQ(readFile(dir / "root-only/report.html"), "root's");
+    const auto rootNow = statusOf(dir / "root-only/report.html");
+    EXPECT_EQ(rootNow.st_ino, rootStatus.st_ino);
+    EXPECT_EQ(rootNow.st_mode, rootStatus.st_mode);
+    EXPECT_EQ(rootNow.st_uid, 0u);
+    // The user's folder is under one of its two names, holding the report and nothing else.
+    const auto docs = fs::is_symlink(dir / "home/docs") ? dir / "home/swap" : dir / "home/docs";
+    EXPECT_EQ(namesIn(docs), std::set<std::string>{"report.html"});
+    EXPECT_EQ(namesIn(dir / "home"), (std::set<std::string>{"docs", "swap"}));
 }
 
 }  // namespace

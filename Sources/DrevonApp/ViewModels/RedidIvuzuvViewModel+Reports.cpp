@@ -26,8 +26,7 @@ void RedidIvuzuvViewModel::exportToChosenFile(
                     scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)] {
         std::optional<std::string> error;
         try {
-            const auto output = host::resolveUserNamedOutput(path);
-            host::writeUserNamedOutput(output, build());
+            host::writeUserNamedOutput(path, build());
         } catch (const std::exception& failure) {
             error = failure.what();
         }

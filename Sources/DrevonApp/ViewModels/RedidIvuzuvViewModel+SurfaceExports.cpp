@@ -32,9 +32,7 @@ void RedidIvuzuvViewModel::saveSurfaceExport(std::string_view suggestedName, Sav
     const auto chosen = services_.desktop->chooseSaveLocation(std::string(suggestedName), type);
     if (!chosen) return;
     try {
-        const auto output = host::resolveUserNamedOutput(*chosen);
-        host::writeUserNamedOutput(output, contents);
-        services_.desktop->revealFile(output.path);
+        services_.desktop->revealFile(host::writeUserNamedOutput(*chosen, contents));
     } catch (const std::exception& error) {
         showToast(error.what(), true);
         return;
