@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "DrevonCLI/BaselineChangeText.hpp"
 #include "DrevonCLI/BaselineSeeding.hpp"
 #include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCLI/CommandInterruption.hpp"
@@ -46,10 +47,13 @@ void printBaselines(const std::vector<DriveDiagnosticReport>& reports, const Dri
         printLine(fmt::format("[{}] {} — {} (since {})", report.id, report.displayName(),
                               delta.hasActiveDegradation() ? "⚠ DEGRADATION DETECTED" : "OK (Stable)",
                               host::iso8601::format(delta.baselineCapturedAt)));
-        printLine(fmt::sprintf(
-            "    Δ Health: %+d%% | Δ Wear: %+d%% | New Bad: %+lld | New Kernel Err: %+lld | Added TBW: +%.2f GB",
-            delta.healthDelta, delta.wearDelta, delta.newBadSectors, delta.newKernelErrors,
-            delta.addedWrittenBytes / 1e9));
+        const auto read = baselineReadings(report);
+        printLine(fmt::sprintf("    Δ Health: %s | Δ Wear: %s | New Bad: %s | New Kernel Err: %s | Added TBW: +%.2f GB",
+                               changeText("%+lld%%", delta.healthDelta, read.health),
+                               changeText("%+lld%%", delta.wearDelta, read.wear),
+                               changeText("%+lld", delta.newBadSectors, read.badSectors),
+                               changeText("%+lld", delta.newKernelErrors, read.kernelErrors),
+                               delta.addedWrittenBytes / 1e9));
     }
 }
 

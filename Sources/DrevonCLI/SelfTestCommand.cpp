@@ -23,7 +23,8 @@ void DrevonCLI::runSelfTest(const CommandArguments& args) {
 
     printLine(fmt::format("Drevon {} on {} (/dev/{}) [{}]",
                           kind == SmartSelfTestKind::extended ? "Extended Deep Self-Test" : "Short Self-Test",
-                          report.driveName, report.diskID, report.passed ? "PASSED" : "ISSUES"));
+                          report.driveName, report.diskID,
+                          report.passed ? "PASSED" : report.wasNotChecked() ? "NOT CHECKED" : "ISSUES"));
     printLine(fmt::sprintf("  Summary: %s (%.2fs)", report.summaryEN, report.elapsedSeconds));
     for (const auto& stage : report.stages) {
         const char* mark = stage.wasSkipped() ? "–" : stage.passed ? "✓" : "✗";

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "DrevonCLI/BaselineChangeText.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/SeverityText.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
@@ -86,10 +87,12 @@ std::vector<std::string> hardwareLines(const DriveHardwareCapabilities& hardware
     return lines;
 }
 
-std::string baselineLine(const DriveBaselineDelta& delta) {
-    return fmt::sprintf(
-        "    Baseline Δ: Health %+d%% | New Bad Sectors: %+lld | New Kernel Err: %+lld | Added TBW: +%.2f GB",
-        delta.healthDelta, delta.newBadSectors, delta.newKernelErrors, delta.addedWrittenBytes / 1e9);
+std::string baselineLine(const DriveDiagnosticReport& report, const DriveBaselineDelta& delta) {
+    const auto read = baselineReadings(report);
+    return fmt::sprintf("    Baseline Δ: Health %s | New Bad Sectors: %s | New Kernel Err: %s | Added TBW: +%.2f GB",
+                        changeText("%+lld%%", delta.healthDelta, read.health),
+                        changeText("%+lld", delta.newBadSectors, read.badSectors),
+                        changeText("%+lld", delta.newKernelErrors, read.kernelErrors), delta.addedWrittenBytes / 1e9);
 }
 
 // An ATA life-left row's name says what its normalized value holds; the raw value beside it is a
@@ -118,7 +121,7 @@ std::vector<std::string> statusDriveLines(const DriveDiagnosticReport& report, c
     if (report.hardwareCapabilities) {
         for (auto& line : hardwareLines(*report.hardwareCapabilities)) lines.push_back(std::move(line));
     }
-    if (delta && delta->hasAnyChange()) lines.push_back(baselineLine(*delta));
+    if (delta && delta->hasAnyChange()) lines.push_back(baselineLine(report, *delta));
     for (const auto& warning : report.earlyFailureWarnings) {
         lines.push_back("    ⚠ [" + inCapitals(warning.severity) + "] " + warning.titleEN);
     }

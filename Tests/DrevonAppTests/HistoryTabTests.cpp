@@ -2,6 +2,7 @@
 // exported through the tab's buttons, opened in a browser and parsed.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QProcess>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "DrevonApp/Views/HistoryAndSettingsViews.hpp"
 #include "DrevonApp/Views/StoredHistoryCards.hpp"
 #include "DrevonApp/Views/TrendChartCard.hpp"
+#include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
 #include "DrevonCore/Services/HealthHistoryStore.hpp"
 #include "DrevonCore/Services/SurfaceScanHistoryStore.hpp"
 #include "HostPlatform/Clock.hpp"
@@ -74,6 +76,23 @@ TEST_F(HistoryTabTests, WithoutDrivesOrHistoryOnlyTheAuditExportAndHistoryCardsS
     audit->release();
     runPostedUntil([&] { return !viewModel().isRunningFullAudit(); });
     EXPECT_TRUE(tab.auditCard()->runButton()->isEnabled());
+}
+
+// The grade of an audit that could not read the kernel log says so right beside it; one that read everything
+// shows its grade alone.
+TEST_F(HistoryTabTests, TheAuditCardNamesWhatItsGradeDidNotCover) {
+    QWidget window;
+    HistoryAndReportsView tab(viewModel(), &window);
+    const auto coverageAfterAudit = [&](bool kernelLogRead) -> std::optional<std::string> {
+        audit->setReport(SystemStorageAuditEngine::evaluateAudit("studio", {}, {{}, 2, kernelLogRead}, {}, {}, 1));
+        viewModel().runFullSystemAudit();
+        runPostedUntil([&] { return !viewModel().isRunningFullAudit(); });
+        const auto* line = tab.auditCard()->findChild<QLabel*>("auditGradeCoverage");
+        if (line == nullptr) return std::nullopt;
+        return line->text().toStdString();
+    };
+    EXPECT_EQ(coverageAfterAudit(false), "Not covering: the kernel log (not read)");
+    EXPECT_EQ(coverageAfterAudit(true), std::nullopt);
 }
 
 TEST_F(HistoryTabTests, TheListsAreCappedAndTheirButtonsClearAtOnce) {

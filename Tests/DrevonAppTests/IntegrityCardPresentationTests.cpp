@@ -146,7 +146,11 @@ TEST(SelfTestCard, ReportLines) {
     EXPECT_EQ(SelfTestCardPresentation::headerText(report, VyraLanguage::fr), "Samsung SSD — All good.");
     EXPECT_EQ(SelfTestCardPresentation::elapsedText(report.elapsedSeconds), "83.3s");
     EXPECT_EQ(SelfTestCardPresentation::headerSymbol(report), "checkmark.seal.fill");
+    // Not passed with no stage failed: nothing could be checked, which is no fault either.
     report.passed = false;
+    EXPECT_EQ(SelfTestCardPresentation::headerSymbol(report), "exclamationmark.triangle.fill");
+    EXPECT_EQ(SelfTestCardPresentation::reportColor(report), StudioColors::orange());
+    report.stages = {{"smart-kernel", "S.M.A.R.T.", "S.M.A.R.T.", false, "1 error", "1 hata", std::nullopt}};
     EXPECT_EQ(SelfTestCardPresentation::headerSymbol(report), "exclamationmark.octagon.fill");
     EXPECT_EQ(SelfTestCardPresentation::reportColor(report), StudioColors::alertRed());
 

@@ -75,9 +75,14 @@ TEST_F(DriveStoreCommands, BaselineListingSeedsThenShowsDegradation) {
                                                  "(3 drive(s))\n"))
         << first.standardOutput;
     EXPECT_EQ(testsupport::occurrences(first.standardOutput, " — OK (Stable) (since "), 3u);
-    EXPECT_EQ(testsupport::occurrences(first.standardOutput, "    Δ Health: +0% | Δ Wear: +0% | New Bad: +0 | New "
-                                                             "Kernel Err: +0 | Added TBW: +0.00 GB\n"),
+    EXPECT_EQ(testsupport::occurrences(first.standardOutput, " | New Bad: +0 | New Kernel Err: +0 | Added TBW: +0.00 "
+                                                             "GB\n"),
               3u);
+    // A drive that reports no wear has no change of it either: "—", as status shows its wear.
+    EXPECT_NE(first.standardOutput.find("[disk1] APPLE HDD HTS541010A9E662 — OK (Stable) (since "), std::string::npos);
+    EXPECT_NE(first.standardOutput.find("\n    Δ Health: +0% | Δ Wear: — | New Bad: +0 | "), std::string::npos)
+        << first.standardOutput;
+    EXPECT_NE(first.standardOutput.find("\n    Δ Health: +0% | Δ Wear: +0% | New Bad: +0 | "), std::string::npos);
 
     // Health lost by 4 points is still stable; by 5 it is degradation.
     const auto seeded = readStore("baselines.json");

@@ -92,8 +92,9 @@ TEST(StatusLayout, BaselineLineOnlyWhenSomethingChanged) {
     delta.healthDelta = -7;
     delta.newBadSectors = 12;
     delta.addedWrittenBytes = 1'234'000'000;
+    // The drive keeps no kernel error counters: no change of them is "+0".
     EXPECT_EQ(statusDriveLines(report, std::nullopt, delta).back(),
-              "    Baseline Δ: Health -7% | New Bad Sectors: +12 | New Kernel Err: +0 | Added TBW: +1.23 GB");
+              "    Baseline Δ: Health -7% | New Bad Sectors: +12 | New Kernel Err: — | Added TBW: +1.23 GB");
 }
 
 TEST(StatusLayout, AllWarningsButOnlyTheFirstTenAttributes) {

@@ -96,6 +96,28 @@ TEST(DiskHealthReportDriveCard, KernelCountersADriverDoesNotKeepAreSaidSo) {
     EXPECT_THAT(card(report, true), HasSubstr("bu sürücü tarafından bildirilmiyor"));
 }
 
+// What was not read never looks good: a pillar without evidence shows "—" in grey, and a row whose counter the
+// driver does not keep has no severity pill, in both languages.
+TEST(DiskHealthReportDriveCard, WhatWasNotReadHasNoScoreAndNoPill) {
+    auto report = samples::bareReport();
+    report.kernelTelemetry = KernelDriverTelemetry{.bsdName = "disk0", .errorCountersReported = false};
+    auto row = samples::ataAttribute(SmartAttributeSeverity::ok);
+    row.code = "KRN-01";
+    row.formattedValue = kCountersNotReportedEN;
+    report.attributes = {row};
+    for (const bool turkish : {false, true}) {
+        const std::string html = card(report, turkish);
+        EXPECT_THAT(html, Not(HasSubstr("100%"))) << turkish;
+        EXPECT_THAT(html, HasSubstr("<div class=\"metric\" style=\"border-top:3px solid #64748B;\">\n  <span>" +
+                                    std::string(turkish ? "Medya &amp; Yüzey" : "Media &amp; Surface") +
+                                    "</span>\n  <strong style=\"color:#64748B;\">—</strong>"));
+        EXPECT_THAT(html, Not(HasSubstr("class=\"pill\""))) << turkish;
+        EXPECT_THAT(html, HasSubstr("  <td class=\"mono\">" +
+                                    std::string(turkish ? kCountersNotReportedTR : kCountersNotReportedEN) +
+                                    "</td>\n  <td class=\"mono\">98 / 10</td>\n  <td><span class=\"muted\">—</span></td>"));
+    }
+}
+
 TEST(DiskHealthReportDriveCard, RemainingLifeReadsInDaysYearsOrMoreThanTenYears) {
     struct Case {
         std::int64_t days;

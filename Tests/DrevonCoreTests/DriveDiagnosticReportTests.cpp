@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
@@ -107,6 +110,53 @@ TEST(DriveDiagnosticReport, AbsentSectionsAreOmittedAndNullReadsAsAbsent) {
 
     for (const char* key : optionalKeys) json[key] = nullptr;
     EXPECT_EQ(host::decodeJson<DriveDiagnosticReport>(json.dump()), report);
+}
+
+// A drive whose own counters were not read has no sector or CRC counts: null, not 0. A count above 0 came from
+// somewhere (a scan, the kernel) and stays.
+TEST(DriveDiagnosticReport, CountsNobodyReadAreWrittenAsNull) {
+    const std::vector<std::string> counters{"mediaAndBadSectorCount", "pendingSectorCount", "reallocatedSectorCount",
+                                            "crcInterfaceErrorCount"};
+    auto unread = samples::bareReport();
+    auto scanned = unread;
+    scanned.mediaAndBadSectorCount = 3;
+    auto counted = unread;
+    counted.smartSource = drevon::SmartTelemetrySource::smartctlJSON;
+    struct Case {
+        const char* what;
+        DriveDiagnosticReport report;
+        std::vector<std::string> nullKeys;
+    };
+    const Case cases[] = {
+        {"nothing read", unread, counters},
+        {"bad sectors found by a scan", scanned, {counters.begin() + 1, counters.end()}},
+        {"counters read", counted, {}},
+    };
+    for (const auto& c : cases) {
+        const auto text = host::encodeJson(c.report);
+        const auto json = host::parseJson(text);
+        for (const auto& key : counters) {
+            const bool unreadKey = std::find(c.nullKeys.begin(), c.nullKeys.end(), key) != c.nullKeys.end();
+            ASSERT_TRUE(json.contains(key)) << c.what << ": " << key;
+            EXPECT_EQ(json.at(key).is_null(), unreadKey) << c.what << ": " << key;
+        }
+        EXPECT_EQ(host::decodeJson<DriveDiagnosticReport>(text), c.report) << c.what;
+    }
+
+    // A row whose counter the driver does not keep has neither a raw value nor a verdict.
+    auto rows = samples::bareReport();
+    auto kept = samples::ataAttribute(SmartAttributeSeverity::ok);
+    kept.rawValue = 0;
+    auto unkept = kept;
+    unkept.formattedValue = drevon::kCountersNotReportedEN;
+    rows.attributes = {kept, unkept};
+    const auto text = host::encodeJson(rows);
+    const auto attributes = host::parseJson(text).at("attributes");
+    EXPECT_EQ(attributes[0].at("rawValue"), 0);
+    EXPECT_EQ(attributes[0].at("severity"), "ok");
+    EXPECT_TRUE(attributes[1].at("rawValue").is_null());
+    EXPECT_TRUE(attributes[1].at("severity").is_null());
+    EXPECT_EQ(host::decodeJson<DriveDiagnosticReport>(text), rows);
 }
 
 TEST(DriveDiagnosticReport, AnyUnreadablePartFailsTheWholeReport) {

@@ -246,13 +246,21 @@ TEST(DriveFaultIsolationEngine, PillarsWithoutEvidenceSaySoInsteadOfClaimingHeal
                                               "Yüzey · "))
         << report.headlineTR;
 
-    // Kept through JSON; a verdict stored before the field existed reads as judged.
+    // Kept through JSON with neither a score nor a severity; a verdict stored before the field existed reads as
+    // judged.
+    const auto written = host::parseJson(host::encodeJson(report.pillars[0]));
+    EXPECT_TRUE(written.at("score").is_null()) << written.dump();
+    EXPECT_TRUE(written.at("severity").is_null()) << written.dump();
     const auto decoded = host::decodeJson<DriveFaultIsolationReport>(host::encodeJson(report));
+    EXPECT_EQ(decoded, report);
     EXPECT_FALSE(decoded.pillars[0].hadEvidence);
     auto stored = host::parseJson(host::encodeJson(report.pillars[0]));
     stored.erase("hadEvidence");
     EXPECT_TRUE(host::decodeJson<FaultPillarVerdict>(host::serializeJson(stored)).hadEvidence);
-    EXPECT_EQ(host::encodeJson(analyze(cleanDrive()).pillars[0]).find("hadEvidence"), std::string::npos);
+    const auto judged = host::parseJson(host::encodeJson(analyze(cleanDrive()).pillars[0]));
+    EXPECT_FALSE(judged.contains("hadEvidence"));
+    EXPECT_EQ(judged.at("score"), 100);
+    EXPECT_EQ(judged.at("severity"), "ok");
 
     // What was read is judged; what was not stays named.
     auto partly = unreadDrive();

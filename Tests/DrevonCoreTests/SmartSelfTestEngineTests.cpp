@@ -159,9 +159,6 @@ TEST(SmartSelfTestEngineTests, SmartAndKernelStageJudgesRiskAndKernelErrors) {
         const char* detailTR;
     };
     const Case cases[] = {
-        // Without S.M.A.R.T. or driver counters nothing was counted: no zero is claimed.
-        {bareDrive(), true, "Health OK, kernel I/O error counters not reported, media errors not reported (no S.M.A.R.T.).",
-         "Sağlık OK, çekirdek G/Ç hata sayaçları bildirilmiyor, medya hataları bildirilmiyor (S.M.A.R.T. yok)."},
         {scored, true, "Health 97%, kernel I/O error counters not reported, 2 media errors.",
          "Sağlık 97%, çekirdek G/Ç hata sayaçları bildirilmiyor, 2 medya hatası."},
         {counted, true, "Health OK, 0 kernel I/O errors, 0 media errors.",
@@ -187,6 +184,64 @@ TEST(SmartSelfTestEngineTests, SmartAndKernelStageJudgesRiskAndKernelErrors) {
     EXPECT_EQ(flagged.diskID, "disk0");
     EXPECT_EQ(flagged.driveName, "APPLE SSD AP1024Z Media");
     EXPECT_GE(flagged.elapsedSeconds, 0.01);
+}
+
+// A pass rests on what was read: with neither count read the counter stage is skipped and the run, with nothing
+// else checked, is not PASSED; with one count read the pass names the other. The drive accepting its own test
+// proves nothing, as nothing waits for its result.
+TEST(SmartSelfTestEngineTests, APassNamesWhatWasNotReadAndNothingReadIsNoPass) {
+    auto kernelOnly = bareDrive();
+    kernelOnly.kernelTelemetry = drevon::KernelDriverTelemetry{.bsdName = "disk0"};
+    auto sectorsOnly = bareDrive();
+    sectorsOnly.smartSource = drevon::SmartTelemetrySource::smartctlJSON;
+    struct Case {
+        const char* what;
+        const char* machine;  // whose smartctl accepts the drive's own test; none: no smartctl
+        DriveDiagnosticReport drive;
+        bool passed;
+        std::string summaryEN;
+        std::string summaryTR;
+    };
+    const std::string unread = "Not checked: neither S.M.A.R.T. media counts nor kernel I/O error counters could be "
+                               "read.";
+    const std::string unreadTR = "Denetlenmedi: ne S.M.A.R.T. medya sayaçları ne de çekirdek G/Ç hata sayaçları "
+                                 "okunabildi.";
+    const Case cases[] = {
+        {"nothing read", nullptr, bareDrive(), false,
+         "Short Self-Test NOT CHECKED: none of the 1 diagnostic stages could check the drive. " + unread,
+         "Kısa Tanı Self-Test DENETLENEMEDİ: 1 tanı aşamasının hiçbiri diski denetleyemedi. " + unreadTR},
+        {"nothing read, the drive's own test started", "mac-mini-usb-ssd-failing-hdd", bareDrive(), false,
+         "Short Self-Test NOT CHECKED: none of the 2 diagnostic stages could check the drive. " + unread,
+         "Kısa Tanı Self-Test DENETLENEMEDİ: 2 tanı aşamasının hiçbiri diski denetleyemedi. " + unreadTR},
+        {"kernel counters only", nullptr, kernelOnly, true,
+         "Short Self-Test PASSED: All 1 diagnostic stages succeeded; not covered: S.M.A.R.T. media counts.",
+         "Kısa Tanı Self-Test BAŞARILI: 1 tanı aşamasının tamamı geçti; kapsanmayan: S.M.A.R.T. medya sayaçları."},
+        {"sector counts only", nullptr, sectorsOnly, true,
+         "Short Self-Test PASSED: All 1 diagnostic stages succeeded; not covered: kernel I/O error counters.",
+         "Kısa Tanı Self-Test BAŞARILI: 1 tanı aşamasının tamamı geçti; kapsanmayan: çekirdek G/Ç hata sayaçları."},
+    };
+    testsupport::ScopedEnv path("PATH", "/nonexistent");  // no smartctl beyond the known folders
+    for (const auto& c : cases) {
+        std::optional<testsupport::ScopedEnv> machine;
+        if (c.machine) {
+            machine.emplace(std::string(host::kHostFixtureVariable), testsupport::machineFolder(c.machine).string());
+        }
+        const auto report =
+            SelfTestRig(c.machine ? ExternalToolRunner::system() : SelfTestRig::missingSmartctl())
+                .run(c.drive, SmartSelfTestKind::short_);
+        EXPECT_EQ(report.passed, c.passed) << c.what;
+        EXPECT_EQ(report.wasNotChecked(), !c.passed) << c.what;
+        EXPECT_EQ(report.summaryEN, c.summaryEN) << c.what;
+        EXPECT_EQ(report.summaryTR, c.summaryTR) << c.what;
+        EXPECT_EQ(stage(report, "smart-kernel").wasSkipped(), !c.passed) << c.what;
+    }
+    EXPECT_EQ(stage(SelfTestRig().run(bareDrive(), SmartSelfTestKind::short_), "smart-kernel").detailEN, unread);
+
+    // What was read and measured still passes outright.
+    auto counted = kernelOnly;
+    counted.smartSource = drevon::SmartTelemetrySource::nativeIOKitNVMe;
+    EXPECT_EQ(SelfTestRig().run(counted, SmartSelfTestKind::short_).summaryEN,
+              "Short Self-Test PASSED: All 1 diagnostic stages succeeded with zero hardware errors.");
 }
 
 TEST(SmartSelfTestEngineTests, SurfaceProbeReadsTheVolumeOrTheHomeFolderForTheRoot) {

@@ -140,7 +140,7 @@ TEST(SystemStorageAuditReport, MarkdownEscapesOutsideText) {
     EXPECT_EQ(audit.toMarkdownSummary(false),
               "# Drevon — Storage Health Audit\n"
               "- **Host:** mac # Owned &lt;img src=x&gt;\n"
-              "- **Overall Grade:** F (20/100)\n"
+              "- **Overall Grade:** F (20/100) — Not covering: S.M.A.R.T. counters of disk6 (not read)\n"
               "- **Findings:** Critical 0 · Warning 1 · Advisory 1\n"
               "- **Last 2h Kernel Disk Errors:** 0\n"
               "- **Last 30d Storage Kernel Panics:** 0\n"

@@ -178,6 +178,54 @@ TEST(SystemStorageAuditEngineTests, UnreadPanicReportFoldersAreNamedNotCounted) 
                                        "denetlenmedi."});
 }
 
+// The grade stands for what was read: every form that shows it names what it leaves out, and the grade itself
+// is still the one of the score.
+TEST(SystemStorageAuditEngineTests, TheGradeNamesWhatItDidNotCover) {
+    auto counted = samples::fullReport();
+    counted.earlyFailureWarnings.clear();
+    auto estimated = drive(std::nullopt);  // no counters of its own
+    estimated.id = estimated.physicalDisk.id = "disk4";
+    struct Case {
+        const char* what;
+        std::vector<DriveDiagnosticReport> drives;
+        bool kernelLogRead;
+        std::vector<std::filesystem::path> unreadPanicFolders;
+        std::vector<std::string> notCovering;
+        std::string gradeLineEN;
+        std::string gradeLineTR;
+    };
+    const Case cases[] = {
+        {"everything read", {counted}, true, {}, {}, "- **Overall Grade:** A+ (100/100)",
+         "- **Genel Not:** A+ (100/100)"},
+        {"kernel log not read", {}, false, {}, {"kernelLog"},
+         "- **Overall Grade:** A+ (100/100) — Not covering: the kernel log (not read)",
+         "- **Genel Not:** A+ (100/100) — Kapsamadığı: çekirdek günlüğü (okunamadı)"},
+        {"panic folders and a drive's counters not read", {counted, estimated}, true, {"/sys/fs/pstore"},
+         {"panicReports", "driveCounters:disk4"},
+         "- **Overall Grade:** A+ (100/100) — Not covering: panic reports (not read); S.M.A.R.T. counters of disk4 "
+         "(not read)",
+         "- **Genel Not:** A+ (100/100) — Kapsamadığı: panic raporları (okunamadı); disk4 S.M.A.R.T. sayaçları "
+         "(okunamadı)"},
+    };
+    for (const auto& c : cases) {
+        const auto report = SystemStorageAuditEngine::evaluateAudit("studio-mac", c.drives, {{}, 24, c.kernelLogRead},
+                                                                    {}, {}, 1.5, c.unreadPanicFolders);
+        EXPECT_EQ(report.letterGrade, SystemAuditLetterGrade::aPlus) << c.what;
+        EXPECT_EQ(report.gradeNotCovering(), c.notCovering) << c.what;
+        EXPECT_EQ(report.markdownSummaryLines(false).at(2), c.gradeLineEN) << c.what;
+        EXPECT_EQ(report.markdownSummaryLines(true).at(2), c.gradeLineTR) << c.what;
+        const auto text = host::encodeJson(report);
+        const auto json = host::parseJson(text);
+        EXPECT_EQ(json.at("letterGrade"), "A+");
+        if (c.notCovering.empty()) {
+            EXPECT_FALSE(json.contains("gradeNotCovering")) << c.what;
+        } else {
+            EXPECT_EQ(json.at("gradeNotCovering"), host::Json(c.notCovering)) << c.what;
+        }
+        EXPECT_EQ(host::decodeJson<SystemStorageAuditReport>(text).gradeNotCovering(), c.notCovering) << c.what;
+    }
+}
+
 TEST(SystemStorageAuditEngineTests, PanicsNameTheirSubsystemsOnce) {
     const auto three = audit({}, {},
                              {panic("NVMe / ANS2 Controller", Severity::critical),

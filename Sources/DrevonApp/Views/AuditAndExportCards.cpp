@@ -10,6 +10,7 @@
 #include "DrevonApp/Views/HistoryCardParts.hpp"
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/SmartSpinner.hpp"
+#include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -128,6 +129,13 @@ QWidget* FullSystemAuditCard::reportPanel() const {
     connect(copy, &QAbstractButton::clicked, &viewModel_, [this] { viewModel_.copyAuditMarkdownSummary(); });
     summaryRow->addWidget(copy, 0, Qt::AlignVCenter);
     details->addLayout(summaryRow);
+    // The grade stands for what was read: what it leaves out is said right under it.
+    if (const auto coverage = AuditCardPresentation::gradeCoverageLine(report, language); !coverage.empty()) {
+        auto* line = historyLabel(coverage, studioFont(StudioTextStyle::caption, QFont::Bold), StudioColors::orange());
+        line->setObjectName("auditGradeCoverage");
+        line->setWordWrap(true);
+        details->addWidget(line);
+    }
     for (const auto& action : AuditCardPresentation::numberedActions(report, language)) {
         auto* line = historyLabel(action, studioFont(StudioTextStyle::caption), vyra::VyraColor::white(0.86));
         line->setWordWrap(true);

@@ -31,6 +31,10 @@ std::string summaryLine(const SystemStorageAuditReport& report, vyra::VyraLangua
         std::nullopt, language);
 }
 
+std::string gradeCoverageLine(const SystemStorageAuditReport& report, vyra::VyraLanguage language) {
+    return report.gradeNotCoveringText(language == vyra::VyraLanguage::tr);
+}
+
 std::vector<std::string> numberedActions(const SystemStorageAuditReport& report, vyra::VyraLanguage language) {
     const auto& actions =
         language == vyra::VyraLanguage::tr ? report.prioritizedActionsTR : report.prioritizedActionsEN;

@@ -13,6 +13,8 @@ namespace drevon::app::AuditCardPresentation {
 
 // Drives, findings by severity, kernel errors of the examined window and panics of 30 days, on one line.
 std::string summaryLine(const SystemStorageAuditReport& report, vyra::VyraLanguage language);
+// What the grade leaves out ("Not covering: the kernel log (not read)"), shown beside it; empty when nothing.
+std::string gradeCoverageLine(const SystemStorageAuditReport& report, vyra::VyraLanguage language);
 // The five most urgent actions, numbered from 1, in Turkish for Turkish and in English for every other language.
 std::vector<std::string> numberedActions(const SystemStorageAuditReport& report, vyra::VyraLanguage language);
 // The health-grade colour of the score; the letter itself is the report's own.

@@ -22,11 +22,16 @@ std::string headerText(const SmartSelfTestReport& report, vyra::VyraLanguage lan
 
 std::string elapsedText(double seconds) { return fmt::format("{:.1f}s", seconds); }
 
+// A run that could check nothing looks like a skipped stage: neither a pass nor a fault.
 std::string headerSymbol(const SmartSelfTestReport& report) {
+    if (report.wasNotChecked()) return "exclamationmark.triangle.fill";
     return report.passed ? "checkmark.seal.fill" : "exclamationmark.octagon.fill";
 }
 
-vyra::VyraColor reportColor(const SmartSelfTestReport& report) { return integrityVerdictColor(report.passed); }
+vyra::VyraColor reportColor(const SmartSelfTestReport& report) {
+    if (report.wasNotChecked()) return StudioColors::orange();
+    return integrityVerdictColor(report.passed);
+}
 
 // A skipped stage looks like a check that could not run elsewhere in the studio: not a pass, not a fault.
 std::string stageSymbol(const SmartSelfTestStageResult& stage) {

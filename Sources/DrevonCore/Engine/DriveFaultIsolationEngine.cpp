@@ -85,8 +85,9 @@ FaultPillarVerdict verdict(const PillarTexts& texts, const Pillar& pillar) {
     };
     const std::int64_t score = std::max<std::int64_t>(pillar.score, 0);
     if (!pillar.evidence) {
-        FaultPillarVerdict unjudged(texts.domain, std::string(texts.titleEN), std::string(texts.titleTR), score,
-                                    severityFor(score), std::string(texts.noEvidenceEN),
+        // Nothing read, nothing judged: neither a score nor a severity of its own.
+        FaultPillarVerdict unjudged(texts.domain, std::string(texts.titleEN), std::string(texts.titleTR), 100,
+                                    SmartAttributeSeverity::ok, std::string(texts.noEvidenceEN),
                                     std::string(texts.noEvidenceTR));
         unjudged.hadEvidence = false;
         return unjudged;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
@@ -44,11 +46,16 @@ SmartSelfTestStageResult smartKernelStage(const DriveDiagnosticReport& drive) {
     SmartSelfTestStageResult stage{"smart-kernel", "S.M.A.R.T. & Kernel I/O Health Check",
                                    "S.M.A.R.T. ve Çekirdek G/Ç Sağlık Kontrolü", false, "", "", std::nullopt};
     stage.passed = !drive.hasCriticalRisk() && errors == 0;
-    if (stage.passed) {
+    // Counts nobody read are said to be unread, not zero.
+    const bool kernelRead = drive.hasKernelErrorCounters();
+    const bool mediaRead = drive.hasSectorCount();
+    if (stage.passed && !kernelRead && !mediaRead) {
+        // A health figure without either count is an estimate: nothing here was checked.
+        stage.skipped = true;
+        stage.detailEN = "Not checked: neither S.M.A.R.T. media counts nor kernel I/O error counters could be read.";
+        stage.detailTR = "Denetlenmedi: ne S.M.A.R.T. medya sayaçları ne de çekirdek G/Ç hata sayaçları okunabildi.";
+    } else if (stage.passed) {
         const auto score = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "OK";
-        // Counts nobody read are said to be unread, not zero.
-        const bool kernelRead = drive.hasKernelErrorCounters();
-        const bool mediaRead = drive.hasSectorCount();
         stage.detailEN = fmt::format(
             "Health {}, {}, {}.", score, kernelRead ? "0 kernel I/O errors" : "kernel I/O error counters not reported",
             mediaRead ? fmt::format("{} media errors", drive.mediaAndBadSectorCount)
@@ -105,6 +112,65 @@ std::string skipReasons(const std::vector<SmartSelfTestStageResult>& stages, boo
         reasons += turkish ? stage.detailTR : stage.detailEN;
     }
     return reasons;
+}
+
+// English, then Turkish.
+using Texts = std::pair<std::string, std::string>;
+
+// The drive's counters the stages could not read; none when both were read.
+std::optional<Texts> countersNotRead(const DriveDiagnosticReport& drive) {
+    const bool mediaRead = drive.hasSectorCount();
+    const bool kernelRead = drive.hasKernelErrorCounters();
+    if (mediaRead && kernelRead) return std::nullopt;
+    if (mediaRead) return Texts{"kernel I/O error counters", "çekirdek G/Ç hata sayaçları"};
+    if (kernelRead) return Texts{"S.M.A.R.T. media counts", "S.M.A.R.T. medya sayaçları"};
+    return Texts{"S.M.A.R.T. media counts, kernel I/O error counters",
+                 "S.M.A.R.T. medya sayaçları, çekirdek G/Ç hata sayaçları"};
+}
+
+// The verdict line: what failed, what could not run and, for a pass, what its counts left unread.
+Texts summaryOf(const SmartSelfTestReport& report, bool checkedAnything, const std::optional<Texts>& notCovered) {
+    const auto kind = report.kind;
+    const auto [succeeded, failed, skipped] = report.stageCounts();
+    const auto stageTotal = report.stages.size();
+    if (failed == 0 && !checkedAnything) {
+        return {fmt::format("{} NOT CHECKED: none of the {} diagnostic stages could check the drive. {}",
+                            titleEN(kind), stageTotal, skipReasons(report.stages, false)),
+                fmt::format("{} DENETLENEMEDİ: {} tanı aşamasının hiçbiri diski denetleyemedi. {}", titleTR(kind),
+                            stageTotal, skipReasons(report.stages, true))};
+    }
+    const bool passed = failed == 0;
+    if (skipped > 0) {
+        // A skipped stage proved nothing: the counts and the reasons say what was and was not checked.
+        const auto verdictEN = passed ? fmt::format("{} PASSED", titleEN(kind))
+                                      : fmt::format("{} FLAGGED {} ISSUE(S)", titleEN(kind), failed);
+        const auto verdictTR = passed ? fmt::format("{} BAŞARILI", titleTR(kind))
+                                      : fmt::format("{} {} SORUN TESPİT ETTİ", titleTR(kind), failed);
+        const auto uncoveredEN = passed && notCovered ? fmt::format(" Not covered: {}.", notCovered->first) : "";
+        const auto uncoveredTR = passed && notCovered ? fmt::format(" Kapsanmayan: {}.", notCovered->second) : "";
+        return {fmt::format("{}: {} of {} diagnostic stages succeeded, {} failed, {} skipped. {}{}", verdictEN,
+                            succeeded, stageTotal, failed, skipped, skipReasons(report.stages, false), uncoveredEN),
+                fmt::format("{}: {} tanı aşamasının {} tanesi geçti, {} tanesi başarısız, {} tanesi atlandı. {}{}",
+                            verdictTR, stageTotal, succeeded, failed, skipped, skipReasons(report.stages, true),
+                            uncoveredTR)};
+    }
+    if (passed && notCovered) {
+        // "Zero hardware errors" would count what was never read.
+        return {fmt::format("{} PASSED: All {} diagnostic stages succeeded; not covered: {}.", titleEN(kind),
+                            stageTotal, notCovered->first),
+                fmt::format("{} BAŞARILI: {} tanı aşamasının tamamı geçti; kapsanmayan: {}.", titleTR(kind),
+                            stageTotal, notCovered->second)};
+    }
+    if (passed) {
+        return {fmt::format("{} PASSED: All {} diagnostic stages succeeded with zero hardware errors.", titleEN(kind),
+                            stageTotal),
+                fmt::format("{} BAŞARILI: {} tanı aşamasının tamamı donanım hatası olmadan geçti.", titleTR(kind),
+                            stageTotal)};
+    }
+    return {fmt::format("{} FLAGGED {} ISSUE(S): Inspect failing stages and back up critical data.", titleEN(kind),
+                        failed),
+            fmt::format("{} {} SORUN TESPİT ETTİ: Aşağıdaki aşamaları inceleyin ve kritik verilerinizi yedekleyin.",
+                        titleTR(kind), failed)};
 }
 
 SmartSelfTestStageResult containerStage(const PartitionContainerHealth& container) {
@@ -216,34 +282,14 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
     report.kind = kind;
     report.usedHardwareControllerTest = usedHardwareTest;
     report.stages = std::move(stages);
-    const auto [succeeded, failed, skipped] = report.stageCounts();
-    const auto stageTotal = report.stages.size();
-    const bool passed = failed == 0;
-    report.passed = passed;
-    if (skipped > 0) {
-        // A skipped stage proved nothing: the counts and the reasons say what was and was not checked.
-        const auto verdictEN = passed ? fmt::format("{} PASSED", titleEN(kind))
-                                      : fmt::format("{} FLAGGED {} ISSUE(S)", titleEN(kind), failed);
-        const auto verdictTR = passed ? fmt::format("{} BAŞARILI", titleTR(kind))
-                                      : fmt::format("{} {} SORUN TESPİT ETTİ", titleTR(kind), failed);
-        report.summaryEN = fmt::format("{}: {} of {} diagnostic stages succeeded, {} failed, {} skipped. {}", verdictEN,
-                                       succeeded, stageTotal, failed, skipped, skipReasons(report.stages, false));
-        report.summaryTR = fmt::format("{}: {} tanı aşamasının {} tanesi geçti, {} tanesi başarısız, {} tanesi "
-                                       "atlandı. {}",
-                                       verdictTR, stageTotal, succeeded, failed, skipped,
-                                       skipReasons(report.stages, true));
-    } else if (passed) {
-        report.summaryEN = fmt::format("{} PASSED: All {} diagnostic stages succeeded with zero hardware errors.",
-                                       titleEN(kind), stageTotal);
-        report.summaryTR = fmt::format("{} BAŞARILI: {} tanı aşamasının tamamı donanım hatası olmadan geçti.",
-                                       titleTR(kind), stageTotal);
-    } else {
-        report.summaryEN = fmt::format("{} FLAGGED {} ISSUE(S): Inspect failing stages and back up critical data.",
-                                       titleEN(kind), failed);
-        report.summaryTR = fmt::format(
-            "{} {} SORUN TESPİT ETTİ: Aşağıdaki aşamaları inceleyin ve kritik verilerinizi yedekleyin.", titleTR(kind),
-            failed);
-    }
+    // The drive accepting its own test proves nothing yet: nobody waits for its result.
+    const bool checkedAnything = report.stageCounts().succeeded > (usedHardwareTest ? 1 : 0);
+    report.passed = report.stageCounts().failed == 0 && checkedAnything;
+    // A skipped counter stage already says it read neither count.
+    const auto notCovered = report.stages[usedHardwareTest ? 1 : 0].wasSkipped() ? std::nullopt : countersNotRead(drive);
+    const auto summary = summaryOf(report, checkedAnything, notCovered);
+    report.summaryEN = summary.first;
+    report.summaryTR = summary.second;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     report.elapsedSeconds = std::max(elapsed.count(), kMinElapsedSeconds);
     report.completedAt = std::chrono::system_clock::now();

@@ -179,6 +179,9 @@ SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
                                     tally.advisory, std::move(tally.actionsEN()), std::move(tally.actionsTR()),
                                     elapsedSeconds);
     if (!kernelLog.wasRead) report.kernelLogNotReadReason = std::string(kernelLogNotReadEN);
+    if (!unreadPanicFolders.empty()) {
+        report.panicReportsNotReadReason = StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders);
+    }
     return report;
 }
 

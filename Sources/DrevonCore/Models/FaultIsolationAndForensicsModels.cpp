@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "DrevonCore/Models/UnreadJsonValues.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/RawEnum.hpp"
 
@@ -96,14 +97,19 @@ void scanRecordMembers(Io&& io, Record& v) {
 
 }  // namespace
 
+// A pillar without evidence has no score and no severity: a 100 or an "ok" would vouch for what nobody read.
 void toJson(host::Json& out, const FaultPillarVerdict& v) {
     host::JsonObjectWriter writer{out};
     verdictMembers(writer, v);
-    if (!v.hadEvidence) writer("hadEvidence", false);
+    if (v.hadEvidence) return;
+    writer("hadEvidence", false);
+    unreadjson::markUnread(out, {"score", "severity"});
 }
 
 void fromJson(const host::Json& in, FaultPillarVerdict& v) {
-    host::JsonObjectReader reader{in};
+    static const std::vector<unreadjson::StandIn> unjudged{{"score", 100}, {"severity", "ok"}};
+    host::Json storage;
+    host::JsonObjectReader reader{unreadjson::withStandIns(in, unjudged, storage)};
     verdictMembers(reader, v);
     std::optional<bool> hadEvidence;
     reader("hadEvidence", hadEvidence);

@@ -34,7 +34,8 @@ struct FaultPillarVerdict {
     std::string summaryEN;
     std::string summaryTR;
     // False when nothing about this domain was read (no counter, sensor, scan or check): its score is then
-    // no finding either way. Stored only when false, so verdicts written before it existed read as judged.
+    // no finding either way, held at 100 and "ok" in memory and written as null. Stored only when false, so
+    // verdicts written before it existed read as judged.
     bool hadEvidence = true;
 
     FaultPillarVerdict() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DrevonCore/Models/UnreadJsonValues.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace drevon {
@@ -89,12 +90,47 @@ void reportMembers(Coder&& coder, Record& v) {
 
 bool isWarningOrWorse(SmartAttributeSeverity severity) { return severity >= SmartAttributeSeverity::warning; }
 
+// A row whose counter the source does not keep has neither a raw value nor a verdict.
+const std::vector<unreadjson::StandIn>& unreportedRowStandIns() {
+    static const std::vector<unreadjson::StandIn> standIns{{"rawValue", 0}, {"severity", "ok"}};
+    return standIns;
+}
+
+// The drive's counters that nobody read: a 0 there is no count. A count above 0 came from somewhere (a scan,
+// the kernel) and is kept.
+std::vector<std::string> unreadCounterKeys(const DriveDiagnosticReport& v) {
+    std::vector<std::string> keys;
+    if (!v.hasSectorCount()) keys.emplace_back("mediaAndBadSectorCount");
+    if (v.hasDriveCounters()) return keys;
+    for (const auto& [key, count] : {std::pair{"pendingSectorCount", v.pendingSectorCount},
+                                     std::pair{"reallocatedSectorCount", v.reallocatedSectorCount},
+                                     std::pair{"crcInterfaceErrorCount", v.crcInterfaceErrorCount}}) {
+        if (count == 0) keys.emplace_back(key);
+    }
+    return keys;
+}
+
+const std::vector<unreadjson::StandIn>& unreadCounterStandIns() {
+    static const std::vector<unreadjson::StandIn> standIns{{"mediaAndBadSectorCount", 0},
+                                                           {"pendingSectorCount", 0},
+                                                           {"reallocatedSectorCount", 0},
+                                                           {"crcInterfaceErrorCount", 0}};
+    return standIns;
+}
+
 }  // namespace
 
 // ---- Attribute rows and early-failure alerts ----
 
-void toJson(host::Json& out, const SmartAttributeItem& v) { attributeMembers(host::JsonObjectWriter{out}, v); }
-void fromJson(const host::Json& in, SmartAttributeItem& v) { attributeMembers(host::JsonObjectReader{in}, v); }
+void toJson(host::Json& out, const SmartAttributeItem& v) {
+    attributeMembers(host::JsonObjectWriter{out}, v);
+    if (!v.wasReported()) unreadjson::markUnread(out, {"rawValue", "severity"});
+}
+
+void fromJson(const host::Json& in, SmartAttributeItem& v) {
+    host::Json storage;
+    attributeMembers(host::JsonObjectReader{unreadjson::withStandIns(in, unreportedRowStandIns(), storage)}, v);
+}
 
 void toJson(host::Json& out, const FailurePredictionAlert& v) { alertMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, FailurePredictionAlert& v) { alertMembers(host::JsonObjectReader{in}, v); }
@@ -190,7 +226,14 @@ std::int64_t DriveDiagnosticReport::warningOrCriticalAttributeCount() const {
                          [](const SmartAttributeItem& row) { return isWarningOrWorse(row.severity); });
 }
 
-void toJson(host::Json& out, const DriveDiagnosticReport& v) { reportMembers(host::JsonObjectWriter{out}, v); }
-void fromJson(const host::Json& in, DriveDiagnosticReport& v) { reportMembers(host::JsonObjectReader{in}, v); }
+void toJson(host::Json& out, const DriveDiagnosticReport& v) {
+    reportMembers(host::JsonObjectWriter{out}, v);
+    unreadjson::markUnread(out, unreadCounterKeys(v));
+}
+
+void fromJson(const host::Json& in, DriveDiagnosticReport& v) {
+    host::Json storage;
+    reportMembers(host::JsonObjectReader{unreadjson::withStandIns(in, unreadCounterStandIns(), storage)}, v);
+}
 
 }  // namespace drevon

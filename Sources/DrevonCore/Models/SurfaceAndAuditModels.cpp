@@ -163,10 +163,12 @@ std::string SystemStorageAuditReport::toMarkdownSummary(bool turkish) const {
 std::vector<std::string> SystemStorageAuditReport::markdownSummaryLines(bool turkish) const {
     const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
     const auto& actions = turkish ? prioritizedActionsTR : prioritizedActionsEN;
+    const auto notCovering = gradeNotCoveringText(turkish);
     std::vector<std::string> lines = {
         fmt::format("# Drevon — {}", t.title),
         fmt::format("- **Host:** {}", markdownEscaped(hostName)),
-        fmt::format("- **{}:** {} ({}/100)", t.overallGrade, rawValue(letterGrade), overallScore),
+        fmt::format("- **{}:** {} ({}/100){}", t.overallGrade, rawValue(letterGrade), overallScore,
+                    notCovering.empty() ? "" : " — " + markdownEscaped(notCovering)),
         fmt::format("- **{}:** Critical {} · Warning {} · Advisory {}", t.findings, criticalFindingCount,
                     warningFindingCount, advisoryFindingCount),
         fmt::format("- **{}:** {}", fmt::format(fmt::runtime(t.kernelErrorsInWindow), kernelLogWindowHours),
@@ -222,7 +224,8 @@ void auditMembers(Io&& io, Audit& v) {
         "topTBWWriters", v.topTBWWriters)("criticalFindingCount", v.criticalFindingCount)(
         "warningFindingCount", v.warningFindingCount)("advisoryFindingCount", v.advisoryFindingCount)(
         "prioritizedActionsEN", v.prioritizedActionsEN)("prioritizedActionsTR", v.prioritizedActionsTR)(
-        "elapsedSeconds", v.elapsedSeconds)("kernelLogNotReadReason", v.kernelLogNotReadReason);
+        "elapsedSeconds", v.elapsedSeconds)("kernelLogNotReadReason", v.kernelLogNotReadReason)(
+        "panicReportsNotReadReason", v.panicReportsNotReadReason);
 }
 
 template <class Io, class Report>
@@ -242,7 +245,12 @@ void thermalMembers(Io&& io, Result& v) {
 
 }  // namespace
 
-void toJson(host::Json& out, const SystemStorageAuditReport& v) { auditMembers(host::JsonObjectWriter{out}, v); }
+void toJson(host::Json& out, const SystemStorageAuditReport& v) {
+    host::JsonObjectWriter writer{out};
+    auditMembers(writer, v);
+    // Beside the grade, so that a reader of the grade sees what it leaves out.
+    if (const auto gaps = v.gradeNotCovering(); !gaps.empty()) writer("gradeNotCovering", gaps);
+}
 void fromJson(const host::Json& in, SystemStorageAuditReport& v) { auditMembers(host::JsonObjectReader{in}, v); }
 
 void toJson(host::Json& out, const VolumeVerifyReport& v) { verifyMembers(host::JsonObjectWriter{out}, v); }

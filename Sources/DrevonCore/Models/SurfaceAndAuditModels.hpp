@@ -49,6 +49,9 @@ struct SystemStorageAuditReport {
     // Present when the kernel log could not be read: its events are then unknown, not zero, and the grade
     // leaves it out. Absent when it was read, and in reports from before it was kept.
     std::optional<std::string> kernelLogNotReadReason;
+    // Present when panic report folders could not be listed: which, and who may list them. The panics found
+    // are then not all there are. Absent when every folder was read, and in reports from before it was kept.
+    std::optional<std::string> panicReportsNotReadReason;
 
     SystemStorageAuditReport() = default;
     // Holds the score within 0…100 and the window at 1 hour or more. The grade is kept as given,
@@ -62,6 +65,13 @@ struct SystemStorageAuditReport {
                              std::int64_t warningFindingCount, std::int64_t advisoryFindingCount,
                              std::vector<std::string> prioritizedActionsEN,
                              std::vector<std::string> prioritizedActionsTR, double elapsedSeconds);
+
+    // What the grade could not look at, each left out of the score rather than counted clean: "kernelLog",
+    // "panicReports", then "driveCounters:" and the id of each drive whose own counters were not read. Empty
+    // when the grade covers everything. Written beside the grade in JSON; derived, never read back.
+    std::vector<std::string> gradeNotCovering() const;
+    // The same in words ("Not covering: the kernel log (not read)"); empty when nothing is left out.
+    std::string gradeNotCoveringText(bool turkish) const;
 
     // The audit as a Markdown document, without a final line feed.
     std::string toMarkdownSummary(bool turkish) const;

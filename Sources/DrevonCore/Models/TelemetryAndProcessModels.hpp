@@ -393,6 +393,8 @@ struct SmartSelfTestReport {
     std::chrono::system_clock::time_point completedAt{};
 
     SmartSelfTestStageCounts stageCounts() const;
+    // Not passed, yet no stage failed: no stage could check the drive.
+    bool wasNotChecked() const { return !passed && stageCounts().failed == 0; }
 
     bool operator==(const SmartSelfTestReport&) const = default;
 };

@@ -49,11 +49,17 @@ std::string_view pillLabel(SmartAttributeSeverity severity) {
     return "OK";
 }
 
+// What nothing was read for: no verdict colour, no score, no pill.
+constexpr std::string_view unjudgedColour = "#64748B";
+
+// A pillar nothing was read for shows "—" in grey: 100% would vouch for what nobody read.
 std::string pillarMetric(const FaultPillarVerdict& pillar, bool turkish) {
+    const std::string_view colour = pillar.hadEvidence ? severityColour(pillar.severity) : unjudgedColour;
+    const std::string score = pillar.hadEvidence ? fmt::format("{}%", pillar.score) : std::string(absentValue);
     return fmt::format(
         "<div class=\"metric\" style=\"border-top:3px solid {0};\">\n  <span>{1}</span>\n"
-        "  <strong style=\"color:{0};\">{2}%</strong>\n  <div class=\"muted\">{3}</div>\n</div>",
-        severityColour(pillar.severity), escapeHTML(turkish ? pillar.titleTR : pillar.titleEN), pillar.score,
+        "  <strong style=\"color:{0};\">{2}</strong>\n  <div class=\"muted\">{3}</div>\n</div>",
+        colour, escapeHTML(turkish ? pillar.titleTR : pillar.titleEN), score,
         escapeHTML(turkish ? pillar.summaryTR : pillar.summaryEN));
 }
 
@@ -70,16 +76,23 @@ std::string optionalNumber(const std::optional<std::int64_t>& value) {
     return value ? fmt::format("{}", *value) : std::string(absentValue);
 }
 
-std::string attributeRow(const SmartAttributeItem& item, bool turkish) {
+// A row whose counter was not reported has no verdict: "—" where the pill would be.
+std::string severityCell(const SmartAttributeItem& item) {
+    if (!item.wasReported()) return fmt::format("<span class=\"muted\">{}</span>", absentValue);
     const std::string_view colour = severityColour(item.severity);
+    return fmt::format("<span class=\"pill\" style=\"background:{0}22;color:{0};border:1px solid {0}55;\">{1}</span>",
+                       colour, pillLabel(item.severity));
+}
+
+std::string attributeRow(const SmartAttributeItem& item, bool turkish) {
+    const std::string value =
+        item.wasReported() ? item.formattedValue : std::string(turkish ? kCountersNotReportedTR : kCountersNotReportedEN);
     return fmt::format(
         "<tr>\n  <td class=\"mono\">{0}</td>\n  <td>\n    <strong>{1}</strong>\n    <div class=\"muted\">{2}</div>\n"
-        "  </td>\n  <td class=\"mono\">{3}</td>\n  <td class=\"mono\">{4} / {5}</td>\n"
-        "  <td><span class=\"pill\" style=\"background:{6}22;color:{6};border:1px solid "
-        "{6}55;\">{7}</span></td>\n</tr>",
+        "  </td>\n  <td class=\"mono\">{3}</td>\n  <td class=\"mono\">{4} / {5}</td>\n  <td>{6}</td>\n</tr>",
         escapeHTML(item.code), escapeHTML(turkish ? item.nameTR : item.nameEN),
-        escapeHTML(turkish ? item.explanationTR : item.explanationEN), escapeHTML(item.formattedValue),
-        optionalNumber(item.normalizedValue), optionalNumber(item.threshold), colour, pillLabel(item.severity));
+        escapeHTML(turkish ? item.explanationTR : item.explanationEN), escapeHTML(value),
+        optionalNumber(item.normalizedValue), optionalNumber(item.threshold), severityCell(item));
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#include "DrevonCLI/BaselineChangeText.hpp"
+
+#include <fmt/printf.h>
+
+namespace drevon::cli {
+
+std::string changeText(const char* format, std::int64_t change, bool read) {
+    if (!read && change == 0) return "—";
+    return fmt::sprintf(format, static_cast<long long>(change));
+}
+
+BaselineReadings baselineReadings(const DriveDiagnosticReport& report) {
+    return {.health = report.healthScore.has_value(),
+            .wear = report.wearPercent.has_value(),
+            .badSectors = report.hasSectorCount(),
+            .kernelErrors = report.hasKernelErrorCounters()};
+}
+
+}  // namespace drevon::cli
