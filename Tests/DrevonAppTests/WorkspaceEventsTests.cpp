@@ -96,7 +96,8 @@ TEST_F(WorkspaceEventsTests, WakeComesFromLogindsSleepSignalAndARemovedObserverH
         ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
 
         LinuxWorkspaceEvents events{studio};
-        observe(events);
+        // Wakes only: other programs mount and unmount while this runs.
+        events.addObserver(WorkspaceEvent::didWake, [this] { seen.push_back(WorkspaceEvent::didWake); });
         const auto removed = events.addObserver(WorkspaceEvent::didWake, [this] { seen.push_back({}); });
         events.removeObserver(removed);
 

@@ -65,9 +65,11 @@ TEST_F(Ext4Image, DamagedInodeOrSuperblockIsReported) {
     const std::string zeros(1024, '\0');
     bytes.write(zeros.data(), zeros.size());
     bytes.close();
+    // Without its superblock the volume is of no known type: no checker is guessed for it, and it is not OK.
     run = diskutil({"verifyVolume", image.string()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(hasProblemLine(run)) << run.standardOutput << run.standardError;
+    EXPECT_NE(run.standardError.find("could not be checked: no file system recognised"), std::string::npos)
+        << run.standardOutput << run.standardError;
     EXPECT_EQ(run.standardOutput.find("appears to be OK"), std::string::npos);
 }
 
