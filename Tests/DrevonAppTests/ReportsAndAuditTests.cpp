@@ -85,7 +85,9 @@ TEST_F(ReportsAndAuditTests, ASecondAuditWhileOneRunsIsIgnoredAndTheStagesAreSho
     EXPECT_EQ(audit->audits(), 1);
     EXPECT_EQ(audit->lastKernelLogHours(), 2);
     EXPECT_EQ(studio.fullAuditStageText(), "");
-    EXPECT_EQ(studio.toastMessage(), "Storage Audit complete: Grade A+ (100/100).");
+    // The fixture's drive has no counters of its own.
+    EXPECT_EQ(studio.toastMessage(),
+              "Storage Audit complete: Grade A+ (100/100) — Not covering: S.M.A.R.T. counters of disk2 (not read).");
     EXPECT_FALSE(studio.toastIsError());
 }
 
@@ -106,25 +108,34 @@ TEST_F(ReportsAndAuditTests, AFailedAuditSaysSoKeepsWhatIsShownAndCanBeRunAgain)
     studio.runFullSystemAudit();
     finishAudit();
     EXPECT_EQ(audit->audits(), 2);
-    EXPECT_EQ(studio.toastMessage(), "Storage Audit complete: Grade B (80/100).");
+    EXPECT_EQ(studio.toastMessage(),
+              "Storage Audit complete: Grade B (80/100) — Not covering: S.M.A.R.T. counters of disk2 (not read).");
 }
 
-TEST_F(ReportsAndAuditTests, TheGradeToastIsAnErrorExactlyWhenTheAuditFoundSomethingCritical) {
+TEST_F(ReportsAndAuditTests, TheGradeToastNamesWhatItDidNotCoverAndIsAnErrorExactlyWhenSomethingWasCritical) {
     struct Case {
         SystemAuditLetterGrade grade;
         std::int64_t score;
         std::int64_t critical;
         vyra::VyraLanguage language;
         std::string toast;
+        bool kernelLogRead = true;
     };
     const std::vector<Case> cases{
         {SystemAuditLetterGrade::a, 91, 1, vyra::VyraLanguage::en, "Storage Audit complete: Grade A (91/100)."},
         {SystemAuditLetterGrade::f, 12, 0, vyra::VyraLanguage::tr, "Disk Denetimi bitti: Not F (12/100)."},
+        // A grade that could not look at the kernel log says so.
+        {SystemAuditLetterGrade::aPlus, 100, 0, vyra::VyraLanguage::en,
+         "Storage Audit complete: Grade A+ (100/100) — Not covering: the kernel log (not read).", false},
+        {SystemAuditLetterGrade::aPlus, 100, 0, vyra::VyraLanguage::tr,
+         "Disk Denetimi bitti: Not A+ (100/100) — Kapsamadığı: çekirdek günlüğü (okunamadı).", false},
     };
     auto& studio = viewModel();
     for (const auto& c : cases) {
         studio.setLanguage(c.language);
-        audit->setReport(auditReport({}, c.grade, c.score, c.critical));
+        auto report = auditReport({}, c.grade, c.score, c.critical);
+        if (!c.kernelLogRead) report.kernelLogNotReadReason = "dmesg refused";
+        audit->setReport(report);
         studio.runFullSystemAudit();
         finishAudit();
         EXPECT_EQ(studio.toastMessage(), c.toast);

@@ -76,7 +76,9 @@ TEST_F(StudioKernelLogScanTests, ALogThatCouldNotBeReadIsNoCleanLog) {
     scanKernelLog(6);
     EXPECT_TRUE(shown().kernelLogHasScanned);
     EXPECT_FALSE(shown().kernelLogWasRead);
-    expectToast("Kernel log not read: reading it needs root, or membership in the adm or systemd-journal group.", true);
+    expectToast("Kernel log not read: reading it needs root, or membership in the adm or systemd-journal group where "
+                "the system journal keeps its files.",
+                true);
 
     forensics->setKernelLogReadable(true);
     scanKernelLog(6);

@@ -272,7 +272,8 @@ fs::path machineWithRefusedLog(const testsupport::TempDir& folder, const std::st
 // read and who may read it, grades what it did read, and counts no zero.
 TEST(InspectionCommands, AKernelLogKeptFromTheUserIsNamedNeverCountedAsClean) {
     const std::string notRead =
-        "Kernel log not read: reading it needs root, or membership in the adm or systemd-journal group.";
+        "Kernel log not read: reading it needs root, or membership in the adm or systemd-journal group where the "
+        "system journal keeps its files.";
     testsupport::TempDir folder("drevon-refused-log");
     ProgramOptions refused;
     refused.machine = machineWithRefusedLog(folder, kMacBookAir);

@@ -67,7 +67,7 @@ TEST(HealthGateTests, KernelLogEventsLeaveTheGateAloneAndAnUnreadLogIsNamed) {
         {{{}, 24, false},
          FleetHealthGateStatus::healthy,
          {"NOT CHECKED [kernel log]: Kernel log not read: reading it needs root, or membership in the adm or "
-          "systemd-journal group."}},
+          "systemd-journal group where the system journal keeps its files."}},
     };
     for (const auto& c : cases) {
         const auto result = gate({}, {}, {}, false, c.kernelLog);

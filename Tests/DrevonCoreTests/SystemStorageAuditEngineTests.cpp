@@ -146,8 +146,8 @@ TEST(SystemStorageAuditEngineTests, AKernelLogThatWasNotReadIsNamedNotCounted) {
         EXPECT_EQ(report.kernelLogNotReadReason, std::string(kernelLogNotReadEN));
         EXPECT_EQ(report.prioritizedActionsEN,
                   std::vector<std::string>{"[NOT CHECKED · Kernel] Kernel log not read: reading it needs root, or "
-                                           "membership in the adm or systemd-journal group. Kernel I/O errors were "
-                                           "not counted."});
+                                           "membership in the adm or systemd-journal group where the system journal "
+                                           "keeps its files. Kernel I/O errors were not counted."});
         EXPECT_EQ(report.prioritizedActionsTR.size(), 1u);
         const auto markdown = report.toMarkdownSummary(false);
         EXPECT_NE(markdown.find("- **Last 2h Kernel Disk Errors:** Kernel log not read: reading it needs root"),

@@ -164,9 +164,16 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
     // The drives may have changed under the selection and the note being edited.
     keepSelectionOnCurrentDrives();
 
+    // A grade names what it could not look at, as the audit card and the Markdown summary do.
     const auto grade = rawValue(report.letterGrade);
-    showToast(text(fmt::format("Storage Audit complete: Grade {} ({}/100).", grade, report.overallScore),
-                   fmt::format("Disk Denetimi bitti: Not {} ({}/100).", grade, report.overallScore)),
+    const auto notCovering = [&](bool turkish) {
+        const auto gaps = report.gradeNotCoveringText(turkish);
+        return gaps.empty() ? std::string() : " — " + gaps;
+    };
+    showToast(text(fmt::format("Storage Audit complete: Grade {} ({}/100){}.", grade, report.overallScore,
+                               notCovering(false)),
+                   fmt::format("Disk Denetimi bitti: Not {} ({}/100){}.", grade, report.overallScore,
+                               notCovering(true))),
               report.criticalFindingCount > 0);
 }
 

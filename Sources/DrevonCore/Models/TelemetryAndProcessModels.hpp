@@ -223,9 +223,11 @@ struct KernelLogScan {
 
 // Shown wherever an unread kernel log stands where its count would: who may read it on this system.
 inline constexpr std::string_view kernelLogNotReadEN =
-    "Kernel log not read: reading it needs root, or membership in the adm or systemd-journal group.";
+    "Kernel log not read: reading it needs root, or membership in the adm or systemd-journal group where the "
+    "system journal keeps its files.";
 inline constexpr std::string_view kernelLogNotReadTR =
-    "Çekirdek günlüğü okunamadı: okumak için root ya da adm veya systemd-journal grubu üyeliği gerekir.";
+    "Çekirdek günlüğü okunamadı: okumak için root ya da, sistem günlüğü dosyalarını saklıyorsa, adm veya "
+    "systemd-journal grubu üyeliği gerekir.";
 
 // ---- Endurance forecast and health trend ----
 
