@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
@@ -15,6 +17,8 @@
 #include "DrevonCore/Services/SurfaceScanHistoryStore.hpp"
 #include "HostPlatform/Clock.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/TempDir.hpp"
 #include "UISupport/Screenshot.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 
@@ -105,6 +109,20 @@ std::unique_ptr<SimulatedStudio> studioWithoutHistory(const std::string& machine
     return studio;
 }
 
+// The machine with its kernel log kept from the user, without history, after one audit: the grade names what it
+// did not cover.
+std::unique_ptr<SimulatedStudio> studioWithRefusedKernelLog(const testsupport::TempDir& root, const std::string& machine) {
+    const auto copy = root / machine;
+    std::filesystem::copy(testsupport::machineFolder(machine), copy, std::filesystem::copy_options::recursive);
+    std::ofstream(copy / "log" / "refused");
+    auto studio = testsupport::studioOnMachineFolder(copy);
+    studio->viewModel->clearHistory();
+    studio->viewModel->clearSurfaceScanHistory();
+    studio->viewModel->runFullSystemAudit();
+    studio->runUntil([&] { return !studio->viewModel->isRunningFullAudit(); });
+    return studio;
+}
+
 // A machine with no drive at all, and no stored history.
 class NoDrives final : public DriveInspection {
 public:
@@ -176,6 +194,10 @@ void shootAll() {
     // Without smartctl the settings offer to copy its install command.
     shoot("settings-without-smartctl", tabOnGround<SmartSettingsView>(*bare->viewModel), narrowWidth, windowHeight);
     shoot("settings", tabOnGround<SmartSettingsView>(*empty->viewModel), defaultWidth, windowHeight);
+    const testsupport::TempDir root("drevon-audit-shots");
+    auto unreadLog = studioWithRefusedKernelLog(root, machine);
+    shoot("history-audit-not-covering", tabOnGround<HistoryAndReportsView>(*unreadLog->viewModel), narrowWidth,
+          windowHeight);
 }
 
 }  // namespace
