@@ -30,7 +30,7 @@ using namespace drevon;
 using namespace drevon::app;
 
 constexpr std::int64_t cells = 256;
-constexpr std::uint64_t diskBytes = 2'000'398'934'016;
+constexpr std::uint64_t diskBytes = 1'000'204'886'016;
 
 SurfaceLatencyTier tierOf(std::int64_t cell, std::int64_t badBlocks) {
     if (cell >= 180 && cell < 180 + badBlocks) return SurfaceLatencyTier::badBlock;
@@ -111,7 +111,7 @@ SurfaceScanSummary tiredDiskScan(std::int64_t completed, std::int64_t badBlocks)
     summary.scannedAt = std::chrono::system_clock::now();
     if (!summary.isCompleted) {
         summary.etaSeconds = 4 * 3600 + 1325;
-        summary.currentItemLabel = "/dev/rdisk2 · LBA " + std::to_string(summary.scannedBytes / 512);
+        summary.currentItemLabel = "/dev/rdisk1 · LBA " + std::to_string(summary.scannedBytes / 512);
     }
     return summary;
 }
