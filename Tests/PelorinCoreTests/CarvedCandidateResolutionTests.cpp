@@ -76,6 +76,12 @@ std::vector<Case> cases() {
     using enum RescueIntegrity;
     using enum RescueFileCategory;
     const Bytes exif = carving::jpeg(true);
+    const Bytes cutIntoAnotherImage = ByteWriter()
+                                          .append(Bytes(exif.begin(), exif.end() - 40))
+                                          .raw({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x04, 0x01, 0x02})
+                                          .raw({0xFF, 0xDA, 0x00, 0x02, 0x11, 0x22, 0xFF, 0xD9})
+                                          .fill(100, 0)
+                                          .bytes();
     const Bytes zipWithComment = carving::zip("notes/readme.txt", 100);
     const Bytes plainZip = carving::zip("notes/readme.txt");
     const Bytes docx = carving::zip("word/document.xml");
@@ -106,6 +112,9 @@ std::vector<Case> cases() {
          Expected{188, good, "jpg", photo, "JPEG Image"}},
         {"jpeg without any EOI", "jpeg", jpegWithEndlessScan(false, 2000),
          Expected{2000, partial, "jpg", photo, "JPEG Image"}},
+        // Cut in its scan, where another image's start stands (one that shows no photo of its own).
+        {"jpeg running into another start of image", "jpeg", cutIntoAnotherImage,
+         Expected{sizeOf(exif) - 40, partial, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},
         {"wav within the source", "wav", carving::riff("WAVE", 800, 1000),
          Expected{800, excellent, "wav", audio, "WAV PCM Audio"}},
         {"wav larger than the source", "wav", carving::riff("WAVE", 2000, 1000), std::nullopt},

@@ -31,20 +31,10 @@ CarvedFooterSearch::CarvedFooterSearch(const CarveSourceReads& reads)
 
 std::optional<std::uint64_t> CarvedFooterSearch::nextFileHeader(std::uint64_t from, std::uint64_t end,
                                                                 const Validates& validates) {
-    if (from >= end) return std::nullopt;
-    const bool known = from >= headers_.from && from <= headers_.clearUntil &&
-                       (!headers_.foundAt || *headers_.foundAt >= from);
-    if (!known) headers_ = {{}, from, from, std::nullopt};
-    if (headers_.foundAt) {
-        if (*headers_.foundAt >= end) return std::nullopt;
-        return headers_.foundAt;
-    }
-
     const auto& finder = CarveCandidateFinder::shared();
-    while (headers_.clearUntil < end) {
+    for (std::uint64_t offset = from; offset < end;) {
         // A piece holds the starts [offset, offset + span), the box size before an "ftyp" at the
         // first of them, and what the signatures look at after the last.
-        const std::uint64_t offset = headers_.clearUntil;
         const auto back = static_cast<std::int64_t>(std::min<std::uint64_t>(offset, ftypBoxLead));
         const auto span = static_cast<std::int64_t>(std::min<std::uint64_t>(end - offset, searchPiece));
         const std::int64_t wanted = back + span + ftypBoxLead + headerProbe;
@@ -57,12 +47,10 @@ std::optional<std::uint64_t> CarvedFooterSearch::nextFileHeader(std::uint64_t fr
             const auto hit = CarveSignatureMatcher::match(piece.data(), at, n, everySignature_);
             if (!hit || at - hit->lead < back || at - hit->lead >= back + span) continue;
             const std::uint64_t position = offset + static_cast<std::uint64_t>(at - hit->lead - back);
-            if (opensStreamData(position) || !validates(*hit->spec, position)) continue;
-            headers_.foundAt = headers_.clearUntil = position;
-            return position;
+            if (!opensStreamData(position) && validates(*hit->spec, position)) return position;
         }
-        headers_.clearUntil = offset + static_cast<std::uint64_t>(span);
         if (n < wanted) return std::nullopt;  // the source ended or a read came up short
+        offset += static_cast<std::uint64_t>(span);
     }
     return std::nullopt;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Finds the first footer after a carving candidate's start, and the first place after it where
 // another file begins, which no end that the file's own structure does not vouch for may pass.
-// Candidates that are rejected after the search (a ZIP of a category that is not wanted, say) are
-// followed by more candidates inside the same bytes, one per member, so the search remembers, per
-// footer and for the headers, the stretch it already found free of them and where the next one
-// lies, and never reads those bytes again.
+// Candidates that are rejected after the footer search (a ZIP of a category that is not wanted,
+// say) are followed by more candidates inside the same bytes, one per member, so the search
+// remembers, per footer, the stretch it already found free of it and where the next one lies, and
+// never reads those bytes again.
 
 #include <cstdint>
 #include <functional>
@@ -27,8 +27,7 @@ public:
     // found. The bytes are read in pieces of about 256 KiB that overlap by the footer's length.
     std::optional<std::int64_t> find(std::uint64_t start, std::int64_t limit, std::span<const std::uint8_t> footer);
 
-    // Whether a file of the row's format really begins at the offset, by its own structure. The
-    // answer must depend on the offset alone: the search remembers it.
+    // Whether a file of the row's format really begins at the offset, by its own structure.
     using Validates = std::function<bool(const FileSignatureSpec& spec, std::uint64_t offset)>;
 
     // The first offset in [from, end) of the source where another file begins: a signature of the
@@ -53,8 +52,6 @@ private:
 
     const CarveSourceReads& reads_;
     const CarveSignatureMatcher::ActiveSignatures everySignature_;
-    // No file begins in [from, clearUntil); one begins at `foundAt`, when given.
-    Knowledge headers_;
     std::vector<Knowledge> known_;
     std::vector<std::uint8_t> scratch_;
     // Apart from `scratch_`, which the footer searches of the validations reuse.
