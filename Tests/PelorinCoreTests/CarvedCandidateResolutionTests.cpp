@@ -76,6 +76,17 @@ std::vector<Case> cases() {
     using enum RescueIntegrity;
     using enum RescueFileCategory;
     const Bytes exif = carving::jpeg(true);
+    const Bytes undecodable = carving::jpegWithUndecodableScan();
+    const Bytes thumbnail = carving::jpeg(false);
+    constexpr std::ptrdiff_t afterAPP0 = 20;
+    const Bytes thumbnailInUndecodable = ByteWriter()
+                                             .append(Bytes(undecodable.begin(), undecodable.begin() + afterAPP0))
+                                             .raw({0xFF, 0xE1})
+                                             .be16(static_cast<std::uint32_t>(2 + 6 + thumbnail.size()))
+                                             .text(std::string_view("Exif\0\0", 6))
+                                             .append(thumbnail)
+                                             .append(Bytes(undecodable.begin() + afterAPP0, undecodable.end()))
+                                             .bytes();
     const Bytes cutIntoAnotherImage = ByteWriter()
                                           .append(Bytes(exif.begin(), exif.end() - 40))
                                           .raw({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x04, 0x01, 0x02})
@@ -112,6 +123,9 @@ std::vector<Case> cases() {
          Expected{188, good, "jpg", photo, "JPEG Image"}},
         {"jpeg without any EOI", "jpeg", jpegWithEndlessScan(false, 2000),
          Expected{2000, partial, "jpg", photo, "JPEG Image"}},
+        // Its thumbnail is a photo of its own, but the marker chain steps over it.
+        {"undecodable jpeg holding a thumbnail that is a photo", "jpeg", thumbnailInUndecodable,
+         Expected{sizeOf(thumbnailInUndecodable), partial, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},
         // Cut in its scan, where another image's start stands (one that shows no photo of its own).
         {"jpeg running into another start of image", "jpeg", cutIntoAnotherImage,
          Expected{sizeOf(exif) - 40, partial, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},

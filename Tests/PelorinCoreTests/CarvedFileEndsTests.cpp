@@ -149,23 +149,29 @@ TEST_F(CarvedFileEnds, AnMP3CutShortOfTheLengthItStatesIsPartial) {
 
 TEST_F(CarvedFileEnds, ACutPDFKeepsWhatSurvivedUpToTheNextFileAndLeavesItWhole) {
     const Bytes cutDocument = linearizedPDF("report.pdf", 3, 7);
-    const Bytes intact = linearizedPDF("letter.pdf", 2, 11);
     ASSERT_GT(cutDocument.size(), 2 * MiB / 3);
     const Bytes cut = firstHalf(cutDocument);
+    // Behind a document, or a file in which no later end marker of the cut one turns up.
+    const std::pair<std::string, Bytes> nextFiles[] = {
+        {"a document", linearizedPDF("letter.pdf", 2, 11)},
+        {"a photo", photo("next.jpg", "640x480", 6)},
+    };
 
-    for (const bool randomFill : {true, false}) {
-        for (const std::size_t nextAt : {3 * MiB, MiB + cut.size() + 7}) {
-            SCOPED_TRACE(std::string(randomFill ? "random filler" : "zero filler") + ", next file at " +
-                         std::to_string(nextAt));
-            const auto items =
-                scan(RawImage(5 * MiB, randomFill).place(MiB, cut).place(nextAt, intact), RescueFileCategory::document);
-            const auto* cutItem = itemAt(items, MiB);
-            ASSERT_NE(cutItem, nullptr);
-            // Far more than the first-page section the linearization closes with an end marker.
-            EXPECT_GE(cutItem->byteLength, std::ssize(cut));
-            EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), nextAt);
-            EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial);
-            expectWhole(items, nextAt, intact);
+    for (const auto& [name, next] : nextFiles) {
+        for (const bool randomFill : {true, false}) {
+            for (const std::size_t nextAt : {3 * MiB, MiB + cut.size() + 7}) {
+                SCOPED_TRACE(name + (randomFill ? ", random filler" : ", zero filler") + ", next file at " +
+                             std::to_string(nextAt));
+                const auto items = scan(RawImage(5 * MiB, randomFill).place(MiB, cut).place(nextAt, next),
+                                        {RescueFileCategory::document, RescueFileCategory::photo});
+                const auto* cutItem = itemAt(items, MiB);
+                ASSERT_NE(cutItem, nullptr);
+                // Far more than the first-page section the linearization closes with an end marker.
+                EXPECT_GE(cutItem->byteLength, std::ssize(cut));
+                EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), nextAt);
+                EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial);
+                expectWhole(items, nextAt, next);
+            }
         }
     }
 }
@@ -223,6 +229,8 @@ TEST_F(CarvedFileEnds, APictureOfACutPDFRunsOverNoFileBehindTheDocument) {
                                         RescueFileCategory::archive});
         const auto* pdf = itemAt(items, MiB);
         ASSERT_NE(pdf, nullptr);
+        // Its own picture does not end it.
+        EXPECT_GE(pdf->byteLength, std::ssize(document));
         EXPECT_EQ(pdf->integrity, RescueIntegrity::partial);
         expectNoneRunsOver(items, photoAt);
         expectWhole(items, photoAt, behindPhoto);
