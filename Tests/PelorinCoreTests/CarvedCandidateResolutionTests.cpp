@@ -76,6 +76,7 @@ std::vector<Case> cases() {
     using enum RescueIntegrity;
     using enum RescueFileCategory;
     const Bytes exif = carving::jpeg(true);
+    const Bytes endless = jpegWithEndlessScan(false, 2000);
     const Bytes undecodable = carving::jpegWithUndecodableScan();
     const Bytes thumbnail = carving::jpeg(false);
     constexpr std::ptrdiff_t afterAPP0 = 20;
@@ -122,6 +123,14 @@ std::vector<Case> cases() {
         {"jpeg without end, an EOI in its thumbnail", "jpeg", jpegWithEndlessScan(true, 2000),
          Expected{188, good, "jpg", photo, "JPEG Image"}},
         {"jpeg without any EOI", "jpeg", jpegWithEndlessScan(false, 2000),
+         Expected{2000, partial, "jpg", photo, "JPEG Image"}},
+        // Four bytes of a Zstandard signature in its scan data are no file of their own.
+        {"jpeg without any EOI, a bare signature in its scan", "jpeg",
+         ByteWriter()
+             .append(Bytes(endless.begin(), endless.begin() + 1000))
+             .raw({0x28, 0xB5, 0x2F, 0xFD})
+             .padTo(2000, 0x5A)
+             .bytes(),
          Expected{2000, partial, "jpg", photo, "JPEG Image"}},
         // Its thumbnail is a photo of its own, but the marker chain steps over it.
         {"undecodable jpeg holding a thumbnail that is a photo", "jpeg", thumbnailInUndecodable,

@@ -29,6 +29,8 @@ constexpr std::int64_t zipProbe = 4 * kibibyte;
 constexpr std::int64_t jpegHeadProbe = 64 * kibibyte;
 constexpr std::int64_t zipEndRecord = 22;
 constexpr std::int64_t zipCommentLengthAt = 20;
+// Random bytes match a signature of six bytes once in 256 TiB, but one of four every 4 GiB.
+constexpr std::size_t telltaleSignature = 6;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -42,6 +44,8 @@ struct Resolution {
     // The first bytes that the file's own structure accounts for: a header inside them is part of
     // the file. Past them, up to the length, another file may begin.
     std::int64_t vouchedLength = 0;
+    // Nothing but a short signature stands for the file, as random bytes would.
+    bool onlyByChance = false;
 };
 
 // The inputs every rule reads.
@@ -68,6 +72,7 @@ struct Rule {
     Resolution guessed(std::int64_t length, RescueIntegrity integrity) const {
         Resolution resolution = resolved(length, integrity);
         resolution.lengthIsGuess = true;
+        resolution.onlyByChance = spec().headerBytes.size() < telltaleSignature;
         return resolution;
     }
     // All `count` header bytes, or nothing.
@@ -265,7 +270,9 @@ std::optional<Resolution> gzipStream(const Rule& rule) {
     if ((extraFlags != 0 && extraFlags != 2 && extraFlags != 4) || (system > lastKnownSystem && system != unknownSystem)) {
         return std::nullopt;
     }
-    return byFooter(rule);
+    Resolution resolution = byFooter(rule);
+    resolution.onlyByChance = false;
+    return resolution;
 }
 
 std::optional<Resolution> resolveByFormat(const Rule& rule) {
@@ -287,7 +294,8 @@ std::optional<Resolution> resolveByFormat(const Rule& rule) {
 }
 
 // The length and grade of the file at the candidate, after the common checks; nothing when no
-// file of the row's format begins there.
+// file of the row's format begins there. Asked whether a file begins there at all (`validating`),
+// a short signature with a guessed length does not count: it would end a file at random bytes.
 std::optional<Resolution> resolveLength(const CarveSourceReads& reads, CarvedFooterSearch& footers,
                                         const Candidate& candidate, bool validating) {
     const FileSignatureSpec& spec = candidate.spec;
@@ -297,7 +305,9 @@ std::optional<Resolution> resolveLength(const CarveSourceReads& reads, CarvedFoo
     const auto available = static_cast<std::int64_t>(std::min(left, largest));
     if (available < spec.minBytes) return std::nullopt;
     auto resolution = resolveByFormat(Rule{reads, footers, candidate, available, validating});
-    if (!resolution || resolution->length < spec.minBytes) return std::nullopt;
+    if (!resolution || resolution->length < spec.minBytes || (validating && resolution->onlyByChance)) {
+        return std::nullopt;
+    }
     return resolution;
 }
 
