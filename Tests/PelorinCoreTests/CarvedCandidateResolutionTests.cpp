@@ -76,6 +76,24 @@ std::vector<Case> cases() {
     using enum RescueIntegrity;
     using enum RescueFileCategory;
     const Bytes exif = carving::jpeg(true);
+    const Bytes endless = jpegWithEndlessScan(false, 2000);
+    const Bytes undecodable = carving::jpegWithUndecodableScan();
+    const Bytes thumbnail = carving::jpeg(false);
+    constexpr std::ptrdiff_t afterAPP0 = 20;
+    const Bytes thumbnailInUndecodable = ByteWriter()
+                                             .append(Bytes(undecodable.begin(), undecodable.begin() + afterAPP0))
+                                             .raw({0xFF, 0xE1})
+                                             .be16(static_cast<std::uint32_t>(2 + 6 + thumbnail.size()))
+                                             .text(std::string_view("Exif\0\0", 6))
+                                             .append(thumbnail)
+                                             .append(Bytes(undecodable.begin() + afterAPP0, undecodable.end()))
+                                             .bytes();
+    const Bytes cutIntoAnotherImage = ByteWriter()
+                                          .append(Bytes(exif.begin(), exif.end() - 40))
+                                          .raw({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x04, 0x01, 0x02})
+                                          .raw({0xFF, 0xDA, 0x00, 0x02, 0x11, 0x22, 0xFF, 0xD9})
+                                          .fill(100, 0)
+                                          .bytes();
     const Bytes zipWithComment = carving::zip("notes/readme.txt", 100);
     const Bytes plainZip = carving::zip("notes/readme.txt");
     const Bytes docx = carving::zip("word/document.xml");
@@ -106,6 +124,20 @@ std::vector<Case> cases() {
          Expected{188, good, "jpg", photo, "JPEG Image"}},
         {"jpeg without any EOI", "jpeg", jpegWithEndlessScan(false, 2000),
          Expected{2000, partial, "jpg", photo, "JPEG Image"}},
+        // Four bytes of a Zstandard signature in its scan data are no file of their own.
+        {"jpeg without any EOI, a bare signature in its scan", "jpeg",
+         ByteWriter()
+             .append(Bytes(endless.begin(), endless.begin() + 1000))
+             .raw({0x28, 0xB5, 0x2F, 0xFD})
+             .padTo(2000, 0x5A)
+             .bytes(),
+         Expected{2000, partial, "jpg", photo, "JPEG Image"}},
+        // Its thumbnail is a photo of its own, but the marker chain steps over it.
+        {"undecodable jpeg holding a thumbnail that is a photo", "jpeg", thumbnailInUndecodable,
+         Expected{sizeOf(thumbnailInUndecodable), partial, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},
+        // Cut in its scan, where another image's start stands (one that shows no photo of its own).
+        {"jpeg running into another start of image", "jpeg", cutIntoAnotherImage,
+         Expected{sizeOf(exif) - 40, partial, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},
         {"wav within the source", "wav", carving::riff("WAVE", 800, 1000),
          Expected{800, excellent, "wav", audio, "WAV PCM Audio"}},
         {"wav larger than the source", "wav", carving::riff("WAVE", 2000, 1000), std::nullopt},

@@ -1,9 +1,11 @@
 // Carved files made by the system's own tools end where they do: a file cut short is graded so even
-// where its structure ends cleanly, and no file reaches into the one behind it.
+// where its structure ends cleanly, no file reaches into the one behind it, and that one is found
+// whole.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ using pelorin::RescueFileCategory;
 using pelorin::RescueIntegrity;
 
 constexpr std::size_t MiB = 1024 * 1024;
+constexpr std::size_t cluster = 32 * 1024;
+const std::filesystem::path gzipTool = "/usr/bin/gzip";
 
 class CarvedFileEnds : public ::testing::Test {
 protected:
@@ -56,9 +60,52 @@ protected:
         return made(testsupport::qpdfTool, {"--linearize", (dir / (name + ".plain.pdf")).string()}, name);
     }
 
+    // A photo of ImageMagick's plasma, different for every seed.
+    Bytes photo(const std::string& name, const std::string& size, int seed) {
+        return made(testsupport::convertTool,
+                    {"-size", size, "-seed", std::to_string(seed), "plasma:fractal", "-quality", "90"}, name);
+    }
+
+    // Some lines of text, zipped or gzipped by the system's tools.
+    Bytes archive(const std::string& name, bool gzip) {
+        std::string text;
+        for (int line = 0; line < 400; ++line) text += "line " + std::to_string(line * line) + " of the notes\n";
+        testsupport::writeFile(dir / "notes.txt", text);
+        if (gzip) {
+            const auto run = testsupport::runMediaTool(gzipTool, {"-c", "-n", (dir / "notes.txt").string()});
+            EXPECT_EQ(run.exitCode, 0);
+            return {run.standardOutput.begin(), run.standardOutput.end()};
+        }
+        EXPECT_TRUE(testsupport::runsCleanly(testsupport::zipTool,
+                                             {"-q", "-j", "-X", (dir / name).string(), (dir / "notes.txt").string()}));
+        const std::string bytes = testsupport::readFile(dir / name);
+        return {bytes.begin(), bytes.end()};
+    }
+
     std::vector<RecoverableFileItem> scan(const RawImage& image, RescueFileCategory category) {
+        return scan(image, std::set<RescueFileCategory>{category});
+    }
+    std::vector<RecoverableFileItem> scan(const RawImage& image, const std::set<RescueFileCategory>& categories) {
         const auto path = image.write(dir / "card.img");
-        return engine.scan(path.string(), std::nullopt, 0, std::nullopt, {category}, false, 16, false, {}, {}, {});
+        return engine.scan(path.string(), std::nullopt, 0, std::nullopt, categories, false, 16, false, {}, {}, {});
+    }
+
+    // The item found at `offset` holds exactly `bytes`, vouched for.
+    static void expectWhole(const std::vector<RecoverableFileItem>& items, std::uint64_t offset, const Bytes& bytes,
+                            RescueIntegrity integrity = RescueIntegrity::excellent) {
+        const auto* item = itemAt(items, offset);
+        ASSERT_NE(item, nullptr) << "nothing found at " << offset;
+        EXPECT_EQ(item->byteLength, std::ssize(bytes));
+        EXPECT_EQ(item->integrity, integrity);
+    }
+
+    // No item that begins before `offset` reaches past it.
+    static void expectNoneRunsOver(const std::vector<RecoverableFileItem>& items, std::uint64_t offset) {
+        for (const auto& item : items) {
+            if (item.byteOffset >= offset) continue;
+            EXPECT_LE(item.byteOffset + static_cast<std::uint64_t>(item.byteLength), offset)
+                << item.displayName << " at " << item.byteOffset;
+        }
     }
 
     static const RecoverableFileItem* itemAt(const std::vector<RecoverableFileItem>& items, std::uint64_t offset) {
@@ -100,23 +147,141 @@ TEST_F(CarvedFileEnds, AnMP3CutShortOfTheLengthItStatesIsPartial) {
     }
 }
 
-TEST_F(CarvedFileEnds, ACutPDFEndsBeforeTheNextFileAndLeavesItWhole) {
+TEST_F(CarvedFileEnds, ACutPDFKeepsWhatSurvivedUpToTheNextFileAndLeavesItWhole) {
     const Bytes cutDocument = linearizedPDF("report.pdf", 3, 7);
-    const Bytes intact = linearizedPDF("letter.pdf", 2, 11);
     ASSERT_GT(cutDocument.size(), 2 * MiB / 3);
+    const Bytes cut = firstHalf(cutDocument);
+    // Behind a document, or a file in which no later end marker of the cut one turns up.
+    const std::pair<std::string, Bytes> nextFiles[] = {
+        {"a document", linearizedPDF("letter.pdf", 2, 11)},
+        {"a photo", photo("next.jpg", "640x480", 6)},
+    };
 
-    for (const bool randomFill : {true, false}) {
+    for (const auto& [name, next] : nextFiles) {
+        for (const bool randomFill : {true, false}) {
+            for (const std::size_t nextAt : {3 * MiB, MiB + cut.size() + 7}) {
+                SCOPED_TRACE(name + (randomFill ? ", random filler" : ", zero filler") + ", next file at " +
+                             std::to_string(nextAt));
+                const auto items = scan(RawImage(5 * MiB, randomFill).place(MiB, cut).place(nextAt, next),
+                                        {RescueFileCategory::document, RescueFileCategory::photo});
+                const auto* cutItem = itemAt(items, MiB);
+                ASSERT_NE(cutItem, nullptr);
+                // Far more than the first-page section the linearization closes with an end marker.
+                EXPECT_GE(cutItem->byteLength, std::ssize(cut));
+                EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), nextAt);
+                EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial);
+                expectWhole(items, nextAt, next);
+            }
+        }
+    }
+}
+
+TEST_F(CarvedFileEnds, ACutPhotoEndsWhereTheNextFileBeginsAndThatFileIsFoundWhole) {
+    // A deleted photo whose later clusters were reused: its first cluster survives, and another
+    // file follows right behind it, or a few bytes on.
+    const Bytes whole = photo("cut.jpg", "640x480", 1);
+    ASSERT_GT(whole.size(), 3 * cluster);
+    const Bytes cut(whole.begin(), whole.begin() + cluster);
+    const std::pair<std::string, Bytes> nextFiles[] = {
+        {"a photo", photo("next.jpg", "640x480", 2)},
+        {"a zip", archive("notes.zip", false)},
+        {"a small photo", photo("small.jpg", "24x24", 3)},
+    };
+    for (const auto& [name, next] : nextFiles) {
+        for (const bool randomFill : {false, true}) {
+            for (const std::size_t gap : {0, 7}) {
+                SCOPED_TRACE(name + (randomFill ? ", random filler" : ", zero filler") + ", gap " +
+                             std::to_string(gap));
+                const std::size_t nextAt = MiB + cluster + gap;
+                const auto items = scan(RawImage(3 * MiB, randomFill).place(MiB, cut).place(nextAt, next),
+                                        {RescueFileCategory::photo, RescueFileCategory::archive});
+                const auto* cutItem = itemAt(items, MiB);
+                ASSERT_NE(cutItem, nullptr);
+                EXPECT_GE(cutItem->byteLength, std::ssize(cut));
+                EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), nextAt);
+                EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial);
+                expectWhole(items, nextAt, next);
+            }
+        }
+    }
+}
+
+TEST_F(CarvedFileEnds, APictureOfACutPDFRunsOverNoFileBehindTheDocument) {
+    // The document is cut inside its picture; a photo, a ZIP and a gzip stream follow it.
+    const Bytes picture = photo("picture.jpg", "640x480", 4);
+    std::string head = "%PDF-1.4\n1 0 obj\n<< /Type /XObject /Subtype /Image /Filter /DCTDecode /Length " +
+                       std::to_string(picture.size()) + " >>\nstream\n";
+    Bytes document(head.begin(), head.end());
+    document.insert(document.end(), picture.begin(), picture.begin() + std::ssize(picture) / 2);
+    const Bytes behindPhoto = photo("behind.jpg", "320x240", 5);
+    const Bytes zip = archive("behind.zip", false);
+    const Bytes gz = archive("behind.gz", true);
+    const auto roundUp = [](std::size_t offset, std::size_t unit) { return (offset + unit - 1) / unit * unit; };
+    const std::size_t photoAt = roundUp(MiB + document.size(), cluster);
+    const std::size_t zipAt = roundUp(photoAt + behindPhoto.size(), 512);
+    const std::size_t gzAt = roundUp(zipAt + zip.size(), 512);
+
+    for (const bool randomFill : {false, true}) {
         SCOPED_TRACE(randomFill ? "random filler" : "zero filler");
-        const auto items = scan(RawImage(5 * MiB, randomFill).place(MiB, firstHalf(cutDocument)).place(3 * MiB, intact),
-                                RescueFileCategory::document);
-        const auto* cut = itemAt(items, MiB);
-        const auto* next = itemAt(items, 3 * MiB);
-        ASSERT_NE(cut, nullptr);
-        EXPECT_LE(cut->byteOffset + static_cast<std::uint64_t>(cut->byteLength), 3 * MiB);
-        EXPECT_EQ(cut->integrity, RescueIntegrity::partial);
-        ASSERT_NE(next, nullptr);
-        EXPECT_EQ(next->byteLength, std::ssize(intact));
-        EXPECT_EQ(next->integrity, RescueIntegrity::excellent);
+        RawImage image(3 * MiB, randomFill);
+        image.place(MiB, document).place(photoAt, behindPhoto).place(zipAt, zip).place(gzAt, gz);
+        const auto items = scan(image, {RescueFileCategory::photo, RescueFileCategory::document,
+                                        RescueFileCategory::archive});
+        const auto* pdf = itemAt(items, MiB);
+        ASSERT_NE(pdf, nullptr);
+        // Its own picture does not end it.
+        EXPECT_GE(pdf->byteLength, std::ssize(document));
+        EXPECT_EQ(pdf->integrity, RescueIntegrity::partial);
+        expectNoneRunsOver(items, photoAt);
+        expectWhole(items, photoAt, behindPhoto);
+        expectWhole(items, zipAt, zip);
+        EXPECT_NE(itemAt(items, gzAt), nullptr);
+    }
+}
+
+TEST_F(CarvedFileEnds, AnIntactPDFQuotingOtherFilesIsCarvedWhole) {
+    // Its content holds, each at a sector start, a PDF header in text, then a whole photo, an MP3
+    // and a gzip header in binary data: each checks out as a file, but the document's
+    // cross-references run past them.
+    const auto atSector = [](std::string& text, const Bytes& bytes) {
+        text.append((512 - text.size() % 512) % 512, ' ');
+        text.append(bytes.begin(), bytes.end());
+    };
+    const auto entry = [](std::size_t offset) {
+        char line[21];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        return std::string(line);
+    };
+    std::string document = "%PDF-1.4\n";
+    const std::size_t catalogAt = document.size();
+    document += "1 0 obj\n<< /Type /Catalog >>\nendobj\n";
+    const std::size_t contentAt = document.size();
+    document += "2 0 obj\n<< /Length 0000000000 >>\nstream\n";
+    const std::size_t lengthAt = document.find("0000000000");
+    const std::size_t dataAt = document.size();
+    document += "BT /F1 12 Tf 72 700 Td (";
+    atSector(document, {'%', 'P', 'D', 'F', '-', '1', '.', '7'});
+    document += " is the newest version) Tj ET\n";
+    atSector(document, carving::jpeg(false));
+    atSector(document, carving::mp3(4));
+    atSector(document, carving::ByteWriter().raw({0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 3}).fill(600, 0x5A).bytes());
+    document.replace(lengthAt, 10, entry(document.size() - dataAt).substr(0, 10));
+    document += "\nendstream\nendobj\n";
+    const std::size_t xref = document.size();
+    document += "xref\n0 3\n0000000000 65535 f \n" + entry(catalogAt) + entry(contentAt) +
+                "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    const Bytes bytes(document.begin(), document.end());
+
+    for (const bool randomFill : {false, true}) {
+        SCOPED_TRACE(randomFill ? "random filler" : "zero filler");
+        const auto items = scan(RawImage(2 * MiB, randomFill).place(MiB, bytes),
+                                {RescueFileCategory::document, RescueFileCategory::photo, RescueFileCategory::audio,
+                                 RescueFileCategory::archive});
+        expectWhole(items, MiB, bytes);
+        expectNoneRunsOver(items, MiB);
+        for (const auto& item : items) {
+            EXPECT_FALSE(item.byteOffset > MiB && item.byteOffset < MiB + bytes.size()) << item.displayName;
+        }
     }
 }
 

@@ -29,6 +29,8 @@ constexpr std::int64_t zipProbe = 4 * kibibyte;
 constexpr std::int64_t jpegHeadProbe = 64 * kibibyte;
 constexpr std::int64_t zipEndRecord = 22;
 constexpr std::int64_t zipCommentLengthAt = 20;
+// Random bytes match a signature of six bytes once in 256 TiB, but one of four every 4 GiB.
+constexpr std::size_t telltaleSignature = 6;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -39,6 +41,11 @@ struct Resolution {
     RescueFileCategory category = RescueFileCategory::other;
     std::string notes;
     bool lengthIsGuess = false;
+    // The first bytes that the file's own structure accounts for: a header inside them is part of
+    // the file. Past them, up to the length, another file may begin.
+    std::int64_t vouchedLength = 0;
+    // Nothing but a short signature stands for the file, as random bytes would.
+    bool onlyByChance = false;
 };
 
 // The inputs every rule reads.
@@ -47,15 +54,25 @@ struct Rule {
     CarvedFooterSearch& footers;
     const Candidate& candidate;
     std::int64_t available;
+    // Only whether a file begins here is asked, not how sound it is.
+    bool validating = false;
 
     const FileSignatureSpec& spec() const { return candidate.spec; }
+    // A length the file's structure accounts for whole.
     Resolution resolved(std::int64_t length, RescueIntegrity integrity) const {
-        return {length, integrity, spec().fileExtension, spec().category, spec().displayName};
+        return {length, integrity, spec().fileExtension, spec().category, spec().displayName, false, length};
+    }
+    // An end found past bytes the structure accounts for only up to `vouched`.
+    Resolution endedBy(std::int64_t length, RescueIntegrity integrity, std::int64_t vouched) const {
+        Resolution resolution = resolved(length, integrity);
+        resolution.vouchedLength = vouched;
+        return resolution;
     }
     // A fixed-size length the file's structure did not confirm.
     Resolution guessed(std::int64_t length, RescueIntegrity integrity) const {
         Resolution resolution = resolved(length, integrity);
         resolution.lengthIsGuess = true;
+        resolution.onlyByChance = spec().headerBytes.size() < telltaleSignature;
         return resolution;
     }
     // All `count` header bytes, or nothing.
@@ -175,7 +192,7 @@ std::optional<Resolution> zipArchive(const Rule& rule) {
             resolution.notes = kind->notes;
         }
     }
-    if (!rule.candidate.enabledCategories.contains(resolution.category)) return std::nullopt;
+    if (!rule.validating && !rule.candidate.enabledCategories.contains(resolution.category)) return std::nullopt;
     return resolution;
 }
 
@@ -190,25 +207,29 @@ bool hasPhotoIdentifier(const Bytes& head) {
 // Random bytes that begin FF D8 FF end their "marker chain" at the next FF D9 as readily as a
 // photo does, so a carved JPEG must show a readable frame header or a JFIF or Exif identifier to
 // count at all, and its picture must hold together to be vouched for. One that does not keeps its
-// walked length as a damaged photo.
+// walked length as a damaged photo; one that ran into the next photo's start was cut there.
 std::optional<Resolution> jpeg(const Rule& rule) {
     const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(rule.available, jpegHeadProbe));
     if (!head || (!hasPhotoIdentifier(*head) && !RasterImage::pixelSize(*head))) return std::nullopt;
-    const auto walked = CarvedFormatWalks::walkJPEGEndOffset(rule.reads, rule.footers, rule.candidate.startOffset,
-                                                             std::min(rule.available, structureWalkLimit));
-    if (walked) {
+    const auto walk = CarvedFormatWalks::walkJPEGEndOffset(rule.reads, rule.footers, rule.candidate.startOffset,
+                                                           std::min(rule.available, structureWalkLimit));
+    if (const auto& walked = walk.end) {
         // Taken straight from the sweep's windows where they hold the whole photo.
-        const auto bytes = rule.reads.view(rule.candidate.startOffset, walked->length);
-        const bool decodes = std::ssize(bytes) == walked->length && JPEGScanCheck::holdsTogether(bytes);
-        Resolution resolution =
-            rule.resolved(walked->length, decodes ? RescueIntegrity::excellent : RescueIntegrity::partial);
+        const auto decodes = [&] {
+            const auto bytes = rule.reads.view(rule.candidate.startOffset, walked->length);
+            return std::ssize(bytes) == walked->length && JPEGScanCheck::holdsTogether(bytes);
+        };
+        Resolution resolution = walked->reachedTrueEOI && !rule.validating && decodes()
+                                    ? rule.resolved(walked->length, RescueIntegrity::excellent)
+                                    : rule.endedBy(walked->length, RescueIntegrity::partial, walk.segmentsLength);
         if (walked->skippedEXIFSegments > 0) resolution.notes += " \u2014 EXIF-safe full frame";
         return resolution;
     }
     if (const auto end = footerEnd(rule, std::min(rule.available, footerSearchLimit))) {
-        return rule.resolved(*end, RescueIntegrity::good);
+        return rule.endedBy(*end, RescueIntegrity::good, walk.segmentsLength);
     }
-    return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+    // A photo without any end was cut: it keeps what lies up to the next file, within the guess.
+    return rule.endedBy(std::min(rule.available, partialGuess), RescueIntegrity::partial, walk.segmentsLength);
 }
 
 // "ID3" turns up in random bytes every 16 MiB; only a sound tag followed by audio frames counts.
@@ -219,20 +240,19 @@ std::optional<Resolution> mpegAudio(const Rule& rule) {
     return rule.resolved(end->length, end->reachedEnd ? RescueIntegrity::excellent : RescueIntegrity::good);
 }
 
+// A document cut before any end its structure vouches for keeps what lies up to the next file,
+// as far as its end marker is looked for.
 Resolution pdf(const Rule& rule) {
-    const auto end = CarvedFormatWalks::findPDFEnd(rule.reads, rule.footers, rule.candidate.startOffset,
-                                                   std::min(rule.available, footerSearchLimit));
-    if (end) return rule.resolved(end->length, end->integrity);
-    // A document cut before any end keeps what lies up to the next file at most.
-    const std::int64_t guess = std::min(rule.available, partialGuess);
-    const auto nextFile = rule.footers.nextFileHeader(rule.candidate.startOffset, guess);
-    return rule.guessed(nextFile.value_or(guess), RescueIntegrity::partial);
+    const std::int64_t limit = std::min(rule.available, footerSearchLimit);
+    const auto end = CarvedFormatWalks::findPDFEnd(rule.reads, rule.footers, rule.candidate.startOffset, limit);
+    if (!end || end->runsOn) return rule.endedBy(limit, RescueIntegrity::partial, 0);
+    return end->vouched ? rule.resolved(end->length, end->integrity) : rule.endedBy(end->length, end->integrity, 0);
 }
 
 Resolution byFooter(const Rule& rule) {
     if (!rule.spec().footerBytes) return rule.guessed(std::min(rule.available, unboundedGuess), RescueIntegrity::good);
     if (const auto end = footerEnd(rule, std::min(rule.available, footerSearchLimit))) {
-        return rule.resolved(*end, RescueIntegrity::excellent);
+        return rule.endedBy(*end, RescueIntegrity::excellent, std::ssize(rule.spec().headerBytes));
     }
     return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
 }
@@ -250,7 +270,9 @@ std::optional<Resolution> gzipStream(const Rule& rule) {
     if ((extraFlags != 0 && extraFlags != 2 && extraFlags != 4) || (system > lastKnownSystem && system != unknownSystem)) {
         return std::nullopt;
     }
-    return byFooter(rule);
+    Resolution resolution = byFooter(rule);
+    resolution.onlyByChance = false;
+    return resolution;
 }
 
 std::optional<Resolution> resolveByFormat(const Rule& rule) {
@@ -271,19 +293,53 @@ std::optional<Resolution> resolveByFormat(const Rule& rule) {
     return byFooter(rule);
 }
 
-}  // namespace
-
-std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& reads, CarvedFooterSearch& footers,
-                                                      const Candidate& candidate) {
+// The length and grade of the file at the candidate, after the common checks; nothing when no
+// file of the row's format begins there. Asked whether a file begins there at all (`validating`),
+// a short signature with a guessed length does not count: it would end a file at random bytes.
+std::optional<Resolution> resolveLength(const CarveSourceReads& reads, CarvedFooterSearch& footers,
+                                        const Candidate& candidate, bool validating) {
     const FileSignatureSpec& spec = candidate.spec;
     if (candidate.totalBytes <= candidate.startOffset) return std::nullopt;
     const std::uint64_t left = candidate.totalBytes - candidate.startOffset;
     const auto largest = static_cast<std::uint64_t>(std::max<std::int64_t>(spec.maxBytes, 0));
     const auto available = static_cast<std::int64_t>(std::min(left, largest));
     if (available < spec.minBytes) return std::nullopt;
+    auto resolution = resolveByFormat(Rule{reads, footers, candidate, available, validating});
+    if (!resolution || resolution->length < spec.minBytes || (validating && resolution->onlyByChance)) {
+        return std::nullopt;
+    }
+    return resolution;
+}
 
-    const auto resolution = resolveByFormat(Rule{reads, footers, candidate, available});
-    if (!resolution || resolution->length < spec.minBytes) return std::nullopt;
+// Ends the file before the first file that begins past the bytes its structure accounts for and
+// checks out on its own (of any category), and grades it as cut. Validating every signature hit
+// in those bytes costs one pass of the candidate finder over them and a resolution per hit, and
+// only for files whose structure does not vouch for their whole length.
+void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footers, const Candidate& candidate,
+                       Resolution& resolution) {
+    if (resolution.lengthIsGuess || resolution.vouchedLength >= resolution.length) return;
+    const auto validates = [&](const FileSignatureSpec& spec, std::uint64_t offset) {
+        const Candidate other{spec, offset, candidate.totalBytes, candidate.sourcePath, candidate.index,
+                              candidate.enabledCategories};
+        return resolveLength(reads, footers, other, true).has_value();
+    };
+    const std::uint64_t start = candidate.startOffset;
+    const auto from = static_cast<std::uint64_t>(std::max<std::int64_t>(resolution.vouchedLength, 1));
+    const auto next =
+        footers.nextFileHeader(start + from, start + static_cast<std::uint64_t>(resolution.length), validates);
+    if (!next) return;
+    resolution.length = static_cast<std::int64_t>(*next - start);
+    resolution.integrity = RescueIntegrity::partial;
+}
+
+}  // namespace
+
+std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& reads, CarvedFooterSearch& footers,
+                                                      const Candidate& candidate) {
+    auto resolution = resolveLength(reads, footers, candidate, false);
+    if (!resolution) return std::nullopt;
+    endBeforeNextFile(reads, footers, candidate, *resolution);
+    if (resolution->length < candidate.spec.minBytes) return std::nullopt;
 
     const std::string digest = reads.sha256(candidate.startOffset, std::min(resolution->length, digestLimit));
     return CarvedCandidate{

@@ -1,8 +1,11 @@
 #pragma once
 // Decides whether a file really begins at a signature hit of the carving sweep, how long it is and
 // how sure that length is, by reading the format's own structure: marker and box chains, size
-// fields, a probe of office containers, or a search for the format's footer. Accepted files are
-// hashed (their first 4 MiB) and returned as carved items.
+// fields, a probe of office containers, or a search for the format's footer. A file whose
+// structure does not vouch for all of its length (a footer found after data that could be
+// anything, a photo or a document that was cut) ends before the next file that begins inside that
+// length and checks out on its own. Accepted files are hashed (their first 4 MiB) and returned as
+// carved items.
 
 #include <cstdint>
 #include <optional>

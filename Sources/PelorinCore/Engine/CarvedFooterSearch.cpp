@@ -6,6 +6,7 @@
 
 #include "HostPlatform/JsonFwd.hpp"
 #include "PelorinCore/Engine/ByteSequenceSearch.hpp"
+#include "PelorinCore/Engine/CarveCandidateFinder.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
 #include "PelorinCore/Models/RescueFileCategory.hpp"
 
@@ -13,7 +14,6 @@ namespace pelorin {
 namespace {
 
 constexpr std::int64_t searchPiece = 262'144;
-constexpr std::uint64_t sectorBytes = 512;
 // The longest look a signature takes from the file's first byte (an "ftyp" box's brand, a
 // 16-byte header).
 constexpr std::int64_t headerProbe = 32;
@@ -24,45 +24,33 @@ std::set<RescueFileCategory> everyCategory() {
     return {all.begin(), all.end()};
 }
 
-std::uint64_t nextSectorStart(std::uint64_t offset) { return (offset / sectorBytes + 1) * sectorBytes; }
-
 }  // namespace
 
 CarvedFooterSearch::CarvedFooterSearch(const CarveSourceReads& reads)
     : reads_(reads), everySignature_(FileSignatureCatalog::allSignatures(), everyCategory()) {}
 
-std::optional<std::int64_t> CarvedFooterSearch::nextFileHeader(std::uint64_t start, std::int64_t limit) {
-    if (limit <= 0) return std::nullopt;
-    const std::uint64_t end = start + static_cast<std::uint64_t>(limit);
-    const bool known = start >= headers_.from && start < headers_.clearUntil &&
-                       (!headers_.foundAt || *headers_.foundAt > start);
-    if (!known) headers_ = {{}, start, nextSectorStart(start), std::nullopt};
-    if (headers_.foundAt) {
-        if (*headers_.foundAt >= end) return std::nullopt;
-        return static_cast<std::int64_t>(*headers_.foundAt - start);
-    }
-
-    while (headers_.clearUntil < end) {
-        const std::uint64_t offset = headers_.clearUntil;
-        const auto wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(end - offset, searchPiece)) + headerProbe;
-        const auto piece = reads_.view(offset, wanted, scratch_);
+std::optional<std::uint64_t> CarvedFooterSearch::nextFileHeader(std::uint64_t from, std::uint64_t end,
+                                                                const Validates& validates) {
+    const auto& finder = CarveCandidateFinder::shared();
+    for (std::uint64_t offset = from; offset < end;) {
+        // A piece holds the starts [offset, offset + span), the box size before an "ftyp" at the
+        // first of them, and what the signatures look at after the last.
+        const auto back = static_cast<std::int64_t>(std::min<std::uint64_t>(offset, ftypBoxLead));
+        const auto span = static_cast<std::int64_t>(std::min<std::uint64_t>(end - offset, searchPiece));
+        const std::int64_t wanted = back + span + ftypBoxLead + headerProbe;
+        const auto piece = reads_.view(offset - static_cast<std::uint64_t>(back), wanted, headerScratch_);
         const auto n = static_cast<std::int64_t>(piece.size());
-        if (n == 0) return std::nullopt;
-        std::int64_t at = 0;
-        for (; at < n && offset + static_cast<std::uint64_t>(at) < end; at += static_cast<std::int64_t>(sectorBytes)) {
-            const auto plain = CarveSignatureMatcher::match(piece.data(), at, n, everySignature_);
-            const auto boxed = at + ftypBoxLead < n
-                                   ? CarveSignatureMatcher::match(piece.data(), at + ftypBoxLead, n, everySignature_)
-                                   : std::nullopt;
-            const bool header = (plain && plain->lead == 0) || (boxed && boxed->lead == ftypBoxLead);
-            const std::uint64_t position = offset + static_cast<std::uint64_t>(at);
-            if (header && !opensStreamData(position)) {
-                headers_.foundAt = headers_.clearUntil = position;
-                return static_cast<std::int64_t>(position - start);
-            }
+        if (n <= back) return std::nullopt;
+        const std::int64_t lastLook = std::min(n, back + span + ftypBoxLead);
+        for (std::int64_t at = finder.next(piece.data(), back, lastLook, n); at < lastLook;
+             at = finder.next(piece.data(), at + 1, lastLook, n)) {
+            const auto hit = CarveSignatureMatcher::match(piece.data(), at, n, everySignature_);
+            if (!hit || at - hit->lead < back || at - hit->lead >= back + span) continue;
+            const std::uint64_t position = offset + static_cast<std::uint64_t>(at - hit->lead - back);
+            if (!opensStreamData(position) && validates(*hit->spec, position)) return position;
         }
-        headers_.clearUntil = offset + static_cast<std::uint64_t>(at);
         if (n < wanted) return std::nullopt;  // the source ended or a read came up short
+        offset += static_cast<std::uint64_t>(span);
     }
     return std::nullopt;
 }

@@ -15,17 +15,26 @@ namespace pelorin::CarvedFormatWalks {
 
 struct JPEGEnd {
     std::int64_t length = 0;
+    // false: the chain ran into another image's start of image, where the photo ends without an EOI
+    // of its own (it was cut and the next photo follows).
     bool reachedTrueEOI = true;
     // APP1 segments (where EXIF data and their thumbnails live) passed before the end was found.
     std::int64_t skippedEXIFSegments = 0;
 };
 
+struct JPEGWalk {
+    // Nothing when the chain runs out of bytes or is malformed before an end is found.
+    std::optional<JPEGEnd> end;
+    // The bytes up to the first scan's data that a sound chain of marker segments covers, each
+    // segment followed by the next marker: a thumbnail in them is the photo's own.
+    std::int64_t segmentsLength = 0;
+};
+
 // Follows the markers from SOI to EOI within `maxLength` bytes, stepping over every segment and
-// through the entropy-coded data; nothing when the chain runs out of bytes or is malformed before
-// an end is found. Where a marker was expected but none stands, the first FF D9 after that point
-// ends the file.
-std::optional<JPEGEnd> walkJPEGEndOffset(const CarveSourceReads& reads, CarvedFooterSearch& footers,
-                                         std::uint64_t startOffset, std::int64_t maxLength);
+// through the entropy-coded data. Where a marker was expected but none stands, the first FF D9
+// after that point ends the file; where another start of image stands, the file ends before it.
+JPEGWalk walkJPEGEndOffset(const CarveSourceReads& reads, CarvedFooterSearch& footers, std::uint64_t startOffset,
+                           std::int64_t maxLength);
 
 struct BoxWalk {
     std::int64_t totalBytes = 0;
@@ -53,12 +62,17 @@ std::optional<MPEGAudioEnd> walkMPEGAudio(const CarveSourceReads& reads, std::ui
 struct PDFEnd {
     std::int64_t length = 0;
     RescueIntegrity integrity = RescueIntegrity::excellent;
+    // A chain of cross-reference sections leads from the end back to the document's start, so
+    // everything before the end is the document's own.
+    bool vouched = false;
+    // More of the document (an object or a table) followed the last marker, and no later marker
+    // with a sound chain closed it: the document was cut somewhere after that marker.
+    bool runsOn = false;
 };
 
 // A PDF ends at an "%%EOF" line, but an incrementally updated or linearized one has several. The
 // end is the last marker whose "startxref" leads through a chain of cross-reference sections that
-// all lie before it; the walk goes on past a marker only while an object or a table follows it,
-// and never takes a marker that lies past the start of another file's header.
+// all lie before it; the walk goes on past a marker only while an object or a table follows it.
 // `excellent` when that end is the last thing of the document; `partial` when more of it followed
 // (a later update cut off or beyond checking); `good` when no marker has a sound chain (a file
 // without cross-references, say) and the last one is taken. Nothing when there is no marker.

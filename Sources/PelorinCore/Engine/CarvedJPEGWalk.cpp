@@ -17,8 +17,8 @@ constexpr std::uint8_t app1 = 0xE1;
 constexpr std::uint8_t startOfScan = 0xDA;
 constexpr std::array<std::uint8_t, 2> endOfImageMarker{markerPrefix, endOfImage};
 
-// Markers that stand alone, without a length: TEM, the restart markers and SOI.
-bool standsAlone(std::uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8); }
+// Markers that stand alone, without a length: TEM and the restart markers.
+bool standsAlone(std::uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
 
 // After FF inside entropy-coded data: a stuffed zero or a restart marker is still data.
 bool continuesData(std::uint8_t marker) { return marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7); }
@@ -62,27 +62,30 @@ std::optional<EntropyEnd> skipEntropyData(const CarveSourceReads& reads, std::ui
 
 }  // namespace
 
-std::optional<JPEGEnd> walkJPEGEndOffset(const CarveSourceReads& reads, CarvedFooterSearch& footers,
-                                         std::uint64_t start, std::int64_t limit) {
-    if (limit < 4) return std::nullopt;
+JPEGWalk walkJPEGEndOffset(const CarveSourceReads& reads, CarvedFooterSearch& footers, std::uint64_t start,
+                           std::int64_t limit) {
+    JPEGWalk walk;
+    if (limit < 4) return walk;
     const auto head = reads.readBytes(start, 2);
-    if (!head || head->size() < 2 || (*head)[0] != markerPrefix || (*head)[1] != startOfImage) return std::nullopt;
+    if (!head || head->size() < 2 || (*head)[0] != markerPrefix || (*head)[1] != startOfImage) return walk;
 
     std::int64_t position = 2;
     std::int64_t exifSegments = 0;
+    bool inScans = false;
     for (std::int64_t steps = 0;; ++steps) {
-        if (limit < position + 2 || steps > maxSteps) return std::nullopt;
+        if (limit < position + 2 || steps > maxSteps) return walk;
         const auto bytes = reads.readBytes(start + static_cast<std::uint64_t>(position), 4);
-        if (!bytes || bytes->size() < 2) return std::nullopt;
+        if (!bytes || bytes->size() < 2) return walk;
         const std::vector<std::uint8_t>& b = *bytes;
         if (b[0] != markerPrefix) {
             // The chain is broken: the image ends at the next EOI, if any.
             const std::int64_t rest = limit - position;
-            if (rest < 3) return std::nullopt;
+            if (rest < 3) return walk;
             const auto found = footers.find(start + static_cast<std::uint64_t>(position), rest, endOfImageMarker);
-            if (!found) return std::nullopt;
-            return JPEGEnd{position + *found + 2, true, exifSegments};
+            if (found) walk.end = JPEGEnd{position + *found + 2, true, exifSegments};
+            return walk;
         }
+        if (!inScans) walk.segmentsLength = position;
         std::size_t k = 1;
         while (k < b.size() && b[k] == markerPrefix) ++k;
         if (k == b.size()) {
@@ -91,24 +94,36 @@ std::optional<JPEGEnd> walkJPEGEndOffset(const CarveSourceReads& reads, CarvedFo
         }
         const std::uint8_t marker = b[k];
         const std::int64_t afterMarker = position + static_cast<std::int64_t>(k) + 1;
+        if (marker == startOfImage) {
+            // No photo holds another one's start in its chain: this one was cut, and the next begins here.
+            walk.end = JPEGEnd{afterMarker - 2, false, exifSegments};
+            return walk;
+        }
         if (standsAlone(marker)) {
             position = afterMarker;
             continue;
         }
-        if (marker == endOfImage) return JPEGEnd{afterMarker, true, exifSegments};
+        if (marker == endOfImage) {
+            walk.end = JPEGEnd{afterMarker, true, exifSegments};
+            return walk;
+        }
 
         const auto lengthBytes = reads.readBytes(start + static_cast<std::uint64_t>(afterMarker), 2);
-        if (!lengthBytes || lengthBytes->size() < 2) return std::nullopt;
+        if (!lengthBytes || lengthBytes->size() < 2) return walk;
         const std::int64_t segmentLength = RawSourceReader::readUInt16BE(*lengthBytes, 0);
-        if (segmentLength < 2) return std::nullopt;
+        if (segmentLength < 2) return walk;
         const std::int64_t segmentEnd = afterMarker + segmentLength;
-        if (segmentEnd > limit) return std::nullopt;
+        if (segmentEnd > limit) return walk;
         position = segmentEnd;
         if (marker == app1) ++exifSegments;
         if (marker == startOfScan) {
+            inScans = true;
             const auto scanEnd = skipEntropyData(reads, start, segmentEnd, limit);
-            if (!scanEnd) return std::nullopt;
-            if (scanEnd->endsImage) return JPEGEnd{scanEnd->position, true, exifSegments};
+            if (!scanEnd) return walk;
+            if (scanEnd->endsImage) {
+                walk.end = JPEGEnd{scanEnd->position, true, exifSegments};
+                return walk;
+            }
             position = scanEnd->position;
         }
     }

@@ -180,8 +180,6 @@ std::optional<PDFEnd> findPDFEnd(const CarveSourceReads& reads, CarvedFooterSear
         const auto found = footers.find(start + static_cast<std::uint64_t>(from), limit - from, endMarker);
         if (!found) break;
         const std::int64_t marker = from + *found;
-        // Markers behind the start of another file are that file's own.
-        if (footers.nextFileHeader(start, marker + std::ssize(endMarker))) break;
         const std::int64_t end = pastLineEnd(reads, start, marker + std::ssize(endMarker), limit);
         lastEnd = end;
         if (structure.endsConsistentChain(marker)) lastConsistentEnd = end;
@@ -193,9 +191,9 @@ std::optional<PDFEnd> findPDFEnd(const CarveSourceReads& reads, CarvedFooterSear
     // Whatever follows the last end the walk trusts was part of the document and is lost with it.
     if (lastConsistentEnd) {
         const bool whole = *lastConsistentEnd == *lastEnd && !continues;
-        return PDFEnd{*lastConsistentEnd, whole ? RescueIntegrity::excellent : RescueIntegrity::partial};
+        return PDFEnd{*lastConsistentEnd, whole ? RescueIntegrity::excellent : RescueIntegrity::partial, true, false};
     }
-    return PDFEnd{*lastEnd, continues ? RescueIntegrity::partial : RescueIntegrity::good};
+    return PDFEnd{*lastEnd, continues ? RescueIntegrity::partial : RescueIntegrity::good, false, continues};
 }
 
 }  // namespace pelorin::CarvedFormatWalks
