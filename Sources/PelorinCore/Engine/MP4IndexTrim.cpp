@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "PelorinCore/Engine/BigEndianWriter.hpp"
+#include "PelorinCore/Engine/MP4BoxHeader.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
 namespace pelorin::mediarepair {
 namespace {
 
-constexpr std::size_t boxHeaderSize = 8;
 constexpr std::size_t fullBoxHeader = 4;  // version and flags
 
 using Span = std::span<const std::uint8_t>;
@@ -38,15 +38,15 @@ struct BoxView {
 };
 
 // Calls `visit` with each box laid end to end in `bytes`; false when they do not fill it exactly
-// (a size below the header, a box past the end, the 64-bit size form).
+// (a size below the header, a box past the end, a box that claims to run to the end).
 template <class Visit>
 bool forEachBox(Span bytes, Visit&& visit) {
     std::size_t at = 0;
     while (at < bytes.size()) {
-        if (bytes.size() - at < boxHeaderSize) return false;
-        const std::size_t size = read32(bytes, at);
-        if (size < boxHeaderSize || size > bytes.size() - at) return false;
-        visit(BoxView{typeAt(bytes, at), bytes.subspan(at + boxHeaderSize, size - boxHeaderSize)});
+        const auto header = readBoxHeader(bytes, at);
+        if (!header || header->size < header->length || header->size > bytes.size() - at) return false;
+        const auto size = static_cast<std::size_t>(header->size);
+        visit(BoxView{typeAt(bytes, at), bytes.subspan(at + header->length, size - header->length)});
         at += size;
     }
     return true;
@@ -309,8 +309,9 @@ std::optional<TrackCut> cutTrack(Span track, std::uint64_t payloadEnd, std::uint
 }  // namespace
 
 std::optional<IndexTrim> trimIndexToPayload(Bytes& moov, std::uint64_t payloadEnd) {
-    if (moov.size() < boxHeaderSize || read32(moov, 0) != moov.size()) return std::nullopt;
-    const BoxView index{typeAt(moov, 0), Span(moov).subspan(boxHeaderSize)};
+    const auto header = readBoxHeader(moov, 0);
+    if (!header || header->size != moov.size() || header->size < header->length) return std::nullopt;
+    const BoxView index{typeAt(moov, 0), Span(moov).subspan(header->length)};
     if (index.type != "moov") return std::nullopt;
     const auto movieScale = timescale(child(index.content, "mvhd"), 12, 20);
     if (!movieScale) return std::nullopt;
