@@ -13,6 +13,7 @@
 #include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/Uuid.hpp"
 #include "PelorinCore/Engine/MP4Rebuild.hpp"
+#include "PelorinCore/Engine/MP4SampleFrames.hpp"
 #include "PelorinCore/Engine/MediaRepairEngine.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
@@ -136,6 +137,24 @@ MediaRepairReport MediaRepairEngine::repairTruncatedMP4(const std::string& damag
         return unsuccessfulReport(damagedPath, outputPath, MediaRepairKind::mp4MoovReconstruct, inputBytes,
                                   "Reference video does not contain a readable `moov` atom.",
                                   "Referans videoda okunabilir bir `moov` atomu bulunamadı.");
+    }
+    if (const auto mismatch = mismatchedDVFrames(content->bytes)) {
+        auto report = mismatch->frameSize == 0
+                          ? unsuccessfulReport(damagedPath, outputPath, MediaRepairKind::mp4MoovReconstruct, inputBytes,
+                                               "Reference clip's index does not fit this recording: its first sample "
+                                               "does not begin a DV frame.",
+                                               "Referans klibin dizini bu kayda uymuyor: ilk örneği bir DV karesinin "
+                                               "başında değil.")
+                          : unsuccessfulReport(
+                                damagedPath, outputPath, MediaRepairKind::mp4MoovReconstruct, inputBytes,
+                                fmt::format("Reference clip's index does not fit this recording: its samples are {} "
+                                            "bytes, the recording's DV frames {} bytes (another video standard).",
+                                            mismatch->sampleSize, mismatch->frameSize),
+                                fmt::format("Referans klibin dizini bu kayda uymuyor: örnekleri {} bayt, kaydın DV "
+                                            "kareleri {} bayt (başka bir video standardı).",
+                                            mismatch->sampleSize, mismatch->frameSize));
+        report.diagnostics = std::move(content->diagnostics);
+        return report;
     }
     host::writeFileAtomically(outputPath, std::span<const std::uint8_t>(content->bytes));
 
