@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -48,6 +49,20 @@ public:
     // At least 32 bits are ready after this.
     void fill() {
         if (bits_ >= 32) return;
+        if (end_ - at_ >= 8) {
+            // Eight bytes at once where none of them is FF, the common case.
+            std::uint64_t word = 0;
+            std::memcpy(&word, at_, 8);
+            const std::uint64_t inverted = ~word;
+            if (((inverted - 0x0101010101010101) & ~inverted & 0x8080808080808080) == 0) {
+                const int whole = (64 - bits_) / 8;
+                const std::uint64_t next = __builtin_bswap64(word);  // first byte highest
+                buffer_ |= (next >> (64 - 8 * whole)) << (64 - 8 * whole - bits_);
+                at_ += whole;
+                bits_ += 8 * whole;
+                return;
+            }
+        }
         while (bits_ <= 56) {
             std::uint64_t byte = 0xFF;
             if (at_ < end_) {
