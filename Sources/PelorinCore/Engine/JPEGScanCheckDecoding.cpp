@@ -47,7 +47,7 @@ bool BitReader::usedUp() const {
 namespace {
 
 // The code at the reader's position, stepped over: its symbol, or nothing when no code matches.
-bool nextSymbol(BitReader& reader, const HuffmanTable& table, int& symbol) {
+[[gnu::always_inline]] inline bool nextSymbol(BitReader& reader, const HuffmanTable& table, int& symbol) {
     reader.fill();
     const std::uint32_t entry = table.lookUp(reader.peek16());
     if (entry == 0) return false;
@@ -120,6 +120,19 @@ bool readFirstBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand ba
     return true;
 }
 
+// Counted without a library call on processors the build does not assume have an instruction for it.
+int bitsSet(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int>((bits * 0x0101010101010101) >> 56);
+}
+
+// The bits of coefficients `first` to `last`.
+std::uint64_t coefficients(int first, int last) {
+    return (~std::uint64_t{0} >> (lastCoefficient - last)) & (~std::uint64_t{0} << first);
+}
+
 bool readRefiningBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band, std::uint64_t& seen,
                       std::uint32_t& endOfBands) {
     int k = band.first;
@@ -136,15 +149,13 @@ bool readRefiningBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand
                 endOfBands = (1u << run) + reader.take(run);
                 break;
             }
-            // Over `run` coefficients still zero; those already set each carry a correction bit.
-            for (; k <= band.last; ++k) {
-                if ((seen >> k & 1) != 0) {
-                    reader.fill();
-                    reader.skip(1);
-                } else if (run-- == 0) {
-                    break;
-                }
-            }
+            // Over `run` coefficients still zero, to the next one still zero; those already set on
+            // the way each carry a correction bit.
+            std::uint64_t zeros = ~seen & coefficients(k, band.last);
+            for (; run > 0 && zeros != 0; --run) zeros &= zeros - 1;
+            const int stop = zeros != 0 ? std::countr_zero(zeros) : band.last + 1;
+            if (stop > k) reader.skipMany(bitsSet(seen & coefficients(k, stop - 1)));
+            k = stop;
             if (size == 1) {
                 if (k > band.last) return false;
                 seen |= std::uint64_t{1} << k;
@@ -152,10 +163,7 @@ bool readRefiningBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand
         }
     }
     if (endOfBands > 0) {
-        if (k <= band.last) {
-            const std::uint64_t rest = (~std::uint64_t{0} >> (lastCoefficient - band.last)) & (~std::uint64_t{0} << k);
-            reader.skipMany(std::popcount(seen & rest));
-        }
+        if (k <= band.last) reader.skipMany(bitsSet(seen & coefficients(k, band.last)));
         --endOfBands;
     }
     return true;
