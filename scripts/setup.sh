@@ -29,6 +29,7 @@ bundle_packages=(
   libpoppler-cpp-dev
   libexif-dev
   libstb-dev
+  zlib1g-dev
   qt6-base-dev
   libcurl4-openssl-dev
   libsecret-1-dev

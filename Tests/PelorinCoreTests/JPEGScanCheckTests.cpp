@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <optional>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,12 +19,24 @@ using Bytes = std::vector<std::uint8_t>;
 class JPEGScanCheck : public ::testing::Test {
 protected:
     // A photo ImageMagick makes, with its extra arguments.
-    Bytes photo(const std::string& size, std::vector<std::string> extra) {
-        std::vector<std::string> arguments{"-size", size, "-seed", "4", "plasma:fractal"};
+    Bytes photo(const std::string& size, std::vector<std::string> extra, int seed = 4) {
+        std::vector<std::string> arguments{"-size", size, "-seed", std::to_string(seed), "plasma:fractal"};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         arguments.push_back((dir / "photo.jpg").string());
         EXPECT_TRUE(testsupport::runsCleanly(testsupport::convertTool, arguments));
         const std::string text = testsupport::readFile(dir / "photo.jpg");
+        return {text.begin(), text.end()};
+    }
+
+    // A photo with a restart marker after every row of MCUs, as ffmpeg writes it in slices.
+    Bytes photoWithRestarts(int seed) {
+        const Bytes picture = photo("1280x960", {"-quality", "95"}, seed);
+        testsupport::writeFile(dir / "picture.jpg", std::string(picture.begin(), picture.end()));
+        EXPECT_TRUE(testsupport::runsCleanly(testsupport::ffmpegTool,
+                                             {"-v", "error", "-y", "-i", (dir / "picture.jpg").string(), "-c:v",
+                                              "mjpeg", "-q:v", "2", "-slices", "4", "-threads", "4", "-pix_fmt",
+                                              "yuvj420p", (dir / "restarts.jpg").string()}));
+        const std::string text = testsupport::readFile(dir / "restarts.jpg");
         return {text.begin(), text.end()};
     }
 
@@ -47,11 +63,12 @@ TEST_F(JPEGScanCheck, PhotosOfEveryCommonLayoutHoldTogether) {
         std::vector<std::string> extra;
     };
     const Case cases[] = {
-        {"4:2:0, more MCUs than are decoded", "1600x1200", {"-quality", "92", "-sampling-factor", "2x2"}},
+        {"4:2:0", "1600x1200", {"-quality", "92", "-sampling-factor", "2x2"}},
         {"4:2:2", "333x211", {"-quality", "80", "-sampling-factor", "2x1"}},
         {"4:4:4", "320x240", {"-quality", "95", "-sampling-factor", "1x1"}},
         {"grey", "250x170", {"-colorspace", "Gray", "-quality", "85"}},
-        {"progressive, decoded whole", "640x480", {"-interlace", "Plane", "-quality", "85"}},
+        {"progressive", "640x480", {"-interlace", "Plane", "-quality", "85"}},
+        {"progressive grey", "333x211", {"-interlace", "Plane", "-colorspace", "Gray", "-quality", "90"}},
         {"one MCU", "8x8", {"-quality", "85"}},
     };
     for (const auto& c : cases) {
@@ -142,6 +159,89 @@ TEST_F(JPEGScanCheck, RestartMarkersComeInTurnAndAsOftenAsTheFrameCallsForThem) 
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(holdsTogether(c.bytes));
     }
+}
+
+bool isRestart(const Bytes& bytes, std::size_t at) {
+    return bytes[at] == 0xFF && bytes[at + 1] >= 0xD0 && bytes[at + 1] <= 0xD7;
+}
+
+std::size_t restartsIn(const Bytes& bytes, std::size_t from, std::size_t to) {
+    std::size_t count = 0;
+    for (std::size_t at = from; at + 1 < to; ++at) count += isRestart(bytes, at) ? 1 : 0;
+    return count;
+}
+
+// The cluster at `at` of a photo overwritten by the same cluster of another, as on a card whose
+// photo was deleted and its clusters reused.
+Bytes withCluster(const Bytes& photo, const Bytes& other, std::size_t at, std::size_t length) {
+    Bytes mixed = photo;
+    std::copy_n(other.begin() + static_cast<std::ptrdiff_t>(at), length, mixed.begin() + static_cast<std::ptrdiff_t>(at));
+    return mixed;
+}
+
+constexpr std::size_t foreignCluster = 64 * 1024;
+
+TEST_F(JPEGScanCheck, AForeignClusterAnywhereInTheScanBreaksThePhoto) {
+    const Bytes baseline = photo("1280x960", {"-quality", "95"});
+    const Bytes otherBaseline = photo("1280x960", {"-quality", "95"}, 9);
+    const Bytes progressive = photo("1280x960", {"-quality", "95", "-interlace", "Plane"});
+    const Bytes otherProgressive = photo("1280x960", {"-quality", "95", "-interlace", "Plane"}, 9);
+    const Bytes restarts = photoWithRestarts(4);
+    const Bytes otherRestarts = photoWithRestarts(9);
+    for (const Bytes* whole : {&baseline, &progressive, &restarts}) {
+        ASSERT_TRUE(holdsTogether(*whole)) << "the photos themselves hold together";
+        ASSERT_GT(whole->size(), 4 * foreignCluster);
+    }
+    ASSERT_TRUE(holdsTogether(otherRestarts));
+
+    // With restart markers the worst case: a cluster that starts right after a marker and holds as
+    // many markers as the one it replaces, all renumbered in turn, so only the intervals' own codes
+    // can tell.
+    std::optional<Bytes> restartsMixed;
+    for (std::size_t at = 2 * foreignCluster; at < restarts.size() - 2 * foreignCluster && !restartsMixed; ++at) {
+        if (!isRestart(restarts, at - 2)) continue;
+        const std::size_t end = at + foreignCluster;
+        if (restartsIn(restarts, at, end) != restartsIn(otherRestarts, at, end) || otherRestarts[end - 1] == 0xFF ||
+            restarts[end - 1] == 0xFF || restarts[end] == 0x00) {
+            continue;
+        }
+        Bytes mixed = withCluster(restarts, otherRestarts, at, foreignCluster);
+        std::uint8_t next = 0xD0;
+        for (std::size_t i = scanData(mixed); i + 1 < mixed.size(); ++i) {
+            if (isRestart(mixed, i)) mixed[i + 1] = std::exchange(next, next == 0xD7 ? 0xD0 : next + 1);
+        }
+        restartsMixed = mixed;
+    }
+    ASSERT_TRUE(restartsMixed) << "no cluster of the other photo lines up";
+
+    const std::size_t middle = baseline.size() / 2 / 4096 * 4096;
+    struct Case {
+        std::string name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"baseline", withCluster(baseline, otherBaseline, middle, foreignCluster)},
+        {"progressive", withCluster(progressive, otherProgressive, progressive.size() / 2 / 4096 * 4096, foreignCluster)},
+        {"restart markers", *restartsMixed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(holdsTogether(c.bytes));
+    }
+}
+
+TEST_F(JPEGScanCheck, TheLastRestartIntervalIsReadToo) {
+    Bytes damaged = photoWithRestarts(4);
+    ASSERT_TRUE(holdsTogether(damaged));
+    std::size_t lastRestart = damaged.size() - 2;
+    while (!isRestart(damaged, lastRestart)) --lastRestart;
+    ASSERT_GT(damaged.size() - lastRestart, 1000u);
+    // Bytes in the middle of the last interval turned around: codes of the same table, other blocks.
+    auto middle = damaged.begin() + static_cast<std::ptrdiff_t>((lastRestart + damaged.size()) / 2);
+    while (std::count(middle, middle + 64, 0xFF) != 0) ++middle;
+    ASSERT_LT(middle + 64, damaged.end() - 2);
+    std::reverse(middle, middle + 64);
+    EXPECT_FALSE(holdsTogether(damaged));
 }
 
 }  // namespace

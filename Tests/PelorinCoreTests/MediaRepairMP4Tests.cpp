@@ -41,6 +41,10 @@ std::string be64(std::uint64_t v) {
 std::string box(const std::string& type, const std::string& content) {
     return be32(static_cast<std::uint32_t>(content.size() + 8)) + type + content;
 }
+// The same with the 64-bit size after the type.
+std::string largeBox(const std::string& type, const std::string& content) {
+    return be32(1) + type + be64(content.size() + 16) + content;
+}
 // A chunk-offset table whose stored count may claim more entries than it holds.
 std::string table(const std::string& type, std::uint32_t count, const std::vector<std::uint64_t>& entries) {
     std::string content = std::string(4, '\0') + be32(count);
@@ -63,7 +67,7 @@ constexpr std::size_t sixtyThousand = 60'000;
 
 // An index of one track whose `samples` samples of 100 bytes lie one to a chunk from byte 1000, ten
 // ticks each at 1000 ticks a second, with `beside` between the movie header and the track.
-std::string indexOf(std::uint32_t samples, const std::string& beside) {
+std::string indexOf(std::uint32_t samples, const std::string& beside, bool largeTrack = false) {
     const std::string flags(4, '\0');
     const std::uint32_t duration = samples * 10;
     std::string sizes = flags + be32(0) + be32(samples);
@@ -80,11 +84,25 @@ std::string indexOf(std::uint32_t samples, const std::string& beside) {
         box("tkhd", flags + be32(0) + be32(0) + be32(1) + be32(0) + be32(duration) + std::string(60, '\0'));
     const std::string movieHeader =
         box("mvhd", flags + be32(0) + be32(0) + be32(1000) + be32(duration) + std::string(80, '\0'));
-    return box("moov", movieHeader + beside +
-                           box("trak", trackHeader + box("mdia", mediaHeader + box("minf", box("stbl", sampleTable)))));
+    const std::string track = trackHeader + box("mdia", mediaHeader + box("minf", box("stbl", sampleTable)));
+    return box("moov", movieHeader + beside + (largeTrack ? largeBox("trak", track) : box("trak", track)));
 }
 
 constexpr int clipFrames = 20;
+
+// The clip with every duration its index states (movie, tracks, media) doubled; the samples stay.
+std::string withDoubledDurations(std::string clip) {
+    // Where a version-0 header keeps its duration, counted from its type.
+    const std::vector<std::pair<std::string, std::size_t>> headers{{"mvhd", 20}, {"tkhd", 24}, {"mdhd", 20}};
+    for (const auto& [type, at] : headers) {
+        for (std::size_t found = clip.find(type); found != std::string::npos; found = clip.find(type, found + 4)) {
+            EXPECT_EQ(clip[found + 4], '\0') << type << " of version 0";
+            const Bytes bytes = bytesOf(clip.substr(found + at, 4));
+            clip.replace(found + at, 4, be32(2 * pelorin::RawSourceReader::readUInt32BE(bytes, 0)));
+        }
+    }
+    return clip;
+}
 
 // One two-second recording with sound, kept whole as the reference and cut where its index
 // begins as the damaged copy, as a camera leaves it when the power fails.
@@ -230,6 +248,21 @@ TEST(MP4IndexTrim, MemoryFollowsTheIndexBytesNotItsBoxes) {
     EXPECT_LE(rise, boundFor(moov.size()));
 }
 
+TEST(MP4IndexTrim, BoxesWithTheLargeSizeFormAreCutToo) {
+    Bytes moov = bytesOf(indexOf(4, "", true));
+    const auto trim = pelorin::mediarepair::trimIndexToPayload(moov, 1250);
+    ASSERT_TRUE(trim);
+    EXPECT_EQ(trim->keptSamples, 2);
+    EXPECT_EQ(trim->indexedSamples, 4);
+    EXPECT_DOUBLE_EQ(trim->seconds, 0.02);
+    EXPECT_TRUE(textOf(moov) == indexOf(2, "")) << "the track rewritten with the plain size form";
+
+    // The offsets below a large container move as well.
+    Bytes large = bytesOf(indexOf(1, "", true));
+    EXPECT_EQ(MediaRepairEngine::patchChunkOffsetAtoms(large, 24), 1);
+    EXPECT_TRUE(textOf(large).find(be32(1024)) != std::string::npos);
+}
+
 TEST_F(MP4RebuildTest, TruncatedRecordingPlaysAgainWithTheReferenceIndex) {
     const std::string cut = truncatedRecording();
     const auto mdat = find(cut, "mdat");
@@ -307,6 +340,36 @@ TEST_F(MP4RebuildTest, PayloadBeyondThirtyTwoBitsGetsTheLargeBoxSize) {
     for (const auto& note : content->diagnostics) EXPECT_FALSE(note.starts_with("Patched")) << note;
     writeFile(dir / "large.mp4", rebuilt);
     EXPECT_TRUE(testsupport::videoDecodes(dir / "large.mp4", clipFrames));
+}
+
+// Long recordings get the 64-bit `mdat` header; here it takes the place of the 8-byte `free` box
+// before the plain one, so the payload and the index stay where they were.
+TEST_F(MP4RebuildTest, RecordingsWithTheLargeMediaHeaderAreRebuiltFromTheirPayload) {
+    const std::string plain = reference();
+    const auto media = find(plain, "mdat");
+    ASSERT_EQ(plain.substr(media.offset - 4, 4), "free");
+    const std::string payload = plain.substr(media.offset + 8, media.size - 8);
+    const std::string large = plain.substr(0, media.offset - 8) + be32(1) + "mdat" + be64(payload.size() + 16) +
+                              plain.substr(media.offset + 8);
+    ASSERT_EQ(find(large, "mdat").offset, media.offset - 8);
+    struct Case {
+        std::string name;
+        std::string reference;
+    };
+    const std::vector<Case> cases{{"its own index", large}, {"the index of a plain recording", plain}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto output = dir / "large.mp4";
+        const auto report = MediaRepairEngine().repairTruncatedMP4(
+            path("damaged.mp4", cutAtIndex(large)), path("reference.mp4", c.reference), output.string(), false);
+        ASSERT_TRUE(report.succeeded) << report.summaryEN;
+        EXPECT_EQ(report.summaryEN, "Truncated MP4/MOV reconstructed with reference `moov` atom.");
+        EXPECT_TRUE(std::find(report.diagnostics.begin(), report.diagnostics.end(),
+                              "Re-framed truncated `mdat` payload (" + std::to_string(payload.size()) + " bytes).") !=
+                    report.diagnostics.end())
+            << testing::PrintToString(report.diagnostics);
+        EXPECT_TRUE(testsupport::videoDecodes(output, clipFrames));
+    }
 }
 
 TEST_F(MP4RebuildTest, ReferenceWithoutIndexIsAReportAndNeverTheInputIsReplaced) {
@@ -488,14 +551,66 @@ TEST_F(MP4RebuildTest, AnIndexIsCutToTheSamplesThePayloadHoldsAndTheWholeResultD
     }
 
     // Bytes lost inside the payload still leave the first frames playing: a partial rebuild that
-    // says how much of it plays.
+    // says how much of it plays, by the frames that came out, whatever durations the index states
+    // (here twice the recording's).
     std::string damaged = cutAtIndex(threeSecondsH264);
     damaged.replace(damaged.size() / 2, 3000, std::string(3000, '\xA5'));
-    const auto report = MediaRepairEngine().repairTruncatedMP4(
-        path("damaged.mp4", damaged), path("reference.mp4", threeSecondsH264), (dir / "partial.mp4").string(), false);
+    const auto report = MediaRepairEngine().repairTruncatedMP4(path("damaged.mp4", damaged),
+                                                               path("reference.mp4", withDoubledDurations(threeSecondsH264)),
+                                                               (dir / "partial.mp4").string(), false);
     ASSERT_TRUE(report.succeeded) << report.summaryEN;
-    EXPECT_TRUE(report.summaryEN.starts_with("Truncated MP4/MOV partly rebuilt: it plays for ")) << report.summaryEN;
-    EXPECT_TRUE(report.summaryTR.starts_with("Yarım kalan MP4/MOV kısmen yeniden oluşturuldu: ")) << report.summaryTR;
+    EXPECT_TRUE(report.summaryEN.starts_with("Truncated MP4/MOV partly rebuilt: it plays for 3.00 s (")) << report.summaryEN;
+    EXPECT_TRUE(report.summaryTR.starts_with("Yarım kalan MP4/MOV kısmen yeniden oluşturuldu: 3.00 sn (")) << report.summaryTR;
+}
+
+// A DV camera's recording rebuilt with the index of a camera of the other video standard: the
+// samples it names are not the recording's frames.
+TEST_F(MP4RebuildTest, AnIndexOfAnotherDVStandardIsRefused) {
+    const auto record = [&](const std::string& name, const std::string& size, const std::string& rate,
+                            const std::string& pixels) {
+        const auto file = dir / name;
+        EXPECT_TRUE(testsupport::runsCleanly(
+            testsupport::ffmpegTool,
+            {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=1:size=" + size + ":rate=" + rate, "-f", "lavfi",
+             "-i", "sine=duration=1:sample_rate=48000", "-pix_fmt", pixels, "-c:v", "dvvideo", "-c:a", "pcm_s16le",
+             "-shortest", file.string()}));
+        return readFile(file);
+    };
+    const std::string ntsc = record("ntsc.mov", "720x480", "30000/1001", "yuv411p");
+    const std::string pal = record("pal.mov", "720x576", "25", "yuv420p");
+    struct Case {
+        std::string name;
+        std::string damaged;
+        std::string reference;
+        std::string summary;
+    };
+    const auto mismatch = [](int samples, int frames) {
+        return fmt::format(
+            "Reference clip's index does not fit this recording: its samples are {} bytes, the recording's DV frames "
+            "{} bytes (another video standard).",
+            samples, frames);
+    };
+    const std::vector<Case> cases{
+        {"NTSC frames, PAL index", cutAtIndex(ntsc), pal, mismatch(144000, 120000)},
+        {"PAL frames, NTSC index", cutAtIndex(pal), ntsc, mismatch(120000, 144000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto output = dir / "rebuilt.mov";
+        const auto report = MediaRepairEngine().repairTruncatedMP4(
+            path("damaged.mov", c.damaged), path("reference.mov", c.reference), output.string(), false);
+        EXPECT_FALSE(report.succeeded);
+        EXPECT_EQ(report.summaryEN, c.summary);
+        EXPECT_FALSE(fs::exists(output));
+        ASSERT_FALSE(report.diagnostics.empty());
+        EXPECT_TRUE(report.diagnostics[0].starts_with("Damaged atoms: ")) << "the rebuild's notes are kept";
+    }
+    // Each with its own camera's index is rebuilt.
+    for (const std::string* clip : {&ntsc, &pal}) {
+        const auto report = MediaRepairEngine().repairTruncatedMP4(
+            path("damaged.mov", cutAtIndex(*clip)), path("reference.mov", *clip), (dir / "own.mov").string(), false);
+        EXPECT_TRUE(report.succeeded) << report.summaryEN;
+    }
 }
 
 }  // namespace

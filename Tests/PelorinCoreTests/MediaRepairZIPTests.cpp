@@ -29,10 +29,20 @@ std::string le32(std::uint32_t v) {
     return le16(static_cast<std::uint16_t>(v)) + le16(static_cast<std::uint16_t>(v >> 16));
 }
 
+// The ZIP checksum, bit by bit.
+std::uint32_t crc32Of(const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const unsigned char byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
 // A stored member's local header and data; the sizes in the header are those given.
 std::string storedMember(const std::string& name, const std::string& data, std::uint32_t size, std::uint16_t flags = 0,
                          std::uint16_t nameLength = 0) {
-    return std::string("PK\x03\x04", 4) + le16(10) + le16(flags) + le16(0) + le16(0) + le16(0) + le32(0x12345678) +
+    return std::string("PK\x03\x04", 4) + le16(10) + le16(flags) + le16(0) + le16(0) + le16(0) + le32(crc32Of(data)) +
            le32(size) + le32(size) + le16(nameLength ? nameLength : static_cast<std::uint16_t>(name.size())) + le16(0) +
            name + data;
 }
@@ -173,6 +183,50 @@ TEST(ZIPRebuildLimits, OffsetsBeyondThirtyTwoBitsAreRefusedRatherThanWrittenWron
     EXPECT_FALSE(refused.content);
     const auto fits = pelorin::mediarepair::rebuildZIPArchive(bytesOf(archive), archive.size() + 100);
     EXPECT_EQ(fits.outcome, ZIPRebuild::Outcome::rebuilt);
+}
+
+TEST_F(ZIPRebuildTest, OnlyMembersWhoseDataMatchTheirChecksumCountAsSalvaged) {
+    const std::string made = archive({}, false);
+    const std::string members = made.substr(0, centralDirectoryStart(made));
+    const std::size_t second = members.find("numbers.txt") - 30;
+    const std::size_t third = members.find("word.xml") - 30;
+    // Overwritten in the middle of its data: the sizes still hold, the bytes do not.
+    std::string overwritten = members;
+    overwritten.replace(second + 30 + 11 + 40, 16, std::string(16, '\x5A'));
+
+    struct Case {
+        std::string name;
+        std::string damaged;
+        std::string summary;
+        std::vector<std::string> named;
+    };
+    const std::vector<Case> cases{
+        {"the last member cut in the middle of its data", members.substr(0, third + 30 + 8 + 10),
+         "Rebuilt ZIP/Office archive directory (2 member file(s) salvaged, 1 damaged or unchecked).",
+         {"Damaged member (its CRC-32 does not match): word.xml"}},
+        {"a member overwritten inside its data", overwritten,
+         "Rebuilt ZIP/Office archive directory (2 member file(s) salvaged, 1 damaged or unchecked).",
+         {"Damaged member (its CRC-32 does not match): numbers.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto report = repair(c.damaged, "cut.zip");
+        ASSERT_TRUE(report.succeeded) << report.summaryEN;
+        EXPECT_EQ(report.summaryEN, c.summary);
+        EXPECT_EQ(report.summaryTR,
+                  "ZIP/Office arşivi Central Directory & EOCD yeniden kuruldu (2 dosya kurtarıldı, 1 hasarlı ya da "
+                  "denetlenemedi).");
+        std::vector<std::string> expected{"Rebuilt Central Directory & EOCD for 3 member file(s), 2 of them salvaged."};
+        expected.insert(expected.end(), c.named.begin(), c.named.end());
+        EXPECT_EQ(report.diagnostics, expected);
+    }
+
+    // Nothing that checks out: nothing salvaged, and the damaged members are named.
+    const auto report = repair(storedMember("gone.txt", "abcdef", 6).substr(0, 30 + 8 + 3), "gone.zip");
+    EXPECT_FALSE(report.succeeded);
+    EXPECT_EQ(report.summaryEN, "No intact ZIP member entries could be salvaged.");
+    EXPECT_FALSE(fs::exists(report.outputPath));
+    EXPECT_EQ(report.diagnostics, std::vector<std::string>{"Damaged member (its CRC-32 does not match): gone.txt"});
 }
 
 }  // namespace

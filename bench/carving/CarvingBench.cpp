@@ -265,9 +265,14 @@ Carved carveEverything(const std::string& path) {
 int sweep(const std::string& path) {
     const Carved carved = carveEverything(path);
     std::map<std::string, int> found;
-    for (const auto& item : carved.items) ++found[item.fileExtension];
+    std::map<std::string_view, int> grades;
+    for (const auto& item : carved.items) {
+        ++found[item.fileExtension];
+        ++grades[pelorin::rawValue(item.integrity)];
+    }
     std::string detail;
     for (const auto& [extension, count] : found) detail += fmt::format(", {} {}", extension, count);
+    for (const auto& [grade, count] : grades) detail += fmt::format(", {} {}", grade, count);
     printRate("sweep", carved.scanned, carved.seconds, detail);
     return 0;
 }

@@ -2,7 +2,8 @@
 # Carving sweep throughput against the disk's own sequential uncached read throughput, on a 1 GiB
 # raw image of random bytes with JPEG, PNG, PDF and ZIP files in it. The image lives on the disk
 # of this checkout (never tmpfs), so both runs read the same medium; both bypass the page cache.
-# The same on a photo card: 12 MP JPEGs made by ImageMagick, back to back at cluster boundaries.
+# The same on a photo card: 12 MP JPEGs made by ImageMagick, a third of them progressive, back to back
+# at cluster boundaries.
 # Then recall and false positives per kind of file, on a second 1 GiB image of random bytes with
 # real files in it (made once by the system's tools, see make-files.sh). Goals: every planted file
 # found where it starts, and fewer than 10 items per GiB that start where no file was planted.
@@ -71,13 +72,15 @@ measure() {
 echo "mixed image (random bytes with synthetic files):"
 measure "$image"
 
-# A photo card: camera-size JPEGs (12 MP) back to back, each carved, walked and checked.
-photos="$work/photos"
+# A photo card: camera-size JPEGs (12 MP) back to back, a third of them progressive, each carved,
+# walked and checked.
+photos="$work/photos-progressive"
 if [ ! -d "$photos" ]; then
     rm -rf "$photos.partial"
     mkdir -p "$photos.partial"
     for i in $(seq 1 6); do
-        /usr/bin/convert -size 4000x3000 -seed "$i" "plasma:fractal" -quality $((87 + i)) \
+        interlace=None; [ $((i % 3)) = 0 ] && interlace=Plane
+        /usr/bin/convert -size 4000x3000 -seed "$i" "plasma:fractal" -quality $((87 + i)) -interlace "$interlace" \
             "$photos.partial/photo-$(printf %02d "$i").jpg"
     done
     mv "$photos.partial" "$photos"
@@ -86,7 +89,7 @@ card="$work/photo-card-1GiB.img"
 if [ ! -f "$card" ] || [ "$photos" -nt "$card" ]; then
     "$bench" photo-card "$photos" "$card" 1024
 fi
-echo "photo card (12 MP JPEGs back to back):"
+echo "photo card (12 MP JPEGs back to back, a third of them progressive):"
 measure "$card"
 
 files="$work/files"

@@ -1,11 +1,11 @@
 #pragma once
-// Whether a carved JPEG's picture holds together, at a small part of a decoder's cost. A camera's
-// photo is one sequential Huffman-coded scan; for such a file the check reads the tables and the
-// frame, walks the whole entropy-coded segment (every FF byte must be a stuffed zero or the next
-// restart marker in turn, and the restart markers must be as many as the frame's MCUs call for),
-// and Huffman-decodes the first MCUs and, where restart markers cut the scan, its last interval,
-// which must end exactly at the end of the image. Any other kind of JPEG (progressive, arithmetic
-// coded, several scans) is decoded whole.
+// Whether a carved JPEG's picture holds together, at a small part of a decoder's cost. The check
+// reads the tables and the frame and walks every scan's entropy-coded data through the Huffman
+// decoder, sequential and progressive alike, without computing a single pixel: every block must
+// be made of valid codes, every restart interval must hold exactly the MCUs the frame calls for
+// and end exactly where its data end, and the restart markers must come in turn. A fragment of
+// another file anywhere in the data breaks one of these. Files of a kind the check does not read
+// (arithmetic coding, lossless, a height given only after the scan) are decoded whole.
 
 #include <cstdint>
 #include <span>

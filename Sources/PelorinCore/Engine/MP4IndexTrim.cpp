@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "PelorinCore/Engine/BigEndianWriter.hpp"
+#include "PelorinCore/Engine/MP4BoxHeader.hpp"
+#include "PelorinCore/Engine/MP4IndexBoxes.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
 namespace pelorin::mediarepair {
 namespace {
 
-constexpr std::size_t boxHeaderSize = 8;
 constexpr std::size_t fullBoxHeader = 4;  // version and flags
 
 using Span = std::span<const std::uint8_t>;
@@ -23,53 +24,6 @@ std::uint64_t read32(Span bytes, std::size_t at) {
 }
 std::uint64_t read64(Span bytes, std::size_t at) {
     return RawSourceReader::readUInt64BE(bytes, static_cast<std::int64_t>(at));
-}
-
-std::string_view typeAt(Span bytes, std::size_t header) {
-    return {reinterpret_cast<const char*>(bytes.data() + header + 4), 4};
-}
-
-// A box where it lies in the index: its type and its content after the header. The index is never
-// copied box by box, so neither a million tiny boxes nor boxes nested thousands deep cost memory:
-// the cut only ever looks down the few fixed paths that lead to a track's tables.
-struct BoxView {
-    std::string_view type;
-    Span content;
-};
-
-// Calls `visit` with each box laid end to end in `bytes`; false when they do not fill it exactly
-// (a size below the header, a box past the end, the 64-bit size form).
-template <class Visit>
-bool forEachBox(Span bytes, Visit&& visit) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        if (bytes.size() - at < boxHeaderSize) return false;
-        const std::size_t size = read32(bytes, at);
-        if (size < boxHeaderSize || size > bytes.size() - at) return false;
-        visit(BoxView{typeAt(bytes, at), bytes.subspan(at + boxHeaderSize, size - boxHeaderSize)});
-        at += size;
-    }
-    return true;
-}
-
-// The first child of `type`; nothing when there is none or the children do not fill the content.
-std::optional<BoxView> child(Span content, std::string_view type) {
-    std::optional<BoxView> found;
-    const bool whole = forEachBox(content, [&](const BoxView& box) {
-        if (!found && box.type == type) found = box;
-    });
-    return whole ? found : std::nullopt;
-}
-
-// The first box down a path of types, each below the one before.
-std::optional<BoxView> below(Span content, std::initializer_list<std::string_view> path) {
-    std::optional<BoxView> box;
-    for (const auto type : path) {
-        box = child(content, type);
-        if (!box) return std::nullopt;
-        content = box->content;
-    }
-    return box;
 }
 
 // A box whose content the cut may change: where the content lies in the index, and what it becomes.
@@ -309,8 +263,10 @@ std::optional<TrackCut> cutTrack(Span track, std::uint64_t payloadEnd, std::uint
 }  // namespace
 
 std::optional<IndexTrim> trimIndexToPayload(Bytes& moov, std::uint64_t payloadEnd) {
-    if (moov.size() < boxHeaderSize || read32(moov, 0) != moov.size()) return std::nullopt;
-    const BoxView index{typeAt(moov, 0), Span(moov).subspan(boxHeaderSize)};
+    const auto header = readBoxHeader(moov, 0);
+    if (!header || header->size != moov.size() || header->size < header->length) return std::nullopt;
+    const BoxView index{std::string_view(reinterpret_cast<const char*>(moov.data() + 4), 4),
+                        Span(moov).subspan(header->length)};
     if (index.type != "moov") return std::nullopt;
     const auto movieScale = timescale(child(index.content, "mvhd"), 12, 20);
     if (!movieScale) return std::nullopt;

@@ -20,7 +20,8 @@ struct IndexTrim {
 
 // `moov` is the whole box with offsets that already point into the rebuilt file, whose payload
 // ends at `payloadEnd`. Nothing (and `moov` untouched) when the index uses forms this cut does
-// not read: 64-bit box sizes inside it, compact sample sizes, tables shorter than their counts.
+// not read: compact sample sizes, tables shorter than their counts. Boxes the cut rewrites get the
+// plain 32-bit size form.
 std::optional<IndexTrim> trimIndexToPayload(Bytes& moov, std::uint64_t payloadEnd);
 
 }  // namespace pelorin::mediarepair

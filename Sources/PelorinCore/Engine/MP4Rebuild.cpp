@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "PelorinCore/Engine/BigEndianWriter.hpp"
+#include "PelorinCore/Engine/MP4BoxHeader.hpp"
 #include "PelorinCore/Engine/MP4IndexTrim.hpp"
 #include "PelorinCore/Engine/MediaRepairEngine.hpp"
 
@@ -28,6 +29,13 @@ std::string listing(const std::vector<Box>& boxes) {
     std::vector<std::string> parts;
     for (const auto& box : boxes) parts.push_back(fmt::format("{}({}B)", box.type, box.size));
     return fmt::format("{}", fmt::join(parts, ", "));
+}
+
+// Where the box's content begins: after the plain header, or after the 64-bit size.
+std::size_t contentStart(const Bytes& file, const Box& box) {
+    const auto offset = static_cast<std::size_t>(box.offset);
+    const auto header = readBoxHeader(file, offset);
+    return std::min(offset + (header ? header->length : plainHeaderSize), file.size());
 }
 
 std::span<const std::uint8_t> boxBytes(const Bytes& file, const Box& box) {
@@ -76,7 +84,7 @@ std::optional<RepairedContent> rebuildTruncatedMP4(const Bytes& damaged, const B
     // The payload is everything after the old box header, whatever length that header claimed.
     std::span<const std::uint8_t> payload(damaged);
     const auto mediaData = firstBox(damagedBoxes, "mdat");
-    if (mediaData) payload = payload.subspan(std::min(static_cast<std::size_t>(mediaData->offset) + 8, damaged.size()));
+    if (mediaData) payload = payload.subspan(contentStart(damaged, *mediaData));
     const auto boxStart = static_cast<std::int64_t>(out.size());
     const auto headerSize = appendMediaDataHeader(out, payload.size(), largestPlainBox);
     out.insert(out.end(), payload.begin(), payload.end());
@@ -87,7 +95,7 @@ std::optional<RepairedContent> rebuildTruncatedMP4(const Bytes& damaged, const B
     const auto payloadStart = boxStart + static_cast<std::int64_t>(headerSize);
     const auto referenceData = firstBox(referenceBoxes, "mdat");
     const auto referencePayloadStart =
-        referenceData ? referenceData->offset + static_cast<std::int64_t>(plainHeaderSize) : payloadStart;
+        referenceData ? static_cast<std::int64_t>(contentStart(reference, *referenceData)) : payloadStart;
     const auto delta = payloadStart - referencePayloadStart;
     const auto index = boxBytes(reference, *referenceIndex);
     Bytes moov(index.begin(), index.end());

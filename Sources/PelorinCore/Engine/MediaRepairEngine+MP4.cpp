@@ -3,14 +3,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/Uuid.hpp"
 #include "PelorinCore/Engine/MP4Rebuild.hpp"
+#include "PelorinCore/Engine/MP4SampleFrames.hpp"
 #include "PelorinCore/Engine/MediaRepairEngine.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
@@ -24,11 +27,51 @@ using namespace mediarepair;
 // Enough packets for the first pictures of a clip whose frames depend on one another.
 constexpr int firstPacketsDecoded = 8;
 
-// ffprobe writes "N/A" for a duration it cannot tell.
-bool isPositiveNumber(const std::string& text) {
+// ffprobe writes "N/A" for a time it cannot tell. Read without the locale, which may use a comma.
+std::optional<double> numberIn(const std::string& text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value > 0;
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+bool isPositiveNumber(const std::string& text) { return numberIn(text).value_or(0) > 0; }
+
+struct PlayedFrame {
+    std::string kind;  // "video", "audio", ...
+    int stream = -1;
+    std::optional<double> start;
+    double duration = 0;
+};
+
+struct PlayedSpan {
+    std::int64_t frames = 0;
+    double seconds = 0;
+};
+
+// The frames of the first picture stream, else of the first sound stream, and the time from the
+// first one's start to the last one's end.
+PlayedSpan playedSpan(const std::vector<PlayedFrame>& frames) {
+    for (const char* kind : {"video", "audio"}) {
+        int stream = -1;
+        for (const auto& frame : frames) {
+            if (frame.kind == kind && (stream < 0 || frame.stream < stream)) stream = frame.stream;
+        }
+        if (stream < 0) continue;
+        PlayedSpan span;
+        std::optional<double> first;
+        double last = 0;
+        for (const auto& frame : frames) {
+            if (frame.kind != kind || frame.stream != stream) continue;
+            ++span.frames;
+            if (!frame.start) continue;
+            first = std::min(first.value_or(*frame.start), *frame.start);
+            last = std::max(last, *frame.start + frame.duration);
+        }
+        if (first) span.seconds = std::max(0.0, last - *first);
+        return span;
+    }
+    return {};
 }
 
 enum class FirstFrames { noSuchStream, decode, failToDecode };
@@ -95,6 +138,24 @@ MediaRepairReport MediaRepairEngine::repairTruncatedMP4(const std::string& damag
                                   "Reference video does not contain a readable `moov` atom.",
                                   "Referans videoda okunabilir bir `moov` atomu bulunamadı.");
     }
+    if (const auto mismatch = mismatchedDVFrames(content->bytes)) {
+        auto report = mismatch->frameSize == 0
+                          ? unsuccessfulReport(damagedPath, outputPath, MediaRepairKind::mp4MoovReconstruct, inputBytes,
+                                               "Reference clip's index does not fit this recording: its first sample "
+                                               "does not begin a DV frame.",
+                                               "Referans klibin dizini bu kayda uymuyor: ilk örneği bir DV karesinin "
+                                               "başında değil.")
+                          : unsuccessfulReport(
+                                damagedPath, outputPath, MediaRepairKind::mp4MoovReconstruct, inputBytes,
+                                fmt::format("Reference clip's index does not fit this recording: its samples are {} "
+                                            "bytes, the recording's DV frames {} bytes (another video standard).",
+                                            mismatch->sampleSize, mismatch->frameSize),
+                                fmt::format("Referans klibin dizini bu kayda uymuyor: örnekleri {} bayt, kaydın DV "
+                                            "kareleri {} bayt (başka bir video standardı).",
+                                            mismatch->sampleSize, mismatch->frameSize));
+        report.diagnostics = std::move(content->diagnostics);
+        return report;
+    }
     host::writeFileAtomically(outputPath, std::span<const std::uint8_t>(content->bytes));
 
     auto kind = MediaRepairKind::mp4MoovReconstruct;
@@ -154,30 +215,33 @@ MediaRepairEngine::WholePlayback MediaRepairEngine::wholePlayback(const fs::path
     if (!tool) return {};
     WholePlayback playback;
     try {
-        // Every stream decoded, each frame counted; the frames told are the picture's when there is
-        // one, else the sound's.
+        // Every stream decoded, each frame listed with its time. What plays is told by the frames that
+        // came out, not by the durations the index states: those of the picture when there is one,
+        // else those of the sound. Older and newer ffprobe name a frame's duration differently.
         const auto result = vyra::VyraProcessRunner::run(
             *tool,
-            {"-v", "error", "-count_frames", "-show_entries", "stream=codec_type,nb_read_frames:format=duration", "-of",
+            {"-v", "error", "-show_entries",
+             "frame=media_type,stream_index,best_effort_timestamp_time,pkt_duration_time,duration_time", "-of",
              "default=noprint_wrappers=1", fs::absolute(output).string()},
             std::nullopt, std::nullopt, true);
+        std::vector<PlayedFrame> frames;
         std::istringstream lines(result.stdoutString());
-        std::string kind;
-        std::optional<std::int64_t> pictureFrames;
-        std::optional<std::int64_t> soundFrames;
         for (std::string line; std::getline(lines, line);) {
-            if (line.starts_with("codec_type=")) kind = line.substr(11);
-            if (line.starts_with("nb_read_frames=")) {
-                std::int64_t frames = 0;
-                std::from_chars(line.data() + 15, line.data() + line.size(), frames);
-                auto& counted = kind == "video" ? pictureFrames : soundFrames;
-                if (!counted && (kind == "video" || kind == "audio")) counted = frames;
-            }
-            if (line.starts_with("duration=") && isPositiveNumber(line.substr(9))) {
-                std::from_chars(line.data() + 9, line.data() + line.size(), playback.seconds);
+            const auto equals = line.find('=');
+            if (equals == std::string::npos) continue;
+            const std::string key = line.substr(0, equals);
+            const std::string value = line.substr(equals + 1);
+            if (key == "media_type") frames.push_back({value, -1, std::nullopt, 0});
+            if (frames.empty()) continue;
+            if (key == "stream_index") std::from_chars(value.data(), value.data() + value.size(), frames.back().stream);
+            if (key == "best_effort_timestamp_time") frames.back().start = numberIn(value);
+            if (key == "pkt_duration_time" || key == "duration_time") {
+                frames.back().duration = numberIn(value).value_or(0);
             }
         }
-        playback.frames = pictureFrames.value_or(soundFrames.value_or(0));
+        const auto told = playedSpan(frames);
+        playback.frames = told.frames;
+        playback.seconds = told.seconds;
         std::istringstream errors(result.stderrString());
         for (std::string line; std::getline(errors, line);) playback.complaints += line.empty() ? 0 : 1;
         playback.clean = result.exitCode == 0 && playback.complaints == 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "PelorinCore/Engine/BigEndianWriter.hpp"
+#include "PelorinCore/Engine/MP4BoxHeader.hpp"
 #include "PelorinCore/Engine/MediaRepairEngine.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
@@ -18,8 +19,8 @@ using RawSourceReader::readUInt32BE;
 using RawSourceReader::readUInt64BE;
 
 constexpr std::size_t boxHeaderSize = 8;
-// The first entry of a chunk-offset table follows the header, version, flags and entry count.
-constexpr std::size_t firstTableEntry = 16;
+// The first entry of a chunk-offset table follows the version, flags and entry count.
+constexpr std::size_t firstEntryInContent = 8;
 constexpr std::array<std::string_view, 7> containerTypes{"moov", "trak", "mdia", "minf", "stbl", "edts", "udta"};
 // A real index keeps its tables five containers deep (moov, trak, mdia, minf, stbl). The reference is a
 // file the user picks: containers nested deeper than any camera writes are stepped over, not entered,
@@ -50,11 +51,12 @@ std::uint64_t shifted64(std::uint64_t value, std::int64_t delta) {
 
 // Shifts the entries of one table: only those that fit in the box, however many its count claims.
 template <class Entry>
-std::int64_t patchTable(std::vector<std::uint8_t>& bytes, std::size_t box, std::size_t size, std::int64_t delta) {
-    const std::size_t room = (size - firstTableEntry) / sizeof(Entry);
-    const std::size_t entries = std::min<std::size_t>(room, readUInt32BE(bytes, static_cast<std::int64_t>(box + 12)));
+std::int64_t patchTable(std::vector<std::uint8_t>& bytes, std::size_t content, std::size_t end, std::int64_t delta) {
+    const std::size_t room = (end - content - firstEntryInContent) / sizeof(Entry);
+    const std::size_t entries =
+        std::min<std::size_t>(room, readUInt32BE(bytes, static_cast<std::int64_t>(content + 4)));
     for (std::size_t i = 0; i < entries; ++i) {
-        const std::size_t at = box + firstTableEntry + i * sizeof(Entry);
+        const std::size_t at = content + firstEntryInContent + i * sizeof(Entry);
         if constexpr (sizeof(Entry) == 4) {
             BigEndianWriter::writeUInt32BE(bytes, at,
                                            shifted32(readUInt32BE(bytes, static_cast<std::int64_t>(at)), delta));
@@ -71,16 +73,19 @@ std::int64_t patchAtoms(std::vector<std::uint8_t>& bytes, std::size_t begin, std
     std::int64_t changed = 0;
     std::size_t position = begin;
     while (end - position >= boxHeaderSize) {
-        const std::size_t size = readUInt32BE(bytes, static_cast<std::int64_t>(position));
-        if (size < boxHeaderSize || size > end - position) break;
+        const auto header = mediarepair::readBoxHeader(std::span(bytes.data(), end), position);
+        if (!header || header->size < header->length || header->size > end - position) break;
+        const auto size = static_cast<std::size_t>(header->size);
         const std::string type = boxType(bytes, position);
         const bool container = std::find(containerTypes.begin(), containerTypes.end(), type) != containerTypes.end();
+        const std::size_t content = position + header->length;
+        const bool table = size >= header->length + firstEntryInContent;
         if (container && depth < deepestContainer) {
-            changed += patchAtoms(bytes, position + boxHeaderSize, position + size, delta, depth + 1);
-        } else if (type == "stco" && size >= firstTableEntry) {
-            changed += patchTable<std::uint32_t>(bytes, position, size, delta);
-        } else if (type == "co64" && size >= firstTableEntry) {
-            changed += patchTable<std::uint64_t>(bytes, position, size, delta);
+            changed += patchAtoms(bytes, content, position + size, delta, depth + 1);
+        } else if (type == "stco" && table) {
+            changed += patchTable<std::uint32_t>(bytes, content, position + size, delta);
+        } else if (type == "co64" && table) {
+            changed += patchTable<std::uint64_t>(bytes, content, position + size, delta);
         }
         position += size;
     }
@@ -94,7 +99,8 @@ std::vector<MediaRepairEngine::MP4BoxInfo> MediaRepairEngine::inspectMP4Boxes(st
     const std::size_t length = bytes.size();
     std::size_t position = 0;
     while (length - position >= boxHeaderSize) {
-        const std::size_t size = readUInt32BE(bytes, static_cast<std::int64_t>(position));
+        const auto header = mediarepair::readBoxHeader(bytes, position);
+        const std::uint64_t size = header ? header->size : 1;
         std::string type = boxType(bytes, position);
         const auto offset = static_cast<std::int64_t>(position);
         const auto toEnd = static_cast<std::int64_t>(length - position);
@@ -102,7 +108,7 @@ std::vector<MediaRepairEngine::MP4BoxInfo> MediaRepairEngine::inspectMP4Boxes(st
             boxes.push_back({std::move(type), offset, toEnd});
             break;
         }
-        if (size >= boxHeaderSize && size <= length - position) {
+        if (header && size >= header->length && size <= length - position) {
             boxes.push_back({std::move(type), offset, static_cast<std::int64_t>(size)});
             position += size;
             continue;

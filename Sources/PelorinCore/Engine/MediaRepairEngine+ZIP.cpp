@@ -39,8 +39,10 @@ MediaRepairReport MediaRepairEngine::repairZIPArchive(const std::string& inputPa
     auto rebuild = mediarepair::rebuildZIPArchive(input);
     if (!rebuild.content) {
         const auto summary = failureSummary(rebuild.outcome);
-        return mediarepair::unsuccessfulReport(inputPath, outputPath, MediaRepairKind::zipArchiveReconstruct,
-                                               inputBytes, summary.en, summary.tr);
+        auto report = mediarepair::unsuccessfulReport(inputPath, outputPath, MediaRepairKind::zipArchiveReconstruct,
+                                                      inputBytes, summary.en, summary.tr);
+        report.diagnostics = std::move(rebuild.damagedMembers);
+        return report;
     }
     return mediarepair::writeRepairedFile(inputPath, outputPath, MediaRepairKind::zipArchiveReconstruct, inputBytes,
                                           std::move(*rebuild.content));

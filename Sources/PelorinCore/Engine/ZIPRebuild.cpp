@@ -7,6 +7,7 @@
 
 #include "PelorinCore/Engine/LittleEndianWriter.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
+#include "PelorinCore/Engine/ZIPMemberCheck.hpp"
 
 namespace pelorin::mediarepair {
 
@@ -66,6 +67,8 @@ private:
 
 void appendBytes(Bytes& out, std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
 
+std::string nameOf(const SalvagedEntry& entry) { return {entry.nameBytes.begin(), entry.nameBytes.end()}; }
+
 // The run both headers share, from the version needed to the name's length.
 void appendEntryFields(Bytes& out, const SalvagedEntry& entry) {
     append(out, entry.versionNeeded);
@@ -115,13 +118,16 @@ void appendEndRecord(Bytes& out, std::size_t entries, std::uint32_t directorySiz
 
 ZIPRebuild rebuildZIPArchive(const Bytes& input, std::uint64_t largestField) {
     const auto first = findSequence(zipLocalHeaderSignature, input);
-    if (!first) return {ZIPRebuild::Outcome::noLocalHeader, std::nullopt};
+    if (!first) return {ZIPRebuild::Outcome::noLocalHeader, std::nullopt, {}};
 
     std::vector<std::string> fixes;
     if (*first > 0) fixes.push_back(fmt::format("Stripped {} leading corrupted bytes before first ZIP entry.", *first));
     FieldLimit limit(largestField);
     Bytes out;
     std::vector<SalvagedEntry> entries;
+    std::size_t intact = 0;
+    std::vector<std::string> damaged;
+    std::vector<std::string> unchecked;
     std::size_t scan = *first;
     while (input.size() - scan >= localHeaderSize) {
         const auto found = findSequence(zipLocalHeaderSignature, input, scan);
@@ -161,30 +167,50 @@ ZIPRebuild rebuildZIPArchive(const Bytes& input, std::uint64_t largestField) {
                 if (entry.uncompSize == 0 && entry.compression == storedMethod) entry.uncompSize = entry.compSize;
             }
         }
+        const auto data = std::span(input).subspan(dataStart, dataEnd - dataStart);
+        switch (checkMember({entry.flags, entry.compression, entry.crc32, entry.uncompSize}, data)) {
+            case MemberCheck::intact: ++intact; break;
+            case MemberCheck::damaged: damaged.push_back(nameOf(entry)); break;
+            case MemberCheck::unchecked: unchecked.push_back(nameOf(entry)); break;
+        }
         entry.localOffset = limit.fit(out.size());
         appendLocalHeader(out, entry);
-        appendBytes(out, std::span(input).subspan(dataStart, dataEnd - dataStart));
+        appendBytes(out, data);
         entries.push_back(entry);
         scan = std::max(scan, dataEnd);
     }
-    if (entries.empty()) return {ZIPRebuild::Outcome::noSalvageableMember, std::nullopt};
+    // Members whose data are not theirs stay in the archive, for what they still hold, but only
+    // those that check out count as salvaged.
+    std::vector<std::string> notes;
+    for (const auto& name : damaged) notes.push_back(fmt::format("Damaged member (its CRC-32 does not match): {}", name));
+    for (const auto& name : unchecked) {
+        notes.push_back(fmt::format("Member not checked (encrypted or of an unknown compression): {}", name));
+    }
+    if (intact == 0) return {ZIPRebuild::Outcome::noSalvageableMember, std::nullopt, std::move(notes)};
 
     const std::size_t directoryOffset = out.size();
     const auto directoryStart = limit.fit(directoryOffset);
     for (const auto& entry : entries) appendCentralHeader(out, entry);
     const auto directorySize = limit.fit(out.size() - directoryOffset);
-    if (limit.exceeded()) return {ZIPRebuild::Outcome::needsZip64, std::nullopt};
+    if (limit.exceeded()) return {ZIPRebuild::Outcome::needsZip64, std::nullopt, {}};
     appendEndRecord(out, entries.size(), directorySize, directoryStart);
-    fixes.push_back(fmt::format("Rebuilt Central Directory & EOCD for {} salvaged member file(s).", entries.size()));
+    fixes.push_back(notes.empty() ? fmt::format("Rebuilt Central Directory & EOCD for {} salvaged member file(s).", intact)
+                                  : fmt::format("Rebuilt Central Directory & EOCD for {} member file(s), {} of them "
+                                                "salvaged.",
+                                                entries.size(), intact));
+    fixes.insert(fixes.end(), notes.begin(), notes.end());
 
-    const auto count = entries.size();
+    const std::size_t lost = damaged.size() + unchecked.size();
+    const std::string restEN = lost == 0 ? "" : fmt::format(", {} damaged or unchecked", lost);
+    const std::string restTR = lost == 0 ? "" : fmt::format(", {} hasarlı ya da denetlenemedi", lost);
     return {ZIPRebuild::Outcome::rebuilt,
-            RepairedContent{std::move(out),
-                            fmt::format("Rebuilt ZIP/Office archive directory ({} member file(s) salvaged).", count),
-                            fmt::format("ZIP/Office arşivi Central Directory & EOCD yeniden kuruldu ({} dosya "
-                                        "kurtarıldı).",
-                                        count),
-                            std::move(fixes)}};
+            RepairedContent{
+                std::move(out),
+                fmt::format("Rebuilt ZIP/Office archive directory ({} member file(s) salvaged{}).", intact, restEN),
+                fmt::format("ZIP/Office arşivi Central Directory & EOCD yeniden kuruldu ({} dosya kurtarıldı{}).",
+                            intact, restTR),
+                std::move(fixes)},
+            {}};
 }
 
 }  // namespace pelorin::mediarepair

@@ -1,11 +1,14 @@
 #pragma once
 // Rebuilding a ZIP archive whose central directory is missing or damaged from the local file
-// headers that can still be found: each salvageable member is copied behind a clean local header,
-// and a new central directory and end record follow. Member data is copied byte for byte.
+// headers that can still be found: each member is copied behind a clean local header, and a new
+// central directory and end record follow. Member data is copied byte for byte; a member counts
+// as salvaged only when its data check out against its CRC-32, the others are named.
 
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "PelorinCore/Engine/MediaRepairFiles.hpp"
 
@@ -22,6 +25,7 @@ struct ZIPRebuild {
     };
     Outcome outcome = Outcome::rebuilt;
     std::optional<RepairedContent> content;  // when rebuilt
+    std::vector<std::string> damagedMembers;  // when no member is intact: the ones found, by name
 };
 
 // `largestField` is the largest offset or size the 32-bit fields of the archive can carry.
