@@ -169,9 +169,9 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     writer.reset();
 
     // Verify phase.
-    const auto verifyStart = Steady::now();
     pelorin::AlignedBuffer expectedBuffer(kBlockBytes, alignment);
     pelorin::AlignedBuffer readBuffer(kBlockBytes, alignment);
+    const auto verifyStart = Steady::now();
     const std::span<std::uint8_t> expected{expectedBuffer.data(), static_cast<std::size_t>(kBlockBytes)};
     const std::span<std::uint8_t> readBack{readBuffer.data(), static_cast<std::size_t>(kBlockBytes)};
     std::int64_t processed = 0;
