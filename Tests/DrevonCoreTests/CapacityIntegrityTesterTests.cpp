@@ -3,7 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "DrevonCore/Engine/CapacityIntegrityTester.hpp"
 #include "FakeVolumeInfo.hpp"
@@ -16,9 +24,12 @@ namespace fs = std::filesystem;
 using drevon::CapacityIntegrityTester;
 using drevon::CapacityVerifyError;
 using drevon::CapacityVerifyProgress;
+using drevon::OverlappedBlockWriter;
+using drevon::WriteOutcome;
 using testsupport::FakeVolumeInfo;
 
 const auto never = [] { return false; };
+constexpr std::int64_t kMiB = CapacityIntegrityTester::kBlockBytes;
 
 std::vector<std::string> entriesOf(const fs::path& folder) {
     std::vector<std::string> names;
@@ -204,13 +215,22 @@ TEST(CapacityIntegrityTester, CancelOrWriteFailureLeavesNothingBehind) {
         const char* name;
         std::string phase;
         CapacityVerifyError::Kind kind;
+        std::string detail;
     };
-    for (const auto& c : {Case{"cancel while writing", "Writing", CapacityVerifyError::Kind::cancelled},
-                          Case{"cancel while verifying", "Verifying", CapacityVerifyError::Kind::cancelled},
-                          Case{"next part file taken", "", CapacityVerifyError::Kind::ioFailed}}) {
+    // The fourth block of the run meets a full volume.
+    const OverlappedBlockWriter::WriteCall fullAfterThree = [](const auto& file, const void* data, std::size_t count,
+                                                               std::uint64_t offset) {
+        if (offset == 3 * kMiB) return WriteOutcome{0, ENOSPC};
+        return drevon::writeFully(file, data, count, offset);
+    };
+    for (const auto& c : {Case{"cancel while writing", "Writing", CapacityVerifyError::Kind::cancelled, ""},
+                          Case{"cancel while verifying", "Verifying", CapacityVerifyError::Kind::cancelled, ""},
+                          Case{"next part file taken", "", CapacityVerifyError::Kind::ioFailed, "File exists"},
+                          Case{"a write fails", "-", CapacityVerifyError::Kind::ioFailed, "No space left on device"}}) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir target;
-        CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096));
+        CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096),
+                                       c.phase == "-" ? fullAfterThree : drevon::writeFully);
         bool stop = false;
         const auto error = expectCapacityError([&] {
             tester.runIntegrityVerification(
@@ -225,8 +245,83 @@ TEST(CapacityIntegrityTester, CancelOrWriteFailureLeavesNothingBehind) {
                 });
         });
         EXPECT_EQ(error.kind(), c.kind);
+        EXPECT_EQ(error.detail(), c.detail);
         EXPECT_TRUE(entriesOf(target.path()).empty());
     }
+}
+
+// Verify compares each block with the pattern of its own number, so one bad block shows up as
+// the verify phase passes it, whichever part file it is in.
+TEST(CapacityIntegrityTester, CorruptedBlockIsFoundAtItsOffset) {
+    struct Case {
+        std::int64_t size, block;
+        std::int64_t reportBefore, reportAfter;  // verify reports either side of the block
+    };
+    for (const auto& c : {Case{8, 5, 5, 6}, Case{66, 65, 64, 66}}) {
+        SCOPED_TRACE(c.block);
+        testsupport::TempDir target;
+        CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096));
+        std::map<std::int64_t, std::int64_t> corruptedAt;
+        const auto result = tester.runIntegrityVerification(target.path(), "Stick", c.size, never, [&](const auto& p) {
+            if (isLastWrite(p)) {
+                const auto part = onlyRunFolder(target.path()) /
+                                  fmt::format("verify-{:04d}.part", c.block / CapacityIntegrityTester::kBlocksPerPartFile);
+                std::fstream file(part, std::ios::in | std::ios::out | std::ios::binary);
+                const auto at = (c.block % CapacityIntegrityTester::kBlocksPerPartFile) * kMiB + 4099;
+                char byte = 0;
+                file.seekg(at).read(&byte, 1);
+                byte = static_cast<char>(~byte);
+                file.seekp(at).write(&byte, 1);
+            } else if (p.phaseEN.starts_with("Verifying")) {
+                corruptedAt[p.processedMB] = p.corruptedBlocks;
+            }
+        });
+        EXPECT_FALSE(result.passed);
+        EXPECT_EQ(result.corruptedBlocks, 1);
+        EXPECT_EQ(result.blocksVerifiedOK, c.size - 1);
+        EXPECT_EQ(corruptedAt[c.reportBefore], 0);
+        EXPECT_EQ(corruptedAt[c.reportAfter], 1);
+    }
+}
+
+// The disk is never left waiting while a block is made: the next block is made and sent down while
+// the write before it has not returned. The first write is held until the second one arrives; a
+// loop that makes a block only after the last write returned never sends it.
+TEST(CapacityIntegrityTester, NextBlockGoesDownWhileTheLastIsStillBeingWritten) {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::uint64_t> offsets;
+    std::vector<std::uint8_t> first, second;
+    bool secondCameWhileFirstHeld = false;
+    const OverlappedBlockWriter::WriteCall write = [&](const auto& file, const void* data, std::size_t count,
+                                                       std::uint64_t offset) {
+        std::unique_lock lock(mutex);
+        offsets.push_back(offset);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        if (offsets.size() == 1) {
+            first.assign(bytes, bytes + count);
+            // Generous, so only a loop that never sends the second block waits it out.
+            secondCameWhileFirstHeld =
+                arrived.wait_for(lock, std::chrono::seconds(30), [&] { return offsets.size() > 1; });
+            // Nothing may be made into a buffer while its write is on the way.
+            EXPECT_EQ(std::memcmp(first.data(), bytes, count), 0);
+        } else if (offsets.size() == 2) {
+            second.assign(bytes, bytes + count);
+            arrived.notify_all();
+        }
+        lock.unlock();
+        return drevon::writeFully(file, data, count, offset);
+    };
+    testsupport::TempDir target;
+    CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096), write);
+    const auto result = tester.runIntegrityVerification(target.path(), "Stick", 8, never, nullptr);
+    EXPECT_TRUE(secondCameWhileFirstHeld);
+    ASSERT_GE(offsets.size(), 2u);
+    EXPECT_EQ(offsets[1], static_cast<std::uint64_t>(kMiB));
+    EXPECT_NE(first, second);
+    // What went down is what verify expects of each block, the held one included.
+    EXPECT_TRUE(result.passed);
+    EXPECT_EQ(offsets.size(), 8u);
 }
 
 }  // namespace

@@ -146,32 +146,39 @@ class Bench:
         # What starting any program costs on this machine at the moment: the floor under both.
         self.keep("/bin/true ms", median_run_ms(["/bin/true"], 21))
 
+    def dd_direct(self, block_mib, count, *flags):
+        """MB/s of dd writing zeros uncached into a file of the scratch folder, which it then removes."""
+        target = self.scratch / "dd-direct.bin"
+        done = subprocess.run(["dd", "if=/dev/zero", f"of={target}", f"bs={block_mib}M", f"count={count}",
+                               "oflag=direct", *flags], capture_output=True, text=True)
+        target.unlink(missing_ok=True)
+        match = re.search(r"^(\d+) bytes .* copied, ([0-9.]+) s", done.stderr, re.MULTILINE)
+        if done.returncode != 0 or not match:
+            sys.exit(f"dd failed:\n{done.stderr}")
+        return int(match.group(1)) / MIB / float(match.group(2))
+
     def capacity(self):
-        ours = self.engine_run("capacity", self.scratch, 1024)
-        written = self.f3_speed(self.run(["f3write", "--start-at=1", "--end-at=1", self.scratch]), "writing")
-        read = self.f3_speed(self.run(["f3read", "--start-at=1", "--end-at=1", self.scratch]), "reading")
-        for leftover in self.scratch.glob("*.h2w"):
-            leftover.unlink()
+        def peers():
+            written = self.f3_speed(self.run(["f3write", "--start-at=1", "--end-at=1", self.scratch]), "writing")
+            read = self.f3_speed(self.run(["f3read", "--start-at=1", "--end-at=1", self.scratch]), "reading")
+            for leftover in self.scratch.glob("*.h2w"):
+                leftover.unlink()
+            # The disk's own speed for one uncached 1 MiB write after another, flushed at the end.
+            return written, read, self.dd_direct(1, GIB // MIB, "conv=fsync")
+
+        ours, (written, read, dd) = self.in_turn(lambda: self.engine_run("capacity", self.scratch, GIB // MIB), peers)
         self.keep("capacity write ours MB/s", ours["writeMBps"])
         self.keep("capacity write f3write MB/s", written)
+        self.keep("capacity write dd direct MB/s", dd)
         self.keep("capacity verify ours MB/s", ours["verifyMBps"])
         self.keep("capacity verify f3read MB/s", read)
         self.keep("capacity write ratio", ours["writeMBps"] / written)
+        self.keep("capacity write ratio to dd", ours["writeMBps"] / dd)
+        self.keep("capacity verify ratio", ours["verifyMBps"] / read)
 
     def cache_cliff(self):
-        target = self.scratch / "dd-direct.bin"
-
-        def dd():
-            done = subprocess.run(["dd", "if=/dev/zero", f"of={target}", f"bs={CLIFF_CHUNK_MIB}M",
-                                   f"count={CLIFF_BURST_CHUNKS}", "oflag=direct"],
-                                  capture_output=True, text=True)
-            target.unlink(missing_ok=True)
-            match = re.search(r"^(\d+) bytes .* copied, ([0-9.]+) s", done.stderr, re.MULTILINE)
-            if done.returncode != 0 or not match:
-                sys.exit(f"dd failed:\n{done.stderr}")
-            return int(match.group(1)) / MIB / float(match.group(2))
-
-        ours, peer = self.in_turn(lambda: self.engine_run("cache-cliff", self.scratch, CLIFF_MIB, CLIFF_CHUNK_MIB), dd)
+        ours, peer = self.in_turn(lambda: self.engine_run("cache-cliff", self.scratch, CLIFF_MIB, CLIFF_CHUNK_MIB),
+                                  lambda: self.dd_direct(CLIFF_CHUNK_MIB, CLIFF_BURST_CHUNKS))
         self.keep("cache-cliff burst ours MB/s", ours["burstMBps"])
         self.keep("cache-cliff dd direct MB/s", peer)
         self.keep("cache-cliff burst ratio", ours["burstMBps"] / peer)
@@ -215,8 +222,10 @@ class Bench:
         print(f"drevon status --json, {self.disk_count} disks    {m('status --json ms'):9.1f} ms")
         print(f"drevon --version                  {m('--version ms'):9.1f} ms   (/bin/true {m('/bin/true ms'):.1f} ms)")
         print(f"full scan peak resident size      2 GiB image {m('scan peak MiB, 2 GiB'):.1f} MiB, 256 MiB image {m('scan peak MiB, 256 MiB'):.1f} MiB")
-        print(f"fake capacity, 1 GiB              write ours {m('capacity write ours MB/s'):.1f} MB/s, f3write {m('capacity write f3write MB/s'):.1f} MB/s;"
-              f" verify ours {m('capacity verify ours MB/s'):.1f} MB/s, f3read {m('capacity verify f3read MB/s'):.1f} MB/s")
+        print(f"fake capacity, 1 GiB              write ours {m('capacity write ours MB/s'):.1f} MB/s, f3write {m('capacity write f3write MB/s'):.1f} MB/s,"
+              f" dd bs=1M oflag=direct {m('capacity write dd direct MB/s'):.1f} MB/s; ratios {m('capacity write ratio'):.3f}, {m('capacity write ratio to dd'):.3f}")
+        print(f"                                  verify ours {m('capacity verify ours MB/s'):.1f} MB/s, f3read {m('capacity verify f3read MB/s'):.1f} MB/s;"
+              f" ratio {m('capacity verify ratio'):.3f}")
         print(f"cache cliff, {CLIFF_MIB} MiB in {CLIFF_CHUNK_MIB} MiB    burst ours {m('cache-cliff burst ours MB/s'):.1f} MB/s,"
               f" dd oflag=direct {m('cache-cliff dd direct MB/s'):.1f} MB/s, ratio {m('cache-cliff burst ratio'):.3f}")
         print(f"volume benchmark, {VOLUME_SAMPLE_MIB} MiB          seq write ours {m('volume seq write ours MB/s'):.1f} / fio {m('volume seq write fio MB/s'):.1f} MB/s,"
@@ -233,6 +242,8 @@ class Bench:
             ("2 GiB scan peak <= 64 MiB", m("scan peak MiB, 2 GiB") <= 64),
             ("cache-cliff burst within 10 % of dd oflag=direct", abs(m("cache-cliff burst ratio") - 1) <= 0.1),
             ("capacity write / f3write >= 0.9", m("capacity write ratio") >= 0.9),
+            ("capacity write / dd bs=1M oflag=direct >= 0.95", m("capacity write ratio to dd") >= 0.95),
+            ("capacity verify ahead of f3read", m("capacity verify ratio") > 1),
             ("2 GiB scan peak <= 256 MiB scan peak + 8 MiB",
              m("scan peak MiB, 2 GiB") <= m("scan peak MiB, 256 MiB") + 8),
         ]

@@ -27,6 +27,9 @@ using Steady = std::chrono::steady_clock;
 
 constexpr std::uint64_t kBlockMultiplier = 0x9E3779B97F4A7C15ULL;
 constexpr std::uint64_t kZeroStateSubstitute = 0xD1B54A32D192ED03ULL;
+// Writes kept going at once: enough that the disk always has the next block queued behind the one
+// it is writing.
+constexpr std::size_t kWritesInFlight = 2;
 
 struct PartFile {
     std::filesystem::path path;
@@ -70,8 +73,9 @@ std::filesystem::path makeRunFolder(const std::filesystem::path& target) {
 
 CapacityIntegrityTester::CapacityIntegrityTester() : CapacityIntegrityTester(host::makeVolumeInfoSource()) {}
 
-CapacityIntegrityTester::CapacityIntegrityTester(std::shared_ptr<host::VolumeInfoSource> volumes)
-    : volumes_(std::move(volumes)) {}
+CapacityIntegrityTester::CapacityIntegrityTester(std::shared_ptr<host::VolumeInfoSource> volumes,
+                                                 OverlappedBlockWriter::WriteCall write)
+    : volumes_(std::move(volumes)), write_(std::move(write)) {}
 
 void CapacityIntegrityTester::fillDeterministicBlock(std::span<std::uint8_t> block, std::int64_t blockIndex,
                                                      std::uint64_t seed) {
@@ -106,9 +110,8 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     const std::uint64_t seed = makeRunSeed();
     // Made with the first part file, aligned as its uncached descriptor needs, so that each block
     // goes down as one write and comes back as one read.
-    std::optional<pelorin::AlignedBuffer> expectedBuffer;
-    std::optional<pelorin::AlignedBuffer> readBuffer;
-    std::span<std::uint8_t> expected;
+    std::optional<OverlappedBlockWriter> writer;
+    std::size_t alignment = 0;
     const auto start = Steady::now();
 
     auto report = [&](double fraction, std::string en, std::string tr, std::int64_t done, double rate,
@@ -119,9 +122,20 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
         }
     };
 
-    // Write phase.
+    // Write phase: the next block is made while the ones before it go down. A block counts, and is
+    // reported, once its write has returned.
     std::vector<PartFile> parts;
     std::int64_t written = 0;
+    auto tallyWrites = [&] {
+        if (const int error = writer->failure(); error != 0) throw CapacityVerifyError::ioFailed(systemText(error));
+        for (const auto done = writer->written(); written < done;) {
+            ++written;
+            report(static_cast<double>(written) * 0.5 / static_cast<double>(total),
+                   fmt::format("Writing cryptographic test pattern ({}/{} MiB)\u2026", written, total),
+                   fmt::format("Doğrulama deseni yazılıyor ({}/{} MiB)\u2026", written, total), written,
+                   static_cast<double>(written) / secondsSince(start), 0);
+        }
+    };
     while (written < total) {
         if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
         PartFile part{runFolder / fmt::format("verify-{:04d}.part", parts.size()), written,
@@ -132,31 +146,34 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
         } catch (const std::system_error& error) {
             throw CapacityVerifyError::ioFailed(systemText(error.code().value()));
         }
-        if (!expectedBuffer) {
-            expectedBuffer.emplace(kBlockBytes, file->alignment());
-            readBuffer.emplace(kBlockBytes, file->alignment());
-            expected = {expectedBuffer->data(), static_cast<std::size_t>(kBlockBytes)};
+        if (!writer) {
+            alignment = file->alignment();
+            writer.emplace(kBlockBytes, alignment, kWritesInFlight, write_);
         }
-        for (std::int64_t i = 0; i < part.blockCount; ++i) {
-            if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-            fillDeterministicBlock(expected, part.firstBlock + i, seed);
-            const auto outcome = writeFully(*file, expected.data(), expected.size(), i * kBlockBytes);
-            if (outcome.error != 0) throw CapacityVerifyError::ioFailed(systemText(outcome.error));
-            ++written;
-            report(static_cast<double>(written) * 0.5 / static_cast<double>(total),
-                   fmt::format("Writing cryptographic test pattern ({}/{} MiB)\u2026", written, total),
-                   fmt::format("Doğrulama deseni yazılıyor ({}/{} MiB)\u2026", written, total), written,
-                   static_cast<double>(written) / secondsSince(start), 0);
+        {
+            const WritesSettled settled(*writer);
+            for (std::int64_t i = 0; i < part.blockCount; ++i) {
+                if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+                const auto block = writer->nextBuffer();
+                tallyWrites();
+                fillDeterministicBlock(block, part.firstBlock + i, seed);
+                writer->submit(*file, static_cast<std::uint64_t>(i * kBlockBytes));
+            }
         }
+        tallyWrites();
         if (!file->sync()) throw CapacityVerifyError::ioFailed(systemText(errno));
         file.reset();
         parts.push_back(std::move(part));
     }
     const double writeSeconds = secondsSince(start);
+    writer.reset();
 
     // Verify phase.
+    pelorin::AlignedBuffer expectedBuffer(kBlockBytes, alignment);
+    pelorin::AlignedBuffer readBuffer(kBlockBytes, alignment);
     const auto verifyStart = Steady::now();
-    const std::span<std::uint8_t> readBack{readBuffer->data(), static_cast<std::size_t>(kBlockBytes)};
+    const std::span<std::uint8_t> expected{expectedBuffer.data(), static_cast<std::size_t>(kBlockBytes)};
+    const std::span<std::uint8_t> readBack{readBuffer.data(), static_cast<std::size_t>(kBlockBytes)};
     std::int64_t processed = 0;
     std::int64_t verified = 0;
     std::int64_t corrupted = 0;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DrevonCore/Engine/CapacityVerifyError.hpp"
+#include "DrevonCore/Engine/OverlappedBlockWriter.hpp"
 #include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
 #include "HostPlatform/Volumes/VolumeInfo.hpp"
 
@@ -23,7 +24,9 @@ public:
     static constexpr std::int64_t kBlocksPerPartFile = 64;
 
     CapacityIntegrityTester();
-    explicit CapacityIntegrityTester(std::shared_ptr<host::VolumeInfoSource> volumes);
+    // `write` is the call that puts one block down (writeFully in a real run).
+    explicit CapacityIntegrityTester(std::shared_ptr<host::VolumeInfoSource> volumes,
+                                     OverlappedBlockWriter::WriteCall write = writeFully);
 
     // `testSizeMB` is held to 4…8192 blocks of 1 MiB. Throws CapacityVerifyError, or
     // std::system_error when the volume cannot be told or the run folder cannot be made.
@@ -38,6 +41,7 @@ public:
 
 private:
     std::shared_ptr<host::VolumeInfoSource> volumes_;
+    OverlappedBlockWriter::WriteCall write_;
 };
 
 }  // namespace drevon
