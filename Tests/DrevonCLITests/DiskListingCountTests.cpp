@@ -24,7 +24,7 @@ TEST(DiskListingCount, AnInspectionCommandListsTheDisksOnce) {
     options.machine = machine;
     options.environment["XDG_DATA_HOME"] = (dir / "data").string();
     testsupport::FileOpens opens({machine / "diskutil"});
-    for (const std::vector<std::string> command :
+    for (const auto& command :
          {std::vector<std::string>{"status", "--json"}, {"check"}, {"triage"}, {"audit"}}) {
         SCOPED_TRACE(command.front());
         const auto run = testsupport::drevon(command, options);

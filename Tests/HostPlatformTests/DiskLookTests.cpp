@@ -31,9 +31,10 @@ struct WatchedLaptop {
     host::LinuxRoot root{tree.root()};
     fs::path store = dir / "runtime/drevon/aliases.json";
 
+    // The alias map is kept from a first look, as on a machine where the disks were listed before.
     WatchedLaptop() {
         sample::buildLaptop(tree);
-        fs::create_directories(store.parent_path());
+        host::LinuxDiskAliases(root, store).table();
     }
 
     fs::path blockFolder() const { return tree.root() / "sys/block"; }
