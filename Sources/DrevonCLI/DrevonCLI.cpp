@@ -2,13 +2,18 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <exception>
+#include <optional>
+#include <string_view>
 
 #include "DrevonCLI/CommandInterruption.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/CommandTable.hpp"
 #include "DrevonCLI/UsageText.hpp"
 #include "DrevonCore/Services/DriveDataFolder.hpp"
+#include "HostPlatform/Linux/DiskLook.hpp"
 
 namespace drevon::cli {
 namespace {
@@ -19,6 +24,13 @@ void printUsage() { printOutput(usageText()); }
 void tellOfDamagedStore(const std::filesystem::path& storeFile, const std::filesystem::path& keptAs) {
     printErrorLine(fmt::format("Damaged store: {} could not be read and starts empty; the damaged copy was kept as {}",
                                storeFile.string(), keptAs.string()));
+}
+
+// Commands that inspect the disks as they stand, asking about them from many places: they read the machine
+// once and hand that one look on. Commands that test a disk or follow it over time look anew at each question.
+bool inspectsOnce(std::string_view word) {
+    constexpr std::array<std::string_view, 6> words{"status", "smart", "check", "triage", "audit", "report"};
+    return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 }  // namespace
@@ -47,6 +59,8 @@ void DrevonCLI::main(const std::vector<std::string>& processArguments) {
         printUsage();
         exitWithStatus(2);
     }
+    std::optional<host::HeldDiskLook> look;
+    if (inspectsOnce(word)) look.emplace();
     try {
         command->handler(CommandArguments({processArguments.begin() + 2, processArguments.end()}));
     } catch (const std::exception& error) {

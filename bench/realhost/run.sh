@@ -6,7 +6,9 @@
 # long the slow disk's one probe took to list its label, and how many reads it asked of the medium. Needs root, /dev/fuse and losetup; anywhere else it
 # says so and is left out. Everything it attaches and mounts is taken down again.
 #
-#   bench/realhost/run.sh [ROUNDS]      default 5 rounds of 11 runs each
+# Then `check`, `triage` and `audit` the same way: each within 2 x the simulated machine's time in the same rounds.
+#
+#   bench/realhost/run.sh [ROUNDS]      default 5 rounds (11 runs of status, 5 of the others, in each)
 set -euo pipefail
 
 source "$(dirname "$0")/../common.sh"
@@ -56,8 +58,6 @@ done
 python3 - "$build/Drevon.app/Contents/MacOS/drevon" "$root/bench" "$work/eight-disks" "${1:-5}" \
     "$work/slow-reads" "${loops[@]}" <<'PY'
 import json, os, statistics, subprocess, sys, threading, time
-sys.path.insert(0, sys.argv[2])
-from program_timing import median_run_ms
 
 drevon, machine, rounds, slow_reads, loops = sys.argv[1], sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6:]
 # The slow disk's probe, started by the first listing, runs on alone while the later runs are timed; its
@@ -80,6 +80,20 @@ def watch_slow_probe():
         time.sleep(0.2)
 
 
+def median_ms(command, runs, env=None):
+    """The median wall time of `runs` runs; every run must end as the first did (a check's verdict is its
+    exit status)."""
+    times, statuses = [], set()
+    for _ in range(runs):
+        begin = time.perf_counter()
+        done = subprocess.run(command, capture_output=True, text=True, env={**os.environ, **(env or {})})
+        times.append((time.perf_counter() - begin) * 1000)
+        statuses.add(done.returncode)
+        if done.returncode not in (0, 1, 2) or len(statuses) > 1:
+            sys.exit(f"{' '.join(command)} failed ({done.returncode}):\n{done.stderr}")
+    return statistics.median(times)
+
+
 started = time.perf_counter()
 slow_probe = threading.Thread(target=watch_slow_probe)
 slow_probe.start()
@@ -89,16 +103,29 @@ if first.returncode != 0:
     sys.exit(f"drevon status --json failed ({first.returncode}):\n{first.stderr}")
 drives = json.loads(first.stdout)
 count = len(drives) if isinstance(drives, list) else len(drives.get("drives", drives))
-real = [median_run_ms([drevon, "status", "--json"], 11) for _ in range(rounds)]
-simulated = [median_run_ms([drevon, "status", "--json"], 11, {"DREVON_HOST_FIXTURE": machine}) for _ in range(rounds)]
-real_ms, simulated_ms = statistics.median(real), statistics.median(simulated)
+# Each command on this machine and on the simulated one, round by round, so both see the same load.
+commands = [["status", "--json"], ["check"], ["triage"], ["audit"]]
+real = {name[0]: [] for name in commands}
+simulated = {name[0]: [] for name in commands}
+for _ in range(rounds):
+    for command in commands:
+        real[command[0]].append(median_ms([drevon, *command], 11 if command[0] == "status" else 5))
+        simulated[command[0]].append(median_ms([drevon, *command], 11 if command[0] == "status" else 5,
+                                               {"DREVON_HOST_FIXTURE": machine}))
 print("load average over the last 1, 5 and 15 minutes: " + ", ".join(f"{load:.1f}" for load in os.getloadavg()))
-print(f"drevon status --json, this machine ({count} drives inspected; {len(loops)} images listed beside them on"
-      f" {', '.join(loops)}, one of them read at 2 s a read)")
-print(f"  first listing {first_ms:9.1f} ms")
-ok = real_ms <= 300
-print(f"  later, median {real_ms:9.1f} ms   goal <= 300   {'met' if ok else 'NOT MET'}")
-print(f"drevon status --json, simulated machine of 8 drives   median {simulated_ms:9.1f} ms")
+print(f"this machine: {count} drives inspected; {len(loops)} images listed beside them on {', '.join(loops)},"
+      f" one of them read at 2 s a read")
+print(f"drevon status --json, this machine, first listing {first_ms:9.1f} ms")
+ok = True
+for command in commands:
+    name = " ".join(command)
+    real_ms, simulated_ms = statistics.median(real[command[0]]), statistics.median(simulated[command[0]])
+    ratio = real_ms / simulated_ms
+    met = ratio <= 2 and (command[0] != "status" or real_ms <= 300)
+    ok = ok and met
+    goal = "<= 300 ms and <= 2 x simulated" if command[0] == "status" else "<= 2 x simulated"
+    print(f"drevon {name:15} this machine {real_ms:8.1f} ms   simulated 8 drives {simulated_ms:8.1f} ms"
+          f"   ratio {ratio:4.2f}   goal {goal}   {'met' if met else 'NOT MET'}")
 slow_probe.join()
 with open(slow_reads) as reads:
     read_count = sum(1 for _ in reads)

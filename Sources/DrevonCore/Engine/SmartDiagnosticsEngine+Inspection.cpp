@@ -101,9 +101,15 @@ bool comesFirst(const DriveDiagnosticReport& a, const DriveDiagnosticReport& b) 
 }  // namespace
 
 SmartDiagnosticsEngine::SmartDiagnosticsEngine()
-    : SmartDiagnosticsEngine(pelorin::FastDiskDiscoveryService(), NativeNVMeExtendedReader(), NativeATASmartReader(),
-                             KernelDriverTelemetryReader(), PartitionHealthInspector(), host::readIORegistry,
-                             ExternalToolRunner::system()) {}
+    : SmartDiagnosticsEngine(std::make_shared<const KeptDiskListing>(ferrow::DiskUtilityTool::system())) {}
+
+SmartDiagnosticsEngine::SmartDiagnosticsEngine(std::shared_ptr<const KeptDiskListing> listing)
+    : SmartDiagnosticsEngine(pelorin::FastDiskDiscoveryService(listing, host::createDiskArbitrationSession,
+                                                               host::makeVolumeInfoSource()),
+                             NativeNVMeExtendedReader(), NativeATASmartReader(), KernelDriverTelemetryReader(),
+                             PartitionHealthInspector(), host::readIORegistry, ExternalToolRunner::system()) {
+    listing_ = std::move(listing);
+}
 
 SmartDiagnosticsEngine::SmartDiagnosticsEngine(pelorin::FastDiskDiscoveryService discoveryService,
                                                NativeNVMeExtendedReader nvmeReader, NativeATASmartReader ataReader,
@@ -136,7 +142,10 @@ std::vector<DriveDiagnosticReport> SmartDiagnosticsEngine::inspectAllDrives(cons
             unclaimedNVMe.push_back(record);
         }
     }
-    const auto synthesized = mapSynthesizedVolumes(*tools_, allDisks);
+    // The containers are read from the disk list the discovery ran, when it kept one.
+    const auto listed = listing_ ? listing_->takeListing() : std::nullopt;
+    const auto synthesized =
+        listed ? mapSynthesizedVolumes(*listed, allDisks) : mapSynthesizedVolumes(*tools_, allDisks);
     const auto registry = registry_();
 
     std::vector<DriveDiagnosticReport> reports;

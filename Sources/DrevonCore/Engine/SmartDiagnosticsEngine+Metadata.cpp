@@ -168,13 +168,18 @@ SmartDiagnosticsEngine::DiskutilWholeDiskMeta SmartDiagnosticsEngine::readDiskut
 
 std::map<std::string, std::vector<ferrow::DiskVolumeInfo>> SmartDiagnosticsEngine::mapSynthesizedVolumes(
     const ExternalToolRunner& tools, const std::vector<ferrow::PhysicalDiskInfo>& allDisks) {
-    std::map<std::string, std::vector<ferrow::DiskVolumeInfo>> result;
     vyra::VyraProcessResult listing;
     try {
         listing = tools.run(host::toolPath("/usr/sbin/diskutil"), {"list", "-plist"});
     } catch (const std::exception&) {
-        return result;
+        return {};
     }
+    return mapSynthesizedVolumes(listing, allDisks);
+}
+
+std::map<std::string, std::vector<ferrow::DiskVolumeInfo>> SmartDiagnosticsEngine::mapSynthesizedVolumes(
+    const vyra::VyraProcessResult& listing, const std::vector<ferrow::PhysicalDiskInfo>& allDisks) {
+    std::map<std::string, std::vector<ferrow::DiskVolumeInfo>> result;
     if (listing.exitCode != 0) return result;
     const std::string_view bytes(reinterpret_cast<const char*>(listing.stdout.data()), listing.stdout.size());
     const auto document = host::parsePropertyList(bytes);

@@ -15,6 +15,7 @@
 
 #include "DrevonCore/Engine/ATASmartKnowledgeBase.hpp"
 #include "DrevonCore/Engine/ExternalToolRunner.hpp"
+#include "DrevonCore/Engine/KeptDiskListing.hpp"
 #include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 #include "DrevonCore/Engine/NativeATASmartReader.hpp"
 #include "DrevonCore/Engine/NativeNVMeExtendedReader.hpp"
@@ -65,6 +66,9 @@ public:
     // cannot be had.
     static std::map<std::string, std::vector<ferrow::DiskVolumeInfo>> mapSynthesizedVolumes(
         const ExternalToolRunner& tools, const std::vector<ferrow::PhysicalDiskInfo>& allDisks);
+    // The same from a disk list already run.
+    static std::map<std::string, std::vector<ferrow::DiskVolumeInfo>> mapSynthesizedVolumes(
+        const vyra::VyraProcessResult& listing, const std::vector<ferrow::PhysicalDiskInfo>& allDisks);
 
     // The smartctl to run, when one is installed.
     static std::optional<std::filesystem::path> locateSmartctl();
@@ -145,6 +149,8 @@ private:
         const std::optional<USBBridgeTelemetry>& usbBridge,
         const std::optional<DriveHardwareCapabilities>& hardwareCapabilities);
 
+    explicit SmartDiagnosticsEngine(std::shared_ptr<const KeptDiskListing> listing);
+
     pelorin::FastDiskDiscoveryService discoveryService_;
     NativeNVMeExtendedReader nvmeReader_;
     NativeATASmartReader ataReader_;
@@ -152,6 +158,8 @@ private:
     PartitionHealthInspector partitionInspector_;
     RegistrySource registry_;
     std::shared_ptr<const ExternalToolRunner> tools_;
+    // The disk list the discovery ran, when the discovery's tool keeps it (this process's machine).
+    std::shared_ptr<const KeptDiskListing> listing_;
 };
 
 }  // namespace drevon

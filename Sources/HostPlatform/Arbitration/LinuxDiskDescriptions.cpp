@@ -5,10 +5,8 @@
 
 #include "HostPlatform/DiskUtility/DiskContentNames.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
-#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
-#include "HostPlatform/Linux/MountInfo.hpp"
+#include "HostPlatform/Linux/DiskLook.hpp"
 #include "HostPlatform/Linux/TransportNames.hpp"
-#include "HostPlatform/Linux/BlockReport.hpp"
 
 namespace host {
 
@@ -77,10 +75,10 @@ std::optional<DiskDescription> describeCatalogDisk(const LinuxDiskCatalog& catal
 
 LinuxDiskCatalog currentDiskCatalog(const LinuxRoot& root, const std::filesystem::path& aliasStore,
                                     BlockDeviceScan& scan, DiskAliasTable& aliases) {
-    scan = scanSysBlock(root);
-    aliases = LinuxDiskAliases(root, aliasStore).tableFor(scan);
-    return buildLinuxDiskCatalog(scan, aliases, readBlockReport(root, scan, DiskContentStore::forThisUser(root)),
-                                 readMountInfo(root), {});
+    const auto look = diskLookOf(root, aliasStore);
+    scan = look->scan();
+    aliases = look->aliases();
+    return buildLinuxDiskCatalog(scan, aliases, look->blockReport(), look->mounts(), {});
 }
 
 }  // namespace host

@@ -13,7 +13,8 @@ namespace host {
 std::optional<DiskDescription> describeCatalogDisk(const LinuxDiskCatalog& catalog, const BlockDeviceScan& scan,
                                                    std::string_view bsdName);
 
-// The catalog of the machine under `root` as it is now, with udev's records and the mount table.
+// The catalog of the machine under `root` as it is now, or as the look a command holds saw it, with udev's
+// records and the mount table.
 LinuxDiskCatalog currentDiskCatalog(const LinuxRoot& root, const std::filesystem::path& aliasStore,
                                     BlockDeviceScan& scan, DiskAliasTable& aliases);
 

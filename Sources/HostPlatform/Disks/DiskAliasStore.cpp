@@ -15,6 +15,15 @@ DiskAliasStore::DiskAliasStore(std::filesystem::path file) : file_(std::move(fil
 
 std::filesystem::path DiskAliasStore::defaultFile() { return paths::runtimeDir() / "drevon" / "aliases.json"; }
 
+std::optional<DiskAliasMap> DiskAliasStore::read() const {
+    try {
+        if (const auto text = readFileIfExists(file_)) return decodeJson<DiskAliasMap>(*text);
+    } catch (const std::exception&) {
+        // Unreadable or undecodable: as good as none.
+    }
+    return std::nullopt;
+}
+
 DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMap)>& change) {
     std::optional<FileLock> lock;
     std::optional<std::string> text;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "HostPlatform/Disks/DiskAliasMap.hpp"
 
@@ -20,6 +21,10 @@ public:
     // a file that cannot be decoded is moved aside and the map starts empty; when the folder cannot
     // be used at all, the change runs on an empty map and nothing is kept.
     DiskAliasMap update(const std::function<DiskAliasMap(DiskAliasMap)>& change);
+
+    // The map as it was last stored, read without waiting for a change under way (writes replace the file
+    // whole); none when there is none or it cannot be read.
+    std::optional<DiskAliasMap> read() const;
 
     const std::filesystem::path& file() const { return file_; }
 

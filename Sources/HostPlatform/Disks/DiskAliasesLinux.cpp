@@ -7,6 +7,7 @@
 
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Linux/BootDisk.hpp"
+#include "HostPlatform/Linux/DiskLook.hpp"
 #include "HostPlatform/Linux/MountInfo.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 
@@ -33,6 +34,27 @@ bool firstSeenOrder(const DiskIdentity& a, const DiskIdentity& b) {
     return a.kernelName < b.kernelName;
 }
 
+std::string bootSession(const LinuxRoot& root) {
+    return readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
+}
+
+// The node of an alias as the alias map recorded it, while that very disk is still attached where it was:
+// one disk's attributes looked at instead of a listing of every disk. None when the map cannot say.
+std::optional<DiskNode> recordedNodeOf(const LinuxRoot& root, const DiskAliasMap& map, std::string_view path) {
+    const auto name = parseDiskAlias(withoutDevicePrefix(path));
+    if (!name) return std::nullopt;
+    const auto record = std::find_if(map.disks.begin(), map.disks.end(), [&](const DiskAliasRecord& r) {
+        return r.number == name->disk && !r.removed;
+    });
+    if (record == map.disks.end()) return std::nullopt;
+    const auto device = readBlockDevice(root, record->kernelName);
+    if (!device || !isAliasedDisk(*device) || !(diskIdentityOf(*device) == record->identity())) return std::nullopt;
+    if (!name->partition) return DiskNode{device->kernelName, device->deviceNumber};
+    const auto* part = device->partition(*name->partition);
+    if (part == nullptr) return std::nullopt;
+    return DiskNode{part->kernelName, part->deviceNumber};
+}
+
 }  // namespace
 
 DiskIdentity diskIdentityOf(const BlockDevice& device) {
@@ -46,19 +68,24 @@ DiskIdentity diskIdentityOf(const BlockDevice& device) {
 LinuxDiskAliases::LinuxDiskAliases(LinuxRoot root, std::filesystem::path storeFile)
     : root_(std::move(root)), store_(std::move(storeFile)) {}
 
-DiskAliasTable LinuxDiskAliases::table() { return tableFor(scanSysBlock(root_)); }
+DiskAliasTable LinuxDiskAliases::table() { return diskLookOf(root_, store_.file())->aliases(); }
 
 DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, std::chrono::system_clock::time_point now) {
+    return tableFor(scan, readMountInfo(root_), now);
+}
+
+DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts,
+                                          std::chrono::system_clock::time_point now) {
     std::vector<DiskIdentity> present;
     std::optional<DiskIdentity> boot;
-    const auto bootName = findBootDisk(scan, readMountInfo(root_));
+    const auto bootName = findBootDisk(scan, mounts);
     for (const auto& device : scan.devices) {
         if (!isAliasedDisk(device)) continue;
         present.push_back(diskIdentityOf(device));
         if (bootName && device.kernelName == *bootName) boot = present.back();
     }
     std::sort(present.begin(), present.end(), firstSeenOrder);
-    const auto session = readAttribute(root_ / "proc/sys/kernel/random/boot_id").value_or("");
+    const auto session = bootSession(root_);
 
     const auto map = store_.update([&](DiskAliasMap stored) {
         if (stored.bootSession != session) stored = DiskAliasMap{session, {}};
@@ -92,7 +119,14 @@ std::optional<ResolvedDevice> LinuxDiskAliases::resolveDevicePath(std::string_vi
     if (!path.starts_with("/dev/") || !matchesDiskIdentifierPattern(withoutDevicePrefix(path))) {
         return ResolvedDevice{std::filesystem::path(path), std::nullopt};
     }
-    const auto node = table().nodeOf(path);
+    // A program that holds a look has the table at hand; any other asks the alias map before listing the disks.
+    auto node = std::optional<DiskNode>();
+    if (!heldDiskLook(root_, store_.file())) {
+        if (const auto map = store_.read(); map && map->bootSession == bootSession(root_)) {
+            node = recordedNodeOf(root_, *map, path);
+        }
+    }
+    if (!node) node = table().nodeOf(path);
     if (!node) return std::nullopt;
     return ResolvedDevice{root_ / ("dev/" + node->kernelName), parseDeviceNumber(node->deviceNumber)};
 }

@@ -173,6 +173,16 @@ BlockDeviceScan scanSysBlock(const LinuxRoot& root) {
     return scan;
 }
 
+std::optional<BlockDevice> readBlockDevice(const LinuxRoot& root, std::string_view kernelName) {
+    if (kernelName.empty() || kernelName.find('/') != std::string_view::npos || kernelName.starts_with('.')) {
+        return std::nullopt;
+    }
+    const auto entry = root / "sys/block" / kernelName;
+    std::error_code error;
+    if (!fs::exists(entry, error)) return std::nullopt;
+    return readDevice(root, entry, std::string(kernelName));
+}
+
 bool isDiskKernelName(std::string_view name) {
     for (std::string_view prefix : {"sd", "vd", "hd", "xvd"}) {
         std::string_view rest = name;

@@ -61,6 +61,8 @@ struct BlockDeviceScan {
 };
 
 BlockDeviceScan scanSysBlock(const LinuxRoot& root);
+// One entry of /sys/block, read as a scan reads it; none when there is no such device.
+std::optional<BlockDevice> readBlockDevice(const LinuxRoot& root, std::string_view kernelName);
 
 // Kernel names of the disks that get an alias: sd*, vd*, hd*, xvd* (letters), nvme<n>n<m>, mmcblk<n>, loop<n>.
 bool isDiskKernelName(std::string_view name);

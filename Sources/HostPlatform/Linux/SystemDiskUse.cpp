@@ -5,6 +5,7 @@
 #include <string>
 
 #include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/Linux/DiskLook.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 
 namespace host {
@@ -46,10 +47,9 @@ SystemDiskUse systemUseOfDisk(std::string_view alias) {
     if (isSimulatedMachine()) return {};
     const auto node = makeDiskAliases()->table().nodeOf(alias);
     if (!node) return {};
-    const LinuxRoot root;
-    const auto scan = scanSysBlock(root);
-    const auto* disk = scan.wholeDeviceOf(node->kernelName);
-    return disk != nullptr ? systemUseOfDisk(root, scan, *disk) : SystemDiskUse{};
+    const auto look = diskLookOf(LinuxRoot{});
+    const auto* disk = look->scan().wholeDeviceOf(node->kernelName);
+    return disk != nullptr ? systemUseOfDisk(look->root(), look->scan(), *disk) : SystemDiskUse{};
 }
 
 }  // namespace host

@@ -1,4 +1,3 @@
-#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/Registry/IORegistry.hpp"
 #include "HostPlatform/Registry/IORegistryLinux.hpp"
 
@@ -15,10 +14,8 @@ IORegistry readIORegistry() {
     static const auto ata = makeLinuxAtaSmartClient();
     static const auto nvme = makeLinuxNvmeSmartClient();
     const LinuxRoot root;
-    const auto scan = scanSysBlock(root);
-    const auto aliases = LinuxDiskAliases(root).tableFor(scan);
     const OwnCommandErrorLedger ownErrors(root);
-    return synthesizeLinuxIORegistry({root, *ata, *nvme, SmartVerdictCache::shared(), ownErrors}, scan, aliases);
+    return readLinuxIORegistry({root, *ata, *nvme, SmartVerdictCache::shared(), ownErrors});
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Linux/TransportNames.hpp"
 #include "HostPlatform/Linux/BlockReport.hpp"
+#include "HostPlatform/Linux/DiskLook.hpp"
 #include "HostPlatform/Linux/UsbAttachment.hpp"
 #include "HostPlatform/Registry/DriverStatistics.hpp"
 
@@ -64,14 +65,14 @@ std::string nvmeRevisionText(const NvmeIdentifyPage& identity) {
 
 class Builder {
 public:
-    Builder(const LinuxRegistrySources& sources, const BlockDeviceScan& scan, const DiskAliasTable& aliases)
-        : sources_(sources), scan_(scan), aliases_(aliases) {
+    Builder(const LinuxRegistrySources& sources, const BlockDeviceScan& scan, const DiskAliasTable& aliases,
+            const LsblkReport& report)
+        : sources_(sources), scan_(scan), aliases_(aliases), report_(report) {
         root_ = registry_.addEntry({"IORegistryEntry", "Root", {}, {}});
     }
 
     IORegistry build() && {
-        const auto report = readBlockReport(sources_.root, scan_, DiskContentStore::forThisUser(sources_.root));
-        const auto catalog = buildLinuxDiskCatalog(scan_, aliases_, report, {}, {});
+        const auto catalog = buildLinuxDiskCatalog(scan_, aliases_, report_, {}, {});
         for (const auto& disk : catalog.disks) {
             if (const auto* device = scan_.device(disk.kernelName)) addDisk(*device, disk);
         }
@@ -278,6 +279,7 @@ private:
     const LinuxRegistrySources& sources_;
     const BlockDeviceScan& scan_;
     const DiskAliasTable& aliases_;
+    const LsblkReport& report_;
     IORegistry registry_;
     EntryID root_ = 0;
     std::map<std::string, EntryID> shared_;
@@ -287,7 +289,20 @@ private:
 
 IORegistry synthesizeLinuxIORegistry(const LinuxRegistrySources& sources, const BlockDeviceScan& scan,
                                      const DiskAliasTable& aliases) {
-    return Builder(sources, scan, aliases).build();
+    return synthesizeLinuxIORegistry(sources, scan, aliases,
+                                     readBlockReport(sources.root, scan, DiskContentStore::forThisUser(sources.root)));
+}
+
+IORegistry synthesizeLinuxIORegistry(const LinuxRegistrySources& sources, const BlockDeviceScan& scan,
+                                     const DiskAliasTable& aliases, const LsblkReport& report) {
+    return Builder(sources, scan, aliases, report).build();
+}
+
+IORegistry readLinuxIORegistry(const LinuxRegistrySources& sources,
+                               const std::optional<std::filesystem::path>& aliasStore) {
+    return diskLookOf(sources.root, aliasStore)->registry([&](DiskLook& look) {
+        return synthesizeLinuxIORegistry(sources, look.scan(), look.aliases(), look.blockReport());
+    });
 }
 
 }  // namespace host

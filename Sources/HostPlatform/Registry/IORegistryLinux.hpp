@@ -13,8 +13,12 @@
 //
 // BSD names are the disks' aliases. Only present disks that have an alias appear.
 
+#include <filesystem>
+#include <optional>
+
 #include "HostPlatform/Disks/DiskAliasTable.hpp"
 #include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/Linux/Lsblk.hpp"
 #include "HostPlatform/Linux/OwnCommandErrors.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
 #include "HostPlatform/Registry/IORegistry.hpp"
@@ -35,5 +39,12 @@ struct LinuxRegistrySources {
 
 IORegistry synthesizeLinuxIORegistry(const LinuxRegistrySources& sources, const BlockDeviceScan& scan,
                                      const DiskAliasTable& aliases);
+// The same with the disks' content already read (`report`, of the same scan).
+IORegistry synthesizeLinuxIORegistry(const LinuxRegistrySources& sources, const BlockDeviceScan& scan,
+                                     const DiskAliasTable& aliases, const LsblkReport& report);
+
+// The registry of the look at `sources.root` a command holds (built once for it), else of a look of its own.
+IORegistry readLinuxIORegistry(const LinuxRegistrySources& sources,
+                               const std::optional<std::filesystem::path>& aliasStore = std::nullopt);
 
 }  // namespace host

@@ -4,8 +4,7 @@
 #include <system_error>
 
 #include "HostPlatform/Linux/BootDisk.hpp"
-#include "HostPlatform/Linux/MountInfo.hpp"
-#include "HostPlatform/Linux/SysBlock.hpp"
+#include "HostPlatform/Linux/DiskLook.hpp"
 
 namespace host {
 namespace {
@@ -31,8 +30,8 @@ std::optional<VolumeInfo> LinuxVolumeInfo::volumeOf(const std::filesystem::path&
     // A link leads to the volume of what it points at.
     const auto resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
     if (error) return std::nullopt;
-    const auto mounts = readMountInfo(root_);
-    const auto* mount = findMountContaining(mounts, resolved.string());
+    const auto look = diskLookOf(root_);
+    const auto* mount = findMountContaining(look->mounts(), resolved.string());
     if (mount == nullptr) return std::nullopt;
     const auto space = probeSpace_(mount->mountPoint);
     if (!space) return std::nullopt;
@@ -44,8 +43,7 @@ std::optional<VolumeInfo> LinuxVolumeInfo::volumeOf(const std::filesystem::path&
     info.importantAvailableBytes = space->availableBytes;
     info.readOnly = mount->isReadOnly() || space->readOnly;
     info.fileSystemType = mount->fileSystemType;
-    const auto scan = scanSysBlock(root_);
-    if (const auto* disk = diskOfMount(scan, *mount)) {
+    if (const auto* disk = diskOfMount(look->scan(), *mount)) {
         info.internal = isInternalDisk(*disk);
     } else {
         info.internal = !isNetworkFileSystem(mount->fileSystemType);  // tmpfs and the like live in this machine

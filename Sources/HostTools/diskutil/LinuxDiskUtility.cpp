@@ -16,7 +16,7 @@
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/DiskUtility/VolumeVerification.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
-#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/Linux/DiskLook.hpp"
 #include "HostPlatform/Linux/BlockReport.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Registry/IORegistry.hpp"
@@ -52,15 +52,14 @@ Finished runTool(const host::ToolCommand& command) {
 bool isExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
 DiskView lookAtDisks(const host::ProbeWait& wait) {
-    const host::LinuxRoot root;
-    const auto scan = host::scanSysBlock(root);
+    host::DiskLook look;
     DiskView view;
-    view.aliases = host::LinuxDiskAliases(root).tableFor(scan);
+    view.aliases = look.aliases();
     // udev's records, and what udev has no record of from the disks themselves, each probed once per attach.
     // (lsblk is not asked: without udev it would read every disk again at each listing.)
-    const auto report = host::readBlockReport(root, scan, host::DiskContentStore::forThisUser(root, wait));
-    view.catalog = host::buildLinuxDiskCatalog(scan, view.aliases, report, host::readMountInfo(root),
-                                               host::statFileSystem);
+    const auto report =
+        host::readBlockReport(look.root(), look.scan(), host::DiskContentStore::forThisUser(look.root(), wait));
+    view.catalog = host::buildLinuxDiskCatalog(look.scan(), view.aliases, report, look.mounts(), host::statFileSystem);
     return view;
 }
 

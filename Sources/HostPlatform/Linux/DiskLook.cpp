@@ -1,0 +1,78 @@
+#include "HostPlatform/Linux/DiskLook.hpp"
+
+#include <utility>
+
+#include "HostPlatform/Disks/DiskAliasStore.hpp"
+#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/Linux/BlockReport.hpp"
+#include "HostPlatform/Linux/DiskContentStore.hpp"
+
+namespace host {
+namespace {
+
+std::mutex heldMutex;
+std::shared_ptr<DiskLook> held;  // guarded by heldMutex
+
+}  // namespace
+
+DiskLook::DiskLook(LinuxRoot root, std::optional<std::filesystem::path> aliasStore)
+    : root_(std::move(root)), aliasStore_(std::move(aliasStore)) {}
+
+const std::filesystem::path& DiskLook::aliasStore() {
+    std::call_once(storeNamed_, [&] {
+        if (!aliasStore_) aliasStore_ = DiskAliasStore::defaultFile();
+    });
+    return *aliasStore_;
+}
+
+bool DiskLook::keepsAliasesIn(const std::filesystem::path& aliasStore) { return this->aliasStore() == aliasStore; }
+
+const BlockDeviceScan& DiskLook::scan() {
+    std::call_once(scanRead_, [&] { scan_ = scanSysBlock(root_); });
+    return scan_;
+}
+
+const std::vector<MountEntry>& DiskLook::mounts() {
+    std::call_once(mountsRead_, [&] { mounts_ = readMountInfo(root_); });
+    return mounts_;
+}
+
+const DiskAliasTable& DiskLook::aliases() {
+    std::call_once(aliasesRead_, [&] { aliases_ = LinuxDiskAliases(root_, aliasStore()).tableFor(scan(), mounts()); });
+    return aliases_;
+}
+
+const LsblkReport& DiskLook::blockReport() {
+    std::call_once(reportRead_,
+                   [&] { report_ = readBlockReport(root_, scan(), DiskContentStore::forThisUser(root_)); });
+    return report_;
+}
+
+const IORegistry& DiskLook::registry(const std::function<IORegistry(DiskLook&)>& build) {
+    std::call_once(registryBuilt_, [&] { registry_ = build(*this); });
+    return registry_;
+}
+
+HeldDiskLook::HeldDiskLook(LinuxRoot root, std::optional<std::filesystem::path> aliasStore)
+    : look_(std::make_shared<DiskLook>(std::move(root), std::move(aliasStore))) {
+    const std::lock_guard lock(heldMutex);
+    previous_ = std::exchange(held, look_);
+}
+
+HeldDiskLook::~HeldDiskLook() {
+    const std::lock_guard lock(heldMutex);
+    held = std::move(previous_);
+}
+
+std::shared_ptr<DiskLook> heldDiskLook(const LinuxRoot& root, const std::optional<std::filesystem::path>& aliasStore) {
+    const std::lock_guard lock(heldMutex);
+    if (held && held->root().path == root.path && (!aliasStore || held->keepsAliasesIn(*aliasStore))) return held;
+    return nullptr;
+}
+
+std::shared_ptr<DiskLook> diskLookOf(const LinuxRoot& root, const std::optional<std::filesystem::path>& aliasStore) {
+    if (auto look = heldDiskLook(root, aliasStore)) return look;
+    return std::make_shared<DiskLook>(root, aliasStore);
+}
+
+}  // namespace host

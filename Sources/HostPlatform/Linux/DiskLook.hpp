@@ -1,0 +1,75 @@
+#pragma once
+// One look at the disks of a Linux machine: the block devices of sysfs, the mount table, the alias table,
+// what the disks hold and the registry made of them, each read at the first question and handed to every
+// later one. A command that asks about the disks from several places (the listing, the descriptions, the
+// registry, the volumes) holds one look for its length, so it reads the machine once and sees one state of
+// it; a program that holds none (the studio, which follows the disks as they come and go) gets a new look
+// for each question.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "HostPlatform/Disks/DiskAliasTable.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/Linux/Lsblk.hpp"
+#include "HostPlatform/Linux/MountInfo.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
+#include "HostPlatform/Registry/IORegistry.hpp"
+
+namespace host {
+
+class DiskLook {
+public:
+    // `aliasStore`: the alias map to keep the table in; none for this user's own.
+    explicit DiskLook(LinuxRoot root = {}, std::optional<std::filesystem::path> aliasStore = std::nullopt);
+
+    const LinuxRoot& root() const { return root_; }
+    bool keepsAliasesIn(const std::filesystem::path& aliasStore);
+
+    const BlockDeviceScan& scan();
+    const std::vector<MountEntry>& mounts();
+    const DiskAliasTable& aliases();
+    // udev's records completed by the disks' kept probes, as a listing reads them (waiting briefly).
+    const LsblkReport& blockReport();
+    // The registry `build` makes of this look, built at the first call.
+    const IORegistry& registry(const std::function<IORegistry(DiskLook&)>& build);
+
+private:
+    const std::filesystem::path& aliasStore();
+
+    LinuxRoot root_;
+    std::optional<std::filesystem::path> aliasStore_;
+    std::once_flag scanRead_, mountsRead_, aliasesRead_, reportRead_, registryBuilt_, storeNamed_;
+    BlockDeviceScan scan_;
+    std::vector<MountEntry> mounts_;
+    DiskAliasTable aliases_;
+    LsblkReport report_;
+    IORegistry registry_;
+};
+
+// While one is held, every reader of the disks under its root in this process uses its look.
+class HeldDiskLook {
+public:
+    explicit HeldDiskLook(LinuxRoot root = {}, std::optional<std::filesystem::path> aliasStore = std::nullopt);
+    ~HeldDiskLook();
+    HeldDiskLook(const HeldDiskLook&) = delete;
+    HeldDiskLook& operator=(const HeldDiskLook&) = delete;
+
+private:
+    std::shared_ptr<DiskLook> look_;
+    std::shared_ptr<DiskLook> previous_;
+};
+
+// The look held for `root` (and, when given, the alias map in `aliasStore`); none when none is held.
+std::shared_ptr<DiskLook> heldDiskLook(const LinuxRoot& root,
+                                       const std::optional<std::filesystem::path>& aliasStore = std::nullopt);
+
+// The look held for `root`, else a new one for the asking reader alone.
+std::shared_ptr<DiskLook> diskLookOf(const LinuxRoot& root,
+                                     const std::optional<std::filesystem::path>& aliasStore = std::nullopt);
+
+}  // namespace host
