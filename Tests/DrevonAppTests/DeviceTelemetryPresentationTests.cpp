@@ -267,7 +267,8 @@ TEST(NvmeDeepTelemetryPresentationTests, SensorsTurnAmberAtFiftyFiveAndRedAtSixt
                                                           {"S2: 55°C", StudioColors::temperatureAmber()},
                                                           {"S3: 67°C", StudioColors::temperatureAmber()},
                                                           {"S4: 68°C", StudioColors::alertRed()}}));
-    EXPECT_EQ(nvmeReadAndBusyText(nvme), "Read 1.50 TB · Busy 90 m");
+    EXPECT_EQ(nvmeReadAndBusyText(nvme, VyraLanguage::en), "Read 1.50 TB · Busy 90 m");
+    EXPECT_EQ(nvmeReadAndBusyText(nvme, VyraLanguage::tr), "Okunan 1.50 TB · Meşgul 90 dk");
     EXPECT_TRUE(sensorChips(NVMeExtendedTelemetry{}).empty());
 }
 

@@ -43,8 +43,9 @@ std::string nvmeCardTitle(vyra::VyraLanguage language) {
                          "NVMe Log Page 0x02 Donanım Sensörleri ve Kritik Bitler", language);
 }
 
-std::string nvmeReadAndBusyText(const NVMeExtendedTelemetry& nvme) {
-    return fmt::sprintf("Read %.2f TB · Busy %llu m", nvme.totalBytesRead / 1e12,
+std::string nvmeReadAndBusyText(const NVMeExtendedTelemetry& nvme, vyra::VyraLanguage language) {
+    return fmt::sprintf(studioText("Read %.2f TB · Busy %llu m", "Okunan %.2f TB · Meşgul %llu dk", language),
+                        nvme.totalBytesRead / 1e12,
                         static_cast<unsigned long long>(nvme.controllerBusyMinutes));
 }
 

@@ -11,7 +11,7 @@
 namespace drevon::app {
 
 std::string nvmeCardTitle(vyra::VyraLanguage language);
-std::string nvmeReadAndBusyText(const NVMeExtendedTelemetry& nvme);
+std::string nvmeReadAndBusyText(const NVMeExtendedTelemetry& nvme, vyra::VyraLanguage language);
 
 struct CriticalWarningPill {
     std::string label;
