@@ -237,19 +237,25 @@ TEST(NandArchitecturePresentationTests, TheBlockRatioNeedsBothCountsAndTheFooter
               (std::vector<TelemetryChip>{{"lock.shield.fill", "Inline AES-XTS"}, {"memorychip", "AppleANS3"}}));
 }
 
-TEST(NvmeDeepTelemetryPresentationTests, PillsReadTheFirstFourBitsOnly) {
+TEST(NvmeDeepTelemetryPresentationTests, PillsReadTheFirstFourBitsOnlyAndSayWhatTheyShow) {
+    // A spare of 3 % against a threshold of 10 %: the drive raises bit 0, and the pill says the spare is low.
     NVMeCriticalWarningFlags flags;
     flags.rawMask = 0x01;
-    const auto pills = criticalWarningPills(flags, VyraLanguage::en);
-    EXPECT_EQ(pills,
+    EXPECT_EQ(criticalWarningPills(flags, VyraLanguage::en),
               (std::vector<CriticalWarningPill>{
-                  {"Spare OK", true}, {"Thermal OK", false}, {"Reliability OK", false}, {"Writable Mode", false}}));
+                  {"Spare Low", true}, {"Thermal OK", false}, {"Reliability OK", false}, {"Writable Mode", false}}));
+    EXPECT_EQ(criticalWarningPills(flags, VyraLanguage::tr)[0], (CriticalWarningPill{"Yedek Blok Az", true}));
     for (const std::uint8_t mask : {0x10, 0x20}) {
         flags.rawMask = mask;
         for (const auto& pill : criticalWarningPills(flags, VyraLanguage::tr)) EXPECT_FALSE(pill.isRaised);
     }
-    flags.rawMask = 0x0C;
-    EXPECT_EQ(criticalWarningPills(flags, VyraLanguage::tr)[3], (CriticalWarningPill{"Yazma Modu OK", true}));
+    flags.rawMask = 0x0E;
+    EXPECT_EQ(criticalWarningPills(flags, VyraLanguage::en),
+              (std::vector<CriticalWarningPill>{{"Spare OK", false},
+                                                {"Thermal Alert", true},
+                                                {"Reliability Degraded", true},
+                                                {"Read-Only Mode", true}}));
+    EXPECT_EQ(criticalWarningPills(flags, VyraLanguage::tr)[3], (CriticalWarningPill{"Salt Okunur Mod", true}));
 }
 
 TEST(NvmeDeepTelemetryPresentationTests, SensorsTurnAmberAtFiftyFiveAndRedAtSixtyEight) {
@@ -261,7 +267,8 @@ TEST(NvmeDeepTelemetryPresentationTests, SensorsTurnAmberAtFiftyFiveAndRedAtSixt
                                                           {"S2: 55°C", StudioColors::temperatureAmber()},
                                                           {"S3: 67°C", StudioColors::temperatureAmber()},
                                                           {"S4: 68°C", StudioColors::alertRed()}}));
-    EXPECT_EQ(nvmeReadAndBusyText(nvme), "Read 1.50 TB · Busy 90 m");
+    EXPECT_EQ(nvmeReadAndBusyText(nvme, VyraLanguage::en), "Read 1.50 TB · Busy 90 m");
+    EXPECT_EQ(nvmeReadAndBusyText(nvme, VyraLanguage::tr), "Okunan 1.50 TB · Meşgul 90 dk");
     EXPECT_TRUE(sensorChips(NVMeExtendedTelemetry{}).empty());
 }
 

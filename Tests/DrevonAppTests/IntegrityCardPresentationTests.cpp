@@ -106,15 +106,17 @@ TEST(DataConsistencyCard, ProgressAndResultLines) {
     result.filesVerified = 12;
     result.pass1MBps = 418.6;
     result.pass2MBps = 431.2;
-    EXPECT_EQ(DataConsistencyCardPresentation::resultFigures(result),
+    EXPECT_EQ(DataConsistencyCardPresentation::resultFigures(result, VyraLanguage::en),
               "Pass 1: 419 MB/s · Pass 2: 431 MB/s · 67.1 MB · 512 blocks · Mismatch: 0");
+    EXPECT_EQ(DataConsistencyCardPresentation::resultFigures(result, VyraLanguage::tr),
+              "1. Geçiş: 419 MB/s · 2. Geçiş: 431 MB/s · 67.1 MB · 512 blok · Uyumsuz: 0");
     EXPECT_EQ(DataConsistencyCardPresentation::resultSymbol(result), "checkmark.seal.fill");
     // Nothing compared proves nothing.
     result.chunksCompared = 0;
     EXPECT_EQ(DataConsistencyCardPresentation::resultSymbol(result), "exclamationmark.octagon.fill");
     // A count past the signed range is shown at its largest.
     result.bytesVerifiedTwice = ~0ULL;
-    EXPECT_NE(DataConsistencyCardPresentation::resultFigures(result).find("9223372.04 TB"), std::string::npos);
+    EXPECT_NE(DataConsistencyCardPresentation::resultFigures(result, VyraLanguage::en).find("9223372.04 TB"), std::string::npos);
 }
 
 TEST(CapacityIntegrityCard, ProgressAndResultLines) {
@@ -128,8 +130,10 @@ TEST(CapacityIntegrityCard, ProgressAndResultLines) {
     result.corruptedBlocks = 19;
     result.writeMBps = 212.4;
     result.verifyReadMBps = 388.9;
-    EXPECT_EQ(CapacityIntegrityCardPresentation::resultFigures(result),
+    EXPECT_EQ(CapacityIntegrityCardPresentation::resultFigures(result, VyraLanguage::en),
               "Write 212 MB/s · Verify Read 389 MB/s · OK 237/256 MiB · Corrupt 19");
+    EXPECT_EQ(CapacityIntegrityCardPresentation::resultFigures(result, VyraLanguage::tr),
+              "Yazma 212 MB/s · Doğrulama Okuması 389 MB/s · Sağlam 237/256 MiB · Bozuk 19");
     EXPECT_EQ(CapacityIntegrityCardPresentation::resultSymbol(result), "exclamationmark.octagon.fill");
     result.passed = true;
     EXPECT_EQ(CapacityIntegrityCardPresentation::resultSymbol(result), "checkmark.shield.fill");

@@ -110,11 +110,25 @@ TEST_F(NotificationTests, ABaselineResetRearmsOnlyThatDrivesDegradation) {
     studio.setSelectedDriveID("disk1");
     studio.resetBaselineForSelectedDrive();
     EXPECT_EQ(studio.baselineDeltas().at("disk1").newBadSectors, 0);
+    // The drive counts bad sectors but reports no kernel error counters: the toast promises only what can alert.
     EXPECT_EQ(studio.toastMessage(),
-              "Baseline reset for Drive disk1. Future bad sectors or kernel errors will alert immediately.");
+              "Baseline reset for Drive disk1. Future bad sectors will alert immediately; it reports no kernel error "
+              "counts.");
     refreshWith({drive("disk1", 90, 2), drive("disk10", 90, 1)});
     EXPECT_EQ(deliveredIdentifiers(),
               (std::vector<std::string>{"deg-disk1-1-0-0", "deg-disk10-1-0-0", "deg-disk1-1-0-0"}));
+}
+
+TEST_F(NotificationTests, ABaselineResetPromisesNoAlertForCountersTheDriveDoesNotReport) {
+    auto silent = drive("disk3", 90);
+    ASSERT_FALSE(silent.hasSectorCount());
+    ASSERT_FALSE(silent.hasKernelErrorCounters());
+    refreshWith({silent});
+    auto& studio = viewModel();
+    studio.setSelectedDriveID("disk3");
+    studio.resetBaselineForSelectedDrive();
+    EXPECT_EQ(studio.toastMessage(), "Baseline reset for Drive disk3. It reports no bad-sector or kernel error counts, "
+                                     "so only a fall in health can alert.");
 }
 
 TEST_F(NotificationTests, TheToastHidesFourAndAHalfSecondsAfterTheLastCall) {

@@ -155,7 +155,8 @@ TEST(CacheCliffPresentationTests, TheCurveSpreadsSamplesByIndexUnderATopWithHead
     EXPECT_DOUBLE_EQ(curveTopMBps({}), 112);
     EXPECT_DOUBLE_EQ(curveTopMBps(samples({40})), 50);
     EXPECT_DOUBLE_EQ(curveTopMBps(samples({1000, 400})), 1120);
-    EXPECT_EQ(CacheCliffPresentation::curveRange(samples({40, 30})), "0 – 32 MiB · Peak 40 MB/s");
+    EXPECT_EQ(CacheCliffPresentation::curveRange(samples({40, 30}), VyraLanguage::en), "0 – 32 MiB · Peak 40 MB/s");
+    EXPECT_EQ(CacheCliffPresentation::curveRange(samples({40, 30}), VyraLanguage::tr), "0 – 32 MiB · Tepe 40 MB/s");
 
     const QSizeF canvas(300, 105);
     const auto two = CacheCliffPresentation::curvePoints(samples({1000, 1000}), canvas);

@@ -82,6 +82,21 @@ TEST_F(SelectionAndFleetTests, TheEditorsFollowTheSelectedDrive) {
     EXPECT_EQ(studio.selectedBenchmarkVolumeID(), "");
 }
 
+// `drevon label` writes the same notes file while the studio runs: its next refresh reads the label.
+TEST_F(SelectionAndFleetTests, ALabelSavedByAnotherProgramArrivesWithTheNextRefresh) {
+    const auto drive = makeDrive("disk2", "First");
+    inspection->setDrives({drive});
+    refresh();
+    auto& studio = viewModel();
+    EXPECT_TRUE(studio.driveNotes().empty());
+    const auto key = DriveBaselineSnapshot::stableDriveKey(drive);
+    ASSERT_FALSE(DriveLabelStore(folder.path()).saveNote(key, "Backup", "Shelf", "", {}).writeError);
+    refresh();
+    ASSERT_TRUE(studio.driveNotes().contains(key));
+    EXPECT_EQ(studio.driveNotes().at(key).customLabel, "Backup");
+    EXPECT_EQ(studio.draftLabelText(), "Backup");
+}
+
 TEST_F(SelectionAndFleetTests, OnlyTheLatestSurfaceScanCountsInTheDrivesReport) {
     auto drive = makeDrive("disk2", "Disk");
     drive.healthScore = 100;

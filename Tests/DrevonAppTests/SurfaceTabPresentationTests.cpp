@@ -243,7 +243,7 @@ TEST(SurfaceTabPresentation, HistogramSegmentsShareTheWidthAndStayVisible) {
 
 TEST(SurfaceTabPresentation, ThroughputCurveSpansTheCanvasAgainstAtLeastTenMBps) {
     SurfaceScanSummary summary;
-    EXPECT_EQ(surfaceThroughputHeader(summary), "Peak 0 MB/s · Avg 0 MB/s");
+    EXPECT_EQ(surfaceThroughputHeader(summary, VyraLanguage::en), "Peak 0 MB/s · Avg 0 MB/s");
     EXPECT_TRUE(surfaceThroughputPoints({}, QSizeF(200, 110)).empty());
     EXPECT_TRUE(surfaceThroughputPoints({50}, QSizeF(200, 110)).empty());
     const auto flat = surfaceThroughputPoints({5, 5, 5}, QSizeF(200, 110));
@@ -254,7 +254,8 @@ TEST(SurfaceTabPresentation, ThroughputCurveSpansTheCanvasAgainstAtLeastTenMBps)
     EXPECT_NEAR(peaked[0].y(), 12, 1e-9);
     summary.throughputCurveMBps = {480, 512.4};
     summary.avgThroughputMBps = 496;
-    EXPECT_EQ(surfaceThroughputHeader(summary), "Peak 512 MB/s · Avg 496 MB/s");
+    EXPECT_EQ(surfaceThroughputHeader(summary, VyraLanguage::en), "Peak 512 MB/s · Avg 496 MB/s");
+    EXPECT_EQ(surfaceThroughputHeader(summary, VyraLanguage::tr), "Tepe 512 MB/s · Ort. 496 MB/s");
 }
 
 SurfaceScanDiff diffOf(std::int64_t bad, std::int64_t slow, double p99Rise, double speedChange) {

@@ -236,8 +236,8 @@ TEST(InspectionCommands, WritersListsTheHeaviestFirst) {
     const auto shown = testsupport::linesOf(everyone.standardOutput);
     ASSERT_EQ(shown.size(), 4u) << everyone.standardOutput;
     EXPECT_TRUE(shown[2].starts_with("  PID 412    rsync ")) << shown[2];
-    // A kernel thread goes by its own name.
-    EXPECT_TRUE(shown[3].starts_with("  PID 9      kworker/u32:3-events_unbound ")) << shown[3];
+    // A kernel thread goes by the kernel's short name, without the work a worker serves now: it fits the column.
+    EXPECT_TRUE(shown[3].starts_with("  PID 9      kworker/u32:3" + std::string(13, ' ') + " Write: ")) << shown[3];
     const auto complete = testsupport::runBundleProgram("MacOS/drevon", {"writers", "--json"}, options);
     const auto completeAnswer = host::parseJson(complete.standardOutput);
     ASSERT_TRUE(completeAnswer.is_object()) << complete.standardOutput;

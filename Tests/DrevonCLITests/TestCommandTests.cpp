@@ -78,8 +78,10 @@ TEST(TestCommands, WriteTestsPrintTheirVerdictAndLeaveNothingBehind) {
     EXPECT_TRUE(cliffLines[0].starts_with("Sustained SLC Cache Cliff Profile: " + folder.path().filename().string() +
                                           " (64 MiB in "))
         << cliffLines[0];
-    EXPECT_TRUE(cliffLines[1].starts_with("  Verdict: "));
+    // Four chunks, the last one carrying the closing flush: whatever the disk, too short to tell a cliff.
+    EXPECT_TRUE(cliffLines[1].starts_with("  Verdict: TOO SHORT TO TELL: 64 MiB in 4 chunks")) << cliffLines[1];
     EXPECT_TRUE(cliffLines[2].starts_with("  Burst Peak: ")) << cliffLines[2];
+    EXPECT_TRUE(cliffLines[2].ends_with("| Cliff: None")) << cliffLines[2];
     EXPECT_EQ(entriesIn(folder.path()), 0u);
 
     const auto missing = drevon({"verify-capacity", (folder / "missing").string(), "--mb", "4"});

@@ -284,9 +284,9 @@ TEST(DiskHealthReportDriveCard, AttributeRowsCarryTheirValuesAndASeverityPill) {
             "WARNING</span></td>\n</tr></tbody>\n</table>\n</section>"));
 
     for (const auto& [severity, pill] : std::map<SmartAttributeSeverity, std::string>{
-             {SmartAttributeSeverity::ok, "#10B98122;color:#10B981;border:1px solid #10B98155;\">OK<"},
-             {SmartAttributeSeverity::advisory, "#38BDF822;color:#38BDF8;border:1px solid #38BDF855;\">ADVISORY<"},
-             {SmartAttributeSeverity::critical, "#EF444422;color:#EF4444;border:1px solid #EF444455;\">CRITICAL<"},
+             {SmartAttributeSeverity::ok, "#10B98122;color:#10B981;border:1px solid #10B98155;\">TAMAM<"},
+             {SmartAttributeSeverity::advisory, "#38BDF822;color:#38BDF8;border:1px solid #38BDF855;\">ÖNERİ<"},
+             {SmartAttributeSeverity::critical, "#EF444422;color:#EF4444;border:1px solid #EF444455;\">KRİTİK<"},
          }) {
         auto row = samples::ataAttribute(severity);
         row.normalizedValue.reset();

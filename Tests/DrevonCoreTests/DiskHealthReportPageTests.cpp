@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -116,6 +117,25 @@ TEST(DiskHealthReportPage, FullPageIsSelfContainedAndPlacesEverySectionInOrder) 
     // Cards follow each other directly; each section sits on its own separator.
     EXPECT_NE(page.find("\n</section><section class=\"card\">\n  <div class=\"drive-header\">"), std::string::npos);
     EXPECT_NE(page.find("\n</section>\n    <section class=\"card\">\n  <h2>Surface"), std::string::npos);
+}
+
+// What a reader sees of a page: its text without the style sheet, the markup and the SVG.
+std::string visibleText(const std::string& page) {
+    auto text = std::regex_replace(page, std::regex("<style>[\\s\\S]*?</style>|<svg[\\s\\S]*?</svg>"), "");
+    text = std::regex_replace(text, std::regex("<[^>]*>"), "\n");
+    return std::regex_replace(text, std::regex("\n\\s*\n+"), "\n");
+}
+
+TEST(DiskHealthReportPage, TurkishPageCarriesNoEnglishValues) {
+    const std::map<std::string, DriveUserNote> notes;
+    const std::string text = visibleText(report::buildHTML(
+        {samples::fullReport(), samples::bareReport()}, samples::surfaceScan(), samples::volumeVerify(),
+        samples::thermalStress(), {samples::writer(311, "photoanalysisd")}, notes, VyraLanguage::tr, generatedAt));
+    for (const std::string english : {"CRITICAL", "WARNING", "ADVISORY", "\nOK\n", "Attr ", "Peak", "Avg", "Read",
+                                      "Write", "not reported", "None", "N/A", "Pass", "blocks", "Mismatch", "Yes",
+                                      "No\n", "files", "errors", "seconds", "Unknown", "Sectors"}) {
+        EXPECT_EQ(text.find(english), std::string::npos) << english << " in:\n" << text;
+    }
 }
 
 }  // namespace

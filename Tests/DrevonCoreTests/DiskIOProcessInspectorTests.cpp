@@ -1,10 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "DrevonCore/Engine/DiskIOProcessInspector.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/TempDir.hpp"
 
 namespace {
 
@@ -103,18 +110,23 @@ TEST(DiskIOProcessInspectorTests, ProcessesAreNamedAfterTheirExecutable) {
         {40, {host::ProcessDiskUsage{0, 3}, "/opt/caf\xC3\xA9/bin/tool\xFF"}},
         {41, {host::ProcessDiskUsage{0, 2}, ""}},
         {44, {host::ProcessDiskUsage{0, 2}, ""}},
+        {45, {host::ProcessDiskUsage{0, 2}, ""}},
+        {46, {host::ProcessDiskUsage{0, 2}, ""}},
         {42, {std::nullopt, "/usr/sbin/other-users-daemon"}},
         {43, {host::ProcessDiskUsage{0, 1}, "relative-name"}},
-    }, {{44, "kworker/u32:3-events_unbound"}});
+    }, {{44, "kworker/u32:3-events_unbound"}, {45, "kworker/0:0H+kblockd"}, {46, "rcu_exp_par_gp_kthread_worker/0"}});
     const auto items = inspector.topDiskWriters(8, 0);
-    ASSERT_EQ(pidsOf(items), (std::vector<std::int32_t>{40, 41, 44, 43}));
+    ASSERT_EQ(pidsOf(items), (std::vector<std::int32_t>{40, 41, 44, 45, 46, 43}));
     EXPECT_EQ(items[0].executablePath, "/opt/caf\xC3\xA9/bin/tool\uFFFD");
     EXPECT_EQ(items[0].processName, "tool\uFFFD");
     EXPECT_EQ(items[1].processName, "pid-41");
-    // A kernel thread has no executable: it goes by its own name.
-    EXPECT_EQ(items[2].processName, "kworker/u32:3-events_unbound");
+    // A kernel thread has no executable: it goes by the kernel's own short name, without the work a worker
+    // serves at the moment.
+    EXPECT_EQ(items[2].processName, "kworker/u32:3");
     EXPECT_EQ(items[2].executablePath, "");
-    EXPECT_EQ(items[3].processName, "relative-name");
+    EXPECT_EQ(items[3].processName, "kworker/0:0H");
+    EXPECT_EQ(items[4].processName, "rcu_exp_par_gp_");
+    EXPECT_EQ(items[5].processName, "relative-name");
 }
 
 TEST(DiskIOProcessInspectorTests, MinimumCountsReadAndWrittenBytesTogether) {
@@ -124,6 +136,54 @@ TEST(DiskIOProcessInspectorTests, MinimumCountsReadAndWrittenBytesTogether) {
         {3, {host::ProcessDiskUsage{UINT64_MAX, UINT64_MAX}, "/c"}},
     });
     EXPECT_EQ(pidsOf(inspector.topDiskWriters(8, MiB)), (std::vector<std::int32_t>{3, 1}));
+}
+
+// This process's bytes written as the kernel keeps them for the whole process: its own, its ended threads'
+// and every child it reaped.
+std::uint64_t processWideBytesWritten() {
+    std::ifstream in("/proc/self/io");
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("write_bytes:")) return std::stoull(line.substr(12));
+    }
+    return 0;
+}
+
+std::uint64_t ownBytesWritten(const DiskIOProcessInspector& inspector) {
+    for (const auto& item : inspector.topDiskWriters(100000, 0)) {
+        if (item.pid == ::getpid()) return item.bytesWritten;
+    }
+    ADD_FAILURE() << "this process is not listed";
+    return 0;
+}
+
+TEST(DiskIOProcessInspectorTests, AParentIsNotChargedWithWhatItsChildWrote) {
+    const DiskIOProcessInspector inspector([] { return host::makeLinuxProcessTable(); });
+    testsupport::TempDir dir;
+    const auto file = (dir / "child-wrote").string();
+    constexpr std::uint64_t childBytes = 8 * MiB;
+
+    const auto ownBefore = ownBytesWritten(inspector);
+    const auto wholeBefore = processWideBytesWritten();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        const std::vector<char> block(MiB, 'x');
+        bool ok = fd >= 0;
+        for (std::uint64_t written = 0; ok && written < childBytes; written += MiB) {
+            ok = ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+        }
+        ok = ok && ::fsync(fd) == 0;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (processWideBytesWritten() - wholeBefore < childBytes) {
+        GTEST_SKIP() << "the temporary folder's file system does not count written bytes";
+    }
+    // The reaped child's writes are in the kernel's whole-process figure, never in the parent's own.
+    EXPECT_LT(ownBytesWritten(inspector) - ownBefore, childBytes);
 }
 
 }  // namespace

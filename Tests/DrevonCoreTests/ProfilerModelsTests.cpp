@@ -19,7 +19,8 @@ SustainedCacheProfileResult sustainedResult() {
     r.id = host::Uuid::random();
     r.volumeName = "Fast SSD";
     r.totalMB = 8192;
-    r.samples = {drevon::SustainedWriteSample(512, 2900, 41), drevon::SustainedWriteSample(7680, 880, 66)};
+    // Sixteen chunks of 512 MiB: fast until the cache runs full at 6 GiB.
+    for (int k = 1; k <= 16; ++k) r.samples.emplace_back(512.0 * k, k <= 12 ? 2900 : 880, k <= 12 ? 41 : 66);
     r.peakBurstMBps = 2900.4;
     r.sustainedTailMBps = 880.6;
     r.dropPercent = 69.6;

@@ -162,6 +162,22 @@ TEST_F(RawScanTest, FailingChunkInALinearCellKeepsItsFirstErrorAndNarrowsToTheBa
     EXPECT_LT(medium_.readCount(), 256U + 2 * (2 * 12 + 4096 / 512));
 }
 
+// Every good chunk takes 10 ms; the failing one fails at once, and its good blocks are found by untimed reads.
+TEST_F(RawScanTest, ABadCellIsNeverFasterThanItsReadsWere) {
+    medium_.simulateSize(1024 * MiB);  // 64 MiB cells read in 4 MiB chunks
+    medium_.slowReads(0, 72 * MiB, 10);
+    medium_.slowReads(76 * MiB, 1024 * MiB - 76 * MiB, 10);
+    medium_.failReads(72 * MiB, 4096, EIO);
+    const auto summary = scan(SurfaceScanMode::fullLinear, 16, 1024 * MiB);
+    const double chunkSpeed = 4 / 0.010;
+    ASSERT_EQ(summary.cellSamples[1].tier, Tier::badBlock);
+    EXPECT_NEAR(summary.cellSamples[0].throughputMBps, chunkSpeed, 1e-6);
+    // 15 chunks read in 150 ms: the 4 MiB narrowed down without a clock count for nothing.
+    EXPECT_NEAR(summary.cellSamples[1].throughputMBps, chunkSpeed, 0.1);
+    EXPECT_NEAR(*std::ranges::max_element(summary.throughputCurveMBps), chunkSpeed, 0.1);
+    EXPECT_EQ(summary.scannedBytes, 1024 * MiB - 4096);
+}
+
 TEST_F(RawScanTest, ReadsPastTheEndOfAShortSourceAreShortReadsNotBadBlocks) {
     // The image holds 64 MiB of the 96 MiB reported.
     for (const auto mode : {SurfaceScanMode::quickZones, SurfaceScanMode::fullLinear}) {

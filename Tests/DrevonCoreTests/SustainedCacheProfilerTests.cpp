@@ -73,7 +73,9 @@ TEST(SustainedCacheProfiler, AnalysisFindsBurstTailDropAndCliff) {
     const Case cases[] = {
         {"cliff after the cache", {1000, 1000, 1000, 1000, 1000, 300, 300, 300, 300, 300}, 1000, 300, 70, 96},
         {"one slow sample is no cliff", {1000, 1000, 500, 1000, 1000, 300, 300, 300, 300, 300}, 1000, 300, 70, 96},
-        {"four samples: window of one", {1000, 800, 600, 200}, 1000, 200, 80, 48},
+        {"four samples: window of one, too short to tell", {1000, 800, 600, 200}, 1000, 200, 80, std::nullopt},
+        {"a drop short of a cliff records no offset",
+         {1000, 1000, 1000, 1000, 1000, 1000, 600, 700, 720, 720}, 1000, 720, 28, std::nullopt},
         {"steady drive", {900, 880, 910, 890, 900}, 900, 900, 0, std::nullopt},
         {"small drop: no cliff scan", {1000, 1000, 1000, 1000, 1000, 800, 800, 600, 800, 800}, 1000, 800, 20,
          std::nullopt},
@@ -87,6 +89,9 @@ TEST(SustainedCacheProfiler, AnalysisFindsBurstTailDropAndCliff) {
         EXPECT_DOUBLE_EQ(result.sustainedTailMBps, c.tail);
         EXPECT_NEAR(result.dropPercent, c.drop, 1e-9);
         EXPECT_EQ(result.cacheCliffOffsetMB, c.cliff);
+        // One threshold: a recorded offset is a cliff the verdict names.
+        EXPECT_EQ(result.hasCacheCliff(), c.cliff.has_value());
+        EXPECT_EQ(result.verdictEN().starts_with("SLC CACHE CLIFF"), c.cliff.has_value());
         EXPECT_FALSE(result.throttlingDetected);
     }
 
@@ -123,10 +128,31 @@ TEST(SustainedCacheProfiler, ThrottlingNeedsHeatOrARiseWithADeepDrop) {
     };
     for (const auto& c : cases) {
         const auto result = SustainedCacheProfiler::analyzeSamples(
-            "Fast", 64, samplesOf({1000, c.tail, c.tail, c.tail}), c.start, c.peak, 1, false);
+            "Fast", 160, samplesOf({1000, 1000, c.tail, c.tail, c.tail, c.tail, c.tail, c.tail, c.tail, c.tail}),
+            c.start, c.peak, 1, false);
         EXPECT_EQ(result.throttlingDetected, c.throttling)
             << c.start.value_or(-1) << " " << c.peak.value_or(-1) << " " << c.tail;
     }
+}
+
+// 64 MiB in 16 MiB chunks: the last of four chunks pays the closing flush and is the whole tail window, so
+// every such run would show a cliff at its very end.
+TEST(SustainedCacheProfiler, ARunTooShortToTellSaysSoInsteadOfACliff) {
+    const auto result = SustainedCacheProfiler::analyzeSamples("Fast", 64, samplesOf({1000, 1000, 1000, 300}), 45,
+                                                               70, 1, false);
+    EXPECT_NEAR(result.dropPercent, 70, 1e-9);
+    EXPECT_FALSE(result.cacheCliffOffsetMB);
+    EXPECT_FALSE(result.throttlingDetected);
+    EXPECT_TRUE(result.isTooShortToTell());
+    EXPECT_EQ(result.verdictEN(), "TOO SHORT TO TELL: 64 MiB in 4 chunks cannot show an SLC cache cliff, as the last "
+                                  "chunk also carries the closing flush. Profile at least 160 MiB.");
+    EXPECT_TRUE(result.verdictTR().starts_with("KARAR İÇİN ÇOK KISA: 64 MiB (4 parça)"));
+
+    // Ten samples are enough: the same fall is then a cliff.
+    const auto longer = SustainedCacheProfiler::analyzeSamples(
+        "Fast", 160, samplesOf({1000, 1000, 1000, 1000, 1000, 300, 300, 300, 300, 300}), {}, {}, 1, false);
+    EXPECT_FALSE(longer.isTooShortToTell());
+    EXPECT_TRUE(longer.verdictEN().starts_with("SLC CACHE CLIFF AT ~96 MiB"));
 }
 
 TEST(SustainedCacheProfiler, WritesWholeChunksAndFollowsOnlyTheTestedDrive) {

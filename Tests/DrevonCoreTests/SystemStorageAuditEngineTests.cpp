@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 
@@ -309,6 +311,44 @@ TEST(SystemStorageAuditEngineTests, FullAuditHoldsTheKernelWindowAndReadsEverySo
         EXPECT_GE(report.elapsedSeconds, 0.01);
         EXPECT_LT(report.overallScore, 100);
     }
+}
+
+// An audit beside a failing disk image: its 40 I/O errors are listed and named under the image, and the machine
+// is graded as with a clean log.
+TEST(SystemStorageAuditEngineTests, ErrorsOfAFailingDiskImageGradeNoDrive) {
+    testsupport::ScopedEnv machine(std::string(host::kHostFixtureVariable),
+                                   testsupport::machineFolder("macbook-air-disk-image").string());
+    testsupport::TempDir folder("drevon-log-tool");
+    const auto auditWithLog = [&](const std::string& lines) {
+        const auto tool = folder.path() / "log";
+        std::ofstream(tool) << "#!/bin/sh\n" << lines;
+        std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+        const SystemStorageAuditEngine engine(
+            drevon::SmartDiagnosticsEngine(), drevon::KernelDriverTelemetryReader([] { return host::IORegistry(); }, tool),
+            drevon::StoragePanicForensicsScanner(), drevon::DiskIOProcessInspector());
+        return engine.runFullAudit(drevon::SmartMonitorSettings(), 2);
+    };
+    const auto clean = auditWithLog("true\n");
+    const auto failingImage = auditWithLog(
+        "for i in $(seq 40); do echo \"2026-12-15 09:14:02.118 Df kernel disk4: I/O error, sector $i\"; done\n");
+
+    ASSERT_EQ(failingImage.kernelErrorEvents24h.size(), 40u);
+    EXPECT_EQ(failingImage.kernelErrorEvents24h[0].diskID, "disk4");
+    EXPECT_EQ(failingImage.overallScore, clean.overallScore);
+    EXPECT_EQ(failingImage.letterGrade, clean.letterGrade);
+    EXPECT_EQ(failingImage.criticalFindingCount, clean.criticalFindingCount);
+    EXPECT_EQ(failingImage.warningFindingCount, clean.warningFindingCount);
+    const auto& actions = failingImage.prioritizedActionsEN;
+    EXPECT_EQ(std::ranges::count_if(actions, [](const auto& line) { return line.starts_with("[CRITICAL · Kernel]"); }),
+              0);
+    EXPECT_NE(std::ranges::find(actions, "[NOT GRADED · disk4] 40 storage I/O error(s) of a disk image or loop "
+                                         "device, no physical drive — check the image file and the disk it lies on."),
+              actions.end());
+
+    // The same errors on the machine's physical drive grade it.
+    const auto failingDrive = auditWithLog(
+        "for i in $(seq 40); do echo \"2026-12-15 09:14:02.118 Df kernel disk0: I/O error, sector $i\"; done\n");
+    EXPECT_LT(failingDrive.overallScore, clean.overallScore);
 }
 
 }  // namespace

@@ -9,10 +9,15 @@ namespace {
 
 using testsupport::writeFile;
 
+// A process whose only thread (its leader) has these counters; the process-wide io file also holds what
+// reaped children moved, which must never be counted.
 void addProcess(const std::filesystem::path& proc, int pid, const char* io, const char* exe) {
     const auto dir = proc / std::to_string(pid);
-    std::filesystem::create_directories(dir);
-    if (io != nullptr) writeFile(dir / "io", io);
+    std::filesystem::create_directories(dir / "task" / std::to_string(pid));
+    if (io != nullptr) {
+        writeFile(dir / "task" / std::to_string(pid) / "io", io);
+        writeFile(dir / "io", "read_bytes: 999999999999\nwrite_bytes: 999999999999\n");
+    }
     if (exe != nullptr) std::filesystem::create_symlink(exe, dir / "exe");
 }
 
@@ -21,6 +26,10 @@ TEST(ProcessTableTests, LinuxTableReadsIoCountersAndExecutables) {
     const auto proc = root / "proc";
     addProcess(proc, 812, "rchar: 99\nwchar: 99\nsyscr: 1\nsyscw: 1\nread_bytes: 4096\nwrite_bytes: 5242880\n"
                "cancelled_write_bytes: 0\n", "/usr/bin/rsync");
+    // A second thread of rsync counts with the first; one that ended between the listing and the read does not.
+    std::filesystem::create_directories(proc / "812" / "task" / "815");
+    writeFile(proc / "812" / "task" / "815" / "io", "read_bytes: 100\nwrite_bytes: 1048576\n");
+    std::filesystem::create_directories(proc / "812" / "task" / "816");
     addProcess(proc, 77, "read_bytes: 0\nwrite_bytes: 0\n", "/opt/app/bin/old (deleted)");
     addProcess(proc, 1500, nullptr, "/usr/sbin/sshd");     // another user's: io may not be read
     addProcess(proc, 2, "read_bytes: 1\nwrite_bytes: 2\n", nullptr);  // a kernel thread: no exe
@@ -34,11 +43,12 @@ TEST(ProcessTableTests, LinuxTableReadsIoCountersAndExecutables) {
 
     const auto rsync = table->diskUsage(812);
     ASSERT_TRUE(rsync);
-    EXPECT_EQ(rsync->bytesRead, 4096u);
-    EXPECT_EQ(rsync->bytesWritten, 5242880u);
+    EXPECT_EQ(rsync->bytesRead, 4196u);
+    EXPECT_EQ(rsync->bytesWritten, 6291456u);
     EXPECT_EQ(table->executablePath(812), "/usr/bin/rsync");
 
     EXPECT_EQ(table->executablePath(77), "/opt/app/bin/old");
+    EXPECT_EQ(table->diskUsage(77)->bytesWritten, 0u);
     EXPECT_FALSE(table->diskUsage(1500));
     EXPECT_FALSE(table->diskUsage(9));
     EXPECT_TRUE(table->diskUsage(2));

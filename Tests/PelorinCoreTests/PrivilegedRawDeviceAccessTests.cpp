@@ -12,6 +12,7 @@
 #include "PelorinCoreTests/Support/RawAccessFakes.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/ScopedEnv.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace {
 
@@ -111,7 +112,8 @@ TEST_F(RawAccessTest, OpenFailuresThatNeverReachTheHelper) {
               FileCarvingError::Case(FileCarvingError::CannotOpenSource{"/dev/rdisk6", EACCES}));
     machine.setKnownDisks(true);
     machine.removeHelper();
-    EXPECT_EQ(failure<E>("/dev/rdisk6").errorCase(), E::Case(E::HelperBinaryMissing{}));
+    EXPECT_EQ(failure<E>("/dev/rdisk6").errorCase(),
+              E::Case(E::HelperBinaryMissing{(machine.folder() / "no-such-helper").string()}));
 
     EXPECT_TRUE(machine.diskUtilityRuns().empty());
     EXPECT_TRUE(machine.helperArguments().empty());
@@ -134,6 +136,19 @@ TEST_F(RawAccessTest, WithoutIntegrityProtectionTheBootDiskRefusalNamesItsCause)
     EXPECT_EQ(failure<FileCarvingError>("/dev/rdisk0s2").errorCase(),
               FileCarvingError::Case(FileCarvingError::CannotOpenSource{"/dev/rdisk0s2", ENOENT}));
     EXPECT_TRUE(machine.helperArguments().empty());
+}
+
+// `scan /dev/vda` opens the boot disk by its alias: a refusal names the node the user knows, in the user's words.
+TEST_F(RawAccessTest, ARefusedBootDiskIsNamedByItsNodeInTheInterfaceLanguage) {
+    machine.withoutBootDiskIntegrityProtection();
+    machine.setDeviceNode("/dev/disk0", "/dev/vda");
+    machine.refuse("/dev/disk0", EACCES);
+    EXPECT_TRUE(failure<E>("/dev/disk0").localizedDescription().starts_with("Could not open /dev/vda read-only: "));
+    machine.runAsRoot();
+    vyra::VyraLanguage::setCurrent(vyra::VyraLanguage::tr);
+    const auto turkish = failure<E>("/dev/disk0").localizedDescription();
+    vyra::VyraLanguage::setCurrent(vyra::VyraLanguage::en);
+    EXPECT_EQ(turkish, "/dev/vda salt-okunur olarak açılamadı: sistem aygıtı root'a bile açmadı");
 }
 
 TEST_F(RawAccessTest, RefusedRawDiskOpensThroughTheHelper) {

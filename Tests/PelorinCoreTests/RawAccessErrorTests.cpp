@@ -41,7 +41,9 @@ TEST(RawDeviceAccessError, EnglishDescriptions) {
         {E::PermissionDenied{"/dev/rdisk4", "denied"}, "Could not open /dev/rdisk4 read-only: denied"},
         {E::ElevationFailed{"socketpair() failed: Too many open files"},
          "Privileged read-only disk access failed: socketpair() failed: Too many open files"},
-        {E::HelperBinaryMissing{}, "macOS /usr/libexec/authopen utility was not found on this system."},
+        {E::HelperBinaryMissing{"/opt/drevon/libexec/authopen"},
+         "The authorization helper that opens a disk for raw reading is not installed on this system (looked for at "
+         "/opt/drevon/libexec/authopen). Run it as root (sudo) instead."},
         {E::UserCancelled{}, "Administrator authorization was cancelled."},
     };
     for (const auto& c : cases) {
@@ -57,6 +59,18 @@ TEST(RawDeviceAccessError, TurkishDescriptionsPlaceTheDetailAsTheirOwn) {
     EXPECT_EQ(E(E::PermissionDenied{"/dev/rdisk4", "hata"}).localizedDescription(),
               "/dev/rdisk4 salt-okunur olarak açılamadı: hata");
     EXPECT_EQ(E(E::UserCancelled{}).localizedDescription(), "Yönetici yetkilendirmesi iptal edildi.");
+    // Words written with their Turkish, and the system's own words of a known error, are Turkish throughout.
+    EXPECT_EQ(E(E::PermissionDenied{"/dev/vda", "the system refused the device, even to root",
+                                    "sistem aygıtı root'a bile açmadı"})
+                  .localizedDescription(),
+              "/dev/vda salt-okunur olarak açılamadı: sistem aygıtı root'a bile açmadı");
+    EXPECT_EQ(E(E::DeviceBusy{"/dev/sdb", "Device or resource busy"}).localizedDescription().find("busy"),
+              std::string::npos);
+    EXPECT_EQ(pelorin::turkishSystemReason("Permission denied"), "Erişim reddedildi");
+    EXPECT_EQ(pelorin::turkishSystemReason("Input/output error"), "Girdi/çıktı hatası");
+    EXPECT_EQ(E(E::HelperBinaryMissing{"/opt/drevon/libexec/authopen"}).localizedDescription(),
+              "Diski ham okumak için açan yetkilendirme yardımcısı bu sistemde kurulu değil "
+              "(/opt/drevon/libexec/authopen konumunda arandı). Bunun yerine root olarak (sudo ile) çalıştırın.");
     EXPECT_EQ(std::string(E(E::UserCancelled{}).what()), "Administrator authorization was cancelled.");
 }
 
@@ -121,7 +135,7 @@ TEST(RawDeviceAccessError, RefusalSpeaksOfTheHostsOwnPermissions) {
               "pencerelerini veya uygulamaları kapatıp tekrar deneyin.");
     EXPECT_EQ(withDetail().localizedDescription(),
               "macOS gizlilik koruması (Çıkarılabilir Diskler / Tam Disk Erişimi) /dev/loop9 aygıtının ham okunmasını "
-              "engelledi (Permission denied). Sistem Ayarları → Gizlilik ve Güvenlik → Tam Disk Erişimi altından "
+              "engelledi (Erişim reddedildi). Sistem Ayarları → Gizlilik ve Güvenlik → Tam Disk Erişimi altından "
               "Pelorin'ya izin verip uygulamayı yeniden başlatın.");
     EXPECT_TRUE(withDetail().requiresPrivacySettings());
 }
@@ -136,7 +150,7 @@ TEST(FileCarvingError, DescriptionsNameTheSystemError) {
 
     const InLanguage turkish(VyraLanguage::tr);
     EXPECT_EQ(cannotOpen.localizedDescription(),
-              "Kaynak salt-okunur tarama için açılamadı (/tmp/a.img): No such file or directory.");
+              "Kaynak salt-okunur tarama için açılamadı (/tmp/a.img): Böyle bir dosya ya da dizin yok.");
     EXPECT_EQ(FileCarvingError(FileCarvingError::Cancelled{}).localizedDescription(),
               "Tarama kullanıcı tarafından iptal edildi.");
 }

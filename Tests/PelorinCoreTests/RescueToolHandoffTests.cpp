@@ -220,6 +220,8 @@ TEST_F(HelperToolTest, FindsTheFirstExecutableCandidate) {
 }
 
 TEST_F(HelperToolTest, TerminalCommandsQuoteForTheShell) {
+    rawaccess::FakeMachine mac;
+    const pelorin::ScopedRawAccessHost onMac(mac);
     const std::string fallback = "'" + (home / ".local/bin/pelorin").string() + "'";
     EXPECT_EQ(access::buildTerminalScanCommand("/dev/rdisk4"),
               "diskutil unmountDisk /dev/disk4 && sudo " + fallback +
@@ -233,6 +235,22 @@ TEST_F(HelperToolTest, TerminalCommandsQuoteForTheShell) {
     EXPECT_TRUE(
         access::buildTerminalScanCommand("/dev/disk7")
             .starts_with("diskutil unmountDisk /dev/disk7 && sudo '" + fs::canonical(installed).string() + "' scan"));
+}
+
+// Linux has no disk utility on the user's path: the volumes of the disk are unmounted by their mount points.
+TEST_F(HelperToolTest, OnLinuxTheTerminalCommandUnmountsWithUmount) {
+    rawaccess::FakeMachine machine;
+    const pelorin::ScopedRawAccessHost onLinux(machine);
+    machine.readMountedDisksAsTheyAre();
+    machine.listDisks("disk5", {"disk5s1", "disk5s2"}, {});
+    machine.setVolumePath("disk5s1", "/media/ana/Old Stick");
+    const std::string fallback = "'" + (home / ".local/bin/pelorin").string() + "'";
+    EXPECT_EQ(access::buildTerminalScanCommand("/dev/rdisk5"),
+              "sudo umount '/media/ana/Old Stick' && sudo " + fallback +
+                  " scan '/dev/rdisk5' --out ~/Desktop/Pelorin-Recovered");
+    machine.setVolumePath("disk5s1", "");
+    EXPECT_EQ(access::buildTerminalScanCommand("/dev/rdisk5"),
+              "sudo " + fallback + " scan '/dev/rdisk5' --out ~/Desktop/Pelorin-Recovered");
 }
 
 }  // namespace

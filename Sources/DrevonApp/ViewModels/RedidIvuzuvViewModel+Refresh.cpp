@@ -30,6 +30,7 @@ struct RedidIvuzuvViewModel::RefreshResult {
     Deltas deltas;
     std::optional<std::filesystem::path> smartctl;
     std::vector<ProcessDiskIOItem> writers;
+    Notes notes;  // as the file holds them now: `drevon label` may have written it meanwhile
     std::vector<std::string> storeErrors;
 };
 
@@ -76,6 +77,7 @@ RedidIvuzuvViewModel::RefreshResult RedidIvuzuvViewModel::inspectEveryDrive(cons
         if (error) result.storeErrors.push_back(*error);
     }
     result.writers = services.processIOInspector->topDiskWriters(topWriterCount, topWriterMinimumBytes);
+    result.notes = services.labelStore->loadAll();
     return result;
 }
 
@@ -88,12 +90,15 @@ void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {
     historySnapshots_ = std::move(result.history);
     baselineDeltas_ = std::move(result.deltas);
     topDiskWriters_ = std::move(result.writers);
+    const bool notesChanged = result.notes != driveNotes_;
+    driveNotes_ = std::move(result.notes);
     smartctlPath_ = result.smartctl ? std::optional(result.smartctl->string()) : std::nullopt;
     lastRefreshedAt_ = scheduler_.wallNow();
     isLoadingDrives_ = false;
     emit drivesChanged();
     emit historyChanged();
     emit loadingDrivesChanged();
+    if (notesChanged) emit driveNotesChanged();
     keepSelectionOnCurrentDrives();
     notifyIfCriticalIssues(driveReports_, baselineDeltas_);
 }

@@ -124,10 +124,24 @@ void RedidIvuzuvViewModel::resetBaselineForSelectedDrive() {
     // The drive's next degradation is news again; its critical states stay notified.
     const auto prefix = degradationSignaturePrefix(report.id);
     std::erase_if(notifiedAlertSignatures_, [&](const std::string& signature) { return signature.starts_with(prefix); });
-    showToast(text(fmt::format("Baseline reset for {}. Future bad sectors or kernel errors will alert immediately.", name),
-                   fmt::format("{} için referans nokta sıfırlandı. Bundan sonraki yeni bozuk sektör veya çekirdek "
-                               "hataları anında uyarılacak.",
-                               name)),
+    // Only the counters the drive reports can alert; the toast promises no others.
+    const bool sectors = report.hasSectorCount();
+    const bool kernelErrors = report.hasKernelErrorCounters();
+    std::string_view watchedEN = "It reports no bad-sector or kernel error counts, so only a fall in health can alert.";
+    std::string_view watchedTR = "Disk bozuk sektör ya da çekirdek hata sayısı bildirmiyor; yalnızca sağlıktaki bir "
+                                 "düşüş uyarı verebilir.";
+    if (sectors && kernelErrors) {
+        watchedEN = "Future bad sectors or kernel errors will alert immediately.";
+        watchedTR = "Bundan sonraki yeni bozuk sektör veya çekirdek hataları anında uyarılacak.";
+    } else if (sectors) {
+        watchedEN = "Future bad sectors will alert immediately; it reports no kernel error counts.";
+        watchedTR = "Bundan sonraki yeni bozuk sektörler anında uyarılacak; disk çekirdek hata sayısı bildirmiyor.";
+    } else if (kernelErrors) {
+        watchedEN = "Future kernel errors will alert immediately; it reports no bad-sector counts.";
+        watchedTR = "Bundan sonraki yeni çekirdek hataları anında uyarılacak; disk bozuk sektör sayısı bildirmiyor.";
+    }
+    showToast(text(fmt::format("Baseline reset for {}. {}", name, watchedEN),
+                   fmt::format("{} için referans nokta sıfırlandı. {}", name, watchedTR)),
               false);
 }
 

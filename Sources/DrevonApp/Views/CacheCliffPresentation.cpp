@@ -18,14 +18,13 @@ namespace {
 
 constexpr std::int64_t mediumFromMB = 1024;
 constexpr std::int64_t slowFromMB = 2048;
-constexpr double cliffWarningDropPercent = 30;
 constexpr double headroom = 1.12;
 constexpr double smallestTopMBps = 50;
 constexpr double emptyPeakMBps = 100;
 
 // A stopped run's curve ends where the user stopped it: its drop is a partial figure, not a cliff found.
 bool hasSteepCliff(const SustainedCacheProfileResult& result) {
-    return !result.wasCancelled && result.cacheCliffOffsetMB && result.dropPercent >= cliffWarningDropPercent;
+    return !result.wasCancelled && result.hasCacheCliff();
 }
 
 bool isThrottled(const SustainedCacheProfileResult& result) {
@@ -131,9 +130,11 @@ std::string curveHeader(vyra::VyraLanguage language) {
                          "Sürdürülebilir Yazma Eğrisi (Yazılan MiB'e Göre MB/s)", language);
 }
 
-std::string curveRange(const std::vector<SustainedWriteSample>& samples) {
+std::string curveRange(const std::vector<SustainedWriteSample>& samples, vyra::VyraLanguage language) {
     const double written = samples.empty() ? 0 : samples.back().offsetMB;
-    return fmt::format("0 – {:.0f} MiB · Peak {:.0f} MB/s", written, peakMBps(samples));
+    return fmt::format(fmt::runtime(studioText("0 – {:.0f} MiB · Peak {:.0f} MB/s", "0 – {:.0f} MiB · Tepe {:.0f} MB/s",
+                                               language)),
+                       written, peakMBps(samples));
 }
 
 std::vector<QPointF> curvePoints(const std::vector<SustainedWriteSample>& samples, QSizeF canvas) {

@@ -60,7 +60,7 @@ std::vector<Tile> tiles(const SustainedCacheProfileResult& result, vyra::VyraLan
 double curveTopMBps(const std::vector<SustainedWriteSample>& samples);
 std::string curveHeader(vyra::VyraLanguage language);
 // "0 – 512 MiB · Peak 1830 MB/s": the data written by the last sample and the fastest sample.
-std::string curveRange(const std::vector<SustainedWriteSample>& samples);
+std::string curveRange(const std::vector<SustainedWriteSample>& samples, vyra::VyraLanguage language);
 // One point per sample, spread evenly from the left edge to the right edge by its place in the list.
 std::vector<QPointF> curvePoints(const std::vector<SustainedWriteSample>& samples, QSizeF canvas);
 

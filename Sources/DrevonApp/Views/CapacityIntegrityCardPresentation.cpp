@@ -32,9 +32,12 @@ std::string progressFigures(const CapacityVerifyProgress& progress, vyra::VyraLa
                        progress.corruptedBlocks);
 }
 
-std::string resultFigures(const CapacityVerifyResult& result) {
-    return fmt::format("Write {:.0f} MB/s · Verify Read {:.0f} MB/s · OK {}/{} MiB · Corrupt {}", result.writeMBps,
-                       result.verifyReadMBps, result.blocksVerifiedOK, result.testedMegabytes, result.corruptedBlocks);
+std::string resultFigures(const CapacityVerifyResult& result, vyra::VyraLanguage language) {
+    const auto format = studioText("Write {:.0f} MB/s · Verify Read {:.0f} MB/s · OK {}/{} MiB · Corrupt {}",
+                                   "Yazma {:.0f} MB/s · Doğrulama Okuması {:.0f} MB/s · Sağlam {}/{} MiB · Bozuk {}",
+                                   language);
+    return fmt::format(fmt::runtime(format), result.writeMBps, result.verifyReadMBps, result.blocksVerifiedOK,
+                       result.testedMegabytes, result.corruptedBlocks);
 }
 
 std::string resultSymbol(const CapacityVerifyResult& result) {

@@ -19,7 +19,7 @@ IntegrityVolumeWording volumeWording(vyra::VyraLanguage language);
 // "412 MB/s · Corrupt: 0"
 std::string progressFigures(const CapacityVerifyProgress& progress, vyra::VyraLanguage language);
 // English in every language.
-std::string resultFigures(const CapacityVerifyResult& result);
+std::string resultFigures(const CapacityVerifyResult& result, vyra::VyraLanguage language);
 std::string resultSymbol(const CapacityVerifyResult& result);
 
 }  // namespace drevon::app::CapacityIntegrityCardPresentation

@@ -69,7 +69,7 @@ void DataConsistencyCard::refresh() {
     if (result) {
         resultPanel()->update(presentation::resultSymbol(*result),
                               qtText(recordText(result->verdictEN(), result->verdictTR(), language)),
-                              qtText(presentation::resultFigures(*result)), integrityVerdictColor(result->passed()));
+                              qtText(presentation::resultFigures(*result, language)), integrityVerdictColor(result->passed()));
     }
 }
 

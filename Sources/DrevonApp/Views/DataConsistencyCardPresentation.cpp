@@ -39,10 +39,12 @@ std::optional<std::string> progressFileLine(const DataConsistencyProgress& progr
     return progress.currentFileName;
 }
 
-std::string resultFigures(const DataConsistencyResult& result) {
-    return fmt::format("Pass 1: {:.0f} MB/s · Pass 2: {:.0f} MB/s · {} · {} blocks · Mismatch: {}", result.pass1MBps,
-                       result.pass2MBps, bytesText(result.bytesVerifiedTwice), result.chunksCompared,
-                       result.hashMismatchCount);
+std::string resultFigures(const DataConsistencyResult& result, vyra::VyraLanguage language) {
+    const auto format = studioText("Pass 1: {:.0f} MB/s · Pass 2: {:.0f} MB/s · {} · {} blocks · Mismatch: {}",
+                                   "1. Geçiş: {:.0f} MB/s · 2. Geçiş: {:.0f} MB/s · {} · {} blok · Uyumsuz: {}",
+                                   language);
+    return fmt::format(fmt::runtime(format), result.pass1MBps, result.pass2MBps, bytesText(result.bytesVerifiedTwice),
+                       result.chunksCompared, result.hashMismatchCount);
 }
 
 std::string resultSymbol(const DataConsistencyResult& result) {

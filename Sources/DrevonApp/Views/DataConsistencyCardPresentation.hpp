@@ -21,7 +21,7 @@ std::string progressFigures(const DataConsistencyProgress& progress, vyra::VyraL
 // The file being read; none when there is none.
 std::optional<std::string> progressFileLine(const DataConsistencyProgress& progress);
 // English in every language.
-std::string resultFigures(const DataConsistencyResult& result);
+std::string resultFigures(const DataConsistencyResult& result, vyra::VyraLanguage language);
 std::string resultSymbol(const DataConsistencyResult& result);
 
 }  // namespace drevon::app::DataConsistencyCardPresentation

@@ -48,7 +48,7 @@ NvmeDeepTelemetryCard::NvmeDeepTelemetryCard(QWidget* parent) : SmartGlassCard(1
 
 void NvmeDeepTelemetryCard::present(const NVMeExtendedTelemetry& nvme, vyra::VyraLanguage language) {
     title_->setText(nvmeCardTitle(language));
-    readAndBusy_->setText(QString::fromStdString(nvmeReadAndBusyText(nvme)));
+    readAndBusy_->setText(QString::fromStdString(nvmeReadAndBusyText(nvme, language)));
     clearLayout(flags_->layout());
     for (const auto& pill : criticalWarningPills(nvme.criticalWarning, language)) {
         flags_->layout()->addWidget(new FlagPill(pill.label, pill.isRaised));

@@ -14,17 +14,20 @@ namespace {
 constexpr std::int64_t warmSensorCelsius = 55;
 constexpr std::int64_t hotSensorCelsius = 68;
 
+// What each bit's pill reads while the bit is clear, then while it is raised.
 struct PillWords {
     std::uint8_t bit;
-    const char* en;
-    const char* tr;
+    const char* clearEN;
+    const char* clearTR;
+    const char* raisedEN;
+    const char* raisedTR;
 };
 
 constexpr std::array pillWords{
-    PillWords{0x01, "Spare OK", "Yedek Blok OK"},
-    PillWords{0x02, "Thermal OK", "Sıcaklık OK"},
-    PillWords{0x04, "Reliability OK", "Güvenilirlik OK"},
-    PillWords{0x08, "Writable Mode", "Yazma Modu OK"},
+    PillWords{0x01, "Spare OK", "Yedek Blok OK", "Spare Low", "Yedek Blok Az"},
+    PillWords{0x02, "Thermal OK", "Sıcaklık OK", "Thermal Alert", "Sıcaklık Uyarısı"},
+    PillWords{0x04, "Reliability OK", "Güvenilirlik OK", "Reliability Degraded", "Güvenilirlik Düştü"},
+    PillWords{0x08, "Writable Mode", "Yazma Modu OK", "Read-Only Mode", "Salt Okunur Mod"},
 };
 
 vyra::VyraColor sensorColor(std::int64_t celsius) {
@@ -40,8 +43,9 @@ std::string nvmeCardTitle(vyra::VyraLanguage language) {
                          "NVMe Log Page 0x02 Donanım Sensörleri ve Kritik Bitler", language);
 }
 
-std::string nvmeReadAndBusyText(const NVMeExtendedTelemetry& nvme) {
-    return fmt::sprintf("Read %.2f TB · Busy %llu m", nvme.totalBytesRead / 1e12,
+std::string nvmeReadAndBusyText(const NVMeExtendedTelemetry& nvme, vyra::VyraLanguage language) {
+    return fmt::sprintf(studioText("Read %.2f TB · Busy %llu m", "Okunan %.2f TB · Meşgul %llu dk", language),
+                        nvme.totalBytesRead / 1e12,
                         static_cast<unsigned long long>(nvme.controllerBusyMinutes));
 }
 
@@ -49,7 +53,10 @@ std::vector<CriticalWarningPill> criticalWarningPills(const NVMeCriticalWarningF
                                                       vyra::VyraLanguage language) {
     std::vector<CriticalWarningPill> pills;
     for (const auto& words : pillWords) {
-        pills.push_back({studioText(words.en, words.tr, language), (flags.rawMask & words.bit) != 0});
+        const bool raised = (flags.rawMask & words.bit) != 0;
+        pills.push_back({raised ? studioText(words.raisedEN, words.raisedTR, language)
+                                : studioText(words.clearEN, words.clearTR, language),
+                         raised});
     }
     return pills;
 }

@@ -11,7 +11,7 @@
 namespace drevon::app {
 
 std::string nvmeCardTitle(vyra::VyraLanguage language);
-std::string nvmeReadAndBusyText(const NVMeExtendedTelemetry& nvme);
+std::string nvmeReadAndBusyText(const NVMeExtendedTelemetry& nvme, vyra::VyraLanguage language);
 
 struct CriticalWarningPill {
     std::string label;
@@ -19,7 +19,7 @@ struct CriticalWarningPill {
 
     bool operator==(const CriticalWarningPill&) const = default;
 };
-// Bits 0 to 3, each always shown; only its colours tell whether it is raised.
+// Bits 0 to 3, each always shown; its words and colours tell whether it is raised.
 std::vector<CriticalWarningPill> criticalWarningPills(const NVMeCriticalWarningFlags& flags,
                                                       vyra::VyraLanguage language);
 

@@ -174,7 +174,7 @@ SustainedWriteCurve::SustainedWriteCurve(QWidget* parent)
 void SustainedWriteCurve::setSamples(std::vector<SustainedWriteSample> samples, vyra::VyraColor tint,
                                      vyra::VyraLanguage language) {
     header_->setText(QString::fromStdString(CacheCliffPresentation::curveHeader(language)));
-    range_->setText(QString::fromStdString(CacheCliffPresentation::curveRange(samples)));
+    range_->setText(QString::fromStdString(CacheCliffPresentation::curveRange(samples, language)));
     canvas_->setSamples(std::move(samples), vyra::toQColor(tint));
 }
 

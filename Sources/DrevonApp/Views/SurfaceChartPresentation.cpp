@@ -46,10 +46,11 @@ bool isSurfaceBadgeCountTinted(SurfaceLatencyTier tier, std::int64_t count) {
     return tier == SurfaceLatencyTier::badBlock && count > 0;
 }
 
-std::string surfaceThroughputHeader(const SurfaceScanSummary& summary) {
+std::string surfaceThroughputHeader(const SurfaceScanSummary& summary, vyra::VyraLanguage language) {
     const auto& curve = summary.throughputCurveMBps;
     const double peak = curve.empty() ? 0 : *std::ranges::max_element(curve);
-    return fmt::sprintf("Peak %.0f MB/s · Avg %.0f MB/s", peak, summary.avgThroughputMBps);
+    return fmt::sprintf(studioText("Peak %.0f MB/s · Avg %.0f MB/s", "Tepe %.0f MB/s · Ort. %.0f MB/s", language), peak,
+                        summary.avgThroughputMBps);
 }
 
 std::vector<QPointF> surfaceThroughputPoints(const std::vector<double>& curveMBps, QSizeF canvas) {

@@ -35,7 +35,7 @@ std::vector<SurfaceHistogramSegment> surfaceHistogramSegments(const std::vector<
 bool isSurfaceBadgeCountTinted(SurfaceLatencyTier tier, std::int64_t count);
 
 // "Peak 512 MB/s · Avg 480 MB/s"; the peak of an empty curve is 0.
-std::string surfaceThroughputHeader(const SurfaceScanSummary& summary);
+std::string surfaceThroughputHeader(const SurfaceScanSummary& summary, vyra::VyraLanguage language);
 // The curve's points across a canvas, first at the left edge and last at the right, scaled against
 // max(peak × 1.12, 10) without clamping; none below two values.
 std::vector<QPointF> surfaceThroughputPoints(const std::vector<double>& curveMBps, QSizeF canvas);

@@ -77,7 +77,7 @@ void SurfaceThroughputCard::showSummary(const SurfaceScanSummary& summary, vyra:
                     vyra::vyraText("Throughput Profile (Outer → Inner Zone MB/s)",
                                    "Okuma Hızı Eğrisi (Dış → İç Bölge MB/s)", std::nullopt, language),
                     vyra::VyraColor::white(1));
-    setSurfaceLabel(figures_, surfaceThroughputHeader(summary), vyra::VyraGlassTokens::textSecondary());
+    setSurfaceLabel(figures_, surfaceThroughputHeader(summary, language), vyra::VyraGlassTokens::textSecondary());
     curve_->setCurve(summary.throughputCurveMBps);
 }
 

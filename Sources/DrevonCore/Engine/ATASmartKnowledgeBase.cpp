@@ -134,11 +134,13 @@ ATAAttributeMeta SmartDiagnosticsEngine::ataAttributeKnowledge(std::int64_t id, 
                     std::string(entry.remediationTR)};
         }
     }
-    // Vendor-specific attributes keep the name the drive (or smartctl's database) gave them.
+    // Vendor-specific attributes keep the name the drive (or smartctl's database) gave them; the reader's own
+    // name for an attribute nobody named is said in each language.
     std::string name(fallbackName);
     std::replace(name.begin(), name.end(), '_', ' ');
+    const bool unnamed = fallbackName == "ATA_Attr_" + std::to_string(id);
     return {name,
-            name,
+            unnamed ? "ATA Özniteliği " + std::to_string(id) : name,
             SmartAttributeCategory::reliability,
             "Vendor-reported S.M.A.R.T. telemetry attribute.",
             "Üretici tarafından raporlanan S.M.A.R.T. telemetri özniteliği.",

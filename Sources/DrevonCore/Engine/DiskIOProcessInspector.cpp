@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "HostPlatform/CharacterPrefix.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
 #include "VyraKit/System/Utf8Decoding.hpp"
 
@@ -16,12 +17,26 @@ std::string utf8Repaired(const std::string& bytes) {
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+// The kernel's own name of a thread is at most this long; the system shows longer ones (a workqueue
+// worker with the work it serves now, "kworker/u32:3-events_unbound"), which would not fit a column.
+constexpr std::size_t kKernelThreadNameCharacters = 15;
+
+// A kernel thread's name without a worker's current work, cut to the kernel's own length.
+std::string kernelThreadName(std::string_view name) {
+    if (name.starts_with("kworker/")) {
+        if (const auto colon = name.find(':'); colon != std::string_view::npos) {
+            name = name.substr(0, name.find_first_of("-+", colon));
+        }
+    }
+    return host::prefixCharacters(name, kKernelThreadNameCharacters);
+}
+
 // The executable's file name; without an executable (a kernel thread) the name the process goes by.
 std::string processName(std::int32_t pid, const std::string& path, const host::ProcessTable& table) {
     auto trimmed = std::string_view(path);
     while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.remove_suffix(1);
     if (trimmed.empty()) {
-        auto own = utf8Repaired(table.processName(pid));
+        auto own = kernelThreadName(utf8Repaired(table.processName(pid)));
         return own.empty() ? "pid-" + std::to_string(pid) : own;
     }
     const auto slash = trimmed.find_last_of('/');

@@ -124,6 +124,14 @@ SmartDiagnosticsEngine::SmartDiagnosticsEngine(pelorin::FastDiskDiscoveryService
       registry_(std::move(registry)),
       tools_(std::move(tools)) {}
 
+std::set<std::string> SmartDiagnosticsEngine::nonPhysicalDiskIDs() const {
+    std::set<std::string> ids;
+    for (const auto& disk : discoveryService_.scanAllDisks()) {
+        if (!isPhysical(disk)) ids.insert(disk.id);
+    }
+    return ids;
+}
+
 std::vector<DriveDiagnosticReport> SmartDiagnosticsEngine::inspectAllDrives(const SmartMonitorSettings& settings) const {
     const auto allDisks = discoveryService_.scanAllDisks();
 

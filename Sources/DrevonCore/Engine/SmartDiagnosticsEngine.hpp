@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     // One scored report per physical disk: drives at risk first, then internal ones, then by
     // identifier in natural order. Every source is read afresh; never fails.
     std::vector<DriveDiagnosticReport> inspectAllDrives(const SmartMonitorSettings& settings) const;
+    // The disks attached now that are no physical drive (disk images and loop devices, synthesized
+    // containers): what the kernel logs for them says nothing about a drive.
+    std::set<std::string> nonPhysicalDiskIDs() const;
 
     // ---- Disk metadata, smartctl and medium ----
 

@@ -37,6 +37,7 @@ struct CellReading {
     SurfaceLatencyTier tier = SurfaceLatencyTier::excellent;
     std::uint64_t offset = 0;
     std::uint64_t bytes = 0;
+    std::uint64_t timedBytes = 0;  // what the timed reads delivered; bytes found while narrowing a failure are not
     double latency = 0;
     double seconds = 0;
     std::optional<std::int32_t> errnoCode;
@@ -196,6 +197,7 @@ private:
             locateUnreadable({offset, count}, reading.unreadable);
         } else {
             reading.bytes = static_cast<std::uint64_t>(read.result);
+            reading.timedBytes = reading.bytes;
             reading.covered = {offset, reading.bytes};
         }
         return reading;
@@ -238,6 +240,7 @@ private:
                     reading.worstRead = SurfaceByteRange{live.pos, n};
                 }
                 reading.bytes += n;
+                reading.timedBytes += n;
                 live.pos += n;
                 live.lastChunkMBps = static_cast<double>(n) / bytesPerMB / seconds;
             } else {
@@ -272,8 +275,10 @@ private:
     }
 
     void record(std::size_t cell, const CellReading& reading) {
+        // Only what the timed reads read, over their time: the good blocks of a failed chunk were read untimed,
+        // and counting them would make a failing spot the fastest of the scan.
         const double throughput =
-            reading.seconds > 0 ? static_cast<double>(reading.bytes) / bytesPerMB / reading.seconds : 0;
+            reading.seconds > 0 ? static_cast<double>(reading.timedBytes) / bytesPerMB / reading.seconds : 0;
         SurfaceBlockSample sample;
         sample.index = static_cast<std::int64_t>(cell);
         sample.byteOffset = reading.offset;

@@ -23,7 +23,7 @@ using Steady = std::chrono::steady_clock;
 constexpr std::int64_t kMiB = 1'048'576;
 constexpr std::uint64_t kFillerSeed = 0x0DDC0FFEE15BADULL;
 constexpr double kCliffFactor = 0.65;
-constexpr double kDropForCliff = 25;
+constexpr double kDropForThrottling = 25;
 constexpr std::string_view kScratchPrefix = ".drevon-slc-profile-";
 
 double secondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
@@ -88,9 +88,11 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
     if (burst <= 1) return result;
 
     const double drop = std::max((burst - result.sustainedTailMBps) / burst * 100, 0.0);
-    const bool dropFlag = drop >= kDropForCliff;
+    const bool dropFlag = drop >= kDropForThrottling;
     result.dropPercent = drop;
-    if (count > 3 && dropFlag) {
+    // A run too short to tell finds neither a cliff nor throttling: its tail is the chunk that paid the flush.
+    if (count < SustainedCacheProfileResult::fewestSamplesToTell) return result;
+    if (drop >= SustainedCacheProfileResult::cliffDropPercent) {
         const double threshold = kCliffFactor * burst;
         for (std::size_t j = window; j < count; ++j) {
             const bool last = j + 1 == count;

@@ -1,6 +1,7 @@
 // How the audit turns what it found into a score, counters and action lines.
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include <fmt/format.h>
@@ -78,14 +79,35 @@ void tallyDrive(AuditTally& tally, const DriveDiagnosticReport& drive) {
     }
 }
 
-void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog) {
+// Errors of a disk image or loop device tell of the image file or the medium below it, not of a drive: each such
+// disk is named with its count, and grades nothing.
+void noteNonDriveErrors(AuditTally& tally, const std::map<std::string, std::int64_t>& countByDisk) {
+    for (const auto& [disk, count] : countByDisk) {
+        tally.action(fmt::format("[NOT GRADED · {}] {} storage I/O error(s) of a disk image or loop device, no "
+                                 "physical drive — check the image file and the disk it lies on.",
+                                 disk, count),
+                     fmt::format("[NOTLANMADI · {}] Fiziksel disk olmayan bir disk kalıbı ya da loop aygıtında {} "
+                                 "depolama G/Ç hatası — kalıp dosyasını ve bulunduğu diski denetleyin.",
+                                 disk, count));
+    }
+}
+
+void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog, const std::set<std::string>& nonDriveDisks) {
     if (!kernelLog.wasRead) {
         tally.action(fmt::format("[NOT CHECKED · Kernel] {} Kernel I/O errors were not counted.", kernelLogNotReadEN),
                      fmt::format("[KONTROL EDİLMEDİ · Çekirdek] {} Çekirdek G/Ç hataları sayılmadı.",
                                  kernelLogNotReadTR));
         return;
     }
-    const auto& events = kernelLog.events;
+    std::vector<KernelDiskLogEvent> events;
+    std::map<std::string, std::int64_t> nonDriveCounts;
+    for (const auto& event : kernelLog.events) {
+        if (event.diskID && nonDriveDisks.contains(*event.diskID)) {
+            ++nonDriveCounts[*event.diskID];
+        } else {
+            events.push_back(event);
+        }
+    }
     const auto windowHours = kernelLog.windowHours;
     const auto critical = std::count_if(events.begin(), events.end(), [](const auto& event) {
         return event.severity == SmartAttributeSeverity::critical;
@@ -103,6 +125,7 @@ void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog) {
         ++tally.warning;
         tally.deduct(6);
     }
+    noteNonDriveErrors(tally, nonDriveCounts);
 }
 
 void tallyPanics(AuditTally& tally, const std::vector<StoragePanicEvent>& panics) {
@@ -153,10 +176,10 @@ SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
     const std::string& hostName, const std::vector<DriveDiagnosticReport>& drives,
     const KernelLogScan& kernelLog, const std::vector<StoragePanicEvent>& storagePanics,
     const std::vector<ProcessDiskIOItem>& topWriters, double elapsedSeconds,
-    const std::vector<std::filesystem::path>& unreadPanicFolders) {
+    const std::vector<std::filesystem::path>& unreadPanicFolders, const std::set<std::string>& nonDriveDisks) {
     AuditTally tally;
     for (const auto& drive : drives) tallyDrive(tally, drive);
-    tallyKernelLog(tally, kernelLog);
+    tallyKernelLog(tally, kernelLog, nonDriveDisks);
     tallyPanics(tally, storagePanics);
     if (!unreadPanicFolders.empty()) {
         tally.action("[NOT CHECKED · Panics] " + StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders) +

@@ -45,6 +45,7 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
     stage("Stage 1/3: Inspecting physical drives, S.M.A.R.T., USB bridges & APFS containers…",
           "Aşama 1/3: Fiziksel diskler, S.M.A.R.T., USB köprüleri ve APFS konteynerleri taranıyor…");
     const auto drives = diagnosticsEngine_.inspectAllDrives(settings);
+    const auto nonDriveDisks = diagnosticsEngine_.nonPhysicalDiskIDs();
 
     stage(fmt::format("Stage 2/3: Scanning kernel I/O error logs ({}h) & 30d storage panic reports…", hours),
           fmt::format("Aşama 2/3: Çekirdek G/Ç günlüğü ({} saat) ve 30 günlük depolama panic raporları "
@@ -59,7 +60,8 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
 
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return evaluateAudit(host::hostName(), drives, kernelLog, panics, writers,
-                         std::max(elapsed.count(), kMinElapsedSeconds), panicScanner_.unreadableFolders(std::nullopt));
+                         std::max(elapsed.count(), kMinElapsedSeconds), panicScanner_.unreadableFolders(std::nullopt),
+                         nonDriveDisks);
 }
 
 }  // namespace drevon

@@ -32,16 +32,33 @@ SustainedCacheProfileProgress::SustainedCacheProfileProgress(double fraction, st
       phaseEN(std::move(phaseEN)),
       phaseTR(std::move(phaseTR)) {}
 
-bool SustainedCacheProfileResult::hasCacheCliff() const { return cacheCliffOffsetMB && dropPercent >= 30; }
+bool SustainedCacheProfileResult::hasCacheCliff() const {
+    return cacheCliffOffsetMB && dropPercent >= cliffDropPercent;
+}
+
+bool SustainedCacheProfileResult::isTooShortToTell() const {
+    return !wasCancelled && samples.size() < fewestSamplesToTell;
+}
 
 namespace {
 
 bool isThermalSlowdown(const SustainedCacheProfileResult& r) { return r.throttlingDetected && r.tempPeakCelsius; }
 
+// The total that gives enough samples in this run's chunk size.
+double shortestTellingMB(const SustainedCacheProfileResult& r) {
+    const double chunkMB = r.samples.empty() ? 16 : r.samples.front().offsetMB;
+    return chunkMB * static_cast<double>(SustainedCacheProfileResult::fewestSamplesToTell);
+}
+
 }  // namespace
 
 std::string SustainedCacheProfileResult::verdictEN() const {
     if (wasCancelled) return "Sustained SLC cache profile stopped by user.";
+    if (isTooShortToTell()) {
+        return fmt::sprintf("TOO SHORT TO TELL: %d MiB in %d chunks cannot show an SLC cache cliff, as the last "
+                            "chunk also carries the closing flush. Profile at least %.0f MiB.",
+                            totalMB, samples.size(), shortestTellingMB(*this));
+    }
     if (isThermalSlowdown(*this)) {
         return fmt::sprintf("THERMAL THROTTLING: Write speed fell %.0f%% (%.0f → %.0f MB/s) as SSD reached %d°C.",
                             dropPercent, peakBurstMBps, sustainedTailMBps, *tempPeakCelsius);
@@ -59,6 +76,11 @@ std::string SustainedCacheProfileResult::verdictEN() const {
 
 std::string SustainedCacheProfileResult::verdictTR() const {
     if (wasCancelled) return "Sürdürülebilir SLC önbellek profili kullanıcı tarafından durduruldu.";
+    if (isTooShortToTell()) {
+        return fmt::sprintf("KARAR İÇİN ÇOK KISA: %d MiB (%d parça) SLC önbellek düşüşünü göstermeye yetmez, çünkü "
+                            "son parça kapanıştaki diske boşaltmayı da taşır. En az %.0f MiB ile ölçün.",
+                            totalMB, samples.size(), shortestTellingMB(*this));
+    }
     if (isThermalSlowdown(*this)) {
         return fmt::sprintf("TERMAL KISMA TESPİT EDİLDİ: SSD %d°C'ye çıkınca yazma hızı %%%.0f düştü (%.0f → %.0f MB/s).",
                             *tempPeakCelsius, dropPercent, peakBurstMBps, sustainedTailMBps);

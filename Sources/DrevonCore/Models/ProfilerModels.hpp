@@ -3,6 +3,7 @@
 // Amounts named …MB are mebibytes; latencies are milliseconds; temperatures whole degrees Celsius.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,7 +68,16 @@ struct SustainedCacheProfileResult {
     bool wasCancelled = false;
     std::chrono::system_clock::time_point profiledAt{};
 
+    // The drop at which a fall in speed is a cache cliff: the profiler records a cliff's offset only from
+    // it, and the verdict names a cliff from it.
+    static constexpr double cliffDropPercent = 30;
+    // With fewer samples the tail window is the last chunk alone, and that chunk also carries the flush that
+    // closes the run: its speed says nothing about a cache running full.
+    static constexpr std::size_t fewestSamplesToTell = 10;
+
     bool hasCacheCliff() const;
+    // A finished run of fewer samples than it takes to tell a cache cliff from the closing flush.
+    bool isTooShortToTell() const;
     std::string verdictEN() const;
     std::string verdictTR() const;
 

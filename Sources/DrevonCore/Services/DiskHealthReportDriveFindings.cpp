@@ -39,14 +39,14 @@ std::string_view alertColour(SmartAttributeSeverity severity) {
     return "#38BDF8";
 }
 
-std::string_view pillLabel(SmartAttributeSeverity severity) {
+std::string_view pillLabel(SmartAttributeSeverity severity, bool turkish) {
     switch (severity) {
-        case SmartAttributeSeverity::ok: return "OK";
-        case SmartAttributeSeverity::advisory: return "ADVISORY";
-        case SmartAttributeSeverity::warning: return "WARNING";
-        case SmartAttributeSeverity::critical: return "CRITICAL";
+        case SmartAttributeSeverity::ok: return turkish ? "TAMAM" : "OK";
+        case SmartAttributeSeverity::advisory: return turkish ? "ÖNERİ" : "ADVISORY";
+        case SmartAttributeSeverity::warning: return turkish ? "UYARI" : "WARNING";
+        case SmartAttributeSeverity::critical: return turkish ? "KRİTİK" : "CRITICAL";
     }
-    return "OK";
+    return turkish ? "TAMAM" : "OK";
 }
 
 // What nothing was read for: no verdict colour, no score, no pill.
@@ -77,11 +77,11 @@ std::string optionalNumber(const std::optional<std::int64_t>& value) {
 }
 
 // A row whose counter was not reported has no verdict: "—" where the pill would be.
-std::string severityCell(const SmartAttributeItem& item) {
+std::string severityCell(const SmartAttributeItem& item, bool turkish) {
     if (!item.wasReported()) return fmt::format("<span class=\"muted\">{}</span>", absentValue);
     const std::string_view colour = severityColour(item.severity);
     return fmt::format("<span class=\"pill\" style=\"background:{0}22;color:{0};border:1px solid {0}55;\">{1}</span>",
-                       colour, pillLabel(item.severity));
+                       colour, pillLabel(item.severity, turkish));
 }
 
 std::string attributeRow(const SmartAttributeItem& item, bool turkish) {
@@ -92,7 +92,7 @@ std::string attributeRow(const SmartAttributeItem& item, bool turkish) {
         "  </td>\n  <td class=\"mono\">{3}</td>\n  <td class=\"mono\">{4} / {5}</td>\n  <td>{6}</td>\n</tr>",
         escapeHTML(item.code), escapeHTML(turkish ? item.nameTR : item.nameEN),
         escapeHTML(turkish ? item.explanationTR : item.explanationEN), escapeHTML(value),
-        optionalNumber(item.normalizedValue), optionalNumber(item.threshold), severityCell(item));
+        optionalNumber(item.normalizedValue), optionalNumber(item.threshold), severityCell(item, turkish));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ constexpr ReportLabel stressTitle{"Throughput & Thermal Stress Test (F_NOCACHE)"
                                   "Hız & Termal Yavaşlama Testi (F_NOCACHE)"};
 constexpr ReportLabel seqReadLabel{"Seq Read", "Sıralı Okuma"};
 constexpr ReportLabel seqWriteLabel{"Seq Write", "Sıralı Yazma"};
+constexpr ReportLabel randomReadLabel{"4K Read IOPS", "4K Okuma IOPS"};
 constexpr ReportLabel accessTimeLabel{"4K Access Time", "Erişim Gecikmesi"};
 constexpr ReportLabel thermalDeltaLabel{"Thermal Delta", "Sıcaklık Değişimi"};
 constexpr ReportLabel throttlingLabel{"Throttling", "Termal Kısma"};
@@ -135,7 +136,7 @@ std::string stressSection(const ThermalStressResult& result, bool turkish) {
     const std::vector<std::string> metrics{
         metric(seqReadLabel.in(turkish), fmt::sprintf("%.0f MB/s", benchmark.sequentialReadMBps)),
         metric(seqWriteLabel.in(turkish), fmt::sprintf("%.0f MB/s", benchmark.sequentialWriteMBps)),
-        metric("4K Read IOPS", fmt::sprintf("%.0f", benchmark.random4KReadIOPS)),
+        metric(randomReadLabel.in(turkish), fmt::sprintf("%.0f", benchmark.random4KReadIOPS)),
         metric(accessTimeLabel.in(turkish), fmt::sprintf("%.2f ms", result.randomReadAccessTimeMs)),
         metric(thermalDeltaLabel.in(turkish), escapeHTML(temperatureText(result))),
         metric(throttlingLabel.in(turkish),

@@ -38,8 +38,9 @@ public:
 // Linux machine. A recording that cannot be read gives an empty table.
 std::unique_ptr<ProcessTable> makeProcessTable();
 
-// Linux: /proc/<pid>/io (read_bytes, write_bytes), /proc/<pid>/exe and /proc/<pid>/comm under `procRoot`;
-// root sees every process.
+// Linux: the read_bytes and write_bytes of /proc/<pid>/task/<tid>/io summed over the live threads (the
+// process's own traffic, without its reaped children's), /proc/<pid>/exe and /proc/<pid>/comm under
+// `procRoot`; root sees every process.
 std::unique_ptr<ProcessTable> makeLinuxProcessTable(std::filesystem::path procRoot = "/proc");
 // A simulated machine's processes.json: a list of {"pid", "path"?, "name"?, "bytesRead"?, "bytesWritten"?};
 // a process without both byte counts is one whose usage may not be read, so a recording with one was

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "HostPlatform/Processes/ProcessTable.hpp"
+#include "HostPlatform/SaturatingMath.hpp"
 
 namespace host {
 
@@ -27,6 +28,23 @@ std::optional<std::uint64_t> parseCounter(std::string_view text) {
     return value;
 }
 
+// One thread's counters; none when its io file cannot be read or is cut off.
+std::optional<ProcessDiskUsage> threadUsage(const std::filesystem::path& ioFile) {
+    std::ifstream in(ioFile);
+    std::optional<std::uint64_t> read;
+    std::optional<std::uint64_t> written;
+    for (std::string line; std::getline(in, line);) {
+        const std::string_view view(line);
+        const auto colon = view.find(':');
+        if (colon == std::string_view::npos) continue;
+        const auto key = view.substr(0, colon);
+        if (key == "read_bytes") read = parseCounter(view.substr(colon + 1));
+        if (key == "write_bytes") written = parseCounter(view.substr(colon + 1));
+    }
+    if (!read || !written) return std::nullopt;
+    return ProcessDiskUsage{*read, *written};
+}
+
 class LinuxProcessTable final : public ProcessTable {
 public:
     explicit LinuxProcessTable(std::filesystem::path root) : root_(std::move(root)) {}
@@ -41,20 +59,20 @@ public:
         return pids;
     }
 
+    // The process's own traffic: the sum over its threads. The process-wide io file also holds what its
+    // ended threads and every child it reaped moved, which would charge a shell with all its commands' writes.
     std::optional<ProcessDiskUsage> diskUsage(std::int32_t pid) const override {
-        std::ifstream in(root_ / std::to_string(pid) / "io");
-        std::optional<std::uint64_t> read;
-        std::optional<std::uint64_t> written;
-        for (std::string line; std::getline(in, line);) {
-            const std::string_view view(line);
-            const auto colon = view.find(':');
-            if (colon == std::string_view::npos) continue;
-            const auto key = view.substr(0, colon);
-            if (key == "read_bytes") read = parseCounter(view.substr(colon + 1));
-            if (key == "write_bytes") written = parseCounter(view.substr(colon + 1));
+        std::optional<ProcessDiskUsage> total;
+        std::error_code ec;
+        const auto tasks = root_ / std::to_string(pid) / "task";
+        for (std::filesystem::directory_iterator it(tasks, ec), end; !ec && it != end; it.increment(ec)) {
+            const auto thread = threadUsage(it->path() / "io");
+            if (!thread) continue;  // ended meanwhile
+            if (!total) total.emplace();
+            total->bytesRead = saturatingAdd(total->bytesRead, thread->bytesRead);
+            total->bytesWritten = saturatingAdd(total->bytesWritten, thread->bytesWritten);
         }
-        if (!read || !written) return std::nullopt;
-        return ProcessDiskUsage{*read, *written};
+        return total;
     }
 
     std::string executablePath(std::int32_t pid) const override {

@@ -121,8 +121,10 @@ std::shared_ptr<OpenedRawSource> openThroughHelper(const std::string& path, cons
         if (busy == nullptr) throw;
         const auto holders = holdersOf(wholeDisk);
         if (holders.empty()) throw;
-        throw E(E::DeviceBusy{busy->path, busy->detail.empty() ? "held open by " + holders
-                                                               : busy->detail + "; held open by " + holders});
+        const auto heldTR = holders + " tarafından açık tutuluyor";
+        throw E(E::DeviceBusy{
+            busy->path, busy->detail.empty() ? "held open by " + holders : busy->detail + "; held open by " + holders,
+            busy->detail.empty() ? heldTR : turkishSystemReason(busy->detail) + "; " + heldTR});
     }
     return std::make_shared<OpenedRawSource>(fd, path, wholeDisk, false, true);
 }
@@ -193,19 +195,28 @@ std::shared_ptr<OpenedRawSource> openReadOnly(const std::string& path, const std
         if (host.hasBootDiskIntegrityProtection()) throw E(E::SipProtectedBootDisk{trimmed});
         if (openError == EPERM || openError == EACCES) {
             // Root refused is refused by the system itself (a security module, a locked device).
+            if (host.runsAsRoot()) {
+                throw E(E::PermissionDenied{host.deviceNodeOf(trimmed), "the system refused the device, even to root",
+                                            "sistem aygıtı root'a bile açmadı"});
+            }
+            const auto group = host::readingGroupOfDevice(trimmed);
             throw E(E::PermissionDenied{
-                trimmed, host.runsAsRoot() ? "the system refused the device, even to root"
-                                           : "permission denied; " + host::readAdviceForDevice(trimmed) +
-                                                 ", as the boot disk is never opened through the authorization "
-                                                 "helper"});
+                host.deviceNodeOf(trimmed),
+                "permission denied; " + host::readAdviceForDevice(trimmed) +
+                    ", as the boot disk is never opened through the authorization helper",
+                "erişim reddedildi; " +
+                    (group ? "root olarak ya da " + *group + " grubunun bir üyesi olarak" : std::string("root olarak")) +
+                    " çalıştırın, çünkü sistem diski yetkilendirme yardımcısıyla hiç açılmaz"});
         }
-        throw FileCarvingError(FileCarvingError::CannotOpenSource{trimmed, openError});
+        throw FileCarvingError(FileCarvingError::CannotOpenSource{host.deviceNodeOf(trimmed), openError});
     }
     // Only a refusal can be lifted by authorisation; a helper is never handed a path that names no disk.
     if ((openError != EPERM && openError != EACCES && openError != EBUSY) || !host.isKnownDisk(trimmed)) {
-        throw FileCarvingError(FileCarvingError::CannotOpenSource{trimmed, openError});
+        throw FileCarvingError(FileCarvingError::CannotOpenSource{host.deviceNodeOf(trimmed), openError});
     }
-    if (!isExecutableFile(host.authorizationHelperPath())) throw E(E::HelperBinaryMissing{});
+    if (const auto helper = host.authorizationHelperPath(); !isExecutableFile(helper)) {
+        throw E(E::HelperBinaryMissing{helper.string()});
+    }
     if (!host.unmountsForRawAccess()) return openThroughHelper(trimmed, *wholeDisk, shouldCancel);
 
     const auto mountPoints = discoverMountedVolumePaths(*wholeDisk);

@@ -33,6 +33,11 @@ std::optional<std::string> RawAccessHost::diskAliasOf(const std::string& deviceP
     return host::makeDiskAliases()->table().aliasOf(error ? devicePath : node.string());
 }
 
+std::string RawAccessHost::deviceNodeOf(const std::string& devicePath) {
+    const auto resolved = host::makeDiskAliases()->resolveDevicePath(devicePath);
+    return resolved && resolved->deviceNumber ? resolved->path.string() : devicePath;
+}
+
 bool RawAccessHost::hasBootDiskIntegrityProtection() { return host::isSimulatedMachine(); }
 
 bool RawAccessHost::runsAsRoot() { return ::geteuid() == 0; }

@@ -29,6 +29,9 @@ public:
     // The alias of a kernel device path of this machine, links followed (/dev/sdb3 gives disk2s3); none
     // for a path that names no disk with an alias.
     virtual std::optional<std::string> diskAliasOf(const std::string& devicePath);
+    // The device node a path opens on this machine, as the user knows it (/dev/disk0 opens /dev/vda); the path
+    // itself when it names no device node (an alias of a simulated machine opens a recorded image).
+    virtual std::string deviceNodeOf(const std::string& devicePath);
     // Whether the system itself keeps raw reads off the live boot disk, as a Mac's integrity protection
     // does: a recorded Mac does; on Linux only the device's permissions refuse an open.
     virtual bool hasBootDiskIntegrityProtection();

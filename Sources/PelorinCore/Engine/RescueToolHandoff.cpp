@@ -6,6 +6,7 @@
 
 #include "HostPlatform/Paths.hpp"
 #include "PelorinCore/Engine/PrivilegedRawDeviceAccess.hpp"
+#include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "VyraKit/Utilities/ShellQuoting.hpp"
 
 namespace pelorin::PrivilegedRawDeviceAccess {
@@ -36,6 +37,18 @@ std::string firstArgument() {
     return argument;
 }
 
+// Where a raw read needs the disk unmounted (a Mac), the disk utility unmounts the whole disk. Linux reads a
+// mounted disk as it is; there the volumes of a disk being rescued are unmounted with umount, so nothing writes
+// to the failing disk during the scan.
+std::string unmountingFirst(const std::string& wholeDisk) {
+    if (RawAccessHost::current().unmountsForRawAccess()) return "diskutil unmountDisk /dev/" + wholeDisk + " && ";
+    std::string commands;
+    for (const auto& mountPoint : discoverMountedVolumePaths(wholeDisk)) {
+        commands += "sudo umount " + vyra::shellSingleQuoted(mountPoint) + " && ";
+    }
+    return commands;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> locateHelperCLI() {
@@ -63,7 +76,7 @@ std::string buildTerminalScanCommand(const std::string& devicePath) {
         " --out ~/Desktop/Pelorin-Recovered";
     const auto wholeDisk = wholeDiskIdentifier(devicePath);
     if (!wholeDisk || *wholeDisk == "disk0") return scan;
-    return "diskutil unmountDisk /dev/" + *wholeDisk + " && " + scan;
+    return unmountingFirst(*wholeDisk) + scan;
 }
 
 }  // namespace pelorin::PrivilegedRawDeviceAccess

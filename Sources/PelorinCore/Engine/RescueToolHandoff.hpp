@@ -22,8 +22,9 @@ namespace pelorin::PrivilegedRawDeviceAccess {
 // ~/Applications/Pelorin.app/Contents/MacOS, or ~/.local/bin/pelorin: the first executable file.
 std::optional<std::filesystem::path> locateHelperCLI();
 
-// "sudo '<tool>' scan '<device>' --out ~/Desktop/Pelorin-Recovered", preceded by an unmount of the
-// whole disk unless it is disk0. Every operand is single-quoted for the shell.
+// "sudo '<tool>' scan '<device>' --out ~/Desktop/Pelorin-Recovered", preceded, unless the disk is disk0, by
+// an unmount of the whole disk where raw reads need one (a Mac), else by "sudo umount '<mount point>'" for each
+// mounted volume of the disk. Every operand is single-quoted for the shell.
 std::string buildTerminalScanCommand(const std::string& devicePath);
 
 // Opens a raw disk path read-only, unmounting its whole disk (never disk0) when the device is busy,

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "PelorinCore/Models/RawDeviceAccessError.hpp"
+
 namespace pelorin {
 namespace {
 
@@ -11,7 +13,7 @@ vyra::BilingualText describeCase(const E::CannotOpenSource& c) {
     // The system's own words for the error, as strerror gives them.
     const std::string reason = std::generic_category().message(c.errnoValue);
     return {"Cannot open source for read-only scan (" + c.path + "): " + reason + ".",
-            "Kaynak salt-okunur tarama için açılamadı (" + c.path + "): " + reason + "."};
+            "Kaynak salt-okunur tarama için açılamadı (" + c.path + "): " + turkishSystemReason(reason) + "."};
 }
 
 vyra::BilingualText describeCase(const E::EmptySource& c) {

@@ -1,5 +1,9 @@
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
 
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/HostBackend.hpp"
 
@@ -10,6 +14,11 @@ using E = RawDeviceAccessError;
 
 // " (detail)", or nothing when there is no detail.
 std::string parenthesised(const std::string& detail) { return detail.empty() ? "" : " (" + detail + ")"; }
+
+// The Turkish of a detail: the one written with it, else the system's words in Turkish where known.
+std::string detailInTurkish(const std::string& detail, const std::string& detailTR) {
+    return detailTR.empty() ? turkishSystemReason(detail) : detailTR;
+}
 
 vyra::BilingualText describeCase(const E::InvalidDevicePath& c) {
     return {"Invalid raw disk device path: " + c.path, "Geçersiz ham disk aygıt yolu: " + c.path};
@@ -30,21 +39,21 @@ vyra::BilingualText describeCase(const E::TccPermissionRequired& c) {
         const auto group = host::readingGroupOfDevice(c.path);
         if (!group) {
             return {"Reading " + c.path + " raw needs root" + parenthesised(c.detail) + ". Run it as root (sudo).",
-                    c.path + " aygıtını ham okumak için root yetkisi gerekir" + parenthesised(c.detail) +
-                        ". Root olarak (sudo ile) çalıştırın."};
+                    c.path + " aygıtını ham okumak için root yetkisi gerekir" +
+                        parenthesised(turkishSystemReason(c.detail)) + ". Root olarak (sudo ile) çalıştırın."};
         }
         return {"Reading " + c.path + " raw needs root or membership in the " + *group + " group" +
                     parenthesised(c.detail) + ". Run it as root (sudo), or add your user to the " + *group +
                     " group (sudo usermod -aG " + *group + " $USER) and log in again.",
                 c.path + " aygıtını ham okumak için root yetkisi ya da " + *group + " grubu üyeliği gerekir" +
-                    parenthesised(c.detail) + ". Root olarak (sudo ile) çalıştırın ya da kullanıcınızı " + *group +
+                    parenthesised(turkishSystemReason(c.detail)) + ". Root olarak (sudo ile) çalıştırın ya da kullanıcınızı " + *group +
                     " grubuna ekleyip (sudo usermod -aG " + *group + " $USER) yeniden oturum açın."};
     }
     return {"macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to " + c.path +
                 parenthesised(c.detail) +
                 ". Grant Full Disk Access to Pelorin in System Settings → Privacy & Security and relaunch the app.",
             "macOS gizlilik koruması (Çıkarılabilir Diskler / Tam Disk Erişimi) " + c.path +
-                " aygıtının ham okunmasını engelledi" + parenthesised(c.detail) +
+                " aygıtının ham okunmasını engelledi" + parenthesised(turkishSystemReason(c.detail)) +
                 ". Sistem Ayarları → Gizlilik ve Güvenlik → Tam Disk Erişimi altından Pelorin'ya izin verip "
                 "uygulamayı yeniden başlatın."};
 }
@@ -54,18 +63,19 @@ vyra::BilingualText describeCase(const E::DeviceBusy& c) {
     if (!host::isSimulatedMachine()) {
         return {"Device " + c.path + " is busy because a volume on it is in use" + parenthesised(c.detail) +
                     ". Close the programs using the drive and try again.",
-                c.path + " aygıtı üzerindeki bir birim kullanımda olduğu için meşgul" + parenthesised(c.detail) +
+                c.path + " aygıtı üzerindeki bir birim kullanımda olduğu için meşgul" +
+                    parenthesised(detailInTurkish(c.detail, c.detailTR)) +
                     ". Diski kullanan programları kapatıp tekrar deneyin."};
     }
     return {"Device " + c.path + " is busy because a volume on it is in use" + parenthesised(c.detail) +
                 ". Close Finder windows or apps using the drive and try again.",
-            c.path + " aygıtı üzerindeki bir birim kullanımda olduğu için meşgul" + parenthesised(c.detail) +
-                ". Diski kullanan Finder pencerelerini veya uygulamaları kapatıp tekrar deneyin."};
+            c.path + " aygıtı üzerindeki bir birim kullanımda olduğu için meşgul" +
+                parenthesised(detailInTurkish(c.detail, c.detailTR)) + ". Diski kullanan Finder pencerelerini veya uygulamaları kapatıp tekrar deneyin."};
 }
 
 vyra::BilingualText describeCase(const E::PermissionDenied& c) {
     return {"Could not open " + c.path + " read-only: " + c.detail,
-            c.path + " salt-okunur olarak açılamadı: " + c.detail};
+            c.path + " salt-okunur olarak açılamadı: " + detailInTurkish(c.detail, c.detailTR)};
 }
 
 vyra::BilingualText describeCase(const E::ElevationFailed& c) {
@@ -73,9 +83,11 @@ vyra::BilingualText describeCase(const E::ElevationFailed& c) {
             "Ayrıcalıklı salt-okunur disk erişimi başarısız oldu: " + c.message};
 }
 
-vyra::BilingualText describeCase(const E::HelperBinaryMissing&) {
-    return {"macOS /usr/libexec/authopen utility was not found on this system.",
-            "Bu sistemde macOS /usr/libexec/authopen aracı bulunamadı."};
+vyra::BilingualText describeCase(const E::HelperBinaryMissing& c) {
+    return {"The authorization helper that opens a disk for raw reading is not installed on this system (looked for "
+                "at " + c.helperPath + "). Run it as root (sudo) instead.",
+            "Diski ham okumak için açan yetkilendirme yardımcısı bu sistemde kurulu değil (" + c.helperPath +
+                " konumunda arandı). Bunun yerine root olarak (sudo ile) çalıştırın."};
 }
 
 vyra::BilingualText describeCase(const E::UserCancelled&) {
@@ -87,6 +99,25 @@ vyra::BilingualText describe(const E::Case& errorCase) {
 }
 
 }  // namespace
+
+std::string turkishSystemReason(const std::string& reason) {
+    static constexpr std::pair<int, const char*> known[] = {
+        {EPERM, "İşleme izin verilmedi"},
+        {EACCES, "Erişim reddedildi"},
+        {EBUSY, "Aygıt ya da kaynak meşgul"},
+        {EIO, "Girdi/çıktı hatası"},
+        {ENOENT, "Böyle bir dosya ya da dizin yok"},
+        {ENXIO, "Böyle bir aygıt ya da adres yok"},
+        {ENODEV, "Böyle bir aygıt yok"},
+        {EROFS, "Salt okunur dosya sistemi"},
+        {ENOMEDIUM, "Aygıtta ortam yok"},
+        {ETIMEDOUT, "Zaman aşımı"},
+    };
+    for (const auto& [code, turkish] : known) {
+        if (reason == std::generic_category().message(code)) return turkish;
+    }
+    return reason;
+}
 
 RawDeviceAccessError::RawDeviceAccessError(Case errorCase) : BilingualCaseError(std::move(errorCase), &describe) {}
 

@@ -22,21 +22,27 @@ struct RawDeviceAccessErrorCases {
         std::string detail;
         bool operator==(const TccPermissionRequired&) const = default;
     };
+    // `detail` is the system's own words, or words written here; `detailTR` is the latter in Turkish (empty
+    // for the system's words, which are put in Turkish where they are a known error).
     struct DeviceBusy {
         std::string path;
         std::string detail;
+        std::string detailTR = {};
         bool operator==(const DeviceBusy&) const = default;
     };
     struct PermissionDenied {
         std::string path;
         std::string detail;
+        std::string detailTR = {};
         bool operator==(const PermissionDenied&) const = default;
     };
     struct ElevationFailed {
         std::string message;
         bool operator==(const ElevationFailed&) const = default;
     };
+    // The authorization helper that opens a disk for a user it refuses, at the path it was looked for.
     struct HelperBinaryMissing {
+        std::string helperPath;
         bool operator==(const HelperBinaryMissing&) const = default;
     };
     struct UserCancelled {
@@ -53,5 +59,9 @@ public:
     // Only the privacy refusal can be lifted by the user in the system's settings.
     bool requiresPrivacySettings() const { return as<TccPermissionRequired>() != nullptr; }
 };
+
+// A reason the system gave for a failed open or read ("Permission denied"), in Turkish where it is the text of
+// an error a raw open meets; any other text as it is.
+std::string turkishSystemReason(const std::string& reason);
 
 }  // namespace pelorin

@@ -63,6 +63,8 @@ public:
     void setKnownDisks(bool known) { knownDisks_ = known; }
     // A kernel device path of this machine that stands for `alias`.
     void setDiskAlias(const std::string& devicePath, const std::string& alias) { aliases_[devicePath] = alias; }
+    // The kernel node an alias path opens; without one a path is its own node.
+    void setDeviceNode(const std::string& devicePath, const std::string& node) { nodes_[devicePath] = node; }
     // The disk list the disk utility prints: `wholeDisk` beside another disk.
     void listDisks(const std::string& wholeDisk, const std::vector<std::string>& partitions,
                    const std::vector<std::string>& apfsVolumes);
@@ -87,6 +89,10 @@ public:
     std::filesystem::path authorizationHelperPath() override;
     bool isKnownDisk(const std::string&) override { return knownDisks_; }
     std::optional<std::string> diskAliasOf(const std::string& devicePath) override;
+    std::string deviceNodeOf(const std::string& devicePath) override {
+        const auto it = nodes_.find(devicePath);
+        return it != nodes_.end() ? it->second : devicePath;
+    }
     bool hasBootDiskIntegrityProtection() override { return integrityProtection_; }
     bool runsAsRoot() override { return root_; }
     bool unmountsForRawAccess() override { return unmounts_; }
@@ -101,6 +107,7 @@ private:
     std::map<std::string, int> refused_;
     std::map<std::string, std::string> volumePaths_;
     std::map<std::string, std::string> aliases_;
+    std::map<std::string, std::string> nodes_;
     bool helperMissing_ = false;
     bool hostHelper_ = false;
     bool knownDisks_ = true;
