@@ -376,9 +376,10 @@ TEST(SmartSelfTestEngineTests, StagesAreNumberedOutOfThoseTheDriveGoesThrough) {
         {"a mounted volume", nullptr, mounted, SmartSelfTestKind::extended,
          {"Stage 1/3: " + counters, "Stage 2/3: " + probe, "Stage 3/3: " + fileSystem}},
         {"the drive starts its own test", "mac-mini-usb-ssd-failing-hdd", mounted, SmartSelfTestKind::extended,
-         {"Stage 1/4: " + hardware, "Stage 2/4: " + counters, "Stage 3/4: " + probe, "Stage 4/4: " + fileSystem}},
+         {hardware, "Stage 2/4: " + counters, "Stage 3/4: " + probe, "Stage 4/4: " + fileSystem}},
+        // Asked for unnumbered, so a refusal never takes back a count already shown.
         {"the drive refuses its own test", "macbook-pro-nvme", withContainer, SmartSelfTestKind::short_,
-         {"Stage 1/3: " + hardware, "Stage 1/2: " + counters, "Stage 2/2: " + fileSystem}},
+         {hardware, "Stage 1/2: " + counters, "Stage 2/2: " + fileSystem}},
     };
     testsupport::ScopedEnv path("PATH", "/nonexistent");  // no smartctl beyond the known folders
     for (const auto& c : cases) {
@@ -396,6 +397,29 @@ TEST(SmartSelfTestEngineTests, StagesAreNumberedOutOfThoseTheDriveGoesThrough) {
     }
 }
 
+TEST(SmartSelfTestEngineTests, TheProbeOfTheSystemVolumeReadsTheVolumeWhenTheHomeFolderHoldsTooLittle) {
+    testsupport::TempDir home;
+    testsupport::writeFile(home / ".profile", "export PATH\n");
+    testsupport::writeFile(home / "notes.txt", "hello");
+    testsupport::ScopedEnv account("HOME", home.path().string());
+    const auto probeOf = [](const SmartSelfTestReport& report) {
+        for (const auto& stage : report.stages) {
+            if (stage.id == "surface-probe") return stage;
+        }
+        return SmartSelfTestStageResult{};
+    };
+    SelfTestRig rig;
+    const auto fresh = probeOf(rig.run(driveMountedAt("/"), SmartSelfTestKind::short_));
+    EXPECT_FALSE(fresh.wasSkipped()) << fresh.detailEN;
+    EXPECT_NE(fresh.detailEN.find(" MB read"), std::string::npos) << fresh.detailEN;  // not the home's 17 B
+    EXPECT_NE(fresh.detailTR.find(" MB okundu"), std::string::npos) << fresh.detailTR;
+
+    // A home folder with enough in it is read itself: two files, at most 512 KB of each.
+    std::filesystem::resize_file(home / "notes.txt", 24 * 1'048'576);
+    const auto used = probeOf(rig.run(driveMountedAt("/"), SmartSelfTestKind::short_));
+    EXPECT_NE(used.detailEN.find(" KB read"), std::string::npos) << used.detailEN;
+}
+
 TEST(SmartSelfTestEngineTests, CancelledRunKeepsTheFirstStagesOnly) {
     testsupport::ScopedEnv machine(std::string(host::kHostFixtureVariable),
                                    testsupport::machineFolder("mac-mini-usb-ssd-failing-hdd").string());
@@ -405,7 +429,7 @@ TEST(SmartSelfTestEngineTests, CancelledRunKeepsTheFirstStagesOnly) {
     const auto report = rig.run(driveMountedAt(volume.path().string()), SmartSelfTestKind::extended,
                                 [] { return true; });
     EXPECT_EQ(stageIDs(report), (Names{"hw-selftest", "smart-kernel"}));
-    EXPECT_EQ(rig.stageTexts, (Names{"Stage 1/4: Starting the drive's own hardware self-test…",
+    EXPECT_EQ(rig.stageTexts, (Names{"Starting the drive's own hardware self-test…",
                                      "Stage 2/4: Checking S.M.A.R.T. & Kernel I/O Driver counters…"}));
     EXPECT_TRUE(rig.verifyArguments.empty());
     EXPECT_TRUE(report.passed);

@@ -135,9 +135,8 @@ TEST(VyraAppMenuController, BuildsTheApplicationMenuInEitherLanguage) {
     auto* app = barMenu(controller, "Drevon");
     open(app);
     EXPECT_EQ(entries(app), (std::vector<std::string>{"Settings\u2026", "-", "Send Feedback & Ideas\u2026", "-",
-                                                      "Hide Drevon", "Hide Others", "Show All", "-", "Quit Drevon"}));
+                                                      "Hide Drevon", "Show All", "-", "Quit Drevon"}));
     EXPECT_EQ(entry(app, "Settings\u2026")->shortcut(), QKeySequence("Ctrl+,"));
-    EXPECT_EQ(entry(app, "Hide Others")->shortcut(), QKeySequence("Ctrl+Alt+H"));
     entry(app, "Settings\u2026")->trigger();
     EXPECT_EQ(fixture.settingsOpened, 1);
 
@@ -315,7 +314,6 @@ TEST(VyraAppMenuController, SendsStandardCommandsToWhatTakesThem) {
 
     auto* app = barMenu(controller, "Drevon");
     open(app);
-    EXPECT_FALSE(entry(app, "Hide Others")->isEnabled());  // no application here hides others
     EXPECT_TRUE(entry(app, "Quit Drevon")->isEnabled());
 }
 

@@ -30,6 +30,7 @@ struct RedidIvuzuvViewModel::RefreshResult {
     Deltas deltas;
     std::optional<std::filesystem::path> smartctl;
     std::vector<ProcessDiskIOItem> writers;
+    bool writersOwnProcessesOnly = false;
     std::vector<std::string> storeErrors;
 };
 
@@ -76,6 +77,7 @@ RedidIvuzuvViewModel::RefreshResult RedidIvuzuvViewModel::inspectEveryDrive(cons
         if (error) result.storeErrors.push_back(*error);
     }
     result.writers = services.processIOInspector->topDiskWriters(topWriterCount, topWriterMinimumBytes);
+    result.writersOwnProcessesOnly = !services.processIOInspector->seesEveryUser();
     return result;
 }
 
@@ -88,6 +90,7 @@ void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {
     historySnapshots_ = std::move(result.history);
     baselineDeltas_ = std::move(result.deltas);
     topDiskWriters_ = std::move(result.writers);
+    diskWritersOwnProcessesOnly_ = result.writersOwnProcessesOnly;
     smartctlPath_ = result.smartctl ? std::optional(result.smartctl->string()) : std::nullopt;
     lastRefreshedAt_ = scheduler_.wallNow();
     isLoadingDrives_ = false;
