@@ -70,8 +70,8 @@ TEST_F(HandoffsTests, ARescueLinkNobodyTakesIsAnErrorThatSaysHowToGetPelorinToTa
     scheduler.runReady();
     EXPECT_EQ(desktop->openedURLs, std::vector<std::string>{"pelorin://carve?source=/dev/rdisk5"});
     EXPECT_TRUE(studio.toastIsError());
-    EXPECT_TRUE(studio.toastMessage().starts_with("Pelorin could not be opened"));
-    EXPECT_NE(studio.toastMessage().find("x-scheme-handler/pelorin"), std::string::npos);
+    EXPECT_TRUE(studio.toastMessage().value_or("").starts_with("Pelorin could not be opened"));
+    EXPECT_NE(studio.toastMessage().value_or("").find("x-scheme-handler/pelorin"), std::string::npos);
 }
 
 TEST_F(HandoffsTests, TheInstallCommandReplacesTheClipboard) {

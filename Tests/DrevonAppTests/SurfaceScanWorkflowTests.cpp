@@ -273,7 +273,8 @@ TEST_F(SurfaceScanWorkflowTests, AFileScanThatReadTooLittleSaysHowLittleBeforeIt
         EXPECT_TRUE(studio.surfaceSummary()->surfaceVerdictEN().starts_with(c.verdictStart))
             << studio.surfaceSummary()->surfaceVerdictEN();
         const bool little = c.verdictStart.starts_with("HEALTHY, BUT");
-        EXPECT_EQ(studio.toastMessage().starts_with(c.verdictStart), little) << studio.toastMessage();
+        const auto toast = studio.toastMessage().value_or("");
+        EXPECT_EQ(toast.starts_with(c.verdictStart), little) << toast;
         EXPECT_FALSE(studio.toastIsError());
     }
     studio.setLanguage(vyra::VyraLanguage::tr);
@@ -281,7 +282,8 @@ TEST_F(SurfaceScanWorkflowTests, AFileScanThatReadTooLittleSaysHowLittleBeforeIt
     studio.setSurfaceScanMode(Mode::volumeFiles);
     studio.startSurfaceScan();
     finishScan();
-    EXPECT_TRUE(studio.toastMessage().starts_with("SAĞLIKLI, AMA YALNIZCA 26.5 KB OKUNDU")) << studio.toastMessage();
+    const auto toast = studio.toastMessage().value_or("");
+    EXPECT_TRUE(toast.starts_with("SAĞLIKLI, AMA YALNIZCA 26.5 KB OKUNDU")) << toast;
 }
 
 TEST_F(SurfaceScanWorkflowTests, TheOutcomeToastIsolatesTheScannedName) {

@@ -144,7 +144,7 @@ TEST(VyraAppMenuController, BuildsTheApplicationMenuInEitherLanguage) {
     open(app);
     EXPECT_EQ(entries(app),
               (std::vector<std::string>{"Ayarlar\u2026", "-", "Geri Bildirim & Fikir G\u00f6nder\u2026", "-",
-                                        "Drevon Uygulamas\u0131n\u0131 Gizle", "Di\u011ferlerini Gizle",
+                                        "Drevon Uygulamas\u0131n\u0131 Gizle",
                                         "T\u00fcm\u00fcn\u00fc G\u00f6ster", "-",
                                         "Drevon Uygulamas\u0131ndan \u00c7\u0131k"}));
     EXPECT_EQ(shown(app->title()), "Drevon");

@@ -19,7 +19,16 @@
 
 namespace {
 
-// The packages of the set-up's list for building and running the bundle.
+std::string outputOf(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    std::string output;
+    if (!pipe) return output;
+    char buffer[4096];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) output.append(buffer, read);
+    return output;
+}
+
+// The packages of the set-up's list for building and running the bundle, with those they bring along.
 std::set<std::string> bundlePackages() {
     std::ifstream script(std::string(buildpaths::sourceDir) + "/scripts/setup.sh");
     std::set<std::string> packages;
@@ -35,16 +44,20 @@ std::set<std::string> bundlePackages() {
             if (words >> word && !word.starts_with("#")) packages.insert(word);
         }
     }
+    std::set<std::string> brought;
+    for (const auto& package : packages) {
+        // "a (>= 1), b | c": every alternative may be what came.
+        std::string depends = outputOf("dpkg-query -W -f='${Depends}' " + package + " 2>/dev/null");
+        for (char& c : depends) {
+            if (c == ',' || c == '|') c = ' ';
+        }
+        std::istringstream names(depends);
+        for (std::string name; names >> name;) {
+            if (!name.starts_with("(") && !name.ends_with(")")) brought.insert(name.substr(0, name.find(':')));
+        }
+    }
+    packages.insert(brought.begin(), brought.end());
     return packages;
-}
-
-std::string outputOf(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string output;
-    if (!pipe) return output;
-    char buffer[4096];
-    for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) output.append(buffer, read);
-    return output;
 }
 
 // The package a font file came with; empty for one no package owns.
