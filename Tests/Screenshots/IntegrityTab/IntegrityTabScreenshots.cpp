@@ -173,11 +173,14 @@ struct Machine {
 const Machine oneVolume{"mac-mini-usb-ssd-failing-hdd", std::nullopt};
 const Machine withVolumes{"mac-mini-usb-ssd-failing-hdd", "disk0"};
 
-std::shared_ptr<Bench> benchOn(const Machine& machine, const std::function<void(ScriptedBench&)>& script) {
+std::shared_ptr<Bench> benchOn(const Machine& machine, const std::function<void(ScriptedBench&)>& script,
+                               const std::function<void(std::vector<DriveDiagnosticReport>&)>& adjust = {}) {
     auto bench = std::make_shared<Bench>();
     script(*bench->engines);
     auto services = StudioServices::standard();
-    services.inspection = std::make_shared<ShownDrives>(drivesOf(machine.name));
+    auto drives = drivesOf(machine.name);
+    if (adjust) adjust(drives);
+    services.inspection = std::make_shared<ShownDrives>(std::move(drives));
     services.bench = bench->engines;
     bench->viewModel = std::make_unique<RedidIvuzuvViewModel>(bench->scheduler, services);
     bench->viewModel->setLanguage(VyraLanguage::current());
@@ -439,13 +442,19 @@ void shootFreshAccount() {
     writeAtTabWidth(
         "fresh-account",
         [&] {
-            auto bench = benchOn(withVolumes, [](auto& e) { e.realReaders = true; });
+            // The system volume of the shown drive is this machine's own "/", so the tests read real files.
+            auto bench = benchOn(withVolumes, [](auto& e) { e.realReaders = true; }, [](auto& drives) {
+                for (auto& drive : drives) {
+                    if (drive.id != withVolumes.drive || !drive.firstMountedVolume()) continue;
+                    const auto first = drive.firstMountedVolume()->id;
+                    for (auto& volume : drive.physicalDisk.volumes) {
+                        if (!volume.mountPoint) continue;
+                        volume.mountPoint = volume.id == first ? std::optional<std::string>("/") : std::nullopt;
+                    }
+                }
+            });
             auto& vm = *bench->viewModel;
-            const auto volumes = vm.mountedVolumesForSelectedDrive();
-            const auto system = std::ranges::find(volumes, std::optional<std::string>("/"),
-                                                  &ferrow::DiskVolumeInfo::mountPoint);
-            ferrow::DiskVolumeInfo root = system != volumes.end() ? *system : volumes.front();
-            root.mountPoint = "/";
+            const auto root = vm.mountedVolumesForSelectedDrive().front();
             auto sizes = vm.integrityBench().sizes;
             sizes.consistencyTestSizeMB = 8;  // enough to show, short enough for every run of the shots
             vm.setBenchSizes(sizes);
