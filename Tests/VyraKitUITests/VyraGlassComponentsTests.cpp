@@ -104,20 +104,21 @@ TEST(VyraToastBanner, ShowsAWarningForAnErrorAndACheckOtherwise) {
     EXPECT_FALSE(vyra::vyraHasSymbol("thermometer"));
 }
 
-// The separate patches of ink in the picture, neighbours counted across edges only.
-int inkPatches(const QImage& image) {
+// The sizes of the separate patches of ink in the picture, neighbours counted across edges only.
+std::vector<int> inkPatches(const QImage& image) {
     std::vector<bool> seen(static_cast<std::size_t>(image.width() * image.height()), false);
     const auto inked = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 128; };
-    int patches = 0;
+    std::vector<int> patches;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (!inked(x, y) || seen[static_cast<std::size_t>(y * image.width() + x)]) continue;
-            ++patches;
+            int size = 0;
             std::vector<QPoint> open{{x, y}};
             seen[static_cast<std::size_t>(y * image.width() + x)] = true;
             while (!open.empty()) {
                 const QPoint p = open.back();
                 open.pop_back();
+                ++size;
                 for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
                     const QPoint next = p + step;
                     if (!image.rect().contains(next) || !inked(next.x(), next.y())) continue;
@@ -128,6 +129,7 @@ int inkPatches(const QImage& image) {
                     }
                 }
             }
+            patches.push_back(size);
         }
     }
     return patches;
@@ -142,7 +144,10 @@ TEST(VyraSymbols, TheFeedbackSymbolIsTwoSpeechBubbles) {
         vyra::vyraPaintSymbol(painter, "bubble.left.and.exclamationmark.bubble.right", QRectF(0, 0, side, side),
                               Qt::black);
         painter.end();
-        EXPECT_EQ(inkPatches(image), 2) << side << " px";
+        // Two solid bubbles, each a good part of the box: not an outline, not one bubble with marks beside it.
+        const auto patches = inkPatches(image);
+        ASSERT_EQ(patches.size(), 2u) << side << " px";
+        for (const int size : patches) EXPECT_GT(size, side * side / 8) << side << " px";
     }
 }
 
