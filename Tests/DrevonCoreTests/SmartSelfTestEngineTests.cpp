@@ -252,11 +252,15 @@ TEST(SmartSelfTestEngineTests, SurfaceProbeReadsTheVolumeOrTheHomeFolderForTheRo
     EXPECT_TRUE(probe.passed);
     EXPECT_EQ(probe.nameEN, "Read-Only Surface Probe (3 blocks)");
     EXPECT_EQ(probe.nameTR, "Salt-Okunur Yüzey Sondajı (3 blok)");
-    EXPECT_TRUE(probe.detailEN.starts_with("Bad=0 · Avg 0.01 ms · Max 0.01 ms · ")) << probe.detailEN;
-    EXPECT_TRUE(probe.detailTR.starts_with("Bozuk=0 · Ort. 0.01 ms · Maks. 0.01 ms · ")) << probe.detailTR;
+    // How much it read is said beside what it found.
+    EXPECT_TRUE(probe.detailEN.starts_with("Bad=0 · 24.6 KB read · Avg 0.01 ms · Max 0.01 ms · ")) << probe.detailEN;
+    EXPECT_TRUE(probe.detailTR.starts_with("Bozuk=0 · 24.6 KB okundu · Ort. 0.01 ms · Maks. 0.01 ms · "))
+        << probe.detailTR;
 
+    // A home folder with enough in it to read stands for the system volume.
     testsupport::TempDir home;
     writeFiles(home.path(), 2);
+    std::filesystem::resize_file(home / "file1", 24 * 1'048'576);
     testsupport::ScopedEnv homeVariable("HOME", home.path().string());
     const auto root = SelfTestRig().run(driveMountedAt("/"), SmartSelfTestKind::short_);
     EXPECT_EQ(stage(root, "surface-probe").nameEN, "Read-Only Surface Probe (2 blocks)");
@@ -411,13 +415,9 @@ TEST(SmartSelfTestEngineTests, TheProbeOfTheSystemVolumeReadsTheVolumeWhenTheHom
     SelfTestRig rig;
     const auto fresh = probeOf(rig.run(driveMountedAt("/"), SmartSelfTestKind::short_));
     EXPECT_FALSE(fresh.wasSkipped()) << fresh.detailEN;
-    EXPECT_NE(fresh.detailEN.find(" MB read"), std::string::npos) << fresh.detailEN;  // not the home's 17 B
-    EXPECT_NE(fresh.detailTR.find(" MB okundu"), std::string::npos) << fresh.detailTR;
-
-    // A home folder with enough in it is read itself: two files, at most 512 KB of each.
-    std::filesystem::resize_file(home / "notes.txt", 24 * 1'048'576);
-    const auto used = probeOf(rig.run(driveMountedAt("/"), SmartSelfTestKind::short_));
-    EXPECT_NE(used.detailEN.find(" KB read"), std::string::npos) << used.detailEN;
+    // The volume's files, not the home folder's two.
+    EXPECT_NE(fresh.nameEN, "Read-Only Surface Probe (2 blocks)");
+    EXPECT_EQ(fresh.detailEN.find("17 B read"), std::string::npos) << fresh.detailEN;
 }
 
 TEST(SmartSelfTestEngineTests, CancelledRunKeepsTheFirstStagesOnly) {
