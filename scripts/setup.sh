@@ -35,7 +35,9 @@ bundle_packages=(
   libsecret-1-dev
   libsystemd-dev
   # What the programs start or load while they run: the disk listing and file-system checks, S.M.A.R.T.
-  # data, open-file lookups, the studio's symbols and image formats, and one font to draw text with.
+  # data, open-file lookups, the studio's symbols and image formats, a font to draw text with, and the fonts
+  # the language menu needs for the names it shows in their own scripts (Chinese, Japanese and Korean; Hindi;
+  # Thai).
   util-linux
   mount
   e2fsprogs
@@ -47,6 +49,9 @@ bundle_packages=(
   qt6-image-formats-plugins
   breeze-icon-theme
   fonts-dejavu-core
+  fonts-wqy-microhei
+  fonts-lohit-deva
+  fonts-tlwg-loma
 )
 
 test_packages=(
@@ -64,9 +69,6 @@ test_packages=(
   mtools
   xvfb
   tesseract-ocr-eng
-  fonts-wqy-microhei
-  fonts-lohit-deva
-  fonts-tlwg-loma
   fonts-noto-color-emoji
   imagemagick
   ghostscript

@@ -20,8 +20,6 @@ constexpr std::array<std::string_view, 4> kSmartctlCandidates = {
     "/opt/homebrew/bin/smartctl", "/usr/local/bin/smartctl", "/opt/local/bin/smartctl", "/usr/sbin/smartctl",
 };
 
-constexpr const char* kInstalledSmartctl = "/usr/sbin/smartctl";
-
 template <std::size_t N>
 bool contains(const std::array<std::string_view, N>& list, std::string_view path) {
     for (const auto entry : list) {
@@ -52,10 +50,15 @@ std::filesystem::path toolPath(std::string_view macPath) {
     if (isSimulatedMachine() || contains(kStandIns, macPath)) return standIn(path.filename());
     if (contains(kSmartctlCandidates, macPath)) {
         // Without smartctl installed the candidates stay what they are: paths where nothing is found.
-        return ::access(kInstalledSmartctl, X_OK) == 0 ? standIn("smartctl") : path;
+        return ::access(installedSmartctl, X_OK) == 0 ? standIn("smartctl") : path;
     }
     if (macPath == "/usr/sbin/lsof") return "/usr/bin/lsof";
     return path;
+}
+
+std::filesystem::path toolBehindStandIn(const std::filesystem::path& path) {
+    const auto folder = standInFolder();
+    return folder && path == *folder / "smartctl" ? std::filesystem::path(installedSmartctl) : path;
 }
 
 }  // namespace host

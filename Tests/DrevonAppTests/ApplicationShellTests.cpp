@@ -142,7 +142,7 @@ public:
             burst, std::move(onEvent), host::SystemClock::shared(),
             [this] { return std::make_unique<FakeDiskSession>(steps, diskDisappeared); });
     }
-    bool askToStopAndQuit(const QuitQuestion& question) override {
+    bool askToStopAndQuit(const QuitQuestion& question, const std::function<bool()>&) override {
         questions.push_back(question);
         return answerStopAndQuit;
     }

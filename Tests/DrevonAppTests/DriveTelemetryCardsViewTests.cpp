@@ -99,6 +99,26 @@ TEST_F(DriveTelemetryCardsViewTests, EachCardShowsOnlyWhenTheSelectedDriveCarrie
     for (auto* card : dataCards) EXPECT_FALSE(shows(view, card));
 }
 
+TEST_F(DriveTelemetryCardsViewTests, TheWritersOfAnOrdinaryUserAreSaidToBeOnlyTheirOwnProcesses) {
+    auto drive = makeDrive("disk2", "A");
+    drive.physicalDisk.isInternal = true;
+    inspection->setDrives({drive});
+    writers->items = {{.pid = 7, .processName = "indexer", .executablePath = "", .bytesWritten = 9'000'000,
+                       .bytesRead = 1}};
+    for (const bool everyUser : {true, false}) {
+        writers->everyUser = everyUser;
+        refresh();
+        DriveTelemetryCardsView view(viewModel());
+        auto* card = view.topWritersCard();
+        ASSERT_TRUE(shows(view, card));
+        auto* note = card->findChild<QLabel*>("ownProcessesNote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->isVisibleTo(card), !everyUser);
+        EXPECT_EQ(note->text().toStdString(),
+                  "Only your own processes are listed: run as root to see those of every user.");
+    }
+}
+
 TEST_F(DriveTelemetryCardsViewTests, ResettingTheBaselineShowsTheNewBaselineWithoutChanges) {
     auto drive = makeDrive("disk2", "A");
     inspection->setDrives({drive});

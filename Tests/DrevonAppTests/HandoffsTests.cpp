@@ -49,6 +49,7 @@ TEST_F(HandoffsTests, TheRescueLinkNamesOnlyAWholeDisksRawDeviceElseTheApplicati
         desktop->openedURLs.clear();
         workspace->openedApplications.clear();
         studio.openInPelorin(c.diskID);
+        scheduler.runReady();
         if (c.link) {
             EXPECT_EQ(desktop->openedURLs, std::vector<std::string>{*c.link});
             EXPECT_TRUE(workspace->openedApplications.empty());
@@ -59,6 +60,18 @@ TEST_F(HandoffsTests, TheRescueLinkNamesOnlyAWholeDisksRawDeviceElseTheApplicati
         EXPECT_EQ(studio.toastMessage(), "Opened Pelorin for emergency data recovery & cloning.");
         EXPECT_FALSE(studio.toastIsError());
     }
+}
+
+TEST_F(HandoffsTests, ARescueLinkNobodyTakesIsAnErrorThatSaysHowToGetPelorinToTakeIt) {
+    installPelorin();
+    desktop->urlHandlerPresent = false;
+    auto& studio = viewModel();
+    studio.openInPelorin("disk5");
+    scheduler.runReady();
+    EXPECT_EQ(desktop->openedURLs, std::vector<std::string>{"pelorin://carve?source=/dev/rdisk5"});
+    EXPECT_TRUE(studio.toastIsError());
+    EXPECT_TRUE(studio.toastMessage().value_or("").starts_with("Pelorin could not be opened"));
+    EXPECT_NE(studio.toastMessage().value_or("").find("x-scheme-handler/pelorin"), std::string::npos);
 }
 
 TEST_F(HandoffsTests, TheInstallCommandReplacesTheClipboard) {

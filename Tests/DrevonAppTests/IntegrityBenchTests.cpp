@@ -172,21 +172,32 @@ TEST_F(IntegrityBenchTests, ARunShowsItsStartThenKeepsItsLastProgressAndGivesThe
     for (const auto& call : calls) EXPECT_EQ(call.target, "/media/stick") << call.operation;
 }
 
-TEST_F(IntegrityBenchTests, TestsOnTheSystemVolumeWriteInTheCachesFolderAndReadTheHomeFolder) {
-    for (const auto& test : volumeRunners) {
-        start(test, volume("/"));
-        finish(test);
-    }
+TEST_F(IntegrityBenchTests, TestsOnTheSystemVolumeWriteInTheCachesFolderAndReadTheHomeFolderWhenItHoldsEnough) {
+    const auto homeFolder = folder / "home";
     const auto scratch = folder / "cache" / "com.brantovel.drevon";
-    EXPECT_TRUE(std::filesystem::is_directory(scratch));
-    for (const auto& call : bench->calls()) {
-        SCOPED_TRACE(call.operation);
-        if (call.operation == "verify") {
-            EXPECT_EQ(call.target, "/");
-        } else if (call.operation == "consistency" || call.operation == "seekProfile") {
-            EXPECT_EQ(call.target, (folder / "home").string());
-        } else {
-            EXPECT_EQ(call.target, scratch.string());
+    // A new account's home folder: a few small files, too little to read; then one with a large file in it.
+    std::filesystem::create_directories(homeFolder / "Documents");
+    testsupport::writeFile(homeFolder / ".profile", "export PATH\n");
+    testsupport::writeFile(homeFolder / "Documents" / "note.txt", "hello");
+    for (const bool homeHoldsEnough : {false, true}) {
+        SCOPED_TRACE(homeHoldsEnough ? "a home folder with enough to read" : "a new account's home folder");
+        if (homeHoldsEnough) std::filesystem::resize_file(homeFolder / "Documents" / "note.txt", 64 * 1'048'576);
+        const auto before = bench->calls().size();
+        for (const auto& test : volumeRunners) {
+            start(test, volume("/"));
+            finish(test);
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(scratch));
+        const auto calls = bench->calls();
+        for (auto call = calls.begin() + static_cast<std::ptrdiff_t>(before); call != calls.end(); ++call) {
+            SCOPED_TRACE(call->operation);
+            if (call->operation == "verify") {
+                EXPECT_EQ(call->target, "/");
+            } else if (call->operation == "consistency" || call->operation == "seekProfile") {
+                EXPECT_EQ(call->target, homeHoldsEnough ? homeFolder.string() : "/");
+            } else {
+                EXPECT_EQ(call->target, scratch.string());
+            }
         }
     }
 }

@@ -43,11 +43,30 @@ protected:
 TEST_F(QtShellPlatformTests, TheQuitQuestionDefaultsToKeepRunning) {
     const QuitQuestion question{"Work runs", "Quit anyway?", "Keep Running", "Stop & Quit"};
     QString seen;
+    const auto runs = [] { return true; };
     pressWhenAsked("Stop & Quit", &seen);
-    EXPECT_TRUE(platform.askToStopAndQuit(question));
+    EXPECT_TRUE(platform.askToStopAndQuit(question, runs));
     EXPECT_EQ(seen, "Work runs|Quit anyway?|Keep Running");
     pressWhenAsked("Keep Running", &seen);
-    EXPECT_FALSE(platform.askToStopAndQuit(question));
+    EXPECT_FALSE(platform.askToStopAndQuit(question, runs));
+}
+
+TEST_F(QtShellPlatformTests, TheQuitQuestionClosesWhenTheWorkItAsksAboutEndsAndTheQuitGoesAhead) {
+    const QuitQuestion question{"Work runs", "Quit anyway?", "Keep Running", "Stop & Quit"};
+    bool working = true;
+    int looks = 0;
+    bool askedWhileWorking = false;
+    QTimer::singleShot(0, [&] {
+        askedWhileWorking = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+    });
+    // The work ends only after the question has looked at it a few times and stayed open.
+    EXPECT_TRUE(platform.askToStopAndQuit(question, [&] {
+        if (++looks == 3) working = false;
+        return working;
+    }));
+    EXPECT_TRUE(askedWhileWorking);
+    EXPECT_EQ(looks, 3);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(QtShellPlatformTests, TheMenuBarIsKeptForTheWindowAndAHotKeyWithoutADesktopServiceIsRefused) {

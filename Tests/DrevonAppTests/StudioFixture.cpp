@@ -280,6 +280,8 @@ SurfaceScanSummary FakeSurfaceScanner::completeScan(std::int64_t badBlocks) {
     SurfaceScanSummary summary;
     summary.totalCells = 256;
     summary.completedCells = 256;
+    summary.scannedBytes = 256 * 2'097'152;
+    summary.totalBytes = summary.scannedBytes;
     summary.cellTiers.assign(256, SurfaceLatencyTier::excellent);
     summary.badBlockCount = badBlocks;
     summary.excellentCount = 256 - badBlocks;
@@ -451,16 +453,16 @@ std::optional<std::filesystem::path> RecordingDesktop::chooseFileOrFolder(const 
     return nextChoice();
 }
 
-bool RecordingDesktop::openURL(const std::string& url) {
+void RecordingDesktop::openURL(const std::string& url, std::function<void(bool opened)> answer) {
     openedURLs.push_back(url);
-    return urlHandlerPresent;
+    answer(urlHandlerPresent);
 }
 
 StudioServices StudioFixture::services() {
     return {
         .inspection = inspection,
         .liveIOMonitor = sampler,
-        .processIOInspector = std::make_shared<NoWriters>(),
+        .processIOInspector = writers,
         .historyStore = std::make_shared<HealthHistoryStore>(historyFolder, 500),
         .surfaceHistoryStore = std::make_shared<SurfaceScanHistoryStore>(historyFolder, 50),
         .baselineStore = baselineStore,

@@ -60,9 +60,13 @@ private:
     std::vector<std::string> sampled_;
 };
 
-class NoWriters final : public DiskWriterSource {
+class FixedWriters final : public DiskWriterSource {
 public:
-    std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t, std::uint64_t) const override { return {}; }
+    std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t, std::uint64_t) const override { return items; }
+    bool seesEveryUser() const override { return everyUser; }
+
+    std::vector<ProcessDiskIOItem> items;
+    bool everyUser = true;
 };
 
 class FakeNotifier final : public DesktopNotifier {
@@ -96,7 +100,7 @@ public:
     void copyText(const std::string& text) override { copiedTexts.push_back(text); }
     void revealFile(const std::filesystem::path& file) override { revealedFiles.push_back(file); }
     void openFile(const std::filesystem::path& file) override { openedFiles.push_back(file); }
-    bool openURL(const std::string& url) override;
+    void openURL(const std::string& url, std::function<void(bool opened)> answer) override;
 
     // The answers of the next dialogs, first to last; a dialog without one is cancelled.
     std::vector<std::filesystem::path> chosenPaths;
@@ -145,6 +149,9 @@ public:
                                      const Flag& shouldCancel, const ProgressHandler& onProgress) const override;
     std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary,
                                                                int passes) const override;
+    bool holdsFilesToRead(const std::string& folder, std::uint64_t) const override {
+        return !foldersWithoutFiles.contains(folder) && !foldersWithLittle.contains(folder);
+    }
 
     void hold();
     void release();
@@ -160,6 +167,8 @@ public:
     std::exception_ptr failure;
     // Folders whose file scans find nothing to read, as an empty home folder.
     std::set<std::string> foldersWithoutFiles;
+    // Folders with too little in them to read, as a new account's home folder.
+    std::set<std::string> foldersWithLittle;
     std::vector<BlockReVerifyResult> reVerifyAnswer;
 
     // A finished scan of 256 cells with `badBlocks` of them unreadable.
@@ -365,6 +374,7 @@ protected:
     ManualScheduler scheduler;
     std::shared_ptr<FakeInspection> inspection = std::make_shared<FakeInspection>();
     std::shared_ptr<FakeSampler> sampler = std::make_shared<FakeSampler>();
+    std::shared_ptr<FixedWriters> writers = std::make_shared<FixedWriters>();
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     std::shared_ptr<FakeBench> bench = std::make_shared<FakeBench>();

@@ -136,24 +136,36 @@ TEST_F(SurfaceScanWorkflowTests, TheProtectedBootDiskIsReadThroughTheFilesOfItsO
 }
 
 // A new account's home folder holds nothing to read: a file scan of the boot volume then reads the volume itself.
-TEST_F(SurfaceScanWorkflowTests, AnEmptyHomeFolderHasTheBootVolumeReadInstead) {
-    surfaceScanner->foldersWithoutFiles = {home(), "/media/stick"};
+TEST_F(SurfaceScanWorkflowTests, AHomeFolderWithTooLittleToReadHasTheBootVolumeReadInstead) {
     auto& studio = studioWith({bootDrive(), stick()}, "disk0");
     for (const auto mode : {Mode::volumeFiles, Mode::deepVolumeFiles}) {
-        SCOPED_TRACE(std::string(rawValue(mode)));
-        const auto before = surfaceScanner->calls().size();
-        studio.setSurfaceScanMode(mode);
-        studio.startSurfaceScan();
-        finishScan();
-        const auto calls = surfaceScanner->calls();
-        ASSERT_EQ(calls.size(), before + 2);
-        EXPECT_EQ(calls[before].path, home());
-        EXPECT_EQ(calls[before + 1].path, "/");
-        EXPECT_EQ(calls[before + 1].mode, mode);
-        EXPECT_EQ(studio.surfaceErrorText(), std::nullopt);
-        ASSERT_TRUE(studio.surfaceSummary());
-        EXPECT_EQ(studio.surfaceSummary()->targetPath, "/");
+        for (const bool empty : {true, false}) {
+            SCOPED_TRACE(std::string(rawValue(mode)) + (empty ? " of an empty home" : " of a nearly empty home"));
+            surfaceScanner->foldersWithoutFiles = {"/media/stick"};
+            surfaceScanner->foldersWithLittle.clear();
+            (empty ? surfaceScanner->foldersWithoutFiles : surfaceScanner->foldersWithLittle).insert(home());
+            const auto before = surfaceScanner->calls().size();
+            studio.setSurfaceScanMode(mode);
+            studio.startSurfaceScan();
+            finishScan();
+            const auto calls = surfaceScanner->calls();
+            ASSERT_EQ(calls.size(), before + 1);
+            EXPECT_EQ(calls[before].path, "/");
+            EXPECT_EQ(calls[before].mode, mode);
+            EXPECT_EQ(studio.surfaceErrorText(), std::nullopt);
+            ASSERT_TRUE(studio.surfaceSummary());
+            EXPECT_EQ(studio.surfaceSummary()->targetPath, "/");
+        }
     }
+    // A home folder with enough in it is read itself.
+    surfaceScanner->foldersWithLittle.clear();
+    surfaceScanner->foldersWithoutFiles = {"/media/stick"};
+    const auto read = surfaceScanner->calls().size();
+    studio.setSurfaceScanMode(Mode::volumeFiles);
+    studio.startSurfaceScan();
+    finishScan();
+    ASSERT_EQ(surfaceScanner->calls().size(), read + 1);
+    EXPECT_EQ(surfaceScanner->calls()[read].path, home());
     // Any other volume with nothing to read says so.
     studio.setSelectedDriveID("disk4");
     studio.setSurfaceScanMode(Mode::volumeFiles);
@@ -238,6 +250,42 @@ TEST_F(SurfaceScanWorkflowTests, AFinishedScanMergesItsVerdictRecordsItAndSaysWh
 }
 
 // A volume is named by whoever formatted it: "x<RLO>gpj.exe" would read "xexe.jpg" and turn the sentence around it.
+TEST_F(SurfaceScanWorkflowTests, AFileScanThatReadTooLittleSaysHowLittleBeforeItCallsTheDriveHealthy) {
+    auto& studio = studioWith({stick()}, "disk4");
+    struct Case {
+        Mode mode;
+        std::uint64_t read;
+        std::string verdictStart;
+    };
+    const std::vector<Case> cases{
+        {Mode::volumeFiles, 26'500, "HEALTHY, BUT ONLY 26.5 KB READ: Zero bad sectors"},
+        {Mode::volumeFiles, 64 * 1'048'576, "HEALTHY: Zero bad sectors"},
+        {Mode::quickZones, 26'500, "HEALTHY: Zero bad sectors"},  // a raw scan covers the range it was given
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.mode)) + " " + std::to_string(c.read));
+        surfaceScanner->answer = FakeSurfaceScanner::completeScan(0);
+        surfaceScanner->answer.scannedBytes = c.read;
+        studio.setSurfaceScanMode(c.mode);
+        studio.startSurfaceScan();
+        finishScan();
+        ASSERT_TRUE(studio.surfaceSummary());
+        EXPECT_TRUE(studio.surfaceSummary()->surfaceVerdictEN().starts_with(c.verdictStart))
+            << studio.surfaceSummary()->surfaceVerdictEN();
+        const bool little = c.verdictStart.starts_with("HEALTHY, BUT");
+        const auto toast = studio.toastMessage().value_or("");
+        EXPECT_EQ(toast.starts_with(c.verdictStart), little) << toast;
+        EXPECT_FALSE(studio.toastIsError());
+    }
+    studio.setLanguage(vyra::VyraLanguage::tr);
+    surfaceScanner->answer.scannedBytes = 26'500;
+    studio.setSurfaceScanMode(Mode::volumeFiles);
+    studio.startSurfaceScan();
+    finishScan();
+    const auto toast = studio.toastMessage().value_or("");
+    EXPECT_TRUE(toast.starts_with("SAĞLIKLI, AMA YALNIZCA 26.5 KB OKUNDU")) << toast;
+}
+
 TEST_F(SurfaceScanWorkflowTests, TheOutcomeToastIsolatesTheScannedName) {
     struct Case {
         std::string name;
@@ -371,6 +419,25 @@ TEST_F(SurfaceScanWorkflowTests, TheModeFollowsTheSelectedDrive) {
     EXPECT_EQ(studio.surfaceScanMode(), Mode::volumeFiles);
     studio.setSelectedDriveID("disk4");  // external without a mounted volume: raw
     EXPECT_EQ(studio.surfaceScanMode(), Mode::quickZones);
+}
+
+TEST_F(SurfaceScanWorkflowTests, AModeChosenForADriveStaysThroughItsScansAndRefreshes) {
+    auto internal = makeDrive("disk2", "Data SSD", {"/data"});
+    internal.physicalDisk.isInternal = true;
+    auto& studio = studioWith({bootDrive(), internal}, "disk2");
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::volumeFiles);  // fitted to the drive when it was picked
+    studio.setSurfaceScanMode(Mode::quickZones);
+    studio.startSurfaceScan();
+    finishScan();
+    EXPECT_EQ(onlyCall().kind, "raw");
+    refresh();
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::quickZones);
+    studio.startSurfaceScan();
+    finishScan();
+    EXPECT_EQ(surfaceScanner->calls().back().kind, "raw");
+    // Another drive is fitted anew.
+    studio.setSelectedDriveID("disk0");
+    EXPECT_EQ(studio.surfaceScanMode(), Mode::volumeFiles);
 }
 
 TEST_F(SurfaceScanWorkflowTests, ATypedTargetKeepsItsModeThroughRefreshesAndDrivePicks) {

@@ -4,6 +4,7 @@
 
 #include "DrevonCore/Engine/RandomSeekProfiler.hpp"
 #include "Support/TempDir.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace {
 
@@ -97,6 +98,21 @@ TEST(RandomSeekProfiler, RootsWithoutQualifyingFilesFailWithCodeOne) {
     EXPECT_EQ(failureCode((root / "link").string()), 1);  // the link itself, not its target
     EXPECT_EQ(failureCode((root / "missing").string()), 1);
     EXPECT_EQ(failureCode((root / "linked").string()), 0);
+}
+
+TEST(RandomSeekProfiler, ARefusalIsSaidInTheInterfaceLanguage) {
+    testsupport::TempDir root;
+    const auto before = vyra::VyraLanguage::current();
+    vyra::VyraLanguage::setCurrent(vyra::VyraLanguage::tr);
+    std::string said;
+    try {
+        RandomSeekProfiler().runSeekProfile(root.path().string(), "Disk", 12, never, nullptr);
+    } catch (const ProfilerError& error) {
+        said = error.localizedDescription();
+    }
+    vyra::VyraLanguage::setCurrent(before);
+    EXPECT_EQ(said, "Salt-okunur erişim profili için " + root.path().string() +
+                        " altında 1 MiB veya daha büyük okunabilir yerel dosya bulunamadı.");
 }
 
 TEST(RandomSeekProfiler, CancelKeepsThePartlyMeasuredTier) {

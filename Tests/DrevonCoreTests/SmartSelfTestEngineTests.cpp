@@ -252,11 +252,15 @@ TEST(SmartSelfTestEngineTests, SurfaceProbeReadsTheVolumeOrTheHomeFolderForTheRo
     EXPECT_TRUE(probe.passed);
     EXPECT_EQ(probe.nameEN, "Read-Only Surface Probe (3 blocks)");
     EXPECT_EQ(probe.nameTR, "Salt-Okunur Yüzey Sondajı (3 blok)");
-    EXPECT_TRUE(probe.detailEN.starts_with("Bad=0 · Avg 0.01 ms · Max 0.01 ms · ")) << probe.detailEN;
-    EXPECT_TRUE(probe.detailTR.starts_with("Bozuk=0 · Ort. 0.01 ms · Maks. 0.01 ms · ")) << probe.detailTR;
+    // How much it read is said beside what it found.
+    EXPECT_TRUE(probe.detailEN.starts_with("Bad=0 · 24.6 KB read · Avg 0.01 ms · Max 0.01 ms · ")) << probe.detailEN;
+    EXPECT_TRUE(probe.detailTR.starts_with("Bozuk=0 · 24.6 KB okundu · Ort. 0.01 ms · Maks. 0.01 ms · "))
+        << probe.detailTR;
 
+    // A home folder with enough in it to read stands for the system volume.
     testsupport::TempDir home;
     writeFiles(home.path(), 2);
+    std::filesystem::resize_file(home / "file1", 24 * 1'048'576);
     testsupport::ScopedEnv homeVariable("HOME", home.path().string());
     const auto root = SelfTestRig().run(driveMountedAt("/"), SmartSelfTestKind::short_);
     EXPECT_EQ(stage(root, "surface-probe").nameEN, "Read-Only Surface Probe (2 blocks)");
@@ -376,9 +380,10 @@ TEST(SmartSelfTestEngineTests, StagesAreNumberedOutOfThoseTheDriveGoesThrough) {
         {"a mounted volume", nullptr, mounted, SmartSelfTestKind::extended,
          {"Stage 1/3: " + counters, "Stage 2/3: " + probe, "Stage 3/3: " + fileSystem}},
         {"the drive starts its own test", "mac-mini-usb-ssd-failing-hdd", mounted, SmartSelfTestKind::extended,
-         {"Stage 1/4: " + hardware, "Stage 2/4: " + counters, "Stage 3/4: " + probe, "Stage 4/4: " + fileSystem}},
+         {hardware, "Stage 2/4: " + counters, "Stage 3/4: " + probe, "Stage 4/4: " + fileSystem}},
+        // Asked for unnumbered, so a refusal never takes back a count already shown.
         {"the drive refuses its own test", "macbook-pro-nvme", withContainer, SmartSelfTestKind::short_,
-         {"Stage 1/3: " + hardware, "Stage 1/2: " + counters, "Stage 2/2: " + fileSystem}},
+         {hardware, "Stage 1/2: " + counters, "Stage 2/2: " + fileSystem}},
     };
     testsupport::ScopedEnv path("PATH", "/nonexistent");  // no smartctl beyond the known folders
     for (const auto& c : cases) {
@@ -396,6 +401,25 @@ TEST(SmartSelfTestEngineTests, StagesAreNumberedOutOfThoseTheDriveGoesThrough) {
     }
 }
 
+TEST(SmartSelfTestEngineTests, TheProbeOfTheSystemVolumeReadsTheVolumeWhenTheHomeFolderHoldsTooLittle) {
+    testsupport::TempDir home;
+    testsupport::writeFile(home / ".profile", "export PATH\n");
+    testsupport::writeFile(home / "notes.txt", "hello");
+    testsupport::ScopedEnv account("HOME", home.path().string());
+    const auto probeOf = [](const SmartSelfTestReport& report) {
+        for (const auto& stage : report.stages) {
+            if (stage.id == "surface-probe") return stage;
+        }
+        return SmartSelfTestStageResult{};
+    };
+    SelfTestRig rig;
+    const auto fresh = probeOf(rig.run(driveMountedAt("/"), SmartSelfTestKind::short_));
+    EXPECT_FALSE(fresh.wasSkipped()) << fresh.detailEN;
+    // The volume's files, not the home folder's two.
+    EXPECT_NE(fresh.nameEN, "Read-Only Surface Probe (2 blocks)");
+    EXPECT_EQ(fresh.detailEN.find("17 B read"), std::string::npos) << fresh.detailEN;
+}
+
 TEST(SmartSelfTestEngineTests, CancelledRunKeepsTheFirstStagesOnly) {
     testsupport::ScopedEnv machine(std::string(host::kHostFixtureVariable),
                                    testsupport::machineFolder("mac-mini-usb-ssd-failing-hdd").string());
@@ -405,7 +429,7 @@ TEST(SmartSelfTestEngineTests, CancelledRunKeepsTheFirstStagesOnly) {
     const auto report = rig.run(driveMountedAt(volume.path().string()), SmartSelfTestKind::extended,
                                 [] { return true; });
     EXPECT_EQ(stageIDs(report), (Names{"hw-selftest", "smart-kernel"}));
-    EXPECT_EQ(rig.stageTexts, (Names{"Stage 1/4: Starting the drive's own hardware self-test…",
+    EXPECT_EQ(rig.stageTexts, (Names{"Starting the drive's own hardware self-test…",
                                      "Stage 2/4: Checking S.M.A.R.T. & Kernel I/O Driver counters…"}));
     EXPECT_TRUE(rig.verifyArguments.empty());
     EXPECT_TRUE(report.passed);

@@ -127,7 +127,11 @@ TEST(VyraFeedbackService, ChecksRunInOrderBeforeAnythingIsSent) {
         EXPECT_EQ(session.requests.size(), outcome == "no error" ? 1u : 0u) << c.expected;
     }
     RecordingSession session;
+    // Plain http to another machine is refused with the reason, not taken for an address that does not resolve.
     EXPECT_EQ(rejectionOf([&] { submitTo("http://feedback.example.com", session); }),
+              "The feedback server http://feedback.example.com uses plain http, which anyone on the way could read: "
+              "feedback is sent only over https (plain http only to this machine).");
+    EXPECT_EQ(rejectionOf([&] { submitTo("ftp://feedback.example.com", session); }),
               "Feedback server address could not be resolved.");
     EXPECT_TRUE(session.requests.empty());
 }

@@ -135,9 +135,8 @@ TEST(VyraAppMenuController, BuildsTheApplicationMenuInEitherLanguage) {
     auto* app = barMenu(controller, "Drevon");
     open(app);
     EXPECT_EQ(entries(app), (std::vector<std::string>{"Settings\u2026", "-", "Send Feedback & Ideas\u2026", "-",
-                                                      "Hide Drevon", "Hide Others", "Show All", "-", "Quit Drevon"}));
+                                                      "Hide Drevon", "Show All", "-", "Quit Drevon"}));
     EXPECT_EQ(entry(app, "Settings\u2026")->shortcut(), QKeySequence("Ctrl+,"));
-    EXPECT_EQ(entry(app, "Hide Others")->shortcut(), QKeySequence("Ctrl+Alt+H"));
     entry(app, "Settings\u2026")->trigger();
     EXPECT_EQ(fixture.settingsOpened, 1);
 
@@ -145,7 +144,7 @@ TEST(VyraAppMenuController, BuildsTheApplicationMenuInEitherLanguage) {
     open(app);
     EXPECT_EQ(entries(app),
               (std::vector<std::string>{"Ayarlar\u2026", "-", "Geri Bildirim & Fikir G\u00f6nder\u2026", "-",
-                                        "Drevon Uygulamas\u0131n\u0131 Gizle", "Di\u011ferlerini Gizle",
+                                        "Drevon Uygulamas\u0131n\u0131 Gizle",
                                         "T\u00fcm\u00fcn\u00fc G\u00f6ster", "-",
                                         "Drevon Uygulamas\u0131ndan \u00c7\u0131k"}));
     EXPECT_EQ(shown(app->title()), "Drevon");
@@ -315,7 +314,6 @@ TEST(VyraAppMenuController, SendsStandardCommandsToWhatTakesThem) {
 
     auto* app = barMenu(controller, "Drevon");
     open(app);
-    EXPECT_FALSE(entry(app, "Hide Others")->isEnabled());  // no application here hides others
     EXPECT_TRUE(entry(app, "Quit Drevon")->isEnabled());
 }
 

@@ -14,7 +14,7 @@
 
 #include "UISupport/ChildWidgets.hpp"
 #include "UISupport/FeedbackSheetFakes.hpp"
-#include "UISupport/DesktopUrlRecorder.hpp"
+#include "UISupport/DesktopOpenerStandIn.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Cloud/VyraFeedbackError.hpp"
 #include "VyraKit/Design/VyraFeedbackSheet.hpp"
@@ -171,10 +171,11 @@ TEST_F(FeedbackSheetView, FourKindsInTwoRowsWithExactlyOneSelected) {
     EXPECT_EQ(selected(), std::vector{VyraFeedbackKind::bug});
 
     // The browser page is for the kind chosen now; the note itself is untouched.
-    testsupport::DesktopUrlRecorder browser("https");
+    testsupport::DesktopOpenerStandIn browser;
     buttonTitled(*sheet, "Open in Browser")->click();
-    ASSERT_EQ(browser.opened().size(), 1U);
-    EXPECT_TRUE(browser.opened()[0].toString().contains("type=bug")) << browser.opened()[0].toString().toStdString();
+    const auto opened = browser.opened(1);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_TRUE(opened[0].toString().contains("type=bug")) << opened[0].toString().toStdString();
     EXPECT_EQ(sheet->state().kind(), VyraFeedbackKind::bug);
 }
 

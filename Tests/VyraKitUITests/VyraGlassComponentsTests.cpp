@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "UISupport/DesktopUrlRecorder.hpp"
+#include <vector>
+
+#include "UISupport/DesktopOpenerStandIn.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraBrandMark.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
@@ -101,6 +104,53 @@ TEST(VyraToastBanner, ShowsAWarningForAnErrorAndACheckOtherwise) {
     EXPECT_FALSE(vyra::vyraHasSymbol("thermometer"));
 }
 
+// The sizes of the separate patches of ink in the picture, neighbours counted across edges only.
+std::vector<int> inkPatches(const QImage& image) {
+    std::vector<bool> seen(static_cast<std::size_t>(image.width() * image.height()), false);
+    const auto inked = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 128; };
+    std::vector<int> patches;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!inked(x, y) || seen[static_cast<std::size_t>(y * image.width() + x)]) continue;
+            int size = 0;
+            std::vector<QPoint> open{{x, y}};
+            seen[static_cast<std::size_t>(y * image.width() + x)] = true;
+            while (!open.empty()) {
+                const QPoint p = open.back();
+                open.pop_back();
+                ++size;
+                for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint next = p + step;
+                    if (!image.rect().contains(next) || !inked(next.x(), next.y())) continue;
+                    const auto at = static_cast<std::size_t>(next.y() * image.width() + next.x());
+                    if (!seen[at]) {
+                        seen[at] = true;
+                        open.push_back(next);
+                    }
+                }
+            }
+            patches.push_back(size);
+        }
+    }
+    return patches;
+}
+
+TEST(VyraSymbols, TheFeedbackSymbolIsTwoSpeechBubbles) {
+    testsupport::qtApplication();
+    for (const int side : {13, 64}) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        vyra::vyraPaintSymbol(painter, "bubble.left.and.exclamationmark.bubble.right", QRectF(0, 0, side, side),
+                              Qt::black);
+        painter.end();
+        // Two solid bubbles, each a good part of the box: not an outline, not one bubble with marks beside it.
+        const auto patches = inkPatches(image);
+        ASSERT_EQ(patches.size(), 2u) << side << " px";
+        for (const int size : patches) EXPECT_GT(size, side * side / 8) << side << " px";
+    }
+}
+
 TEST(VyraGlassInputField, DropsTheBezelAndKeepsTheTextReadable) {
     testsupport::qtApplication();
     QLineEdit field;
@@ -114,15 +164,16 @@ TEST(VyraGlassInputField, DropsTheBezelAndKeepsTheTextReadable) {
 
 TEST(VyraFeedbackButton, OpensThePageOnEveryPressWithTheGivenValues) {
     testsupport::qtApplication();
-    testsupport::DesktopUrlRecorder recorder("https");
+    testsupport::DesktopOpenerStandIn browser;
     const vyra::VyraAppVersion version{"2.3.0", "41"};
     vyra::VyraFeedbackButton compact("Drevon", version, vyra::VyraFeedbackKind::bug, vyra::VyraLanguage::tr,
                                      vyra::VyraFeedbackButtonStyle::compactIcon, "https://feedback.test/");
     compact.button()->click();
     compact.button()->click();
-    ASSERT_EQ(recorder.opened().size(), 2u);
-    const QUrl& page = recorder.opened()[0];
-    EXPECT_EQ(page, recorder.opened()[1]);
+    const auto opened = browser.opened(2);
+    ASSERT_EQ(opened.size(), 2u);
+    const QUrl& page = opened[0];
+    EXPECT_EQ(page, opened[1]);
     EXPECT_EQ(page.host(), "feedback.test");
     EXPECT_EQ(page.path(), "/tr/geri-bildirim");
     const QUrlQuery query(page);

@@ -48,7 +48,7 @@ public:
     void copyText(const std::string&) override {}
     void revealFile(const std::filesystem::path&) override {}
     void openFile(const std::filesystem::path&) override {}
-    bool openURL(const std::string&) override { return false; }
+    void openURL(const std::string&, std::function<void(bool)> answer) override { answer(false); }
 
 private:
     std::filesystem::path folder_;

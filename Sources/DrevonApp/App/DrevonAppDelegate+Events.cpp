@@ -77,8 +77,9 @@ QuitQuestion quitQuestion(vyra::VyraLanguage language) {
 
 DrevonAppDelegate::TerminateReply DrevonAppDelegate::applicationShouldTerminate() {
     if (!viewModel_->hasActiveLongRunningWork()) return TerminateReply::terminateNow;
-    return platform_.askToStopAndQuit(quitQuestion(viewModel_->language())) ? TerminateReply::terminateNow
-                                                                            : TerminateReply::terminateCancel;
+    const auto workRuns = [this] { return viewModel_->hasActiveLongRunningWork(); };
+    return platform_.askToStopAndQuit(quitQuestion(viewModel_->language()), workRuns) ? TerminateReply::terminateNow
+                                                                                      : TerminateReply::terminateCancel;
 }
 
 }  // namespace drevon::app

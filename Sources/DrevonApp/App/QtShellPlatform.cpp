@@ -1,5 +1,8 @@
 #include "DrevonApp/App/QtShellPlatform.hpp"
 
+#include <QTimer>
+
+#include <chrono>
 #include <utility>
 
 #include "DrevonApp/App/QuitQuestionAlert.hpp"
@@ -8,6 +11,9 @@
 namespace drevon::app {
 
 namespace {
+
+// How often the quit question looks whether the work it asks about still runs.
+constexpr std::chrono::milliseconds workWatchInterval{250};
 
 // The hot key's actions reach the main thread through the studio's scheduler.
 class SchedulerDispatcher final : public vyra::VyraMainThreadDispatcher {
@@ -62,10 +68,19 @@ std::unique_ptr<DiskPresenceMonitor> QtShellPlatform::makeDiskPresenceMonitor(
     return std::make_unique<DiskPresenceMonitor>(initialBurstSuppressionSeconds, std::move(onEvent));
 }
 
-bool QtShellPlatform::askToStopAndQuit(const QuitQuestion& question) {
+bool QtShellPlatform::askToStopAndQuit(const QuitQuestion& question, const std::function<bool()>& workRuns) {
     QuitQuestionAlert alert(question);
+    bool workEnded = false;
+    QTimer watch;
+    watch.setInterval(workWatchInterval);
+    QObject::connect(&watch, &QTimer::timeout, &alert, [&] {
+        if (workRuns()) return;
+        workEnded = true;
+        alert.done(0);
+    });
+    watch.start();
     alert.exec();
-    return alert.clickedButton() == alert.stopAndQuitButton();
+    return workEnded || alert.clickedButton() == alert.stopAndQuitButton();
 }
 
 bool QtShellPlatform::requestTermination() { return vyra::VyraApplicationTermination::requestTermination(); }

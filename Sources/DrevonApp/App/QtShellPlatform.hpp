@@ -36,7 +36,7 @@ public:
     WorkspaceEvents& workspaceEvents() override { return workspace_; }
     std::unique_ptr<DiskPresenceMonitor> makeDiskPresenceMonitor(double initialBurstSuppressionSeconds,
                                                                  DiskPresenceMonitor::EventHandler onEvent) override;
-    bool askToStopAndQuit(const QuitQuestion& question) override;
+    bool askToStopAndQuit(const QuitQuestion& question, const std::function<bool()>& workRuns) override;
     bool requestTermination() override;
 
     // The installed menu bar; none before installMainMenu.

@@ -4,8 +4,10 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QUrl>
 
+#include "VyraKit/Design/VyraLinkOpener.hpp"
 #include "VyraKit/System/FileManagerReveal.hpp"
 
 namespace drevon::app {
@@ -57,9 +59,12 @@ void QtStudioDesktop::openFile(const std::filesystem::path& file) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
 }
 
-bool QtStudioDesktop::openURL(const std::string& url) {
-    const QUrl parsed = QUrl::fromEncoded(QByteArray::fromStdString(url), QUrl::StrictMode);
-    return parsed.isValid() && QDesktopServices::openUrl(parsed);
+void QtStudioDesktop::openURL(const std::string& url, std::function<void(bool opened)> answer) {
+    if (!QUrl::fromEncoded(QByteArray::fromStdString(url), QUrl::StrictMode).isValid()) {
+        QTimer::singleShot(0, [answer = std::move(answer)] { answer(false); });
+        return;
+    }
+    vyra::VyraLinkOpener::open(url, std::move(answer));
 }
 
 }  // namespace drevon::app

@@ -14,7 +14,7 @@ public:
     void copyText(const std::string& text) override;
     void revealFile(const std::filesystem::path& file) override;
     void openFile(const std::filesystem::path& file) override;
-    bool openURL(const std::string& url) override;
+    void openURL(const std::string& url, std::function<void(bool opened)> answer) override;
 };
 
 }  // namespace drevon::app

@@ -74,8 +74,9 @@ public:
     virtual WorkspaceEvents& workspaceEvents() = 0;
     virtual std::unique_ptr<DiskPresenceMonitor> makeDiskPresenceMonitor(double initialBurstSuppressionSeconds,
                                                                          DiskPresenceMonitor::EventHandler onEvent) = 0;
-    // Modal; true when the user chose to stop and quit.
-    virtual bool askToStopAndQuit(const QuitQuestion& question) = 0;
+    // Modal; true when the user chose to stop and quit, or when the work the question is about ended meanwhile
+    // (`workRuns` turned false): the question then closes and the quit goes ahead, as asked.
+    virtual bool askToStopAndQuit(const QuitQuestion& question, const std::function<bool()>& workRuns) = 0;
     // Quits the way the menu's Quit does, through the quit guard; false when the program keeps running.
     virtual bool requestTermination() = 0;
 };

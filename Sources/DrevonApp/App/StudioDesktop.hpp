@@ -3,6 +3,7 @@
 // The program uses the Qt and freedesktop ones; tests record what was asked and answer with what they chose.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,8 +28,9 @@ public:
     virtual void revealFile(const std::filesystem::path& file) = 0;
     // Opens a file in the desktop's application for it.
     virtual void openFile(const std::filesystem::path& file) = 0;
-    // Hands a link (of any scheme) to the desktop's handler for it; false when none took it.
-    virtual bool openURL(const std::string& url) = 0;
+    // Hands a link (of any scheme) to the desktop's handler for it; `answer` later tells, on the main thread,
+    // whether one took it.
+    virtual void openURL(const std::string& url, std::function<void(bool opened)> answer) = 0;
 };
 
 }  // namespace drevon::app

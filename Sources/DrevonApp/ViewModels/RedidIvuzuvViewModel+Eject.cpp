@@ -136,8 +136,10 @@ void RedidIvuzuvViewModel::clearEjectBlockers() {
 void RedidIvuzuvViewModel::refreshDiskWriters() {
     workers_.start([writers = services_.processIOInspector, scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)] {
         auto top = writers->topDiskWriters(topWriterCount, topWriterMinimumBytes);
-        postTo(*scheduler, weak, [top = std::move(top)](RedidIvuzuvViewModel& viewModel) {
+        const bool ownOnly = !writers->seesEveryUser();
+        postTo(*scheduler, weak, [top = std::move(top), ownOnly](RedidIvuzuvViewModel& viewModel) {
             viewModel.topDiskWriters_ = top;
+            viewModel.diskWritersOwnProcessesOnly_ = ownOnly;
             emit viewModel.drivesChanged();
         });
     });

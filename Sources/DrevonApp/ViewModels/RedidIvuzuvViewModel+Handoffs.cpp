@@ -30,14 +30,35 @@ void RedidIvuzuvViewModel::openInPelorin(const std::optional<std::string>& diskI
         return;
     }
     const auto link = diskID ? rescueLink(*diskID) : std::nullopt;
-    if (link) {
-        services_.desktop->openURL(*link);
-    } else {
-        vyra::launch(pelorin, *services_.workspace);
+    if (!link) {
+        if (vyra::launch(pelorin, *services_.workspace)) {
+            tellPelorinHandOff(true);
+        } else {
+            showToast(text("Pelorin could not be started from ~/Applications.",
+                           "Pelorin ~/Applications içinden başlatılamadı."),
+                      true);
+        }
+        return;
     }
-    showToast(text("Opened Pelorin for emergency data recovery & cloning.",
-                   "Acil veri kurtarma ve klonlama için Pelorin açıldı."),
-              false);
+    services_.desktop->openURL(*link, [scheduler = &scheduler_, lifetime = std::weak_ptr(lifetime_)](bool opened) {
+        postTo(*scheduler, lifetime, [opened](RedidIvuzuvViewModel& viewModel) { viewModel.tellPelorinHandOff(opened); });
+    });
+}
+
+void RedidIvuzuvViewModel::tellPelorinHandOff(bool opened) {
+    if (opened) {
+        showToast(text("Opened Pelorin for emergency data recovery & cloning.",
+                       "Acil veri kurtarma ve klonlama için Pelorin açıldı."),
+                  false);
+        return;
+    }
+    showToast(text("Pelorin could not be opened: no application on this desktop takes pelorin:// links. Install "
+                   "Pelorin with its desktop entry (it declares x-scheme-handler/pelorin), or start it from "
+                   "~/Applications and choose the drive there.",
+                   "Pelorin açılamadı: bu masaüstünde pelorin:// bağlantılarını açan bir uygulama yok. Pelorin'i "
+                   "masaüstü girdisiyle kurun (x-scheme-handler/pelorin bildirir) ya da ~/Applications içinden "
+                   "başlatıp sürücüyü orada seçin."),
+              true);
 }
 
 void RedidIvuzuvViewModel::copySmartctlInstallCommand() {

@@ -11,6 +11,7 @@
 #include "DrevonApp/ViewModels/IsolatedText.hpp"
 #include "DrevonApp/ViewModels/NewestValue.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonCore/Engine/ReadingRoot.hpp"
 #include "HostPlatform/Paths.hpp"
 
 namespace drevon::app {
@@ -21,6 +22,8 @@ constexpr std::int64_t slcChunkMegabytes = 16;
 constexpr std::int64_t seekSamplesPerTier = 40;
 constexpr std::int64_t seekTierCount = 4;
 constexpr std::uint64_t bytesPerMiB = 1'048'576;
+// The seek profile reads blocks of up to 1 MiB at random places of a few dozen files of a MiB or more.
+constexpr std::uint64_t seekProfileWantedBytes = 64 * bytesPerMiB;
 constexpr std::string_view scratchFolderName = "com.brantovel.drevon";
 constexpr std::string_view mountedReadOnlyEN = " is mounted read-only (e.g. NTFS). Choose a writable volume.";
 constexpr std::string_view mountedReadOnlyTR = " salt-okunur bağlı (ör. NTFS). Yazılabilir bir birim seçin.";
@@ -40,11 +43,6 @@ std::filesystem::path writableScratchDirectory(const std::string& mountPath) {
     std::error_code ignored;  // the engine reports a folder it cannot write in
     std::filesystem::create_directories(folder, ignored);
     return folder;
-}
-
-// Where the reading tests look for existing files: on the system volume, the user's own.
-std::string readingRoot(const std::string& mountPath) {
-    return mountPath == "/" ? host::paths::home().string() : mountPath;
 }
 
 // A stage that could not run found nothing for or against the drive, so a run that skipped one is told as a
@@ -279,10 +277,12 @@ void RedidIvuzuvViewModel::runDataConsistencyCheck(const ferrow::DiskVolumeInfo&
     emit integrityBenchChanged();
     BenchRunner::run(
         *this, &IntegrityBenchState::isCheckingConsistency,
-        [engines = services_.bench, root = readingRoot(*volume.mountPoint), name = volume.name, size,
+        [engines = services_.bench, mountPoint = *volume.mountPoint, name = volume.name, size,
          shouldCancel = BenchRunner::reading(benchStops_.consistency)](const BenchRunner::ToMain& toMain) {
             auto onProgress = BenchRunner::progressInto(toMain, &IntegrityBenchState::consistencyProgress);
-            return engines->verifyReadConsistency(root, name, size, shouldCancel, onProgress);
+            const auto wanted = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) * bytesPerMiB;
+            return engines->verifyReadConsistency(readingRoot(mountPoint, wanted, host::paths::home()), name, size,
+                                                  shouldCancel, onProgress);
         },
         [](RedidIvuzuvViewModel& viewModel, DataConsistencyResult result) {
             // A check that compared nothing proves nothing either.
@@ -343,10 +343,11 @@ void RedidIvuzuvViewModel::runRandomSeekProfile(const ferrow::DiskVolumeInfo& vo
     emit integrityBenchChanged();
     BenchRunner::run(
         *this, &IntegrityBenchState::isProfilingRandomSeek,
-        [engines = services_.bench, root = readingRoot(*volume.mountPoint), name = volume.name,
+        [engines = services_.bench, mountPoint = *volume.mountPoint, name = volume.name,
          shouldCancel = BenchRunner::reading(benchStops_.seekProfile)](const BenchRunner::ToMain& toMain) {
             auto onProgress = BenchRunner::progressInto(toMain, &IntegrityBenchState::randomSeekProgress);
-            return engines->runSeekProfile(root, name, seekSamplesPerTier, shouldCancel, onProgress);
+            return engines->runSeekProfile(readingRoot(mountPoint, seekProfileWantedBytes, host::paths::home()), name,
+                                           seekSamplesPerTier, shouldCancel, onProgress);
         },
         [](RedidIvuzuvViewModel& viewModel, RandomSeekProfileResult result) {
             BenchRunner::Verdict verdict{viewModel.text(result.verdictEN(), result.verdictTR()),

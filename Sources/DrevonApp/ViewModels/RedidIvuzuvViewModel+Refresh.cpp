@@ -31,6 +31,7 @@ struct RedidIvuzuvViewModel::RefreshResult {
     std::optional<std::filesystem::path> smartctl;
     std::vector<ProcessDiskIOItem> writers;
     Notes notes;  // as the file holds them now: `drevon label` may have written it meanwhile
+    bool writersOwnProcessesOnly = false;
     std::vector<std::string> storeErrors;
 };
 
@@ -78,6 +79,7 @@ RedidIvuzuvViewModel::RefreshResult RedidIvuzuvViewModel::inspectEveryDrive(cons
     }
     result.writers = services.processIOInspector->topDiskWriters(topWriterCount, topWriterMinimumBytes);
     result.notes = services.labelStore->loadAll();
+    result.writersOwnProcessesOnly = !services.processIOInspector->seesEveryUser();
     return result;
 }
 
@@ -92,6 +94,7 @@ void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {
     topDiskWriters_ = std::move(result.writers);
     const bool notesChanged = result.notes != driveNotes_;
     driveNotes_ = std::move(result.notes);
+    diskWritersOwnProcessesOnly_ = result.writersOwnProcessesOnly;
     smartctlPath_ = result.smartctl ? std::optional(result.smartctl->string()) : std::nullopt;
     lastRefreshedAt_ = scheduler_.wallNow();
     isLoadingDrives_ = false;

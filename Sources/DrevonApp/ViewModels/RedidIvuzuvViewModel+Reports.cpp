@@ -153,6 +153,7 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
     forensics_.storagePanicEvents = report.storagePanicEvents;
     forensics_.hasScannedPanics = true;
     topDiskWriters_ = report.topTBWWriters;
+    diskWritersOwnProcessesOnly_ = !services_.processIOInspector->seesEveryUser();
     historySnapshots_ = std::move(result.history);
     lastRefreshedAt_ = scheduler_.wallNow();
     isRunningFullAudit_ = false;

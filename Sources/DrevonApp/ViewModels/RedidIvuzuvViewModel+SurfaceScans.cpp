@@ -107,8 +107,16 @@ void RedidIvuzuvViewModel::setSelectedSurfaceCellIndex(std::optional<std::int64_
 
 void RedidIvuzuvViewModel::updateRecommendedSurfaceModeForSelectedDrive() {
     // A typed target is the user's: the mode they chose for it stays whatever drive is selected or refreshed.
-    if (!host::trimmingWhitespaceAndNewlines(surfaceCustomPath_).empty()) return;
-    setSurfaceScanMode(recommendedSurfaceMode(surfaceScanMode_, selectedDrive()));
+    if (!host::trimmingWhitespaceAndNewlines(surfaceCustomPath_).empty()) {
+        surfaceModeFittedDriveID_.reset();  // the mode is the typed target's now, not the drive's
+        return;
+    }
+    // A mode stays until the user changes it or picks another drive: refreshing the drive (after a scan, on a
+    // timer) does not take back a mode chosen for it.
+    const auto* drive = selectedDrive();
+    if (drive == nullptr || drive->id == surfaceModeFittedDriveID_) return;
+    surfaceModeFittedDriveID_ = drive->id;
+    setSurfaceScanMode(recommendedSurfaceMode(surfaceScanMode_, drive));
 }
 
 void RedidIvuzuvViewModel::startDeepSurfaceScan() {
@@ -292,6 +300,11 @@ SurfaceScanSummary RedidIvuzuvViewModel::scanSurface(const SurfaceScanEngine& en
                                             run.range.endPercent, run.bootDiskIDs, isPaused, shouldCancel, onProgress);
         }
     };
+    // A home folder with too little in it (a new account's) says nothing about its drive: the volume is read.
+    if (run.fallbackPath &&
+        !engine.holdsFilesToRead(run.path, static_cast<std::uint64_t>(volumeFilesSampled * volumeFileBytesRead))) {
+        return scanAt(*run.fallbackPath);
+    }
     try {
         return scanAt(run.path);
     } catch (const SurfaceScanError& error) {
@@ -347,8 +360,10 @@ void RedidIvuzuvViewModel::finishSurfaceScanRun(const SurfaceScanRun& run, std::
     auto outcome = foundBad ? text(fmt::format("CRITICAL: {} bad block(s) found on {}!", final.badBlockCount, quoted),
                                    fmt::format("KRİTİK: {} üzerinde {} bozuk sektör bulundu!", quoted,
                                                final.badBlockCount))
-                            : text("Surface scan complete — 0 bad sectors found.",
-                                   "Yüzey taraması tamamlandı — 0 bozuk sektör bulundu.");
+                  : final.readTooLittleToVouch()
+                      ? text(final.surfaceVerdictEN(), final.surfaceVerdictTR())
+                      : text("Surface scan complete — 0 bad sectors found.",
+                             "Yüzey taraması tamamlandı — 0 bozuk sektör bulundu.");
     if (final.completedCells > 0) {
         emit surfaceProgressChanged();
         recordSurfaceScan(run, final, std::move(outcome), foundBad);

@@ -82,6 +82,8 @@ public:
     const std::vector<LiveIOPoint>& liveIOSamples() const { return liveIOSamples_; }
     double whatIfDailyWriteGB() const { return whatIfDailyWriteGB_; }
     const std::vector<ProcessDiskIOItem>& topDiskWriters() const { return topDiskWriters_; }
+    // True when the writers are only the user's own processes: the system hid the others' usage.
+    bool diskWritersOwnProcessesOnly() const { return diskWritersOwnProcessesOnly_; }
     const std::string& surfaceCustomPath() const { return surfaceCustomPath_; }
     // The surface target came from a link or an opened file: starting a scan of it that needs unmounting or
     // privileges asks first.
@@ -337,6 +339,8 @@ private:
                        std::function<void(RedidIvuzuvViewModel&)> task);
     Scheduler::TaskID postDelayedToMain(Scheduler::Duration delay, std::function<void(RedidIvuzuvViewModel&)> task);
     std::string text(std::string_view en, std::string_view tr) const;
+    // Whether the rescue application took the hand-off, told as a toast.
+    void tellPelorinHandOff(bool opened);
 
     // On a worker: the refresh's slow part, touching no state of the view model.
     static RefreshResult inspectEveryDrive(const StudioServices& services, const SmartMonitorSettings& settings,
@@ -399,6 +403,7 @@ private:
     std::uint64_t liveIOSeries_ = 0;
     double whatIfDailyWriteGB_ = 75.0;
     std::vector<ProcessDiskIOItem> topDiskWriters_;
+    bool diskWritersOwnProcessesOnly_ = false;
     std::string surfaceCustomPath_;
     std::optional<HandedOverBy> surfaceTargetHandedOverBy_;
     std::string selectedBenchmarkVolumeID_;
@@ -440,6 +445,8 @@ private:
                            std::string_view savedTR);
 
     SurfaceScanMode surfaceScanMode_ = SurfaceScanMode::volumeFiles;
+    // The drive the mode was last fitted to: a refresh of the same drive leaves the user's choice alone.
+    std::optional<std::string> surfaceModeFittedDriveID_;
     double surfaceRangeStartPercent_ = 0.0;
     double surfaceRangeEndPercent_ = 100.0;
     bool isSurfacePaused_ = false;

@@ -6,6 +6,7 @@
 #include "DrevonCore/Engine/DiskIOProcessInspector.hpp"
 #include "DrevonCore/Engine/LiveDriveTelemetryMonitor.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "HostPlatform/ToolPaths.hpp"
 #include "VyraKit/System/XdgAutostartLoginItem.hpp"
 
 namespace drevon::app {
@@ -21,7 +22,8 @@ public:
         return engine_.inspectAllDrives(settings);
     }
     std::optional<std::filesystem::path> locateSmartctl() const override {
-        return SmartDiagnosticsEngine::locateSmartctl();
+        const auto smartctl = SmartDiagnosticsEngine::locateSmartctl();
+        return smartctl ? std::optional(host::toolBehindStandIn(*smartctl)) : std::nullopt;
     }
 
 private:
@@ -55,6 +57,7 @@ public:
     std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t limit, std::uint64_t minTotalBytes) const override {
         return inspector_.topDiskWriters(limit, minTotalBytes);
     }
+    bool seesEveryUser() const override { return inspector_.seesEveryUser(); }
 
 private:
     DiskIOProcessInspector inspector_;

@@ -52,6 +52,8 @@ class DiskWriterSource {
 public:
     virtual ~DiskWriterSource() = default;
     virtual std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t limit, std::uint64_t minTotalBytes) const = 0;
+    // False when the system shows only the caller's own processes' usage.
+    virtual bool seesEveryUser() const = 0;
 };
 
 // The whole machine's storage audit; slow, called on a worker thread.

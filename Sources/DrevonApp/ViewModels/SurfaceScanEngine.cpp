@@ -1,5 +1,7 @@
 #include "DrevonApp/ViewModels/SurfaceScanEngine.hpp"
 
+#include "DrevonCore/Engine/ReadingRoot.hpp"
+
 namespace drevon::app {
 
 SurfaceScanSummary LatencySurfaceScanEngine::scanMountedVolumeFiles(const std::string& rootPath,
@@ -34,6 +36,10 @@ SurfaceScanSummary LatencySurfaceScanEngine::scanRawSource(const std::string& pa
 std::vector<BlockReVerifyResult> LatencySurfaceScanEngine::reVerifyProblematicBlocks(const SurfaceScanSummary& summary,
                                                                                     int passes) const {
     return scanner_.reVerifyProblematicBlocks(summary, passes);
+}
+
+bool LatencySurfaceScanEngine::holdsFilesToRead(const std::string& folder, std::uint64_t bytes) const {
+    return drevon::holdsFilesToRead(folder, bytes);
 }
 
 }  // namespace drevon::app

@@ -36,6 +36,8 @@ public:
                                              const ProgressHandler& onProgress) const = 0;
     virtual std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary,
                                                                        int passes) const = 0;
+    // Whether the readable files below the folder come to `bytes`.
+    virtual bool holdsFilesToRead(const std::string& folder, std::uint64_t bytes) const = 0;
 };
 
 // The scanner of this machine.
@@ -55,6 +57,7 @@ public:
                                      const Flag& shouldCancel, const ProgressHandler& onProgress) const override;
     std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary,
                                                                int passes) const override;
+    bool holdsFilesToRead(const std::string& folder, std::uint64_t bytes) const override;
 
 private:
     SurfaceLatencyScanner scanner_;

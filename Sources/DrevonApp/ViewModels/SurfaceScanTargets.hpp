@@ -20,8 +20,8 @@ struct SurfaceScanTarget {
     std::optional<std::string> driveID;  // the report the scan belongs to; none for a custom path
     bool isRawDevice = false;            // a device path of a whole disk or a partition
     bool isBootDisk = false;
-    // Read instead when `path` holds no file to read: the boot volume itself for its home folder, which a new
-    // account leaves empty.
+    // Read instead when `path` holds too little to read: the boot volume itself for its home folder, which a
+    // new account leaves next to empty.
     std::optional<std::string> fallbackPath;
 };
 

@@ -68,10 +68,17 @@ TopWritersCard::TopWritersCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(5);
     column->addWidget(rows_);
+    ownProcessesNote_ = telemetryLabel(studioFont(StudioTextStyle::caption2),
+                                       vyra::toQColor(vyra::VyraGlassTokens::textSecondary()), true);
+    ownProcessesNote_->setObjectName(QStringLiteral("ownProcessesNote"));
+    column->addWidget(ownProcessesNote_);
 }
 
-void TopWritersCard::present(const std::vector<ProcessDiskIOItem>& writers, vyra::VyraLanguage language) {
-    if (!presented_.changesTo({writers, language})) return;
+void TopWritersCard::present(const std::vector<ProcessDiskIOItem>& writers, bool ownProcessesOnly,
+                             vyra::VyraLanguage language) {
+    if (!presented_.changesTo({writers, ownProcessesOnly, language})) return;
+    ownProcessesNote_->setVisible(ownProcessesOnly);
+    ownProcessesNote_->setText(QString::fromStdString(ownProcessesOnlyNote(language)));
     title_->setText(topWritersTitle(language));
     refresh_->setText(QString::fromStdString(studioText("Refresh", "Yenile", language)));
     clearLayout(rows_->layout());

@@ -1,7 +1,9 @@
 #pragma once
 // The processes that have written most to disk, with their process identifier and the bytes each has written and
-// read, a flame for every heavy writer, and a button that asks for a new list.
+// read, a flame for every heavy writer, and a button that asks for a new list. When the system showed only the
+// user's own processes, a note under the list says so.
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "DrevonApp/Views/SmartGlassCard.hpp"
 #include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
+
+class QLabel;
 
 namespace vyra {
 class VyraButton;
@@ -23,13 +27,14 @@ class TopWritersCard : public SmartGlassCard {
 public:
     explicit TopWritersCard(RedidIvuzuvViewModel& viewModel, QWidget* parent = nullptr);
 
-    void present(const std::vector<ProcessDiskIOItem>& writers, vyra::VyraLanguage language);
+    void present(const std::vector<ProcessDiskIOItem>& writers, bool ownProcessesOnly, vyra::VyraLanguage language);
 
 private:
     TelemetryCardTitle* title_;
     vyra::VyraButton* refresh_;
     QWidget* rows_;
-    PresentedValue<std::pair<std::vector<ProcessDiskIOItem>, vyra::VyraLanguage>> presented_;
+    QLabel* ownProcessesNote_;
+    PresentedValue<std::tuple<std::vector<ProcessDiskIOItem>, bool, vyra::VyraLanguage>> presented_;
 };
 
 }  // namespace drevon::app

@@ -15,6 +15,13 @@ std::string topWritersTitle(vyra::VyraLanguage language) {
                          language);
 }
 
+std::string ownProcessesOnlyNote(vyra::VyraLanguage language) {
+    return studioText("Only your own processes are listed: run as root to see those of every user.",
+                      "Yalnızca kendi süreçleriniz listeleniyor: tüm kullanıcılarınkini görmek için root olarak "
+                      "çalıştırın.",
+                      language);
+}
+
 std::vector<TopWriterRow> topWriterRows(const std::vector<ProcessDiskIOItem>& writers, vyra::VyraLanguage language) {
     std::vector<TopWriterRow> rows;
     for (const auto& writer : writers) {

@@ -23,6 +23,8 @@ struct TopWriterRow {
 };
 
 std::string topWritersTitle(vyra::VyraLanguage language);
+// Said under the list when the system showed only the user's own processes.
+std::string ownProcessesOnlyNote(vyra::VyraLanguage language);
 std::vector<TopWriterRow> topWriterRows(const std::vector<ProcessDiskIOItem>& writers, vyra::VyraLanguage language);
 
 }  // namespace drevon::app

@@ -16,6 +16,7 @@
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/Uuid.hpp"
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
+#include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon {
 namespace {
@@ -53,6 +54,11 @@ struct OpenTarget {
     host::UncachedFile file;
     std::uint64_t size;
 };
+
+// The user reads the refusal in the interface language in effect when it happens.
+std::string inInterfaceLanguage(std::string en, std::string tr) {
+    return vyra::vyraText(en, tr, std::nullopt, vyra::VyraLanguage::current());
+}
 
 }  // namespace
 
@@ -108,8 +114,10 @@ RandomSeekProfileResult RandomSeekProfiler::runSeekProfile(
     const auto targets = collectReadableTargets(rootPath, kMaxTargets);
     if (targets.empty()) {
         throw ProfilerError(kErrorDomain, kNoTargetFiles,
-                            "No readable local files >= 1 MiB found under " + rootPath +
-                                " for read-only seek profiling.");
+                            inInterfaceLanguage("No readable local files >= 1 MiB found under " + rootPath +
+                                                    " for read-only seek profiling.",
+                                                "Salt-okunur erişim profili için " + rootPath +
+                                                    " altında 1 MiB veya daha büyük okunabilir yerel dosya bulunamadı."));
     }
     std::vector<OpenTarget> files;
     for (const auto& [path, size] : targets) {
@@ -120,7 +128,8 @@ RandomSeekProfileResult RandomSeekProfiler::runSeekProfile(
     }
     if (files.empty()) {
         throw ProfilerError(kErrorDomain, kTargetsNotOpened,
-                            "Permission denied opening local target files under " + rootPath + ".");
+                            inInterfaceLanguage("Permission denied opening local target files under " + rootPath + ".",
+                                                rootPath + " altındaki yerel hedef dosyaları açma izni reddedildi."));
     }
 
     const auto start = Steady::now();

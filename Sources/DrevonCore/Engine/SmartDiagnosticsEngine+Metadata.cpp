@@ -213,15 +213,21 @@ std::optional<std::filesystem::path> SmartDiagnosticsEngine::locateSmartctl() {
     return locateSmartctl(*ExternalToolRunner::system());
 }
 
-std::optional<std::filesystem::path> SmartDiagnosticsEngine::locateSmartctl(const ExternalToolRunner& tools) {
+std::optional<std::filesystem::path> SmartDiagnosticsEngine::locateSmartctl(const ExternalToolRunner& tools,
+                                                                            const std::optional<host::Bundle>& bundle) {
     constexpr std::array<const char*, 4> candidates{"/opt/homebrew/bin/smartctl", "/usr/local/bin/smartctl",
                                                     "/opt/local/bin/smartctl", "/usr/sbin/smartctl"};
     for (const char* candidate : candidates) {
         const auto path = host::toolPath(candidate);
         if (tools.isExecutableFile(path)) return path;
     }
-    const auto located = vyra::VyraBinaryLocator::locate("smartctl", host::Bundle::main());
+    const auto located = vyra::VyraBinaryLocator::locate("smartctl", bundle);
     if (!located) return std::nullopt;
+    if (bundle) {
+        // Found inside the bundle: the stand-in, whose installed smartctl the candidates above did not find.
+        const auto inBundle = located->lexically_relative(bundle->bundlePath());
+        if (!inBundle.empty() && *inBundle.begin() != "..") return std::nullopt;
+    }
     return host::toolPath(located->string());
 }
 

@@ -26,6 +26,7 @@
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "FerrowCore/Models/PhysicalDiskInfo.hpp"
+#include "HostPlatform/Bundle.hpp"
 #include "PelorinCore/Engine/FastDiskDiscoveryService.hpp"
 
 namespace drevon {
@@ -78,7 +79,10 @@ public:
     static std::optional<std::filesystem::path> locateSmartctl();
     // What the user runs to install smartctl, as the tips and the studio's hint name it.
     static constexpr std::string_view smartctlInstallCommand = "sudo apt install smartmontools";
-    static std::optional<std::filesystem::path> locateSmartctl(const ExternalToolRunner& tools);
+    // The bundle's own smartctl is the stand-in that runs the installed one, so a find inside `bundle`
+    // is no smartctl.
+    static std::optional<std::filesystem::path> locateSmartctl(
+        const ExternalToolRunner& tools, const std::optional<host::Bundle>& bundle = host::Bundle::main());
 
     // smartctl's JSON for the disk: plain first, then through the SAT pass-through; nothing when
     // neither run prints a JSON object with S.M.A.R.T. content.

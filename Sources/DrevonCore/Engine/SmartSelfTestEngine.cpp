@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include "DrevonCore/Engine/ReadingRoot.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/Paths.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
@@ -73,14 +74,15 @@ SmartSelfTestStageResult smartKernelStage(const DriveDiagnosticReport& drive) {
 }
 
 SmartSelfTestStageResult surfaceStage(const SurfaceScanSummary& summary) {
+    const auto read = vyra::VyraByteFormatter::format(static_cast<std::int64_t>(summary.scannedBytes));
     return {"surface-probe",
             fmt::format("Read-Only Surface Probe ({} blocks)", summary.completedCells),
             fmt::format("Salt-Okunur Yüzey Sondajı ({} blok)", summary.completedCells),
             summary.badBlockCount == 0 && summary.criticalDelayCount == 0,
-            fmt::sprintf("Bad=%d · Avg %.2f ms · Max %.2f ms · %.0f MB/s", summary.badBlockCount,
+            fmt::sprintf("Bad=%d · %s read · Avg %.2f ms · Max %.2f ms · %.0f MB/s", summary.badBlockCount, read,
                          summary.avgLatencyMs, summary.maxLatencyMs, summary.avgThroughputMBps),
-            fmt::sprintf("Bozuk=%d · Ort. %.2f ms · Maks. %.2f ms · %.0f MB/s", summary.badBlockCount,
-                         summary.avgLatencyMs, summary.maxLatencyMs, summary.avgThroughputMBps),
+            fmt::sprintf("Bozuk=%d · %s okundu · Ort. %.2f ms · Maks. %.2f ms · %.0f MB/s", summary.badBlockCount,
+                         read, summary.avgLatencyMs, summary.maxLatencyMs, summary.avgThroughputMBps),
             std::nullopt};
 }
 
@@ -215,8 +217,9 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
     const bool checksFileSystem = (extended && volume) || drive.partitionHealth;
     const auto smartctl = SmartDiagnosticsEngine::locateSmartctl(*tools_);
     // Numbered by what this drive will go through, as its report counts them: a drive without a volume is
-    // not told of stages it skips, and the drive's own self-test is a stage once the drive accepted it.
-    int stageCount = int{smartctl.has_value()} + 1 + int{probesSurface} + int{checksFileSystem};
+    // not told of stages it skips. The drive's own self-test becomes a stage only once the drive accepted it,
+    // so asking for it goes unnumbered and the count is settled before the first number is shown.
+    int stageCount = 1 + int{probesSurface} + int{checksFileSystem};
     int stageNumber = 0;
     const auto announce = [&](std::string_view en, std::string_view tr) {
         ++stageNumber;
@@ -229,21 +232,20 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
     bool usedHardwareTest = false;
 
     if (smartctl) {
-        announce("Starting the drive's own hardware self-test…", "Diskin kendi donanım self-testi başlatılıyor…");
+        if (onStageUpdate) {
+            onStageUpdate("Starting the drive's own hardware self-test…", "Diskin kendi donanım self-testi başlatılıyor…");
+        }
         const auto argument = smartctlTestName(kind);
         try {
             const auto result = tools_->run(*smartctl, {"-t", std::string(argument), "/dev/" + drive.id});
             if (result.exitCode == 0) {
                 usedHardwareTest = true;
                 stages.push_back(hardwareStage(argument));
+                ++stageCount;
+                ++stageNumber;
             }
         } catch (const std::exception&) {
             // A smartctl that cannot start is one that is not there.
-        }
-        if (!usedHardwareTest) {
-            // Refused: not a stage of the report, so the count starts again without it.
-            --stageCount;
-            --stageNumber;
         }
     }
     announce("Checking S.M.A.R.T. & Kernel I/O Driver counters…",
@@ -253,9 +255,10 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
     if (probesSurface && !isSet(shouldCancel)) {
         announce("Running read-only surface latency spot check…",
                  "Salt-okunur yüzey gecikme ve bozuk blok kontrolü yapılıyor…");
-        // The system volume's own files are mostly sealed and unreadable; the user's are not.
-        const auto root = *volume->mountPoint == "/" ? host::paths::home().string() : *volume->mountPoint;
         const auto budget = extended ? kExtendedProbe : kShortProbe;
+        const auto root = readingRoot(*volume->mountPoint,
+                                      static_cast<std::uint64_t>(budget.files * budget.bytesPerFile),
+                                      host::paths::home());
         try {
             stages.push_back(surfaceStage(surfaceScanner_.scanMountedVolumeFiles(
                 root, volume->name, budget.files, budget.bytesPerFile, {}, shouldCancel, {})));

@@ -9,6 +9,7 @@
 
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
+#include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace drevon {
 
@@ -335,6 +336,10 @@ std::int64_t highLatencyCount(const SurfaceScanSummary& s) {
 
 }  // namespace
 
+bool SurfaceScanSummary::readTooLittleToVouch() const {
+    return isFileBased(mode) && !wasCancelled && scannedBytes < littleFileReadBytes;
+}
+
 std::string SurfaceScanSummary::surfaceVerdictEN() const {
     switch (surfaceVerdictOf(*this)) {
         case SurfaceVerdict::critical:
@@ -347,6 +352,11 @@ std::string SurfaceScanSummary::surfaceVerdictEN() const {
             return "NOTICE: Elevated read latency observed — verify USB/SATA cable or mechanical wear.";
         case SurfaceVerdict::healthy:
             break;
+    }
+    if (readTooLittleToVouch()) {
+        return fmt::format("HEALTHY, BUT ONLY {} READ: Zero bad sectors or critical read delays in what was read — "
+                           "too little to vouch for the whole drive.",
+                           vyra::VyraByteFormatter::format(static_cast<std::int64_t>(scannedBytes)));
     }
     return "HEALTHY: Zero bad sectors or critical read delays detected across the scanned surface.";
 }
@@ -363,6 +373,11 @@ std::string SurfaceScanSummary::surfaceVerdictTR() const {
             return "DİKKAT: Ortalama okuma gecikmesi yüksek — kablo veya mekanik aşınmayı kontrol edin.";
         case SurfaceVerdict::healthy:
             break;
+    }
+    if (readTooLittleToVouch()) {
+        return fmt::format("SAĞLIKLI, AMA YALNIZCA {} OKUNDU: Okunan kısımda bozuk sektör veya kritik gecikme yok — "
+                           "bu, sürücünün tamamı için bir şey söylemeye yetmez.",
+                           vyra::VyraByteFormatter::format(static_cast<std::int64_t>(scannedBytes)));
     }
     return "SAĞLIKLI: Taranan yüzeyde bozuk sektör veya kritik gecikme tespit edilmedi.";
 }

@@ -185,6 +185,9 @@ struct SurfaceScanSummary {
     double progressFraction() const;
     // How much slower the inner zone reads than the outer one, in percent; negative when it is faster.
     std::optional<double> zoneSpeedDecayPercent() const;
+    // A scan of files that read less than this says how little it read before it vouches for a drive.
+    static constexpr std::uint64_t littleFileReadBytes = 64ULL * 1'048'576;
+    bool readTooLittleToVouch() const;
     std::string surfaceVerdictEN() const;
     std::string surfaceVerdictTR() const;
 

@@ -11,13 +11,8 @@
 #include "HostPlatform/Linux/OwnCommandErrors.hpp"
 #include "HostPlatform/Smartctl/SmartctlStandIn.hpp"
 #include "HostPlatform/StandInOutput.hpp"
+#include "HostPlatform/ToolPaths.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
-
-namespace {
-
-constexpr const char* installedSmartctl = "/usr/sbin/smartctl";
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -35,7 +30,7 @@ int main(int argc, char** argv) {
         }
         vyra::VyraProcessResult result;
         host::OwnCommandErrorLedger().book(kernelName, [&] {
-            result = vyra::VyraProcessRunner::run(installedSmartctl, mapped, std::nullopt, std::nullopt, true);
+            result = vyra::VyraProcessRunner::run(host::installedSmartctl, mapped, std::nullopt, std::nullopt, true);
         });
         return host::printToolAnswer({std::string(result.stdout.begin(), result.stdout.end()),
                                       std::string(result.stderr.begin(), result.stderr.end()), result.exitCode});

@@ -30,6 +30,15 @@ BilingualText describeCase(const E::InvalidEndpoint&) {
     return {"Feedback server address could not be resolved.", "Geri bildirim sunucu adresi çözümlenemedi."};
 }
 
+BilingualText describeCase(const E::InsecureEndpoint& c) {
+    return {fmt::format("The feedback server {} uses plain http, which anyone on the way could read: feedback is "
+                        "sent only over https (plain http only to this machine).",
+                        c.address),
+            fmt::format("Geri bildirim sunucusu {} şifresiz http kullanıyor; yoldaki herkes okuyabilir: geri bildirim "
+                        "yalnızca https üzerinden gönderilir (şifresiz http yalnızca bu makineye).",
+                        c.address)};
+}
+
 BilingualText describeCase(const E::InvalidEmail&) {
     return {"Please enter a valid email address.", "Lütfen geçerli bir e-posta adresi girin."};
 }

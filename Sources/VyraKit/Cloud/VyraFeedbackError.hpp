@@ -32,6 +32,11 @@ struct VyraFeedbackErrorCases {
     struct InvalidEndpoint {
         bool operator==(const InvalidEndpoint&) const = default;
     };
+    // A server reached over plain http from another machine: the note and the address would travel readable.
+    struct InsecureEndpoint {
+        std::string address;
+        bool operator==(const InsecureEndpoint&) const = default;
+    };
     struct InvalidEmail {
         bool operator==(const InvalidEmail&) const = default;
     };
@@ -39,7 +44,7 @@ struct VyraFeedbackErrorCases {
         bool operator==(const MessageTooShort&) const = default;
     };
     using Case = std::variant<TooManyScreenshots, ScreenshotTooLarge, ServerRejected, NetworkFailure, InvalidEndpoint,
-                              InvalidEmail, MessageTooShort>;
+                              InsecureEndpoint, InvalidEmail, MessageTooShort>;
 };
 
 class VyraFeedbackError : public BilingualCaseError<VyraFeedbackErrorCases> {

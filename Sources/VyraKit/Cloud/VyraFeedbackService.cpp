@@ -101,6 +101,9 @@ VyraFeedbackReceipt submit(std::string_view appName, const VyraAppVersion& versi
                            VyraHttpSession& session) {
     validate(email, message, screenshots);
     const auto endpoint = resolvedBaseURL(baseURL) + "/api/v1/feedback";
+    if (isPlainHttpToAnotherMachine(endpoint)) {
+        throw VyraFeedbackError(VyraFeedbackError::InsecureEndpoint{resolvedBaseURL(baseURL)});
+    }
     if (!isServiceAddress(endpoint)) throw VyraFeedbackError(VyraFeedbackError::InvalidEndpoint{});
 
     const auto boundary = "VyraFeedback-" + host::Uuid::random().uuidString();

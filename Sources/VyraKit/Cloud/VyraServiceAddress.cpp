@@ -29,6 +29,12 @@ bool isServiceAddress(std::string_view url) {
     return parts->scheme == "http" && isLoopbackHost(*parts->host);
 }
 
+bool isPlainHttpToAnotherMachine(std::string_view url) {
+    if (!parsesAsURL(url)) return false;
+    const auto parts = host::UrlComponents::parse(url);
+    return parts && parts->scheme == "http" && parts->host && !parts->host->empty() && !isLoopbackHost(*parts->host);
+}
+
 std::string trimmingSlashes(std::string_view text) {
     const auto first = text.find_first_not_of('/');
     if (first == std::string_view::npos) return {};

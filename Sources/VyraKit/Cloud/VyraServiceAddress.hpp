@@ -16,6 +16,9 @@ bool parsesAsURL(std::string_view text);
 // http or https with a host, no blanks or control characters, and plain http only to this machine.
 bool isServiceAddress(std::string_view url);
 
+// Plain http to a host other than this machine: what isServiceAddress refuses for being readable on the way.
+bool isPlainHttpToAnotherMachine(std::string_view url);
+
 // The text without any "/" at its start and end.
 std::string trimmingSlashes(std::string_view text);
 

@@ -20,7 +20,6 @@ namespace vyra {
 namespace {
 
 constexpr VyraKeyModifiers noModifiers{};
-constexpr VyraKeyModifiers commandOption{.command = true, .option = true};
 constexpr VyraKeyModifiers commandShift{.command = true, .shift = true};
 
 // The selector a standard item sends along the responder chain, kept on the item itself.
@@ -146,8 +145,7 @@ void VyraAppMenuController::buildApplicationMenu(const VyraAppMenuSetup& setup) 
         return language() == VyraLanguage::tr ? appName + " Uygulamas\u0131n\u0131 Gizle" : "Hide " + appName;
     };
     addChainItem(menu, hideTitle, "hide:", "h", vyraCommandKey);
-    addChainItem(menu, localized("Hide Others", "Di\u011ferlerini Gizle"), "hideOtherApplications:", "h",
-                 commandOption);
+    // No "Hide Others": an application here cannot hide other applications' windows.
     addChainItem(menu, localized("Show All", "T\u00fcm\u00fcn\u00fc G\u00f6ster"), "unhideAllApplications:", "",
                  noModifiers);
     menu->addSeparator();

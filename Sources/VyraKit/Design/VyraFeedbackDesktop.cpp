@@ -2,15 +2,19 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QMimeData>
-#include <QUrl>
 
 #include <chrono>
 
+#include "VyraKit/Cloud/VyraFeedbackError.hpp"
 #include "VyraKit/Cloud/VyraFeedbackService.hpp"
+#include "VyraKit/Cloud/VyraServiceAddress.hpp"
+#include "VyraKit/Design/VyraLinkOpener.hpp"
+#include "VyraKit/Localization/VyraText.hpp"
 
 namespace vyra::VyraFeedbackService {
 namespace {
@@ -37,13 +41,41 @@ std::optional<std::vector<std::uint8_t>> clipboardPng() {
     return std::nullopt;
 }
 
+// Said beside the window that asked, without holding up the caller.
+void showAlert(const std::string& title, const std::string& text) {
+    auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(text),
+                                  QMessageBox::Ok, QApplication::activeWindow());
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setObjectName(QStringLiteral("feedbackPageNotOpened"));
+    alert->open();
+}
+
+// The page's address goes to the clipboard, so the user can still reach it in a browser of their choosing.
+void tellBrowserNotOpened(const std::string& url, VyraLanguage language) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(url));
+    showAlert(vyraText("The browser could not be opened", "Tarayıcı açılamadı", std::nullopt, language),
+              vyraText("No browser took the feedback page. Its address is on the clipboard: paste it into a browser.",
+                       "Geri bildirim sayfasını açan bir tarayıcı olmadı. Adresi panoda: bir tarayıcıya yapıştırın.",
+                       std::nullopt, language));
+}
+
 }  // namespace
 
 void openInBrowser(std::string_view appName, const VyraAppVersion& version, VyraFeedbackKind kind,
                    VyraLanguage language, const std::optional<std::string>& baseURL) {
     const auto url = webFeedbackURL(appName, version, kind, language, baseURL);
-    if (!url) return;
-    QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(*url), QUrl::StrictMode));
+    if (!url) {
+        const auto base = resolvedBaseURL(baseURL);
+        if (isPlainHttpToAnotherMachine(base)) {
+            showAlert(vyraText("The feedback page was not opened", "Geri bildirim sayfası açılmadı", std::nullopt,
+                               language),
+                      VyraFeedbackError(VyraFeedbackError::InsecureEndpoint{base}).localizedDescription());
+        }
+        return;
+    }
+    VyraLinkOpener::open(*url, [url = *url, language](bool opened) {
+        if (!opened) tellBrowserNotOpened(url, language);
+    });
 }
 
 std::optional<VyraFeedbackScreenshot> readScreenshotFromPasteboard() {

@@ -13,7 +13,8 @@
 namespace vyra::VyraFeedbackService {
 
 // Opens the feedback page in the default browser (the desktop's URL handler, started with an argument vector);
-// does nothing when no valid page address can be formed.
+// does nothing when no valid page address can be formed. When no browser takes the page, an alert says so and
+// the page's address is put on the clipboard.
 void openInBrowser(std::string_view appName, const VyraAppVersion& version, VyraFeedbackKind kind,
                    VyraLanguage language, const std::optional<std::string>& baseURL);
 

@@ -10,8 +10,7 @@ namespace vyra::VyraResponderChain {
 // True when the focused widget edits text (a line edit, text edit or plain-text edit, or a subclass).
 bool isTextInputFocused();
 
-// Whether a receiver for the command exists now. "hideOtherApplications:" never has one: an application here
-// cannot hide others.
+// Whether a receiver for the command exists now.
 bool canSend(std::string_view selector);
 
 // Sends the command; false when nothing took it.

@@ -19,7 +19,7 @@ namespace {
 constexpr std::pair<std::string_view, std::string_view> symbolTable[] = {
     {"globe", "globe"},
     {"checkmark", ""},  // the theme's "checkmark" at menu sizes is a filled badge
-    {"bubble.left.and.exclamationmark.bubble.right", "dialog-messages"},
+    {"bubble.left.and.exclamationmark.bubble.right", ""},  // the theme's "dialog-messages" is one bubble
     {"exclamationmark.triangle.fill", ""},
     {"checkmark.circle.fill", ""},
     {"tag.fill", "tag"},
@@ -288,6 +288,40 @@ QPainterPath boltCircle(const QRectF& s) {
     return circle.subtracted(bolt(s.adjusted(inset, inset, -inset, -inset)));
 }
 
+// A speech bubble in `r` whose tail leaves its bottom edge at `tailBase` (a fraction of its width) and ends at `tip`.
+QPainterPath speechBubble(const QRectF& r, double tailBase, QPointF tip) {
+    QPainterPath bubble;
+    const double radius = r.height() * 0.42;
+    bubble.addRoundedRect(r, radius, radius);
+    const double x = r.left() + r.width() * tailBase;
+    const double half = r.width() * 0.11;
+    QPainterPath tail;
+    tail.moveTo(x - half, r.bottom() - radius * 0.5);
+    tail.lineTo(x + half, r.bottom() - radius * 0.5);
+    tail.lineTo(tip);
+    tail.closeSubpath();
+    return bubble.united(tail);
+}
+
+// Two speech bubbles: the front one on the left with an exclamation mark cut out, the one behind it up to the
+// right, parted from it by a thin gap.
+QPainterPath exclamationBubbles(const QRectF& s) {
+    const auto at = [&](double x, double y) { return QPointF(s.left() + s.width() * x, s.top() + s.height() * y); };
+    const auto box = [&](double left, double top, double right, double bottom) { return QRectF(at(left, top), at(right, bottom)); };
+    const QPainterPath front = speechBubble(box(0.02, 0.30, 0.66, 0.80), 0.22, at(0.10, 0.97));
+    const QPainterPath back = speechBubble(box(0.36, 0.06, 0.98, 0.54), 0.78, at(0.92, 0.72));
+    QPainterPathStroker gap;
+    gap.setWidth(s.width() * 0.12);
+    gap.setJoinStyle(Qt::RoundJoin);
+    const QPainterPath parted = back.subtracted(front.united(gap.createStroke(front)));
+    const double w = s.width() * 0.085;
+    const double x = s.left() + s.width() * 0.34;
+    QPainterPath mark;
+    mark.addRoundedRect(QRectF(x - w / 2, s.top() + s.height() * 0.38, w, s.height() * 0.22), w / 2, w / 2);
+    mark.addEllipse(QPointF(x, s.top() + s.height() * 0.68), w * 0.6, w * 0.6);
+    return front.subtracted(mark).united(parted);
+}
+
 void paintShape(QPainter& painter, const QPainterPath& path, const QColor& tint) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -343,6 +377,9 @@ void vyraPaintSymbol(QPainter& painter, std::string_view symbol, const QRectF& b
     }
     if (entry && entry->first == "exclamationmark.octagon.fill") return paintShape(painter, exclamationOctagon(square), tint);
     if (entry && entry->first == "ladybug.fill") return paintShape(painter, ladybug(square), tint);
+    if (entry && entry->first == "bubble.left.and.exclamationmark.bubble.right") {
+        return paintShape(painter, exclamationBubbles(square), tint);
+    }
     if (entry && entry->first == "circle") return paintRing(painter, square, tint);
     if (entry && entry->first == "bolt.fill") return paintShape(painter, bolt(square), tint);
     if (entry && entry->first == "bolt.circle.fill") return paintShape(painter, boltCircle(square), tint);

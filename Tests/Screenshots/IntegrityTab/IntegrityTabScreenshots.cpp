@@ -1,11 +1,13 @@
 // The integrity tab: each of the self-test, first-aid, read-consistency and fake-capacity cards idle, running
 // and finished (passed and failed), and the whole tab on every simulated machine, at the tab's width in the
-// studio's smallest window. The drives are those of the simulated machines; the tests are scripted, so every
-// state can be shown at will.
+// studio's smallest window. The drives are those of the simulated machines; the self-test is the studio's own
+// engine on them (its stages and verdicts are what a user reads), the other tests are scripted, so every state
+// can be shown at will.
 #include <QApplication>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -16,6 +18,7 @@
 
 #include "DrevonApp/App/ManualScheduler.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonCore/Engine/SmartSelfTestEngine.hpp"
 #include "DrevonApp/Views/CapacityIntegrityCard.hpp"
 #include "DrevonApp/Views/DataConsistencyCard.hpp"
 #include "DrevonApp/Views/FirstAidCard.hpp"
@@ -23,6 +26,8 @@
 #include "DrevonApp/Views/IntegrityAndStressView.hpp"
 #include "DrevonApp/Views/SelfTestCard.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
+#include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
 #include "UISupport/Screenshot.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 
@@ -46,12 +51,25 @@ private:
     std::vector<DriveDiagnosticReport> drives_;
 };
 
-// Reports its progress, then, while held, waits until the test is stopped or the bench released; then answers
-// with its result.
+// smartctl as a drive that refuses its own self-test: the engine goes on with its other stages, and no command
+// reaches a disk of this machine.
+class RefusingSmartctl final : public vyra::ExternalToolRunner {
+public:
+    bool isExecutableFile(const std::filesystem::path& path) const override { return path.filename() == "smartctl"; }
+    vyra::VyraProcessResult run(const std::filesystem::path&, const std::vector<std::string>&) const override {
+        vyra::VyraProcessResult refused;
+        refused.exitCode = 4;
+        return refused;
+    }
+};
+
+// Runs the studio's self-test engine, held at its surface probe while held; the other tests report their
+// progress, then, while held, wait until the test is stopped or the bench released, and answer with their result.
 class ScriptedBench final : public IntegrityBenchEngines {
 public:
     bool held = false;
-    SmartSelfTestReport selfTestReport;
+    // The read-consistency check and the seek profile of this machine instead of their scripts.
+    bool realReaders = false;
     VolumeVerifyReport verifyReport;
     CapacityVerifyProgress capacityProgress;
     CapacityVerifyResult capacityResult;
@@ -64,12 +82,14 @@ public:
         changed_.notify_all();
     }
 
-    SmartSelfTestReport runSelfTest(const DriveDiagnosticReport&, SmartSelfTestKind, const Flag& shouldCancel,
-                                    const StageHandler& onStageUpdate) override {
-        onStageUpdate("Stage 3/5 · Read-only surface probe (64 samples)…",
-                      "Aşama 3/5 · Salt-okunur yüzey sondajı (64 örnek)…");
-        waitWhileHeld(shouldCancel);
-        return selfTestReport;
+    SmartSelfTestReport runSelfTest(const DriveDiagnosticReport& drive, SmartSelfTestKind kind,
+                                    const Flag& shouldCancel, const StageHandler& onStageUpdate) override {
+        const SmartSelfTestEngine engine(SurfaceLatencyScanner(), VolumeIntegrityEngine(),
+                                         std::make_shared<RefusingSmartctl>());
+        return engine.runSelfTest(drive, kind, shouldCancel, [&](const std::string& en, const std::string& tr) {
+            onStageUpdate(en, tr);
+            if (en.find("surface") != std::string::npos) waitWhileHeld(shouldCancel);
+        });
     }
     VolumeVerifyReport verifyVolume(const std::string&, const std::string&) override {
         waitWhileHeld({});
@@ -88,9 +108,12 @@ public:
         waitWhileHeld(shouldCancel);
         return capacityResult;
     }
-    DataConsistencyResult verifyReadConsistency(const std::string&, const std::string&, std::int64_t,
-                                                const Flag& shouldCancel,
+    DataConsistencyResult verifyReadConsistency(const std::string& root, const std::string& name,
+                                                std::int64_t megabytes, const Flag& shouldCancel,
                                                 const ProgressHandler<DataConsistencyProgress>& onProgress) override {
+        if (realReaders) {
+            return machine_->verifyReadConsistency(root, name, megabytes, shouldCancel, onProgress);
+        }
         onProgress(consistencyProgress);
         waitWhileHeld(shouldCancel);
         return consistencyResult;
@@ -100,9 +123,11 @@ public:
                                            const ProgressHandler<SustainedCacheProfileProgress>&) override {
         throw std::runtime_error("not shown here");
     }
-    RandomSeekProfileResult runSeekProfile(const std::string&, const std::string&, std::int64_t, const Flag&,
-                                           const ProgressHandler<RandomSeekProfileProgress>&) override {
-        throw std::runtime_error("not shown here");
+    RandomSeekProfileResult runSeekProfile(const std::string& root, const std::string& name, std::int64_t samples,
+                                           const Flag& shouldCancel,
+                                           const ProgressHandler<RandomSeekProfileProgress>& onProgress) override {
+        if (!realReaders) throw std::runtime_error("not shown here");
+        return machine_->runSeekProfile(root, name, samples, shouldCancel, onProgress);
     }
 
 private:
@@ -113,6 +138,7 @@ private:
         }
     }
 
+    std::shared_ptr<IntegrityBenchEngines> machine_ = IntegrityBenchEngines::standard();
     std::mutex mutex_;
     std::condition_variable changed_;
     bool released_ = false;
@@ -147,11 +173,14 @@ struct Machine {
 const Machine oneVolume{"mac-mini-usb-ssd-failing-hdd", std::nullopt};
 const Machine withVolumes{"mac-mini-usb-ssd-failing-hdd", "disk0"};
 
-std::shared_ptr<Bench> benchOn(const Machine& machine, const std::function<void(ScriptedBench&)>& script) {
+std::shared_ptr<Bench> benchOn(const Machine& machine, const std::function<void(ScriptedBench&)>& script,
+                               const std::function<void(std::vector<DriveDiagnosticReport>&)>& adjust = {}) {
     auto bench = std::make_shared<Bench>();
     script(*bench->engines);
     auto services = StudioServices::standard();
-    services.inspection = std::make_shared<ShownDrives>(drivesOf(machine.name));
+    auto drives = drivesOf(machine.name);
+    if (adjust) adjust(drives);
+    services.inspection = std::make_shared<ShownDrives>(std::move(drives));
     services.bench = bench->engines;
     bench->viewModel = std::make_unique<RedidIvuzuvViewModel>(bench->scheduler, services);
     bench->viewModel->setLanguage(VyraLanguage::current());
@@ -214,52 +243,6 @@ void shootCard(const std::string& name, const Machine& machine, const Script& sc
 }
 
 // ---- Records shown in the finished states ----
-
-SmartSelfTestReport selfTestReport(bool passed) {
-    SmartSelfTestReport report;
-    report.driveName = "Samsung SSD 870 EVO 1TB";
-    report.passed = passed;
-    report.elapsedSeconds = 83.27;
-    report.summaryEN = passed ? "Extended self-test passed: all 5 stages completed without a fault."
-                              : "Extended self-test FAILED: the surface probe hit 2 unreadable sectors — back up now.";
-    report.summaryTR = passed ? "Uzun self-test başarılı: 5 aşamanın tümü hatasız tamamlandı."
-                              : "Uzun self-test BAŞARISIZ: yüzey sondajı 2 okunamayan sektöre rastladı — hemen yedekleyin.";
-    const auto stage = [](std::string en, std::string tr, bool ok, std::string detailEN, std::string detailTR) {
-        return SmartSelfTestStageResult{"", std::move(en), std::move(tr), ok, std::move(detailEN), std::move(detailTR),
-                                        std::nullopt};
-    };
-    report.stages = {
-        stage("S.M.A.R.T. & kernel counters", "S.M.A.R.T. ve çekirdek sayaçları", true, "No reallocated or pending sectors.",
-              "Yeniden atanmış veya bekleyen sektör yok."),
-        stage("Controller self-test", "Denetleyici self-testi", true, "The drive's own extended test completed (00).",
-              "Diskin kendi uzun testi tamamlandı (00)."),
-        stage("Read-only surface probe", "Salt-okunur yüzey sondajı", passed,
-              passed ? "64 of 64 samples read, slowest 4.1 ms."
-                     : "2 of 64 samples unreadable near 71% of the disk; the slowest readable one took 1 840 ms, which "
-                       "points at a weak area of the surface.",
-              passed ? "64 örneğin 64'ü okundu, en yavaşı 4.1 ms."
-                     : "Diskin %71'i civarında 64 örnekten 2'si okunamadı; okunabilen en yavaş örnek 1 840 ms sürdü, bu "
-                       "yüzeyde zayıf bir bölgeye işaret ediyor."),
-        stage("File-system verification", "Dosya sistemi doğrulaması", true, "The volume's structure is consistent.",
-              "Birimin yapısı tutarlı."),
-        stage("Free-space check", "Boş alan kontrolü", true, "412.30 GB free.", "412.30 GB boş."),
-    };
-    return report;
-}
-
-// A run whose file-system check could not look at the volume: passed, with that stage skipped.
-SmartSelfTestReport skippedSelfTestReport() {
-    auto report = selfTestReport(true);
-    report.summaryEN = "Extended Deep Self-Test PASSED: 4 of 5 diagnostic stages succeeded, 0 failed, 1 skipped. "
-                       "Not checked: the volume is mounted and in use.";
-    report.summaryTR = "Uzun Derin Self-Test BAŞARILI: 5 tanı aşamasının 4 tanesi geçti, 0 tanesi başarısız, 1 tanesi "
-                       "atlandı. Kontrol edilmedi: birim bağlı ve kullanımda.";
-    auto& verify = report.stages[3];
-    verify.skipped = true;
-    verify.detailEN = "Not checked: the volume is mounted and in use.";
-    verify.detailTR = "Kontrol edilmedi: birim bağlı ve kullanımda.";
-    return report;
-}
 
 VolumeVerifyReport verifyReport(bool passed) {
     VolumeVerifyReport report;
@@ -324,19 +307,32 @@ void runTo(Bench& bench, const std::function<void(RedidIvuzuvViewModel&)>& start
     bench.runUntil([&] { return done(bench.viewModel->integrityBench()); });
 }
 
+// The first drive of the machine that `fits`.
+Machine driveOf(const std::string& machine, const std::function<bool(const DriveDiagnosticReport&)>& fits) {
+    for (const auto& drive : drivesOf(machine)) {
+        if (fits(drive)) return {machine, drive.id};
+    }
+    throw std::runtime_error("no such drive on " + machine);
+}
+
+// The short self-test of the studio's engine: the drive refuses its own test, so it is asked for unnumbered and
+// the stages that follow are counted without it.
 void shootSelfTest() {
     const auto run = [](Bench& bench) {
-        runTo(bench, [](auto& vm) { vm.runSelfTest(SmartSelfTestKind::extended); },
+        runTo(bench, [](auto& vm) { vm.runSelfTest(SmartSelfTestKind::short_); },
               [&](const auto& state) {
-                  return bench.engines->held ? state.selfTestStageText.find("3/5") != std::string::npos
-                                             : !state.isRunningSelfTest;
+                  const auto& stage = state.selfTestStageText;
+                  const bool atProbe = stage.find("surface") != std::string::npos ||
+                                       stage.find("yüzey") != std::string::npos;
+                  return bench.engines->held ? atProbe : !state.isRunningSelfTest;
               });
     };
-    shootCard<SelfTestCard>("self-test-idle", withVolumes, [](auto&) {}, [](auto&) {});
-    shootCard<SelfTestCard>("self-test-running", withVolumes, [](auto& e) { e.held = true; e.selfTestReport = selfTestReport(true); }, run);
-    shootCard<SelfTestCard>("self-test-passed", withVolumes, [](auto& e) { e.selfTestReport = selfTestReport(true); }, run);
-    shootCard<SelfTestCard>("self-test-failed", withVolumes, [](auto& e) { e.selfTestReport = selfTestReport(false); }, run);
-    shootCard<SelfTestCard>("self-test-skipped", withVolumes, [](auto& e) { e.selfTestReport = skippedSelfTestReport(); }, run);
+    const auto none = [](auto&) {};
+    const auto failing = driveOf(withVolumes.name, [](const auto& drive) { return drive.hasCriticalRisk(); });
+    shootCard<SelfTestCard>("self-test-idle", withVolumes, none, [](auto&) {});
+    shootCard<SelfTestCard>("self-test-running", withVolumes, [](auto& e) { e.held = true; }, run);
+    shootCard<SelfTestCard>("self-test-passed", withVolumes, none, run);
+    shootCard<SelfTestCard>("self-test-failed", failing, none, run);
 }
 
 void shootFirstAid() {
@@ -436,12 +432,50 @@ void shootTabs() {
     }
 }
 
+// A new account: its home folder holds two small files, so the readers take the system volume itself, and
+// each result says how much it read.
+void shootFreshAccount() {
+    testsupport::TempDir home("fresh-account");
+    testsupport::writeFile(home / ".profile", "export PATH\n");
+    testsupport::writeFile(home / "notes.txt", "hello");
+    testsupport::ScopedEnv account("HOME", home.path().string());
+    writeAtTabWidth(
+        "fresh-account",
+        [&] {
+            // The system volume of the shown drive is this machine's own "/", so the tests read real files.
+            auto bench = benchOn(withVolumes, [](auto& e) { e.realReaders = true; }, [](auto& drives) {
+                for (auto& drive : drives) {
+                    if (drive.id != withVolumes.drive || !drive.firstMountedVolume()) continue;
+                    const auto first = drive.firstMountedVolume()->id;
+                    for (auto& volume : drive.physicalDisk.volumes) {
+                        if (!volume.mountPoint) continue;
+                        volume.mountPoint = volume.id == first ? std::optional<std::string>("/") : std::nullopt;
+                    }
+                }
+            });
+            auto& vm = *bench->viewModel;
+            const auto root = vm.mountedVolumesForSelectedDrive().front();
+            auto sizes = vm.integrityBench().sizes;
+            sizes.consistencyTestSizeMB = 8;  // enough to show, short enough for every run of the shots
+            vm.setBenchSizes(sizes);
+            runTo(*bench, [](auto& model) { model.runSelfTest(SmartSelfTestKind::short_); },
+                  [](const auto& state) { return !state.isRunningSelfTest; });
+            runTo(*bench, [&](auto& model) { model.runDataConsistencyCheck(root); },
+                  [](const auto& state) { return !state.isCheckingConsistency; });
+            runTo(*bench, [&](auto& model) { model.runRandomSeekProfile(root); },
+                  [](const auto& state) { return !state.isProfilingRandomSeek; });
+            return std::make_unique<Shown>(bench, new IntegrityAndStressView(vm), 0);
+        },
+        1500);
+}
+
 void shootAll() {
     shootSelfTest();
     shootFirstAid();
     shootConsistency();
     shootCapacity();
     shootTabs();
+    shootFreshAccount();
 }
 
 }  // namespace

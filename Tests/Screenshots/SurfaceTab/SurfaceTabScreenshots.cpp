@@ -148,6 +148,7 @@ public:
     std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary&, int) const override {
         return {};
     }
+    bool holdsFilesToRead(const std::string&, std::uint64_t) const override { return true; }
 
     bool midScan = false;
     std::int64_t badBlocks = 0;

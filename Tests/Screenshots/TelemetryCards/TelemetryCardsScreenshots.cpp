@@ -371,7 +371,7 @@ std::unique_ptr<QWidget> writerStates(RedidIvuzuvViewModel& viewModel) {
         pid += 37;
     }
     auto* card = new TopWritersCard(viewModel);
-    card->present(writers, viewModel.language());
+    card->present(writers, true, viewModel.language());  // as an ordinary user sees it
     return onGround({card});
 }
 

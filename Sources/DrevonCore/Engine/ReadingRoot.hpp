@@ -1,0 +1,19 @@
+#pragma once
+// Where the tests that read existing files read a mounted volume. The system volume's own files are mostly the
+// system's, so there they read the user's home folder, unless it holds too little to read (a new account has
+// next to nothing in it): then the volume itself.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace drevon {
+
+// The folder to read for the volume mounted at `mountPoint`, for a test that means to read `wantedBytes`.
+std::string readingRoot(const std::string& mountPoint, std::uint64_t wantedBytes, const std::filesystem::path& home);
+
+// Whether the readable regular files below `folder` come to `bytes`. The walk stops as soon as they do, and a
+// tree with more entries than any reading test looks at counts as holding enough.
+bool holdsFilesToRead(const std::filesystem::path& folder, std::uint64_t bytes);
+
+}  // namespace drevon
