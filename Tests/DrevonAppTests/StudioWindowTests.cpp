@@ -142,6 +142,19 @@ TEST_F(StudioWindowTests, ALongToastWrapsWithinTheWidestBanner) {
     EXPECT_LT(banner->plate().width(), StudioToastBanner::maximumBannerWidth);
     EXPECT_LT(banner->height(), threeLines);
     EXPECT_EQ(banner->shownLines(banner->plate().width()), QStringList{"Short."});
+
+    // An error is never cut: every character stands on one of its lines (a path may break anywhere).
+    const std::string longError = "Could not save /home/user/Documents/Drevon-Report.html: " +
+                                  std::string(40, 'x') + " the volume is full" + std::string(20, ' ') +
+                                  "free some space and try again, or choose another folder on a disk with room to "
+                                  "spare; the report was not written and nothing was changed.";
+    studio.showToast(longError + " " + longError, true);
+    const auto errorLines = banner->shownLines(banner->plate().width());
+    EXPECT_GT(errorLines.size(), StudioToastBanner::maximumLines);
+    EXPECT_FALSE(errorLines.back().endsWith(QChar(0x2026)));
+    const auto withoutSpaces = [](QString text) { return text.remove(' '); };
+    EXPECT_EQ(withoutSpaces(errorLines.join(QString())), withoutSpaces(QString::fromStdString(longError + " " + longError)));
+    EXPECT_GT(banner->height(), threeLines);
 }
 
 TEST_F(StudioWindowTests, HeaderActionsWaitForDrives) {
