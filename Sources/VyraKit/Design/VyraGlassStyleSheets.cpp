@@ -36,17 +36,19 @@ void vyraStyleGlassMenu(QMenu* menu) {
 
 void vyraStyleGlassPopUpList(QComboBox* popUp) {
     auto* list = popUp->view();
-    list->setStyleSheet(QString("QAbstractItemView { color: %1; background-color: %2; border: 1px solid %3; "
-                                "outline: none; selection-color: %1; selection-background-color: %4; }")
-                            .arg(css(VyraGlassTokens::textPrimary()), popUpFill,
-                                 css(VyraGlassTokens::borderStrong()), css(VyraGlassTokens::surface3())));
+    list->setStyleSheet(QString("QAbstractItemView { color: %1; background-color: %2; border: none; "
+                                "outline: none; selection-color: %1; selection-background-color: %3; }")
+                            .arg(css(VyraGlassTokens::textPrimary()), popUpFill, css(VyraGlassTokens::surface3())));
+    // The window around the list: the palette's window colour would show as strips at its edges.
+    list->parentWidget()->setStyleSheet(QString("QComboBoxPrivateContainer { background-color: %1; "
+                                                "border: 1px solid %2; }")
+                                            .arg(popUpFill, css(VyraGlassTokens::borderStrong())));
 }
 
 void vyraStyleGlassPopUp(QComboBox* popUp) {
     popUp->setStyleSheet(QString("QComboBox { color: %1; background-color: %2; border: 1px solid %3; "
                                  "border-radius: 6px; padding: 3px 8px; }"
-                                 "QComboBox:disabled { color: %4; }"
-                                 "QComboBox::drop-down { border: none; width: 18px; }")
+                                 "QComboBox:disabled { color: %4; }")
                              .arg(css(VyraGlassTokens::textPrimary()), css(VyraGlassTokens::surface2()),
                                   css(VyraGlassTokens::borderSubtle()), css(VyraGlassTokens::textMuted())));
     vyraStyleGlassPopUpList(popUp);
