@@ -13,12 +13,15 @@
 #include "DrevonApp/Views/EnduranceForecastCard.hpp"
 #include "DrevonApp/Views/KernelAndUsbBridgeCard.hpp"
 #include "DrevonApp/Views/LiveIOOscilloscopeCard.hpp"
+#include "DrevonApp/Views/MiniTelemetryCell.hpp"
 #include "DrevonApp/Views/NandArchitectureCard.hpp"
 #include "DrevonApp/Views/NvmeDeepTelemetryCard.hpp"
 #include "DrevonApp/Views/TopWritersCard.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraSymbol.hpp"
 
 namespace drevon::app::testing {
@@ -240,6 +243,20 @@ TEST_F(DriveTelemetryCardsViewTests, EverySymbolOfTheCardsIsDrawnRatherThanLeftA
                                "memorychip"}) {
         EXPECT_TRUE(vyra::vyraHasSymbol(symbol)) << symbol;
     }
+}
+
+// At the narrowest tile of the grid, a sentence in place of a figure is shown whole on two lines.
+TEST_F(DriveTelemetryCardsViewTests, ATileSaysACounterIsNotReportedInFullAtItsNarrowestWidth) {
+    const std::string notReported(kCountersNotReportedTR);
+    MiniTelemetryCell tile({"Çekirdek Hata (O/Y)", notReported, vyra::VyraColor::white(1)});
+    tile.resize(145, tile.heightForWidth(145) > 0 ? tile.heightForWidth(145) : tile.sizeHint().height());
+    tile.show();
+    QApplication::processEvents();
+    auto* value = testsupport::childOf<vyra::VyraElidedLabel>(tile);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->shownLines().join(' ').simplified(), QString::fromStdString(notReported));
+    EXPECT_LE(value->shownLines().size(), 2);
+    EXPECT_GE(tile.height(), tile.minimumSizeHint().height());
 }
 
 }  // namespace

@@ -21,11 +21,12 @@ MiniTelemetryCell::MiniTelemetryCell(const TelemetryCell& cell, QWidget* parent)
     // The grid decides the width; a label never widens its column.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(label);
+    // A figure fits one line; a sentence in its place ("bu sürücü tarafından bildirilmiyor") takes a second.
     column->addWidget(new vyra::VyraElidedLabel(QString::fromStdString(cell.value),
                                                 {.font = studioFont(StudioTextStyle::caption, QFont::Bold),
                                                  .color = vyra::toQColor(cell.tint),
                                                  .elide = Qt::ElideRight,
-                                                 .maximumLines = 1,
+                                                 .maximumLines = 2,
                                                  .minimumScale = 0.8}));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
