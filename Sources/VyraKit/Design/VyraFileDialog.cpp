@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QSplitter>
 #include <QTreeView>
 
 #include "VyraKit/Design/VyraGlassStyleSheets.hpp"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int dialogWidth = 780;
 constexpr int dialogHeight = 480;
+constexpr int placesWidth = 160;
 
 }  // namespace
 
@@ -22,6 +24,10 @@ void vyraPrepareFileDialog(QFileDialog& dialog) {
     dialog.setViewMode(QFileDialog::Detail);
     vyraStyleGlassFileDialog(&dialog);
     dialog.resize(dialogWidth, dialogHeight);
+    // The places list beside the folder wide enough for its names.
+    if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"))) {
+        splitter->setSizes({placesWidth, dialogWidth - placesWidth});
+    }
     // The name takes the room left; size, kind and date keep their whole text.
     if (auto* folderView = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         auto* header = folderView->header();

@@ -3,6 +3,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +19,7 @@
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraCapsuleButton.hpp"
 #include "VyraKit/Design/VyraFeedbackButton.hpp"
+#include "VyraKit/Design/VyraFileDialog.hpp"
 #include "VyraKit/Design/VyraFlowLayout.hpp"
 #include "VyraKit/Design/VyraFont.hpp"
 #include "VyraKit/Design/VyraGlassCard.hpp"
@@ -25,6 +29,7 @@
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 #include "VyraKit/Design/VyraLanguageMenuButton.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
+#include "VyraKit/Design/VyraQtTranslations.hpp"
 #include "VyraKit/Design/VyraToastBanner.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 
@@ -242,7 +247,25 @@ std::unique_ptr<QWidget> pickerSheet() {
     return sheet;
 }
 
+// Qt's own save dialog as the studio opens it for the HTML report, in the shot's language.
+std::unique_ptr<QWidget> saveDialog() {
+    static vyra::VyraQtTranslations translations;
+    translations.use(VyraLanguage::current());
+    const auto home = QDir::home();
+    for (const char* name : {"Drevon-Report.html", "notes.txt"}) QFile(home.filePath(name)).open(QIODevice::WriteOnly);
+    home.mkpath("Documents");
+    auto dialog = std::make_unique<QFileDialog>();
+    vyra::vyraPrepareFileDialog(*dialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter("HTML (*.html *.htm)");
+    dialog->selectFile("Drevon-Report.html");
+    // The folder view fills in its own thread.
+    for (int turn = 0; turn < 100; ++turn) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return dialog;
+}
+
 void shootAll() {
+    testsupport::writeEveryLook("glass", "save-dialog", saveDialog, QSize(780, 480));
     testsupport::writeEveryLook("glass", "pickers", pickerSheet, QSize(400, 0));
     testsupport::writeEveryLook("glass", "buttons", buttonSheet);
     testsupport::writeEveryLook("glass", "surfaces", surfaceSheet, QSize(404, 0));
