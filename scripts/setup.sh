@@ -46,6 +46,7 @@ bundle_packages=(
   smartmontools
   lsof
   libqt6svg6
+  qt6-translations-l10n
   qt6-image-formats-plugins
   breeze-icon-theme
   fonts-dejavu-core

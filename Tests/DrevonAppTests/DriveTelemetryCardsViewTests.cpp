@@ -13,12 +13,16 @@
 #include "DrevonApp/Views/EnduranceForecastCard.hpp"
 #include "DrevonApp/Views/KernelAndUsbBridgeCard.hpp"
 #include "DrevonApp/Views/LiveIOOscilloscopeCard.hpp"
+#include "DrevonApp/Views/MiniTelemetryCell.hpp"
 #include "DrevonApp/Views/NandArchitectureCard.hpp"
 #include "DrevonApp/Views/NvmeDeepTelemetryCard.hpp"
 #include "DrevonApp/Views/TopWritersCard.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
+#include "VyraKit/Design/VyraAdaptiveGridLayout.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraSymbol.hpp"
 
 namespace drevon::app::testing {
@@ -260,6 +264,31 @@ TEST_F(DriveTelemetryCardsViewTests, EverySymbolOfTheCardsIsDrawnRatherThanLeftA
                                "memorychip"}) {
         EXPECT_TRUE(vyra::vyraHasSymbol(symbol)) << symbol;
     }
+}
+
+// At the narrowest tile of the grid, a sentence in place of a figure is shown whole on two lines.
+TEST_F(DriveTelemetryCardsViewTests, ATileSaysACounterIsNotReportedInFullAtItsNarrowestWidth) {
+    const std::string notReported(kCountersNotReportedTR);
+    // In the card's grid, whose narrowest column is 145 points.
+    QWidget cells;
+    auto* grid = new vyra::VyraAdaptiveGridLayout(145, 8, 8, vyra::VyraAdaptiveGridLayout::Columns::atLeastMinimum,
+                                                  &cells);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* tile = new MiniTelemetryCell({"Çekirdek Hata (O/Y)", notReported, vyra::VyraColor::white(1)});
+    grid->addWidget(tile);
+    grid->addWidget(new MiniTelemetryCell({"Ort. Gecikme (O/Y)", "5.56 / 11.18 ms", vyra::VyraColor::white(1)}));
+    cells.resize(298, 100);
+    cells.show();
+    for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+    cells.resize(298, cells.heightForWidth(298) > 0 ? cells.heightForWidth(298) : cells.sizeHint().height());
+    QApplication::processEvents();
+    auto* value = testsupport::childOf<vyra::VyraElidedLabel>(*tile);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->shownLines().join(' ').simplified(), QString::fromStdString(notReported));
+    EXPECT_EQ(value->shownLines().size(), 2);
+    // Both lines lie inside the tile: the value is as tall as they need, and the tile holds it.
+    EXPECT_GE(value->height(), value->heightForWidth(value->width()));
+    EXPECT_LE(value->mapTo(tile, QPoint(0, value->height())).y(), tile->height());
 }
 
 }  // namespace

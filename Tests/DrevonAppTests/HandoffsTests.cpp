@@ -13,7 +13,7 @@ class HandoffsTests : public StudioFixture {
 protected:
     // The rescue application, installed in this test's own home folder.
     void installPelorin() {
-        const auto launcher = folder / "home" / "Applications" / "Pelorin.app" / "Contents" / "MacOS" / "pelorin";
+        const auto launcher = folder / "home" / "Applications" / "Pelorin.app" / "Contents" / "MacOS" / "Pelorin";
         testsupport::writeFile(launcher, "#!/bin/sh\n");
         ::chmod(launcher.c_str(), 0755);
     }

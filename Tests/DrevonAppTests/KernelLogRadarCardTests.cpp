@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+
 #include <QLabel>
 
 #include "DrevonApp/Views/ActiveOperationStatusBox.hpp"
@@ -94,6 +97,21 @@ TEST_F(KernelLogRadarCardTests, BeforeAnySearchOnlyTheHeaderShowsAndASearchLists
     const auto badges = capsuleTexts(card);
     EXPECT_EQ(std::count(badges.begin(), badges.end(), "kernel"), 20);
     EXPECT_EQ(childrenOf<vyra::VyraSymbolButton>(card).size(), 10u);
+}
+
+TEST_F(KernelLogRadarCardTests, TheWindowPickerStandsBeforeTheTwoSearchesInOneRow) {
+    KernelLogRadarCard card(viewModel());
+    card.resize(900, card.heightForWidth(900) > 0 ? card.heightForWidth(900) : 200);
+    card.show();
+    QApplication::processEvents();
+    const auto place = [&card](const QWidget* widget) { return QRect(widget->mapTo(&card, QPoint()), widget->size()); };
+    const auto picker = place(card.windowPicker());
+    const auto panic = place(card.panicButton());
+    const auto kernel = place(card.kernelButton());
+    EXPECT_LT(picker.right(), panic.left());
+    EXPECT_LT(panic.right(), kernel.left());
+    EXPECT_NEAR(picker.center().y(), panic.center().y(), 3);
+    EXPECT_NEAR(kernel.center().y(), panic.center().y(), 3);
 }
 
 // A log that could not be read shows who may read it, never the clean line.

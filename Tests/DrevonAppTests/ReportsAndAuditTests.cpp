@@ -71,6 +71,17 @@ TEST_F(ReportsAndAuditTests, AFailedWriteIsAnErrorToastAndNothingIsOpened) {
     EXPECT_TRUE(desktop->revealedFiles.empty());
 }
 
+TEST_F(ReportsAndAuditTests, AFailedWriteSaysTheSystemsReasonInTheInterfaceLanguage) {
+    auto& studio = viewModel();
+    studio.setLanguage(vyra::VyraLanguage::tr);
+    // Every write to /dev/full ends with "No space left on device".
+    desktop->chosenPaths = {"/dev/full"};
+    studio.exportHTMLReport();
+    runPosted();
+    EXPECT_EQ(studio.toastMessage(), "/dev/full kaydedilemedi: Aygıtta yer kalmadı");
+    EXPECT_TRUE(studio.toastIsError());
+}
+
 TEST_F(ReportsAndAuditTests, ASecondAuditWhileOneRunsIsIgnoredAndTheStagesAreShown) {
     audit->setReport(auditReport({makeDrive("disk2", "A")}, SystemAuditLetterGrade::aPlus, 100, 0));
     audit->hold();

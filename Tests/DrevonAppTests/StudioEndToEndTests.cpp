@@ -181,7 +181,6 @@ TEST_P(StudioEndToEnd, TabsAStoppedScanBothReportsAndAQuitMidScanLeaveNoTraceAnd
     const auto recorder = makeOpenRecorder(root / "bin", opened);
     testsupport::ProgramOptions options;
     options.machine = machine;
-    // The save dialog proposes its file name in the folder the program was started in.
     options.workingDirectory = exports;
     options.environment = {{"DISPLAY", display.name()},
                            {"QT_QPA_PLATFORM", "xcb"},
@@ -230,7 +229,7 @@ TEST_P(StudioEndToEnd, TabsAStoppedScanBothReportsAndAQuitMidScanLeaveNoTraceAnd
 
     ASSERT_TRUE(clickUntilRedrawn(places.tabs.at(DrevonTab::historyAndReports),
                                   places.tabs.at(DrevonTab::historyAndReports)));
-    // Each report: its button opens the save dialog, which takes the proposed name in the exports folder on Return;
+    // Each report: its button opens the save dialog, which takes the file typed into it on Return;
     // the desktop is then asked to open the page or show the file's folder.
     const auto save = [&](const QRect& button, const std::string& name, const std::string& shown) {
         const auto file = exports / name;
@@ -240,6 +239,9 @@ TEST_P(StudioEndToEnd, TabsAStoppedScanBothReportsAndAQuitMidScanLeaveNoTraceAnd
         }
         // Keys typed before the dialog has the keyboard would go to the studio window.
         if (!waitFor([&] { return person.hasKeyboard(saveDialogTitle); }, patience)) return false;
+        // The dialog opens in the home folder with the proposed name selected: typed over it, the exports
+        // folder's path names where it goes.
+        person.type(file.string());
         person.pressKeys({XK_Return});
         return waitFor([&] { return fs::exists(file) && readFile(opened).find(shown) != std::string::npos; }, patience);
     };

@@ -220,7 +220,7 @@ TEST_F(StudioShellPresentationTests, SidebarCardsFollowSelectionRiskAndTheUsersT
     ASSERT_EQ(cards.size(), 3u);
     EXPECT_EQ(cards[0].devicePath, "/dev/disk2");
     EXPECT_EQ(cards[0].sizeText, "· 500.11 GB");
-    EXPECT_EQ(cards[0].temperatureText, "· 49°C");
+    EXPECT_EQ(cards[0].temperatureText, "49°C");
     EXPECT_EQ(cards[0].temperatureColor, SmartVisualStyle::accent());
     EXPECT_EQ(cards[0].borderColor, vyra::VyraColor::white(0.07));
     // The selected card is outlined in the accent even at critical risk.

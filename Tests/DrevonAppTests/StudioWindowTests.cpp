@@ -27,6 +27,7 @@
 #include "DrevonApp/Views/SidebarDriveCard.hpp"
 #include "DrevonApp/Views/SidebarNavButton.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
+#include "DrevonApp/Views/SmartShimmerBar.hpp"
 #include "DrevonApp/Views/SmartSidebarView.hpp"
 #include "DrevonApp/Views/StudioContentArea.hpp"
 #include "DrevonApp/Views/StudioHeaderBar.hpp"
@@ -142,6 +143,19 @@ TEST_F(StudioWindowTests, ALongToastWrapsWithinTheWidestBanner) {
     EXPECT_LT(banner->plate().width(), StudioToastBanner::maximumBannerWidth);
     EXPECT_LT(banner->height(), threeLines);
     EXPECT_EQ(banner->shownLines(banner->plate().width()), QStringList{"Short."});
+
+    // An error is never cut: every character stands on one of its lines (a path may break anywhere).
+    const std::string longError = "Could not save /home/user/Documents/Drevon-Report.html: " +
+                                  std::string(40, 'x') + " the volume is full" + std::string(20, ' ') +
+                                  "free some space and try again, or choose another folder on a disk with room to "
+                                  "spare; the report was not written and nothing was changed.";
+    studio.showToast(longError + " " + longError, true);
+    const auto errorLines = banner->shownLines(banner->plate().width());
+    EXPECT_GT(errorLines.size(), StudioToastBanner::maximumLines);
+    EXPECT_FALSE(errorLines.back().endsWith(QChar(0x2026)));
+    const auto withoutSpaces = [](QString text) { return text.remove(' '); };
+    EXPECT_EQ(withoutSpaces(errorLines.join(QString())), withoutSpaces(QString::fromStdString(longError + " " + longError)));
+    EXPECT_GT(banner->height(), threeLines);
 }
 
 TEST_F(StudioWindowTests, HeaderActionsWaitForDrives) {
@@ -317,7 +331,11 @@ TEST_F(StudioWindowTests, TheSidebarShowsPlaceholdersWhileTheFirstRefreshRuns) {
     studio.refreshAllDrives();
     settle();
     EXPECT_TRUE(childrenOf<SidebarDriveCard>(sidebar).empty());
+    EXPECT_EQ(childrenOf<SmartShimmerBar>(sidebar).size(), 6u) << "three placeholder cards of two bars";
     EXPECT_EQ(sidebar.driveList()->height(), 186);
+    // A sidebar built while the refresh runs, as when the window opens during it, shows them too.
+    SmartSidebarView builtDuring(studio);
+    EXPECT_EQ(childrenOf<SmartShimmerBar>(builtDuring).size(), 6u);
     inspection->release();
     runPosted();
     settle();
@@ -357,12 +375,25 @@ TEST_F(StudioWindowTests, AtTheSmallestWindowTheDriveListGivesWayAndNothingOverl
             SCOPED_TRACE(std::string(language.rawValue()) + ", " + std::to_string(count) + " drives");
             studio.setLanguage(language);
             std::vector<DriveDiagnosticReport> drives;
+            // This desktop's longer device names, sizes of two decimals and temperatures.
             for (std::size_t index = 0; index < count; ++index) {
-                drives.push_back(drive(fmt::format("disk{}", index + 2), 90));
+                auto shown = drive(fmt::format("nvme{}n1", index + 2), 90);
+                shown.physicalDisk.sizeBytes = 256'060'514'304;
+                shown.temperatureCelsius = 41;
+                drives.push_back(shown);
             }
             inspection->setDrives(drives);
             refresh();
-            studio.setSelectedDriveID("disk2");
+            studio.setSelectedDriveID("nvme2n1");
+            // Each card's device, size and temperature keep their whole text; only the name gives way.
+            const auto expectWholeDetails = [&] {
+                for (auto* card : childrenOf<SidebarDriveCard>(*sidebar)) {
+                    for (auto* label : childrenOf<SmartLineLabel>(*card)) {
+                        if (label->text().startsWith("Drive ")) continue;
+                        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+                    }
+                }
+            };
             window->resize(1, 1);
             settle();
             settle();  // the new cards' layout, then the list's
@@ -381,7 +412,11 @@ TEST_F(StudioWindowTests, AtTheSmallestWindowTheDriveListGivesWayAndNothingOverl
             EXPECT_GE(list->height(), 70);
             EXPECT_LT(list->height(), 244);
             EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the cards that do not fit are scrolled to";
+            expectWholeDetails();
 
+            window->resize(1260, 800);
+            settle();
+            expectWholeDetails();
             window->resize(1260, 1000);
             settle();
             EXPECT_EQ(list->height(), count == 4 ? 244 : 260);
@@ -512,12 +547,12 @@ TEST_F(StudioWindowTests, ThePopoverListsAtMostSixDrivesAndOffersEjectOnlyForExt
     runPostedUntil([&] { return !studio.isRunningFullAudit(); });
 }
 
-TEST_F(StudioWindowTests, APopoverRowBesideItsEjectButtonShortensTheDevicePathAndKeepsCapacityAndTag) {
+TEST_F(StudioWindowTests, APopoverRowBesideItsEjectButtonShortensTheTagAndKeepsDevicePathAndCapacity) {
     PopoverDriveRow row{.diskID = "disk4",
                         .name = "Extremely Long External Enclosure Name",
                         .labelText = std::nullopt,
-                        .devicePath = "/dev/disk4",
-                        .capacityText = " · 18.00 TB",
+                        .devicePath = "/dev/nvme10n1",
+                        .capacityText = " · 256.06 GB",
                         .triageText = " · USB Bridge / Cable",
                         .detailIsAlert = true,
                         .scoreText = "64%",
@@ -531,13 +566,19 @@ TEST_F(StudioWindowTests, APopoverRowBesideItsEjectButtonShortensTheDevicePathAn
     shown.resize(344 - 2 * 14, shown.sizeHint().height());
     shown.layout()->activate();
     shown.openButton()->layout()->activate();
-    for (const auto* whole : {" · 18.00 TB", " · USB Bridge / Cable"}) {
-        const auto* label = testsupport::childOf<SmartLineLabel>(
-            shown, [whole](SmartLineLabel& candidate) { return candidate.text() == whole; });
-        ASSERT_NE(label, nullptr) << whole;
-        EXPECT_GE(label->width(), label->sizeHint().width()) << whole;
-        EXPECT_LE(label->mapTo(&shown, QPoint(label->width(), 0)).x(), shown.ejectButton()->x()) << whole;
+    const auto labelOf = [&shown](const char* text) {
+        return testsupport::childOf<SmartLineLabel>(
+            shown, [text](SmartLineLabel& candidate) { return candidate.text() == text; });
+    };
+    for (const auto* text : {"/dev/nvme10n1", " · 256.06 GB", " · USB Bridge / Cable"}) {
+        const auto* label = labelOf(text);
+        ASSERT_NE(label, nullptr) << text;
+        EXPECT_LE(label->mapTo(&shown, QPoint(label->width(), 0)).x(), shown.ejectButton()->x()) << text;
     }
+    for (const auto* whole : {"/dev/nvme10n1", " · 256.06 GB"}) {
+        EXPECT_GE(labelOf(whole)->width(), labelOf(whole)->sizeHint().width()) << whole;
+    }
+    EXPECT_LT(labelOf(" · USB Bridge / Cable")->width(), labelOf(" · USB Bridge / Cable")->sizeHint().width());
     // A drive's name is shown as the text it is: the tooltip reads the same where Qt takes it for markup.
     const auto tip = shown.ejectButton()->toolTip();
     QTextDocument shownTip;

@@ -6,6 +6,7 @@
 #include <QStyleFactory>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "VyraKit/Design/VyraGlassStyle.hpp"
 
@@ -42,7 +43,11 @@ QPalette darkPalette() {
 
 QApplication& qtApplication() {
     static QApplication* application = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // A program may have chosen the offscreen platform with options of its own (a larger screen).
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        if (platform == nullptr || std::string_view(platform).substr(0, 9) != "offscreen") {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        }
         static int argc = 1;
         static char name[] = "drevon-ui-tests";
         static char* argv[] = {name, nullptr};

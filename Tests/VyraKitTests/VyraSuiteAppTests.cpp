@@ -61,7 +61,7 @@ TEST(VyraSuiteApp, EveryCaseHasItsOwnLettersOnlyNameAndASymbol) {
 }
 
 TEST(VyraSuiteApp, ARunningCopyMatchesByIdentifierOrNameIgnoringCaseAndIsActivatedInsteadOfStarted) {
-    suitetest::installBundle(host::paths::home(), "Kestrin", "kestrin", fs::perms::owner_all);
+    suitetest::installBundle(host::paths::home(), "Kestrin", "Kestrin", fs::perms::owner_all);
     FakeWorkspace workspace;
     EXPECT_FALSE(isRunning(VyraSuiteApp::kestrin, workspace));
 
@@ -83,14 +83,16 @@ TEST(VyraSuiteApp, OnlyABundleWithAnExecutableLauncherIsInstalledAndAFailedStart
 
     fs::create_directories(home / "Applications" / "Sorvel.app");
     EXPECT_FALSE(isInstalled(VyraSuiteApp::sorvel)) << "a folder of that name starts nothing";
-    suitetest::installBundle(home, "Sorvel", "sorvel", fs::perms::owner_read | fs::perms::owner_write);
+    suitetest::installBundle(home, "Sorvel", "sorvel", fs::perms::owner_all);
+    EXPECT_FALSE(isInstalled(VyraSuiteApp::sorvel)) << "only the command-line tool, which is not the application";
+    suitetest::installBundle(home, "Sorvel", "Sorvel", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(isInstalled(VyraSuiteApp::sorvel)) << "a launcher that may not run";
-    const auto bundle = suitetest::installBundle(home, "Sorvel", "sorvel", fs::perms::owner_all);
+    const auto bundle = suitetest::installBundle(home, "Sorvel", "Sorvel", fs::perms::owner_all);
     EXPECT_EQ(installedURL(VyraSuiteApp::sorvel), bundle);
 
     EXPECT_TRUE(launch(VyraSuiteApp::sorvel, workspace));
     ASSERT_EQ(workspace.opened.size(), 1u);
-    EXPECT_EQ(workspace.opened[0].first, bundle / "Contents" / "MacOS" / "sorvel");
+    EXPECT_EQ(workspace.opened[0].first, bundle / "Contents" / "MacOS" / "Sorvel") << "the application, not the tool";
     EXPECT_TRUE(workspace.opened[0].second);
     workspace.openSucceeds = false;
     EXPECT_FALSE(launch(VyraSuiteApp::sorvel, workspace));

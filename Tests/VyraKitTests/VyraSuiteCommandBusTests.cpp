@@ -110,12 +110,12 @@ TEST_F(SuiteCommandBus, ATargetThatDoesNotRunIsStartedWhenInstalledAndAllowedWit
     EXPECT_FALSE(sendToKestrin(std::nullopt, true)) << "not installed";
     EXPECT_FALSE(fs::exists(kestrinFile));
 
-    const auto bundle = suitetest::installBundle(host::paths::home(), "Kestrin", "kestrin", fs::perms::owner_all);
+    const auto bundle = suitetest::installBundle(host::paths::home(), "Kestrin", "Kestrin", fs::perms::owner_all);
     for (const bool bringToFront : {false, true}) {
         EXPECT_EQ(notificationsFor(VyraSuiteApp::kestrin,
                                    [&] { EXPECT_TRUE(sendToKestrin(std::nullopt, true, bringToFront)); }),
                   0);
-        EXPECT_EQ(suite.workspace.opened.back(), std::make_pair(bundle / "Contents/MacOS/kestrin", bringToFront));
+        EXPECT_EQ(suite.workspace.opened.back(), std::make_pair(bundle / "Contents/MacOS/Kestrin", bringToFront));
     }
     suite.workspace.openSucceeds = false;
     EXPECT_FALSE(sendToKestrin(std::nullopt)) << "a start that failed is not a delivered command";

@@ -25,7 +25,7 @@ struct SuiteBusFixture {
     ~SuiteBusFixture() { std::filesystem::remove_all(host::paths::home() / "Applications"); }
 
     void install(vyra::VyraSuiteApp app) {
-        suitetest::installBundle(host::paths::home(), std::string(rawValue(app)), lowercasedName(app),
+        suitetest::installBundle(host::paths::home(), std::string(rawValue(app)), std::string(rawValue(app)),
                                  std::filesystem::perms::owner_all);
     }
     void runs(vyra::VyraSuiteApp app, std::int32_t pid) {

@@ -265,6 +265,7 @@ TEST_F(FeedbackSheetView, ATileWithoutAPictureKeepsItsSizeAndRemoveButton) {
     ASSERT_EQ(tiles.size(), 2U);
     EXPECT_TRUE(tiles[0]->showsPreview());
     EXPECT_FALSE(tiles[1]->showsPreview());
+    EXPECT_EQ(tiles[1]->size(), tiles[0]->size()) << "a tile without a picture keeps the tile's size";
     EXPECT_TRUE(showsText(*tiles[1], "2.0 KB"));
     EXPECT_FALSE(showsText(*sheet, "noise.png"));
 

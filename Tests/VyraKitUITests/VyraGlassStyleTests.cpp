@@ -1,13 +1,16 @@
 // The application's glass scroll bars, wherever a scroll bar appears: in a see-through scroll area (whose style
-// sheet must not take its bars over) and in a text field.
+// sheet must not take its bars over) and in a text field; glass pickers in the light palette.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -62,6 +65,41 @@ TEST(VyraGlassStyle, EveryScrollBarIsAThinTranslucentHandleOnAClearTrack) {
         EXPECT_NEAR(handle.alpha(), 70, 4);
         EXPECT_EQ(drawn.pixelColor(4, bar->height() - 6).alpha(), 0);
         EXPECT_EQ(drawn.pixelColor(4, bar->height() - 1).alpha(), 0);
+    }
+}
+
+// The brightest pixel of a part of the picture.
+int brightest(const QImage& image, const QRect& part) {
+    int lightest = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x) lightest = std::max(lightest, image.pixelColor(x, y).lightness());
+    }
+    return lightest;
+}
+
+TEST(VyraGlassStyle, AGlassPickerShowsItsArrowAndOpensWithoutLightStripsInTheLightPalette) {
+    testsupport::useColorScheme(false);
+    QComboBox picker;
+    picker.addItems({"64 MiB", "256 MiB"});
+    vyra::vyraStyleGlassPopUp(&picker);
+    picker.resize(150, 26);
+    // On a dark ground, as over the glass.
+    QImage closed(picker.size(), QImage::Format_ARGB32_Premultiplied);
+    closed.fill(QColor(0x10, 0x30, 0x2a));
+    picker.render(&closed, {}, {}, QWidget::DrawChildren);
+    // The arrow: light ink in the last 20 points, beyond the text.
+    EXPECT_GT(brightest(closed, QRect(closed.width() - 20, 6, 14, closed.height() - 12)), 150);
+
+    picker.show();
+    picker.showPopup();
+    QApplication::processEvents();
+    const QImage opened = picker.view()->window()->grab().toImage();
+    picker.hidePopup();
+    ASSERT_GT(opened.width(), 4);
+    // Every edge of the opened list's window is its grey border or dark fill, not the palette's near-white window.
+    for (const QRect& edge : {QRect(0, 0, opened.width(), 2), QRect(0, opened.height() - 2, opened.width(), 2),
+                              QRect(0, 0, 2, opened.height()), QRect(opened.width() - 2, 0, 2, opened.height())}) {
+        EXPECT_LT(brightest(opened, edge), 200) << edge.x() << "," << edge.y();
     }
 }
 

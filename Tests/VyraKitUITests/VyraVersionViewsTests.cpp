@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include "Support/TempDir.hpp"
 #include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
+#include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraFeedbackButton.hpp"
 #include "VyraKit/Design/VyraGlassCard.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
@@ -76,7 +78,28 @@ TEST(VyraVersionBadgeButton, EachPresentationIsAFreshSheetOfAtLeast720By560) {
     badge.badgeButton()->click();
     ASSERT_NE(badge.sheet(), nullptr);
     EXPECT_FALSE(badge.sheet()->findChild<vyra::VyraVersionAndLogsView*>()->state().copiedToast());
-    badge.sheet()->close();
+
+    // The log card's title, level filter and buttons stand in one row.
+    QApplication::processEvents();
+    const auto centreOf = [&](const QWidget* widget) { return widget->mapTo(badge.sheet(), widget->rect().center()).y(); };
+    const auto* logTitle = testsupport::childOf<vyra::VyraSymbolLabel>(
+        *badge.sheet(), [](vyra::VyraSymbolLabel& label) { return label.text() == "Uygulama Çalışma Logları"; });
+    ASSERT_NE(logTitle, nullptr);
+    for (const char* control : {"Tümü", "ERROR", "Kopyala", "Temizle"}) {
+        const auto* button = testsupport::childOf<vyra::VyraButton>(
+            *badge.sheet(), [control](vyra::VyraButton& candidate) { return candidate.text() == control; });
+        ASSERT_NE(button, nullptr) << control;
+        EXPECT_NEAR(centreOf(button), centreOf(logTitle), 4) << control;
+    }
+
+    // A click outside the sheet activates the window under it; Escape still closes the sheet.
+    QApplication::processEvents();
+    window.activateWindow();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::activeWindow(), nullptr);
+    QTest::keyClick(QApplication::activeWindow(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(badge.sheet(), nullptr);
 }
 
 TEST(VyraVersionAndLogsView, EmbeddedWithoutGroundOrHeaderAndTheCopyLabelFollowsTheState) {

@@ -84,9 +84,13 @@ TEST(VyraUnifiedTitlebar, StorePublishesOnlyChangesAndHeaderBarsFollowIt) {
     EXPECT_EQ(bar->layout()->contentsMargins(), QMargins(93, 8, 14, 8));
     EXPECT_DOUBLE_EQ(vyra::vyraSidebarTitlebarClearance(sidebar, 8), 45);
 
-    // Measured at once: no window buttons inside this desktop's windows, so the fallback clearances.
+    // Measured at once: no window buttons inside this desktop's windows, so no room kept for them at the leading
+    // edge beyond the full-screen margin, and the fallback clearances below them.
     auto* store = vyra::vyraUnifiedTitlebarWindow(root, VyraUnifiedTitlebarMode::unifiedHeader);
-    EXPECT_EQ(store->metrics(), (VyraUnifiedTitlebarMetrics{93, 26, 23, 37, false}));
+    EXPECT_EQ(store->metrics(), (VyraUnifiedTitlebarMetrics{16, 26, 23, 37, false}));
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->layout()->contentsMargins(), QMargins(16, 8, 14, 8));
     int published = 0;
     QObject::connect(store, &vyra::VyraTitlebarMetricsStore::metricsChanged, [&] { ++published; });
     window.resize(900, 600);

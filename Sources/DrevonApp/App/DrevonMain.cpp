@@ -14,6 +14,7 @@
 #include "DrevonApp/Controllers/StudioShellFactories.hpp"
 #include "VyraKit/Design/VyraApplicationTermination.hpp"
 #include "VyraKit/Design/VyraGlassStyle.hpp"
+#include "VyraKit/Design/VyraQtTranslations.hpp"
 #include "VyraKit/Design/VyraSingleInstance.hpp"
 
 namespace drevon::app::DrevonMain {
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
     QtScheduler scheduler;
     QtShellPlatform platform(scheduler, makeStudioWindow, makeMenuBarStatusItem);
     auto delegate = std::make_unique<DrevonAppDelegate>(scheduler, StudioServices::standard(), platform);
+    // Qt's own dialogs and buttons speak the studio's language, and change with it.
+    vyra::VyraQtTranslations qtTexts;
+    qtTexts.use(delegate->viewModel().language());
+    QObject::connect(&delegate->viewModel(), &RedidIvuzuvViewModel::languageChanged, &application,
+                     [&qtTexts, &delegate] { qtTexts.use(delegate->viewModel().language()); });
     vyra::VyraApplicationTermination::setShouldTerminate([&delegate] {
         return delegate->applicationShouldTerminate() == DrevonAppDelegate::TerminateReply::terminateNow;
     });

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "VyraKit/Design/VyraFileDialog.hpp"
 #include "VyraKit/Design/VyraLinkOpener.hpp"
 #include "VyraKit/System/FileManagerReveal.hpp"
 
@@ -25,28 +26,32 @@ QString nameFilter(SaveFileType type) {
     return {};
 }
 
-std::optional<std::filesystem::path> chosenPath(const QString& path) {
-    if (path.isEmpty()) return std::nullopt;
-    return std::filesystem::path(path.toStdString());
+// Runs the dialog; the first file chosen, none when it was cancelled.
+std::optional<std::filesystem::path> chosenPath(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return std::filesystem::path(dialog.selectedFiles().constFirst().toStdString());
 }
 
 }  // namespace
 
 std::optional<std::filesystem::path> QtStudioDesktop::chooseSaveLocation(const std::string& suggestedName,
                                                                          SaveFileType type) {
-    return chosenPath(QFileDialog::getSaveFileName(nullptr, {}, QString::fromStdString(suggestedName),
-                                                   nameFilter(type)));
+    QFileDialog dialog;
+    vyra::vyraPrepareFileDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(nameFilter(type));
+    dialog.selectFile(QString::fromStdString(suggestedName));
+    return chosenPath(dialog);
 }
 
 std::optional<std::filesystem::path> QtStudioDesktop::chooseFileOrFolder(const std::string& prompt) {
     // Qt's own dialog: in directory mode with files shown it accepts a file or a folder.
     QFileDialog dialog;
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    vyra::vyraPrepareFileDialog(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, false);
     dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return chosenPath(dialog.selectedFiles().constFirst());
+    return chosenPath(dialog);
 }
 
 void QtStudioDesktop::copyText(const std::string& text) {

@@ -23,12 +23,12 @@ void RedidIvuzuvViewModel::exportToChosenFile(
     const auto chosen = services_.desktop->chooseSaveLocation(suggestedName, type);
     if (!chosen) return;
     workers_.start([path = *chosen, build = std::move(build), afterSaving = std::move(afterSaving),
-                    scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)] {
+                    language = language_, scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)] {
         std::optional<std::string> error;
         try {
             host::writeUserNamedOutput(path, build());
         } catch (const std::exception& failure) {
-            error = failure.what();
+            error = savingErrorText(path, failure, language);
         }
         postTo(*scheduler, weak, [path, error, afterSaving](RedidIvuzuvViewModel& viewModel) {
             if (error) {

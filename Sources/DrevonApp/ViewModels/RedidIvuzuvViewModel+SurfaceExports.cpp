@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonApp/ViewModels/EngineErrorText.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/ViewModels/SurfaceScanFailure.hpp"
 #include "HostPlatform/UserNamedOutput.hpp"
@@ -34,7 +35,7 @@ void RedidIvuzuvViewModel::saveSurfaceExport(std::string_view suggestedName, Sav
     try {
         services_.desktop->revealFile(host::writeUserNamedOutput(*chosen, contents));
     } catch (const std::exception& error) {
-        showToast(error.what(), true);
+        showToast(savingErrorText(*chosen, error, language_), true);
         return;
     }
     showToast(text(savedEN, savedTR), false);

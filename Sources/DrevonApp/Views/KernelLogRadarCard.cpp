@@ -182,17 +182,14 @@ KernelLogRadarCard::KernelLogRadarCard(RedidIvuzuvViewModel& viewModel, QWidget*
             [this] { viewModel_.scanStoragePanics(presentation::panicSearchDays); });
     connect(kernelButton_, &QAbstractButton::clicked, this, [this] { viewModel_.scanKernelDiskLogs(); });
 
-    // The two searches over the window, so that a narrow card leaves the title room for its words.
+    // The window, then the two searches over it, in one row beside the title.
     auto* controls = new QWidget;
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addWidget(panicButton_);
-    buttons->addWidget(kernelButton_);
-    auto* controlColumn = new QVBoxLayout(controls);
-    controlColumn->setContentsMargins(0, 0, 0, 0);
-    controlColumn->setSpacing(6);
-    controlColumn->addLayout(buttons);
-    controlColumn->addWidget(windowPicker_, 0, Qt::AlignRight);
+    auto* row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(windowPicker_);
+    row->addWidget(panicButton_);
+    row->addWidget(kernelButton_);
     setHeaderControl(controls);
     setTitleRowCentred(true);
     setRowSpacing(sectionSpacing);

@@ -75,15 +75,15 @@ MenuBarPopoverDriveRow::MenuBarPopoverDriveRow(const PopoverDriveRow& row, std::
     const auto detailColor = row.detailIsAlert ? vyra::toQColor(popoverAlertOrange()) : secondary;
     auto* detail = new QHBoxLayout;
     detail->setSpacing(0);
-    auto* path = line(row.devicePath, detailFont, detailColor);
-    path->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    detail->addWidget(path);
-    // The capacity and the tag are what the line is for: beside an eject button the device path gives way to them.
-    for (const auto* kept : {&row.capacityText, &row.triageText}) {
+    // The device path and the capacity tell drives apart and stay whole; beside an eject button the tag gives way.
+    for (const auto* kept : {&row.devicePath, &row.capacityText}) {
         auto* whole = line(*kept, detailFont, detailColor);
         whole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         detail->addWidget(whole);
     }
+    auto* tag = line(row.triageText, detailFont, detailColor);
+    tag->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    detail->addWidget(tag);
     detail->addStretch(1);
     column->addLayout(detail);
     label->addLayout(column, 1);

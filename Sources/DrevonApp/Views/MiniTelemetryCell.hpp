@@ -1,6 +1,6 @@
 #pragma once
-// One labelled value of the telemetry cards as a small tile: a one-line label over a one-line value in a tint,
-// the value shrinking a little before it is cut short.
+// One labelled value of the telemetry cards as a small tile: a one-line label over the value in a tint, a figure on
+// one line, a sentence in its place on two, shrinking a little before it is cut short.
 
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/TelemetryPresentation.hpp"

@@ -12,7 +12,9 @@ class PresentedValue {
 public:
     // True when `value` differs from the one presented last; it is then the one presented.
     bool changesTo(Value value) {
-        if (presented_ == value) return false;
+        // Compared as values: an empty optional<Value> against a Value that is itself an empty optional would read
+        // as equal, and nothing would be built the first time.
+        if (presented_.has_value() && *presented_ == value) return false;
         presented_ = std::move(value);
         return true;
     }

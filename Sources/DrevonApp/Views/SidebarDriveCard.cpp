@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
@@ -67,25 +68,32 @@ SidebarDriveCard::SidebarDriveCard(SidebarDriveItem item, QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(line(QString::fromStdString(item_.name), vyra::vyraSystemFont(12, QFont::DemiBold), Qt::white));
-    if (item_.label) {
-        column->addWidget(line(QString::fromStdString(*item_.label), vyra::vyraSystemFont(10, QFont::DemiBold),
-                               vyra::toQColor(SmartVisualStyle::accent())));
-    }
-    // Tighter than the design (5 points here, 9 of padding and 10 beside the ring), so that a device, a size of two
-    // decimals and a temperature fit the card in this desktop's wider fonts; only the size gives way when they
-    // still do not.
-    auto* details = new QHBoxLayout;
-    details->setSpacing(3);
-    auto* device = line(QString::fromStdString(item_.devicePath), vyra::vyraMonospacedFont(10, QFont::Normal), secondary);
-    device->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    details->addWidget(device);
-    details->addWidget(line(QString::fromStdString(item_.sizeText), vyra::vyraSystemFont(10, QFont::Normal), secondary));
+    // The temperature stands at the end of the name's line rather than of the details': a device path such as
+    // /dev/nvme0n1, a size of two decimals and a temperature do not fit one line of the card in this desktop's
+    // fonts, and the name gives way more gracefully than the size.
+    auto* nameLine = new QHBoxLayout;
+    nameLine->setSpacing(4);
+    nameLine->addWidget(line(QString::fromStdString(item_.name), vyra::vyraSystemFont(12, QFont::DemiBold), Qt::white), 1);
     if (item_.temperatureText) {
         auto* temperature = line(QString::fromStdString(*item_.temperatureText),
                                  vyra::vyraMonospacedFont(10, QFont::DemiBold), vyra::toQColor(item_.temperatureColor));
         temperature->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        details->addWidget(temperature);
+        nameLine->addWidget(temperature, 0, Qt::AlignVCenter);
+    }
+    column->addLayout(nameLine);
+    if (item_.label) {
+        column->addWidget(line(QString::fromStdString(*item_.label), vyra::vyraSystemFont(10, QFont::DemiBold),
+                               vyra::toQColor(SmartVisualStyle::accent())));
+    }
+    // Tighter than the design (3 points here, 9 of padding and 8 beside the ring), so that the device and its size
+    // keep their whole text beside the list's scroll bar.
+    auto* details = new QHBoxLayout;
+    details->setSpacing(3);
+    for (const auto& [text, font] : {std::pair(item_.devicePath, vyra::vyraMonospacedFont(10, QFont::Normal)),
+                                     std::pair(item_.sizeText, vyra::vyraSystemFont(10, QFont::Normal))}) {
+        auto* whole = line(QString::fromStdString(text), font, secondary);
+        whole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        details->addWidget(whole);
     }
     details->addStretch(1);
     column->addLayout(details);

@@ -104,7 +104,7 @@ std::vector<SidebarDriveItem> sidebarDriveItems(const RedidIvuzuvViewModel& view
             .borderColor = sidebarCardBorder(isSelected, report.hasCriticalRisk()),
         };
         if (report.temperatureCelsius) {
-            card.temperatureText = fmt::format("· {}°C", *report.temperatureCelsius);
+            card.temperatureText = fmt::format("{}°C", *report.temperatureCelsius);
             card.temperatureColor = temperatureTint(*report.temperatureCelsius, settings.tempWarningCelsius,
                                                     settings.tempCriticalCelsius);
         }

@@ -31,7 +31,7 @@ struct SidebarDriveItem {
     std::optional<std::string> label;
     std::string devicePath;  // "/dev/disk4"
     std::string sizeText;    // "· 500.1 GB"
-    std::optional<std::string> temperatureText;  // "· 41°C"
+    std::optional<std::string> temperatureText;  // "41°C", at the end of the name's line
     vyra::VyraColor temperatureColor;
     vyra::VyraColor gradeColor;
     std::optional<std::int64_t> score;

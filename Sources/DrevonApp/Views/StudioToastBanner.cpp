@@ -80,7 +80,8 @@ QStringList StudioToastBanner::shownLines(int plateWidth) const {
     layout.beginLayout();
     for (auto line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (lines.size() == maximumLines - 1) {
+        // An error is read whole: it carries what went wrong and what to do about it.
+        if (tone_ != ToastTone::error && lines.size() == maximumLines - 1) {
             // The last line takes the rest, shortened to fit.
             lines << QFontMetricsF(font).elidedText(message_.mid(line.textStart()).simplified(), Qt::ElideRight, width);
             break;

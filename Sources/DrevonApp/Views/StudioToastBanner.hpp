@@ -1,8 +1,8 @@
 #pragma once
 // The studio's toast: a check circle in the accent, an information circle in grey for a notice, or a warning
-// triangle in the warning colour for an error, beside the message (wrapped to at most three lines, the last one shortened with an ellipsis, at most 640 points
-// wide) and a close button, on a dark rounded plate with a soft shadow. The message is outside text and is drawn
-// as plain text.
+// triangle in the warning colour for an error, beside the message (at most 640 points wide, wrapped to at most
+// three lines, the last one shortened with an ellipsis; an error wraps to as many lines as it needs) and a close
+// button, on a dark rounded plate with a soft shadow. The message is outside text and is drawn as plain text.
 
 #include <functional>
 
@@ -34,7 +34,8 @@ public:
     static QPoint positionFor(QPoint plateTopLeft);
     // The plate within the banner.
     QRect plate() const;
-    // The message as drawn on a plate of that width: its lines, the last one shortened when more would be needed.
+    // The message as drawn on a plate of that width: its lines, the last one shortened when more would be needed
+    // (never for an error).
     QStringList shownLines(int plateWidth) const;
 
 protected:

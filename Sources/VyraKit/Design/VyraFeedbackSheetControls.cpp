@@ -66,6 +66,14 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), 8, 8);
         painter.setClipPath(clip);
+        // A file that is no picture keeps the tile's size: a picture symbol stands in for it.
+        if (image_.isNull()) {
+            painter.fillPath(clip, toQColor(tokens::surface2()));
+            constexpr double side = 24;
+            vyraPaintSymbol(painter, "photo.on.rectangle.angled", QRectF((width() - side) / 2, (height() - side) / 2, side, side),
+                            toQColor(tokens::textMuted()));
+            return;
+        }
         const QSizeF filled = QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
         const QRectF target((width() - filled.width()) / 2, (height() - filled.height()) / 2, filled.width(),
                             filled.height());
@@ -220,7 +228,7 @@ VyraFeedbackScreenshotTile::VyraFeedbackScreenshotTile(const VyraFeedbackScreens
     stack->setSpacing(4);
     const auto image = QImage::fromData(screenshot.data.data(), static_cast<int>(screenshot.data.size()));
     showsPreview_ = !image.isNull();
-    if (showsPreview_) stack->addWidget(new ScreenshotPreview(image));
+    stack->addWidget(new ScreenshotPreview(image));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(4);

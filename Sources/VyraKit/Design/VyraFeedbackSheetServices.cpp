@@ -8,6 +8,7 @@
 #include "VyraKit/Cloud/VyraFeedbackService.hpp"
 #include "VyraKit/Cloud/VyraHttpSession.hpp"
 #include "VyraKit/Design/VyraFeedbackDesktop.hpp"
+#include "VyraKit/Design/VyraFileDialog.hpp"
 
 namespace vyra {
 namespace {
@@ -27,6 +28,7 @@ QString imageNameFilter() {
 
 std::optional<std::vector<std::filesystem::path>> chooseImageFiles(QWidget* parent) {
     QFileDialog panel(parent);
+    vyraPrepareFileDialog(panel);
     panel.setFileMode(QFileDialog::ExistingFiles);
     panel.setNameFilter(imageNameFilter());
     if (panel.exec() != QDialog::Accepted) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollArea>
@@ -35,17 +36,19 @@ void vyraStyleGlassMenu(QMenu* menu) {
 
 void vyraStyleGlassPopUpList(QComboBox* popUp) {
     auto* list = popUp->view();
-    list->setStyleSheet(QString("QAbstractItemView { color: %1; background-color: %2; border: 1px solid %3; "
-                                "outline: none; selection-color: %1; selection-background-color: %4; }")
-                            .arg(css(VyraGlassTokens::textPrimary()), popUpFill,
-                                 css(VyraGlassTokens::borderStrong()), css(VyraGlassTokens::surface3())));
+    list->setStyleSheet(QString("QAbstractItemView { color: %1; background-color: %2; border: none; "
+                                "outline: none; selection-color: %1; selection-background-color: %3; }")
+                            .arg(css(VyraGlassTokens::textPrimary()), popUpFill, css(VyraGlassTokens::surface3())));
+    // The window around the list: the palette's window colour would show as strips at its edges.
+    list->parentWidget()->setStyleSheet(QString("QComboBoxPrivateContainer { background-color: %1; "
+                                                "border: 1px solid %2; }")
+                                            .arg(popUpFill, css(VyraGlassTokens::borderStrong())));
 }
 
 void vyraStyleGlassPopUp(QComboBox* popUp) {
     popUp->setStyleSheet(QString("QComboBox { color: %1; background-color: %2; border: 1px solid %3; "
                                  "border-radius: 6px; padding: 3px 8px; }"
-                                 "QComboBox:disabled { color: %4; }"
-                                 "QComboBox::drop-down { border: none; width: 18px; }")
+                                 "QComboBox:disabled { color: %4; }")
                              .arg(css(VyraGlassTokens::textPrimary()), css(VyraGlassTokens::surface2()),
                                   css(VyraGlassTokens::borderSubtle()), css(VyraGlassTokens::textMuted())));
     vyraStyleGlassPopUpList(popUp);
@@ -64,6 +67,32 @@ void vyraStyleGlassAlert(QMessageBox* alert) {
                              .arg(popUpFill, css(VyraGlassTokens::textPrimary()), css(VyraGlassTokens::textSecondary()),
                                   css(VyraGlassTokens::surface2()), css(VyraGlassTokens::borderSubtle()),
                                   css(VyraGlassTokens::surface3()), css(VyraGlassTokens::borderStrong())));
+}
+
+void vyraStyleGlassFileDialog(QFileDialog* dialog) {
+    dialog->setStyleSheet(
+        QString("QFileDialog { background-color: %1; }"
+                "QFileDialog QLabel { color: %2; background: transparent; }"
+                "QFileDialog QLineEdit, QFileDialog QComboBox { color: %2; background-color: %3; border: 1px solid %4; "
+                "border-radius: 6px; padding: 3px 8px; selection-background-color: %5; }"
+                "QFileDialog QComboBox::drop-down { border: none; width: 18px; }"
+                "QFileDialog QComboBox QAbstractItemView { color: %2; background-color: %1; border: 1px solid %6; "
+                "selection-color: %2; selection-background-color: %5; }"
+                "QFileDialog QTreeView, QFileDialog QListView { color: %2; background-color: %7; border: 1px solid %4; "
+                "border-radius: 6px; selection-color: %2; selection-background-color: %5; }"
+                "QFileDialog QHeaderView::section { color: %8; background-color: %1; border: none; "
+                "border-bottom: 1px solid %4; padding: 4px 8px; }"
+                "QFileDialog QPushButton { color: %2; background-color: %3; border: 1px solid %4; border-radius: 6px; "
+                "padding: 5px 14px; min-width: 72px; }"
+                "QFileDialog QPushButton:hover, QFileDialog QPushButton:default { background-color: %5; }"
+                "QFileDialog QPushButton:default { border-color: %6; }"
+                "QFileDialog QPushButton:disabled { color: %9; }"
+                "QFileDialog QToolButton { background-color: %3; border: 1px solid %4; border-radius: 5px; padding: 2px; }"
+                "QFileDialog QToolButton:hover, QFileDialog QToolButton:checked { background-color: %5; }")
+            .arg(popUpFill, css(VyraGlassTokens::textPrimary()), css(VyraGlassTokens::surface2()),
+                 css(VyraGlassTokens::borderSubtle()), css(VyraGlassTokens::surface3()),
+                 css(VyraGlassTokens::borderStrong()), css(VyraGlassTokens::surface1()),
+                 css(VyraGlassTokens::textSecondary()), css(VyraGlassTokens::textMuted())));
 }
 
 void vyraMakeScrollAreaClear(QScrollArea* area) {

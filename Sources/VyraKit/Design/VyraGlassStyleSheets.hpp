@@ -5,6 +5,7 @@
 // so they take an opaque dark fill instead of a translucent one.
 
 class QComboBox;
+class QFileDialog;
 class QMenu;
 class QMessageBox;
 class QScrollArea;
@@ -20,6 +21,9 @@ void vyraStyleGlassPopUp(QComboBox* popUp);
 // A modal alert: its text in the glass colours, the first line bold as its headline, and glass buttons, the
 // default one raised.
 void vyraStyleGlassAlert(QMessageBox* alert);
+// Qt's own file dialog on the alerts' opaque fill: its labels, fields, pickers, folder view and its headers, and
+// buttons in the glass colours, whatever the desktop's palette.
+void vyraStyleGlassFileDialog(QFileDialog* dialog);
 // The area, its viewport and its content see-through over the glass; its scroll bars keep the style's look.
 void vyraMakeScrollAreaClear(QScrollArea* area);
 

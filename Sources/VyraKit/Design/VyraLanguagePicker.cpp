@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraLanguagePickerState.hpp"
 #include "VyraKit/Design/VyraLanguageRows.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -36,7 +35,6 @@ VyraLanguagePicker::VyraLanguagePicker(std::optional<QString> title, VyraLanguag
     layout->addWidget(title_);
     layout->addWidget(popUp_, 1);
     title_->setBuddy(popUp_);
-    vyraStyleGlassPopUp(popUp_);
     if (!showTitle) {
         title_->hide();
         popUp_->setMinimumWidth(untitledMinimumWidth);

@@ -104,8 +104,11 @@ void vyraConfigureUnifiedTitlebar(QWidget* window, VyraUnifiedTitlebarMode mode,
 }
 
 VyraUnifiedTitlebarMetrics vyraMeasureTitlebarMetrics(const QWidget* window, double fullscreenLeading, double gap) {
-    // The window manager's buttons lie outside the window: there is none to measure inside it.
-    return measureTitlebarMetrics(window->height(), window->isFullScreen(), {}, fullscreenLeading, gap);
+    // The window manager's buttons lie outside the window: there is none to measure inside it, and none to make
+    // room for, so the header starts at the leading margin it has in full screen.
+    auto metrics = measureTitlebarMetrics(window->height(), window->isFullScreen(), {}, fullscreenLeading, gap);
+    metrics.leadingClearance = fullscreenLeading;
+    return metrics;
 }
 
 VyraTitlebarMetricsStore::VyraTitlebarMetricsStore(QObject* parent) : QObject(parent) {}

@@ -193,29 +193,20 @@ QWidget* VyraVersionAndLogsView::releaseCard() {
 QWidget* VyraVersionAndLogsView::logCard() {
     auto* stack = new QVBoxLayout;
     stack->addWidget(logToolbar());
-    // The level filter has a line of its own: beside the title and the buttons it left the title no room at the
-    // studio's narrowest width.
-    auto* filter = new QHBoxLayout;
-    filter->addWidget(levelPicker());
-    filter->addStretch();
-    stack->addLayout(filter);
     logList_ = new QVBoxLayout;
     logList_->setSpacing(4);
     stack->addLayout(logList_);
     return card(stack, 12);
 }
 
-// The title, then the buttons, which wrap where the view is narrow.
+// In the sheet one row: the title, then the level filter and the buttons at the trailing edge, the title giving
+// way (shortened, whole in its tooltip) where the sheet is narrow. Embedded in a settings screen a few hundred
+// points wide the row cannot hold them: the title stands above the filter and the buttons, which wrap.
 QWidget* VyraVersionAndLogsView::logToolbar() {
     auto* bar = new QWidget;
-    auto* column = new QVBoxLayout(bar);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(new VyraSymbolLabel("doc.text.magnifyingglass",
-                                          text("Rotating Runtime Logs", "Uygulama Çalışma Logları"), headline(),
-                                          toQColor(tokens::textPrimary())));
-    auto* row = new VyraFlowLayout(8, 8);
-    column->addLayout(row);
+    const auto title = text("Rotating Runtime Logs", "Uygulama Çalışma Logları");
+    auto* heading = new VyraSymbolLabel("doc.text.magnifyingglass", title, headline(), toQColor(tokens::textPrimary()));
+    heading->setToolTip(title);
     auto* refresh = glassButton("", "arrow.clockwise");
     refresh->setToolTip(text("Refresh logs", "Logları yenile"));
     connect(refresh, &VyraButton::clicked, this, [this] { state_.refresh(); });
@@ -225,7 +216,23 @@ QWidget* VyraVersionAndLogsView::logToolbar() {
     connect(folder, &VyraButton::clicked, this, [this] { state_.revealFolder(); });
     auto* clear = glassButton(text("Clear", "Temizle"), "trash");
     connect(clear, &VyraButton::clicked, this, [this] { state_.clear(); });
-    for (auto* button : {refresh, copyButton_, folder, clear}) row->addWidget(button);
+    const auto controls = {levelPicker(), static_cast<QWidget*>(refresh), static_cast<QWidget*>(copyButton_),
+                           static_cast<QWidget*>(folder), static_cast<QWidget*>(clear)};
+    if (onClose_) {
+        auto* row = new QHBoxLayout(bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addWidget(heading, 1);
+        for (auto* control : controls) row->addWidget(control);
+        return bar;
+    }
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(heading);
+    auto* row = new VyraFlowLayout(8, 8);
+    for (auto* control : controls) row->addWidget(control);
+    column->addLayout(row);
     return bar;
 }
 

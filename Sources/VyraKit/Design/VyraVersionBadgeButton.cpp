@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 
@@ -82,7 +83,18 @@ void VyraVersionBadgeButton::presentSheet() {
                                                  [dialog] { if (dialog) dialog->close(); }));
     connect(sheet_, &QObject::destroyed, this, [this] { sheet_ = nullptr; });
     sheet_->resize(kSheetMinimum);
+    window()->installEventFilter(this);
     sheet_->show();
+}
+
+bool VyraVersionBadgeButton::eventFilter(QObject* watched, QEvent* event) {
+    // A click on the window under the sheet makes that window the active one, where the sheet's keys (Escape) are
+    // not heard: as a sheet attached to its window, the sheet takes the activation back.
+    if (watched == window() && event->type() == QEvent::WindowActivate && sheet_ != nullptr && sheet_->isVisible()) {
+        sheet_->activateWindow();
+        sheet_->raise();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace vyra

@@ -32,6 +32,9 @@ public:
     // "Version v1.0.0 (100) — Click to view Release History & Logs", in the language.
     static std::string tooltipText(const VyraAppVersion& version, VyraLanguage language);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void presentSheet();
 

@@ -106,8 +106,10 @@ std::string bundleIdentifier(VyraSuiteApp app) { return "com.brantovel." + lower
 
 std::string_view symbolName(VyraSuiteApp app) { return facts(app).symbolName; }
 
+// The bundle's program named as the product ("Drevon"), as its Info.plist names it; a program of the lower-case
+// name beside it ("drevon") is the command-line tool, which a launch must not start.
 std::filesystem::path launcherPath(const std::filesystem::path& bundle, VyraSuiteApp app) {
-    return bundle / "Contents" / "MacOS" / lowercasedName(app);
+    return bundle / "Contents" / "MacOS" / std::string(rawValue(app));
 }
 
 std::optional<std::filesystem::path> installedURL(VyraSuiteApp app) {

@@ -81,7 +81,8 @@ std::string_view symbolName(VyraSuiteApp app);
 std::string lowercasedName(VyraSuiteApp app);
 
 // "~/Applications/<Name>.app", else "/Applications/<Name>.app", counting only a bundle whose launcher
-// (Contents/MacOS/<name in lower case>) exists and may be executed; absent when neither has one.
+// (Contents/MacOS/<Name>, the application; <name> in lower case is its command-line tool) exists and may be
+// executed; absent when neither has one.
 std::optional<std::filesystem::path> installedURL(VyraSuiteApp app);
 bool isInstalled(VyraSuiteApp app);
 std::filesystem::path launcherPath(const std::filesystem::path& bundle, VyraSuiteApp app);

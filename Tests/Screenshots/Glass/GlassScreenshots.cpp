@@ -1,6 +1,13 @@
 // The glass components: every button style and the kit's capsule buttons in their normal, hovered, pressed and
 // disabled states; cards, input fields, toasts, brand marks and a wrapping row of badges on the studio's ground.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -12,14 +19,17 @@
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraCapsuleButton.hpp"
 #include "VyraKit/Design/VyraFeedbackButton.hpp"
+#include "VyraKit/Design/VyraFileDialog.hpp"
 #include "VyraKit/Design/VyraFlowLayout.hpp"
 #include "VyraKit/Design/VyraFont.hpp"
 #include "VyraKit/Design/VyraGlassCard.hpp"
 #include "VyraKit/Design/VyraGlassInputField.hpp"
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 #include "VyraKit/Design/VyraLanguageMenuButton.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
+#include "VyraKit/Design/VyraQtTranslations.hpp"
 #include "VyraKit/Design/VyraToastBanner.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 
@@ -195,7 +205,68 @@ std::unique_ptr<QWidget> surfaceSheet() {
     return sheet;
 }
 
+// Glass pickers closed, with their drop-down arrow, and one opened: its list as the window it opens in.
+std::unique_ptr<QWidget> pickerSheet() {
+    auto sheet = std::make_unique<vyra::VyraGroundBackground>(vyra::VyraProductPalette::deepEmerald);
+    auto* layout = new QHBoxLayout(sheet.get());
+    layout->setContentsMargins(22, 22, 22, 22);
+    layout->setSpacing(14);
+    auto* pickers = new QVBoxLayout;
+    pickers->setSpacing(10);
+    const QStringList choices[] = {{"64 MiB", "256 MiB", "1 GiB"},
+                                   {text("6h (Medium)", "6 Saat (Orta)"), text("1h (Short)", "1 Saat (Kısa)")},
+                                   {text("File Surface", "Dosya Yüzeyi"), text("Raw Device", "Ham Aygıt")}};
+    for (const auto& items : choices) {
+        auto* picker = new QComboBox;
+        picker->addItems(items);
+        vyra::vyraStyleGlassPopUp(picker);
+        picker->setFixedWidth(150);
+        pickers->addWidget(picker);
+    }
+    auto* disabled = new QComboBox;
+    disabled->addItem("64 MiB");
+    vyra::vyraStyleGlassPopUp(disabled);
+    disabled->setFixedWidth(150);
+    disabled->setEnabled(false);
+    pickers->addWidget(disabled);
+    pickers->addStretch(1);
+    layout->addLayout(pickers);
+
+    auto* opened = new QComboBox(sheet.get());
+    opened->addItems(choices[2]);
+    vyra::vyraStyleGlassPopUp(opened);
+    opened->setFixedWidth(150);
+    opened->hide();
+    opened->showPopup();
+    QApplication::processEvents();
+    auto* list = new QLabel;
+    list->setPixmap(opened->view()->window()->grab());
+    opened->hidePopup();
+    layout->addWidget(list, 0, Qt::AlignTop);
+    layout->addStretch(1);
+    return sheet;
+}
+
+// Qt's own save dialog as the studio opens it for the HTML report, in the shot's language.
+std::unique_ptr<QWidget> saveDialog() {
+    static vyra::VyraQtTranslations translations;
+    translations.use(VyraLanguage::current());
+    const auto home = QDir::home();
+    for (const char* name : {"Drevon-Report.html", "notes.txt"}) QFile(home.filePath(name)).open(QIODevice::WriteOnly);
+    home.mkpath("Documents");
+    auto dialog = std::make_unique<QFileDialog>();
+    vyra::vyraPrepareFileDialog(*dialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter("HTML (*.html *.htm)");
+    dialog->selectFile("Drevon-Report.html");
+    // The folder view fills in its own thread.
+    for (int turn = 0; turn < 100; ++turn) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return dialog;
+}
+
 void shootAll() {
+    testsupport::writeEveryLook("glass", "save-dialog", saveDialog, QSize(780, 480));
+    testsupport::writeEveryLook("glass", "pickers", pickerSheet, QSize(400, 0));
     testsupport::writeEveryLook("glass", "buttons", buttonSheet);
     testsupport::writeEveryLook("glass", "surfaces", surfaceSheet, QSize(404, 0));
     vyra::VyraLanguage::setCurrent(VyraLanguage::tr);

@@ -7,6 +7,8 @@
 #include <QPainter>
 
 #include "HostPlatform/UserDefaults.hpp"
+#include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
 #include "UISupport/Screenshot.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 #include "VyraKit/Design/VyraLanguageMenuButton.hpp"
@@ -66,4 +68,13 @@ void shootAll() {
 
 }  // namespace
 
-int main() { return testsupport::runScreenshotProgram("languages", shootAll); }
+int main() {
+    // The opened menu lists every language: taller than the offscreen platform's standard 600-point screen, which
+    // would cut it.
+    const testsupport::TempDir config("languages-screen");
+    const auto screens = config / "screens.json";
+    testsupport::writeFile(screens, R"({"screens": [{"name": "tall", "x": 0, "y": 0, "width": 1440, "height": 1400,
+                                      "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    const testsupport::ScopedEnv platform("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.string());
+    return testsupport::runScreenshotProgram("languages", shootAll);
+}

@@ -85,11 +85,13 @@ DriveDiagnosticReport drive(int number, std::optional<std::int64_t> score, std::
                                   "Seagate IronWolf 8TB NAS Drive With A Long Name", "Kingston DataTraveler",
                                   "Crucial X9 Pro", "LaCie Rugged"};
     DriveDiagnosticReport report;
-    report.id = "disk" + std::to_string(number);
+    // This desktop's device names, the longest first.
+    static const char* ids[] = {"nvme0n1", "sda", "sdb", "sdc", "sdd", "nvme1n1", "sde"};
+    report.id = ids[number % 7];
     report.physicalDisk.id = report.id;
     report.physicalDisk.mediaName = names[number % 7];
     report.physicalDisk.isInternal = internal;
-    report.physicalDisk.sizeBytes = 500'107'862'016LL * (number + 1);
+    report.physicalDisk.sizeBytes = number == 0 ? 256'060'514'304LL : 500'107'862'016LL * (number + 1);
     report.healthScore = score;
     report.healthGrade = driveHealthGradeFrom(score);
     report.temperatureCelsius = temperature;
@@ -199,7 +201,7 @@ void shootWindows() {
     writeLooks("window-no-drives", smallestWindow,
                [&] { return windowWithMenu(inShotLanguage(*empty->viewModel)); });
     auto seven = studioOf(fleet(7));
-    seven->viewModel->setSelectedDriveID("disk1");
+    seven->viewModel->setSelectedDriveID("sda");
     writeLooks("window-seven-drives-smallest", smallestWindow,
                [&] { return windowWithMenu(inShotLanguage(*seven->viewModel)); });
 }
@@ -211,7 +213,7 @@ void shootSidebars() {
                [&] { return sidebarOnGround(inShotLanguage(*loading->viewModel)); });
     for (const std::size_t count : {1u, 2u, 4u, 7u}) {
         auto studio = studioOf(fleet(count));
-        studio->viewModel->setSelectedDriveID(count > 1 ? "disk1" : "disk0");
+        studio->viewModel->setSelectedDriveID(count > 1 ? "sda" : "nvme0n1");
         const auto makeSidebar = [&] { return sidebarOnGround(inShotLanguage(*studio->viewModel)); };
         writeLooks("sidebar-" + std::to_string(count) + "-drives", sidebarSize, makeSidebar);
         // Turkish marks above capitals are one pixel at the normal scale: look at them closer.
