@@ -66,8 +66,8 @@ TEST(RawDeviceAccessError, TurkishDescriptionsPlaceTheDetailAsTheirOwn) {
               "/dev/vda salt-okunur olarak açılamadı: sistem aygıtı root'a bile açmadı");
     EXPECT_EQ(E(E::DeviceBusy{"/dev/sdb", "Device or resource busy"}).localizedDescription().find("busy"),
               std::string::npos);
-    EXPECT_EQ(pelorin::turkishSystemReason("Permission denied"), "Erişim reddedildi");
-    EXPECT_EQ(pelorin::turkishSystemReason("Input/output error"), "Girdi/çıktı hatası");
+    EXPECT_EQ(E(E::PermissionDenied{"/dev/sdb", "Input/output error"}).localizedDescription(),
+              "/dev/sdb salt-okunur olarak açılamadı: Giriş/çıkış hatası");
     EXPECT_EQ(E(E::HelperBinaryMissing{"/opt/drevon/libexec/authopen"}).localizedDescription(),
               "Diski ham okumak için açan yetkilendirme yardımcısı bu sistemde kurulu değil "
               "(/opt/drevon/libexec/authopen konumunda arandı). Bunun yerine root olarak (sudo ile) çalıştırın.");
@@ -135,7 +135,7 @@ TEST(RawDeviceAccessError, RefusalSpeaksOfTheHostsOwnPermissions) {
               "pencerelerini veya uygulamaları kapatıp tekrar deneyin.");
     EXPECT_EQ(withDetail().localizedDescription(),
               "macOS gizlilik koruması (Çıkarılabilir Diskler / Tam Disk Erişimi) /dev/loop9 aygıtının ham okunmasını "
-              "engelledi (Erişim reddedildi). Sistem Ayarları → Gizlilik ve Güvenlik → Tam Disk Erişimi altından "
+              "engelledi (Erişim izni yok). Sistem Ayarları → Gizlilik ve Güvenlik → Tam Disk Erişimi altından "
               "Pelorin'ya izin verip uygulamayı yeniden başlatın.");
     EXPECT_TRUE(withDetail().requiresPrivacySettings());
 }
@@ -150,7 +150,7 @@ TEST(FileCarvingError, DescriptionsNameTheSystemError) {
 
     const InLanguage turkish(VyraLanguage::tr);
     EXPECT_EQ(cannotOpen.localizedDescription(),
-              "Kaynak salt-okunur tarama için açılamadı (/tmp/a.img): Böyle bir dosya ya da dizin yok.");
+              "Kaynak salt-okunur tarama için açılamadı (/tmp/a.img): Böyle bir dosya ya da klasör yok.");
     EXPECT_EQ(FileCarvingError(FileCarvingError::Cancelled{}).localizedDescription(),
               "Tarama kullanıcı tarafından iptal edildi.");
 }

@@ -124,15 +124,12 @@ SmartDiagnosticsEngine::SmartDiagnosticsEngine(pelorin::FastDiskDiscoveryService
       registry_(std::move(registry)),
       tools_(std::move(tools)) {}
 
-std::set<std::string> SmartDiagnosticsEngine::nonPhysicalDiskIDs() const {
-    std::set<std::string> ids;
-    for (const auto& disk : discoveryService_.scanAllDisks()) {
-        if (!isPhysical(disk)) ids.insert(disk.id);
-    }
-    return ids;
+std::vector<DriveDiagnosticReport> SmartDiagnosticsEngine::inspectAllDrives(const SmartMonitorSettings& settings) const {
+    return inspectMachine(settings).drives;
 }
 
-std::vector<DriveDiagnosticReport> SmartDiagnosticsEngine::inspectAllDrives(const SmartMonitorSettings& settings) const {
+SmartDiagnosticsEngine::MachineInspection SmartDiagnosticsEngine::inspectMachine(
+    const SmartMonitorSettings& settings) const {
     const auto allDisks = discoveryService_.scanAllDisks();
 
     const auto nvmeRecords = nvmeReader_.readAllNVMeTelemetry();
@@ -156,9 +153,13 @@ std::vector<DriveDiagnosticReport> SmartDiagnosticsEngine::inspectAllDrives(cons
         listed ? mapSynthesizedVolumes(*listed, allDisks) : mapSynthesizedVolumes(*tools_, allDisks);
     const auto registry = registry_();
 
-    std::vector<DriveDiagnosticReport> reports;
+    MachineInspection inspection;
+    auto& reports = inspection.drives;
     for (const auto& discovered : allDisks) {
-        if (!isPhysical(discovered)) continue;
+        if (!isPhysical(discovered)) {
+            inspection.nonPhysicalDiskIDs.insert(discovered.id);
+            continue;
+        }
         const auto disk = mergedDisk(discovered, synthesized);
         const auto meta = readDiskutilMetadata(registry, disk.id);
         auto nvme = lookup(nvmeByDisk, disk.id);
@@ -173,7 +174,7 @@ std::vector<DriveDiagnosticReport> SmartDiagnosticsEngine::inspectAllDrives(cons
                                       settings));
     }
     std::stable_sort(reports.begin(), reports.end(), comesFirst);
-    return reports;
+    return inspection;
 }
 
 DriveDiagnosticReport SmartDiagnosticsEngine::buildReport(

@@ -45,9 +45,15 @@ public:
     // One scored report per physical disk: drives at risk first, then internal ones, then by
     // identifier in natural order. Every source is read afresh; never fails.
     std::vector<DriveDiagnosticReport> inspectAllDrives(const SmartMonitorSettings& settings) const;
-    // The disks attached now that are no physical drive (disk images and loop devices, synthesized
-    // containers): what the kernel logs for them says nothing about a drive.
-    std::set<std::string> nonPhysicalDiskIDs() const;
+
+    // The drives' reports and, from the same look at the disks, the disks attached that are no physical
+    // drive (disk images and loop devices, synthesized containers): what the kernel logs for those says
+    // nothing about a drive.
+    struct MachineInspection {
+        std::vector<DriveDiagnosticReport> drives;
+        std::set<std::string> nonPhysicalDiskIDs;
+    };
+    MachineInspection inspectMachine(const SmartMonitorSettings& settings) const;
 
     // ---- Disk metadata, smartctl and medium ----
 

@@ -44,8 +44,7 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
 
     stage("Stage 1/3: Inspecting physical drives, S.M.A.R.T., USB bridges & APFS containers…",
           "Aşama 1/3: Fiziksel diskler, S.M.A.R.T., USB köprüleri ve APFS konteynerleri taranıyor…");
-    const auto drives = diagnosticsEngine_.inspectAllDrives(settings);
-    const auto nonDriveDisks = diagnosticsEngine_.nonPhysicalDiskIDs();
+    const auto [drives, nonDriveDisks] = diagnosticsEngine_.inspectMachine(settings);
 
     stage(fmt::format("Stage 2/3: Scanning kernel I/O error logs ({}h) & 30d storage panic reports…", hours),
           fmt::format("Aşama 2/3: Çekirdek G/Ç günlüğü ({} saat) ve 30 günlük depolama panic raporları "

@@ -23,6 +23,7 @@
 #include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
+#include "VyraKit/Localization/VyraSystemErrorText.hpp"
 
 namespace pelorin::PrivilegedRawDeviceAccess {
 namespace {
@@ -124,7 +125,8 @@ std::shared_ptr<OpenedRawSource> openThroughHelper(const std::string& path, cons
         const auto heldTR = holders + " tarafından açık tutuluyor";
         throw E(E::DeviceBusy{
             busy->path, busy->detail.empty() ? "held open by " + holders : busy->detail + "; held open by " + holders,
-            busy->detail.empty() ? heldTR : turkishSystemReason(busy->detail) + "; " + heldTR});
+            busy->detail.empty() ? heldTR
+                                 : vyra::vyraSystemMessageText(busy->detail, vyra::VyraLanguage::tr) + "; " + heldTR});
     }
     return std::make_shared<OpenedRawSource>(fd, path, wholeDisk, false, true);
 }

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
+#include "VyraKit/Localization/VyraSystemErrorText.hpp"
 
 namespace pelorin {
 namespace {
@@ -13,7 +14,8 @@ vyra::BilingualText describeCase(const E::CannotOpenSource& c) {
     // The system's own words for the error, as strerror gives them.
     const std::string reason = std::generic_category().message(c.errnoValue);
     return {"Cannot open source for read-only scan (" + c.path + "): " + reason + ".",
-            "Kaynak salt-okunur tarama için açılamadı (" + c.path + "): " + turkishSystemReason(reason) + "."};
+            "Kaynak salt-okunur tarama için açılamadı (" + c.path +
+                "): " + vyra::vyraSystemErrorText(c.errnoValue, vyra::VyraLanguage::tr) + "."};
 }
 
 vyra::BilingualText describeCase(const E::EmptySource& c) {

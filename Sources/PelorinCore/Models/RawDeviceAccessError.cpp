@@ -6,6 +6,7 @@
 
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/HostBackend.hpp"
+#include "VyraKit/Localization/VyraSystemErrorText.hpp"
 
 namespace pelorin {
 namespace {
@@ -17,7 +18,7 @@ std::string parenthesised(const std::string& detail) { return detail.empty() ? "
 
 // The Turkish of a detail: the one written with it, else the system's words in Turkish where known.
 std::string detailInTurkish(const std::string& detail, const std::string& detailTR) {
-    return detailTR.empty() ? turkishSystemReason(detail) : detailTR;
+    return detailTR.empty() ? vyra::vyraSystemMessageText(detail, vyra::VyraLanguage::tr) : detailTR;
 }
 
 vyra::BilingualText describeCase(const E::InvalidDevicePath& c) {
@@ -40,20 +41,21 @@ vyra::BilingualText describeCase(const E::TccPermissionRequired& c) {
         if (!group) {
             return {"Reading " + c.path + " raw needs root" + parenthesised(c.detail) + ". Run it as root (sudo).",
                     c.path + " aygıtını ham okumak için root yetkisi gerekir" +
-                        parenthesised(turkishSystemReason(c.detail)) + ". Root olarak (sudo ile) çalıştırın."};
+                        parenthesised(detailInTurkish(c.detail, "")) + ". Root olarak (sudo ile) çalıştırın."};
         }
         return {"Reading " + c.path + " raw needs root or membership in the " + *group + " group" +
                     parenthesised(c.detail) + ". Run it as root (sudo), or add your user to the " + *group +
                     " group (sudo usermod -aG " + *group + " $USER) and log in again.",
                 c.path + " aygıtını ham okumak için root yetkisi ya da " + *group + " grubu üyeliği gerekir" +
-                    parenthesised(turkishSystemReason(c.detail)) + ". Root olarak (sudo ile) çalıştırın ya da kullanıcınızı " + *group +
+                    parenthesised(detailInTurkish(c.detail, "")) +
+                    ". Root olarak (sudo ile) çalıştırın ya da kullanıcınızı " + *group +
                     " grubuna ekleyip (sudo usermod -aG " + *group + " $USER) yeniden oturum açın."};
     }
     return {"macOS Privacy (Removable Volumes / Full Disk Access) blocked raw read access to " + c.path +
                 parenthesised(c.detail) +
                 ". Grant Full Disk Access to Pelorin in System Settings → Privacy & Security and relaunch the app.",
             "macOS gizlilik koruması (Çıkarılabilir Diskler / Tam Disk Erişimi) " + c.path +
-                " aygıtının ham okunmasını engelledi" + parenthesised(turkishSystemReason(c.detail)) +
+                " aygıtının ham okunmasını engelledi" + parenthesised(detailInTurkish(c.detail, "")) +
                 ". Sistem Ayarları → Gizlilik ve Güvenlik → Tam Disk Erişimi altından Pelorin'ya izin verip "
                 "uygulamayı yeniden başlatın."};
 }
@@ -70,7 +72,8 @@ vyra::BilingualText describeCase(const E::DeviceBusy& c) {
     return {"Device " + c.path + " is busy because a volume on it is in use" + parenthesised(c.detail) +
                 ". Close Finder windows or apps using the drive and try again.",
             c.path + " aygıtı üzerindeki bir birim kullanımda olduğu için meşgul" +
-                parenthesised(detailInTurkish(c.detail, c.detailTR)) + ". Diski kullanan Finder pencerelerini veya uygulamaları kapatıp tekrar deneyin."};
+                parenthesised(detailInTurkish(c.detail, c.detailTR)) +
+                ". Diski kullanan Finder pencerelerini veya uygulamaları kapatıp tekrar deneyin."};
 }
 
 vyra::BilingualText describeCase(const E::PermissionDenied& c) {
@@ -99,25 +102,6 @@ vyra::BilingualText describe(const E::Case& errorCase) {
 }
 
 }  // namespace
-
-std::string turkishSystemReason(const std::string& reason) {
-    static constexpr std::pair<int, const char*> known[] = {
-        {EPERM, "İşleme izin verilmedi"},
-        {EACCES, "Erişim reddedildi"},
-        {EBUSY, "Aygıt ya da kaynak meşgul"},
-        {EIO, "Girdi/çıktı hatası"},
-        {ENOENT, "Böyle bir dosya ya da dizin yok"},
-        {ENXIO, "Böyle bir aygıt ya da adres yok"},
-        {ENODEV, "Böyle bir aygıt yok"},
-        {EROFS, "Salt okunur dosya sistemi"},
-        {ENOMEDIUM, "Aygıtta ortam yok"},
-        {ETIMEDOUT, "Zaman aşımı"},
-    };
-    for (const auto& [code, turkish] : known) {
-        if (reason == std::generic_category().message(code)) return turkish;
-    }
-    return reason;
-}
 
 RawDeviceAccessError::RawDeviceAccessError(Case errorCase) : BilingualCaseError(std::move(errorCase), &describe) {}
 

@@ -60,8 +60,4 @@ public:
     bool requiresPrivacySettings() const { return as<TccPermissionRequired>() != nullptr; }
 };
 
-// A reason the system gave for a failed open or read ("Permission denied"), in Turkish where it is the text of
-// an error a raw open meets; any other text as it is.
-std::string turkishSystemReason(const std::string& reason);
-
 }  // namespace pelorin

@@ -47,4 +47,13 @@ std::string vyraSystemErrorText(int errnoCode, VyraLanguage language) {
     return std::generic_category().message(errnoCode);
 }
 
+std::string vyraSystemMessageText(const std::string& systemMessage, VyraLanguage language) {
+    for (const auto& reason : reasons) {
+        if (systemMessage == std::generic_category().message(reason.code)) {
+            return vyraSystemErrorText(reason.code, language);
+        }
+    }
+    return systemMessage;
+}
+
 }  // namespace vyra

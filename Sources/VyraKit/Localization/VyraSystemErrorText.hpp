@@ -11,4 +11,8 @@ namespace vyra {
 // The reason for an errno value in the language; an error without words of its own here keeps the system's.
 std::string vyraSystemErrorText(int errnoCode, VyraLanguage language);
 
+// The system's own words for an error (as strerror gave them) in the language; words of no error known here are
+// kept as they are.
+std::string vyraSystemMessageText(const std::string& systemMessage, VyraLanguage language);
+
 }  // namespace vyra
