@@ -99,6 +99,18 @@ protected:
         EXPECT_EQ(item->integrity, integrity);
     }
 
+    // The cut file at `cutAt` keeps at least what survived of it, ends before the next file and is partial;
+    // the next file is found whole.
+    static void expectCutBeforeTheNextFile(const std::vector<RecoverableFileItem>& items, std::uint64_t cutAt,
+                                           const Bytes& cut, std::uint64_t nextAt, const Bytes& next) {
+        const auto* cutItem = itemAt(items, cutAt);
+        ASSERT_NE(cutItem, nullptr) << "nothing found at " << cutAt;
+        EXPECT_GE(cutItem->byteLength, std::ssize(cut));
+        EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), nextAt);
+        EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial);
+        expectWhole(items, nextAt, next);
+    }
+
     // No item that begins before `offset` reaches past it.
     static void expectNoneRunsOver(const std::vector<RecoverableFileItem>& items, std::uint64_t offset) {
         for (const auto& item : items) {
@@ -164,13 +176,9 @@ TEST_F(CarvedFileEnds, ACutPDFKeepsWhatSurvivedUpToTheNextFileAndLeavesItWhole) 
                              std::to_string(nextAt));
                 const auto items = scan(RawImage(5 * MiB, randomFill).place(MiB, cut).place(nextAt, next),
                                         {RescueFileCategory::document, RescueFileCategory::photo});
-                const auto* cutItem = itemAt(items, MiB);
-                ASSERT_NE(cutItem, nullptr);
-                // Far more than the first-page section the linearization closes with an end marker.
-                EXPECT_GE(cutItem->byteLength, std::ssize(cut));
-                EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), nextAt);
-                EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial);
-                expectWhole(items, nextAt, next);
+                // What survived is far more than the first-page section the linearization closes with an
+                // end marker.
+                expectCutBeforeTheNextFile(items, MiB, cut, nextAt, next);
             }
         }
     }
@@ -195,12 +203,7 @@ TEST_F(CarvedFileEnds, ACutPhotoEndsWhereTheNextFileBeginsAndThatFileIsFoundWhol
                 const std::size_t nextAt = MiB + cluster + gap;
                 const auto items = scan(RawImage(3 * MiB, randomFill).place(MiB, cut).place(nextAt, next),
                                         {RescueFileCategory::photo, RescueFileCategory::archive});
-                const auto* cutItem = itemAt(items, MiB);
-                ASSERT_NE(cutItem, nullptr);
-                EXPECT_GE(cutItem->byteLength, std::ssize(cut));
-                EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), nextAt);
-                EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial);
-                expectWhole(items, nextAt, next);
+                expectCutBeforeTheNextFile(items, MiB, cut, nextAt, next);
             }
         }
     }
