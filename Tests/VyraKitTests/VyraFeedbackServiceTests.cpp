@@ -241,6 +241,12 @@ TEST(VyraFeedbackService, LoopbackFailuresBecomeErrors) {
     const auto text = rejectionOf([&] { submitTo(refusing.baseURL(), *session); });
     EXPECT_TRUE(text.starts_with("Could not reach feedback.brantovel.com (")) << text;
     EXPECT_TRUE(text.ends_with("). You can open the feedback page in your browser instead.")) << text;
+    // In Turkish the transport's own English words become the kind of failure they name.
+    VyraLanguage::setCurrent(VyraLanguage::tr);
+    const auto turkish = rejectionOf([&] { submitTo(refusing.baseURL(), *session); });
+    VyraLanguage::setCurrent(VyraLanguage::en);
+    EXPECT_EQ(turkish, "feedback.brantovel.com adresine ulaşılamadı (sunucuya bağlanılamadı). Dilerseniz tarayıcıdan "
+                       "göndermeyi deneyebilirsiniz.");
 }
 
 TEST(VyraFeedbackService, MovedSubmissionFailsUnlessTheWholeFormGoesOnWhereItMay) {

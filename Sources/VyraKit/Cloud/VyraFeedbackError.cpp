@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+#include <utility>
+
 namespace vyra {
 namespace {
 
@@ -19,11 +22,27 @@ BilingualText describeCase(const E::ScreenshotTooLarge& c) {
 
 BilingualText describeCase(const E::ServerRejected& c) { return {c.message, c.message, false}; }
 
+// The transport's own words are English: in Turkish the kind of failure they name, else a network error.
+std::string_view networkFailureInTurkish(std::string_view detail) {
+    static constexpr std::pair<std::string_view, std::string_view> kinds[] = {
+        {"resolve", "sunucu adı çözülemedi"},
+        {"connect to server", "sunucuya bağlanılamadı"},
+        {"Timeout", "zaman aşımı"},
+        {"timed out", "zaman aşımı"},
+        {"SSL", "güvenli bağlantı kurulamadı"},
+        {"certificate", "sunucunun sertifikası doğrulanamadı"},
+    };
+    for (const auto& [words, turkish] : kinds) {
+        if (detail.find(words) != std::string_view::npos) return turkish;
+    }
+    return "ağ hatası";
+}
+
 BilingualText describeCase(const E::NetworkFailure& c) {
     return {fmt::format("Could not reach {} ({}). You can open the feedback page in your browser instead.",
                         vyraFeedbackHost, c.detail),
             fmt::format("{} adresine ulaşılamadı ({}). Dilerseniz tarayıcıdan göndermeyi deneyebilirsiniz.",
-                        vyraFeedbackHost, c.detail)};
+                        vyraFeedbackHost, networkFailureInTurkish(c.detail))};
 }
 
 BilingualText describeCase(const E::InvalidEndpoint&) {
