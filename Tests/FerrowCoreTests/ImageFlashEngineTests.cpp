@@ -162,11 +162,18 @@ TEST(ImageFlashEngine, DigestReportsProgressAndStopsWhenCancelled) {
     EXPECT_THROW(engine.computeSHA256(dir / "abc.img", &token), vyra::VyraProcessError);
 }
 
+// The line is what would run on this machine: the disk utility found here and the node the disk's alias names.
 TEST(ImageFlashEngine, CommandLineQuotesThePathAndRefusesUnsafeDisks) {
+    const auto machine = testsupport::machineFolder("macbook-air-disk-image");
+    const testsupport::ScopedEnv simulated("DREVON_HOST_FIXTURE", machine.string());
     EXPECT_EQ(ImageFlashEngine::shellQuote("it's"), R"('it'\''s')");
+    const auto utility = host::toolPath("/usr/sbin/diskutil").string();
     EXPECT_EQ(ImageFlashEngine::buildFlashShellCommand("/img/Tom's \"new\" \\ disk.iso", usbStick("/dev/disk4")),
-              "/usr/sbin/diskutil unmountDisk /dev/disk4 && /bin/dd if='/img/Tom'\\''s \"new\" \\ disk.iso' "
-              "of=/dev/rdisk4 bs=4m status=none && /bin/sync && /usr/sbin/diskutil eject /dev/disk4");
+              utility + " unmountDisk /dev/disk4 && /usr/bin/pkexec /bin/dd " +
+                  "'if=/img/Tom'\\''s \"new\" \\ disk.iso' of=" +
+                  (machine / "images/disk4.img").string() + " bs=4M status=none && /bin/sync && " + utility +
+                  " eject /dev/disk4");
+    EXPECT_THROW(ImageFlashEngine::buildFlashShellCommand("/img/a.iso", usbStick("disk9")), DiskOperationError);
     auto internal = usbStick();
     internal.isInternal = true;
     try {

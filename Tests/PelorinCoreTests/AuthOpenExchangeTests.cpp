@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 #include "PelorinCore/Engine/AuthOpenExchange.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
 #include "PelorinCoreTests/Support/RawAccessFakes.hpp"
+#include "Support/ScopedEnv.hpp"
 
 namespace {
 
@@ -68,8 +70,8 @@ TEST_F(AuthOpenTest, HelperOutcomesWithoutADescriptorAreClassified) {
         {1, "open: Operation NOT permitted", 5s,
          E::TccPermissionRequired{"/dev/rdisk5", "open: Operation NOT permitted"}},
         {2, "  No such device\n", 0s, E::ElevationFailed{"No such device"}},
-        {7, "", 0s, E::ElevationFailed{"authopen exited with status 7"}},
-        {0, "", 0s, E::ElevationFailed{"authopen exited with status 0"}},
+        {7, "", 0s, E::ElevationFailed{"authopen exited with status 7", "authopen 7 durumuyla çıktı"}},
+        {0, "", 0s, E::ElevationFailed{"authopen exited with status 0", "authopen 0 durumuyla çıktı"}},
     };
     for (const auto& c : cases) {
         machine.playHelper(HelperPart::exiting(c.status, c.stderrText));
@@ -81,12 +83,14 @@ TEST_F(AuthOpenTest, HelperOutcomesWithoutADescriptorAreClassified) {
 TEST_F(AuthOpenTest, OnlyReadOnlyDescriptorsAreAccepted) {
     machine.playHelper(HelperPart::sending(image, true));
     const int before = rawaccess::openDescriptorCount();
-    EXPECT_EQ(failure(), E::Case(E::ElevationFailed{"Refused non-read-only file descriptor from authopen."}));
+    EXPECT_EQ(failure(), E::Case(E::ElevationFailed{
+                             "Refused non-read-only file descriptor from authopen.",
+                             "authopen'dan gelen salt-okunur olmayan dosya tanımlayıcısı reddedildi."}));
     EXPECT_EQ(rawaccess::openDescriptorCount(), before);
 
     // A helper that passes more than the one descriptor gave no answer one can trust.
     machine.playHelper(HelperPart::sending(image, false, 3));
-    EXPECT_EQ(failure(), E::Case(E::ElevationFailed{"authopen exited with status 0"}));
+    EXPECT_EQ(failure(), E::Case(E::ElevationFailed{"authopen exited with status 0", "authopen 0 durumuyla çıktı"}));
     EXPECT_EQ(rawaccess::openDescriptorCount(), before);
 
     machine.playHelper(HelperPart::sending(image));
@@ -106,17 +110,26 @@ TEST_F(AuthOpenTest, CancellingEndsAndReapsTheHelper) {
     EXPECT_TRUE(rawaccess::noChildrenLeft());
 }
 
+// Linux asks for the password through polkit; only the simulated Mac names macOS.
 TEST_F(AuthOpenTest, GivesUpAfterTwoMinutes) {
-    machine.playHelper(HelperPart::hanging());
-    int asked = 0;
-    const auto slowly = [&] {
-        ++asked;
-        machine.manualClock().advance(50s);
-        return false;
-    };
-    EXPECT_EQ(failure(slowly), E::Case(E::ElevationFailed{"Timed out waiting for macOS authorization."}));
-    EXPECT_EQ(asked, 3);  // at 0, 50 and 100 seconds; 150 is past the deadline
-    EXPECT_TRUE(rawaccess::noChildrenLeft());
+    const E::ElevationFailed onLinux{"Timed out waiting for administrator authorization.",
+                                     "Yönetici yetkilendirmesi beklenirken süre doldu."};
+    const E::ElevationFailed onTheMac{"Timed out waiting for macOS authorization.",
+                                      "macOS yetkilendirmesi beklenirken süre doldu."};
+    for (const bool simulated : {false, true}) {
+        const testsupport::ScopedEnv host("DREVON_HOST_FIXTURE",
+                                          simulated ? std::optional(machine.folder().string()) : std::nullopt);
+        machine.playHelper(HelperPart::hanging());
+        int asked = 0;
+        const auto slowly = [&] {
+            ++asked;
+            machine.manualClock().advance(50s);
+            return false;
+        };
+        EXPECT_EQ(failure(slowly), E::Case(simulated ? onTheMac : onLinux));
+        EXPECT_EQ(asked, 3);  // at 0, 50 and 100 seconds; 150 is past the deadline
+        EXPECT_TRUE(rawaccess::noChildrenLeft());
+    }
 }
 
 TEST_F(AuthOpenTest, MissingHelperIsALaunchFailure) {

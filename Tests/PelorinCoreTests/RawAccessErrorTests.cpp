@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
@@ -72,6 +73,26 @@ TEST(RawDeviceAccessError, TurkishDescriptionsPlaceTheDetailAsTheirOwn) {
               "Diski ham okumak için açan yetkilendirme yardımcısı bu sistemde kurulu değil "
               "(/opt/drevon/libexec/authopen konumunda arandı). Bunun yerine root olarak (sudo ile) çalıştırın.");
     EXPECT_EQ(std::string(E(E::UserCancelled{}).what()), "Administrator authorization was cancelled.");
+}
+
+// What the authorization helper wrote is put in Turkish part by part; paths and options stay as written.
+TEST(RawDeviceAccessError, TheHelpersWordsAreTurkishInATurkishSession) {
+    const InLanguage turkish(VyraLanguage::tr);
+    const std::pair<std::string, std::string> cases[] = {
+        {"authopen: /dev/sdb: No such device", "authopen: /dev/sdb: Böyle bir aygıt yok"},
+        {"authopen: cannot run pkexec: Permission denied", "authopen: pkexec çalıştırılamadı: Erişim izni yok"},
+        {"authopen: only read-only opens are offered (-w)", "authopen: yalnızca salt-okunur açma sunulur (-w)"},
+        {"authopen: /dev/sdb: not a disk that is opened with administrator rights",
+         "authopen: /dev/sdb: yönetici yetkisiyle açılan bir disk değil"},
+        {"No such file or directory", "Böyle bir dosya ya da klasör yok"},
+    };
+    const std::string lead = "Ayrıcalıklı salt-okunur disk erişimi başarısız oldu: ";
+    for (const auto& [helperWords, turkishWords] : cases) {
+        EXPECT_EQ(E(E::ElevationFailed{helperWords}).localizedDescription(), lead + turkishWords);
+    }
+    EXPECT_EQ(E(E::ElevationFailed{"socketpair() failed: Too many open files", "socketpair() başarısız oldu: x"})
+                  .localizedDescription(),
+              lead + "socketpair() başarısız oldu: x");
 }
 
 // On Linux the node's own group is advised, or root alone where no group may read it (no udev daemon).

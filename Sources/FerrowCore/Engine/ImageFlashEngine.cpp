@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t hashChunkBytes = 4 * 1024 * 1024;
 constexpr std::size_t headerBytes = 512;
-constexpr auto diskUtility = "/usr/sbin/diskutil";
+constexpr auto diskUtility = "/usr/sbin/diskutil";  // the bundle's stand-in where the system has none
 constexpr auto privilegeTool = "/usr/bin/pkexec";
 
 std::string identifierOf(const PhysicalDiskInfo& disk) {
@@ -76,6 +76,16 @@ std::string commandText(const std::vector<std::vector<std::string>>& steps) {
         for (std::size_t i = 0; i < step.size(); ++i) text += (i == 0 ? "" : " ") + vyra::shellWord(step[i]);
     }
     return text;
+}
+
+// The node the disk's raw alias names on this machine (on a simulated one, the disk's recorded image).
+fs::path rawDeviceOf(const std::string& identifier) {
+    const auto device = host::makeDiskAliases()->resolveDevicePath("/dev/r" + identifier);
+    if (!device) {
+        throw DiskOperationError(
+            DiskOperationError::VaultOperationFailed{"No device present for /dev/r" + identifier + "."});
+    }
+    return device->path;
 }
 
 void checkImageRules(const PhysicalDiskInfo& disk, const FlashImageInfo& image, FlashSafetyAssessment& out) {
@@ -136,9 +146,7 @@ std::string ImageFlashEngine::buildFlashShellCommand(const fs::path& imageURL, c
     const auto assessment = validateFlashTarget(targetDisk, std::nullopt);
     if (!assessment.isSafeToFlash) refuse(assessment);
     const auto identifier = identifierOf(targetDisk);
-    return std::string(diskUtility) + " unmountDisk /dev/" + identifier + " && /bin/dd if=" +
-           shellQuote(imageURL.string()) + " of=/dev/r" + identifier + " bs=4m status=none && /bin/sync && " +
-           diskUtility + " eject /dev/" + identifier;
+    return commandText(flashSteps(imageURL, identifier, rawDeviceOf(identifier)));
 }
 
 std::vector<std::vector<std::string>> ImageFlashEngine::flashSteps(const fs::path& imageURL,
@@ -161,14 +169,10 @@ std::string ImageFlashEngine::flashImage(const FlashImageInfo& image, const Phys
     const auto assessment = validateFlashTarget(targetDisk, checked);
     if (!assessment.isSafeToFlash) refuse(assessment);
 
+    if (dryRun) return "[DRY-RUN OK] " + buildFlashShellCommand(checked.url, targetDisk);
+
     const auto identifier = identifierOf(targetDisk);
-    const auto device = host::makeDiskAliases()->resolveDevicePath("/dev/r" + identifier);
-    if (!device) {
-        throw DiskOperationError(
-            DiskOperationError::VaultOperationFailed{"No device present for /dev/r" + identifier + "."});
-    }
-    const auto steps = flashSteps(checked.url, identifier, device->path);
-    if (dryRun) return "[DRY-RUN OK] " + commandText(steps);
+    const auto steps = flashSteps(checked.url, identifier, rawDeviceOf(identifier));
 
     std::string output;
     for (const auto& step : steps) {

@@ -32,8 +32,10 @@ public:
     static FlashSafetyAssessment validateFlashTarget(const PhysicalDiskInfo& disk,
                                                      const std::optional<FlashImageInfo>& image);
 
-    // The flash as one shell command line in the disk utility's own terms (/dev/diskN, /dev/rdiskN). Throws
-    // DiskOperationError::UnsafeFlashTarget when a disk rule refuses the target.
+    // The flash as the one shell command line a person would type for its steps on this machine (the disk
+    // utility that runs here, the device node the disk's raw alias names now). Throws
+    // DiskOperationError::UnsafeFlashTarget when a disk rule refuses the target, VaultOperationFailed when no
+    // device is present for it.
     static std::string buildFlashShellCommand(const std::filesystem::path& imageURL, const PhysicalDiskInfo& targetDisk);
 
     // One single-quoted shell word.
@@ -46,8 +48,8 @@ public:
                                                             const std::filesystem::path& rawDevice);
 
     // With an expected digest, the image is hashed and compared before anything is written; a
-    // mismatch refuses the flash. A dry run returns "[DRY-RUN OK] " and the steps it would run on this
-    // machine, joined with " && " (the real device and tool paths); otherwise the last step's trimmed output. Throws DiskOperationError (UnsafeFlashTarget, or
+    // mismatch refuses the flash. A dry run returns "[DRY-RUN OK] " and buildFlashShellCommand's line;
+    // otherwise the last step's trimmed output. Throws DiskOperationError (UnsafeFlashTarget, or
     // VaultOperationFailed with the failing tool's words) or the runner's error.
     std::string flashImage(const FlashImageInfo& image, const PhysicalDiskInfo& targetDisk, bool dryRun) const;
 };

@@ -10,11 +10,13 @@
 
 #include "HostPlatform/Authopen/DescriptorPassing.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
+#include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "PelorinCore/Engine/AuthorizationChild.hpp"
 #include "PelorinCore/Engine/RawAccessHost.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
-#include "HostPlatform/FileDescriptor.hpp"
+#include "VyraKit/Localization/VyraSystemErrorText.hpp"
 #include "VyraKit/System/Utf8Decoding.hpp"
 
 namespace pelorin::authopen {
@@ -46,6 +48,14 @@ bool containsAny(const std::string& text, std::initializer_list<const char*> mar
     return false;
 }
 
+// Linux asks for an administrator's password through polkit, not macOS.
+E::ElevationFailed timedOut() {
+    if (host::isSimulatedMachine()) {
+        return {"Timed out waiting for macOS authorization.", "macOS yetkilendirmesi beklenirken süre doldu."};
+    }
+    return {"Timed out waiting for administrator authorization.", "Yönetici yetkilendirmesi beklenirken süre doldu."};
+}
+
 }  // namespace
 
 void failWithoutDescriptor(const std::string& devicePath, std::int32_t status, const std::string& detail,
@@ -66,7 +76,8 @@ void failWithoutDescriptor(const std::string& devicePath, std::int32_t status, c
         if (secondsSinceLaunch >= cancelledDialogSeconds) throw E(E::UserCancelled{});
         throw E(E::TccPermissionRequired{devicePath, "Operation not permitted"});
     }
-    throw E(E::ElevationFailed{"authopen exited with status " + std::to_string(status)});
+    const auto shown = std::to_string(status);
+    throw E(E::ElevationFailed{"authopen exited with status " + shown, "authopen " + shown + " durumuyla çıktı"});
 }
 
 int openViaAuthOpen(const std::string& devicePath, const std::function<bool()>& shouldCancel) {
@@ -75,7 +86,10 @@ int openViaAuthOpen(const std::string& devicePath, const std::function<bool()>& 
 
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        throw E(E::ElevationFailed{"socketpair() failed: " + std::generic_category().message(errno)});
+        const int error = errno;
+        throw E(E::ElevationFailed{"socketpair() failed: " + std::generic_category().message(error),
+                                   "socketpair() başarısız oldu: " +
+                                       vyra::vyraSystemErrorText(error, vyra::VyraLanguage::tr)});
     }
     host::FileDescriptor ours(ends[0]);
     host::FileDescriptor theirs(ends[1]);
@@ -113,7 +127,7 @@ int openViaAuthOpen(const std::string& devicePath, const std::function<bool()>& 
     }
     if (!answered && child->isRunning()) {
         child.reset();  // ends and reaps it
-        throw E(E::ElevationFailed{"Timed out waiting for macOS authorization."});
+        throw E(timedOut());
     }
     ours.reset();
 
@@ -125,7 +139,8 @@ int openViaAuthOpen(const std::string& devicePath, const std::function<bool()>& 
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || (flags & O_ACCMODE) != O_RDONLY) {
             ::close(fd);
-            throw E(E::ElevationFailed{"Refused non-read-only file descriptor from authopen."});
+            throw E(E::ElevationFailed{"Refused non-read-only file descriptor from authopen.",
+                                       "authopen'dan gelen salt-okunur olmayan dosya tanımlayıcısı reddedildi."});
         }
         host::disableCache(fd);
         return fd;

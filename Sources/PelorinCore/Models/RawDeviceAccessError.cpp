@@ -6,6 +6,7 @@
 
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/HostBackend.hpp"
+#include "PelorinCore/Models/AuthorizationHelperDetail.hpp"
 #include "VyraKit/Localization/VyraSystemErrorText.hpp"
 
 namespace pelorin {
@@ -83,7 +84,8 @@ vyra::BilingualText describeCase(const E::PermissionDenied& c) {
 
 vyra::BilingualText describeCase(const E::ElevationFailed& c) {
     return {"Privileged read-only disk access failed: " + c.message,
-            "Ayrıcalıklı salt-okunur disk erişimi başarısız oldu: " + c.message};
+            "Ayrıcalıklı salt-okunur disk erişimi başarısız oldu: " +
+                (c.messageTR.empty() ? authorizationHelperDetailInTurkish(c.message) : c.messageTR)};
 }
 
 vyra::BilingualText describeCase(const E::HelperBinaryMissing& c) {

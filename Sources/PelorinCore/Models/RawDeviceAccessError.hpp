@@ -36,8 +36,11 @@ struct RawDeviceAccessErrorCases {
         std::string detailTR = {};
         bool operator==(const PermissionDenied&) const = default;
     };
+    // `message` is the helper's or the system's words, or words written here; `messageTR` is the latter in
+    // Turkish (empty for the others, which are put in Turkish part by part where their words are known).
     struct ElevationFailed {
         std::string message;
+        std::string messageTR = {};
         bool operator==(const ElevationFailed&) const = default;
     };
     // The authorization helper that opens a disk for a user it refuses, at the path it was looked for.
