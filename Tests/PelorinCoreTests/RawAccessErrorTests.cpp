@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "PelorinCore/Models/FileCarvingError.hpp"
+#include "PelorinCore/Models/ForensicCloneError.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/ScopedEnv.hpp"
@@ -19,6 +20,7 @@
 namespace {
 
 using pelorin::FileCarvingError;
+using pelorin::ForensicCloneError;
 using pelorin::RawDeviceAccessError;
 using vyra::VyraLanguage;
 using E = RawDeviceAccessError;
@@ -161,7 +163,7 @@ TEST(RawDeviceAccessError, RefusalSpeaksOfTheHostsOwnPermissions) {
     EXPECT_TRUE(withDetail().requiresPrivacySettings());
 }
 
-TEST(FileCarvingError, DescriptionsNameTheSystemError) {
+TEST(ScanAndCloneErrors, DescriptionsNameTheSystemError) {
     const FileCarvingError cannotOpen(FileCarvingError::CannotOpenSource{"/tmp/a.img", ENOENT});
     EXPECT_EQ(std::string(cannotOpen.what()),
               "Cannot open source for read-only scan (/tmp/a.img): No such file or directory.");
@@ -174,6 +176,9 @@ TEST(FileCarvingError, DescriptionsNameTheSystemError) {
               "Kaynak salt-okunur tarama için açılamadı (/tmp/a.img): Böyle bir dosya ya da klasör yok.");
     EXPECT_EQ(FileCarvingError(FileCarvingError::Cancelled{}).localizedDescription(),
               "Tarama kullanıcı tarafından iptal edildi.");
+    EXPECT_EQ(ForensicCloneError(ForensicCloneError::WriteFailed{"/tmp/a.dmg", ENOSPC}).localizedDescription(),
+              "Adli disk imajı yazılırken hata oluştu (/tmp/a.dmg): Aygıtta yer kalmadı. Hedef diskteki boş alanı "
+              "kontrol edin.");
 }
 
 }  // namespace

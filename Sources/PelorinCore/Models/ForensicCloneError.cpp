@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "VyraKit/Localization/VyraSystemErrorText.hpp"
+
 namespace pelorin {
 namespace {
 
@@ -12,7 +14,8 @@ vyra::BilingualText describeCase(const E::WriteFailed& c) {
     const std::string reason = std::generic_category().message(c.errnoValue);
     return {"Failed writing forensic image (" + c.path + "): " + reason +
                 ". Check free disk space on the destination volume.",
-            "Adli disk imajı yazılırken hata oluştu (" + c.path + "): " + reason +
+            "Adli disk imajı yazılırken hata oluştu (" + c.path +
+                "): " + vyra::vyraSystemErrorText(c.errnoValue, vyra::VyraLanguage::tr) +
                 ". Hedef diskteki boş alanı kontrol edin."};
 }
 
