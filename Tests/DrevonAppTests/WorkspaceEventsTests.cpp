@@ -1,4 +1,5 @@
 // Mounts, unmounts and wake as the studio learns of them on Linux.
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -71,7 +72,10 @@ protected:
 
 TEST_F(WorkspaceEventsTests, AMountAndItsUnmountAreReported) {
     testsupport::TempDir folder{"drevon-mount"};
-    if (::geteuid() != 0 || ::mount("drevon-test", folder.path().c_str(), "tmpfs", 0, "size=1m") != 0) {
+    // A mount table of this test's own, so the mounts other programs make while it runs are not seen.
+    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("drevon-test", folder.path().c_str(), "tmpfs", 0, "size=1m") != 0) {
         GTEST_SKIP() << "mounting needs root";
     }
     // The mount came first, so the watcher starts after it and sees only the unmount.
