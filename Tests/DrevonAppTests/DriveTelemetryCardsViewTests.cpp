@@ -272,12 +272,13 @@ TEST_F(DriveTelemetryCardsViewTests, EverySymbolOfTheCardsIsDrawnRatherThanLeftA
 TEST_F(DriveTelemetryCardsViewTests, ATileSaysACounterIsNotReportedInFullAndNoTallerThanItsLines) {
     struct Case {
         std::string_view sentence;
-        int gridWidth;  // two columns of the card's grid: 145 points each at 298
+        int gridWidth;  // two columns of the card's grid: 145 points each at 298, 206 at 420
         int lines;
     };
     // The English sentence fits a narrow tile's line once shrunk, the Turkish one a wider tile's.
     for (const auto& [sentence, gridWidth, lines] :
-         {Case{kCountersNotReportedTR, 298, 2}, Case{kCountersNotReportedEN, 298, 1}, Case{kCountersNotReportedTR, 420, 1}}) {
+         {Case{kCountersNotReportedTR, 298, 2}, Case{kCountersNotReportedEN, 298, 1},
+          Case{kCountersNotReportedTR, 420, 1}}) {
         const std::string notReported(sentence);
         SCOPED_TRACE(notReported + " at " + std::to_string(gridWidth));
         QWidget cells;
@@ -286,7 +287,8 @@ TEST_F(DriveTelemetryCardsViewTests, ATileSaysACounterIsNotReportedInFullAndNoTa
         grid->setContentsMargins(0, 0, 0, 0);
         auto* tile = new MiniTelemetryCell({"Çekirdek Hata (O/Y)", notReported, vyra::VyraColor::white(1)});
         addMiniTelemetryCell(*grid, tile);
-        addMiniTelemetryCell(*grid, new MiniTelemetryCell({"Ort. Gecikme (O/Y)", "5.56 / 11.18 ms", vyra::VyraColor::white(1)}));
+        addMiniTelemetryCell(*grid,
+                             new MiniTelemetryCell({"Ort. Gecikme (O/Y)", "5.56 / 11.18 ms", vyra::VyraColor::white(1)}));
         cells.resize(gridWidth, 100);
         cells.show();
         for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();

@@ -57,7 +57,9 @@ std::string rowTexts(QFileDialog& dialog, const QString& name) {
     for (int row = 0; row < model.rowCount(folderView->rootIndex()); ++row) {
         if (model.index(row, 0, folderView->rootIndex()).data().toString() != name) continue;
         QStringList texts;
-        for (int column = 0; column < 4; ++column) texts << model.index(row, column, folderView->rootIndex()).data().toString();
+        for (int column = 0; column < 4; ++column) {
+            texts << model.index(row, column, folderView->rootIndex()).data().toString();
+        }
         return texts.join(QStringLiteral(" | ")).toStdString();
     }
     return {};

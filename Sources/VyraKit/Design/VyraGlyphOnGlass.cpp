@@ -50,7 +50,8 @@ public:
                              .arg(scale);
         if (const auto known = drawn_.constFind(key); known != drawn_.cend()) return *known;
         // Qt's own disabled look greys the glyph further; the muted glass colour stands for it.
-        const QPixmap picture = icon_.pixmap(size / scale, scale, mode == QIcon::Disabled ? QIcon::Normal : mode, state);
+        const QIcon::Mode drawnMode = mode == QIcon::Disabled ? QIcon::Normal : mode;
+        const QPixmap picture = icon_.pixmap(size / scale, scale, drawnMode, state);
         QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPixmap shown = mode == QIcon::Disabled ? icon_.pixmap(size / scale, scale, mode, state) : picture;
         if (isDarkGlyph(image)) {
