@@ -23,6 +23,7 @@
 #include "Support/TempDir.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraFileDialog.hpp"
+#include "VyraKit/Design/VyraGlyphOnGlass.hpp"
 #include "VyraKit/Design/VyraQtTranslations.hpp"
 #include "VyraKit/Design/VyraSymbol.hpp"
 
@@ -170,6 +171,21 @@ int brightestOverGround(const QIcon& icon, QSize size, QIcon::Mode mode, const Q
         for (int x = 0; x < drawn.width(); ++x) brightest = std::max(brightest, drawn.pixelColor(x, y).lightness());
     }
     return brightest;
+}
+
+// A glyph in one dark colour takes the glass text colour; a coloured picture keeps its colours.
+TEST(VyraGlyphOnGlass, DrawsDarkGlyphsLightAndKeepsColouredPictures) {
+    testsupport::qtApplication();
+    const auto centreOf = [](const QColor& drawn) {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.fillRect(4, 4, 8, 8, drawn);
+        painter.end();
+        return vyra::vyraGlyphOnGlass(QIcon(picture)).pixmap(16).toImage().pixelColor(8, 8);
+    };
+    EXPECT_GT(centreOf(QColor("#232629")).lightness(), 200);
+    EXPECT_EQ(centreOf(QColor("#3daee9")), QColor("#3daee9"));
 }
 
 // The studio draws its symbols from the icon theme, whose small glyphs are dark: the dialog's tool buttons and the
