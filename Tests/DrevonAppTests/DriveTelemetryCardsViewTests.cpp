@@ -23,6 +23,7 @@
 #include "VyraKit/Design/VyraAdaptiveGridLayout.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
+#include "VyraKit/Design/VyraLineMetrics.hpp"
 #include "VyraKit/Design/VyraSymbol.hpp"
 
 namespace drevon::app::testing {
@@ -266,29 +267,45 @@ TEST_F(DriveTelemetryCardsViewTests, EverySymbolOfTheCardsIsDrawnRatherThanLeftA
     }
 }
 
-// At the narrowest tile of the grid, a sentence in place of a figure is shown whole on two lines.
-TEST_F(DriveTelemetryCardsViewTests, ATileSaysACounterIsNotReportedInFullAtItsNarrowestWidth) {
-    const std::string notReported(kCountersNotReportedTR);
-    // In the card's grid, whose narrowest column is 145 points.
-    QWidget cells;
-    auto* grid = new vyra::VyraAdaptiveGridLayout(145, 8, 8, vyra::VyraAdaptiveGridLayout::Columns::atLeastMinimum,
-                                                  &cells);
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto* tile = new MiniTelemetryCell({"Çekirdek Hata (O/Y)", notReported, vyra::VyraColor::white(1)});
-    grid->addWidget(tile);
-    grid->addWidget(new MiniTelemetryCell({"Ort. Gecikme (O/Y)", "5.56 / 11.18 ms", vyra::VyraColor::white(1)}));
-    cells.resize(298, 100);
-    cells.show();
-    for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
-    cells.resize(298, cells.heightForWidth(298) > 0 ? cells.heightForWidth(298) : cells.sizeHint().height());
-    QApplication::processEvents();
-    auto* value = testsupport::childOf<vyra::VyraElidedLabel>(*tile);
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(value->shownLines().join(' ').simplified(), QString::fromStdString(notReported));
-    EXPECT_EQ(value->shownLines().size(), 2);
-    // Both lines lie inside the tile: the value is as tall as they need, and the tile holds it.
-    EXPECT_GE(value->height(), value->heightForWidth(value->width()));
-    EXPECT_LE(value->mapTo(tile, QPoint(0, value->height())).y(), tile->height());
+// A sentence in place of a figure is shown whole, on two lines where the tile is too narrow for one, and the tile
+// is as tall as its lines: never shorter (the second line cut off), never a spare line taller.
+TEST_F(DriveTelemetryCardsViewTests, ATileSaysACounterIsNotReportedInFullAndNoTallerThanItsLines) {
+    struct Case {
+        std::string_view sentence;
+        int gridWidth;  // two columns of the card's grid: 145 points each at 298, 206 at 420
+        int lines;
+    };
+    // The English sentence fits a narrow tile's line once shrunk, the Turkish one a wider tile's.
+    for (const auto& [sentence, gridWidth, lines] :
+         {Case{kCountersNotReportedTR, 298, 2}, Case{kCountersNotReportedEN, 298, 1},
+          Case{kCountersNotReportedTR, 420, 1}}) {
+        const std::string notReported(sentence);
+        SCOPED_TRACE(notReported + " at " + std::to_string(gridWidth));
+        QWidget cells;
+        auto* grid = new vyra::VyraAdaptiveGridLayout(145, 8, 8, vyra::VyraAdaptiveGridLayout::Columns::atLeastMinimum,
+                                                      &cells);
+        grid->setContentsMargins(0, 0, 0, 0);
+        auto* tile = new MiniTelemetryCell({"Çekirdek Hata (O/Y)", notReported, vyra::VyraColor::white(1)});
+        addMiniTelemetryCell(*grid, tile);
+        addMiniTelemetryCell(*grid,
+                             new MiniTelemetryCell({"Ort. Gecikme (O/Y)", "5.56 / 11.18 ms", vyra::VyraColor::white(1)}));
+        cells.resize(gridWidth, 100);
+        cells.show();
+        for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+        cells.resize(gridWidth, cells.heightForWidth(gridWidth));
+        QApplication::processEvents();
+        auto* value = testsupport::childOf<vyra::VyraElidedLabel>(*tile);
+        ASSERT_NE(value, nullptr);
+        const auto shown = value->shownLines();
+        EXPECT_EQ(shown.join(' ').simplified(), QString::fromStdString(notReported));
+        EXPECT_EQ(shown.size(), lines);
+        // The lines as drawn: the first with the room of accented capitals above it, the others a line apart.
+        const QFontMetricsF metrics(value->shownFont());
+        const double drawn = vyra::vyraLineMetrics(value->shownFont()).height() + (lines - 1) * metrics.lineSpacing();
+        EXPECT_GE(value->height(), std::floor(drawn));
+        EXPECT_LT(value->height(), drawn + metrics.lineSpacing() / 2);
+        EXPECT_LE(value->mapTo(tile, QPoint(0, value->height())).y(), tile->height());
+    }
 }
 
 }  // namespace

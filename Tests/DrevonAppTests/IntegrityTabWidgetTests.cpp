@@ -156,6 +156,25 @@ TEST_F(IntegrityTabWidgetTests, TheSizePickerWritesItsSizeAndTheBadgeFollows) {
     EXPECT_EQ(card.sizePicker()->shownMB(), 1024);
 }
 
+// A size the picker does not offer (set other than through it) still reads in the pop-up, in its place among the
+// offered ones; choosing an offered size afterwards drops it again.
+TEST_F(IntegrityTabWidgetTests, TheSizePickerShowsTheChosenSizeEvenWhenItIsNotOneOfItsEntries) {
+    DataConsistencyCard card(viewModel());
+    auto* popUp = card.sizePicker()->popUp();
+    auto sizes = state().sizes;
+    sizes.consistencyTestSizeMB = 8;
+    viewModel().setBenchSizes(sizes);
+    EXPECT_EQ(popUp->currentText().toStdString(), "8 MiB");
+    EXPECT_EQ(card.sizePicker()->shownMB(), 8);
+    EXPECT_EQ(popUp->itemText(1).toStdString(), "32 MiB");
+
+    emit popUp->activated(popUp->findText("256 MiB"));
+    EXPECT_EQ(state().sizes.consistencyTestSizeMB, 256);
+    EXPECT_EQ(popUp->currentText().toStdString(), "256 MiB");
+    EXPECT_EQ(popUp->count(), 4);
+    EXPECT_EQ(popUp->findText("8 MiB"), -1);
+}
+
 TEST_F(IntegrityTabWidgetTests, SelfTestButtonsNeedADriveAndStopAsksTheRunningTestToEnd) {
     SelfTestCard card(viewModel());
     EXPECT_FALSE(card.shortButton()->isEnabled());

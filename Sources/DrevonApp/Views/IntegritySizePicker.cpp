@@ -16,10 +16,10 @@ namespace drevon::app {
 IntegritySizePicker::IntegritySizePicker(std::vector<std::int64_t> sizesMB, int width,
                                          std::function<void(std::int64_t)> onChoose, QWidget* parent)
     : QWidget(parent),
-      sizesMB_(std::move(sizesMB)),
+      offeredMB_(std::move(sizesMB)),
       title_(vyra::vyraTextLabel({}, studioFont(StudioTextStyle::caption), vyra::VyraColor::white(0.9))),
       popUp_(new QComboBox) {
-    for (const auto size : sizesMB_) popUp_->addItem(QString::fromStdString(integritySizeEntry(size)));
+    showEntries(offeredMB_);
     popUp_->setFont(studioFont(StudioTextStyle::caption));
     vyra::vyraStyleGlassPopUp(popUp_);
     auto* row = new QHBoxLayout(this);
@@ -30,20 +30,33 @@ IntegritySizePicker::IntegritySizePicker(std::vector<std::int64_t> sizesMB, int 
     title_->setBuddy(popUp_);
     setFixedWidth(width);
     connect(popUp_, &QComboBox::activated, this, [this, onChoose = std::move(onChoose)](int index) {
-        if (index >= 0 && index < static_cast<int>(sizesMB_.size())) onChoose(sizesMB_[static_cast<std::size_t>(index)]);
+        if (index >= 0 && index < static_cast<int>(entriesMB_.size())) {
+            onChoose(entriesMB_[static_cast<std::size_t>(index)]);
+        }
     });
+}
+
+void IntegritySizePicker::showEntries(std::vector<std::int64_t> entriesMB) {
+    if (entriesMB == entriesMB_) return;
+    entriesMB_ = std::move(entriesMB);
+    popUp_->clear();
+    for (const auto size : entriesMB_) popUp_->addItem(QString::fromStdString(integritySizeEntry(size)));
 }
 
 void IntegritySizePicker::update(const QString& title, std::int64_t valueMB, bool enabled) {
     title_->setText(title);
-    const auto found = std::ranges::find(sizesMB_, valueMB);
-    popUp_->setCurrentIndex(found == sizesMB_.end() ? -1 : static_cast<int>(found - sizesMB_.begin()));
+    auto entries = offeredMB_;
+    if (std::ranges::find(entries, valueMB) == entries.end()) {
+        entries.insert(std::ranges::upper_bound(entries, valueMB), valueMB);
+    }
+    showEntries(std::move(entries));
+    popUp_->setCurrentIndex(static_cast<int>(std::ranges::find(entriesMB_, valueMB) - entriesMB_.begin()));
     setEnabled(enabled);
 }
 
 std::int64_t IntegritySizePicker::shownMB() const {
     const int index = popUp_->currentIndex();
-    return index < 0 ? 0 : sizesMB_[static_cast<std::size_t>(index)];
+    return index < 0 ? 0 : entriesMB_[static_cast<std::size_t>(index)];
 }
 
 }  // namespace drevon::app

@@ -59,7 +59,7 @@ void KernelAndUsbBridgeCard::present(const DriveDiagnosticReport& report, vyra::
     clearLayout(kernelCells_->layout());
     if (report.kernelTelemetry) {
         for (const auto& cell : kernelCounterCells(*report.kernelTelemetry, language)) {
-            kernelCells_->layout()->addWidget(new MiniTelemetryCell(cell));
+            addMiniTelemetryCell(*kernelCells_->layout(), new MiniTelemetryCell(cell));
         }
     }
 

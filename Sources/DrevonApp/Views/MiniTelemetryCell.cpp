@@ -1,6 +1,7 @@
 #include "DrevonApp/Views/MiniTelemetryCell.hpp"
 
 #include <QLabel>
+#include <QLayout>
 #include <QVBoxLayout>
 
 #include "DrevonApp/Views/StudioTextStyle.hpp"
@@ -10,17 +11,10 @@
 
 namespace drevon::app {
 
-namespace {
-
-constexpr int narrowestTileWidth = 145;
-constexpr int horizontalPadding = 10;
-
-}  // namespace
-
 MiniTelemetryCell::MiniTelemetryCell(const TelemetryCell& cell, QWidget* parent) : SmartPlate(8, parent), cell_(cell) {
     setColors(vyra::toQColor(vyra::VyraColor::white(0.04)), Qt::transparent, 0);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(horizontalPadding, 7, horizontalPadding, 7);
+    column->setContentsMargins(10, 7, 10, 7);
     column->setSpacing(2);
     auto* label =
         telemetryLabel(vyra::vyraSystemFont(10, QFont::Normal), vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
@@ -35,11 +29,15 @@ MiniTelemetryCell::MiniTelemetryCell(const TelemetryCell& cell, QWidget* parent)
                                              .elide = Qt::ElideRight,
                                              .maximumLines = 2,
                                              .minimumScale = 0.8});
-    // The grids size tiles by their hints, which know no width: a value that takes two lines in the narrowest
-    // column of the grids holding tiles keeps the room for both.
-    value->setMinimumHeight(value->heightForWidth(narrowestTileWidth - horizontalPadding * 2));
     column->addWidget(value);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Its height is the one its lines need at the width it is given, which its size hint cannot know: a fixed
+    // height would be that hint's, one line of value.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void addMiniTelemetryCell(QLayout& grid, MiniTelemetryCell* tile) {
+    grid.addWidget(tile);
+    grid.setAlignment(tile, Qt::AlignVCenter);
 }
 
 }  // namespace drevon::app

@@ -39,7 +39,9 @@ void NandArchitectureCard::present(const AppleNANDArchitecture& nand, vyra::Vyra
     fillMetaChipFlow(chips_, chips);
     chips_->setVisible(!chips.empty());
     clearLayout(cells_->layout());
-    for (const auto& cell : nandCells(nand, language)) cells_->layout()->addWidget(new MiniTelemetryCell(cell));
+    for (const auto& cell : nandCells(nand, language)) {
+        addMiniTelemetryCell(*cells_->layout(), new MiniTelemetryCell(cell));
+    }
     const auto footer = nandFooter(nand, language);
     footer_->setVisible(footer.has_value());
     footer_->setText(QString::fromStdString(footer.value_or("")));

@@ -57,18 +57,21 @@ QStringList VyraElidedLabel::linesAt(const QFont& font, double width) const {
     return vyraWrappedLines(text_, font, width, look_.maximumLines, look_.elide);
 }
 
-// The largest font down to the minimum share at which the whole text fits; the smallest one otherwise.
-QFont VyraElidedLabel::shownFont() const {
+// The largest font down to the minimum share at which the whole text fits the width on one line; the smallest one
+// otherwise.
+QFont VyraElidedLabel::fontAt(double width) const {
     QFont font = look_.font;
     if (look_.minimumScale >= 1) return font;
     const double full = look_.font.pointSizeF();
     for (double scale = 1; scale >= look_.minimumScale - 1e-9; scale -= 0.05) {
         font.setPointSizeF(full * scale);
-        if (QFontMetricsF(font).horizontalAdvance(text_) <= width()) return font;
+        if (QFontMetricsF(font).horizontalAdvance(text_) <= width) return font;
     }
     font.setPointSizeF(full * look_.minimumScale);
     return font;
 }
+
+QFont VyraElidedLabel::shownFont() const { return fontAt(width()); }
 
 QStringList VyraElidedLabel::shownLines() const { return linesAt(shownFont(), width()); }
 
@@ -94,11 +97,13 @@ bool VyraElidedLabel::hasHeightForWidth() const { return look_.maximumLines > 1;
 
 int VyraElidedLabel::heightForWidth(int width) const {
     if (const auto known = heightsByWidth_.constFind(width); known != heightsByWidth_.cend()) return *known;
-    const auto lines = linesAt(look_.font, width);
+    // The lines as they are drawn at that width, in the font drawn there.
+    const QFont font = fontAt(width);
+    const auto lines = linesAt(font, width);
     // The first line keeps the room of accented capitals above it; the others have the line spacing's.
     const auto later = std::max<qsizetype>(1, lines.size()) - 1;
-    const auto height = static_cast<int>(
-        std::ceil(vyraLineMetrics(look_.font).height() + later * QFontMetricsF(look_.font).lineSpacing()));
+    const auto height =
+        static_cast<int>(std::ceil(vyraLineMetrics(font).height() + later * QFontMetricsF(font).lineSpacing()));
     if (heightsByWidth_.size() >= rememberedWidths) heightsByWidth_.clear();
     heightsByWidth_.insert(width, height);
     return height;

@@ -44,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont fontAt(double width) const;
     QStringList linesAt(const QFont& font, double width) const;
     double textWidth() const;
     int oneLineHeight() const;

@@ -88,7 +88,10 @@ void vyraStyleGlassFileDialog(QFileDialog* dialog) {
                 "QFileDialog QPushButton:default { border-color: %6; }"
                 "QFileDialog QPushButton:disabled { color: %9; }"
                 "QFileDialog QToolButton { background-color: %3; border: 1px solid %4; border-radius: 5px; padding: 2px; }"
-                "QFileDialog QToolButton:hover, QFileDialog QToolButton:checked { background-color: %5; }")
+                "QFileDialog QToolButton:hover, QFileDialog QToolButton:checked { background-color: %5; }"
+                // Text alone on Save and Cancel, like the suite's own buttons: the theme's icons are drawn for a
+                // light ground.
+                "QFileDialog QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }")
             .arg(popUpFill, css(VyraGlassTokens::textPrimary()), css(VyraGlassTokens::surface2()),
                  css(VyraGlassTokens::borderSubtle()), css(VyraGlassTokens::surface3()),
                  css(VyraGlassTokens::borderStrong()), css(VyraGlassTokens::surface1()),

@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 
 namespace vyra {
 
 VyraQtTranslations::~VyraQtTranslations() {
     if (installed_) QCoreApplication::removeTranslator(installed_.get());
+    if (localeBefore_) QLocale::setDefault(*localeBefore_);
 }
 
 bool VyraQtTranslations::use(VyraLanguage language) {
@@ -15,9 +15,11 @@ bool VyraQtTranslations::use(VyraLanguage language) {
         QCoreApplication::removeTranslator(installed_.get());
         installed_.reset();
     }
-    if (language == VyraLanguage::en) return false;
     // The locale's own fallbacks find qtbase_pt_BR for "pt-BR", qtbase_zh_CN for "zh-Hans" and qtbase_de for "de".
     const QLocale locale(QString::fromUtf8(language.rawValue().data(), static_cast<qsizetype>(language.rawValue().size())));
+    if (!localeBefore_) localeBefore_ = QLocale();
+    QLocale::setDefault(locale);
+    if (language == VyraLanguage::en) return false;
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -1,10 +1,13 @@
 #pragma once
 // Qt's own texts (the file dialog's "Look in:", "Save", the standard buttons) in the interface language, from the
-// translations the distribution installs beside Qt.
+// translations the distribution installs beside Qt, and Qt's own formats (dates, sizes, the MIME database's names of
+// file kinds) in the language's locale.
 
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
+#include <optional>
 
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
@@ -13,17 +16,19 @@ namespace vyra {
 class VyraQtTranslations {
 public:
     VyraQtTranslations() = default;
+    // Takes its translation away and puts back the default locale it found.
     ~VyraQtTranslations();
     VyraQtTranslations(const VyraQtTranslations&) = delete;
     VyraQtTranslations& operator=(const VyraQtTranslations&) = delete;
 
-    // Installs Qt's translation of the language in place of the one installed before; English, or a language
-    // Qt has no translation for, leaves Qt's own English. Returns whether a translation is installed. The
-    // QCoreApplication must exist.
+    // Makes the language's locale the default one and installs Qt's translation of the language in place of the
+    // one installed before; English, or a language Qt has no translation for, leaves Qt's own English. Returns
+    // whether a translation is installed. The QCoreApplication must exist.
     bool use(VyraLanguage language);
 
 private:
     std::unique_ptr<QTranslator> installed_;
+    std::optional<QLocale> localeBefore_;
 };
 
 }  // namespace vyra

@@ -30,6 +30,7 @@
 #include "VyraKit/Design/VyraLanguageMenuButton.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
 #include "VyraKit/Design/VyraQtTranslations.hpp"
+#include "VyraKit/Design/VyraSymbol.hpp"
 #include "VyraKit/Design/VyraToastBanner.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 
@@ -251,6 +252,9 @@ std::unique_ptr<QWidget> pickerSheet() {
 std::unique_ptr<QWidget> saveDialog() {
     static vyra::VyraQtTranslations translations;
     translations.use(VyraLanguage::current());
+    // The studio has drawn its symbols from the icon theme by the time a dialog opens, so Qt takes the dialog's
+    // icons from that theme too.
+    vyra::vyraPrepareSymbol("folder.fill");
     const auto home = QDir::home();
     for (const char* name : {"Drevon-Report.html", "notes.txt"}) QFile(home.filePath(name)).open(QIODevice::WriteOnly);
     home.mkpath("Documents");

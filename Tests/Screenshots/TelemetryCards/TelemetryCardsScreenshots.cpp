@@ -287,8 +287,14 @@ std::unique_ptr<QWidget> kernelStates(RedidIvuzuvViewModel& viewModel) {
     hardware.supportsUnmapTrim = true;
     hardware.supportsQueuedFlush = true;
     hardwareOnly.hardwareCapabilities = hardware;
+    // A disk whose driver keeps no error counters (a virtual disk of a Linux guest): two tiles say so in words.
+    auto uncounted = hddOnUsb2();
+    uncounted.usbBridge.reset();
+    uncounted.kernelTelemetry->writeErrors = 0;
+    uncounted.kernelTelemetry->readRetries = 0;
+    uncounted.kernelTelemetry->errorCountersReported = false;
     std::vector<QWidget*> cards;
-    for (const auto& report : {slow, unknownLink, hardwareOnly}) {
+    for (const auto& report : {slow, unknownLink, hardwareOnly, uncounted}) {
         auto* card = new KernelAndUsbBridgeCard;
         card->present(report, viewModel.language());
         cards.push_back(card);
