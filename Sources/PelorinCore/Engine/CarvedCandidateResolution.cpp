@@ -46,6 +46,7 @@ struct Resolution {
     std::int64_t vouchedLength = 0;
     // Nothing but a short signature stands for the file, as random bytes would.
     bool onlyByChance = false;
+    bool pictureUnchecked = false;
 };
 
 // The inputs every rule reads.
@@ -219,9 +220,19 @@ std::optional<Resolution> jpeg(const Rule& rule) {
             const auto bytes = rule.reads.view(rule.candidate.startOffset, walked->length);
             return std::ssize(bytes) == walked->length && JPEGScanCheck::holdsTogether(bytes);
         };
-        Resolution resolution = walked->reachedTrueEOI && !rule.validating && decodes()
+        bool holdsTogether = false;
+        bool leftToCaller = false;
+        if (walked->reachedTrueEOI && !rule.validating) {
+            switch (rule.candidate.pictureCheck) {
+                case PictureCheck::here: holdsTogether = decodes(); break;
+                case PictureCheck::byCaller: holdsTogether = leftToCaller = true; break;
+                case PictureCheck::failed: break;
+            }
+        }
+        Resolution resolution = holdsTogether
                                     ? rule.resolved(walked->length, RescueIntegrity::excellent)
                                     : rule.endedBy(walked->length, RescueIntegrity::partial, walk.segmentsLength);
+        resolution.pictureUnchecked = leftToCaller;
         if (walked->skippedEXIFSegments > 0) resolution.notes += " \u2014 EXIF-safe full frame";
         return resolution;
     }
@@ -341,14 +352,22 @@ std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& re
     endBeforeNextFile(reads, footers, candidate, *resolution);
     if (resolution->length < candidate.spec.minBytes) return std::nullopt;
 
-    const std::string digest = reads.sha256(candidate.startOffset, std::min(resolution->length, digestLimit));
+    std::optional<std::string> digest;
+    if (candidate.pictureCheck != PictureCheck::byCaller) {
+        digest = reads.sha256(candidate.startOffset, digestLength(resolution->length));
+    }
     return CarvedCandidate{
-        RecoverableFileItem(host::Uuid::random(),
-                            fmt::format("Carved_{:04d}.{}", candidate.index, resolution->fileExtension),
+        RecoverableFileItem(host::Uuid::random(), itemName(candidate.index, resolution->fileExtension),
                             resolution->fileExtension, resolution->category, RescueSourceKind::rawCarve,
                             candidate.sourcePath, std::nullopt, candidate.startOffset, resolution->length, std::nullopt,
-                            resolution->integrity, digest, std::nullopt, resolution->notes),
-        resolution->lengthIsGuess};
+                            resolution->integrity, std::move(digest), std::nullopt, resolution->notes),
+        resolution->lengthIsGuess, resolution->pictureUnchecked};
 }
+
+std::string itemName(std::int64_t index, const std::string& fileExtension) {
+    return fmt::format("Carved_{:04d}.{}", index, fileExtension);
+}
+
+std::int64_t digestLength(std::int64_t itemLength) { return std::min(itemLength, digestLimit); }
 
 }  // namespace pelorin::CarvedCandidateResolution
