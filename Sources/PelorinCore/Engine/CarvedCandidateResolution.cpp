@@ -29,6 +29,7 @@ constexpr std::int64_t zipProbe = 4 * kibibyte;
 constexpr std::int64_t jpegHeadProbe = 64 * kibibyte;
 constexpr std::int64_t zipEndRecord = 22;
 constexpr std::int64_t zipCommentLengthAt = 20;
+constexpr std::int64_t zipDirectorySizeAt = 12;
 // Random bytes match a signature of six bytes once in 256 TiB, but one of four every 4 GiB.
 constexpr std::size_t telltaleSignature = 6;
 
@@ -175,17 +176,41 @@ std::optional<std::int64_t> footerEnd(const Rule& rule, std::int64_t limit) {
     return *found + static_cast<std::int64_t>(footer->size());
 }
 
+// Where the archive whose end record lies `endRecord` bytes after the candidate's start begins,
+// counted from that start: its central directory, of the size and at the offset the record gives,
+// ends where the record begins. Nothing where the record does not tell (ZIP64, a short read).
+std::optional<std::int64_t> zipArchiveStart(const Rule& rule, std::int64_t endRecord) {
+    constexpr std::uint32_t inZIP64Record = 0xFFFFFFFF;
+    const auto fields =
+        rule.reads.readBytes(rule.candidate.startOffset + static_cast<std::uint64_t>(endRecord + zipDirectorySizeAt), 8);
+    if (!fields || fields->size() != 8) return std::nullopt;
+    const std::uint32_t size = RawSourceReader::readUInt32LE(*fields, 0);
+    const std::uint32_t offset = RawSourceReader::readUInt32LE(*fields, 4);
+    if (size == inZIP64Record || offset == inZIP64Record) return std::nullopt;
+    return endRecord - static_cast<std::int64_t>(size) - static_cast<std::int64_t>(offset);
+}
+
+// The first end record after the candidate may be another archive's: one that begins before the
+// candidate holds it as a member (no file begins there), one that begins after it follows a ZIP
+// that was cut, which ends before the next file as far as its local headers do not vouch for it.
 std::optional<Resolution> zipArchive(const Rule& rule) {
     const auto end = footerEnd(rule, std::min(rule.available, structureWalkLimit));
     if (!end) return std::nullopt;
     const std::int64_t endRecord = *end - static_cast<std::int64_t>(rule.spec().footerBytes->size());
+    const auto archiveStart = zipArchiveStart(rule, endRecord);
+    if (archiveStart && *archiveStart < 0) return std::nullopt;
     std::int64_t length = endRecord + zipEndRecord;
     const std::uint64_t commentLengthOffset =
         rule.candidate.startOffset + static_cast<std::uint64_t>(endRecord + zipCommentLengthAt);
     if (const auto comment = rule.reads.readBytes(commentLengthOffset, 2); comment && comment->size() == 2) {
         length = std::min(length + RawSourceReader::readUInt16LE(*comment, 0), rule.available);
     }
-    Resolution resolution = rule.resolved(length, RescueIntegrity::excellent);
+    Resolution resolution =
+        !archiveStart || *archiveStart == 0
+            ? rule.resolved(length, RescueIntegrity::excellent)
+            : rule.endedBy(length, RescueIntegrity::excellent,
+                           std::max(CarvedFormatWalks::walkZIPLocalHeaders(rule.reads, rule.candidate.startOffset, length),
+                                    std::ssize(rule.spec().headerBytes)));
     if (const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(length, zipProbe))) {
         if (const auto kind = CarvedDocumentKinds::zipDocumentKind(*head)) {
             resolution.category = RescueFileCategory::document;
