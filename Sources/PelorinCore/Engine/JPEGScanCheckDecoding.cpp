@@ -27,8 +27,26 @@ bool HuffmanTable::define(Bytes counts, Bytes symbols) {
         code <<= 1;
     }
     symbols_.assign(symbols.begin(), symbols.end());
+    definePairs();
     defined_ = true;
     return true;
+}
+
+void HuffmanTable::definePairs() {
+    pairs_.assign(std::size_t{1} << pairBits, 0);
+    for (std::uint64_t bits = 0; bits < pairs_.size(); ++bits) {
+        const std::uint64_t next = bits << (64 - pairBits);
+        const std::uint32_t first = step(next);
+        const std::uint32_t firstBits = first & 0xFF;
+        const std::uint32_t firstAdvance = first >> 8 & 0xFF;
+        if (first == 0 || firstBits >= pairBits || firstAdvance == endOfBlock) continue;
+        const std::uint32_t second = step(next << firstBits);
+        // The second code must lie in the twelve bits; its coefficient's bits are only stepped over.
+        if (second == 0 || (second >> 24) > pairBits - firstBits) continue;
+        const std::uint32_t bothBits = firstBits + (second & 0xFF);
+        const std::uint32_t size = std::max(first >> 16 & 15, second >> 16 & 15);
+        pairs_[bits] = bothBits | (firstAdvance + (second >> 8 & 0xFF)) << 8 | size << 16 | firstAdvance << 20;
+    }
 }
 
 std::uint32_t HuffmanTable::lookUpLong(std::uint32_t next16) const {
@@ -88,7 +106,15 @@ constexpr int lastCoefficient = 63;
     std::uint32_t k = 1;
     bool tooLarge = false;
     while (k <= lastCoefficient) {
-        const std::uint32_t step = ac.step(reader.peek());
+        const std::uint64_t next = reader.peek();
+        // Two codes at once where they are short, unless the first ends the block.
+        if (const std::uint32_t pair = ac.pair(next); pair != 0 && k + (pair >> 20 & 0xFF) <= lastCoefficient) {
+            reader.skip(static_cast<int>(pair & 0xFF));
+            k += pair >> 8 & 0xFF;
+            tooLarge |= static_cast<int>(pair >> 16 & 15) > limits.largestAC;
+            continue;
+        }
+        const std::uint32_t step = ac.step(next);
         if (step == 0) return false;
         reader.skip(static_cast<int>(step & 0xFF));
         k += step >> 8 & 0xFF;
@@ -140,7 +166,7 @@ template <bool counting>
     }
 }
 
-// The bits of coefficients `first` to `last`.
+// The bits of coefficients `first` (above 0) to `last`; none where `last` is below `first`.
 std::uint64_t coefficients(int first, int last) {
     return (~std::uint64_t{0} >> (lastCoefficient - last)) & (~std::uint64_t{0} << first);
 }
@@ -168,7 +194,7 @@ template <bool counting>
             std::uint64_t zeros = ~seen & coefficients(k, band.last);
             for (; run > 0 && zeros != 0; --run) zeros &= zeros - 1;
             const int stop = zeros != 0 ? std::countr_zero(zeros) : band.last + 1;
-            if (stop > k) reader.skip(bitsSet<counting>(seen & coefficients(k, stop - 1)));
+            reader.skip(bitsSet<counting>(seen & coefficients(k, stop - 1)));  // none where stop is k
             k = stop;
             if (size == 1) {
                 if (k > band.last) return false;

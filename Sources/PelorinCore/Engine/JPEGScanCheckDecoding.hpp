@@ -39,8 +39,16 @@ public:
         return fast != 0 ? std::rotl(fast, 16) : stepOf(lookUpLong(static_cast<std::uint32_t>(next >> 48)));
     }
 
+    // Two codes the next twelve bits hold, the first with its coefficient's bits, where the first
+    // is not an end of block: bits 0 to 7 the bits of both, 8 to 15 how far both move through the
+    // block, 16 to 19 the larger coefficient size, 20 to 27 how far the first moves. 0 where the
+    // twelve bits hold no such two codes.
+    std::uint32_t pair(std::uint64_t next) const { return pairs_[next >> (64 - pairBits)]; }
+
 private:
     static constexpr int fastBits = 10;
+    static constexpr int pairBits = 12;
+    void definePairs();
     std::uint32_t lookUpLong(std::uint32_t next16) const;
     // The step of the code lookUp gave.
     static std::uint32_t stepOf(std::uint32_t code);
@@ -51,6 +59,7 @@ private:
     std::array<std::int32_t, 18> lastCode_{};
     std::array<std::uint32_t, 1 << fastBits> fast_{};  // the step rotated by sixteen bits, so as lookUp has it below
     std::vector<std::uint8_t> symbols_;
+    std::vector<std::uint32_t> pairs_;
 };
 
 // The bits of one stretch of entropy-coded data between markers, read from a copy with its stuffed
