@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,9 @@ std::string digestOf(const Bytes& bytes, std::size_t count) {
 // as a buffer kept from an earlier item is.
 CarvedItemChecks::Ticket job(const Bytes& bytes, std::int64_t delivered, std::int64_t digestLength, bool photo) {
     auto made = std::make_shared<CarvedItemChecks::Job>();
-    made->bytes = bytes;
-    made->bytes.resize(bytes.size() + 4096, 0xAB);
+    std::uint8_t* into = made->bytes.holding(bytes.size() + 4096);
+    std::ranges::copy(bytes, into);
+    std::fill_n(into + bytes.size(), 4096, 0xAB);
     made->wanted = std::ssize(bytes);
     made->delivered = delivered;
     made->digestLength = digestLength;

@@ -100,16 +100,15 @@ std::string CarveSourceReads::sha256(std::uint64_t offset, std::int64_t count) c
     return digest.hexDigest();
 }
 
-std::int64_t CarveSourceReads::copy(std::uint64_t offset, std::int64_t count, std::vector<std::uint8_t>& into) const {
+std::int64_t CarveSourceReads::copy(std::uint64_t offset, std::int64_t count, std::uint8_t* into) const {
     if (count < 1) return 0;
-    if (into.size() < static_cast<std::size_t>(count)) into.resize(static_cast<std::size_t>(count));
     if (const std::uint8_t* bytes = held(offset, count)) {
-        std::memcpy(into.data(), bytes, static_cast<std::size_t>(count));
+        std::memcpy(into, bytes, static_cast<std::size_t>(count));
         return count;
     }
     std::int64_t copied = 0;
     while (copied < count) {
-        const std::int64_t n = read(into.data() + copied, std::min(count - copied, digestPiece), offset);
+        const std::int64_t n = read(into + copied, std::min(count - copied, digestPiece), offset);
         if (n < 1) break;
         offset += static_cast<std::uint64_t>(n);
         copied += n;

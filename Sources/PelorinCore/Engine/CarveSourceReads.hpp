@@ -42,9 +42,9 @@ public:
     // 64 lower-case hexadecimal digits over up to `count` bytes from `offset`, read in pieces; a
     // piece that delivers nothing ends the digest there.
     std::string sha256(std::uint64_t offset, std::int64_t count) const;
-    // Up to `count` bytes from `offset` into `into`, grown to hold them, read in the pieces sha256
-    // reads: the digest of the first n bytes copied is sha256(offset, n). Returns how many arrived.
-    std::int64_t copy(std::uint64_t offset, std::int64_t count, std::vector<std::uint8_t>& into) const;
+    // Up to `count` bytes from `offset` into `into`, read in the pieces sha256 reads: the digest of
+    // the first n bytes copied is sha256(offset, n). Returns how many arrived.
+    std::int64_t copy(std::uint64_t offset, std::int64_t count, std::uint8_t* into) const;
 
 private:
     // The bytes [offset, offset + count) where a window holds all of them; null otherwise.

@@ -8,6 +8,16 @@
 
 namespace pelorin {
 
+std::uint8_t* CarvedItemChecks::Buffer::holding(std::size_t count) {
+    constexpr std::size_t step = 2 * 1'048'576;
+    constexpr std::size_t least = 4 * 1'048'576;  // the digest of any item that is not a photo
+    if (capacity < count) {
+        capacity = std::max(least, (count + step - 1) / step * step);
+        memory = std::make_unique<LargePageBuffer>(capacity);
+    }
+    return memory->data();
+}
+
 unsigned CarvedItemChecks::defaultWorkers() {
     const unsigned processors = std::thread::hardware_concurrency();
     return processors > 1 ? processors - 1 : 0;
@@ -62,7 +72,7 @@ void CarvedItemChecks::drop(const Ticket& job) {
 
 void CarvedItemChecks::run(Job& job) {
     try {
-        const auto delivered = std::span<const std::uint8_t>(job.bytes).first(static_cast<std::size_t>(job.delivered));
+        const std::span<const std::uint8_t> delivered(job.bytes.data(), static_cast<std::size_t>(job.delivered));
         vyra::VyraSha256Stream digest;
         digest.update(delivered.data(), static_cast<std::size_t>(std::min(job.digestLength, job.delivered)));
         job.sha256 = digest.hexDigest();

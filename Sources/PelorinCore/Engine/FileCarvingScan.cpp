@@ -216,8 +216,9 @@ private:
         job->digestLength = CarvedCandidateResolution::digestLength(item.byteLength);
         job->checkPicture = found.pictureUnchecked;
         job->wanted = found.pictureUnchecked ? item.byteLength : job->digestLength;
-        job->delivered = reads_.copy(item.byteOffset, job->wanted, job->bytes);
-        waitingBytes_ += job->bytes.size();
+        job->delivered = reads_.copy(item.byteOffset, job->wanted,
+                                     job->bytes.holding(static_cast<std::size_t>(job->wanted)));
+        waitingBytes_ += job->bytes.capacity;
         checks_.start(job);
         found.item = std::move(item);
         found.checks = std::move(job);
@@ -246,7 +247,7 @@ private:
         Waiting first = std::move(waiting_.front());
         waiting_.pop_front();
         checks_.finish(first.checks);
-        waitingBytes_ -= first.checks->bytes.size();
+        waitingBytes_ -= first.checks->bytes.capacity;
         if (!first.pictureUnchecked || first.checks->holdsTogether) {
             first.item.sha256 = first.checks->sha256;
             keep(std::move(first.item));
@@ -284,7 +285,7 @@ private:
     }
 
     void recycle(CarvedItemChecks::Job& job) {
-        if (job.bytes.size() <= largestSpareBuffer && spareBuffers_.size() <= mostWaiting_) {
+        if (job.bytes.capacity <= largestSpareBuffer && spareBuffers_.size() <= mostWaiting_) {
             spareBuffers_.push_back(std::move(job.bytes));
         }
     }
@@ -324,7 +325,7 @@ private:
     const FileCarvingEngine::OnItemFound* onItemFound_ = nullptr;
     std::deque<Waiting> waiting_;
     std::size_t waitingBytes_ = 0;
-    std::vector<std::vector<std::uint8_t>> spareBuffers_;
+    std::vector<CarvedItemChecks::Buffer> spareBuffers_;
     CarvedItemChecks checks_;
     std::size_t mostWaiting_;
 };
