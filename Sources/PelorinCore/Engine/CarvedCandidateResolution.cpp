@@ -181,8 +181,8 @@ std::optional<std::int64_t> footerEnd(const Rule& rule, std::int64_t limit) {
 // ends where the record begins. Nothing where the record does not tell (ZIP64, a short read).
 std::optional<std::int64_t> zipArchiveStart(const Rule& rule, std::int64_t endRecord) {
     constexpr std::uint32_t inZIP64Record = 0xFFFFFFFF;
-    const auto fields =
-        rule.reads.readBytes(rule.candidate.startOffset + static_cast<std::uint64_t>(endRecord + zipDirectorySizeAt), 8);
+    const std::uint64_t at = rule.candidate.startOffset + static_cast<std::uint64_t>(endRecord + zipDirectorySizeAt);
+    const auto fields = rule.reads.readBytes(at, 8);
     if (!fields || fields->size() != 8) return std::nullopt;
     const std::uint32_t size = RawSourceReader::readUInt32LE(*fields, 0);
     const std::uint32_t offset = RawSourceReader::readUInt32LE(*fields, 4);
@@ -205,12 +205,12 @@ std::optional<Resolution> zipArchive(const Rule& rule) {
     if (const auto comment = rule.reads.readBytes(commentLengthOffset, 2); comment && comment->size() == 2) {
         length = std::min(length + RawSourceReader::readUInt16LE(*comment, 0), rule.available);
     }
-    Resolution resolution =
-        !archiveStart || *archiveStart == 0
-            ? rule.resolved(length, RescueIntegrity::excellent)
-            : rule.endedBy(length, RescueIntegrity::excellent,
-                           std::max(CarvedFormatWalks::walkZIPLocalHeaders(rule.reads, rule.candidate.startOffset, length),
-                                    std::ssize(rule.spec().headerBytes)));
+    Resolution resolution = rule.resolved(length, RescueIntegrity::excellent);
+    if (archiveStart && *archiveStart > 0 && !rule.validating) {
+        const std::int64_t members =
+            CarvedFormatWalks::walkZIPLocalHeaders(rule.reads, rule.candidate.startOffset, length);
+        resolution.vouchedLength = std::max(members, std::ssize(rule.spec().headerBytes));
+    }
     if (const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(length, zipProbe))) {
         if (const auto kind = CarvedDocumentKinds::zipDocumentKind(*head)) {
             resolution.category = RescueFileCategory::document;

@@ -310,8 +310,9 @@ private:
         for (const std::size_t index : scan.components) {
             const Component& c = components_[index];
             const int count = scan.components.size() > 1 ? c.horizontal * c.vertical : 1;
-            blocks.insert(blocks.end(), static_cast<std::size_t>(count),
-                          {&dcTables_[static_cast<std::size_t>(c.dcTable)], &acTables_[static_cast<std::size_t>(c.acTable)]});
+            const BlockTables tables{&dcTables_[static_cast<std::size_t>(c.dcTable)],
+                                     &acTables_[static_cast<std::size_t>(c.acTable)]};
+            blocks.insert(blocks.end(), static_cast<std::size_t>(count), tables);
         }
         return blocks;
     }
