@@ -123,8 +123,8 @@ constexpr int lastCoefficient = 63;
     return !tooLarge && (k == lastCoefficient + 1 || k > HuffmanTable::endOfBlock);
 }
 
-bool readFirstBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band, BlockLimits limits,
-                   std::uint64_t& seen, std::uint32_t& endOfBands) {
+[[gnu::always_inline]] inline bool readFirstBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
+                                                BlockLimits limits, std::uint64_t& seen, std::uint32_t& endOfBands) {
     if (endOfBands > 0) {
         --endOfBands;
         return true;
@@ -209,15 +209,24 @@ template <bool counting>
     return true;
 }
 
+// Each block's coefficient bits are worked on in a register and stored once.
 template <bool counting>
 [[gnu::always_inline]] inline bool readACBlocks(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
                                                 BlockLimits limits, std::span<std::uint64_t> seen) {
     BitReader bits = reader;
     std::uint32_t endOfBands = 0;
-    for (std::uint64_t& block : seen) {
-        const bool read = band.refinement ? readRefiningBand<counting>(bits, ac, band, block, endOfBands)
-                                          : readFirstBand(bits, ac, band, limits, block, endOfBands);
-        if (!read || bits.overran()) return false;
+    if (band.refinement) {
+        for (std::uint64_t& block : seen) {
+            std::uint64_t nonZero = block;
+            if (!readRefiningBand<counting>(bits, ac, band, nonZero, endOfBands) || bits.overran()) return false;
+            block = nonZero;
+        }
+    } else {
+        for (std::uint64_t& block : seen) {
+            std::uint64_t nonZero = block;
+            if (!readFirstBand(bits, ac, band, limits, nonZero, endOfBands) || bits.overran()) return false;
+            block = nonZero;
+        }
     }
     reader = bits;
     return true;
