@@ -190,15 +190,14 @@ std::optional<std::int64_t> zipArchiveStart(const Rule& rule, std::int64_t endRe
     return endRecord - static_cast<std::int64_t>(size) - static_cast<std::int64_t>(offset);
 }
 
-// The first end record after the candidate may be another archive's: one that begins before the
-// candidate holds it as a member (no file begins there), one that begins after it follows a ZIP
-// that was cut, which ends before the next file as far as its local headers do not vouch for it.
+// The first end record after the candidate may be that of an archive that begins after it: then
+// the ZIP at the candidate was cut, and it ends before the next file as far as its local headers
+// do not vouch for it.
 std::optional<Resolution> zipArchive(const Rule& rule) {
     const auto end = footerEnd(rule, std::min(rule.available, structureWalkLimit));
     if (!end) return std::nullopt;
     const std::int64_t endRecord = *end - static_cast<std::int64_t>(rule.spec().footerBytes->size());
     const auto archiveStart = zipArchiveStart(rule, endRecord);
-    if (archiveStart && *archiveStart < 0) return std::nullopt;
     std::int64_t length = endRecord + zipEndRecord;
     const std::uint64_t commentLengthOffset =
         rule.candidate.startOffset + static_cast<std::uint64_t>(endRecord + zipCommentLengthAt);

@@ -40,6 +40,15 @@ struct Component {
 struct Scratch {
     std::vector<std::uint8_t> unstuffed;  // the stretch being read
     std::array<std::vector<std::uint64_t>, 4> seen;  // per component
+
+    // What a very large photo needed is not kept for the next.
+    void trim() {
+        constexpr std::size_t kept = 16 * 1'048'576;
+        if (unstuffed.capacity() > kept) std::vector<std::uint8_t>().swap(unstuffed);
+        for (auto& bits : seen) {
+            if (bits.capacity() * sizeof(std::uint64_t) > kept) std::vector<std::uint64_t>().swap(bits);
+        }
+    }
 };
 
 enum class Process { none, sequential, progressive };
@@ -356,8 +365,9 @@ private:
 
 bool holdsTogether(std::span<const std::uint8_t> bytes) {
     thread_local Scratch scratch;
-    if (const auto verdict = Check(bytes, scratch).run()) return *verdict;
-    return RasterImage::decodes(bytes);
+    const auto verdict = Check(bytes, scratch).run();
+    scratch.trim();
+    return verdict ? *verdict : RasterImage::decodes(bytes);
 }
 
 }  // namespace pelorin::JPEGScanCheck
