@@ -2,10 +2,12 @@
 // where its structure ends cleanly, no file reaches into the one behind it, and that one is found
 // whole.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,6 +80,20 @@ protected:
         }
         EXPECT_TRUE(testsupport::runsCleanly(testsupport::zipTool,
                                              {"-q", "-j", "-X", (dir / name).string(), (dir / "notes.txt").string()}));
+        const std::string bytes = testsupport::readFile(dir / name);
+        return {bytes.begin(), bytes.end()};
+    }
+
+    // The lines of `archive` and 64 KiB of noise behind them, zipped as two files.
+    Bytes archiveWithNoise(const std::string& name) {
+        archive(name + ".lines.zip", false);
+        std::mt19937 random(5);
+        std::string noise(64 * 1024, '\0');
+        for (char& byte : noise) byte = static_cast<char>(random());
+        testsupport::writeFile(dir / "noise.bin", noise);
+        EXPECT_TRUE(testsupport::runsCleanly(testsupport::zipTool, {"-q", "-j", "-X", (dir / name).string(),
+                                                                    (dir / "notes.txt").string(),
+                                                                    (dir / "noise.bin").string()}));
         const std::string bytes = testsupport::readFile(dir / name);
         return {bytes.begin(), bytes.end()};
     }
@@ -184,27 +200,81 @@ TEST_F(CarvedFileEnds, ACutPDFKeepsWhatSurvivedUpToTheNextFileAndLeavesItWhole) 
     }
 }
 
-TEST_F(CarvedFileEnds, ACutPhotoEndsWhereTheNextFileBeginsAndThatFileIsFoundWhole) {
-    // A deleted photo whose later clusters were reused: its first cluster survives, and another
-    // file follows right behind it, or a few bytes on.
-    const Bytes whole = photo("cut.jpg", "640x480", 1);
-    ASSERT_GT(whole.size(), 3 * cluster);
-    const Bytes cut(whole.begin(), whole.begin() + cluster);
-    const std::pair<std::string, Bytes> nextFiles[] = {
-        {"a photo", photo("next.jpg", "640x480", 2)},
-        {"a zip", archive("notes.zip", false)},
-        {"a small photo", photo("small.jpg", "24x24", 3)},
+TEST_F(CarvedFileEnds, ACutFileEndsWhereTheNextFileBeginsAndThatFileIsFoundWhole) {
+    // A deleted file whose later clusters were reused: its first clusters survive, and another file
+    // follows right behind them, or a few bytes on.
+    const Bytes photoBytes = photo("cut.jpg", "640x480", 1);
+    ASSERT_GT(photoBytes.size(), 3 * cluster);
+    const Bytes cutPhoto(photoBytes.begin(), photoBytes.begin() + cluster);
+    // Cut inside its second member: the end record found first is the next archive's.
+    const Bytes archiveBytes = archiveWithNoise("cut.zip");
+    const Bytes cutArchive = firstHalf(archiveBytes);
+    const Bytes nextArchive = archive("notes.zip", false);
+    struct Case {
+        std::string name;
+        const Bytes& cut;
+        Bytes next;
     };
-    for (const auto& [name, next] : nextFiles) {
+    const Case cases[] = {
+        {"a photo behind a photo", cutPhoto, photo("next.jpg", "640x480", 2)},
+        {"a zip behind a photo", cutPhoto, nextArchive},
+        {"a small photo behind a photo", cutPhoto, photo("small.jpg", "24x24", 3)},
+        {"a zip behind a zip", cutArchive, nextArchive},
+    };
+    for (const auto& c : cases) {
         for (const bool randomFill : {false, true}) {
             for (const std::size_t gap : {0, 7}) {
-                SCOPED_TRACE(name + (randomFill ? ", random filler" : ", zero filler") + ", gap " +
+                SCOPED_TRACE(c.name + (randomFill ? ", random filler" : ", zero filler") + ", gap " +
                              std::to_string(gap));
-                const std::size_t nextAt = MiB + cluster + gap;
-                const auto items = scan(RawImage(3 * MiB, randomFill).place(MiB, cut).place(nextAt, next),
+                const std::size_t nextAt = MiB + c.cut.size() + gap;
+                const auto items = scan(RawImage(3 * MiB, randomFill).place(MiB, c.cut).place(nextAt, c.next),
                                         {RescueFileCategory::photo, RescueFileCategory::archive});
-                expectCutBeforeTheNextFile(items, MiB, cut, nextAt, next);
+                expectCutBeforeTheNextFile(items, MiB, c.cut, nextAt, c.next);
             }
+        }
+    }
+}
+
+TEST_F(CarvedFileEnds, AWholeZIPBeforeAnotherKeepsItsLength) {
+    const Bytes first = archiveWithNoise("first.zip");
+    const Bytes second = archive("second.zip", false);
+    for (const bool randomFill : {false, true}) {
+        SCOPED_TRACE(randomFill ? "random filler" : "zero filler");
+        const auto items = scan(RawImage(3 * MiB, randomFill).place(MiB, first).place(MiB + first.size(), second),
+                                RescueFileCategory::archive);
+        expectWhole(items, MiB, first);
+        expectWhole(items, MiB + first.size(), second);
+    }
+}
+
+TEST_F(CarvedFileEnds, APhotoWhosePictureBreaksAtAFileInsideItEndsThere) {
+    // A cluster of a gzip stream took the place of one of the photo's, whose scan still ends in its
+    // EOI: only the picture check tells that the photo is broken, while the sweep has read on past it.
+    Bytes broken = photo("broken.jpg", "1280x960", 7);
+    std::size_t gzipAt = broken.size() * 3 / 5 / 4096 * 4096;
+    while (broken[gzipAt - 1] == 0xFF) gzipAt += 4096;
+    std::mt19937 random(3);
+    Bytes gzip = carving::ByteWriter().raw({0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}).bytes();
+    while (gzip.size() < 4096) gzip.push_back(static_cast<std::uint8_t>(random() % 255));  // no FF, no marker
+    std::ranges::copy(gzip, broken.begin() + static_cast<std::ptrdiff_t>(gzipAt));
+    const Bytes behind = photo("behind.jpg", "640x480", 8);
+    const std::size_t behindAt = (MiB + broken.size() + cluster - 1) / cluster * cluster;
+
+    for (const bool randomFill : {false, true}) {
+        SCOPED_TRACE(randomFill ? "random filler" : "zero filler");
+        const auto items = scan(RawImage(3 * MiB, randomFill).place(MiB, broken).place(behindAt, behind),
+                                {RescueFileCategory::photo, RescueFileCategory::archive});
+        const auto* cut = itemAt(items, MiB);
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(cut->byteLength, static_cast<std::int64_t>(gzipAt));
+        EXPECT_EQ(cut->integrity, RescueIntegrity::partial);
+        const auto* stream = itemAt(items, MiB + gzipAt);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->fileExtension, "gz");
+        expectWhole(items, behindAt, behind);
+        // Numbered in the order they lie.
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].displayName.substr(0, 12), "Carved_" + fmt::format("{:04d}.", i + 1));
         }
     }
 }

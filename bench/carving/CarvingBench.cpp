@@ -10,6 +10,11 @@
 //   carving-bench recall PATH           carves the planted image and prints, per kind of file, how
 //                                       many planted files were found (at their offset, and with
 //                                       their exact length) and how many items were not planted
+//   carving-bench list PATH             carves the image and prints every item, one line each
+//                                       (offset, length, grade, name, category, digest, notes),
+//                                       so that two builds' results can be compared byte for byte
+//   carving-bench check ROUNDS FILE...  times the JPEG scan check alone, on one core, over the
+//                                       files read into memory
 //
 // Both measurements print one line "result <name> <bytes> <seconds>" followed by a readable summary.
 
@@ -33,6 +38,7 @@
 #include <vector>
 
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
+#include "PelorinCore/Engine/JPEGScanCheck.hpp"
 #include "PelorinCore/Engine/LargePageBuffer.hpp"
 
 namespace {
@@ -409,6 +415,38 @@ int recall(const std::string& path) {
     return 0;
 }
 
+int list(const std::string& path) {
+    const Carved carved = carveEverything(path);
+    for (const auto& item : carved.items) {
+        fmt::print("{} {} {} {} {} {} {}\n", item.byteOffset, item.byteLength, pelorin::rawValue(item.integrity),
+                   item.displayName, static_cast<int>(item.category), item.sha256.value_or("-"), item.notes);
+    }
+    return 0;
+}
+
+Bytes readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int checkPhotos(int rounds, const std::vector<std::string>& paths) {
+    std::vector<Bytes> photos;
+    std::uint64_t total = 0;
+    for (const auto& path : paths) {
+        photos.push_back(readWhole(path));
+        total += photos.back().size();
+    }
+    const auto started = Clock::now();
+    int holding = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (const Bytes& photo : photos) holding += pelorin::JPEGScanCheck::holdsTogether(photo) ? 1 : 0;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    printRate("check", total * static_cast<std::uint64_t>(rounds), seconds,
+              fmt::format(", {} of {} hold together", holding, photos.size() * static_cast<std::size_t>(rounds)));
+    return 0;
+}
+
 int directRead(const std::string& path) {
     constexpr std::size_t piece = 4 * MiB;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
@@ -441,9 +479,11 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "direct-read") return directRead(args[1]);
     if (args.size() == 4 && args[0] == "plant") return plant(args[1], args[2], std::stoul(args[3]));
     if (args.size() == 2 && args[0] == "recall") return recall(args[1]);
+    if (args.size() == 2 && args[0] == "list") return list(args[1]);
+    if (args.size() >= 3 && args[0] == "check") return checkPhotos(std::stoi(args[1]), {args.begin() + 2, args.end()});
     if (args.size() == 4 && args[0] == "photo-card") return photoCard(args[1], args[2], std::stoul(args[3]));
     fmt::print(stderr,
                "usage: carving-bench make-image PATH MIB | sweep PATH | direct-read PATH | plant FOLDER PATH MIB | "
-               "recall PATH | photo-card FOLDER PATH MIB\n");
+               "recall PATH | photo-card FOLDER PATH MIB | list PATH | check ROUNDS FILE...\n");
     return 2;
 }

@@ -26,8 +26,13 @@ void CarveSourceReads::setWindow(const std::uint8_t* bytes, std::uint64_t offset
     window_ = {bytes, offset, length};
 }
 
+void CarveSourceReads::setCopy(const std::uint8_t* bytes, std::uint64_t offset, std::int64_t length) {
+    copy_ = {bytes, offset, length};
+}
+
 const std::uint8_t* CarveSourceReads::held(std::uint64_t offset, std::int64_t count) const {
     if (const std::uint8_t* bytes = within(window_, offset, count)) return bytes;
+    if (const std::uint8_t* bytes = within(copy_, offset, count)) return bytes;
     // Beyond the current window lie the ones being read ahead; waiting for them costs no extra read.
     if (const auto ahead = aheadWindowHolding(offset)) return within(*ahead, offset, count);
     return nullptr;
@@ -93,6 +98,22 @@ std::string CarveSourceReads::sha256(std::uint64_t offset, std::int64_t count) c
         fed += static_cast<std::int64_t>(piece.size());
     }
     return digest.hexDigest();
+}
+
+std::int64_t CarveSourceReads::copy(std::uint64_t offset, std::int64_t count, std::uint8_t* into) const {
+    if (count < 1) return 0;
+    if (const std::uint8_t* bytes = held(offset, count)) {
+        std::memcpy(into, bytes, static_cast<std::size_t>(count));
+        return count;
+    }
+    std::int64_t copied = 0;
+    while (copied < count) {
+        const std::int64_t n = read(into + copied, std::min(count - copied, digestPiece), offset);
+        if (n < 1) break;
+        offset += static_cast<std::uint64_t>(n);
+        copied += n;
+    }
+    return copied;
 }
 
 }  // namespace pelorin

@@ -22,6 +22,9 @@ public:
 
     // The window the sweep examines: `length` bytes of the source from `offset`.
     void setWindow(const std::uint8_t* bytes, std::uint64_t offset, std::int64_t length);
+    // A copy of `length` bytes of the source from `offset`, made earlier, that reads take bytes
+    // from too, until it is set again (to nothing with a null `bytes`).
+    void setCopy(const std::uint8_t* bytes, std::uint64_t offset, std::int64_t length);
 
     // As RawSourceReader::preadAligned: the bytes delivered, fewer at the end of the source, or a
     // negative value when the read failed.
@@ -39,6 +42,9 @@ public:
     // 64 lower-case hexadecimal digits over up to `count` bytes from `offset`, read in pieces; a
     // piece that delivers nothing ends the digest there.
     std::string sha256(std::uint64_t offset, std::int64_t count) const;
+    // Up to `count` bytes from `offset` into `into`, read in the pieces sha256 reads: the digest of
+    // the first n bytes copied is sha256(offset, n). Returns how many arrived.
+    std::int64_t copy(std::uint64_t offset, std::int64_t count, std::uint8_t* into) const;
 
 private:
     // The bytes [offset, offset + count) where a window holds all of them; null otherwise.
@@ -50,6 +56,7 @@ private:
     std::int64_t blockSize_;
     CarveWindowReader* windows_;
     CarveWindowReader::Window window_{nullptr, 0, 0};
+    CarveWindowReader::Window copy_{nullptr, 0, 0};
     mutable std::vector<std::uint8_t> fileScratch_;
     mutable std::vector<std::uint8_t> digestScratch_;
 };

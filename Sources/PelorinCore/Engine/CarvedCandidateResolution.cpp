@@ -29,6 +29,7 @@ constexpr std::int64_t zipProbe = 4 * kibibyte;
 constexpr std::int64_t jpegHeadProbe = 64 * kibibyte;
 constexpr std::int64_t zipEndRecord = 22;
 constexpr std::int64_t zipCommentLengthAt = 20;
+constexpr std::int64_t zipDirectorySizeAt = 12;
 // Random bytes match a signature of six bytes once in 256 TiB, but one of four every 4 GiB.
 constexpr std::size_t telltaleSignature = 6;
 
@@ -46,6 +47,7 @@ struct Resolution {
     std::int64_t vouchedLength = 0;
     // Nothing but a short signature stands for the file, as random bytes would.
     bool onlyByChance = false;
+    bool pictureUnchecked = false;
 };
 
 // The inputs every rule reads.
@@ -174,10 +176,28 @@ std::optional<std::int64_t> footerEnd(const Rule& rule, std::int64_t limit) {
     return *found + static_cast<std::int64_t>(footer->size());
 }
 
+// Where the archive whose end record lies `endRecord` bytes after the candidate's start begins,
+// counted from that start: its central directory, of the size and at the offset the record gives,
+// ends where the record begins. Nothing where the record does not tell (ZIP64, a short read).
+std::optional<std::int64_t> zipArchiveStart(const Rule& rule, std::int64_t endRecord) {
+    constexpr std::uint32_t inZIP64Record = 0xFFFFFFFF;
+    const std::uint64_t at = rule.candidate.startOffset + static_cast<std::uint64_t>(endRecord + zipDirectorySizeAt);
+    const auto fields = rule.reads.readBytes(at, 8);
+    if (!fields || fields->size() != 8) return std::nullopt;
+    const std::uint32_t size = RawSourceReader::readUInt32LE(*fields, 0);
+    const std::uint32_t offset = RawSourceReader::readUInt32LE(*fields, 4);
+    if (size == inZIP64Record || offset == inZIP64Record) return std::nullopt;
+    return endRecord - static_cast<std::int64_t>(size) - static_cast<std::int64_t>(offset);
+}
+
+// The first end record after the candidate may be that of an archive that begins after it: then
+// the ZIP at the candidate was cut, and it ends before the next file as far as its local headers
+// do not vouch for it.
 std::optional<Resolution> zipArchive(const Rule& rule) {
     const auto end = footerEnd(rule, std::min(rule.available, structureWalkLimit));
     if (!end) return std::nullopt;
     const std::int64_t endRecord = *end - static_cast<std::int64_t>(rule.spec().footerBytes->size());
+    const auto archiveStart = zipArchiveStart(rule, endRecord);
     std::int64_t length = endRecord + zipEndRecord;
     const std::uint64_t commentLengthOffset =
         rule.candidate.startOffset + static_cast<std::uint64_t>(endRecord + zipCommentLengthAt);
@@ -185,6 +205,11 @@ std::optional<Resolution> zipArchive(const Rule& rule) {
         length = std::min(length + RawSourceReader::readUInt16LE(*comment, 0), rule.available);
     }
     Resolution resolution = rule.resolved(length, RescueIntegrity::excellent);
+    if (archiveStart && *archiveStart > 0 && !rule.validating) {
+        const std::int64_t members =
+            CarvedFormatWalks::walkZIPLocalHeaders(rule.reads, rule.candidate.startOffset, length);
+        resolution.vouchedLength = std::max(members, std::ssize(rule.spec().headerBytes));
+    }
     if (const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(length, zipProbe))) {
         if (const auto kind = CarvedDocumentKinds::zipDocumentKind(*head)) {
             resolution.category = RescueFileCategory::document;
@@ -219,9 +244,19 @@ std::optional<Resolution> jpeg(const Rule& rule) {
             const auto bytes = rule.reads.view(rule.candidate.startOffset, walked->length);
             return std::ssize(bytes) == walked->length && JPEGScanCheck::holdsTogether(bytes);
         };
-        Resolution resolution = walked->reachedTrueEOI && !rule.validating && decodes()
+        bool holdsTogether = false;
+        bool leftToCaller = false;
+        if (walked->reachedTrueEOI && !rule.validating) {
+            switch (rule.candidate.pictureCheck) {
+                case PictureCheck::here: holdsTogether = decodes(); break;
+                case PictureCheck::byCaller: holdsTogether = leftToCaller = true; break;
+                case PictureCheck::failed: break;
+            }
+        }
+        Resolution resolution = holdsTogether
                                     ? rule.resolved(walked->length, RescueIntegrity::excellent)
                                     : rule.endedBy(walked->length, RescueIntegrity::partial, walk.segmentsLength);
+        resolution.pictureUnchecked = leftToCaller;
         if (walked->skippedEXIFSegments > 0) resolution.notes += " \u2014 EXIF-safe full frame";
         return resolution;
     }
@@ -341,14 +376,22 @@ std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& re
     endBeforeNextFile(reads, footers, candidate, *resolution);
     if (resolution->length < candidate.spec.minBytes) return std::nullopt;
 
-    const std::string digest = reads.sha256(candidate.startOffset, std::min(resolution->length, digestLimit));
+    std::optional<std::string> digest;
+    if (candidate.pictureCheck != PictureCheck::byCaller) {
+        digest = reads.sha256(candidate.startOffset, digestLength(resolution->length));
+    }
     return CarvedCandidate{
-        RecoverableFileItem(host::Uuid::random(),
-                            fmt::format("Carved_{:04d}.{}", candidate.index, resolution->fileExtension),
+        RecoverableFileItem(host::Uuid::random(), itemName(candidate.index, resolution->fileExtension),
                             resolution->fileExtension, resolution->category, RescueSourceKind::rawCarve,
                             candidate.sourcePath, std::nullopt, candidate.startOffset, resolution->length, std::nullopt,
-                            resolution->integrity, digest, std::nullopt, resolution->notes),
-        resolution->lengthIsGuess};
+                            resolution->integrity, std::move(digest), std::nullopt, resolution->notes),
+        resolution->lengthIsGuess, resolution->pictureUnchecked};
 }
+
+std::string itemName(std::int64_t index, const std::string& fileExtension) {
+    return fmt::format("Carved_{:04d}.{}", index, fileExtension);
+}
+
+std::int64_t digestLength(std::int64_t itemLength) { return std::min(itemLength, digestLimit); }
 
 }  // namespace pelorin::CarvedCandidateResolution

@@ -5,7 +5,7 @@
 // structure does not vouch for all of its length (a footer found after data that could be
 // anything, a photo or a document that was cut) ends before the next file that begins inside that
 // length and checks out on its own. Accepted files are hashed (their first 4 MiB) and returned as
-// carved items.
+// carved items; a sweep that checks photos and hashes files on other threads has both left to it.
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +20,13 @@
 
 namespace pelorin::CarvedCandidateResolution {
 
+// Whether a photo whose marker chain reached its end holds together as a picture.
+enum class PictureCheck {
+    here,      // checked here
+    byCaller,  // taken to hold together and left to the caller, with every item's digest
+    failed,    // the caller's check found that it does not
+};
+
 struct Candidate {
     const FileSignatureSpec& spec;
     std::uint64_t startOffset;
@@ -29,6 +36,7 @@ struct Candidate {
     // Numbers the display name: Carved_0007.jpg.
     std::int64_t index;
     const std::set<RescueFileCategory>& enabledCategories;
+    PictureCheck pictureCheck = PictureCheck::here;
 };
 
 struct CarvedCandidate {
@@ -36,7 +44,15 @@ struct CarvedCandidate {
     // The length is a fixed-size estimate (no end marker, size field or box chain confirmed it), so
     // the bytes it covers may well hold other files.
     bool lengthIsGuess = false;
+    // A photo graded on the picture check left to the caller (PictureCheck::byCaller): if the
+    // picture does not hold together, the candidate is resolved again with PictureCheck::failed.
+    bool pictureUnchecked = false;
 };
+
+// "Carved_0007.jpg": the display name of the item numbered `index`.
+std::string itemName(std::int64_t index, const std::string& fileExtension);
+// How many of an item's first bytes its digest covers.
+std::int64_t digestLength(std::int64_t itemLength);
 
 // Nothing when the candidate does not check out. Never throws on bad content or failed reads.
 std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& reads, CarvedFooterSearch& footers,

@@ -1,7 +1,7 @@
 #pragma once
 // The structure walks that give a carved file its exact end: the JPEG marker chain, the box chain
 // of ISO base media files (MP4, MOV, HEIC and their kin), the frames of MPEG audio and the
-// cross-reference chain of PDFs. Offsets and lengths are
+// cross-reference chain of PDFs, and the local headers of ZIP archives. Offsets and lengths are
 // counted from the candidate's start; the walks read only through the scan's source reads.
 
 #include <cstdint>
@@ -35,6 +35,12 @@ struct JPEGWalk {
 // after that point ends the file; where another start of image stands, the file ends before it.
 JPEGWalk walkJPEGEndOffset(const CarveSourceReads& reads, CarvedFooterSearch& footers, std::uint64_t startOffset,
                            std::int64_t maxLength);
+
+// The bytes from a ZIP archive's start that its chain of local headers accounts for: each member's
+// header is where the one before it, by its compressed size, says it is, and the chain vouches for
+// the members before the last one it reaches and that one's header (its data may have been cut).
+// 0 when no local header stands at the start.
+std::int64_t walkZIPLocalHeaders(const CarveSourceReads& reads, std::uint64_t startOffset, std::int64_t maxLength);
 
 struct BoxWalk {
     std::int64_t totalBytes = 0;

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "PelorinCore/Engine/CarveCandidateFinder.hpp"
@@ -10,6 +12,7 @@
 #include "PelorinCore/Engine/CarveSignatureMatcher.hpp"
 #include "PelorinCore/Engine/CarveWindowReader.hpp"
 #include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
+#include "PelorinCore/Engine/CarvedItemChecks.hpp"
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
@@ -24,12 +27,20 @@ namespace {
 constexpr std::int64_t windowStep = CarveWindowReader::windowStep;
 constexpr std::int64_t smallestBadStep = 4096;
 constexpr auto progressInterval = std::chrono::milliseconds(80);
+// Bytes copied for items whose checks are under way, at most; a spare buffer larger than the last
+// of these is given back rather than kept for the next item.
+constexpr std::size_t mostWaitingBytes = 192 * 1'048'576;
+constexpr std::size_t largestSpareBuffer = 8 * 1'048'576;
 
 std::string phaseText(std::string_view en, std::string_view tr) {
     return vyra::vyraText(en, tr, std::nullopt, vyra::VyraLanguage::current());
 }
 
-// One scan's state, from the open descriptor to the returned items.
+// One scan's state, from the open descriptor to the returned items. Each item found waits for its
+// digest, and a photo for the check of its picture, which run on other threads; items are kept in
+// the order they were found once their checks are done. The sweep reads on meanwhile as if each
+// photo's picture held together; where one does not and its length comes out shorter, the sweep
+// goes back to where that photo's signature was found, as if it had waited.
 class Sweep {
 public:
     Sweep(int fd, std::int64_t blockSize, std::uint64_t start, std::uint64_t end, const std::string& sourcePath,
@@ -49,16 +60,26 @@ public:
           reads_(fd, blockSize, &windows_),
           footers_(reads_),
           clock_(clock),
-          started_(clock.now()) {}
+          started_(clock.now()),
+          checks_(CarvedItemChecks::defaultWorkers()),
+          mostWaiting_(2 * CarvedItemChecks::defaultWorkers() + 2) {}
 
-    bool finished() const { return position_ >= end_; }
+    bool finished() const { return position_ >= end_ && waiting_.empty(); }
 
     // Reads and examines the next window; where not even its first block can be read, that block
-    // is marked and stepped over.
+    // is marked and stepped over. Past the end, waits for the items still being checked.
     void sweepWindow(const FileCarvingEngine::OnItemFound& onItemFound,
                      const FileCarvingEngine::OnProgress& onProgress) {
+        onItemFound_ = &onItemFound;
+        if (position_ >= end_) {
+            settle(true);
+            report(onProgress, phaseText("Signature carving", "İmza tabanlı ham tarama"));
+            return;
+        }
         const std::int64_t got = readWindow();
         if (got <= 0) {
+            // The grid shows a found item under a bad sector as the bad sector: the items before it are kept first.
+            if (!settle(true)) return;
             grid_.mark(position_ - start_, SectorCellState::badSector);
             position_ += static_cast<std::uint64_t>(badStep());
             return;
@@ -70,8 +91,10 @@ public:
         grid_.markSwept(position_ - start_, static_cast<std::uint64_t>(step),
                         CarveSectorGrid::hasNonZeroByte(window, step));
         reads_.setWindow(window, position_, got);
-        examine(window, got, step, onItemFound);
+        if (!examine(window, got, step, std::exchange(resumeAt_, 0))) return;
         position_ += static_cast<std::uint64_t>(step);
+        highestPosition_ = std::max(highestPosition_, position_);
+        if (!settle(false)) return;
 
         const auto now = clock_.now();
         if (!lastReport_ || now - *lastReport_ >= progressInterval || finished()) {
@@ -79,12 +102,18 @@ public:
         }
     }
 
+    // Keeps the items still being checked, as far as their checks bear out the sweep.
+    void settleAll(const FileCarvingEngine::OnItemFound& onItemFound) {
+        onItemFound_ = &onItemFound;
+        settle(true);
+    }
+
     void report(const FileCarvingEngine::OnProgress& onProgress, const std::string& phase) {
         const auto now = clock_.now();
         lastReport_ = now;
         if (!onProgress) return;
         const double elapsed = std::max(std::chrono::duration<double>(now - started_).count(), 0.001);
-        const std::uint64_t scanned = std::min(end_ - start_, position_ - start_);
+        const std::uint64_t scanned = std::min(end_ - start_, highestPosition_ - start_);
         onProgress(CarveScanProgress{scanned, end_ - start_, static_cast<std::int64_t>(items_.size()),
                                      static_cast<double>(scanned) / elapsed, elapsed, grid_.cells(), phase});
     }
@@ -92,6 +121,18 @@ public:
     std::vector<RecoverableFileItem> takeItems() { return std::move(items_); }
 
 private:
+    // An item found, with its checks under way and what it takes to go back to where it was found.
+    struct Waiting {
+        RecoverableFileItem item;
+        CarvedItemChecks::Ticket checks;
+        bool pictureUnchecked = false;
+        const FileSignatureSpec* spec = nullptr;
+        std::uint64_t windowPosition = 0;
+        std::int64_t hitIndex = 0;  // in the window
+        std::uint64_t nextAllowedBefore = 0;
+        bool unreadableBefore = false;
+    };
+
     std::int64_t badStep() const { return std::max(blockSize_, smallestBadStep); }
 
     // A window that cannot be read whole is read again in halves, down to one block, so that the
@@ -116,12 +157,12 @@ private:
         return got;
     }
 
-    // Looks for files that begin in the first `step` bytes of the window; the signatures may look
-    // on up to `got` bytes. Bytes inside a file whose length was confirmed are never examined again.
-    void examine(const std::uint8_t* window, std::int64_t got, std::int64_t step,
-                 const FileCarvingEngine::OnItemFound& onItemFound) {
+    // Looks for files that begin in the first `step` bytes of the window, from `from` on; the
+    // signatures may look on up to `got` bytes. Bytes inside a file whose length was confirmed are
+    // never examined again. False when the sweep went back to an earlier window.
+    bool examine(const std::uint8_t* window, std::int64_t got, std::int64_t step, std::int64_t from) {
         const auto& finder = CarveCandidateFinder::shared();
-        for (std::int64_t i = 0; i < step;) {
+        for (std::int64_t i = from; i < step;) {
             if (const std::uint64_t at = position_ + static_cast<std::uint64_t>(i); at < nextAllowed_) {
                 i += jumpTowardsNextAllowed(at, step - i);
                 continue;
@@ -135,25 +176,28 @@ private:
             }
             const std::uint64_t at = position_ + static_cast<std::uint64_t>(i);
             const std::uint64_t candidateStart = at - static_cast<std::uint64_t>(hit->lead);
-            const auto index = static_cast<std::int64_t>(items_.size()) + 1;
             auto carved = CarvedCandidateResolution::resolveCarvedCandidate(
-                reads_, footers_, {*hit->spec, candidateStart, end_, sourcePath_, index, enabled_});
+                reads_, footers_,
+                {*hit->spec, candidateStart, end_, sourcePath_, 0, enabled_,
+                 CarvedCandidateResolution::PictureCheck::byCaller});
             if (!carved) {
                 ++i;
                 continue;
             }
+            const Waiting found{{}, {}, carved->pictureUnchecked, hit->spec, position_, i, nextAllowed_,
+                                inUnreadableRegion_};
             // Only a length the file's own structure confirmed hides its bytes from the sweep: a
             // guessed one may cover other files, as when stray signature bytes precede a real file.
-            if (carved->lengthIsGuess) {
-                keep(std::move(carved->item), onItemFound);
-                ++i;
-                continue;
+            const bool guessed = carved->lengthIsGuess;
+            if (!guessed) {
+                nextAllowed_ = candidateStart +
+                               static_cast<std::uint64_t>(std::max(carved->item.byteLength, hit->spec->minBytes));
             }
-            nextAllowed_ =
-                candidateStart + static_cast<std::uint64_t>(std::max(carved->item.byteLength, hit->spec->minBytes));
-            keep(std::move(carved->item), onItemFound);
-            i += jumpTowardsNextAllowed(at, step - i);
+            startChecks(std::move(carved->item), found);
+            if (!makeRoom()) return false;
+            i += guessed ? 1 : jumpTowardsNextAllowed(at, step - i);
         }
+        return true;
     }
 
     std::int64_t jumpTowardsNextAllowed(std::uint64_t at, std::int64_t leftInStep) const {
@@ -161,13 +205,100 @@ private:
         return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::min<std::uint64_t>(distance, leftInStep)));
     }
 
+    // Copies what the item's checks read (a photo whole, any other item as far as its digest goes)
+    // and sets them going.
+    void startChecks(RecoverableFileItem item, Waiting found) {
+        auto job = std::make_shared<CarvedItemChecks::Job>();
+        if (!spareBuffers_.empty()) {
+            job->bytes = std::move(spareBuffers_.back());
+            spareBuffers_.pop_back();
+        }
+        job->digestLength = CarvedCandidateResolution::digestLength(item.byteLength);
+        job->checkPicture = found.pictureUnchecked;
+        job->wanted = found.pictureUnchecked ? item.byteLength : job->digestLength;
+        job->delivered = reads_.copy(item.byteOffset, job->wanted,
+                                     job->bytes.holding(static_cast<std::size_t>(job->wanted)));
+        waitingBytes_ += job->bytes.capacity;
+        checks_.start(job);
+        found.item = std::move(item);
+        found.checks = std::move(job);
+        waiting_.push_back(std::move(found));
+    }
+
+    // Waits for the first items while too many are waiting. False when the sweep went back.
+    bool makeRoom() {
+        while (waiting_.size() > mostWaiting_ || waitingBytes_ > mostWaitingBytes) {
+            if (!settleFirst()) return false;
+        }
+        return true;
+    }
+
+    // Keeps the waiting items whose checks are done, in order, or with `all` every waiting item.
+    // False when the sweep went back.
+    bool settle(bool all) {
+        while (!waiting_.empty()) {
+            if (!all && !checks_.done(waiting_.front().checks)) return true;
+            if (!settleFirst()) return false;
+        }
+        return true;
+    }
+
+    bool settleFirst() {
+        Waiting first = std::move(waiting_.front());
+        waiting_.pop_front();
+        checks_.finish(first.checks);
+        waitingBytes_ -= first.checks->bytes.capacity;
+        if (!first.pictureUnchecked || first.checks->holdsTogether) {
+            first.item.sha256 = first.checks->sha256;
+            keep(std::move(first.item));
+            recycle(*first.checks);
+            return true;
+        }
+        return settleBrokenPhoto(std::move(first));
+    }
+
+    // A photo whose picture does not hold together is resolved again, as the sweep would have had
+    // it waited, from the bytes its check read. Where that gives it another length, everything
+    // found after it is dropped and the sweep goes back to right after its signature.
+    bool settleBrokenPhoto(Waiting photo) {
+        const std::uint64_t start = photo.item.byteOffset;
+        reads_.setCopy(photo.checks->bytes.data(), start, photo.checks->delivered);
+        auto again = CarvedCandidateResolution::resolveCarvedCandidate(
+            reads_, footers_,
+            {*photo.spec, start, end_, sourcePath_, 0, enabled_, CarvedCandidateResolution::PictureCheck::failed});
+        reads_.setCopy(nullptr, 0, 0);
+        recycle(*photo.checks);
+        const bool confirmed = again && !again->lengthIsGuess;
+        const std::int64_t length = again ? again->item.byteLength : 0;
+        if (again) keep(std::move(again->item));
+        if (confirmed && length == photo.item.byteLength) return true;
+
+        for (const Waiting& later : waiting_) checks_.drop(later.checks);
+        waiting_.clear();
+        waitingBytes_ = 0;
+        nextAllowed_ = confirmed ? start + static_cast<std::uint64_t>(std::max(length, photo.spec->minBytes))
+                                 : photo.nextAllowedBefore;
+        position_ = photo.windowPosition;
+        resumeAt_ = photo.hitIndex + 1;
+        inUnreadableRegion_ = photo.unreadableBefore;
+        return false;
+    }
+
+    void recycle(CarvedItemChecks::Job& job) {
+        if (job.bytes.capacity <= largestSpareBuffer && spareBuffers_.size() <= mostWaiting_) {
+            spareBuffers_.push_back(std::move(job.bytes));
+        }
+    }
+
     // A duplicate is dropped without a trace: no index, no callback, no mark on the grid.
-    void keep(RecoverableFileItem item, const FileCarvingEngine::OnItemFound& onItemFound) {
+    void keep(RecoverableFileItem item) {
         if (deduplicate_ && item.sha256 && !digests_.insert(*item.sha256).second) return;
+        item.displayName =
+            CarvedCandidateResolution::itemName(static_cast<std::int64_t>(items_.size()) + 1, item.fileExtension);
         items_.push_back(std::move(item));
         const RecoverableFileItem& kept = items_.back();
         grid_.mark(kept.byteOffset - start_, SectorCellState::hitFound);
-        if (onItemFound) onItemFound(kept);
+        if (*onItemFound_) (*onItemFound_)(kept);
     }
 
     std::int64_t blockSize_;
@@ -175,6 +306,8 @@ private:
     std::uint64_t start_;
     std::uint64_t end_;
     std::uint64_t position_;
+    std::uint64_t highestPosition_ = position_;  // the progress shown, which a step back does not undo
+    std::int64_t resumeAt_ = 0;                  // where in the window at `position_` to go on
     std::uint64_t nextAllowed_;
     const std::string& sourcePath_;
     const std::set<RescueFileCategory>& enabled_;
@@ -189,6 +322,12 @@ private:
     const host::Clock& clock_;
     host::Clock::MonotonicTime started_;
     std::optional<host::Clock::MonotonicTime> lastReport_;
+    const FileCarvingEngine::OnItemFound* onItemFound_ = nullptr;
+    std::deque<Waiting> waiting_;
+    std::size_t waitingBytes_ = 0;
+    std::vector<CarvedItemChecks::Buffer> spareBuffers_;
+    CarvedItemChecks checks_;
+    std::size_t mostWaiting_;
 };
 
 std::uint64_t rangeEnd(std::uint64_t start, std::optional<std::uint64_t> maxLength, std::uint64_t size) {
@@ -228,6 +367,7 @@ std::vector<RecoverableFileItem> FileCarvingEngine::scan(
     while (!sweep.finished()) {
         if (shouldCancel && shouldCancel()) {
             if (!preservePartialOnCancel) throw FileCarvingError(FileCarvingError::Cancelled{});
+            sweep.settleAll(onItemFound);
             sweep.report(onProgress, phaseText("Scan stopped (results kept)", "Tarama durduruldu (bulgular korundu)"));
             break;
         }

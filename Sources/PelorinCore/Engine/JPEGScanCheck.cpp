@@ -30,8 +30,25 @@ struct Component {
     int acTable = 0;
     std::int64_t blocksWide = 0;
     std::int64_t blocksHigh = 0;
-    bool dcSent = false;              // a progressive file's first DC scan covered it
-    std::vector<std::uint64_t> seen;  // progressive files: per block, the coefficients made non-zero
+    bool dcSent = false;  // a progressive file's first DC scan covered it
+    // Progressive files: per block, the coefficients made non-zero.
+    std::vector<std::uint64_t>* seen = nullptr;
+};
+
+// What a check needs memory for, kept by each thread from one photo to the next: a camera's card
+// holds hundreds of photos of the same size.
+struct Scratch {
+    std::vector<std::uint8_t> unstuffed;  // the stretch being read
+    std::array<std::vector<std::uint64_t>, 4> seen;  // per component
+
+    // What a very large photo needed is not kept for the next.
+    void trim() {
+        constexpr std::size_t kept = 16 * 1'048'576;
+        if (unstuffed.capacity() > kept) std::vector<std::uint8_t>().swap(unstuffed);
+        for (auto& bits : seen) {
+            if (bits.capacity() * sizeof(std::uint64_t) > kept) std::vector<std::uint64_t>().swap(bits);
+        }
+    }
 };
 
 enum class Process { none, sequential, progressive };
@@ -82,7 +99,7 @@ std::optional<ScanData> splitScanData(Bytes bytes, std::size_t from) {
 
 class Check {
 public:
-    explicit Check(Bytes bytes) : bytes_(bytes) {}
+    Check(Bytes bytes, Scratch& scratch) : bytes_(bytes), scratch_(scratch) {}
 
     // Nothing when the file is of a kind this check does not read (arithmetic coding, lossless, a
     // height left to a DNL marker): the caller decodes it instead.
@@ -256,7 +273,10 @@ private:
                 // AC scans follow the component's first DC scan, whose data hold at least a bit a
                 // block: the coefficient map below never outgrows the file.
                 if (!c.dcSent) return false;
-                c.seen.resize(static_cast<std::size_t>(c.blocksWide * c.blocksHigh));
+                if (c.seen == nullptr) {
+                    c.seen = &scratch_.seen[index];
+                    c.seen->assign(static_cast<std::size_t>(c.blocksWide * c.blocksHigh), 0);
+                }
             }
         }
         return true;
@@ -283,61 +303,46 @@ private:
         const std::int64_t mcus = mcuCount(*scan);
         const std::int64_t interval = restartInterval_ > 0 ? restartInterval_ : mcus;
         if (static_cast<std::int64_t>(data->stretches.size()) != ceilingDivision(mcus, interval)) return std::nullopt;
+        const std::vector<BlockTables> mcu = blocksOfMCU(*scan);
         for (std::size_t i = 0; i < data->stretches.size(); ++i) {
             const std::int64_t first = interval * static_cast<std::int64_t>(i);
-            if (!readInterval(*scan, data->stretches[i], first, std::min(interval, mcus - first))) return std::nullopt;
+            if (!readInterval(*scan, mcu, data->stretches[i], first, std::min(interval, mcus - first))) {
+                return std::nullopt;
+            }
         }
         return data->end;
     }
 
+    // The tables of each block of the scan's MCU, in the order they come.
+    std::vector<BlockTables> blocksOfMCU(const Scan& scan) const {
+        std::vector<BlockTables> blocks;
+        for (const std::size_t index : scan.components) {
+            const Component& c = components_[index];
+            const int count = scan.components.size() > 1 ? c.horizontal * c.vertical : 1;
+            const BlockTables tables{&dcTables_[static_cast<std::size_t>(c.dcTable)],
+                                     &acTables_[static_cast<std::size_t>(c.acTable)]};
+            blocks.insert(blocks.end(), static_cast<std::size_t>(count), tables);
+        }
+        return blocks;
+    }
+
     // `count` MCUs from MCU `first`, which must use up the stretch.
-    bool readInterval(const Scan& scan, Bytes stretch, std::int64_t first, std::int64_t count) {
-        BitReader reader(stretch);
-        const bool interleaved = scan.components.size() > 1;
+    bool readInterval(const Scan& scan, std::span<const BlockTables> mcu, Bytes stretch, std::int64_t first,
+                      std::int64_t count) {
+        BitReader reader(unstuff(stretch, scratch_.unstuffed));
+        bool read = false;
         if (process_ == Process::sequential) {
-            for (std::int64_t mcu = 0; mcu < count; ++mcu) {
-                for (const std::size_t index : scan.components) {
-                    const Component& c = components_[index];
-                    const auto& dc = dcTables_[static_cast<std::size_t>(c.dcTable)];
-                    const auto& ac = acTables_[static_cast<std::size_t>(c.acTable)];
-                    const int blocks = interleaved ? c.horizontal * c.vertical : 1;
-                    for (int block = 0; block < blocks; ++block) {
-                        if (!readSequentialBlock(reader, dc, ac, limits_)) return false;
-                    }
-                }
-                if (reader.overran()) return false;
-            }
+            read = readSequentialMCUs(reader, mcu, count, limits_);
         } else if (scan.spectralStart == 0) {
-            for (std::int64_t mcu = 0; mcu < count; ++mcu) {
-                for (const std::size_t index : scan.components) {
-                    const Component& c = components_[index];
-                    const auto& dc = dcTables_[static_cast<std::size_t>(c.dcTable)];
-                    const int blocks = interleaved ? c.horizontal * c.vertical : 1;
-                    for (int block = 0; block < blocks; ++block) {
-                        if (scan.approximationHigh != 0) {
-                            reader.fill();
-                            reader.skip(1);  // one more bit of the DC coefficient
-                        } else if (!readProgressiveDCBlock(reader, dc, limits_)) {
-                            return false;
-                        }
-                    }
-                }
-                if (reader.overran()) return false;
-            }
+            read = readProgressiveDCMCUs(reader, mcu, count, limits_, scan.approximationHigh != 0);
         } else {
             Component& c = components_[scan.components.front()];
-            const auto& ac = acTables_[static_cast<std::size_t>(c.acTable)];
             const ProgressiveBand band{scan.spectralStart, scan.spectralEnd, scan.approximationHigh != 0};
-            std::uint32_t endOfBands = 0;
-            for (std::int64_t block = first; block < first + count; ++block) {
-                if (!readProgressiveACBlock(reader, ac, band, limits_, c.seen[static_cast<std::size_t>(block)],
-                                            endOfBands)) {
-                    return false;
-                }
-                if (reader.overran()) return false;
-            }
+            read = readProgressiveACBlocks(reader, acTables_[static_cast<std::size_t>(c.acTable)], band, limits_,
+                                           std::span(*c.seen).subspan(static_cast<std::size_t>(first),
+                                                                      static_cast<std::size_t>(count)));
         }
-        return reader.usedUp();
+        return read && reader.usedUp();
     }
 
     Bytes bytes_;
@@ -353,13 +358,16 @@ private:
     std::array<HuffmanTable, 4> acTables_;
     std::array<bool, 4> quantTables_{};
     std::int64_t restartInterval_ = 0;
+    Scratch& scratch_;
 };
 
 }  // namespace
 
 bool holdsTogether(std::span<const std::uint8_t> bytes) {
-    if (const auto verdict = Check(bytes).run()) return *verdict;
-    return RasterImage::decodes(bytes);
+    thread_local Scratch scratch;
+    const auto verdict = Check(bytes, scratch).run();
+    scratch.trim();
+    return verdict ? *verdict : RasterImage::decodes(bytes);
 }
 
 }  // namespace pelorin::JPEGScanCheck

@@ -1,6 +1,9 @@
 #include "PelorinCore/Engine/JPEGScanCheckDecoding.hpp"
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
 
 namespace pelorin::JPEGScanCheck {
 
@@ -16,15 +19,34 @@ bool HuffmanTable::define(Bytes counts, Bytes symbols) {
         for (int i = 0; i < count; ++i, ++code, ++index) {
             if (length > fastBits) continue;
             const int shift = fastBits - length;
-            const auto entry = static_cast<std::uint16_t>(length << 8 | symbols[static_cast<std::size_t>(index)]);
+            const auto found = static_cast<std::uint32_t>(length << 8 | symbols[static_cast<std::size_t>(index)]);
+            const std::uint32_t entry = std::rotr(stepOf(found), 16);
             for (int fill = 0; fill < 1 << shift; ++fill) fast_[static_cast<std::size_t>(code << shift | fill)] = entry;
         }
         lastCode_[static_cast<std::size_t>(length)] = count > 0 ? code - 1 : -1;
         code <<= 1;
     }
     symbols_.assign(symbols.begin(), symbols.end());
+    definePairs();
     defined_ = true;
     return true;
+}
+
+void HuffmanTable::definePairs() {
+    pairs_.assign(std::size_t{1} << pairBits, 0);
+    for (std::uint64_t bits = 0; bits < pairs_.size(); ++bits) {
+        const std::uint64_t next = bits << (64 - pairBits);
+        const std::uint32_t first = step(next);
+        const std::uint32_t firstBits = first & 0xFF;
+        const std::uint32_t firstAdvance = first >> 8 & 0xFF;
+        if (first == 0 || firstBits >= pairBits || firstAdvance == endOfBlock) continue;
+        const std::uint32_t second = step(next << firstBits);
+        // The second code must lie in the twelve bits; its coefficient's bits are only stepped over.
+        if (second == 0 || (second >> 24) > pairBits - firstBits) continue;
+        const std::uint32_t bothBits = firstBits + (second & 0xFF);
+        const std::uint32_t size = std::max(first >> 16 & 15, second >> 16 & 15);
+        pairs_[bits] = bothBits | (firstAdvance + (second >> 8 & 0xFF)) << 8 | size << 16 | firstAdvance << 20;
+    }
 }
 
 std::uint32_t HuffmanTable::lookUpLong(std::uint32_t next16) const {
@@ -39,70 +61,81 @@ std::uint32_t HuffmanTable::lookUpLong(std::uint32_t next16) const {
     return 0;
 }
 
-bool BitReader::usedUp() const {
-    if (bits_ - padding_ >= 8) return false;
-    return at_ >= end_;
+std::uint32_t HuffmanTable::stepOf(std::uint32_t code) {
+    if (code == 0) return 0;
+    const std::uint32_t length = code >> 8;
+    const std::uint32_t symbol = code & 0xFF;
+    const std::uint32_t run = symbol >> 4;
+    const std::uint32_t size = symbol & 15;
+    const std::uint32_t advance = size != 0 ? run + 1 : run == 15 ? 16 : endOfBlock;
+    return (length + size) | advance << 8 | symbol << 16 | length << 24;
+}
+
+Bytes unstuff(Bytes stretch, std::vector<std::uint8_t>& into) {
+    into.resize(stretch.size() + BitReader::padding);
+    std::uint8_t* out = into.data();
+    for (std::size_t at = 0; at < stretch.size();) {
+        const auto* ff = static_cast<const std::uint8_t*>(std::memchr(stretch.data() + at, 0xFF, stretch.size() - at));
+        const std::size_t upTo = ff == nullptr ? stretch.size() : static_cast<std::size_t>(ff - stretch.data()) + 1;
+        std::memcpy(out, stretch.data() + at, upTo - at);
+        out += upTo - at;
+        at = upTo + 1;  // over the stuffed zero
+    }
+    const auto length = static_cast<std::size_t>(out - into.data());
+    std::memset(out, 0xFF, BitReader::padding);
+    return {into.data(), length};
 }
 
 namespace {
-
-// The code at the reader's position, stepped over: its symbol, or nothing when no code matches.
-[[gnu::always_inline]] inline bool nextSymbol(BitReader& reader, const HuffmanTable& table, int& symbol) {
-    reader.fill();
-    const std::uint32_t entry = table.lookUp(reader.peek16());
-    if (entry == 0) return false;
-    reader.skip(static_cast<int>(entry >> 8));
-    symbol = static_cast<int>(entry & 0xFF);
-    return true;
-}
 
 constexpr int lastCoefficient = 63;
 
-}  // namespace
+// The DC code of a block and its extra bits.
+[[gnu::always_inline]] inline bool readDC(BitReader& reader, const HuffmanTable& dc, BlockLimits limits) {
+    const std::uint32_t code = dc.lookUp(reader.peek());
+    const auto size = static_cast<int>(code & 0xFF);
+    if (code == 0 || size > limits.largestDC) return false;
+    reader.skip(static_cast<int>(code >> 8) + size);
+    return true;
+}
 
-bool readSequentialBlock(BitReader& reader, const HuffmanTable& dc, const HuffmanTable& ac, BlockLimits limits) {
-    int symbol = 0;
-    if (!nextSymbol(reader, dc, symbol) || symbol > limits.largestDC) return false;
-    reader.skip(symbol);
-    for (int k = 1; k <= lastCoefficient;) {
-        if (!nextSymbol(reader, ac, symbol)) return false;
-        const int run = symbol >> 4;
-        const int size = symbol & 15;
-        if (size == 0) {
-            if (run != 15) return true;  // end of block
-            k += 16;
-            if (k > lastCoefficient + 1) return false;
+// The AC codes of a block of a sequential scan, up to its end of block or its last coefficient.
+// The steps add up to 64 when the last coefficient ends the block, to more than endOfBlock when a
+// code ends it; anything else overran the block.
+[[gnu::always_inline]] inline bool readACOfBlock(BitReader& reader, const HuffmanTable& ac, BlockLimits limits) {
+    std::uint32_t k = 1;
+    bool tooLarge = false;
+    while (k <= lastCoefficient) {
+        const std::uint64_t next = reader.peek();
+        // Two codes at once where they are short, unless the first ends the block.
+        if (const std::uint32_t pair = ac.pair(next); pair != 0 && k + (pair >> 20 & 0xFF) <= lastCoefficient) {
+            reader.skip(static_cast<int>(pair & 0xFF));
+            k += pair >> 8 & 0xFF;
+            tooLarge |= static_cast<int>(pair >> 16 & 15) > limits.largestAC;
             continue;
         }
-        k += run;
-        if (k > lastCoefficient || size > limits.largestAC) return false;
-        reader.skip(size);
-        ++k;
+        const std::uint32_t step = ac.step(next);
+        if (step == 0) return false;
+        reader.skip(static_cast<int>(step & 0xFF));
+        k += step >> 8 & 0xFF;
+        tooLarge |= static_cast<int>(step >> 16 & 15) > limits.largestAC;
     }
-    return true;
+    return !tooLarge && (k == lastCoefficient + 1 || k > HuffmanTable::endOfBlock);
 }
 
-bool readProgressiveDCBlock(BitReader& reader, const HuffmanTable& dc, BlockLimits limits) {
-    int symbol = 0;
-    if (!nextSymbol(reader, dc, symbol) || symbol > limits.largestDC) return false;
-    reader.skip(symbol);
-    return true;
-}
-
-namespace {
-
-bool readFirstBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band, BlockLimits limits,
-                   std::uint64_t& seen, std::uint32_t& endOfBands) {
+[[gnu::always_inline]] inline bool readFirstBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
+                                                BlockLimits limits, std::uint64_t& seen, std::uint32_t& endOfBands) {
     if (endOfBands > 0) {
         --endOfBands;
         return true;
     }
-    int symbol = 0;
     for (int k = band.first; k <= band.last;) {
-        if (!nextSymbol(reader, ac, symbol)) return false;
-        const int run = symbol >> 4;
-        const int size = symbol & 15;
+        const std::uint32_t step = ac.step(reader.peek());
+        if (step == 0) return false;
+        const auto run = static_cast<int>(step >> 20 & 15);
+        const auto size = static_cast<int>(step >> 16 & 15);
         if (size == 0) {
+            reader.skip(static_cast<int>(step & 0xFF));
             if (run < 15) {
                 endOfBands = (1u << run) + reader.take(run) - 1;
                 return true;
@@ -113,35 +146,42 @@ bool readFirstBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand ba
         }
         k += run;
         if (k > band.last || size > limits.largestAC) return false;
-        reader.skip(size);
+        reader.skip(static_cast<int>(step & 0xFF));
         seen |= std::uint64_t{1} << k;
         ++k;
     }
     return true;
 }
 
-// Counted without a library call on processors the build does not assume have an instruction for it.
-int bitsSet(std::uint64_t bits) {
-    bits -= (bits >> 1) & 0x5555555555555555;
-    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    return static_cast<int>((bits * 0x0101010101010101) >> 56);
+// The bits set, counted by the processor's own instruction where `counting` says it has one.
+template <bool counting>
+[[gnu::always_inline]] inline int bitsSet(std::uint64_t bits) {
+    if constexpr (counting) {
+        return __builtin_popcountll(bits);
+    } else {
+        bits -= (bits >> 1) & 0x5555555555555555;
+        bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+        return static_cast<int>((bits * 0x0101010101010101) >> 56);
+    }
 }
 
-// The bits of coefficients `first` to `last`.
+// The bits of coefficients `first` (above 0) to `last`; none where `last` is below `first`.
 std::uint64_t coefficients(int first, int last) {
     return (~std::uint64_t{0} >> (lastCoefficient - last)) & (~std::uint64_t{0} << first);
 }
 
-bool readRefiningBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band, std::uint64_t& seen,
-                      std::uint32_t& endOfBands) {
+template <bool counting>
+[[gnu::always_inline]] inline bool readRefiningBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
+                                                    std::uint64_t& seen, std::uint32_t& endOfBands) {
     int k = band.first;
     if (endOfBands == 0) {
-        int symbol = 0;
         for (; k <= band.last; ++k) {
-            if (!nextSymbol(reader, ac, symbol)) return false;
-            int run = symbol >> 4;
-            const int size = symbol & 15;
+            const std::uint32_t code = ac.lookUp(reader.peek());
+            if (code == 0) return false;
+            reader.skip(static_cast<int>(code >> 8));
+            int run = static_cast<int>(code >> 4 & 15);
+            const auto size = static_cast<int>(code & 15);
             if (size > 1) return false;  // a refinement adds coefficients of one bit
             if (size == 1) {
                 reader.skip(1);  // its sign
@@ -154,7 +194,7 @@ bool readRefiningBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand
             std::uint64_t zeros = ~seen & coefficients(k, band.last);
             for (; run > 0 && zeros != 0; --run) zeros &= zeros - 1;
             const int stop = zeros != 0 ? std::countr_zero(zeros) : band.last + 1;
-            if (stop > k) reader.skipMany(bitsSet(seen & coefficients(k, stop - 1)));
+            reader.skip(bitsSet<counting>(seen & coefficients(k, stop - 1)));  // none where stop is k
             k = stop;
             if (size == 1) {
                 if (k > band.last) return false;
@@ -163,18 +203,84 @@ bool readRefiningBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand
         }
     }
     if (endOfBands > 0) {
-        if (k <= band.last) reader.skipMany(bitsSet(seen & coefficients(k, band.last)));
+        if (k <= band.last) reader.skip(bitsSet<counting>(seen & coefficients(k, band.last)));
         --endOfBands;
     }
     return true;
 }
 
+// Each block's coefficient bits are worked on in a register and stored once.
+template <bool counting>
+[[gnu::always_inline]] inline bool readACBlocks(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
+                                                BlockLimits limits, std::span<std::uint64_t> seen) {
+    BitReader bits = reader;
+    std::uint32_t endOfBands = 0;
+    if (band.refinement) {
+        for (std::uint64_t& block : seen) {
+            std::uint64_t nonZero = block;
+            if (!readRefiningBand<counting>(bits, ac, band, nonZero, endOfBands) || bits.overran()) return false;
+            block = nonZero;
+        }
+    } else {
+        for (std::uint64_t& block : seen) {
+            std::uint64_t nonZero = block;
+            if (!readFirstBand(bits, ac, band, limits, nonZero, endOfBands) || bits.overran()) return false;
+            block = nonZero;
+        }
+    }
+    reader = bits;
+    return true;
+}
+
+// Refinement scans count the bits set in a word for nearly every code: built twice, for
+// processors with an instruction for it and without.
+[[gnu::target("popcnt")]] bool readACBlocksCounting(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
+                                                    BlockLimits limits, std::span<std::uint64_t> seen) {
+    return readACBlocks<true>(reader, ac, band, limits, seen);
+}
+
+bool readACBlocksPlain(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band, BlockLimits limits,
+                       std::span<std::uint64_t> seen) {
+    return readACBlocks<false>(reader, ac, band, limits, seen);
+}
+
 }  // namespace
 
-bool readProgressiveACBlock(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band, BlockLimits limits,
-                            std::uint64_t& seen, std::uint32_t& endOfBands) {
-    return band.refinement ? readRefiningBand(reader, ac, band, seen, endOfBands)
-                           : readFirstBand(reader, ac, band, limits, seen, endOfBands);
+bool readSequentialMCUs(BitReader& reader, std::span<const BlockTables> mcu, std::int64_t count, BlockLimits limits) {
+    BitReader bits = reader;
+    for (std::int64_t i = 0; i < count; ++i) {
+        for (const BlockTables& block : mcu) {
+            if (!readDC(bits, *block.dc, limits) || !readACOfBlock(bits, *block.ac, limits) || bits.overran()) {
+                return false;
+            }
+        }
+    }
+    reader = bits;
+    return true;
+}
+
+bool readProgressiveDCMCUs(BitReader& reader, std::span<const BlockTables> mcu, std::int64_t count,
+                           BlockLimits limits, bool refinement) {
+    if (refinement) {
+        // One bit a block, of which nothing can be wrong but the count.
+        for (std::int64_t i = 0; i < count; ++i) reader.skip(static_cast<int>(mcu.size()));
+        return !reader.overran();
+    }
+    BitReader bits = reader;
+    for (std::int64_t i = 0; i < count; ++i) {
+        for (const BlockTables& block : mcu) {
+            if (!readDC(bits, *block.dc, limits) || bits.overran()) return false;
+        }
+    }
+    reader = bits;
+    return true;
+}
+
+bool readProgressiveACBlocks(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band, BlockLimits limits,
+                             std::span<std::uint64_t> seen) {
+    static const bool counts = __builtin_cpu_supports("popcnt") != 0;
+    return counts ? readACBlocksCounting(reader, ac, band, limits, seen)
+                  : readACBlocksPlain(reader, ac, band, limits, seen);
 }
 
 }  // namespace pelorin::JPEGScanCheck

@@ -5,6 +5,7 @@
 // non-zero), which is all their refinement scans need to be read.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -14,120 +15,121 @@ namespace pelorin::JPEGScanCheck {
 
 using Bytes = std::span<const std::uint8_t>;
 
-// A table of canonical Huffman codes, looked up nine bits at a time where the code is that short.
+// A table of canonical Huffman codes, looked up ten bits at a time where the code is that short.
 class HuffmanTable {
 public:
     // False for a table whose code lengths overflow the code space.
     bool define(Bytes counts, Bytes symbols);
     bool defined() const { return defined_; }
 
-    // The code the next sixteen bits begin with: its symbol in the low byte, its length above it;
-    // 0 when no code matches.
-    std::uint32_t lookUp(std::uint32_t next16) const {
-        const std::uint16_t fast = fast_[next16 >> (16 - fastBits)];
-        return fast != 0 ? fast : lookUpLong(next16);
+    // The code the next bits (first bit highest, at least sixteen of them) begin with: its symbol
+    // in the low byte, its length above it; 0 when no code matches.
+    std::uint32_t lookUp(std::uint64_t next) const {
+        const std::uint32_t fast = fast_[next >> (64 - fastBits)];
+        return fast != 0 ? fast & 0xFFFF : lookUpLong(static_cast<std::uint32_t>(next >> 48));
     }
 
+    // As lookUp, for an AC table: the code's symbol in bits 16 to 23 and its length in bits 24 to
+    // 31, the bits of the code and its coefficient together in the low byte, and in bits 8 to 15
+    // how far the code moves through the block: run + 1 for a coefficient, 16 for a run of
+    // sixteen zeros, endOfBlock for a code with no coefficient. 0 when no code matches.
+    static constexpr std::uint32_t endOfBlock = 128;
+    std::uint32_t step(std::uint64_t next) const {
+        const std::uint32_t fast = fast_[next >> (64 - fastBits)];
+        return fast != 0 ? std::rotl(fast, 16) : stepOf(lookUpLong(static_cast<std::uint32_t>(next >> 48)));
+    }
+
+    // Two codes the next twelve bits hold, the first with its coefficient's bits, where the first
+    // is not an end of block: bits 0 to 7 the bits of both, 8 to 15 how far both move through the
+    // block, 16 to 19 the larger coefficient size, 20 to 27 how far the first moves. 0 where the
+    // twelve bits hold no such two codes.
+    std::uint32_t pair(std::uint64_t next) const { return pairs_[next >> (64 - pairBits)]; }
+
 private:
-    static constexpr int fastBits = 9;
+    static constexpr int fastBits = 10;
+    static constexpr int pairBits = 12;
+    void definePairs();
     std::uint32_t lookUpLong(std::uint32_t next16) const;
+    // The step of the code lookUp gave.
+    static std::uint32_t stepOf(std::uint32_t code);
 
     bool defined_ = false;
     std::array<std::int32_t, 18> firstCode_{};
     std::array<std::int32_t, 18> firstIndex_{};
     std::array<std::int32_t, 18> lastCode_{};
-    std::array<std::uint16_t, 1 << fastBits> fast_{};
+    std::array<std::uint32_t, 1 << fastBits> fast_{};  // the step rotated by sixteen bits, so as lookUp has it below
     std::vector<std::uint8_t> symbols_;
+    std::vector<std::uint32_t> pairs_;
 };
 
-// The bits of one stretch of entropy-coded data between markers; every FF in it is a stuffed zero.
-// Past its end it gives one bits, as a decoder pads, and remembers that it did.
+// The bits of one stretch of entropy-coded data between markers, read from a copy with its stuffed
+// zeros taken out (see unstuff) and followed by one bits, as a decoder pads. Reading is a load at
+// the bit position, without a test per byte; past the end the padding gives ones.
 class BitReader {
 public:
-    explicit BitReader(Bytes data) : at_(data.data()), end_(data.data() + data.size()) {}
+    // Bytes of padding the copy must have after its data: more than one block of any scan reads,
+    // so that checking for an overrun after every block keeps the reads inside the copy.
+    static constexpr std::size_t padding = 512;
 
-    // At least 32 bits are ready after this.
-    void fill() {
-        if (bits_ >= 32) return;
-        if (end_ - at_ >= 8) {
-            // Eight bytes at once where none of them is FF, the common case.
-            std::uint64_t word = 0;
-            std::memcpy(&word, at_, 8);
-            const std::uint64_t inverted = ~word;
-            if (((inverted - 0x0101010101010101) & ~inverted & 0x8080808080808080) == 0) {
-                const int whole = (64 - bits_) / 8;
-                const std::uint64_t next = __builtin_bswap64(word);  // first byte highest
-                buffer_ |= (next >> (64 - 8 * whole)) << (64 - 8 * whole - bits_);
-                at_ += whole;
-                bits_ += 8 * whole;
-                return;
-            }
-        }
-        while (bits_ <= 56) {
-            std::uint64_t byte = 0xFF;
-            if (at_ < end_) {
-                byte = *at_;
-                at_ += byte == 0xFF ? 2 : 1;  // FF 00 stands for FF
-            } else {
-                padding_ += 8;
-            }
-            buffer_ |= byte << (56 - bits_);
-            bits_ += 8;
-        }
+    // `data` is followed by `padding` bytes FF.
+    explicit BitReader(Bytes data) : data_(data.data()), end_(data.size() * 8) {}
+
+    // The next 57 bits or more, first bit highest.
+    std::uint64_t peek() const {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data_ + (position_ >> 3), 8);
+        return __builtin_bswap64(word) << (position_ & 7);
     }
-    std::uint32_t peek16() const { return static_cast<std::uint32_t>(buffer_ >> 48); }
-    // Up to 32 bits, after a fill.
+    // Up to 32 bits.
     std::uint32_t take(int count) {
         if (count == 0) return 0;
-        const auto value = static_cast<std::uint32_t>(buffer_ >> (64 - count));
+        const auto value = static_cast<std::uint32_t>(peek() >> (64 - count));
         skip(count);
         return value;
     }
-    void skip(int count) {
-        buffer_ <<= count;
-        bits_ -= count;
-    }
-    // Any number of bits.
-    void skipMany(int count) {
-        while (count > 0) {
-            fill();
-            const int step = count < 32 ? count : 32;
-            skip(step);
-            count -= step;
-        }
-    }
-    bool overran() const { return padding_ > bits_; }
+    void skip(int count) { position_ += static_cast<std::uint64_t>(count); }
+    bool overran() const { return position_ > end_; }
     // Whether the data were used up to their last whole byte.
-    bool usedUp() const;
+    bool usedUp() const { return position_ <= end_ && end_ - position_ < 8; }
 
 private:
-    const std::uint8_t* at_;
-    const std::uint8_t* end_;
-    std::uint64_t buffer_ = 0;  // the next bits, first bit highest
-    int bits_ = 0;
-    int padding_ = 0;
+    const std::uint8_t* data_;
+    std::uint64_t end_;  // in bits
+    std::uint64_t position_ = 0;
 };
+
+// `stretch` without its stuffed zeros (every FF in it is followed by one), followed by
+// BitReader::padding bytes FF, in `into`; the span holds the data alone.
+Bytes unstuff(Bytes stretch, std::vector<std::uint8_t>& into);
 
 struct BlockLimits {
     int largestDC = 11;  // bits of a DC difference
     int largestAC = 10;  // bits of an AC coefficient
 };
 
-// One block of a sequential scan; false when its codes do not make a block.
-bool readSequentialBlock(BitReader& reader, const HuffmanTable& dc, const HuffmanTable& ac, BlockLimits limits);
+// The tables of one block of an MCU.
+struct BlockTables {
+    const HuffmanTable* dc = nullptr;
+    const HuffmanTable* ac = nullptr;
+};
 
-// The first bits of the DC coefficients of one block.
-bool readProgressiveDCBlock(BitReader& reader, const HuffmanTable& dc, BlockLimits limits);
+// `count` MCUs of a sequential scan, each made of the blocks `mcu` lists; false when their codes do
+// not make them or run past the data.
+bool readSequentialMCUs(BitReader& reader, std::span<const BlockTables> mcu, std::int64_t count, BlockLimits limits);
 
-// One band of AC coefficients of one block in a progressive scan. `seen` has a bit per coefficient
-// that earlier scans made non-zero; the scan adds its own. `endOfBands` counts blocks whose band
-// holds nothing more, carried from block to block.
+// `count` MCUs of a progressive DC scan: the first bits of each block's DC coefficient, or with
+// `refinement` one more bit of it.
+bool readProgressiveDCMCUs(BitReader& reader, std::span<const BlockTables> mcu, std::int64_t count,
+                           BlockLimits limits, bool refinement);
+
+// One band of AC coefficients of successive blocks of one component in a progressive scan, a bit
+// per block in `seen` for the coefficients that earlier scans made non-zero; the scan adds its own.
 struct ProgressiveBand {
     int first = 1;
     int last = 63;
     bool refinement = false;
 };
-bool readProgressiveACBlock(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band, BlockLimits limits,
-                            std::uint64_t& seen, std::uint32_t& endOfBands);
+bool readProgressiveACBlocks(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band, BlockLimits limits,
+                             std::span<std::uint64_t> seen);
 
 }  // namespace pelorin::JPEGScanCheck
