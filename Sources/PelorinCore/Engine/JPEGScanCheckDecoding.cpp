@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include <cpuid.h>
+
 namespace pelorin::JPEGScanCheck {
 
 bool HuffmanTable::define(Bytes counts, Bytes symbols) {
@@ -153,10 +155,14 @@ constexpr int lastCoefficient = 63;
     return true;
 }
 
-// The bits set, counted by the processor's own instruction where `counting` says it has one.
-template <bool counting>
+// The processor's bit instructions the refinement scans use, which nearly every code of theirs
+// needs: a count of the bits set (popcnt), and the place of the n-th bit set (pdep, then tzcnt).
+enum class BitInstructions { none, count, countAndDeposit };
+
+// The bits set in `bits`.
+template <BitInstructions use>
 [[gnu::always_inline]] inline int bitsSet(std::uint64_t bits) {
-    if constexpr (counting) {
+    if constexpr (use != BitInstructions::none) {
         return __builtin_popcountll(bits);
     } else {
         bits -= (bits >> 1) & 0x5555555555555555;
@@ -166,12 +172,31 @@ template <bool counting>
     }
 }
 
+// The low bits of `source` put in the places of the bits set in `mask`, by pdep: written out, as
+// the compiler's own function for it cannot be inlined into code built for every processor.
+[[gnu::always_inline]] inline std::uint64_t deposit(std::uint64_t source, std::uint64_t mask) {
+    std::uint64_t deposited = 0;
+    asm("pdep %2, %1, %0" : "=r"(deposited) : "r"(source), "rm"(mask));
+    return deposited;
+}
+
+// Where the bit set after the first `skipped` of `bits` lies; 64 where there is none.
+template <BitInstructions use>
+[[gnu::always_inline]] inline int bitSetAfter(std::uint64_t bits, int skipped) {
+    if constexpr (use == BitInstructions::countAndDeposit) {
+        return std::countr_zero(deposit(std::uint64_t{1} << skipped, bits));
+    } else {
+        for (; skipped > 0 && bits != 0; --skipped) bits &= bits - 1;
+        return bits != 0 ? std::countr_zero(bits) : 64;
+    }
+}
+
 // The bits of coefficients `first` (above 0) to `last`; none where `last` is below `first`.
 std::uint64_t coefficients(int first, int last) {
     return (~std::uint64_t{0} >> (lastCoefficient - last)) & (~std::uint64_t{0} << first);
 }
 
-template <bool counting>
+template <BitInstructions use>
 [[gnu::always_inline]] inline bool readRefiningBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
                                                     std::uint64_t& seen, std::uint32_t& endOfBands) {
     int k = band.first;
@@ -180,7 +205,7 @@ template <bool counting>
             const std::uint32_t code = ac.lookUp(reader.peek());
             if (code == 0) return false;
             reader.skip(static_cast<int>(code >> 8));
-            int run = static_cast<int>(code >> 4 & 15);
+            const auto run = static_cast<int>(code >> 4 & 15);
             const auto size = static_cast<int>(code & 15);
             if (size > 1) return false;  // a refinement adds coefficients of one bit
             if (size == 1) {
@@ -191,10 +216,8 @@ template <bool counting>
             }
             // Over `run` coefficients still zero, to the next one still zero; those already set on
             // the way each carry a correction bit.
-            std::uint64_t zeros = ~seen & coefficients(k, band.last);
-            for (; run > 0 && zeros != 0; --run) zeros &= zeros - 1;
-            const int stop = zeros != 0 ? std::countr_zero(zeros) : band.last + 1;
-            reader.skip(bitsSet<counting>(seen & coefficients(k, stop - 1)));  // none where stop is k
+            const int stop = std::min(bitSetAfter<use>(~seen & coefficients(k, band.last), run), band.last + 1);
+            reader.skip(bitsSet<use>(seen & coefficients(k, stop - 1)));  // none where stop is k
             k = stop;
             if (size == 1) {
                 if (k > band.last) return false;
@@ -203,14 +226,14 @@ template <bool counting>
         }
     }
     if (endOfBands > 0) {
-        if (k <= band.last) reader.skip(bitsSet<counting>(seen & coefficients(k, band.last)));
+        if (k <= band.last) reader.skip(bitsSet<use>(seen & coefficients(k, band.last)));
         --endOfBands;
     }
     return true;
 }
 
 // Each block's coefficient bits are worked on in a register and stored once.
-template <bool counting>
+template <BitInstructions use>
 [[gnu::always_inline]] inline bool readACBlocks(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
                                                 BlockLimits limits, std::span<std::uint64_t> seen) {
     BitReader bits = reader;
@@ -218,7 +241,7 @@ template <bool counting>
     if (band.refinement) {
         for (std::uint64_t& block : seen) {
             std::uint64_t nonZero = block;
-            if (!readRefiningBand<counting>(bits, ac, band, nonZero, endOfBands) || bits.overran()) return false;
+            if (!readRefiningBand<use>(bits, ac, band, nonZero, endOfBands) || bits.overran()) return false;
             block = nonZero;
         }
     } else {
@@ -232,16 +255,31 @@ template <bool counting>
     return true;
 }
 
-// Refinement scans count the bits set in a word for nearly every code: built twice, for
-// processors with an instruction for it and without.
+// Built three times, for processors with both instructions, with the count alone, and with neither.
+[[gnu::target("popcnt,bmi,bmi2")]] bool readACBlocksDepositing(BitReader& reader, const HuffmanTable& ac,
+                                                               ProgressiveBand band, BlockLimits limits,
+                                                               std::span<std::uint64_t> seen) {
+    return readACBlocks<BitInstructions::countAndDeposit>(reader, ac, band, limits, seen);
+}
+
 [[gnu::target("popcnt")]] bool readACBlocksCounting(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
                                                     BlockLimits limits, std::span<std::uint64_t> seen) {
-    return readACBlocks<true>(reader, ac, band, limits, seen);
+    return readACBlocks<BitInstructions::count>(reader, ac, band, limits, seen);
 }
 
 bool readACBlocksPlain(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band, BlockLimits limits,
                        std::span<std::uint64_t> seen) {
-    return readACBlocks<false>(reader, ac, band, limits, seen);
+    return readACBlocks<BitInstructions::none>(reader, ac, band, limits, seen);
+}
+
+// pdep is microcoded, and tens of times slower, on AMD's processors before Zen 3 (family 19h).
+bool depositIsFast() {
+    if (__builtin_cpu_supports("bmi2") == 0) return false;
+    if (__builtin_cpu_is("amd") == 0) return true;
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+    const unsigned family = (eax >> 8 & 15) + (eax >> 20 & 255);
+    return family >= 0x19;
 }
 
 }  // namespace
@@ -278,9 +316,10 @@ bool readProgressiveDCMCUs(BitReader& reader, std::span<const BlockTables> mcu, 
 
 bool readProgressiveACBlocks(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band, BlockLimits limits,
                              std::span<std::uint64_t> seen) {
-    static const bool counts = __builtin_cpu_supports("popcnt") != 0;
-    return counts ? readACBlocksCounting(reader, ac, band, limits, seen)
-                  : readACBlocksPlain(reader, ac, band, limits, seen);
+    static const auto reading = depositIsFast()                          ? readACBlocksDepositing
+                                : __builtin_cpu_supports("popcnt") != 0 ? readACBlocksCounting
+                                                                        : readACBlocksPlain;
+    return reading(reader, ac, band, limits, seen);
 }
 
 }  // namespace pelorin::JPEGScanCheck
