@@ -301,7 +301,7 @@ bool readProgressiveDCMCUs(BitReader& reader, std::span<const BlockTables> mcu, 
                            BlockLimits limits, bool refinement) {
     if (refinement) {
         // One bit a block, of which nothing can be wrong but the count.
-        for (std::int64_t i = 0; i < count; ++i) reader.skip(static_cast<int>(mcu.size()));
+        reader.skip(static_cast<std::uint64_t>(count) * mcu.size());
         return !reader.overran();
     }
     BitReader bits = reader;

@@ -63,8 +63,10 @@ private:
 };
 
 // The bits of one stretch of entropy-coded data between markers, read from a copy with its stuffed
-// zeros taken out (see unstuff) and followed by one bits, as a decoder pads. Reading is a load at
-// the bit position, without a test per byte; past the end the padding gives ones.
+// zeros taken out (see unstuff) and followed by one bits, as a decoder pads. The next bits are
+// kept in a register, refilled without a branch before each code is looked up: a code's length
+// moves the register along, so the next code does not wait for a load. Past the end the padding
+// gives ones.
 class BitReader {
 public:
     // Bytes of padding the copy must have after its data: more than one block of any scan reads,
@@ -72,13 +74,16 @@ public:
     static constexpr std::size_t padding = 512;
 
     // `data` is followed by `padding` bytes FF.
-    explicit BitReader(Bytes data) : data_(data.data()), end_(data.size() * 8) {}
+    explicit BitReader(Bytes data) : data_(data.data()), next_(data.data()), end_(data.size() * 8) {}
 
-    // The next 57 bits or more, first bit highest.
-    std::uint64_t peek() const {
+    // The next 56 bits or more, first bit highest.
+    std::uint64_t peek() {
         std::uint64_t word = 0;
-        std::memcpy(&word, data_ + (position_ >> 3), 8);
-        return __builtin_bswap64(word) << (position_ & 7);
+        std::memcpy(&word, next_, 8);
+        bits_ |= __builtin_bswap64(word) >> held_;
+        next_ += (63 - held_) >> 3;  // the whole bytes that fitted
+        held_ |= 56;
+        return bits_;
     }
     // Up to 32 bits.
     std::uint32_t take(int count) {
@@ -87,15 +92,38 @@ public:
         skip(count);
         return value;
     }
-    void skip(int count) { position_ += static_cast<std::uint64_t>(count); }
-    bool overran() const { return position_ > end_; }
+    // Any number of bits; those the register holds without a load.
+    void skip(std::uint64_t count) {
+        if (count <= held_) {
+            bits_ <<= count;
+            held_ -= count;
+        } else {
+            moveTo(position() + count);
+        }
+    }
+    bool overran() const { return position() > end_; }
     // Whether the data were used up to their last whole byte.
-    bool usedUp() const { return position_ <= end_ && end_ - position_ < 8; }
+    bool usedUp() const { return position() <= end_ && end_ - position() < 8; }
 
 private:
+    std::uint64_t position() const { return static_cast<std::uint64_t>(next_ - data_) * 8 - held_; }
+    // The register filled anew from bit `bits` on. Bytes past the padding are never loaded: a
+    // position there has overrun the data anyway.
+    void moveTo(std::uint64_t bits) {
+        next_ = data_ + bits / 8;
+        bits_ = 0;
+        held_ = 0;
+        if (bits / 8 + 8 <= end_ / 8 + padding) {
+            peek();
+            skip(bits % 8);
+        }
+    }
+
     const std::uint8_t* data_;
-    std::uint64_t end_;  // in bits
-    std::uint64_t position_ = 0;
+    const std::uint8_t* next_;  // the first byte whose bits the register has not taken in whole
+    std::uint64_t end_;         // in bits
+    std::uint64_t bits_ = 0;    // the next bits, first highest, `held_` of them; below them zeros or the bits after
+    std::uint64_t held_ = 0;
 };
 
 // `stretch` without its stuffed zeros (every FF in it is followed by one), followed by
