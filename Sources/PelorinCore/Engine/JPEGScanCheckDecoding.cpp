@@ -180,14 +180,14 @@ template <BitInstructions use>
     return deposited;
 }
 
-// Where the bit set after the first `skipped` of `bits` lies; 64 where there is none.
+// The bit set after the first `skipped` of `bits`, alone; none where there is none.
 template <BitInstructions use>
-[[gnu::always_inline]] inline int bitSetAfter(std::uint64_t bits, int skipped) {
+[[gnu::always_inline]] inline std::uint64_t bitSetAfter(std::uint64_t bits, int skipped) {
     if constexpr (use == BitInstructions::countAndDeposit) {
-        return std::countr_zero(deposit(std::uint64_t{1} << skipped, bits));
+        return deposit(std::uint64_t{1} << skipped, bits);
     } else {
         for (; skipped > 0 && bits != 0; --skipped) bits &= bits - 1;
-        return bits != 0 ? std::countr_zero(bits) : 64;
+        return bits & -bits;
     }
 }
 
@@ -196,37 +196,40 @@ std::uint64_t coefficients(int first, int last) {
     return (~std::uint64_t{0} >> (lastCoefficient - last)) & (~std::uint64_t{0} << first);
 }
 
+// The bits above the one bit `bit`; none where `bit` is none.
+std::uint64_t bitsAbove(std::uint64_t bit) { return ~(bit | (bit - 1)); }
+
+// The coefficients of the band are kept as bits, those not yet passed in `ahead`, so that a code
+// moves through the block without a branch: its run of zeros ends at the (run + 1)-th coefficient
+// ahead that is still zero.
 template <BitInstructions use>
 [[gnu::always_inline]] inline bool readRefiningBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
                                                     std::uint64_t& seen, std::uint32_t& endOfBands) {
-    int k = band.first;
+    std::uint64_t ahead = coefficients(band.first, band.last);
     if (endOfBands == 0) {
-        for (; k <= band.last; ++k) {
-            const std::uint32_t code = ac.lookUp(reader.peek());
-            if (code == 0) return false;
-            reader.skip(static_cast<int>(code >> 8));
-            const auto run = static_cast<int>(code >> 4 & 15);
-            const auto size = static_cast<int>(code & 15);
-            if (size > 1) return false;  // a refinement adds coefficients of one bit
-            if (size == 1) {
-                reader.skip(1);  // its sign
-            } else if (run != 15) {
+        while (ahead != 0) {
+            const std::uint32_t step = ac.step(reader.peek());
+            const auto run = static_cast<int>(step >> 20 & 15);
+            const auto size = static_cast<int>(step >> 16 & 15);
+            // A refinement adds coefficients of one bit, whose sign follows the code.
+            if (step == 0 || size > 1) return false;
+            reader.skip(step & 0xFF);
+            if (size == 0 && run != 15) {
                 endOfBands = (1u << run) + reader.take(run);
                 break;
             }
-            // Over `run` coefficients still zero, to the next one still zero; those already set on
-            // the way each carry a correction bit.
-            const int stop = std::min(bitSetAfter<use>(~seen & coefficients(k, band.last), run), band.last + 1);
-            reader.skip(bitsSet<use>(seen & coefficients(k, stop - 1)));  // none where stop is k
-            k = stop;
+            // Coefficients already set on the way each carry a correction bit.
+            const std::uint64_t stop = bitSetAfter<use>(~seen & ahead, run);  // none past the band
+            reader.skip(bitsSet<use>(seen & ahead & (stop - 1)));
+            ahead &= bitsAbove(stop);
             if (size == 1) {
-                if (k > band.last) return false;
-                seen |= std::uint64_t{1} << k;
+                if (stop == 0) return false;
+                seen |= stop;
             }
         }
     }
     if (endOfBands > 0) {
-        if (k <= band.last) reader.skip(bitsSet<use>(seen & coefficients(k, band.last)));
+        reader.skip(bitsSet<use>(seen & ahead));
         --endOfBands;
     }
     return true;
