@@ -39,9 +39,11 @@ void HuffmanTable::definePairs() {
     for (std::uint64_t bits = 0; bits < pairs_.size(); ++bits) {
         const std::uint64_t next = bits << (64 - pairBits);
         const std::uint32_t first = step(next);
+        if (first == 0 || (first >> 24) > pairBits) continue;
+        pairs_[bits] = first & 0xFFFFF;  // one code, which no first move can keep from its block
         const std::uint32_t firstBits = first & 0xFF;
         const std::uint32_t firstAdvance = first >> 8 & 0xFF;
-        if (first == 0 || firstBits >= pairBits || firstAdvance == endOfBlock) continue;
+        if (firstBits >= pairBits || firstAdvance == endOfBlock) continue;
         const std::uint32_t second = step(next << firstBits);
         // The second code must lie in the twelve bits; its coefficient's bits are only stepped over.
         if (second == 0 || (second >> 24) > pairBits - firstBits) continue;
@@ -109,8 +111,8 @@ constexpr int lastCoefficient = 63;
     bool tooLarge = false;
     while (k <= lastCoefficient) {
         const std::uint64_t next = reader.peek();
-        // Two codes at once where they are short, unless the first ends the block.
-        if (const std::uint32_t pair = ac.pair(next); pair != 0 && k + (pair >> 20 & 0xFF) <= lastCoefficient) {
+        // One or two codes at once where they are short, unless the first of two ends the block.
+        if (const std::uint32_t pair = ac.pair(next); pair != 0 && k + (pair >> 20) <= lastCoefficient) {
             reader.skip(static_cast<int>(pair & 0xFF));
             k += pair >> 8 & 0xFF;
             tooLarge |= static_cast<int>(pair >> 16 & 15) > limits.largestAC;

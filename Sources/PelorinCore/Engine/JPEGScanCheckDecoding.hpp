@@ -39,10 +39,10 @@ public:
         return fast != 0 ? std::rotl(fast, 16) : stepOf(lookUpLong(static_cast<std::uint32_t>(next >> 48)));
     }
 
-    // Two codes the next twelve bits hold, the first with its coefficient's bits, where the first
-    // is not an end of block: bits 0 to 7 the bits of both, 8 to 15 how far both move through the
-    // block, 16 to 19 the larger coefficient size, 20 to 27 how far the first moves. 0 where the
-    // twelve bits hold no such two codes.
+    // The codes the next twelve bits hold, two where they can, the first with its coefficient's
+    // bits: bits 0 to 7 the bits of both, 8 to 15 how far both move through the block, 16 to 19
+    // the larger coefficient size, 20 to 27 how far the first of two moves (0 for one code, which
+    // may be an end of block). 0 where the twelve bits hold not even one whole code.
     std::uint32_t pair(std::uint64_t next) const { return pairs_[next >> (64 - pairBits)]; }
 
 private:
