@@ -161,6 +161,34 @@ TEST_F(JPEGScanCheck, RestartMarkersComeInTurnAndAsOftenAsTheFrameCallsForThem) 
     }
 }
 
+// A grey 8 × 8 progressive picture, written byte by byte: its DC scan, then a refinement of
+// coefficient 1 alone made of one code, `symbol` (a run of zeros and a coefficient of one bit),
+// followed by its sign bit. Each table holds that one code, the bit 0.
+Bytes greyRefinedOnce(std::uint8_t symbol) {
+    Bytes jpeg{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    jpeg.insert(jpeg.end(), 64, 1);
+    const Bytes frame{0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
+    const Bytes tables{0xFF, 0xC4, 0x00, 0x26, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
+                       0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, symbol};
+    const Bytes dcScan{0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x7F};  // "0", padding
+    const Bytes refinement{0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x01, 0x10, 0x3F};  // "0" and sign "0"
+    for (const Bytes* part : {&frame, &tables, &dcScan, &refinement}) {
+        jpeg.insert(jpeg.end(), part->begin(), part->end());
+    }
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+}
+
+TEST_F(JPEGScanCheck, ARefinementPlacesItsCoefficientsInsideItsBand) {
+    const Bytes sound = greyRefinedOnce(0x01);  // no zeros before the new coefficient
+    testsupport::writeFile(dir / "refined.jpg", std::string(sound.begin(), sound.end()));
+    ASSERT_TRUE(testsupport::runsCleanly(testsupport::ffmpegTool,
+                                         {"-v", "error", "-i", (dir / "refined.jpg").string(), "-f", "null", "-"}));
+    EXPECT_TRUE(holdsTogether(sound));
+    // One zero to step over first, where the band has no coefficient left for the new one.
+    EXPECT_FALSE(holdsTogether(greyRefinedOnce(0x11)));
+}
+
 bool isRestart(const Bytes& bytes, std::size_t at) {
     return bytes[at] == 0xFF && bytes[at + 1] >= 0xD0 && bytes[at + 1] <= 0xD7;
 }
