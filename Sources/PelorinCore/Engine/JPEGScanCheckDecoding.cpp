@@ -40,7 +40,7 @@ void HuffmanTable::definePairs() {
         const std::uint64_t next = bits << (64 - pairBits);
         const std::uint32_t first = step(next);
         if (first == 0 || (first >> 24) > pairBits) continue;
-        pairs_[bits] = first & 0xFFFFF;  // one code, which no first move can keep from its block
+        pairs_[bits] = first & 0xFFFFF;  // one code: nothing moves before it, so it is always taken
         const std::uint32_t firstBits = first & 0xFF;
         const std::uint32_t firstAdvance = first >> 8 & 0xFF;
         if (firstBits >= pairBits || firstAdvance == endOfBlock) continue;
