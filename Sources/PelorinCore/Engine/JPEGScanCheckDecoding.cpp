@@ -277,10 +277,12 @@ bool readACBlocksPlain(BitReader& reader, const HuffmanTable& ac, ProgressiveBan
     return readACBlocks<BitInstructions::none>(reader, ac, band, limits, seen);
 }
 
-// pdep is microcoded, and tens of times slower, on AMD's processors before Zen 3 (family 19h).
+// pdep is fast on Intel's processors that have it, and on AMD's since Zen 3 (family 19h); on AMD's
+// before, it is microcoded and tens of times slower. Other makers' are taken to be as slow.
 bool depositIsFast() {
     if (__builtin_cpu_supports("bmi2") == 0) return false;
-    if (__builtin_cpu_is("amd") == 0) return true;
+    if (__builtin_cpu_is("intel") != 0) return true;
+    if (__builtin_cpu_is("amd") == 0) return false;
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
     const unsigned family = (eax >> 8 & 15) + (eax >> 20 & 255);
