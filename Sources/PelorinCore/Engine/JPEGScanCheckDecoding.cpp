@@ -5,7 +5,9 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
 #include <cpuid.h>
+#endif
 
 namespace pelorin::JPEGScanCheck {
 
@@ -174,6 +176,7 @@ template <BitInstructions use>
     }
 }
 
+#if defined(__x86_64__)
 // The low bits of `source` put in the places of the bits set in `mask`, by pdep: written out, as
 // the compiler's own function for it cannot be inlined into code built for every processor.
 [[gnu::always_inline]] inline std::uint64_t deposit(std::uint64_t source, std::uint64_t mask) {
@@ -181,16 +184,16 @@ template <BitInstructions use>
     asm("pdep %2, %1, %0" : "=r"(deposited) : "r"(source), "rm"(mask));
     return deposited;
 }
+#endif
 
 // The bit set after the first `skipped` of `bits`, alone; none where there is none.
 template <BitInstructions use>
 [[gnu::always_inline]] inline std::uint64_t bitSetAfter(std::uint64_t bits, int skipped) {
-    if constexpr (use == BitInstructions::countAndDeposit) {
-        return deposit(std::uint64_t{1} << skipped, bits);
-    } else {
-        for (; skipped > 0 && bits != 0; --skipped) bits &= bits - 1;
-        return bits & -bits;
-    }
+#if defined(__x86_64__)
+    if constexpr (use == BitInstructions::countAndDeposit) return deposit(std::uint64_t{1} << skipped, bits);
+#endif
+    for (; skipped > 0 && bits != 0; --skipped) bits &= bits - 1;
+    return bits & -bits;
 }
 
 // The bits of coefficients `first` (above 0) to `last`; none where `last` is below `first`.
@@ -260,6 +263,7 @@ template <BitInstructions use>
     return true;
 }
 
+#if defined(__x86_64__)
 // Built three times, for processors with both instructions, with the count alone, and with neither.
 [[gnu::target("popcnt,bmi,bmi2")]] bool readACBlocksDepositing(BitReader& reader, const HuffmanTable& ac,
                                                                ProgressiveBand band, BlockLimits limits,
@@ -288,6 +292,7 @@ bool depositIsFast() {
     const unsigned family = (eax >> 8 & 15) + (eax >> 20 & 255);
     return family >= 0x19;
 }
+#endif
 
 }  // namespace
 
@@ -323,10 +328,15 @@ bool readProgressiveDCMCUs(BitReader& reader, std::span<const BlockTables> mcu, 
 
 bool readProgressiveACBlocks(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band, BlockLimits limits,
                              std::span<std::uint64_t> seen) {
+#if defined(__x86_64__)
     static const auto reading = depositIsFast()                          ? readACBlocksDepositing
                                 : __builtin_cpu_supports("popcnt") != 0 ? readACBlocksCounting
                                                                         : readACBlocksPlain;
     return reading(reader, ac, band, limits, seen);
+#else
+    // Other processors count the bits set with an instruction every one of them has.
+    return readACBlocks<BitInstructions::count>(reader, ac, band, limits, seen);
+#endif
 }
 
 }  // namespace pelorin::JPEGScanCheck
