@@ -7,7 +7,6 @@
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "PelorinCore/Models/AuthorizationHelperDetail.hpp"
-#include "VyraKit/Localization/VyraSystemErrorText.hpp"
 
 namespace pelorin {
 namespace {
@@ -17,9 +16,10 @@ using E = RawDeviceAccessError;
 // " (detail)", or nothing when there is no detail.
 std::string parenthesised(const std::string& detail) { return detail.empty() ? "" : " (" + detail + ")"; }
 
-// The Turkish of a detail: the one written with it, else the system's words in Turkish where known.
+// The Turkish of a detail: the one written with it, else the helper's and the system's words in Turkish where
+// known.
 std::string detailInTurkish(const std::string& detail, const std::string& detailTR) {
-    return detailTR.empty() ? vyra::vyraSystemMessageText(detail, vyra::VyraLanguage::tr) : detailTR;
+    return detailTR.empty() ? authorizationHelperDetailInTurkish(detail) : detailTR;
 }
 
 vyra::BilingualText describeCase(const E::InvalidDevicePath& c) {
@@ -84,8 +84,7 @@ vyra::BilingualText describeCase(const E::PermissionDenied& c) {
 
 vyra::BilingualText describeCase(const E::ElevationFailed& c) {
     return {"Privileged read-only disk access failed: " + c.message,
-            "Ayrıcalıklı salt-okunur disk erişimi başarısız oldu: " +
-                (c.messageTR.empty() ? authorizationHelperDetailInTurkish(c.message) : c.messageTR)};
+            "Ayrıcalıklı salt-okunur disk erişimi başarısız oldu: " + detailInTurkish(c.message, c.messageTR)};
 }
 
 vyra::BilingualText describeCase(const E::HelperBinaryMissing& c) {
