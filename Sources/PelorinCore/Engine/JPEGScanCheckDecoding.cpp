@@ -11,6 +11,8 @@
 
 namespace pelorin::JPEGScanCheck {
 
+constexpr std::uint32_t lastCoefficient = 63;
+
 bool HuffmanTable::define(Bytes counts, Bytes symbols) {
     int code = 0;
     int index = 0;
@@ -31,27 +33,32 @@ bool HuffmanTable::define(Bytes counts, Bytes symbols) {
         code <<= 1;
     }
     symbols_.assign(symbols.begin(), symbols.end());
-    definePairs();
+    defineShortCodes();
     defined_ = true;
     return true;
 }
 
-void HuffmanTable::definePairs() {
-    pairs_.assign(std::size_t{1} << pairBits, 0);
-    for (std::uint64_t bits = 0; bits < pairs_.size(); ++bits) {
-        const std::uint64_t next = bits << (64 - pairBits);
-        const std::uint32_t first = step(next);
-        if (first == 0 || (first >> 24) > pairBits) continue;
-        pairs_[bits] = first & 0xFFFFF;  // one code: nothing moves before it, so it is always taken
-        const std::uint32_t firstBits = first & 0xFF;
-        const std::uint32_t firstAdvance = first >> 8 & 0xFF;
-        if (firstBits >= pairBits || firstAdvance == endOfBlock) continue;
-        const std::uint32_t second = step(next << firstBits);
-        // The second code must lie in the twelve bits; its coefficient's bits are only stepped over.
-        if (second == 0 || (second >> 24) > pairBits - firstBits) continue;
-        const std::uint32_t bothBits = firstBits + (second & 0xFF);
-        const std::uint32_t size = std::max(first >> 16 & 15, second >> 16 & 15);
-        pairs_[bits] = bothBits | (firstAdvance + (second >> 8 & 0xFF)) << 8 | size << 16 | firstAdvance << 20;
+void HuffmanTable::defineShortCodes() {
+    shortCodes_.assign(std::size_t{1} << shortCodeBits, 0);
+    for (std::uint64_t bits = 0; bits < shortCodes_.size(); ++bits) {
+        std::uint64_t next = bits << (64 - shortCodeBits);
+        std::uint32_t taken = 0;    // bits of the codes before the last, with their coefficients'
+        std::uint32_t passed = 0;   // how far they move through the block
+        std::uint32_t size = 0;
+        std::uint32_t entry = 0;
+        for (;;) {
+            const std::uint32_t code = step(next);
+            if (code == 0 || taken + (code >> 24) > shortCodeBits) break;
+            size = std::max(size, code >> 16 & 15);
+            entry = (taken + (code & 0xFF)) | (passed + (code >> 8 & 0xFF)) << 8 | size << 16 | passed << 20;
+            const std::uint32_t codeBits = code & 0xFF;
+            taken += codeBits;
+            passed += code >> 8 & 0xFF;
+            // No code follows an end of block, nor one past the block's last coefficient.
+            if ((code >> 8 & 0xFF) == endOfBlock || passed > lastCoefficient || taken >= shortCodeBits) break;
+            next <<= codeBits;
+        }
+        shortCodes_[bits] = entry;
     }
 }
 
@@ -94,8 +101,6 @@ Bytes unstuff(Bytes stretch, std::vector<std::uint8_t>& into) {
 
 namespace {
 
-constexpr int lastCoefficient = 63;
-
 // The DC code of a block and its extra bits.
 [[gnu::always_inline]] inline bool readDC(BitReader& reader, const HuffmanTable& dc, BlockLimits limits) {
     const std::uint32_t code = dc.lookUp(reader.peek());
@@ -113,11 +118,11 @@ constexpr int lastCoefficient = 63;
     bool tooLarge = false;
     while (k <= lastCoefficient) {
         const std::uint64_t next = reader.peek();
-        // One or two codes at once where they are short, unless the first of two ends the block.
-        if (const std::uint32_t pair = ac.pair(next); pair != 0 && k + (pair >> 20) <= lastCoefficient) {
-            reader.skip(static_cast<int>(pair & 0xFF));
-            k += pair >> 8 & 0xFF;
-            tooLarge |= static_cast<int>(pair >> 16 & 15) > limits.largestAC;
+        // Short codes several at once, unless those before the last run past the block.
+        if (const std::uint32_t codes = ac.shortCodes(next); codes != 0 && k + (codes >> 20) <= lastCoefficient) {
+            reader.skip(static_cast<int>(codes & 0xFF));
+            k += codes >> 8 & 0xFF;
+            tooLarge |= static_cast<int>(codes >> 16 & 15) > limits.largestAC;
             continue;
         }
         const std::uint32_t step = ac.step(next);

@@ -39,16 +39,17 @@ public:
         return fast != 0 ? std::rotl(fast, 16) : stepOf(lookUpLong(static_cast<std::uint32_t>(next >> 48)));
     }
 
-    // The codes the next twelve bits hold, two where they can, the first with its coefficient's
-    // bits: bits 0 to 7 the bits of both, 8 to 15 how far both move through the block, 16 to 19
-    // the larger coefficient size, 20 to 27 how far the first of two moves (0 for one code, which
-    // may be an end of block). 0 where the twelve bits hold not even one whole code.
-    std::uint32_t pair(std::uint64_t next) const { return pairs_[next >> (64 - pairBits)]; }
+    // The codes the next twelve bits hold, as many as fit, each but the last with its
+    // coefficient's bits and none after an end of block: bits 0 to 7 the bits of all of them, 8 to
+    // 15 how far they move through the block, 16 to 19 the largest coefficient size, 20 to 27 how
+    // far those before the last move (0 for one code, which may be an end of block). 0 where the
+    // twelve bits hold not even one whole code.
+    std::uint32_t shortCodes(std::uint64_t next) const { return shortCodes_[next >> (64 - shortCodeBits)]; }
 
 private:
     static constexpr int fastBits = 10;
-    static constexpr int pairBits = 12;
-    void definePairs();
+    static constexpr int shortCodeBits = 12;
+    void defineShortCodes();
     std::uint32_t lookUpLong(std::uint32_t next16) const;
     // The step of the code lookUp gave.
     static std::uint32_t stepOf(std::uint32_t code);
@@ -59,7 +60,7 @@ private:
     std::array<std::int32_t, 18> lastCode_{};
     std::array<std::uint32_t, 1 << fastBits> fast_{};  // the step rotated by sixteen bits, so as lookUp has it below
     std::vector<std::uint8_t> symbols_;
-    std::vector<std::uint32_t> pairs_;
+    std::vector<std::uint32_t> shortCodes_;
 };
 
 // The bits of one stretch of entropy-coded data between markers, read from a copy with its stuffed
