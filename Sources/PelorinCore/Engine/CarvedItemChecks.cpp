@@ -20,7 +20,7 @@ std::uint8_t* CarvedItemChecks::Buffer::holding(std::size_t count) {
 
 unsigned CarvedItemChecks::defaultWorkers() {
     const unsigned processors = std::thread::hardware_concurrency();
-    return processors > 1 ? processors - 1 : 0;
+    return processors > 1 ? processors : 0;
 }
 
 CarvedItemChecks::CarvedItemChecks(unsigned workers) {

@@ -50,7 +50,8 @@ public:
     };
     using Ticket = std::shared_ptr<Job>;
 
-    // One worker per processor the machine reports, less the sweep's own.
+    // One worker per processor the machine reports: the sweep's own thread mostly waits for its
+    // reads. None on a machine of one processor, where the sweep checks each item itself.
     static unsigned defaultWorkers();
 
     explicit CarvedItemChecks(unsigned workers);
