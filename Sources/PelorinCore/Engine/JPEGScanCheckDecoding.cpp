@@ -17,6 +17,7 @@ bool HuffmanTable::define(Bytes counts, Bytes symbols) {
     int code = 0;
     int index = 0;
     fast_.fill(0);
+    refinements_.fill(0);
     for (int length = 1; length <= 16; ++length) {
         const int count = counts[static_cast<std::size_t>(length - 1)];
         if (code + count > 1 << length) return false;
@@ -27,7 +28,11 @@ bool HuffmanTable::define(Bytes counts, Bytes symbols) {
             const int shift = fastBits - length;
             const auto found = static_cast<std::uint32_t>(length << 8 | symbols[static_cast<std::size_t>(index)]);
             const std::uint32_t entry = std::rotr(stepOf(found), 16);
-            for (int fill = 0; fill < 1 << shift; ++fill) fast_[static_cast<std::size_t>(code << shift | fill)] = entry;
+            const std::uint32_t refinement = refinementOf(found);
+            for (int fill = 0; fill < 1 << shift; ++fill) {
+                fast_[static_cast<std::size_t>(code << shift | fill)] = entry;
+                refinements_[static_cast<std::size_t>(code << shift | fill)] = refinement;
+            }
         }
         lastCode_[static_cast<std::size_t>(length)] = count > 0 ? code - 1 : -1;
         code <<= 1;
@@ -82,6 +87,16 @@ std::uint32_t HuffmanTable::stepOf(std::uint32_t code) {
     const std::uint32_t size = symbol & 15;
     const std::uint32_t advance = size != 0 ? run + 1 : run == 15 ? 16 : endOfBlock;
     return (length + size) | advance << 8 | symbol << 16 | length << 24;
+}
+
+std::uint32_t HuffmanTable::refinementOf(std::uint32_t code) {
+    const std::uint32_t length = code >> 8;
+    const std::uint32_t run = code >> 4 & 15;
+    const std::uint32_t size = code & 15;
+    if (code == 0 || size > 1) return 0;
+    const bool ends = size == 0 && run != 15;
+    return (ends ? 0 : 1u << run) | (length + size) << 16 | run << 21 | (size == 1 ? addsCoefficient : 0) |
+           (ends ? endsBands : 0);
 }
 
 Bytes unstuff(Bytes stretch, std::vector<std::uint8_t>& into) {
@@ -191,13 +206,15 @@ template <BitInstructions use>
 }
 #endif
 
-// The bit set after the first `skipped` of `bits`, alone; none where there is none.
+// For `rank` with one bit set, at place n, the (n + 1)-th bit set in `bits`, alone; none where
+// `bits` has fewer, or `rank` none.
 template <BitInstructions use>
-[[gnu::always_inline]] inline std::uint64_t bitSetAfter(std::uint64_t bits, int skipped) {
+[[gnu::always_inline]] inline std::uint64_t bitOfRank(std::uint64_t bits, std::uint64_t rank) {
 #if defined(__x86_64__)
-    if constexpr (use == BitInstructions::countAndDeposit) return deposit(std::uint64_t{1} << skipped, bits);
+    if constexpr (use == BitInstructions::countAndDeposit) return deposit(rank, bits);
 #endif
-    for (; skipped > 0 && bits != 0; --skipped) bits &= bits - 1;
+    if (rank == 0) return 0;
+    for (int skipped = std::countr_zero(rank); skipped > 0 && bits != 0; --skipped) bits &= bits - 1;
     return bits & -bits;
 }
 
@@ -218,21 +235,20 @@ template <BitInstructions use>
     std::uint64_t ahead = coefficients(band.first, band.last);
     if (endOfBands == 0) {
         while (ahead != 0) {
-            const std::uint32_t step = ac.step(reader.peek());
-            const auto run = static_cast<int>(step >> 20 & 15);
-            const auto size = static_cast<int>(step >> 16 & 15);
             // A refinement adds coefficients of one bit, whose sign follows the code.
-            if (step == 0 || size > 1) return false;
-            reader.skip(step & 0xFF);
-            if (size == 0 && run != 15) {
+            const std::uint32_t code = ac.refinementStep(reader.peek());
+            if (code == 0) return false;
+            reader.skip(code >> 16 & 31);
+            if ((code & HuffmanTable::endsBands) != 0) {
+                const auto run = static_cast<int>(code >> 21 & 15);
                 endOfBands = (1u << run) + reader.take(run);
                 break;
             }
             // Coefficients already set on the way each carry a correction bit.
-            const std::uint64_t stop = bitSetAfter<use>(~seen & ahead, run);  // none past the band
+            const std::uint64_t stop = bitOfRank<use>(~seen & ahead, code & 0xFFFF);  // none past the band
             reader.skip(bitsSet<use>(seen & ahead & (stop - 1)));
             ahead &= bitsAbove(stop);
-            if (size == 1) {
+            if ((code & HuffmanTable::addsCoefficient) != 0) {
                 if (stop == 0) return false;
                 seen |= stop;
             }

@@ -39,6 +39,17 @@ public:
         return fast != 0 ? std::rotl(fast, 16) : stepOf(lookUpLong(static_cast<std::uint32_t>(next >> 48)));
     }
 
+    // As step, for a refinement scan, whose codes add coefficients of one bit: the low sixteen
+    // bits hold one bit set at the place of the code's run of zeros (none for an end of bands),
+    // bits 16 to 20 the bits of the code and its sign, 21 to 24 the run, and the flags below. 0
+    // when no code matches or its coefficient has more than one bit.
+    static constexpr std::uint32_t addsCoefficient = 1u << 25;
+    static constexpr std::uint32_t endsBands = 1u << 26;
+    std::uint32_t refinementStep(std::uint64_t next) const {
+        const std::uint32_t fast = refinements_[next >> (64 - fastBits)];
+        return fast != 0 ? fast : refinementOf(lookUpLong(static_cast<std::uint32_t>(next >> 48)));
+    }
+
     // The codes the next twelve bits hold, as many as fit, each but the last with its
     // coefficient's bits and none after an end of block: bits 0 to 7 the bits of all of them, 8 to
     // 15 how far they move through the block, 16 to 19 the largest coefficient size, 20 to 27 how
@@ -51,14 +62,16 @@ private:
     static constexpr int shortCodeBits = 12;
     void defineShortCodes();
     std::uint32_t lookUpLong(std::uint32_t next16) const;
-    // The step of the code lookUp gave.
+    // The step of the code lookUp gave, and its refinement step.
     static std::uint32_t stepOf(std::uint32_t code);
+    static std::uint32_t refinementOf(std::uint32_t code);
 
     bool defined_ = false;
     std::array<std::int32_t, 18> firstCode_{};
     std::array<std::int32_t, 18> firstIndex_{};
     std::array<std::int32_t, 18> lastCode_{};
     std::array<std::uint32_t, 1 << fastBits> fast_{};  // the step rotated by sixteen bits, so as lookUp has it below
+    std::array<std::uint32_t, 1 << fastBits> refinements_{};
     std::vector<std::uint8_t> symbols_;
     std::vector<std::uint32_t> shortCodes_;
 };
