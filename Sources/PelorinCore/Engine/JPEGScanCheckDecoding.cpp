@@ -100,7 +100,8 @@ std::uint32_t HuffmanTable::refinementOf(std::uint32_t code) {
 }
 
 Bytes unstuff(Bytes stretch, std::vector<std::uint8_t>& into) {
-    into.resize(stretch.size() + BitReader::padding);
+    // Only grown, so that a copy is not zeroed first where an earlier one left the room.
+    if (into.size() < stretch.size() + BitReader::padding) into.resize(stretch.size() + BitReader::padding);
     std::uint8_t* out = into.data();
     for (std::size_t at = 0; at < stretch.size();) {
         const auto* ff = static_cast<const std::uint8_t*>(std::memchr(stretch.data() + at, 0xFF, stretch.size() - at));
