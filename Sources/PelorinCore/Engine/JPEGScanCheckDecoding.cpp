@@ -39,6 +39,7 @@ bool HuffmanTable::define(Bytes counts, Bytes symbols) {
     }
     symbols_.assign(symbols.begin(), symbols.end());
     defineShortCodes();
+    defineFirstScanCodes();
     defined_ = true;
     return true;
 }
@@ -64,6 +65,44 @@ void HuffmanTable::defineShortCodes() {
             next <<= codeBits;
         }
         shortCodes_[bits] = entry;
+    }
+}
+
+void HuffmanTable::defineFirstScanCodes() {
+    constexpr std::uint32_t farthest = 31;
+    firstScanCodes_.assign(std::size_t{1} << fastBits, 0);
+    for (std::uint64_t bits = 0; bits < firstScanCodes_.size(); ++bits) {
+        std::uint64_t next = bits << (64 - fastBits);
+        std::uint32_t taken = 0;   // bits of the codes so far, with their coefficients'
+        std::uint32_t passed = 0;  // how far they move through the band
+        std::uint32_t size = 0;
+        std::uint64_t places = 0;
+        std::uint64_t entry = 0;
+        for (;;) {
+            const std::uint32_t code = step(next);
+            if (code == 0 || taken + (code >> 24) > fastBits) break;
+            const std::uint32_t run = code >> 20 & 15;
+            const std::uint32_t codeSize = code >> 16 & 15;
+            if (codeSize == 0 && run != 15) {
+                // An end of block, which needs a coefficient left in the band after the codes
+                // before it: it counts as moving one further. One that covers later blocks too has
+                // bits of its own to read.
+                if (run == 0) {
+                    entry = places << 32 | size << 16 | endsBlock | (passed + 1) << 8 | (taken + (code & 0xFF));
+                }
+                break;
+            }
+            const std::uint32_t moved = passed + (codeSize != 0 ? run + 1 : 16);
+            if (moved > farthest) break;
+            if (codeSize != 0) places |= std::uint64_t{1} << (passed + run);
+            size = std::max(size, codeSize);
+            passed = moved;
+            taken += code & 0xFF;
+            entry = places << 32 | size << 16 | passed << 8 | taken;
+            if (taken >= fastBits) break;
+            next <<= code & 0xFF;
+        }
+        firstScanCodes_[bits] = entry;
     }
 }
 
@@ -157,7 +196,18 @@ namespace {
         return true;
     }
     for (int k = band.first; k <= band.last;) {
-        const std::uint32_t step = ac.step(reader.peek());
+        const std::uint64_t next = reader.peek();
+        // Short codes several at once, unless they run past the band or hold too large a coefficient.
+        if (const std::uint64_t codes = ac.firstScanCodes(next);
+            codes != 0 && k + static_cast<int>(codes >> 8 & 0x7F) <= band.last + 1 &&
+            static_cast<int>(codes >> 16 & 15) <= limits.largestAC) {
+            seen |= (codes >> 32) << k;
+            reader.skip(codes & 0xFF);
+            if ((codes & HuffmanTable::endsBlock) != 0) return true;
+            k += static_cast<int>(codes >> 8 & 0x7F);
+            continue;
+        }
+        const std::uint32_t step = ac.step(next);
         if (step == 0) return false;
         const auto run = static_cast<int>(step >> 20 & 15);
         const auto size = static_cast<int>(step >> 16 & 15);

@@ -57,10 +57,21 @@ public:
     // twelve bits hold not even one whole code.
     std::uint32_t shortCodes(std::uint64_t next) const { return shortCodes_[next >> (64 - shortCodeBits)]; }
 
+    // As shortCodes, for the first scan of a progressive band: the codes the next ten bits hold,
+    // each with its coefficient's bits, up to an end of block that ends this block alone, which is
+    // taken too. Bits 0 to 7 the bits of all of them, 8 to 14 how far they move through the band
+    // (at most 32; an end of block moves one, as the band must have room for it), bit 15 set
+    // where the last ends the block, 16 to 19 the largest coefficient
+    // size; bits 32 to 63 the places of their coefficients, the first code's place at bit 32. 0
+    // where the ten bits hold not even one whole code.
+    static constexpr std::uint32_t endsBlock = 1u << 15;
+    std::uint64_t firstScanCodes(std::uint64_t next) const { return firstScanCodes_[next >> (64 - fastBits)]; }
+
 private:
     static constexpr int fastBits = 10;
     static constexpr int shortCodeBits = 12;
     void defineShortCodes();
+    void defineFirstScanCodes();
     std::uint32_t lookUpLong(std::uint32_t next16) const;
     // The step of the code lookUp gave, and its refinement step.
     static std::uint32_t stepOf(std::uint32_t code);
@@ -74,6 +85,7 @@ private:
     std::array<std::uint32_t, 1 << fastBits> refinements_{};
     std::vector<std::uint8_t> symbols_;
     std::vector<std::uint32_t> shortCodes_;
+    std::vector<std::uint64_t> firstScanCodes_;
 };
 
 // The bits of one stretch of entropy-coded data between markers, read from a copy with its stuffed
