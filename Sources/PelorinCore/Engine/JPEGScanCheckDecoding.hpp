@@ -61,9 +61,9 @@ public:
     // each with its coefficient's bits, up to an end of block that ends this block alone, which is
     // taken too. Bits 0 to 7 the bits of all of them, 8 to 14 how far they move through the band
     // (at most 32; an end of block moves one, as the band must have room for it), bit 15 set
-    // where the last ends the block, 16 to 19 the largest coefficient
-    // size; bits 32 to 63 the places of their coefficients, the first code's place at bit 32. 0
-    // where the ten bits hold not even one whole code.
+    // where the last ends the block, 16 to 19 the largest coefficient size, 32 to 63 the places
+    // of their coefficients, counted from where the first code begins. 0 where the ten bits hold
+    // not even one whole code.
     static constexpr std::uint32_t endsBlock = 1u << 15;
     std::uint64_t firstScanCodes(std::uint64_t next) const { return firstScanCodes_[next >> (64 - fastBits)]; }
 
