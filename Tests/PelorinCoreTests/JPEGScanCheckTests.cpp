@@ -163,13 +163,22 @@ TEST_F(JPEGScanCheck, RestartMarkersComeInTurnAndAsOftenAsTheFrameCallsForThem) 
 
 // A grey 8 × 8 progressive picture, written byte by byte: its DC scan, then a refinement of
 // coefficient 1 alone made of one code, `symbol` (a run of zeros and a coefficient of one bit),
-// followed by its sign bit. Each table holds that one code, the bit 0.
-Bytes greyRefinedOnce(std::uint8_t symbol) {
+// followed by its sign bit. Each table holds that one code, the bit 0; with `longCode` the AC
+// table holds a code of eleven bits too.
+Bytes greyRefinedOnce(std::uint8_t symbol, bool longCode = false) {
     Bytes jpeg{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
     jpeg.insert(jpeg.end(), 64, 1);
     const Bytes frame{0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
-    const Bytes tables{0xFF, 0xC4, 0x00, 0x26, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
-                       0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, symbol};
+    const Bytes tables = [&] {
+        Bytes both{0xFF, 0xC4, 0x00, 0x26, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
+                   0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, symbol};
+        if (longCode) {
+            both[3] = 0x27;     // the segment's length
+            both[22 + 11] = 1;  // one code of eleven bits
+            both.push_back(0x01);
+        }
+        return both;
+    }();
     const Bytes dcScan{0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01, 0x7F};  // "0", padding
     const Bytes refinement{0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x01, 0x10, 0x3F};  // "0" and sign "0"
     for (const Bytes* part : {&frame, &tables, &dcScan, &refinement}) {
@@ -187,6 +196,11 @@ TEST_F(JPEGScanCheck, ARefinementPlacesItsCoefficientsInsideItsBand) {
     EXPECT_TRUE(holdsTogether(sound));
     // One zero to step over first, where the band has no coefficient left for the new one.
     EXPECT_FALSE(holdsTogether(greyRefinedOnce(0x11)));
+    // A coefficient of two bits, which a refinement cannot add, with or without longer codes in
+    // the table.
+    EXPECT_FALSE(holdsTogether(greyRefinedOnce(0x02)));
+    EXPECT_FALSE(holdsTogether(greyRefinedOnce(0x02, true)));
+    EXPECT_TRUE(holdsTogether(greyRefinedOnce(0x01, true)));
 }
 
 bool isRestart(const Bytes& bytes, std::size_t at) {

@@ -47,7 +47,7 @@ public:
     static constexpr std::uint32_t endsBands = 1u << 26;
     std::uint32_t refinementStep(std::uint64_t next) const {
         const std::uint32_t fast = refinements_[next >> (64 - fastBits)];
-        return fast != 0 ? fast : refinementOf(lookUpLong(static_cast<std::uint32_t>(next >> 48)));
+        return fast != 0 ? fast : refinementOf(lookUp(next));  // a long code, or one a refinement cannot have
     }
 
     // The codes the next twelve bits hold, as many as fit, each but the last with its
