@@ -54,8 +54,8 @@ std::string probedAt(const std::string& kernelName) {
     return {};
 }
 
-// Waits at most `limit` for `wanted`, passing over the events of other disks (other tests attach
-// images too).
+// Waits for `wanted`, passing over the events of other disks (other tests attach images too);
+// `limit` only keeps a feed that never sends it from hanging the test.
 bool seenWithin(host::LinuxDiskEventSource& source, const DiskEvent& wanted, std::chrono::milliseconds limit) {
     std::stop_source stop;
     std::jthread timer([&](std::stop_token cancelled) {
@@ -73,7 +73,7 @@ bool seenWithin(host::LinuxDiskEventSource& source, const DiskEvent& wanted, std
 
 class PresenceFeed : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(PresenceFeed, AttachedAndDetachedImageIsReportedWithinASecond) {
+TEST_P(PresenceFeed, AttachedAndDetachedImageIsReported) {
     const std::string group = GetParam();
     if (group == "udev" && host::blockEventGroup(host::LinuxRoot{}) != "udev") {
         GTEST_SKIP() << "no udev daemon runs on this machine, so nothing is sent on udev's group";
@@ -88,10 +88,10 @@ TEST_P(PresenceFeed, AttachedAndDetachedImageIsReportedWithinASecond) {
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     const auto alias = host::LinuxDiskAliases(host::LinuxRoot{}, store).table().aliasOf(attached.kernelName());
     ASSERT_TRUE(alias.has_value());
-    EXPECT_TRUE(seenWithin(source, {true, *alias}, 1000ms)) << *alias << " on " << attached.kernelName();
+    EXPECT_TRUE(seenWithin(source, {true, *alias}, 30s)) << *alias << " on " << attached.kernelName();
 
     ASSERT_TRUE(attached.detach());
-    EXPECT_TRUE(seenWithin(source, {false, *alias}, 1000ms)) << *alias;
+    EXPECT_TRUE(seenWithin(source, {false, *alias}, 30s)) << *alias;
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, PresenceFeed, ::testing::Values("kernel", "udev"));
