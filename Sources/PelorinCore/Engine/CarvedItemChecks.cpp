@@ -8,16 +8,6 @@
 
 namespace pelorin {
 
-std::uint8_t* CarvedItemChecks::Buffer::holding(std::size_t count) {
-    constexpr std::size_t step = 2 * 1'048'576;
-    constexpr std::size_t least = 4 * 1'048'576;  // the digest of any item that is not a photo
-    if (capacity < count) {
-        capacity = std::max(least, (count + step - 1) / step * step);
-        memory = std::make_unique<LargePageBuffer>(capacity);
-    }
-    return memory->data();
-}
-
 unsigned CarvedItemChecks::defaultWorkers() {
     const unsigned processors = std::thread::hardware_concurrency();
     return processors > 1 ? processors : 0;

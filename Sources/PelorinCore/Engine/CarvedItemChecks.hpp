@@ -22,17 +22,8 @@ namespace pelorin {
 
 class CarvedItemChecks {
 public:
-    // Memory for a job's bytes, handed from job to job: large pages, in steps of a few MiB, so that
-    // neither the first touch of fresh memory nor its growth costs much.
-    struct Buffer {
-        std::unique_ptr<LargePageBuffer> memory;
-        std::size_t capacity = 0;
-        std::uint8_t* holding(std::size_t count);
-        std::uint8_t* data() const { return memory ? memory->data() : nullptr; }
-    };
-
     struct Job {
-        Buffer bytes;                     // holds the item's first bytes, or a photo's whole, and maybe more
+        GrowingLargePageBuffer bytes;     // holds the item's first bytes, or a photo's whole, and maybe more
         std::int64_t wanted = 0;          // how many bytes were read for the job
         std::int64_t delivered = 0;       // how many of them the source delivered
         std::int64_t digestLength = 0;    // how many to digest, of those delivered

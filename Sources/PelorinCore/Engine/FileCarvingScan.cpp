@@ -31,6 +31,9 @@ constexpr auto progressInterval = std::chrono::milliseconds(80);
 // of these is given back rather than kept for the next item.
 constexpr std::size_t mostWaitingBytes = 192 * 1'048'576;
 constexpr std::size_t largestSpareBuffer = 8 * 1'048'576;
+// Bytes every copy is given room for at least: the digest of any item, photo or not, so that the
+// buffers passed from item to item seldom need remaking.
+constexpr std::size_t leastCopyRoom = 4 * 1'048'576;
 
 std::string phaseText(std::string_view en, std::string_view tr) {
     return vyra::vyraText(en, tr, std::nullopt, vyra::VyraLanguage::current());
@@ -209,20 +212,30 @@ private:
     // and sets them going.
     void startChecks(RecoverableFileItem item, Waiting found) {
         auto job = std::make_shared<CarvedItemChecks::Job>();
-        if (!spareBuffers_.empty()) {
-            job->bytes = std::move(spareBuffers_.back());
-            spareBuffers_.pop_back();
-        }
         job->digestLength = CarvedCandidateResolution::digestLength(item.byteLength);
         job->checkPicture = found.pictureUnchecked;
         job->wanted = found.pictureUnchecked ? item.byteLength : job->digestLength;
-        job->delivered = reads_.copy(item.byteOffset, job->wanted,
-                                     job->bytes.holding(static_cast<std::size_t>(job->wanted)));
-        waitingBytes_ += job->bytes.capacity;
+        const std::size_t room = std::max(static_cast<std::size_t>(job->wanted), leastCopyRoom);
+        job->bytes = takeSpareBuffer(room);
+        job->delivered = reads_.copy(item.byteOffset, job->wanted, job->bytes.holding(room));
+        waitingBytes_ += job->bytes.capacity();
         checks_.start(job);
         found.item = std::move(item);
         found.checks = std::move(job);
         waiting_.push_back(std::move(found));
+    }
+
+    // The smallest spare buffer that holds `count` bytes, or else the smallest, to be remade: the
+    // larger ones are kept for the larger items.
+    GrowingLargePageBuffer takeSpareBuffer(std::size_t count) {
+        if (spareBuffers_.empty()) return {};
+        const auto smallest = [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); };
+        std::ranges::sort(spareBuffers_, smallest);
+        const auto holds = std::ranges::find_if(spareBuffers_, [&](const auto& b) { return b.capacity() >= count; });
+        const auto taken = holds != spareBuffers_.end() ? holds : spareBuffers_.begin();
+        GrowingLargePageBuffer buffer = std::move(*taken);
+        spareBuffers_.erase(taken);
+        return buffer;
     }
 
     // Waits for the first items while too many are waiting. False when the sweep went back.
@@ -247,7 +260,7 @@ private:
         Waiting first = std::move(waiting_.front());
         waiting_.pop_front();
         checks_.finish(first.checks);
-        waitingBytes_ -= first.checks->bytes.capacity;
+        waitingBytes_ -= first.checks->bytes.capacity();
         if (!first.pictureUnchecked || first.checks->holdsTogether) {
             first.item.sha256 = first.checks->sha256;
             keep(std::move(first.item));
@@ -285,7 +298,7 @@ private:
     }
 
     void recycle(CarvedItemChecks::Job& job) {
-        if (job.bytes.capacity <= largestSpareBuffer && spareBuffers_.size() <= mostWaiting_) {
+        if (job.bytes.capacity() <= largestSpareBuffer && spareBuffers_.size() <= mostWaiting_) {
             spareBuffers_.push_back(std::move(job.bytes));
         }
     }
@@ -325,7 +338,7 @@ private:
     const FileCarvingEngine::OnItemFound* onItemFound_ = nullptr;
     std::deque<Waiting> waiting_;
     std::size_t waitingBytes_ = 0;
-    std::vector<CarvedItemChecks::Buffer> spareBuffers_;
+    std::vector<GrowingLargePageBuffer> spareBuffers_;
     CarvedItemChecks checks_;
     std::size_t mostWaiting_;
 };

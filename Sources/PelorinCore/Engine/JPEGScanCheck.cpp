@@ -31,22 +31,22 @@ struct Component {
     std::int64_t blocksWide = 0;
     std::int64_t blocksHigh = 0;
     bool dcSent = false;  // a progressive file's first DC scan covered it
-    // Progressive files: per block, the coefficients made non-zero.
-    std::vector<std::uint64_t>* seen = nullptr;
+    // Progressive files: per block, the coefficients made non-zero; empty until the first AC scan.
+    std::span<std::uint64_t> seen;
 };
 
 // What a check needs memory for, kept by each thread from one photo to the next: a camera's card
 // holds hundreds of photos of the same size.
 struct Scratch {
-    std::vector<std::uint8_t> unstuffed;  // the stretch being read
-    std::array<std::vector<std::uint64_t>, 4> seen;  // per component
+    GrowingLargePageBuffer unstuffed;           // the stretch being read
+    std::array<GrowingLargePageBuffer, 4> seen;  // per component
 
     // What a very large photo needed is not kept for the next.
     void trim() {
         constexpr std::size_t kept = 16 * 1'048'576;
-        if (unstuffed.capacity() > kept) std::vector<std::uint8_t>().swap(unstuffed);
+        if (unstuffed.capacity() > kept) unstuffed = {};
         for (auto& bits : seen) {
-            if (bits.capacity() * sizeof(std::uint64_t) > kept) std::vector<std::uint64_t>().swap(bits);
+            if (bits.capacity() > kept) bits = {};
         }
     }
 };
@@ -273,9 +273,12 @@ private:
                 // AC scans follow the component's first DC scan, whose data hold at least a bit a
                 // block: the coefficient map below never outgrows the file.
                 if (!c.dcSent) return false;
-                if (c.seen == nullptr) {
-                    c.seen = &scratch_.seen[index];
-                    c.seen->assign(static_cast<std::size_t>(c.blocksWide * c.blocksHigh), 0);
+                if (c.seen.empty()) {
+                    const auto blocks = static_cast<std::size_t>(c.blocksWide * c.blocksHigh);
+                    auto* bits = reinterpret_cast<std::uint64_t*>(
+                        scratch_.seen[index].holding(blocks * sizeof(std::uint64_t)));
+                    c.seen = std::span(bits, blocks);
+                    std::ranges::fill(c.seen, 0);
                 }
             }
         }
@@ -339,8 +342,8 @@ private:
             Component& c = components_[scan.components.front()];
             const ProgressiveBand band{scan.spectralStart, scan.spectralEnd, scan.approximationHigh != 0};
             read = readProgressiveACBlocks(reader, acTables_[static_cast<std::size_t>(c.acTable)], band, limits_,
-                                           std::span(*c.seen).subspan(static_cast<std::size_t>(first),
-                                                                      static_cast<std::size_t>(count)));
+                                           c.seen.subspan(static_cast<std::size_t>(first),
+                                                          static_cast<std::size_t>(count)));
         }
         return read && reader.usedUp();
     }

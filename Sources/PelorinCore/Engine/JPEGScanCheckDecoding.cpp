@@ -138,10 +138,9 @@ std::uint32_t HuffmanTable::refinementOf(std::uint32_t code) {
            (ends ? endsBands : 0);
 }
 
-Bytes unstuff(Bytes stretch, std::vector<std::uint8_t>& into) {
-    // Only grown, so that a copy is not zeroed first where an earlier one left the room.
-    if (into.size() < stretch.size() + BitReader::padding) into.resize(stretch.size() + BitReader::padding);
-    std::uint8_t* out = into.data();
+Bytes unstuff(Bytes stretch, GrowingLargePageBuffer& into) {
+    std::uint8_t* const start = into.holding(stretch.size() + BitReader::padding);
+    std::uint8_t* out = start;
     for (std::size_t at = 0; at < stretch.size();) {
         const auto* ff = static_cast<const std::uint8_t*>(std::memchr(stretch.data() + at, 0xFF, stretch.size() - at));
         const std::size_t upTo = ff == nullptr ? stretch.size() : static_cast<std::size_t>(ff - stretch.data()) + 1;
@@ -149,9 +148,9 @@ Bytes unstuff(Bytes stretch, std::vector<std::uint8_t>& into) {
         out += upTo - at;
         at = upTo + 1;  // over the stuffed zero
     }
-    const auto length = static_cast<std::size_t>(out - into.data());
+    const auto length = static_cast<std::size_t>(out - start);
     std::memset(out, 0xFF, BitReader::padding);
-    return {into.data(), length};
+    return {start, length};
 }
 
 namespace {

@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "PelorinCore/Engine/LargePageBuffer.hpp"
+
 namespace pelorin::JPEGScanCheck {
 
 using Bytes = std::span<const std::uint8_t>;
@@ -154,7 +156,7 @@ private:
 
 // `stretch` without its stuffed zeros (every FF in it is followed by one), followed by
 // BitReader::padding bytes FF, in `into`; the span holds the data alone.
-Bytes unstuff(Bytes stretch, std::vector<std::uint8_t>& into);
+Bytes unstuff(Bytes stretch, GrowingLargePageBuffer& into);
 
 struct BlockLimits {
     int largestDC = 11;  // bits of a DC difference

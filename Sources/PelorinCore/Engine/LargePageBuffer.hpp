@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace pelorin {
 
@@ -22,6 +23,21 @@ public:
 private:
     std::uint8_t* data_ = nullptr;
     std::size_t mapped_ = 0;
+};
+
+// Memory handed from one piece of work to the next: remade in whole large pages when a piece needs
+// more than it holds, so that fresh memory is touched a large page at a time. What it held is not
+// kept when it is remade.
+class GrowingLargePageBuffer {
+public:
+    // At least `count` bytes.
+    std::uint8_t* holding(std::size_t count);
+    std::uint8_t* data() const { return memory_ ? memory_->data() : nullptr; }
+    std::size_t capacity() const { return capacity_; }
+
+private:
+    std::unique_ptr<LargePageBuffer> memory_;
+    std::size_t capacity_ = 0;
 };
 
 }  // namespace pelorin
