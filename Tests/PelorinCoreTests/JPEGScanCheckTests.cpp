@@ -161,6 +161,46 @@ TEST_F(JPEGScanCheck, RestartMarkersComeInTurnAndAsOftenAsTheFrameCallsForThem) 
     }
 }
 
+// A grey 8 × 8 picture of `precision` bits a sample, written byte by byte, whose one AC
+// coefficient takes eleven bits: more than eight bits a sample allow, fewer than twelve do. Its DC
+// table holds the one code "0" (no change); its AC table "0" (end of block) and "10" (the
+// coefficient). A progressive picture sends the DC and the AC in scans of their own.
+Bytes greyWithOneLargeCoefficient(std::uint8_t precision, bool progressive) {
+    Bytes jpeg{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    jpeg.insert(jpeg.end(), 64, 1);
+    const std::uint8_t process = progressive ? 0xC2 : 0xC1;
+    const Bytes frame{0xFF, process, 0x00, 0x0B, precision, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
+    const Bytes tables{0xFF, 0xC4, 0x00, 0x27, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
+                       0x10, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x0B};
+    for (const Bytes* part : {&frame, &tables}) jpeg.insert(jpeg.end(), part->begin(), part->end());
+    if (progressive) {
+        // "0" and padding; then "10", eleven bits, "0" and padding.
+        jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x7F});
+        jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3F, 0x00, 0xBF, 0xFB});
+    } else {
+        // "0", "10", eleven bits, "0" and padding.
+        jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x5F, 0xFD});
+    }
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+}
+
+TEST_F(JPEGScanCheck, ACoefficientIsNoLargerThanThePrecisionAllows) {
+    struct Case {
+        std::string name;
+        bool progressive;
+    };
+    for (const Case& c : {Case{"sequential", false}, Case{"progressive", true}}) {
+        SCOPED_TRACE(c.name);
+        const Bytes twelveBits = greyWithOneLargeCoefficient(12, c.progressive);
+        testsupport::writeFile(dir / "twelve.jpg", std::string(twelveBits.begin(), twelveBits.end()));
+        ASSERT_TRUE(testsupport::runsCleanly(testsupport::ffmpegTool,
+                                             {"-v", "error", "-i", (dir / "twelve.jpg").string(), "-f", "null", "-"}));
+        EXPECT_TRUE(holdsTogether(twelveBits));
+        EXPECT_FALSE(holdsTogether(greyWithOneLargeCoefficient(8, c.progressive)));
+    }
+}
+
 // A grey 8 × 8 progressive picture, written byte by byte: its DC scan, then a refinement of
 // coefficient 1 alone made of one code, `symbol` (a run of zeros and a coefficient of one bit),
 // followed by its sign bit. Each table holds that one code, the bit 0; with `longCode` the AC

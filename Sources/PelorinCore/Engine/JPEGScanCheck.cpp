@@ -306,6 +306,7 @@ private:
         const std::int64_t mcus = mcuCount(*scan);
         const std::int64_t interval = restartInterval_ > 0 ? restartInterval_ : mcus;
         if (static_cast<std::int64_t>(data->stretches.size()) != ceilingDivision(mcus, interval)) return std::nullopt;
+        prepareACTables(*scan);
         const std::vector<BlockTables> mcu = blocksOfMCU(*scan);
         for (std::size_t i = 0; i < data->stretches.size(); ++i) {
             const std::int64_t first = interval * static_cast<std::int64_t>(i);
@@ -314,6 +315,18 @@ private:
             }
         }
         return data->end;
+    }
+
+    // The AC tables the scan reads, made ready for how it reads them.
+    void prepareACTables(const Scan& scan) {
+        using Use = HuffmanTable::Use;
+        if (process_ == Process::progressive && scan.spectralStart == 0) return;  // DC alone
+        const Use use = process_ == Process::sequential ? Use::sequential
+                        : scan.approximationHigh != 0   ? Use::refinements
+                                                        : Use::firstScans;
+        for (const std::size_t index : scan.components) {
+            acTables_[static_cast<std::size_t>(components_[index].acTable)].prepareFor(use);
+        }
     }
 
     // The tables of each block of the scan's MCU, in the order they come.

@@ -12,12 +12,20 @@
 namespace pelorin::JPEGScanCheck {
 
 constexpr std::uint32_t lastCoefficient = 63;
+// The tables of codes read several at a time leave larger coefficients to the plain step, which
+// knows the photo's precision.
+constexpr std::uint32_t largestEightBitAC = BlockLimits{}.largestAC;
 
 bool HuffmanTable::define(Bytes counts, Bytes symbols) {
     int code = 0;
     int index = 0;
     fast_.fill(0);
+    // The tables a kind of scan reads are made when one first does: until then every lookup in
+    // them finds no code there and takes the plain path.
     refinements_.fill(0);
+    shortCodes_.assign(std::size_t{1} << shortCodeBits, 0);
+    firstScanCodes_.assign(std::size_t{1} << fastBits, 0);
+    prepared_ = 0;
     for (int length = 1; length <= 16; ++length) {
         const int count = counts[static_cast<std::size_t>(length - 1)];
         if (code + count > 1 << length) return false;
@@ -28,35 +36,37 @@ bool HuffmanTable::define(Bytes counts, Bytes symbols) {
             const int shift = fastBits - length;
             const auto found = static_cast<std::uint32_t>(length << 8 | symbols[static_cast<std::size_t>(index)]);
             const std::uint32_t entry = std::rotr(stepOf(found), 16);
-            const std::uint32_t refinement = refinementOf(found);
-            for (int fill = 0; fill < 1 << shift; ++fill) {
-                fast_[static_cast<std::size_t>(code << shift | fill)] = entry;
-                refinements_[static_cast<std::size_t>(code << shift | fill)] = refinement;
-            }
+            for (int fill = 0; fill < 1 << shift; ++fill) fast_[static_cast<std::size_t>(code << shift | fill)] = entry;
         }
         lastCode_[static_cast<std::size_t>(length)] = count > 0 ? code - 1 : -1;
         code <<= 1;
     }
     symbols_.assign(symbols.begin(), symbols.end());
-    defineShortCodes();
-    defineFirstScanCodes();
     defined_ = true;
     return true;
 }
 
+void HuffmanTable::prepareFor(Use use) {
+    const auto bit = static_cast<std::uint8_t>(use);
+    if ((prepared_ & bit) != 0) return;
+    prepared_ |= bit;
+    switch (use) {
+        case Use::sequential: defineShortCodes(); break;
+        case Use::firstScans: defineFirstScanCodes(); break;
+        case Use::refinements: defineRefinements(); break;
+    }
+}
+
 void HuffmanTable::defineShortCodes() {
-    shortCodes_.assign(std::size_t{1} << shortCodeBits, 0);
     for (std::uint64_t bits = 0; bits < shortCodes_.size(); ++bits) {
         std::uint64_t next = bits << (64 - shortCodeBits);
         std::uint32_t taken = 0;    // bits of the codes before the last, with their coefficients'
         std::uint32_t passed = 0;   // how far they move through the block
-        std::uint32_t size = 0;
         std::uint32_t entry = 0;
         for (;;) {
             const std::uint32_t code = step(next);
-            if (code == 0 || taken + (code >> 24) > shortCodeBits) break;
-            size = std::max(size, code >> 16 & 15);
-            entry = (taken + (code & 0xFF)) | (passed + (code >> 8 & 0xFF)) << 8 | size << 16 | passed << 20;
+            if (code == 0 || taken + (code >> 24) > shortCodeBits || (code >> 16 & 15) > largestEightBitAC) break;
+            entry = (taken + (code & 0xFF)) | (passed + (code >> 8 & 0xFF)) << 8 | passed << 20;
             const std::uint32_t codeBits = code & 0xFF;
             taken += codeBits;
             passed += code >> 8 & 0xFF;
@@ -70,17 +80,15 @@ void HuffmanTable::defineShortCodes() {
 
 void HuffmanTable::defineFirstScanCodes() {
     constexpr std::uint32_t farthest = 31;
-    firstScanCodes_.assign(std::size_t{1} << fastBits, 0);
     for (std::uint64_t bits = 0; bits < firstScanCodes_.size(); ++bits) {
         std::uint64_t next = bits << (64 - fastBits);
         std::uint32_t taken = 0;   // bits of the codes so far, with their coefficients'
         std::uint32_t passed = 0;  // how far they move through the band
-        std::uint32_t size = 0;
         std::uint64_t places = 0;
         std::uint64_t entry = 0;
         for (;;) {
             const std::uint32_t code = step(next);
-            if (code == 0 || taken + (code >> 24) > fastBits) break;
+            if (code == 0 || taken + (code >> 24) > fastBits || (code >> 16 & 15) > largestEightBitAC) break;
             const std::uint32_t run = code >> 20 & 15;
             const std::uint32_t codeSize = code >> 16 & 15;
             if (codeSize == 0 && run != 15) {
@@ -88,21 +96,27 @@ void HuffmanTable::defineFirstScanCodes() {
                 // before it: it counts as moving one further. One that covers later blocks too has
                 // bits of its own to read.
                 if (run == 0) {
-                    entry = places << 32 | size << 16 | endsBlock | (passed + 1) << 8 | (taken + (code & 0xFF));
+                    entry = places << 32 | endsBlock | (passed + 1) << 8 | (taken + (code & 0xFF));
                 }
                 break;
             }
             const std::uint32_t moved = passed + (codeSize != 0 ? run + 1 : 16);
             if (moved > farthest) break;
             if (codeSize != 0) places |= std::uint64_t{1} << (passed + run);
-            size = std::max(size, codeSize);
             passed = moved;
             taken += code & 0xFF;
-            entry = places << 32 | size << 16 | passed << 8 | taken;
+            entry = places << 32 | passed << 8 | taken;
             if (taken >= fastBits) break;
             next <<= code & 0xFF;
         }
         firstScanCodes_[bits] = entry;
+    }
+}
+
+void HuffmanTable::defineRefinements() {
+    for (std::size_t bits = 0; bits < refinements_.size(); ++bits) {
+        const std::uint32_t step = std::rotl(fast_[bits], 16);
+        refinements_[bits] = step == 0 ? 0 : refinementOf((step >> 24) << 8 | (step >> 16 & 0xFF));
     }
 }
 
@@ -160,7 +174,7 @@ namespace {
     const std::uint32_t code = dc.lookUp(reader.peek());
     const auto size = static_cast<int>(code & 0xFF);
     if (code == 0 || size > limits.largestDC) return false;
-    reader.skip(static_cast<int>(code >> 8) + size);
+    reader.consume((code >> 8) + size);
     return true;
 }
 
@@ -174,14 +188,13 @@ namespace {
         const std::uint64_t next = reader.peek();
         // Short codes several at once, unless those before the last run past the block.
         if (const std::uint32_t codes = ac.shortCodes(next); codes != 0 && k + (codes >> 20) <= lastCoefficient) {
-            reader.skip(static_cast<int>(codes & 0xFF));
+            reader.consume(codes & 0xFF);
             k += codes >> 8 & 0xFF;
-            tooLarge |= static_cast<int>(codes >> 16 & 15) > limits.largestAC;
             continue;
         }
         const std::uint32_t step = ac.step(next);
         if (step == 0) return false;
-        reader.skip(static_cast<int>(step & 0xFF));
+        reader.consume(step & 0xFF);
         k += step >> 8 & 0xFF;
         tooLarge |= static_cast<int>(step >> 16 & 15) > limits.largestAC;
     }
@@ -196,12 +209,11 @@ namespace {
     }
     for (int k = band.first; k <= band.last;) {
         const std::uint64_t next = reader.peek();
-        // Short codes several at once, unless they run past the band or hold too large a coefficient.
+        // Short codes several at once, unless they run past the band.
         if (const std::uint64_t codes = ac.firstScanCodes(next);
-            codes != 0 && k + static_cast<int>(codes >> 8 & 0x7F) <= band.last + 1 &&
-            static_cast<int>(codes >> 16 & 15) <= limits.largestAC) {
+            codes != 0 && k + static_cast<int>(codes >> 8 & 0x7F) <= band.last + 1) {
             seen |= (codes >> 32) << k;
-            reader.skip(codes & 0xFF);
+            reader.consume(codes & 0xFF);
             if ((codes & HuffmanTable::endsBlock) != 0) return true;
             k += static_cast<int>(codes >> 8 & 0x7F);
             continue;
@@ -211,7 +223,7 @@ namespace {
         const auto run = static_cast<int>(step >> 20 & 15);
         const auto size = static_cast<int>(step >> 16 & 15);
         if (size == 0) {
-            reader.skip(static_cast<int>(step & 0xFF));
+            reader.consume(step & 0xFF);
             if (run < 15) {
                 endOfBands = (1u << run) + reader.take(run) - 1;
                 return true;
@@ -222,7 +234,7 @@ namespace {
         }
         k += run;
         if (k > band.last || size > limits.largestAC) return false;
-        reader.skip(static_cast<int>(step & 0xFF));
+        reader.consume(step & 0xFF);
         seen |= std::uint64_t{1} << k;
         ++k;
     }
@@ -288,7 +300,7 @@ template <BitInstructions use>
             // A refinement adds coefficients of one bit, whose sign follows the code.
             const std::uint32_t code = ac.refinementStep(reader.peek());
             if (code == 0) return false;
-            reader.skip(code >> 16 & 31);
+            reader.consume(code >> 16 & 31);
             if ((code & HuffmanTable::endsBands) != 0) {
                 const auto run = static_cast<int>(code >> 21 & 15);
                 endOfBands = (1u << run) + reader.take(run);

@@ -24,6 +24,12 @@ public:
     bool define(Bytes counts, Bytes symbols);
     bool defined() const { return defined_; }
 
+    // How a scan reads an AC table. Each way has a table of its own for the codes it looks up
+    // several at a time or in a form of its own (shortCodes, firstScanCodes, refinementStep), made
+    // once per definition by prepareFor, before the first scan that reads the table so.
+    enum class Use : std::uint8_t { sequential = 1, firstScans = 2, refinements = 4 };
+    void prepareFor(Use use);
+
     // The code the next bits (first bit highest, at least sixteen of them) begin with: its symbol
     // in the low byte, its length above it; 0 when no code matches.
     std::uint32_t lookUp(std::uint64_t next) const {
@@ -54,18 +60,19 @@ public:
 
     // The codes the next twelve bits hold, as many as fit, each but the last with its
     // coefficient's bits and none after an end of block: bits 0 to 7 the bits of all of them, 8 to
-    // 15 how far they move through the block, 16 to 19 the largest coefficient size, 20 to 27 how
-    // far those before the last move (0 for one code, which may be an end of block). 0 where the
-    // twelve bits hold not even one whole code.
+    // 15 how far they move through the block, 20 to 27 how far those before the last move (0 for
+    // one code, which may be an end of block). 0 where the twelve bits hold not even one whole code,
+    // or where the first has a coefficient too large for a photo of eight bits a sample: the plain
+    // step, which knows the photo's precision, takes such a code.
     std::uint32_t shortCodes(std::uint64_t next) const { return shortCodes_[next >> (64 - shortCodeBits)]; }
 
     // As shortCodes, for the first scan of a progressive band: the codes the next ten bits hold,
     // each with its coefficient's bits, up to an end of block that ends this block alone, which is
     // taken too. Bits 0 to 7 the bits of all of them, 8 to 14 how far they move through the band
     // (at most 32; an end of block moves one, as the band must have room for it), bit 15 set
-    // where the last ends the block, 16 to 19 the largest coefficient size, 32 to 63 the places
-    // of their coefficients, counted from where the first code begins. 0 where the ten bits hold
-    // not even one whole code.
+    // where the last ends the block, 32 to 63 the places of their coefficients, counted from where
+    // the first code begins. 0 where the ten bits hold not even one whole code, or where the first
+    // has a coefficient too large for eight bits a sample, as for shortCodes.
     static constexpr std::uint32_t endsBlock = 1u << 15;
     std::uint64_t firstScanCodes(std::uint64_t next) const { return firstScanCodes_[next >> (64 - fastBits)]; }
 
@@ -74,12 +81,14 @@ private:
     static constexpr int shortCodeBits = 12;
     void defineShortCodes();
     void defineFirstScanCodes();
+    void defineRefinements();
     std::uint32_t lookUpLong(std::uint32_t next16) const;
     // The step of the code lookUp gave, and its refinement step.
     static std::uint32_t stepOf(std::uint32_t code);
     static std::uint32_t refinementOf(std::uint32_t code);
 
     bool defined_ = false;
+    std::uint8_t prepared_ = 0;  // the uses whose tables are made
     std::array<std::int32_t, 18> firstCode_{};
     std::array<std::int32_t, 18> firstIndex_{};
     std::array<std::int32_t, 18> lastCode_{};
@@ -119,6 +128,11 @@ public:
         const auto value = static_cast<std::uint32_t>(peek() >> (64 - count));
         skip(count);
         return value;
+    }
+    // Bits the register holds since the last peek, at most 56 of them all told: no check, no load.
+    void consume(std::uint64_t count) {
+        bits_ <<= count;
+        held_ -= count;
     }
     // Any number of bits; those the register holds without a load.
     void skip(std::uint64_t count) {
