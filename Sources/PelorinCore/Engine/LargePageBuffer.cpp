@@ -34,7 +34,7 @@ LargePageBuffer::LargePageBuffer(std::size_t size) : mapped_(roundUp(size == 0 ?
 LargePageBuffer::~LargePageBuffer() { ::munmap(data_, mapped_); }
 
 std::uint8_t* GrowingLargePageBuffer::holding(std::size_t count) {
-    if (capacity_ < count) {
+    if (!memory_ || capacity_ < count) {
         memory_.reset();  // given back before the larger one is had
         capacity_ = 0;
         const std::size_t size = roundUp(count, largePage);
