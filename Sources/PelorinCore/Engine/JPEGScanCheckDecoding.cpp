@@ -178,6 +178,10 @@ namespace {
     return true;
 }
 
+// A lookup of short codes takes the bits of its codes, at most shortCodeBits, and of the last
+// one's coefficient: two lookups fit in the bits one peek gives.
+static_assert(2 * (HuffmanTable::shortCodeBits + largestEightBitAC) <= BitReader::bitsAfterPeek);
+
 // The AC codes of a block of a sequential scan, up to its end of block or its last coefficient.
 // The steps add up to 64 when the last coefficient ends the block, to more than endOfBlock when a
 // code ends it; anything else overran the block.
@@ -186,10 +190,17 @@ namespace {
     bool tooLarge = false;
     while (k <= lastCoefficient) {
         const std::uint64_t next = reader.peek();
-        // Short codes several at once, unless those before the last run past the block.
+        // Short codes several at once, unless those before the last run past the block; two
+        // lookups to a refill, the second not waiting for one.
         if (const std::uint32_t codes = ac.shortCodes(next); codes != 0 && k + (codes >> 20) <= lastCoefficient) {
             reader.consume(codes & 0xFF);
             k += codes >> 8 & 0xFF;
+            if (k > lastCoefficient) break;
+            const std::uint32_t more = ac.shortCodes(reader.unrefilled());
+            if (more != 0 && k + (more >> 20) <= lastCoefficient) {
+                reader.consume(more & 0xFF);
+                k += more >> 8 & 0xFF;
+            }
             continue;
         }
         const std::uint32_t step = ac.step(next);

@@ -58,12 +58,13 @@ public:
         return fast != 0 ? fast : refinementOf(lookUp(next));  // a long code, or one a refinement cannot have
     }
 
-    // The codes the next twelve bits hold, as many as fit, each but the last with its
+    // The codes the next shortCodeBits bits hold, as many as fit, each but the last with its
     // coefficient's bits and none after an end of block: bits 0 to 7 the bits of all of them, 8 to
     // 15 how far they move through the block, 20 to 27 how far those before the last move (0 for
     // one code, which may be an end of block). 0 where the twelve bits hold not even one whole code,
     // or where the first has a coefficient too large for a photo of eight bits a sample: the plain
     // step, which knows the photo's precision, takes such a code.
+    static constexpr int shortCodeBits = 12;
     std::uint32_t shortCodes(std::uint64_t next) const { return shortCodes_[next >> (64 - shortCodeBits)]; }
 
     // As shortCodes, for the first scan of a progressive band: the codes the next ten bits hold,
@@ -78,7 +79,6 @@ public:
 
 private:
     static constexpr int fastBits = 10;
-    static constexpr int shortCodeBits = 12;
     void defineShortCodes();
     void defineFirstScanCodes();
     void defineRefinements();
@@ -113,15 +113,19 @@ public:
     // `data` is followed by `padding` bytes FF.
     explicit BitReader(Bytes data) : data_(data.data()), next_(data.data()), end_(data.size() * 8) {}
 
-    // The next 56 bits or more, first bit highest.
+    // The next bitsAfterPeek bits or more, first bit highest.
+    static constexpr std::uint64_t bitsAfterPeek = 56;
     std::uint64_t peek() {
         std::uint64_t word = 0;
         std::memcpy(&word, next_, 8);
         bits_ |= __builtin_bswap64(word) >> held_;
         next_ += (63 - held_) >> 3;  // the whole bytes that fitted
-        held_ |= 56;
+        held_ |= bitsAfterPeek;      // a whole number of bytes more, with the bits of a part byte kept
         return bits_;
     }
+    // The register as it stands, without a refill: its first bits are the next ones, as many as
+    // the peek before gave less those consumed since.
+    std::uint64_t unrefilled() const { return bits_; }
     // Up to 32 bits.
     std::uint32_t take(int count) {
         if (count == 0) return 0;
@@ -129,7 +133,8 @@ public:
         skip(count);
         return value;
     }
-    // Bits the register holds since the last peek, at most 56 of them all told: no check, no load.
+    // Bits the register holds since the last peek, at most bitsAfterPeek of them all told: no
+    // check, no load.
     void consume(std::uint64_t count) {
         bits_ <<= count;
         held_ -= count;
