@@ -69,6 +69,9 @@ TEST_F(JPEGScanCheck, PhotosOfEveryCommonLayoutHoldTogether) {
         {"grey", "250x170", {"-colorspace", "Gray", "-quality", "85"}},
         {"progressive", "640x480", {"-interlace", "Plane", "-quality", "85"}},
         {"progressive grey", "333x211", {"-interlace", "Plane", "-colorspace", "Gray", "-quality", "90"}},
+        // Grain at the highest quality: refinement codes that pass dozens of coefficients set.
+        {"progressive, grainy, quality 100", "320x240",
+         {"-attenuate", "3", "+noise", "Gaussian", "-quality", "100", "-interlace", "Plane"}},
         {"one MCU", "8x8", {"-quality", "85"}},
     };
     for (const auto& c : cases) {

@@ -299,32 +299,53 @@ std::uint64_t coefficients(int first, int last) {
 // The bits above the one bit `bit`; none where `bit` is none.
 std::uint64_t bitsAbove(std::uint64_t bit) { return ~(bit | (bit - 1)); }
 
-// The coefficients of the band are kept as bits, those not yet passed in `ahead`, so that a code
-// moves through the block without a branch: its run of zeros ends at the (run + 1)-th coefficient
-// ahead that is still zero.
+// What reading one code of a refinement leaves: codes of the block still to read, the block done,
+// or a code that breaks the scan.
+enum class CodeRead { more, blockDone, broken };
+
+// The longest code of a refinement with its sign: what the register must hold for one.
+constexpr std::uint64_t longestRefinementCode = 16 + 1;
+
+// One code of a refinement band, looked up in `next`. The coefficients of the band are kept as
+// bits, those not yet passed in `ahead`, so that a code moves through the block without a branch:
+// its run of zeros ends at the (run + 1)-th coefficient ahead that is still zero.
+template <BitInstructions use>
+[[gnu::always_inline]] inline CodeRead readRefinementCode(BitReader& reader, const HuffmanTable& ac,
+                                                          std::uint64_t next, std::uint64_t& seen,
+                                                          std::uint64_t& ahead, std::uint32_t& endOfBands) {
+    // A refinement adds coefficients of one bit, whose sign follows the code.
+    const std::uint32_t code = ac.refinementStep(next);
+    if (code == 0) return CodeRead::broken;
+    reader.consume(code >> 16 & 31);
+    if ((code & HuffmanTable::endsBands) != 0) {
+        const auto run = static_cast<int>(code >> 21 & 15);
+        endOfBands = (1u << run) + reader.take(run);
+        return CodeRead::blockDone;
+    }
+    // Coefficients already set on the way each carry a correction bit.
+    const std::uint64_t stop = bitOfRank<use>(~seen & ahead, code & 0xFFFF);  // none past the band
+    reader.skip(bitsSet<use>(seen & ahead & (stop - 1)));
+    ahead &= bitsAbove(stop);
+    if ((code & HuffmanTable::addsCoefficient) != 0) {
+        if (stop == 0) return CodeRead::broken;
+        seen |= stop;
+    }
+    return ahead != 0 ? CodeRead::more : CodeRead::blockDone;
+}
+
 template <BitInstructions use>
 [[gnu::always_inline]] inline bool readRefiningBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
                                                     std::uint64_t& seen, std::uint32_t& endOfBands) {
     std::uint64_t ahead = coefficients(band.first, band.last);
     if (endOfBands == 0) {
-        while (ahead != 0) {
-            // A refinement adds coefficients of one bit, whose sign follows the code.
-            const std::uint32_t code = ac.refinementStep(reader.peek());
-            if (code == 0) return false;
-            reader.consume(code >> 16 & 31);
-            if ((code & HuffmanTable::endsBands) != 0) {
-                const auto run = static_cast<int>(code >> 21 & 15);
-                endOfBands = (1u << run) + reader.take(run);
-                break;
+        // Two codes to a refill where the first leaves the register bits enough for the second,
+        // as it nearly always does: few coefficients carry correction bits.
+        for (CodeRead read = CodeRead::more; read == CodeRead::more;) {
+            read = readRefinementCode<use>(reader, ac, reader.peek(), seen, ahead, endOfBands);
+            if (read == CodeRead::more && reader.holds(longestRefinementCode)) {
+                read = readRefinementCode<use>(reader, ac, reader.unrefilled(), seen, ahead, endOfBands);
             }
-            // Coefficients already set on the way each carry a correction bit.
-            const std::uint64_t stop = bitOfRank<use>(~seen & ahead, code & 0xFFFF);  // none past the band
-            reader.skip(bitsSet<use>(seen & ahead & (stop - 1)));
-            ahead &= bitsAbove(stop);
-            if ((code & HuffmanTable::addsCoefficient) != 0) {
-                if (stop == 0) return false;
-                seen |= stop;
-            }
+            if (read == CodeRead::broken) return false;
         }
     }
     if (endOfBands > 0) {

@@ -126,6 +126,8 @@ public:
     // The register as it stands, without a refill: its first bits are the next ones, as many as
     // the peek before gave less those consumed since.
     std::uint64_t unrefilled() const { return bits_; }
+    // Whether the register holds `count` bits or more without a refill.
+    bool holds(std::uint64_t count) const { return held_ >= count; }
     // Up to 32 bits.
     std::uint32_t take(int count) {
         if (count == 0) return 0;
