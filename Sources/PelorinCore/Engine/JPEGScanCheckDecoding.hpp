@@ -135,8 +135,8 @@ public:
         skip(count);
         return value;
     }
-    // Bits the register holds since the last peek, at most bitsAfterPeek of them all told: no
-    // check, no load.
+    // `count` bits the register is known to hold, by the peek before or by holds: no check, no
+    // load.
     void consume(std::uint64_t count) {
         bits_ <<= count;
         held_ -= count;
