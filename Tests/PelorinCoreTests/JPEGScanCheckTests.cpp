@@ -121,12 +121,18 @@ TEST_F(JPEGScanCheck, DataThatAreNotTheScansOwnDoNot) {
     }
 }
 
+// The start of a picture written byte by byte: its marker and a table of quantisers all 1.
+Bytes startWithQuantTable() {
+    Bytes jpeg{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    jpeg.insert(jpeg.end(), 64, 1);
+    return jpeg;
+}
+
 // A grey 32 × 16 picture of mid-grey with a restart marker after every two of its eight blocks,
 // written byte by byte (no tool here writes restart markers): one-code tables make each block the
 // two bits "0" (no DC change) and "0" (end of block), each interval one byte padded with ones.
 Bytes greyWithRestarts(const std::vector<std::uint8_t>& restarts, std::size_t intervalBytes = 1) {
-    Bytes jpeg{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
-    jpeg.insert(jpeg.end(), 64, 1);
+    Bytes jpeg = startWithQuantTable();
     const Bytes frame{0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x20, 0x01, 0x01, 0x11, 0x00};
     const Bytes tables{0xFF, 0xC4, 0x00, 0x26, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
                        0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00};
@@ -169,8 +175,7 @@ TEST_F(JPEGScanCheck, RestartMarkersComeInTurnAndAsOftenAsTheFrameCallsForThem) 
 // table holds the one code "0" (no change); its AC table "0" (end of block) and "10" (the
 // coefficient). A progressive picture sends the DC and the AC in scans of their own.
 Bytes greyWithOneLargeCoefficient(std::uint8_t precision, bool progressive) {
-    Bytes jpeg{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
-    jpeg.insert(jpeg.end(), 64, 1);
+    Bytes jpeg = startWithQuantTable();
     const std::uint8_t process = progressive ? 0xC2 : 0xC1;
     const Bytes frame{0xFF, process, 0x00, 0x0B, precision, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
     const Bytes tables{0xFF, 0xC4, 0x00, 0x27, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
@@ -209,8 +214,7 @@ TEST_F(JPEGScanCheck, ACoefficientIsNoLargerThanThePrecisionAllows) {
 // followed by its sign bit. Each table holds that one code, the bit 0; with `longCode` the AC
 // table holds a code of eleven bits too.
 Bytes greyRefinedOnce(std::uint8_t symbol, bool longCode = false) {
-    Bytes jpeg{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
-    jpeg.insert(jpeg.end(), 64, 1);
+    Bytes jpeg = startWithQuantTable();
     const Bytes frame{0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
     const Bytes tables = [&] {
         Bytes both{0xFF, 0xC4, 0x00, 0x26, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,

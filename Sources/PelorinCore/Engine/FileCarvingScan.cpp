@@ -229,10 +229,11 @@ private:
     // larger ones are kept for the larger items.
     GrowingLargePageBuffer takeSpareBuffer(std::size_t count) {
         if (spareBuffers_.empty()) return {};
-        const auto smallest = [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); };
-        std::ranges::sort(spareBuffers_, smallest);
-        const auto holds = std::ranges::find_if(spareBuffers_, [&](const auto& b) { return b.capacity() >= count; });
-        const auto taken = holds != spareBuffers_.end() ? holds : spareBuffers_.begin();
+        // Those that hold it first, then the smaller.
+        const auto rank = [&](const GrowingLargePageBuffer& b) {
+            return std::pair(b.capacity() < count, b.capacity());
+        };
+        const auto taken = std::ranges::min_element(spareBuffers_, {}, rank);
         GrowingLargePageBuffer buffer = std::move(*taken);
         spareBuffers_.erase(taken);
         return buffer;

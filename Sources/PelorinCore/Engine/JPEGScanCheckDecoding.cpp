@@ -188,19 +188,18 @@ static_assert(2 * (HuffmanTable::shortCodeBits + largestEightBitAC) <= BitReader
 [[gnu::always_inline]] inline bool readACOfBlock(BitReader& reader, const HuffmanTable& ac, BlockLimits limits) {
     std::uint32_t k = 1;
     bool tooLarge = false;
+    // Short codes several at once, unless those before the last run past the block.
+    const auto takeShortCodes = [&](std::uint32_t codes) {
+        if (codes == 0 || k + (codes >> 20) > lastCoefficient) return false;
+        reader.consume(codes & 0xFF);
+        k += codes >> 8 & 0xFF;
+        return true;
+    };
     while (k <= lastCoefficient) {
         const std::uint64_t next = reader.peek();
-        // Short codes several at once, unless those before the last run past the block; two
-        // lookups to a refill, the second not waiting for one.
-        if (const std::uint32_t codes = ac.shortCodes(next); codes != 0 && k + (codes >> 20) <= lastCoefficient) {
-            reader.consume(codes & 0xFF);
-            k += codes >> 8 & 0xFF;
-            if (k > lastCoefficient) break;
-            const std::uint32_t more = ac.shortCodes(reader.unrefilled());
-            if (more != 0 && k + (more >> 20) <= lastCoefficient) {
-                reader.consume(more & 0xFF);
-                k += more >> 8 & 0xFF;
-            }
+        // Two lookups to a refill, the second not waiting for one.
+        if (takeShortCodes(ac.shortCodes(next))) {
+            if (k <= lastCoefficient) takeShortCodes(ac.shortCodes(reader.unrefilled()));
             continue;
         }
         const std::uint32_t step = ac.step(next);
