@@ -23,6 +23,7 @@ bool HuffmanTable::define(Bytes counts, Bytes symbols) {
     // The tables a kind of scan reads are made when one first does: until then every lookup in
     // them finds no code there and takes the plain path.
     refinements_.fill(0);
+    refinementPlaces_.fill(0);
     shortCodes_.assign(std::size_t{1} << shortCodeBits, 0);
     firstScanCodes_.assign(std::size_t{1} << fastBits, 0);
     prepared_ = 0;
@@ -117,6 +118,7 @@ void HuffmanTable::defineRefinements() {
     for (std::size_t bits = 0; bits < refinements_.size(); ++bits) {
         const std::uint32_t step = std::rotl(fast_[bits], 16);
         refinements_[bits] = step == 0 ? 0 : refinementOf((step >> 24) << 8 | (step >> 16 & 0xFF));
+        refinementPlaces_[bits] = static_cast<std::uint16_t>(refinements_[bits]);
     }
 }
 
@@ -171,10 +173,10 @@ namespace {
 
 // The DC code of a block and its extra bits.
 [[gnu::always_inline]] inline bool readDC(BitReader& reader, const HuffmanTable& dc, BlockLimits limits) {
-    const std::uint32_t code = dc.lookUp(reader.peek());
-    const auto size = static_cast<int>(code & 0xFF);
-    if (code == 0 || size > limits.largestDC) return false;
-    reader.consume((code >> 8) + size);
+    // Read as an AC step with no run: its low byte the bits of the code and the difference.
+    const std::uint32_t step = dc.step(reader.peek());
+    if (step == 0 || static_cast<int>(step >> 16 & 0xFF) > limits.largestDC) return false;
+    reader.consume(step & 0xFF);
     return true;
 }
 
@@ -313,7 +315,7 @@ template <BitInstructions use>
                                                           std::uint64_t next, std::uint64_t& seen,
                                                           std::uint64_t& ahead, std::uint32_t& endOfBands) {
     // A refinement adds coefficients of one bit, whose sign follows the code.
-    const std::uint32_t code = ac.refinementStep(next);
+    const auto [code, place] = ac.refinementCode(next);
     if (code == 0) return CodeRead::broken;
     reader.consume(code >> 16 & 31);
     if ((code & HuffmanTable::endsBands) != 0) {
@@ -321,9 +323,16 @@ template <BitInstructions use>
         endOfBands = (1u << run) + reader.take(run);
         return CodeRead::blockDone;
     }
-    // Coefficients already set on the way each carry a correction bit.
-    const std::uint64_t stop = bitOfRank<use>(~seen & ahead, code & 0xFFFF);  // none past the band
-    reader.skip(bitsSet<use>(seen & ahead & (stop - 1)));
+    // Coefficients already set on the way each carry a correction bit: as many as the places
+    // passed less the run of zeros, since the band ahead is one stretch of places. Past the band,
+    // every one set ahead.
+    const std::uint64_t stop = bitOfRank<use>(~seen & ahead, place);  // none past the band
+    if (stop != 0) [[likely]] {
+        const auto passedZeros = static_cast<int>(code >> 21 & 15);
+        reader.skip(static_cast<std::uint64_t>(std::countr_zero(stop) - (std::countr_zero(ahead) + passedZeros)));
+    } else {
+        reader.skip(bitsSet<use>(seen & ahead));
+    }
     ahead &= bitsAbove(stop);
     if ((code & HuffmanTable::addsCoefficient) != 0) {
         if (stop == 0) return CodeRead::broken;

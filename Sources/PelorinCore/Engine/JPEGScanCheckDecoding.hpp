@@ -25,7 +25,7 @@ public:
     bool defined() const { return defined_; }
 
     // How a scan reads an AC table. Each way has a table of its own for the codes it looks up
-    // several at a time or in a form of its own (shortCodes, firstScanCodes, refinementStep), made
+    // several at a time or in a form of its own (shortCodes, firstScanCodes, refinementCode), made
     // once per definition by prepareFor, before the first scan that reads the table so.
     enum class Use : std::uint8_t { sequential = 1, firstScans = 2, refinements = 4 };
     void prepareFor(Use use);
@@ -47,15 +47,24 @@ public:
         return fast != 0 ? std::rotl(fast, 16) : stepOf(lookUpLong(static_cast<std::uint32_t>(next >> 48)));
     }
 
-    // As step, for a refinement scan, whose codes add coefficients of one bit: the low sixteen
-    // bits hold one bit set at the place of the code's run of zeros (none for an end of bands),
-    // bits 16 to 20 the bits of the code and its sign, 21 to 24 the run, and the flags below. 0
-    // when no code matches or its coefficient has more than one bit.
+    // As step, for a refinement scan, whose codes add coefficients of one bit: in `step`, the low
+    // sixteen bits hold one bit set at the place of the code's run of zeros (none for an end of
+    // bands), bits 16 to 20 the bits of the code and its sign, 21 to 24 the run, and the flags
+    // below; 0 when no code matches or its coefficient has more than one bit. `place` holds those
+    // low sixteen bits again, loaded from a table of their own so that they come straight from the
+    // load.
     static constexpr std::uint32_t addsCoefficient = 1u << 25;
     static constexpr std::uint32_t endsBands = 1u << 26;
-    std::uint32_t refinementStep(std::uint64_t next) const {
-        const std::uint32_t fast = refinements_[next >> (64 - fastBits)];
-        return fast != 0 ? fast : refinementOf(lookUp(next));  // a long code, or one a refinement cannot have
+    struct RefinementCode {
+        std::uint32_t step;
+        std::uint32_t place;
+    };
+    RefinementCode refinementCode(std::uint64_t next) const {
+        const auto at = next >> (64 - fastBits);
+        if (const std::uint32_t fast = refinements_[at]; fast != 0) return {fast, refinementPlaces_[at]};
+        // A long code, or one a refinement cannot have.
+        const std::uint32_t step = refinementOf(lookUp(next));
+        return {step, step & 0xFFFF};
     }
 
     // The codes the next shortCodeBits bits hold, as many as fit, each but the last with its
@@ -94,6 +103,7 @@ private:
     std::array<std::int32_t, 18> lastCode_{};
     std::array<std::uint32_t, 1 << fastBits> fast_{};  // the step rotated by sixteen bits, so as lookUp has it below
     std::array<std::uint32_t, 1 << fastBits> refinements_{};
+    std::array<std::uint16_t, 1 << fastBits> refinementPlaces_{};
     std::vector<std::uint8_t> symbols_;
     std::vector<std::uint32_t> shortCodes_;
     std::vector<std::uint64_t> firstScanCodes_;
