@@ -307,17 +307,20 @@ enum class CodeRead { more, blockDone, broken };
 // The longest code of a refinement with its sign: what the register must hold for one.
 constexpr std::uint64_t longestRefinementCode = 16 + 1;
 
-// One code of a refinement band, looked up in `next`. The coefficients of the band are kept as
-// bits, those not yet passed in `ahead`, so that a code moves through the block without a branch:
-// its run of zeros ends at the (run + 1)-th coefficient ahead that is still zero.
+// One code of a refinement band, looked up in the register, which must hold longestRefinementCode
+// bits and is left so. The coefficients of the band are kept as bits, those not yet passed in
+// `ahead`, so that a code moves through the block without a branch: its run of zeros ends at the
+// (run + 1)-th coefficient ahead that is still zero.
 template <BitInstructions use>
 [[gnu::always_inline]] inline CodeRead readRefinementCode(BitReader& reader, const HuffmanTable& ac,
-                                                          std::uint64_t next, std::uint64_t& seen,
-                                                          std::uint64_t& ahead, std::uint32_t& endOfBands) {
-    // A refinement adds coefficients of one bit, whose sign follows the code.
-    const auto [code, place] = ac.refinementCode(next);
+                                                          std::uint64_t& seen, std::uint64_t& ahead,
+                                                          std::uint32_t& endOfBands) {
+    // A refinement adds coefficients of one bit, whose sign follows the code. The register is
+    // refilled once the code is taken, while the code's place in the band is found.
+    const auto [code, place] = ac.refinementCode(reader.unrefilled());
     if (code == 0) return CodeRead::broken;
     reader.consume(code >> 16 & 31);
+    reader.peek();
     if ((code & HuffmanTable::endsBands) != 0) {
         const auto run = static_cast<int>(code >> 21 & 15);
         endOfBands = (1u << run) + reader.take(run);
@@ -333,6 +336,8 @@ template <BitInstructions use>
     } else {
         reader.skip(bitsSet<use>(seen & ahead));
     }
+    // Few codes pass so many set coefficients that the next code needs a refill of its own.
+    if (!reader.holds(longestRefinementCode)) [[unlikely]] reader.peek();
     ahead &= bitsAbove(stop);
     if ((code & HuffmanTable::addsCoefficient) != 0) {
         if (stop == 0) return CodeRead::broken;
@@ -346,13 +351,9 @@ template <BitInstructions use>
                                                     std::uint64_t& seen, std::uint32_t& endOfBands) {
     std::uint64_t ahead = coefficients(band.first, band.last);
     if (endOfBands == 0) {
-        // Two codes to a refill where the first leaves the register bits enough for the second,
-        // as it nearly always does: few coefficients carry correction bits.
+        reader.peek();
         for (CodeRead read = CodeRead::more; read == CodeRead::more;) {
-            read = readRefinementCode<use>(reader, ac, reader.peek(), seen, ahead, endOfBands);
-            if (read == CodeRead::more && reader.holds(longestRefinementCode)) {
-                read = readRefinementCode<use>(reader, ac, reader.unrefilled(), seen, ahead, endOfBands);
-            }
+            read = readRefinementCode<use>(reader, ac, seen, ahead, endOfBands);
             if (read == CodeRead::broken) return false;
         }
     }
