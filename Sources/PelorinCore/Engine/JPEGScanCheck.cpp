@@ -192,7 +192,7 @@ private:
         if (segment.size() < 6) return false;
         const int precision = segment[0];
         if (precision != 8 && precision != 12) return false;
-        if (precision == 12) limits_ = {15, 14};
+        if (precision == 12) limits_ = twelveBitLimits;
         height_ = RawSourceReader::readUInt16BE(segment, 1);
         width_ = RawSourceReader::readUInt16BE(segment, 3);
         const std::size_t count = segment[5];

@@ -171,18 +171,28 @@ Bytes unstuff(Bytes stretch, GrowingLargePageBuffer& into) {
 
 namespace {
 
+// Between the codes of a sequential or DC scan, the register keeps the bits of a short code, so
+// that its lookup can begin before the register is refilled: a peek gives bitsAfterPeek bits, and
+// no code takes more than a long code with the widest coefficient, or two lookups of short codes
+// (below).
+constexpr int longestCode = 16;
+static_assert(longestCode + twelveBitLimits.largestDC + HuffmanTable::shortCodeBits <= BitReader::bitsAfterPeek);
+
 // The DC code of a block and its extra bits.
 [[gnu::always_inline]] inline bool readDC(BitReader& reader, const HuffmanTable& dc, BlockLimits limits) {
     // Read as an AC step with no run: its low byte the bits of the code and the difference.
-    const std::uint32_t step = dc.step(reader.peek());
+    const std::uint64_t first = reader.unrefilled();
+    const std::uint32_t step = dc.step(first, reader.peek());
     if (step == 0 || static_cast<int>(step >> 16 & 0xFF) > limits.largestDC) return false;
     reader.consume(step & 0xFF);
     return true;
 }
 
 // A lookup of short codes takes the bits of its codes, at most shortCodeBits, and of the last
-// one's coefficient: two lookups fit in the bits one peek gives.
-static_assert(2 * (HuffmanTable::shortCodeBits + largestEightBitAC) <= BitReader::bitsAfterPeek);
+// one's coefficient: two lookups fit in the bits one peek gives, and leave the register the bits
+// the next lookup reads, which is made while the register is refilled.
+static_assert(2 * (HuffmanTable::shortCodeBits + largestEightBitAC) + HuffmanTable::shortCodeBits <=
+              BitReader::bitsAfterPeek);
 
 // The AC codes of a block of a sequential scan, up to its end of block or its last coefficient.
 // The steps add up to 64 when the last coefficient ends the block, to more than endOfBlock when a
@@ -198,9 +208,11 @@ static_assert(2 * (HuffmanTable::shortCodeBits + largestEightBitAC) <= BitReader
         return true;
     };
     while (k <= lastCoefficient) {
+        // Two lookups to a refill, neither waiting for it: the register holds the bits a lookup
+        // reads, and the first codes are taken from it once refilled.
+        const std::uint32_t codes = ac.shortCodes(reader.unrefilled());
         const std::uint64_t next = reader.peek();
-        // Two lookups to a refill, the second not waiting for one.
-        if (takeShortCodes(ac.shortCodes(next))) {
+        if (takeShortCodes(codes)) {
             if (k <= lastCoefficient) takeShortCodes(ac.shortCodes(reader.unrefilled()));
             continue;
         }
@@ -422,6 +434,7 @@ bool depositIsFast() {
 
 bool readSequentialMCUs(BitReader& reader, std::span<const BlockTables> mcu, std::int64_t count, BlockLimits limits) {
     BitReader bits = reader;
+    bits.peek();
     for (std::int64_t i = 0; i < count; ++i) {
         for (const BlockTables& block : mcu) {
             if (!readDC(bits, *block.dc, limits) || !readACOfBlock(bits, *block.ac, limits) || bits.overran()) {
@@ -441,6 +454,7 @@ bool readProgressiveDCMCUs(BitReader& reader, std::span<const BlockTables> mcu, 
         return !reader.overran();
     }
     BitReader bits = reader;
+    bits.peek();
     for (std::int64_t i = 0; i < count; ++i) {
         for (const BlockTables& block : mcu) {
             if (!readDC(bits, *block.dc, limits) || bits.overran()) return false;

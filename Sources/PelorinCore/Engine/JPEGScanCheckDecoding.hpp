@@ -42,8 +42,11 @@ public:
     // how far the code moves through the block: run + 1 for a coefficient, 16 for a run of
     // sixteen zeros, endOfBlock for a code with no coefficient. 0 when no code matches.
     static constexpr std::uint32_t endOfBlock = 128;
-    std::uint32_t step(std::uint64_t next) const {
-        const std::uint32_t fast = fast_[next >> (64 - fastBits)];
+    std::uint32_t step(std::uint64_t next) const { return step(next, next); }
+    // As step, with a code of at most ten bits, as most are, looked up in `first`, and a longer
+    // one in `next`: the lookup need not wait for the bits after the first ten.
+    std::uint32_t step(std::uint64_t first, std::uint64_t next) const {
+        const std::uint32_t fast = fast_[first >> (64 - fastBits)];
         return fast != 0 ? std::rotl(fast, 16) : stepOf(lookUpLong(static_cast<std::uint32_t>(next >> 48)));
     }
 
@@ -193,6 +196,8 @@ struct BlockLimits {
     int largestDC = 11;  // bits of a DC difference
     int largestAC = 10;  // bits of an AC coefficient
 };
+// Those of a photo of twelve bits a sample; the defaults are those of eight.
+constexpr BlockLimits twelveBitLimits{15, 14};
 
 // The tables of one block of an MCU.
 struct BlockTables {
