@@ -114,9 +114,9 @@ private:
 
 // The bits of one stretch of entropy-coded data between markers, read from a copy with its stuffed
 // zeros taken out (see unstuff) and followed by one bits, as a decoder pads. The next bits are
-// kept in a register, refilled without a branch before each code is looked up: a code's length
-// moves the register along, so the next code does not wait for a load. Past the end the padding
-// gives ones.
+// kept in a register, refilled without a branch: a code's length moves the register along, so the
+// next code does not wait for a load, and where the register still holds the bits of the next
+// code, its lookup need not wait for the refill either. Past the end the padding gives ones.
 class BitReader {
 public:
     // Bytes of padding the copy must have after its data: more than one block of any scan reads,
