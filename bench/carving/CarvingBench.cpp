@@ -470,10 +470,7 @@ int directRead(const std::string& path) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int run(const std::vector<std::string>& args) {
     if (args.size() == 3 && args[0] == "make-image") return makeImage(args[1], std::stoul(args[2]));
     if (args.size() == 2 && args[0] == "sweep") return sweep(args[1]);
     if (args.size() == 2 && args[0] == "direct-read") return directRead(args[1]);
@@ -486,4 +483,16 @@ int main(int argc, char** argv) {
                "usage: carving-bench make-image PATH MIB | sweep PATH | direct-read PATH | plant FOLDER PATH MIB | "
                "recall PATH | photo-card FOLDER PATH MIB | list PATH | check ROUNDS FILE...\n");
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run({argv + 1, argv + argc});
+    } catch (const std::exception& failure) {
+        // A source that cannot be read, or a number that is not one.
+        fmt::print(stderr, "carving-bench: {}\n", failure.what());
+        return 1;
+    }
 }
