@@ -312,61 +312,49 @@ std::uint64_t coefficients(int first, int last) {
 // The bits above the one bit `bit`; none where `bit` is none.
 std::uint64_t bitsAbove(std::uint64_t bit) { return ~(bit | (bit - 1)); }
 
-// What reading one code of a refinement leaves: codes of the block still to read, the block done,
-// or a code that breaks the scan.
-enum class CodeRead { more, blockDone, broken };
-
 // The longest code of a refinement with its sign: what the register must hold for one.
-constexpr std::uint64_t longestRefinementCode = 16 + 1;
+constexpr std::uint64_t longestRefinementCode = longestCode + 1;
 
-// One code of a refinement band, looked up in the register, which must hold longestRefinementCode
-// bits and is left so. The coefficients of the band are kept as bits, those not yet passed in
-// `ahead`, so that a code moves through the block without a branch: its run of zeros ends at the
-// (run + 1)-th coefficient ahead that is still zero.
-template <BitInstructions use>
-[[gnu::always_inline]] inline CodeRead readRefinementCode(BitReader& reader, const HuffmanTable& ac,
-                                                          std::uint64_t& seen, std::uint64_t& ahead,
-                                                          std::uint32_t& endOfBands) {
-    // A refinement adds coefficients of one bit, whose sign follows the code. The register is
-    // refilled once the code is taken, while the code's place in the band is found.
-    const auto [code, place] = ac.refinementCode(reader.unrefilled());
-    if (code == 0) return CodeRead::broken;
-    reader.consume(code >> 16 & 31);
-    reader.peek();
-    if ((code & HuffmanTable::endsBands) != 0) {
-        const auto run = static_cast<int>(code >> 21 & 15);
-        endOfBands = (1u << run) + reader.take(run);
-        return CodeRead::blockDone;
-    }
-    // Coefficients already set on the way each carry a correction bit: as many as the places
-    // passed less the run of zeros, since the band ahead is one stretch of places. Past the band,
-    // every one set ahead.
-    const std::uint64_t stop = bitOfRank<use>(~seen & ahead, place);  // none past the band
-    if (stop != 0) [[likely]] {
-        const auto passedZeros = static_cast<int>(code >> 21 & 15);
-        reader.skip(static_cast<std::uint64_t>(std::countr_zero(stop) - (std::countr_zero(ahead) + passedZeros)));
-    } else {
-        reader.skip(bitsSet<use>(seen & ahead));
-    }
-    // Few codes pass so many set coefficients that the next code needs a refill of its own.
-    if (!reader.holds(longestRefinementCode)) [[unlikely]] reader.peek();
-    ahead &= bitsAbove(stop);
-    if ((code & HuffmanTable::addsCoefficient) != 0) {
-        if (stop == 0) return CodeRead::broken;
-        seen |= stop;
-    }
-    return ahead != 0 ? CodeRead::more : CodeRead::blockDone;
-}
-
+// The codes of one block's band in a refinement scan. The coefficients of the band are kept as
+// bits, those not yet passed in `ahead`, so that a code moves through the block without a branch:
+// its run of zeros ends at the (run + 1)-th coefficient ahead that is still zero.
 template <BitInstructions use>
 [[gnu::always_inline]] inline bool readRefiningBand(BitReader& reader, const HuffmanTable& ac, ProgressiveBand band,
                                                     std::uint64_t& seen, std::uint32_t& endOfBands) {
     std::uint64_t ahead = coefficients(band.first, band.last);
     if (endOfBands == 0) {
+        // The register holds a whole code at each lookup; it is refilled once the code is taken,
+        // while the code's place in the band is found.
         reader.peek();
-        for (CodeRead read = CodeRead::more; read == CodeRead::more;) {
-            read = readRefinementCode<use>(reader, ac, seen, ahead, endOfBands);
-            if (read == CodeRead::broken) return false;
+        while (ahead != 0) {
+            // A refinement adds coefficients of one bit, whose sign follows the code.
+            const auto [code, place] = ac.refinementCode(reader.unrefilled());
+            if (code == 0) return false;
+            reader.consume(code >> 16 & 31);
+            reader.peek();
+            if ((code & HuffmanTable::endsBands) != 0) {
+                const auto run = static_cast<int>(code >> 21 & 15);
+                endOfBands = (1u << run) + reader.take(run);
+                break;
+            }
+            // Coefficients already set on the way each carry a correction bit: as many as the
+            // places passed less the run of zeros, since the band ahead is one stretch of places.
+            // Past the band, every one set ahead.
+            const std::uint64_t stop = bitOfRank<use>(~seen & ahead, place);  // none past the band
+            if (stop != 0) [[likely]] {
+                const auto passedZeros = static_cast<int>(code >> 21 & 15);
+                reader.skip(
+                    static_cast<std::uint64_t>(std::countr_zero(stop) - (std::countr_zero(ahead) + passedZeros)));
+            } else {
+                reader.skip(bitsSet<use>(seen & ahead));
+            }
+            // Few codes pass so many set coefficients that the next code needs a refill of its own.
+            if (!reader.holds(longestRefinementCode)) [[unlikely]] reader.peek();
+            ahead &= bitsAbove(stop);
+            if ((code & HuffmanTable::addsCoefficient) != 0) {
+                if (stop == 0) return false;
+                seen |= stop;
+            }
         }
     }
     if (endOfBands > 0) {
