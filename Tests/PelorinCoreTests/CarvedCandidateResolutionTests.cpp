@@ -162,7 +162,9 @@ std::vector<Case> cases() {
         {"plain zip when only documents are wanted", "zip_ooxml", plainZip, std::nullopt, {document}},
         {"zip with a comment", "zip_ooxml", ByteWriter().append(zipWithComment).fill(500, 0).bytes(),
          Expected{sizeOf(zipWithComment), excellent, "zip", archive, "ZIP / Office (DOCX·XLSX·PPTX·EPUB)"}},
-        {"zip without an end record", "zip_ooxml", Bytes(plainZip.begin(), plainZip.end() - 22), std::nullopt},
+        // Cut: as far as its local headers and their sizes reach.
+        {"zip without an end record", "zip_ooxml", Bytes(plainZip.begin(), plainZip.end() - 22),
+         Expected{30 + 16 + 21, partial, "zip", archive, "ZIP / Office (DOCX·XLSX·PPTX·EPUB)"}},
         {"ole workbook", "ole_office", carving::compoundFile(u"Workbook", 5000),
          Expected{5000, good, "xls", document, "Microsoft Excel 97–2003 (XLS)"}},
         {"ole presentation", "ole_office", carving::compoundFile(u"PowerPoint Document", 5000),

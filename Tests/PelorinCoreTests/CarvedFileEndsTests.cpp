@@ -175,6 +175,41 @@ TEST_F(CarvedFileEnds, AnMP3CutShortOfTheLengthItStatesIsPartial) {
     }
 }
 
+TEST_F(CarvedFileEnds, ACutRecordingEndsBeforeThePhotosBehindIt) {
+    // A recording's media data state their size; cut, they run on over whatever took their place.
+    const auto recording = [&](const std::string& name, std::vector<std::string> layout) {
+        std::vector<std::string> arguments{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=4:size=320x240",
+                                           "-c:v", "libx264", "-g", "1", "-pix_fmt", "yuv420p"};
+        arguments.insert(arguments.end(), layout.begin(), layout.end());
+        return made(testsupport::ffmpegTool, arguments, name);
+    };
+    const std::pair<std::string, Bytes> recordings[] = {
+        {"index behind the media data", recording("plain.mp4", {})},
+        {"index in front of the media data", recording("faststart.mp4", {"-movflags", "+faststart"})},
+    };
+    const Bytes picture = carving::jpeg(false);
+    for (const auto& [name, whole] : recordings) {
+        ASSERT_GT(whole.size(), 4 * cluster);
+        const Bytes cut(whole.begin(), whole.begin() + std::ssize(whole) / 2 / cluster * cluster);
+        for (const bool randomFill : {false, true}) {
+            SCOPED_TRACE(name + (randomFill ? ", random filler" : ", zero filler"));
+            RawImage image(3 * MiB, randomFill);
+            image.place(MiB, cut);
+            std::vector<std::size_t> photos;
+            for (std::size_t at = MiB + cut.size(); photos.size() < 20; at += cluster) {
+                photos.push_back(at);
+                image.place(at, picture);
+            }
+            const auto items = scan(image, {RescueFileCategory::video, RescueFileCategory::photo});
+            const auto* video = itemAt(items, MiB);
+            ASSERT_NE(video, nullptr);
+            EXPECT_EQ(video->byteLength, std::ssize(cut));
+            EXPECT_EQ(video->integrity, RescueIntegrity::partial);
+            for (const std::size_t at : photos) expectWhole(items, at, picture);
+        }
+    }
+}
+
 TEST_F(CarvedFileEnds, ACutPDFKeepsWhatSurvivedUpToTheNextFileAndLeavesItWhole) {
     const Bytes cutDocument = linearizedPDF("report.pdf", 3, 7);
     ASSERT_GT(cutDocument.size(), 2 * MiB / 3);
@@ -355,6 +390,29 @@ TEST_F(CarvedFileEnds, AnIntactPDFQuotingOtherFilesIsCarvedWhole) {
         for (const auto& item : items) {
             EXPECT_FALSE(item.byteOffset > MiB && item.byteOffset < MiB + bytes.size()) << item.displayName;
         }
+    }
+}
+
+TEST_F(CarvedFileEnds, AVersionQuotedInACutPDFIsNoDocumentOfItsOwn) {
+    // Cut before its cross-references, with the header quoted at a sector start in its text.
+    std::string document = "%PDF-1.4\n1 0 obj\n<< /Length 60000 >>\nstream\nBT /F1 12 Tf 72 700 Td (";
+    document.append(40'960 - document.size(), ' ');
+    for (const std::string quote : {"%PDF-1.4) Tj (is the header of this version.", "%PDF-1.5\r) Tj ("}) {
+        document += quote;
+        document.append((512 - document.size() % 512) % 512, ' ');
+    }
+    document += ") Tj ET\n";
+    document.append(20'000, 'x');
+    const Bytes cut(document.begin(), document.end());
+    const Bytes next = carving::jpeg(false);
+    const std::size_t nextAt = (MiB + cut.size() + cluster) / cluster * cluster;
+
+    for (const bool randomFill : {false, true}) {
+        SCOPED_TRACE(randomFill ? "random filler" : "zero filler");
+        const auto items = scan(RawImage(2 * MiB, randomFill).place(MiB, cut).place(nextAt, next),
+                                {RescueFileCategory::document, RescueFileCategory::photo});
+        expectCutBeforeTheNextFile(items, MiB, cut, nextAt, next);
+        for (const auto& item : items) EXPECT_FALSE(item.byteOffset > MiB && item.byteOffset < nextAt);
     }
 }
 

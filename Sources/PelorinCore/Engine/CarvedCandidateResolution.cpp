@@ -72,7 +72,7 @@ struct Rule {
     }
     // A fixed-size length the file's structure did not confirm.
     Resolution guessed(std::int64_t length, RescueIntegrity integrity) const {
-        Resolution resolution = resolved(length, integrity);
+        Resolution resolution = endedBy(length, integrity, std::ssize(spec().headerBytes));
         resolution.lengthIsGuess = true;
         resolution.onlyByChance = spec().headerBytes.size() < telltaleSignature;
         return resolution;
@@ -86,18 +86,26 @@ struct Rule {
     std::optional<Bytes> header(std::int64_t count) const { return header(count, count); }
 };
 
-// Formats whose header states the whole file's size.
+// Formats whose header states the whole file's size. Those made of chunks have them walked; in
+// the others nothing but the header vouches for the bytes the size takes in.
 struct SizeField {
     std::string_view id;
     std::int64_t headerBytes;
     std::int64_t at;
     bool bigEndian;
     std::int64_t addend;  // RIFF and FORM sizes leave out the eight bytes of their own chunk header
+    std::optional<CarvedFormatWalks::ChunkLayout> chunks;
 };
 
-constexpr SizeField sizeFields[] = {
-    {"webp", 12, 4, false, 8}, {"wav", 12, 4, false, 8}, {"avi", 12, 4, false, 8},  {"aiff", 12, 4, true, 8},
-    {"icns", 8, 4, true, 0},   {"cab", 16, 8, false, 0}, {"woff2", 16, 8, true, 0},
+constexpr CarvedFormatWalks::ChunkLayout riffChunks{12, false, false, true};
+constexpr CarvedFormatWalks::ChunkLayout formChunks{12, true, false, true};
+constexpr CarvedFormatWalks::ChunkLayout iconElements{8, true, true, false};
+
+const SizeField sizeFields[] = {
+    {"webp", 12, 4, false, 8, riffChunks},  {"wav", 12, 4, false, 8, riffChunks},
+    {"avi", 12, 4, false, 8, riffChunks},   {"aiff", 12, 4, true, 8, formChunks},
+    {"icns", 8, 4, true, 0, iconElements},  {"cab", 16, 8, false, 0, std::nullopt},
+    {"woff2", 16, 8, true, 0, std::nullopt},
 };
 
 constexpr std::string_view boxChainIDs[] = {"mp4_isom", "mp4_mp42", "mov_qt", "video_3gp",
@@ -110,16 +118,21 @@ std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) 
                                                : RawSourceReader::readUInt32LE(*bytes, field.at)) +
                               field.addend;
     if (size > rule.available) return std::nullopt;
-    return rule.resolved(size, RescueIntegrity::excellent);
+    if (!field.chunks) return rule.endedBy(size, RescueIntegrity::excellent, field.headerBytes);
+    const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
+    if (!walk) return std::nullopt;
+    return rule.endedBy(size, walk->chainBroken ? RescueIntegrity::partial : RescueIntegrity::excellent,
+                        walk->vouchedLength);
 }
 
 std::optional<Resolution> bitmap(const Rule& rule) {
-    const auto bytes = rule.header(14);
+    constexpr std::int64_t headerLength = 14;
+    const auto bytes = rule.header(headerLength);
     if (!bytes) return std::nullopt;
     const std::int64_t size = RawSourceReader::readUInt32LE(*bytes, 2);
     const std::int64_t pixelOffset = RawSourceReader::readUInt32LE(*bytes, 10);
     if (pixelOffset <= 13 || pixelOffset >= size || size > rule.available) return std::nullopt;
-    return rule.resolved(size, RescueIntegrity::excellent);
+    return rule.endedBy(size, RescueIntegrity::excellent, headerLength);
 }
 
 std::optional<Resolution> windowsMedia(const Rule& rule) {
@@ -129,7 +142,7 @@ std::optional<Resolution> windowsMedia(const Rule& rule) {
     const std::uint64_t size = RawSourceReader::readUInt64LE(*bytes, 16);
     if (size < smallestHeaderObject || size > static_cast<std::uint64_t>(rule.available)) return std::nullopt;
     const auto headerObject = static_cast<std::int64_t>(size);
-    if (headerObject > containerGuess) return rule.resolved(headerObject, RescueIntegrity::good);
+    if (headerObject > containerGuess) return rule.endedBy(headerObject, RescueIntegrity::good, std::ssize(*bytes));
     return rule.guessed(std::min(rule.available, containerGuess), RescueIntegrity::good);
 }
 
@@ -145,8 +158,9 @@ Resolution compoundFile(const Rule& rule) {
 
 Resolution boxChain(const Rule& rule) {
     const auto walk = CarvedFormatWalks::walkISOBMFFBoxes(rule.reads, rule.candidate.startOffset, rule.available);
-    Resolution resolution =
-        rule.resolved(walk.totalBytes, walk.hasMoovOrMeta ? RescueIntegrity::excellent : RescueIntegrity::partial);
+    const bool whole = walk.hasMoovOrMeta && !walk.runsPastEnd;
+    Resolution resolution = rule.endedBy(walk.totalBytes, whole ? RescueIntegrity::excellent : RescueIntegrity::partial,
+                                         walk.vouchedBytes);
     if (!walk.hasMoovOrMeta && rule.spec().category == RescueFileCategory::video) {
         resolution.notes += " \u2014 missing moov (repairable)";
     }
@@ -154,7 +168,8 @@ Resolution boxChain(const Rule& rule) {
 }
 
 std::optional<Resolution> database(const Rule& rule) {
-    const auto bytes = rule.header(64);
+    constexpr std::int64_t headerLength = 64;
+    const auto bytes = rule.header(headerLength);
     if (!bytes) return std::nullopt;
     std::int64_t pageSize = RawSourceReader::readUInt16BE(*bytes, 16);
     if (pageSize == 1) pageSize = 65'536;
@@ -164,7 +179,7 @@ std::optional<Resolution> database(const Rule& rule) {
     if (pageCount == 0 || size > rule.available) {
         return rule.guessed(std::min(rule.available, databaseGuess), RescueIntegrity::good);
     }
-    return rule.resolved(size, RescueIntegrity::excellent);
+    return rule.endedBy(size, RescueIntegrity::excellent, headerLength);
 }
 
 // The footer's end, when the row has a footer that fits the limit and one is found.
@@ -190,26 +205,41 @@ std::optional<std::int64_t> zipArchiveStart(const Rule& rule, std::int64_t endRe
     return endRecord - static_cast<std::int64_t>(size) - static_cast<std::int64_t>(offset);
 }
 
-// The first end record after the candidate may be that of an archive that begins after it: then
-// the ZIP at the candidate was cut, and it ends before the next file as far as its local headers
-// do not vouch for it.
+// The ZIP at the candidate was cut when no end record follows it, or when the first one after it
+// is that of an archive that begins after it: it then ends before the next file as far as its
+// local headers do not vouch for it, and without an end record of its own, where the last member
+// its headers reach ends by its size.
+std::optional<Resolution> cutZIPArchive(const Rule& rule) {
+    const auto members = CarvedFormatWalks::walkZIPLocalHeaders(rule.reads, rule.candidate.startOffset,
+                                                                std::min(rule.available, structureWalkLimit));
+    if (members.vouched == 0) return std::nullopt;
+    return rule.endedBy(members.reach, RescueIntegrity::partial, members.vouched);
+}
+
 std::optional<Resolution> zipArchive(const Rule& rule) {
     const auto end = footerEnd(rule, std::min(rule.available, structureWalkLimit));
-    if (!end) return std::nullopt;
-    const std::int64_t endRecord = *end - static_cast<std::int64_t>(rule.spec().footerBytes->size());
-    const auto archiveStart = zipArchiveStart(rule, endRecord);
-    std::int64_t length = endRecord + zipEndRecord;
-    const std::uint64_t commentLengthOffset =
-        rule.candidate.startOffset + static_cast<std::uint64_t>(endRecord + zipCommentLengthAt);
-    if (const auto comment = rule.reads.readBytes(commentLengthOffset, 2); comment && comment->size() == 2) {
-        length = std::min(length + RawSourceReader::readUInt16LE(*comment, 0), rule.available);
+    std::optional<Resolution> found;
+    if (!end) {
+        found = cutZIPArchive(rule);
+    } else {
+        const std::int64_t endRecord = *end - static_cast<std::int64_t>(rule.spec().footerBytes->size());
+        const auto archiveStart = zipArchiveStart(rule, endRecord);
+        std::int64_t length = endRecord + zipEndRecord;
+        const std::uint64_t commentLengthOffset =
+            rule.candidate.startOffset + static_cast<std::uint64_t>(endRecord + zipCommentLengthAt);
+        if (const auto comment = rule.reads.readBytes(commentLengthOffset, 2); comment && comment->size() == 2) {
+            length = std::min(length + RawSourceReader::readUInt16LE(*comment, 0), rule.available);
+        }
+        found = rule.resolved(length, RescueIntegrity::excellent);
+        if (archiveStart && *archiveStart > 0 && !rule.validating) {
+            const auto members =
+                CarvedFormatWalks::walkZIPLocalHeaders(rule.reads, rule.candidate.startOffset, length);
+            found->vouchedLength = std::max(members.vouched, std::ssize(rule.spec().headerBytes));
+        }
     }
-    Resolution resolution = rule.resolved(length, RescueIntegrity::excellent);
-    if (archiveStart && *archiveStart > 0 && !rule.validating) {
-        const std::int64_t members =
-            CarvedFormatWalks::walkZIPLocalHeaders(rule.reads, rule.candidate.startOffset, length);
-        resolution.vouchedLength = std::max(members, std::ssize(rule.spec().headerBytes));
-    }
+    if (!found) return std::nullopt;
+    Resolution& resolution = *found;
+    const std::int64_t length = resolution.length;
     if (const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(length, zipProbe))) {
         if (const auto kind = CarvedDocumentKinds::zipDocumentKind(*head)) {
             resolution.category = RescueFileCategory::document;
@@ -271,13 +301,16 @@ std::optional<Resolution> jpeg(const Rule& rule) {
 std::optional<Resolution> mpegAudio(const Rule& rule) {
     const auto end = CarvedFormatWalks::walkMPEGAudio(rule.reads, rule.candidate.startOffset, rule.available);
     if (!end) return std::nullopt;
-    if (end->shortOfStatedLength) return rule.resolved(end->length, RescueIntegrity::partial);
-    return rule.resolved(end->length, end->reachedEnd ? RescueIntegrity::excellent : RescueIntegrity::good);
+    const auto grade = end->shortOfStatedLength ? RescueIntegrity::partial
+                       : end->reachedEnd        ? RescueIntegrity::excellent
+                                                : RescueIntegrity::good;
+    return rule.endedBy(end->length, grade, end->vouchedLength);
 }
 
 // A document cut before any end its structure vouches for keeps what lies up to the next file,
 // as far as its end marker is looked for.
-Resolution pdf(const Rule& rule) {
+std::optional<Resolution> pdf(const Rule& rule) {
+    if (!CarvedFormatWalks::opensPDF(rule.reads, rule.candidate.startOffset, rule.available)) return std::nullopt;
     const std::int64_t limit = std::min(rule.available, footerSearchLimit);
     const auto end = CarvedFormatWalks::findPDFEnd(rule.reads, rule.footers, rule.candidate.startOffset, limit);
     if (!end || end->runsOn) return rule.endedBy(limit, RescueIntegrity::partial, 0);
@@ -352,7 +385,7 @@ std::optional<Resolution> resolveLength(const CarveSourceReads& reads, CarvedFoo
 // only for files whose structure does not vouch for their whole length.
 void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footers, const Candidate& candidate,
                        Resolution& resolution) {
-    if (resolution.lengthIsGuess || resolution.vouchedLength >= resolution.length) return;
+    if (resolution.vouchedLength >= resolution.length) return;
     const auto validates = [&](const FileSignatureSpec& spec, std::uint64_t offset) {
         const Candidate other{spec, offset, candidate.totalBytes, candidate.sourcePath, candidate.index,
                               candidate.enabledCategories};

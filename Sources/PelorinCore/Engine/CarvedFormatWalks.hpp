@@ -39,31 +39,70 @@ JPEGWalk walkJPEGEndOffset(const CarveSourceReads& reads, CarvedFooterSearch& fo
 // The bytes from a ZIP archive's start that its chain of local headers accounts for: each member's
 // header is where the one before it, by its compressed size, says it is, and the chain vouches for
 // the members before the last one it reaches and that one's header (its data may have been cut).
-// 0 when no local header stands at the start.
-std::int64_t walkZIPLocalHeaders(const CarveSourceReads& reads, std::uint64_t startOffset, std::int64_t maxLength);
+// `reach` is where that last member's data end by its size, as far as `maxLength`. Both 0 when no
+// sound local header (a name of 1 to 512 bytes) stands at the start.
+struct ZIPMembers {
+    std::int64_t vouched = 0;
+    std::int64_t reach = 0;
+};
+ZIPMembers walkZIPLocalHeaders(const CarveSourceReads& reads, std::uint64_t startOffset, std::int64_t maxLength);
+
+// The chunks of a RIFF, FORM or icon file laid end to end after its header, up to the `length`
+// its header states: each chunk's size is vouched for by the header of the chunk behind it.
+struct ChunkLayout {
+    std::int64_t firstChunk = 12;
+    bool bigEndian = false;
+    bool sizeIncludesHeader = false;  // else the size counts the content only
+    bool padded = true;               // a chunk of odd size is followed by a pad byte
+};
+struct ChunkWalk {
+    // Up to the content of the last chunk whose header was read.
+    std::int64_t vouchedLength = 0;
+    // A chunk does not begin where the one before it says it ends: the file was cut or overwritten.
+    bool chainBroken = false;
+};
+// Nothing when no sound chunk header follows the file's header.
+std::optional<ChunkWalk> walkChunks(const CarveSourceReads& reads, std::uint64_t startOffset, std::int64_t length,
+                                    const ChunkLayout& layout);
 
 struct BoxWalk {
     std::int64_t totalBytes = 0;
     bool hasMoovOrMeta = false;
+    // The bytes the walk vouches for: every box whose content checked out (a brand list, children
+    // that fill a container) or behind which the next box begins. The media data of the last box
+    // are taken on its size alone, and another file may begin inside them.
+    std::int64_t vouchedBytes = 0;
+    // The media data run on past `maxLength`: the recording was cut, and `totalBytes` is all of it.
+    bool runsPastEnd = false;
 };
 
 // Adds up the top-level boxes of known types that fit within `maxLength` bytes, at most 128 of
-// them; the walk stops at the first box that is unknown, malformed or does not fit.
+// them; the walk stops at the first box that is unknown, malformed or does not fit, except media
+// data that run on to `maxLength`.
 BoxWalk walkISOBMFFBoxes(const CarveSourceReads& reads, std::uint64_t startOffset, std::int64_t maxLength);
 
 // An ID3v2 tag followed by MPEG audio frames: the tag's header must be sound (a known version,
 // only defined flags, a sync-safe size) and a frame header must stand right after the tag, since
 // "ID3" alone turns up in any stretch of random bytes. The length runs over the tag and every
-// frame that follows, and an ID3v1 tag after them. Where the file states its own length (a frame
-// count in a Xing, Info or VBRI header, a TLEN frame in the tag), a walk that ends short of it
-// says so. Nothing when the header or the first frame is not there.
+// frame that follows, and an ID3v1 tag after them; every frame keeps the version, layer and
+// sampling rate of the first. Where the file states its own length (a frame count in a Xing, Info
+// or VBRI header, a TLEN frame in the tag), a walk that ends short of it says so. Nothing when the
+// header or the first frame is not there.
 struct MPEGAudioEnd {
     std::int64_t length = 0;
     bool reachedEnd = true;  // false: frames went on up to `maxLength`
     bool shortOfStatedLength = false;
+    // Up to the last frame's header: a frame's length is vouched for by the next frame's header,
+    // or by a trailing tag, and the last one may have been cut, another file taking its place.
+    std::int64_t vouchedLength = 0;
 };
 std::optional<MPEGAudioEnd> walkMPEGAudio(const CarveSourceReads& reads, std::uint64_t startOffset,
                                           std::int64_t maxLength);
+
+// Whether a document begins at `startOffset`: "%PDF-" opens a version line, and after it (and
+// any comment lines) the first object or cross-reference table stands. A "%PDF-" quoted in a
+// document's text is followed by anything else.
+bool opensPDF(const CarveSourceReads& reads, std::uint64_t startOffset, std::int64_t maxLength);
 
 struct PDFEnd {
     std::int64_t length = 0;

@@ -73,6 +73,11 @@ std::optional<FrameHeader> frameHeader(const std::uint8_t* h) {
     return frame;
 }
 
+// Frames of one stream keep the version, layer and sampling rate of its first frame.
+bool sameStream(const FrameHeader& first, const FrameHeader& frame) {
+    return frame.version == first.version && frame.layer == first.layer && frame.sampleRate == first.sampleRate;
+}
+
 // A sync-safe number: seven bits in each of four bytes; nothing when a byte's top bit is set.
 std::optional<std::int64_t> syncSafe(std::span<const std::uint8_t> bytes) {
     std::int64_t value = 0;
@@ -187,6 +192,7 @@ std::optional<MPEGAudioEnd> walkMPEGAudio(const CarveSourceReads& reads, std::ui
     std::int64_t frames = 0;
     std::int64_t samples = 0;
     std::optional<FrameHeader> first;
+    std::int64_t lastFrame = 0;
     bool cutByLimit = true;  // until a byte that is no frame shows where the audio ends
     while (position + frameHeaderLength <= limit) {
         const auto piece = reads.view(start + static_cast<std::uint64_t>(position),
@@ -196,11 +202,13 @@ std::optional<MPEGAudioEnd> walkMPEGAudio(const CarveSourceReads& reads, std::ui
         std::int64_t at = 0;
         bool ended = false;
         while (!ended && at + frameHeaderLength <= n) {
-            const auto frame = frameHeader(piece.data() + at);
+            auto frame = frameHeader(piece.data() + at);
+            if (frame && first && !sameStream(*first, *frame)) frame.reset();
             ended = !frame || position + at + frame->length > limit;
             cutByLimit = frame.has_value();
             if (!ended) {
                 if (!first) first = frame;
+                lastFrame = position + at;
                 at += frame->length;
                 samples += frame->samples;
                 ++frames;
@@ -225,7 +233,10 @@ std::optional<MPEGAudioEnd> walkMPEGAudio(const CarveSourceReads& reads, std::ui
         const std::int64_t walked = samples * 1000 / first->sampleRate;
         shortOfStatedLength = shortOfStatedLength || walked + statedLengthTolerance < *stated;
     }
-    return MPEGAudioEnd{tagged ? position + trailingTagLength : position, !cutByLimit, shortOfStatedLength};
+    // Each frame but the last is vouched for by the header behind it; the last one only by a
+    // trailing tag.
+    const std::int64_t length = tagged ? position + trailingTagLength : position;
+    return MPEGAudioEnd{length, !cutByLimit, shortOfStatedLength, tagged ? length : lastFrame};
 }
 
 }  // namespace pelorin::CarvedFormatWalks

@@ -170,6 +170,27 @@ std::int64_t pastLineEnd(const CarveSourceReads& reads, std::uint64_t start, std
 
 }  // namespace
 
+bool opensPDF(const CarveSourceReads& reads, std::uint64_t start, std::int64_t maxLength) {
+    // The version line, a comment line of binary bytes, and the first object or table.
+    constexpr std::int64_t headLength = 1024;
+    const auto head = reads.readBytes(start, std::min(maxLength, headLength));
+    if (!head) return false;
+    const std::string_view text = textOf(*head);
+    std::size_t at = 5;  // past "%PDF-"
+    if (!numberAt(text, at) || at >= text.size() || text[at++] != '.' || !numberAt(text, at)) return false;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    if (at >= text.size() || (text[at] != '\r' && text[at] != '\n')) return false;
+    for (at = skipSpaces(text, at); at < text.size() && text[at] == '%'; at = skipSpaces(text, at)) {
+        at = text.find_first_of("\r\n", at);
+        if (at == std::string_view::npos) return false;
+    }
+    if (text.substr(at).starts_with("xref")) return true;
+    if (!numberAt(text, at)) return false;
+    at = skipSpaces(text, at);
+    if (!numberAt(text, at)) return false;
+    return text.substr(skipSpaces(text, at)).starts_with("obj");
+}
+
 std::optional<PDFEnd> findPDFEnd(const CarveSourceReads& reads, CarvedFooterSearch& footers, std::uint64_t start,
                                  std::int64_t limit) {
     const PDFStructure structure(reads, start);

@@ -14,20 +14,22 @@ bool isLocalHeader(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-std::int64_t walkZIPLocalHeaders(const CarveSourceReads& reads, std::uint64_t start, std::int64_t maxLength) {
-    std::int64_t vouched = 0;
+ZIPMembers walkZIPLocalHeaders(const CarveSourceReads& reads, std::uint64_t start, std::int64_t maxLength) {
+    constexpr std::int64_t longestName = 512;
+    ZIPMembers members;
     std::int64_t position = 0;
-    for (std::int64_t members = 0; members < mostMembers && position + localHeader <= maxLength; ++members) {
+    for (std::int64_t count = 0; count < mostMembers && position + localHeader <= maxLength; ++count) {
         const auto header = reads.readBytes(start + static_cast<std::uint64_t>(position), localHeader);
         if (!header || std::ssize(*header) < localHeader || !isLocalHeader(*header)) break;
-        const std::int64_t headerEnd = position + localHeader + RawSourceReader::readUInt16LE(*header, 26) +
-                                       RawSourceReader::readUInt16LE(*header, 28);
-        if (headerEnd > maxLength) break;
-        vouched = headerEnd;
+        const std::int64_t nameLength = RawSourceReader::readUInt16LE(*header, 26);
+        const std::int64_t headerEnd = position + localHeader + nameLength + RawSourceReader::readUInt16LE(*header, 28);
+        if (nameLength == 0 || nameLength > longestName || headerEnd > maxLength) break;
+        members.vouched = members.reach = headerEnd;
         if ((RawSourceReader::readUInt16LE(*header, 6) & sizesAfterData) != 0) break;
         position = headerEnd + RawSourceReader::readUInt32LE(*header, 18);
+        members.reach = std::min(position, maxLength);
     }
-    return vouched;
+    return members;
 }
 
 }  // namespace pelorin::CarvedFormatWalks

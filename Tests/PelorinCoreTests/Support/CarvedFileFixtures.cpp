@@ -144,7 +144,14 @@ Bytes sqlite(std::uint16_t pageSizeField, std::uint32_t pageCount, std::size_t s
 }
 
 Bytes riff(std::string_view form, std::uint32_t declaredSize, std::size_t size) {
-    return ByteWriter().text("RIFF").le32(declaredSize - 8).text(form).padTo(size, 0x55).bytes();
+    return ByteWriter()
+        .text("RIFF")
+        .le32(declaredSize - 8)
+        .text(form)
+        .text("data")
+        .le32(declaredSize - 20)
+        .padTo(size, 0x55)
+        .bytes();
 }
 
 Bytes bitmap(std::uint32_t declaredSize, std::uint32_t pixelOffset, std::size_t size) {

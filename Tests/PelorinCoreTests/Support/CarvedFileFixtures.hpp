@@ -46,6 +46,7 @@ Bytes zip(std::string_view memberName, std::size_t commentLength = 0);
 // An ISO base media file: "ftyp" with the brand, "mdat" of `mediaBytes`, and optionally "moov".
 Bytes isoMedia(std::string_view brand, std::size_t mediaBytes, bool withMoov);
 Bytes sqlite(std::uint16_t pageSizeField, std::uint32_t pageCount, std::size_t size);
+// A RIFF file of the form whose one "data" chunk runs to the declared size, padded to `size`.
 Bytes riff(std::string_view form, std::uint32_t declaredSize, std::size_t size);
 Bytes bitmap(std::uint32_t declaredSize, std::uint32_t pixelOffset, std::size_t size);
 // A compound file whose first sector mentions `streamName` as UTF-16LE, padded to `size`.
