@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -202,10 +204,10 @@ TEST_F(ZIPRebuildTest, OnlyMembersWhoseDataMatchTheirChecksumCountAsSalvaged) {
     };
     const std::vector<Case> cases{
         {"the last member cut in the middle of its data", members.substr(0, third + 30 + 8 + 10),
-         "Rebuilt ZIP/Office archive directory (2 member file(s) salvaged, 1 damaged or unchecked).",
+         "Rebuilt ZIP/Office archive directory (2 member file(s) salvaged, 1 damaged).",
          {"Damaged member (its CRC-32 does not match): word.xml"}},
         {"a member overwritten inside its data", overwritten,
-         "Rebuilt ZIP/Office archive directory (2 member file(s) salvaged, 1 damaged or unchecked).",
+         "Rebuilt ZIP/Office archive directory (2 member file(s) salvaged, 1 damaged).",
          {"Damaged member (its CRC-32 does not match): numbers.txt"}},
     };
     for (const auto& c : cases) {
@@ -214,8 +216,7 @@ TEST_F(ZIPRebuildTest, OnlyMembersWhoseDataMatchTheirChecksumCountAsSalvaged) {
         ASSERT_TRUE(report.succeeded) << report.summaryEN;
         EXPECT_EQ(report.summaryEN, c.summary);
         EXPECT_EQ(report.summaryTR,
-                  "ZIP/Office arşivi Central Directory & EOCD yeniden kuruldu (2 dosya kurtarıldı, 1 hasarlı ya da "
-                  "denetlenemedi).");
+                  "ZIP/Office arşivi Central Directory & EOCD yeniden kuruldu (2 dosya kurtarıldı, 1 hasarlı).");
         std::vector<std::string> expected{"Rebuilt Central Directory & EOCD for 3 member file(s), 2 of them salvaged."};
         expected.insert(expected.end(), c.named.begin(), c.named.end());
         EXPECT_EQ(report.diagnostics, expected);
@@ -227,6 +228,95 @@ TEST_F(ZIPRebuildTest, OnlyMembersWhoseDataMatchTheirChecksumCountAsSalvaged) {
     EXPECT_EQ(report.summaryEN, "No intact ZIP member entries could be salvaged.");
     EXPECT_FALSE(fs::exists(report.outputPath));
     EXPECT_EQ(report.diagnostics, std::vector<std::string>{"Damaged member (its CRC-32 does not match): gone.txt"});
+}
+
+// The members `unzip -t` finds sound in an archive, with the password given.
+std::vector<std::string> membersTestingOK(const fs::path& archive, const std::string& password = "") {
+    std::vector<std::string> arguments{"-t"};
+    if (!password.empty()) arguments.insert(arguments.end(), {"-P", password});
+    arguments.push_back(archive.string());
+    const auto run = testsupport::runMediaTool(testsupport::unzipTool, arguments);
+    std::vector<std::string> sound;
+    std::istringstream lines(run.standardOutput);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word, name, verdict;
+        if (words >> word >> name >> verdict && word == "testing:" && verdict == "OK") sound.push_back(name);
+    }
+    return sound;
+}
+
+TEST_F(ZIPRebuildTest, MembersAreWalkedByTheirHeadersAndCountOnlyWhenTheirCRCMatches) {
+    const std::vector<std::string> names{"one.bin", "two.bin", "three.bin", "four.bin"};
+    std::vector<std::string> arguments{"-q", "-X", "-j", "-0", (dir / "four.zip").string()};
+    std::mt19937 random(9);
+    for (const auto& name : names) {
+        std::string data(8192, '\0');
+        for (char& byte : data) byte = static_cast<char>(random());
+        writeFile(dir / "in" / name, data);
+        arguments.push_back((dir / "in" / name).string());
+    }
+    ASSERT_TRUE(testsupport::runsCleanly(testsupport::zipTool, arguments));
+    const std::string made = readFile(dir / "four.zip");
+    const std::string members = made.substr(0, centralDirectoryStart(made));
+    const auto dataOf = [&](const std::string& name) { return members.find(name) + name.size(); };
+
+    struct Case {
+        std::string name;
+        std::string damaged;
+        std::string broken;
+    };
+    std::string shortened = members;
+    shortened.erase(dataOf("one.bin") + 1000, 2048);  // its size now runs over the next member
+    std::string zeroed = members;
+    zeroed.replace(dataOf("two.bin") + 2000, 4096, std::string(4096, '\0'));  // only the CRC-32 tells
+    const std::vector<Case> cases{
+        {"2 KiB gone from the first member", shortened, "one.bin"},
+        {"4 KiB zeroed in the second member, sizes intact", zeroed, "two.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto report = repair(c.damaged, "four.zip");
+        ASSERT_TRUE(report.succeeded) << report.summaryEN;
+        EXPECT_EQ(report.summaryEN, "Rebuilt ZIP/Office archive directory (3 member file(s) salvaged, 1 damaged).");
+        EXPECT_EQ(report.diagnostics, (std::vector<std::string>{
+                                          "Rebuilt Central Directory & EOCD for 4 member file(s), 3 of them salvaged.",
+                                          "Damaged member (its CRC-32 does not match): " + c.broken,
+                                      }));
+        std::vector<std::string> sound;
+        for (const auto& name : names) {
+            if (name != c.broken) sound.push_back(name);
+        }
+        EXPECT_EQ(membersTestingOK(report.outputPath), sound);
+    }
+}
+
+TEST_F(ZIPRebuildTest, MembersItCannotCheckAreKeptApartAndTheArchiveStillTests) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> options;
+        bool streamed;
+        std::string password;
+        std::string summary;
+    };
+    const std::vector<Case> cases{
+        {"encrypted", {"-e", "-P", "secret"}, false, "secret",
+         "Rebuilt ZIP/Office archive directory (0 member file(s) salvaged, 3 copied but not verified)."},
+        // The tool stores the shortest file as it is.
+        {"compressed with bzip2", {"-Z", "bzip2"}, false, "",
+         "Rebuilt ZIP/Office archive directory (1 member file(s) salvaged, 2 copied but not verified)."},
+        {"streamed with Zip64 descriptors", {"-fz"}, true, "",
+         "Rebuilt ZIP/Office archive directory (3 member file(s) salvaged)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string made = archive(c.options, c.streamed);
+        const auto report = repair(made.substr(0, centralDirectoryStart(made)), "kept.zip");
+        ASSERT_TRUE(report.succeeded) << report.summaryEN;
+        EXPECT_EQ(report.summaryEN, c.summary);
+        EXPECT_EQ(membersTestingOK(report.outputPath, c.password),
+                  (std::vector<std::string>{"hello.txt", "numbers.txt", "word.xml"}));
+    }
 }
 
 }  // namespace

@@ -25,8 +25,10 @@ public:
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
 
-    // Inflates the whole stream; false when it is broken or ends before its last block.
-    bool inflateAll(std::span<const std::uint8_t> data, std::uint32_t& crc, std::uint64_t& size) {
+    // Inflates the whole stream; false when it is broken, ends before its last block or gives more
+    // than `expected` bytes (the rest is not inflated).
+    bool inflateAll(std::span<const std::uint8_t> data, std::uint64_t expected, std::uint32_t& crc,
+                    std::uint64_t& size) {
         if (!ready_) return false;
         std::array<Bytef, 64 * 1024> out{};
         std::size_t given = 0;
@@ -43,6 +45,7 @@ public:
             const auto produced = static_cast<uInt>(out.size() - stream_.avail_out);
             crc = static_cast<std::uint32_t>(::crc32(crc, out.data(), produced));
             size += produced;
+            if (size > expected) return false;
             if (result == Z_STREAM_END) return true;
             if (result != Z_OK && result != Z_BUF_ERROR) return false;
             if (produced == 0 && stream_.avail_in == 0 && given == data.size()) return false;  // cut short
@@ -68,7 +71,7 @@ MemberCheck checkMember(const MemberFields& fields, std::span<const std::uint8_t
         }
         size = data.size();
     } else if (fields.compression == deflatedMethod) {
-        if (!Inflater().inflateAll(data, crc, size)) return MemberCheck::damaged;
+        if (!Inflater().inflateAll(data, fields.uncompressedSize, crc, size)) return MemberCheck::damaged;
     } else {
         return MemberCheck::unchecked;
     }

@@ -23,6 +23,8 @@ constexpr std::array<std::uint8_t, 4> dataDescriptorSignature{0x50, 0x4B, 0x07, 
 constexpr std::size_t localHeaderSize = 30;
 constexpr std::size_t dataDescriptorSize = 16;
 constexpr std::size_t longestName = 512;
+constexpr std::size_t wideDescriptorSize = 24;
+constexpr std::uint16_t encryptedFlag = 1;
 constexpr std::uint16_t dataDescriptorFlag = 1u << 3;
 constexpr std::uint16_t storedMethod = 0;
 constexpr std::uint16_t versionMadeBy = 20;
@@ -48,6 +50,35 @@ std::size_t nextStructure(const Bytes& input, std::size_t from) {
         if (const auto found = findSequence(signature, input, from)) end = std::min(end, *found);
     }
     return end;
+}
+
+// A member without sizes in its header whose flags say they follow its data: its data end at its
+// descriptor, which gives the CRC-32 and uncompressed size (as 32-bit fields, or as 64-bit ones
+// where an archive streamed with Zip64 wrote them so). `dataEnd` comes in as the next ZIP structure.
+void takeDescriptor(const Bytes& input, std::size_t dataStart, std::size_t& dataEnd, std::uint16_t flags,
+                    SalvagedEntry& entry) {
+    const auto descriptor = findSequence(dataDescriptorSignature, input, dataStart);
+    if ((flags & dataDescriptorFlag) != 0 && descriptor && *descriptor + dataDescriptorSize <= dataEnd) {
+        const auto field = [&](std::size_t offset) { return static_cast<std::int64_t>(*descriptor + offset); };
+        // The next member, or the directory, follows right after the descriptor.
+        const bool wide = *descriptor + wideDescriptorSize == dataEnd;
+        dataEnd = *descriptor;
+        entry.crc32 = readUInt32LE(input, field(4));
+        const std::uint64_t uncompressed =
+            wide ? RawSourceReader::readUInt64LE(input, field(16)) : readUInt32LE(input, field(12));
+        entry.uncompSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(uncompressed, 0xFFFFFFFF));
+        return;
+    }
+    if (entry.uncompSize == 0 && entry.compression == storedMethod) {
+        entry.uncompSize = static_cast<std::uint32_t>(std::min<std::size_t>(dataEnd - dataStart, 0xFFFFFFFF));
+    }
+}
+
+void appendDescriptor(Bytes& out, const SalvagedEntry& entry) {
+    out.insert(out.end(), dataDescriptorSignature.begin(), dataDescriptorSignature.end());
+    append(out, entry.crc32);
+    append(out, entry.compSize);
+    append(out, entry.uncompSize);
 }
 
 // Tracks whether any value has outgrown the archive's 32-bit fields.
@@ -135,9 +166,10 @@ ZIPRebuild rebuildZIPArchive(const Bytes& input, std::uint64_t largestField) {
         const std::size_t p = *found;
         scan = p + 4;  // a rejected header is stepped over
         const auto at = [p](std::size_t offset) { return static_cast<std::int64_t>(p + offset); };
+        const std::uint16_t flags = readUInt16LE(input, at(6));
         SalvagedEntry entry{0,
                             readUInt16LE(input, at(4)),
-                            static_cast<std::uint16_t>(readUInt16LE(input, at(6)) & ~dataDescriptorFlag),
+                            flags,
                             readUInt16LE(input, at(8)),
                             readUInt16LE(input, at(10)),
                             readUInt16LE(input, at(12)),
@@ -150,43 +182,53 @@ ZIPRebuild rebuildZIPArchive(const Bytes& input, std::uint64_t largestField) {
         if (nameLength == 0 || nameLength > longestName || dataStart > input.size()) continue;
         entry.nameBytes = std::span(input).subspan(p + localHeaderSize, nameLength);
 
-        std::size_t dataEnd = 0;
-        if (entry.compSize != 0 && input.size() - dataStart >= entry.compSize) {
-            dataEnd = dataStart + entry.compSize;
-        } else {
-            dataEnd = nextStructure(input, dataStart);
-            const auto descriptor = findSequence(dataDescriptorSignature, input, dataStart);
-            const bool usesDescriptor = (readUInt16LE(input, at(6)) & dataDescriptorFlag) != 0;
-            if (usesDescriptor && descriptor && *descriptor + dataDescriptorSize <= dataEnd) {
-                dataEnd = *descriptor;
-                entry.crc32 = readUInt32LE(input, static_cast<std::int64_t>(*descriptor + 4));
-                entry.compSize = readUInt32LE(input, static_cast<std::int64_t>(*descriptor + 8));
-                entry.uncompSize = readUInt32LE(input, static_cast<std::int64_t>(*descriptor + 12));
-            } else {
-                entry.compSize = limit.fit(dataEnd - dataStart);
-                if (entry.uncompSize == 0 && entry.compression == storedMethod) entry.uncompSize = entry.compSize;
+        const bool sized = entry.compSize != 0 && input.size() - dataStart >= entry.compSize;
+        std::size_t dataEnd = sized ? dataStart + entry.compSize : nextStructure(input, dataStart);
+        if (!sized) {
+            takeDescriptor(input, dataStart, dataEnd, flags, entry);
+        } else if ((flags & dataDescriptorFlag) != 0 && input.size() - dataEnd >= dataDescriptorSize &&
+                   std::equal(dataDescriptorSignature.begin(), dataDescriptorSignature.end(),
+                              input.begin() + static_cast<std::ptrdiff_t>(dataEnd))) {
+            // Sizes in the header, the CRC-32 in the descriptor right behind the data.
+            entry.crc32 = readUInt32LE(input, static_cast<std::int64_t>(dataEnd + 4));
+        }
+        auto check = checkMember({entry.flags, entry.compression, entry.crc32, entry.uncompSize},
+                                 std::span(input).subspan(dataStart, dataEnd - dataStart));
+        // Damage that took bytes out of a member leaves its size running over the next member:
+        // data that do not check out end at the next local header.
+        if (check != MemberCheck::intact) {
+            if (const auto next = findSequence(zipLocalHeaderSignature, input, dataStart); next && *next < dataEnd) {
+                dataEnd = *next;
+                check = checkMember({entry.flags, entry.compression, entry.crc32, entry.uncompSize},
+                                    std::span(input).subspan(dataStart, dataEnd - dataStart));
             }
         }
-        const auto data = std::span(input).subspan(dataStart, dataEnd - dataStart);
-        switch (checkMember({entry.flags, entry.compression, entry.crc32, entry.uncompSize}, data)) {
+        // The directory gives the bytes copied, whatever a header or a descriptor said.
+        entry.compSize = limit.fit(dataEnd - dataStart);
+        switch (check) {
             case MemberCheck::intact: ++intact; break;
             case MemberCheck::damaged: damaged.push_back(nameOf(entry)); break;
             case MemberCheck::unchecked: unchecked.push_back(nameOf(entry)); break;
         }
+        // An encrypted member whose sizes followed its data keeps them there: its password check
+        // byte is then taken from its time, not its CRC-32.
+        const bool keepsDescriptor = (flags & encryptedFlag) != 0 && (flags & dataDescriptorFlag) != 0;
+        if (!keepsDescriptor) entry.flags = static_cast<std::uint16_t>(flags & ~dataDescriptorFlag);
         entry.localOffset = limit.fit(out.size());
         appendLocalHeader(out, entry);
-        appendBytes(out, data);
+        appendBytes(out, std::span(input).subspan(dataStart, dataEnd - dataStart));
+        if (keepsDescriptor) appendDescriptor(out, entry);
         entries.push_back(entry);
         scan = std::max(scan, dataEnd);
     }
-    // Members whose data are not theirs stay in the archive, for what they still hold, but only
-    // those that check out count as salvaged.
+    // Members whose data are not theirs stay in the archive, for what they still hold, and so do
+    // those this rebuild cannot check; only those that check out count as salvaged.
     std::vector<std::string> notes;
     for (const auto& name : damaged) notes.push_back(fmt::format("Damaged member (its CRC-32 does not match): {}", name));
     for (const auto& name : unchecked) {
-        notes.push_back(fmt::format("Member not checked (encrypted or of an unknown compression): {}", name));
+        notes.push_back(fmt::format("Member copied but not verified (encrypted or of another compression): {}", name));
     }
-    if (intact == 0) return {ZIPRebuild::Outcome::noSalvageableMember, std::nullopt, std::move(notes)};
+    if (intact == 0 && unchecked.empty()) return {ZIPRebuild::Outcome::noSalvageableMember, std::nullopt, std::move(notes)};
 
     const std::size_t directoryOffset = out.size();
     const auto directoryStart = limit.fit(directoryOffset);
@@ -200,9 +242,16 @@ ZIPRebuild rebuildZIPArchive(const Bytes& input, std::uint64_t largestField) {
                                                 entries.size(), intact));
     fixes.insert(fixes.end(), notes.begin(), notes.end());
 
-    const std::size_t lost = damaged.size() + unchecked.size();
-    const std::string restEN = lost == 0 ? "" : fmt::format(", {} damaged or unchecked", lost);
-    const std::string restTR = lost == 0 ? "" : fmt::format(", {} hasarlı ya da denetlenemedi", lost);
+    std::string restEN;
+    std::string restTR;
+    if (!damaged.empty()) {
+        restEN += fmt::format(", {} damaged", damaged.size());
+        restTR += fmt::format(", {} hasarlı", damaged.size());
+    }
+    if (!unchecked.empty()) {
+        restEN += fmt::format(", {} copied but not verified", unchecked.size());
+        restTR += fmt::format(", {} kopyalandı ama doğrulanamadı", unchecked.size());
+    }
     return {ZIPRebuild::Outcome::rebuilt,
             RepairedContent{
                 std::move(out),

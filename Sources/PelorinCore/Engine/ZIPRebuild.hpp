@@ -1,8 +1,11 @@
 #pragma once
 // Rebuilding a ZIP archive whose central directory is missing or damaged from the local file
 // headers that can still be found: each member is copied behind a clean local header, and a new
-// central directory and end record follow. Member data is copied byte for byte; a member counts
-// as salvaged only when its data check out against its CRC-32, the others are named.
+// central directory and end record follow. Members are walked by their local headers: a size that
+// damage made wrong does not carry the walk over the next member. Member data is copied byte for
+// byte; a member counts as salvaged only when its data check out against its CRC-32; damaged
+// members, and members this rebuild cannot check (encrypted, or of another compression), are
+// copied too and named apart.
 
 #include <cstdint>
 #include <limits>
