@@ -334,10 +334,10 @@ TEST_F(MP4RebuildTest, PayloadBeyondThirtyTwoBitsGetsTheLargeBoxSize) {
     // The threshold stands in for 4 GiB, which a test cannot afford to hold in memory.
     const auto content = pelorin::mediarepair::rebuildTruncatedMP4(bytesOf(cut), bytesOf(reference()), 64);
     ASSERT_TRUE(content);
-    const std::string rebuilt = textOf(content->bytes);
+    const std::string rebuilt = textOf(content->content.bytes);
     EXPECT_EQ(rebuilt.substr(28, 16), be32(1) + "mdat" + be64(payload.size() + 16));
     // The 16-byte header makes up for the 8-byte `free` box the rebuild leaves out: nothing moves.
-    for (const auto& note : content->diagnostics) EXPECT_FALSE(note.starts_with("Patched")) << note;
+    for (const auto& note : content->content.diagnostics) EXPECT_FALSE(note.starts_with("Patched")) << note;
     writeFile(dir / "large.mp4", rebuilt);
     EXPECT_TRUE(testsupport::videoDecodes(dir / "large.mp4", clipFrames));
 }
@@ -485,8 +485,8 @@ TEST_F(MP4RebuildTest, RemuxThatCannotRunKeepsTheRebuiltFile) {
         const MediaRepairEngine engine([&] { return c.tool; });
         const auto report = engine.repairTruncatedMP4(damaged, reference, output.string(), true);
         EXPECT_EQ(report.kind, MediaRepairKind::mp4MoovReconstruct);
-        testsupport::expectWrote(report, textOf(rebuilt->bytes));
-        EXPECT_EQ(report.diagnostics, rebuilt->diagnostics);
+        testsupport::expectWrote(report, textOf(rebuilt->content.bytes));
+        EXPECT_EQ(report.diagnostics, rebuilt->content.diagnostics);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
     }
 }
@@ -561,6 +561,23 @@ TEST_F(MP4RebuildTest, AnIndexIsCutToTheSamplesThePayloadHoldsAndTheWholeResultD
     ASSERT_TRUE(report.succeeded) << report.summaryEN;
     EXPECT_TRUE(report.summaryEN.starts_with("Truncated MP4/MOV partly rebuilt: it plays for 3.00 s (")) << report.summaryEN;
     EXPECT_TRUE(report.summaryTR.starts_with("Yarım kalan MP4/MOV kısmen yeniden oluşturuldu: 3.00 sn (")) << report.summaryTR;
+
+    // A recording longer than the reference: the index takes in only its first part. A partial
+    // rebuild that says how long that part plays, and that the rest was left out.
+    const auto longer = dir / "longer.mov";
+    const auto partly = MediaRepairEngine().repairTruncatedMP4(
+        path("damaged.mov", cutAtIndex(threeSecondsDV)), path("reference.mov", twoSecondsDV), longer.string(), false);
+    ASSERT_TRUE(partly.succeeded) << partly.summaryEN;
+    const auto counted = testsupport::runMediaTool(
+        testsupport::ffprobeTool, {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                   "stream=nb_read_frames", "-of", "csv=p=0", longer.string()});
+    const int playing = std::stoi(counted.standardOutput);
+    EXPECT_EQ(playing, 50);
+    EXPECT_TRUE(partly.summaryEN.starts_with(
+        fmt::format("Truncated MP4/MOV partly rebuilt: it plays for 2.00 s ({} frames); the reference's index leaves "
+                    "out the last ",
+                    playing)))
+        << partly.summaryEN;
 }
 
 // A DV camera's recording rebuilt with the index of a camera of the other video standard: the

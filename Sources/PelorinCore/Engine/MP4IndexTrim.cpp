@@ -130,6 +130,8 @@ struct TrackCut {
     std::uint64_t kept = 0;
     std::uint64_t indexed = 0;
     std::uint64_t movieDuration = 0;
+    std::uint64_t indexedEnd = 0;
+    std::uint64_t largestSample = 0;
 };
 
 // Clamps the edits so they end with the track.
@@ -191,6 +193,8 @@ std::optional<TrackCut> cutTrack(Span track, std::uint64_t payloadEnd, std::uint
     std::uint64_t keptChunks = 0;
     std::uint64_t inLastChunk = 0;
     std::uint64_t run = 0;
+    std::uint64_t indexedEnd = 0;
+    std::uint64_t largestSample = 0;
     bool ended = false;
     for (std::uint64_t chunk = 1; chunk <= offsets->count && sample < sampleCount && !ended; ++chunk) {
         while (run + 1 < chunks->count && chunks->field(run + 1, 0) <= chunk) ++run;
@@ -204,13 +208,15 @@ std::optional<TrackCut> cutTrack(Span track, std::uint64_t payloadEnd, std::uint
                 break;
             }
             position += size;
+            indexedEnd = std::max(indexedEnd, position);
+            largestSample = std::max(largestSample, size);
         }
         if (inChunk > 0) {
             keptChunks = chunk;
             inLastChunk = inChunk;
         }
     }
-    TrackCut cut{sample, sampleCount, 0};
+    TrackCut cut{sample, sampleCount, 0, indexedEnd, largestSample};
     const auto mediaHeader = below(track, {"mdia", "mdhd"});
     const auto mediaScale = timescale(mediaHeader, 12, 20);
     if (sample < sampleCount) {
@@ -285,6 +291,8 @@ std::optional<IndexTrim> trimIndexToPayload(Bytes& moov, std::uint64_t payloadEn
         trim.keptSamples += static_cast<std::int64_t>(cut->kept);
         trim.indexedSamples += static_cast<std::int64_t>(cut->indexed);
         longest = std::max(longest, cut->movieDuration);
+        trim.indexedEnd = std::max(trim.indexedEnd, cut->indexedEnd);
+        trim.largestSample = std::max(trim.largestSample, cut->largestSample);
     });
     if (!readable) return std::nullopt;
     trim.seconds = static_cast<double>(longest) / static_cast<double>(*movieScale);

@@ -16,6 +16,9 @@ struct IndexTrim {
     std::int64_t keptSamples = 0;   // of every track together
     std::int64_t indexedSamples = 0;
     double seconds = 0;  // of the longest track, after the cut
+    // Where the last byte of any sample kept lies, and the largest sample kept.
+    std::uint64_t indexedEnd = 0;
+    std::uint64_t largestSample = 0;
 };
 
 // `moov` is the whole box with offsets that already point into the rebuilt file, whose payload

@@ -58,17 +58,20 @@ std::uint64_t appendMediaDataHeader(Bytes& out, std::uint64_t payloadLength, std
 
 }  // namespace
 
-std::optional<RepairedContent> rebuildTruncatedMP4(const Bytes& damaged, const Bytes& reference,
-                                                   std::uint64_t largestPlainBox) {
+std::optional<RebuiltRecording> rebuildTruncatedMP4(const Bytes& damaged, const Bytes& reference,
+                                                    std::uint64_t largestPlainBox) {
     const auto damagedBoxes = MediaRepairEngine::inspectMP4Boxes(damaged);
     const auto referenceBoxes = MediaRepairEngine::inspectMP4Boxes(reference);
     const auto referenceIndex = firstBox(referenceBoxes, "moov");
     if (!referenceIndex) return std::nullopt;
 
-    RepairedContent content{{},
-                            "Truncated MP4/MOV reconstructed with reference `moov` atom.",
-                            "Yarım kalan MP4/MOV referans `moov` atomuyla yeniden oluşturuldu.",
-                            {"Damaged atoms: " + listing(damagedBoxes), "Reference atoms: " + listing(referenceBoxes)}};
+    RebuiltRecording rebuilt;
+    RepairedContent& content = rebuilt.content;
+    content = RepairedContent{
+        {},
+        "Truncated MP4/MOV reconstructed with reference `moov` atom.",
+        "Yarım kalan MP4/MOV referans `moov` atomuyla yeniden oluşturuldu.",
+        {"Damaged atoms: " + listing(damagedBoxes), "Reference atoms: " + listing(referenceBoxes)}};
     Bytes& out = content.bytes;
     auto& notes = content.diagnostics;
 
@@ -107,13 +110,20 @@ std::optional<RepairedContent> rebuildTruncatedMP4(const Bytes& damaged, const B
     }
     // The reference may describe more than this recording holds: players must not be sent past its end.
     const auto payloadEnd = static_cast<std::uint64_t>(payloadStart) + payload.size();
-    if (const auto trim = trimIndexToPayload(moov, payloadEnd); trim && trim->keptSamples < trim->indexedSamples) {
+    const auto trim = trimIndexToPayload(moov, payloadEnd);
+    if (trim && trim->keptSamples < trim->indexedSamples) {
         notes.push_back(fmt::format("Cut the index to the {} of {} samples whose bytes are present ({:.3f} s).",
                                     trim->keptSamples, trim->indexedSamples, trim->seconds));
     }
+    // A shorter reference describes only the first part of a longer recording.
+    if (trim && payloadEnd - std::min(trim->indexedEnd, payloadEnd) > trim->largestSample) {
+        rebuilt.unindexedBytes = payloadEnd - trim->indexedEnd;
+        notes.push_back(fmt::format("The reference's index leaves out the last {} bytes of the payload.",
+                                    rebuilt.unindexedBytes));
+    }
     out.insert(out.end(), moov.begin(), moov.end());
     notes.push_back(fmt::format("Grafted `moov` metadata atom ({} bytes) from reference clip.", moov.size()));
-    return content;
+    return rebuilt;
 }
 
 }  // namespace pelorin::mediarepair

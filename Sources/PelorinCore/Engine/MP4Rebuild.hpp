@@ -11,9 +11,16 @@
 
 namespace pelorin::mediarepair {
 
+struct RebuiltRecording {
+    RepairedContent content;
+    // The payload's bytes past the end of the index's last sample, when the reference's index
+    // describes less than the recording holds (more than a torn last sample): they do not play.
+    std::uint64_t unindexedBytes = 0;
+};
+
 // A payload whose box would be larger than `largestPlainBox` gets the 64-bit box size form.
 // Absent when the reference has no `moov` box.
-std::optional<RepairedContent> rebuildTruncatedMP4(
+std::optional<RebuiltRecording> rebuildTruncatedMP4(
     const Bytes& damaged, const Bytes& reference,
     std::uint64_t largestPlainBox = std::numeric_limits<std::uint32_t>::max());
 

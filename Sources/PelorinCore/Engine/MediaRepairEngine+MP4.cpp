@@ -132,12 +132,13 @@ MediaRepairReport MediaRepairEngine::repairTruncatedMP4(const std::string& damag
     const Bytes damaged = readWholeFile(damagedPath);
     const Bytes reference = readWholeFile(referencePath);
     const auto inputBytes = static_cast<std::int64_t>(damaged.size());
-    auto content = rebuildTruncatedMP4(damaged, reference);
-    if (!content) {
+    auto rebuilt = rebuildTruncatedMP4(damaged, reference);
+    if (!rebuilt) {
         return unsuccessfulReport(damagedPath, outputPath, MediaRepairKind::mp4MoovReconstruct, inputBytes,
                                   "Reference video does not contain a readable `moov` atom.",
                                   "Referans videoda okunabilir bir `moov` atomu bulunamadı.");
     }
+    auto* content = &rebuilt->content;
     if (const auto mismatch = mismatchedDVFrames(content->bytes)) {
         auto report = mismatch->frameSize == 0
                           ? unsuccessfulReport(damagedPath, outputPath, MediaRepairKind::mp4MoovReconstruct, inputBytes,
@@ -171,15 +172,27 @@ MediaRepairReport MediaRepairEngine::repairTruncatedMP4(const std::string& damag
         report.diagnostics = std::move(content->diagnostics);
         return report;
     }
-    // Its first frames play; it is reconstructed only when every one of them does.
+    // Its first frames play; it is reconstructed only when every one of them does and the index
+    // takes in the whole recording.
     const auto whole = wholePlayback(outputPath);
-    if (!whole.clean) {
-        content->summaryEN = fmt::format(
-            "Truncated MP4/MOV partly rebuilt: it plays for {:.2f} s ({} frames) with {} decoding error(s).",
-            whole.seconds, whole.frames, whole.complaints);
+    if (!whole.clean || rebuilt->unindexedBytes > 0) {
+        std::string restEN;
+        std::string restTR;
+        if (!whole.clean) {
+            restEN += fmt::format(" with {} decoding error(s)", whole.complaints);
+            restTR += fmt::format(", {} çözme hatası var", whole.complaints);
+        }
+        if (rebuilt->unindexedBytes > 0) {
+            restEN += fmt::format("; the reference's index leaves out the last {} bytes of the recording",
+                                  rebuilt->unindexedBytes);
+            restTR += fmt::format("; referansın dizini kaydın son {} baytını dışarıda bırakıyor",
+                                  rebuilt->unindexedBytes);
+        }
+        content->summaryEN = fmt::format("Truncated MP4/MOV partly rebuilt: it plays for {:.2f} s ({} frames){}.",
+                                         whole.seconds, whole.frames, restEN);
         content->summaryTR = fmt::format(
-            "Yarım kalan MP4/MOV kısmen yeniden oluşturuldu: {:.2f} sn ({} kare) oynatılıyor, {} çözme hatası var.",
-            whole.seconds, whole.frames, whole.complaints);
+            "Yarım kalan MP4/MOV kısmen yeniden oluşturuldu: {:.2f} sn ({} kare) oynatılıyor{}.", whole.seconds,
+            whole.frames, restTR);
     }
     std::error_code error;
     const auto written = fs::file_size(outputPath, error);
