@@ -359,6 +359,36 @@ TEST_F(FileCarvingScan, StepsOverUnreadableBlocksOneAtATime) {
     }
 }
 
+TEST_F(FileCarvingScan, APhotoBesideOrAcrossAnUnreadableBlockIsListed) {
+    constexpr std::uint64_t block = 8192;
+    const Bytes photo = carving::jpeg(false);
+    struct Case {
+        std::string name;
+        std::uint64_t photoAt;
+        RescueIntegrity integrity;
+    };
+    // Whole in front of the block; or its header in front of it and the rest unreadable.
+    const Case cases[] = {{"photo in front of the block", MiB - block, RescueIntegrity::excellent},
+                          {"photo across the block", MiB - 100, RescueIntegrity::partial}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawImage raw(2 * MiB);
+        raw.place(c.photoAt, photo);
+        const auto path = image(raw);
+        pelorin::SimulatedRawMedium medium;
+        pelorin::ScopedRawReadSeam seam(medium);
+        medium.presentAsDevice(block);
+        medium.failReads(MiB, block);
+        const auto record = scan(path);
+        ASSERT_EQ(record.items.size(), 1U);
+        EXPECT_EQ(record.items[0].byteOffset, c.photoAt);
+        EXPECT_EQ(record.items[0].integrity, c.integrity);
+        if (c.integrity == RescueIntegrity::excellent) {
+            EXPECT_EQ(record.items[0].byteLength, std::ssize(photo));
+        }
+    }
+}
+
 TEST_F(FileCarvingScan, CancellationKeepsOrDropsTheFindings) {
     RawImage raw(9 * MiB);
     raw.place(0x1000, carving::jpeg(false)).place(8 * MiB + 0x1000, carving::jpeg(false));

@@ -62,7 +62,23 @@ std::int64_t CarveSourceReads::read(void* into, std::int64_t count, std::uint64_
             }
         }
     }
-    return RawSourceReader::preadAligned(fd_, into, count, offset, blockSize_);
+    const std::int64_t n = RawSourceReader::preadAligned(fd_, into, count, offset, blockSize_);
+    return n >= 0 ? n : readablePrefix(into, count, offset, n);
+}
+
+std::int64_t CarveSourceReads::readablePrefix(void* into, std::int64_t count, std::uint64_t offset,
+                                              std::int64_t failure) const {
+    const auto block = static_cast<std::uint64_t>(std::max<std::int64_t>(blockSize_, 4096));
+    std::int64_t delivered = 0;
+    while (delivered < count) {
+        const std::uint64_t at = offset + static_cast<std::uint64_t>(delivered);
+        const auto wanted = std::min(count - delivered, static_cast<std::int64_t>(block - at % block));
+        const std::int64_t n = RawSourceReader::preadAligned(
+            fd_, static_cast<std::uint8_t*>(into) + delivered, wanted, at, blockSize_);
+        if (n > 0) delivered += n;
+        if (n < wanted) break;
+    }
+    return delivered > 0 ? delivered : failure;
 }
 
 std::optional<std::vector<std::uint8_t>> CarveSourceReads::readBytes(std::uint64_t offset, std::int64_t count) const {

@@ -26,8 +26,9 @@ public:
     // from too, until it is set again (to nothing with a null `bytes`).
     void setCopy(const std::uint8_t* bytes, std::uint64_t offset, std::int64_t length);
 
-    // As RawSourceReader::preadAligned: the bytes delivered, fewer at the end of the source, or a
-    // negative value when the read failed.
+    // As RawSourceReader::preadAligned: the bytes delivered, fewer at the end of the source or
+    // before the first block that cannot be read, or a negative value when not even the first one
+    // can.
     std::int64_t read(void* into, std::int64_t count, std::uint64_t offset) const;
     // Empty for a count below 1, nothing when no byte arrives, else the bytes that arrived.
     std::optional<std::vector<std::uint8_t>> readBytes(std::uint64_t offset, std::int64_t count) const;
@@ -47,6 +48,9 @@ public:
     std::int64_t copy(std::uint64_t offset, std::int64_t count, std::uint8_t* into) const;
 
 private:
+    // After a read of `count` bytes failed with `failure`: the bytes up to the first block that
+    // cannot be read, read block by block; `failure` when that is the first.
+    std::int64_t readablePrefix(void* into, std::int64_t count, std::uint64_t offset, std::int64_t failure) const;
     // The bytes [offset, offset + count) where a window holds all of them; null otherwise.
     const std::uint8_t* held(std::uint64_t offset, std::int64_t count) const;
     // The window read ahead that holds `offset`, for offsets at or past the current window's start.
