@@ -55,50 +55,57 @@ TEST_F(CarvedNextFileMatrix, ACutFileOfEveryKindEndsBeforeAWholeFileOfEveryKind)
     for (const auto& [id, bytes] : samples->whole) cutKinds.emplace_back(id, &bytes);
     for (const auto& [id, bytes] : samples->unbounded) cutKinds.emplace_back(id, &bytes);
 
-    for (const auto& [cutKind, cutSample] : cutKinds) {
-        ASSERT_GE(cutSample->size(), survives + cluster) << cutKind;
-        const Bytes cut(cutSample->begin(), cutSample->begin() + survives);
-        for (const bool randomFill : {false, true}) {
-            // One slot per kind of whole file and gap: the cut file at a cluster, the whole one
-            // right behind it or a few bytes on.
-            struct Slot {
-                std::size_t cutAt;
-                std::size_t wholeAt;
-                const std::string* kind;
-                const Bytes* bytes;
-            };
-            std::vector<Slot> slots;
-            std::size_t at = cluster;
-            for (const std::size_t gap : {std::size_t{0}, std::size_t{7}}) {
-                for (const auto& [kind, bytes] : samples->whole) {
-                    slots.push_back({at, at + survives + gap, &kind, &bytes});
-                    at = (at + survives + gap + bytes.size() + 2 * cluster) / cluster * cluster;
-                }
-            }
-            carving::RawImage image(at + cluster, randomFill);
-            for (const auto& slot : slots) image.place(slot.cutAt, cut).place(slot.wholeAt, *slot.bytes);
-            const auto path = image.write(dir / "card.img");
-            const auto items = engine.scan(path.string(), std::nullopt, 0, std::nullopt, rescuesupport::everyCategory,
-                                           false, 16, false, {}, {}, {});
+    for (const auto& [cutKind, cutSample] : cutKinds) ASSERT_GE(cutSample->size(), survives + cluster) << cutKind;
 
-            const auto itemAt = [&](std::size_t offset) -> const RecoverableFileItem* {
-                const auto found = std::ranges::find(items, offset, &RecoverableFileItem::byteOffset);
-                return found == items.end() ? nullptr : &*found;
-            };
-            for (const auto& slot : slots) {
-                SCOPED_TRACE(cutKind + " cut, then " + *slot.kind + (randomFill ? ", random" : ", zero") +
-                             " filler, gap " + std::to_string(slot.wholeAt - slot.cutAt - survives));
-                const auto* whole = itemAt(slot.wholeAt);
-                if (whole == nullptr) {
-                    ADD_FAILURE() << "the whole file is not listed";
-                    continue;
-                }
-                EXPECT_EQ(whole->byteLength, std::ssize(*slot.bytes));
-                EXPECT_EQ(whole->sha256, digest(*slot.bytes));
-                if (const auto* cutItem = itemAt(slot.cutAt)) {
-                    EXPECT_NE(cutItem->integrity, RescueIntegrity::excellent);
-                    EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), slot.wholeAt);
-                }
+    // One slot per cut kind, kind of whole file and gap: the cut file at a cluster, the whole one
+    // right behind it or a few bytes on. All of them on one card, swept once per filler.
+    struct Slot {
+        std::size_t cutAt;
+        std::size_t wholeAt;
+        const std::string* cutKind;
+        const std::string* kind;
+        const Bytes* bytes;
+    };
+    std::vector<Slot> slots;
+    std::size_t at = cluster;
+    for (const auto& [cutKind, cutSample] : cutKinds) {
+        for (const std::size_t gap : {std::size_t{0}, std::size_t{7}}) {
+            for (const auto& [kind, bytes] : samples->whole) {
+                slots.push_back({at, at + survives + gap, &cutKind, &kind, &bytes});
+                at = (at + survives + gap + bytes.size() + 2 * cluster) / cluster * cluster;
+            }
+        }
+    }
+    for (const bool randomFill : {false, true}) {
+        carving::RawImage image(at + cluster, randomFill);
+        std::size_t slot = 0;
+        for (const auto& [cutKind, cutSample] : cutKinds) {
+            const Bytes cut(cutSample->begin(), cutSample->begin() + survives);
+            for (; slot < slots.size() && slots[slot].cutKind == &cutKind; ++slot) {
+                image.place(slots[slot].cutAt, cut).place(slots[slot].wholeAt, *slots[slot].bytes);
+            }
+        }
+        const auto path = image.write(dir / "card.img");
+        const auto items = engine.scan(path.string(), std::nullopt, 0, std::nullopt, rescuesupport::everyCategory,
+                                       false, 16, false, {}, {}, {});
+
+        const auto itemAt = [&](std::size_t offset) -> const RecoverableFileItem* {
+            const auto found = std::ranges::lower_bound(items, offset, {}, &RecoverableFileItem::byteOffset);
+            return found == items.end() || found->byteOffset != offset ? nullptr : &*found;
+        };
+        for (const auto& slot : slots) {
+            SCOPED_TRACE(*slot.cutKind + " cut, then " + *slot.kind + (randomFill ? ", random" : ", zero") +
+                         " filler, gap " + std::to_string(slot.wholeAt - slot.cutAt - survives));
+            const auto* whole = itemAt(slot.wholeAt);
+            if (whole == nullptr) {
+                ADD_FAILURE() << "the whole file is not listed";
+                continue;
+            }
+            EXPECT_EQ(whole->byteLength, std::ssize(*slot.bytes));
+            EXPECT_EQ(whole->sha256, digest(*slot.bytes));
+            if (const auto* cutItem = itemAt(slot.cutAt)) {
+                EXPECT_NE(cutItem->integrity, RescueIntegrity::excellent);
+                EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), slot.wholeAt);
             }
         }
     }
