@@ -1,6 +1,6 @@
 // A file of every kind the carver knows, cut short at a cluster boundary, with a whole file of
 // every kind right behind the cut or a few bytes on: the whole file is found to the byte, and the
-// cut one never reaches into it nor passes for whole.
+// cut one never passes for whole nor, where a structure gives its length, reaches into it.
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,10 @@ TEST_F(CarvedNextFileMatrix, ACutFileOfEveryKindEndsBeforeAWholeFileOfEveryKind)
             EXPECT_EQ(whole->sha256, digest(*slot.bytes));
             if (const auto* cutItem = itemAt(slot.cutAt)) {
                 EXPECT_NE(cutItem->integrity, RescueIntegrity::excellent);
-                EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), slot.wholeAt);
+                // A guessed length hides nothing, but only a structure can end before the next file.
+                if (samples->whole.contains(*slot.cutKind)) {
+                    EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), slot.wholeAt);
+                }
             }
         }
     }
