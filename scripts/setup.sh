@@ -69,6 +69,7 @@ test_packages=(
   ntfs-3g
   mtools
   xvfb
+  openbox
   tesseract-ocr-eng
   fonts-noto-color-emoji
   imagemagick

@@ -63,12 +63,29 @@ TEST_F(DeepLinkTests, TheAuditLinkStartsTheFullAuditOnceAtATime) {
     EXPECT_FALSE(studio.hasActiveLongRunningWork());
 }
 
-TEST_F(DeepLinkTests, ALinkSelectsOnlyADriveThatIsKnown) {
+TEST_F(DeepLinkTests, ALinkSelectsOnlyADriveThatIsKnownAndSaysWhenItIsNot) {
     auto& studio = viewModel();
     studio.handleURLCommand(SmartURLCommand::openHealth("disk3"));
     EXPECT_EQ(studio.selectedDriveID(), "disk3");
+    EXPECT_EQ(studio.toastMessage(), std::nullopt);
     studio.handleURLCommand(SmartURLCommand::openHealth("disk99"));
     EXPECT_EQ(studio.selectedDriveID(), "disk3");
+    EXPECT_TRUE(studio.toastIsError());
+    EXPECT_EQ(studio.toastMessage(), "The link names a drive this machine does not have: disk99");
+}
+
+// A link that starts the studio arrives before its first drive list: it is judged once the list is there.
+TEST_F(DeepLinkTests, ALinkArrivingBeforeTheFirstDriveListWaitsForIt) {
+    inspection->setDrives({makeDrive("disk2", "Archive"), makeDrive("disk3", "Work")});
+    for (const auto& [diskID, known] : {std::pair{std::string("disk3"), true}, std::pair{std::string("disk99"), false}}) {
+        destroyViewModel();
+        auto& studio = viewModel();
+        studio.handleURLCommand(SmartURLCommand::openHealth(diskID));
+        EXPECT_EQ(studio.toastMessage(), std::nullopt) << diskID;
+        refresh();
+        EXPECT_EQ(studio.selectedDriveID(), known ? diskID : "disk2");
+        EXPECT_EQ(studio.toastIsError() && studio.toastMessage().has_value(), !known) << diskID;
+    }
 }
 
 TEST_F(DeepLinkTests, ALinkedScanTargetIsShownOnlyWhenItIsAFileOrFolderAndNeverADevice) {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include "DrevonApp/App/QtStudioDesktop.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "Support/WaitFor.hpp"
+#include "UISupport/DesktopOpenerStandIn.hpp"
+#include "UISupport/QtTestApplication.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "VyraKit/System/XdgAutostartLoginItem.hpp"
 
@@ -53,6 +59,8 @@ TEST_F(HandoffsTests, TheRescueLinkNamesOnlyAWholeDisksRawDeviceElseTheApplicati
         if (c.link) {
             EXPECT_EQ(desktop->openedURLs, std::vector<std::string>{*c.link});
             EXPECT_TRUE(workspace->openedApplications.empty());
+            desktop->answerOpenings(vyra::VyraLinkOutcome::opened);
+            scheduler.runReady();
         } else {
             EXPECT_TRUE(desktop->openedURLs.empty()) << c.diskID.value_or("none");
             EXPECT_EQ(workspace->openedApplications.size(), 1u) << c.diskID.value_or("none");
@@ -62,16 +70,69 @@ TEST_F(HandoffsTests, TheRescueLinkNamesOnlyAWholeDisksRawDeviceElseTheApplicati
     }
 }
 
-TEST_F(HandoffsTests, ARescueLinkNobodyTakesIsAnErrorThatSaysHowToGetPelorinToTakeIt) {
+// The desktop answers when its opener has ended, seconds later: until then the studio says it is opening, and
+// only an opened link is a success.
+TEST_F(HandoffsTests, ARescueLinkIsReportedOpenedOnlyWhenTheDesktopSaysSo) {
     installPelorin();
-    desktop->urlHandlerPresent = false;
+    struct Case {
+        vyra::VyraLinkOutcome outcome;
+        std::string_view saying;
+    };
+    const std::vector<Case> cases{
+        {vyra::VyraLinkOutcome::noApplication, "no application on this desktop takes pelorin:// links"},
+        {vyra::VyraLinkOutcome::browserOnly, "to a web browser, not to Pelorin"},
+        {vyra::VyraLinkOutcome::failed, "the desktop's opener reported a failure"},
+    };
     auto& studio = viewModel();
-    studio.openInPelorin("disk5");
-    scheduler.runReady();
-    EXPECT_EQ(desktop->openedURLs, std::vector<std::string>{"pelorin://carve?source=/dev/rdisk5"});
-    EXPECT_TRUE(studio.toastIsError());
-    EXPECT_TRUE(studio.toastMessage().value_or("").starts_with("Pelorin could not be opened"));
-    EXPECT_NE(studio.toastMessage().value_or("").find("x-scheme-handler/pelorin"), std::string::npos);
+    for (const auto& c : cases) {
+        studio.openInPelorin("disk5");
+        scheduler.advance(std::chrono::seconds(8));
+        EXPECT_EQ(studio.toastMessage(), "Opening Pelorin…");
+        EXPECT_EQ(studio.toastTone(), ToastTone::pending);
+        desktop->answerOpenings(c.outcome);
+        scheduler.runReady();
+        EXPECT_TRUE(studio.toastIsError());
+        EXPECT_NE(studio.toastMessage().value_or("").find(c.saying), std::string::npos) << *studio.toastMessage();
+    }
+}
+
+// The studio on the real desktop opener: the stand-in's xdg-mime names the application each case declares, and its
+// xdg-open fails after seconds, as one that walks its browser list does.
+TEST_F(HandoffsTests, OnTheDesktopNeitherASlowlyFailingOpenerNorABrowserCountsAsPelorin) {
+    testsupport::qtApplication();
+    installPelorin();
+    const std::string own = "com.brantovel.pelorin.desktop";
+    struct Case {
+        std::string name;
+        std::optional<std::string> handlerEntry;
+    };
+    const std::vector<Case> cases{
+        {"an application of its own, the opener failing after seconds", own},
+        {"a browser declared for pelorin:// links", "chromium.desktop"},
+        {"nothing declared", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        testsupport::DesktopOpenerStandIn desktopStandIn(3, std::chrono::milliseconds(4500));
+        desktopStandIn.declareApplication(own, "pelorin-launcher", "Utility;");
+        desktopStandIn.declareApplication("chromium.desktop", "chromium", "Network;WebBrowser;");
+        if (c.handlerEntry) desktopStandIn.setDefault("x-scheme-handler/pelorin", *c.handlerEntry);
+        studioDesktop = std::make_shared<QtStudioDesktop>();
+        destroyViewModel();
+        auto& studio = viewModel();
+        studio.openInPelorin("disk5");
+        testsupport::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                scheduler.runReady();
+                return studio.toastTone() != ToastTone::pending;
+            },
+            std::chrono::seconds(30));
+        EXPECT_TRUE(studio.toastIsError()) << c.name;
+        EXPECT_FALSE(studio.toastMessage().value_or("").starts_with("Opened Pelorin")) << c.name;
+        // Only a link with an application of its own reaches the opener.
+        const std::size_t handedToOpener = c.handlerEntry == own ? 1 : 0;
+        EXPECT_EQ(desktopStandIn.opened(handedToOpener).size(), handedToOpener) << c.name;
+    }
 }
 
 TEST_F(HandoffsTests, TheInstallCommandReplacesTheClipboard) {

@@ -187,7 +187,7 @@ TEST(FirstAidCard, VolumeDetailsAndReports) {
     unmounted.isBootVolume = false;
     unmounted.mountPoint.reset();
     EXPECT_EQ(FirstAidCardPresentation::volumeSymbol(unmounted), "externaldrive.fill");
-    EXPECT_EQ(FirstAidCardPresentation::detailsLine(unmounted), "disk3s5 · Linux ·  · 1.00 GB");
+    EXPECT_EQ(FirstAidCardPresentation::detailsLine(unmounted), "disk3s5 · Linux · 1.00 GB");
 
     std::vector<VolumeVerifyReport> reports(4);
     for (std::size_t i = 0; i < reports.size(); ++i) reports[i].volumeName = "v" + std::to_string(i);

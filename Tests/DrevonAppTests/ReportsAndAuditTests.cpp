@@ -45,6 +45,11 @@ TEST_F(ReportsAndAuditTests, ASavedReportIsWrittenThenOpenedOrRevealed) {
     runPosted();
     EXPECT_NE(testsupport::readFile(folder / "out.html").find("Archive &lt;1&gt;"), std::string::npos);
     EXPECT_EQ(desktop->openedFiles, (std::vector<std::filesystem::path>{folder / "out.html"}));
+    // Opened only once the desktop says so.
+    EXPECT_EQ(studio.toastMessage(), "HTML Diagnostic Report exported; opening it…");
+    EXPECT_EQ(studio.toastTone(), ToastTone::pending);
+    desktop->answerOpenings(vyra::VyraLinkOutcome::opened);
+    scheduler.runReady();
     EXPECT_EQ(studio.toastMessage(), "HTML Diagnostic Report exported & opened.");
 
     studio.exportJSONReport();
@@ -53,6 +58,24 @@ TEST_F(ReportsAndAuditTests, ASavedReportIsWrittenThenOpenedOrRevealed) {
     EXPECT_EQ(desktop->revealedFiles, (std::vector<std::filesystem::path>{folder / "out.json"}));
     EXPECT_EQ(studio.toastMessage(), "JSON telemetry exported.");
     EXPECT_FALSE(studio.toastIsError());
+}
+
+// No application took the saved report: it is there, and the toast says where, but not that it opened.
+TEST_F(ReportsAndAuditTests, ASavedReportNoApplicationOpenedIsSaidToBeSavedOnly) {
+    auto& studio = viewModel();
+    for (const auto outcome : {vyra::VyraLinkOutcome::noApplication, vyra::VyraLinkOutcome::failed}) {
+        desktop->chosenPaths = {folder / "out.html"};
+        studio.exportHTMLReport();
+        runPosted();
+        scheduler.advance(std::chrono::seconds(10));
+        EXPECT_EQ(studio.toastTone(), ToastTone::pending);
+        desktop->answerOpenings(outcome);
+        scheduler.runReady();
+        EXPECT_TRUE(std::filesystem::exists(folder / "out.html"));
+        EXPECT_TRUE(studio.toastIsError());
+        EXPECT_EQ(studio.toastMessage(), "HTML Diagnostic Report exported to " + (folder / "out.html").string() +
+                                             ", but no application on this desktop opened it.");
+    }
 }
 
 TEST_F(ReportsAndAuditTests, AFailedWriteIsAnErrorToastAndNothingIsOpened) {

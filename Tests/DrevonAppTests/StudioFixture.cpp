@@ -453,9 +453,18 @@ std::optional<std::filesystem::path> RecordingDesktop::chooseFileOrFolder(const 
     return nextChoice();
 }
 
-void RecordingDesktop::openURL(const std::string& url, std::function<void(bool opened)> answer) {
+void RecordingDesktop::openFile(const std::filesystem::path& file, std::function<void(vyra::VyraLinkOutcome)> answer) {
+    openedFiles.push_back(file);
+    unanswered_.push_back(std::move(answer));
+}
+
+void RecordingDesktop::openURL(const std::string& url, std::function<void(vyra::VyraLinkOutcome)> answer) {
     openedURLs.push_back(url);
-    answer(urlHandlerPresent);
+    unanswered_.push_back(std::move(answer));
+}
+
+void RecordingDesktop::answerOpenings(vyra::VyraLinkOutcome outcome) {
+    for (const auto& answer : std::exchange(unanswered_, {})) answer(outcome);
 }
 
 StudioServices StudioFixture::services() {
@@ -469,7 +478,7 @@ StudioServices StudioFixture::services() {
         .labelStore = labelStore,
         .settingsStore = settingsStore,
         .notifier = notifier,
-        .desktop = desktop,
+        .desktop = studioDesktop ? studioDesktop : desktop,
         .loginItem = loginItem,
         .logger = vyra::VyraAppLogger::shared("Drevon"),
         .bench = bench,

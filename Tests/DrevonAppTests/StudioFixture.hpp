@@ -99,12 +99,13 @@ public:
     std::optional<std::filesystem::path> chooseFileOrFolder(const std::string& prompt) override;
     void copyText(const std::string& text) override { copiedTexts.push_back(text); }
     void revealFile(const std::filesystem::path& file) override { revealedFiles.push_back(file); }
-    void openFile(const std::filesystem::path& file) override { openedFiles.push_back(file); }
-    void openURL(const std::string& url, std::function<void(bool opened)> answer) override;
+    void openFile(const std::filesystem::path& file, std::function<void(vyra::VyraLinkOutcome)> answer) override;
+    void openURL(const std::string& url, std::function<void(vyra::VyraLinkOutcome)> answer) override;
+    // Files and links are answered only when the test says what became of them, as a desktop answers later.
+    void answerOpenings(vyra::VyraLinkOutcome outcome);
 
     // The answers of the next dialogs, first to last; a dialog without one is cancelled.
     std::vector<std::filesystem::path> chosenPaths;
-    bool urlHandlerPresent = true;
 
     std::vector<SaveRequest> saveRequests;
     std::vector<std::string> openPrompts;
@@ -115,6 +116,8 @@ public:
 
 private:
     std::optional<std::filesystem::path> nextChoice();
+
+    std::vector<std::function<void(vyra::VyraLinkOutcome)>> unanswered_;
 };
 
 // Answers every scan with the summary it is told, after one progress snapshot, or throws what it is told. While
@@ -377,6 +380,8 @@ protected:
     std::shared_ptr<FixedWriters> writers = std::make_shared<FixedWriters>();
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
+    // The desktop the studio is given: the recording one unless a test sets another.
+    std::shared_ptr<StudioDesktop> studioDesktop;
     std::shared_ptr<FakeBench> bench = std::make_shared<FakeBench>();
     std::shared_ptr<FakeForensics> forensics = std::make_shared<FakeForensics>();
     std::shared_ptr<FakeSurfaceScanner> surfaceScanner = std::make_shared<FakeSurfaceScanner>();

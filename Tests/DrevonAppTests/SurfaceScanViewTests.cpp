@@ -2,8 +2,13 @@
 // the typed path keeping its focus, clicks on the latency map and the sector log's re-verify button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -234,6 +239,53 @@ TEST_F(SurfaceScanViewTests, AnErrorShowsInTheBanner) {
     ASSERT_TRUE(viewModel().surfaceErrorText());
     EXPECT_TRUE(view.errorBanner()->isVisible());
     EXPECT_EQ(view.errorBanner()->message().toStdString(), *viewModel().surfaceErrorText());
+}
+
+// A message of several lines (a raw read refused for want of rights) shows whole at the tab's smallest width.
+TEST_F(SurfaceScanViewTests, ABannerOfSeveralLinesIsAsTallAsItsMessage) {
+    auto& view = tab();
+    view.resize(760, 800);
+    surfaceScanner->failure = std::make_exception_ptr(std::runtime_error(
+        "Reading /dev/rdisk4 raw needs root or membership in the disk group (Permission denied). Run it as root "
+        "(sudo), or add your user to the disk group (sudo usermod -aG disk $USER) and log in again. Until then, "
+        "the file modes read the volume's files without either."));
+    viewModel().startSurfaceScan();
+    finishScan();
+    QApplication::processEvents();
+    auto* banner = view.errorBanner();
+    ASSERT_TRUE(banner->isVisible());
+    auto* message = banner->findChildren<QLabel*>().constFirst();
+    ASSERT_EQ(message->text(), banner->message());
+    EXPECT_GT(message->heightForWidth(message->width()), QFontMetrics(message->font()).height() * 2);
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_LE(message->geometry().bottom(), banner->rect().bottom());
+}
+
+// A device node typed as the target is read raw: a file mode gives way, and only the raw modes are offered.
+TEST_F(SurfaceScanViewTests, ATypedDeviceNodeIsOfferedOnlyTheRawModes) {
+    auto& view = tab();
+    viewModel().setSurfaceScanMode(SurfaceScanMode::volumeFiles);
+    auto* picker = view.controls()->modePicker();
+    const auto offered = [&] {
+        std::vector<SurfaceScanMode> modes;
+        const auto& all = allCases(host::Tag<SurfaceScanMode>{});
+        for (int i = 0; i < picker->count(); ++i) {
+            if (picker->model()->flags(picker->model()->index(i, 0)) & Qt::ItemIsEnabled) {
+                modes.push_back(all[static_cast<std::size_t>(i)]);
+            }
+        }
+        return modes;
+    };
+    const auto everyMode = offered();
+    viewModel().setSurfaceCustomPath("/dev/rdisk22");
+    EXPECT_FALSE(isFileBased(viewModel().surfaceScanMode()));
+    const auto rawModes = offered();
+    EXPECT_FALSE(rawModes.empty());
+    for (const auto mode : everyMode) {
+        EXPECT_EQ(std::ranges::find(rawModes, mode) != rawModes.end(), !isFileBased(mode)) << rawValue(mode);
+    }
+    viewModel().setSurfaceCustomPath("/srv/disk.img");
+    EXPECT_EQ(offered(), everyMode);
 }
 
 }  // namespace

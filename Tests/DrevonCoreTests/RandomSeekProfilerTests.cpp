@@ -3,6 +3,8 @@
 #include <numeric>
 
 #include "DrevonCore/Engine/RandomSeekProfiler.hpp"
+#include "DrevonCore/Engine/ReadingRoot.hpp"
+#include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "Support/TempDir.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
@@ -125,6 +127,38 @@ TEST(RandomSeekProfiler, CancelKeepsThePartlyMeasuredTier) {
     ASSERT_EQ(result.tiers.size(), 1u);
     EXPECT_EQ(result.tiers[0].samplesCount, 5);
     EXPECT_EQ(result.tiers[0].blockSizeLabel, "4 KiB");
+}
+
+}  // namespace
+
+namespace {
+
+// The system volume's home is read in its place only when it holds what each reader reads: a home whose bytes are
+// all under a hidden folder has nothing for the seek profile or a file sample that skips small files, though a
+// walk of every readable file counts plenty.
+TEST(ReadingRoot, TheHomeStandsForTheSystemVolumeOnlyWhenItHoldsWhatTheReaderReads) {
+    constexpr std::uint64_t mib = 1'048'576;
+    testsupport::TempDir home;
+    testsupport::writeFile(home / ".cache" / "browser" / "blob", "");
+    std::filesystem::resize_file(home / ".cache" / "browser" / "blob", 77 * mib);
+    for (int i = 0; i < 40; ++i) testsupport::writeFile(home / "notes" / ("n" + std::to_string(i)), "small");
+
+    const auto seekRoot = [&] {
+        return drevon::readingRoot("/", home.path(), [](const std::filesystem::path& folder) {
+            return drevon::RandomSeekProfiler::findsFilesToRead(folder.string(), 64 * mib);
+        });
+    };
+    EXPECT_EQ(seekRoot(), "/");
+    EXPECT_EQ(drevon::readingRoot("/", 64 * mib, home.path()), home.path().string()) << "hidden files count here";
+    EXPECT_EQ(drevon::readingRoot("/srv", 64 * mib, home.path()), "/srv");
+
+    testsupport::writeFile(home / "Videos" / "clip.mkv", "");
+    std::filesystem::resize_file(home / "Videos" / "clip.mkv", 70 * mib);
+    EXPECT_EQ(seekRoot(), home.path().string());
+
+    // A sample of at most 2 MiB from each of three files counts that much of a large file, not all of it.
+    EXPECT_FALSE(drevon::SurfaceLatencyScanner::findsFilesToRead(home.path().string(), 3, 2 * mib, 6 * mib));
+    EXPECT_TRUE(drevon::SurfaceLatencyScanner::findsFilesToRead(home.path().string(), 3, 2 * mib, 4 * mib));
 }
 
 }  // namespace

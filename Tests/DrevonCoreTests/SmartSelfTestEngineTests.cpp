@@ -274,9 +274,10 @@ TEST(SmartSelfTestEngineTests, ProbeThatCannotRunIsSkippedNotSucceeded) {
     EXPECT_TRUE(probe.wasSkipped());
     EXPECT_EQ(probe.nameEN, "Read-Only Surface Probe");
     const auto why = "Skipped file surface probe (No readable files were found under " + empty.path().string() +
-                     " for zero-root surface verification.).";
+                     " for zero-root surface verification).";
     EXPECT_EQ(probe.detailEN, why);
     EXPECT_TRUE(probe.detailTR.starts_with("Dosya yüzey sondajı atlandı ("));
+    for (const auto& text : {probe.detailEN, probe.detailTR}) EXPECT_EQ(text.find(".)"), std::string::npos) << text;
     EXPECT_TRUE(report.passed);
     EXPECT_EQ(report.summaryEN,
               "Short Self-Test PASSED: 2 of 3 diagnostic stages succeeded, 0 failed, 1 skipped. " + why);

@@ -5,8 +5,11 @@
 #include <QCoreApplication>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "Support/WaitFor.hpp"
 
@@ -22,15 +25,43 @@ std::vector<QUrl> linesAsLinks(const std::filesystem::path& file) {
     return links;
 }
 
+void writeProgram(const std::filesystem::path& file, const std::string& script) {
+    writeFile(file, script);
+    ::chmod(file.c_str(), 0755);
+}
+
 }  // namespace
 
-DesktopOpenerStandIn::DesktopOpenerStandIn(int exitStatus) {
-    const auto opener = folder_ / "xdg-open";
-    writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (folder_ / "opened").string() + "'\nexit " +
-                          std::to_string(exitStatus) + "\n");
-    ::chmod(opener.c_str(), 0755);
+DesktopOpenerStandIn::DesktopOpenerStandIn(int exitStatus, std::chrono::milliseconds delay) {
+    writeProgram(programs() / "xdg-open",
+                 fmt::format("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{}'\nsleep {}.{:03}\nexit {}\n",
+                             (folder_ / "opened").string(), delay.count() / 1000, delay.count() % 1000, exitStatus));
+    const auto defaults = (folder_ / "defaults").string();
+    writeFile(defaults, "");
+    writeProgram(programs() / "xdg-mime",
+                 fmt::format("#!/bin/sh\n"
+                             "case \"$2\" in\n"
+                             "  default) sed -n \"s|^$3=||p\" '{}' ;;\n"
+                             "  filetype) case \"$3\" in *.html) echo text/html ;; *) echo application/octet-stream "
+                             ";; esac ;;\n"
+                             "esac\n",
+                             defaults));
     const char* path = std::getenv("PATH");
-    path_.emplace("PATH", folder_.path().string() + (path ? std::string(":") + path : std::string()));
+    path_.emplace("PATH", programs().string() + (path ? std::string(":") + path : std::string()));
+    dataHome_.emplace("XDG_DATA_HOME", (folder_ / "data").string());
+    dataDirs_.emplace("XDG_DATA_DIRS", (folder_ / "system").string());
+}
+
+void DesktopOpenerStandIn::declareApplication(const std::string& desktopEntry, const std::string& program,
+                                              const std::string& categories) {
+    writeProgram(programs() / program, "#!/bin/sh\nexit 0\n");
+    writeFile(folder_ / "data" / "applications" / desktopEntry,
+              fmt::format("[Desktop Entry]\nType=Application\nName={0}\nExec={0} %u\nCategories={1}\n", program,
+                          categories));
+}
+
+void DesktopOpenerStandIn::setDefault(const std::string& mimeType, const std::string& desktopEntry) {
+    std::ofstream(folder_ / "defaults", std::ios::app) << mimeType << '=' << desktopEntry << '\n';
 }
 
 std::vector<QUrl> DesktopOpenerStandIn::opened(std::size_t count) const {

@@ -5,7 +5,12 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <string_view>
 
 #include "VyraKit/Design/VyraGlassStyle.hpp"
@@ -43,15 +48,27 @@ QPalette darkPalette() {
 
 QApplication& qtApplication() {
     static QApplication* application = [] {
-        // A program may have chosen the offscreen platform with options of its own (a larger screen).
+        // A program may have chosen the offscreen platform with options of its own (a larger screen). Else one
+        // screen of a desktop's size, as the studio's window opens no larger than its screen; the platform reads
+        // the file while the application is made, and programs this one starts get the plain platform.
         const char* platform = std::getenv("QT_QPA_PLATFORM");
+        std::filesystem::path screens;
         if (platform == nullptr || std::string_view(platform).substr(0, 9) != "offscreen") {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            screens = std::filesystem::temp_directory_path() /
+                      ("drevon-offscreen-screens-" + std::to_string(::getpid()) + ".json");
+            std::ofstream(screens) << R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1920,)"
+                                   << R"( "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+            setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.string()).c_str(), 1);
         }
         static int argc = 1;
         static char name[] = "drevon-ui-tests";
         static char* argv[] = {name, nullptr};
         auto* made = new QApplication(argc, argv);
+        if (!screens.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(screens, ignored);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        }
         QApplication::setStyle(QStyleFactory::create("Fusion"));
         vyra::vyraUseGlassStyle();
         return made;

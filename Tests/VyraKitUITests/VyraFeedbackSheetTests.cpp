@@ -16,6 +16,7 @@
 #include "UISupport/FeedbackSheetFakes.hpp"
 #include "UISupport/DesktopOpenerStandIn.hpp"
 #include "UISupport/QtTestApplication.hpp"
+#include "UISupport/ScopedLanguagePacks.hpp"
 #include "VyraKit/Cloud/VyraFeedbackError.hpp"
 #include "VyraKit/Design/VyraFeedbackSheet.hpp"
 #include "VyraKit/Design/VyraFeedbackSheetControls.hpp"
@@ -125,7 +126,8 @@ TEST_F(FeedbackSheetView, TheCloseActionBringsCloseButtonDoneAndEscape) {
     EXPECT_EQ(closed, 3);
 }
 
-TEST_F(FeedbackSheetView, ArabicPersianAndHebrewAreLaidOutRightToLeft) {
+TEST_F(FeedbackSheetView, ArabicPersianAndHebrewWithTheirOwnTextsAreLaidOutRightToLeft) {
+    const testsupport::ScopedLanguagePacks packs({"ar", "fa", "he"});
     for (const VyraLanguage language : {VyraLanguage::ar, VyraLanguage::fa, VyraLanguage::he, VyraLanguage::en,
                                         VyraLanguage::tr}) {
         const auto sheet = makeSheet({}, language);

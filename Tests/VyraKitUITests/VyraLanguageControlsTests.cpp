@@ -2,15 +2,19 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QWidget>
 
 #include "LanguagePreference.hpp"
 #include "UISupport/QtTestApplication.hpp"
+#include "UISupport/ScopedLanguagePacks.hpp"
 #include "VyraKit/Design/VyraLanguageEnvironment.hpp"
 #include "VyraKit/Design/VyraLanguageMenuButton.hpp"
 #include "VyraKit/Design/VyraLanguagePicker.hpp"
 #include "VyraKit/Design/VyraMenuModel.hpp"
+#include "VyraKit/Design/VyraQtTranslations.hpp"
 
 namespace {
 
@@ -189,22 +193,36 @@ TEST(VyraLanguageControls, EveryChooserAppliesAChoiceForTheRunWhenTheStoreCannot
     }
 }
 
-TEST(VyraLanguageEnvironment, RunsRightToLeftOnlyForArabicPersianAndHebrew) {
-    int rightToLeft = 0;
-    for (const auto language : VyraLanguage::allCases()) {
-        const bool expected =
-            language == VyraLanguage::ar || language == VyraLanguage::fa || language == VyraLanguage::he;
-        EXPECT_EQ(vyra::vyraLayoutDirection(language), expected ? Qt::RightToLeft : Qt::LeftToRight)
-            << language.rawValue();
-        rightToLeft += expected;
-    }
-    EXPECT_EQ(rightToLeft, 3);
-
+// Only a language whose texts the studio has reads right to left: Arabic with a pack, not Hebrew or Persian
+// without one, whatever Qt's own catalogue of the language says.
+TEST(VyraLanguageEnvironment, RunsRightToLeftOnlyWhereItsTextsAreRightToLeft) {
     testsupport::qtApplication();
+    {
+        const testsupport::ScopedLanguagePacks packs({"ar"});
+        for (const auto language : VyraLanguage::allCases()) {
+            EXPECT_EQ(vyra::vyraLayoutDirection(language),
+                      language == VyraLanguage::ar ? Qt::RightToLeft : Qt::LeftToRight)
+                << language.rawValue();
+        }
+        vyra::VyraQtTranslations qtTexts;
+        QWidget widget;
+        for (const VyraLanguage language : {VyraLanguage::he, VyraLanguage::fa, VyraLanguage::ar, VyraLanguage::en}) {
+            SCOPED_TRACE(language.rawValue());
+            const bool qtHasIt = qtTexts.use(language);
+            if (language != VyraLanguage::en) {
+                EXPECT_TRUE(qtHasIt) << "the distribution's Qt translations are missing";
+            }
+            const auto expected = language == VyraLanguage::ar ? Qt::RightToLeft : Qt::LeftToRight;
+            EXPECT_EQ(QGuiApplication::layoutDirection(), expected);
+            EXPECT_EQ(widget.layoutDirection(), expected);
+        }
+    }
+    EXPECT_EQ(vyra::vyraLayoutDirection(VyraLanguage::ar), Qt::LeftToRight);
+
     QWidget widget;
     vyra::vyraContentLayoutDirection(&widget, VyraLanguage::he);
     vyra::vyraLocaleEnvironment(&widget, VyraLanguage::ptBR);
-    EXPECT_EQ(widget.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(widget.layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(widget.locale().name(), "pt_BR");
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -79,17 +81,23 @@ TEST(VyraVersionBadgeButton, EachPresentationIsAFreshSheetOfAtLeast720By560) {
     ASSERT_NE(badge.sheet(), nullptr);
     EXPECT_FALSE(badge.sheet()->findChild<vyra::VyraVersionAndLogsView*>()->state().copiedToast());
 
-    // The log card's title, level filter and buttons stand in one row.
+    // At the sheet's smallest, the log card's title is whole, and its level filter and buttons stand in one row
+    // below it.
     QApplication::processEvents();
     const auto centreOf = [&](const QWidget* widget) { return widget->mapTo(badge.sheet(), widget->rect().center()).y(); };
     const auto* logTitle = testsupport::childOf<vyra::VyraSymbolLabel>(
         *badge.sheet(), [](vyra::VyraSymbolLabel& label) { return label.text() == "Uygulama Çalışma Logları"; });
     ASSERT_NE(logTitle, nullptr);
+    EXPECT_GE(logTitle->width(), logTitle->sizeHint().width());
+    std::optional<int> controlsCentre;
     for (const char* control : {"Tümü", "ERROR", "Kopyala", "Temizle"}) {
         const auto* button = testsupport::childOf<vyra::VyraButton>(
             *badge.sheet(), [control](vyra::VyraButton& candidate) { return candidate.text() == control; });
         ASSERT_NE(button, nullptr) << control;
-        EXPECT_NEAR(centreOf(button), centreOf(logTitle), 4) << control;
+        if (!controlsCentre) controlsCentre = centreOf(button);
+        EXPECT_NEAR(centreOf(button), *controlsCentre, 4) << control;
+        EXPECT_GE(button->mapTo(badge.sheet(), QPoint()).y(), logTitle->mapTo(badge.sheet(), QPoint(0, logTitle->height())).y())
+            << control;
     }
 
     // A click outside the sheet activates the window under it; Escape still closes the sheet.

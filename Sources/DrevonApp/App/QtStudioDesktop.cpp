@@ -1,7 +1,6 @@
 #include "DrevonApp/App/QtStudioDesktop.hpp"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QTimer>
@@ -60,13 +59,14 @@ void QtStudioDesktop::copyText(const std::string& text) {
 
 void QtStudioDesktop::revealFile(const std::filesystem::path& file) { vyra::FileManagerReveal::selectFile(file); }
 
-void QtStudioDesktop::openFile(const std::filesystem::path& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+void QtStudioDesktop::openFile(const std::filesystem::path& file, std::function<void(vyra::VyraLinkOutcome)> answer) {
+    const auto link = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded);
+    vyra::VyraLinkOpener::open(link.toStdString(), std::move(answer));
 }
 
-void QtStudioDesktop::openURL(const std::string& url, std::function<void(bool opened)> answer) {
+void QtStudioDesktop::openURL(const std::string& url, std::function<void(vyra::VyraLinkOutcome)> answer) {
     if (!QUrl::fromEncoded(QByteArray::fromStdString(url), QUrl::StrictMode).isValid()) {
-        QTimer::singleShot(0, [answer = std::move(answer)] { answer(false); });
+        QTimer::singleShot(0, [answer = std::move(answer)] { answer(vyra::VyraLinkOutcome::noApplication); });
         return;
     }
     vyra::VyraLinkOpener::open(url, std::move(answer));

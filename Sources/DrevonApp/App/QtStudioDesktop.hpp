@@ -13,8 +13,8 @@ public:
     std::optional<std::filesystem::path> chooseFileOrFolder(const std::string& prompt) override;
     void copyText(const std::string& text) override;
     void revealFile(const std::filesystem::path& file) override;
-    void openFile(const std::filesystem::path& file) override;
-    void openURL(const std::string& url, std::function<void(bool opened)> answer) override;
+    void openFile(const std::filesystem::path& file, std::function<void(vyra::VyraLinkOutcome)> answer) override;
+    void openURL(const std::string& url, std::function<void(vyra::VyraLinkOutcome)> answer) override;
 };
 
 }  // namespace drevon::app

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "VyraKit/Design/VyraLinkOpener.hpp"
+
 namespace drevon::app {
 
 // What a save dialog offers to write.
@@ -26,11 +28,10 @@ public:
     virtual void copyText(const std::string& text) = 0;
     // Shows the file selected in the file manager.
     virtual void revealFile(const std::filesystem::path& file) = 0;
-    // Opens a file in the desktop's application for it.
-    virtual void openFile(const std::filesystem::path& file) = 0;
-    // Hands a link (of any scheme) to the desktop's handler for it; `answer` later tells, on the main thread,
-    // whether one took it.
-    virtual void openURL(const std::string& url, std::function<void(bool opened)> answer) = 0;
+    // Opens a file in the desktop's application for it, and hands a link (of any scheme) to the desktop's handler
+    // for it; `answer` later tells, on the main thread, what became of it.
+    virtual void openFile(const std::filesystem::path& file, std::function<void(vyra::VyraLinkOutcome)> answer) = 0;
+    virtual void openURL(const std::string& url, std::function<void(vyra::VyraLinkOutcome)> answer) = 0;
 };
 
 }  // namespace drevon::app

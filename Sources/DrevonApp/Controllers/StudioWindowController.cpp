@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QMoveEvent>
+#include <QShowEvent>
 #include <QLayout>
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,7 +12,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
+#include "DrevonApp/Controllers/StudioWindowPlacement.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/MainRedidIvuzuvView.hpp"
 #include "DrevonApp/Views/StudioWarmUp.hpp"
@@ -26,8 +30,17 @@ constexpr QSize smallestSize{1000, 640};
 
 QSettings frameSettings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "Brantovel", "Drevon"); }
 
+// Decorations are known only once the window manager has framed the window: until then a usual title bar and
+// border are allowed for.
+constexpr QMargins assumedFrame{4, 32, 4, 4};
+
+const QScreen* screenOf(const QWidget& window) {
+    return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+}
+
 // Hides instead of closing once its owner agrees, and tells the owner. Never smaller than the studio's minimum nor
-// than what its content needs, so no part of it is laid over another.
+// than what its content needs, so no part of it is laid over another, unless the screen has not that much room:
+// the whole window stays on the screen, frame included.
 class StudioWindow final : public QWidget {
 public:
     StudioWindow(std::function<bool()> mayClose, std::function<void()> onClose)
@@ -35,13 +48,46 @@ public:
         setMinimumSize(smallestSize);
     }
 
+    // Puts the window on its screen, `remembered` where it still fits.
+    void place(const QMargins& frame, const std::optional<QRect>& remembered) {
+        const auto* screen = screenOf(*this);
+        if (!screen) {
+            resize(defaultSize);
+            return;
+        }
+        const auto available = screen->availableGeometry();
+        const auto placement = placeStudioWindow(available, frame, remembered, defaultSize, smallestSize);
+        ceiling_ = available.marginsRemoved(frame).size();
+        setMinimumSize(minimumFor(placement.minimum));
+        setGeometry(placement.geometry);
+    }
+
 protected:
     bool event(QEvent* event) override {
         const bool handled = QWidget::event(event);
-        if (event->type() == QEvent::LayoutRequest && layout()) {
-            setMinimumSize(layout()->totalMinimumSize().expandedTo(smallestSize));
-        }
+        if (event->type() == QEvent::LayoutRequest) setMinimumSize(minimumFor(smallestSize));
         return handled;
+    }
+
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        if (!shownBefore_) awaitingFrame_ = true;
+        shownBefore_ = true;
+    }
+
+    // Once the window manager has framed the window, its real frame replaces the assumed one.
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        if (!awaitingFrame_) return;
+        const auto frame = frameGeometry();
+        const QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                               frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+        if (margins.isNull()) return;
+        awaitingFrame_ = false;
+        const auto* screen = screenOf(*this);
+        if (screen && !screen->availableGeometry().contains(frame) && !isMaximized() && !isFullScreen()) {
+            place(margins, geometry());
+        }
     }
 
     void closeEvent(QCloseEvent* event) override {
@@ -54,21 +100,28 @@ protected:
     }
 
 private:
+    QSize minimumFor(QSize floor) const {
+        auto minimum = layout() ? layout()->totalMinimumSize().expandedTo(floor) : floor;
+        return ceiling_ ? minimum.boundedTo(*ceiling_) : minimum;
+    }
+
     std::function<bool()> mayClose_;
     std::function<void()> onClose_;
+    std::optional<QSize> ceiling_;
+    bool shownBefore_ = false;
+    bool awaitingFrame_ = false;
 };
 
 void saveFrame(const QWidget& window) { frameSettings().setValue(studioWindowFrameKey, window.saveGeometry()); }
 
-void restoreFrameOrCentre(QWidget& window) {
+void restoreFrameOrPlace(StudioWindow& window) {
     const auto saved = frameSettings().value(studioWindowFrameKey).toByteArray();
-    if (!saved.isEmpty() && window.restoreGeometry(saved)) return;
-    window.resize(defaultSize);
-    if (const auto* screen = QGuiApplication::primaryScreen()) {
-        auto frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
+    std::optional<QRect> remembered;
+    if (!saved.isEmpty() && window.restoreGeometry(saved)) {
+        if (window.isMaximized() || window.isFullScreen()) return;
+        remembered = window.geometry();
     }
+    window.place(assumedFrame, remembered);
 }
 
 }  // namespace
@@ -100,7 +153,7 @@ QWidget* RedidIvuzuvWindowController::ensureWindow() {
         QObject::connect(&viewModel_, &RedidIvuzuvViewModel::languageChanged, menu_,
                          [menu = menu_] { menu->refreshMenuBarTitles(); });
     }
-    restoreFrameOrCentre(*window);
+    restoreFrameOrPlace(*window);
     startStudioWarmUp(*window);
     window_ = std::move(window);
     return window_.get();

@@ -31,8 +31,9 @@ void RedidIvuzuvViewModel::openInPelorin(const std::optional<std::string>& diskI
     }
     const auto link = diskID ? rescueLink(*diskID) : std::nullopt;
     if (!link) {
+        // A started program (or an activated running one) is what was seen here.
         if (vyra::launch(pelorin, *services_.workspace)) {
-            tellPelorinHandOff(true);
+            tellPelorinHandOff(vyra::VyraLinkOutcome::opened);
         } else {
             showToast(text("Pelorin could not be started from ~/Applications.",
                            "Pelorin ~/Applications içinden başlatılamadı."),
@@ -40,23 +41,44 @@ void RedidIvuzuvViewModel::openInPelorin(const std::optional<std::string>& diskI
         }
         return;
     }
-    services_.desktop->openURL(*link, [scheduler = &scheduler_, lifetime = std::weak_ptr(lifetime_)](bool opened) {
-        postTo(*scheduler, lifetime, [opened](RedidIvuzuvViewModel& viewModel) { viewModel.tellPelorinHandOff(opened); });
+    showToast(text("Opening Pelorin…", "Pelorin açılıyor…"), ToastTone::pending);
+    services_.desktop->openURL(*link, [scheduler = &scheduler_, lifetime = std::weak_ptr(lifetime_)](
+                                          vyra::VyraLinkOutcome outcome) {
+        postTo(*scheduler, lifetime,
+               [outcome](RedidIvuzuvViewModel& viewModel) { viewModel.tellPelorinHandOff(outcome); });
     });
 }
 
-void RedidIvuzuvViewModel::tellPelorinHandOff(bool opened) {
-    if (opened) {
-        showToast(text("Opened Pelorin for emergency data recovery & cloning.",
-                       "Acil veri kurtarma ve klonlama için Pelorin açıldı."),
-                  false);
-        return;
+void RedidIvuzuvViewModel::tellPelorinHandOff(vyra::VyraLinkOutcome outcome) {
+    const auto howToGetIt = text(" Install Pelorin with its desktop entry (it declares x-scheme-handler/pelorin), or "
+                                 "start it from ~/Applications and choose the drive there.",
+                                 " Pelorin'i masaüstü girdisiyle kurun (x-scheme-handler/pelorin bildirir) ya da "
+                                 "~/Applications içinden başlatıp sürücüyü orada seçin.");
+    switch (outcome) {
+        case vyra::VyraLinkOutcome::opened:
+            showToast(text("Opened Pelorin for emergency data recovery & cloning.",
+                           "Acil veri kurtarma ve klonlama için Pelorin açıldı."),
+                      false);
+            return;
+        case vyra::VyraLinkOutcome::noApplication:
+            showToast(text("Pelorin could not be opened: no application on this desktop takes pelorin:// links.",
+                           "Pelorin açılamadı: bu masaüstünde pelorin:// bağlantılarını açan bir uygulama yok.") +
+                          howToGetIt,
+                      true);
+            return;
+        case vyra::VyraLinkOutcome::browserOnly:
+            showToast(text("Pelorin was not opened: this desktop hands pelorin:// links to a web browser, not to "
+                           "Pelorin.",
+                           "Pelorin açılmadı: bu masaüstü pelorin:// bağlantılarını Pelorin'e değil bir web "
+                           "tarayıcısına veriyor.") +
+                          howToGetIt,
+                      true);
+            return;
+        case vyra::VyraLinkOutcome::failed: break;
     }
-    showToast(text("Pelorin could not be opened: no application on this desktop takes pelorin:// links. Install "
-                   "Pelorin with its desktop entry (it declares x-scheme-handler/pelorin), or start it from "
+    showToast(text("Pelorin could not be opened: the desktop's opener reported a failure. Start Pelorin from "
                    "~/Applications and choose the drive there.",
-                   "Pelorin açılamadı: bu masaüstünde pelorin:// bağlantılarını açan bir uygulama yok. Pelorin'i "
-                   "masaüstü girdisiyle kurun (x-scheme-handler/pelorin bildirir) ya da ~/Applications içinden "
+                   "Pelorin açılamadı: masaüstünün açıcısı bir hata bildirdi. Pelorin'i ~/Applications içinden "
                    "başlatıp sürücüyü orada seçin."),
               true);
 }

@@ -11,6 +11,7 @@
 #include "DrevonApp/ViewModels/IsolatedText.hpp"
 #include "DrevonApp/ViewModels/NewestValue.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonCore/Engine/RandomSeekProfiler.hpp"
 #include "DrevonCore/Engine/ReadingRoot.hpp"
 #include "HostPlatform/Paths.hpp"
 
@@ -346,8 +347,10 @@ void RedidIvuzuvViewModel::runRandomSeekProfile(const ferrow::DiskVolumeInfo& vo
         [engines = services_.bench, mountPoint = *volume.mountPoint, name = volume.name,
          shouldCancel = BenchRunner::reading(benchStops_.seekProfile)](const BenchRunner::ToMain& toMain) {
             auto onProgress = BenchRunner::progressInto(toMain, &IntegrityBenchState::randomSeekProgress);
-            return engines->runSeekProfile(readingRoot(mountPoint, seekProfileWantedBytes, host::paths::home()), name,
-                                           seekSamplesPerTier, shouldCancel, onProgress);
+            const auto root = readingRoot(mountPoint, host::paths::home(), [](const std::filesystem::path& folder) {
+                return RandomSeekProfiler::findsFilesToRead(folder.string(), seekProfileWantedBytes);
+            });
+            return engines->runSeekProfile(root, name, seekSamplesPerTier, shouldCancel, onProgress);
         },
         [](RedidIvuzuvViewModel& viewModel, RandomSeekProfileResult result) {
             BenchRunner::Verdict verdict{viewModel.text(result.verdictEN(), result.verdictTR()),

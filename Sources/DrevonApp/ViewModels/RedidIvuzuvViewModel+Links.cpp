@@ -16,10 +16,7 @@ void RedidIvuzuvViewModel::handleURLCommand(const SmartURLCommand& command) {
     switch (command.kind()) {
         case SmartURLCommand::Kind::openHealth: {
             setActiveTab(DrevonTab::healthOverview);
-            const auto diskID = command.diskID();
-            const bool known =
-                diskID && std::ranges::find(driveReports_, *diskID, &DriveDiagnosticReport::id) != driveReports_.end();
-            if (known) setSelectedDriveID(diskID);
+            if (const auto diskID = command.diskID()) selectLinkedDrive(*diskID);
             break;
         }
         case SmartURLCommand::Kind::openSurface:
@@ -40,6 +37,22 @@ void RedidIvuzuvViewModel::handleURLCommand(const SmartURLCommand& command) {
             setActiveTab(DrevonTab::settings);
             break;
     }
+}
+
+void RedidIvuzuvViewModel::selectLinkedDrive(const std::string& diskID) {
+    if (!lastRefreshedAt_) {
+        linkedDriveAwaitingDrives_ = diskID;
+        return;
+    }
+    linkedDriveAwaitingDrives_.reset();
+    if (std::ranges::find(driveReports_, diskID, &DriveDiagnosticReport::id) != driveReports_.end()) {
+        setSelectedDriveID(diskID);
+        return;
+    }
+    const auto quoted = isolatedText(diskID);
+    showToast(text(fmt::format("The link names a drive this machine does not have: {}", quoted),
+                   fmt::format("Bağlantının adını verdiği disk bu makinede yok: {}", quoted)),
+              true);
 }
 
 void RedidIvuzuvViewModel::openOutsideScanTarget(const std::string& path) {

@@ -70,6 +70,8 @@ void RedidIvuzuvViewModel::showToast(std::string message, ToastTone tone) {
     toastTone_ = tone;
     emit toastChanged();
     scheduler_.cancel(toastClearTask_);
+    toastClearTask_ = 0;
+    if (tone == ToastTone::pending) return;
     toastClearTask_ = postDelayedToMain(toastDuration, [](RedidIvuzuvViewModel& viewModel) {
         viewModel.toastMessage_.reset();
         viewModel.toastClearTask_ = 0;

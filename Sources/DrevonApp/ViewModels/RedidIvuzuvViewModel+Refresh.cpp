@@ -103,6 +103,7 @@ void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {
     emit loadingDrivesChanged();
     if (notesChanged) emit driveNotesChanged();
     keepSelectionOnCurrentDrives();
+    if (linkedDriveAwaitingDrives_) selectLinkedDrive(*linkedDriveAwaitingDrives_);
     notifyIfCriticalIssues(driveReports_, baselineDeltas_);
 }
 

@@ -52,12 +52,31 @@ void RedidIvuzuvViewModel::exportHTMLReport() {
          thermal = bench_.thermalStressResult, writers = topDiskWriters_, notes = driveNotes_, language = language_] {
             return DiskHealthReportBuilder::buildHTML(reports, surface, verify, thermal, writers, notes, language);
         },
-        [](RedidIvuzuvViewModel& viewModel, const std::filesystem::path& path) {
-            viewModel.services_.desktop->openFile(path);
+        [](RedidIvuzuvViewModel& viewModel, const std::filesystem::path& path) { viewModel.openExportedReport(path); });
+}
+
+void RedidIvuzuvViewModel::openExportedReport(const std::filesystem::path& path) {
+    showToast(text("HTML Diagnostic Report exported; opening it…", "HTML Tanı Raporu dışa aktarıldı; açılıyor…"),
+              ToastTone::pending);
+    services_.desktop->openFile(path, [path, scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)](
+                                          vyra::VyraLinkOutcome outcome) {
+        postTo(*scheduler, weak, [path, outcome](RedidIvuzuvViewModel& viewModel) {
+            if (outcome == vyra::VyraLinkOutcome::opened) {
+                viewModel.showToast(viewModel.text("HTML Diagnostic Report exported & opened.",
+                                                   "HTML Tanı Raporu dışa aktarıldı ve açıldı."),
+                                    false);
+                return;
+            }
             viewModel.showToast(
-                viewModel.text("HTML Diagnostic Report exported & opened.", "HTML Tanı Raporu dışa aktarıldı ve açıldı."),
-                false);
+                viewModel.text(fmt::format("HTML Diagnostic Report exported to {}, but no application on this "
+                                           "desktop opened it.",
+                                           path.string()),
+                               fmt::format("HTML Tanı Raporu {} konumuna dışa aktarıldı, ancak bu masaüstünde onu "
+                                           "açan bir uygulama olmadı.",
+                                           path.string())),
+                true);
         });
+    });
 }
 
 void RedidIvuzuvViewModel::exportJSONReport() {

@@ -94,6 +94,10 @@ void RedidIvuzuvViewModel::setSurfaceScanMode(SurfaceScanMode mode) {
     emit surfaceModeChanged();
 }
 
+bool RedidIvuzuvViewModel::surfaceTargetIsDevice() const {
+    return pelorin::PrivilegedRawDeviceAccess::isRawDiskDevicePath(customSurfacePath(surfaceCustomPath_));
+}
+
 void RedidIvuzuvViewModel::setSurfaceRange(double startPercent, double endPercent) {
     surfaceRangeStartPercent_ = startPercent;
     surfaceRangeEndPercent_ = endPercent;

@@ -88,6 +88,8 @@ void RedidIvuzuvViewModel::setWhatIfDailyWriteGB(double gigabytes) {
 void RedidIvuzuvViewModel::setSurfaceCustomPath(std::string path) {
     surfaceCustomPath_ = std::move(path);
     surfaceTargetHandedOverBy_.reset();  // the user chose it
+    // A device node holds no files to read: a file mode gives way to the raw quick scan.
+    if (isFileBased(surfaceScanMode_) && surfaceTargetIsDevice()) setSurfaceScanMode(SurfaceScanMode::quickZones);
     emit surfaceTargetChanged();
 }
 

@@ -35,6 +35,7 @@
 #include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
 #include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "HostPlatform/NotificationCenter.hpp"
+#include "VyraKit/Design/VyraLinkOpener.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace drevon::app {
@@ -88,6 +89,8 @@ public:
     // The surface target came from a link or an opened file: starting a scan of it that needs unmounting or
     // privileges asks first.
     bool surfaceCustomPathFromLink() const { return surfaceTargetHandedOverBy_.has_value(); }
+    // The typed target names a disk's device node, which only the raw modes read.
+    bool surfaceTargetIsDevice() const;
     const std::string& selectedBenchmarkVolumeID() const { return selectedBenchmarkVolumeID_; }
     const std::vector<HealthHistorySnapshot>& historySnapshots() const { return historySnapshots_; }
     const std::vector<SurfaceScanRecord>& surfaceScanRecords() const { return surfaceScanRecords_; }
@@ -340,7 +343,9 @@ private:
     Scheduler::TaskID postDelayedToMain(Scheduler::Duration delay, std::function<void(RedidIvuzuvViewModel&)> task);
     std::string text(std::string_view en, std::string_view tr) const;
     // Whether the rescue application took the hand-off, told as a toast.
-    void tellPelorinHandOff(bool opened);
+    void tellPelorinHandOff(vyra::VyraLinkOutcome outcome);
+    // Opens a saved HTML report in the desktop's application for it; the toast follows what became of it.
+    void openExportedReport(const std::filesystem::path& path);
 
     // On a worker: the refresh's slow part, touching no state of the view model.
     static RefreshResult inspectEveryDrive(const StudioServices& services, const SmartMonitorSettings& settings,
@@ -370,6 +375,9 @@ private:
     enum class HandedOverBy { link, openedFile };
     // Takes an outside path as the surface target once it passed the checks, else says why not.
     void takeOutsideScanTarget(const std::string& path, HandedOverBy by);
+    // Selects the drive a link names, or says that this machine has no such drive; before the first drive list
+    // arrives, it waits for it.
+    void selectLinkedDrive(const std::string& diskID);
     void endFailedAudit(const std::string& message);
     std::optional<VolumeVerifyReport> newestVerifyReport() const;
     // Asks where to save, then builds and writes the file on a worker; `afterSaving` runs once it was written.
@@ -406,6 +414,7 @@ private:
     bool diskWritersOwnProcessesOnly_ = false;
     std::string surfaceCustomPath_;
     std::optional<HandedOverBy> surfaceTargetHandedOverBy_;
+    std::optional<std::string> linkedDriveAwaitingDrives_;
     std::string selectedBenchmarkVolumeID_;
     std::vector<HealthHistorySnapshot> historySnapshots_;
     std::vector<SurfaceScanRecord> surfaceScanRecords_;

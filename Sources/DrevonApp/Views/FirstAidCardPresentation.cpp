@@ -16,8 +16,14 @@ std::string volumeSymbol(const ferrow::DiskVolumeInfo& volume) {
 }
 
 std::string detailsLine(const ferrow::DiskVolumeInfo& volume) {
-    return fmt::format("{} · {} · {} · {}", volume.id, ferrow::rawValue(volume.fileSystem), volume.mountPoint.value_or(""),
-                       vyra::VyraByteFormatter::format(volume.totalBytes));
+    std::string line;
+    for (const auto& part : {volume.id, std::string(ferrow::rawValue(volume.fileSystem)), volume.mountPoint.value_or(""),
+                             vyra::VyraByteFormatter::format(volume.totalBytes)}) {
+        if (part.empty()) continue;
+        if (!line.empty()) line += " · ";
+        line += part;
+    }
+    return line;
 }
 
 std::span<const VolumeVerifyReport> shownReports(const std::vector<VolumeVerifyReport>& reports) {

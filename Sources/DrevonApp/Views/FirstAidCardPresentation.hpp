@@ -17,7 +17,8 @@ inline constexpr std::size_t reportsShown = 3;
 
 // The internal drive for the boot volume, the external one for every other volume, whatever the bus.
 std::string volumeSymbol(const ferrow::DiskVolumeInfo& volume);
-// "sdb1 · Linux · /media/usb · 64.0 GB", the same in every language; an absent mount point leaves its place empty.
+// "sdb1 · Linux · /media/usb · 64.0 GB", the same in every language; an absent part (an
+// unmounted volume's mount point) is left out with its separator.
 std::string detailsLine(const ferrow::DiskVolumeInfo& volume);
 
 // The newest reports, at most three.

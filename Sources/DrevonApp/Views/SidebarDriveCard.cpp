@@ -10,6 +10,7 @@
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
+#include "VyraKit/Design/VyraFlowLayout.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraSymbol.hpp"
 
@@ -68,34 +69,26 @@ SidebarDriveCard::SidebarDriveCard(SidebarDriveItem item, QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->setContentsMargins(0, 0, 0, 0);
-    // The temperature stands at the end of the name's line rather than of the details': a device path such as
-    // /dev/nvme0n1, a size of two decimals and a temperature do not fit one line of the card in this desktop's
-    // fonts, and the name gives way more gracefully than the size.
-    auto* nameLine = new QHBoxLayout;
-    nameLine->setSpacing(4);
-    nameLine->addWidget(line(QString::fromStdString(item_.name), vyra::vyraSystemFont(12, QFont::DemiBold), Qt::white), 1);
-    if (item_.temperatureText) {
-        auto* temperature = line(QString::fromStdString(*item_.temperatureText),
-                                 vyra::vyraMonospacedFont(10, QFont::DemiBold), vyra::toQColor(item_.temperatureColor));
-        temperature->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        nameLine->addWidget(temperature, 0, Qt::AlignVCenter);
-    }
-    column->addLayout(nameLine);
+    column->addWidget(line(QString::fromStdString(item_.name), vyra::vyraSystemFont(12, QFont::DemiBold), Qt::white));
     if (item_.label) {
         column->addWidget(line(QString::fromStdString(*item_.label), vyra::vyraSystemFont(10, QFont::DemiBold),
                                vyra::toQColor(SmartVisualStyle::accent())));
     }
-    // Tighter than the design (3 points here, 9 of padding and 8 beside the ring), so that the device and its size
-    // keep their whole text beside the list's scroll bar.
-    auto* details = new QHBoxLayout;
-    details->setSpacing(3);
-    for (const auto& [text, font] : {std::pair(item_.devicePath, vyra::vyraMonospacedFont(10, QFont::Normal)),
-                                     std::pair(item_.sizeText, vyra::vyraSystemFont(10, QFont::Normal))}) {
-        auto* whole = line(QString::fromStdString(text), font, secondary);
+    // The device, its size and its temperature on one line, each whole: tighter than the design (3 points here, 9
+    // of padding and 8 beside the ring) so that they fit beside the list's scroll bar, and where a long device
+    // name leaves too little room even so, the temperature goes to a line below rather than anything being cut.
+    auto* details = new vyra::VyraFlowLayout(3, 1);
+    const auto addWhole = [&](const std::string& text, const QFont& font, QColor color) {
+        auto* whole = line(QString::fromStdString(text), font, color);
         whole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         details->addWidget(whole);
+    };
+    addWhole(item_.devicePath, vyra::vyraMonospacedFont(10, QFont::Normal), secondary);
+    addWhole(item_.sizeText, vyra::vyraSystemFont(10, QFont::Normal), secondary);
+    if (item_.temperatureText) {
+        addWhole("· " + *item_.temperatureText, vyra::vyraMonospacedFont(10, QFont::DemiBold),
+                 vyra::toQColor(item_.temperatureColor));
     }
-    details->addStretch(1);
     column->addLayout(details);
 
     auto* row = new QHBoxLayout(this);

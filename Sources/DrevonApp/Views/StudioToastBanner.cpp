@@ -45,6 +45,7 @@ std::pair<std::string_view, vyra::VyraColor> toneSymbol(ToastTone tone) {
     switch (tone) {
         case ToastTone::error: return {"exclamationmark.triangle.fill", vyra::VyraGlassTokens::warning()};
         case ToastTone::notice: return {"info.circle.fill", vyra::VyraGlassTokens::textSecondary()};
+        case ToastTone::pending: return {"hourglass", vyra::VyraGlassTokens::textSecondary()};
         case ToastTone::confirmation: break;
     }
     return {"checkmark.circle.fill", SmartVisualStyle::accent()};

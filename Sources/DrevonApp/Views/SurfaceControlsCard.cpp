@@ -1,6 +1,7 @@
 #include "DrevonApp/Views/SurfaceControlsCard.hpp"
 
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,6 +181,12 @@ void SurfaceControlsCard::refresh() {
         choice->setEnabled(!scanning);
     }
 
+    // A typed device node is offered the raw modes only.
+    const bool device = viewModel_.surfaceTargetIsDevice();
+    auto* modes = qobject_cast<QStandardItemModel*>(modePicker_->model());
+    for (std::size_t i = 0; modes && i < scanModes().size(); ++i) {
+        modes->item(static_cast<int>(i))->setEnabled(!(device && isFileBased(scanModes()[i])));
+    }
     const auto mode = viewModel_.surfaceScanMode();
     const auto modeIndex = static_cast<int>(std::ranges::find(scanModes(), mode) - scanModes().begin());
     if (modePicker_->currentIndex() != modeIndex) modePicker_->setCurrentIndex(modeIndex);

@@ -20,7 +20,8 @@ SurfaceErrorBanner::SurfaceErrorBanner(QWidget* parent)
     row->setSpacing(10);
     row->addWidget(new SmartSymbolView("exclamationmark.triangle.fill", 16, studioColor(orange)), 0, Qt::AlignVCenter);
     row->addWidget(message_, 1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as the wrapped message at the width it is given: a fixed height would be the height of one line.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void SurfaceErrorBanner::setMessage(const std::string& message) {

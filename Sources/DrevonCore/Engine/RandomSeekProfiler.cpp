@@ -84,6 +84,12 @@ std::vector<std::pair<std::string, std::uint64_t>> RandomSeekProfiler::collectRe
     return candidates;
 }
 
+bool RandomSeekProfiler::findsFilesToRead(const std::string& folder, std::uint64_t bytes) {
+    std::uint64_t found = 0;
+    for (const auto& target : collectReadableTargets(folder, kMaxTargets)) found += target.second;
+    return found >= bytes;
+}
+
 RandomSeekTierSample RandomSeekProfiler::summarizeTier(std::int64_t blockSizeBytes, std::string label,
                                                        std::vector<double> latencies, double bytesRead,
                                                        double readSeconds) {

@@ -32,6 +32,10 @@ public:
     static RandomSeekTierSample summarizeTier(std::int64_t blockSizeBytes, std::string label,
                                               std::vector<double> latencies, double bytesRead, double readSeconds);
 
+    // Whether the files a profile of `folder` would read (those it picks, not every file below it) come to
+    // `bytes`.
+    static bool findsFilesToRead(const std::string& folder, std::uint64_t bytes);
+
 private:
     static std::vector<std::pair<std::string, std::uint64_t>> collectReadableTargets(const std::string& rootPath,
                                                                                     std::size_t maxFiles);

@@ -33,8 +33,14 @@ bool holdsFilesToRead(const std::filesystem::path& folder, std::uint64_t bytes) 
 }
 
 std::string readingRoot(const std::string& mountPoint, std::uint64_t wantedBytes, const std::filesystem::path& home) {
+    return readingRoot(mountPoint, home,
+                       [wantedBytes](const std::filesystem::path& folder) { return holdsFilesToRead(folder, wantedBytes); });
+}
+
+std::string readingRoot(const std::string& mountPoint, const std::filesystem::path& home,
+                        const std::function<bool(const std::filesystem::path&)>& findsEnough) {
     if (mountPoint != "/") return mountPoint;
-    return holdsFilesToRead(home, wantedBytes) ? home.string() : mountPoint;
+    return findsEnough(home) ? home.string() : mountPoint;
 }
 
 }  // namespace drevon

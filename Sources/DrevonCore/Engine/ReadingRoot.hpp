@@ -5,12 +5,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace drevon {
 
-// The folder to read for the volume mounted at `mountPoint`, for a test that means to read `wantedBytes`.
+// The folder to read for the volume mounted at `mountPoint`, for a test that means to read `wantedBytes` of any
+// readable file, hidden ones included.
 std::string readingRoot(const std::string& mountPoint, std::uint64_t wantedBytes, const std::filesystem::path& home);
+// The same for a test that picks its files: `findsEnough` says whether it would find enough to read in a folder,
+// counting only the files it reads.
+std::string readingRoot(const std::string& mountPoint, const std::filesystem::path& home,
+                        const std::function<bool(const std::filesystem::path&)>& findsEnough);
 
 // Whether the readable regular files below `folder` come to `bytes`. The walk stops as soon as they do, and a
 // tree with more entries than any reading test looks at counts as holding enough.

@@ -86,14 +86,20 @@ SmartSelfTestStageResult surfaceStage(const SurfaceScanSummary& summary) {
             std::nullopt};
 }
 
+// A sentence said in parentheses, without its own full stop.
+std::string asClause(std::string sentence) {
+    while (!sentence.empty() && (sentence.back() == '.' || sentence.back() == ' ')) sentence.pop_back();
+    return sentence;
+}
+
 // A probe that could not run says nothing against the drive: it is skipped, not failed.
 SmartSelfTestStageResult skippedSurfaceStage(const std::string& reason) {
     return {"surface-probe",
             "Read-Only Surface Probe",
             "Salt-Okunur Yüzey Sondajı",
             true,
-            "Skipped file surface probe (" + reason + ").",
-            "Dosya yüzey sondajı atlandı (" + reason + ").",
+            "Skipped file surface probe (" + asClause(reason) + ").",
+            "Dosya yüzey sondajı atlandı (" + asClause(reason) + ").",
             true};
 }
 
@@ -256,9 +262,10 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
         announce("Running read-only surface latency spot check…",
                  "Salt-okunur yüzey gecikme ve bozuk blok kontrolü yapılıyor…");
         const auto budget = extended ? kExtendedProbe : kShortProbe;
-        const auto root = readingRoot(*volume->mountPoint,
-                                      static_cast<std::uint64_t>(budget.files * budget.bytesPerFile),
-                                      host::paths::home());
+        const auto root = readingRoot(*volume->mountPoint, host::paths::home(), [&](const std::filesystem::path& folder) {
+            return SurfaceLatencyScanner::findsFilesToRead(folder.string(), budget.files, budget.bytesPerFile,
+                                                           static_cast<std::uint64_t>(budget.files * budget.bytesPerFile));
+        });
         try {
             stages.push_back(surfaceStage(surfaceScanner_.scanMountedVolumeFiles(
                 root, volume->name, budget.files, budget.bytesPerFile, {}, shouldCancel, {})));

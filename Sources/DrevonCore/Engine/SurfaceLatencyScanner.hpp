@@ -74,6 +74,11 @@ public:
                                               const Flag& isPaused = {}, const Flag& shouldCancel = {},
                                               const ProgressHandler& onProgress = {}) const;
 
+    // Whether the files a file scan of `rootPath` sampling `maxFilesToSample` would read come to `bytes`,
+    // counting at most `maxBytesPerFile` of each.
+    static bool findsFilesToRead(const std::string& rootPath, std::int64_t maxFilesToSample,
+                                 std::int64_t maxBytesPerFile, std::uint64_t bytes);
+
     // Every file under `rootPath` read completely, its chunks laid onto the grid by their place in
     // the whole byte stream.
     SurfaceScanSummary scanDeepVolumeFiles(const std::string& rootPath, const std::string& displayName,

@@ -13,6 +13,7 @@
 #include "VyraKit/Cloud/VyraFeedbackError.hpp"
 #include "VyraKit/Cloud/VyraFeedbackService.hpp"
 #include "VyraKit/Cloud/VyraServiceAddress.hpp"
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraLinkOpener.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 
@@ -41,10 +42,13 @@ std::optional<std::vector<std::uint8_t>> clipboardPng() {
     return std::nullopt;
 }
 
-// Said beside the window that asked, without holding up the caller.
+// Said beside the window that asked, without holding up the caller: the title is also the alert's headline.
 void showAlert(const std::string& title, const std::string& text) {
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(text),
+    auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(title),
                                   QMessageBox::Ok, QApplication::activeWindow());
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(QString::fromStdString(text));
+    vyraStyleGlassAlert(alert);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setObjectName(QStringLiteral("feedbackPageNotOpened"));
     alert->open();
@@ -73,8 +77,8 @@ void openInBrowser(std::string_view appName, const VyraAppVersion& version, Vyra
         }
         return;
     }
-    VyraLinkOpener::open(*url, [url = *url, language](bool opened) {
-        if (!opened) tellBrowserNotOpened(url, language);
+    VyraLinkOpener::open(*url, [url = *url, language](VyraLinkOutcome outcome) {
+        if (outcome != VyraLinkOutcome::opened) tellBrowserNotOpened(url, language);
     });
 }
 

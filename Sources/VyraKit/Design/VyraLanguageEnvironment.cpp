@@ -3,10 +3,13 @@
 #include <QLocale>
 #include <QWidget>
 
+#include "VyraKit/Localization/VyraLocalizationStore.hpp"
+
 namespace vyra {
 
 Qt::LayoutDirection vyraLayoutDirection(VyraLanguage language) {
-    return language.isRTL() ? Qt::RightToLeft : Qt::LeftToRight;
+    return language.isRTL() && VyraLocalizationStore::shared().hasOwnTexts(language) ? Qt::RightToLeft
+                                                                                      : Qt::LeftToRight;
 }
 
 void vyraLocaleEnvironment(QWidget* widget, VyraLanguage language) {

@@ -9,7 +9,8 @@ class QWidget;
 
 namespace vyra {
 
-// Right to left for Arabic, Persian and Hebrew.
+// Right to left for Arabic, Persian and Hebrew, where the studio's own catalogue has texts in the language: texts
+// shown in English read left to right whatever language was chosen.
 Qt::LayoutDirection vyraLayoutDirection(VyraLanguage language);
 // The widget's locale becomes the language's (its code as the locale name, such as "pt-BR").
 void vyraLocaleEnvironment(QWidget* widget, VyraLanguage language);

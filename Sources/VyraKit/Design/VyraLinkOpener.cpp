@@ -3,41 +3,138 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
+#include <optional>
+
+#include "VyraKit/Design/VyraLinkHandler.hpp"
 
 namespace vyra::VyraLinkOpener {
+namespace {
 
-void open(const std::string& link, std::function<void(bool opened)> answer, std::chrono::milliseconds patience) {
-    auto pending = std::make_shared<std::function<void(bool)>>(std::move(answer));
-    const auto tell = [pending](bool opened) {
+using Answer = std::function<void(VyraLinkOutcome)>;
+
+// Runs a short tool and gives the first line it printed; empty when it could not run or failed.
+void firstLineOf(const QString& program, const QStringList& arguments, std::function<void(std::string)> then) {
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, then](int code, QProcess::ExitStatus status) {
+                         const auto line = QString::fromUtf8(process->readAllStandardOutput()).section('\n', 0, 0);
+                         then(status == QProcess::NormalExit && code == 0 ? line.trimmed().toStdString() : "");
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, then](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        then("");
+        process->deleteLater();
+    });
+    process->start();
+}
+
+// The MIME type whose default application the opener will use for the link.
+void mimeTypeOf(const QUrl& url, const QString& mime, std::function<void(std::string)> then) {
+    if (!url.isLocalFile()) {
+        then("x-scheme-handler/" + url.scheme().toLower().toStdString());
+        return;
+    }
+    firstLineOf(mime, {QStringLiteral("query"), QStringLiteral("filetype"), url.toLocalFile()},
+                [then](std::string type) { then(type.substr(0, type.find(';'))); });
+}
+
+// The desktop's default application for the link, when it names one that can be found.
+void handlerFor(const QUrl& url, std::function<void(std::optional<VyraLinkHandler>)> then) {
+    const auto mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (mime.isEmpty()) {
+        QTimer::singleShot(0, [then] { then(std::nullopt); });
+        return;
+    }
+    mimeTypeOf(url, mime, [mime, then](std::string type) {
+        if (type.empty()) {
+            then(std::nullopt);
+            return;
+        }
+        firstLineOf(mime, {QStringLiteral("query"), QStringLiteral("default"), QString::fromStdString(type)},
+                    [then](std::string entry) {
+                        then(entry.empty() ? std::nullopt : vyraDesktopEntryHandler(entry));
+                    });
+    });
+}
+
+bool isWebOrFile(const QUrl& url) {
+    const auto scheme = url.scheme().toLower();
+    return scheme == "http" || scheme == "https" || scheme == "file";
+}
+
+void runOpener(const QString& opener, const QString& link, const std::optional<VyraLinkHandler>& handler,
+               const std::shared_ptr<Answer>& pending, std::chrono::milliseconds patience) {
+    const auto tell = [pending](VyraLinkOutcome outcome) {
         if (!*pending) return;
         const auto once = std::move(*pending);
         *pending = nullptr;
-        once(opened);
+        once(outcome);
     };
-    const auto opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty()) {
-        QTimer::singleShot(0, [tell] { tell(false); });
-        return;
-    }
     // Without a parent: an opener that waits for its application outlives whoever asked.
     auto* process = new QProcess;
     process->setProgram(opener);
-    process->setArguments({QString::fromStdString(link)});
+    process->setArguments({link});
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process, [process, tell](int code, QProcess::ExitStatus status) {
-        tell(status == QProcess::NormalExit && code == 0);
+        tell(status == QProcess::NormalExit && code == 0 ? VyraLinkOutcome::opened : VyraLinkOutcome::failed);
         process->deleteLater();
     });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, tell](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
-        tell(false);
+        tell(VyraLinkOutcome::failed);
         process->deleteLater();
     });
-    QTimer::singleShot(patience, process, [tell] { tell(true); });
+    if (handler && !handler->program.empty()) {
+        // Looked for again and again: the application may start only after the opener has walked its lists.
+        auto* watch = new QTimer(process);
+        watch->setInterval(patience);
+        QObject::connect(watch, &QTimer::timeout, process, [process, watch, tell, pending, program = handler->program] {
+            if (!*pending) {
+                watch->stop();
+                return;
+            }
+            if (!vyraRunsUnder(static_cast<pid_t>(process->processId()), program)) return;
+            watch->stop();
+            tell(VyraLinkOutcome::opened);
+        });
+        watch->start();
+    }
     process->start();
+}
+
+}  // namespace
+
+void open(const std::string& link, std::function<void(VyraLinkOutcome)> answer, std::chrono::milliseconds patience) {
+    auto pending = std::make_shared<Answer>(std::move(answer));
+    const auto opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    const auto url = QUrl(QString::fromStdString(link));
+    if (opener.isEmpty()) {
+        QTimer::singleShot(0, [pending] { (*pending)(VyraLinkOutcome::noApplication); });
+        return;
+    }
+    handlerFor(url, [opener, url, link, pending, patience](std::optional<VyraLinkHandler> handler) {
+        if (!isWebOrFile(url)) {
+            if (!handler) {
+                (*pending)(VyraLinkOutcome::noApplication);
+                return;
+            }
+            if (handler->isWebBrowser) {
+                (*pending)(VyraLinkOutcome::browserOnly);
+                return;
+            }
+        }
+        // A browser that is still starting may yet fail (as root, after seconds): for the web's links and files
+        // only the opener's exit status tells.
+        runOpener(opener, QString::fromStdString(link), isWebOrFile(url) ? std::nullopt : handler, pending, patience);
+    });
 }
 
 }  // namespace vyra::VyraLinkOpener

@@ -1,17 +1,30 @@
 #pragma once
-// Hands a link to the desktop's opener (xdg-open) and says whether it was taken. Qt's own opening counts a
-// started opener as an opened link, also one that then finds no application for the link's scheme.
+// Hands a link or a file to the desktop's opener (xdg-open) and says what became of it. Qt's own opening counts a
+// started opener as an opened link, also one that then finds no application for it or gives it to a web browser.
 
 #include <chrono>
 #include <functional>
 #include <string>
 
+namespace vyra {
+
+enum class VyraLinkOutcome {
+    opened,         // the opener ended with success, or the application it started holds the link
+    noApplication,  // no opener, or no application declares the link's scheme
+    browserOnly,    // the link's scheme is not the web's, and only a web browser declares it
+    failed,         // the opener could not start or ended with a failure
+};
+
+}  // namespace vyra
+
 namespace vyra::VyraLinkOpener {
 
-// `answer` runs once, later, on the calling thread's event loop: true when the opener ended with success or still
-// runs after `patience` (an opener that waits for the application it started); false when there is no opener on
-// the PATH, it could not start or it ended with a failure.
-void open(const std::string& link, std::function<void(bool opened)> answer,
+// `answer` runs once, later, on the calling thread's event loop. A link of a scheme other than http, https and
+// file must have an application of its own: its handler (`xdg-mime query default x-scheme-handler/<scheme>`) is
+// asked first, and the opener is not started when there is none or it is a web browser. Then the opener's exit
+// status answers; an opener that still runs after `patience` (it waits for the application it started) counts
+// only once the handler's program runs under it with the link.
+void open(const std::string& link, std::function<void(VyraLinkOutcome)> answer,
           std::chrono::milliseconds patience = std::chrono::seconds(3));
 
 }  // namespace vyra::VyraLinkOpener

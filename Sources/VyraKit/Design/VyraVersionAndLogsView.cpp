@@ -199,14 +199,12 @@ QWidget* VyraVersionAndLogsView::logCard() {
     return card(stack, 12);
 }
 
-// In the sheet one row: the title, then the level filter and the buttons at the trailing edge, the title giving
-// way (shortened, whole in its tooltip) where the sheet is narrow. Embedded in a settings screen a few hundred
-// points wide the row cannot hold them: the title stands above the filter and the buttons, which wrap.
+// The title on a line of its own, whole, above the level filter and the buttons, which wrap where the view is
+// narrow: beside them even the sheet's minimum width would cut the title.
 QWidget* VyraVersionAndLogsView::logToolbar() {
     auto* bar = new QWidget;
     const auto title = text("Rotating Runtime Logs", "Uygulama Çalışma Logları");
     auto* heading = new VyraSymbolLabel("doc.text.magnifyingglass", title, headline(), toQColor(tokens::textPrimary()));
-    heading->setToolTip(title);
     auto* refresh = glassButton("", "arrow.clockwise");
     refresh->setToolTip(text("Refresh logs", "Logları yenile"));
     connect(refresh, &VyraButton::clicked, this, [this] { state_.refresh(); });
@@ -216,22 +214,15 @@ QWidget* VyraVersionAndLogsView::logToolbar() {
     connect(folder, &VyraButton::clicked, this, [this] { state_.revealFolder(); });
     auto* clear = glassButton(text("Clear", "Temizle"), "trash");
     connect(clear, &VyraButton::clicked, this, [this] { state_.clear(); });
-    const auto controls = {levelPicker(), static_cast<QWidget*>(refresh), static_cast<QWidget*>(copyButton_),
-                           static_cast<QWidget*>(folder), static_cast<QWidget*>(clear)};
-    if (onClose_) {
-        auto* row = new QHBoxLayout(bar);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        row->addWidget(heading, 1);
-        for (auto* control : controls) row->addWidget(control);
-        return bar;
-    }
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(heading);
     auto* row = new VyraFlowLayout(8, 8);
-    for (auto* control : controls) row->addWidget(control);
+    for (auto* control : {levelPicker(), static_cast<QWidget*>(refresh), static_cast<QWidget*>(copyButton_),
+                          static_cast<QWidget*>(folder), static_cast<QWidget*>(clear)}) {
+        row->addWidget(control);
+    }
     column->addLayout(row);
     return bar;
 }

@@ -91,6 +91,13 @@ void VyraLocalizationStore::preloadIfNeeded(VyraLanguage language) {
     catalog(language);
 }
 
+bool VyraLocalizationStore::hasOwnTexts(VyraLanguage language) {
+    if (language == VyraLanguage::en || language == VyraLanguage::tr) return true;
+    if (catalog(language) != LoadedLanguageCatalog::empty()) return true;
+    const auto parent = language.fallbackParent();
+    return parent && catalog(*parent) != LoadedLanguageCatalog::empty();
+}
+
 void VyraLocalizationStore::registerSearchDirectory(const std::filesystem::path& folder) {
     std::lock_guard guard(lock_);
     if (std::find(extraSearchDirectories_.begin(), extraSearchDirectories_.end(), folder) ==

@@ -34,6 +34,9 @@ public:
 
     // Loads and keeps the pack of a language other than English and Turkish.
     void preloadIfNeeded(VyraLanguage language);
+    // Whether the language's texts are its own: English and Turkish always, another language when its pack (or its
+    // fallback language's) holds any text; else every text is shown in English.
+    bool hasOwnTexts(VyraLanguage language);
     // Puts the folder first among the registered ones (unless it is already registered) and
     // forgets every loaded pack.
     void registerSearchDirectory(const std::filesystem::path& folder);

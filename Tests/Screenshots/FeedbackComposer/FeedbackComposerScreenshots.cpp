@@ -1,14 +1,21 @@
 // The feedback composer: the form empty, filled, sending and after a failed send, and the receipt card, in
-// English and Turkish (light and dark) and, laid out right to left, in Arabic.
+// English and Turkish (light and dark) and in Arabic (left to right while no pack gives it Arabic texts); and the
+// alert of a feedback page no browser took.
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
 #include <deque>
+#include <stdexcept>
 
+#include <QApplication>
+
+#include "Support/WaitFor.hpp"
+#include "UISupport/DesktopOpenerStandIn.hpp"
 #include "UISupport/FeedbackSheetFakes.hpp"
 #include "UISupport/Screenshot.hpp"
 #include "VyraKit/Cloud/VyraFeedbackError.hpp"
+#include "VyraKit/Design/VyraFeedbackDesktop.hpp"
 #include "VyraKit/Design/VyraFeedbackSheet.hpp"
 
 namespace {
@@ -79,7 +86,30 @@ void shoot(const std::string& name, Moment moment, QSize size) {
                                  [&] { return sheetAt(moment, VyraLanguage::ar); });
 }
 
+// The alert of a feedback page that no browser took: the desktop's opener fails.
+std::unique_ptr<QWidget> browserNotOpened(VyraLanguage language) {
+    testsupport::DesktopOpenerStandIn failing(4);
+    vyra::VyraFeedbackService::openInBrowser("Drevon", vyra::VyraAppVersion{"1.4.2", "120"},
+                                             vyra::VyraFeedbackKind::bug, language,
+                                             std::string("https://feedback.example.com/"));
+    QWidget* alert = nullptr;
+    testsupport::waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            for (auto* widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == "feedbackPageNotOpened") alert = widget;
+            }
+            return alert != nullptr;
+        },
+        std::chrono::seconds(30));
+    if (alert == nullptr) throw std::runtime_error("the alert did not appear");
+    alert->setAttribute(Qt::WA_DeleteOnClose, false);
+    return std::unique_ptr<QWidget>(alert);
+}
+
 void shootAll() {
+    testsupport::writeEveryLook("feedbackcomposer", "browser-not-opened",
+                                [] { return browserNotOpened(VyraLanguage::current()); });
     const QSize form(600, 940);
     shoot("form-empty", Moment::empty, form);
     shoot("form-filled", Moment::filled, form);

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,10 @@
 #include "DrevonApp/Views/MenuBarSmartPopoverView.hpp"
 #include "DrevonApp/Views/SmartSidebarView.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
+#include "HostPlatform/Paths.hpp"
+#include "Support/TempDir.hpp"
+#include "Support/WaitFor.hpp"
+#include "UISupport/DesktopOpenerStandIn.hpp"
 #include "UISupport/Screenshot.hpp"
 #include "VyraKit/Design/VyraAppMenuController.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
@@ -180,12 +185,44 @@ void shootWindows() {
     });
     writeLooks("window-toast-error", smallestWindow, [&] {
         inShotLanguage(viewModel).showToast(
-            "WARNING: Found 3 storage-related kernel panic report(s) in the last 30 days! Back up the drive "
-            "<ST2000DM008> now and check its cable; the latest report names IOAHCIBlockStorage in "
-            "/Library/Logs/DiagnosticReports/Kernel-2026-12-13-221004.panic and two more like it.",
+            viewModel.language() == VyraLanguage::tr
+                ? "UYARI: Son 30 günde depolamayla ilgili 3 çekirdek panic raporu bulundu! <ST2000DM008> diskini "
+                  "hemen yedekleyin ve kablosunu denetleyin; en yeni rapor "
+                  "/Library/Logs/DiagnosticReports/Kernel-2026-12-13-221004.panic içinde IOAHCIBlockStorage "
+                  "adını veriyor, iki rapor daha aynı."
+                : "WARNING: Found 3 storage-related kernel panic report(s) in the last 30 days! Back up the drive "
+                  "<ST2000DM008> now and check its cable; the latest report names IOAHCIBlockStorage in "
+                  "/Library/Logs/DiagnosticReports/Kernel-2026-12-13-221004.panic and two more like it.",
             true);
         return windowWithMenu(viewModel);
     });
+    writeLooks("window-handoff-opening", smallestWindow, [&] {
+        inShotLanguage(viewModel).showToast(
+            viewModel.language() == VyraLanguage::tr ? "Pelorin açılıyor…" : "Opening Pelorin…", ToastTone::pending);
+        return windowWithMenu(viewModel);
+    });
+    // The rescue application installed, and a desktop where only a browser declares its links, or nothing does:
+    // the studio's own answer on the real opener.
+    const auto pelorin = host::paths::home() / "Applications" / "Pelorin.app" / "Contents" / "MacOS" / "Pelorin";
+    testsupport::writeFile(pelorin, "#!/bin/sh\n");
+    std::filesystem::permissions(pelorin, std::filesystem::perms::owner_all);
+    for (const bool browserDeclared : {true, false}) {
+        testsupport::DesktopOpenerStandIn desktop;
+        desktop.declareApplication("chromium.desktop", "chromium", "Network;WebBrowser;");
+        if (browserDeclared) desktop.setDefault("x-scheme-handler/pelorin", "chromium.desktop");
+        writeLooks(browserDeclared ? "window-handoff-to-browser" : "window-handoff-no-application", smallestWindow,
+                   [&] {
+                       inShotLanguage(viewModel).openInPelorin(viewModel.driveReports().front().id);
+                       testsupport::waitFor(
+                           [&] {
+                               QCoreApplication::processEvents();
+                               machine->scheduler.runReady();
+                               return viewModel.toastTone() != ToastTone::pending;
+                           },
+                           std::chrono::seconds(30));
+                       return windowWithMenu(viewModel);
+                   });
+    }
     viewModel.dismissToast();
     writeLooks("window-drop-highlight", smallestWindow, [&] {
         auto view = windowWithMenu(inShotLanguage(viewModel));

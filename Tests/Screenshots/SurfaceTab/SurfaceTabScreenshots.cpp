@@ -1,7 +1,7 @@
 // The surface scan tab on the simulated Mac mini with a failing hard disk, at the studio's smallest and default
 // tab widths: before any scan, while a raw scan opens its target, in the middle of it, after two finished
-// scans with bad blocks (so the comparison with the previous scan shows), and a deep scan of a folder stopped part
-// way. The raw scans are scripted: a tired disk whose speed falls towards the inner zone and whose bad blocks sit
+// scans with bad blocks (so the comparison with the previous scan shows), after a raw read refused for want of
+// rights, and a deep scan of a folder stopped part way. The raw scans are scripted: a tired disk whose speed falls towards the inner zone and whose bad blocks sit
 // in one cluster. The deep scan is the real one, reading a folder of the program's own.
 #include <QVBoxLayout>
 
@@ -19,6 +19,7 @@
 #include "DrevonApp/Views/SurfaceScanView.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "HostPlatform/HostBackend.hpp"
+#include "PelorinCore/Models/RawDeviceAccessError.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
 #include "UISupport/Screenshot.hpp"
@@ -135,6 +136,10 @@ public:
     SurfaceScanSummary scanRawSource(const std::string& path, const std::string& displayName, SurfaceScanMode mode, int,
                                      double, double, const std::set<std::string>&, const Flag&,
                                      const Flag& shouldCancel, const ProgressHandler& onProgress) const override {
+        if (refuseRawRead) {
+            using E = pelorin::RawDeviceAccessError;
+            throw E(E::TccPermissionRequired{path, "Permission denied"});
+        }
         auto summary = tiredDiskScan(midScan ? 97 : cells, badBlocks);
         summary.targetPath = path;
         summary.targetDisplayName = displayName;
@@ -151,6 +156,7 @@ public:
     bool holdsFilesToRead(const std::string&, std::uint64_t) const override { return true; }
 
     bool midScan = false;
+    bool refuseRawRead = false;
     std::int64_t badBlocks = 0;
     int deepChecksBeforeStop = 0;
 };
@@ -236,6 +242,13 @@ int main() {
             studio->scan();
             studio->viewModel->setSelectedSurfaceCellIndex(181);
             shootTab(*studio, "finished-bad-blocks", 1700);
+        }
+        {
+            // The raw device refused for want of rights: the banner says what to do, whole.
+            auto studio = studioOnFailingMacMini();
+            studio->scanner->refuseRawRead = true;
+            studio->scan();
+            shootTab(*studio, "rights-refused", 720);
         }
         // 32 files of 1 MiB, a deep scan stopped after about a third of them: the figures show how far it got.
         testsupport::TempDir folder("surfacetab-deep");

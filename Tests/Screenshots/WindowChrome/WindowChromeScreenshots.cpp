@@ -120,6 +120,13 @@ void shootAll() {
     testsupport::TempDir folder("chrome-screenshots");
     const auto log = studioLog(folder.path());
     testsupport::writeEveryLook("window-chrome", "version-sheet", [&] { return sheet(log); }, QSize(760, 900));
+    // The sheet at its smallest, where the log card's title and its controls have the least room.
+    for (const auto language : {vyra::VyraLanguage::en, vyra::VyraLanguage::tr}) {
+        for (const bool dark : {false, true}) {
+            testsupport::writeScreenshot({"window-chrome", "version-sheet-smallest", QSize(720, 560), 1, language, dark},
+                                         [&] { return sheet(log); });
+        }
+    }
     testsupport::writeEveryLook("window-chrome", "version-sheet-empty", [&] { return emptySheet(folder.path()); },
                                 QSize(760, 600));
     testsupport::writeEveryLook("window-chrome", "header-bars", [&] { return headerBars(log); },
