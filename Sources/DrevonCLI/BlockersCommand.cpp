@@ -79,6 +79,12 @@ void printText(const std::string& target, const std::vector<std::string>& mountP
             printLine("      " + process.openPaths[i]);
         }
     }
+    // The shell this was typed in holds the volume only while the user stays in it, but it does hold it.
+    for (const auto& process : inspection.launchers) {
+        printLine(fmt::format("  ⚠ PID {} ({}), which started this command, holds the volume too (its working folder "
+                              "or open files): leave the volume in it (cd /) before ejecting.",
+                              process.pid, process.processName));
+    }
 }
 
 }  // namespace

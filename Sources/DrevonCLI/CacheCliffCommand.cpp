@@ -19,10 +19,17 @@ void DrevonCLI::runCacheCliffProfile(const CommandArguments& args) {
     printLine(fmt::sprintf("Sustained SLC Cache Cliff Profile: %s (%d MiB in %.1fs)", result.volumeName,
                            result.totalMB, result.elapsedSeconds));
     printLine("  Verdict: " + result.verdictEN());
+    const auto cliff =
+        result.cacheCliffOffsetMB ? fmt::sprintf("%.0f MiB", *result.cacheCliffOffsetMB) : std::string("None");
+    // The burst is the mean of the first writes: a run that sped up after them had no burst above its tail.
+    if (result.sustainedTailMBps > result.peakBurstMBps) {
+        printLine(fmt::sprintf("  Burst Peak: none (the first writes ran at %.0f MB/s, slower than the tail) | "
+                               "Sustained Tail: %.0f MB/s | Drop: none | Cliff: %s",
+                               result.peakBurstMBps, result.sustainedTailMBps, cliff));
+        return;
+    }
     printLine(fmt::sprintf("  Burst Peak: %.0f MB/s | Sustained Tail: %.0f MB/s | Drop: %.0f%% | Cliff: %s",
-                           result.peakBurstMBps, result.sustainedTailMBps, result.dropPercent,
-                           result.cacheCliffOffsetMB ? fmt::sprintf("%.0f MiB", *result.cacheCliffOffsetMB)
-                                                     : std::string("None")));
+                           result.peakBurstMBps, result.sustainedTailMBps, result.dropPercent, cliff));
 }
 
 }  // namespace drevon::cli

@@ -11,6 +11,7 @@
 #include "DrevonCLI/CommandInterruption.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/CommandTable.hpp"
+#include "DrevonCLI/OptionRules.hpp"
 #include "DrevonCLI/UsageText.hpp"
 #include "DrevonCore/Services/DriveDataFolder.hpp"
 #include "HostPlatform/Linux/DiskLook.hpp"
@@ -59,10 +60,15 @@ void DrevonCLI::main(const std::vector<std::string>& processArguments) {
         printUsage();
         exitWithStatus(2);
     }
+    const CommandArguments args({processArguments.begin() + 2, processArguments.end()});
+    if (const auto refusal = optionRefusal(word, args)) {
+        printErrorLine(*refusal);
+        exitWithStatus(2);
+    }
     std::optional<host::HeldDiskLook> look;
     if (inspectsOnce(word)) look.emplace();
     try {
-        command->handler(CommandArguments({processArguments.begin() + 2, processArguments.end()}));
+        command->handler(args);
     } catch (const std::exception& error) {
         // A failure no command foresaw still ends the tool with an error line, never an abort.
         exitWithError("drevon: ", error.what());

@@ -37,6 +37,12 @@ std::string gateJson(const SystemStorageAuditEngine::HealthGateResult& gate, std
     return host::serializeJson(json);
 }
 
+// The summary begins with the status the tag in front of it already names ("CRITICAL — 3 urgent …").
+std::string withoutStatusWord(const std::string& summary, const std::string& status) {
+    const auto lead = status + " — ";
+    return summary.starts_with(lead) ? summary.substr(lead.size()) : summary;
+}
+
 }  // namespace
 
 void DrevonCLI::runHealthGateCheck(const CommandArguments& args) {
@@ -52,7 +58,7 @@ void DrevonCLI::runHealthGateCheck(const CommandArguments& args) {
     if (args.hasFlag("--json")) {
         printEncodedJson([&] { return gateJson(gate, reports.size()); });
     } else {
-        printLine("[" + statusText(gate.status) + "] " + gate.summaryEN);
+        printLine("[" + statusText(gate.status) + "] " + withoutStatusWord(gate.summaryEN, statusText(gate.status)));
         for (const auto& finding : gate.findings) printLine("  • " + finding);
     }
     // The exit status stays the verdict; a baseline that could not be stored is still worth knowing.

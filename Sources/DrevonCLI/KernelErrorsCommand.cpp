@@ -1,5 +1,6 @@
-// drevon kernel-errors [--hours 24]: storage errors in the kernel log. A log the user may not read prints no
-// count (it would read as zero errors): it is an error that names who may read it.
+// drevon kernel-errors [--hours 24]: storage errors in the kernel log, one per failed request. A log the user
+// may not read prints no count (it would read as zero errors): it is an error that names who may read it.
+// Errors of devices that are no drive are listed with their own mark: nothing grades them.
 
 #include <fmt/format.h>
 
@@ -9,15 +10,27 @@
 #include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 
 namespace drevon::cli {
+namespace {
+
+std::string tagOf(const KernelLogScan& scan, const KernelDiskLogEvent& event) {
+    const auto severity = inCapitals(event.severity);
+    switch (scan.sourceOf(event)) {
+        case KernelEventSource::drive: return severity;
+        case KernelEventSource::notADrive: return "NOT GRADED · " + severity;
+    }
+    return severity;
+}
+
+}  // namespace
 
 void DrevonCLI::runKernelErrors(const CommandArguments& args) {
-    const auto hours = args.integer("--hours", 24);
-    const auto scan = KernelDriverTelemetryReader().scanKernelDiskErrorLog(hours, 40);
-    if (!scan.wasRead) exitWithError("Kernel log error: ", kernelLogNotReadEN);
+    const auto scan = KernelDriverTelemetryReader().scanKernelDiskErrorLog(args.integer("--hours", 24), 40);
+    if (!scan.wasRead) exitWithError("", kernelLogNotReadEN);
     const auto& events = scan.events;
-    printLine(fmt::format("Drevon Kernel Disk I/O Error Radar (last {}h): {} event(s)", hours, events.size()));
+    printLine(fmt::format("Drevon Kernel Disk I/O Error Radar (last {}h): {} event(s)", scan.windowHours,
+                          listedOfCountedText(static_cast<std::int64_t>(events.size()), scan.eventCount())));
     for (const auto& event : events) {
-        printLine(fmt::format("  [{}] {} {}: {}", inCapitals(event.severity), event.diskID.value_or("kernel"),
+        printLine(fmt::format("  [{}] {} {}: {}", tagOf(scan, event), event.diskID.value_or("kernel"),
                               event.timestamp, event.message));
     }
 }

@@ -27,8 +27,8 @@ namespace {
 constexpr int kGridCells = 256;
 constexpr const char* kErrorPrefix = "Surface scan error: ";
 constexpr const char* kUsage =
-    "Usage: drevon scan <path-or-dev-rdisk> [--mode quick|full|random|files] [--start 0] [--end 100] "
-    "[--csv-out file.csv]";
+    "Usage: drevon scan <path-or-dev-rdisk> [--mode quick|deep|full|reverse|butterfly|random|files] [--start 0] "
+    "[--end 100] [--csv-out file.csv] [--mapfile-out file.map]";
 
 struct ExportPaths {
     std::optional<std::string> csv;

@@ -17,7 +17,7 @@ USAGE:
   drevon cache-cliff <folder-or-mount> [--mb 512]                 Sustained F_NOCACHE SLC cache saturation & thermal cliff test
   drevon verify-capacity <folder-or-mount> [--mb 32]      Non-destructive Fake-Capacity / Bit-Rot verifier
   drevon check [--strict] [--json]                        Scriptable fleet health gate (exit 0=OK, 1=WARN, 2=CRIT)
-  drevon label <diskID> --name "Label" [--location ...]   Assign persistent serial-linked label & notes to a drive
+  drevon label <diskID> [--name "Label"] [--location ...] [--note ...] | --clear   Show, assign or clear a drive's persistent serial-linked label & notes
   drevon blockers <diskID|mountPath> [--json]             Show processes locking a volume & blocking Safe Eject
   drevon writers [--top 12] [--json]                      Show top running processes consuming SSD TBW writes
   drevon audit [--hours 2] [--out report.html|json|md] [--json]   Run Storage Health Audit (Grade A+–F)

@@ -149,8 +149,14 @@ KernelLogScan FakeForensics::scanKernelDiskErrorLog(std::int64_t lastHours, std:
     std::lock_guard lock(mutex_);
     requests_.push_back("log " + std::to_string(lastHours) + " " + std::to_string(maxEvents));
     if (!kernelLogReadable_) return {{}, lastHours, false};
-    return {std::vector<KernelDiskLogEvent>(std::min<std::size_t>(kernelEvents_, static_cast<std::size_t>(maxEvents))),
-            lastHours, true};
+    // Every error counted, the newest listed up to the number asked for, as the reader does.
+    KernelLogScan scan{
+        std::vector<KernelDiskLogEvent>(std::min<std::size_t>(kernelEvents_, static_cast<std::size_t>(maxEvents))),
+        lastHours, true};
+    if (kernelEvents_ > 0) {
+        scan.counted[KernelEventSource::drive][""] = {static_cast<std::int64_t>(kernelEvents_), 0};
+    }
+    return scan;
 }
 
 std::vector<StoragePanicEvent> FakeForensics::scanRecentStoragePanics(std::int64_t withinDays,

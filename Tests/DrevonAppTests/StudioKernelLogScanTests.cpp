@@ -46,7 +46,7 @@ TEST_F(StudioKernelLogScanTests, FindingsAreCappedAndTheLastPanicScanOfEitherKin
     scanKernelLog(6);
     EXPECT_EQ(shown().kernelLogEvents.size(), 40u);
     EXPECT_EQ(shown().storagePanicEvents.size(), 20u);
-    expectToast("Found 40 kernel I/O error(s) (6h) and 20 storage panic report(s) (30d)!", true);
+    expectToast("Found 40 of 55 kernel I/O error(s) (6h) and 20 storage panic report(s) (30d)!", true);
 
     forensics->setFindings(55, 2);
     scanPanics(7);

@@ -302,10 +302,18 @@ TEST_F(DriveStoreCommands, TriageUsesTheNewestStoredScanOfTheDrive) {
 TEST_F(DriveStoreCommands, ADamagedStoreIsNamedOnStandardError) {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"drive_notes.json", {"label", "disk3", "--name", "Backup SSD"}},
+        {"drive_notes.json", {"label", "disk3"}},  // only read
         {"baselines.json", {"status"}},
     };
     for (const auto& [name, arguments] : cases) {
         SCOPED_TRACE(name);
+        // Each case meets a damaged file of its own.
+        std::vector<fs::path> earlier;
+        std::error_code noFolder;
+        for (fs::directory_iterator it(storeFile(""), noFolder), end; !noFolder && it != end; it.increment(noFolder)) {
+            if (it->path().filename().string().starts_with(std::string(name) + ".corrupt-")) earlier.push_back(it->path());
+        }
+        for (const auto& path : earlier) fs::remove(path);
         testsupport::writeFile(storeFile(name), "{\"disk3\": {\"customLabel\": 7");
         const auto run = drevon(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.standardError;

@@ -48,8 +48,12 @@ TEST(InspectionCommands, CheckExitsWithTheGateLevelInBothForms) {
         const std::vector<std::string> statuses{"OK", "WARNING", "CRITICAL"};
         ASSERT_TRUE(json.exitCode >= 0 && json.exitCode <= 2) << json.exitCode;
         EXPECT_EQ(record.at("status"), statuses[json.exitCode]);
+        // The tag names the status; the summary after it does not say it again.
+        const auto summary = record.at("summary").get<std::string>();
+        const auto lead = statuses[json.exitCode] + " — ";
+        ASSERT_TRUE(summary.starts_with(lead)) << summary;
         EXPECT_EQ(text.standardOutput.substr(0, text.standardOutput.find('\n')),
-                  "[" + statuses[json.exitCode] + "] " + record.at("summary").get<std::string>());
+                  "[" + statuses[json.exitCode] + "] " + summary.substr(lead.size()));
         EXPECT_EQ(testsupport::occurrences(text.standardOutput, "\n  • "), record.at("findings").size());
         EXPECT_EQ(record.at("driveCount").get<int>() > 0, true);
         std::vector<std::string> keys;
@@ -61,7 +65,7 @@ TEST(InspectionCommands, CheckExitsWithTheGateLevelInBothForms) {
 }
 
 TEST(InspectionCommands, PanicsListsTheRecentStorageReports) {
-    const auto text = drevonOn(kMacMini, {"panics", "--days", "x"});
+    const auto text = drevonOn(kMacMini, {"panics"});
     EXPECT_EQ(text.exitCode, 0);
     const auto lines = testsupport::linesOf(text.standardOutput);
     ASSERT_EQ(lines.size(), 4u) << text.standardOutput;
@@ -285,7 +289,7 @@ TEST(InspectionCommands, AKernelLogKeptFromTheUserIsNamedNeverCountedAsClean) {
     const auto errors = on({"kernel-errors"});
     EXPECT_EQ(errors.exitCode, 1);
     EXPECT_EQ(errors.standardOutput, "");
-    EXPECT_EQ(errors.standardError, "Kernel log error: " + notRead + "\n");
+    EXPECT_EQ(errors.standardError, notRead + "\n");
 
     // The gate grades what it read (this machine's drives are fine) and names the log among its findings.
     const auto check = on({"check"});
@@ -331,7 +335,7 @@ TEST(InspectionCommands, KernelErrorsAsAnOrdinaryUserOnThisMachine) {
     const auto run = asNobody((fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon").string(), {"kernel-errors"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.standardOutput, "");
-    EXPECT_TRUE(run.standardError.starts_with("Kernel log error: Kernel log not read: ")) << run.standardError;
+    EXPECT_TRUE(run.standardError.starts_with("Kernel log not read: ")) << run.standardError;
 }
 
 TEST(InspectionCommands, AuditExportsByExtensionThenPrints) {

@@ -41,12 +41,12 @@ void fillFolder(const fs::path& folder, int count, std::size_t bytes) {
 
 TEST(TestCommands, UsageWithoutATarget) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"scan"}, "Usage: drevon scan <path-or-dev-rdisk> [--mode quick|full|random|files] [--start 0] [--end 100] "
-                   "[--csv-out file.csv]\n"},
+        {{"scan"}, "Usage: drevon scan <path-or-dev-rdisk> [--mode quick|deep|full|reverse|butterfly|random|files] "
+                   "[--start 0] [--end 100] [--csv-out file.csv] [--mapfile-out file.map]\n"},
         {{"scan", "--json", "-x"}, "Usage: drevon scan "},
         {{"verify"}, "Usage: drevon verify <disk-id-or-mount-path>\n"},
         {{"verify", "-x"}, "Usage: drevon verify <disk-id-or-mount-path>\n"},
-        {{"verify-capacity", "--mb"}, "Usage: drevon verify-capacity <writable-mount-or-folder> [--mb 32]\n"},
+        {{"verify-capacity", "--json"}, "Usage: drevon verify-capacity <writable-mount-or-folder> [--mb 32]\n"},
         {{"consistency"}, "Usage: drevon consistency <folder-or-mount-or-file> [--mb 64]\n"},
         {{"cache-cliff"}, "Usage: drevon cache-cliff <writable-folder-or-mount> [--mb 512]\n"},
         {{"seek-test"}, "Usage: drevon seek-test <folder-or-mount-or-file>\n"},

@@ -56,7 +56,8 @@ TEST(DriveDataFolder, StoresFindItInApplicationSupportAndCreateItOnlyWhenWriting
 }
 
 // Whatever makes a file unreadable, the store starts empty, and the file is kept aside rather than overwritten.
-TEST(DriveDataFolder, UnreadableFileIsKeptAsideAtTheNextSaveWithAWarning) {
+// A damaged file is kept aside as soon as a store meets it, so the user hears of it when reading, not at a later save.
+TEST(DriveDataFolder, UnreadableFileIsKeptAsideWhenMetWithAWarning) {
     const std::string baselineFiles[] = {
         "not JSON at all",
         "[]",
@@ -77,20 +78,21 @@ TEST(DriveDataFolder, UnreadableFileIsKeptAsideAtTheNextSaveWithAWarning) {
         writeFile(store.fileURL(), content);
 
         EXPECT_TRUE(store.loadAll().empty());
-        EXPECT_EQ(readFile(store.fileURL()), content);
-        EXPECT_TRUE(samples::warningsOf(*logger).empty());
-
-        const auto result = store.evaluateAndSeed({samples::drive("disk1", "S1")}, seededAt);
-        EXPECT_FALSE(result.writeError);
-        EXPECT_EQ(result.value.at("disk1").newBadSectors, 0);
-        EXPECT_EQ(store.loadAll().size(), 1u);
-
+        EXPECT_FALSE(std::filesystem::exists(store.fileURL()));
         const auto aside = samples::filesStartingWith(folder.path(), "baselines.json.corrupt-");
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(readFile(aside[0]), content);
         const auto warnings = samples::warningsOf(*logger);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(aside[0].filename().string()), std::string::npos);
+
+        // Told once: the next save starts from the empty store.
+        const auto result = store.evaluateAndSeed({samples::drive("disk1", "S1")}, seededAt);
+        EXPECT_FALSE(result.writeError);
+        EXPECT_EQ(result.value.at("disk1").newBadSectors, 0);
+        EXPECT_EQ(store.loadAll().size(), 1u);
+        EXPECT_EQ(samples::filesStartingWith(folder.path(), "baselines.json.corrupt-").size(), 1u);
+        EXPECT_EQ(samples::warningsOf(*logger).size(), 1u);
     }
 
     TempDir folder;

@@ -54,7 +54,8 @@ KernelDiskLogEvent logEvent(Severity severity) {
             .severity = severity, .message = "disk1: I/O error"};
 }
 
-// The gate weighs no kernel log events, but a log that was not read is named, so an OK never covers it.
+// The gate weighs no kernel log events, but counts the drives' and names a log that was not read, so an OK never
+// covers it.
 TEST(HealthGateTests, KernelLogEventsLeaveTheGateAloneAndAnUnreadLogIsNamed) {
     struct Case {
         KernelLogScan kernelLog;
@@ -63,7 +64,9 @@ TEST(HealthGateTests, KernelLogEventsLeaveTheGateAloneAndAnUnreadLogIsNamed) {
     };
     const std::vector<Case> cases{
         {{}, FleetHealthGateStatus::healthy, {}},
-        {{{logEvent(Severity::warning), logEvent(Severity::critical)}, 24, true}, FleetHealthGateStatus::healthy, {}},
+        {{{logEvent(Severity::warning), logEvent(Severity::critical)}, 24, true},
+         FleetHealthGateStatus::healthy,
+         {"NOTED [kernel log]: 2 storage I/O error(s) of drives in the last 24h, 1 critical"}},
         {{{}, 24, false},
          FleetHealthGateStatus::healthy,
          {"NOT CHECKED [kernel log]: Kernel log not read: reading it needs root, or membership in the adm or "

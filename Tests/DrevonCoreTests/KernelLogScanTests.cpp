@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
+
+#include <fmt/format.h>
 
 #include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 #include "Support/BundleProgram.hpp"
@@ -79,6 +82,113 @@ TEST(KernelLogScanTests, NewestLinesComeFirstUpToTheLimit) {
     EXPECT_EQ(two[1].diskID, "disk2");
     EXPECT_TRUE(parse(output, 0).empty());
     EXPECT_TRUE(parse(output, -1).empty());
+}
+
+// Lines the kernel wrote for failing reads, in the stand-in's compact form with the aliases in place.
+constexpr const char* kReadaheadFailed =
+    "2026-12-16 21:40:01.114 E  kernel[0:0] I/O error, dev disk112, sector 0 op 0x0:(READ) flags 0x80700 phys_seg 1 "
+    "prio class 2\n";
+constexpr const char* kPageRetryFailed =
+    "2026-12-16 21:40:01.116 E  kernel[0:0] I/O error, dev disk112, sector 0 op 0x0:(READ) flags 0x0 phys_seg 1 prio "
+    "class 2\n";
+constexpr const char* kBufferLayer =
+    "2026-12-16 21:40:01.116 E  kernel[0:0] Buffer I/O error on dev disk112, logical block 0, async page read\n";
+
+TEST(KernelLogScanTests, OneFailedRequestIsOneEventHoweverManyLinesTheKernelWrote) {
+    const std::string oneRead = std::string(kReadaheadFailed) + kPageRetryFailed + kBufferLayer;
+    struct Case {
+        const char* what;
+        std::string output;
+        std::size_t events;
+    };
+    const Case cases[] = {
+        {"readahead, page retry and buffer layer of one dd read", oneRead, 1},
+        {"the same read run again ten seconds later", oneRead +
+             "2026-12-16 21:40:11.520 E  kernel[0:0] I/O error, dev disk112, sector 0 op 0x0:(READ) flags 0x0 "
+             "phys_seg 1 prio class 2\n"
+             "2026-12-16 21:40:11.520 E  kernel[0:0] Buffer I/O error on dev disk112, logical block 0, async page "
+             "read\n",
+         2},
+        {"a readahead whose pages fail one by one", std::string(kReadaheadFailed) + kPageRetryFailed + kBufferLayer +
+             "2026-12-16 21:40:01.117 E  kernel[0:0] I/O error, dev disk112, sector 8 op 0x0:(READ) flags 0x0 "
+             "phys_seg 1 prio class 2\n"
+             "2026-12-16 21:40:01.117 E  kernel[0:0] Buffer I/O error on dev disk112, logical block 1, async page "
+             "read\n",
+         2},
+        {"a drive's sense lines under one command tag",
+         "2026-12-16 21:41:07.802 E  kernel[0:0] sd 2:0:0:0: [disk1] tag#5 Sense Key : Medium Error [current]\n"
+         "2026-12-16 21:41:07.802 E  kernel[0:0] sd 2:0:0:0: [disk1] tag#5 Add. Sense: Unrecovered read error - auto "
+         "reallocate failed\n"
+         "2026-12-16 21:41:07.803 E  kernel[0:0] critical medium error, dev disk1, sector 183741952 op 0x0:(READ) "
+         "flags 0x0 phys_seg 1 prio class 2\n"
+         "2026-12-16 21:41:07.803 E  kernel[0:0] Buffer I/O error on dev disk1s2, logical block 22967744, async page "
+         "read\n",
+         1},
+        {"the same sector failing on two disks", oneRead +
+             "2026-12-16 21:40:01.118 E  kernel[0:0] I/O error, dev disk3, sector 0 op 0x0:(READ) flags 0x0 phys_seg "
+             "1 prio class 2\n",
+         2},
+        {"lines without a time are never joined", "disk5: I/O error, sector 0\ndisk5: I/O error, sector 0\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(parse(c.output).size(), c.events);
+    }
+    // The event is the request's first line, as grave as the gravest of its lines.
+    const auto sense = parse(cases[3].output);
+    ASSERT_EQ(sense.size(), 1u);
+    EXPECT_EQ(sense[0].timestamp, "2026-12-16 21:41:07.802");
+    EXPECT_EQ(sense[0].severity, Severity::critical);
+    EXPECT_EQ(sense[0].diskID, "disk1");
+}
+
+// A scan over a log tool that prints `output`, with `aliases` as the machine's alias table.
+drevon::KernelLogScan scanOf(const std::filesystem::path& folder, const std::string& output,
+                             host::DiskAliasTable aliases = {}, const std::set<std::string>& listedImages = {}) {
+    const auto lines = folder / "lines.txt";
+    std::ofstream(lines) << output;
+    const auto tool = folder / "log";
+    std::ofstream(tool) << "#!/bin/sh\ncat '" << lines.string() << "'\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const KernelDriverTelemetryReader reader([] { return host::IORegistry(); }, tool, [aliases] { return aliases; });
+    return reader.scanKernelDiskErrorLog(24, 40, listedImages);
+}
+
+// Errors of a device that is no drive are set aside before anything is cut: present, removed or never seen by
+// any listing, each is counted under its own name, and the drive's errors keep their place in the list.
+TEST(KernelLogScanTests, DevicesThatAreNoDriveAreSetAsideBeforeTheCap) {
+    testsupport::TempDir folder("drevon-log-tool");
+    host::DiskAliasTable aliases;
+    aliases.disks.push_back({"disk0", "nvme0n1", "259:0", true, {}, {}, {}});
+    aliases.disks.push_back({"disk112", "loop3", "7:3", false, {}, {}, {}});  // detached since
+    std::string output = "2026-12-16 08:00:00.000 E  kernel[0:0] I/O error, dev disk0, sector 2048 op 0x0:(READ) "
+                         "flags 0x0 phys_seg 1 prio class 2\n";
+    for (int i = 0; i < 30; ++i) {
+        output += fmt::format("2026-12-16 09:00:{:02}.000 E  kernel[0:0] I/O error, dev disk112, sector {} op "
+                              "0x0:(READ) flags 0x0 phys_seg 1 prio class 2\n",
+                              i, i * 8);
+        output += fmt::format("2026-12-16 09:01:{:02}.000 E  kernel[0:0] I/O error, dev loop9, sector {} op 0x0:(READ) "
+                              "flags 0x0 phys_seg 1 prio class 2\n",
+                              i, i * 8);
+        output += fmt::format("2026-12-16 09:02:{:02}.000 E  kernel[0:0] I/O error, dev disk4, sector {} op 0x0:(READ) "
+                              "flags 0x0 phys_seg 1 prio class 2\n",
+                              i, i * 8);
+    }
+    const auto scan = scanOf(folder.path(), output, aliases, {"disk4"});
+    using Source = drevon::KernelEventSource;
+    EXPECT_EQ(scan.total(Source::drive), (drevon::KernelErrorCount{1, 1}));
+    const auto aside = scan.countsByDisk(Source::notADrive);
+    EXPECT_EQ(aside.size(), 3u);
+    EXPECT_EQ(aside.at("disk112").events, 30);
+    EXPECT_EQ(aside.at("loop9").events, 30);
+    EXPECT_EQ(aside.at("disk4").events, 30);
+    EXPECT_EQ(scan.eventCount(), 91);
+    // The drive's one error is listed however many newer ones the images had; of theirs the newest 40.
+    ASSERT_EQ(scan.events.size(), 41u);
+    EXPECT_EQ(scan.events.back().diskID, "disk0");
+    EXPECT_EQ(scan.sourceOf(scan.events.back()), Source::drive);
+    EXPECT_EQ(scan.events.front().diskID, "disk4");
+    EXPECT_EQ(scan.sourceOf(scan.events.front()), Source::notADrive);
 }
 
 TEST(KernelLogScanTests, MessagesAreCutAtTwoHundredFortyCharacters) {

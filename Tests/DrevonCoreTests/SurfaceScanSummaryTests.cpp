@@ -170,8 +170,8 @@ TEST(SurfaceScanSummaryDerived, VerdictTakesTheFirstMatchingRule) {
         const char* tr;
     };
     const Case cases[] = {
-        {256, 0, 0, 7, 2, "CRITICAL: 2 unreadable bad block(s) found — back up your data immediately!",
-         "KRİTİK: 2 bozuk sektör (Bad Block) tespit edildi — verilerinizi hemen yedekleyin!"},
+        {256, 0, 0, 7, 2, "CRITICAL: 2 scanned cell(s) with unreadable sectors — back up your data immediately!",
+         "KRİTİK: okunamayan sektör içeren 2 taranmış hücre — verilerinizi hemen yedekleyin!"},
         {256, 0, 3, 1, 0, "WARNING: 4 high-latency sector(s) detected — early surface degradation.",
          "UYARI: 4 yüksek gecikmeli sektör tespit edildi — yüzey aşınması başlıyor olabilir."},
         {256, 0, 5, 0, 0, "WARNING: 5 high-latency sector(s) detected — early surface degradation.", nullptr},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <system_error>
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -241,7 +243,8 @@ TEST(SustainedCacheProfiler, ShortWriteIsContinuedUntilTheRealErrorAndCleanedUp)
 
     EXPECT_EQ(error.code(), EFBIG);
     EXPECT_EQ(error.localizedDescription(),
-              fmt::format("Write stopped early at 16 MiB (errno={}) \u2014 volume may be out of free space.", EFBIG));
+              fmt::format("Write stopped early at 16 MiB ({}) \u2014 volume may be out of free space.",
+                          std::generic_category().message(EFBIG)));
     EXPECT_FALSE(hasScratchFile(target.path()));
 }
 

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
+
+#include <fmt/format.h>
 
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
@@ -313,42 +316,76 @@ TEST(SystemStorageAuditEngineTests, FullAuditHoldsTheKernelWindowAndReadsEverySo
     }
 }
 
-// An audit beside a failing disk image: its 40 I/O errors are listed and named under the image, and the machine
-// is graded as with a clean log.
-TEST(SystemStorageAuditEngineTests, ErrorsOfAFailingDiskImageGradeNoDrive) {
+// Failing reads in the stand-in's compact form: `count` requests on `device`, one second apart from `minute`.
+std::string failingReads(const std::string& device, int count, int minute) {
+    std::string script;
+    for (int i = 0; i < count; ++i) {
+        script += fmt::format("echo '2026-12-15 09:{:02}:{:02}.118 E  kernel[0:0] I/O error, dev {}, sector {} op "
+                              "0x0:(READ) flags 0x0 phys_seg 1 prio class 2'\n",
+                              minute + i / 60, i % 60, device, i * 8);
+    }
+    return script;
+}
+
+// Audits beside failing devices that are no drive: their errors are listed and named under each device, whether
+// it is listed, detached since or was never seen, and the machine is graded on its drive's errors alone, however
+// many newer errors the others had.
+TEST(SystemStorageAuditEngineTests, ErrorsOfDevicesThatAreNoDriveGradeNothingAndHideNoDrivesErrors) {
     testsupport::ScopedEnv machine(std::string(host::kHostFixtureVariable),
                                    testsupport::machineFolder("macbook-air-disk-image").string());
     testsupport::TempDir folder("drevon-log-tool");
+    host::DiskAliasTable aliases;
+    aliases.disks.push_back({"disk112", "loop3", "7:3", false, {}, {}, {}});  // an image detached since
     const auto auditWithLog = [&](const std::string& lines) {
         const auto tool = folder.path() / "log";
-        std::ofstream(tool) << "#!/bin/sh\n" << lines;
+        std::ofstream(tool) << "#!/bin/sh\n" << lines << "true\n";
         std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
         const SystemStorageAuditEngine engine(
-            drevon::SmartDiagnosticsEngine(), drevon::KernelDriverTelemetryReader([] { return host::IORegistry(); }, tool),
+            drevon::SmartDiagnosticsEngine(),
+            drevon::KernelDriverTelemetryReader([] { return host::IORegistry(); }, tool, [&] { return aliases; }),
             drevon::StoragePanicForensicsScanner(), drevon::DiskIOProcessInspector());
         return engine.runFullAudit(drevon::SmartMonitorSettings(), 2);
     };
-    const auto clean = auditWithLog("true\n");
-    const auto failingImage = auditWithLog(
-        "for i in $(seq 40); do echo \"2026-12-15 09:14:02.118 Df kernel disk4: I/O error, sector $i\"; done\n");
+    const auto gradeOf = [](const SystemStorageAuditReport& report) {
+        return std::tuple{report.overallScore, report.letterGrade, report.criticalFindingCount,
+                          report.warningFindingCount};
+    };
+    const auto countLines = [](const SystemStorageAuditReport& report, std::string_view prefix) {
+        return std::ranges::count_if(report.prioritizedActionsEN,
+                                     [&](const auto& line) { return line.starts_with(prefix); });
+    };
+    const auto notGraded = [](const std::string& device, int count) {
+        return fmt::format("[NOT GRADED · {}] {} storage I/O error(s) of a disk image or loop device, no physical "
+                           "drive — check the image file and the disk it lies on.",
+                           device, count);
+    };
 
-    ASSERT_EQ(failingImage.kernelErrorEvents24h.size(), 40u);
-    EXPECT_EQ(failingImage.kernelErrorEvents24h[0].diskID, "disk4");
-    EXPECT_EQ(failingImage.overallScore, clean.overallScore);
-    EXPECT_EQ(failingImage.letterGrade, clean.letterGrade);
-    EXPECT_EQ(failingImage.criticalFindingCount, clean.criticalFindingCount);
-    EXPECT_EQ(failingImage.warningFindingCount, clean.warningFindingCount);
-    const auto& actions = failingImage.prioritizedActionsEN;
-    EXPECT_EQ(std::ranges::count_if(actions, [](const auto& line) { return line.starts_with("[CRITICAL · Kernel]"); }),
-              0);
-    EXPECT_NE(std::ranges::find(actions, "[NOT GRADED · disk4] 40 storage I/O error(s) of a disk image or loop "
-                                         "device, no physical drive — check the image file and the disk it lies on."),
-              actions.end());
+    const auto clean = auditWithLog("");
+    const auto drive = auditWithLog(failingReads("disk0", 2, 0));
+    EXPECT_LT(drive.overallScore, clean.overallScore);
+    EXPECT_EQ(countLines(drive, "[CRITICAL · Kernel] 2 critical storage I/O error(s)"), 1);
 
-    // The same errors on the machine's physical drive grade it.
-    const auto failingDrive = auditWithLog(
-        "for i in $(seq 40); do echo \"2026-12-15 09:14:02.118 Df kernel disk0: I/O error, sector $i\"; done\n");
-    EXPECT_LT(failingDrive.overallScore, clean.overallScore);
+    // The drive's two errors are older than 45 of the image's: they still grade the machine, and are listed.
+    const auto driveBesideImage = auditWithLog(failingReads("disk0", 2, 0) + failingReads("disk4", 45, 10));
+    EXPECT_EQ(gradeOf(driveBesideImage), gradeOf(drive));
+    EXPECT_EQ(countLines(driveBesideImage, "[CRITICAL · Kernel] 2 critical storage I/O error(s)"), 1);
+    EXPECT_NE(std::ranges::find(driveBesideImage.prioritizedActionsEN, notGraded("disk4", 45)),
+              driveBesideImage.prioritizedActionsEN.end());
+    const auto& listed = driveBesideImage.kernelErrorEvents24h;
+    ASSERT_EQ(listed.size(), 42u);
+    EXPECT_EQ(std::ranges::count(listed, std::optional<std::string>("disk0"), &KernelDiskLogEvent::diskID), 2);
+    EXPECT_EQ(driveBesideImage.kernelErrorEventsCounted, 47);
+    EXPECT_EQ(driveBesideImage.kernelErrorCountText(false), "42 of 47");
+
+    // An image detached since (its alias kept by the table) and a loop device no listing ever saw.
+    const auto goneImages = auditWithLog(failingReads("disk112", 11, 10) + failingReads("loop9", 3, 20));
+    EXPECT_EQ(gradeOf(goneImages), gradeOf(clean));
+    EXPECT_EQ(countLines(goneImages, "[CRITICAL · Kernel]"), 0);
+    for (const auto& line : {notGraded("disk112", 11), notGraded("loop9", 3)}) {
+        EXPECT_NE(std::ranges::find(goneImages.prioritizedActionsEN, line), goneImages.prioritizedActionsEN.end())
+            << line;
+    }
+    EXPECT_EQ(goneImages.kernelErrorEvents24h.size(), 14u);
 }
 
 }  // namespace

@@ -119,6 +119,23 @@ TEST(VolumeEjectBlockerInspectorTests, MountPointsAreMergedAndSortedByCountThenN
     EXPECT_EQ(inspection.blockers[4].processName, "x");
 }
 
+// Run from a shell inside the volume, what a user does: the shell that started the inspection holds the volume only
+// as long as the user stays in it, and is set apart from the processes that block the eject; lsof itself starts
+// in "/", so neither it nor the child it forks holds the volume.
+TEST(VolumeEjectBlockerInspectorTests, TheProcessesThatStartedTheInspectionAreSetApartAndLsofStartsInTheRoot) {
+    auto tools = std::make_shared<drevonsamples::ScriptedToolRunner>();
+    tools->answer(lsofKey("/Volumes/A"), holder(::getppid(), "bash", 1, "/Volumes/A/cwd") +
+                                             holder(::getpid(), "drevon", 1, "/Volumes/A/self") +
+                                             holder(55, "Finder", 2, "/Volumes/A/"));
+    const auto inspection = VolumeEjectBlockerInspector(tools).inspectBlockers({"/Volumes/A"});
+    EXPECT_EQ(tools->workingDirectories, (std::vector<std::filesystem::path>{"/"}));
+    ASSERT_EQ(inspection.blockers.size(), 1u);
+    EXPECT_EQ(inspection.blockers[0].processName, "Finder");
+    ASSERT_EQ(inspection.launchers.size(), 1u);
+    EXPECT_EQ(inspection.launchers[0].pid, ::getppid());
+    EXPECT_FALSE(inspection.isSafeToEject());
+}
+
 // Everything is open on "/" and it is never ejected: it is not inspected, and never reads as idle.
 TEST(VolumeEjectBlockerInspectorTests, TheBootVolumeIsNeverInspectedNorSafe) {
     auto tools = std::make_shared<drevonsamples::ScriptedToolRunner>();
@@ -245,6 +262,14 @@ TEST(VolumeEjectBlockerInspectorTests, RealLsofFindsAChildHoldingAFileOnAMountPo
     const auto idle = inspector.inspectBlockers({"/dev/shm"});
     EXPECT_TRUE(idle.isComplete());
     for (const auto& b : idle.blockers) EXPECT_NE(b.openPaths, Paths{file.string()});
+
+    // Run from inside the volume, lsof would find itself and the child it forks holding it.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder->path());
+    const auto fromInside = inspector.inspectBlockers({"/dev/shm"});
+    std::filesystem::current_path(cwd);
+    EXPECT_TRUE(fromInside.isComplete());
+    for (const auto& b : fromInside.blockers) EXPECT_NE(b.processName, "lsof") << b.pid;
 
     // A folder is no file system: lsof says so, and the inspection says it could not look.
     const auto notMounted = inspector.inspectBlockers({folder->path().string()});

@@ -60,6 +60,50 @@ TEST(ProcessTableTests, LinuxTableReadsIoCountersAndExecutables) {
     EXPECT_EQ(table->seesEveryProcess(), ::geteuid() == 0);
 }
 
+// Real shapes of /proc/<pid>/stat: the eleventh field counts the page faults of reaped children.
+std::string statLine(int pid, const char* name, int childMinorFaults) {
+    return std::to_string(pid) + " (" + name + ") S 1 " + std::to_string(pid) + " " + std::to_string(pid) +
+           " 34816 " + std::to_string(pid) + " 4194560 1843 " + std::to_string(childMinorFaults) +
+           " 0 0 12 3 0 0 20 0 1 0 81234 9035776 1284 18446744073709551615\n";
+}
+
+// What a process wrote is what it sent to the disk, by every thread it had: an ended writing thread still
+// counts, children it reaped do not, and data truncated before writeback was never written.
+TEST(ProcessTableTests, LinuxTableCountsEndedThreadsButNotReapedChildrenNorCancelledWrites) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> stat;
+        std::string wholeIo;
+        std::uint64_t written;
+    };
+    const std::string liveThread = "read_bytes: 8192\nwrite_bytes: 4096\ncancelled_write_bytes: 0\n";
+    const Case cases[] = {
+        {"a writing thread ended", statLine(4100, "ingest worker", 0),
+         "read_bytes: 8192\nwrite_bytes: 157290496\ncancelled_write_bytes: 0\n", 157290496},
+        {"a shell that reaped its commands", statLine(4100, "bash", 5310),
+         "read_bytes: 8192\nwrite_bytes: 55000000000\ncancelled_write_bytes: 0\n", 4096},
+        {"written then truncated before writeback", statLine(4100, "a) (b", 0),
+         "read_bytes: 8192\nwrite_bytes: 55000004096\ncancelled_write_bytes: 55000000000\n", 4096},
+        {"more cancelled than written", statLine(4100, "rm", 0),
+         "read_bytes: 8192\nwrite_bytes: 4096\ncancelled_write_bytes: 1048576\n", 0},
+        {"no stat file to tell", std::nullopt,
+         "read_bytes: 8192\nwrite_bytes: 157290496\ncancelled_write_bytes: 0\n", 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir root;
+        const auto dir = root / "proc" / "4100";
+        std::filesystem::create_directories(dir / "task" / "4100");
+        writeFile(dir / "task" / "4100" / "io", liveThread);
+        writeFile(dir / "io", c.wholeIo);
+        if (c.stat) writeFile(dir / "stat", *c.stat);
+        const auto usage = host::makeLinuxProcessTable(root / "proc")->diskUsage(4100);
+        ASSERT_TRUE(usage);
+        EXPECT_EQ(usage->bytesWritten, c.written);
+        EXPECT_EQ(usage->bytesRead, 8192u);
+    }
+}
+
 TEST(ProcessTableTests, FixtureTableReplaysRecordedProcesses) {
     testsupport::TempDir machine;
     writeFile(machine / "processes.json", R"([

@@ -287,13 +287,14 @@ TEST(VerificationOnLoopDevices, APartitionWithoutADeviceIsNotChecked) {
     EXPECT_EQ(answer.standardError, "The volume archive could not be checked: the kernel made no device of " + alias +
                                         " (attach the disk with partition scanning).\n");
 
-    // The whole disk holds a table, no file system: no checker runs, and its partitions are named.
+    // The whole disk holds a table, no file system: no checker runs, and it names no partition the next verify
+    // would refuse, but how to attach the disk so that its partitions can be verified.
     const auto disk = alias.substr(0, alias.rfind('s'));
     const auto whole = verify(disk);
     EXPECT_EQ(whole.exitCode, 1);
     EXPECT_EQ(whole.standardError, "The volume " + disk + " could not be checked: " + disk + " holds a GPT partition "
-                                       "table, not a file system; verify its partitions: " + alias +
-                                       " (archive, Linux ext4).\n");
+                                       "table, not a file system; attach it with partition scanning (losetup -r -P) "
+                                       "to verify its partitions.\n");
     EXPECT_EQ(whole.standardOutput, "");
 }
 

@@ -98,7 +98,10 @@ void RedidIvuzuvViewModel::inspectEjectBlockers(const DriveDiagnosticReport& rep
 
 void RedidIvuzuvViewModel::publishBlockers(const std::string& driveID, const std::string& name,
                                            VolumeBlockerInspection inspection) {
-    const auto count = inspection.blockers.size();
+    // The program the studio was started from holds the volume as any other process does: it is listed with them.
+    auto& blockers = inspection.blockers;
+    blockers.insert(blockers.end(), inspection.launchers.begin(), inspection.launchers.end());
+    const auto count = blockers.size();
     // The list stays with the drive it was asked for: one that was closed or replaced by another drive's meanwhile
     // does not get these processes.
     if (ejectBlockerDriveID_ == driveID) ejectBlockerProcesses_ = std::move(inspection.blockers);

@@ -23,8 +23,7 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
         auto scan = forensics->scanKernelDiskErrorLog(lastHours, StorageForensicsState::kernelEventsKept);
         auto panics = forensics->scanRecentStoragePanics(StorageForensicsState::kernelScanPanicDays,
                                                          StorageForensicsState::panicReportsKept);
-        postTo(*scheduler, weak, [scan = std::move(scan), panics = std::move(panics),
-                                  lastHours](RedidIvuzuvViewModel& viewModel) {
+        postTo(*scheduler, weak, [scan = std::move(scan), panics = std::move(panics)](RedidIvuzuvViewModel& viewModel) {
             auto& state = viewModel.forensics_;
             const auto& events = scan.events;
             state.kernelLogEvents = events;
@@ -34,19 +33,22 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
             state.hasScannedPanics = true;
             state.isScanningKernelLogs = false;
             emit viewModel.storageForensicsChanged();
-            const auto eventCount = events.size();
+            // The hours the log was read for, and every error counted beside the ones listed.
+            const auto windowHours = scan.windowHours;
+            const auto listed = static_cast<std::int64_t>(events.size());
             const auto panicCount = panics.size();
             if (!scan.wasRead) {
                 // No "clean" for a log nobody could read.
                 viewModel.showToast(viewModel.text(std::string(kernelLogNotReadEN), std::string(kernelLogNotReadTR)),
                                     true);
-            } else if (eventCount > 0 || panicCount > 0) {
+            } else if (!events.empty() || panicCount > 0) {
                 const auto en = fmt::format(
-                    "Found {} kernel I/O error(s) ({}h) and {} storage panic report(s) (30d)!", eventCount, lastHours,
+                    "Found {} kernel I/O error(s) ({}h) and {} storage panic report(s) (30d)!",
+                    listedOfCountedText(listed, scan.eventCount()), windowHours,
                     panicCount);
                 const auto tr = fmt::format(
-                    "Son {} saatte {} çekirdek G/Ç hatası ve 30 günde {} depolama panic raporu bulundu!", lastHours,
-                    eventCount, panicCount);
+                    "Son {} saatte {} çekirdek G/Ç hatası ve 30 günde {} depolama panic raporu bulundu!", windowHours,
+                    listedOfCountedText(listed, scan.eventCount(), true), panicCount);
                 viewModel.showToast(viewModel.text(en, tr), true);
             } else {
                 viewModel.showToast(

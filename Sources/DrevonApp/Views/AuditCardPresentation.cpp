@@ -19,7 +19,7 @@ std::string summaryLine(const SystemStorageAuditReport& report, vyra::VyraLangua
     const auto kernelErrors =
         report.kernelLogNotReadReason
             ? vyra::vyraText("not read", "okunamadı", std::nullopt, language)
-            : std::to_string(report.kernelErrorEvents24h.size());
+            : report.kernelErrorCountText(language == vyra::VyraLanguage::tr);
     const auto panics = report.storagePanicEvents.size();
     return vyra::vyraText(
         fmt::format("Drives: {} · Critical: {} · Warnings: {} · Tips: {} · {}h Kernel Errors: {} · 30d Panics: {}",

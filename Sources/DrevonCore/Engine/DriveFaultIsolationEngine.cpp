@@ -135,8 +135,8 @@ Pillar mediaPillar(const DriveDiagnosticReport& drive, const std::optional<Drive
     if (surface) {
         if (surface->badBlockCount >= 1) {
             p.score -= std::min<std::int64_t>(35 + 12 * std::min<std::int64_t>(surface->badBlockCount, 4), 80);
-            p.note(fmt::format("{} unreadable bad block(s) in surface scan", surface->badBlockCount),
-                   fmt::format("Yüzey taramasında {} okunamayan bozuk blok", surface->badBlockCount));
+            p.note(fmt::format("{} scanned cell(s) with unreadable sectors in surface scan", surface->badBlockCount),
+                   fmt::format("Yüzey taramasında okunamayan sektör içeren {} hücre", surface->badBlockCount));
         } else if (surface->criticalDelayCount >= 1 || surface->p99LatencyMs >= 250) {
             p.score -= 20;
             p.note(fmt::sprintf("Severe surface tail latency (P99 %.0f ms)", surface->p99LatencyMs),

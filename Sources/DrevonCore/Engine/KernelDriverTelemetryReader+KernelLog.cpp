@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 
 #include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
+#include "DrevonCore/Engine/KernelLogRequests.hpp"
+#include "HostPlatform/Disks/NotADriveDevices.hpp"
+#include "HostPlatform/SaturatingMath.hpp"
 #include "HostPlatform/CharacterPrefix.hpp"
 #include "HostPlatform/Regex.hpp"
 #include "HostPlatform/ToolPaths.hpp"
@@ -67,36 +71,12 @@ std::vector<std::string> kernelLogArguments(std::int64_t hours) {
     return {"show", "--last", std::to_string(hours) + "h", "--style", "compact", "--predicate", kPredicate};
 }
 
-}  // namespace
-
-KernelLogScan KernelDriverTelemetryReader::scanKernelDiskErrorLog(std::int64_t lastHours,
-                                                                  std::int64_t maxEvents) const {
-    const auto hours = std::clamp<std::int64_t>(lastHours, 1, kMaxHours);
-    const KernelLogScan unread{{}, hours, false};
-    const auto tool = logTool_ ? *logTool_ : host::toolPath(kLogTool);
-    if (::access(tool.c_str(), X_OK) != 0) return unread;
-    try {
-        const auto result = vyra::VyraProcessRunner::run(tool, kernelLogArguments(hours), std::nullopt,
-                                                         std::nullopt, true);
-        auto events = parseKernelLogOutput(result.stdoutString(), maxEvents);
-        // A tool that failed without a line of log (the log kept from this user) read nothing: its empty
-        // listing is no clean log. Lines it printed before failing are kept.
-        if (result.exitCode != 0 && events.empty()) return unread;
-        return {std::move(events), hours, true};
-    } catch (const std::exception&) {
-        return unread;
-    }
-}
-
-std::vector<KernelDiskLogEvent> KernelDriverTelemetryReader::parseKernelLogOutput(std::string_view output,
-                                                                                 std::int64_t maxEvents) {
+// One event per line that speaks of a storage error, oldest first.
+std::vector<KernelDiskLogEvent> storageErrorLines(std::string_view output) {
     static const auto diskPattern = host::Regex::compile("disk[0-9]+(?:s[0-9]+)?");
     std::vector<KernelDiskLogEvent> events;
-    const auto all = host::splitAtLineBreaks(output);
-    // The tool prints the oldest line first.
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (static_cast<std::int64_t>(events.size()) >= maxEvents) break;
-        const auto line = host::trimmingWhitespaceAndNewlines(*it);
+    for (const auto& raw : host::splitAtLineBreaks(output)) {
+        const auto line = host::trimmingWhitespaceAndNewlines(raw);
         if (line.empty() || line.starts_with("Filtering the log") || line.starts_with("Timestamp")) continue;
         const auto lower = host::lowercased(line);
         if (containsAny(lower, {"sandbox", "entitlement", "tcc"})) continue;
@@ -113,6 +93,68 @@ std::vector<KernelDiskLogEvent> KernelDriverTelemetryReader::parseKernelLogOutpu
             .severity = critical ? SmartAttributeSeverity::critical : SmartAttributeSeverity::warning,
             .message = host::prefixCharacters(split.message, kMaxMessageCharacters),
         });
+    }
+    return events;
+}
+
+// A request on a disk alias is a drive's unless that disk is known to be none; one on a device with a kernel
+// name only was named so because it is none; one that names no device is a drive's as far as anyone can tell.
+KernelEventSource sourceOfDevice(const std::string& device, const std::set<std::string>& notADriveDisks) {
+    if (device.empty()) return KernelEventSource::drive;
+    if (!device.starts_with("disk")) return KernelEventSource::notADrive;
+    return notADriveDisks.contains(device) ? KernelEventSource::notADrive : KernelEventSource::drive;
+}
+
+KernelLogScan assembleScan(std::vector<KernelLogRequest> requests, std::int64_t maxEvents, std::int64_t hours,
+                           const std::set<std::string>& notADriveDisks) {
+    KernelLogScan scan{{}, hours, true};
+    std::map<KernelEventSource, std::int64_t> listed;
+    for (auto& request : requests) {
+        const auto source = sourceOfDevice(request.device, notADriveDisks);
+        auto& count = scan.counted[source][request.device];
+        count.events = host::saturatingAdd<std::int64_t>(count.events, 1);
+        if (request.event.severity == SmartAttributeSeverity::critical) {
+            count.critical = host::saturatingAdd<std::int64_t>(count.critical, 1);
+        }
+        if (listed[source] >= maxEvents) continue;
+        ++listed[source];
+        if (source != KernelEventSource::drive) scan.otherSources.emplace(request.event.id, source);
+        scan.events.push_back(std::move(request.event));
+    }
+    return scan;
+}
+
+}  // namespace
+
+KernelLogScan KernelDriverTelemetryReader::scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents,
+                                                                  const std::set<std::string>& notADriveDisks) const {
+    const auto hours = std::clamp<std::int64_t>(lastHours, 1, kMaxHours);
+    const KernelLogScan unread{{}, hours, false};
+    const auto tool = logTool_ ? *logTool_ : host::toolPath(kLogTool);
+    if (::access(tool.c_str(), X_OK) != 0) return unread;
+    try {
+        const auto result = vyra::VyraProcessRunner::run(tool, kernelLogArguments(hours), std::nullopt,
+                                                         std::nullopt, true);
+        auto requests = foldIntoRequests(storageErrorLines(result.stdoutString()));
+        // A tool that failed without a line of log (the log kept from this user) read nothing: its empty
+        // listing is no clean log. Lines it printed before failing are kept.
+        if (result.exitCode != 0 && requests.empty()) return unread;
+        auto notADrive = notADriveDisks;
+        const bool namesDisks = std::any_of(requests.begin(), requests.end(),
+                                            [](const auto& request) { return request.device.starts_with("disk"); });
+        if (namesDisks) notADrive.merge(host::notADriveAliases(aliases_()));
+        return assembleScan(std::move(requests), maxEvents, hours, notADrive);
+    } catch (const std::exception&) {
+        return unread;
+    }
+}
+
+std::vector<KernelDiskLogEvent> KernelDriverTelemetryReader::parseKernelLogOutput(std::string_view output,
+                                                                                 std::int64_t maxEvents) {
+    std::vector<KernelDiskLogEvent> events;
+    for (auto& request : foldIntoRequests(storageErrorLines(output))) {
+        if (static_cast<std::int64_t>(events.size()) >= maxEvents) break;
+        events.push_back(std::move(request.event));
     }
     return events;
 }

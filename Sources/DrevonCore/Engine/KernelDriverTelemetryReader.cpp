@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon {
@@ -63,8 +64,11 @@ std::string textOf(const PropDictionary& properties, const std::string& key, con
 KernelDriverTelemetryReader::KernelDriverTelemetryReader() : KernelDriverTelemetryReader(host::readIORegistry) {}
 
 KernelDriverTelemetryReader::KernelDriverTelemetryReader(RegistrySource registry,
-                                                         std::optional<std::filesystem::path> logTool)
-    : registry_(std::move(registry)), logTool_(std::move(logTool)) {}
+                                                         std::optional<std::filesystem::path> logTool,
+                                                         AliasSource aliases)
+    : registry_(std::move(registry)),
+      logTool_(std::move(logTool)),
+      aliases_(aliases ? std::move(aliases) : AliasSource([] { return host::makeDiskAliases()->table(); })) {}
 
 KernelDriverTelemetryReader::DriverAndBridgeTelemetry KernelDriverTelemetryReader::readAllDriverAndBridgeTelemetry()
     const {

@@ -6,14 +6,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "DrevonCore/Engine/RegistryLookup.hpp"
 #include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
+#include "HostPlatform/Disks/DiskAliasTable.hpp"
 #include "HostPlatform/PropValue.hpp"
 
 namespace drevon {
@@ -37,11 +40,15 @@ public:
         bool operator==(const USBPortFacts&) const = default;
     };
 
-    // This process's registry and its log tool.
+    // The disk aliases of this machine, removed disks included.
+    using AliasSource = std::function<host::DiskAliasTable()>;
+
+    // This process's registry, its log tool and its disk aliases.
     KernelDriverTelemetryReader();
     // `logTool` replaces the system log tool (used as given, not mapped to a stand-in).
     explicit KernelDriverTelemetryReader(RegistrySource registry,
-                                         std::optional<std::filesystem::path> logTool = std::nullopt);
+                                         std::optional<std::filesystem::path> logTool = std::nullopt,
+                                         AliasSource aliases = {});
 
     DriverAndBridgeTelemetry readAllDriverAndBridgeTelemetry() const;
 
@@ -54,11 +61,16 @@ public:
     // The current limit and error counters of a USB port entry's properties.
     static USBPortFacts parseUSBPortProperties(const host::PropDictionary& port);
 
-    // Storage errors the kernel logged in the last hours (1 to 168), newest first, at most `maxEvents`.
-    // Not read when the log tool is missing, cannot be run, or fails without printing a line of log (the
-    // log kept from this user).
-    KernelLogScan scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents) const;
-    // The storage error events in the log tool's compact output (oldest line first), newest first.
+    // Storage errors the kernel logged in the last hours (1 to 168), one event per failed request, newest
+    // first: every one counted, and of each source the newest `maxEvents` listed. Errors of a device that is no
+    // drive are set aside from the drives' before anything is cut: those of `notADriveDisks` (the disk images of
+    // a listing), of the alias table's disk images and other such devices whether attached or removed, and of
+    // such devices that no table knows, named by their kernel names. Not read when the log tool is missing,
+    // cannot be run, or fails without printing a line of log (the log kept from this user).
+    KernelLogScan scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents,
+                                         const std::set<std::string>& notADriveDisks = {}) const;
+    // The storage error events in the log tool's compact output (oldest line first), one per failed request,
+    // newest first, at most `maxEvents`.
     static std::vector<KernelDiskLogEvent> parseKernelLogOutput(std::string_view output, std::int64_t maxEvents);
 
 private:
@@ -67,6 +79,7 @@ private:
 
     RegistrySource registry_;
     std::optional<std::filesystem::path> logTool_;
+    AliasSource aliases_;
 };
 
 }  // namespace drevon

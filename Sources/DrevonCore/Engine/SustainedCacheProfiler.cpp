@@ -1,6 +1,7 @@
 #include "DrevonCore/Engine/SustainedCacheProfiler.hpp"
 
 #include <algorithm>
+#include <system_error>
 #include <cerrno>
 #include <chrono>
 #include <numeric>
@@ -134,9 +135,9 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
     } catch (const std::system_error& error) {
         const int code = error.code().value();
         throw ProfilerError(ProfilerError::kPosixDomain, code,
-                            fmt::format("Cannot create SLC profiler scratch file at {} (errno={}). "
+                            fmt::format("Cannot create SLC profiler scratch file at {}: {}. "
                                         "Check write permission or free space.",
-                                        scratch.string(), code));
+                                        scratch.string(), std::generic_category().message(code)));
     }
     const ScratchRemoval removeScratchFile(scratch);
     // Aligned as the uncached file needs, so each chunk goes down as one write.
@@ -164,9 +165,9 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
         if (outcome.error != 0) {
             file.reset();
             throw ProfilerError(ProfilerError::kPosixDomain, outcome.error,
-                                fmt::format("Write stopped early at {} MiB (errno={}) \u2014 volume may be out of "
+                                fmt::format("Write stopped early at {} MiB ({}) \u2014 volume may be out of "
                                             "free space.",
-                                            k * chunkMB, outcome.error));
+                                            k * chunkMB, std::generic_category().message(outcome.error)));
         }
         std::optional<std::int64_t> temperature = peak;
         if (k == 0 || flushHere) {

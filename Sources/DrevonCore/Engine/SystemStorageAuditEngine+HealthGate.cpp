@@ -79,9 +79,13 @@ SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHea
     for (const auto& drive : drives) judgeDrive(tally, drive, baselineDeltas, strict);
     judgePanics(tally, storagePanics);
     const auto findingCount = tally.findings().size();
-    // The gate weighs no kernel log events; it only says when the log could not even be read, so an OK
-    // never stands for a log nobody saw.
+    // The gate weighs no kernel log events; it says how many of the drives' it counted, and when the log could
+    // not even be read, so an OK never stands for a log nobody saw.
     if (!kernelLog.wasRead) tally.note(fmt::format("NOT CHECKED [kernel log]: {}", kernelLogNotReadEN));
+    if (const auto drives = kernelLog.total(KernelEventSource::drive); kernelLog.wasRead && drives.events > 0) {
+        tally.note(fmt::format("NOTED [kernel log]: {} storage I/O error(s) of drives in the last {}h, {} critical",
+                               drives.events, kernelLog.windowHours, drives.critical));
+    }
     if (!unreadPanicFolders.empty()) {
         tally.note("NOT CHECKED [panic reports]: " +
                    StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders));

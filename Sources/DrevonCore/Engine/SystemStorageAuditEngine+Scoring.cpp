@@ -80,38 +80,30 @@ void tallyDrive(AuditTally& tally, const DriveDiagnosticReport& drive) {
 }
 
 // Errors of a disk image or loop device tell of the image file or the medium below it, not of a drive: each such
-// disk is named with its count, and grades nothing.
-void noteNonDriveErrors(AuditTally& tally, const std::map<std::string, std::int64_t>& countByDisk) {
+// device is named with its count, and grades nothing.
+void noteNonDriveErrors(AuditTally& tally, const std::map<std::string, KernelErrorCount>& countByDisk) {
     for (const auto& [disk, count] : countByDisk) {
         tally.action(fmt::format("[NOT GRADED · {}] {} storage I/O error(s) of a disk image or loop device, no "
                                  "physical drive — check the image file and the disk it lies on.",
-                                 disk, count),
+                                 disk, count.events),
                      fmt::format("[NOTLANMADI · {}] Fiziksel disk olmayan bir disk kalıbı ya da loop aygıtında {} "
                                  "depolama G/Ç hatası — kalıp dosyasını ve bulunduğu diski denetleyin.",
-                                 disk, count));
+                                 disk, count.events));
     }
 }
 
-void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog, const std::set<std::string>& nonDriveDisks) {
+// Every failed request of the window counts, not only the listed ones, so that errors of an image listed
+// beside a drive's never crowd the drive's out.
+void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog) {
     if (!kernelLog.wasRead) {
         tally.action(fmt::format("[NOT CHECKED · Kernel] {} Kernel I/O errors were not counted.", kernelLogNotReadEN),
                      fmt::format("[KONTROL EDİLMEDİ · Çekirdek] {} Çekirdek G/Ç hataları sayılmadı.",
                                  kernelLogNotReadTR));
         return;
     }
-    std::vector<KernelDiskLogEvent> events;
-    std::map<std::string, std::int64_t> nonDriveCounts;
-    for (const auto& event : kernelLog.events) {
-        if (event.diskID && nonDriveDisks.contains(*event.diskID)) {
-            ++nonDriveCounts[*event.diskID];
-        } else {
-            events.push_back(event);
-        }
-    }
+    const auto drives = kernelLog.total(KernelEventSource::drive);
     const auto windowHours = kernelLog.windowHours;
-    const auto critical = std::count_if(events.begin(), events.end(), [](const auto& event) {
-        return event.severity == SmartAttributeSeverity::critical;
-    });
+    const auto critical = drives.critical;
     if (critical > 0) {
         ++tally.critical;
         tally.deduct(std::min<std::int64_t>(host::saturatingMultiply<std::int64_t>(6, critical), 25));
@@ -121,11 +113,11 @@ void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog, const std
                      fmt::format("[KRİTİK · Çekirdek] Çekirdek son {} saatte {} kritik depolama G/Ç hatası kaydetti — "
                                  "Yüzey Taraması yapın ve yedeklerinizi doğrulayın.",
                                  windowHours, critical));
-    } else if (!events.empty()) {
+    } else if (drives.events > 0) {
         ++tally.warning;
         tally.deduct(6);
     }
-    noteNonDriveErrors(tally, nonDriveCounts);
+    noteNonDriveErrors(tally, kernelLog.countsByDisk(KernelEventSource::notADrive));
 }
 
 void tallyPanics(AuditTally& tally, const std::vector<StoragePanicEvent>& panics) {
@@ -176,10 +168,10 @@ SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
     const std::string& hostName, const std::vector<DriveDiagnosticReport>& drives,
     const KernelLogScan& kernelLog, const std::vector<StoragePanicEvent>& storagePanics,
     const std::vector<ProcessDiskIOItem>& topWriters, double elapsedSeconds,
-    const std::vector<std::filesystem::path>& unreadPanicFolders, const std::set<std::string>& nonDriveDisks) {
+    const std::vector<std::filesystem::path>& unreadPanicFolders) {
     AuditTally tally;
     for (const auto& drive : drives) tallyDrive(tally, drive);
-    tallyKernelLog(tally, kernelLog, nonDriveDisks);
+    tallyKernelLog(tally, kernelLog);
     tallyPanics(tally, storagePanics);
     if (!unreadPanicFolders.empty()) {
         tally.action("[NOT CHECKED · Panics] " + StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders) +
@@ -202,6 +194,9 @@ SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
                                     tally.advisory, std::move(tally.actionsEN()), std::move(tally.actionsTR()),
                                     elapsedSeconds);
     if (!kernelLog.wasRead) report.kernelLogNotReadReason = std::string(kernelLogNotReadEN);
+    if (const auto counted = kernelLog.eventCount(); counted > static_cast<std::int64_t>(kernelLog.events.size())) {
+        report.kernelErrorEventsCounted = counted;
+    }
     if (!unreadPanicFolders.empty()) {
         report.panicReportsNotReadReason = StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders);
     }

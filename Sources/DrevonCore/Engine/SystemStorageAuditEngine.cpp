@@ -50,7 +50,7 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
           fmt::format("Aşama 2/3: Çekirdek G/Ç günlüğü ({} saat) ve 30 günlük depolama panic raporları "
                       "taranıyor…",
                       hours));
-    const auto kernelLog = kernelReader_.scanKernelDiskErrorLog(hours, kMaxKernelEvents);
+    const auto kernelLog = kernelReader_.scanKernelDiskErrorLog(hours, kMaxKernelEvents, nonDriveDisks);
     const auto panics = panicScanner_.scanRecentStoragePanics(std::nullopt, kPanicWindowDays, kMaxPanics);
 
     stage("Stage 3/3: Inspecting top SSD TBW writers & calculating A+–F fleet grade…",
@@ -59,8 +59,7 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
 
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return evaluateAudit(host::hostName(), drives, kernelLog, panics, writers,
-                         std::max(elapsed.count(), kMinElapsedSeconds), panicScanner_.unreadableFolders(std::nullopt),
-                         nonDriveDisks);
+                         std::max(elapsed.count(), kMinElapsedSeconds), panicScanner_.unreadableFolders(std::nullopt));
 }
 
 }  // namespace drevon

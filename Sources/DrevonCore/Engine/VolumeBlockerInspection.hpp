@@ -41,13 +41,16 @@ private:
 
 struct VolumeBlockerInspection {
     std::vector<VolumeBlockerProcess> blockers;
+    // Processes that started the inspection (the shell it was typed in, sudo) and hold the volume: a shell whose
+    // working folder is on it. Not counted among the blockers, but the volume stays busy until they leave it.
+    std::vector<VolumeBlockerProcess> launchers;
     std::vector<VolumeBlockerInspectionFailure> failures;  // in the order of the mount points
     // lsof ran with root's rights; without them it only sees the processes of the user who ran it.
     bool seesEveryUser = true;
 
     // Every mount point was looked at, so the blocker list is the whole truth for the processes seen.
     bool isComplete() const { return failures.empty(); }
-    bool isSafeToEject() const { return isComplete() && seesEveryUser && blockers.empty(); }
+    bool isSafeToEject() const { return isComplete() && seesEveryUser && blockers.empty() && launchers.empty(); }
 
     bool operator==(const VolumeBlockerInspection&) const = default;
 };

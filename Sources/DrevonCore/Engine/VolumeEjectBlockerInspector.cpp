@@ -6,6 +6,7 @@
 #include <map>
 
 #include "HostPlatform/LocalizedCompare.hpp"
+#include "HostPlatform/Processes/ProcessAncestry.hpp"
 #include "HostPlatform/ToolPaths.hpp"
 
 namespace drevon {
@@ -57,7 +58,10 @@ VolumeBlockerInspection VolumeEjectBlockerInspector::inspectBlockers(const std::
     const std::int32_t ownPID = ::getpid();
     inspection.seesEveryUser = ::geteuid() == 0;
 
+    // The shell, sudo or terminal this inspection was started from are set apart from the blockers.
+    const auto ancestors = host::ancestorPids();
     BlockerTable table;
+    BlockerTable launchers;
     for (const auto& mountPoint : mountPoints) {
         if (mountPoint.empty()) continue;
         // The root volume is never ejected, and everything is open on it.
@@ -71,7 +75,8 @@ VolumeBlockerInspection VolumeEjectBlockerInspector::inspectBlockers(const std::
         }
         vyra::VyraProcessResult result;
         try {
-            result = tools_->run(lsof, {"-n", "-P", "-F", "pcn", "+f", "--", mountPoint});
+            // Started in "/": run from inside the volume, lsof and the child it forks would hold it themselves.
+            result = tools_->runIn("/", lsof, {"-n", "-P", "-F", "pcn", "+f", "--", mountPoint});
         } catch (const std::exception& e) {
             inspection.failures.emplace_back(Failure::Kind::lsofNotStarted, mountPoint, e.what());
             continue;
@@ -79,9 +84,13 @@ VolumeBlockerInspection VolumeEjectBlockerInspector::inspectBlockers(const std::
         if (auto error = lsofErrorText(result.stderrString()); !error.empty()) {
             inspection.failures.emplace_back(Failure::Kind::lsofReportedError, mountPoint, std::move(error));
         }
-        for (const auto& parsed : parseLsofFieldOutput(result.stdoutString(), ownPID)) table.merge(parsed);
+        for (const auto& parsed : parseLsofFieldOutput(result.stdoutString(), ownPID)) {
+            const bool launcher = std::find(ancestors.begin(), ancestors.end(), parsed.pid) != ancestors.end();
+            (launcher ? launchers : table).merge(parsed);
+        }
     }
     inspection.blockers = std::move(table).sorted();
+    inspection.launchers = std::move(launchers).sorted();
     return inspection;
 }
 

@@ -21,7 +21,8 @@ public:
     explicit VolumeEjectBlockerInspector(std::shared_ptr<const ExternalToolRunner> tools);
 
     // One lsof run per mount point, one after the other (empty texts are skipped), merged by
-    // process: the processes holding most paths first, then by name. This process never appears.
+    // process: the processes holding most paths first, then by name. This process never appears, nor do its
+    // helpers (lsof runs in "/"); the processes that started it are listed apart, as launchers.
     // Mount points lsof could not inspect, and "/", which is never inspected, are listed as failures,
     // never taken for idle ones. Blocks until every run has ended; never throws.
     VolumeBlockerInspection inspectBlockers(const std::vector<std::string>& mountPoints) const;

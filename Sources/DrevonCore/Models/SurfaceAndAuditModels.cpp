@@ -160,6 +160,11 @@ std::string SystemStorageAuditReport::toMarkdownSummary(bool turkish) const {
     return fmt::format("{}", fmt::join(markdownSummaryLines(turkish), "\n"));
 }
 
+std::string SystemStorageAuditReport::kernelErrorCountText(bool turkish) const {
+    const auto listed = static_cast<std::int64_t>(kernelErrorEvents24h.size());
+    return listedOfCountedText(listed, kernelErrorEventsCounted.value_or(listed), turkish);
+}
+
 std::vector<std::string> SystemStorageAuditReport::markdownSummaryLines(bool turkish) const {
     const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
     const auto& actions = turkish ? prioritizedActionsTR : prioritizedActionsEN;
@@ -173,7 +178,7 @@ std::vector<std::string> SystemStorageAuditReport::markdownSummaryLines(bool tur
                     warningFindingCount, advisoryFindingCount),
         fmt::format("- **{}:** {}", fmt::format(fmt::runtime(t.kernelErrorsInWindow), kernelLogWindowHours),
                     kernelLogNotReadReason ? std::string(turkish ? kernelLogNotReadTR : kernelLogNotReadEN)
-                                           : std::to_string(kernelErrorEvents24h.size())),
+                                           : kernelErrorCountText(turkish)),
         fmt::format("- **{}:** {}", t.storagePanics, storagePanicEvents.size()),
         "",
         fmt::format("## {} ({})", t.physicalDrives, drives.size()),
@@ -225,7 +230,7 @@ void auditMembers(Io&& io, Audit& v) {
         "warningFindingCount", v.warningFindingCount)("advisoryFindingCount", v.advisoryFindingCount)(
         "prioritizedActionsEN", v.prioritizedActionsEN)("prioritizedActionsTR", v.prioritizedActionsTR)(
         "elapsedSeconds", v.elapsedSeconds)("kernelLogNotReadReason", v.kernelLogNotReadReason)(
-        "panicReportsNotReadReason", v.panicReportsNotReadReason);
+        "kernelErrorEventsCounted", v.kernelErrorEventsCounted)("panicReportsNotReadReason", v.panicReportsNotReadReason);
 }
 
 template <class Io, class Report>

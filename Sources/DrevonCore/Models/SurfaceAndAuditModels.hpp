@@ -49,6 +49,8 @@ struct SystemStorageAuditReport {
     // Present when the kernel log could not be read: its events are then unknown, not zero, and the grade
     // leaves it out. Absent when it was read, and in reports from before it was kept.
     std::optional<std::string> kernelLogNotReadReason;
+    // Present when the window held more failed requests than are listed in kernelErrorEvents24h: all of them.
+    std::optional<std::int64_t> kernelErrorEventsCounted;
     // Present when panic report folders could not be listed: which, and who may list them. The panics found
     // are then not all there are. Absent when every folder was read, and in reports from before it was kept.
     std::optional<std::string> panicReportsNotReadReason;
@@ -72,6 +74,9 @@ struct SystemStorageAuditReport {
     std::vector<std::string> gradeNotCovering() const;
     // The same in words ("Not covering: the kernel log (not read)"); empty when nothing is left out.
     std::string gradeNotCoveringText(bool turkish) const;
+
+    // The kernel errors listed, as "40 of 308" when more were counted.
+    std::string kernelErrorCountText(bool turkish) const;
 
     // The audit as a Markdown document, without a final line feed.
     std::string toMarkdownSummary(bool turkish) const;

@@ -343,7 +343,9 @@ bool SurfaceScanSummary::readTooLittleToVouch() const {
 std::string SurfaceScanSummary::surfaceVerdictEN() const {
     switch (surfaceVerdictOf(*this)) {
         case SurfaceVerdict::critical:
-            return fmt::format("CRITICAL: {} unreadable bad block(s) found — back up your data immediately!",
+            // A cell is one sample of the grid, whatever its size: a finer grid over the same bad range counts
+            // more of them, so they are never called blocks.
+            return fmt::format("CRITICAL: {} scanned cell(s) with unreadable sectors — back up your data immediately!",
                                badBlockCount);
         case SurfaceVerdict::warning:
             return fmt::format("WARNING: {} high-latency sector(s) detected — early surface degradation.",
@@ -364,7 +366,7 @@ std::string SurfaceScanSummary::surfaceVerdictEN() const {
 std::string SurfaceScanSummary::surfaceVerdictTR() const {
     switch (surfaceVerdictOf(*this)) {
         case SurfaceVerdict::critical:
-            return fmt::format("KRİTİK: {} bozuk sektör (Bad Block) tespit edildi — verilerinizi hemen yedekleyin!",
+            return fmt::format("KRİTİK: okunamayan sektör içeren {} taranmış hücre — verilerinizi hemen yedekleyin!",
                                badBlockCount);
         case SurfaceVerdict::warning:
             return fmt::format("UYARI: {} yüksek gecikmeli sektör tespit edildi — yüzey aşınması başlıyor olabilir.",

@@ -213,6 +213,49 @@ LiveDriveIOSample::LiveDriveIOSample(host::Uuid id, std::chrono::system_clock::t
 void toJson(host::Json& out, const KernelDiskLogEvent& v) { logEventMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, KernelDiskLogEvent& v) { logEventMembers(host::JsonObjectReader{in}, v); }
 
+KernelEventSource KernelLogScan::sourceOf(const KernelDiskLogEvent& event) const {
+    const auto found = otherSources.find(event.id);
+    return found == otherSources.end() ? KernelEventSource::drive : found->second;
+}
+
+std::map<std::string, KernelErrorCount> KernelLogScan::countsByDisk(KernelEventSource source) const {
+    if (!counted.empty()) {
+        const auto found = counted.find(source);
+        return found == counted.end() ? std::map<std::string, KernelErrorCount>{} : found->second;
+    }
+    std::map<std::string, KernelErrorCount> counts;
+    for (const auto& event : events) {
+        if (sourceOf(event) != source) continue;
+        auto& count = counts[event.diskID.value_or("")];
+        ++count.events;
+        if (event.severity == SmartAttributeSeverity::critical) ++count.critical;
+    }
+    return counts;
+}
+
+KernelErrorCount KernelLogScan::total(KernelEventSource source) const {
+    KernelErrorCount sum;
+    for (const auto& [disk, count] : countsByDisk(source)) {
+        sum.events = host::saturatingAdd(sum.events, count.events);
+        sum.critical = host::saturatingAdd(sum.critical, count.critical);
+    }
+    return sum;
+}
+
+std::int64_t KernelLogScan::eventCount() const {
+    if (counted.empty()) return static_cast<std::int64_t>(events.size());
+    std::int64_t sum = 0;
+    for (const auto& [source, byDisk] : counted) {
+        for (const auto& [disk, count] : byDisk) sum = host::saturatingAdd(sum, count.events);
+    }
+    return sum;
+}
+
+std::string listedOfCountedText(std::int64_t listed, std::int64_t counted, bool turkish) {
+    if (counted <= listed) return std::to_string(listed);
+    return turkish ? fmt::format("{} içinden {}", counted, listed) : fmt::format("{} of {}", listed, counted);
+}
+
 // ---- Endurance forecast ----
 
 EnduranceForecast EnduranceForecast::compute(std::int64_t wearPercent, double totalBytesWritten,

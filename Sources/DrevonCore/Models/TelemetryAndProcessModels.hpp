@@ -7,9 +7,11 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "DrevonCore/Models/DriveReportEnumerations.hpp"
@@ -211,15 +213,52 @@ struct KernelDiskLogEvent {
 void toJson(host::Json& out, const KernelDiskLogEvent& value);
 void fromJson(const host::Json& in, KernelDiskLogEvent& value);
 
+// Whose failed request a kernel log event is. Only a drive's errors grade anything; the others are listed
+// beside them.
+enum class KernelEventSource {
+    drive,
+    notADrive,  // a disk image, loop, network block or compressed-memory device, attached or not
+};
+
+// Failed requests, each counted once however many lines the kernel wrote for it.
+struct KernelErrorCount {
+    std::int64_t events = 0;
+    std::int64_t critical = 0;
+
+    bool operator==(const KernelErrorCount&) const = default;
+};
+
 // One look at the kernel log: the storage errors of its window, or word that it could not be read. An
 // unread log is never an empty one: it is no evidence of zero errors.
 struct KernelLogScan {
-    std::vector<KernelDiskLogEvent> events;  // newest first
+    // Newest first: of each source its newest events, up to the number asked for, so that errors of an image
+    // never push a drive's out of the list.
+    std::vector<KernelDiskLogEvent> events;
     std::int64_t windowHours = 24;
     bool wasRead = true;
+    // The source of each listed event that is no drive's; every other listed event is a drive's.
+    std::map<host::Uuid, KernelEventSource> otherSources;
+    // Every failed request of the window, listed or not, by source and then by disk: its alias, the kernel's
+    // name of a device that has none, or "" for lines that name no device.
+    std::map<KernelEventSource, std::map<std::string, KernelErrorCount>> counted;
+
+    KernelLogScan() = default;
+    KernelLogScan(std::vector<KernelDiskLogEvent> events, std::int64_t windowHours, bool wasRead)
+        : events(std::move(events)), windowHours(windowHours), wasRead(wasRead) {}
+
+    KernelEventSource sourceOf(const KernelDiskLogEvent& event) const;
+    // By disk, every failed request of that source; a scan that counted nothing (one put together by hand)
+    // counts the events it lists.
+    std::map<std::string, KernelErrorCount> countsByDisk(KernelEventSource source) const;
+    KernelErrorCount total(KernelEventSource source) const;
+    // Every failed request of the window, of every source.
+    std::int64_t eventCount() const;
 
     bool operator==(const KernelLogScan&) const = default;
 };
+
+// "40 of 308" ("308 içinden 40") when fewer were listed than counted, else the number listed.
+std::string listedOfCountedText(std::int64_t listed, std::int64_t counted, bool turkish = false);
 
 // Shown wherever an unread kernel log stands where its count would: who may read it on this system.
 inline constexpr std::string_view kernelLogNotReadEN =

@@ -93,7 +93,12 @@ public:
 
     const std::filesystem::path& url() const { return access_.url(); }
 
-    Value load() const { return read().value; }
+    // A damaged file is kept aside as soon as it is met, so the user hears of it when reading, not at a later save.
+    Value load() const {
+        auto loaded = read();
+        if (loaded.damaged) keepAsideIfStillDamaged();
+        return std::move(loaded.value);
+    }
 
     // `change(value)` edits the loaded value and returns a StoreChange. It may run twice (once on the file as it
     // was, once more under the lock when it has to be written), so it must depend on nothing but its argument.
@@ -131,6 +136,16 @@ private:
             return {decode_(*text), false};
         } catch (const std::exception&) {
             return {Value{}, true};
+        }
+    }
+
+    // Under the lock, as a writer would: another program may have mended the file meanwhile. Nothing is kept aside
+    // when the lock cannot be had; the next write will.
+    void keepAsideIfStillDamaged() const {
+        try {
+            const auto lock = access_.lockForWriting();
+            if (read().damaged) access_.keepAside();
+        } catch (const std::exception&) {
         }
     }
 

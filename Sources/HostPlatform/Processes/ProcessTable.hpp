@@ -38,9 +38,10 @@ public:
 // Linux machine. A recording that cannot be read gives an empty table.
 std::unique_ptr<ProcessTable> makeProcessTable();
 
-// Linux: the read_bytes and write_bytes of /proc/<pid>/task/<tid>/io summed over the live threads (the
-// process's own traffic, without its reaped children's), /proc/<pid>/exe and /proc/<pid>/comm under
-// `procRoot`; root sees every process.
+// Linux: read_bytes, and write_bytes less cancelled_write_bytes, of /proc/<pid>/io for a process that has
+// reaped no child (its stat file says so), its ended threads included; of any other, summed over
+// /proc/<pid>/task/<tid>/io of its live threads (its own traffic, without its reaped children's). Also
+// /proc/<pid>/exe and /proc/<pid>/comm under `procRoot`; root sees every process.
 std::unique_ptr<ProcessTable> makeLinuxProcessTable(std::filesystem::path procRoot = "/proc");
 // A simulated machine's processes.json: a list of {"pid", "path"?, "name"?, "bytesRead"?, "bytesWritten"?};
 // a process without both byte counts is one whose usage may not be read, so a recording with one was

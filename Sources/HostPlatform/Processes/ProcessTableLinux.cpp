@@ -28,11 +28,14 @@ std::optional<std::uint64_t> parseCounter(std::string_view text) {
     return value;
 }
 
-// One thread's counters; none when its io file cannot be read or is cut off.
-std::optional<ProcessDiskUsage> threadUsage(const std::filesystem::path& ioFile) {
+// The counters of one io file (a thread's or the whole process's); none when it cannot be read or is cut off.
+// Bytes written count as far as they reached the disk: data truncated or deleted before writeback was never
+// written, and the kernel counts it in cancelled_write_bytes.
+std::optional<ProcessDiskUsage> ioUsage(const std::filesystem::path& ioFile) {
     std::ifstream in(ioFile);
     std::optional<std::uint64_t> read;
     std::optional<std::uint64_t> written;
+    std::uint64_t cancelled = 0;
     for (std::string line; std::getline(in, line);) {
         const std::string_view view(line);
         const auto colon = view.find(':');
@@ -40,9 +43,34 @@ std::optional<ProcessDiskUsage> threadUsage(const std::filesystem::path& ioFile)
         const auto key = view.substr(0, colon);
         if (key == "read_bytes") read = parseCounter(view.substr(colon + 1));
         if (key == "write_bytes") written = parseCounter(view.substr(colon + 1));
+        if (key == "cancelled_write_bytes") cancelled = parseCounter(view.substr(colon + 1)).value_or(0);
     }
     if (!read || !written) return std::nullopt;
-    return ProcessDiskUsage{*read, *written};
+    return ProcessDiskUsage{*read, *written - std::min(*written, cancelled)};
+}
+
+// Whether the process has never reaped a child: the minor page faults of its reaped children (the eleventh field
+// of its stat file) stay 0 until it has, as every child faults in pages as soon as it runs. None when unknown.
+std::optional<bool> neverReapedAChild(const std::filesystem::path& statFile) {
+    std::ifstream in(statFile);
+    std::string line;
+    if (!std::getline(in, line)) return std::nullopt;
+    // The name in parentheses may hold blanks and parentheses itself: the fields follow the last ")".
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::string_view rest = std::string_view(line).substr(close + 1);
+    constexpr int kChildMinorFaultsIndex = 8;  // after state, ppid, pgrp, session, tty, tpgid, flags, minflt
+    for (int field = 0;; ++field) {
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        if (rest.empty()) return std::nullopt;
+        const auto end = std::min(rest.find(' '), rest.size());
+        if (field == kChildMinorFaultsIndex) {
+            const auto faults = parseCounter(rest.substr(0, end));
+            if (!faults) return std::nullopt;
+            return *faults == 0;
+        }
+        rest.remove_prefix(end);
+    }
 }
 
 class LinuxProcessTable final : public ProcessTable {
@@ -59,14 +87,19 @@ public:
         return pids;
     }
 
-    // The process's own traffic: the sum over its threads. The process-wide io file also holds what its
-    // ended threads and every child it reaped moved, which would charge a shell with all its commands' writes.
+    // The process's own traffic. Its io file holds its threads', the ended ones included, and also every child
+    // it reaped, which would charge a shell with all its commands' writes: it is taken only from a process that
+    // has reaped none. Any other is counted by its live threads, so what its ended threads moved is left out;
+    // the kernel keeps that together with its children's and does not tell the two apart.
     std::optional<ProcessDiskUsage> diskUsage(std::int32_t pid) const override {
+        const auto folder = root_ / std::to_string(pid);
+        if (neverReapedAChild(folder / "stat").value_or(false)) {
+            if (auto whole = ioUsage(folder / "io")) return whole;
+        }
         std::optional<ProcessDiskUsage> total;
         std::error_code ec;
-        const auto tasks = root_ / std::to_string(pid) / "task";
-        for (std::filesystem::directory_iterator it(tasks, ec), end; !ec && it != end; it.increment(ec)) {
-            const auto thread = threadUsage(it->path() / "io");
+        for (std::filesystem::directory_iterator it(folder / "task", ec), end; !ec && it != end; it.increment(ec)) {
+            const auto thread = ioUsage(it->path() / "io");
             if (!thread) continue;  // ended meanwhile
             if (!total) total.emplace();
             total->bytesRead = saturatingAdd(total->bytesRead, thread->bytesRead);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -163,8 +164,15 @@ host::ToolAnswer verifyVolume(const host::CatalogMatch& match) {
     std::vector<std::string> kernelNames{volume.kernelName};
     if (&volume == &match.disk->whole) {
         target.partitionTableType = match.disk->partitionTableType;
-        target.partitions.emplace();
-        for (const auto& partition : match.disk->partitions) target.partitions->push_back(partitionShown(partition));
+        // Only partitions the kernel made a device of can be verified by name; a table read without partition
+        // scanning names none, and the answer then says how to attach the disk so that it does.
+        const auto& partitions = match.disk->partitions;
+        const bool namable = std::all_of(partitions.begin(), partitions.end(),
+                                         [](const auto& partition) { return partition.hasOwnNode; });
+        if (namable) {
+            target.partitions.emplace();
+            for (const auto& partition : partitions) target.partitions->push_back(partitionShown(partition));
+        }
     } else {
         kernelNames.push_back(match.disk->kernelName);
     }

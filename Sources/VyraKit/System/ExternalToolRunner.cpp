@@ -21,6 +21,12 @@ public:
                           const std::vector<std::string>& arguments) const override {
         return VyraProcessRunner::run(executable, arguments, std::nullopt, std::nullopt, /*captureFullStdout=*/true);
     }
+
+    VyraProcessResult runIn(const std::filesystem::path& workingDirectory, const std::filesystem::path& executable,
+                            const std::vector<std::string>& arguments) const override {
+        return VyraProcessRunner::run(executable, arguments, workingDirectory, std::nullopt,
+                                      /*captureFullStdout=*/true);
+    }
 };
 
 }  // namespace

@@ -19,6 +19,14 @@ public:
     // cannot be started throws as the process runner does.
     virtual VyraProcessResult run(const std::filesystem::path& executable,
                                   const std::vector<std::string>& arguments) const = 0;
+    // The same run started in `workingDirectory`, for a tool whose own working folder must not be the
+    // caller's (one started inside a volume holds it busy). Runners that start no process ignore it.
+    virtual VyraProcessResult runIn(const std::filesystem::path& workingDirectory,
+                                    const std::filesystem::path& executable,
+                                    const std::vector<std::string>& arguments) const {
+        (void)workingDirectory;
+        return run(executable, arguments);
+    }
 
     // The process runner on the paths as given (callers map fixed tool paths with host::toolPath).
     static std::shared_ptr<const ExternalToolRunner> system();

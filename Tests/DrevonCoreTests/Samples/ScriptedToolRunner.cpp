@@ -20,9 +20,17 @@ vyra::VyraProcessResult ScriptedToolRunner::run(const std::filesystem::path& exe
     std::string key = executable.filename().string();
     for (const auto& argument : arguments) key += " " + argument;
     runs.push_back(key);
+    if (workingDirectories.size() < runs.size()) workingDirectories.emplace_back();
     const auto found = answers.find(key);
     if (found == answers.end()) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
     return found->second;
+}
+
+vyra::VyraProcessResult ScriptedToolRunner::runIn(const std::filesystem::path& workingDirectory,
+                                                  const std::filesystem::path& executable,
+                                                  const std::vector<std::string>& arguments) const {
+    workingDirectories.push_back(workingDirectory);
+    return run(executable, arguments);
 }
 
 }  // namespace drevonsamples

@@ -17,6 +17,7 @@ public:
     std::map<std::string, vyra::VyraProcessResult> answers;
     std::set<std::string> missingTools;  // file names that are not executable
     mutable std::vector<std::string> runs;
+    mutable std::vector<std::filesystem::path> workingDirectories;  // of each run, empty when none was asked for
 
     void answer(const std::string& key, std::string stdoutText, std::int32_t exitCode = 0);
 
@@ -24,6 +25,8 @@ public:
     // A run without an answer throws, as a tool that cannot be started does.
     vyra::VyraProcessResult run(const std::filesystem::path& executable,
                                 const std::vector<std::string>& arguments) const override;
+    vyra::VyraProcessResult runIn(const std::filesystem::path& workingDirectory, const std::filesystem::path& executable,
+                                  const std::vector<std::string>& arguments) const override;
 };
 
 }  // namespace drevonsamples

@@ -1,0 +1,15 @@
+#pragma once
+// The processes that started this one: the shell a command was typed in, sudo, the terminal. They hold what
+// the user's session holds (a shell's working folder), not what the command does.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace host {
+
+// The parent of this process, its parent and so on, nearest first, up to and without the first process of
+// the system; empty where /proc under `procRoot` cannot be read.
+std::vector<std::int32_t> ancestorPids(const std::filesystem::path& procRoot = "/proc");
+
+}  // namespace host
