@@ -14,9 +14,13 @@ std::optional<std::string> exportPathOption(const CommandArguments& args, std::s
 }
 
 void writeExportFile(const std::string& path, std::string_view content) {
-    // An interruption lets the write finish rather than leave a half-made temporary file. Nothing waits for a
-    // FIFO's reader to come: one that nobody reads is an export error.
-    CommandInterruption::whileCancellable([&] { host::writeUserNamedOutput(path, content); });
+    // An interruption lets a file's write finish rather than leave a half-made temporary file, and ends the wait of
+    // a device or FIFO that takes nothing. Nothing waits for a FIFO's reader to come: one that nobody reads, or that
+    // stops reading, is an export error.
+    CommandInterruption::whileCancellable([&] {
+        host::writeUserNamedOutput(path, content, host::invokingUserCredentials(),
+                                   {.shouldStop = CommandInterruption::isInterrupted});
+    });
 }
 
 }  // namespace drevon::cli

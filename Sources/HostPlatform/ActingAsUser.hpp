@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "HostPlatform/FileDescriptor.hpp"
 #include "HostPlatform/InvokingUser.hpp"
 
 namespace host {
@@ -12,7 +13,16 @@ namespace host {
 // Runs `body` in a child process that has taken on `user`'s ids and groups before it does anything else, and returns
 // the text `body` returned. A std::system_error thrown by `body` is thrown here again with its code and message (any
 // other exception as EIO); a child that could not take on the user's rights, or ended without a word, throws
-// std::system_error too.
-std::string runAsUser(const UserCredentials& user, const std::function<std::string()>& body);
+// std::system_error too. While the child runs, `shouldStop` is asked ten times a second; once it answers true the
+// child's isStopAskedOfUserRun does too.
+std::string runAsUser(const UserCredentials& user, const std::function<std::string()>& body,
+                      const std::function<bool()>& shouldStop = {});
+
+// In a body run by runAsUser: whether the run that started it wants it to stop.
+bool isStopAskedOfUserRun();
+
+// The same for a body that opens something with the user's rights: the descriptor it returns is handed over to this
+// process, so what the user could open is held here and reached by no name again.
+FileDescriptor openAsUser(const UserCredentials& user, const std::function<FileDescriptor()>& body);
 
 }  // namespace host

@@ -26,6 +26,8 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
+    // Hands the descriptor over to a new owner.
+    int release() { return std::exchange(fd_, -1); }
     // Closes now and says how: close() reports write-back errors on some file systems, so a writer checks it
     // rather than leaving it to the destructor.
     int close() { return ::close(std::exchange(fd_, -1)); }

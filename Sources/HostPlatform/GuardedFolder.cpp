@@ -1,26 +1,59 @@
 #include "HostPlatform/GuardedFolder.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <string>
 #include <system_error>
 
+#include "HostPlatform/FileDescriptor.hpp"
+
 namespace host {
+
+namespace {
+
+bool othersMayWrite(const struct stat& info) {
+    // Members of a group other than root's are other users too.
+    return (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != 0);
+}
+
+enum class Missing { refused, madeLater };
+
+// Walks the absolute, link-free `path` from "/" on descriptors; each folder must be `user`'s or root's and writable by
+// nobody else, except that one above the last may be writable by all with its sticky bit. With Missing::madeLater the
+// path may stop short, in a folder only its owner may write to.
+bool walkGuarded(const std::filesystem::path& path, uid_t user, Missing missing) {
+    if (!path.is_absolute()) return false;
+    FileDescriptor folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (!folder.isOpen() || ::fstat(folder.get(), &info) != 0) return false;
+    for (const auto& part : path.relative_path()) {
+        const auto name = part.string();
+        if (name.empty() || name == ".") continue;
+        if (name == "..") return false;  // never in a path made without links (canonical or lexically normal)
+        const bool readyAbove = (info.st_uid == 0 || info.st_uid == user) && !othersMayWrite(info);
+        const bool stickyAbove = (info.st_uid == 0 || info.st_uid == user) && (info.st_mode & S_ISVTX) != 0;
+        if (!readyAbove && !stickyAbove) return false;
+        FileDescriptor next(::openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.isOpen()) return errno == ENOENT && missing == Missing::madeLater && readyAbove;
+        if (::fstat(next.get(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+        folder = std::move(next);
+    }
+    return (info.st_uid == 0 || info.st_uid == user) && !othersMayWrite(info);
+}
+
+}  // namespace
 
 bool isGuardedFolder(const std::filesystem::path& folder, uid_t user) {
     std::error_code error;
     const auto resolved = std::filesystem::canonical(folder, error);
     if (error) return false;
-    bool innermost = true;
-    for (auto current = resolved;; current = current.parent_path()) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-        if (info.st_uid != 0 && info.st_uid != user) return false;
-        // Members of a group other than root's are other users too.
-        const bool othersMayWrite = (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != 0);
-        if (othersMayWrite && (innermost || (info.st_mode & S_ISVTX) == 0)) return false;
-        if (current == current.parent_path()) return true;
-        innermost = false;
-    }
+    return walkGuarded(resolved, user, Missing::refused);
+}
+
+bool isGuardedPlace(const std::filesystem::path& folder, uid_t user) {
+    return walkGuarded(folder.lexically_normal(), user, Missing::madeLater);
 }
 
 }  // namespace host

@@ -1,5 +1,10 @@
 #pragma once
-// Whether a folder's content is out of other users' reach, so programs found in it may be run.
+// Whether a folder's content is out of other users' reach, so programs found in it may be run and files kept in it
+// may be trusted.
+//
+// Both questions are answered on descriptors: the folders are opened from "/" one name at a time, none through a
+// link, and each is looked at through the descriptor held, so a name swapped while it is checked is caught rather
+// than followed.
 
 #include <sys/types.h>
 
@@ -12,5 +17,10 @@ namespace host {
 // be writable by others when its sticky bit is set (/tmp): others can then neither rename nor remove what
 // they do not own.
 bool isGuardedFolder(const std::filesystem::path& folder, uid_t user);
+
+// True when `folder` leads from "/", without a single link, through folders guarded for `user` as above, and the
+// part of it that does not exist yet would be made in one of them that nobody else may write to (sticky or not): what
+// `user` keeps there, made or written by that name later, cannot be re-pointed by anyone else.
+bool isGuardedPlace(const std::filesystem::path& folder, uid_t user);
 
 }  // namespace host

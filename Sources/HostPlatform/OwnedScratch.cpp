@@ -33,15 +33,11 @@ std::string ownedScratchName(std::string_view prefix, std::string_view uniquePar
     return fmt::format("{}{}-{}{}", prefix, ::getpid(), uniquePart, suffix);
 }
 
-void removeStaleScratch(const std::filesystem::path& folder, std::string_view prefix) noexcept {
+void removeStaleScratch(const ScratchFolder& folder, std::string_view prefix) noexcept {
     try {
-        std::error_code error;
-        for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-             entry.increment(error)) {
-            const auto owner = ownerOf(entry->path().filename().string(), prefix);
-            if (!owner || processExists(*owner)) continue;
-            std::error_code ignored;
-            std::filesystem::remove_all(entry->path(), ignored);  // removes links themselves, never their targets
+        for (const auto& name : folder.names()) {
+            const auto owner = ownerOf(name, prefix);
+            if (owner && !processExists(*owner)) folder.remove(name);
         }
     } catch (...) {
         // Tidying only: a name that cannot be handled stays.

@@ -1,5 +1,7 @@
 #include "HostPlatform/Paths.hpp"
 
+#include "HostPlatform/GuardedFolder.hpp"
+
 #include <fmt/format.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -38,16 +40,11 @@ std::optional<std::string> passwordEntryField(char* passwd::*field) {
     return std::string(value);
 }
 
-// Whether root may keep its files in `folder`: when what stands at that name is root's, or nothing stands there and
-// the nearest folder above is root's. Root run with a user's environment (su without "-") would otherwise build its
-// folders in that user's home, and the user's own runs could no longer write there.
-bool isRootsPlace(const std::filesystem::path& folder) {
-    for (auto current = folder;; current = current.parent_path()) {
-        struct stat info {};
-        if (lstat(current.c_str(), &info) == 0) return info.st_uid == 0;
-        if (errno != ENOENT || current == current.parent_path()) return false;
-    }
-}
+// Whether root may keep its files in `folder`: when the way to it, and to where it would be made, is root's alone, with
+// no link on it. Root run with a user's environment (su without "-") would otherwise build its folders in that user's
+// home, where the user's own runs could no longer write, and a link the user re-points between the check and the
+// write would lead root's stores into a folder root never named.
+bool isRootsPlace(const std::filesystem::path& folder) { return isGuardedPlace(folder, 0); }
 
 std::filesystem::path fromVariableOrHome(const char* name, const char* relative) {
     auto folder = absoluteVariable(name).value_or(home() / relative);
@@ -88,10 +85,14 @@ std::vector<std::filesystem::path> removableVolumeFolders() {
 std::filesystem::path runtimeDir() {
     // Another user's folder (root run with that user's environment) is not this user's: what it holds is
     // theirs to write, and nothing this user's programs may trust or change. A missing one is the login's to make:
-    // made here, it would be in the way of the session it belongs to.
+    // made here, it would be in the way of the session it belongs to. Root's must be root's all the way, with no link
+    // on the way (a trailing "/" would have a name check follow one), as its other folders are.
     if (auto path = absoluteVariable("XDG_RUNTIME_DIR")) {
         struct stat info {};
-        if (lstat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid()) return *path;
+        if (lstat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+            (geteuid() != 0 || isGuardedPlace(*path, 0))) {
+            return *path;
+        }
     }
     std::error_code noTemporaryFolder;
     auto temporary = std::filesystem::temp_directory_path(noTemporaryFolder);

@@ -2,8 +2,8 @@
 // The per-user folders of the system, from the XDG base-directory variables.
 // Each call reads the environment afresh, so tests can point the folders elsewhere.
 // A variable that is unset, empty or not an absolute path is ignored, as the XDG rules say.
-// Root keeps its files in a folder the environment names only when that folder is root's, or missing in a place of
-// root's; otherwise (root run with another user's environment) in its own, under the home of its password entry, so
+// Root keeps its files in a folder the environment names only when the way to it is root's alone, without a link, and
+// it exists or would be made in a folder only root may write to; otherwise (root run with another user's environment) in its own, under the home of its password entry, so
 // it never builds folders in another user's places.
 
 #include <filesystem>
@@ -31,7 +31,8 @@ std::filesystem::path trashFiles();
 std::vector<std::filesystem::path> removableVolumeFolders();
 
 // Small per-user runtime files (locks, sockets, maps that live for one boot session): $XDG_RUNTIME_DIR when it is an
-// existing folder of this user's own (not another user's, as when root runs with that user's environment), else the
+// existing folder of this user's own (not another user's, as when root runs with that user's environment; root's
+// reached without a link through folders only root may write to), else the
 // private folder drevon-runtime-<uid> in the temporary folder ($TMPDIR, else /tmp). When another user or program
 // holds that name with anything but this user's private folder, the private folder drevon-runtime in the user's
 // cache folder instead, the same one for every process of the user. Throws std::system_error when neither can be

@@ -2,26 +2,28 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <string>
 #include <system_error>
-#include <variant>
-#include <vector>
 
 #include "HostPlatform/ActingAsUser.hpp"
 #include "HostPlatform/FileDescriptor.hpp"
 #include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/HeldPathWalk.hpp"
 
 namespace host {
 
 namespace {
 
-// As many links as the kernel follows in one path look-up.
-constexpr int kMaximumLinks = 40;
+using Steady = std::chrono::steady_clock;
+
+// The longest wait between two looks at whether the write should stop.
+constexpr std::chrono::milliseconds kStopCheckInterval{100};
 
 [[noreturn]] void fail(int error, std::string_view what, const std::filesystem::path& path) {
     throw std::system_error(error, std::generic_category(), fmt::format("{} {}", what, path.string()));
@@ -29,151 +31,76 @@ constexpr int kMaximumLinks = 40;
 
 bool isWrittenInPlace(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
 
-FileDescriptor openAt(int folder, const char* name, int flags) {
-    return FileDescriptor(::openat(folder, name, flags | O_CLOEXEC));
-}
-
-struct stat statusOf(const FileDescriptor& file, const std::filesystem::path& shown) {
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) fail(errno, "cannot look up", shown);
-    return status;
-}
-
-// The components still to walk, first one last, so the next is taken from the back.
-void pushComponents(std::vector<std::string>& pending, const std::filesystem::path& path) {
-    std::vector<std::string> components;
-    for (const auto& component : path.relative_path()) components.push_back(component.string());
-    pending.insert(pending.end(), components.rbegin(), components.rend());
-}
-
-std::string linkText(const FileDescriptor& link, const std::filesystem::path& shown) {
-    std::string text(PATH_MAX, '\0');
-    const ssize_t length = ::readlinkat(link.get(), "", text.data(), text.size());
-    if (length < 0) fail(errno, "cannot read the link", shown);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
-// A regular file (or none yet) to replace: the folder it is in, held, and its name there.
-struct FileInFolder {
-    FileDescriptor folder;
-    std::string name;
-};
-// A device or FIFO to write where it stands, held by an O_PATH descriptor.
-struct NodeInPlace {
-    FileDescriptor node;
-};
-struct Destination {
-    std::variant<FileInFolder, NodeInPlace> where;
-    std::filesystem::path shown;
-};
-
-// Walks `named` the way the kernel looks it up, with every link on the way, in the folders as at the end, seen and
-// its owner checked before it is followed.
-Destination walk(const std::filesystem::path& named, uid_t writer) {
-    if (named.empty()) fail(ENOENT, "no file named", named);
-    std::vector<std::string> pending;
-    pushComponents(pending, named);
-    auto folder = openAt(AT_FDCWD, named.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY);
-    if (!folder.isOpen()) fail(errno, "cannot look up", named);
-    std::filesystem::path reached = named.is_absolute() ? "/" : std::filesystem::current_path();
-    int links = 0;
-    while (!pending.empty()) {
-        const auto component = std::move(pending.back());
-        pending.pop_back();
-        if (component.empty() || component == ".") continue;
-        if (component == "..") {
-            folder = openAt(folder.get(), "..", O_PATH | O_DIRECTORY);
-            if (!folder.isOpen()) fail(errno, "cannot look up", reached);
-            reached = reached.parent_path();
-            continue;
-        }
-        const auto candidate = reached / component;
-        auto entry = openAt(folder.get(), component.c_str(), O_PATH | O_NOFOLLOW);
-        if (!entry.isOpen()) {
-            // Nothing there: a new file, but only as the last name and in a folder that exists (the one held).
-            if (errno == ENOENT && pending.empty()) return {FileInFolder{std::move(folder), component}, candidate};
-            if (errno == ENOENT) fail(ENOENT, "no folder for", named);
-            fail(errno, "cannot look up", candidate);
-        }
-        const auto status = statusOf(entry, candidate);
-        if (S_ISDIR(status.st_mode)) {
-            if (pending.empty()) fail(EISDIR, "cannot write over the folder", candidate);
-            folder = std::move(entry);
-            reached = candidate;
-            continue;
-        }
-        if (!S_ISLNK(status.st_mode)) {
-            if (!pending.empty()) fail(ENOTDIR, "no folder for", named);
-            if (S_ISREG(status.st_mode)) return {FileInFolder{std::move(folder), component}, candidate};
-            if (isWrittenInPlace(status.st_mode)) return {NodeInPlace{std::move(entry)}, candidate};
-            fail(EINVAL, "cannot write over the special file", candidate);
-        }
-        if (status.st_uid != writer && status.st_uid != 0) {
-            fail(EPERM, fmt::format("will not follow a link of another user (uid {}):", status.st_uid), candidate);
-        }
-        if (++links > kMaximumLinks) fail(ELOOP, "cannot look up", named);
-        // A device or FIFO at the link's end (/dev/stdout through /proc/self/fd) is written where it stands; the
-        // kernel's own links there name no path to walk.
-        if (pending.empty()) {
-            auto end = openAt(folder.get(), component.c_str(), O_PATH);
-            if (end.isOpen() && isWrittenInPlace(statusOf(end, candidate).st_mode)) {
-                return {NodeInPlace{std::move(end)}, candidate};
-            }
-        }
-        const std::filesystem::path target = linkText(entry, candidate);
-        if (target.is_absolute()) {
-            folder = openAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY);
-            if (!folder.isOpen()) fail(errno, "cannot look up", candidate);
-            reached = "/";
-        }
-        pushComponents(pending, target);
+// Waits until `fd` takes bytes again; fails once it has taken none for the bound, or the bound says stop.
+void waitForRoom(int fd, Steady::time_point lastProgress, const InPlaceWriteBound& bound,
+                 const std::filesystem::path& shown) {
+    if (bound.shouldStop && bound.shouldStop()) fail(ECANCELED, "stopped writing to", shown);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(lastProgress + bound.stall - Steady::now());
+    if (left.count() <= 0) {
+        fail(ETIMEDOUT, fmt::format("nothing read what was written for {} ms:", bound.stall.count()), shown);
     }
-    // The name ended in "." or "..": the folder reached.
-    fail(EISDIR, "cannot write over the folder", reached);
+    pollfd ready{fd, POLLOUT, 0};
+    if (::poll(&ready, 1, static_cast<int>(std::min(left, kStopCheckInterval).count())) < 0 && errno != EINTR) {
+        fail(errno, "cannot write", shown);
+    }
 }
 
-void writeAll(int fd, std::string_view bytes, const std::filesystem::path& shown) {
+void writeBounded(int fd, std::string_view bytes, const InPlaceWriteBound& bound, const std::filesystem::path& shown) {
+    auto lastProgress = Steady::now();
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) fail(written == 0 ? EIO : errno, "cannot write", shown);
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            lastProgress = Steady::now();
+        } else if (written < 0 && errno == EAGAIN) {
+            waitForRoom(fd, lastProgress, bound, shown);
+        } else if (written == 0 || errno != EINTR) {
+            fail(written == 0 ? EIO : errno, "cannot write", shown);
+        }
     }
 }
 
 // Opens the node held from the walk itself for writing, never whatever its name leads to by now. A FIFO that nobody
-// reads would hold the open for ever (a job run from cron waiting on no one): it is refused instead.
-void writeInPlace(const NodeInPlace& node, std::string_view bytes, const std::filesystem::path& shown) {
-    const auto held = fmt::format("/proc/self/fd/{}", node.node.get());
+// reads would hold the open for ever (a job run from cron waiting on no one): it is refused instead, and one whose
+// reader stops reading holds the write no longer than the bound.
+void writeInPlace(const FileDescriptor& node, std::string_view bytes, const InPlaceWriteBound& bound,
+                  const std::filesystem::path& shown) {
+    const auto held = fmt::format("/proc/self/fd/{}", node.get());
     FileDescriptor file(::open(held.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.isOpen()) {
         if (errno == ENXIO) fail(ENXIO, "nothing reads from the FIFO", shown);
         fail(errno, "cannot open", shown);
     }
-    // Once open, the write waits for a slow reader as a shell's redirection does.
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) fail(errno, "cannot open", shown);
-    writeAll(file.get(), bytes, shown);
+    writeBounded(file.get(), bytes, bound, shown);
     if (file.close() != 0 && errno != EINTR) fail(errno, "cannot write", shown);
 }
 
-std::filesystem::path writeAs(uid_t writer, const std::filesystem::path& named, std::string_view bytes) {
-    const auto destination = walk(named, writer);
-    if (const auto* file = std::get_if<FileInFolder>(&destination.where)) {
-        replaceFileInHeldFolder(file->folder.get(), file->name, destination.shown, bytes);
+std::filesystem::path writeAs(uid_t writer, const std::filesystem::path& named, std::string_view bytes,
+                              const InPlaceWriteBound& bound) {
+    const auto end = walkHeldPath(named, writer);
+    if (!end.entry.isOpen() || S_ISREG(end.status.st_mode)) {
+        replaceFileInHeldFolder(end.folder.get(), end.name, end.shown, bytes);
+    } else if (isWrittenInPlace(end.status.st_mode)) {
+        writeInPlace(end.entry, bytes, bound, end.shown);
+    } else if (S_ISDIR(end.status.st_mode)) {
+        fail(EISDIR, "cannot write over the folder", end.shown);
     } else {
-        writeInPlace(std::get<NodeInPlace>(destination.where), bytes, destination.shown);
+        fail(EINVAL, "cannot write over the special file", end.shown);
     }
-    return destination.shown;
+    return end.shown;
 }
 
 }  // namespace
 
 std::filesystem::path writeUserNamedOutput(const std::filesystem::path& named, std::string_view bytes,
-                                           const std::optional<UserCredentials>& writer) {
-    if (!writer) return writeAs(invokingUserID(), named, bytes);
-    return runAsUser(*writer, [&] { return writeAs(writer->uid, named, bytes).string(); });
+                                           const std::optional<UserCredentials>& writer,
+                                           const InPlaceWriteBound& bound) {
+    if (!writer) return writeAs(invokingUserID(), named, bytes, bound);
+    // The writer is another process: it learns of a stop through runAsUser.
+    InPlaceWriteBound asked{bound.stall, {}};
+    if (bound.shouldStop) asked.shouldStop = isStopAskedOfUserRun;
+    return runAsUser(*writer, [&] { return writeAs(writer->uid, named, bytes, asked).string(); }, bound.shouldStop);
 }
 
 }  // namespace host

@@ -11,10 +11,13 @@
 //
 // A regular file, or a new one in an existing folder, is replaced atomically, and a file replaced keeps its owner and
 // mode (a hard link to it is broken, never written through); a character device or FIFO (/dev/null, /dev/stdout, a
-// pipe) is written in place, opened without waiting, so a FIFO nobody reads is an error. Anything else, a missing
-// folder or a name that cannot be looked up is refused, and nothing but a regular file is ever replaced.
+// pipe) is written in place, opened without waiting, so a FIFO nobody reads is an error, and written without ever
+// blocking, so a reader that stops reading ends the write within a bound. Anything else, a missing folder or a name
+// that cannot be looked up is refused, and nothing but a regular file is ever replaced.
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -22,11 +25,19 @@
 
 namespace host {
 
+// How long a device or FIFO written in place may take no byte before the write fails, and what ends the wait early.
+struct InPlaceWriteBound {
+    std::chrono::milliseconds stall = std::chrono::seconds(10);
+    std::function<bool()> shouldStop;  // checked at least ten times a second while the write waits
+};
+
 // Writes `bytes` to `named` as `writer` (absent: as this process) and returns where they went: the named path, or
 // the end of the links it names. Throws std::system_error naming the path for an empty name, a link of another user
 // (EPERM), a folder, a block device, socket or other kind of file, a folder that does not exist, a loop of links, a
-// FIFO nobody reads (ENXIO), a failed look-up or a failed write.
+// FIFO nobody reads (ENXIO), a device or FIFO that took nothing for `bound.stall` (ETIMEDOUT), a wait ended by
+// `bound.shouldStop` (ECANCELED), a failed look-up or a failed write.
 std::filesystem::path writeUserNamedOutput(const std::filesystem::path& named, std::string_view bytes,
-                                           const std::optional<UserCredentials>& writer = invokingUserCredentials());
+                                           const std::optional<UserCredentials>& writer = invokingUserCredentials(),
+                                           const InPlaceWriteBound& bound = {});
 
 }  // namespace host

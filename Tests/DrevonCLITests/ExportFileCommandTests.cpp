@@ -3,6 +3,8 @@
 // their owner and mode, and a missing folder is an export error that creates nothing.
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +13,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "HostPlatform/BuildPaths.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
 
@@ -188,6 +192,58 @@ TEST(ExportFiles, AFifoNobodyReadsIsAnExportError) {
         EXPECT_EQ(run->standardError.find(command.errorPrefix + "nothing reads from the FIFO " + (dir / "pipe").string()), 0u)
             << run->standardError;
         EXPECT_EQ(run->standardOutput.find("xported"), std::string::npos) << run->standardOutput;
+    }
+}
+
+// A reader that holds the FIFO open and never reads used to hold root's export for as long as it liked, deaf to the
+// first SIGTERM. The export waits on the FIFO only as long as its bound, and a signal ends the run at once, as it
+// ends every command, with nothing left beside the FIFO: with the export written by the program itself and by the
+// process that works for the user under sudo.
+TEST(ExportFiles, ASignalEndsAnExportToAFifoThatIsNotRead) {
+    struct Case {
+        int signal;
+        std::map<std::string, std::string> environment;
+    };
+    std::vector<Case> cases{{SIGTERM, {}}, {SIGINT, {}}};
+    if (::geteuid() == 0) cases.push_back({SIGTERM, {{"SUDO_UID", "65534"}, {"SUDO_GID", "65534"}}});
+    for (const auto& command : kExportCommands) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(command.argumentsBeforePath.back() + " " + std::to_string(c.signal) +
+                         (c.environment.empty() ? "" : " under sudo"));
+            testsupport::TempDir dir("drevon-export");
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+            ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);
+            ASSERT_EQ(::chmod((dir / "pipe").c_str(), 0666), 0);
+            const int reader = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+            ASSERT_EQ(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+            auto arguments = command.argumentsBeforePath;
+            arguments.push_back((dir / "pipe").string());
+            auto options = testsupport::onSimulatedMachine(kMacMini);
+            options.environment = c.environment;
+            testsupport::RunningProgram program(fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon", arguments,
+                                                options);
+            // The export has filled the pipe and waits for room.
+            int pending = 0;
+            while (pending < 4096 && !program.hasEnded()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ::ioctl(reader, FIONREAD, &pending);
+            }
+            if (pending < 4096) {
+                // An export smaller than the pipe (a short map) never has to wait.
+                EXPECT_EQ(program.finish().exitCode, 0);
+            } else {
+                ASSERT_EQ(::kill(program.pid(), c.signal), 0);
+                const auto run = program.finish();
+                EXPECT_EQ(run.exitCode, 128 + c.signal) << run.standardError;
+                EXPECT_EQ(run.terminatingSignal, 0) << "ended by the signal itself, not by the program";
+                EXPECT_EQ(run.standardOutput.find("xported"), std::string::npos) << run.standardOutput;
+            }
+            ::close(reader);
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+            EXPECT_EQ(left, std::vector<std::string>{"pipe"});
+        }
     }
 }
 

@@ -185,9 +185,10 @@ TEST(SurfaceAffectedFilesTest, WorstFilesComeFirstAndTheListNamesThem) {
     EXPECT_EQ(host::decodeJson<AffectedFileSummary>(host::encodeJson(files[1], host::JsonStyle::compact)), files[1]);
 }
 
-// Names come from outside and may hold any byte. A newline, a carriage return or a NUL in a target or
-// file name never starts a line of its own in an export: each export keeps its line count, the rescue
-// tool still reads the map, and the name reads back with its characters escaped.
+// Names come from outside and may hold any byte. A newline, a carriage return, a NUL or a bidirectional
+// control in a target or file name never starts a line of its own or reorders one in an export, the
+// map's target line included: each export keeps its line count, the rescue tool still reads the map,
+// and the name reads back with its characters escaped.
 TEST(SurfaceExportNamesTest, ControlCharactersInNamesNeverBreakALine) {
     struct Case {
         std::string name;
@@ -198,6 +199,9 @@ TEST(SurfaceExportNamesTest, ControlCharactersInNamesNeverBreakALine) {
         {"Disk\r# current_pos", "Disk\\r# current_pos"},
         {std::string("Disk\0A", 6), "Disk\\x00A"},
         {"tab\there \\ back\x1b[2J", "tab\\there \\\\ back\\x1B[2J"},
+        // Nor does one reorder what a reader of the line sees, or break it where a reader of Unicode would.
+        {"photo\u202Egpj.exe", "photo\\u202Egpj.exe"},
+        {"Disk\u2066\u0085 next", "Disk\\u2066\\u0085 next"},
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {

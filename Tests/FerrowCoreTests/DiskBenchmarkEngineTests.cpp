@@ -25,6 +25,12 @@ using namespace std::chrono_literals;
 
 constexpr std::int64_t kMiB = 1'048'576;
 
+// The folder of runs whose storage writes nothing: they hold a real folder all the same.
+const std::filesystem::path& unwrittenFolder() {
+    static const testsupport::TempDir folder("bench");
+    return folder.path();
+}
+
 std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
@@ -112,7 +118,7 @@ TEST(DiskBenchmarkEngine, SampleSizeDecidesFileSizeReportsAndRandomTransfers) {
         std::vector<std::int64_t> readReports;
         const auto result =
             DiskBenchmarkEngine(storage, clock)
-                .runBenchmark("/nonexistent-volume", "Big", c.requested, nullptr,
+                .runBenchmark(unwrittenFolder(), "Big", c.requested, nullptr,
                               [&](const DiskBenchmarkProgress& progress) {
                                   if (progress.currentMBps == 0 || progress.fraction == 1.0) return;
                                   if (progress.phaseEN.starts_with("Sequential Write"))
@@ -138,7 +144,7 @@ TEST(DiskBenchmarkEngine, SameSizeWritesTheSameBytesToTheSamePlaces) {
     auto run = [&](std::int64_t size) {
         auto storage = std::make_shared<ScriptedBenchmarkStorage>(Backing::none);
         storage->capacity = std::optional<std::int64_t>{};
-        DiskBenchmarkEngine(storage, clock).runBenchmark("/x", "X", size, nullptr, {});
+        DiskBenchmarkEngine(storage, clock).runBenchmark(unwrittenFolder(), "X", size, nullptr, {});
         return storage;
     };
     const auto first = run(100);
@@ -173,7 +179,7 @@ TEST(DiskBenchmarkEngine, FiguresFollowTheTimedWindows) {
     storage->onSync = [&] { clock.advance(4ms); };
 
     // No progress callback: the figures are computed all the same.
-    const auto result = DiskBenchmarkEngine(storage, clock).runBenchmark("/x", "X", 8, nullptr, {});
+    const auto result = DiskBenchmarkEngine(storage, clock).runBenchmark(unwrittenFolder(), "X", 8, nullptr, {});
     EXPECT_DOUBLE_EQ(result.sequentialWriteMBps, 8 / 0.1);  // eight writes and the full flush
     EXPECT_DOUBLE_EQ(result.sequentialReadMBps, 8 / 0.04);
     EXPECT_DOUBLE_EQ(result.random4KWriteIOPS, 256 / 0.26);  // 256 writes and the sync
@@ -187,7 +193,7 @@ TEST(DiskBenchmarkEngine, FiguresFollowTheTimedWindows) {
     storage->script = {};
     storage->onFullSync = {};
     storage->onSync = {};
-    const auto instant = DiskBenchmarkEngine(storage, clock).runBenchmark("/x", "X", 8, nullptr, {});
+    const auto instant = DiskBenchmarkEngine(storage, clock).runBenchmark(unwrittenFolder(), "X", 8, nullptr, {});
     EXPECT_DOUBLE_EQ(instant.sequentialWriteMBps, 8 / 0.0005);
     EXPECT_DOUBLE_EQ(instant.random4KReadIOPS, 256 / 0.0005);
     EXPECT_DOUBLE_EQ(instant.elapsedSeconds, 0.001);
@@ -204,11 +210,11 @@ TEST(DiskBenchmarkEngine, RefusesAVolumeWithoutTwiceTheSampleFree) {
         storage->capacity = available;
         const DiskBenchmarkEngine engine(storage, clock);
         if (runs) {
-            EXPECT_NO_THROW(engine.runBenchmark("/x", "X", 5, nullptr, {}));
+            EXPECT_NO_THROW(engine.runBenchmark(unwrittenFolder(), "X", 5, nullptr, {}));
             continue;
         }
         try {
-            engine.runBenchmark("/x", "X", 5, nullptr, {});
+            engine.runBenchmark(unwrittenFolder(), "X", 5, nullptr, {});
             ADD_FAILURE() << "ran with " << *available << " bytes free";
         } catch (const DiskOperationError& error) {
             EXPECT_EQ(error.errorCase(),

@@ -43,14 +43,15 @@ public:
         return n;
     }
 
-    std::optional<std::int64_t> availableCapacity(const std::filesystem::path& folder) override {
+    std::optional<std::int64_t> availableCapacity(const host::ScratchFolder& folder) override {
         return capacity ? *capacity : host_.availableCapacity(folder);
     }
 
-    std::unique_ptr<ferrow::DiskBenchmarkFile> createFile(const std::filesystem::path& path) override {
+    std::unique_ptr<ferrow::DiskBenchmarkFile> createFile(const host::ScratchFolder& folder,
+                                                          const std::string& name) override {
         if (createError) throw std::system_error(*createError, std::generic_category(), "open");
         ++filesCreated;
-        return std::make_unique<File>(*this, backing_ == Backing::disk ? host_.createFile(path) : nullptr);
+        return std::make_unique<File>(*this, backing_ == Backing::disk ? host_.createFile(folder, name) : nullptr);
     }
 
 private:

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -452,6 +454,62 @@ TEST_F(UnrecordedDisks, RootKeepsItsProbesReadableAndItsClaimsToItself) {
         return fd >= 0 ? 1 : 0;
     });
     EXPECT_EQ(opened, 0) << "another user opened root's claim file";
+}
+
+// A user who opened the claim file while an earlier program had left it open to others keeps that descriptor however
+// the file is re-moded, and the lock they take through it would block every probe of root's: the file is replaced by
+// a new private one instead, and their lock is left on a file nobody claims with.
+TEST(DiskProbeClaims, AClaimFileOnceOpenToOthersIsReplacedNotReModed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's lock needs root";
+    testsupport::TempDir dir;
+    fs::permissions(dir.path(), fs::perms(0755));
+    const auto claims = dir / "disk-content.json.probing";
+    testsupport::writeFile(claims, "");
+    fs::permissions(claims, fs::perms(0644));
+    struct stat before {};
+    ASSERT_EQ(::lstat(claims.c_str(), &before), 0);
+
+    int locked[2];
+    int release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t user = ::fork();
+    if (user == 0) {
+        ::close(locked[0]);
+        ::close(release[1]);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0) {
+            ::_exit(1);
+        }
+        const int fd = ::open(claims.c_str(), O_RDONLY);
+        struct flock every {};
+        every.l_type = F_RDLCK;
+        every.l_whence = SEEK_SET;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &every) != 0 || ::write(locked[1], "x", 1) != 1) ::_exit(2);
+        char byte = 0;
+        (void)::read(release[0], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(locked[1]);
+    ::close(release[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(locked[0], &byte, 1), 1) << "the other user could not lock the claim file";
+
+    const auto attempt = host::DiskProbeClaim::take(claims, "8:32");
+    EXPECT_TRUE(attempt.claim.has_value());
+    EXPECT_FALSE(attempt.heldElsewhere);
+    struct stat after {};
+    ASSERT_EQ(::lstat(claims.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+
+    ::close(release[1]);
+    ::close(locked[0]);
+    int status = 0;
+    ::waitpid(user, &status, 0);
+    EXPECT_EQ(status, 0);
 }
 
 // A claim file that cannot be used (here another user's) is no probe of another program: the disk is probed

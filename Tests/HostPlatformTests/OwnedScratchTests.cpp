@@ -52,10 +52,9 @@ TEST(OwnedScratch, OnlyScratchOfEndedProcessesIsRemovedAndLinksAreNotFollowed) {
     };
     for (const auto& name : kept) testsupport::writeFile(dir / name, "kept");
 
-    host::removeStaleScratch(dir.path(), ".bench-");
+    host::removeStaleScratch(host::ScratchFolder::open(dir.path(), std::nullopt), ".bench-");
     EXPECT_EQ(namesIn(dir.path()), kept);
     EXPECT_EQ(testsupport::readFile(outside / "keep.txt"), "not scratch");
-    host::removeStaleScratch(dir / "missing", ".bench-");  // nothing to tidy is no error
 }
 
 }  // namespace

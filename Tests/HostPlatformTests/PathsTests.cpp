@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <system_error>
 
 #include "HostPlatform/Paths.hpp"
+#include "Support/NameSwapper.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 
@@ -91,6 +93,51 @@ TEST(Paths, RootBuildsNothingInAnotherUsersPlaces) {
     EXPECT_EQ(host::paths::applicationSupport(), roots);
     std::filesystem::create_directory(roots);
     EXPECT_EQ(host::paths::applicationSupport(), roots);
+}
+
+// Root's environment naming a way through a link (a user's, flipped between their folder and one of root's between
+// the check and the write; or any link at all, trailing "/" included) is ignored: root's stores go to its own folders
+// and never by a name someone else can re-point.
+TEST(Paths, RootIgnoresAnEnvironmentWhoseWayHasALink) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a folder of another user";
+    testsupport::TempDir temporary;
+    std::filesystem::permissions(temporary.path(), std::filesystem::perms(0755));
+    const auto x = temporary / "home/x";
+    std::filesystem::create_directories(x / "mine/rootdata");
+    std::filesystem::create_directories(temporary / "root-data/rootdata");
+    std::filesystem::create_directories(temporary / "root-run");
+    for (const auto& folder : {temporary / "home", x, x / "mine", x / "mine/rootdata"}) {
+        ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    }
+    for (const auto& folder : {temporary / "root-data", temporary / "root-run"}) {
+        std::filesystem::permissions(folder, std::filesystem::perms(0700));
+    }
+    const auto link = [](const std::filesystem::path& target, const std::filesystem::path& at, uid_t owner) {
+        std::filesystem::create_directory_symlink(target, at);
+        ASSERT_EQ(lchown(at.c_str(), owner, owner), 0);
+    };
+    link(temporary / "root-data", x / "dl2", 65534);
+    link(x / "mine", x / "dl2b", 65534);
+    link(temporary / "root-run", x / "rt", 65534);
+    link(temporary / "root-data", temporary / "roots-link", 0);
+    ScopedEnv tmpdir("TMPDIR", temporary.path().string());
+    const auto rootsOwn = std::filesystem::path(getpwuid(0)->pw_dir) / ".local/share";
+
+    for (const auto& named : {temporary / "roots-link/rootdata", x / "dl2/rootdata"}) {
+        ScopedEnv data("XDG_DATA_HOME", named.string());
+        EXPECT_EQ(host::paths::applicationSupport(), rootsOwn) << named;
+    }
+    {
+        ScopedEnv data("XDG_DATA_HOME", (x / "dl2/rootdata").string());
+        const testsupport::NameSwapper swapper(x / "dl2", x / "dl2b");
+        for (int run = 0; run < 100; ++run) EXPECT_EQ(host::paths::applicationSupport(), rootsOwn);
+    }
+    for (const auto& named : {(x / "rt").string() + "/", (temporary / "roots-link").string() + "/"}) {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", named);
+        EXPECT_EQ(host::paths::runtimeDir(), temporary / "drevon-runtime-0") << named;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temporary / "root-run"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temporary / "root-data"), {}), 1);
 }
 
 // Without a session folder, another user may have taken the shared name first: every process of the user then

@@ -4,13 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/ioctl.h>
+
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "HostPlatform/UserNamedOutput.hpp"
+#include "Support/NameSwapper.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/UnprivilegedChild.hpp"
 
@@ -114,7 +121,7 @@ TEST(UserNamedOutput, DevicesAndFifosAreWrittenInPlace) {
     for (const char* named : {"pipe", "to-pipe.csv"}) {
         std::string message;
         EXPECT_EQ(errorOf([&] { write(dir / named, "lost"); }, &message), ENXIO) << named;
-        EXPECT_NE(message.find("nothing reads from the FIFO " + (dir / named).string()), std::string::npos)
+        EXPECT_NE(message.find("nothing reads from the FIFO " + (dir / "pipe").string()), std::string::npos)
             << message;
     }
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "pipe")));
@@ -275,6 +282,104 @@ TEST(UserNamedOutput, AFolderSwappedForALinkDuringTheWriteLeadsNowhere) {
     const auto docs = fs::is_symlink(dir / "home/docs") ? dir / "home/swap" : dir / "home/docs";
     EXPECT_EQ(namesIn(docs), std::set<std::string>{"report.html"});
     EXPECT_EQ(namesIn(dir / "home"), (std::set<std::string>{"docs", "swap"}));
+}
+
+// A root link at the export's name, in a folder whose entries its user may rename: they exchange it over and over
+// with a link of theirs to a FIFO only root may open. Root follows its own link by the text it read from it, never by
+// looking the name up again, so the exchanged name either is refused or changes nothing: the FIFO never gets a byte.
+TEST(UserNamedOutput, ALinkAtTheLastNameIsFollowedByWhatItSaidWhenSeen) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of root and another user need root";
+    TempDir dir;
+    makeFolder(dir.path(), 0, 0755);
+    makeFolder(dir / "root-only", 0, 0700);
+    ASSERT_EQ(::mkfifo((dir / "root-only/fifo").c_str(), 0600), 0);
+    const int reader = ::open((dir / "root-only/fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    makeFolder(dir / "reports", 0, 0755);
+    makeFolder(dir / "home", kOtherUser, 0755);
+    fs::create_symlink(dir / "reports/report.html", dir / "home/report.html");
+    fs::create_symlink(dir / "root-only/fifo", dir / "home/decoy");
+    ASSERT_EQ(::lchown((dir / "home/decoy").c_str(), kOtherUser, kOtherUser), 0);
+
+    int written = 0;
+    {
+        const testsupport::NameSwapper swapper(dir / "home/report.html", dir / "home/decoy");
+        for (int run = 0; run < 300; ++run) {
+            const int error = errorOf([&] { write(dir / "home/report.html", "report"); });
+            if (error == 0) ++written; else EXPECT_EQ(error, EPERM);
+        }
+    }
+    EXPECT_GT(written, 0);
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "root wrote into the FIFO";
+    ::close(reader);
+    EXPECT_EQ(namesIn(dir / "root-only"), std::set<std::string>{"fifo"});
+    EXPECT_EQ(readFile(dir / "reports/report.html"), "report");
+}
+
+// A FIFO whose reader holds it open and never reads (or stops reading) would hold root's export for as long as the
+// reader likes: the write fails once nothing was taken for its bound, and ends as soon as the run is asked to stop,
+// with the writer of the run's own process and with the one working for a user.
+TEST(UserNamedOutput, AFifoThatIsNotReadEndsTheWriteWithinItsBound) {
+    TempDir dir;
+    makeFolder(dir.path(), ::geteuid(), 0755);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((dir / "pipe").c_str(), 0666), 0);
+    const std::string bytes(64 * 1024, 'r');
+    std::vector<std::optional<host::UserCredentials>> writers{std::nullopt};
+    if (::geteuid() == 0) writers.push_back(kOtherUserRights);
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer ? "working for a user" : "in this process");
+        const int reader = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+        const auto pending = [&] {
+            int count = 0;
+            ::ioctl(reader, FIONREAD, &count);
+            return count;
+        };
+        const auto drain = [&] {
+            std::string got;
+            char buffer[8192];
+            for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+            return got;
+        };
+
+        // Never read: refused once the bound has passed since the pipe last took bytes.
+        const auto start = std::chrono::steady_clock::now();
+        std::string message;
+        EXPECT_EQ(errorOf([&] { host::writeUserNamedOutput(dir / "pipe", bytes, writer, {std::chrono::milliseconds(200), {}}); }, &message),
+                  ETIMEDOUT);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+        EXPECT_NE(message.find("nothing read what was written for 200 ms: " + (dir / "pipe").string()), std::string::npos)
+            << message;
+        EXPECT_EQ(pending(), 4096);
+        drain();
+
+        // Asked to stop while it waits, however long the bound.
+        EXPECT_EQ(errorOf([&] {
+                      host::writeUserNamedOutput(dir / "pipe", bytes, writer,
+                                                 {std::chrono::hours(1), [&] { return pending() == 4096; }});
+                  }),
+                  ECANCELED);
+        drain();
+
+        // A reader that keeps reading gets everything.
+        std::string got;
+        std::atomic<bool> ended{false};
+        std::thread reading([&] {
+            while (got.size() < bytes.size() && !ended.load()) {
+                got += drain();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        EXPECT_EQ(errorOf([&] { host::writeUserNamedOutput(dir / "pipe", bytes, writer, {std::chrono::seconds(30), {}}); }), 0);
+        ended.store(true);
+        reading.join();
+        got += drain();
+        EXPECT_EQ(got, bytes);
+        ::close(reader);
+    }
 }
 
 }  // namespace

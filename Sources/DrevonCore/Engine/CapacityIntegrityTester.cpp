@@ -32,7 +32,7 @@ constexpr std::uint64_t kZeroStateSubstitute = 0xD1B54A32D192ED03ULL;
 constexpr std::size_t kWritesInFlight = 2;
 
 struct PartFile {
-    std::filesystem::path path;
+    std::string name;  // in the run folder
     std::int64_t firstBlock = 0;
     std::int64_t blockCount = 0;
 };
@@ -63,12 +63,6 @@ std::string systemText(int error) { return std::generic_category().message(error
 
 constexpr std::string_view kRunFolderPrefix = ".drevon-capacity-verify-";
 
-std::filesystem::path makeRunFolder(const std::filesystem::path& target) {
-    auto folder = target / host::ownedScratchName(kRunFolderPrefix, host::Uuid::random().uuidString());
-    createPrivateFolder(folder);
-    return folder;
-}
-
 }  // namespace
 
 CapacityIntegrityTester::CapacityIntegrityTester() : CapacityIntegrityTester(host::makeVolumeInfoSource()) {}
@@ -93,20 +87,24 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     const std::filesystem::path& targetDirectory, const std::string& volumeName, std::int64_t testSizeMB,
     const std::function<bool()>& shouldCancel, const std::function<void(const CapacityVerifyProgress&)>& onProgress) {
     const std::int64_t total = std::clamp<std::int64_t>(testSizeMB, 4, 8192);
+    // Held once: every name below is made, opened and removed in the folder reached now.
+    const auto target = host::ScratchFolder::open(targetDirectory);
     // What killed runs left behind is gone before the free space is measured.
-    host::removeStaleScratch(targetDirectory, kRunFolderPrefix);
+    host::removeStaleScratch(target, kRunFolderPrefix);
     const auto volume = volumes_->volumeOf(targetDirectory);
     if (!volume) {
         throw std::system_error(ENOENT, std::generic_category(),
                                 "Cannot read the volume of " + targetDirectory.string());
     }
     if (volume->readOnly) throw CapacityVerifyError::readOnlyTarget(targetDirectory.string());
-    if (const auto free = reportedFreeBytes(*volume); free && *free < (total + kWriteTestHeadroomMB) * kBlockBytes) {
+    if (const auto free = reportedFreeBytes(*volume, target);
+        free && *free < (total + kWriteTestHeadroomMB) * kBlockBytes) {
         throw CapacityVerifyError::insufficientFreeSpace(total + kWriteTestHeadroomMB, *free / kBlockBytes);
     }
 
-    const auto runFolder = makeRunFolder(targetDirectory);
-    const ScratchRemoval removeRunFolder(runFolder);
+    const auto runName = host::ownedScratchName(kRunFolderPrefix, host::Uuid::random().uuidString());
+    const auto runFolder = target.makePrivateFolder(runName);
+    const host::ScratchRemoval removeRunFolder(target, runName);
     const std::uint64_t seed = makeRunSeed();
     // Made with the first part file, aligned as its uncached descriptor needs, so that each block
     // goes down as one write and comes back as one read.
@@ -138,11 +136,12 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     };
     while (written < total) {
         if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-        PartFile part{runFolder / fmt::format("verify-{:04d}.part", parts.size()), written,
+        PartFile part{fmt::format("verify-{:04d}.part", parts.size()), written,
                       std::min(kBlocksPerPartFile, total - written)};
         std::optional<host::UncachedFile> file;
         try {
-            file.emplace(host::UncachedFile::open(part.path, host::UncachedFile::Access::createNew));
+            file.emplace(
+                host::UncachedFile::adopt(runFolder.createFile(part.name), runFolder.path() / part.name));
         } catch (const std::system_error& error) {
             throw CapacityVerifyError::ioFailed(systemText(error.code().value()));
         }
@@ -181,7 +180,7 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
         if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
         std::optional<host::UncachedFile> file;
         try {
-            file.emplace(host::UncachedFile::open(part.path, host::UncachedFile::Access::read));
+            file.emplace(host::UncachedFile::adopt(runFolder.openFile(part.name), runFolder.path() / part.name));
         } catch (const std::system_error&) {
             corrupted += part.blockCount;
             processed += part.blockCount;

@@ -3,12 +3,14 @@
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <map>
 
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon {
 namespace {
@@ -27,24 +29,31 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 // Names and paths come from outside (a device's model, a file name) and may hold any byte. Every line
-// of an export is one record, so control characters are written as C escapes and a backslash as two:
-// a newline in a name can neither start a forged line nor hide in a CSV field, and the name can
-// still be read back exactly.
+// of an export is one record, so control characters are written as C escapes ("\\u202E" for a
+// bidirectional override or isolate, or a C1 control) and a backslash as two: a newline in a name can
+// neither start a forged line nor hide in a CSV field, a name cannot reorder what a reader of the line
+// sees, and it can still be read back exactly.
 std::string escapedForLine(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (std::int32_t at = 0; at < length;) {
+        const std::int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
         switch (c) {
             case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    out += fmt::format("\\x{:02X}", byte);
+                if (c >= 0 && c < 0x80 && host::isControlCharacter(static_cast<char32_t>(c))) {
+                    out += fmt::format("\\x{:02X}", c);
+                } else if (c >= 0x80 && host::isControlCharacter(static_cast<char32_t>(c))) {
+                    out += fmt::format("\\u{:04X}", c);
                 } else {
-                    out += c;
+                    out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
                 }
         }
     }

@@ -107,6 +107,22 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
     return result;
 }
 
+namespace {
+
+host::ScratchFolder heldTarget(const std::filesystem::path& targetDirectory) {
+    try {
+        return host::ScratchFolder::open(targetDirectory);
+    } catch (const std::system_error& error) {
+        const int code = error.code().value();
+        throw ProfilerError(ProfilerError::kPosixDomain, code,
+                            fmt::format("Cannot create SLC profiler scratch file in {} (errno={}). "
+                                        "Check write permission or free space.",
+                                        targetDirectory.string(), code));
+    }
+}
+
+}  // namespace
+
 SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
     const std::filesystem::path& targetDirectory, const std::string& volumeName,
     const std::optional<std::string>& diskBSDName, std::int64_t totalMegabytes, std::int64_t chunkMegabytes,
@@ -116,10 +132,12 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
     const std::int64_t chunks = std::clamp<std::int64_t>(totalMegabytes, 64, 4096) / chunkMB;
     const std::int64_t plannedMB = chunks * chunkMB;
 
+    // Held once: the scratch file is made and removed in the folder reached now.
+    const auto target = heldTarget(targetDirectory);
     // Sized before the first write so the run never fills the volume, once what killed runs left behind is gone.
-    host::removeStaleScratch(targetDirectory, kScratchPrefix);
+    host::removeStaleScratch(target, kScratchPrefix);
     if (const auto volume = volumes_->volumeOf(targetDirectory)) {
-        if (const auto free = reportedFreeBytes(*volume); free && *free < (plannedMB + kWriteTestHeadroomMB) * kMiB) {
+        if (const auto free = reportedFreeBytes(*volume, target); free && *free < (plannedMB + kWriteTestHeadroomMB) * kMiB) {
             throw ProfilerError(ProfilerError::kPosixDomain, ENOSPC,
                                 fmt::format("Not enough free space for the sustained-write profile "
                                             "(need {} MiB, available {} MiB).",
@@ -127,11 +145,12 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
         }
     }
 
-    const auto scratch =
-        targetDirectory / host::ownedScratchName(kScratchPrefix, host::Uuid::random().uuidString().substr(0, 8), ".part");
+    const auto scratchName =
+        host::ownedScratchName(kScratchPrefix, host::Uuid::random().uuidString().substr(0, 8), ".part");
+    const auto scratch = targetDirectory / scratchName;
     std::optional<host::UncachedFile> file;
     try {
-        file.emplace(host::UncachedFile::open(scratch, host::UncachedFile::Access::createNew));
+        file.emplace(host::UncachedFile::adopt(target.createFile(scratchName), scratch));
     } catch (const std::system_error& error) {
         const int code = error.code().value();
         throw ProfilerError(ProfilerError::kPosixDomain, code,
@@ -139,7 +158,7 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
                                         "Check write permission or free space.",
                                         scratch.string(), std::generic_category().message(code)));
     }
-    const ScratchRemoval removeScratchFile(scratch);
+    const host::ScratchRemoval removeScratchFile(target, scratchName);
     // Aligned as the uncached file needs, so each chunk goes down as one write.
     const auto chunkBytes = static_cast<std::size_t>(chunkMB * kMiB);
     pelorin::AlignedBuffer buffer(chunkBytes, file->alignment());

@@ -1,21 +1,6 @@
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
 
-#include <sys/stat.h>
-
-#include <system_error>
-
 namespace drevon {
-
-void createPrivateFolder(const std::filesystem::path& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0) {
-        throw std::system_error(errno, std::generic_category(), "Cannot create " + folder.string());
-    }
-}
-
-void removeScratch(const std::filesystem::path& path) noexcept {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);  // removes links themselves, never their targets
-}
 
 WriteOutcome writeFully(const host::UncachedFile& file, const void* buffer, std::size_t count,
                         std::uint64_t offset) {

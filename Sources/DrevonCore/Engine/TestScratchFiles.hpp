@@ -1,36 +1,16 @@
 #pragma once
-// The temporary files and folders that the write tests leave on a volume while they run: created
-// private and never over something that is already there, written in full, and removed without
-// following links whatever the outcome.
+// Writing the temporary files that the write tests leave on a volume while they run (made and removed in the folder
+// held open for the test, see host::ScratchFolder): written in full, or stopped with the reason.
 
 #include <sys/types.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
 
 namespace drevon {
-
-// mkdir with mode 0700; throws std::system_error when the folder cannot be made or already exists.
-void createPrivateFolder(const std::filesystem::path& folder);
-
-// Removes a file, or a folder with everything in it, never following a link; failures are ignored.
-void removeScratch(const std::filesystem::path& path) noexcept;
-
-// Removes its path when it goes out of scope.
-class ScratchRemoval {
-public:
-    explicit ScratchRemoval(std::filesystem::path path) : path_(std::move(path)) {}
-    ScratchRemoval(const ScratchRemoval&) = delete;
-    ScratchRemoval& operator=(const ScratchRemoval&) = delete;
-    ~ScratchRemoval() { removeScratch(path_); }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct WriteOutcome {
     std::size_t written = 0;

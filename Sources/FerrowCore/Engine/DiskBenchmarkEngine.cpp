@@ -36,20 +36,20 @@ constexpr Phase kComplete{"Benchmark complete", "Hız testi tamamlandı"};
 // The test file lives exactly as long as the run: closed, then removed, on every way out.
 class TemporaryFile {
 public:
-    TemporaryFile(DiskBenchmarkStorage& storage, std::filesystem::path path)
-        : file_(storage.createFile(path)), path_(std::move(path)) {}
+    TemporaryFile(DiskBenchmarkStorage& storage, const host::ScratchFolder& folder, std::string name)
+        : file_(storage.createFile(folder, name)), folder_(folder), name_(std::move(name)) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() {
         file_.reset();
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
+        folder_.remove(name_);
     }
     DiskBenchmarkFile& operator*() const { return *file_; }
 
 private:
     std::unique_ptr<DiskBenchmarkFile> file_;
-    std::filesystem::path path_;
+    const host::ScratchFolder& folder_;
+    std::string name_;
 };
 
 class BenchmarkRun {
@@ -155,17 +155,19 @@ DiskBenchmarkResult DiskBenchmarkEngine::runBenchmark(
     const std::function<void(const DiskBenchmarkProgress&)>& onProgress) const {
     const std::int64_t required =
         DiskBenchmarkPlan::clampedBlocks(sampleSizeMB) * 2 * static_cast<std::int64_t>(kBenchmarkBlockBytes);
-    // What killed runs left behind is gone before the free space is measured.
-    host::removeStaleScratch(targetDirectory, kScratchPrefix);
-    const auto available = storage_->availableCapacity(targetDirectory).value_or(0);
+    // Held once: the test file is made and removed in the folder reached now. What killed runs left behind is gone
+    // before the free space is measured.
+    const auto target = host::ScratchFolder::open(targetDirectory);
+    host::removeStaleScratch(target, kScratchPrefix);
+    const auto available = storage_->availableCapacity(target).value_or(0);
     // A volume that reports no free space at all is given the benefit of the doubt.
     if (available >= 1 && available < required)
         throw DiskOperationError(DiskOperationError::InsufficientDiskSpace{required, available});
 
-    const auto path = targetDirectory / host::ownedScratchName(kScratchPrefix, host::Uuid::random().uuidString(), ".tmp");
+    const auto name = host::ownedScratchName(kScratchPrefix, host::Uuid::random().uuidString(), ".tmp");
     const auto startTime = clock_->now();
     const auto plan = DiskBenchmarkPlan::make(sampleSizeMB);
-    const TemporaryFile file(*storage_, path);
+    const TemporaryFile file(*storage_, target, name);
     BenchmarkRun run(plan, *file, *clock_, cancellation, onProgress);
 
     const double sequentialWriteMBps = run.sequentialWrite();

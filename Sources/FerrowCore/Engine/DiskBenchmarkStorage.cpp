@@ -1,9 +1,10 @@
 #include "FerrowCore/Engine/DiskBenchmarkStorage.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
@@ -31,17 +32,20 @@ private:
 
 }  // namespace
 
-std::optional<std::int64_t> UncachedBenchmarkStorage::availableCapacity(const std::filesystem::path& folder) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), folder.string());
-    const auto volume = host::volumeInfo(folder);
-    if (!volume) return std::nullopt;
-    return volume->importantAvailableBytes;
+std::optional<std::int64_t> UncachedBenchmarkStorage::availableCapacity(const host::ScratchFolder& folder) {
+    // Never more than the volume of the folder held says, wherever its name leads by now.
+    const auto volume = host::volumeInfo(folder.path());
+    const auto held = folder.availableBytes();
+    if (!held) return volume ? std::optional(volume->importantAvailableBytes) : std::nullopt;
+    const auto heldBytes = static_cast<std::int64_t>(std::min<std::uint64_t>(*held, INT64_MAX));
+    return volume && volume->importantAvailableBytes > 0 ? std::min(volume->importantAvailableBytes, heldBytes)
+                                                         : heldBytes;
 }
 
-std::unique_ptr<DiskBenchmarkFile> UncachedBenchmarkStorage::createFile(const std::filesystem::path& path) {
+std::unique_ptr<DiskBenchmarkFile> UncachedBenchmarkStorage::createFile(const host::ScratchFolder& folder,
+                                                                         const std::string& name) {
     return std::make_unique<UncachedBenchmarkFile>(
-        host::UncachedFile::open(path, host::UncachedFile::Access::createNew));
+        host::UncachedFile::adopt(folder.createFile(name), folder.path() / name));
 }
 
 }  // namespace ferrow

@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+
+#include "HostPlatform/ScratchFolder.hpp"
 
 namespace ferrow {
 
@@ -28,19 +30,20 @@ public:
 class DiskBenchmarkStorage {
 public:
     virtual ~DiskBenchmarkStorage() = default;
-    // The space free for important work on the folder's volume; nothing when the volume does not
-    // tell. Throws std::system_error when the folder cannot be read.
-    virtual std::optional<std::int64_t> availableCapacity(const std::filesystem::path& folder) = 0;
-    // Creates a new private file (never an existing file or link) with caching switched off.
-    // Throws std::system_error with the errno of the failed open.
-    virtual std::unique_ptr<DiskBenchmarkFile> createFile(const std::filesystem::path& path) = 0;
+    // The space free for important work on the held folder's volume; nothing when the volume does
+    // not tell.
+    virtual std::optional<std::int64_t> availableCapacity(const host::ScratchFolder& folder) = 0;
+    // Creates the new private file `name` in the held folder (never over an existing file or link)
+    // with caching switched off. Throws std::system_error with the errno of the failed open.
+    virtual std::unique_ptr<DiskBenchmarkFile> createFile(const host::ScratchFolder& folder,
+                                                          const std::string& name) = 0;
 };
 
 // The host's volume values and uncached files.
 class UncachedBenchmarkStorage : public DiskBenchmarkStorage {
 public:
-    std::optional<std::int64_t> availableCapacity(const std::filesystem::path& folder) override;
-    std::unique_ptr<DiskBenchmarkFile> createFile(const std::filesystem::path& path) override;
+    std::optional<std::int64_t> availableCapacity(const host::ScratchFolder& folder) override;
+    std::unique_ptr<DiskBenchmarkFile> createFile(const host::ScratchFolder& folder, const std::string& name) override;
 };
 
 }  // namespace ferrow

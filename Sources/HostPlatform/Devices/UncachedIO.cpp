@@ -206,8 +206,13 @@ UncachedFile UncachedFile::open(const std::filesystem::path& path, Access access
     }
     // Not blocking on the open and checked by type, so a FIFO or terminal found where a file was expected is
     // refused instead of waited on.
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0600);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + path.string());
+    FileDescriptor file(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0600));
+    if (!file.isOpen()) throw std::system_error(errno, std::generic_category(), "open " + path.string());
+    return adopt(std::move(file), path, control);
+}
+
+UncachedFile UncachedFile::adopt(FileDescriptor file, const std::filesystem::path& shown, DeviceControl& control) {
+    const int fd = file.get();
     struct stat st {};
     int refusal = 0;
     if (::fstat(fd, &st) != 0) {
@@ -217,12 +222,9 @@ UncachedFile UncachedFile::open(const std::filesystem::path& path, Access access
     } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         refusal = errno;
     }
-    if (refusal != 0) {
-        ::close(fd);
-        throw std::system_error(refusal, std::generic_category(), "open " + path.string());
-    }
+    if (refusal != 0) throw std::system_error(refusal, std::generic_category(), "open " + shown.string());
     const CacheMode mode = disableCache(fd);
-    return UncachedFile(fd, mode, alignmentFor(fd, mode), control);
+    return UncachedFile(file.release(), mode, alignmentFor(fd, mode), control);
 }
 
 UncachedFile::UncachedFile(UncachedFile&& other) noexcept

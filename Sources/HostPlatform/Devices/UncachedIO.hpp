@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "HostPlatform/Devices/DeviceControl.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace host {
 
@@ -72,6 +73,10 @@ public:
     // Throws std::system_error with the open's errno.
     static UncachedFile open(const std::filesystem::path& path, Access access,
                              DeviceControl& control = DeviceControl::system());
+    // Takes over `file`, opened elsewhere (in a folder held open, or by another process), on the same terms: only a
+    // regular file or a block device, else ENOTBLK. `shown` names it in messages.
+    static UncachedFile adopt(FileDescriptor file, const std::filesystem::path& shown,
+                              DeviceControl& control = DeviceControl::system());
 
     UncachedFile(UncachedFile&& other) noexcept;
     UncachedFile& operator=(UncachedFile&& other) noexcept;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <string>
 
 namespace host {
 namespace {
@@ -35,6 +36,33 @@ struct flock rangeOf(off_t byte) {
     return range;
 }
 
+// The claim file, private to this user, held open. A file that was open to others may be held open by one of them, and
+// the locks they take on that descriptor would keep blocking the probes however the file is re-moded: it is replaced
+// by a new private file instead, made and renamed in the folder held, so their descriptor is left on a file nobody
+// claims with any more.
+FileDescriptor openPrivateClaimFile(const std::filesystem::path& lockFile) {
+    const auto parent = lockFile.parent_path().empty() ? std::filesystem::path(".") : lockFile.parent_path();
+    const FileDescriptor folder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const auto name = lockFile.filename().string();
+    if (!folder.isOpen() || name.empty()) return {};
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FileDescriptor fd(::openat(folder.get(), name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.isOpen()) return {};
+        struct stat info {};
+        if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return {};
+        if ((info.st_mode & 077) == 0) return fd;
+        const auto fresh = "." + name + ".new-" + std::to_string(::getpid());
+        const FileDescriptor made(
+            ::openat(folder.get(), fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!made.isOpen()) return {};
+        if (::renameat(folder.get(), fresh.c_str(), folder.get(), name.c_str()) != 0) {
+            ::unlinkat(folder.get(), fresh.c_str(), 0);
+            return {};
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 bool DiskProbeClaim::isTaken(const std::filesystem::path& lockFile, std::string_view deviceNumber) {
@@ -48,12 +76,8 @@ bool DiskProbeClaim::isTaken(const std::filesystem::path& lockFile, std::string_
 ProbeClaimAttempt DiskProbeClaim::take(const std::filesystem::path& lockFile, std::string_view deviceNumber) {
     const auto byte = byteOf(deviceNumber);
     if (!byte) return {};
-    FileDescriptor fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor fd = openPrivateClaimFile(lockFile);
     if (!fd.isOpen()) return {};
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return {};
-    // A file made open to others before is closed to them from now on.
-    if ((info.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0) return {};
     auto range = rangeOf(*byte);
     // Locks of the open file, not of the process: two threads of one program exclude each other too.
     int result = 0;
