@@ -134,6 +134,13 @@ TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffOnlyASteepCliffTurnsOr
         EXPECT_EQ(tiles[3].value, "—");
         EXPECT_EQ(tiles[3].tint, c.throttling && !c.cancelled ? StudioColors::red() : white) << c.cliffTile;
     }
+
+    // A busy disk's run, its speed swinging from chunk to chunk, judges the drive neither way.
+    SustainedCacheProfileResult busy;
+    for (int k = 1; k <= 12; ++k) busy.samples.emplace_back(16.0 * k, k % 2 == 1 ? 1400 : 450, std::nullopt);
+    busy.dropPercent = 40;
+    EXPECT_EQ(CacheCliffPresentation::verdictLook(busy).color, grey);
+    EXPECT_EQ(CacheCliffPresentation::tiles(busy, VyraLanguage::en)[2].value, "-40% (Unsteady)");
 }
 
 TEST(CacheCliffPresentationTests, TheProgressShowsTheTemperatureOnlyWhenKnown) {

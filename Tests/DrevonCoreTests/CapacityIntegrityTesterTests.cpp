@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -223,14 +224,18 @@ TEST(CapacityIntegrityTester, CancelOrWriteFailureLeavesNothingBehind) {
         if (offset == 3 * kMiB) return WriteOutcome{0, ENOSPC};
         return drevon::writeFully(file, data, count, offset);
     };
+    // Data that never reached the medium is a failed write, not a fast one.
+    const OverlappedBlockWriter::FlushCall flushFails = [](const auto&) { return EIO; };
     for (const auto& c : {Case{"cancel while writing", "Writing", CapacityVerifyError::Kind::cancelled, ""},
                           Case{"cancel while verifying", "Verifying", CapacityVerifyError::Kind::cancelled, ""},
                           Case{"next part file taken", "", CapacityVerifyError::Kind::ioFailed, "File exists"},
-                          Case{"a write fails", "-", CapacityVerifyError::Kind::ioFailed, "No space left on device"}}) {
+                          Case{"a write fails", "-", CapacityVerifyError::Kind::ioFailed, "No space left on device"},
+                          Case{"a flush fails", "flush", CapacityVerifyError::Kind::ioFailed, "Input/output error"}}) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir target;
         CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096),
-                                       c.phase == "-" ? fullAfterThree : drevon::writeFully);
+                                       c.phase == "-" ? fullAfterThree : drevon::writeFully,
+                                       c.phase == "flush" ? flushFails : drevon::flushToMedium);
         bool stop = false;
         const auto error = expectCapacityError([&] {
             tester.runIntegrityVerification(
@@ -322,6 +327,52 @@ TEST(CapacityIntegrityTester, NextBlockGoesDownWhileTheLastIsStillBeingWritten) 
     // What went down is what verify expects of each block, the held one included.
     EXPECT_TRUE(result.passed);
     EXPECT_EQ(offsets.size(), 8u);
+}
+
+// A part file's flush never holds up the writes: the next part file is written while the one before
+// it is being flushed, and verify reads only once every part file is on the medium. The first flush
+// is held until every block of the second part file has been written; a run that flushes each part
+// before it writes the next never gets there.
+TEST(CapacityIntegrityTester, NextPartIsWrittenWhileTheLastIsFlushed) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::int64_t writes = 0;
+    std::vector<std::string> flushed;  // part files whose flush has returned, in that order
+    bool nextPartWrittenWhileFirstHeld = false;
+    const OverlappedBlockWriter::WriteCall write = [&](const auto& file, const void* data, std::size_t count,
+                                                       std::uint64_t offset) {
+        const auto outcome = drevon::writeFully(file, data, count, offset);
+        const std::lock_guard lock(mutex);
+        ++writes;
+        changed.notify_all();
+        return outcome;
+    };
+    const OverlappedBlockWriter::FlushCall flush = [&](const host::UncachedFile& file) {
+        const auto name = fs::read_symlink("/proc/self/fd/" + std::to_string(file.fd())).filename().string();
+        std::unique_lock lock(mutex);
+        if (flushed.empty()) {
+            // Generous, so only a run whose writes wait for this flush waits it out.
+            nextPartWrittenWhileFirstHeld =
+                changed.wait_for(lock, std::chrono::seconds(30), [&] { return writes >= 2 * CapacityIntegrityTester::kBlocksPerPartFile; });
+        }
+        lock.unlock();
+        const int error = drevon::flushToMedium(file);
+        lock.lock();
+        flushed.push_back(name);
+        return error;
+    };
+    testsupport::TempDir target;
+    CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096), write, flush);
+    std::optional<std::vector<std::string>> flushedBeforeVerify;
+    const auto result = tester.runIntegrityVerification(target.path(), "Stick", 130, never, [&](const auto& p) {
+        const std::lock_guard lock(mutex);
+        if (p.phaseEN.starts_with("Verifying") && !flushedBeforeVerify) flushedBeforeVerify = flushed;
+    });
+    EXPECT_TRUE(nextPartWrittenWhileFirstHeld);
+    const std::vector<std::string> everyPart{"verify-0000.part", "verify-0001.part", "verify-0002.part"};
+    EXPECT_EQ(flushedBeforeVerify, everyPart);
+    EXPECT_TRUE(result.passed);
+    EXPECT_EQ(writes, 130);
 }
 
 }  // namespace

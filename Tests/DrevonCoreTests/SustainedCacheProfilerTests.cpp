@@ -103,6 +103,50 @@ TEST(SustainedCacheProfiler, AnalysisFindsBurstTailDropAndCliff) {
     EXPECT_TRUE(none.wasCancelled);
 }
 
+// A cliff is a fall that lasts to the end of the run. The last chunk, which pays the closing flush, is
+// never one on its own; nor is a fall from one fast chunk at the start. Chunks that swing without a
+// fall that lasts say the disk was busy; the slower chunks that pay a flush are no swing.
+TEST(SustainedCacheProfiler, ACliffIsADropThatLasts) {
+    struct Case {
+        const char* name;
+        std::vector<double> speeds;
+        std::optional<double> cliff;
+        bool unsteady;
+    };
+    const Case cases[] = {
+        {"the last chunk drops", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 200}, std::nullopt, false},
+        {"the last two chunks drop", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 200}, std::nullopt, true},
+        {"a lasting drop", {1000, 1000, 1000, 1000, 1000, 300, 320, 290, 310, 300}, 96, false},
+        {"a lasting drop with a fast chunk in it", {1000, 1000, 1000, 1000, 1000, 300, 900, 300, 280, 310, 300}, 96,
+         false},
+        {"a lasting drop, the last chunk fast again", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300,
+                                                       310, 900},
+         128, false},
+        {"a dip that recovers", {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 1000}, std::nullopt,
+         true},
+        {"a dip that recovers, then the last chunk drops",
+         {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 200}, std::nullopt, true},
+        // 160 MiB on this machine's disk shared with seven builds: the closing flush made it a cliff.
+        {"a busy disk", {254, 174, 152, 39, 160, 216, 169, 89, 146, 63}, std::nullopt, true},
+        {"single chunks swing", {1400, 500, 1300, 450, 1500, 400, 1400, 500, 1350, 480, 1450, 420}, std::nullopt,
+         true},
+        {"one fast chunk, then a steady speed", {2000, 600, 610, 590, 600, 620, 600, 590, 610, 600}, std::nullopt,
+         true},
+        {"every fourth chunk pays a flush", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 1000, 1000, 500},
+         std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = SustainedCacheProfiler::analyzeSamples("Fast", 16 * std::ssize(c.speeds),
+                                                                   samplesOf(c.speeds), {}, {}, 2, false);
+        EXPECT_EQ(result.cacheCliffOffsetMB, c.cliff);
+        EXPECT_EQ(result.hasCacheCliff(), c.cliff.has_value());
+        EXPECT_EQ(result.isUnsteady(), c.unsteady);
+        EXPECT_EQ(result.verdictEN().starts_with("UNSTEADY: the disk was busy."), c.unsteady) << result.verdictEN();
+        EXPECT_EQ(result.verdictEN().starts_with("STEADY SUSTAINED WRITE"), !c.unsteady && !c.cliff);
+    }
+}
+
 TEST(SustainedCacheProfiler, WindowIsAFifthOfTheSamples) {
     std::vector<double> speeds(32, 500);
     for (int i = 0; i < 6; ++i) speeds[static_cast<std::size_t>(i)] = 1200;  // burst window: samples 0–5

@@ -93,6 +93,8 @@ VerdictLook verdictLook(const SustainedCacheProfileResult& result) {
     if (result.wasCancelled) return {vyra::VyraGlassTokens::textSecondary(), "stop.fill"};
     if (isThrottled(result)) return {StudioColors::alertRed(), "flame.fill"};
     if (hasSteepCliff(result)) return {StudioColors::orange(), "flame.fill"};
+    // A busy disk's run says nothing of the drive either way.
+    if (result.isUnsteady()) return {vyra::VyraGlassTokens::textSecondary(), "exclamationmark.triangle.fill"};
     return {SmartVisualStyle::accent(), "checkmark.seal.fill"};
 }
 
@@ -105,7 +107,8 @@ std::vector<Tile> tiles(const SustainedCacheProfileResult& result, vyra::VyraLan
     const auto cliff = result.wasCancelled ? fmt::format("-{:.0f}%", result.dropPercent)
                        : result.cacheCliffOffsetMB
                            ? fmt::format("@{:.0f} MiB (-{:.0f}%)", *result.cacheCliffOffsetMB, result.dropPercent)
-                           : fmt::format("-{:.0f}% (Steady)", result.dropPercent);
+                           : fmt::format("-{:.0f}% ({})", result.dropPercent,
+                                         result.isUnsteady() ? "Unsteady" : "Steady");
     const auto thermal = result.tempStartCelsius && result.tempPeakCelsius
                              ? fmt::format("{}°C → {}°C", *result.tempStartCelsius, *result.tempPeakCelsius)
                              : std::string("—");

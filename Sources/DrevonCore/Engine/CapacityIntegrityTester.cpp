@@ -68,8 +68,9 @@ constexpr std::string_view kRunFolderPrefix = ".drevon-capacity-verify-";
 CapacityIntegrityTester::CapacityIntegrityTester() : CapacityIntegrityTester(host::makeVolumeInfoSource()) {}
 
 CapacityIntegrityTester::CapacityIntegrityTester(std::shared_ptr<host::VolumeInfoSource> volumes,
-                                                 OverlappedBlockWriter::WriteCall write)
-    : volumes_(std::move(volumes)), write_(std::move(write)) {}
+                                                 OverlappedBlockWriter::WriteCall write,
+                                                 OverlappedBlockWriter::FlushCall flush)
+    : volumes_(std::move(volumes)), write_(std::move(write)), flush_(std::move(flush)) {}
 
 void CapacityIntegrityTester::fillDeterministicBlock(std::span<std::uint8_t> block, std::int64_t blockIndex,
                                                      std::uint64_t seed) {
@@ -120,8 +121,9 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
         }
     };
 
-    // Write phase: the next block is made while the ones before it go down. A block counts, and is
-    // reported, once its write has returned.
+    // Write phase: the next block is made while the ones before it go down, and the next part file is
+    // opened and written while the one before it drains and is flushed. A block counts, and is
+    // reported, once its write has returned; the phase ends when every part file is on the medium.
     std::vector<PartFile> parts;
     std::int64_t written = 0;
     auto tallyWrites = [&] {
@@ -134,10 +136,10 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
                    static_cast<double>(written) / secondsSince(start), 0);
         }
     };
-    while (written < total) {
+    for (std::int64_t firstBlock = 0; firstBlock < total; firstBlock += kBlocksPerPartFile) {
         if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-        PartFile part{fmt::format("verify-{:04d}.part", parts.size()), written,
-                      std::min(kBlocksPerPartFile, total - written)};
+        PartFile part{fmt::format("verify-{:04d}.part", parts.size()), firstBlock,
+                      std::min(kBlocksPerPartFile, total - firstBlock)};
         std::optional<host::UncachedFile> file;
         try {
             file.emplace(
@@ -147,23 +149,20 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
         }
         if (!writer) {
             alignment = file->alignment();
-            writer.emplace(kBlockBytes, alignment, kWritesInFlight, write_);
+            writer.emplace(kBlockBytes, alignment, kWritesInFlight, write_, flush_);
         }
-        {
-            const WritesSettled settled(*writer);
-            for (std::int64_t i = 0; i < part.blockCount; ++i) {
-                if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-                const auto block = writer->nextBuffer();
-                tallyWrites();
-                fillDeterministicBlock(block, part.firstBlock + i, seed);
-                writer->submit(*file, static_cast<std::uint64_t>(i * kBlockBytes));
-            }
+        writer->startFile(std::move(*file));
+        for (std::int64_t i = 0; i < part.blockCount; ++i) {
+            if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+            const auto block = writer->nextBuffer();
+            tallyWrites();
+            fillDeterministicBlock(block, part.firstBlock + i, seed);
+            writer->submit(static_cast<std::uint64_t>(i * kBlockBytes));
         }
-        tallyWrites();
-        if (!file->sync()) throw CapacityVerifyError::ioFailed(systemText(errno));
-        file.reset();
         parts.push_back(std::move(part));
     }
+    writer->finish();
+    tallyWrites();
     const double writeSeconds = secondsSince(start);
     writer.reset();
 

@@ -24,9 +24,11 @@ public:
     static constexpr std::int64_t kBlocksPerPartFile = 64;
 
     CapacityIntegrityTester();
-    // `write` is the call that puts one block down (writeFully in a real run).
+    // `write` is the call that puts one block down and `flush` the one that forces a written part
+    // file to the medium (writeFully and flushToMedium in a real run).
     explicit CapacityIntegrityTester(std::shared_ptr<host::VolumeInfoSource> volumes,
-                                     OverlappedBlockWriter::WriteCall write = writeFully);
+                                     OverlappedBlockWriter::WriteCall write = writeFully,
+                                     OverlappedBlockWriter::FlushCall flush = flushToMedium);
 
     // `testSizeMB` is held to 4…8192 blocks of 1 MiB. Throws CapacityVerifyError, or
     // std::system_error when the volume cannot be told or the run folder cannot be made.
@@ -42,6 +44,7 @@ public:
 private:
     std::shared_ptr<host::VolumeInfoSource> volumes_;
     OverlappedBlockWriter::WriteCall write_;
+    OverlappedBlockWriter::FlushCall flush_;
 };
 
 }  // namespace drevon

@@ -4,6 +4,10 @@
 // block is one positioned write of a whole aligned buffer; a buffer is handed out again only after
 // its write has returned, so what reaches the medium is exactly what the caller made.
 //
+// The writer holds the files it writes: when the caller moves on to the next file, the one before
+// it is flushed to the medium and closed on a thread of its own once its last write has returned,
+// while the writes of the next file go on. No write ever waits for a flush.
+//
 // The caller's thread makes blocks, submits them and reads the tally (for its progress and its
 // cancel checks); writer threads of the writer's own make the write calls.
 
@@ -24,71 +28,81 @@
 
 namespace drevon {
 
+// Forces a file's data and metadata to the medium: 0, or the errno of the flush that failed.
+int flushToMedium(const host::UncachedFile& file);
+
 class OverlappedBlockWriter {
 public:
     // One whole block at an offset of a file: writeFully in a real run.
     using WriteCall =
         std::function<WriteOutcome(const host::UncachedFile&, const void*, std::size_t, std::uint64_t)>;
+    // The flush of a file whose writes have all returned: flushToMedium in a real run.
+    using FlushCall = std::function<int(const host::UncachedFile&)>;
 
     // `writesInFlight` writer threads, and one buffer more than that for the block being made.
     // `alignment` is the files' transfer alignment (UncachedFile::alignment).
     OverlappedBlockWriter(std::size_t blockBytes, std::size_t alignment, std::size_t writesInFlight,
-                          WriteCall write = writeFully);
-    // Lets the queued writes finish, then joins the writer threads.
+                          WriteCall write = writeFully, FlushCall flush = flushToMedium);
+    // Lets the queued writes finish, then joins the threads. Files not flushed yet are closed
+    // unflushed: only a run that is given up leaves the writer without finish().
     ~OverlappedBlockWriter();
     OverlappedBlockWriter(const OverlappedBlockWriter&) = delete;
     OverlappedBlockWriter& operator=(const OverlappedBlockWriter&) = delete;
 
+    // Takes the file over: the blocks submitted from now on are written into it. The file before it
+    // is flushed and closed once its last write has returned.
+    void startFile(host::UncachedFile file);
     // A free buffer to make the next block in, waiting while every buffer is in flight.
     std::span<std::uint8_t> nextBuffer();
-    // Queues the buffer from the last nextBuffer() to be written at `offset` of `file`; the file
-    // must stay open until drain() has returned.
-    void submit(const host::UncachedFile& file, std::uint64_t offset);
-    // Waits until every submitted write has returned.
-    void drain();
+    // Queues the buffer from the last nextBuffer() to be written at `offset` of the current file.
+    void submit(std::uint64_t offset);
+    // Waits until every submitted write has returned and every file has been flushed and closed.
+    void finish();
 
     // Blocks written whole so far.
     std::int64_t written() const;
-    // The errno of the first write that failed, 0 while none has. Once one has, the writes still
-    // queued are dropped unwritten.
+    // The errno of the first write or flush that failed, 0 while none has. Once one has, the writes
+    // and flushes still queued are dropped.
     int failure() const;
 
 private:
+    struct HeldFile {
+        explicit HeldFile(host::UncachedFile file) : file(std::move(file)) {}
+        host::UncachedFile file;
+        std::size_t writesLeft = 0;  // submitted and not returned yet
+        bool complete = false;       // no more blocks will be submitted into it
+    };
     struct Job {
         std::size_t buffer;
-        const host::UncachedFile* file;
+        std::shared_ptr<HeldFile> target;
         std::uint64_t offset;
     };
 
     void writeQueued();
+    void flushCompleted();
+    // Under the lock: no more blocks go into the current file; it is flushed once its writes are back.
+    void completeCurrentFile();
+    void flushWhenWritten(const std::shared_ptr<HeldFile>& file);
 
     std::size_t blockBytes_;
     WriteCall write_;
+    FlushCall flush_;
     std::vector<std::unique_ptr<pelorin::AlignedBuffer>> buffers_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::size_t> free_;  // buffers neither being made nor in flight
     std::size_t making_ = 0;         // the buffer handed out by the last nextBuffer()
+    std::shared_ptr<HeldFile> current_;
     std::deque<Job> queued_;
     std::size_t inFlight_ = 0;  // queued or being written
+    std::deque<std::shared_ptr<HeldFile>> toFlush_;
+    bool flushing_ = false;
     std::int64_t written_ = 0;
     int failure_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> writers_;
-};
-
-// Drains a writer when it goes out of scope, so a file is never closed under a write of it however
-// the loop that fed it is left.
-class WritesSettled {
-public:
-    explicit WritesSettled(OverlappedBlockWriter& writer) : writer_(writer) {}
-    ~WritesSettled() { writer_.drain(); }
-    WritesSettled(const WritesSettled&) = delete;
-    WritesSettled& operator=(const WritesSettled&) = delete;
-
-private:
-    OverlappedBlockWriter& writer_;
+    std::thread flusher_;
 };
 
 }  // namespace drevon

@@ -11,6 +11,7 @@
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/TestFreeSpace.hpp"
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
+#include "DrevonCore/Models/SustainedWriteLevels.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/OwnedScratch.hpp"
 #include "HostPlatform/Uuid.hpp"
@@ -23,7 +24,6 @@ using Steady = std::chrono::steady_clock;
 
 constexpr std::int64_t kMiB = 1'048'576;
 constexpr std::uint64_t kFillerSeed = 0x0DDC0FFEE15BADULL;
-constexpr double kCliffFactor = 0.65;
 constexpr double kDropForThrottling = 25;
 constexpr std::string_view kScratchPrefix = ".drevon-slc-profile-";
 
@@ -93,13 +93,15 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
     result.dropPercent = drop;
     // A run too short to tell finds neither a cliff nor throttling: its tail is the chunk that paid the flush.
     if (count < SustainedCacheProfileResult::fewestSamplesToTell) return result;
+    // A cliff is a fall that lasts to the end of the run, from a burst the drive held for a stretch: one fast
+    // chunk at the start is no burst, and one slow chunk, the last one's closing flush among them, no cliff.
     if (drop >= SustainedCacheProfileResult::cliffDropPercent) {
-        const double threshold = kCliffFactor * burst;
-        for (std::size_t j = window; j < count; ++j) {
-            const bool last = j + 1 == count;
-            if (samples[j].throughputMBps < threshold && (last || samples[j + 1].throughputMBps < threshold * 1.1)) {
-                result.cacheCliffOffsetMB = samples[j].offsetMB;
-                break;
+        const auto held = SustainedWriteLevels::of(samples);
+        if (!held.levels.empty()) {
+            const double heldBurst = std::min(burst, held.levels.front());
+            const double threshold = SustainedCacheProfileResult::cliffSpeedFactor * heldBurst;
+            if (const auto start = held.lastingDropStart(samples, threshold, window)) {
+                result.cacheCliffOffsetMB = samples[*start].offsetMB;
             }
         }
     }
@@ -175,7 +177,7 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
             break;
         }
         const bool last = k + 1 == chunks;
-        const bool flushHere = (k + 1) % 4 == 0 || last;
+        const bool flushHere = (k + 1) % SustainedCacheProfileResult::chunksPerFlush == 0 || last;
         const auto chunkStart = Steady::now();
         auto outcome = writeFully(*file, buffer.data(), chunkBytes, static_cast<std::uint64_t>(k * chunkMB * kMiB));
         // Data that never reached the medium is a failed write, not a fast one.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "DrevonCore/Models/SustainedWriteLevels.hpp"
 #include "FerrowCore/Models/RecordClamps.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
@@ -40,6 +41,11 @@ bool SustainedCacheProfileResult::isTooShortToTell() const {
     return !wasCancelled && samples.size() < fewestSamplesToTell;
 }
 
+bool SustainedCacheProfileResult::isUnsteady() const {
+    if (wasCancelled || isTooShortToTell() || hasCacheCliff()) return false;
+    return SustainedWriteLevels::of(samples).swings();
+}
+
 namespace {
 
 bool isThermalSlowdown(const SustainedCacheProfileResult& r) { return r.throttlingDetected && r.tempPeakCelsius; }
@@ -48,6 +54,12 @@ bool isThermalSlowdown(const SustainedCacheProfileResult& r) { return r.throttli
 double shortestTellingMB(const SustainedCacheProfileResult& r) {
     const double chunkMB = r.samples.empty() ? 16 : r.samples.front().offsetMB;
     return chunkMB * static_cast<double>(SustainedCacheProfileResult::fewestSamplesToTell);
+}
+
+// The slowest and the fastest chunk that paid no flush: the swing the verdict names.
+std::pair<double, double> unflushedSpeedRange(const SustainedCacheProfileResult& r) {
+    const auto held = SustainedWriteLevels::of(r.samples);
+    return {held.slowestUnflushed.value_or(0), held.fastestUnflushed.value_or(0)};
 }
 
 }  // namespace
@@ -69,6 +81,13 @@ std::string SustainedCacheProfileResult::verdictEN() const {
             "saturated.",
             *cacheCliffOffsetMB, dropPercent, peakBurstMBps, sustainedTailMBps);
     }
+    if (isUnsteady()) {
+        const auto [slowest, fastest] = unflushedSpeedRange(*this);
+        return fmt::sprintf("UNSTEADY: the disk was busy. Write speed swung between %.0f and %.0f MB/s across %d MiB "
+                            "without a lasting drop, so no SLC cache cliff can be told. Profile again while nothing "
+                            "else uses the disk.",
+                            slowest, fastest, totalMB);
+    }
     return fmt::sprintf("STEADY SUSTAINED WRITE: Held %.0f MB/s tail speed (Peak %.0f MB/s) across %d MiB with no "
                         "SLC cliff.",
                         sustainedTailMBps, peakBurstMBps, totalMB);
@@ -89,6 +108,13 @@ std::string SustainedCacheProfileResult::verdictTR() const {
         return fmt::sprintf(
             "~%.0f MiB'DE SLC ÖNBELLEK DÜŞÜŞÜ: Hızlı tampon dolunca yazma hızı %%%.0f düştü (%.0f → %.0f MB/s).",
             *cacheCliffOffsetMB, dropPercent, peakBurstMBps, sustainedTailMBps);
+    }
+    if (isUnsteady()) {
+        const auto [slowest, fastest] = unflushedSpeedRange(*this);
+        return fmt::sprintf("DÜZENSİZ: disk meşguldü. Yazma hızı %d MiB boyunca kalıcı bir düşüş olmadan %.0f ile "
+                            "%.0f MB/s arasında dalgalandı; SLC önbellek düşüşü söylenemez. Diski başka bir iş "
+                            "kullanmıyorken yeniden ölçün.",
+                            totalMB, slowest, fastest);
     }
     return fmt::sprintf(
         "STABİL SÜRDÜRÜLEBİLİR YAZMA: %d MiB boyunca SLC düşüşü olmadan %.0f MB/s hız korundu (Tepe %.0f MB/s).",

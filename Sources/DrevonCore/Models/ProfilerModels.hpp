@@ -71,6 +71,10 @@ struct SustainedCacheProfileResult {
     // The drop at which a fall in speed is a cache cliff: the profiler records a cliff's offset only from
     // it, and the verdict names a cliff from it.
     static constexpr double cliffDropPercent = 30;
+    // A cliff is a fall below this share of the burst speed that lasts to the end of the run.
+    static constexpr double cliffSpeedFactor = 0.65;
+    // The profile flushes after every fourth chunk and after the last; those chunks carry the flush's time.
+    static constexpr std::size_t chunksPerFlush = 4;
     // With fewer samples the tail window is the last chunk alone, and that chunk also carries the flush that
     // closes the run: its speed says nothing about a cache running full.
     static constexpr std::size_t fewestSamplesToTell = 10;
@@ -78,6 +82,9 @@ struct SustainedCacheProfileResult {
     bool hasCacheCliff() const;
     // A finished run of fewer samples than it takes to tell a cache cliff from the closing flush.
     bool isTooShortToTell() const;
+    // A finished run without a cliff whose chunks, those that paid a flush left aside, ran at speeds further
+    // apart than a cliff's fall: a disk busy with other work, on which no cliff can be told.
+    bool isUnsteady() const;
     std::string verdictEN() const;
     std::string verdictTR() const;
 
