@@ -19,6 +19,7 @@
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/OrdinaryAccountRun.hpp"
 
 namespace {
 
@@ -104,10 +105,8 @@ void expectPassesAsNobody(const std::string& test) {
     const auto self = std::filesystem::read_symlink("/proc/self/exe");
     testsupport::ProgramOptions options;
     options.environment[kUnprivilegedRun] = "1";
-    const auto run = testsupport::runProgram(kSetpriv,
-                                             {"--reuid=65534", "--regid=65534", "--clear-groups", "--", self.string(),
-                                              "--gtest_filter=DriveReadersOnThisMachineTests." + test},
-                                             options);
+    const auto run =
+        testsupport::runAsNobody(self, {"--gtest_filter=DriveReadersOnThisMachineTests." + test}, {}, options);
     EXPECT_EQ(run.exitCode, 0) << run.standardOutput << run.standardError;
     EXPECT_NE(run.standardOutput.find("[  PASSED  ] 1 test"), std::string::npos) << run.standardOutput;
 }

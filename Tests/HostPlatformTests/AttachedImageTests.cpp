@@ -3,16 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+
 #include <condition_variable>
 #include <fstream>
 #include <future>
 #include <thread>
 
 #include "HostPlatform/Arbitration/BlockChangeFeed.hpp"
+#include "HostPlatform/BuildPaths.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 #include "HostPlatform/Arbitration/LinuxDiskEventSource.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Linux/DiskContentStore.hpp"
+#include "HostPlatform/Linux/DiskProbeClaim.hpp"
+#include "HostPlatform/Linux/RootProbeProcess.hpp"
 #include "HostPlatform/PropertyList.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/AttachedImage.hpp"
@@ -20,6 +26,8 @@
 #include "Support/ProbedListing.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FailingMediumDevice.hpp"
+#include "Support/MountedImage.hpp"
+#include "Support/OrdinaryAccountRun.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -158,7 +166,7 @@ TEST(AttachedImages, ASlowDiskIsProbedOnceByAProbeThatOutlivesItsListing) {
     const auto line = listedLine(node);
     EXPECT_NE(line.find("Linux ext4 \"crawling\""), std::string::npos) << line;
     EXPECT_EQ(headReads, 1);
-    EXPECT_LE(reads, static_cast<std::size_t>(host::ProbeReadBounds{}.diskReads));
+    EXPECT_LE(reads, static_cast<std::size_t>(host::ProbeReadBounds{}.slowReads));
 }
 
 // A command about one disk beside a disk every read of which takes ten seconds, whose probe a listing started:
@@ -208,11 +216,10 @@ TEST(AttachedImages, AnImageFormattedAgainIsReadOnceForItsNewLabel) {
     EXPECT_EQ(probedAt(attached.kernelName()), probe);
 }
 
-// A disk every read of which takes ten seconds: while a listing probes it (the test's own, or one of another
-// program of the machine that claimed it first), another lists it with what the kernel says of it (no file system
-// yet) and leaves the probe to the first, ending before the probe's first read could have (about a tenth of a second
-// on a machine at rest); the probing listing gives up waiting for its probe too.
-TEST(AttachedImages, AListingDoesNotWaitForASlowDiskAnotherListingProbes) {
+// A disk every read of which takes ten seconds: while a listing probes it, another lists it without waiting
+// longer than its brief wait for that probe (well before the probe's first read could have ended), and leaves the
+// probe to the first; the probing listing gives up waiting for its probe too.
+TEST(AttachedImages, AListingWaitsNoLongerThanBrieflyForASlowDiskAnotherListingProbes) {
     testsupport::TempDir dir("drevon-slow");
     const auto image = makeExt4Image(dir, "slow");
     constexpr auto readTime = std::chrono::seconds(10);
@@ -230,12 +237,131 @@ TEST(AttachedImages, AListingDoesNotWaitForASlowDiskAnotherListingProbes) {
     const auto meanwhile = listedLine(node);
     const auto took = std::chrono::steady_clock::now() - before;
     EXPECT_LT(took, readTime);
-    EXPECT_FALSE(meanwhile.empty());
-    EXPECT_EQ(meanwhile.find("slow"), std::string::npos) << meanwhile;
+    EXPECT_NE(meanwhile.find("not yet probed"), std::string::npos) << meanwhile;
 
     const auto line = probing.get();
-    EXPECT_FALSE(line.empty());
-    EXPECT_EQ(line.find("slow"), std::string::npos) << line;
+    EXPECT_NE(line.find("not yet probed"), std::string::npos) << line;
+}
+
+// While another program probes a disk (here the test itself, holding the disk's claim as a listing's probe does), a
+// listing started meanwhile waits for that probe as for its own (it is seen sleeping in its wait before the probe
+// runs), and lists the label the probe found.
+TEST(AttachedImages, AListingDuringAnotherProgramsProbeWaitsAndListsTheLabel) {
+    testsupport::TempDir dir("drevon-claimed");
+    testsupport::AttachedImage attached(makeExt4Image(dir, "claimed"));
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    auto taken = host::DiskProbeClaim::take(kRootProbes.string() + ".probing", deviceNumberOf(attached.kernelName()));
+    ASSERT_TRUE(taken.claim.has_value());
+
+    testsupport::RunningProgram listing(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil", {"list"});
+    // The event: the listing sleeps in its wait for the claimed probe (nothing else in a listing sleeps).
+    for (;;) {
+        ASSERT_FALSE(listing.hasEnded()) << "the listing ended without waiting for the probe";
+        if (testsupport::readFile("/proc/" + std::to_string(listing.pid()) + "/wchan") == "hrtimer_nanosleep") break;
+        std::this_thread::sleep_for(1ms);
+    }
+    host::DiskContentStore::forThisUser(host::LinuxRoot{}).probeAndKeep(host::LinuxRoot{}, attached.kernelName(),
+                                                                        std::move(taken.claim));
+    const auto run = listing.finish();
+    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    const auto at = run.standardOutput.find("/dev/" + attached.kernelName() + " ");
+    ASSERT_NE(at, std::string::npos) << run.standardOutput;
+    const auto line = run.standardOutput.substr(at, run.standardOutput.find('\n', at) - at);
+    EXPECT_NE(line.find("Linux ext4 \"claimed\""), std::string::npos) << line;
+}
+
+// A listing started inside a mounted volume leaves its probe of a slow disk running; the probe keeps no folder and
+// no descriptor of the listing's, so the volume unmounts at once while the probe goes on.
+TEST(AttachedImages, AProbeStartedInsideAMountedFolderHoldsNothingOfIt) {
+    testsupport::TempDir dir("drevon-inside");
+    fs::create_directory(dir / "slow");
+    testsupport::FailingMediumDevice slow(dir / "slow", 8 << 20, 2s, makeExt4Image(dir, "slow"));
+    if (slow.unavailable()) GTEST_SKIP() << *slow.unavailable();
+    testsupport::MountedImage stick(dir / "stick.img", dir / "stick", 8);
+    if (!stick.mounted()) GTEST_SKIP() << stick.failure();
+    const auto number = deviceNumberOf(slow.kernelName());
+
+    testsupport::ProgramOptions options;
+    options.workingDirectory = stick.mountPoint();
+    const auto run = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"}, options);
+    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    ASSERT_TRUE(testsupport::probeRunsOn(number)) << "the probe ended with the listing";
+    const auto probe = host::rootProbeOf(host::LinuxRoot{}, slow.kernelName());
+    ASSERT_TRUE(probe.has_value());
+    const auto process = fs::path("/proc") / std::to_string(*probe);
+    EXPECT_EQ(fs::read_symlink(process / "cwd"), "/");
+    // Nothing in the volume, and none of the listing's pipes (a reader of them would wait for the probe's end).
+    for (const auto& fd : fs::directory_iterator(process / "fd")) {
+        std::error_code gone;
+        const auto target = fs::read_symlink(fd.path(), gone).string();
+        if (gone) continue;
+        EXPECT_FALSE(target.starts_with(stick.mountPoint().string()) || target.starts_with("pipe:") ||
+                     target.starts_with("socket:"))
+            << fd.path() << " -> " << target;
+    }
+    EXPECT_TRUE(stick.unmount()) << "the volume was held";
+    EXPECT_TRUE(testsupport::probeRunsOn(number)) << "the probe ended before the volume was unmounted";
+}
+
+// An ordinary account cannot open the disk, or can (a member of the disk group): while root's probe of a slow disk
+// runs, its listing says the disk is not yet probed, never shows it blank, and reads nothing of the disk itself;
+// once root's probe ended, it lists what root's probe found.
+TEST(AttachedImages, AnOrdinaryUsersListingDuringRootsProbeSharesRootsProbe) {
+    if (const auto why = testsupport::ordinaryAccountUnavailable()) GTEST_SKIP() << *why;
+    const auto* diskGroup = ::getgrnam("disk");
+    ASSERT_NE(diskGroup, nullptr);
+    const std::vector<std::vector<gid_t>> accounts = {{}, {diskGroup->gr_gid}};
+    for (const auto& groups : accounts) {
+        testsupport::TempDir dir("drevon-shared-probe");
+        testsupport::FailingMediumDevice device(dir.path(), 8 << 20, 2s, makeExt4Image(dir, "rooted"));
+        if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
+        const auto node = "/dev/" + device.kernelName() + " ";
+        const auto number = deviceNumberOf(device.kernelName());
+        const auto userLine = [&] {
+            const auto run = testsupport::runAsNobody(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil",
+                                                      {"list"}, groups);
+            EXPECT_EQ(run.exitCode, 0) << run.standardError;
+            const auto at = run.standardOutput.find(node);
+            return at == std::string::npos ? std::string()
+                                           : run.standardOutput.substr(at, run.standardOutput.find('\n', at) - at);
+        };
+
+        EXPECT_NE(listedLine(node).find("not yet probed"), std::string::npos);
+        ASSERT_TRUE(testsupport::probeRunsOn(number));
+        const auto during = userLine();
+        const bool stillProbing = testsupport::probeRunsOn(number);
+        if (stillProbing) {
+            EXPECT_NE(during.find("not yet probed"), std::string::npos) << during;
+        }
+        while (testsupport::probeRunsOn(number)) std::this_thread::sleep_for(100ms);
+        const auto after = userLine();
+        EXPECT_NE(after.find("Linux ext4 \"rooted\""), std::string::npos) << after;
+        EXPECT_EQ(device.medium().readsTouching(0, 4096), 1) << "the disk's head was read beside root's probe";
+    }
+}
+
+// A disk failing at its first sector, probed by a listing: the kernel logs the probe's failed reads as I/O errors
+// of the disk. kernel-errors lists those lines as the tool's own probe's and counts none of them as the disk's.
+TEST(AttachedImages, TheProbesOwnFailedReadsAreItsOwnInKernelErrors) {
+    testsupport::TempDir dir("drevon-probe-errors");
+    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, std::chrono::milliseconds(0),
+                                            makeExt4Image(dir, "failing"));
+    if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
+    device.injectFaults({{0, 4096}});
+    const auto node = "/dev/" + device.kernelName() + " ";
+    const auto line = probedLine(node, device.kernelName(), "unreadable");
+    ASSERT_NE(line.find("unreadable"), std::string::npos) << line;
+    const auto alias = line.substr(0, line.find(' '));
+
+    const auto run = testsupport::drevon({"kernel-errors", "--hours", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    int probes = 0;
+    for (const auto listed : host::splitAtLineBreaks(run.standardOutput)) {
+        if (listed.find(" " + alias + " ") == std::string_view::npos) continue;
+        EXPECT_TRUE(listed.starts_with("  [PROBE] " + alias + " ")) << listed;
+        ++probes;
+    }
+    if (probes == 0) GTEST_SKIP() << "the kernel logged none of the probe's failed reads: " << run.standardOutput;
 }
 
 // A label is the owner's text: its escape codes and line breaks are shown as U+FFFD, so it can neither clear the
@@ -265,11 +391,28 @@ TEST(AttachedImages, ALabelWithEscapeCodesAndALineBreakIsShownHarmless) {
     }
 }
 
+// A healthy disk of eight partitions (without partition scanning, as this kernel has no partition parsers): every
+// partition is listed with its file system and label, and nothing of it is said to be missing.
+TEST(AttachedImages, AHealthyDiskOfEightPartitionsIsListedWhole) {
+    testsupport::TempDir dir("drevon-eight");
+    sample::makeEightPartitionDisk(dir / "eight.img", dir.path());
+    testsupport::AttachedImage attached(dir / "eight.img");
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    for (int i = 0; i < 8; ++i) {
+        const auto place = "/dev/" + attached.kernelName() + "@" + std::to_string(sample::eightPartitionStart(i)) + " ";
+        const auto label = "\"" + sample::eightPartitionLabel(i) + "\"";
+        const auto partition = probedLine(place, attached.kernelName(), label);
+        EXPECT_NE(partition.find("Linux Filesystem, "), std::string::npos) << partition;
+        EXPECT_TRUE(partition.ends_with(label)) << partition;
+    }
+    EXPECT_EQ(listedLine("/dev/" + attached.kernelName() + " ").find("probed"), std::string::npos);
+}
+
 // This kernel has no partition parsers, and losetup was not asked to scan: the partitions come from the table.
 TEST(AttachedImages, AGptImageAttachedWithoutPartitionScanningShowsItsPartitions) {
     testsupport::TempDir dir("drevon-gpt");
     const auto fileSystem = makeExt4Image(dir, "archive");
-    sample::makeGptDisk(dir / "disk.img", testsupport::readFile(fileSystem));
+    sample::makeGptDisk(dir / "disk.img", {testsupport::readFile(fileSystem)});
     testsupport::AttachedImage attached(dir / "disk.img");
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     const auto partition =

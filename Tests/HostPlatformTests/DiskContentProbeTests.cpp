@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -19,6 +20,7 @@
 #include "HostPlatform/Linux/BlockReport.hpp"
 #include "HostPlatform/Linux/DiskContentProbe.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
+#include "HostPlatform/Linux/RootProbeProcess.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FailingMedium.hpp"
@@ -224,7 +226,7 @@ TEST(FailingReads, AFailingHeadIsReadOncePerProbe) {
     const auto probed = served.probe();
     EXPECT_TRUE(probed.isUnreadable());
     EXPECT_LE(served.medium.readsTouching(0, 4096), 2);
-    EXPECT_LE(served.medium.reads().size(), static_cast<std::size_t>(host::ProbeReadBounds{}.diskReads));
+    EXPECT_LE(served.medium.reads().size(), static_cast<std::size_t>(host::ProbeReadBounds{}.slowReads));
 }
 
 // libblkid drops an exFAT file system whose label, kept in its root directory, cannot be read; its boot
@@ -300,7 +302,7 @@ TEST_F(UnrecordedDisks, ADiskRewrittenInPlaceIsProbedOnceAfterTheWrite) {
     const auto labelOf = [&](const char* name) {
         const auto scan = host::scanSysBlock(root);
         std::vector<const host::BlockDevice*> disks{scan.device("sdb"), scan.device("sdc")};
-        const auto contents = store.contentOf(root, scan, disks, [&](const host::BlockDevice& disk) {
+        const auto contents = store.contentOf(root, scan, disks, [&](const host::BlockDevice& disk, const host::ProbedContent*) {
             ++probes[disk.kernelName];
             return host::probeDiskContent(root, disk);
         });
@@ -325,8 +327,8 @@ TEST_F(UnrecordedDisks, ADiskRewrittenInPlaceIsProbedOnceAfterTheWrite) {
     EXPECT_EQ(probes, (std::map<std::string, int>{{"sdb", 2}, {"sdc", 2}}));
 }
 
-// While other programs probe two disks, a listing lists both as not yet probed at once; a command about one of
-// them waits for that disk's probe alone and reads what it kept, while the other probe still runs.
+// While other programs probe two disks, a listing that waits no longer lists both as not yet probed; a command
+// about one of them waits for that disk's probe alone and reads what it kept, while the other probe still runs.
 TEST_F(UnrecordedDisks, ACommandWaitsOnlyForTheProbeOfItsDisk) {
     const host::LinuxRoot root{tree.root()};
     const auto file = dir / "store/disk-content.json";
@@ -335,14 +337,14 @@ TEST_F(UnrecordedDisks, ACommandWaitsOnlyForTheProbeOfItsDisk) {
         const host::DiskContentStore store(file, {}, std::move(wait));
         const auto scan = host::scanSysBlock(root);
         return store.contentOf(root, scan, {scan.device("sdb"), scan.device("sdc")},
-                               [&](const host::BlockDevice& disk) { return host::probeDiskContent(root, disk); });
+                               [&](const host::BlockDevice& disk, const host::ProbedContent*) { return host::probeDiskContent(root, disk); });
     };
     const host::DiskContentStore otherProgram(file);
     auto sdb = host::DiskProbeClaim::take(file.string() + ".probing", "8:16");
     auto sdc = host::DiskProbeClaim::take(file.string() + ".probing", "8:32");
     ASSERT_TRUE(sdb.claim && sdc.claim);
 
-    const auto listing = contentOf({std::chrono::seconds(60), {}});
+    const auto listing = contentOf({std::chrono::milliseconds(0), {}});
     EXPECT_EQ(listing.at(0).state, host::DiskContentState::notYetProbed);
     EXPECT_EQ(listing.at(1).state, host::DiskContentState::notYetProbed);
 
@@ -365,6 +367,75 @@ TEST_F(UnrecordedDisks, ACommandWaitsOnlyForTheProbeOfItsDisk) {
     sdcProbe.get();
 }
 
+// A listing waits for the probe of a disk another program claimed first, as it waits for its own, and lists what
+// that probe found once it ended; it does not probe the disk itself meanwhile.
+TEST_F(UnrecordedDisks, AListingWaitsForAProbeAnotherProgramRuns) {
+    const host::LinuxRoot root{tree.root()};
+    const auto file = dir / "store/disk-content.json";
+    fs::create_directories(file.parent_path());
+    auto claimed = host::DiskProbeClaim::take(file.string() + ".probing", "8:32");
+    ASSERT_TRUE(claimed.claim);
+    std::atomic<int> ownProbes{0};
+    auto listing = std::async(std::launch::async, [&] {
+        const host::DiskContentStore store(file, {}, {std::chrono::seconds(60), {}});
+        const auto scan = host::scanSysBlock(root);
+        return store.contentOf(root, scan, {scan.device("sdc")},
+                               [&](const host::BlockDevice& disk, const host::ProbedContent*) {
+                                   ++ownProbes;
+                                   return host::probeDiskContent(root, disk);
+                               });
+    });
+    EXPECT_EQ(listing.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    host::DiskContentStore(file).probeAndKeep(root, "sdc", std::move(claimed.claim));
+    ASSERT_EQ(listing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto listed = listing.get();
+    EXPECT_EQ(listed.at(0).state, host::DiskContentState::known);
+    EXPECT_EQ(listed.at(0).devices.at(0).label, "media");
+    EXPECT_EQ(ownProbes, 0);
+}
+
+// Root keeps its claims to itself; another user's listing finds root's probe among the processes, shows the disk
+// as not yet probed while it runs (whether or not that user could open the disk), waits for it as for its own, and
+// then lists what root's probe kept, without reading the disk itself.
+TEST_F(UnrecordedDisks, AUsersListingWaitsForRootsProbeAndSharesWhatItFound) {
+    const host::LinuxRoot root{tree.root()};
+    const auto rootStore = tree.root() / "run/drevon/disk-content.json";
+    fs::create_directories(rootStore.parent_path());
+    fs::permissions(rootStore.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                 fs::perms::others_read | fs::perms::others_exec);
+    const auto probeProcess = tree.root() / "proc/4242";
+    const auto startRootProbe = [&](const std::string& user) {
+        testsupport::writeFile(probeProcess / "status", "Name:\tdiskutil\nUid:\t" + user + "\t" + user + "\t0\t0\n");
+        testsupport::writeFile(probeProcess / "cmdline", std::string("diskutil\0--probe-content\0sdc\0003\0", 31));
+    };
+    std::atomic<int> ownProbes{0};
+    const auto userListing = [&](std::chrono::milliseconds wait) {
+        const host::DiskContentStore store(dir / "user/disk-content.json", rootStore, {wait, {}});
+        const auto scan = host::scanSysBlock(root);
+        return store.contentOf(root, scan, {scan.device("sdc")},
+                               [&](const host::BlockDevice& disk, const host::ProbedContent*) {
+                                   ++ownProbes;
+                                   return host::probeDiskContent(root, disk);
+                               });
+    };
+    // A process of another user's that says the same is no probe of root's.
+    startRootProbe("1000");
+    EXPECT_FALSE(host::rootProbeOf(root, "sdc").has_value());
+    startRootProbe("0");
+    ASSERT_EQ(host::rootProbeOf(root, "sdc"), 4242);
+    EXPECT_EQ(userListing(std::chrono::milliseconds(0)).at(0).state, host::DiskContentState::notYetProbed);
+
+    auto waiting = std::async(std::launch::async, [&] { return userListing(std::chrono::seconds(60)); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    host::DiskContentStore(rootStore).probeAndKeep(root, "sdc", std::nullopt);
+    fs::remove_all(probeProcess);
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto listed = waiting.get();
+    EXPECT_EQ(listed.at(0).state, host::DiskContentState::known);
+    EXPECT_EQ(listed.at(0).devices.at(0).label, "media");
+    EXPECT_EQ(ownProbes, 0);
+}
+
 // A probe that read nothing (every read failed) keeps the disk unreadable until it is attached again; nothing
 // reads it meanwhile.
 TEST_F(UnrecordedDisks, ADiskWhoseProbeFailedStaysUnreadableUntilAttachedAgain) {
@@ -373,13 +444,16 @@ TEST_F(UnrecordedDisks, ADiskWhoseProbeFailedStaysUnreadableUntilAttachedAgain) 
     int probes = 0;
     const auto stateOfSdc = [&](bool readsFail) {
         const auto scan = host::scanSysBlock(root);
-        const auto contents = store.contentOf(root, scan, {scan.device("sdc")}, [&](const host::BlockDevice& disk) {
+        const auto contents = store.contentOf(root, scan, {scan.device("sdc")}, [&](const host::BlockDevice& disk, const host::ProbedContent*) {
             ++probes;
             if (!readsFail) return host::probeDiskContent(root, disk);
             host::LsblkDevice whole;
             whole.kernelName = disk.kernelName;
             whole.type = "disk";
-            return host::ProbedContent{{whole}, false};
+            host::ProbedContent nothing;
+            nothing.devices = {whole};
+            nothing.complete = false;
+            return nothing;
         });
         return contents.at(0);
     };
@@ -407,7 +481,7 @@ TEST_F(UnrecordedDisks, ProbesKeptWithoutWriteTimesStillStand) {
     int probes = 0;
     const auto labelOfSdc = [&] {
         const auto scan = host::scanSysBlock(root);
-        const auto contents = store.contentOf(root, scan, {scan.device("sdc")}, [&](const host::BlockDevice& disk) {
+        const auto contents = store.contentOf(root, scan, {scan.device("sdc")}, [&](const host::BlockDevice& disk, const host::ProbedContent*) {
             ++probes;
             return host::probeDiskContent(root, disk);
         });
@@ -531,6 +605,74 @@ TEST_F(UnrecordedDisks, AClaimFileThatCannotBeUsedStopsNoProbe) {
     EXPECT_TRUE(report.unknownContent.empty());
 }
 
+// A disk image whose table declares eight partitions, the kernel none (attached without partition scanning).
+struct EightPartitions : ::testing::Test {
+    void SetUp() override {
+        tree.addDisk({"loop3", "7:3", "virtual", sample::kEightPartitionDiskBytes,
+                      {{"loop/backing_file", "/home/ada/eight.img\n"}, {"diskseq", "31\n"}}});
+        sample::makeEightPartitionDisk(tree.root() / "dev/loop3", dir.path());
+    }
+
+    testsupport::TempDir dir{"drevon-eight"};
+    testsupport::FakeLinuxTree tree{dir / "root"};
+};
+
+// Reads a healthy disk answers at once cost nothing against a probe's bounds: every partition is listed with its
+// file system and label, and nothing is said to be missing.
+TEST_F(EightPartitions, EveryPartitionOfAHealthyDiskIsListed) {
+    host::BlockDeviceScan scan;
+    host::DiskAliasTable aliases;
+    const auto catalog = host::currentDiskCatalog(host::LinuxRoot{tree.root()}, dir / "aliases.json", scan, aliases);
+    const auto match = catalog.find("disk31", aliases);
+    ASSERT_TRUE(match.has_value());
+    EXPECT_EQ(match->disk->contentState, host::DiskContentState::known);
+    ASSERT_EQ(match->disk->partitions.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        const auto& part = match->disk->partitions.at(i);
+        EXPECT_EQ(part.fileSystemType, sample::eightPartitionFileSystem(i)) << part.identifier;
+        EXPECT_EQ(part.label, sample::eightPartitionLabel(i)) << part.identifier;
+        EXPECT_EQ(part.contentState, host::DiskContentState::known) << part.identifier;
+    }
+    const auto listing = host::aliasTableText(catalog, aliases);
+    EXPECT_EQ(listing.find("probed"), std::string::npos) << listing;
+}
+
+// A probe whose bounds run out (here every read counts, as on a crawling disk) stops before the end: the disk is
+// partly probed, the partitions it did not reach are not yet probed, and each later listing goes on from where the
+// last probe stopped until every partition is known.
+TEST_F(EightPartitions, AProbeThatStoppedIsMarkedAndLaterListingsFinishIt) {
+    const host::LinuxRoot root{tree.root()};
+    const host::DiskContentStore store(dir / "store/disk-content.json", {}, {std::chrono::seconds(60), {}});
+    host::ProbeReadBounds crawling;
+    crawling.crawling = std::chrono::milliseconds(0);
+    crawling.slowReads = 8;
+    crawling.slowReadsPerPartition = 1;
+    std::vector<std::size_t> unreachedCounts;
+    host::DiskContent listed;
+    for (int listing = 0; listing < 9; ++listing) {
+        const auto scan = host::scanSysBlock(root);
+        listed = store.contentOf(root, scan, {scan.device("loop3")},
+                                 [&](const host::BlockDevice& disk, const host::ProbedContent* earlier) {
+                                     return host::probeDiskContent(root, disk, crawling, earlier);
+                                 })
+                     .at(0);
+        unreachedCounts.push_back(listed.partitionStates.size());
+        if (listed.state == host::DiskContentState::known) break;
+        EXPECT_EQ(listed.state, host::DiskContentState::partlyProbed);
+        for (const auto& [name, state] : listed.partitionStates) EXPECT_EQ(state, host::DiskContentState::notYetProbed);
+    }
+    ASSERT_GE(unreachedCounts.size(), 2u) << "the first probe saw the whole disk: the bounds did not stop it";
+    EXPECT_GT(unreachedCounts.front(), 0u);
+    // Each listing went on from where the last stopped.
+    EXPECT_EQ(std::adjacent_find(unreachedCounts.begin(), unreachedCounts.end(), std::less_equal<>()),
+              unreachedCounts.end())
+        << testing::PrintToString(unreachedCounts);
+    EXPECT_EQ(listed.state, host::DiskContentState::known);
+    EXPECT_TRUE(listed.partitionStates.empty());
+    ASSERT_EQ(listed.devices.size(), 9u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(listed.devices.at(i + 1).label, sample::eightPartitionLabel(i));
+}
+
 // An image attached without partition scanning (or a kernel without partition parsers): the kernel made no
 // partitions, so the table is read from the disk and each entry probed through the disk's node at its offset.
 TEST(UnmadePartitions, ATableTheKernelDidNotReadIsListedFromTheDisk) {
@@ -538,7 +680,7 @@ TEST(UnmadePartitions, ATableTheKernelDidNotReadIsListedFromTheDisk) {
     testsupport::FakeLinuxTree tree{dir / "root"};
     tree.addDisk({"loop3", "7:3", "virtual", 16 * MiB, {{"loop/backing_file", "/home/ada/disk.img\n"}, {"diskseq", "31\n"}}});
     formattedImage(dir / "fs.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "archive"}, 8);
-    sample::makeGptDisk(tree.root() / "dev/loop3", testsupport::readFile(dir / "fs.img"));
+    sample::makeGptDisk(tree.root() / "dev/loop3", {testsupport::readFile(dir / "fs.img")});
 
     host::BlockDeviceScan scan;
     host::DiskAliasTable aliases;

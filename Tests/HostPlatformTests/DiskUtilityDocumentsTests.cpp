@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "HostPlatform/DiskUtility/DiskUtilityDocuments.hpp"
 #include "SampleLinuxMachine.hpp"
 #include "Support/TempDir.hpp"
@@ -70,6 +72,60 @@ TEST(DiskUtilityDocuments, AliasTableNamesTheNodesOfPresentDisksOnly) {
     EXPECT_EQ(text.find("disk4"), std::string::npos) << text;
     EXPECT_EQ(text.find("/dev/sdb"), std::string::npos) << text;
     EXPECT_EQ(laptop.aliases.aliasOf("sdb"), "disk4");
+}
+
+// Whatever a probe did not see is said so, in the listing and its property list alike: a disk not yet probed or
+// unreadable shows nothing of its content; one partly probed shows what was seen, and each partition the probe did
+// not reach is not yet probed.
+TEST(DiskUtilityDocuments, ContentAProbeDidNotSeeIsSaidSoInTextAndPropertyList) {
+    const struct {
+        host::DiskContentState disk;
+        host::DiskContentState partition;
+        const char* diskLine;
+        const char* partitionLine;
+    } cases[] = {
+        {host::DiskContentState::partlyProbed, host::DiskContentState::notYetProbed, ", partly probed",
+         "Linux Filesystem, not yet probed"},
+        {host::DiskContentState::partlyProbed, host::DiskContentState::known, ", partly probed",
+         "Linux Filesystem, Linux ext4 \"media\""},
+        {host::DiskContentState::notYetProbed, host::DiskContentState::known, ", not yet probed", nullptr},
+        {host::DiskContentState::unreadable, host::DiskContentState::known, ", unreadable", nullptr},
+    };
+    for (const auto& c : cases) {
+        LaptopCatalog laptop;
+        auto& disk = const_cast<host::CatalogDisk&>(*laptop.find("disk1").disk);
+        disk.contentState = c.disk;
+        auto& partition = disk.partitions.at(1);
+        ASSERT_EQ(partition.identifier, "disk1s2");
+        partition.contentState = c.partition;
+        if (c.partition != host::DiskContentState::known) {
+            partition.fileSystemType.clear();
+            partition.label.clear();
+        }
+        const auto text = host::aliasTableText(laptop.catalog, laptop.aliases);
+        const auto lineOf = [&](const std::string& alias) {
+            const auto at = text.find("\n" + alias + " ");
+            return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+        };
+        EXPECT_NE(lineOf("disk1").find(c.diskLine), std::string::npos) << lineOf("disk1");
+        if (c.partitionLine != nullptr) {
+            EXPECT_NE(lineOf("disk1s2").find(c.partitionLine), std::string::npos) << lineOf("disk1s2");
+        }
+
+        const auto document = host::diskListDocument(laptop.catalog);
+        const auto& entries = *document.entries.at("AllDisksAndPartitions").array();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [](const host::PlistValue& value) {
+            return value.dict()->entries.at("DeviceIdentifier") == host::PlistValue("disk1");
+        });
+        ASSERT_NE(entry, entries.end());
+        EXPECT_EQ(entry->dict()->entries.at("ContentState"), host::PlistValue(std::string(c.diskLine + 2)));
+        const auto& partitionEntry = entry->dict()->entries.at("Partitions").array()->at(1).dict()->entries;
+        if (c.partition == host::DiskContentState::known) {
+            EXPECT_FALSE(partitionEntry.contains("ContentState"));
+        } else {
+            EXPECT_EQ(partitionEntry.at("ContentState"), host::PlistValue(std::string("not yet probed")));
+        }
+    }
 }
 
 }  // namespace

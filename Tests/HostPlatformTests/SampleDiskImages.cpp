@@ -1,8 +1,11 @@
 #include "SampleDiskImages.hpp"
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <string_view>
 
+#include "Support/FormattedImage.hpp"
 #include "Support/TempDir.hpp"
 
 namespace sample {
@@ -25,9 +28,10 @@ void putLittleEndian(std::string& bytes, std::size_t at, std::uint64_t value, in
 
 }  // namespace
 
-void makeGptDisk(const std::filesystem::path& disk, const std::string& fileSystem) {
-    constexpr std::uint64_t sectors = 16 * MiB / 512;
-    std::string bytes(16 * MiB, '\0');
+void makeGptDisk(const std::filesystem::path& disk, const std::vector<std::string>& fileSystems,
+                 std::uint64_t diskBytes) {
+    const std::uint64_t sectors = diskBytes / 512;
+    std::string bytes(diskBytes, '\0');
     bytes[446 + 4] = '\xee';  // the protective MBR entry
     putLittleEndian(bytes, 446 + 8, 1, 4);
     putLittleEndian(bytes, 446 + 12, sectors - 1, 4);
@@ -36,13 +40,23 @@ void makeGptDisk(const std::filesystem::path& disk, const std::string& fileSyste
     std::string entries(128 * 128, '\0');
     constexpr unsigned char linuxFileSystem[16] = {0xaf, 0x3d, 0xc6, 0x0f, 0x83, 0x84, 0x72, 0x47,
                                                    0x8e, 0x79, 0x3d, 0x69, 0xd8, 0x47, 0x7d, 0xe4};
-    for (int i = 0; i < 16; ++i) {
-        entries[i] = static_cast<char>(linuxFileSystem[i]);
-        entries[16 + i] = static_cast<char>(0x11 + i);
+    std::uint64_t start = MiB;
+    for (std::size_t index = 0; index < fileSystems.size(); ++index) {
+        const auto& fileSystem = fileSystems[index];
+        const auto size = (fileSystem.size() + MiB - 1) / MiB * MiB;
+        auto* entry = entries.data() + 128 * index;
+        for (int i = 0; i < 16; ++i) {
+            entry[i] = static_cast<char>(linuxFileSystem[i]);
+            entry[16 + i] = static_cast<char>(0x11 + i + static_cast<int>(index));
+        }
+        std::string at(entry, 128);
+        putLittleEndian(at, 32, start / 512, 8);
+        putLittleEndian(at, 40, (start + size) / 512 - 1, 8);
+        for (std::size_t i = 0; i < 4; ++i) at[56 + 2 * i] = "data"[i];
+        entries.replace(128 * index, 128, at);
+        bytes.replace(start, fileSystem.size(), fileSystem);
+        start += size;
     }
-    putLittleEndian(entries, 32, 2048, 8);
-    putLittleEndian(entries, 40, 2048 + 8 * MiB / 512 - 1, 8);
-    for (std::size_t i = 0; i < 4; ++i) entries[56 + 2 * i] = "data"[i];
     std::string header(92, '\0');
     header.replace(0, 8, "EFI PART");
     putLittleEndian(header, 8, 0x00010000, 4);
@@ -59,8 +73,27 @@ void makeGptDisk(const std::filesystem::path& disk, const std::string& fileSyste
     putLittleEndian(header, 16, crc32(header), 4);
     bytes.replace(512, header.size(), header);
     bytes.replace(1024, entries.size(), entries);
-    bytes.replace(MiB, fileSystem.size(), fileSystem);
     testsupport::writeFile(disk, bytes);
+}
+
+std::string eightPartitionLabel(int index) { return "PART" + std::to_string(index + 1); }
+
+std::string eightPartitionFileSystem(int index) { return std::array{"ext4", "vfat", "exfat"}[index % 3]; }
+
+std::uint64_t eightPartitionStart(int index) { return MiB + 4 * MiB * static_cast<std::uint64_t>(index); }
+
+void makeEightPartitionDisk(const std::filesystem::path& disk, const std::filesystem::path& scratch) {
+    const std::pair<const char*, std::vector<std::string>> makers[] = {
+        {"/usr/sbin/mkfs.ext4", {"-q", "-F", "-L"}}, {"/usr/sbin/mkfs.vfat", {"-n"}}, {"/usr/sbin/mkfs.exfat", {"-L"}}};
+    std::vector<std::string> fileSystems;
+    for (int i = 0; i < 8; ++i) {
+        const auto& [mkfs, options] = makers[i % 3];
+        auto arguments = options;
+        arguments.push_back(eightPartitionLabel(i));
+        const auto image = testsupport::formattedImage(scratch / ("p" + std::to_string(i) + ".img"), mkfs, arguments, 4);
+        fileSystems.push_back(testsupport::readFile(image));
+    }
+    makeGptDisk(disk, fileSystems, kEightPartitionDiskBytes);
 }
 
 }  // namespace sample

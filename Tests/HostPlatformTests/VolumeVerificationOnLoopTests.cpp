@@ -15,6 +15,7 @@
 #include "Support/FormattedImage.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/MountedVolume.hpp"
+#include "Support/OrdinaryAccountRun.hpp"
 #include "Support/ProbedListing.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/TempDir.hpp"
@@ -41,10 +42,7 @@ ProgramRun verifyAsNobody(const std::string& target) {
     const auto tool = fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil";
     testsupport::ProgramOptions options;
     options.environment["PATH"] = kOrdinaryPath;
-    return testsupport::runProgram("/usr/bin/setpriv",
-                                   {"--reuid=65534", "--regid=65534", "--clear-groups", "--", tool.string(),
-                                    "verifyVolume", target},
-                                   options);
+    return testsupport::runAsNobody(tool, {"verifyVolume", target}, {}, options);
 }
 
 bool says(const ProgramRun& run, const std::string& text) {
@@ -274,7 +272,7 @@ TEST(VerificationOnLoopDevices, AnImageInAFolderWithALineBreakIsVerifiedOnItsLin
 TEST(VerificationOnLoopDevices, APartitionWithoutADeviceIsNotChecked) {
     testsupport::TempDir dir("drevon-verify-table");
     const auto fileSystem = ext4Image(dir.path(), "archive", 8);
-    sample::makeGptDisk(dir / "disk.img", testsupport::readFile(fileSystem));
+    sample::makeGptDisk(dir / "disk.img", {testsupport::readFile(fileSystem)});
     testsupport::AttachedImage attached(dir / "disk.img");
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     const auto line =

@@ -51,32 +51,38 @@ void addVolumeIdentity(PlistDictionary& out, const CatalogVolume& volume) {
     if (!volume.uuid.empty()) out.entries["VolumeUUID"] = upperCased(volume.uuid);
 }
 
+// Why nothing, or not everything, is shown of a disk's or a partition's content; empty when it was read.
+std::string_view unknownContentText(DiskContentState state) {
+    switch (state) {
+        case DiskContentState::notYetProbed: return "not yet probed";
+        case DiskContentState::unreadable: return "unreadable";
+        case DiskContentState::partlyProbed: return "partly probed";
+        case DiskContentState::known: break;
+    }
+    return {};
+}
+
+void addContentState(PlistDictionary& entry, DiskContentState state) {
+    if (const auto unknown = unknownContentText(state); !unknown.empty()) {
+        entry.entries["ContentState"] = std::string(unknown);
+    }
+}
+
 PlistDictionary partitionListEntry(const CatalogDisk& disk, const CatalogVolume& part) {
     PlistDictionary entry;
     entry.entries["Content"] = contentOf(disk, part);
     entry.entries["DeviceIdentifier"] = part.identifier;
     if (!part.partitionUuid.empty()) entry.entries["DiskUUID"] = upperCased(part.partitionUuid);
     entry.entries["Size"] = asInt64(part.sizeBytes);
+    addContentState(entry, part.contentState);
     addVolumeIdentity(entry, part);
     return entry;
-}
-
-// Why nothing is shown of a disk's content; empty when it was read.
-std::string_view unknownContentText(const CatalogDisk& disk) {
-    switch (disk.contentState) {
-        case DiskContentState::notYetProbed: return "not yet probed";
-        case DiskContentState::unreadable: return "unreadable";
-        case DiskContentState::known: break;
-    }
-    return {};
 }
 
 PlistDictionary diskListEntry(const CatalogDisk& disk) {
     PlistDictionary entry;
     entry.entries["Content"] = contentOf(disk, disk.whole);
-    if (const auto unknown = unknownContentText(disk); !unknown.empty()) {
-        entry.entries["ContentState"] = std::string(unknown);
-    }
+    addContentState(entry, disk.contentState);
     entry.entries["DeviceIdentifier"] = disk.identifier;
     entry.entries["OSInternal"] = false;
     entry.entries["Size"] = asInt64(disk.whole.sizeBytes);
@@ -91,15 +97,18 @@ PlistDictionary diskListEntry(const CatalogDisk& disk) {
 }
 
 std::string describe(const CatalogDisk& disk, const CatalogVolume& volume) {
-    if (const auto unknown = unknownContentText(disk); volume.partitionNumber == 0 && !unknown.empty()) {
+    const bool whole = volume.partitionNumber == 0;
+    const auto unknown = unknownContentText(whole ? disk.contentState : volume.contentState);
+    // A disk none of whose content is known names no more than the disk.
+    if (whole && !unknown.empty() && disk.contentState != DiskContentState::partlyProbed) {
         return disk.model + ", " + std::string(unknown);
     }
-    if (volume.partitionNumber == 0 && !holdsFileSystemDirectly(disk)) return disk.model;
-    std::string text = volume.partitionNumber != 0 ? contentOf(disk, volume) : disk.model;
-    if (holdsFileSystem(volume)) {
+    std::string text = whole ? disk.model : contentOf(disk, volume);
+    if ((!whole || holdsFileSystemDirectly(disk)) && holdsFileSystem(volume)) {
         text += ", " + fileSystemNames(volume.fileSystemType, volume.fileSystemVersion).name;
         if (!volume.label.empty()) text += " \"" + volume.label + "\"";
     }
+    if (!unknown.empty()) text += ", " + std::string(unknown);
     return text;
 }
 

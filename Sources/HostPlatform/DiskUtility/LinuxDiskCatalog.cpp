@@ -93,6 +93,12 @@ std::string withoutTrailingSlashes(std::string_view path) {
     return std::string(path);
 }
 
+DiskContentState contentStateOf(const std::optional<LsblkReport>& lsblk, const std::string& kernelName) {
+    if (!lsblk) return DiskContentState::known;
+    const auto unknown = lsblk->unknownContent.find(kernelName);
+    return unknown != lsblk->unknownContent.end() ? unknown->second : DiskContentState::known;
+}
+
 }  // namespace
 
 std::string CatalogVolume::placeText(const std::string& diskKernelName) const {
@@ -155,12 +161,7 @@ LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAl
         disk.readOnly = device->readOnly;
         disk.rotational = device->rotational;
         disk.holdsRunningSystem = std::find(bootDisks.begin(), bootDisks.end(), device->kernelName) != bootDisks.end();
-        if (lsblk) {
-            if (const auto unknown = lsblk->unknownContent.find(device->kernelName);
-                unknown != lsblk->unknownContent.end()) {
-                disk.contentState = unknown->second;
-            }
-        }
+        disk.contentState = contentStateOf(lsblk, device->kernelName);
         disk.whole = volumeFacts(aliased.alias, device->kernelName, device->deviceNumber, 0, device->sizeBytes, facts,
                                  mounts, probeSpace);
         for (const auto& part : aliased.partitions) {
@@ -179,6 +180,7 @@ LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAl
                 disk.partitions.push_back(std::move(volume));
             }
         }
+        for (auto& part : disk.partitions) part.contentState = contentStateOf(lsblk, part.kernelName);
         catalog.disks.push_back(std::move(disk));
     }
     return catalog;

@@ -43,6 +43,8 @@ struct CatalogVolume {
     // Whether the kernel may be writing its file system now: any of its mounts has a read-write superblock.
     bool mountedReadWrite = false;
     std::optional<FileSystemSpace> space;  // of the mounted file system
+    // Whether a partition's content was read: one a probe stopped before shows no file system yet.
+    DiskContentState contentState = DiskContentState::known;
 
     std::string devicePath() const { return "/dev/" + kernelName; }
     // Where a person finds the volume: its own node, or the disk's node and the offset into it.
@@ -63,7 +65,8 @@ struct CatalogDisk {
     bool rotational = false;
     // The disk holds "/", alone or as one member of the device-mapper or md stack under it.
     bool holdsRunningSystem = false;
-    // Whether its content was read: a disk being probed, or whose probe read nothing, shows none.
+    // Whether its content was read: a disk being probed, or whose probe read nothing, shows none; one whose
+    // probe saw part of it shows that part.
     DiskContentState contentState = DiskContentState::known;
     CatalogVolume whole;  // the disk itself (holds a file system when there is no partition table)
     std::vector<CatalogVolume> partitions;

@@ -49,12 +49,14 @@ void addProbedContent(LsblkReport& report, const LinuxRoot& root, const BlockDev
         disks.push_back(&disk);
         unrecorded.push_back(std::move(names));
     }
-    const auto contents =
-        store.contentOf(root, scan, disks, [root](const BlockDevice& disk) { return probeDiskContent(root, disk); });
+    const auto contents = store.contentOf(root, scan, disks, [root](const BlockDevice& disk, const ProbedContent* earlier) {
+        return probeDiskContent(root, disk, {}, earlier);
+    });
     for (std::size_t i = 0; i < disks.size(); ++i) {
         if (contents[i].state != DiskContentState::known) {
             report.unknownContent[disks[i]->kernelName] = contents[i].state;
         }
+        report.unknownContent.insert(contents[i].partitionStates.begin(), contents[i].partitionStates.end());
         for (const auto& probed : contents[i].devices) {
             const bool kernelMade = scan.wholeDeviceOf(probed.kernelName) != nullptr;
             if (!kernelMade || std::find(unrecorded[i].begin(), unrecorded[i].end(), probed.kernelName) !=

@@ -1,18 +1,26 @@
 #include "HostPlatform/Linux/DetachedProbe.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostPlatform/Linux/DiskContentStore.hpp"
+#include "HostPlatform/Linux/ProbeReads.hpp"
 #include "HostPlatform/ToolPaths.hpp"
 
 extern char** environ;
@@ -22,6 +30,27 @@ namespace {
 
 // Where the probing process finds the claim handed to it.
 constexpr int kClaimDescriptor = 3;
+
+// How long the probing process waits for one read the disk does not answer.
+constexpr auto kStuckReadGrace = std::chrono::seconds(30);
+
+// Waits for the reading process `reader` to end and reaps it; false when it was given up on: one of its reads
+// (begun at the time in `readClock`) has waited past the grace, or it outlived the longest bounds a disk's table
+// can give a probe.
+bool readerEnded(pid_t reader, const std::atomic<std::int64_t>& readClock) {
+    const auto latest =
+        std::chrono::steady_clock::now() + ProbeReadBounds{}.forPartitions(SIZE_MAX).time + kStuckReadGrace;
+    for (;;) {
+        int status = 0;
+        const auto ended = ::waitpid(reader, &status, WNOHANG);
+        if (ended == reader || (ended < 0 && errno != EINTR)) return true;
+        const auto since = readClock.load();
+        const auto now = std::chrono::steady_clock::now();
+        const auto began = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(since));
+        if (now > latest || (since != 0 && now - began > kStuckReadGrace)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
 
 }  // namespace
 
@@ -47,6 +76,8 @@ bool startDetachedProbe(const BlockDevice& disk, const DiskProbeClaim* claim) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     if (handed >= 0) posix_spawn_file_actions_adddup2(&actions, handed, kClaimDescriptor);
+    // The starter's working folder may be a volume its user means to unmount while the probe runs.
+    posix_spawn_file_actions_addchdir_np(&actions, "/");
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
@@ -82,19 +113,39 @@ bool runHandedOverProbe(int argc, char** argv) {
             ::_exit(2);
         }
     }
-    // Only the claim is kept of what was handed down.
-    ::close_range(kClaimDescriptor + 1, ~0U, 0);
+    // Only the claim is kept of what was handed down, and no folder of the starter's is held.
+    ::close_range(claimFd >= 0 ? kClaimDescriptor + 1 : kClaimDescriptor, ~0U, 0);
+    if (::chdir("/") != 0) ::_exit(1);
     const pid_t child = ::fork();
     if (child < 0) ::_exit(1);
     if (child > 0) ::_exit(0);
+    const LinuxRoot root;
+    const auto store = DiskContentStore::forThisUser(root);
+    // The disk is read by a process of its own that does not hold the claim. A read the disk never answers holds
+    // that process in the kernel, where nothing ends it before the read returns: it is then killed (it ends, and
+    // the system reaps it, as soon as the read returns), the disk is kept as unreadable and the claim let go of,
+    // so nothing of the probe waits on the disk while holding the claim, and nothing of it lingers unreaped.
+    auto* readClock = static_cast<std::atomic<std::int64_t>*>(
+        ::mmap(nullptr, sizeof(std::atomic<std::int64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (readClock == MAP_FAILED) std::_Exit(1);
+    new (readClock) std::atomic<std::int64_t>(0);
+    const pid_t reader = ::fork();
+    if (reader < 0) std::_Exit(1);
+    if (reader == 0) {
+        if (claimFd >= 0) ::close(claimFd);
+        ProbeReads::noteReadsIn(readClock);
+        store.probeAndKeep(root, kernelName, std::nullopt);
+        std::_Exit(0);
+    }
     std::optional<DiskProbeClaim> claim;
     if (claimFd >= 0) {
         ::fcntl(claimFd, F_SETFD, FD_CLOEXEC);
         claim = DiskProbeClaim::handedOver(claimFd);
     }
-    const LinuxRoot root;
-    DiskContentStore::forThisUser(root).probeAndKeep(root, kernelName, std::move(claim));
-    // A read the disk never answered may still hold the probe's thread: the process ends without it.
+    if (!readerEnded(reader, *readClock)) {
+        ::kill(reader, SIGKILL);
+        store.keepUnreadable(root, kernelName);
+    }
     std::_Exit(0);
 }
 

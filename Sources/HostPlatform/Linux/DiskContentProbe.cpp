@@ -172,6 +172,17 @@ bool isFileSystemNotTable(blkid_partlist table, std::string_view tableType, std:
     return tableType == "dos" && signatureOffset < 512;
 }
 
+// What an earlier probe found of the partition `kernelName`, when it reached it.
+const LsblkDevice* reachedBefore(const ProbedContent* earlier, const std::string& kernelName) {
+    if (earlier == nullptr ||
+        std::find(earlier->unreached.begin(), earlier->unreached.end(), kernelName) != earlier->unreached.end()) {
+        return nullptr;
+    }
+    const auto found = std::find_if(earlier->devices.begin(), earlier->devices.end(),
+                                    [&](const LsblkDevice& device) { return device.kernelName == kernelName; });
+    return found != earlier->devices.end() ? &*found : nullptr;
+}
+
 }  // namespace
 
 bool canOpenDisk(const LinuxRoot& root, const BlockDevice& disk) {
@@ -184,7 +195,8 @@ bool ProbedContent::isUnreadable() const {
     });
 }
 
-ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, ProbeReadBounds bounds) {
+ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, ProbeReadBounds bounds,
+                               const ProbedContent* earlier) {
     const FileDescriptor fd(openDisk(root, disk));
     if (fd.get() < 0) return {};
     const auto end = ::lseek(fd.get(), 0, SEEK_END);
@@ -208,7 +220,10 @@ ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, P
         probeFileSystem(fd.get(), reads, 0, 0, whole, found.complete);  // a file system on the whole disk
     } else {
         whole.partitionTableType = text(blkid_parttable_get_type(tableType));
-        if (disk.partitions.empty()) {
+        // Whether the table is a file system's boot sector was settled by the probe a later one goes on from.
+        const bool settled = earlier != nullptr && !earlier->devices.empty() &&
+                             !earlier->devices.front().partitionTableType.empty();
+        if (disk.partitions.empty() && !settled) {
             LsblkDevice fileSystem = whole;
             if (const auto signature = probeFileSystem(fd.get(), reads, 0, 0, fileSystem, found.complete);
                 signature && isFileSystemNotTable(table, whole.partitionTableType, *signature)) {
@@ -225,6 +240,8 @@ ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, P
             if (auto part = tablePartition(disk, blkid_partlist_get_partition(table, i))) partitions.push_back(*part);
         }
     }
+    // Each partition is probed as a disk of its own: so are the bounds.
+    reads.allowFor(partitions.size());
     auto& devices = found.devices;
     devices.push_back(std::move(whole));
     for (const auto& part : partitions) {
@@ -236,14 +253,24 @@ ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, P
         device.startBytes = part.startBytes;
         const auto entry = table != nullptr ? blkid_partlist_get_partition_by_partno(table, part.number) : nullptr;
         if (entry != nullptr) takeEntry(entry, device);
+        if (const auto* reached = reachedBefore(earlier, part.kernelName)) {
+            devices.push_back(*reached);
+            continue;
+        }
         // An extended partition holds the chain of logical ones, not a file system.
         const bool container = entry != nullptr && blkid_partition_is_extended(entry) != 0;
+        const auto refusedBefore = reads.refusedReads();
         if (part.sizeBytes > 0 && !container) {
             probeFileSystem(fd.get(), reads, part.startBytes, part.sizeBytes, device, found.complete);
         }
+        // A partition the bounds ran out in (or before) was not seen whole.
+        if (reads.refusedReads() != refusedBefore) found.unreached.push_back(part.kernelName);
         devices.push_back(std::move(device));
     }
-    found.complete = found.complete && !reads.anyFailed();
+    found.diskFailed = reads.diskFailed() || (earlier != nullptr && earlier->diskFailed);
+    found.troubledReads = reads.troubledReads();
+    for (auto& read : found.troubledReads) read.kernelName = disk.kernelName;
+    found.complete = found.complete && !reads.anyFailed() && !found.diskFailed && found.unreached.empty();
     return found;
 }
 

@@ -11,6 +11,7 @@
 // read at every look, and a failed read elsewhere hides nothing but what lies in it: the other probers
 // still look.
 
+#include <string>
 #include <vector>
 
 #include "HostPlatform/HostBackend.hpp"
@@ -26,7 +27,15 @@ struct ProbedContent {
     // the kernel would name them (loop1p1) and carrying their number and offset. Nothing when the disk's
     // node cannot be opened for reading (no privileges) or is not that disk.
     std::vector<LsblkDevice> devices;
-    bool complete = true;  // false when a read failed: what the other reads found is there all the same
+    // False when a read failed or the probe stopped before the end: what the other reads found is there all
+    // the same.
+    bool complete = true;
+    bool diskFailed = false;  // whether the disk failed a read
+    // Partitions the probe stopped before (its bounds were spent), by kernel name: what is listed of them is
+    // the table's entry alone, and a later probe reads them.
+    std::vector<std::string> unreached;
+    // The reads of this probe that failed or crawled (the kernel may have logged them).
+    std::vector<ProbeRead> troubledReads;
 
     // Whether the disk could be opened but showed nothing, because its reads failed or ran out of bounds.
     bool isUnreadable() const;
@@ -35,6 +44,9 @@ struct ProbedContent {
 // Whether the disk's node can be opened for reading here (the probe reads nothing without it).
 bool canOpenDisk(const LinuxRoot& root, const BlockDevice& disk);
 
-ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, ProbeReadBounds bounds = {});
+// `earlier`: what an earlier probe of the disk found, which stopped before the end; the partitions it reached
+// are taken from it, and only the others are read.
+ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, ProbeReadBounds bounds = {},
+                               const ProbedContent* earlier = nullptr);
 
 }  // namespace host

@@ -20,8 +20,10 @@
 #include "HostPlatform/GuardedFolder.hpp"
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 #include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
+#include "HostPlatform/Linux/RootProbeProcess.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Paths.hpp"
 
@@ -150,14 +152,31 @@ ProbedDisk probedDiskOf(const BlockDevice& disk, std::map<std::string, std::int6
     const auto identity = diskIdentityOf(disk);
     return ProbedDisk{identity.kernelName, identity.deviceNumber, identity.uniqueId,    identity.diskSequence,
                       layoutOf(disk),      std::move(nodesWritten), found.devices,      probedAt,
-                      found.complete};
+                      found.complete,      found.diskFailed,        found.unreached};
+}
+
+ProbedContent probedContentOf(const ProbedDisk& kept) {
+    ProbedContent content;
+    content.devices = kept.content;
+    content.complete = kept.complete;
+    content.diskFailed = kept.diskFailed;
+    content.unreached = kept.unreached;
+    return content;
 }
 
 DiskContent contentFrom(const ProbedContent& found) {
-    return {found.devices, found.isUnreadable() ? DiskContentState::unreadable : DiskContentState::known};
+    DiskContent content{found.devices, DiskContentState::known, {}};
+    if (found.isUnreadable()) {
+        content.state = DiskContentState::unreadable;
+    } else if (!found.complete) {
+        content.state = DiskContentState::partlyProbed;
+    }
+    for (const auto& part : found.unreached) content.partitionStates[part] = DiskContentState::notYetProbed;
+    return content;
 }
 
-DiskContent contentFrom(const ProbedDisk& kept) { return contentFrom(ProbedContent{kept.content, kept.complete}); }
+DiskContent contentFrom(const ProbedDisk& kept) { return contentFrom(probedContentOf(kept)); }
+
 
 // What a probe that read nothing found: the disk itself, and that its reads failed.
 ProbedContent nothingRead(const BlockDevice& disk) {
@@ -165,7 +184,11 @@ ProbedContent nothingRead(const BlockDevice& disk) {
     whole.kernelName = disk.kernelName;
     whole.type = "disk";
     whole.sizeBytes = disk.sizeBytes;
-    return {{whole}, false};
+    ProbedContent nothing;
+    nothing.devices = {whole};
+    nothing.complete = false;
+    nothing.diskFailed = true;
+    return nothing;
 }
 
 // One disk's probe, run on a thread of its own so that a program waits for it no longer than it means to.
@@ -208,11 +231,13 @@ std::shared_ptr<ProbeRun> runOnThread(std::function<ProbedContent()> probe) {
 // A probe on a thread of this program (it ends with the program), kept when it found anything.
 std::shared_ptr<ProbeRun> startProbe(const BlockDevice& disk, std::map<std::string, std::int64_t> nodesWritten,
                                      const ContentProbe& probe, const std::optional<std::filesystem::path>& file,
-                                     const std::string& session, std::optional<DiskProbeClaim> claim) {
+                                     const std::string& session, std::optional<DiskProbeClaim> claim,
+                                     std::optional<ProbedContent> earlier) {
     auto held = std::make_shared<std::optional<DiskProbeClaim>>(std::move(claim));
-    return runOnThread([disk, nodesWritten = std::move(nodesWritten), probe, file, session, held] {
+    return runOnThread([disk, nodesWritten = std::move(nodesWritten), probe, file, session, held, earlier] {
         const auto probedAt = std::chrono::system_clock::now();
-        auto found = probe(disk);
+        auto found = probe(disk, earlier ? &*earlier : nullptr);
+        if (file) keepProbeReads(probeReadRecordBeside(*file), session, found.troubledReads);
         // A disk that could not be probed (nothing found) is not kept.
         if (file && !found.devices.empty()) {
             updateStore(*file, session, probedDiskOf(disk, nodesWritten, found, probedAt));
@@ -233,8 +258,16 @@ bool claimLetGoBy(const std::filesystem::path& lockFile, std::string_view device
     }
 }
 
-// How long a probe's process waits, past the probe's own time, for a read the disk never answers.
-constexpr auto kStuckReadGrace = std::chrono::seconds(30);
+// Waits until root's probe `pid` of the disk `kernelName` has ended, or `deadline` passes; true when it ended.
+bool rootProbeEndedBy(const LinuxRoot& root, pid_t pid, const std::string& kernelName,
+                      std::chrono::steady_clock::time_point deadline) {
+    constexpr auto retry = std::chrono::milliseconds(10);
+    for (;;) {
+        if (!isRootProbe(root, pid, kernelName)) return true;
+        if (std::chrono::steady_clock::now() + retry > deadline) return false;
+        std::this_thread::sleep_for(retry);
+    }
+}
 
 template <class Coder, class Device>
 void deviceMembers(Coder&& coder, Device& value) {
@@ -255,7 +288,7 @@ void toJson(Json& out, const ProbedDisk& value) {
     JsonObjectWriter{out}("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)(
         "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("layout", value.layout)(
         "nodesWritten", value.nodesWritten)("content", value.content)("complete", value.complete)(
-        "probedAt", value.probedAt ? std::optional(iso8601::formatMillis(*value.probedAt)) : std::nullopt);
+        "diskFailed", value.diskFailed)("unreached", value.unreached)("probedAt", value.probedAt ? std::optional(iso8601::formatMillis(*value.probedAt)) : std::nullopt);
 }
 
 void fromJson(const Json& in, ProbedDisk& value) {
@@ -265,6 +298,10 @@ void fromJson(const Json& in, ProbedDisk& value) {
     // Probes kept by a program that did not note write times: nothing is known to have been written since.
     if (reader.has("nodesWritten")) reader("nodesWritten", value.nodesWritten);
     if (reader.has("complete")) reader("complete", value.complete);
+    // Kept before probes told failed reads from spent bounds: an incomplete one had a read fail.
+    value.diskFailed = !value.complete;
+    if (reader.has("diskFailed")) reader("diskFailed", value.diskFailed);
+    if (reader.has("unreached")) reader("unreached", value.unreached);
     std::optional<std::string> probedAt;
     if (reader.has("probedAt")) reader("probedAt", probedAt);
     if (probedAt) value.probedAt = iso8601::parseMillis(*probedAt);
@@ -314,33 +351,42 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
     const auto stored = own ? readStore(*own, session) : ProbedDisks{session, {}};
     const auto claims = own ? std::optional(own->string() + ".probing") : std::nullopt;
 
-    // A probe not ended yet: on a thread of this program, or in a process that holds the disk's claim
-    // (started by this program or by another).
+    // A probe not ended yet: on a thread of this program, in a process that holds the disk's claim (started by
+    // this program or another of this user's), or in a probing process of root's.
     struct Pending {
         std::shared_ptr<ProbeRun> run;
         bool claimed = false;
-        bool ours = false;
+        std::optional<pid_t> rootProbe;
+        std::optional<ProbedContent> earlier;
     };
     std::vector<Pending> pending(disks.size());
     for (std::size_t i = 0; i < disks.size(); ++i) {
         const auto& disk = *disks[i];
+        auto& probing = pending[i];
         // Looked at before the probe: a write while it reads is news to the next listing.
         auto nodesWritten = nodesWrittenAt(root, disk);
         if (const auto* kept = findKept(stored.disks, disk, nodesWritten)) {
             contents[i] = contentFrom(*kept);
-            continue;
-        }
-        if (const auto* sharedKept = shared ? findKept(shared->disks, disk, nodesWritten) : nullptr) {
+            // A probe that stopped before the end is gone on with.
+            if (kept->unreached.empty()) continue;
+            probing.earlier = probedContentOf(*kept);
+        } else if (const auto* sharedKept = shared ? findKept(shared->disks, disk, nodesWritten) : nullptr) {
+            // Root's next listing goes on with a probe of root's that stopped before the end.
             contents[i] = contentFrom(*sharedKept);
+            if (sharedKept->unreached.empty() || !(probing.rootProbe = rootProbeOf(root, disk.kernelName))) continue;
+            probing.earlier = probedContentOf(*sharedKept);
             continue;
+        } else {
+            contents[i].state = DiskContentState::notYetProbed;
         }
-        contents[i].state = DiskContentState::notYetProbed;
+        // Root's probe, when it runs, is waited for rather than read beside.
+        if (sharedFile_ && (probing.rootProbe = rootProbeOf(root, disk.kernelName))) continue;
         // One probe of a disk at a time. A claim file that cannot be used stops no probe.
         std::optional<DiskProbeClaim> claim;
         if (claims) {
             auto attempt = DiskProbeClaim::take(*claims, disk.deviceNumber);
             if (attempt.heldElsewhere) {
-                pending[i].claimed = true;
+                probing.claimed = true;
                 continue;
             }
             claim = std::move(attempt.claim);
@@ -348,15 +394,16 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
             const auto current = readStore(*own, session);
             if (const auto* justKept = findKept(current.disks, disk, nodesWritten)) {
                 contents[i] = contentFrom(*justKept);
-                continue;
+                if (justKept->unreached.empty()) continue;
+                probing.earlier = probedContentOf(*justKept);
             }
         }
         if (own && startDetached_ && startDetached_(disk, claim ? &*claim : nullptr)) {
             // The probing process holds the claim now; without one, nothing tells when it ends.
-            pending[i] = {nullptr, claim.has_value(), true};
+            probing.claimed = claim.has_value();
             continue;
         }
-        pending[i] = {startProbe(disk, std::move(nodesWritten), probe, own, session, std::move(claim)), false, true};
+        probing.run = startProbe(disk, std::move(nodesWritten), probe, own, session, std::move(claim), probing.earlier);
     }
     // Disks that are gone, or attached anew, are never asked about again.
     if (own && std::any_of(stored.disks.begin(), stored.disks.end(),
@@ -368,15 +415,20 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
     for (std::size_t i = 0; i < disks.size(); ++i) {
         const auto& disk = *disks[i];
         const auto& probing = pending[i];
-        const bool waited = wait_.onlyDisk ? *wait_.onlyDisk == disk.kernelName : probing.ours;
-        if (!waited) continue;
+        if (wait_.onlyDisk && *wait_.onlyDisk != disk.kernelName) continue;
+        // What a probe that ended kept; a probe that kept nothing could not open the disk.
+        const auto keptIn = [&](const std::optional<ProbedDisks>& store) {
+            const auto* kept = store ? findKept(store->disks, disk, nodesWrittenAt(root, disk)) : nullptr;
+            contents[i] = kept != nullptr          ? contentFrom(*kept)
+                          : probing.earlier ? contentFrom(*probing.earlier)
+                                            : DiskContent{};
+        };
         if (probing.run) {
             if (const auto found = probing.run->waitUntil(deadline)) contents[i] = contentFrom(*found);
         } else if (probing.claimed && claimLetGoBy(*claims, disk.deviceNumber, deadline)) {
-            const auto current = readStore(*own, session);
-            const auto* kept = findKept(current.disks, disk, nodesWrittenAt(root, disk));
-            // A probe that kept nothing could not open the disk.
-            contents[i] = kept != nullptr ? contentFrom(*kept) : DiskContent{};
+            keptIn(readStore(*own, session));
+        } else if (probing.rootProbe && rootProbeEndedBy(root, *probing.rootProbe, disk.kernelName, deadline)) {
+            keptIn(readSharedStore(*sharedFile_, 0, session));
         }
     }
     return contents;
@@ -391,17 +443,31 @@ void DiskContentStore::probeAndKeep(const LinuxRoot& root, const std::string& ke
     const auto disk = *found;
     const auto session = readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
     auto nodesWritten = nodesWrittenAt(root, disk);
-    if (findKept(readStore(*own, session).disks, disk, nodesWritten) != nullptr) return;
+    // A probe that stopped before the end is gone on with; a finished one leaves nothing to do.
+    std::optional<ProbedContent> earlier;
+    if (const auto* kept = findKept(readStore(*own, session).disks, disk, nodesWritten)) {
+        if (kept->unreached.empty()) return;
+        earlier = probedContentOf(*kept);
+    }
     const auto probedAt = std::chrono::system_clock::now();
-    const auto run = runOnThread([root, disk, bounds] { return probeDiskContent(root, disk, bounds); });
-    // A read the disk never answers holds the probe past its bounds: the disk is then kept as unreadable,
-    // so the next listing does not start the same wait again.
-    const auto probed =
-        run->waitUntil(std::chrono::steady_clock::now() + bounds.time + kStuckReadGrace).value_or(nothingRead(disk));
+    const auto probed = probeDiskContent(root, disk, bounds, earlier ? &*earlier : nullptr);
+    keepProbeReads(probeReadRecordBeside(*own), session, probed.troubledReads);
     if (!probed.devices.empty()) {
         updateStore(*own, session, probedDiskOf(disk, std::move(nodesWritten), probed, probedAt));
     }
     claim.reset();
+}
+
+void DiskContentStore::keepUnreadable(const LinuxRoot& root, const std::string& kernelName) const {
+    const auto own = keptFile(file_);
+    const auto scan = scanSysBlock(root);
+    const auto* disk = scan.device(kernelName);
+    if (!own || disk == nullptr) return;
+    const auto session = readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
+    auto nodesWritten = nodesWrittenAt(root, *disk);
+    if (findKept(readStore(*own, session).disks, *disk, nodesWritten) != nullptr) return;
+    updateStore(*own, session,
+                probedDiskOf(*disk, std::move(nodesWritten), nothingRead(*disk), std::chrono::system_clock::now()));
 }
 
 }  // namespace host

@@ -44,8 +44,10 @@ struct ProbedDisk {
     // When the probe began: a disk is read once per attach, so this changes only when the disk did.
     std::optional<std::chrono::system_clock::time_point> probedAt;
     // False when a read failed: what the other reads found is kept all the same, and the disk is not read
-    // again for it; its next attach is probed afresh.
+    // again for it; its next attach is probed afresh. Partitions the probe stopped before are read by a later one.
     bool complete = true;
+    bool diskFailed = false;
+    std::vector<std::string> unreached;
 
     DiskIdentity identity() const { return {kernelName, deviceNumber, uniqueId, diskSequence}; }
 };
@@ -63,7 +65,8 @@ void toJson(Json& out, const ProbedDisks& value);
 void fromJson(const Json& in, ProbedDisks& value);
 
 // A probe may go on after the listing that started it stopped waiting: it holds what it needs by value.
-using ContentProbe = std::function<ProbedContent(const BlockDevice&)>;
+// `earlier`: what a probe that stopped before the end found, for the probe to go on from.
+using ContentProbe = std::function<ProbedContent(const BlockDevice&, const ProbedContent* earlier)>;
 
 // Starts a probe of `disk` that outlives the program: a process of its own that holds the disk's claim
 // (handed over with `claim`; none when the claim file could not be used), probes the disk and keeps what
@@ -73,11 +76,13 @@ using DetachedProbeStart = std::function<bool(const BlockDevice& disk, const Dis
 struct DiskContent {
     std::vector<LsblkDevice> devices;
     DiskContentState state = DiskContentState::known;
+    // Partitions whose content is not known although the disk's is, by kernel name.
+    std::map<std::string, DiskContentState> partitionStates;
 };
 
-// Whose probes a program waits for, for at most `limit`: a listing waits for the probes it starts, not for
-// those other programs run; a command about one disk (`onlyDisk`, its kernel name) waits for that disk's
-// probe alone, whoever runs it, and lists every other disk being probed as not yet probed at once.
+// How long a program waits for probes, at most `limit`: a listing waits for every probe of the disks it lists,
+// whoever runs it (itself, another program, root); a command about one disk (`onlyDisk`, its kernel name)
+// waits for that disk's probe alone and lists every other disk being probed as not yet probed at once.
 struct ProbeWait {
     std::chrono::milliseconds limit{2000};
     std::optional<std::string> onlyDisk;
@@ -104,10 +109,14 @@ public:
                                        const std::vector<const BlockDevice*>& disks, const ContentProbe& probe) const;
 
     // The probing process's side: probes the disk `kernelName` under `claim` (handed over by the program
-    // that started it), within `bounds`, and keeps what it found, also when the probe overran its time:
-    // the disk is then kept as unreadable. Returns once that is done, possibly leaving a stuck read behind.
+    // that started it), within `bounds`, and keeps what it found (going on from a probe that stopped before
+    // the end). A read the disk never answers holds it: see keepUnreadable.
     void probeAndKeep(const LinuxRoot& root, const std::string& kernelName, std::optional<DiskProbeClaim> claim,
                       ProbeReadBounds bounds = {}) const;
+
+    // For a probe given up on (a read the disk never answered): the disk `kernelName` is kept as unreadable
+    // until it is attached again, unless that probe kept what it found meanwhile.
+    void keepUnreadable(const LinuxRoot& root, const std::string& kernelName) const;
 
 private:
     std::filesystem::path file_;

@@ -26,6 +26,11 @@ std::vector<std::pair<int, ProbeReads*>>& probesByDescriptor() {
     return probes;
 }
 
+// When the read of the disks under way began (steady clock ticks), 0 when none is. Probes are one to a
+// process where it is asked, so one read at a time.
+std::atomic<std::int64_t> ownReadClock{0};
+std::atomic<std::atomic<std::int64_t>*> readUnderWaySince{&ownReadClock};
+
 struct AlignedFree {
     void operator()(void* data) const { std::free(data); }
 };
@@ -52,10 +57,22 @@ ssize_t readFully(int fd, void* out, std::size_t length, std::uint64_t offset) {
 
 }  // namespace
 
+ProbeReadBounds ProbeReadBounds::forPartitions(std::size_t partitions) const {
+    // A table may declare thousands of entries: the bounds stop growing where a failing disk would keep a
+    // probe going for longer than anyone waits.
+    constexpr std::size_t kMostCounted = 128;
+    const auto counted = static_cast<int>(std::min(partitions, kMostCounted));
+    auto scaled = *this;
+    scaled.slowReads += slowReadsPerPartition * counted;
+    scaled.time += timePerPartition * counted;
+    return scaled;
+}
+
 ProbeReads::ProbeReads(int fd, std::uint64_t diskBytes, ProbeReadBounds bounds)
     : fd_(fd),
       direct_(directDescriptor(fd)),
       diskBytes_(diskBytes),
+      base_(bounds),
       bounds_(bounds),
       started_(std::chrono::steady_clock::now()) {
     const std::lock_guard lock(probesMutex);
@@ -81,23 +98,45 @@ ProbeReads* ProbeReads::of(int fd) {
     return nullptr;
 }
 
+void ProbeReads::allowFor(std::size_t partitions) { bounds_ = base_.forPartitions(partitions); }
+
+void ProbeReads::noteReadsIn(std::atomic<std::int64_t>* clock) { readUnderWaySince = clock; }
+
+std::optional<std::chrono::steady_clock::duration> ProbeReads::readUnderWayFor() {
+    const auto since = readUnderWaySince.load()->load();
+    if (since == 0) return std::nullopt;
+    return std::chrono::steady_clock::now() -
+           std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(since));
+}
+
 bool ProbeReads::withinBounds() const {
-    return diskReads_ < bounds_.diskReads && std::chrono::steady_clock::now() - started_ < bounds_.time;
+    return slowReads_ < bounds_.slowReads && std::chrono::steady_clock::now() - started_ < bounds_.time;
 }
 
 bool ProbeReads::readBlocks(std::uint64_t firstBlock, std::uint64_t blocks) {
     if (!withinBounds()) {
         anyFailed_ = true;
+        ++refusedReads_;
         return false;
     }
     const auto offset = firstBlock * kBlock;
     const auto length = static_cast<std::size_t>(std::min(blocks * kBlock, diskBytes_ - offset));
     const std::unique_ptr<void, AlignedFree> buffer(std::aligned_alloc(kBlock, blocks * kBlock));
-    ++diskReads_;
+    const auto asked = std::chrono::steady_clock::now();
+    const auto askedAt = std::chrono::system_clock::now();
+    readUnderWaySince.load()->store(asked.time_since_epoch().count());
     auto n = readFully(direct_ >= 0 ? direct_ : fd_, buffer.get(), length, offset);
     // Direct reads of the disk's last, partial block may be refused; that block is read through the cache.
     if (n < 0 && errno == EINVAL && direct_ >= 0) n = readFully(fd_, buffer.get(), length, offset);
-    if (n < 0) return false;
+    readUnderWaySince.load()->store(0);
+    if (n < 0 || std::chrono::steady_clock::now() - asked >= bounds_.crawling) {
+        ++slowReads_;
+        troubled_.push_back({"", offset / 512, (blocks * kBlock + 511) / 512, askedAt, std::chrono::system_clock::now()});
+    }
+    if (n < 0) {
+        diskFailed_ = true;
+        return false;
+    }
     const auto* bytes = static_cast<const unsigned char*>(buffer.get());
     for (std::uint64_t i = 0; i < blocks && i * kBlock < static_cast<std::uint64_t>(n); ++i) {
         const auto size = std::min<std::uint64_t>(kBlock, static_cast<std::uint64_t>(n) - i * kBlock);

@@ -224,8 +224,8 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
     // Anything that is no disk name and no absolute path (a mount point) is refused before the machine is looked at.
     const bool needsTarget = command.verb != DiskUtilityVerb::list && command.verb != DiskUtilityVerb::listPlist;
     if (needsTarget && !isDiskName(target) && !target.starts_with('/')) return host::unknownDiskAnswer(target);
-    // A listing waits briefly for the probes it starts, not for those of other programs. A command about one
-    // disk waits for that disk's probe alone, whoever runs it, so that it acts on what the disk holds.
+    // A listing waits briefly for the probes of the disks, whoever runs them. A command about one disk waits for
+    // that disk's probe alone, so that it acts on what the disk holds.
     auto view = lookAtDisks(needsTarget ? host::ProbeWait{std::chrono::milliseconds(0), {}} : host::ProbeWait{});
     switch (command.verb) {
         case DiskUtilityVerb::list:
@@ -236,7 +236,8 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
             break;
     }
     auto match = view.catalog.find(target, view.aliases);
-    if (match && match->disk->contentState == host::DiskContentState::notYetProbed) {
+    if (match && (match->disk->contentState == host::DiskContentState::notYetProbed ||
+                  match->volume->contentState == host::DiskContentState::notYetProbed)) {
         view = lookAtDisks(host::ProbeWait{host::ProbeWait{}.limit, match->disk->kernelName});
         match = view.catalog.find(target, view.aliases);
     }

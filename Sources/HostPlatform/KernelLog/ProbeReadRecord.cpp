@@ -1,0 +1,173 @@
+#include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <system_error>
+
+#include "HostPlatform/FileLock.hpp"
+#include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/Iso8601.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
+#include "HostPlatform/Linux/SysfsFile.hpp"
+#include "HostPlatform/Paths.hpp"
+
+namespace host {
+namespace {
+
+// The kernel stamps its line when the failed request ends, by a clock the tools convert to wall time to
+// within about a second.
+constexpr auto kLineSlack = std::chrono::seconds(2);
+
+// A record must not grow for ever on a disk attached again and again: the newest reads are kept.
+constexpr std::size_t kMostReads = 4096;
+
+std::optional<ProbeReadRecord> readRecord(const std::filesystem::path& file) {
+    try {
+        const auto text = readOwnFileIfExists(file);
+        if (!text) return std::nullopt;
+        return decodeJson<ProbeReadRecord>(*text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Root's record, read only when root alone can have written it.
+std::optional<ProbeReadRecord> readRootRecord(const std::filesystem::path& file) {
+    struct stat folder {}, info {};
+    if (::lstat(file.parent_path().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != 0 ||
+        (folder.st_mode & 022) != 0 || ::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != 0 || (info.st_mode & 022) != 0) {
+        return std::nullopt;
+    }
+    return readRecord(file);
+}
+
+// The device named by the word after `marker` ("dev sdb," or "[sdb]") and the sector after "sector ", if any.
+struct NamedPlace {
+    std::string kernelName;
+    std::optional<std::uint64_t> sector;
+};
+
+std::optional<NamedPlace> placeIn(std::string_view message) {
+    NamedPlace place;
+    if (const auto dev = message.find("dev "); dev != std::string_view::npos) {
+        const auto start = dev + 4;
+        const auto end = message.find_first_of(", ", start);
+        place.kernelName = std::string(message.substr(start, end - start));
+    } else if (const auto open = message.find('['); open != std::string_view::npos) {
+        const auto close = message.find(']', open);
+        if (close == std::string_view::npos) return std::nullopt;
+        place.kernelName = std::string(message.substr(open + 1, close - open - 1));
+    }
+    if (place.kernelName.empty()) return std::nullopt;
+    if (const auto at = message.find("sector "); at != std::string_view::npos) {
+        std::uint64_t sector = 0;
+        const auto digits = message.substr(at + 7);
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), sector).ec == std::errc{}) {
+            place.sector = sector;
+        }
+    }
+    return place;
+}
+
+bool isAbout(const ProbeRead& read, const NamedPlace& place, std::chrono::system_clock::time_point time) {
+    if (time < read.askedAt - kLineSlack || time > read.answeredAt + kLineSlack) return false;
+    if (place.kernelName == read.kernelName) {
+        return !place.sector || (*place.sector >= read.firstSector && *place.sector < read.firstSector + read.sectors);
+    }
+    // A partition's sectors are counted from its own start: its name and the time say enough.
+    const auto partition = splitPartitionKernelName(place.kernelName);
+    return partition && partition->first == read.kernelName;
+}
+
+std::string bootSessionOf(const LinuxRoot& root) {
+    return readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
+}
+
+template <class Coder, class Read>
+void readMembers(Coder&& coder, Read& value) {
+    coder("kernelName", value.kernelName)("firstSector", value.firstSector)("sectors", value.sectors);
+}
+
+}  // namespace
+
+void toJson(Json& out, const ProbeRead& value) {
+    readMembers(JsonObjectWriter{out}, value);
+    JsonObjectWriter{out}("askedAt", iso8601::formatMillis(value.askedAt))(
+        "answeredAt", iso8601::formatMillis(value.answeredAt));
+}
+
+void fromJson(const Json& in, ProbeRead& value) {
+    readMembers(JsonObjectReader{in}, value);
+    std::string askedAt, answeredAt;
+    JsonObjectReader{in}("askedAt", askedAt)("answeredAt", answeredAt);
+    const auto asked = iso8601::parseMillis(askedAt), answered = iso8601::parseMillis(answeredAt);
+    if (!asked || !answered) throw std::runtime_error("a probe read without its times");
+    value.askedAt = *asked;
+    value.answeredAt = *answered;
+}
+
+void toJson(Json& out, const ProbeReadRecord& value) {
+    JsonObjectWriter{out}("bootSession", value.bootSession)("reads", value.reads);
+}
+
+void fromJson(const Json& in, ProbeReadRecord& value) {
+    JsonObjectReader{in}("bootSession", value.bootSession)("reads", value.reads);
+}
+
+std::filesystem::path probeReadRecordBeside(const std::filesystem::path& storeFile) {
+    return storeFile.parent_path() / "probe-reads.json";
+}
+
+void keepProbeReads(const std::filesystem::path& file, const std::string& session, const std::vector<ProbeRead>& reads) {
+    if (reads.empty()) return;
+    try {
+        FileLock lock(file.string() + ".lock");
+        auto record = readRecord(file).value_or(ProbeReadRecord{session, {}});
+        if (record.bootSession != session) record = ProbeReadRecord{session, {}};
+        record.reads.insert(record.reads.end(), reads.begin(), reads.end());
+        if (record.reads.size() > kMostReads) {
+            record.reads.erase(record.reads.begin(), record.reads.end() - static_cast<std::ptrdiff_t>(kMostReads));
+        }
+        writeFileAtomically(file, encodeJson(record));
+    } catch (const std::exception&) {
+        // Unmarked, the lines count as the disk's own: no worse than without a record.
+    }
+}
+
+std::vector<ProbeRead> probeReadsOf(const LinuxRoot& root) {
+    const auto session = bootSessionOf(root);
+    std::vector<ProbeRead> reads;
+    const auto take = [&](const std::optional<ProbeReadRecord>& record) {
+        if (record && record->bootSession == session) {
+            reads.insert(reads.end(), record->reads.begin(), record->reads.end());
+        }
+    };
+    take(readRootRecord(probeReadRecordBeside(root / "run/drevon/disk-content.json")));
+    if (::geteuid() != 0) {
+        try {
+            take(readRecord(paths::runtimeDir() / "drevon" / "probe-reads.json"));
+        } catch (const std::system_error&) {
+            // No runtime folder: this user's probes kept nothing.
+        }
+    }
+    return reads;
+}
+
+void markProbeReadLines(std::vector<KernelLogEntry>& entries, const std::vector<ProbeRead>& reads) {
+    if (reads.empty()) return;
+    for (auto& entry : entries) {
+        const auto place = placeIn(entry.message);
+        if (!place || entry.message.starts_with(kProbeLineMark)) continue;
+        if (std::any_of(reads.begin(), reads.end(), [&](const ProbeRead& read) { return isAbout(read, *place, entry.time); })) {
+            entry.message.insert(0, kProbeLineMark);
+        }
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,55 @@
+#pragma once
+// The disk reads of the system's own probes that failed or crawled: which sectors of which disk, and when. The
+// kernel logs such reads as I/O errors and timeouts of the disk; those lines are the system's own doing (a
+// probe that lists the disk), not the user's, and are shown as such ("[PROBE] ...") instead of counted against
+// the disk.
+//
+// Kept per user beside the probe store (root's in /run/drevon, readable by all, as the probes themselves).
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/JsonFwd.hpp"
+#include "HostPlatform/KernelLog/KernelLogEntry.hpp"
+
+namespace host {
+
+struct ProbeRead {
+    std::string kernelName;     // the whole disk read ("sdb")
+    std::uint64_t firstSector = 0;  // in 512-byte sectors, as the kernel counts them
+    std::uint64_t sectors = 0;
+    std::chrono::system_clock::time_point askedAt;
+    std::chrono::system_clock::time_point answeredAt;
+};
+
+struct ProbeReadRecord {
+    std::string bootSession;
+    std::vector<ProbeRead> reads;
+};
+
+void toJson(Json& out, const ProbeRead& value);
+void fromJson(const Json& in, ProbeRead& value);
+void toJson(Json& out, const ProbeReadRecord& value);
+void fromJson(const Json& in, ProbeReadRecord& value);
+
+inline constexpr std::string_view kProbeLineMark = "[PROBE] ";
+
+// The record beside the probe store `storeFile`.
+std::filesystem::path probeReadRecordBeside(const std::filesystem::path& storeFile);
+
+// Adds `reads` to the record `file` of the boot session `session` (a record of another session is started
+// afresh). Never throws: the reads are then not marked.
+void keepProbeReads(const std::filesystem::path& file, const std::string& session, const std::vector<ProbeRead>& reads);
+
+// The reads kept by this user's probes and by root's, on the machine under `root`, in this boot session.
+std::vector<ProbeRead> probeReadsOf(const LinuxRoot& root);
+
+// Marks the kernel's lines about one of `reads` (the disk, or a partition of it, named as "dev sdb" or
+// "[sdb]", at the read's time, and at one of its sectors where the line names one) with kProbeLineMark.
+void markProbeReadLines(std::vector<KernelLogEntry>& entries, const std::vector<ProbeRead>& reads);
+
+}  // namespace host

@@ -1,0 +1,62 @@
+#include "HostPlatform/Linux/RootProbeProcess.hpp"
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "HostPlatform/FolderEntries.hpp"
+#include "HostPlatform/Linux/DetachedProbe.hpp"
+#include "HostPlatform/Linux/SysfsFile.hpp"
+
+namespace host {
+namespace {
+
+std::optional<pid_t> pidOf(std::string_view name) {
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc{} || end != name.data() + name.size() || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+// The real user of the process from its status ("Uid:\t0\t0\t0\t0").
+std::optional<std::string> realUserOf(const std::string& status) {
+    const auto at = status.find("\nUid:");
+    if (at == std::string::npos) return std::nullopt;
+    const auto first = status.find_first_not_of(" \t", at + 5);
+    const auto end = status.find_first_of(" \t\n", first);
+    if (first == std::string::npos) return std::nullopt;
+    return status.substr(first, end - first);
+}
+
+std::vector<std::string> argumentsOf(const std::string& commandLine) {
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    while (start < commandLine.size()) {
+        const auto end = commandLine.find('\0', start);
+        arguments.push_back(commandLine.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return arguments;
+}
+
+}  // namespace
+
+bool isRootProbe(const LinuxRoot& root, pid_t pid, std::string_view kernelName) {
+    const auto folder = root / ("proc/" + std::to_string(pid));
+    const auto status = readSmallFile(folder / "status", 64 << 10);
+    const auto commandLine = readSmallFile(folder / "cmdline", 64 << 10);
+    if (!status || !commandLine || realUserOf(*status) != "0") return false;
+    const auto arguments = argumentsOf(*commandLine);
+    return arguments.size() == 4 && arguments[1] == kProbeContentOption && arguments[2] == kernelName;
+}
+
+std::optional<pid_t> rootProbeOf(const LinuxRoot& root, std::string_view kernelName) {
+    for (const auto& name : sortedEntryNames(root / "proc")) {
+        const auto pid = pidOf(name);
+        if (pid && isRootProbe(root, *pid, kernelName)) return pid;
+    }
+    return std::nullopt;
+}
+
+}  // namespace host
