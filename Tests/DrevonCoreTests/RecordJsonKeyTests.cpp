@@ -150,6 +150,7 @@ const std::map<std::string_view, std::vector<std::string_view>> recordFields = {
       "problematicBlocks[]:SurfaceBlockSample",
       "scannedFilesCount",
       "unreadableFolderCount",
+      "readWholeFolder",
       "currentItemLabel",
       "isCompleted",
       "wasCancelled",
@@ -303,6 +304,7 @@ SurfaceScanSummary fullSurfaceScan() {
     summary.innerZoneAvgMBps = 95;
     summary.etaSeconds = 12;
     summary.unreadableFolderCount = 1;
+    summary.readWholeFolder = false;
     summary.cellSamples = {failedBlock(0, 0)};
     summary.problematicBlocks = {failedBlock(1, 4096)};
     return summary;

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <optional>
 #include <tuple>
 
 #include "DrevonCore/Engine/SurfaceDeepScanPlan.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCoreTests/Support/SurfaceTestMedium.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/UnprivilegedChild.hpp"
 
@@ -243,6 +247,102 @@ TEST_F(FileScanTest, AverageSpeedNeverExceedsThePeak) {
     ASSERT_EQ(deep.throughputCurveMBps.size(), 1U);
     EXPECT_GT(deep.avgThroughputMBps, 0);
     EXPECT_LE(deep.avgThroughputMBps, deep.throughputCurveMBps.front() + 1e-9);
+}
+
+// A simulated machine on which `mountPoint` is a volume with this much room, none of it reported used.
+class VolumeReportingNoUse {
+public:
+    explicit VolumeReportingNoUse(const std::string& mountPoint) {
+        std::ofstream(machine_ / "volumes.json")
+            << "{\"" << mountPoint << "\": {\"capacityBytes\": 1000000000, \"availableBytes\": 1000000000, "
+            << "\"importantAvailableBytes\": 1000000000, \"readOnly\": true, \"internal\": false, "
+            << "\"fileSystemType\": \"fuse\"}}";
+    }
+
+private:
+    testsupport::TempDir machine_{"machine"};
+    testsupport::ScopedEnv fixture_{std::string(host::kHostFixtureVariable), machine_.path().string()};
+};
+
+// The volume's file system says nothing is used, yet a 64 MiB file lies on it and fails at 10 MiB: the grid is
+// laid over at least 64 MiB, so only the cells of the 10 MiB read hold figures, each of its own bytes.
+TEST_F(FileScanTest, DeepScanOfAVolumeReportingNoUseMapsOnlyWhatWasRead) {
+    file("big", 64 * MiB);
+    medium_.failReads(10 * MiB, 1);
+    const VolumeReportingNoUse volume(root());
+    const auto expectOnlyTheReadCells = [](const SurfaceScanSummary& summary) {
+        constexpr std::uint64_t cellBytes = 64 * MiB / 256;
+        EXPECT_EQ(summary.scannedBytes, 10 * MiB);
+        EXPECT_EQ(summary.completedCells, 41);
+        for (std::size_t cell = 0; cell < 256; ++cell) {
+            const auto expected = cell < 40 ? Tier::excellent : cell == 40 ? Tier::badBlock : Tier::untested;
+            EXPECT_EQ(summary.cellTiers[cell], expected) << "cell " << cell;
+        }
+        ASSERT_EQ(summary.cellSamples.size(), 41U);
+        for (const auto& sample : summary.cellSamples) {
+            EXPECT_EQ(sample.byteOffset, static_cast<std::uint64_t>(sample.index) * cellBytes) << sample.index;
+        }
+        EXPECT_EQ(summary.cellSamples[0].byteLength, static_cast<std::int64_t>(cellBytes));
+    };
+    expectOnlyTheReadCells(scanner_.scanDeepVolumeFiles(root(), "Vol", 256, std::nullopt));
+
+    // Named relative to the working folder, it is the same volume.
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path().parent_path());
+    const auto relative = scanner_.scanDeepVolumeFiles(dir_.path().filename().string(), "Vol", 256, std::nullopt);
+    std::filesystem::current_path(previous);
+    expectOnlyTheReadCells(relative);
+}
+
+// A folder read in full says so; "too little to vouch" is kept for what stands for more than was read: a volume's
+// files, or a folder of which some files were not read.
+TEST_F(FileScanTest, AFolderReadInFullSaysSoAndOnlyTheRestReadTooLittle) {
+    struct Case {
+        std::string name;
+        SurfaceScanMode mode;
+        std::vector<std::pair<std::string, std::uint64_t>> files;
+        bool volumeRoot;
+        std::optional<bool> wholeFolder;
+        std::string verdictEnd;
+    };
+    const std::vector<Case> cases{
+        {"files", SurfaceScanMode::volumeFiles, {{"a", 8192}, {"s/b", 8192}}, false, true,
+         "the whole folder was read (16.4 KB)."},
+        {"deep", SurfaceScanMode::deepVolumeFiles, {{"a", 8192}, {"s/b", 8192}}, false, true,
+         "the whole folder was read (16.4 KB)."},
+        {"files-small", SurfaceScanMode::volumeFiles, {{"a", 8192}, {"note", 100}}, false, false,
+         "too little to vouch for the whole folder."},
+        {"deep-small", SurfaceScanMode::deepVolumeFiles, {{"a", 8192}, {"note", 100}}, false, false,
+         "too little to vouch for the whole folder."},
+        {"files-volume", SurfaceScanMode::volumeFiles, {{"a", 8192}}, true, std::nullopt,
+         "too little to vouch for the whole drive."},
+        {"deep-volume", SurfaceScanMode::deepVolumeFiles, {{"a", 8192}}, true, std::nullopt,
+         "too little to vouch for the whole drive."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, bytes] : c.files) file(c.name + "/" + name, bytes);
+        const auto folder = (dir_ / c.name).string();
+        std::optional<VolumeReportingNoUse> volume;
+        if (c.volumeRoot) volume.emplace(folder);
+        std::vector<SurfaceScanSummary> live;
+        const auto onProgress = [&](const SurfaceScanSummary& s) { live.push_back(s); };
+        const auto summary = c.mode == SurfaceScanMode::volumeFiles
+                                 ? scanner_.scanMountedVolumeFiles(folder, "Dir", 512, 2 * MiB, {}, {}, onProgress)
+                                 : scanner_.scanDeepVolumeFiles(folder, "Dir", 16, std::nullopt, {}, {}, onProgress);
+        EXPECT_EQ(summary.readWholeFolder, c.wholeFolder);
+        EXPECT_TRUE(summary.surfaceVerdictEN().ends_with(c.verdictEnd)) << summary.surfaceVerdictEN();
+        // Until it has ended, a scan has not read too little.
+        for (const auto& snapshot : live) EXPECT_FALSE(snapshot.readTooLittleToVouch());
+    }
+}
+
+TEST(DeepScanPlanTest, AVolumeHoldsItsUsedSpaceAndNeverLessThanSixtyFourMebibytes) {
+    EXPECT_EQ(volumeContentBytes(1000 * 1024 * MiB, 400 * 1024 * MiB), 600 * 1024 * MiB);
+    for (const auto& [capacity, available] : std::vector<std::pair<std::int64_t, std::int64_t>>{
+             {1'000'000'000, 1'000'000'000}, {0, 0}, {1'000'000'000, 1'000'000'001}, {100 * MiB, 99 * MiB}}) {
+        EXPECT_EQ(volumeContentBytes(capacity, available), 64 * MiB) << capacity << " " << available;
+    }
 }
 
 TEST(DeepScanPlanTest, ExpectedBytesAreWhatThereIsToReadWithinTheLimit) {

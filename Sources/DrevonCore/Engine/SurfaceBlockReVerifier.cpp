@@ -109,11 +109,11 @@ std::vector<BlockReVerifyResult> SurfaceLatencyScanner::reVerifyProblematicBlock
     if (isFileBased(summary.mode)) {
         pelorin::AlignedBuffer buffer(fileBufferSize, bufferAlignment);
         for (const auto& [block, range] : rangesToReRead(blocks, 4096)) {
-            if (isSet(shouldCancel)) return results;
             if (!block.filePath || block.filePath->empty()) continue;
             const auto count = std::min(static_cast<std::int64_t>(range.length), fileBufferSize);
             done.clear();
             for (std::size_t pass = 0; pass < passCount; ++pass) {
+                if (isSet(shouldCancel)) return results;
                 try {
                     const auto file = host::UncachedFile::open(*block.filePath, host::UncachedFile::Access::read);
                     done.push_back(timedRead(file.fd(), file.mode(), buffer.data(), count, range.offset, 0));
@@ -142,10 +142,10 @@ std::vector<BlockReVerifyResult> SurfaceLatencyScanner::reVerifyProblematicBlock
     pelorin::AlignedBuffer buffer(static_cast<std::size_t>(bufferSize),
                                   static_cast<std::size_t>(std::max<std::int64_t>(bufferAlignment, blockSize)));
     for (const auto& [block, range] : reads) {
-        if (isSet(shouldCancel)) return results;
         const auto count = std::min(static_cast<std::int64_t>(range.length), bufferSize);
         done.clear();
         for (std::size_t pass = 0; pass < passCount; ++pass) {
+            if (isSet(shouldCancel)) return results;
             done.push_back(timedRead(source.get(), mode, buffer.data(), count, range.offset, blockSize));
         }
         results.push_back(resultOf(block, done));

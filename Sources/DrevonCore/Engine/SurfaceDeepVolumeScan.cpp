@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +16,6 @@
 #include "DrevonCore/Engine/SurfaceScanTally.hpp"
 #include "DrevonCore/Engine/VolumeTreeWalk.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
-#include "HostPlatform/Volumes/VolumeInfo.hpp"
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
@@ -26,6 +24,12 @@ namespace drevon {
 std::uint64_t expectedDeepScanBytes(std::optional<std::uint64_t> maxTotalBytes, std::uint64_t contentBytes) {
     const bool limited = maxTotalBytes && *maxTotalBytes != 0;
     return std::max<std::uint64_t>(limited ? std::min(*maxTotalBytes, contentBytes) : contentBytes, 1);
+}
+
+std::uint64_t volumeContentBytes(std::int64_t capacityBytes, std::int64_t availableBytes) {
+    constexpr std::uint64_t least = 64ULL * 1024 * 1024;
+    const bool known = capacityBytes > 0 && availableBytes >= 0 && availableBytes < capacityBytes;
+    return std::max(known ? static_cast<std::uint64_t>(capacityBytes - availableBytes) : 0, least);
 }
 
 namespace {
@@ -48,32 +52,20 @@ std::optional<std::uint64_t> readableFileSize(const std::filesystem::path& path)
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::uint64_t usedSpace(const std::string& path) {
-    struct statvfs info {};
-    if (::statvfs(path.c_str(), &info) != 0) return 0;
-    const auto total = static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize;
-    const auto available = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
-    return available < total ? total - available : 0;
+bool isRegularFile(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool isVolumeRoot(const std::string& path) {
-    const auto volume = host::volumeInfo(path);
-    if (!volume) return false;
-    const auto normal = [](const std::string& text) {
-        auto p = std::filesystem::path(text).lexically_normal();
-        return p.has_relative_path() && !p.has_filename() ? p.parent_path() : p;
-    };
-    return normal(volume->mountPoint) == normal(path);
-}
-
-// What the scan of `rootPath` will read: the used space of a whole volume; for a folder the size of the
-// files under it, which a stat walk adds up first. Absent when cancelled during that walk.
-std::optional<std::uint64_t> contentBytes(const std::string& rootPath, const SurfaceLatencyScanner::Flag& shouldCancel) {
-    if (isVolumeRoot(rootPath)) return usedSpace(rootPath);
+// What the scan of a folder will read: the size of the files under it, which a stat walk adds up first.
+// Absent when cancelled during that walk.
+std::optional<std::uint64_t> folderContentBytes(const std::string& rootPath,
+                                                const SurfaceLatencyScanner::Flag& isPaused,
+                                                const SurfaceLatencyScanner::Flag& shouldCancel) {
     std::uint64_t total = 0;
     bool cancelled = false;
     walkVolumeTree(rootPath, WalkOptions{}, [&](const std::filesystem::path& path) {
-        if (isSet(shouldCancel)) {
+        if (!waitUnlessCancelled(isPaused, shouldCancel)) {
             cancelled = true;
             return WalkStep::stop;
         }
@@ -99,7 +91,11 @@ public:
     }
 
     SurfaceScanSummary run() {
-        const auto content = contentBytes(rootPath_, shouldCancel_);
+        // A whole volume is expected to hold its used space; a folder what its files add up to.
+        const auto volume = volumeRootedAt(rootPath_);
+        isFolder_ = !volume;
+        const auto content = volume ? std::optional(volumeContentBytes(volume->capacityBytes, volume->availableBytes))
+                                    : folderContentBytes(rootPath_, isPaused_, shouldCancel_);
         if (!content) return summary(true, true);
         expected_ = expectedDeepScanBytes(limit_, *content);
         bool cancelled = false;
@@ -111,7 +107,7 @@ public:
             if (isPassedOver(path)) return WalkStep::skipSubtree;
             switch (readFile(path)) {
                 case Outcome::cancelled: cancelled = true; return WalkStep::stop;
-                case Outcome::limitReached: return WalkStep::stop;
+                case Outcome::limitReached: leftUnread_ = true; return WalkStep::stop;
                 case Outcome::done: return WalkStep::proceed;
             }
             return WalkStep::proceed;
@@ -126,6 +122,7 @@ public:
             throw SurfaceScanError::noReadableFilesFound(rootPath_);
         }
         unreadableFolders_ = walk.unreadableFolders;
+        if (unreadableFolders_ > 0 || !walk.failedFolders.empty()) leftUnread_ = true;
         return summary(true, cancelled);
     }
 
@@ -163,19 +160,38 @@ private:
         appendProblematic(problematic_, sample);
     }
 
-    // The cells the bytes [begin, end) of the stream cover get `sample`'s tier where it is worse.
+    // The first byte of the stream that lies in `cell`; the last cell takes everything from its start on.
+    std::uint64_t cellStart(std::size_t cell) const {
+        if (cell == 0) return 0;
+        auto at = static_cast<std::uint64_t>(
+            std::ceil(static_cast<double>(cell) * static_cast<double>(expected_) / static_cast<double>(cells_)));
+        while (cellOf(at) < cell) ++at;
+        while (at > 0 && cellOf(at - 1) >= cell) --at;
+        return at;
+    }
+
+    // The cells the bytes [begin, end) of the stream cover get `sample`'s tier where it is worse. Each keeps
+    // the part of the read that lies in it, so a cell names its own bytes.
     void rateCells(std::uint64_t begin, std::uint64_t end, const SurfaceBlockSample& sample) {
-        for (auto cell = cellOf(begin); cell <= cellOf(std::max(begin, end - 1)); ++cell) {
+        const auto last = cellOf(std::max(begin, end - 1));
+        for (auto cell = cellOf(begin); cell <= last; ++cell) {
             if (sample.tier <= tiers_[cell]) continue;
+            const auto from = std::max(begin, cellStart(cell));
+            const auto to = cell == last ? end : std::min(end, cellStart(cell + 1));
             tiers_[cell] = sample.tier;
             slots_[cell] = sample;
             slots_[cell]->index = static_cast<std::int64_t>(cell);
+            slots_[cell]->byteOffset = sample.byteOffset + (from - begin);
+            slots_[cell]->byteLength = static_cast<std::int64_t>(to - from);
         }
     }
 
     Outcome readFile(const std::filesystem::path& file) {
         const auto size = readableFileSize(file);
-        if (!size) return Outcome::done;
+        if (!size) {
+            if (isRegularFile(file)) leftUnread_ = true;  // too small to be read
+            return Outcome::done;
+        }
         const std::string path = file.string();
         currentName_ = file.filename().string();
         // The file's place in the stream; the next file starts after all of it, even after a failed read,
@@ -189,6 +205,7 @@ private:
                                  SurfaceLatencyTier::badBlock, error, path, std::nullopt));
                 ++filesScanned_;
             }
+            leftUnread_ = true;
             position_ = fileStart + *size;
             return Outcome::done;
         }
@@ -226,6 +243,7 @@ private:
                                  error, path, SurfaceByteRange{offset, static_cast<std::uint64_t>(count)}));
                 ::close(fd);
                 ++filesScanned_;
+                leftUnread_ = true;
                 position_ = fileStart + std::max(*size, offset);
                 return Outcome::done;
             }
@@ -342,6 +360,7 @@ private:
         out.problematicBlocks = problematic_;
         out.scannedFilesCount = filesScanned_;
         if (unreadableFolders_ > 0) out.unreadableFolderCount = unreadableFolders_;
+        if (final && !cancelled && isFolder_) out.readWholeFolder = !leftUnread_;
         out.currentItemLabel = final ? std::string() : currentName_;
         out.isCompleted = final && !cancelled;
         out.wasCancelled = cancelled;
@@ -368,6 +387,8 @@ private:
     std::uint64_t position_ = 0;  // place in the stream of every file's bytes, read or not
     std::int64_t filesScanned_ = 0;
     std::int64_t unreadableFolders_ = 0;
+    bool isFolder_ = false;    // a folder inside a volume, not a volume's root
+    bool leftUnread_ = false;  // some file under the root was not read in full
     std::int64_t chunks_ = 0;
     double readSeconds_ = 0;      // every read, failed ones too
     std::uint64_t windowBytes_ = 0;  // read since the curve's last point

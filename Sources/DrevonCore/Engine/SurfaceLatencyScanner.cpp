@@ -88,7 +88,7 @@ public:
 
     SurfaceScanSummary run() {
         for (std::size_t step = 0; step < g_.cells; ++step) {
-            if (!waitUnlessCancelled(isPaused_, shouldCancel_)) return summary(true, true, nullptr);
+            if (!mayRead()) return summary(true, true, nullptr);
             const std::size_t cell = g_.cellAt(step, mode_);
             const auto reading = readsWholeCells(mode_) ? readWholeCell(cell) : readOnce(cell);
             if (!reading) return summary(true, true, nullptr);
@@ -116,6 +116,13 @@ private:
         std::optional<std::int32_t> errnoCode;
     };
 
+    // Asked before every read of the medium, the block-by-block reads of a failed one too, so that a pause
+    // or a stop never waits for a failing stretch to be settled. Waits while paused; false once stopped.
+    bool mayRead() {
+        if (!stopped_) stopped_ = !waitUnlessCancelled(isPaused_, shouldCancel_);
+        return !stopped_;
+    }
+
     std::int64_t read(std::uint64_t count, std::uint64_t offset) {
         return pelorin::RawSourceReader::preadUncached(fd_, cacheMode_, buffer_.data(),
                                                        static_cast<std::int64_t>(count), offset, callerBlockSize_);
@@ -133,7 +140,8 @@ private:
     }
 
     // Reads the range of a failed read again in halves, down to single blocks, to find exactly which
-    // bytes cannot be read. Returns the bytes that could; the others are added to `unreadable`.
+    // bytes cannot be read. Returns the bytes that could; the others are added to `unreadable`. A stop ends
+    // it part way (`stopped_`).
     std::uint64_t locateUnreadable(SurfaceByteRange range, std::vector<SurfaceByteRange>& unreadable) {
         if (range.length <= g_.block) {
             if (narrowsToSectors_ && range.length > sectorBytes) return locateUnreadableSectors(range, unreadable);
@@ -144,6 +152,7 @@ private:
         std::uint64_t good = 0;
         for (const SurfaceByteRange part : {SurfaceByteRange{range.offset, half},
                                             SurfaceByteRange{range.offset + half, range.length - half}}) {
+            if (!mayRead()) break;
             const std::int64_t n = read(part.length, part.offset);
             if (n < 0) {
                 good += locateUnreadable(part, unreadable);
@@ -159,7 +168,7 @@ private:
     // descriptor allows reads that small, else through the file cache with its pages dropped again.
     std::uint64_t locateUnreadableSectors(SurfaceByteRange range, std::vector<SurfaceByteRange>& unreadable) {
         std::uint64_t good = 0;
-        for (std::uint64_t at = range.offset; at < range.end(); at += sectorBytes) {
+        for (std::uint64_t at = range.offset; at < range.end() && mayRead(); at += sectorBytes) {
             const auto count = std::min(sectorBytes, range.end() - at);
             auto n = pelorin::RawSourceReader::preadUncached(fd_, cacheMode_, buffer_.data(),
                                                             static_cast<std::int64_t>(count), at, sectorBytes);
@@ -177,6 +186,7 @@ private:
         return good;
     }
 
+    // Absent when stopped while a failed read was narrowed down; the cell is then not counted.
     std::optional<CellReading> readOnce(std::size_t cell) {
         std::uint64_t offset = g_.cellStart(cell);
         if (mode_ == SurfaceScanMode::randomSeek) {
@@ -195,6 +205,7 @@ private:
             reading.errnoCode = read.errnoCode;
             reading.covered = {offset, count};
             locateUnreadable({offset, count}, reading.unreadable);
+            if (stopped_) return std::nullopt;
         } else {
             reading.bytes = static_cast<std::uint64_t>(read.result);
             reading.timedBytes = reading.bytes;
@@ -217,7 +228,7 @@ private:
         bool failed = false;
         double slowest = -1;
         while (live.pos < end) {
-            if (!waitUnlessCancelled(isPaused_, shouldCancel_)) return std::nullopt;
+            if (!mayRead()) return std::nullopt;
             const std::uint64_t count = std::min(end - live.pos, g_.readSize);
             const auto read = timedRead(count, live.pos);
             double seconds = read.seconds;
@@ -253,6 +264,7 @@ private:
                 failed = true;
                 // The whole chunk is settled here, block by block, so the scan goes on after it.
                 reading.bytes += locateUnreadable({live.pos, count}, reading.unreadable);
+                if (stopped_) return std::nullopt;
                 live.pos += count;
                 live.lastChunkMBps = 0;
             }
@@ -360,6 +372,7 @@ private:
     host::CacheMode cacheMode_;
     pelorin::AlignedBuffer buffer_;
     bool narrowsToSectors_;
+    bool stopped_ = false;
     SurfaceScanTally tally_;
     std::uint64_t rng_;
     std::uint64_t reportedTotal_;

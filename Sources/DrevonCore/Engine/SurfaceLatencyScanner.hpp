@@ -95,7 +95,8 @@ public:
 
     // Reads the first 64 problematic blocks again, 1 to 5 times each: every unreadable range of a block
     // gets its own result (at most 512 in all), in scan order. A raw target that cannot be opened is an
-    // error (the system's error, as std::system_error); a cancel returns what is done.
+    // error (the system's error, as std::system_error); a cancel, looked at before every read, returns the
+    // blocks done in full.
     std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary, int passes,
                                                                const Flag& shouldCancel = {}) const;
 

@@ -1,5 +1,5 @@
 #pragma once
-// The pause and cancel checks every scan makes before a cell, file or chunk.
+// The pause and cancel checks every scan makes before each read of the medium.
 
 #include <chrono>
 #include <functional>

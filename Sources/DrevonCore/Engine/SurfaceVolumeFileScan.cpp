@@ -32,6 +32,7 @@ struct Candidates {
     std::vector<Candidate> files;
     std::int64_t unreadableFolders = 0;
     std::vector<FailedFolder> failedFolders;
+    bool everyFile = true;  // no file under the root was passed over, and the walk went to its end
 };
 
 // A file that could not be opened, or a folder that could not be listed: a bad block when the medium
@@ -47,25 +48,34 @@ SurfaceBlockSample unopenedSample(std::size_t index, const std::string& path, in
 }
 
 Candidates collectCandidates(const std::string& rootPath, std::int64_t maxFiles,
+                             const SurfaceLatencyScanner::Flag& isPaused,
                              const SurfaceLatencyScanner::Flag& shouldCancel) {
     Candidates found;
     std::size_t examined = 0;
     const auto walk = walkVolumeTree(rootPath, WalkOptions{}, [&](const std::filesystem::path& entry) {
-        if (isSet(shouldCancel) || examined >= maxEntriesExamined ||
+        if (!waitUnlessCancelled(isPaused, shouldCancel) || examined >= maxEntriesExamined ||
             static_cast<std::int64_t>(found.files.size()) >= maxFiles) {
+            found.everyFile = false;
             return WalkStep::stop;
         }
         ++examined;
         const auto path = entry.string();
-        if (isSkippedSystemPath(path)) return WalkStep::skipSubtree;
+        if (isSkippedSystemPath(path)) {
+            found.everyFile = false;
+            return WalkStep::skipSubtree;
+        }
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return WalkStep::proceed;
-        if (::access(path.c_str(), R_OK) != 0 || info.st_size < smallestCandidate) return WalkStep::proceed;
+        if (::access(path.c_str(), R_OK) != 0 || info.st_size < smallestCandidate) {
+            found.everyFile = false;
+            return WalkStep::proceed;
+        }
         found.files.push_back({path, static_cast<std::int64_t>(info.st_size)});
         return WalkStep::proceed;
     });
     found.unreadableFolders = walk.unreadableFolders;
     found.failedFolders = walk.failedFolders;
+    if (found.unreadableFolders > 0 || !found.failedFolders.empty()) found.everyFile = false;
     return found;
 }
 
@@ -87,11 +97,14 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
                                                                  std::int64_t maxBytesPerFile, const Flag& isPaused,
                                                                  const Flag& shouldCancel,
                                                                  const ProgressHandler& onProgress) const {
-    auto found = collectCandidates(rootPath, maxFilesToSample, shouldCancel);
+    auto found = collectCandidates(rootPath, maxFilesToSample, isPaused, shouldCancel);
     auto& candidates = found.files;
     const std::int64_t unreadableFolders = found.unreadableFolders;
     const auto& failedFolders = found.failedFolders;
     if (candidates.empty() && failedFolders.empty()) throw SurfaceScanError::noReadableFilesFound(rootPath);
+    // A folder inside a volume is read in full when every file under it is read to its end.
+    const bool volumeRoot = volumeRootedAt(rootPath).has_value();
+    bool readEveryFile = found.everyFile && candidates.size() <= maxFilesRead;
     candidates.resize(std::min(candidates.size(), maxFilesRead));
     const std::size_t files = candidates.size();
     std::uint64_t plannedTotal = 0;
@@ -125,6 +138,7 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
         out.wasCancelled = cancelled;
         out.scannedAt = clock_->wallNow();
         if (unreadableFolders > 0) out.unreadableFolderCount = unreadableFolders;
+        if (out.isCompleted && !volumeRoot) out.readWholeFolder = readEveryFile;
         return out;
     };
 
@@ -151,7 +165,7 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
             double slowest = -1;
             const auto limit = static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::min(maxBytesPerFile, file.size)));
             while (bytesRead < limit) {
-                if (isSet(shouldCancel)) {
+                if (!waitUnlessCancelled(isPaused, shouldCancel)) {
                     ::close(fd);
                     return summary(true, true);
                 }
@@ -180,6 +194,7 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
             }
             ::close(fd);
         }
+        if (bytesRead < static_cast<std::uint64_t>(file.size)) readEveryFile = false;
         sample.byteLength = static_cast<std::int64_t>(bytesRead);
         if (!isProblematic(sample.tier)) sample.problemRange.reset();
         sample.throughputMBps = seconds > 0 ? static_cast<double>(bytesRead) / bytesPerMB / seconds : 0;

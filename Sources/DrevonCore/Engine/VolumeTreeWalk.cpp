@@ -50,6 +50,18 @@ void countFailure(WalkReport& report, const std::filesystem::path& folder, const
 
 }  // namespace
 
+std::optional<host::VolumeInfo> volumeRootedAt(const std::filesystem::path& path) {
+    const auto normal = [](const std::filesystem::path& given) {
+        std::error_code error;
+        auto p = std::filesystem::absolute(given, error).lexically_normal();
+        return p.has_relative_path() && !p.has_filename() ? p.parent_path() : p;
+    };
+    const auto folder = normal(path);
+    auto volume = host::volumeInfo(folder);
+    if (!volume || normal(volume->mountPoint) != folder) return std::nullopt;
+    return volume;
+}
+
 bool isSkippedSystemPath(std::string_view path, std::initializer_list<std::string_view> extra) {
     return std::ranges::any_of(systemPrefixes, [&](std::string_view prefix) { return hasPrefix(path, prefix); }) ||
            std::ranges::any_of(extra, [&](std::string_view prefix) { return hasPrefix(path, prefix); });

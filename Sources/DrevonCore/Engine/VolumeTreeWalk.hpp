@@ -12,8 +12,11 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "HostPlatform/Volumes/VolumeInfo.hpp"
 
 namespace drevon {
 
@@ -47,6 +50,10 @@ struct WalkReport {
 // cannot be listed.
 WalkReport walkVolumeTree(const std::filesystem::path& root, WalkOptions options,
                           const std::function<WalkStep(const std::filesystem::path&)>& visit);
+
+// The volume whose mount point `path` is, given as it is or relative to the working folder; none for a
+// folder inside a volume.
+std::optional<host::VolumeInfo> volumeRootedAt(const std::filesystem::path& path);
 
 // The prefixes every file scan skips, with everything below them.
 bool isSkippedSystemPath(std::string_view path, std::initializer_list<std::string_view> extra = {});

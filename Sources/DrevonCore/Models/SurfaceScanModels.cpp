@@ -9,6 +9,7 @@
 
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
+#include "VyraKit/Localization/VyraLanguage.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace drevon {
@@ -337,8 +338,44 @@ std::int64_t highLatencyCount(const SurfaceScanSummary& s) {
 }  // namespace
 
 bool SurfaceScanSummary::readTooLittleToVouch() const {
-    return isFileBased(mode) && !wasCancelled && scannedBytes < littleFileReadBytes;
+    return isFileBased(mode) && isCompleted && !wasCancelled && scannedBytes < littleFileReadBytes &&
+           readWholeFolder != true;
 }
+
+namespace {
+
+// A finished scan of files that read less than the little-read mark, in full or not.
+bool readLittle(const SurfaceScanSummary& s) {
+    return s.readTooLittleToVouch() ||
+           (s.isCompleted && s.readWholeFolder == true && s.scannedBytes < SurfaceScanSummary::littleFileReadBytes);
+}
+
+// The healthy verdict of a finished scan that read little: what it says depends on what it stood for.
+std::string littleReadVerdict(const SurfaceScanSummary& s, vyra::VyraLanguage language) {
+    const auto size = vyra::VyraByteFormatter::format(static_cast<std::int64_t>(s.scannedBytes));
+    const bool en = language == vyra::VyraLanguage::en;
+    if (s.readWholeFolder == true) {
+        return en ? fmt::format("HEALTHY: Zero bad sectors or critical read delays — the whole folder was read ({}).",
+                                size)
+                  : fmt::format("SAĞLIKLI: Bozuk sektör veya kritik gecikme yok — klasörün tamamı okundu ({}).", size);
+    }
+    if (s.readWholeFolder == false) {
+        return en ? fmt::format("HEALTHY, BUT ONLY {} READ: Zero bad sectors or critical read delays in what was "
+                                "read — too little to vouch for the whole folder.",
+                                size)
+                  : fmt::format("SAĞLIKLI, AMA YALNIZCA {} OKUNDU: Okunan kısımda bozuk sektör veya kritik gecikme "
+                                "yok — bu, klasörün tamamı için bir şey söylemeye yetmez.",
+                                size);
+    }
+    return en ? fmt::format("HEALTHY, BUT ONLY {} READ: Zero bad sectors or critical read delays in what was read — "
+                            "too little to vouch for the whole drive.",
+                            size)
+              : fmt::format("SAĞLIKLI, AMA YALNIZCA {} OKUNDU: Okunan kısımda bozuk sektör veya kritik gecikme yok — "
+                            "bu, sürücünün tamamı için bir şey söylemeye yetmez.",
+                            size);
+}
+
+}  // namespace
 
 std::string SurfaceScanSummary::surfaceVerdictEN() const {
     switch (surfaceVerdictOf(*this)) {
@@ -355,11 +392,7 @@ std::string SurfaceScanSummary::surfaceVerdictEN() const {
         case SurfaceVerdict::healthy:
             break;
     }
-    if (readTooLittleToVouch()) {
-        return fmt::format("HEALTHY, BUT ONLY {} READ: Zero bad sectors or critical read delays in what was read — "
-                           "too little to vouch for the whole drive.",
-                           vyra::VyraByteFormatter::format(static_cast<std::int64_t>(scannedBytes)));
-    }
+    if (readLittle(*this)) return littleReadVerdict(*this, vyra::VyraLanguage::en);
     return "HEALTHY: Zero bad sectors or critical read delays detected across the scanned surface.";
 }
 
@@ -376,11 +409,7 @@ std::string SurfaceScanSummary::surfaceVerdictTR() const {
         case SurfaceVerdict::healthy:
             break;
     }
-    if (readTooLittleToVouch()) {
-        return fmt::format("SAĞLIKLI, AMA YALNIZCA {} OKUNDU: Okunan kısımda bozuk sektör veya kritik gecikme yok — "
-                           "bu, sürücünün tamamı için bir şey söylemeye yetmez.",
-                           vyra::VyraByteFormatter::format(static_cast<std::int64_t>(scannedBytes)));
-    }
+    if (readLittle(*this)) return littleReadVerdict(*this, vyra::VyraLanguage::tr);
     return "SAĞLIKLI: Taranan yüzeyde bozuk sektör veya kritik gecikme tespit edilmedi.";
 }
 
@@ -400,7 +429,8 @@ void summaryMembers(Io&& io, Summary& v) {
         "innerZoneAvgMBps", v.innerZoneAvgMBps)("currentThroughputMBps", v.currentThroughputMBps)(
         "avgThroughputMBps", v.avgThroughputMBps)("elapsedSeconds", v.elapsedSeconds)("etaSeconds", v.etaSeconds)(
         "problematicBlocks", v.problematicBlocks)("scannedFilesCount", v.scannedFilesCount)(
-        "unreadableFolderCount", v.unreadableFolderCount)("currentItemLabel", v.currentItemLabel)("isCompleted", v.isCompleted)("wasCancelled", v.wasCancelled)(
+        "unreadableFolderCount", v.unreadableFolderCount)("readWholeFolder", v.readWholeFolder)(
+        "currentItemLabel", v.currentItemLabel)("isCompleted", v.isCompleted)("wasCancelled", v.wasCancelled)(
         "scannedAt", v.scannedAt);
 }
 

@@ -147,6 +147,9 @@ struct SurfaceScanSummary {
     std::int64_t scannedFilesCount = 0;
     // File-based scans: folders under the root that could not be listed (their files were not read).
     std::optional<std::int64_t> unreadableFolderCount;
+    // A finished file-based scan of a folder that is not a volume's root: whether it read every file under the
+    // folder in full. Absent for a drive, a volume, or a scan still running or stopped.
+    std::optional<bool> readWholeFolder;
     std::string currentItemLabel;
     bool isCompleted = false;
     bool wasCancelled = false;
@@ -185,7 +188,8 @@ struct SurfaceScanSummary {
     double progressFraction() const;
     // How much slower the inner zone reads than the outer one, in percent; negative when it is faster.
     std::optional<double> zoneSpeedDecayPercent() const;
-    // A scan of files that read less than this says how little it read before it vouches for a drive.
+    // A finished scan of files that read less than this says how little it read before it vouches for a drive,
+    // or for a folder it did not read in full.
     static constexpr std::uint64_t littleFileReadBytes = 64ULL * 1'048'576;
     bool readTooLittleToVouch() const;
     std::string surfaceVerdictEN() const;
