@@ -71,7 +71,8 @@ TEST_F(DeepLinkTests, ALinkSelectsOnlyADriveThatIsKnownAndSaysWhenItIsNot) {
     studio.handleURLCommand(SmartURLCommand::openHealth("disk99"));
     EXPECT_EQ(studio.selectedDriveID(), "disk3");
     EXPECT_TRUE(studio.toastIsError());
-    EXPECT_EQ(studio.toastMessage(), "The link names a drive this machine does not have: disk99");
+    // The link's text is outside text: isolated, so it cannot turn the sentence around.
+    EXPECT_EQ(studio.toastMessage(), "The link names a drive this machine does not have: \u2068disk99\u2069");
 }
 
 // A link that starts the studio arrives before its first drive list: it is judged once the list is there.

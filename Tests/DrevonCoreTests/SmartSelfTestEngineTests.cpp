@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "DrevonCore/Engine/ReadingRoot.hpp"
 #include "DrevonCore/Engine/SmartSelfTestEngine.hpp"
+#include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
 #include "DrevonCoreTests/Samples/ScriptedToolRunner.hpp"
 #include "HostPlatform/HostBackend.hpp"
@@ -257,13 +259,25 @@ TEST(SmartSelfTestEngineTests, SurfaceProbeReadsTheVolumeOrTheHomeFolderForTheRo
     EXPECT_TRUE(probe.detailTR.starts_with("Bozuk=0 · 24.6 KB okundu · Ort. 0.01 ms · Maks. 0.01 ms · "))
         << probe.detailTR;
 
-    // A home folder with enough in it to read stands for the system volume.
+    // A home folder with as much in it as the probe reads (48 files, 512 KiB of each) stands for the system volume;
+    // a single large file is not that, as only 512 KiB of it would be read.
     testsupport::TempDir home;
-    writeFiles(home.path(), 2);
-    std::filesystem::resize_file(home / "file1", 24 * 1'048'576);
+    writeFiles(home.path(), 48);
+    for (int i = 0; i < 48; ++i) std::filesystem::resize_file(home / ("file" + std::to_string(i)), 524'288);
     testsupport::ScopedEnv homeVariable("HOME", home.path().string());
-    const auto root = SelfTestRig().run(driveMountedAt("/"), SmartSelfTestKind::short_);
-    EXPECT_EQ(stage(root, "surface-probe").nameEN, "Read-Only Surface Probe (2 blocks)");
+    const auto root = stage(SelfTestRig().run(driveMountedAt("/"), SmartSelfTestKind::short_), "surface-probe");
+    EXPECT_EQ(root.nameEN, "Read-Only Surface Probe (48 blocks)");
+    EXPECT_TRUE(root.detailEN.starts_with("Bad=0 · 25.2 MB read")) << root.detailEN;
+
+    testsupport::TempDir oneLargeFile;
+    writeFiles(oneLargeFile.path(), 1);
+    std::filesystem::resize_file(oneLargeFile / "file0", 24 * 1'048'576);
+    EXPECT_EQ(drevon::readingRoot("/", oneLargeFile.path(),
+                                  [](const std::filesystem::path& folder) {
+                                      return drevon::SurfaceLatencyScanner::findsFilesToRead(folder.string(), 48,
+                                                                                             524'288, 48 * 524'288);
+                                  }),
+              "/");
 }
 
 // A stage that could not run is neither failed nor succeeded: the summary counts it apart and says why.
