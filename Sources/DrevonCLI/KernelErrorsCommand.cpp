@@ -7,18 +7,28 @@
 #include "DrevonCLI/SeverityText.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
+#include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 
 namespace drevon::cli {
 
 void DrevonCLI::runKernelErrors(const CommandArguments& args) {
     const auto hours = args.integer("--hours", 24);
     const auto scan = KernelDriverTelemetryReader().scanKernelDiskErrorLog(hours, 40);
-    if (!scan.wasRead) exitWithError("Kernel log error: ", kernelLogNotReadEN);
+    if (!scan.wasRead) exitWithError("Kernel log error: ", kernelLogNotReadAdvice());
     const auto& events = scan.events;
     printLine(fmt::format("Drevon Kernel Disk I/O Error Radar (last {}h): {} event(s)", hours, events.size()));
     for (const auto& event : events) {
         printLine(fmt::format("  [{}] {} {}: {}", inCapitals(event.severity), event.diskID.value_or("kernel"),
                               event.timestamp, event.message));
+    }
+    // The system's own probe reads of a failing disk, marked as such by the log tool and counted above as none.
+    for (const auto& event : scan.ownProbeEvents) {
+        auto message = event.message;
+        if (const auto mark = message.find(host::kProbeLineMark); mark != std::string::npos) {
+            message.erase(mark, host::kProbeLineMark.size());
+        }
+        printLine(fmt::format("  {}{} {}: {}", host::kProbeLineMark, event.diskID.value_or("kernel"), event.timestamp,
+                              message));
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 #include "HostPlatform/CharacterPrefix.hpp"
+#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 #include "HostPlatform/Regex.hpp"
 #include "HostPlatform/ToolPaths.hpp"
 #include "HostPlatform/UnicodeText.hpp"
@@ -76,13 +78,21 @@ KernelLogScan KernelDriverTelemetryReader::scanKernelDiskErrorLog(std::int64_t l
     const auto tool = logTool_ ? *logTool_ : host::toolPath(kLogTool);
     if (::access(tool.c_str(), X_OK) != 0) return unread;
     try {
+        // The disks' aliases this command already holds: the tool need not list every disk again for them.
         const auto result = vyra::VyraProcessRunner::run(tool, kernelLogArguments(hours), std::nullopt,
-                                                         std::nullopt, true);
+                                                         host::aliasMapHandOver(), true);
         auto events = parseKernelLogOutput(result.stdoutString(), maxEvents);
         // A tool that failed without a line of log (the log kept from this user) read nothing: its empty
         // listing is no clean log. Lines it printed before failing are kept.
         if (result.exitCode != 0 && events.empty()) return unread;
-        return {std::move(events), hours, true};
+        KernelLogScan scan{std::move(events), hours, true};
+        // The log tool marks the lines about the system's own probe reads: they are no error of the user's.
+        const auto own = std::stable_partition(scan.events.begin(), scan.events.end(), [](const auto& event) {
+            return event.message.find(host::kProbeLineMark) == std::string::npos;
+        });
+        scan.ownProbeEvents.assign(own, scan.events.end());
+        scan.events.erase(own, scan.events.end());
+        return scan;
     } catch (const std::exception&) {
         return unread;
     }

@@ -94,9 +94,10 @@ void noteNonDriveErrors(AuditTally& tally, const std::map<std::string, std::int6
 
 void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog, const std::set<std::string>& nonDriveDisks) {
     if (!kernelLog.wasRead) {
-        tally.action(fmt::format("[NOT CHECKED · Kernel] {} Kernel I/O errors were not counted.", kernelLogNotReadEN),
+        tally.action(fmt::format("[NOT CHECKED · Kernel] {} Kernel I/O errors were not counted.",
+                                 kernelLogNotReadAdvice()),
                      fmt::format("[KONTROL EDİLMEDİ · Çekirdek] {} Çekirdek G/Ç hataları sayılmadı.",
-                                 kernelLogNotReadTR));
+                                 kernelLogNotReadAdvice(true)));
         return;
     }
     std::vector<KernelDiskLogEvent> events;
@@ -201,7 +202,7 @@ SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
                                     kernelLog.windowHours, storagePanics, topWriters, tally.critical, tally.warning,
                                     tally.advisory, std::move(tally.actionsEN()), std::move(tally.actionsTR()),
                                     elapsedSeconds);
-    if (!kernelLog.wasRead) report.kernelLogNotReadReason = std::string(kernelLogNotReadEN);
+    if (!kernelLog.wasRead) report.kernelLogNotReadReason = std::string(kernelLogNotReadAdvice());
     if (!unreadPanicFolders.empty()) {
         report.panicReportsNotReadReason = StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders);
     }
