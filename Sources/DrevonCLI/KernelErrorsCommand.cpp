@@ -8,6 +8,7 @@
 #include "DrevonCLI/SeverityText.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
+#include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 
 namespace drevon::cli {
 namespace {
@@ -25,13 +26,22 @@ std::string tagOf(const KernelLogScan& scan, const KernelDiskLogEvent& event) {
 
 void DrevonCLI::runKernelErrors(const CommandArguments& args) {
     const auto scan = KernelDriverTelemetryReader().scanKernelDiskErrorLog(args.integer("--hours", 24), 40);
-    if (!scan.wasRead) exitWithError("", kernelLogNotReadEN);
+    if (!scan.wasRead) exitWithError("", kernelLogNotReadAdvice());
     const auto& events = scan.events;
     printLine(fmt::format("Drevon Kernel Disk I/O Error Radar (last {}h): {} event(s)", scan.windowHours,
                           listedOfCountedText(static_cast<std::int64_t>(events.size()), scan.eventCount())));
     for (const auto& event : events) {
         printLine(fmt::format("  [{}] {} {}: {}", tagOf(scan, event), event.diskID.value_or("kernel"),
                               event.timestamp, event.message));
+    }
+    // The system's own probe reads of a failing disk, marked as such by the log tool and counted above as none.
+    for (const auto& event : scan.ownProbeEvents) {
+        auto message = event.message;
+        if (const auto mark = message.find(host::kProbeLineMark); mark != std::string::npos) {
+            message.erase(mark, host::kProbeLineMark.size());
+        }
+        printLine(fmt::format("  {}{} {}: {}", host::kProbeLineMark, event.diskID.value_or("kernel"), event.timestamp,
+                              message));
     }
 }
 

@@ -70,11 +70,11 @@ void DrevonCLI::runTriage(const CommandArguments& args) {
 
     if (args.hasFlag("--json")) {
         printEncodedJson([&] { return host::encodeJson(analyses); });
-        if (!kernelLogRead) printErrorLine(kernelLogNotReadEN);
+        if (!kernelLogRead) printErrorLine(kernelLogNotReadAdvice());
     } else {
         printLine(fmt::format("Drevon 4-Pillar Root-Cause Fault Isolation ({} drive(s))", analyses.size()));
         printLine(ruleLine(84));
-        if (!kernelLogRead) printLine(fmt::format("⚠ {}", kernelLogNotReadEN));
+        if (!kernelLogRead) printLine(fmt::format("⚠ {}", kernelLogNotReadAdvice()));
         for (const auto& analysis : analyses) printAnalysis(analysis);
     }
     exitOnBaselineWriteError(seeded.writeError);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,8 +11,11 @@
 #include <vector>
 
 #include "HostPlatform/BuildPaths.hpp"
+#include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/OrdinaryAccountRun.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/TextOccurrences.hpp"
 
@@ -164,9 +168,7 @@ TEST(InspectionCommands, BlockersWithoutRootSaysWhoseProcessesWereSeen) {
     if (::access(setpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
     const auto tool = fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon";
     const auto asNobody = [&](const std::vector<std::string>& arguments) {
-        std::vector<std::string> command{"--reuid=65534", "--regid=65534", "--clear-groups", "--", tool.string()};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return testsupport::runProgram(setpriv, command, testsupport::onSimulatedMachine(kMacMini));
+        return testsupport::runAsNobody(tool, arguments, {}, testsupport::onSimulatedMachine(kMacMini));
     };
     const auto text = asNobody({"blockers", "/Volumes/Archive"});
     EXPECT_EQ(text.exitCode, 0) << text.standardError;
@@ -318,24 +320,38 @@ TEST(InspectionCommands, AKernelLogKeptFromTheUserIsNamedNeverCountedAsClean) {
     EXPECT_EQ(triageJson.standardError, notRead + "\n");
 }
 
-// On this machine, as an ordinary user where dmesg is restricted and the journal closed to them.
+// On this machine, as an ordinary user where dmesg is restricted and the journal closed to them, and as a member of
+// adm, to whom a journal that keeps no files opens nothing either: the advice fits this machine (no group helps
+// where the journal keeps no files), and the check's and the audit's headlines name the unread log first.
 TEST(InspectionCommands, KernelErrorsAsAnOrdinaryUserOnThisMachine) {
-    if (::getuid() != 0) GTEST_SKIP() << "runs as root, which runs the tool as nobody";
-    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
-    const auto asNobody = [](const std::string& program, const std::vector<std::string>& arguments) {
-        std::vector<std::string> command{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        ProgramOptions options;
-        options.environment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
-        return testsupport::runProgram("/usr/bin/setpriv", command, options);
-    };
-    if (asNobody("/usr/bin/dmesg", {"--kernel"}).exitCode == 0) {
+    if (const auto why = testsupport::ordinaryAccountUnavailable()) GTEST_SKIP() << *why;
+    ProgramOptions options;
+    options.environment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+    if (testsupport::runAsNobody("/usr/bin/dmesg", {"--kernel"}, {}, options).exitCode == 0) {
         GTEST_SKIP() << "dmesg is open to every user here (kernel.dmesg_restrict = 0)";
     }
-    const auto run = asNobody((fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon").string(), {"kernel-errors"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.standardOutput, "");
-    EXPECT_TRUE(run.standardError.starts_with("Kernel log not read: ")) << run.standardError;
+    const auto* adm = ::getgrnam("adm");
+    ASSERT_NE(adm, nullptr);
+    const auto advice = std::string(host::systemJournalHoldsFiles() ? drevon::kernelLogNotReadEN
+                                                                   : drevon::kernelLogNotReadWithoutJournalEN);
+    const auto drevonProgram = fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon";
+    for (const auto& groups : std::vector<std::vector<gid_t>>{{}, {adm->gr_gid}}) {
+        const bool admMember = !groups.empty();
+        if (admMember && host::systemJournalHoldsFiles()) continue;  // the journal may well be open to adm here
+        const auto run = testsupport::runAsNobody(drevonProgram, {"kernel-errors"}, groups, options);
+        EXPECT_EQ(run.exitCode, 1) << admMember;
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_EQ(run.standardError, advice + "\n") << admMember;
+        if (!admMember) continue;
+        const auto check = testsupport::runAsNobody(drevonProgram, {"check"}, groups, options);
+        const auto headline = testsupport::linesOf(check.standardOutput).at(0);
+        EXPECT_NE(headline.find("] Kernel log not read — "), std::string::npos) << check.standardOutput;
+        const auto audit = testsupport::runAsNobody(drevonProgram, {"audit"}, groups, options);
+        EXPECT_NE(audit.standardOutput.find("Overall Grade:** Not covering: the kernel log (not read)"),
+                  std::string::npos)
+            << audit.standardOutput;
+        EXPECT_NE(audit.standardOutput.find(advice), std::string::npos) << audit.standardOutput;
+    }
 }
 
 TEST(InspectionCommands, AuditExportsByExtensionThenPrints) {

@@ -10,6 +10,7 @@ using drevon::DriveDiagnosticReport;
 using drevon::FleetHealthGateStatus;
 using drevon::KernelDiskLogEvent;
 using drevon::KernelLogScan;
+using drevon::kernelLogNotReadAdvice;
 using drevon::StoragePanicEvent;
 using drevon::SystemStorageAuditEngine;
 using Severity = drevon::SmartAttributeSeverity;
@@ -54,8 +55,8 @@ KernelDiskLogEvent logEvent(Severity severity) {
             .severity = severity, .message = "disk1: I/O error"};
 }
 
-// The gate weighs no kernel log events, but counts the drives' and names a log that was not read, so an OK never
-// covers it.
+// The gate weighs no kernel log events, but counts the drives' and names a log that was not read, first in the
+// headline, so an OK never covers it.
 TEST(HealthGateTests, KernelLogEventsLeaveTheGateAloneAndAnUnreadLogIsNamed) {
     struct Case {
         KernelLogScan kernelLog;
@@ -69,17 +70,19 @@ TEST(HealthGateTests, KernelLogEventsLeaveTheGateAloneAndAnUnreadLogIsNamed) {
          {"NOTED [kernel log]: 2 storage I/O error(s) of drives in the last 24h, 1 critical"}},
         {{{}, 24, false},
          FleetHealthGateStatus::healthy,
-         {"NOT CHECKED [kernel log]: Kernel log not read: reading it needs root, or membership in the adm or "
-          "systemd-journal group where the system journal keeps its files."}},
+         // The advice is this machine's: whether its journal keeps files decides who may read the log.
+         {"NOT CHECKED [kernel log]: " + std::string(kernelLogNotReadAdvice())}},
     };
     for (const auto& c : cases) {
         const auto result = gate({}, {}, {}, false, c.kernelLog);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.findings, c.findings);
+        // The headline names an unread log before its verdict.
+        EXPECT_EQ(result.summaryEN.starts_with("Kernel log not read — OK — "), !c.kernelLog.wasRead) << result.summaryEN;
     }
     // The note is no finding of the status: a warning still counts its own findings only.
     const auto warned = gate({drive({Severity::warning})}, {}, {}, false, {{}, 24, false});
-    EXPECT_EQ(warned.summaryEN, "WARNING — 1 non-fatal storage warning(s) across 1 drive(s).");
+    EXPECT_EQ(warned.summaryEN, "Kernel log not read — WARNING — 1 non-fatal storage warning(s) across 1 drive(s).");
     EXPECT_EQ(warned.findings.size(), 2u);
 }
 

@@ -21,8 +21,7 @@ namespace {
 using drevon::DriveDiagnosticReport;
 using drevon::KernelDiskLogEvent;
 using drevon::KernelLogScan;
-using drevon::kernelLogNotReadEN;
-using drevon::kernelLogNotReadTR;
+using drevon::kernelLogNotReadAdvice;
 using drevon::ProcessDiskIOItem;
 using drevon::StoragePanicEvent;
 using drevon::SystemAuditLetterGrade;
@@ -148,17 +147,15 @@ TEST(SystemStorageAuditEngineTests, AKernelLogThatWasNotReadIsNamedNotCounted) {
         const auto report = SystemStorageAuditEngine::evaluateAudit("studio-mac", drives, unread, {}, {}, 1.5);
         EXPECT_EQ(report.overallScore, score);
         EXPECT_EQ(report.criticalFindingCount + report.warningFindingCount + report.advisoryFindingCount, 0);
-        EXPECT_EQ(report.kernelLogNotReadReason, std::string(kernelLogNotReadEN));
+        // The advice is this machine's: whether its journal keeps files decides who may read the log.
+        const std::string advice(kernelLogNotReadAdvice());
+        EXPECT_EQ(report.kernelLogNotReadReason, advice);
         EXPECT_EQ(report.prioritizedActionsEN,
-                  std::vector<std::string>{"[NOT CHECKED · Kernel] Kernel log not read: reading it needs root, or "
-                                           "membership in the adm or systemd-journal group where the system journal "
-                                           "keeps its files. Kernel I/O errors were not counted."});
+                  std::vector<std::string>{"[NOT CHECKED · Kernel] " + advice + " Kernel I/O errors were not counted."});
         EXPECT_EQ(report.prioritizedActionsTR.size(), 1u);
         const auto markdown = report.toMarkdownSummary(false);
-        EXPECT_NE(markdown.find("- **Last 2h Kernel Disk Errors:** Kernel log not read: reading it needs root"),
-                  std::string::npos)
-            << markdown;
-        EXPECT_NE(report.toMarkdownSummary(true).find(std::string(kernelLogNotReadTR)), std::string::npos);
+        EXPECT_NE(markdown.find("- **Last 2h Kernel Disk Errors:** " + advice), std::string::npos) << markdown;
+        EXPECT_NE(report.toMarkdownSummary(true).find(std::string(kernelLogNotReadAdvice(true))), std::string::npos);
         EXPECT_EQ(host::decodeJson<SystemStorageAuditReport>(host::encodeJson(report)).kernelLogNotReadReason,
                   report.kernelLogNotReadReason);
     }
@@ -203,8 +200,8 @@ TEST(SystemStorageAuditEngineTests, TheGradeNamesWhatItDidNotCover) {
         {"everything read", {counted}, true, {}, {}, "- **Overall Grade:** A+ (100/100)",
          "- **Genel Not:** A+ (100/100)"},
         {"kernel log not read", {}, false, {}, {"kernelLog"},
-         "- **Overall Grade:** A+ (100/100) — Not covering: the kernel log (not read)",
-         "- **Genel Not:** A+ (100/100) — Kapsamadığı: çekirdek günlüğü (okunamadı)"},
+         "- **Overall Grade:** Not covering: the kernel log (not read) — A+ (100/100)",
+         "- **Genel Not:** Kapsamadığı: çekirdek günlüğü (okunamadı) — A+ (100/100)"},
         {"panic folders and a drive's counters not read", {counted, estimated}, true, {"/sys/fs/pstore"},
          {"panicReports", "driveCounters:disk4"},
          "- **Overall Grade:** A+ (100/100) — Not covering: panic reports (not read); S.M.A.R.T. counters of disk4 "

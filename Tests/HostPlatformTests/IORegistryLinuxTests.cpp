@@ -64,10 +64,10 @@ struct RegistryLaptop {
         const host::LinuxRoot root{tree.root()};
         const auto ata = host::makeLinuxAtaSmartClient(root, control, ownErrorsFile());
         const auto nvme = host::makeLinuxNvmeSmartClient(root, control);
-        const auto scan = host::scanSysBlock(root);
-        aliases = host::LinuxDiskAliases(root, dir / "aliases.json").tableFor(scan);
         const host::OwnCommandErrorLedger ownErrors(root, ownErrorsFile());
-        return host::synthesizeLinuxIORegistry({root, *ata, *nvme, verdicts, ownErrors}, scan, aliases);
+        auto registry = host::readLinuxIORegistry({root, *ata, *nvme, verdicts, ownErrors}, dir / "aliases.json");
+        aliases = host::LinuxDiskAliases(root, dir / "aliases.json").table();
+        return registry;
     }
 
     std::filesystem::path ownErrorsFile() const { return dir / "runtime/drevon/own-command-errors.json"; }

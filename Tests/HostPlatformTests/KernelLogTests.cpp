@@ -6,6 +6,7 @@
 #include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
+#include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
 
@@ -281,6 +282,45 @@ TEST(LogProgramTests, ReplaysTheRecordingOnASimulatedMachineAndRefusesOtherComma
     EXPECT_EQ(refused.exitCode, host::kernelLogRefusedStatus);
     EXPECT_EQ(refused.standardOutput, "");
     EXPECT_EQ(refused.standardError, host::kernelLogRefusedMessage);
+}
+
+// The kernel's lines about a read of the system's own probe (its disk or a partition of it, at the read's time,
+// at one of its sectors where the line names one) are marked as the probe's; every other line stays the disk's.
+TEST(ProbeReadLines, OnlyLinesAboutTheProbesOwnReadsAreMarked) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the record read back is root's";
+    const auto t0 = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    // Kept by root's probes, read back as the log tool reads them.
+    testsupport::TempDir dir("drevon-probe-reads");
+    testsupport::writeFile(dir / "proc/sys/kernel/random/boot_id", "b1\n");
+    host::keepProbeReads(dir / "run/drevon/probe-reads.json", "b1",
+                         {{"loop5", 0, 8, t0, t0 + 2s}, {"sdb", 4096, 128, t0, t0 + 1s}});
+    const auto reads = host::probeReadsOf(host::LinuxRoot{dir.path()});
+    ASSERT_EQ(reads.size(), 2u);
+    const struct {
+        const char* message;
+        std::chrono::seconds after;
+        bool probes;
+    } cases[] = {
+        {"I/O error, dev loop5, sector 0 op 0x0:(READ) flags 0x4000 phys_seg 1 prio class 2", 2s, true},
+        {"I/O error, dev loop5, sector 7 op 0x0:(READ) flags 0x4000 phys_seg 1 prio class 2", 0s, true},
+        {"Buffer I/O error on dev loop5, logical block 0, async page read", 1s, true},
+        {"sd 2:0:0:0: [sdb] tag#3 FAILED Result: hostbyte=DID_OK driverbyte=DRIVER_OK", 1s, true},
+        {"critical medium error, dev sdb, sector 4100 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2", 1s, true},
+        {"Buffer I/O error on dev sdb1, logical block 12, async page read", 1s, true},
+        // Another sector, another disk, another time: the user's own errors.
+        {"I/O error, dev loop5, sector 8 op 0x0:(READ) flags 0x4000 phys_seg 1 prio class 2", 1s, false},
+        {"critical medium error, dev sdb, sector 4224 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2", 1s, false},
+        {"I/O error, dev loop50, sector 0 op 0x0:(READ) flags 0x4000 phys_seg 1 prio class 2", 1s, false},
+        {"I/O error, dev sdc, sector 4096 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2", 1s, false},
+        {"I/O error, dev loop5, sector 0 op 0x0:(READ) flags 0x4000 phys_seg 1 prio class 2", 60s, false},
+        {"EXT4-fs (loop5): mounted filesystem with ordered data mode", 1s, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<host::KernelLogEntry> entries{{t0 + c.after, 3, c.message}};
+        host::markProbeReadLines(entries, reads);
+        EXPECT_EQ(entries.front().message.starts_with(host::kProbeLineMark), c.probes) << c.message;
+        EXPECT_TRUE(entries.front().message.ends_with(c.message)) << entries.front().message;
+    }
 }
 
 }  // namespace

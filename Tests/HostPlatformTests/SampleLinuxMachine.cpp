@@ -73,7 +73,7 @@ LaptopCatalog::LaptopCatalog() {
     buildLaptop(tree);
     const host::LinuxRoot root{tree.root()};
     const auto scan = host::scanSysBlock(root);
-    aliases = host::LinuxDiskAliases(root, dir / "runtime/aliases.json").tableFor(scan);
+    aliases = host::LinuxDiskAliases(root, dir / "runtime/aliases.json").tableFor(scan, host::readMountInfo(root));
     const std::map<std::string, host::FileSystemSpace> spaces = {
         {"/boot/efi", {535805952, 529014784, false}},
         {"/boot", {1020702720, 808329216, false}},

@@ -11,6 +11,8 @@
 #include "HostPlatform/Disks/NotADriveDevices.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
 #include "HostPlatform/CharacterPrefix.hpp"
+#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 #include "HostPlatform/Regex.hpp"
 #include "HostPlatform/ToolPaths.hpp"
 #include "HostPlatform/UnicodeText.hpp"
@@ -133,17 +135,30 @@ KernelLogScan KernelDriverTelemetryReader::scanKernelDiskErrorLog(std::int64_t l
     const auto tool = logTool_ ? *logTool_ : host::toolPath(kLogTool);
     if (::access(tool.c_str(), X_OK) != 0) return unread;
     try {
+        // The disks' aliases this command already holds: the tool need not list every disk again for them.
         const auto result = vyra::VyraProcessRunner::run(tool, kernelLogArguments(hours), std::nullopt,
-                                                         std::nullopt, true);
-        auto requests = foldIntoRequests(storageErrorLines(result.stdoutString()));
+                                                         host::aliasMapHandOver(), true);
+        auto lines = storageErrorLines(result.stdoutString());
         // A tool that failed without a line of log (the log kept from this user) read nothing: its empty
         // listing is no clean log. Lines it printed before failing are kept.
-        if (result.exitCode != 0 && requests.empty()) return unread;
+        if (result.exitCode != 0 && lines.empty()) return unread;
+        // The log tool marks the lines about the system's own probe reads: they are no error of the user's,
+        // listed apart and never counted.
+        const auto own = std::stable_partition(lines.begin(), lines.end(), [](const auto& event) {
+            return event.message.find(host::kProbeLineMark) == std::string::npos;
+        });
+        std::vector<KernelDiskLogEvent> ownProbeEvents(std::make_move_iterator(own),
+                                                       std::make_move_iterator(lines.end()));
+        lines.erase(own, lines.end());
+        std::reverse(ownProbeEvents.begin(), ownProbeEvents.end());
+        auto requests = foldIntoRequests(std::move(lines));
         auto notADrive = notADriveDisks;
         const bool namesDisks = std::any_of(requests.begin(), requests.end(),
                                             [](const auto& request) { return request.device.starts_with("disk"); });
         if (namesDisks) notADrive.merge(host::notADriveAliases(aliases_()));
-        return assembleScan(std::move(requests), maxEvents, hours, notADrive);
+        auto scan = assembleScan(std::move(requests), maxEvents, hours, notADrive);
+        scan.ownProbeEvents = std::move(ownProbeEvents);
+        return scan;
     } catch (const std::exception&) {
         return unread;
     }

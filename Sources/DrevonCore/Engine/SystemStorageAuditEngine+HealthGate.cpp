@@ -81,7 +81,7 @@ SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHea
     const auto findingCount = tally.findings().size();
     // The gate weighs no kernel log events; it says how many of the drives' it counted, and when the log could
     // not even be read, so an OK never stands for a log nobody saw.
-    if (!kernelLog.wasRead) tally.note(fmt::format("NOT CHECKED [kernel log]: {}", kernelLogNotReadEN));
+    if (!kernelLog.wasRead) tally.note(fmt::format("NOT CHECKED [kernel log]: {}", kernelLogNotReadAdvice()));
     if (const auto drives = kernelLog.total(KernelEventSource::drive); kernelLog.wasRead && drives.events > 0) {
         tally.note(fmt::format("NOTED [kernel log]: {} storage I/O error(s) of drives in the last {}h, {} critical",
                                drives.events, kernelLog.windowHours, drives.critical));
@@ -106,6 +106,8 @@ SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHea
                                   driveCount);
             break;
     }
+    // A verdict that did not see the kernel log says so before anything else.
+    if (!kernelLog.wasRead) summary = "Kernel log not read — " + summary;
     return {tally.status(), std::move(summary), std::move(tally.findings())};
 }
 

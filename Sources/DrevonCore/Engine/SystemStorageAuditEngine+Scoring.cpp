@@ -96,9 +96,10 @@ void noteNonDriveErrors(AuditTally& tally, const std::map<std::string, KernelErr
 // beside a drive's never crowd the drive's out.
 void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog) {
     if (!kernelLog.wasRead) {
-        tally.action(fmt::format("[NOT CHECKED · Kernel] {} Kernel I/O errors were not counted.", kernelLogNotReadEN),
+        tally.action(fmt::format("[NOT CHECKED · Kernel] {} Kernel I/O errors were not counted.",
+                                 kernelLogNotReadAdvice()),
                      fmt::format("[KONTROL EDİLMEDİ · Çekirdek] {} Çekirdek G/Ç hataları sayılmadı.",
-                                 kernelLogNotReadTR));
+                                 kernelLogNotReadAdvice(true)));
         return;
     }
     const auto drives = kernelLog.total(KernelEventSource::drive);
@@ -193,7 +194,7 @@ SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
                                     kernelLog.windowHours, storagePanics, topWriters, tally.critical, tally.warning,
                                     tally.advisory, std::move(tally.actionsEN()), std::move(tally.actionsTR()),
                                     elapsedSeconds);
-    if (!kernelLog.wasRead) report.kernelLogNotReadReason = std::string(kernelLogNotReadEN);
+    if (!kernelLog.wasRead) report.kernelLogNotReadReason = std::string(kernelLogNotReadAdvice());
     if (const auto counted = kernelLog.eventCount(); counted > static_cast<std::int64_t>(kernelLog.events.size())) {
         report.kernelErrorEventsCounted = counted;
     }

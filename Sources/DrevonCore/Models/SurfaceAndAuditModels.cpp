@@ -154,6 +154,15 @@ std::string markdownDriveLine(const DriveDiagnosticReport& drive, bool turkish) 
                        markdownEscaped(drive.displayName()), health, temperature, kernel, link);
 }
 
+// The grade beside what it does not cover; an unread kernel log (a grade with no evidence of the kernel's errors)
+// is named before the grade.
+std::string gradeLine(std::string_view label, const std::string& grade, const std::string& notCovering,
+                      bool kernelLogUnread) {
+    if (notCovering.empty()) return fmt::format("- **{}:** {}", label, grade);
+    if (kernelLogUnread) return fmt::format("- **{}:** {} — {}", label, notCovering, grade);
+    return fmt::format("- **{}:** {} — {}", label, grade, notCovering);
+}
+
 }  // namespace
 
 std::string SystemStorageAuditReport::toMarkdownSummary(bool turkish) const {
@@ -172,12 +181,12 @@ std::vector<std::string> SystemStorageAuditReport::markdownSummaryLines(bool tur
     std::vector<std::string> lines = {
         fmt::format("# Drevon — {}", t.title),
         fmt::format("- **Host:** {}", markdownEscaped(hostName)),
-        fmt::format("- **{}:** {} ({}/100){}", t.overallGrade, rawValue(letterGrade), overallScore,
-                    notCovering.empty() ? "" : " — " + markdownEscaped(notCovering)),
+        gradeLine(t.overallGrade, fmt::format("{} ({}/100)", rawValue(letterGrade), overallScore),
+                  markdownEscaped(notCovering), kernelLogNotReadReason.has_value()),
         fmt::format("- **{}:** Critical {} · Warning {} · Advisory {}", t.findings, criticalFindingCount,
                     warningFindingCount, advisoryFindingCount),
         fmt::format("- **{}:** {}", fmt::format(fmt::runtime(t.kernelErrorsInWindow), kernelLogWindowHours),
-                    kernelLogNotReadReason ? std::string(turkish ? kernelLogNotReadTR : kernelLogNotReadEN)
+                    kernelLogNotReadReason ? std::string(kernelLogNotReadAdvice(turkish))
                                            : kernelErrorCountText(turkish)),
         fmt::format("- **{}:** {}", t.storagePanics, storagePanicEvents.size()),
         "",

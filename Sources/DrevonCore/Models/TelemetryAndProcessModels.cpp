@@ -7,11 +7,22 @@
 #include <utility>
 
 #include "FerrowCore/Models/RecordClamps.hpp"
+#include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "HostPlatform/RawEnum.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
 
 namespace drevon {
+
+std::string_view kernelLogNotReadAdvice(bool turkish) {
+    // A recorded machine's log was kept from its user by the journal's rights.
+    if (host::isSimulatedMachine() || host::systemJournalHoldsFiles()) {
+        return turkish ? kernelLogNotReadTR : kernelLogNotReadEN;
+    }
+    return turkish ? kernelLogNotReadWithoutJournalTR : kernelLogNotReadWithoutJournalEN;
+}
+
 namespace {
 
 double averageMs(std::uint64_t totalNs, std::uint64_t operations) {

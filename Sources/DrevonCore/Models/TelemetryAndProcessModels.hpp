@@ -253,6 +253,8 @@ struct KernelLogScan {
     KernelErrorCount total(KernelEventSource source) const;
     // Every failed request of the window, of every source.
     std::int64_t eventCount() const;
+    // Lines about the system's own probe reads (a listing probing a failing disk): listed apart, never counted.
+    std::vector<KernelDiskLogEvent> ownProbeEvents{};
 
     bool operator==(const KernelLogScan&) const = default;
 };
@@ -267,6 +269,15 @@ inline constexpr std::string_view kernelLogNotReadEN =
 inline constexpr std::string_view kernelLogNotReadTR =
     "Çekirdek günlüğü okunamadı: okumak için root ya da, sistem günlüğü dosyalarını saklıyorsa, adm veya "
     "systemd-journal grubu üyeliği gerekir.";
+// The same where the system journal keeps no files: there no group opens the kernel log, only root does.
+inline constexpr std::string_view kernelLogNotReadWithoutJournalEN =
+    "Kernel log not read: the system journal keeps no files on this machine, so only root can read the kernel "
+    "log (run as root, or keep a persistent journal: journald with Storage=persistent).";
+inline constexpr std::string_view kernelLogNotReadWithoutJournalTR =
+    "Çekirdek günlüğü okunamadı: bu makinede sistem günlüğü dosya saklamıyor, bu yüzden çekirdek günlüğünü yalnızca "
+    "root okuyabilir (root olarak çalıştırın ya da kalıcı bir günlük tutun: Storage=persistent ile journald).";
+// Of the two, the advice that fits this machine.
+std::string_view kernelLogNotReadAdvice(bool turkish = false);
 
 // ---- Endurance forecast and health trend ----
 

@@ -1,9 +1,12 @@
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Linux/BootDisk.hpp"
@@ -55,7 +58,40 @@ std::optional<DiskNode> recordedNodeOf(const LinuxRoot& root, const DiskAliasMap
     return DiskNode{part->kernelName, part->deviceNumber};
 }
 
+AliasedDisk aliasedDiskOf(const DiskAliasRecord& record) {
+    AliasedDisk disk;
+    disk.alias = DiskAliasName{static_cast<int>(record.number), std::nullopt}.text();
+    disk.kernelName = record.kernelName;
+    disk.deviceNumber = record.deviceNumber;
+    disk.appeared = record.appeared;
+    disk.removed = record.removed;
+    disk.present = !record.removed.has_value();
+    return disk;
+}
+
 }  // namespace
+
+std::map<std::string, std::string> aliasMapHandOver() {
+    if (isSimulatedMachine()) return {};
+    const auto look = heldDiskLook(LinuxRoot{});
+    if (!look) return {};
+    return {{std::string(kAliasMapVariable), look->aliasMapFile().string()}};
+}
+
+std::optional<DiskAliasTable> handedOverAliasTable(const LinuxRoot& root) {
+    const char* file = std::getenv(std::string(kAliasMapVariable).c_str());
+    // Only a map of this user's own: names in another's would steer what this program says of the disks.
+    struct stat info {};
+    if (file == nullptr || *file != '/' || ::lstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid()) {
+        return std::nullopt;
+    }
+    const auto map = DiskAliasStore(file).read();
+    if (!map || map->bootSession != bootSession(root)) return std::nullopt;
+    DiskAliasTable table;
+    for (const auto& record : map->disks) table.disks.push_back(aliasedDiskOf(record));
+    return table;
+}
 
 DiskIdentity diskIdentityOf(const BlockDevice& device) {
     std::string unique = !device.wwn.empty() ? device.wwn : !device.serial.empty() ? device.serial : device.backingFile;
@@ -69,10 +105,6 @@ LinuxDiskAliases::LinuxDiskAliases(LinuxRoot root, std::filesystem::path storeFi
     : root_(std::move(root)), store_(std::move(storeFile)) {}
 
 DiskAliasTable LinuxDiskAliases::table() { return diskLookOf(root_, store_.file())->aliases(); }
-
-DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, std::chrono::system_clock::time_point now) {
-    return tableFor(scan, readMountInfo(root_), now);
-}
 
 DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts,
                                           std::chrono::system_clock::time_point now) {
@@ -94,12 +126,7 @@ DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, const std
 
     DiskAliasTable table;
     for (const auto& record : map.disks) {
-        AliasedDisk disk;
-        disk.alias = DiskAliasName{static_cast<int>(record.number), std::nullopt}.text();
-        disk.kernelName = record.kernelName;
-        disk.deviceNumber = record.deviceNumber;
-        disk.appeared = record.appeared;
-        disk.removed = record.removed;
+        auto disk = aliasedDiskOf(record);
         const auto here = std::find_if(scan.devices.begin(), scan.devices.end(), [&](const BlockDevice& d) {
             return isAliasedDisk(d) && diskIdentityOf(d) == record.identity();
         });

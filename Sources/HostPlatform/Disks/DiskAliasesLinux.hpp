@@ -1,5 +1,10 @@
 #pragma once
 
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "HostPlatform/Disks/DiskAliasStore.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/HostBackend.hpp"
@@ -16,11 +21,8 @@ public:
     DiskAliasTable table() override;
     std::optional<ResolvedDevice> resolveDevicePath(std::string_view path) override;
 
-    // The table for a scan already made (the disk utility builds its documents from the same scan);
-    // disks that appeared or left since the last look are marked at `now`.
-    DiskAliasTable tableFor(const BlockDeviceScan& scan,
-                            std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
-    // The same with the mount table already read (it tells which disk holds "/").
+    // The table for a scan and mount table already read (the mount table tells which disk holds "/"); disks
+    // that appeared or left since the last look are marked at `now`.
     DiskAliasTable tableFor(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts,
                             std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
@@ -31,5 +33,16 @@ private:
 
 // The identity the alias map keys a disk by.
 DiskIdentity diskIdentityOf(const BlockDevice& device);
+
+// A program that holds a look at this machine's disks hands the alias map it keeps to the tools it starts in
+// this variable, so a tool that only names disks (the log tool) reads the map instead of listing every disk again.
+inline constexpr std::string_view kAliasMapVariable = "DREVON_ALIAS_MAP";
+
+// The variables that hand the held look's alias map over (none when no look is held).
+std::map<std::string, std::string> aliasMapHandOver();
+
+// The aliases of the map handed over to this program, when it was and is of this boot session: the disks'
+// names and dates as recorded, without their partitions (partition names are read from the disks' own).
+std::optional<DiskAliasTable> handedOverAliasTable(const LinuxRoot& root = {});
 
 }  // namespace host

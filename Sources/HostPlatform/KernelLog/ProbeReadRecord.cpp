@@ -89,23 +89,18 @@ std::string bootSessionOf(const LinuxRoot& root) {
     return readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
 }
 
-template <class Coder, class Read>
-void readMembers(Coder&& coder, Read& value) {
-    coder("kernelName", value.kernelName)("firstSector", value.firstSector)("sectors", value.sectors);
-}
-
 }  // namespace
 
 void toJson(Json& out, const ProbeRead& value) {
-    readMembers(JsonObjectWriter{out}, value);
-    JsonObjectWriter{out}("askedAt", iso8601::formatMillis(value.askedAt))(
+    JsonObjectWriter{out}("kernelName", value.kernelName)("firstSector", value.firstSector)(
+        "sectors", value.sectors)("askedAt", iso8601::formatMillis(value.askedAt))(
         "answeredAt", iso8601::formatMillis(value.answeredAt));
 }
 
 void fromJson(const Json& in, ProbeRead& value) {
-    readMembers(JsonObjectReader{in}, value);
     std::string askedAt, answeredAt;
-    JsonObjectReader{in}("askedAt", askedAt)("answeredAt", answeredAt);
+    JsonObjectReader{in}("kernelName", value.kernelName)("firstSector", value.firstSector)(
+        "sectors", value.sectors)("askedAt", askedAt)("answeredAt", answeredAt);
     const auto asked = iso8601::parseMillis(askedAt), answered = iso8601::parseMillis(answeredAt);
     if (!asked || !answered) throw std::runtime_error("a probe read without its times");
     value.askedAt = *asked;

@@ -42,6 +42,11 @@ const DiskAliasTable& DiskLook::aliases() {
     return aliases_;
 }
 
+const std::filesystem::path& DiskLook::aliasMapFile() {
+    aliases();
+    return aliasStore();
+}
+
 const LsblkReport& DiskLook::blockReport() {
     std::call_once(reportRead_,
                    [&] { report_ = readBlockReport(root_, scan(), DiskContentStore::forThisUser(root_)); });

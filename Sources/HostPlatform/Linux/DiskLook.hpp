@@ -33,6 +33,8 @@ public:
     const BlockDeviceScan& scan();
     const std::vector<MountEntry>& mounts();
     const DiskAliasTable& aliases();
+    // The alias map the table of aliases() is kept in, up to date with it.
+    const std::filesystem::path& aliasMapFile();
     // udev's records completed by the disks' kept probes, as a listing reads them (waiting briefly).
     const LsblkReport& blockReport();
     // The registry `build` makes of this look, built at the first call.

@@ -288,12 +288,6 @@ private:
 }  // namespace
 
 IORegistry synthesizeLinuxIORegistry(const LinuxRegistrySources& sources, const BlockDeviceScan& scan,
-                                     const DiskAliasTable& aliases) {
-    return synthesizeLinuxIORegistry(sources, scan, aliases,
-                                     readBlockReport(sources.root, scan, DiskContentStore::forThisUser(sources.root)));
-}
-
-IORegistry synthesizeLinuxIORegistry(const LinuxRegistrySources& sources, const BlockDeviceScan& scan,
                                      const DiskAliasTable& aliases, const LsblkReport& report) {
     return Builder(sources, scan, aliases, report).build();
 }

@@ -37,9 +37,7 @@ struct LinuxRegistrySources {
     const OwnCommandErrorLedger& ownErrors;
 };
 
-IORegistry synthesizeLinuxIORegistry(const LinuxRegistrySources& sources, const BlockDeviceScan& scan,
-                                     const DiskAliasTable& aliases);
-// The same with the disks' content already read (`report`, of the same scan).
+// The registry of `scan` under `aliases`, with the disks' content already read (`report`, of the same scan).
 IORegistry synthesizeLinuxIORegistry(const LinuxRegistrySources& sources, const BlockDeviceScan& scan,
                                      const DiskAliasTable& aliases, const LsblkReport& report);
 

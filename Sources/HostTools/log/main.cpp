@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
+#include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 #include "HostPlatform/StandInOutput.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
@@ -75,10 +77,13 @@ int main(int argc, char** argv) {
         }
     }
     const auto since = std::chrono::system_clock::now() - request->last;
-    const auto aliases = host::makeDiskAliases()->table();
+    // A program that already listed the disks hands over their aliases; anyone else's call lists them here.
+    auto handedOver = host::handedOverAliasTable();
+    const auto aliases = handedOver ? std::move(*handedOver) : host::makeDiskAliases()->table();
     const auto sources = kernelMessagesSince(host::attachLinesNeededSince(aliases, since));
     auto entries = host::readableKernelMessages(sources);
     // An empty listing would read as a clean log: one that could not be read is said to be so.
     if (!entries) return host::printToolAnswer(refused(host::kernelLogRefusal(sources)));
+    host::markProbeReadLines(*entries, host::probeReadsOf({}));
     return host::printToolAnswer({host::showKernelLog(std::move(*entries), since, *request, aliases), "", 0});
 }
