@@ -37,7 +37,11 @@ bool walkGuarded(const std::filesystem::path& path, uid_t user, Missing missing)
         if (!readyAbove && !stickyAbove) return false;
         FileDescriptor next(::openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (!next.isOpen()) return errno == ENOENT && missing == Missing::madeLater && readyAbove;
-        if (::fstat(next.get(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+        if (::fstat(next.get(), &info) != 0) return false;
+        if (!S_ISDIR(info.st_mode)) {
+            // No way on, and none to re-point: what is made through `user`'s own file fails there.
+            return missing == Missing::madeLater && !S_ISLNK(info.st_mode) && (info.st_uid == 0 || info.st_uid == user);
+        }
         folder = std::move(next);
     }
     return (info.st_uid == 0 || info.st_uid == user) && !othersMayWrite(info);

@@ -20,7 +20,8 @@ bool isGuardedFolder(const std::filesystem::path& folder, uid_t user);
 
 // True when `folder` leads from "/", without a single link, through folders guarded for `user` as above, and the
 // part of it that does not exist yet would be made in one of them that nobody else may write to (sticky or not): what
-// `user` keeps there, made or written by that name later, cannot be re-pointed by anyone else.
+// `user` keeps there, made or written by that name later, cannot be re-pointed by anyone else. A file of `user`'s
+// on the way leads nowhere else either: what is made through it fails.
 bool isGuardedPlace(const std::filesystem::path& folder, uid_t user);
 
 }  // namespace host

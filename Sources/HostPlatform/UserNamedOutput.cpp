@@ -35,8 +35,8 @@ bool isWrittenInPlace(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
 void waitForRoom(int fd, Steady::time_point lastProgress, const InPlaceWriteBound& bound,
                  const std::filesystem::path& shown) {
     if (bound.shouldStop && bound.shouldStop()) fail(ECANCELED, "stopped writing to", shown);
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(lastProgress + bound.stall - Steady::now());
+    // Rounded up, so a wait never ends before the bound has passed.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastProgress + bound.stall - Steady::now());
     if (left.count() <= 0) {
         fail(ETIMEDOUT, fmt::format("nothing read what was written for {} ms:", bound.stall.count()), shown);
     }
