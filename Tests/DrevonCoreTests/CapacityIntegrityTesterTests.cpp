@@ -329,11 +329,11 @@ TEST(CapacityIntegrityTester, NextBlockGoesDownWhileTheLastIsStillBeingWritten) 
     EXPECT_EQ(offsets.size(), 8u);
 }
 
-// A part file's flush never holds up the writes: the next part file is written while the one before
-// it is being flushed, and verify reads only once every part file is on the medium. The first flush
-// is held until every block of the second part file has been written; a run that flushes each part
-// before it writes the next never gets there.
-TEST(CapacityIntegrityTester, NextPartIsWrittenWhileTheLastIsFlushed) {
+// A part file's flush never holds up the writes: the next part file is written whether or not the
+// one before it has been flushed, and verify reads only once every part file is on the medium. The
+// first flush is held until every block of the second part file has been written; a run that
+// flushes each part before it writes the next never gets there.
+TEST(CapacityIntegrityTester, NoWriteWaitsForAPartFlush) {
     std::mutex mutex;
     std::condition_variable changed;
     std::int64_t writes = 0;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "DrevonCore/Engine/CapacityIntegrityTester.hpp"
 #include "DrevonCore/Engine/DataConsistencyScanner.hpp"
@@ -128,12 +129,23 @@ int capacity(const std::string& folder, std::int64_t mebibytes) {
     return result.passed ? 0 : 1;
 }
 
+// The kind of verdict the profile gave, one word.
+std::string verdictKind(const drevon::SustainedCacheProfileResult& result) {
+    if (result.isTooShortToTell()) return "too-short";
+    if (result.throttlingDetected && result.tempPeakCelsius) return "throttling";
+    if (result.hasCacheCliff()) return "cliff";
+    return result.isUnsteady() ? "unsteady" : "steady";
+}
+
 int cacheCliff(const std::string& folder, std::int64_t mebibytes, std::int64_t chunk) {
     const auto result =
         drevon::SustainedCacheProfiler().runProfile(folder, "bench", std::nullopt, mebibytes, chunk, never, {});
-    fmt::print("burstMBps={:.2f} sustainedMBps={:.2f} dropPercent={:.1f} cliff={}\n", result.peakBurstMBps,
-               result.sustainedTailMBps, result.dropPercent,
-               result.cacheCliffOffsetMB ? fmt::format("{:.0f}", *result.cacheCliffOffsetMB) : "none");
+    std::vector<std::string> rates;
+    for (const auto& sample : result.samples) rates.push_back(fmt::format("{:.0f}", sample.throughputMBps));
+    fmt::print("burstMBps={:.2f} sustainedMBps={:.2f} dropPercent={:.1f} cliff={} verdict={} rates={}\n",
+               result.peakBurstMBps, result.sustainedTailMBps, result.dropPercent,
+               result.cacheCliffOffsetMB ? fmt::format("{:.0f}", *result.cacheCliffOffsetMB) : "none",
+               verdictKind(result), fmt::join(rates, ","));
     return result.samples.empty() ? 1 : 0;
 }
 

@@ -182,6 +182,7 @@ class Bench:
         self.keep("cache-cliff burst ours MB/s", ours["burstMBps"])
         self.keep("cache-cliff dd direct MB/s", peer)
         self.keep("cache-cliff burst ratio", ours["burstMBps"] / peer)
+        self.keep("cache-cliff verdict", ours["verdict"])
 
     @staticmethod
     def f3_speed(output, verb):
@@ -227,7 +228,8 @@ class Bench:
         print(f"                                  verify ours {m('capacity verify ours MB/s'):.1f} MB/s, f3read {m('capacity verify f3read MB/s'):.1f} MB/s;"
               f" ratio {m('capacity verify ratio'):.3f}")
         print(f"cache cliff, {CLIFF_MIB} MiB in {CLIFF_CHUNK_MIB} MiB    burst ours {m('cache-cliff burst ours MB/s'):.1f} MB/s,"
-              f" dd oflag=direct {m('cache-cliff dd direct MB/s'):.1f} MB/s, ratio {m('cache-cliff burst ratio'):.3f}")
+              f" dd oflag=direct {m('cache-cliff dd direct MB/s'):.1f} MB/s, ratio {m('cache-cliff burst ratio'):.3f};"
+              f" verdicts {', '.join(self.figures['cache-cliff verdict'])}")
         print(f"volume benchmark, {VOLUME_SAMPLE_MIB} MiB          seq write ours {m('volume seq write ours MB/s'):.1f} / fio {m('volume seq write fio MB/s'):.1f} MB/s,"
               f" seq read ours {m('volume seq read ours MB/s'):.1f} / fio {m('volume seq read fio MB/s'):.1f} MB/s")
         print(f"                                  4K write ours {m('volume 4K write ours IOPS'):.0f} / fio {m('volume 4K write fio IOPS'):.0f} IOPS,"
@@ -244,6 +246,7 @@ class Bench:
             ("capacity write / f3write >= 0.9", m("capacity write ratio") >= 0.9),
             ("capacity write / dd bs=1M oflag=direct >= 0.95", m("capacity write ratio to dd") >= 0.95),
             ("capacity verify ahead of f3read", m("capacity verify ratio") > 1),
+            ("cache-cliff verdict the same in every round", len(set(self.figures["cache-cliff verdict"])) == 1),
             ("2 GiB scan peak <= 256 MiB scan peak + 8 MiB",
              m("scan peak MiB, 2 GiB") <= m("scan peak MiB, 256 MiB") + 8),
         ]
@@ -261,6 +264,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     bench = Bench(parser.parse_args())
     bench.prepare()
+    print(f"load average {os.getloadavg()[0]:.1f} at the start", flush=True)
     for number in range(1, bench.rounds + 1):
         for step in (bench.surface, bench.seek, bench.consistency, bench.commands, bench.capacity, bench.cache_cliff,
                      bench.volume):
@@ -269,7 +273,11 @@ def main():
               f" seek {bench.figures['seek 4K ratio'][-1]:.3f},"
               f" check {bench.figures['check ratio to reads+hash'][-1]:.3f},"
               f" status {bench.figures['status --json ms'][-1]:.1f} ms,"
-              f" version {bench.figures['--version ms'][-1]:.1f} ms", flush=True)
+              f" version {bench.figures['--version ms'][-1]:.1f} ms,"
+              f" capacity write / f3write {bench.figures['capacity write ratio'][-1]:.3f},"
+              f" / dd {bench.figures['capacity write ratio to dd'][-1]:.3f},"
+              f" cache-cliff {bench.figures['cache-cliff verdict'][-1]},"
+              f" load average {os.getloadavg()[0]:.1f}", flush=True)
     sys.exit(0 if bench.report() else 1)
 
 

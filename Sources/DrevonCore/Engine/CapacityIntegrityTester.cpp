@@ -122,8 +122,9 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     };
 
     // Write phase: the next block is made while the ones before it go down, and the next part file is
-    // opened and written while the one before it drains and is flushed. A block counts, and is
-    // reported, once its write has returned; the phase ends when every part file is on the medium.
+    // opened and written while the one before it drains. A block counts, and is reported, once its
+    // write has returned; the phase ends when every part file has been flushed to the medium, once the
+    // last write has returned.
     std::vector<PartFile> parts;
     std::int64_t written = 0;
     auto tallyWrites = [&] {

@@ -20,7 +20,6 @@ OverlappedBlockWriter::OverlappedBlockWriter(std::size_t blockBytes, std::size_t
         free_.push_back(i);
     }
     for (std::size_t i = 0; i < writers; ++i) writers_.emplace_back([this] { writeQueued(); });
-    flusher_ = std::thread([this] { flushCompleted(); });
 }
 
 OverlappedBlockWriter::~OverlappedBlockWriter() {
@@ -30,17 +29,11 @@ OverlappedBlockWriter::~OverlappedBlockWriter() {
     }
     changed_.notify_all();
     for (auto& writer : writers_) writer.join();
-    flusher_.join();
 }
 
 void OverlappedBlockWriter::startFile(host::UncachedFile file) {
-    auto next = std::make_shared<HeldFile>(std::move(file));
-    {
-        const std::lock_guard lock(mutex_);
-        completeCurrentFile();
-        current_ = std::move(next);
-    }
-    changed_.notify_all();
+    const std::lock_guard lock(mutex_);
+    files_.push_back(std::move(file));  // a deque: the files started before stay where they are
 }
 
 std::span<std::uint8_t> OverlappedBlockWriter::nextBuffer() {
@@ -54,8 +47,7 @@ std::span<std::uint8_t> OverlappedBlockWriter::nextBuffer() {
 void OverlappedBlockWriter::submit(std::uint64_t offset) {
     {
         const std::lock_guard lock(mutex_);
-        queued_.push_back({making_, current_, offset});
-        ++current_->writesLeft;
+        queued_.push_back({making_, &files_.back(), offset});
         ++inFlight_;
     }
     changed_.notify_all();
@@ -63,9 +55,16 @@ void OverlappedBlockWriter::submit(std::uint64_t offset) {
 
 void OverlappedBlockWriter::finish() {
     std::unique_lock lock(mutex_);
-    completeCurrentFile();
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return inFlight_ == 0 && toFlush_.empty() && !flushing_; });
+    changed_.wait(lock, [&] { return inFlight_ == 0; });
+    while (!files_.empty()) {
+        if (failure_ == 0) {
+            lock.unlock();
+            const int error = flush_(files_.front());
+            lock.lock();
+            if (error != 0) failure_ = error;
+        }
+        files_.pop_front();
+    }
 }
 
 std::int64_t OverlappedBlockWriter::written() const {
@@ -78,27 +77,16 @@ int OverlappedBlockWriter::failure() const {
     return failure_;
 }
 
-void OverlappedBlockWriter::completeCurrentFile() {
-    if (!current_) return;
-    current_->complete = true;
-    flushWhenWritten(current_);
-    current_.reset();
-}
-
-void OverlappedBlockWriter::flushWhenWritten(const std::shared_ptr<HeldFile>& file) {
-    if (file->complete && file->writesLeft == 0) toFlush_.push_back(file);
-}
-
 void OverlappedBlockWriter::writeQueued() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
         if (queued_.empty()) return;
-        Job job = std::move(queued_.front());
+        const Job job = queued_.front();
         queued_.pop_front();
         if (failure_ == 0) {
             lock.unlock();
-            const auto outcome = write_(job.target->file, buffers_[job.buffer]->data(), blockBytes_, job.offset);
+            const auto outcome = write_(*job.target, buffers_[job.buffer]->data(), blockBytes_, job.offset);
             lock.lock();
             if (outcome.error != 0) {
                 if (failure_ == 0) failure_ = outcome.error;
@@ -107,31 +95,7 @@ void OverlappedBlockWriter::writeQueued() {
             }
         }
         free_.push_back(job.buffer);
-        --job.target->writesLeft;
-        flushWhenWritten(job.target);
         --inFlight_;
-        changed_.notify_all();
-    }
-}
-
-void OverlappedBlockWriter::flushCompleted() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || !toFlush_.empty(); });
-        // A writer given up on closes what is left unflushed: its files are about to be removed.
-        if (stopping_) return;
-        auto file = std::move(toFlush_.front());
-        toFlush_.pop_front();
-        flushing_ = true;
-        if (failure_ == 0) {
-            lock.unlock();
-            const int error = flush_(file->file);
-            file.reset();  // closed before the writer counts it done
-            lock.lock();
-            if (error != 0 && failure_ == 0) failure_ = error;
-        }
-        file.reset();
-        flushing_ = false;
         changed_.notify_all();
     }
 }

@@ -4,9 +4,10 @@
 // block is one positioned write of a whole aligned buffer; a buffer is handed out again only after
 // its write has returned, so what reaches the medium is exactly what the caller made.
 //
-// The writer holds the files it writes: when the caller moves on to the next file, the one before
-// it is flushed to the medium and closed on a thread of its own once its last write has returned,
-// while the writes of the next file go on. No write ever waits for a flush.
+// The writer holds the files it writes: when the caller moves on to the next file, the writes of
+// the one before it drain while those of the next go on, and every file is flushed to the medium
+// once, when the last write of all has returned. No write ever waits for a flush; on a disk whose
+// flush stalls the writes beside it, one round of flushes at the end costs least.
 //
 // The caller's thread makes blocks, submits them and reads the tally (for its progress and its
 // cancel checks); writer threads of the writer's own make the write calls.
@@ -43,20 +44,20 @@ public:
     // `alignment` is the files' transfer alignment (UncachedFile::alignment).
     OverlappedBlockWriter(std::size_t blockBytes, std::size_t alignment, std::size_t writesInFlight,
                           WriteCall write = writeFully, FlushCall flush = flushToMedium);
-    // Lets the queued writes finish, then joins the threads. Files not flushed yet are closed
+    // Lets the queued writes finish, then joins the writer threads. Files not flushed yet are closed
     // unflushed: only a run that is given up leaves the writer without finish().
     ~OverlappedBlockWriter();
     OverlappedBlockWriter(const OverlappedBlockWriter&) = delete;
     OverlappedBlockWriter& operator=(const OverlappedBlockWriter&) = delete;
 
-    // Takes the file over: the blocks submitted from now on are written into it. The file before it
-    // is flushed and closed once its last write has returned.
+    // Takes the file over: the blocks submitted from now on are written into it.
     void startFile(host::UncachedFile file);
     // A free buffer to make the next block in, waiting while every buffer is in flight.
     std::span<std::uint8_t> nextBuffer();
     // Queues the buffer from the last nextBuffer() to be written at `offset` of the current file.
     void submit(std::uint64_t offset);
-    // Waits until every submitted write has returned and every file has been flushed and closed.
+    // Waits until every submitted write has returned, then flushes every file in the order it was
+    // started and closes it. A failed flush is the writer's failure.
     void finish();
 
     // Blocks written whole so far.
@@ -66,23 +67,13 @@ public:
     int failure() const;
 
 private:
-    struct HeldFile {
-        explicit HeldFile(host::UncachedFile file) : file(std::move(file)) {}
-        host::UncachedFile file;
-        std::size_t writesLeft = 0;  // submitted and not returned yet
-        bool complete = false;       // no more blocks will be submitted into it
-    };
     struct Job {
         std::size_t buffer;
-        std::shared_ptr<HeldFile> target;
+        const host::UncachedFile* target;
         std::uint64_t offset;
     };
 
     void writeQueued();
-    void flushCompleted();
-    // Under the lock: no more blocks go into the current file; it is flushed once its writes are back.
-    void completeCurrentFile();
-    void flushWhenWritten(const std::shared_ptr<HeldFile>& file);
 
     std::size_t blockBytes_;
     WriteCall write_;
@@ -93,16 +84,13 @@ private:
     std::condition_variable changed_;
     std::vector<std::size_t> free_;  // buffers neither being made nor in flight
     std::size_t making_ = 0;         // the buffer handed out by the last nextBuffer()
-    std::shared_ptr<HeldFile> current_;
+    std::deque<host::UncachedFile> files_;  // every file started, the last one current
     std::deque<Job> queued_;
     std::size_t inFlight_ = 0;  // queued or being written
-    std::deque<std::shared_ptr<HeldFile>> toFlush_;
-    bool flushing_ = false;
     std::int64_t written_ = 0;
     int failure_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> writers_;
-    std::thread flusher_;
 };
 
 }  // namespace drevon
