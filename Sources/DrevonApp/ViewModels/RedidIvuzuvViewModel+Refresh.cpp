@@ -188,6 +188,7 @@ void RedidIvuzuvViewModel::cancelAllWork() {
     debouncedRefreshTask_ = 0;
     stopLiveIOMonitor();
     cancelSurfaceScan();
+    reVerifyQuitFlag_->set(true);
     stopBenchTests();
 }
 
