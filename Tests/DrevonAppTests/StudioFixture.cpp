@@ -385,8 +385,8 @@ SurfaceScanSummary FakeSurfaceScanner::scanRawSource(const std::string& path, co
     return scan(std::move(call), isPaused, shouldCancel, onProgress);
 }
 
-std::vector<BlockReVerifyResult> FakeSurfaceScanner::reVerifyProblematicBlocks(const SurfaceScanSummary&,
-                                                                               int passes) const {
+std::vector<BlockReVerifyResult> FakeSurfaceScanner::reVerifyProblematicBlocks(const SurfaceScanSummary&, int passes,
+                                                                               const Flag&) const {
     std::unique_lock lock(mutex_);
     reVerifyPasses_.push_back(passes);
     changed_.wait(lock, [this] { return !held_; });

@@ -150,8 +150,8 @@ public:
                                      int gridCellCount, double rangeStartPercent, double rangeEndPercent,
                                      const std::set<std::string>& bootWholeDiskIDs, const Flag& isPaused,
                                      const Flag& shouldCancel, const ProgressHandler& onProgress) const override;
-    std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary,
-                                                               int passes) const override;
+    std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary, int passes,
+                                                               const Flag& shouldCancel) const override;
     bool holdsFilesToRead(const std::string& folder, std::uint64_t) const override {
         return !foldersWithoutFiles.contains(folder) && !foldersWithLittle.contains(folder);
     }

@@ -132,7 +132,19 @@ TEST_F(SurfaceScanWorkflowTests, TheProtectedBootDiskIsReadThroughTheFilesOfItsO
         EXPECT_EQ(call.displayName, "Internal SSD");
         ASSERT_FALSE(studio.surfaceScanRecords().empty());
         EXPECT_EQ(studio.surfaceScanRecords().front().diskID, "disk0");
+        // A scan that ends while the reason for its mode is on screen keeps the reason in view.
+        EXPECT_EQ(studio.toastMessage(), c.expectedToast + " Surface scan complete — 0 bad sectors found.");
     }
+    // One that ends after the reason was read says only how it ended.
+    viewModel().setSurfaceScanMode(Mode::quickZones);
+    surfaceScanner->hold();
+    viewModel().startSurfaceScan();
+    EXPECT_EQ(viewModel().toastMessage(), volumeToast);
+    scheduler.advance(std::chrono::minutes(1));
+    EXPECT_EQ(viewModel().toastMessage(), std::nullopt);
+    surfaceScanner->release();
+    finishScan();
+    EXPECT_EQ(viewModel().toastMessage(), "Surface scan complete — 0 bad sectors found.");
 }
 
 // A new account's home folder holds nothing to read: a file scan of the boot volume then reads the volume itself.
@@ -252,20 +264,29 @@ TEST_F(SurfaceScanWorkflowTests, AFinishedScanMergesItsVerdictRecordsItAndSaysWh
 // A volume is named by whoever formatted it: "x<RLO>gpj.exe" would read "xexe.jpg" and turn the sentence around it.
 TEST_F(SurfaceScanWorkflowTests, AFileScanThatReadTooLittleSaysHowLittleBeforeItCallsTheDriveHealthy) {
     auto& studio = studioWith({stick()}, "disk4");
+    testsupport::TempDir folder{"surface-folder"};
     struct Case {
         Mode mode;
         std::uint64_t read;
         std::string verdictStart;
+        std::string custom = "";
+        std::optional<bool> wholeFolder = std::nullopt;
     };
     const std::vector<Case> cases{
         {Mode::volumeFiles, 26'500, "HEALTHY, BUT ONLY 26.5 KB READ: Zero bad sectors"},
         {Mode::volumeFiles, 64 * 1'048'576, "HEALTHY: Zero bad sectors"},
         {Mode::quickZones, 26'500, "HEALTHY: Zero bad sectors"},  // a raw scan covers the range it was given
+        // A folder read in full says so; a drive's volume, even read in full through a folder, speaks for the drive.
+        {Mode::volumeFiles, 26'500, "HEALTHY: Zero bad sectors or critical read delays — the whole folder was read",
+         folder.path().string(), true},
+        {Mode::volumeFiles, 26'500, "HEALTHY, BUT ONLY 26.5 KB READ: Zero bad sectors", "", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(rawValue(c.mode)) + " " + std::to_string(c.read));
+        SCOPED_TRACE(std::string(rawValue(c.mode)) + " " + std::to_string(c.read) + " " + c.custom);
         surfaceScanner->answer = FakeSurfaceScanner::completeScan(0);
         surfaceScanner->answer.scannedBytes = c.read;
+        surfaceScanner->answer.readWholeFolder = c.wholeFolder;
+        studio.setSurfaceCustomPath(c.custom);
         studio.setSurfaceScanMode(c.mode);
         studio.startSurfaceScan();
         finishScan();
@@ -279,6 +300,7 @@ TEST_F(SurfaceScanWorkflowTests, AFileScanThatReadTooLittleSaysHowLittleBeforeIt
     }
     studio.setLanguage(vyra::VyraLanguage::tr);
     surfaceScanner->answer.scannedBytes = 26'500;
+    surfaceScanner->answer.readWholeFolder.reset();
     studio.setSurfaceScanMode(Mode::volumeFiles);
     studio.startSurfaceScan();
     finishScan();
@@ -375,6 +397,37 @@ TEST_F(SurfaceScanWorkflowTests, ACustomTargetIsRecordedUnderItsPath) {
     EXPECT_EQ(studio.surfaceScanRecords().front().driveKey, image.string());
     EXPECT_EQ(studio.surfaceScanRecords().front().diskID, image.string());
     EXPECT_EQ(studio.driveReports().front().healthScore, 100);  // no drive's report is touched
+}
+
+// The comparison under a scan is with the earlier scans of what it scanned: an image has nothing to compare with
+// the selected drive.
+TEST_F(SurfaceScanWorkflowTests, TheComparisonIsWithTheShownTargetsOwnScans) {
+    testsupport::TempDir images{"surface-compare"};
+    const auto image = images / "card.img";
+    testsupport::writeFile(image, "data");
+    auto& studio = studioWith({stick()}, "disk4");
+    studio.setSurfaceScanMode(Mode::quickZones);
+    const auto scan = [&](const std::string& custom, std::int64_t badBlocks) {
+        surfaceScanner->answer = FakeSurfaceScanner::completeScan(badBlocks);
+        studio.setSurfaceCustomPath(custom);
+        studio.startSurfaceScan();
+        finishScan();
+    };
+    scan("", 0);
+    scan("", 2);
+    ASSERT_TRUE(studio.shownSurfaceScanDiff());
+    EXPECT_EQ(studio.shownSurfaceScanDiff()->badBlockDelta, 2);
+
+    scan(image.string(), 5);
+    EXPECT_TRUE(studio.selectedDriveSurfaceDiff());
+    EXPECT_EQ(studio.shownSurfaceScanDiff(), std::nullopt) << "one scan of the image: nothing to compare with";
+    scan(image.string(), 1);
+    ASSERT_TRUE(studio.shownSurfaceScanDiff());
+    EXPECT_EQ(studio.shownSurfaceScanDiff()->badBlockDelta, -4);
+
+    scan("", 2);
+    ASSERT_TRUE(studio.shownSurfaceScanDiff());
+    EXPECT_EQ(studio.shownSurfaceScanDiff()->badBlockDelta, 0);
 }
 
 TEST_F(SurfaceScanWorkflowTests, AFailedOpenRemovesThePlaceholderAndSaysWhy) {

@@ -24,6 +24,12 @@ std::optional<SurfaceScanDiff> RedidIvuzuvViewModel::selectedDriveSurfaceDiff() 
                                                       surfaceScanRecords_);
 }
 
+std::optional<SurfaceScanDiff> RedidIvuzuvViewModel::shownSurfaceScanDiff() const {
+    if (!surfaceSummary_ || !shownSurfaceHistoryKeys_) return std::nullopt;
+    return SurfaceScanHistoryStore::computeLatestDiff(shownSurfaceHistoryKeys_->driveKey,
+                                                      shownSurfaceHistoryKeys_->diskID, surfaceScanRecords_);
+}
+
 std::optional<DriveFaultIsolationReport> RedidIvuzuvViewModel::selectedDriveFaultIsolation() const {
     const auto* drive = selectedDrive();
     if (!drive) return std::nullopt;

@@ -189,6 +189,7 @@ void RedidIvuzuvViewModel::cancelAllWork() {
     debouncedRefreshTask_ = 0;
     stopLiveIOMonitor();
     cancelSurfaceScan();
+    reVerifyQuitFlag_->set(true);
     stopBenchTests();
 }
 

@@ -85,11 +85,12 @@ void RedidIvuzuvViewModel::reVerifyProblematicSurfaceBlocks() {
     blockReVerifyResults_.clear();
     emit blockReVerifyChanged();
     workers_.start([engine = services_.surfaceScanner, summary = *surfaceSummary_, scanID = latestSurfaceScanID_,
-                    scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)] {
+                    quitting = reVerifyQuitFlag_, scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)] {
         std::vector<BlockReVerifyResult> results;
         std::optional<std::string> failure;
         try {
-            results = engine->reVerifyProblematicBlocks(summary, reVerifyPasses);
+            results = engine->reVerifyProblematicBlocks(summary, reVerifyPasses,
+                                                        [&quitting] { return quitting->get(); });
         } catch (...) {
             failure = surfaceScanFailureText(std::current_exception());
         }

@@ -45,6 +45,21 @@ std::string customSurfacePath(const std::string& typed) {
     }
 }
 
+// Why a scan of the boot disk reads its files instead of the raw device.
+struct SwitchNote {
+    std::string_view en;
+    std::string_view tr;
+};
+constexpr SwitchNote deepSwitchNote{
+    "The boot disk's raw device is protected; automatically switched to Zero-Root Deep Byte-by-Byte File Surface "
+    "Scan.",
+    "Önyükleme diskinin ham aygıtı korumalı olduğu için otomatik olarak Sıfır-Root Derin Bayt-Bayt Dosya Yüzey "
+    "Taramasına geçildi."};
+constexpr SwitchNote fileSwitchNote{
+    "The boot disk's raw device is protected; automatically switched to Zero-Root Volume File Surface scan.",
+    "Önyükleme diskinin ham aygıtı korumalı olduğu için otomatik olarak Sıfır-Root Birim Dosya Yüzeyi taramasına "
+    "geçildi."};
+
 }  // namespace
 
 // What one scan was started with, handed to its worker and back.
@@ -145,6 +160,15 @@ void RedidIvuzuvViewModel::toggleSurfacePause() {
     surfaceScans_.setPaused(isSurfacePaused_);
 }
 
+std::string RedidIvuzuvViewModel::afterModeSwitchNote(std::string outcome) const {
+    // A scan that ends soon after it started must not take the reason for its mode off the screen.
+    for (const auto* note : {&deepSwitchNote, &fileSwitchNote}) {
+        auto shown = text(note->en, note->tr);
+        if (toastMessage_ == shown) return shown + " " + outcome;
+    }
+    return outcome;
+}
+
 void RedidIvuzuvViewModel::reportSurfaceFailure(std::string message) {
     surfaceErrorText_ = message;
     emit surfaceStateChanged();
@@ -182,15 +206,8 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
         if (auto volume = bootDrive ? firstVolumeTarget(*bootDrive, home) : std::nullopt) {
             volume->displayName = bootDrive->displayName();
             runSurfaceScanWorker(std::move(*volume), surfaceScanMode_, bootDiskIDs);
-            showToast(deep ? text("The boot disk's raw device is protected; automatically switched to Zero-Root Deep "
-                                  "Byte-by-Byte File Surface Scan.",
-                                  "Önyükleme diskinin ham aygıtı korumalı olduğu için otomatik olarak Sıfır-Root "
-                                  "Derin Bayt-Bayt Dosya Yüzey Taramasına geçildi.")
-                           : text("The boot disk's raw device is protected; automatically switched to Zero-Root Volume "
-                                  "File Surface scan.",
-                                  "Önyükleme diskinin ham aygıtı korumalı olduğu için otomatik olarak Sıfır-Root "
-                                  "Birim Dosya Yüzeyi taramasına geçildi."),
-                      false);
+            const auto& note = deep ? deepSwitchNote : fileSwitchNote;
+            showToast(text(note.en, note.tr), false);
             return;
         }
         if (!target->driveID) {
@@ -258,6 +275,7 @@ void RedidIvuzuvViewModel::runSurfaceScanWorker(SurfaceScanTarget target, Surfac
     placeholder.cellTiers.assign(gridCellCount, SurfaceLatencyTier::untested);
     placeholder.scannedAt = scheduler_.wallNow();
     surfaceSummary_ = std::move(placeholder);
+    shownSurfaceHistoryKeys_ = surfaceHistoryKeys(run.targetDriveID, run.path);
     emit surfaceProgressChanged();
 
     workers_.start([engine = services_.surfaceScanner, run = std::move(run), job, scheduler = &scheduler_,
@@ -275,6 +293,8 @@ void RedidIvuzuvViewModel::runSurfaceScanWorker(SurfaceScanTarget target, Surfac
         std::optional<std::string> failure;
         try {
             summary = scanSurface(*engine, run, job, onProgress);
+            // A drive read through a folder (the boot drive's home folder) is still the drive the scan speaks for.
+            if (run.targetDriveID) summary->readWholeFolder.reset();
         } catch (...) {
             failure = surfaceScanFailureText(std::current_exception());
         }
@@ -356,7 +376,9 @@ void RedidIvuzuvViewModel::finishSurfaceScanRun(const SurfaceScanRun& run, std::
         finishSurfaceScan(run.jobID);
         emit surfaceStateChanged();
         emit surfaceProgressChanged();
-        showToast(text("Surface scan stopped by user.", "Yüzey taraması kullanıcı tarafından durduruldu."), false);
+        showToast(afterModeSwitchNote(text("Surface scan stopped by user.",
+                                           "Yüzey taraması kullanıcı tarafından durduruldu.")),
+                  false);
         return;
     }
     const bool foundBad = final.badBlockCount > 0;
@@ -376,19 +398,25 @@ void RedidIvuzuvViewModel::finishSurfaceScanRun(const SurfaceScanRun& run, std::
     finishSurfaceScan(run.jobID);
     emit surfaceStateChanged();
     emit surfaceProgressChanged();
-    showToast(std::move(outcome), foundBad);
+    showToast(afterModeSwitchNote(std::move(outcome)), foundBad);
+}
+
+RedidIvuzuvViewModel::SurfaceHistoryKeys RedidIvuzuvViewModel::surfaceHistoryKeys(
+    const std::optional<std::string>& driveID, const std::string& path) const {
+    const auto* report = findReport(driveReports_, driveID);
+    auto diskID = driveID.value_or(path);
+    auto driveKey = report ? DriveBaselineSnapshot::stableDriveKey(*report) : diskID;
+    return {std::move(driveKey), std::move(diskID)};
 }
 
 // The history file is written and flushed to the disk on a worker, which may take longer than a turn of the
 // window; the scan ends once its record is stored.
 void RedidIvuzuvViewModel::recordSurfaceScan(const SurfaceScanRun& run, const SurfaceScanSummary& summary,
                                              std::string outcome, bool isError) {
-    const auto* report = findReport(driveReports_, run.targetDriveID);
-    const auto diskID = run.targetDriveID.value_or(run.path);
-    const auto driveKey = report ? DriveBaselineSnapshot::stableDriveKey(*report) : diskID;
-    workers_.start([store = services_.surfaceHistoryStore, summary, driveKey, diskID, jobID = run.jobID,
-                    outcome = std::move(outcome), isError, scheduler = &scheduler_,
-                    weak = std::weak_ptr(lifetime_)]() mutable {
+    auto keys = surfaceHistoryKeys(run.targetDriveID, run.path);
+    workers_.start([store = services_.surfaceHistoryStore, summary, driveKey = std::move(keys.driveKey),
+                    diskID = std::move(keys.diskID), jobID = run.jobID, outcome = std::move(outcome), isError,
+                    scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)]() mutable {
         auto stored = store->append(summary, driveKey, diskID);
         postTo(*scheduler, weak, [jobID, stored = std::move(stored), outcome = std::move(outcome),
                                   isError](RedidIvuzuvViewModel& viewModel) mutable {
@@ -404,7 +432,7 @@ void RedidIvuzuvViewModel::recordSurfaceScan(const SurfaceScanRun& run, const Su
             }
             viewModel.surfaceScanRecords_ = std::move(stored.value);
             emit viewModel.historyChanged();
-            viewModel.showToast(std::move(outcome), isError);
+            viewModel.showToast(viewModel.afterModeSwitchNote(std::move(outcome)), isError);
         });
     });
 }

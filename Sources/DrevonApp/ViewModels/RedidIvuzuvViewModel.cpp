@@ -33,6 +33,7 @@ RedidIvuzuvViewModel::~RedidIvuzuvViewModel() {
         scheduler_.cancel(task);
     }
     surfaceScans_.cancelAll();
+    reVerifyQuitFlag_->set(true);
     stopBenchTests();
     workers_.joinAll();
 }

@@ -34,6 +34,7 @@
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
 #include "DrevonCore/Models/SurfaceScanModels.hpp"
+#include "HostPlatform/LockedFlag.hpp"
 #include "HostPlatform/NotificationCenter.hpp"
 #include "VyraKit/Design/VyraLinkOpener.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
@@ -137,6 +138,7 @@ public:
     void openOutsideScanTarget(const std::string& path);
     void openDriveFromMenuBar(const std::string& diskID);
     bool hasActiveLongRunningWork() const;
+    // For the quit: stops the timers and every task that reads, a block re-verification too.
     void cancelAllWork();
     // Waits at most `bound` for the background work to end (cancelled work cleans up first); true when it did.
     bool waitForWork(std::chrono::milliseconds bound) { return workers_.waitUntilIdle(bound); }
@@ -210,6 +212,9 @@ public:
     // Of the selected drive, computed on each call; none without a selected drive.
     std::optional<DriveBaselineDelta> selectedDriveBaselineDelta() const;
     std::optional<SurfaceScanDiff> selectedDriveSurfaceDiff() const;
+    // The latest two recorded scans of what the surface tab shows a scan of (its drive, or the folder, image or
+    // device path scanned); none before a scan or when its target has fewer than two records.
+    std::optional<SurfaceScanDiff> shownSurfaceScanDiff() const;
     std::optional<DriveFaultIsolationReport> selectedDriveFaultIsolation() const;
     std::optional<EnduranceForecast> selectedDriveEnduranceForecast() const;
     // Over the selected drive's own history (none without one); over the whole history without a selected drive.
@@ -438,6 +443,14 @@ private:
     std::optional<std::string> ejectBlockerDriveID_;
     // The surface scan workflow.
     struct SurfaceScanRun;
+    // How the scan history files the scans of one target.
+    struct SurfaceHistoryKeys {
+        std::string driveKey;
+        std::string diskID;
+    };
+    SurfaceHistoryKeys surfaceHistoryKeys(const std::optional<std::string>& driveID, const std::string& path) const;
+    // A scan's outcome, kept beside the reason its mode was switched while that reason is still on screen.
+    std::string afterModeSwitchNote(std::string outcome) const;
     void runSurfaceScanWorker(SurfaceScanTarget target, SurfaceScanMode mode, std::set<std::string> bootDiskIDs);
     static SurfaceScanSummary scanSurface(const SurfaceScanEngine& engine, const SurfaceScanRun& run,
                                           const SurfaceScanJobs::Job& job,
@@ -463,10 +476,14 @@ private:
     std::optional<SurfaceScanSummary> surfaceSummary_;
     std::optional<std::int64_t> selectedSurfaceCellIndex_;
     bool isReVerifyingBlocks_ = false;
+    // Raised only when the studio quits, so that a running re-verification ends with it.
+    std::shared_ptr<host::LockedFlag> reVerifyQuitFlag_ = std::make_shared<host::LockedFlag>();
     std::vector<BlockReVerifyResult> blockReVerifyResults_;
     std::optional<std::string> surfaceErrorText_;
     // The job of the latest scan started; re-verified blocks of any other scan are stale.
     std::uint64_t latestSurfaceScanID_ = 0;
+    // Whose history the shown scan belongs to.
+    std::optional<SurfaceHistoryKeys> shownSurfaceHistoryKeys_;
 
     SurfaceScanJobs surfaceScans_;
     Scheduler::TaskID liveIOTimer_ = 0;

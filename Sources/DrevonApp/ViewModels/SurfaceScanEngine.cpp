@@ -34,8 +34,9 @@ SurfaceScanSummary LatencySurfaceScanEngine::scanRawSource(const std::string& pa
 }
 
 std::vector<BlockReVerifyResult> LatencySurfaceScanEngine::reVerifyProblematicBlocks(const SurfaceScanSummary& summary,
-                                                                                    int passes) const {
-    return scanner_.reVerifyProblematicBlocks(summary, passes);
+                                                                                    int passes,
+                                                                                    const Flag& shouldCancel) const {
+    return scanner_.reVerifyProblematicBlocks(summary, passes, shouldCancel);
 }
 
 bool LatencySurfaceScanEngine::holdsFilesToRead(const std::string& folder, std::uint64_t bytes) const {

@@ -34,8 +34,9 @@ public:
                                              double rangeEndPercent, const std::set<std::string>& bootWholeDiskIDs,
                                              const Flag& isPaused, const Flag& shouldCancel,
                                              const ProgressHandler& onProgress) const = 0;
-    virtual std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary,
-                                                                       int passes) const = 0;
+    // `shouldCancel` answers yes only when the studio quits: the user cannot stop a re-verification.
+    virtual std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary, int passes,
+                                                                       const Flag& shouldCancel) const = 0;
     // Whether the readable files below the folder come to `bytes`.
     virtual bool holdsFilesToRead(const std::string& folder, std::uint64_t bytes) const = 0;
 };
@@ -55,8 +56,8 @@ public:
                                      int gridCellCount, double rangeStartPercent, double rangeEndPercent,
                                      const std::set<std::string>& bootWholeDiskIDs, const Flag& isPaused,
                                      const Flag& shouldCancel, const ProgressHandler& onProgress) const override;
-    std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary,
-                                                               int passes) const override;
+    std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary, int passes,
+                                                               const Flag& shouldCancel) const override;
     bool holdsFilesToRead(const std::string& folder, std::uint64_t bytes) const override;
 
 private:

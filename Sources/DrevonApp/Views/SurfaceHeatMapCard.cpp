@@ -252,7 +252,7 @@ void SurfaceHeatMapCard::showStatistics(const SurfaceScanSummary& summary) {
     setSurfaceLabel(histogramTitle_, text("Latency Distribution Histogram", "Gecikme Dağılım Histogramı", language),
                     vyra::VyraGlassTokens::textSecondary());
     histogram_->setCounts(std::move(counts), summary.completedCells);
-    const auto diff = viewModel_.selectedDriveSurfaceDiff();
+    const auto diff = viewModel_.shownSurfaceScanDiff();
     if (diff) comparison_->setDiff(*diff, language);
     comparison_->setVisible(diff.has_value());
 }

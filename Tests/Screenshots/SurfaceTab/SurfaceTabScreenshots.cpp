@@ -150,7 +150,8 @@ public:
         summary.wasCancelled = true;
         return summary;
     }
-    std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary&, int) const override {
+    std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary&, int,
+                                                               const Flag&) const override {
         return {};
     }
     bool holdsFilesToRead(const std::string&, std::uint64_t) const override { return true; }
