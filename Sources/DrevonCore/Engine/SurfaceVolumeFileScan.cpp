@@ -83,7 +83,7 @@ Candidates collectCandidates(const std::string& rootPath, std::int64_t maxFiles,
 
 bool SurfaceLatencyScanner::findsFilesToRead(const std::string& rootPath, std::int64_t maxFilesToSample,
                                              std::int64_t maxBytesPerFile, std::uint64_t bytes) {
-    const auto candidates = collectCandidates(rootPath, maxFilesToSample, {}).files;
+    const auto candidates = collectCandidates(rootPath, maxFilesToSample, {}, {}).files;
     std::uint64_t found = 0;
     for (std::size_t i = 0; i < std::min(candidates.size(), maxFilesRead); ++i) {
         found += static_cast<std::uint64_t>(std::min(candidates[i].size, maxBytesPerFile));
