@@ -141,7 +141,10 @@ std::string markdownAction(std::string action, const std::vector<std::string>& o
 }
 
 std::string markdownDriveLine(const DriveDiagnosticReport& drive, bool turkish) {
-    const std::string health = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "N/A";
+    std::string health = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "N/A";
+    if (drive.healthRestsOnNothingRead()) {
+        health += fmt::format(" ({})", turkish ? kHealthEstimateNothingReadTR : kHealthEstimateNothingReadEN);
+    }
     const std::string temperature = drive.temperatureCelsius ? fmt::format("{}°C", *drive.temperatureCelsius) : "—";
     std::string kernel = "—";
     if (drive.kernelTelemetry) {
@@ -160,24 +163,38 @@ std::string SystemStorageAuditReport::toMarkdownSummary(bool turkish) const {
     return fmt::format("{}", fmt::join(markdownSummaryLines(turkish), "\n"));
 }
 
+std::vector<SystemStorageAuditReport::HeadlineFigure> SystemStorageAuditReport::headlineFigures(bool turkish) const {
+    const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
+    const auto notCovering = gradeNotCoveringText(turkish);
+    // Panics found where some folders could not be read are not all there are: the count says so.
+    auto panics = std::to_string(storagePanicEvents.size());
+    if (panicReportsNotReadReason) {
+        panics += fmt::format(" ({}: {})", turkish ? "eksik" : "incomplete", *panicReportsNotReadReason);
+    }
+    return {
+        {std::string(t.overallGrade), fmt::format("{} ({}/100){}", rawValue(letterGrade), overallScore,
+                                                  notCovering.empty() ? "" : " — " + notCovering)},
+        {std::string(t.findings), fmt::format("Critical {} · Warning {} · Advisory {}", criticalFindingCount,
+                                              warningFindingCount, advisoryFindingCount)},
+        {fmt::format(fmt::runtime(t.kernelErrorsInWindow), kernelLogWindowHours),
+         kernelLogNotReadReason ? std::string(turkish ? kernelLogNotReadTR : kernelLogNotReadEN)
+                                : std::to_string(kernelErrorEvents24h.size())},
+        {std::string(t.storagePanics), std::move(panics)},
+    };
+}
+
 std::vector<std::string> SystemStorageAuditReport::markdownSummaryLines(bool turkish) const {
     const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
     const auto& actions = turkish ? prioritizedActionsTR : prioritizedActionsEN;
-    const auto notCovering = gradeNotCoveringText(turkish);
     std::vector<std::string> lines = {
         fmt::format("# Drevon — {}", t.title),
         fmt::format("- **Host:** {}", markdownEscaped(hostName)),
-        fmt::format("- **{}:** {} ({}/100){}", t.overallGrade, rawValue(letterGrade), overallScore,
-                    notCovering.empty() ? "" : " — " + markdownEscaped(notCovering)),
-        fmt::format("- **{}:** Critical {} · Warning {} · Advisory {}", t.findings, criticalFindingCount,
-                    warningFindingCount, advisoryFindingCount),
-        fmt::format("- **{}:** {}", fmt::format(fmt::runtime(t.kernelErrorsInWindow), kernelLogWindowHours),
-                    kernelLogNotReadReason ? std::string(turkish ? kernelLogNotReadTR : kernelLogNotReadEN)
-                                           : std::to_string(kernelErrorEvents24h.size())),
-        fmt::format("- **{}:** {}", t.storagePanics, storagePanicEvents.size()),
-        "",
-        fmt::format("## {} ({})", t.physicalDrives, drives.size()),
     };
+    for (const auto& figure : headlineFigures(turkish)) {
+        lines.push_back(fmt::format("- **{}:** {}", figure.label, markdownEscaped(figure.value)));
+    }
+    lines.emplace_back();
+    lines.push_back(fmt::format("## {} ({})", t.physicalDrives, drives.size()));
     for (const auto& drive : drives) lines.push_back(markdownDriveLine(drive, turkish));
     if (!actions.empty()) {
         lines.emplace_back();
