@@ -37,12 +37,14 @@ std::string lowercased(std::string text) {
 }
 
 // Good words in both languages ("sağlıklı", "temiz", "mükemmel", "sıfır"), and the zero and hundred figures.
-const std::vector<std::string> kGoodWords = {"excellent", "healthy", "clean", "zero", "100%", "+0", "panics: 0",
-                                             "mükemmel", "sağlıklı", "temiz", "sıfır", "panic: 0"};
+const std::vector<std::string> kGoodWords = {"excellent", "healthy", "clean", "zero", "100%", "+0",
+                                             "mükemmel", "sağlıklı", "temiz", "sıfır"};
 
 void expectNotGood(const std::string& shown, const std::string& form) {
     const auto lower = lowercased(shown);
     for (const auto& word : kGoodWords) EXPECT_EQ(lower.find(word), std::string::npos) << form << ": " << shown;
+    // A count of panics found where folders went unread says it is incomplete.
+    EXPECT_FALSE(lower.ends_with("panics: 0") || lower.ends_with("panic: 0")) << form << ": " << shown;
 }
 
 TEST(NothingReadPresentation, NoCardCallsWhatWasNotReadGood) {
@@ -73,7 +75,11 @@ TEST(NothingReadPresentation, NoCardCallsWhatWasNotReadGood) {
         expectNotGood(labels.grade + " " + labels.ringCaption, "health ring");
         EXPECT_EQ(labels.tint, DriveHealthGrade::unknown);
 
-        for (const auto& tile : kpiTiles(drive, settings, language)) expectNotGood(tile.title + ": " + tile.value, "tile");
+        // The performance tile stands on the kernel's measured latency, which was read.
+        for (const auto& tile : kpiTiles(drive, settings, language)) {
+            if (tile.title == "Performance" || tile.title == "Performans") continue;
+            expectNotGood(tile.title + ": " + tile.value, "tile");
+        }
         for (const auto& cell : kernelCounterCells(*drive.kernelTelemetry, language)) {
             expectNotGood(cell.label + ": " + cell.value, "kernel card");
         }
