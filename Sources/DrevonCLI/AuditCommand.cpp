@@ -21,8 +21,7 @@ std::string exportContent(const std::filesystem::path& path, const SystemStorage
     const auto extension = host::lowercased(path.extension().string());
     if (extension == ".json") return host::encodeJson(audit);
     if (extension == ".md" || extension == ".markdown") return audit.toMarkdownSummary(false);
-    return DiskHealthReportBuilder::buildHTML(audit.drives, std::nullopt, std::nullopt, std::nullopt,
-                                              audit.topTBWWriters, {}, vyra::VyraLanguage::en);
+    return DiskHealthReportBuilder::buildAuditHTML(audit, vyra::VyraLanguage::en);
 }
 
 // With JSON on standard output, the export line goes to standard error, so the output stays one document.

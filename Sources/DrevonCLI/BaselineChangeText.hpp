@@ -12,6 +12,8 @@ namespace drevon::cli {
 
 // `format` is a printf format for one signed 64-bit value ("%+lld", "%+lld%%").
 std::string changeText(const char* format, std::int64_t change, bool read);
+// The data written since the baseline in decimal gigabytes ("+1.25 GB"), or "—" as above.
+std::string addedWrittenText(double addedBytes, bool read);
 
 // The drive's own values a change can be read from.
 struct BaselineReadings {
@@ -19,6 +21,7 @@ struct BaselineReadings {
     bool wear = false;
     bool badSectors = false;
     bool kernelErrors = false;
+    bool written = false;
 };
 
 BaselineReadings baselineReadings(const DriveDiagnosticReport& report);

@@ -25,7 +25,7 @@ void resetBaselines(const std::vector<DriveDiagnosticReport>& reports, const std
     const auto identifier = value ? normalizedDiskIdentifier(*value) : std::string("all");
     if (identifier != "all" && std::none_of(reports.begin(), reports.end(),
                                             [&](const DriveDiagnosticReport& report) { return report.id == identifier; })) {
-        refuseDiskImage("baseline", identifier);
+        refuseUnmatchedDrive("baseline", identifier);
     }
     DriveBaselineStore store;
     for (const auto& report : reports) {
@@ -44,16 +44,19 @@ void printBaselines(const std::vector<DriveDiagnosticReport>& reports, const Dri
         const auto found = deltas.find(report.id);
         if (found == deltas.end()) continue;
         const auto& delta = found->second;
-        printLine(fmt::format("[{}] {} — {} (since {})", report.id, report.displayName(),
-                              delta.hasActiveDegradation() ? "⚠ DEGRADATION DETECTED" : "OK (Stable)",
-                              host::iso8601::format(delta.baselineCapturedAt)));
         const auto read = baselineReadings(report);
-        printLine(fmt::sprintf("    Δ Health: %s | Δ Wear: %s | New Bad: %s | New Kernel Err: %s | Added TBW: +%.2f GB",
+        // A drive none of whose counts is read is stable only as far as nobody looked.
+        const char* verdict = delta.hasActiveDegradation()          ? "⚠ DEGRADATION DETECTED"
+                              : !read.badSectors && !read.kernelErrors ? "NOT CHECKED (no counters read)"
+                                                                       : "OK (Stable)";
+        printLine(fmt::format("[{}] {} — {} (since {})", report.id, report.displayName(), verdict,
+                              host::iso8601::format(delta.baselineCapturedAt)));
+        printLine(fmt::sprintf("    Δ Health: %s | Δ Wear: %s | New Bad: %s | New Kernel Err: %s | Added TBW: %s",
                                changeText("%+lld%%", delta.healthDelta, read.health),
                                changeText("%+lld%%", delta.wearDelta, read.wear),
                                changeText("%+lld", delta.newBadSectors, read.badSectors),
                                changeText("%+lld", delta.newKernelErrors, read.kernelErrors),
-                               delta.addedWrittenBytes / 1e9));
+                               addedWrittenText(delta.addedWrittenBytes, read.written)));
     }
 }
 

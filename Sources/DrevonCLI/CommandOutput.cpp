@@ -89,6 +89,11 @@ void exitWithUnknownTarget(std::string_view prefix, std::string_view target) {
     exitWithStatus(2);
 }
 
+void exitWithUnknownDisk(std::string_view identifier) {
+    printErrorLine(fmt::format("No disk named {}", identifier));
+    exitWithStatus(2);
+}
+
 std::string formatBytes(std::uint64_t bytes) {
     constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     return vyra::VyraByteFormatter::format(static_cast<std::int64_t>(std::min(bytes, largest)));

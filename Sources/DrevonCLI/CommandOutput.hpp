@@ -44,6 +44,10 @@ void exitAtOnceUnlessEnding(int status);
 // exit status 2: the argument is unusable.
 [[noreturn]] void exitWithUnknownTarget(std::string_view prefix, std::string_view target);
 
+// "No disk named " + the identifier on standard error, then exit status 2: a command about one disk has
+// nothing to answer for a name that names none.
+[[noreturn]] void exitWithUnknownDisk(std::string_view identifier);
+
 // A byte count for people; counts above the signed 64-bit range show as its largest value.
 std::string formatBytes(std::uint64_t bytes);
 

@@ -11,6 +11,9 @@ namespace drevon::cli {
 struct CommandEntry {
     std::string_view word;  // matched exactly, case included
     void (*handler)(const CommandArguments& args);
+    // How the command is told which disk to look at, "{}" standing for the disk's name ("{}", "--reset {}");
+    // empty for a command that takes no disk.
+    std::string_view diskArguments = {};
 };
 
 // In the order the words are tried.

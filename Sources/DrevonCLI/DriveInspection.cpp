@@ -35,14 +35,18 @@ std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view comman
     if (!target) return reports;
     const auto identifier = normalizedDiskIdentifier(*target);
     reports = reportsNamed(std::move(reports), identifier);
-    if (reports.empty()) refuseDiskImage(command, identifier);
+    if (reports.empty()) refuseUnmatchedDrive(command, identifier);
     return reports;
 }
 
-void refuseDiskImage(std::string_view command, const std::string& identifier) {
+void refuseUnmatchedDrive(std::string_view command, const std::string& identifier) {
     const auto disk = listedDiskNamed(identifier);
-    if (!disk || !disk->isDiskImage) return;
-    printErrorLine(fmt::format("{} is a disk image: drevon {} covers physical drives only.", identifier, command));
+    const bool named = disk && (disk->id == identifier ||
+                                std::any_of(disk->volumes.begin(), disk->volumes.end(),
+                                            [&](const auto& volume) { return volume.id == identifier; }));
+    if (!named) exitWithUnknownDisk(identifier);
+    const auto what = disk->isDiskImage ? "a disk image" : "not a physical drive";
+    printErrorLine(fmt::format("{} is {}: drevon {} covers physical drives only.", identifier, what, command));
     exitWithStatus(2);
 }
 

@@ -24,14 +24,14 @@ std::vector<DriveDiagnosticReport> reportsNamed(std::vector<DriveDiagnosticRepor
 // it once normalised (none when nothing matches).
 std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string>& target = std::nullopt);
 
-// The same for a command that covers physical drives only: a target that names a disk image matches no
-// drive, and is refused as such (a sentence on standard error, exit status 2) rather than "not found".
+// The same for a command that covers physical drives only: a target that matches no drive is refused
+// (refuseUnmatchedDrive), so the result holds exactly one drive when a target is given.
 std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view command,
                                                          const std::optional<std::string>& target);
 
-// Refuses a normalised identifier that names a disk image, as inspectPhysicalDrives does; returns for
-// anything else.
-void refuseDiskImage(std::string_view command, const std::string& identifier);
+// Refuses a normalised identifier that matched no physical drive, with a sentence on standard error and exit
+// status 2: a disk image or a partition as what it is, anything else as no disk at all.
+[[noreturn]] void refuseUnmatchedDrive(std::string_view command, const std::string& identifier);
 
 // Every disk the system lists, disk images included, with its partitions and volumes.
 std::vector<ferrow::PhysicalDiskInfo> listedDisks();

@@ -55,7 +55,6 @@ void DrevonCLI::runDriveLabel(const CommandArguments& args) {
             "Usage: drevon label <diskID> --name \"Label\" [--location \"Port\"] [--note \"Warranty\"] | --clear");
     }
     const auto reports = inspectPhysicalDrives("label", target);
-    if (reports.empty()) exitWithError("Drive /" + normalizedDiskIdentifier(*target), " not found.");
     const auto& report = reports.front();
     const auto key = DriveBaselineSnapshot::stableDriveKey(report);
 

@@ -7,6 +7,7 @@
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCLI/TestEngineRun.hpp"
 #include "DrevonCore/Engine/SmartSelfTestEngine.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
 
 namespace drevon::cli {
 
@@ -21,9 +22,9 @@ void DrevonCLI::runSelfTest(const CommandArguments& args) {
     const auto report = CommandInterruption::whileCancellable(
         [&] { return SmartSelfTestEngine().runSelfTest(reports.front(), kind, cancelOnInterruption()); });
 
-    printLine(fmt::format("Drevon {} on {} (/dev/{}) [{}]",
+    printLine(fmt::format("Drevon {} on {} ({}) [{}]",
                           kind == SmartSelfTestKind::extended ? "Extended Deep Self-Test" : "Short Self-Test",
-                          report.driveName, report.diskID,
+                          report.driveName, host::shownDevicePath(report.diskID),
                           report.passed ? "PASSED" : report.wasNotChecked() ? "NOT CHECKED" : "ISSUES"));
     printLine(fmt::sprintf("  Summary: %s (%.2fs)", report.summaryEN, report.elapsedSeconds));
     for (const auto& stage : report.stages) {

@@ -36,8 +36,9 @@ std::string healthLine(const DriveDiagnosticReport& report) {
     const std::string health = report.healthScore ? fmt::format("{}%", *report.healthScore) : "N/A";
     const std::string written =
         report.totalBytesWritten ? fmt::sprintf("%.2f TB", *report.totalBytesWritten / 1e12) : std::string(kNone);
-    return fmt::format("    Health: {} ({}) | Temp: {} | Wear: {} | TBW: {} | Source: {}", health,
-                       labelEN(report.healthGrade), orNone(report.temperatureCelsius, "°C"),
+    // A score that rests on nothing read keeps its number, but no grade.
+    const auto grade = report.healthRestsOnNothingRead() ? kHealthEstimateNothingReadEN : labelEN(report.healthGrade);
+    return fmt::format("    Health: {} ({}) | Temp: {} | Wear: {} | TBW: {} | Source: {}", health, grade, orNone(report.temperatureCelsius, "°C"),
                        orNone(report.wearPercent, "%"), written, labelEN(report.smartSource));
 }
 
@@ -89,10 +90,11 @@ std::vector<std::string> hardwareLines(const DriveHardwareCapabilities& hardware
 
 std::string baselineLine(const DriveDiagnosticReport& report, const DriveBaselineDelta& delta) {
     const auto read = baselineReadings(report);
-    return fmt::sprintf("    Baseline Δ: Health %s | New Bad Sectors: %s | New Kernel Err: %s | Added TBW: +%.2f GB",
+    return fmt::sprintf("    Baseline Δ: Health %s | New Bad Sectors: %s | New Kernel Err: %s | Added TBW: %s",
                         changeText("%+lld%%", delta.healthDelta, read.health),
                         changeText("%+lld", delta.newBadSectors, read.badSectors),
-                        changeText("%+lld", delta.newKernelErrors, read.kernelErrors), delta.addedWrittenBytes / 1e9);
+                        changeText("%+lld", delta.newKernelErrors, read.kernelErrors),
+                        addedWrittenText(delta.addedWrittenBytes, read.written));
 }
 
 // An ATA life-left row's name says what its normalized value holds; the raw value beside it is a

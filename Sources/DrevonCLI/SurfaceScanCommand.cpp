@@ -18,6 +18,7 @@
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
 #include "HostPlatform/Registry/IORegistry.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
@@ -71,7 +72,11 @@ ScanSource scanSource(const std::string& typed) {
         return ScanSource{trimmed, std::nullopt, {}};
     }
     const auto identifier = normalizedDiskIdentifier(trimmed, aliases);
-    if (!host::matchesDiskIdentifierPattern(identifier)) return ScanSource{typed, std::nullopt, {}};
+    if (!host::matchesDiskIdentifierPattern(identifier)) {
+        // A device name of no disk here ("sdz") is no file either.
+        if (host::isDiskKernelName(host::withoutDevicePrefix(identifier))) exitWithUnknownDisk(identifier);
+        return ScanSource{typed, std::nullopt, {}};
+    }
     if (aliases.nodeOf(identifier)) return ScanSource{"/dev/" + identifier, std::nullopt, {}};
     const auto name = host::parseDiskAlias(identifier);
     if (name && name->partition) {
@@ -80,7 +85,7 @@ ScanSource scanSource(const std::string& typed) {
             if (const auto range = tablePartitionRange(identifier)) return ScanSource{"/dev/" + disk, range, identifier};
         }
     }
-    return ScanSource{typed, std::nullopt, {}};
+    exitWithUnknownDisk(identifier);
 }
 
 // Without a mode, a folder has its files scanned and anything else its raw zones.

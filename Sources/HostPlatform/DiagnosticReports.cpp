@@ -121,6 +121,20 @@ std::optional<std::vector<DiagnosticReportEntry>> listDiagnosticReportFolder(con
 }
 
 bool isFolderClosedToUser(const std::filesystem::path& folder) {
+    // A recorded machine names the folders it kept from its user, one a line ("system"), in a file beside them.
+    if (const auto machine = simulatedMachineRoot()) {
+        const auto recorded = *machine / kRecordedFolder;
+        const auto refused = readFileIfExists(recorded / "refused");
+        if (!refused) return false;
+        const auto name = folder.lexically_normal().lexically_relative(recorded).generic_string();
+        std::size_t start = 0;
+        while (start < refused->size()) {
+            const auto end = std::min(refused->find('\n', start), refused->size());
+            if (refused->compare(start, end - start, name) == 0 && !name.empty()) return true;
+            start = end + 1;
+        }
+        return false;
+    }
     const OpenFile opened(folder, O_DIRECTORY);
     return opened.get() < 0 && (errno == EACCES || errno == EPERM);
 }

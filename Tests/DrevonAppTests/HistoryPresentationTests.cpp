@@ -65,7 +65,7 @@ TEST(TrendChartPresentation, OfFortyFiveSnapshotsTheChartDrawsTheLastThirtyWhile
     EXPECT_EQ(charted.back().healthScore, 56);
     const auto delta = HealthHistoryStore::computeTrendDelta(driveHistory(history, "disk1"));
     ASSERT_TRUE(delta);
-    EXPECT_EQ(trendChangeRow(*delta, VyraLanguage::en).health.text, "Health Δ: -44%");
+    EXPECT_EQ(trendChangeRow(*delta, true, VyraLanguage::en).health.text, "Health Δ: -44%");
 }
 
 TEST(TrendChartPresentation, DotsKeepTheirIndexSpacingAndClampToTheGrid) {
@@ -117,7 +117,7 @@ TEST(TrendChartPresentation, EveryChangeKeepsItsOwnSign) {
         HealthTrendDelta delta;
         delta.healthDelta = test.health;
         delta.badSectorDelta = test.badSectors;
-        const auto row = trendChangeRow(delta, VyraLanguage::en);
+        const auto row = trendChangeRow(delta, true, VyraLanguage::en);
         EXPECT_EQ(row.health.text, test.healthText);
         EXPECT_EQ(row.health.color, test.healthColor) << test.healthText;
         EXPECT_EQ(row.badSectors.text, test.badSectorText);
@@ -129,12 +129,16 @@ TEST(TrendChartPresentation, EveryChangeKeepsItsOwnSign) {
     HealthTrendDelta grown;
     grown.bytesWrittenDelta = 2'504'000'000;
     grown.minTempCelsius = 31;
-    const auto halfRange = trendChangeRow(grown, VyraLanguage::tr);
+    const auto halfRange = trendChangeRow(grown, true, VyraLanguage::tr);
     EXPECT_EQ(halfRange.written->text, "Eklenen TBW: +2.50 GB");
     EXPECT_FALSE(halfRange.temperatureRange) << "one bound is missing";
     grown.maxTempCelsius = 44;
-    EXPECT_EQ(trendChangeRow(grown, VyraLanguage::en).temperatureRange->text, "Temp Range: 31–44°C");
-    EXPECT_EQ(trendChangeRow(grown, VyraLanguage::tr).badSectors.text, "Bozuk Sektör Δ: +0");
+    EXPECT_EQ(trendChangeRow(grown, true, VyraLanguage::en).temperatureRange->text, "Temp Range: 31–44°C");
+    EXPECT_EQ(trendChangeRow(grown, true, VyraLanguage::tr).badSectors.text, "Bozuk Sektör Δ: +0");
+    // A drive whose sectors nobody counts changed by nothing anyone saw; a count that grew was seen.
+    EXPECT_EQ(trendChangeRow(grown, false, VyraLanguage::en).badSectors.text, "Bad Sectors Δ: —");
+    grown.badSectorDelta = 3;
+    EXPECT_EQ(trendChangeRow(grown, false, VyraLanguage::en).badSectors.text, "Bad Sectors Δ: +3");
 }
 
 DriveDiagnosticReport drive() {

@@ -171,6 +171,16 @@ std::vector<StoragePanicEvent> FakeForensics::scanRecentStoragePanics(std::int64
     return reports;
 }
 
+std::vector<std::filesystem::path> FakeForensics::unreadablePanicFolders() const {
+    std::lock_guard lock(mutex_);
+    return unreadPanicFolders_;
+}
+
+void FakeForensics::setUnreadablePanicFolders(std::vector<std::filesystem::path> folders) {
+    std::lock_guard lock(mutex_);
+    unreadPanicFolders_ = std::move(folders);
+}
+
 void FakeForensics::setFindings(std::size_t kernelEvents, std::size_t panicReports) {
     std::lock_guard lock(mutex_);
     kernelEvents_ = kernelEvents;

@@ -339,6 +339,8 @@ class FakeForensics final : public StorageForensics {
 public:
     KernelLogScan scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents) const override;
     std::vector<StoragePanicEvent> scanRecentStoragePanics(std::int64_t withinDays, std::int64_t maxResults) const override;
+    std::vector<std::filesystem::path> unreadablePanicFolders() const override;
+    void setUnreadablePanicFolders(std::vector<std::filesystem::path> folders);
 
     void setFindings(std::size_t kernelEvents, std::size_t panicReports);
     // Whether the kernel log can be read at all (it can unless told otherwise).
@@ -351,6 +353,7 @@ private:
     std::size_t kernelEvents_ = 0;
     bool kernelLogReadable_ = true;
     std::size_t panicReports_ = 0;
+    std::vector<std::filesystem::path> unreadPanicFolders_;
     mutable std::vector<std::string> requests_;
 };
 

@@ -86,6 +86,23 @@ TEST_F(StudioKernelLogScanTests, ALogThatCouldNotBeReadIsNoCleanLog) {
     expectToast("Kernel log & 30d panic history clean: zero storage errors found.", false);
 }
 
+// Report folders that could not be listed were "Crash records clean" in the 30-day check and the combined scan:
+// both say which were not read, and the card keeps the folders to say so too.
+TEST_F(StudioKernelLogScanTests, CrashRecordFoldersThatCouldNotBeReadAreNoCleanRecord) {
+    forensics->setUnreadablePanicFolders({"/var/lib/systemd/pstore"});
+    const std::string notRead = "Panic reports not read in /var/lib/systemd/pstore: listing needs root.";
+    scanPanics(30);
+    expectToast(notRead, true);
+    EXPECT_EQ(shown().unreadPanicFolders, std::vector<std::filesystem::path>{"/var/lib/systemd/pstore"});
+    scanKernelLog(6);
+    expectToast(notRead, true);
+
+    forensics->setUnreadablePanicFolders({});
+    scanPanics(30);
+    expectToast("Crash records clean: zero NVMe/APFS/USB storage kernel panics in the last 30 days.", false);
+    EXPECT_TRUE(shown().unreadPanicFolders.empty());
+}
+
 TEST_F(StudioKernelLogScanTests, InTurkishTheCountsFillTheTurkishText) {
     viewModel().setLanguage(vyra::VyraLanguage::tr);
     forensics->setFindings(3, 0);

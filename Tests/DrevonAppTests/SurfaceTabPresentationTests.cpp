@@ -141,8 +141,9 @@ TEST(SurfaceTabPresentation, BlocksAreNamedBySectorAndOffset) {
     failed.readRange = SurfaceByteRange{82432 * 512, 4 * 1024 * 1024};
     failed.unreadableRanges = std::vector<SurfaceByteRange>{{82638 * 512, 3584}, {90000 * 512, 512}};
     failed.problemRange = failed.unreadableRanges->front();
-    EXPECT_EQ(surfaceBlockLocation(failed), "LBA 82638 · Offset 0x2859C00 · 3584 B");
-    EXPECT_EQ(surfaceSectorLogLocation(failed), "LBA 82638 · Offset 0x2859C00 · 3584 B");
+    // Every failed range of the cell, not only its first.
+    EXPECT_EQ(surfaceBlockLocation(failed), "LBA 82638 · Offset 0x2859C00 · 3584 B\nLBA 90000 · Offset 0x2BF2000 · 512 B");
+    EXPECT_EQ(surfaceSectorLogLocation(failed), surfaceBlockLocation(failed));
     // A sample saved before scans kept their ranges names its own offset and length.
     SurfaceBlockSample saved;
     saved.byteOffset = 1023;

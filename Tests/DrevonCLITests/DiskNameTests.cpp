@@ -85,9 +85,9 @@ TEST(DiskNames, ADiskImageIsNoPhysicalDrive) {
         EXPECT_EQ(run.standardError,
                   "disk4 is a disk image: drevon " + command.front() + " covers physical drives only.\n");
     }
-    // A name of nothing stays what it was.
-    EXPECT_EQ(drevonOn(kMacBookAir, {"label", "disk9"}, options).standardError, "Drive /disk9 not found.\n");
-    EXPECT_EQ(drevonOn(kMacBookAir, {"status", "disk9"}, options).exitCode, 0);
+    // A name of nothing is no disk at all.
+    EXPECT_EQ(drevonOn(kMacBookAir, {"label", "disk9"}, options).standardError, "No disk named disk9\n");
+    EXPECT_EQ(drevonOn(kMacBookAir, {"status", "disk9"}, options).exitCode, 2);
 }
 
 // On this machine a loop device over an image of the test's own is reached by its alias, its kernel name

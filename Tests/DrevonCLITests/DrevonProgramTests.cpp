@@ -107,15 +107,13 @@ TEST(DrevonProgram, StatusKeepsOnlyTheNamedDrive) {
     EXPECT_NE(byPath.standardOutput.find("\n[disk3] "), std::string::npos);
     EXPECT_EQ(drevonOn(kMacMini, {"status", "disk3"}).standardOutput, byPath.standardOutput);
 
-    const auto unknown = drevonOn(kMacMini, {"status", "disk9"});
-    EXPECT_EQ(unknown.exitCode, 0);
-    EXPECT_EQ(unknown.standardOutput, expected("status-no-drive.txt"));
-
-    const auto json = drevonOn(kMacMini, {"status", "disk9", "--json"});
-    EXPECT_EQ(json.exitCode, 0);
-    const auto bundle = host::parseJson(json.standardOutput);
-    EXPECT_TRUE(bundle.at("drives").empty());
-    EXPECT_TRUE(bundle.contains("generatedAt"));
+    // A name of no disk is no empty answer, in either form.
+    for (const auto& arguments : {std::vector<std::string>{"status", "disk9"}, {"status", "disk9", "--json"}}) {
+        const auto unknown = drevonOn(kMacMini, arguments);
+        EXPECT_EQ(unknown.exitCode, 2);
+        EXPECT_EQ(unknown.standardOutput, "");
+        EXPECT_EQ(unknown.standardError, "No disk named disk9\n");
+    }
 }
 
 TEST(DrevonProgram, FirstRunSeedsBaselinesAndLaterRunsShowTheChange) {
@@ -144,7 +142,7 @@ TEST(DrevonProgram, FirstRunSeedsBaselinesAndLaterRunsShowTheChange) {
     const auto later = drevonOn(kMacMini, {"status"}, withDataFolder(data.path()));
     EXPECT_EQ(testsupport::occurrences(later.standardOutput, "    Baseline Δ: "), 1u);
     EXPECT_NE(later.standardOutput.find("    Baseline Δ: Health +0% | New Bad Sectors: +1000 | New Kernel Err: +0 | "
-                                        "Added TBW: +0.00 GB\n"),
+                                        "Added TBW: —\n"),
               std::string::npos)
         << later.standardOutput;
 }

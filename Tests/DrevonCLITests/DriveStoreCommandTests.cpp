@@ -75,9 +75,12 @@ TEST_F(DriveStoreCommands, BaselineListingSeedsThenShowsDegradation) {
                                                  "(3 drive(s))\n"))
         << first.standardOutput;
     EXPECT_EQ(testsupport::occurrences(first.standardOutput, " — OK (Stable) (since "), 3u);
+    // Only the SSD reports what it wrote: the others' written data is "—", never "+0.00 GB".
     EXPECT_EQ(testsupport::occurrences(first.standardOutput, " | New Bad: +0 | New Kernel Err: +0 | Added TBW: +0.00 "
                                                              "GB\n"),
-              3u);
+              1u);
+    EXPECT_EQ(testsupport::occurrences(first.standardOutput, " | New Bad: +0 | New Kernel Err: +0 | Added TBW: —\n"),
+              2u);
     // A drive that reports no wear has no change of it either: "—", as status shows its wear.
     EXPECT_NE(first.standardOutput.find("[disk1] APPLE HDD HTS541010A9E662 — OK (Stable) (since "), std::string::npos);
     EXPECT_NE(first.standardOutput.find("\n    Δ Health: +0% | Δ Wear: — | New Bad: +0 | "), std::string::npos)
@@ -116,8 +119,9 @@ TEST_F(DriveStoreCommands, BaselineResetChoosesDrives) {
         EXPECT_EQ(testsupport::occurrences(drevon(all).standardOutput, "✅ Baseline reset (acknowledged) for ["), 3u);
     }
     const auto none = drevon({"baseline", "--reset", "disk99"});
-    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(none.standardOutput, "");
+    EXPECT_EQ(none.standardError, "No disk named disk99\n");
 }
 
 TEST_F(DriveStoreCommands, BaselineStoreWriteFailuresAreReported) {
@@ -156,14 +160,14 @@ TEST_F(DriveStoreCommands, LabelSetsMergesShowsAndClears) {
 
 TEST_F(DriveStoreCommands, LabelErrors) {
     // An option value counts as the target, so "x" is looked for as a drive.
-    EXPECT_EQ(drevon({"label", "--name", "x"}).standardError, "Drive /x not found.\n");
+    EXPECT_EQ(drevon({"label", "--name", "x"}).standardError, "No disk named x\n");
     const auto none = drevon({"label"});
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(none.standardError, "Usage: drevon label <diskID> --name \"Label\" [--location \"Port\"] [--note "
                                   "\"Warranty\"] | --clear\n");
     const auto missing = drevon({"label", "/dev/disk9"});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.standardError, "Drive /disk9 not found.\n");
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.standardError, "No disk named disk9\n");
 
     breakDataFolder();
     const auto failed = drevon({"label", "disk3", "--name", "Lost"});
@@ -269,8 +273,7 @@ TEST_F(DriveStoreCommands, TriageLayoutAndJson) {
     ASSERT_EQ(analyses.size(), 1u);
     EXPECT_EQ(analyses[0].at("driveID"), "disk3");
     EXPECT_EQ(analyses[0].at("pillars").size(), 4u);
-    EXPECT_EQ(drevon({"triage", "disk99"}).standardOutput.substr(0, 56),
-              "Drevon 4-Pillar Root-Cause Fault Isolation (0 drive(s))\n");
+    EXPECT_EQ(drevon({"triage", "disk99"}).standardError, "No disk named disk99\n");
 }
 
 TEST_F(DriveStoreCommands, TriageUsesTheNewestStoredScanOfTheDrive) {

@@ -265,9 +265,9 @@ TEST(TestCommands, VerifyThatCouldNotRunSaysWhy) {
 
 TEST(TestCommands, SelfTestOfTheNamedDriveOnly) {
     const auto unknown = drevonOn(kMacMini, {"selftest", "disk99"});
-    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_EQ(unknown.standardOutput, "");
-    EXPECT_EQ(unknown.standardError, "No matching physical drive found.\n");
+    EXPECT_EQ(unknown.standardError, "No disk named disk99\n");
 
     const auto named = drevonOn(kMacMini, {"selftest", "/dev/disk3"});
     const auto lines = testsupport::linesOf(named.standardOutput);

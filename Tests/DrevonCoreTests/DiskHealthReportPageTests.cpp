@@ -105,7 +105,7 @@ TEST(DiskHealthReportPage, FullPageIsSelfContainedAndPlacesEverySectionInOrder) 
     const auto firstCard = position("<section class=\"card\">\n  <div class=\"drive-header\">");
     const auto surface = position("<h2>Surface & Bad-Sector Latency Map</h2>");
     const auto verify = position("<h2>Filesystem Integrity Verification</h2>");
-    const auto stress = position("<h2>Throughput & Thermal Stress Test (F_NOCACHE)</h2>");
+    const auto stress = position("<h2>Throughput & Thermal Stress Test (O_DIRECT)</h2>");
     const auto writers = position("<h2>Top SSD TBW Writing Processes</h2>");
     const auto footer = position("<footer");
     ASSERT_NE(writers, std::string::npos);

@@ -81,10 +81,11 @@ TEST(DiskHealthReportSurfaceSection, ShowsTargetVerdictCountsMapAndSectorLog) {
         "  <div class=\"svg-wrap\">" +
         fragments::renderSurfaceHeatmapSVG(scan.cellTiers) +
         "</div>\n  <h3>Slow & Bad Sector Log</h3>\n<table>\n"
-        "  <thead><tr><th>Blok</th><th>LBA / Offset</th><th>Gecikme</th><th>Seviye</th><th>Detay</th></tr></thead>\n"
-        "  <tbody><tr>\n  <td class=\"mono\">#2</td>\n  <td class=\"mono\">LBA 2048 (0x100000)</td>\n"
+        "  <thead><tr><th>Block</th><th>LBA / Offset · Length</th><th>Latency</th><th>Tier</th><th>Detail</th></tr>"
+        "</thead>\n"
+        "  <tbody><tr>\n  <td class=\"mono\">#2</td>\n  <td class=\"mono\">LBA 2048 (0x100000) · 1048576 B</td>\n"
         "  <td class=\"mono\">212.5 ms</td>\n  <td>100–500 ms</td>\n  <td class=\"mono\">—</td>\n</tr>"
-        "<tr>\n  <td class=\"mono\">#3</td>\n  <td class=\"mono\">LBA 3072 (0x180000)</td>\n"
+        "<tr>\n  <td class=\"mono\">#3</td>\n  <td class=\"mono\">LBA 3072 (0x180000) · 1048576 B</td>\n"
         "  <td class=\"mono\">1843.3 ms</td>\n  <td>Bad Block</td>\n  <td class=\"mono\">errno=5</td>\n</tr>"
         "</tbody>\n</table>\n</section>";
     EXPECT_EQ(fragments::surfaceSection(scan, false), expected);
@@ -94,8 +95,19 @@ TEST(DiskHealthReportSurfaceSection, SectorLogDetailPrefersThePathThenTheErrno) 
     auto scan = samples::surfaceScan();
     scan.problematicBlocks = {samples::problematicBlock(9, 0xFFFFFFFFFFULL, 5, "/Users/me/a&b <1>.mov")};
     const std::string html = fragments::surfaceSection(scan, false);
-    EXPECT_THAT(html, HasSubstr("<td class=\"mono\">LBA 2147483647 (0xFFFFFFFFFF)</td>"));
+    EXPECT_THAT(html, HasSubstr("<td class=\"mono\">LBA 2147483647 (0xFFFFFFFFFF) · 1048576 B</td>"));
     EXPECT_THAT(html, HasSubstr("<td class=\"mono\">/Users/me/a&amp;b &lt;1&gt;.mov</td>"));
+}
+
+// A cell with two failed reads named only the first, and no length: every failed range is listed where it lies.
+TEST(DiskHealthReportSurfaceSection, TheSectorLogListsEveryFailedRangeWithItsLength) {
+    auto scan = samples::surfaceScan();
+    auto block = samples::problematicBlock(7, 82432 * 512, 5, {});
+    block.readRange = SurfaceByteRange{82432 * 512, 4 * 1024 * 1024};
+    block.unreadableRanges = std::vector<SurfaceByteRange>{{82638 * 512, 3584}, {90000 * 512, 512}};
+    scan.problematicBlocks = {block};
+    EXPECT_THAT(fragments::surfaceSection(scan, false),
+                HasSubstr("<td class=\"mono\">LBA 82638 (0x2859C00) · 3584 B<br>LBA 90000 (0x2BF2000) · 512 B</td>"));
 }
 
 TEST(DiskHealthReportSurfaceSection, WithoutProblemsThereIsNoLogAndLongLogsStopAtAHundredRows) {
@@ -126,7 +138,8 @@ TEST(DiskHealthReportSurfaceSection, TurkishKeepsTheRangeLabelsAndTheLogColumnHe
     EXPECT_THAT(html, HasSubstr("<span>&gt; 500 ms</span>"));
     EXPECT_THAT(html, HasSubstr("<span>Bozuk Sektör</span><strong style=\"color:#EF4444;\">1</strong>"));
     EXPECT_THAT(html, HasSubstr("<h3>Yavaş / Bozuk Sektör Kayıtları</h3>\n<table>\n  <thead><tr><th>Blok</th>"
-                                "<th>LBA / Offset</th><th>Gecikme</th><th>Seviye</th><th>Detay</th></tr></thead>"));
+                                "<th>LBA / Offset · Uzunluk</th><th>Gecikme</th><th>Seviye</th><th>Detay</th></tr>"
+                                "</thead>"));
     EXPECT_THAT(html, HasSubstr("<td>Bozuk Sektör</td>"));
 }
 
@@ -148,7 +161,7 @@ TEST(DiskHealthReportVerificationSection, ShowsTheSummaryInItsVerdictColourAndTh
 
 TEST(DiskHealthReportStressSection, ShowsSixMetrics) {
     EXPECT_EQ(fragments::stressSection(samples::thermalStress(), false),
-              "<section class=\"card\">\n  <h2>Throughput & Thermal Stress Test (F_NOCACHE)</h2>\n"
+              "<section class=\"card\">\n  <h2>Throughput & Thermal Stress Test (O_DIRECT)</h2>\n"
               "  <div class=\"meta\">Work &amp; Play · 1024 MiB · 47.3s</div>\n  <div class=\"metrics-grid\">\n"
               "    <div class=\"metric\"><span>Seq Read</span><strong>1043 MB/s</strong></div>\n"
               "    <div class=\"metric\"><span>Seq Write</span><strong>913 MB/s</strong></div>\n"

@@ -88,7 +88,11 @@ TEST(DriveDiagnosticReport, FullReportRoundTripsWithEverySection) {
 
     const auto text = host::encodeJson(report);
     const auto json = host::parseJson(text);
-    EXPECT_EQ(json.size(), 34u);
+    // Its fields and the two it writes beside them: whether the health is an estimate on nothing read, and the
+    // source's label on this system.
+    EXPECT_EQ(json.size(), 36u);
+    EXPECT_EQ(json["healthEstimatedWithNothingRead"], false);
+    EXPECT_EQ(json["smartSourceLabel"], "IOKit NVMe Log 0x02");
     EXPECT_EQ(json["mediumKind"], "NVMe SSD");
     EXPECT_EQ(json["smartSource"], "IOKit NVMe Log 0x02");
     EXPECT_EQ(json["physicalDisk"]["busProtocol"], "Apple NVMe");
@@ -105,7 +109,7 @@ TEST(DriveDiagnosticReport, AbsentSectionsAreOmittedAndNullReadsAsAbsent) {
     const auto text = host::encodeJson(report);
     auto json = host::parseJson(text);
     for (const char* key : optionalKeys) EXPECT_FALSE(json.contains(key)) << key;
-    EXPECT_EQ(json.size(), 34u - std::size(optionalKeys));
+    EXPECT_EQ(json.size(), 36u - std::size(optionalKeys));
     EXPECT_EQ(host::decodeJson<DriveDiagnosticReport>(text), report);
 
     for (const char* key : optionalKeys) json[key] = nullptr;

@@ -223,6 +223,15 @@ TEST(DriveFaultIsolationEngine, UnreportedKernelCountersAreNoEvidenceOfHealth) {
 
     drive.kernelTelemetry->errorCountersReported = true;
     EXPECT_EQ(analyze(drive).pillars[0].summaryEN, "Zero bad sectors, media faults, or hardware I/O errors.");
+
+    // Kernel counters alone never vouch for the sectors the drive keeps count of.
+    drive.smartSource = SmartTelemetrySource::unavailableUSBBridge;
+    const auto kernelOnly = analyze(drive).pillars[0];
+    EXPECT_TRUE(kernelOnly.hadEvidence);
+    EXPECT_EQ(kernelOnly.summaryEN,
+              "No bad sectors or I/O errors in what was read; the drive's own sector counts were not read.");
+    EXPECT_EQ(kernelOnly.summaryTR,
+              "Okunanlarda bozuk sektör veya G/Ç hatası yok; diskin kendi sektör sayaçları okunamadı.");
 }
 
 // A pillar nothing was read for claims no health: it says what it lacked, and the headline names it instead of

@@ -16,8 +16,11 @@ using drevon::SystemStorageAuditEngine;
 using Severity = drevon::SmartAttributeSeverity;
 using Deltas = std::map<std::string, DriveBaselineDelta>;
 
+// A drive whose own counters and driver's error counters were read.
 DriveDiagnosticReport drive(std::vector<Severity> alerts = {}) {
     auto report = samples::bareReport();
+    report.smartSource = drevon::SmartTelemetrySource::nativeIOKitNVMe;
+    report.kernelTelemetry = drevon::KernelDriverTelemetry{.bsdName = report.id};
     for (const auto severity : alerts) report.earlyFailureWarnings.push_back(samples::alert(severity));
     return report;
 }
@@ -89,10 +92,35 @@ TEST(HealthGateTests, KernelLogEventsLeaveTheGateAloneAndAnUnreadLogIsNamed) {
 // Panic report folders this user may not read are named beside an OK, never counted as free of panics.
 TEST(HealthGateTests, UnreadPanicReportFoldersAreNamed) {
     const auto result = SystemStorageAuditEngine::evaluateHealthGate({}, {}, {}, {}, false,
-                                                                     {"/sys/fs/pstore", "/var/crash"});
+                                                                     {"/var/lib/systemd/pstore", "/var/crash"});
     EXPECT_EQ(result.status, FleetHealthGateStatus::healthy);
     EXPECT_EQ(result.findings, std::vector<std::string>{"NOT CHECKED [panic reports]: Panic reports not read in "
-                                                        "/sys/fs/pstore, /var/crash: listing needs root."});
+                                                        "/var/lib/systemd/pstore, /var/crash: listing needs root."});
+}
+
+// "OK — All 1 drive(s) healthy, …, 0 storage panics" stood for a drive, a log and crash records nobody read. Each
+// unread source is named in the headline; a strict gate makes that a warning (exit status 1).
+TEST(HealthGateTests, WhatWasNotReadIsNamedInTheHeadlineAndFailsAStrictGate) {
+    auto unread = samples::bareReport();
+    unread.kernelTelemetry = drevon::KernelDriverTelemetry{.bsdName = unread.id, .errorCountersReported = false};
+    const KernelLogScan closedLog{{}, 24, false};
+    const std::vector<std::filesystem::path> closedFolders{"/var/crash"};
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict);
+        const auto result =
+            SystemStorageAuditEngine::evaluateHealthGate({unread}, {}, {}, closedLog, strict, closedFolders);
+        EXPECT_EQ(result.status, strict ? FleetHealthGateStatus::warning : FleetHealthGateStatus::healthy);
+        EXPECT_EQ(result.summaryEN, std::string(strict ? "WARNING" : "OK") +
+                                        " — No finding in what was read across 1 drive(s); NOT CHECKED: S.M.A.R.T. "
+                                        "and kernel error counters of " + unread.id +
+                                        ", the kernel log, crash records.");
+        EXPECT_EQ(result.findings.at(0), "NOT CHECKED [" + unread.id + "] " + unread.displayName() +
+                                             ": S.M.A.R.T. and kernel error counters of " + unread.id + " not read");
+        EXPECT_EQ(result.findings.size(), 3u);
+    }
+    // A drive read in full, with everything else read, is the plain OK, strict or not.
+    EXPECT_EQ(gate({drive()}, {}, {}, true).summaryEN,
+              "OK — All 1 drive(s) healthy, 0 active degradations, 0 storage panics.");
 }
 
 TEST(HealthGateTests, NothingFoundIsHealthy) {

@@ -89,19 +89,19 @@ TEST(DataConsistencyResult, VerdictRulesInOrder) {
         {"mismatches", consistencyResult(10, 400, 3, 2, false), false,
          "CRITICAL SILENT BIT-ROT: 3 block(s) returned DIFFERENT SHA-256 bytes across 2 uncached reads without an OS "
          "error — failing drive, cable, or USB bridge!",
-         "KRİTİK SESSİZ VERİ BOZULMASI (BIT-ROT): 3 blok 2 soğuk F_NOCACHE okumada FARKLI SHA-256 üretti — bozuk "
+         "KRİTİK SESSİZ VERİ BOZULMASI (BIT-ROT): 3 blok 2 soğuk O_DIRECT okumada FARKLI SHA-256 üretti — bozuk "
          "disk, kablo veya USB köprüsü!"},
         {"read errors", consistencyResult(10, 400, 0, 2, false), false,
          "READ INSTABILITY: 2 hardware read error(s) encountered during double-read verification.",
          "OKUMA KARARSIZLIĞI: Çift okuma sırasında 2 donanım okuma hatası oluştu."},
         {"consistent", consistencyResult(10, 400, 0, 0, false), true,
-         "BIT-EXACT CONSISTENT: 400 block(s) across 10 file(s) matched identical SHA-256 hashes on 2 cold F_NOCACHE "
+         "BIT-EXACT CONSISTENT: 400 block(s) across 10 file(s) matched identical SHA-256 hashes on 2 cold O_DIRECT "
          "passes.",
-         "BİT-BİT TUTARLI: 10 dosyadaki 400 blok 2 ayrı soğuk F_NOCACHE okumada birebir aynı SHA-256 değerini verdi."},
+         "BİT-BİT TUTARLI: 10 dosyadaki 400 blok 2 ayrı soğuk O_DIRECT okumada birebir aynı SHA-256 değerini verdi."},
         {"nothing compared", consistencyResult(0, 0, 0, 0, false), false,
-         "BIT-EXACT CONSISTENT: 0 block(s) across 0 file(s) matched identical SHA-256 hashes on 2 cold F_NOCACHE "
+         "BIT-EXACT CONSISTENT: 0 block(s) across 0 file(s) matched identical SHA-256 hashes on 2 cold O_DIRECT "
          "passes.",
-         "BİT-BİT TUTARLI: 0 dosyadaki 0 blok 2 ayrı soğuk F_NOCACHE okumada birebir aynı SHA-256 değerini verdi."},
+         "BİT-BİT TUTARLI: 0 dosyadaki 0 blok 2 ayrı soğuk O_DIRECT okumada birebir aynı SHA-256 değerini verdi."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.result.passed(), c.passed) << c.what;

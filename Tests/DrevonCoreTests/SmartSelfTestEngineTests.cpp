@@ -364,6 +364,12 @@ TEST(SmartSelfTestEngineTests, ExtendedTestVerifiesTheVolumeInsteadOfTheContaine
     EXPECT_EQ(verify.nameEN, "Filesystem Integrity Verification");
     EXPECT_FALSE(verify.detailEN.empty());
     EXPECT_TRUE(extended.summaryEN.starts_with("Extended Deep Self-Test PASSED: All 3 "));
+    // A pass says how much its probe read.
+    const std::string said = " The surface probe read ";
+    const auto at = extended.summaryEN.find(said);
+    ASSERT_NE(at, std::string::npos) << extended.summaryEN;
+    const auto read = extended.summaryEN.substr(at + said.size(), extended.summaryEN.size() - at - said.size() - 1);
+    EXPECT_NE(stage(extended, "surface-probe").detailEN.find(" · " + read + " read · "), std::string::npos) << read;
 
     SelfTestRig shortRig;
     EXPECT_EQ(stageIDs(shortRig.run(drive, SmartSelfTestKind::short_)),

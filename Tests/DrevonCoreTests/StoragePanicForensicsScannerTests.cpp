@@ -253,6 +253,22 @@ TEST(StoragePanicForensicsScannerTests, FoldersThisUserMayNotListAreUnreadable) 
     fs::permissions(closed, fs::perms::owner_all);
 }
 
+// "Clean" stood for a pstore folder with no pstore mounted on it: the kernel could keep no crash record there. An
+// empty one is unread and says why; one holding records was read.
+TEST(StoragePanicForensicsScannerTests, APstoreFolderWithNothingMountedIsUnread) {
+    testsupport::TempDir root;
+    const auto pstore = root / "sys/fs/pstore", kept = root / "var/lib/systemd/pstore";
+    fs::create_directories(pstore);
+    fs::create_directories(kept);
+    const StoragePanicForensicsScanner scanner{host::LinuxRoot{root.path()}};
+    EXPECT_EQ(scanner.unreadableFolders(std::nullopt), std::vector<fs::path>{pstore});
+    EXPECT_EQ(StoragePanicForensicsScanner::foldersNotReadEN({pstore}),
+              "Crash records not read: no pstore file system is mounted on " + pstore.string() +
+                  ", so the kernel could keep none there.");
+    testsupport::writeFile(pstore / "dmesg-efi-176580000001", "<0>[ 1.0] Kernel panic - not syncing\n");
+    EXPECT_TRUE(scanner.unreadableFolders(std::nullopt).empty());
+}
+
 TEST(StoragePanicForensicsScannerTests, RecordedMachinesReplayTheirReports) {
     struct Case {
         const char* machine;

@@ -80,8 +80,8 @@ TEST(SurfaceScanVerdictMerge, BadBlocksCountAsMediaErrorsAndLeadTheAlerts) {
     EXPECT_TRUE(alert.suggestPelorin);
     EXPECT_EQ(alert.titleEN, "Surface Scan Detected 1 Unreadable Bad Block(s)!");
     EXPECT_EQ(alert.titleTR, "Yüzey Taramasında 1 Okunamayan Bozuk Blok Bulundu!");
-    EXPECT_EQ(alert.detailEN, "Direct F_NOCACHE read verification failed on 1 block(s) of Backup SSD.");
-    EXPECT_EQ(alert.detailTR, "Backup SSD üzerinde 1 blokta önbelleksiz (F_NOCACHE) okuma başarısız oldu.");
+    EXPECT_EQ(alert.detailEN, "Direct O_DIRECT read verification failed on 1 block(s) of Backup SSD.");
+    EXPECT_EQ(alert.detailTR, "Backup SSD üzerinde 1 blokta önbelleksiz (O_DIRECT) okuma başarısız oldu.");
     EXPECT_EQ(alert.actionEN, "Stop writing immediately and recover/clone important data using Pelorin.");
 
     // Everything else stays the report's.
@@ -92,7 +92,7 @@ TEST(SurfaceScanVerdictMerge, BadBlocksCountAsMediaErrorsAndLeadTheAlerts) {
     auto braces = scan(100, 1, 0);
     braces.targetDisplayName = "Photos {0}";
     EXPECT_EQ(SmartDiagnosticsEngine::applySurfaceScanVerdict(report, braces).earlyFailureWarnings.front().detailEN,
-              "Direct F_NOCACHE read verification failed on 1 block(s) of Photos {0}.");
+              "Direct O_DIRECT read verification failed on 1 block(s) of Photos {0}.");
 
     auto full = reportWithHealth(88);
     full.mediaAndBadSectorCount = std::numeric_limits<std::uint64_t>::max();

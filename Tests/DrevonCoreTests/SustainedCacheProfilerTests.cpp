@@ -212,7 +212,7 @@ TEST(SustainedCacheProfiler, WritesWholeChunksAndFollowsOnlyTheTestedDrive) {
     EXPECT_EQ(result.totalMB, 96);
     ASSERT_EQ(reports.size(), 6u);
     EXPECT_EQ(reports[2].totalMB, 96);
-    EXPECT_EQ(reports[2].phaseEN, "Streaming uncached F_NOCACHE writes: 48 / 96 MiB\u2026");
+    EXPECT_EQ(reports[2].phaseEN, "Streaming uncached O_DIRECT writes: 48 / 96 MiB\u2026");
     EXPECT_EQ(result.samples[5].offsetMB, 96);
     // Readings before the run and after chunks 1, 4 and 6 (the last); others carry the running peak.
     EXPECT_EQ(reads, 4);

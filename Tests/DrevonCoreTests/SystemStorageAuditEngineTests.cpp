@@ -169,13 +169,13 @@ TEST(SystemStorageAuditEngineTests, AKernelLogThatWasNotReadIsNamedNotCounted) {
 // of the all-clear.
 TEST(SystemStorageAuditEngineTests, UnreadPanicReportFoldersAreNamedNotCounted) {
     const auto report =
-        SystemStorageAuditEngine::evaluateAudit("studio-mac", {}, {}, {}, {}, 1.5, {"/sys/fs/pstore"});
+        SystemStorageAuditEngine::evaluateAudit("studio-mac", {}, {}, {}, {}, 1.5, {"/var/lib/systemd/pstore"});
     EXPECT_EQ(report.overallScore, 100);
     EXPECT_EQ(report.prioritizedActionsEN,
-              std::vector<std::string>{"[NOT CHECKED · Panics] Panic reports not read in /sys/fs/pstore: listing "
+              std::vector<std::string>{"[NOT CHECKED · Panics] Panic reports not read in /var/lib/systemd/pstore: listing "
                                        "needs root. Kernel crash records there were not checked."});
     EXPECT_EQ(report.prioritizedActionsTR,
-              std::vector<std::string>{"[KONTROL EDİLMEDİ · Panic] /sys/fs/pstore içindeki panic raporları "
+              std::vector<std::string>{"[KONTROL EDİLMEDİ · Panic] /var/lib/systemd/pstore içindeki panic raporları "
                                        "okunamadı: listelemek için root gerekir. Oradaki çekirdek çökme kayıtları "
                                        "denetlenmedi."});
 }
@@ -202,7 +202,7 @@ TEST(SystemStorageAuditEngineTests, TheGradeNamesWhatItDidNotCover) {
         {"kernel log not read", {}, false, {}, {"kernelLog"},
          "- **Overall Grade:** Not covering: the kernel log (not read) — A+ (100/100)",
          "- **Genel Not:** Kapsamadığı: çekirdek günlüğü (okunamadı) — A+ (100/100)"},
-        {"panic folders and a drive's counters not read", {counted, estimated}, true, {"/sys/fs/pstore"},
+        {"panic folders and a drive's counters not read", {counted, estimated}, true, {"/var/lib/systemd/pstore"},
          {"panicReports", "driveCounters:disk4"},
          "- **Overall Grade:** A+ (100/100) — Not covering: panic reports (not read); S.M.A.R.T. counters of disk4 "
          "(not read)",

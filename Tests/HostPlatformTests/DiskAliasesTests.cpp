@@ -200,11 +200,11 @@ TEST(DiskAliases, KernelDatesAChangeOfHandsNobodyLookedAt) {
         return at == std::string::npos ? std::string() : output.substr(output.rfind('\n', at) + 1,
                                                                         output.find('\n', at) - output.rfind('\n', at) - 1);
     };
-    EXPECT_NE(lineWith("to 2048").find("disk90: detected"), std::string::npos) << output;
-    EXPECT_NE(lineWith("sector 8 ").find("dev disk90,"), std::string::npos) << output;
-    EXPECT_NE(lineWith("to 4096").find("disk92: detected"), std::string::npos) << output;
-    EXPECT_NE(lineWith("sector 4088").find("dev disk92,"), std::string::npos) << output;
-    EXPECT_NE(lineWith("logical block 0").find("dev disk92s1,"), std::string::npos) << output;
+    EXPECT_NE(lineWith("to 2048").find("loop1 (disk90): detected"), std::string::npos) << output;
+    EXPECT_NE(lineWith("sector 8 ").find("dev loop1 (disk90),"), std::string::npos) << output;
+    EXPECT_NE(lineWith("to 4096").find("loop1 (disk92): detected"), std::string::npos) << output;
+    EXPECT_NE(lineWith("sector 4088").find("dev loop1 (disk92),"), std::string::npos) << output;
+    EXPECT_NE(lineWith("logical block 0").find("dev loop1p1 (disk92s1),"), std::string::npos) << output;
     EXPECT_EQ(host::attachLinesNeededSince(table, t0 + 3000s), t0);  // far enough back to find the attach line
 }
 
@@ -244,10 +244,10 @@ TEST(DiskAliases, ADiskNobodySawKeepsItsLinesUnderTheKernelName) {
         };
         const auto output = host::showKernelLog(kernel, t0 - 3600s, *request, table);
         const auto firstLine = lineWith(output, "sector 1 ");
-        EXPECT_NE(firstLine.find(seenBefore ? "dev disk40," : "dev loop3,"), std::string::npos) << output;
+        EXPECT_NE(firstLine.find(seenBefore ? "dev loop3 (disk40)," : "dev loop3,"), std::string::npos) << output;
         EXPECT_NE(lineWith(output, "sector 8 ").find("dev loop3,"), std::string::npos) << output;
         EXPECT_NE(lineWith(output, "logical block 0").find("dev loop3p1,"), std::string::npos) << output;
-        EXPECT_NE(lineWith(output, "sector 4088").find("dev disk44,"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "sector 4088").find("dev loop3 (disk44),"), std::string::npos) << output;
     }
 }
 
@@ -277,9 +277,9 @@ TEST(DiskAliases, ASwapWithinOneSecondIsDatedToTheMillisecond) {
     const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
     ASSERT_TRUE(request);
     const auto output = host::showKernelLog(kernel, t0 - 3600s, *request, table);
-    EXPECT_NE(lineWith(output, "to 2048").find("disk50: detected"), std::string::npos) << output;
-    EXPECT_NE(lineWith(output, "to 4096").find("disk51: detected"), std::string::npos) << output;
-    EXPECT_NE(lineWith(output, "sector 8").find("dev disk51,"), std::string::npos) << output;
+    EXPECT_NE(lineWith(output, "to 2048").find("(disk50): detected"), std::string::npos) << output;
+    EXPECT_NE(lineWith(output, "to 4096").find("(disk51): detected"), std::string::npos) << output;
+    EXPECT_NE(lineWith(output, "sector 8").find("(disk51),"), std::string::npos) << output;
 }
 
 // The backing file of an attached image renamed (mv a.img b.img), or its path lost with a FUSE mount that
@@ -306,7 +306,7 @@ TEST(DiskAliases, AnImageWhoseFileMovesStaysTheSameDisk) {
             {t0 + 70s, 3, "Buffer I/O error on dev loop6, logical block 0, async page read"},
         };
         const auto output = host::showKernelLog(kernel, t0 - 3600s, *request, table);
-        EXPECT_NE(lineWith(output, "logical block 0").find("dev disk60,"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "logical block 0").find("(disk60),"), std::string::npos) << output;
     }
 }
 
@@ -333,7 +333,7 @@ TEST(DiskAliases, ADiskAttachedAfterTheLastSeenHolderKeepsTheKernelName) {
             {t0 + 106s, 3, "Buffer I/O error on dev loop7p1, logical block 0, async page read"},
         };
         const auto output = host::showKernelLog(kernel, t0 - 3600s, *request, table);
-        EXPECT_NE(lineWith(output, "sector 8 ").find("dev disk70,"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "sector 8 ").find("(disk70),"), std::string::npos) << output;
         EXPECT_NE(lineWith(output, "to 4096").find("loop7: detected"), std::string::npos) << output;
         EXPECT_NE(lineWith(output, "sector 4088").find("dev loop7,"), std::string::npos) << output;
         EXPECT_NE(lineWith(output, "logical block 0").find("dev loop7p1,"), std::string::npos) << output;

@@ -118,12 +118,12 @@ TEST(LogShowTests, JournalMessagesBecomeCompactLinesWithAliases) {
     EXPECT_EQ(output,
               std::string("Filtering the log data using \"") + storagePredicate + "\"\n" +
                   "Timestamp               Ty Process[PID:TID]\n"
-                  "2024-05-01 10:22:33.123 E  kernel[0:0] blk_update_request: I/O error, dev disk1, sector 2048 op "
-                  "0x0:(READ) flags 0x0 phys_seg 1 prio class 0\n"
-                  "2024-05-01 10:22:40.500 E  kernel[0:0] Buffer I/O error on dev disk3s2, logical block 0, async "
-                  "page read\n"
-                  "2024-05-01 10:22:41.000 Df kernel[0:0] disk0s2: I/O error\n"
-                  "2024-05-01 10:23:30.000 E  kernel[0:0] I/O error, dev disk5, sector 88 op 0x0:(READ)\n");
+                  "2024-05-01 10:22:33.123 E  kernel[0:0] blk_update_request: I/O error, dev sdb (disk1), sector 2048 "
+                  "op 0x0:(READ) flags 0x0 phys_seg 1 prio class 0\n"
+                  "2024-05-01 10:22:40.500 E  kernel[0:0] Buffer I/O error on dev sdc2 (disk3s2), logical block 0, "
+                  "async page read\n"
+                  "2024-05-01 10:22:41.000 Df kernel[0:0] nvme0n1p2 (disk0s2): I/O error\n"
+                  "2024-05-01 10:23:30.000 E  kernel[0:0] I/O error, dev sdc (disk5), sector 88 op 0x0:(READ)\n");
 }
 
 TEST(LogShowTests, KernelAttachLinesOfOneName) {

@@ -231,6 +231,63 @@ TEST(VerificationOnLoopDevices, FatAndExFatMediaFailingInTheirRecordsAreNotCheck
     }
 }
 
+// fsck.exfat says "failed to read upcase table" or "failed to read bitmap" also when the table's checksum or the
+// bitmap's first cluster is wrong, on a medium that reads whole: the volume is corrupt, and gets its repair.
+TEST(VerificationOnLoopDevices, ExFatWithABrokenUpcaseTableOrBitmapIsCorruptNotUnreadable) {
+    testsupport::TempDir dir("drevon-verify-exfat-records");
+    const auto exfat = formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {"-L", "CARD"});
+    const auto bytes = testsupport::readFile(exfat);
+    const auto bitmapEntry = [&] {
+        const std::uint64_t sector = 1ULL << bytes[108];
+        const auto root = littleEndian(bytes, 88, 4) * sector + (littleEndian(bytes, 96, 4) - 2) * (sector << bytes[109]);
+        for (auto entry = root;; entry += 32) {
+            if (static_cast<unsigned char>(bytes[entry]) == 0x81) return entry;
+        }
+    }();
+    struct Case {
+        const char* name;
+        std::uint64_t at;  // four bytes made 0x07ffffff
+        const char* checkerSays;
+    };
+    // The upcase table's entry follows the bitmap's: its checksum at 4, the bitmap's first cluster at 20.
+    for (const auto& c : {Case{"upcase.img", bitmapEntry + 32 + 4, "failed to read upcase table"},
+                          Case{"bitmap.img", bitmapEntry + 20, "failed to read bitmap"}}) {
+        SCOPED_TRACE(c.name);
+        auto damaged = bytes;
+        damaged.replace(c.at, 4, "\xff\xff\xff\x07", 4);
+        testsupport::writeFile(dir / c.name, damaged);
+        const auto answer = verify((dir / c.name).string());
+        EXPECT_EQ(answer.exitCode, 1);
+        EXPECT_TRUE(says(answer, c.checkerSays)) << answer.standardOutput << answer.standardError;
+        EXPECT_TRUE(says(answer, "The volume " + std::string(c.name) + " was found corrupt and needs to be repaired.\n"
+                                 "Repair command: fsck.exfat -y " + (dir / c.name).string() + "\n"))
+            << answer.standardOutput << answer.standardError;
+        EXPECT_FALSE(says(answer, "could not be")) << answer.standardError;
+    }
+}
+
+// A FAT or exFAT volume whose boot sector the medium refuses was "no file system recognised", which invites a format.
+TEST(VerificationOnLoopDevices, AFailingBootSectorIsAMediumThatCouldNotBeRead) {
+    testsupport::TempDir dir("drevon-verify-failing-boot");
+    for (const auto& [label, image] :
+         {std::pair{"STICK", formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {"-n", "STICK"})},
+          std::pair{"CARD", formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {"-L", "CARD"})}}) {
+        SCOPED_TRACE(label);
+        fs::create_directories(dir / label);
+        testsupport::FailingMediumDevice medium(dir / label, 16 << 20, std::chrono::milliseconds(0), image);
+        if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+        medium.injectFaults({{0, 512}});
+        const auto device = "/dev/" + medium.kernelName();
+        ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+
+        const auto answer = verify(device);
+        EXPECT_EQ(answer.exitCode, 1);
+        EXPECT_TRUE(says(answer, " could not be checked: the medium could not be read (")) << answer.standardError;
+        EXPECT_FALSE(says(answer, "no file system recognised")) << answer.standardError;
+        EXPECT_FALSE(says(answer, "Repair command")) << answer.standardOutput;
+    }
+}
+
 // A corrupt volume whose folder is named "Input/output error" is corrupt, not unreadable: e2fsck's finding names
 // the folder, which is no word of e2fsck's own. The finding is shown in e2fsck's words, with the repair.
 TEST(VerificationOnLoopDevices, AFolderNamedForAReadErrorLeavesACorruptVolumeCorrupt) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "HostPlatform/DiskUtility/RecordedFileSystemState.hpp"
@@ -134,58 +135,78 @@ TEST(VolumeVerification, ExitStatusesAreReadByEachCheckersOwnTable) {
               "Bad).\n");
 }
 
-// A medium that failed a read says nothing about the file system on it, and a repair would write to it. Each checker
-// says so in its own words (or the kernel does, while it reads); a file named "Input/output error" that a checker
-// prints in one of its findings is no read failure.
-TEST(VolumeVerification, AReadFailureIsAnUnreadableMediumNeverCorruption) {
+// A medium that failed a read says nothing about the file system on it, and a repair would write to it. A failed
+// read is one the medium made: the kernel logs it while the checker reads, or the bytes a checker's read-error line
+// names fail again when read. The checker's words alone are its findings (fsck.exfat says "failed to read upcase
+// table" after a checksum that did not match), and a file named "Input/output error" is no read failure.
+TEST(VolumeVerification, AReadFailureIsOneTheMediumMadeNeverTheCheckersWordsAlone) {
+    using host::DeviceByteRange;
     struct Case {
         const char* name;
         VerifyTarget target;
         int exitCode;
         std::string errors;
         std::string kernelLine;
-        const char* unreadable;  // the line the reason quotes; empty when the volume is corrupt
+        std::vector<DeviceByteRange> failing;  // the bytes the tool's own read fails on
+        const char* unreadable;                // the line the reason quotes; empty when the volume is corrupt
     };
     const Case cases[] = {
-        {"e2fsck, a block", kExt, 12,
+        {"e2fsck, a block that fails again", kExt, 12,
          "Error reading directory block 1234 (Attempt to read block from filesystem resulted in short read) while "
          "reading directory.  Ignore error? no\nError while scanning inodes (8): Input/output error\n",
-         "",
+         "", {{1234 * 4096, 4096}},
          "Error reading directory block 1234 (Attempt to read block from filesystem resulted in short read) while "
          "reading directory.  Ignore error? no"},
-        {"e2fsck, the superblock", kExt, 8,
-         "e2fsck: Attempt to read block from filesystem resulted in short read while trying to open /dev/loop4\n"
-         "Could this be a zero-length partition?\n",
-         "",
-         "e2fsck: Attempt to read block from filesystem resulted in short read while trying to open /dev/loop4"},
-        {"fsck.fat, a short read", kFat, 1, "fsck.fat 4.2 (2021-01-31)\nGot 30720 bytes instead of 32690 at 34816\n",
-         "", "Got 30720 bytes instead of 32690 at 34816"},
-        {"fsck.fat, a failed read", kFat, 1, "Read 512 bytes at 34816:Input/output error\n", "",
-         "Read 512 bytes at 34816:Input/output error"},
-        {"fsck.exfat, the bitmap", kExFat, 4, "exfatprogs version : 1.2.0\nfailed to read bitmap\n", "",
+        {"fsck.fat, a short read that fails again", kFat, 1,
+         "fsck.fat 4.2 (2021-01-31)\nGot 30720 bytes instead of 32690 at 34816\n", "", {{34816, 32690}},
+         "Got 30720 bytes instead of 32690 at 34816"},
+        {"fsck.fat, a failed read that fails again", kFat, 1, "Read 512 bytes at 34816:Input/output error\n", "",
+         {{34816, 512}}, "Read 512 bytes at 34816:Input/output error"},
+        {"fsck.exfat, a sector that fails again", kExFat, 4, "sector(12) read failed\n", "", {{12 * 512, 512}},
+         "sector(12) read failed"},
+        {"fsck.exfat, the bitmap while the kernel logs a failed read", kExFat, 4,
+         "exfatprogs version : 1.2.0\nfailed to read bitmap\n", "I/O error, dev loop4, sector 68", {},
          "failed to read bitmap"},
         {"the kernel, while fsck.fat read", kFat, 1, "FATs differ but appear to be intact.\n",
-         "I/O error, dev loop4, sector 68 op 0x0:(READ) flags 0x80700 phys_seg 1 prio class 2",
+         "I/O error, dev loop4, sector 68 op 0x0:(READ) flags 0x80700 phys_seg 1 prio class 2", {},
          "kernel: I/O error, dev loop4, sector 68 op 0x0:(READ) flags 0x80700 phys_seg 1 prio class 2"},
+        // The checker's words alone, on a medium that gives every byte.
+        {"fsck.exfat, an upcase table whose checksum is wrong", kExFat, 4,
+         "exfatprogs version : 1.2.0\ncorrupted upcase table 0xe619d30d (expected: 0x12345678)\n"
+         "failed to read upcase table\nfailed to verify root directory.\n",
+         "", {}, ""},
+        {"fsck.exfat, a bitmap that starts past the end", kExFat, 4,
+         "exfatprogs version : 1.2.0\ninvalid start cluster of allocate bitmap. 0x7ffffff\nfailed to read "
+         "bitmap\nfailed to verify root directory.\n",
+         "", {}, ""},
+        {"fsck.fat, a read that succeeds when read again", kFat, 1, "Read 512 bytes at 34816:Input/output error\n",
+         "", {{1 << 20, 512}}, ""},
         {"e2fsck, a folder named for the error", kExt, 4,
-         "Entry 'x' in /Input/output error (13) has deleted/unused inode 14.  Clear? no\n", "", ""},
+         "Entry 'x' in /Input/output error (13) has deleted/unused inode 14.  Clear? no\n", "", {}, ""},
         {"e2fsck, an entry named for the error", kExt, 4,
-         "Entry 'Input/output error' in / (2) has an incorrect filetype (was 1, should be 0).\nFix? no\n", "", ""},
+         "Entry 'Input/output error' in / (2) has an incorrect filetype (was 1, should be 0).\nFix? no\n", "", {},
+         ""},
         {"fsck.exfat, a file named for the error", kExFat, 1,
          "ERROR: /sector(1) read failed: cluster is already allocated for the other file. truncated to 0 bytes at "
          "0x1000\n",
-         "", ""},
+         "", {{512, 512}}, ""},
         {"fsck.fat, a file named for the error", kFat, 1,
-         "/Input/output error\n  File size is 4096 bytes, cluster chain length is 0.\n", "", ""},
+         "/Input/output error\n  File size is 4096 bytes, cluster chain length is 0.\n", "", {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto plan = host::planVerification(c.target, everything);
+        const auto failsToRead = [&](const std::vector<DeviceByteRange>& ranges) {
+            return std::any_of(ranges.begin(), ranges.end(), [&](const DeviceByteRange& range) {
+                return std::find(c.failing.begin(), c.failing.end(), range) != c.failing.end();
+            });
+        };
         const auto answer =
-            host::verificationAnswer(c.target, *plan.command, c.exitCode, "", c.errors, "", c.kernelLine);
+            host::verificationAnswer(c.target, *plan.command, c.exitCode, "", c.errors, "", c.kernelLine, failsToRead);
         EXPECT_EQ(answer.exitCode, 1);
         if (*c.unreadable == '\0') {
             EXPECT_NE(answer.standardOutput.find("was found corrupt"), std::string::npos) << answer.standardOutput;
+            EXPECT_NE(answer.standardOutput.find("Repair command: "), std::string::npos) << answer.standardOutput;
             EXPECT_FALSE(saysNotChecked(answer)) << answer.standardError;
             continue;
         }
@@ -289,7 +310,8 @@ TEST(VolumeVerification, AnImagePathWithALineBreakStaysOnItsLines) {
     const VerifyTarget image{path, "card.img", path, "vfat"};
     const auto plan = host::planVerification(image, everything);
     const auto answer =
-        host::verificationAnswer(image, *plan.command, 1, "", "Got 1 bytes instead of 2 at 3 in " + path + "\n");
+        host::verificationAnswer(image, *plan.command, 1, "", "Got 1 bytes instead of 2 at 3 in " + path + "\n", "", "",
+                                 [](const std::vector<host::DeviceByteRange>&) { return true; });
     const std::string shownPath = "/tmp/x\uFFFDThe volume y appears to be OK.\uFFFD/card.img";
     for (const auto* text : {&answer.standardOutput, &answer.standardError}) {
         for (const auto line : host::splitAtLineBreaks(*text)) EXPECT_FALSE(line.starts_with("The volume y")) << *text;

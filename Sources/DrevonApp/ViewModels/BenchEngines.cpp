@@ -75,6 +75,9 @@ public:
                                                            std::int64_t maxResults) const override {
         return panicScanner_.scanRecentStoragePanics(std::nullopt, withinDays, maxResults);
     }
+    std::vector<std::filesystem::path> unreadablePanicFolders() const override {
+        return panicScanner_.unreadableFolders(std::nullopt);
+    }
 
 private:
     KernelDriverTelemetryReader kernelReader_;

@@ -71,6 +71,8 @@ public:
     // In the system's report folders.
     virtual std::vector<StoragePanicEvent> scanRecentStoragePanics(std::int64_t withinDays,
                                                                    std::int64_t maxResults) const = 0;
+    // The report folders a scan could not read: finding no report there says nothing.
+    virtual std::vector<std::filesystem::path> unreadablePanicFolders() const = 0;
 
     // This machine's kernel log and report folders.
     static std::shared_ptr<StorageForensics> standard();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <filesystem>
 #include <vector>
 
 #include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
@@ -96,6 +97,8 @@ struct StorageForensicsState {
     bool isScanningPanics = false;
     // Of whichever scan, kernel-log or panic-only, completed last.
     std::vector<StoragePanicEvent> storagePanicEvents;
+    // The report folders that scan could not read: its finding nothing there is no "clean".
+    std::vector<std::filesystem::path> unreadPanicFolders;
     bool hasScannedPanics = false;
 };
 

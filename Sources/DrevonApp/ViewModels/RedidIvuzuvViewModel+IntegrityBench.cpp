@@ -271,8 +271,8 @@ void RedidIvuzuvViewModel::runDataConsistencyCheck(const ferrow::DiskVolumeInfo&
     bench_.isCheckingConsistency = true;
     bench_.consistencyResult.reset();
     bench_.consistencyProgress = DataConsistencyProgress(
-        0.01, "Starting 2-pass cold F_NOCACHE + SHA-256 verification…",
-        "2 geçişli soğuk F_NOCACHE + SHA-256 tutarlılık testi başlatılıyor…", 0,
+        0.01, "Starting 2-pass cold O_DIRECT + SHA-256 verification…",
+        "2 geçişli soğuk O_DIRECT + SHA-256 tutarlılık testi başlatılıyor…", 0,
         static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) * bytesPerMiB, 0, 0, 0, "");
     benchStops_.consistency->set(false);
     emit integrityBenchChanged();
@@ -309,8 +309,8 @@ void RedidIvuzuvViewModel::runSustainedCacheProfile(const ferrow::DiskVolumeInfo
     bench_.isProfilingSLCCache = true;
     bench_.slcProfileResult.reset();
     bench_.slcProfileProgress = SustainedCacheProfileProgress(
-        0.01, 0, size, 0, std::nullopt, fmt::format("Allocating self-cleaning F_NOCACHE stream ({} MiB)…", size),
-        fmt::format("Otomatik temizlenen F_NOCACHE yazım akışı hazırlanıyor ({} MiB)…", size));
+        0.01, 0, size, 0, std::nullopt, fmt::format("Allocating self-cleaning O_DIRECT stream ({} MiB)…", size),
+        fmt::format("Otomatik temizlenen O_DIRECT yazım akışı hazırlanıyor ({} MiB)…", size));
     benchStops_.slcProfile->set(false);
     emit integrityBenchChanged();
     BenchRunner::run(

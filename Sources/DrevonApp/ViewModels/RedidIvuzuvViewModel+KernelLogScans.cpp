@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
 
 namespace drevon::app {
 
@@ -23,13 +24,16 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
         auto scan = forensics->scanKernelDiskErrorLog(lastHours, StorageForensicsState::kernelEventsKept);
         auto panics = forensics->scanRecentStoragePanics(StorageForensicsState::kernelScanPanicDays,
                                                          StorageForensicsState::panicReportsKept);
-        postTo(*scheduler, weak, [scan = std::move(scan), panics = std::move(panics)](RedidIvuzuvViewModel& viewModel) {
+        auto unread = forensics->unreadablePanicFolders();
+        postTo(*scheduler, weak, [scan = std::move(scan), panics = std::move(panics),
+                                  unread = std::move(unread)](RedidIvuzuvViewModel& viewModel) {
             auto& state = viewModel.forensics_;
             const auto& events = scan.events;
             state.kernelLogEvents = events;
             state.kernelLogWasRead = scan.wasRead;
             state.kernelLogHasScanned = true;
             state.storagePanicEvents = panics;
+            state.unreadPanicFolders = unread;
             state.hasScannedPanics = true;
             state.isScanningKernelLogs = false;
             emit viewModel.storageForensicsChanged();
@@ -39,7 +43,7 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
             const auto panicCount = panics.size();
             if (!scan.wasRead) {
                 // No "clean" for a log nobody could read.
-                viewModel.showToast(viewModel.text(std::string(kernelLogNotReadEN), std::string(kernelLogNotReadTR)),
+                viewModel.showToast(viewModel.text(std::string(kernelLogNotReadAdvice()), std::string(kernelLogNotReadAdvice(true))),
                                     true);
             } else if (!events.empty() || panicCount > 0) {
                 const auto en = fmt::format(
@@ -50,6 +54,10 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
                     "Son {} saatte {} çekirdek G/Ç hatası ve 30 günde {} depolama panic raporu bulundu!", windowHours,
                     listedOfCountedText(listed, scan.eventCount(), true), panicCount);
                 viewModel.showToast(viewModel.text(en, tr), true);
+            } else if (!unread.empty()) {
+                viewModel.showToast(viewModel.text(StoragePanicForensicsScanner::foldersNotReadEN(unread),
+                                                   StoragePanicForensicsScanner::foldersNotReadTR(unread)),
+                                    true);
             } else {
                 viewModel.showToast(
                     viewModel.text("Kernel log & 30d panic history clean: zero storage errors found.",
@@ -67,9 +75,12 @@ void RedidIvuzuvViewModel::scanStoragePanics(std::int64_t withinDays) {
     workers_.start([forensics = services_.forensics, withinDays, scheduler = &scheduler_,
                     weak = std::weak_ptr(lifetime_)] {
         auto panics = forensics->scanRecentStoragePanics(withinDays, StorageForensicsState::panicReportsKept);
-        postTo(*scheduler, weak, [panics = std::move(panics), withinDays](RedidIvuzuvViewModel& viewModel) {
+        auto unread = forensics->unreadablePanicFolders();
+        postTo(*scheduler, weak, [panics = std::move(panics), unread = std::move(unread),
+                                  withinDays](RedidIvuzuvViewModel& viewModel) {
             auto& state = viewModel.forensics_;
             state.storagePanicEvents = panics;
+            state.unreadPanicFolders = unread;
             state.hasScannedPanics = true;
             state.isScanningPanics = false;
             emit viewModel.storageForensicsChanged();
@@ -80,6 +91,11 @@ void RedidIvuzuvViewModel::scanStoragePanics(std::int64_t withinDays) {
                 const auto tr = fmt::format("UYARI: Son {} günde {} depolama kaynaklı kernel panic raporu bulundu!",
                                             withinDays, count);
                 viewModel.showToast(viewModel.text(en, tr), true);
+            } else if (!unread.empty()) {
+                // No "clean" for folders nobody could read.
+                viewModel.showToast(viewModel.text(StoragePanicForensicsScanner::foldersNotReadEN(unread),
+                                                   StoragePanicForensicsScanner::foldersNotReadTR(unread)),
+                                    true);
             } else {
                 const auto en = fmt::format(
                     "Crash records clean: zero NVMe/APFS/USB storage kernel panics in the last {} days.", withinDays);

@@ -67,7 +67,7 @@ void ActiveDriveContextBar::refresh() {
     const auto* drive = viewModel_.selectedDrive();
     setVisible(drive != nullptr);
     if (!drive) return;
-    const auto tint = SmartVisualStyle::color(drive->healthGrade);
+    const auto tint = SmartVisualStyle::color(drive->shownGrade());
     const auto language = viewModel_.language();
     setColors(studioColor(tint, 0.09), studioColor(tint, 0.28), 1);
     symbol_->setSymbol(drive->physicalDisk.isInternal ? "internaldrive.fill" : "externaldrive.fill", studioColor(tint));

@@ -20,7 +20,11 @@ std::string summaryLine(const SystemStorageAuditReport& report, vyra::VyraLangua
         report.kernelLogNotReadReason
             ? vyra::vyraText("not read", "okunamadı", std::nullopt, language)
             : report.kernelErrorCountText(language == vyra::VyraLanguage::tr);
-    const auto panics = report.storagePanicEvents.size();
+    // Nor do folders nobody could list: the panics found there are not all there are.
+    const auto panics = report.panicReportsNotReadReason
+                            ? fmt::format("{} ({})", report.storagePanicEvents.size(),
+                                          vyra::vyraText("incomplete", "eksik", std::nullopt, language))
+                            : std::to_string(report.storagePanicEvents.size());
     return vyra::vyraText(
         fmt::format("Drives: {} · Critical: {} · Warnings: {} · Tips: {} · {}h Kernel Errors: {} · 30d Panics: {}",
                     drives, report.criticalFindingCount, report.warningFindingCount, report.advisoryFindingCount,

@@ -42,10 +42,10 @@ void CapacityIntegrityCard::refresh() {
     setTag(text("AUTO-CLEAN .PART", "OTO-TEMİZLİK"), SmartVisualStyle::secondaryAccent());
     setSpeedBadge(presentation::speedTier(size), language);
     setDescription(text(
-        "Writes uniquely seeded uncached (`F_NOCACHE`) test blocks into free space and verifies every byte on cold "
+        "Writes uniquely seeded uncached (`O_DIRECT`) test blocks into free space and verifies every byte on cold "
         "read-back to catch counterfeit USB/SD drives or controller corruption — automatically deleting all scratch "
         "files.",
-        "Boş alana benzersiz kriptografik test blokları (`F_NOCACHE`) yazıp soğuk geri okumada bayt-bayt doğrulayarak "
+        "Boş alana benzersiz kriptografik test blokları (`O_DIRECT`) yazıp soğuk geri okumada bayt-bayt doğrulayarak "
         "sahte kapasiteli USB/SD kartları ve sessiz veri bozulmasını yakalar — bitince tüm geçici dosyaları siler."));
     sizePicker()->update(text("Test Size", "Test Boyutu"), size, !running);
 

@@ -86,10 +86,11 @@ void FirstAidCard::refresh() {
     setTitle(text("Non-Destructive Filesystem Verification (First-Aid)",
                   "Zararsız Dosya Sistemi Bütünlük Kontrolü (İlk Yardım)"));
     setSpeedBadge(ScanSpeedTier::medium, language, studioText("~10–60s", "~10–60 sn", language));
-    setDescription(text("Runs read-only APFS / ExFAT / HFS+ / FAT32 structure verification (`diskutil verifyVolume`) and "
-                        "translates cryptic errors into actionable guidance.",
-                        "Salt-okunur APFS / ExFAT / HFS+ / FAT32 yapı doğrulaması (`diskutil verifyVolume`) çalıştırır ve "
-                        "karmaşık günlükleri anlaşılır teşhise çevirir."));
+    // The checkers this system runs (e2fsck, fsck.fat, fsck.exfat), each read-only.
+    setDescription(text("Runs the read-only ext2/3/4 / FAT / exFAT checker of the volume (`e2fsck -n`, `fsck.fat -n`, "
+                        "`fsck.exfat -n`) and translates cryptic errors into actionable guidance.",
+                        "Birimin salt-okunur ext2/3/4 / FAT / exFAT denetleyicisini (`e2fsck -n`, `fsck.fat -n`, "
+                        "`fsck.exfat -n`) çalıştırır ve karmaşık günlükleri anlaşılır teşhise çevirir."));
     spinner_->setVisible(verifying);
 
     const auto volumes = viewModel_.mountedVolumesForSelectedDrive();

@@ -60,7 +60,7 @@ std::string_view mediumText(DriveMediumKind kind, vyra::VyraLanguage language) {
 }
 
 FleetMatrixRow fleetMatrixRow(const DriveDiagnosticReport& report, vyra::VyraLanguage language) {
-    const auto grade = SmartVisualStyle::color(report.healthGrade);
+    const auto grade = SmartVisualStyle::color(report.shownGrade());
     const auto& kernel = report.kernelTelemetry;
     return {
         .gradeColor = grade,

@@ -57,9 +57,10 @@ QWidget* titleRow(const DriveDiagnosticReport& drive, const RedidIvuzuvViewModel
                                            .symbol = "tag.fill"}),
                           0, Qt::AlignVCenter);
     }
-    auto* grade = new TintedBadge(qtText(gradeLabel(drive.healthGrade, language)),
+    const auto labels = heroHealthLabels(drive, language);
+    auto* grade = new TintedBadge(qtText(labels.grade),
                                   {.font = studioFont(StudioTextStyle::caption, QFont::Bold),
-                                   .tint = SmartVisualStyle::color(drive.healthGrade),
+                                   .tint = SmartVisualStyle::color(labels.tint),
                                    .fillOpacity = 0.22,
                                    .horizontalPadding = 9,
                                    .verticalPadding = 3,
@@ -189,8 +190,9 @@ void HealthHeroHeaderCard::refresh() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
-    layout->addWidget(new HealthRingView(drive->healthScore, studioColor(SmartVisualStyle::color(drive->healthGrade)),
-                                         qtText(vyra::vyraText("HEALTH", "SAĞLIK", std::nullopt, viewModel_.language()))),
+    const auto labels = heroHealthLabels(*drive, viewModel_.language());
+    layout->addWidget(new HealthRingView(drive->healthScore, studioColor(SmartVisualStyle::color(labels.tint)),
+                                         qtText(labels.ringCaption)),
                       0, Qt::AlignVCenter);
     layout->addWidget(identityColumn(*drive, viewModel_), 1, Qt::AlignVCenter);
     layout->addWidget(actionColumn(*drive, viewModel_), 0, Qt::AlignVCenter);

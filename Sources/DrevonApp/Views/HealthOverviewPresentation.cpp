@@ -55,6 +55,15 @@ std::string healthRingCentreText(const std::optional<std::int64_t>& score) {
     return score ? std::to_string(*score) + "%" : "SAT";
 }
 
+HeroHealthLabels heroHealthLabels(const DriveDiagnosticReport& report, vyra::VyraLanguage language) {
+    const bool turkish = isTurkish(language);
+    if (report.healthRestsOnNothingRead()) {
+        return {std::string(turkish ? kHealthEstimateNothingReadTR : kHealthEstimateNothingReadEN),
+                turkish ? "TAHMİN" : "ESTIMATE", report.shownGrade()};
+    }
+    return {gradeLabel(report.healthGrade, language), turkish ? "SAĞLIK" : "HEALTH", report.shownGrade()};
+}
+
 std::vector<HeroChip> heroChips(const DriveDiagnosticReport& report, vyra::VyraLanguage language) {
     return {
         {"cpu", mediumKindLabel(report.mediumKind, language)},

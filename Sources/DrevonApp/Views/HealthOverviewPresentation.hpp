@@ -33,6 +33,15 @@ std::string dataSourceLabel(SmartTelemetrySource source, vyra::VyraLanguage lang
 std::optional<double> healthRingFraction(const std::optional<std::int64_t>& score);
 std::string healthRingCentreText(const std::optional<std::int64_t>& score);
 
+// The hero header's grade badge and ring caption, and the grade whose colour tints them: a score that rests on
+// nothing read is an estimate, shown without a grade or its colour.
+struct HeroHealthLabels {
+    std::string grade;
+    std::string ringCaption;
+    DriveHealthGrade tint = DriveHealthGrade::unknown;
+};
+HeroHealthLabels heroHealthLabels(const DriveDiagnosticReport& report, vyra::VyraLanguage language);
+
 struct HeroChip {
     std::string symbol;
     std::string text;

@@ -268,7 +268,11 @@ void KernelLogRadarCard::refreshFindings() {
         auto* heading = wrappingLabel(studioFont(StudioTextStyle::caption, QFont::Bold), vyra::VyraColor::white(0.9));
         heading->setText(qText(presentation::panicHeading(language)));
         list->addWidget(heading);
-        if (state.storagePanicEvents.empty()) {
+        if (const auto unread = presentation::panicNotReadText(state, language)) {
+            list->addWidget(cleanPanel(*unread,
+                                       {"exclamationmark.triangle.fill", StudioColors::orange(),
+                                        studioFont(StudioTextStyle::caption, QFont::Bold), Qt::white, 9, 10, 0.14}));
+        } else if (state.storagePanicEvents.empty()) {
             list->addWidget(cleanPanel(presentation::panicCleanText(language),
                                        {"checkmark.shield.fill", SmartVisualStyle::accent(),
                                         studioFont(StudioTextStyle::caption),

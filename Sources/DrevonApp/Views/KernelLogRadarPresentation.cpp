@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "DrevonApp/Views/IntegrityCardPresentation.hpp"
+#include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
 
 namespace drevon::app::KernelLogRadarPresentation {
 
@@ -49,7 +50,7 @@ std::string kernelCleanText(vyra::VyraLanguage language) {
 }
 
 std::string kernelNotReadText(vyra::VyraLanguage language) {
-    return studioText(kernelLogNotReadEN, kernelLogNotReadTR, language);
+    return studioText(kernelLogNotReadAdvice(), kernelLogNotReadAdvice(true), language);
 }
 
 std::string panicHeading(vyra::VyraLanguage language) {
@@ -63,6 +64,12 @@ std::string panicCleanText(vyra::VyraLanguage language) {
         "Temiz: pstore veya kdump kayıtlarında NVMe/ANS2, APFS veya USB depolama kaynaklı kernel panic kaydı "
         "yok.",
         language);
+}
+
+std::optional<std::string> panicNotReadText(const StorageForensicsState& state, vyra::VyraLanguage language) {
+    if (state.unreadPanicFolders.empty()) return std::nullopt;
+    return studioText(StoragePanicForensicsScanner::foldersNotReadEN(state.unreadPanicFolders),
+                      StoragePanicForensicsScanner::foldersNotReadTR(state.unreadPanicFolders), language);
 }
 
 Controls controls(const StorageForensicsState& state) {

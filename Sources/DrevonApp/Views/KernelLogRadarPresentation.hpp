@@ -37,6 +37,8 @@ std::string kernelCleanText(vyra::VyraLanguage language);
 std::string kernelNotReadText(vyra::VyraLanguage language);
 std::string panicHeading(vyra::VyraLanguage language);
 std::string panicCleanText(vyra::VyraLanguage language);
+// What the panic list says in place of "clean" when report folders could not be read; none when all were.
+std::optional<std::string> panicNotReadText(const StorageForensicsState& state, vyra::VyraLanguage language);
 
 struct Controls {
     bool windowPickerEnabled = true;

@@ -54,7 +54,7 @@ std::vector<PopoverDriveRow> popoverDriveRows(const RedidIvuzuvViewModel& viewMo
             .triageText = " · " + menuTriageShortTag(domain, language),
             .detailIsAlert = domain.has_value(),
             .scoreText = report.healthScore ? fmt::format("{}%", *report.healthScore) : "SAT",
-            .gradeColor = SmartVisualStyle::color(report.healthGrade),
+            .gradeColor = SmartVisualStyle::color(report.shownGrade()),
             .temperatureText = std::nullopt,
             .temperatureColor = SmartVisualStyle::accent(),
             .canEject = report.physicalDisk.isExternalPhysical(),

@@ -45,7 +45,7 @@ SidebarActiveDriveCard::SidebarActiveDriveCard(QWidget* parent) : SmartPlate(9, 
 }
 
 void SidebarActiveDriveCard::setDrive(const DriveDiagnosticReport& drive, vyra::VyraLanguage language) {
-    const auto tint = SmartVisualStyle::color(drive.healthGrade);
+    const auto tint = SmartVisualStyle::color(drive.shownGrade());
     setColors(studioColor(tint, 0.11), studioColor(tint, 0.32), 1);
     symbol_->setSymbol(drive.physicalDisk.isInternal ? "internaldrive.fill" : "externaldrive.fill", studioColor(tint));
     caption_->setText(QString::fromStdString(vyra::vyraText("ACTIVE DRIVE", "AKTİF DİSK", std::nullopt, language)));

@@ -96,7 +96,7 @@ std::vector<SidebarDriveItem> sidebarDriveItems(const RedidIvuzuvViewModel& view
             .sizeText = "· " + vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes),
             .temperatureText = std::nullopt,
             .temperatureColor = SmartVisualStyle::accent(),
-            .gradeColor = SmartVisualStyle::color(report.healthGrade),
+            .gradeColor = SmartVisualStyle::color(report.shownGrade()),
             .score = report.healthScore,
             .isInternal = report.physicalDisk.isInternal,
             .isSelected = isSelected,

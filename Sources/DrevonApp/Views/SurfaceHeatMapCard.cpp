@@ -194,9 +194,9 @@ void SurfaceHeatMapCard::showProgress(const SurfaceScanSummary& summary) {
         subtitle =
             viewModel_.surfaceStageText().empty()
                 ? text(
-                      "Opening target and reading first uncached (F_NOCACHE) blocks. Large or sleeping USB drives "
+                      "Opening target and reading first uncached (O_DIRECT) blocks. Large or sleeping USB drives "
                       "may take a few seconds to spin up.",
-                      "Hedef açılıyor ve ilk önbelleksiz (F_NOCACHE) bloklar okunuyor. Uyuyan veya büyük harici "
+                      "Hedef açılıyor ve ilk önbelleksiz (O_DIRECT) bloklar okunuyor. Uyuyan veya büyük harici "
                       "disklerde ilk yanıt birkaç saniye sürebilir.",
                       language)
                 : viewModel_.surfaceStageText();

@@ -45,9 +45,14 @@ std::string formatETA(double seconds, vyra::VyraLanguage language) {
 }
 
 std::string surfaceBlockLocation(const SurfaceBlockSample& sample) {
-    const auto range = sample.locatedRanges().front();
-    return fmt::sprintf("LBA %llu · Offset 0x%llX · %llu B", static_cast<unsigned long long>(range.offset / 512),
-                        static_cast<unsigned long long>(range.offset), static_cast<unsigned long long>(range.length));
+    std::string lines;
+    for (const auto& range : sample.locatedRanges()) {
+        lines += fmt::sprintf("%sLBA %llu · Offset 0x%llX · %llu B", lines.empty() ? "" : "\n",
+                              static_cast<unsigned long long>(range.offset / 512),
+                              static_cast<unsigned long long>(range.offset),
+                              static_cast<unsigned long long>(range.length));
+    }
+    return lines;
 }
 
 std::string surfaceInspectorFigures(const SurfaceBlockSample& sample) {

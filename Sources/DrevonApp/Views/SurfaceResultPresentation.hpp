@@ -19,8 +19,9 @@ vyra::VyraColor surfaceRed();
 // large to count.
 std::string formatETA(double seconds, vyra::VyraLanguage language);
 
-// "LBA 2048 · Offset 0x100000 · 4096 B": the 512-byte sector, the byte offset and the length of the first
-// bytes the block names (where its read failed, not where its cell starts), as its CSV row does.
+// "LBA 2048 · Offset 0x100000 · 4096 B": the 512-byte sector, the byte offset and the length of the bytes the
+// block names (where its reads failed, not where its cell starts), one line for each failed range, as its CSV
+// rows do.
 std::string surfaceBlockLocation(const SurfaceBlockSample& sample);
 // "%.2f ms · %.1f MB/s" of the inspected block.
 std::string surfaceInspectorFigures(const SurfaceBlockSample& sample);

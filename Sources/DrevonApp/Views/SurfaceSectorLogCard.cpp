@@ -79,8 +79,8 @@ void SurfaceSectorLogCard::rebuild(const SurfaceScanSummary& summary) {
     content_->addWidget(makeHeader(summary));
     if (viewModel_.isReVerifyingBlocks()) {
         content_->addWidget(new ActiveOperationStatusBox(
-            QString::fromStdString(text("Re-Verifying Suspect Blocks (3× F_NOCACHE Passes)…",
-                                        "Şüpheli Bloklar 3× F_NOCACHE ile Yeniden Doğrulanıyor…", language)),
+            QString::fromStdString(text("Re-Verifying Suspect Blocks (3× O_DIRECT Passes)…",
+                                        "Şüpheli Bloklar 3× O_DIRECT ile Yeniden Doğrulanıyor…", language)),
             QString::fromStdString(
                 text("Separating transient USB/OS hiccups from permanent hardware bad sectors.",
                      "Geçici USB/sistem gecikmeleri kalıcı donanım bozuk sektörlerinden ayrıştırılıyor.", language))));

@@ -135,7 +135,8 @@ void TrendChartCard::refresh() {
 }
 
 void TrendChartCard::showChange(const HealthTrendDelta& delta) {
-    const auto row = trendChangeRow(delta, viewModel_.language());
+    const auto* drive = viewModel_.selectedDrive();
+    const auto row = trendChangeRow(delta, drive == nullptr || drive->hasSectorCount(), viewModel_.language());
     const auto bold = studioMonospacedFont(StudioTextStyle::caption, QFont::Bold);
     const auto plain = studioMonospacedFont(StudioTextStyle::caption);
     changes_->addWidget(historyLabel(row.health.text, bold, row.health.color));

@@ -67,18 +67,21 @@ TrendChartGeometry trendChartGeometry(const std::vector<HealthHistorySnapshot>& 
     };
 }
 
-TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, vyra::VyraLanguage language) {
+TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, bool sectorsRead, vyra::VyraLanguage language) {
     const auto text = [language](const std::string& en, const std::string& tr) {
         return studioText(en, tr, language);
     };
     const auto& accent = SmartVisualStyle::accent();
     const auto health = signedCount(delta.healthDelta);
-    const auto badSectors = signedCount(delta.badSectorDelta);
+    const bool sectorsUnread = !sectorsRead && delta.badSectorDelta == 0;
+    const auto badSectors = sectorsUnread ? std::string("—") : signedCount(delta.badSectorDelta);
     TrendChangeRow row{
         .health = {text("Health Δ: " + health + "%", "Sağlık Δ: " + health + "%"),
                    delta.healthDelta < 0 ? StudioColors::orange() : accent},
         .badSectors = {text("Bad Sectors Δ: " + badSectors, "Bozuk Sektör Δ: " + badSectors),
-                       delta.badSectorDelta >= 1 ? StudioColors::red() : accent},
+                       sectorsUnread                 ? vyra::VyraGlassTokens::textSecondary()
+                       : delta.badSectorDelta >= 1 ? StudioColors::red()
+                                                   : accent},
         .written = std::nullopt,
         .temperatureRange = std::nullopt,
     };

@@ -48,7 +48,8 @@ struct TrendChangeRow {
     std::optional<TrendChangeText> temperatureRange;  // only when both bounds are known
 };
 
-// Every change keeps its own sign: a plus before zero and growth, the minus of a fall.
-TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, vyra::VyraLanguage language);
+// Every change keeps its own sign: a plus before zero and growth, the minus of a fall. Where the drive's sector
+// count is not read (`sectorsRead` false), an unchanged count is "—": its snapshots hold a 0 nobody counted.
+TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, bool sectorsRead, vyra::VyraLanguage language);
 
 }  // namespace drevon::app

@@ -208,8 +208,8 @@ private:
         lastReport_ = Steady::now();
         onProgress_(DataConsistencyProgress(
             std::min(static_cast<double>(bytesVerifiedTwice) / static_cast<double>(budget_), 0.99),
-            fmt::format("Double-reading with F_NOCACHE + SHA-256 ({} files)\u2026", filesVerified),
-            fmt::format("F_NOCACHE + SHA-256 çift okuma doğrulaması ({} dosya)\u2026", filesVerified),
+            fmt::format("Double-reading with O_DIRECT + SHA-256 ({} files)\u2026", filesVerified),
+            fmt::format("O_DIRECT + SHA-256 çift okuma doğrulaması ({} dosya)\u2026", filesVerified),
             bytesVerifiedTwice, budget_, filesVerified, mismatchCount, readErrors, path.filename().string()));
     }
 

@@ -105,6 +105,11 @@ Pillar mediaPillar(const DriveDiagnosticReport& drive, const std::optional<Drive
                    const std::optional<SurfaceScanRecord>& surface) {
     Pillar p;
     p.evidence = drive.hasDriveCounters() || drive.hasKernelErrorCounters() || surface.has_value();
+    if (!drive.hasDriveCounters()) {
+        // The kernel's counters or a scan say nothing of the sectors the drive itself keeps count of.
+        p.partialClean = {"No bad sectors or I/O errors in what was read; the drive's own sector counts were not read.",
+                          "Okunanlarda bozuk sektör veya G/Ç hatası yok; diskin kendi sektör sayaçları okunamadı."};
+    }
     // The report's media figure also counts the kernel's I/O errors, which are weighed below on their own:
     // only the rest is the drive's word. On the ATA path that figure already counts the pending sectors,
     // so adding the two would count a pending sector twice.

@@ -79,8 +79,8 @@ inline constexpr AlertTexts surfaceBadSectors{
     "surface-bad-sectors",
     "Surface Scan Detected {n} Unreadable Bad Block(s)!",
     "Yüzey Taramasında {n} Okunamayan Bozuk Blok Bulundu!",
-    "Direct F_NOCACHE read verification failed on {n} block(s) of {target}.",
-    "{target} üzerinde {n} blokta önbelleksiz (F_NOCACHE) okuma başarısız oldu.",
+    "Direct O_DIRECT read verification failed on {n} block(s) of {target}.",
+    "{target} üzerinde {n} blokta önbelleksiz (O_DIRECT) okuma başarısız oldu.",
     "Stop writing immediately and recover/clone important data using Pelorin.",
     "Hemen yazmayı durdurun ve önemli verilerinizi Pelorin ile kurtarın/klonlayın."};
 

@@ -55,10 +55,6 @@ struct OpenTarget {
     std::uint64_t size;
 };
 
-// The user reads the refusal in the interface language in effect when it happens.
-std::string inInterfaceLanguage(std::string en, std::string tr) {
-    return vyra::vyraText(en, tr, std::nullopt, vyra::VyraLanguage::current());
-}
 
 }  // namespace
 
@@ -119,11 +115,11 @@ RandomSeekProfileResult RandomSeekProfiler::runSeekProfile(
     const std::int64_t totalSamples = 4 * perTier;
     const auto targets = collectReadableTargets(rootPath, kMaxTargets);
     if (targets.empty()) {
+        // The studio's user reads the refusal in the interface language in effect; the command line in English.
         throw ProfilerError(kErrorDomain, kNoTargetFiles,
-                            inInterfaceLanguage("No readable local files >= 1 MiB found under " + rootPath +
-                                                    " for read-only seek profiling.",
-                                                "Salt-okunur erişim profili için " + rootPath +
-                                                    " altında 1 MiB veya daha büyük okunabilir yerel dosya bulunamadı."));
+                            "No readable local files >= 1 MiB found under " + rootPath + " for read-only seek profiling.",
+                            "Salt-okunur erişim profili için " + rootPath +
+                                " altında 1 MiB veya daha büyük okunabilir yerel dosya bulunamadı.");
     }
     std::vector<OpenTarget> files;
     for (const auto& [path, size] : targets) {
@@ -134,8 +130,8 @@ RandomSeekProfileResult RandomSeekProfiler::runSeekProfile(
     }
     if (files.empty()) {
         throw ProfilerError(kErrorDomain, kTargetsNotOpened,
-                            inInterfaceLanguage("Permission denied opening local target files under " + rootPath + ".",
-                                                rootPath + " altındaki yerel hedef dosyaları açma izni reddedildi."));
+                            "Permission denied opening local target files under " + rootPath + ".",
+                            rootPath + " altındaki yerel hedef dosyaları açma izni reddedildi.");
     }
 
     const auto start = Steady::now();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -137,6 +139,19 @@ std::optional<Texts> countersNotRead(const DriveDiagnosticReport& drive) {
 }
 
 // The verdict line: what failed, what could not run and, for a pass, what its counts left unread.
+// How much a pass rests on: the bytes its surface probe read, when it probed.
+Texts readAmount(const std::optional<std::uint64_t>& probedBytes) {
+    if (!probedBytes) return {};
+    const auto read = vyra::VyraByteFormatter::format(
+        static_cast<std::int64_t>(std::min<std::uint64_t>(*probedBytes, std::numeric_limits<std::int64_t>::max())));
+    return {fmt::format(" The surface probe read {}.", read), fmt::format(" Yüzey sondajı {} okudu.", read)};
+}
+
+Texts withReadAmount(Texts summary, const std::optional<std::uint64_t>& probedBytes) {
+    const auto [en, tr] = readAmount(probedBytes);
+    return {summary.first + en, summary.second + tr};
+}
+
 Texts summaryOf(const SmartSelfTestReport& report, bool checkedAnything, const std::optional<Texts>& notCovered) {
     const auto kind = report.kind;
     const auto [succeeded, failed, skipped] = report.stageCounts();
@@ -258,6 +273,7 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
              "S.M.A.R.T. ve Çekirdek G/Ç hata sayaçları denetleniyor…");
     stages.push_back(smartKernelStage(drive));
 
+    std::optional<std::uint64_t> probedBytes;
     if (probesSurface && !isSet(shouldCancel)) {
         announce("Running read-only surface latency spot check…",
                  "Salt-okunur yüzey gecikme ve bozuk blok kontrolü yapılıyor…");
@@ -267,8 +283,10 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
                                                            static_cast<std::uint64_t>(budget.files * budget.bytesPerFile));
         });
         try {
-            stages.push_back(surfaceStage(surfaceScanner_.scanMountedVolumeFiles(
-                root, volume->name, budget.files, budget.bytesPerFile, {}, shouldCancel, {})));
+            const auto probe = surfaceScanner_.scanMountedVolumeFiles(root, volume->name, budget.files,
+                                                                      budget.bytesPerFile, {}, shouldCancel, {});
+            probedBytes = probe.scannedBytes;
+            stages.push_back(surfaceStage(probe));
         } catch (const SurfaceScanError& error) {
             stages.push_back(skippedSurfaceStage(error.localizedDescription()));
         } catch (const std::exception& error) {
@@ -297,7 +315,9 @@ SmartSelfTestReport SmartSelfTestEngine::runSelfTest(const DriveDiagnosticReport
     report.passed = report.stageCounts().failed == 0 && checkedAnything;
     // A skipped counter stage already says it read neither count.
     const auto notCovered = report.stages[usedHardwareTest ? 1 : 0].wasSkipped() ? std::nullopt : countersNotRead(drive);
-    const auto summary = summaryOf(report, checkedAnything, notCovered);
+    // A pass says how much it read: a few megabytes vouch for little.
+    const auto summary = report.passed ? withReadAmount(summaryOf(report, checkedAnything, notCovered), probedBytes)
+                                       : summaryOf(report, checkedAnything, notCovered);
     report.summaryEN = summary.first;
     report.summaryTR = summary.second;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <array>
 #include <cstdint>
 #include <tuple>
@@ -9,6 +10,8 @@
 
 #include "HostPlatform/CharacterPrefix.hpp"
 #include "HostPlatform/DiagnosticReports.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/Linux/KernelCrashRecords.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "HostPlatform/Uuid.hpp"
 #include "VyraKit/System/Utf8Decoding.hpp"
@@ -117,6 +120,16 @@ std::string joinedPaths(const std::vector<std::filesystem::path>& folders) {
     return joined;
 }
 
+// The folders this user may not list, and the pstore folders with nothing mounted on them.
+std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> closedAndUnmounted(
+    const std::vector<std::filesystem::path>& folders) {
+    std::pair<std::vector<std::filesystem::path>, std::vector<std::filesystem::path>> split;
+    for (const auto& folder : folders) {
+        (host::isUnmountedPstore(folder) ? split.second : split.first).push_back(folder);
+    }
+    return split;
+}
+
 }  // namespace
 
 StoragePanicForensicsScanner::StoragePanicForensicsScanner(host::LinuxRoot root) : root_(std::move(root)) {}
@@ -160,16 +173,37 @@ std::vector<StoragePanicEvent> StoragePanicForensicsScanner::scanRecentStoragePa
 std::vector<std::filesystem::path> StoragePanicForensicsScanner::unreadableFolders(
     const std::optional<std::vector<std::filesystem::path>>& directories) const {
     auto folders = directories ? *directories : host::diagnosticReportFolders(root_);
-    std::erase_if(folders, [](const std::filesystem::path& folder) { return !host::isFolderClosedToUser(folder); });
+    std::erase_if(folders, [&](const std::filesystem::path& folder) {
+        return !host::isFolderClosedToUser(folder) && (host::isSimulatedMachine() || !host::isUnmountedPstore(folder));
+    });
     return folders;
 }
 
 std::string StoragePanicForensicsScanner::foldersNotReadEN(const std::vector<std::filesystem::path>& folders) {
-    return fmt::format("Panic reports not read in {}: listing needs root.", joinedPaths(folders));
+    const auto [closed, unmounted] = closedAndUnmounted(folders);
+    std::vector<std::string> parts;
+    if (!closed.empty()) parts.push_back(fmt::format("Panic reports not read in {}: listing needs root.", joinedPaths(closed)));
+    if (!unmounted.empty()) {
+        parts.push_back(fmt::format("Crash records not read: no pstore file system is mounted on {}, so the kernel "
+                                    "could keep none there.",
+                                    joinedPaths(unmounted)));
+    }
+    return fmt::format("{}", fmt::join(parts, " "));
 }
 
 std::string StoragePanicForensicsScanner::foldersNotReadTR(const std::vector<std::filesystem::path>& folders) {
-    return fmt::format("{} içindeki panic raporları okunamadı: listelemek için root gerekir.", joinedPaths(folders));
+    const auto [closed, unmounted] = closedAndUnmounted(folders);
+    std::vector<std::string> parts;
+    if (!closed.empty()) {
+        parts.push_back(fmt::format("{} içindeki panic raporları okunamadı: listelemek için root gerekir.",
+                                    joinedPaths(closed)));
+    }
+    if (!unmounted.empty()) {
+        parts.push_back(fmt::format("Çökme kayıtları okunamadı: {} üzerine pstore dosya sistemi bağlı değil, çekirdek "
+                                    "oraya kayıt bırakamazdı.",
+                                    joinedPaths(unmounted)));
+    }
+    return fmt::format("{}", fmt::join(parts, " "));
 }
 
 std::optional<StoragePanicEvent> StoragePanicForensicsScanner::classifyDiagnosticReportText(

@@ -29,11 +29,13 @@ public:
         std::int64_t maxResults) const;
 
     // The folders of `directories` (the system's report folders when none are given) that exist but this user
-    // may not list: the reports in them were not looked at, so finding none says nothing of them.
+    // may not list, and a pstore folder with no pstore mounted on it: the reports in them were not looked at
+    // (or could not be kept), so finding none says nothing of them.
     std::vector<std::filesystem::path> unreadableFolders(
         const std::optional<std::vector<std::filesystem::path>>& directories) const;
 
-    // What is shown where reports went unread: "Panic reports not read in /sys/fs/pstore: listing needs root."
+    // What is shown where reports went unread: "Panic reports not read in /sys/fs/pstore: listing needs root.",
+    // and for a pstore folder with nothing mounted on it that no crash record could be kept there.
     static std::string foldersNotReadEN(const std::vector<std::filesystem::path>& folders);
     static std::string foldersNotReadTR(const std::vector<std::filesystem::path>& folders);
 

@@ -204,8 +204,8 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
             onProgress(SustainedCacheProfileProgress(
                 std::clamp(static_cast<double>(k + 1) / static_cast<double>(chunks), 0.0, 1.0), written, plannedMB,
                 throughput, temperature,
-                fmt::format("Streaming uncached F_NOCACHE writes: {} / {} MiB\u2026", written, plannedMB),
-                fmt::format("Önbelleksiz F_NOCACHE sürekli yazım ölçülüyor: {} / {} MiB\u2026", written, plannedMB)));
+                fmt::format("Streaming uncached O_DIRECT writes: {} / {} MiB\u2026", written, plannedMB),
+                fmt::format("Önbelleksiz O_DIRECT sürekli yazım ölçülüyor: {} / {} MiB\u2026", written, plannedMB)));
         }
     }
     const double elapsed = std::max(secondsSince(start), 0.01);

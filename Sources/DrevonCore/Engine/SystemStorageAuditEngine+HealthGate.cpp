@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
 
@@ -14,6 +15,11 @@ public:
     void raise(FleetHealthGateStatus status, std::string finding) {
         if (rawValue(status) > rawValue(status_)) status_ = status;
         findings_.push_back(std::move(finding));
+    }
+
+    // A status reached without a finding of its own.
+    void raiseTo(FleetHealthGateStatus status) {
+        if (rawValue(status) > rawValue(status_)) status_ = status;
     }
 
     // A finding that changes nothing about the status.
@@ -69,6 +75,16 @@ void judgePanics(GateTally& tally, const std::vector<StoragePanicEvent>& panics)
     }
 }
 
+// What of a drive was not read: its own counters, its driver's error counters; empty when both were.
+std::string unreadOfDrive(const DriveDiagnosticReport& drive) {
+    if (!drive.hasDriveCounters() && !drive.hasKernelErrorCounters()) {
+        return "S.M.A.R.T. and kernel error counters of " + drive.id;
+    }
+    if (!drive.hasDriveCounters()) return "S.M.A.R.T. of " + drive.id;
+    if (!drive.hasKernelErrorCounters()) return "kernel error counters of " + drive.id;
+    return {};
+}
+
 }  // namespace
 
 SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHealthGate(
@@ -79,27 +95,48 @@ SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHea
     for (const auto& drive : drives) judgeDrive(tally, drive, baselineDeltas, strict);
     judgePanics(tally, storagePanics);
     const auto findingCount = tally.findings().size();
-    // The gate weighs no kernel log events; it says how many of the drives' it counted, and when the log could
-    // not even be read, so an OK never stands for a log nobody saw.
+    // The gate weighs no kernel log events; it says how many of the drives' it counted. Every source that was
+    // not read (a drive's counters, the kernel log, crash-record folders) is named, so an OK never stands for
+    // it; a strict gate takes any of them as a warning. An unread kernel log leads the headline.
+    std::vector<std::string> unread;
+    for (const auto& drive : drives) {
+        const auto what = unreadOfDrive(drive);
+        if (what.empty()) continue;
+        tally.note(fmt::format("NOT CHECKED [{}] {}: {} not read", drive.id, drive.displayName(), what));
+        unread.push_back(what);
+    }
     if (!kernelLog.wasRead) tally.note(fmt::format("NOT CHECKED [kernel log]: {}", kernelLogNotReadAdvice()));
-    if (const auto drives = kernelLog.total(KernelEventSource::drive); kernelLog.wasRead && drives.events > 0) {
+    if (const auto driveErrors = kernelLog.total(KernelEventSource::drive);
+        kernelLog.wasRead && driveErrors.events > 0) {
         tally.note(fmt::format("NOTED [kernel log]: {} storage I/O error(s) of drives in the last {}h, {} critical",
-                               drives.events, kernelLog.windowHours, drives.critical));
+                               driveErrors.events, kernelLog.windowHours, driveErrors.critical));
     }
     if (!unreadPanicFolders.empty()) {
         tally.note("NOT CHECKED [panic reports]: " +
                    StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders));
+        unread.emplace_back("crash records");
     }
+    const bool somethingUnread = !unread.empty() || !kernelLog.wasRead;
+    if (strict && somethingUnread) tally.raiseTo(FleetHealthGateStatus::warning);
 
     const auto driveCount = drives.size();
+    const auto notChecked = unread.empty() ? std::string() : fmt::format("; NOT CHECKED: {}", fmt::join(unread, ", "));
     std::string summary;
     switch (tally.status()) {
         case FleetHealthGateStatus::healthy:
-            summary = fmt::format("OK — All {} drive(s) healthy, 0 active degradations, 0 storage panics.", driveCount);
+            summary = somethingUnread
+                          ? fmt::format("OK — No finding in what was read across {} drive(s){}.", driveCount,
+                                        notChecked)
+                          : fmt::format("OK — All {} drive(s) healthy, 0 active degradations, 0 storage panics.",
+                                        driveCount);
             break;
         case FleetHealthGateStatus::warning:
-            summary = fmt::format("WARNING — {} non-fatal storage warning(s) across {} drive(s).", findingCount,
-                                  driveCount);
+            // Under a strict gate only what was not read may have raised it.
+            summary = findingCount == 0
+                          ? fmt::format("WARNING — No finding in what was read across {} drive(s){}.", driveCount,
+                                        notChecked)
+                          : fmt::format("WARNING — {} non-fatal storage warning(s) across {} drive(s).", findingCount,
+                                        driveCount);
             break;
         case FleetHealthGateStatus::critical:
             summary = fmt::format("CRITICAL — {} urgent storage finding(s) detected across {} drive(s)!", findingCount,

@@ -60,9 +60,9 @@ public:
                                                   const std::vector<std::filesystem::path>& unreadPanicFolders = {});
 
     // `baselineDeltas` is keyed by drive report id. Advisory alerts count only when `strict`. Storage errors
-    // in the kernel log raise the status as the audit grades them; a log that was not read raises nothing
-    // but is named among the findings, so an OK never stands for a log nobody looked at; so are panic report
-    // folders that could not be read.
+    // in the kernel log raise the status as the audit grades them. What was not read (a drive's S.M.A.R.T. or
+    // error counters, the kernel log, panic report folders) is named among the findings and in the summary, so
+    // an OK never stands for it; it raises nothing, unless `strict`, which makes it a warning.
     static HealthGateResult evaluateHealthGate(const std::vector<DriveDiagnosticReport>& drives,
                                                const std::map<std::string, DriveBaselineDelta>& baselineDeltas,
                                                const std::vector<StoragePanicEvent>& storagePanics,

@@ -214,6 +214,14 @@ bool DriveDiagnosticReport::hasKernelErrorCounters() const {
     return kernelTelemetry && kernelTelemetry->errorCountersReported;
 }
 
+bool DriveDiagnosticReport::healthRestsOnNothingRead() const {
+    return healthScore.has_value() && !hasDriveCounters() && !hasKernelErrorCounters();
+}
+
+DriveHealthGrade DriveDiagnosticReport::shownGrade() const {
+    return healthRestsOnNothingRead() ? DriveHealthGrade::unknown : healthGrade;
+}
+
 std::optional<ferrow::DiskVolumeInfo> DriveDiagnosticReport::firstMountedVolume() const {
     for (const auto& volume : physicalDisk.volumes) {
         if (volume.isMounted && volume.mountPoint) return volume;
@@ -227,7 +235,11 @@ std::int64_t DriveDiagnosticReport::warningOrCriticalAttributeCount() const {
 }
 
 void toJson(host::Json& out, const DriveDiagnosticReport& v) {
-    reportMembers(host::JsonObjectWriter{out}, v);
+    host::JsonObjectWriter writer{out};
+    reportMembers(writer, v);
+    // "smartSource" keeps its stored value ("macOS diskutil"); the label says what it was on this system.
+    writer("healthEstimatedWithNothingRead", v.healthRestsOnNothingRead())("smartSourceLabel",
+                                                                           std::string(labelEN(v.smartSource)));
     unreadjson::markUnread(out, unreadCounterKeys(v));
 }
 

@@ -197,9 +197,19 @@ struct DriveDiagnosticReport {
     bool hasSectorCount() const;
     // The kernel driver's error and retry counters were read.
     bool hasKernelErrorCounters() const;
+    // Neither the drive's own counters nor its driver's error counters were read: the health score is an
+    // estimate that rests on nothing measured, and its grade says nothing. Written to JSON as
+    // "healthEstimatedWithNothingRead", beside "smartSourceLabel", the source as this system names it.
+    bool healthRestsOnNothingRead() const;
+    // The grade a view shows and colours by: unknown for a score that rests on nothing read.
+    DriveHealthGrade shownGrade() const;
 
     bool operator==(const DriveDiagnosticReport&) const = default;
 };
+
+// What a health score resting on nothing read is called in place of its grade.
+inline constexpr std::string_view kHealthEstimateNothingReadEN = "estimate, nothing read";
+inline constexpr std::string_view kHealthEstimateNothingReadTR = "tahmin, hiçbir şey okunmadı";
 
 void toJson(host::Json& out, const DriveDiagnosticReport& value);
 void fromJson(const host::Json& in, DriveDiagnosticReport& value);

@@ -141,7 +141,10 @@ std::string markdownAction(std::string action, const std::vector<std::string>& o
 }
 
 std::string markdownDriveLine(const DriveDiagnosticReport& drive, bool turkish) {
-    const std::string health = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "N/A";
+    std::string health = drive.healthScore ? fmt::format("{}%", *drive.healthScore) : "N/A";
+    if (drive.healthRestsOnNothingRead()) {
+        health += fmt::format(" ({})", turkish ? kHealthEstimateNothingReadTR : kHealthEstimateNothingReadEN);
+    }
     const std::string temperature = drive.temperatureCelsius ? fmt::format("{}°C", *drive.temperatureCelsius) : "—";
     std::string kernel = "—";
     if (drive.kernelTelemetry) {
@@ -156,11 +159,10 @@ std::string markdownDriveLine(const DriveDiagnosticReport& drive, bool turkish) 
 
 // The grade beside what it does not cover; an unread kernel log (a grade with no evidence of the kernel's errors)
 // is named before the grade.
-std::string gradeLine(std::string_view label, const std::string& grade, const std::string& notCovering,
-                      bool kernelLogUnread) {
-    if (notCovering.empty()) return fmt::format("- **{}:** {}", label, grade);
-    if (kernelLogUnread) return fmt::format("- **{}:** {} — {}", label, notCovering, grade);
-    return fmt::format("- **{}:** {} — {}", label, grade, notCovering);
+std::string gradeValue(const std::string& grade, const std::string& notCovering, bool kernelLogUnread) {
+    if (notCovering.empty()) return grade;
+    if (kernelLogUnread) return fmt::format("{} — {}", notCovering, grade);
+    return fmt::format("{} — {}", grade, notCovering);
 }
 
 }  // namespace
@@ -174,24 +176,37 @@ std::string SystemStorageAuditReport::kernelErrorCountText(bool turkish) const {
     return listedOfCountedText(listed, kernelErrorEventsCounted.value_or(listed), turkish);
 }
 
+std::vector<SystemStorageAuditReport::HeadlineFigure> SystemStorageAuditReport::headlineFigures(bool turkish) const {
+    const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
+    const auto notCovering = gradeNotCoveringText(turkish);
+    // Panics found where some folders could not be read are not all there are: the count says so.
+    auto panics = std::to_string(storagePanicEvents.size());
+    if (panicReportsNotReadReason) {
+        panics += fmt::format(" ({}: {})", turkish ? "eksik" : "incomplete", *panicReportsNotReadReason);
+    }
+    return {
+        {std::string(t.overallGrade), gradeValue(fmt::format("{} ({}/100)", rawValue(letterGrade), overallScore),
+                                                 notCovering, kernelLogNotReadReason.has_value())},
+        {std::string(t.findings), fmt::format("Critical {} · Warning {} · Advisory {}", criticalFindingCount,
+                                              warningFindingCount, advisoryFindingCount)},
+        {fmt::format(fmt::runtime(t.kernelErrorsInWindow), kernelLogWindowHours),
+         kernelLogNotReadReason ? std::string(kernelLogNotReadAdvice(turkish)) : kernelErrorCountText(turkish)},
+        {std::string(t.storagePanics), std::move(panics)},
+    };
+}
+
 std::vector<std::string> SystemStorageAuditReport::markdownSummaryLines(bool turkish) const {
     const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
     const auto& actions = turkish ? prioritizedActionsTR : prioritizedActionsEN;
-    const auto notCovering = gradeNotCoveringText(turkish);
     std::vector<std::string> lines = {
         fmt::format("# Drevon — {}", t.title),
         fmt::format("- **Host:** {}", markdownEscaped(hostName)),
-        gradeLine(t.overallGrade, fmt::format("{} ({}/100)", rawValue(letterGrade), overallScore),
-                  markdownEscaped(notCovering), kernelLogNotReadReason.has_value()),
-        fmt::format("- **{}:** Critical {} · Warning {} · Advisory {}", t.findings, criticalFindingCount,
-                    warningFindingCount, advisoryFindingCount),
-        fmt::format("- **{}:** {}", fmt::format(fmt::runtime(t.kernelErrorsInWindow), kernelLogWindowHours),
-                    kernelLogNotReadReason ? std::string(kernelLogNotReadAdvice(turkish))
-                                           : kernelErrorCountText(turkish)),
-        fmt::format("- **{}:** {}", t.storagePanics, storagePanicEvents.size()),
-        "",
-        fmt::format("## {} ({})", t.physicalDrives, drives.size()),
     };
+    for (const auto& figure : headlineFigures(turkish)) {
+        lines.push_back(fmt::format("- **{}:** {}", figure.label, markdownEscaped(figure.value)));
+    }
+    lines.emplace_back();
+    lines.push_back(fmt::format("## {} ({})", t.physicalDrives, drives.size()));
     for (const auto& drive : drives) lines.push_back(markdownDriveLine(drive, turkish));
     if (!actions.empty()) {
         lines.emplace_back();

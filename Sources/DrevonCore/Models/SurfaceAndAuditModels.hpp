@@ -78,6 +78,15 @@ struct SystemStorageAuditReport {
     // The kernel errors listed, as "40 of 308" when more were counted.
     std::string kernelErrorCountText(bool turkish) const;
 
+    // The audit's headline figures as every form shows them, label first: the grade with what it does not
+    // cover, the finding counts, the kernel errors in the window and the storage panics, each of the last two
+    // saying why it was not read where its source could not be read.
+    struct HeadlineFigure {
+        std::string label;
+        std::string value;
+    };
+    std::vector<HeadlineFigure> headlineFigures(bool turkish) const;
+
     // The audit as a Markdown document, without a final line feed.
     std::string toMarkdownSummary(bool turkish) const;
     // The same summary line by line, so that a line break inside a drive's name stays inside its line.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "DrevonCore/Models/UnreadJsonValues.hpp"
 #include "FerrowCore/Models/RecordClamps.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/JsonCodec.hpp"
@@ -105,6 +106,13 @@ std::int64_t atLeastZero(std::int64_t value) { return std::max<std::int64_t>(val
 // Not-a-number never survives: a broken measurement must not travel on as NaN.
 double atLeastZero(double value) { return std::isnan(value) ? 0.0 : std::max(value, 0.0); }
 
+// The four counters a driver without error counters never measured.
+const std::vector<unreadjson::StandIn>& unreportedCounterStandIns() {
+    static const std::vector<unreadjson::StandIn> standIns{
+        {"readErrors", 0}, {"writeErrors", 0}, {"readRetries", 0}, {"writeRetries", 0}};
+    return standIns;
+}
+
 }  // namespace
 
 // ---- Kernel block-driver counters ----
@@ -117,11 +125,14 @@ double KernelDriverTelemetry::avgWriteLatencyMs() const { return averageMs(total
 void toJson(host::Json& out, const KernelDriverTelemetry& v) {
     host::JsonObjectWriter writer{out};
     kernelMembers(writer, v);
-    if (!v.errorCountersReported) writer("errorCountersReported", false);
+    if (v.errorCountersReported) return;
+    writer("errorCountersReported", false);
+    unreadjson::markUnread(out, {"readErrors", "writeErrors", "readRetries", "writeRetries"});
 }
 
 void fromJson(const host::Json& in, KernelDriverTelemetry& v) {
-    host::JsonObjectReader reader{in};
+    host::Json storage;
+    host::JsonObjectReader reader{unreadjson::withStandIns(in, unreportedCounterStandIns(), storage)};
     kernelMembers(reader, v);
     std::optional<bool> reported;
     reader("errorCountersReported", reported);
@@ -416,14 +427,14 @@ std::string DataConsistencyResult::verdictEN() const {
             readErrorCount);
     }
     return fmt::format("BIT-EXACT CONSISTENT: {} block(s) across {} file(s) matched identical SHA-256 hashes on 2 "
-                       "cold F_NOCACHE passes.",
+                       "cold O_DIRECT passes.",
                        chunksCompared, filesVerified);
 }
 
 std::string DataConsistencyResult::verdictTR() const {
     if (wasCancelled) return "Çift-okuma tutarlılık doğrulaması kullanıcı tarafından iptal edildi.";
     if (hashMismatchCount > 0) {
-        return fmt::format("KRİTİK SESSİZ VERİ BOZULMASI (BIT-ROT): {} blok 2 soğuk F_NOCACHE okumada FARKLI SHA-256 "
+        return fmt::format("KRİTİK SESSİZ VERİ BOZULMASI (BIT-ROT): {} blok 2 soğuk O_DIRECT okumada FARKLI SHA-256 "
                            "üretti — bozuk disk, kablo veya USB köprüsü!",
                            hashMismatchCount);
     }
@@ -431,7 +442,7 @@ std::string DataConsistencyResult::verdictTR() const {
         return fmt::format("OKUMA KARARSIZLIĞI: Çift okuma sırasında {} donanım okuma hatası oluştu.",
                            readErrorCount);
     }
-    return fmt::format("BİT-BİT TUTARLI: {} dosyadaki {} blok 2 ayrı soğuk F_NOCACHE okumada birebir aynı SHA-256 "
+    return fmt::format("BİT-BİT TUTARLI: {} dosyadaki {} blok 2 ayrı soğuk O_DIRECT okumada birebir aynı SHA-256 "
                        "değerini verdi.",
                        filesVerified, chunksCompared);
 }

@@ -31,6 +31,11 @@ std::string buildHTML(const std::vector<DriveDiagnosticReport>& reports,
                       const std::map<std::string, DriveUserNote>& driveNotes, vyra::VyraLanguage language,
                       std::chrono::system_clock::time_point generatedAt = std::chrono::system_clock::now());
 
+// The page of a storage audit: its grade and figures as the text and Markdown forms give them, then the page of
+// its drives and top writers.
+std::string buildAuditHTML(const SystemStorageAuditReport& audit, vyra::VyraLanguage language,
+                           std::chrono::system_clock::time_point generatedAt = std::chrono::system_clock::now());
+
 // The JSON bundle's document; scripts and fleet tools read its keys.
 struct BundleExport {
     std::chrono::system_clock::time_point generatedAt{};

@@ -152,7 +152,12 @@ std::optional<DriveUserNote> noteFor(const DriveDiagnosticReport& report,
 std::string driveCard(const DriveDiagnosticReport& report, const std::map<std::string, DriveUserNote>& driveNotes,
                       bool turkish) {
     const auto note = noteFor(report, driveNotes);
-    const std::string_view colour = gradeColour(report.healthGrade);
+    // A score that rests on nothing read keeps its number, but neither a grade nor its colour.
+    const bool estimate = report.healthRestsOnNothingRead();
+    const std::string_view colour = gradeColour(report.shownGrade());
+    const std::string_view gradeText =
+        estimate ? (turkish ? kHealthEstimateNothingReadTR : kHealthEstimateNothingReadEN)
+                 : (turkish ? labelTR(report.healthGrade) : labelEN(report.healthGrade));
     std::string out = "<section class=\"card\">\n  <div class=\"drive-header\">\n    <div>\n      <h2>";
     out += escapeHTML(report.displayName());
     out += labelPill(note);
@@ -166,7 +171,7 @@ std::string driveCard(const DriveDiagnosticReport& report, const std::map<std::s
         "      <div class=\"score-num\">{1}</div>\n      <div class=\"score-label\">{2}</div>\n    </div>\n  </div>\n"
         "  <div class=\"metrics-grid\">\n    ",
         colour, orAbsent(report.healthScore, [](std::int64_t s) { return fmt::format("{}%", s); }),
-        escapeHTML(turkish ? labelTR(report.healthGrade) : labelEN(report.healthGrade)));
+        escapeHTML(gradeText));
     out += keyMetrics(report, turkish);
     out += "\n    ";
     out += kernelMetrics(report, turkish);

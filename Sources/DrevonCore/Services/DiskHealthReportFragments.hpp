@@ -45,6 +45,8 @@ std::string_view severityColour(SmartAttributeSeverity severity);
 std::string surfaceSection(const SurfaceScanSummary& scan, bool turkish);
 std::string verificationSection(const VolumeVerifyReport& report, bool turkish);
 std::string stressSection(const ThermalStressResult& result, bool turkish);
+// The audit's grade, what it does not cover, its finding counts, kernel errors and panics, and its actions.
+std::string auditSection(const SystemStorageAuditReport& audit, bool turkish);
 // Empty for an empty list; lists the first 10 writers.
 std::string writersSection(const std::vector<ProcessDiskIOItem>& writers, bool turkish);
 

@@ -60,15 +60,14 @@ std::string generationStamp(std::chrono::system_clock::time_point at) {
     return fmt::format("{:%Y-%m-%d %H:%M:%S}", local);
 }
 
-}  // namespace
-
-std::string buildHTML(const std::vector<DriveDiagnosticReport>& reports,
-                      const std::optional<SurfaceScanSummary>& surfaceScan,
-                      const std::optional<VolumeVerifyReport>& volumeVerify,
-                      const std::optional<ThermalStressResult>& thermalStress,
-                      const std::vector<ProcessDiskIOItem>& topWriters,
-                      const std::map<std::string, DriveUserNote>& driveNotes, vyra::VyraLanguage language,
-                      std::chrono::system_clock::time_point generatedAt) {
+// The page with `lead` (a finished section, or nothing) above the drive cards.
+std::string pageWith(const std::string& lead, const std::vector<DriveDiagnosticReport>& reports,
+                     const std::optional<SurfaceScanSummary>& surfaceScan,
+                     const std::optional<VolumeVerifyReport>& volumeVerify,
+                     const std::optional<ThermalStressResult>& thermalStress,
+                     const std::vector<ProcessDiskIOItem>& topWriters,
+                     const std::map<std::string, DriveUserNote>& driveNotes, vyra::VyraLanguage language,
+                     std::chrono::system_clock::time_point generatedAt) {
     const bool turkish = language == vyra::VyraLanguage::tr;
     std::string page = fmt::format(
         "<!DOCTYPE html>\n<html lang=\"{}\">\n<head>\n  <meta charset=\"utf-8\" />\n  <title>Drevon — {}</title>\n"
@@ -77,6 +76,7 @@ std::string buildHTML(const std::vector<DriveDiagnosticReport>& reports,
         "      <div class=\"meta\">{}</div>\n    </header>\n    ",
         turkish ? "tr" : "en", pageTitle.in(turkish), styleSheet, pageHeading.in(turkish), escapeHTML(host::hostName()),
         escapeHTML(host::operatingSystemText()), escapeHTML(generationStamp(generatedAt)));
+    page += lead;
     for (const auto& report : reports) page += fragments::driveCard(report, driveNotes, turkish);
     page += "\n    ";
     if (surfaceScan) page += fragments::surfaceSection(*surfaceScan, turkish);
@@ -90,6 +90,25 @@ std::string buildHTML(const std::vector<DriveDiagnosticReport>& reports,
         "\n    <footer class=\"meta\" style=\"text-align:center;margin-top:24px;\">\n      \n    </footer>\n  </div>\n"
         "</body>\n</html>";
     return page;
+}
+
+}  // namespace
+
+std::string buildHTML(const std::vector<DriveDiagnosticReport>& reports,
+                      const std::optional<SurfaceScanSummary>& surfaceScan,
+                      const std::optional<VolumeVerifyReport>& volumeVerify,
+                      const std::optional<ThermalStressResult>& thermalStress,
+                      const std::vector<ProcessDiskIOItem>& topWriters,
+                      const std::map<std::string, DriveUserNote>& driveNotes, vyra::VyraLanguage language,
+                      std::chrono::system_clock::time_point generatedAt) {
+    return pageWith({}, reports, surfaceScan, volumeVerify, thermalStress, topWriters, driveNotes, language,
+                    generatedAt);
+}
+
+std::string buildAuditHTML(const SystemStorageAuditReport& audit, vyra::VyraLanguage language,
+                           std::chrono::system_clock::time_point generatedAt) {
+    return pageWith(fragments::auditSection(audit, language == vyra::VyraLanguage::tr), audit.drives, std::nullopt,
+                    std::nullopt, std::nullopt, audit.topTBWWriters, {}, language, generatedAt);
 }
 
 }  // namespace drevon::DiskHealthReportBuilder

@@ -18,9 +18,14 @@ namespace {
 constexpr ReportLabel surfaceTitle{"Surface & Bad-Sector Latency Map", "Yüzey & Bozuk Sektör Tarama Haritası"};
 constexpr ReportLabel badBlocksLabel{"Bad Blocks", "Bozuk Sektör"};
 constexpr ReportLabel sectorLogTitle{"Slow & Bad Sector Log", "Yavaş / Bozuk Sektör Kayıtları"};
+constexpr ReportLabel blockColumn{"Block", "Blok"};
+constexpr ReportLabel lengthColumn{"Length", "Uzunluk"};
+constexpr ReportLabel latencyColumn{"Latency", "Gecikme"};
+constexpr ReportLabel tierColumn{"Tier", "Seviye"};
+constexpr ReportLabel detailColumn{"Detail", "Detay"};
 constexpr ReportLabel verificationTitle{"Filesystem Integrity Verification", "Dosya Sistemi Doğrulama (İlk Yardım)"};
-constexpr ReportLabel stressTitle{"Throughput & Thermal Stress Test (F_NOCACHE)",
-                                  "Hız & Termal Yavaşlama Testi (F_NOCACHE)"};
+constexpr ReportLabel stressTitle{"Throughput & Thermal Stress Test (O_DIRECT)",
+                                  "Hız & Termal Yavaşlama Testi (O_DIRECT)"};
 constexpr ReportLabel seqReadLabel{"Seq Read", "Sıralı Okuma"};
 constexpr ReportLabel seqWriteLabel{"Seq Write", "Sıralı Yazma"};
 constexpr ReportLabel randomReadLabel{"4K Read IOPS", "4K Okuma IOPS"};
@@ -46,22 +51,26 @@ std::string sectorLogRow(const SurfaceBlockSample& block, bool turkish) {
     } else {
         detail = absentValue;
     }
-    // Where the read failed, as the scan's CSV and mapfile name it, not where its cell starts.
-    const auto located = block.locatedRanges().front();
+    // Where the reads failed, every range as the scan's CSV and mapfile name it, not where its cell starts.
+    std::string located;
+    for (const auto& range : block.locatedRanges()) {
+        located += fmt::format("{}LBA {} (0x{}) · {} B", located.empty() ? "" : "<br>", range.offset / 512,
+                               fmt::sprintf("%llX", range.offset), range.length);
+    }
     return fmt::format(
-        "<tr>\n  <td class=\"mono\">#{}</td>\n  <td class=\"mono\">LBA {} (0x{})</td>\n  <td class=\"mono\">{}</td>\n"
+        "<tr>\n  <td class=\"mono\">#{}</td>\n  <td class=\"mono\">{}</td>\n  <td class=\"mono\">{}</td>\n"
         "  <td>{}</td>\n  <td class=\"mono\">{}</td>\n</tr>",
-        block.index, located.offset / 512, fmt::sprintf("%llX", located.offset),
-        fmt::sprintf("%.1f ms", block.latencyMs), escapeHTML(turkish ? labelTR(block.tier) : labelEN(block.tier)),
+        block.index, located, fmt::sprintf("%.1f ms", block.latencyMs), escapeHTML(turkish ? labelTR(block.tier) : labelEN(block.tier)),
         escapeHTML(detail));
 }
 
 std::string sectorLog(const std::vector<SurfaceBlockSample>& blocks, bool turkish) {
     if (blocks.empty()) return {};
     std::string out = fmt::format(
-        "<h3>{}</h3>\n<table>\n  <thead><tr><th>Blok</th><th>LBA / Offset</th><th>Gecikme</th><th>Seviye</th>"
-        "<th>Detay</th></tr></thead>\n  <tbody>",
-        sectorLogTitle.in(turkish));
+        "<h3>{}</h3>\n<table>\n  <thead><tr><th>{}</th><th>LBA / Offset · {}</th><th>{}</th><th>{}</th>"
+        "<th>{}</th></tr></thead>\n  <tbody>",
+        sectorLogTitle.in(turkish), blockColumn.in(turkish), lengthColumn.in(turkish), latencyColumn.in(turkish),
+        tierColumn.in(turkish), detailColumn.in(turkish));
     const std::size_t shown = std::min(blocks.size(), maxSectorLogRows);
     for (std::size_t i = 0; i < shown; ++i) out += sectorLogRow(blocks[i], turkish);
     out += "</tbody>\n</table>";

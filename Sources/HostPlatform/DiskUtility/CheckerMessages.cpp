@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 #include "HostPlatform/Linux/SysfsFile.hpp"
@@ -53,6 +55,31 @@ std::vector<CheckerProblem> answeredQuestions(const std::vector<std::string_view
         previous.reset();
     }
     return problems;
+}
+
+// The decimal number that follows `before` in the line; none when there is none or it does not fit.
+std::optional<std::uint64_t> numberAfter(std::string_view line, std::string_view before) {
+    const auto at = line.find(before);
+    if (at == std::string_view::npos) return std::nullopt;
+    const auto digits = line.substr(at + before.size());
+    std::uint64_t value = 0;
+    std::size_t count = 0;
+    for (; count < digits.size() && digits[count] >= '0' && digits[count] <= '9'; ++count) {
+        const auto digit = static_cast<std::uint64_t>(digits[count] - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (count == 0) return std::nullopt;
+    return value;
+}
+
+// Unit `index` at each of the sizes it may have; sizes whose range would not fit are left out.
+std::vector<DeviceByteRange> unitAtEachSize(std::uint64_t index, std::initializer_list<std::uint64_t> sizes) {
+    std::vector<DeviceByteRange> ranges;
+    for (const auto size : sizes) {
+        if (index <= (UINT64_MAX - size) / size) ranges.push_back({index * size, size});
+    }
+    return ranges;
 }
 
 // Problems in order of their lines.
@@ -121,6 +148,28 @@ bool isExfatReadFailure(std::string_view line) {
     if (line.starts_with("ERROR: ")) return line.starts_with("ERROR: failed to read");  // else a file's path follows
     return line.starts_with("failed to read") || line.find("read failed") != std::string_view::npos ||
            line.ends_with(": Input/output error");
+}
+
+std::vector<DeviceByteRange> e2fsckReadRanges(std::string_view line) {
+    if (!isE2fsckReadFailure(line)) return {};
+    const auto block = numberAfter(line, "block ");
+    return block ? unitAtEachSize(*block, {1024, 2048, 4096, 65536}) : std::vector<DeviceByteRange>{};
+}
+
+std::vector<DeviceByteRange> fatReadRanges(std::string_view line) {
+    if (!isFatReadFailure(line)) return {};
+    const auto offset = numberAfter(line, " at ");
+    // "Got <got> bytes instead of <wanted> at …" and "Read <wanted> bytes at …".
+    const auto wanted = line.starts_with("Got ") ? numberAfter(line, " instead of ") : numberAfter(line, "Read ");
+    if (!offset || !wanted || *wanted == 0) return {};
+    return {{*offset, *wanted}};
+}
+
+std::vector<DeviceByteRange> exfatReadRanges(std::string_view line) {
+    if (!isExfatReadFailure(line)) return {};
+    if (line.find("boot sector") != std::string_view::npos) return {{0, 512}};
+    const auto sector = numberAfter(line, "sector(");
+    return sector ? unitAtEachSize(*sector, {512, 1024, 2048, 4096}) : std::vector<DeviceByteRange>{};
 }
 
 }  // namespace host

@@ -5,11 +5,19 @@
 // "Input/output error" is no read failure.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace host {
+
+// Bytes of a device, from `offset` on.
+struct DeviceByteRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    bool operator==(const DeviceByteRange&) const = default;
+};
 
 // One problem and the lines of the checker's output that state it.
 struct CheckerProblem {
@@ -36,5 +44,13 @@ bool isFatReadFailure(std::string_view line);
 // fsck.exfat's: "failed to read bitmap", "sector(12) read failed", "… failed to check dentries: Input/output
 // error"; never one of its "ERROR: <path>: …" findings.
 bool isExfatReadFailure(std::string_view line);
+
+// The bytes a checker's read-failure line names, so the tool can read them again itself: fsck.fat names them
+// ("Read 512 bytes at 34816:…"); e2fsck names a block and fsck.exfat a sector of a size only the file system knows,
+// so each possible size gives one range ("failed to read boot sector" names its first sector). None when the line
+// names no place ("failed to read bitmap").
+std::vector<DeviceByteRange> e2fsckReadRanges(std::string_view line);
+std::vector<DeviceByteRange> fatReadRanges(std::string_view line);
+std::vector<DeviceByteRange> exfatReadRanges(std::string_view line);
 
 }  // namespace host

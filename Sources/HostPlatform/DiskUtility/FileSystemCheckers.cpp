@@ -30,6 +30,7 @@ const FileSystemChecker kExt{"e2fsck",
                              &fsckConvention,
                              &e2fsckFindings,
                              &isE2fsckReadFailure,
+                             &e2fsckReadRanges,
                              "********** WARNING: Filesystem still has errors **********"};
 // -n alone: fsck.fat's -f would salvage chains, and fsck.exfat takes no -f at all.
 const FileSystemChecker kFat{"fsck.fat",
@@ -39,6 +40,7 @@ const FileSystemChecker kFat{"fsck.fat",
                              &fatTable,
                              &fatFindings,
                              &isFatReadFailure,
+                             &fatReadRanges,
                              ""};
 const FileSystemChecker kExFat{"fsck.exfat",
                                {"/usr/sbin/fsck.exfat", "/sbin/fsck.exfat"},
@@ -47,6 +49,7 @@ const FileSystemChecker kExFat{"fsck.exfat",
                                &fsckConvention,
                                &exfatFindings,
                                &isExfatReadFailure,
+                               &exfatReadRanges,
                                ""};
 
 struct TypeChecker {

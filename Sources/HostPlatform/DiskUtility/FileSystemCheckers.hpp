@@ -31,6 +31,8 @@ struct FileSystemChecker {
     std::vector<CheckerProblem> (*findingsIn)(const std::vector<std::string_view>& lines);
     // Whether one of its lines says the medium failed a read.
     bool (*isReadFailure)(std::string_view line);
+    // The bytes such a line names, to be read again before the medium is blamed.
+    std::vector<DeviceByteRange> (*readRangesIn)(std::string_view line);
     // Its closing line when it found problems, which the verification's own verdict says again; empty when none.
     std::string_view closingVerdict;
 };

@@ -59,13 +59,24 @@ std::string withPathShown(std::string text, const std::string& path) {
 
 std::string commandShown(const ToolCommand& command) { return shown(command.displayText()); }
 
-// The first of the checker's lines that says the medium failed a read.
+// The first of the checker's lines that says the medium failed a read and, unless `kernelSawFailure`, whose bytes
+// failed again when the tool read them.
 std::optional<std::string_view> readFailureLine(const FileSystemChecker& checker,
-                                                const std::vector<std::string_view>& lines) {
+                                                const std::vector<std::string_view>& lines, bool kernelSawFailure,
+                                                const RangeReadFailure& failsToRead) {
     for (const auto line : lines) {
-        if (checker.isReadFailure(line)) return line;
+        if (!checker.isReadFailure(line)) continue;
+        if (kernelSawFailure) return line;
+        const auto ranges = checker.readRangesIn(line);
+        if (!ranges.empty() && failsToRead && failsToRead(ranges)) return line;
     }
     return std::nullopt;
+}
+
+std::string unreadableMediumReason(const std::string& failedRead) {
+    return fmt::format("the medium could not be read ({}); a repair would write to the failing medium, so copy what "
+                       "can still be read first",
+                       failedRead);
 }
 
 // The checker's log, each problem as an "error: " line where it stated it, without its closing verdict.
@@ -187,7 +198,8 @@ bool answerMayNameDeviceRefusal(const VerifyTarget& target, VerifyPlan::Kind kin
 
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
                               const std::string& checkerOutput, const std::string& checkerErrors,
-                              const std::string& deviceRefusal, const std::string& kernelReadError) {
+                              const std::string& deviceRefusal, const std::string& kernelReadError,
+                              const RangeReadFailure& failsToRead) {
     const auto output = withPathShown(checkerOutput, target.path);
     const auto errors = withPathShown(checkerErrors, target.path);
     const auto lines = linesOf(output, errors);
@@ -201,12 +213,14 @@ ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& che
     // Every checker's 0 is a clean pass; other statuses mean what the checker's own table says.
     const auto finding = findingOf(target, checkerExitCode);
     // A medium that failed a read tells nothing about the file system on it, and a repair would write to it. The
-    // checker says so in its own words, or the kernel does while the checker reads.
+    // kernel says so while the checker reads, or a read of the bytes the checker names fails again.
     std::optional<std::string> readFailure;
     if (checkerExitCode != 0) {
-        if (const auto line = checker != nullptr ? readFailureLine(*checker, lines) : std::nullopt) {
+        const bool kernelSawFailure = !kernelReadError.empty();
+        if (const auto line = checker != nullptr ? readFailureLine(*checker, lines, kernelSawFailure, failsToRead)
+                                                 : std::nullopt) {
             readFailure = std::string(*line);
-        } else if (!kernelReadError.empty()) {
+        } else if (kernelSawFailure) {
             readFailure = "kernel: " + shown(kernelReadError);
         }
     }
@@ -219,9 +233,7 @@ ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& che
     if (readFailure) {
         out += fmt::format("The volume {} could not be read to the end: its medium failed a read.\n",
                            shown(target.volumeName));
-        notCheckedReason = fmt::format("the medium could not be read ({}); a repair would write to the failing "
-                                       "medium, so copy what can still be read first",
-                                       *readFailure);
+        notCheckedReason = unreadableMediumReason(*readFailure);
     } else if (finding == CheckerFinding::clean) {
         out += fmt::format("The volume {} appears to be OK.\n", shown(target.volumeName));
     } else if (finding == CheckerFinding::errorsFound) {
@@ -280,6 +292,10 @@ ToolAnswer recordedStateAnswer(const VerifyTarget& target, const ToolCommand& re
 
 ToolAnswer notOpenedAnswer(const VerifyTarget& target, const std::string& deviceRefusal) {
     return notCheckedAnswer(target.volumeName, notOpenedReason(target, deviceRefusal));
+}
+
+ToolAnswer unreadableMediumAnswer(const VerifyTarget& target, const std::string& failedRead) {
+    return notCheckedAnswer(target.volumeName, unreadableMediumReason(failedRead));
 }
 
 ToolAnswer notCheckedAnswer(const std::string& volumeName, const std::string& reason) {

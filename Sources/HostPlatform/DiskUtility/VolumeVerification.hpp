@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "HostPlatform/DiskUtility/CheckerMessages.hpp"
 #include "HostPlatform/DiskUtility/ToolCommand.hpp"
 
 namespace host {
@@ -54,16 +55,26 @@ VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool
 // be read: only a run that stopped without looking says why, so the device need not be asked after any other.
 bool answerMayNameDeviceRefusal(const VerifyTarget& target, VerifyPlan::Kind kind, int exitCode);
 
-// `kernelReadError` is the kernel's line about a failed read of the device during the run, when it logged one.
+// Whether a read of one of the ranges failed when the tool read them itself.
+using RangeReadFailure = std::function<bool(const std::vector<DeviceByteRange>&)>;
+
+// A failed read is one the medium made: the kernel's line about a failed read of the device during the run
+// (`kernelReadError`, when it logged one), or a read-failure line of the checker whose bytes `failsToRead`
+// confirms. A checker's words about a read that name no place ("failed to read upcase table", printed also when a
+// checksum did not match) are its findings: the volume is corrupt and gets its repair.
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
                               const std::string& checkerOutput, const std::string& checkerErrors,
-                              const std::string& deviceRefusal = "", const std::string& kernelReadError = "");
+                              const std::string& deviceRefusal = "", const std::string& kernelReadError = "",
+                              const RangeReadFailure& failsToRead = {});
 ToolAnswer recordedStateAnswer(const VerifyTarget& target, const ToolCommand& reading, int exitCode,
                                const std::string& output, const std::string& errors,
                                const std::string& deviceRefusal = "");
 
 // The answer for a volume whose device refused to be read (`deviceRefusal` says why): what it holds is unknown.
 ToolAnswer notOpenedAnswer(const VerifyTarget& target, const std::string& deviceRefusal);
+
+// The answer for a volume whose medium failed a read (`failedRead` says which) before anything was checked.
+ToolAnswer unreadableMediumAnswer(const VerifyTarget& target, const std::string& failedRead);
 
 // The answer for a volume that could not be looked at, and why.
 ToolAnswer notCheckedAnswer(const std::string& volumeName, const std::string& reason);

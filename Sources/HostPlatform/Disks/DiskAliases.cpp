@@ -11,4 +11,11 @@ std::unique_ptr<DiskAliases> makeDiskAliases() {
     return std::make_unique<LinuxDiskAliases>();
 }
 
+std::string shownDevicePath(std::string_view identifier) {
+    const auto alias = std::string(identifier);
+    const auto node = makeDiskAliases()->table().nodeOf(alias);
+    if (!node || node->kernelName == alias) return "/dev/" + alias;
+    return "/dev/" + node->kernelName + " (" + alias + ")";
+}
+
 }  // namespace host

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "HostPlatform/Disks/DiskAliasTable.hpp"
@@ -40,5 +41,10 @@ public:
 
 // The backend of this process: the simulated machine of DREVON_HOST_FIXTURE, else this Linux machine.
 std::unique_ptr<DiskAliases> makeDiskAliases();
+
+// A disk or partition as messages and reports name it: its device node with the alias beside it
+// ("/dev/vda (disk0)", "/dev/loop7p1 (disk22s1)"), or "/dev/" and the identifier where no other node stands
+// behind it (a simulated machine, a disk that left).
+std::string shownDevicePath(std::string_view identifier);
 
 }  // namespace host

@@ -170,7 +170,8 @@ std::string rewriteKernelDeviceNames(std::string_view message, std::chrono::syst
         while (end < message.size() && isWordCharacter(message[end])) ++end;
         const auto word = message.substr(at, end - at);
         const auto alias = aliases.aliasAt(word, time);
-        out += alias ? std::string_view(*alias) : word;
+        out += word;
+        if (alias) out += " (" + *alias + ")";
         at = end;
     }
     return out;

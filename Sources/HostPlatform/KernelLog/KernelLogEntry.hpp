@@ -31,9 +31,10 @@ std::vector<KernelLogEntry> parseJournalJson(std::string_view text, std::chrono:
 // and the level's name read as the journal's priority number. Other lines are skipped.
 std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text, std::chrono::system_clock::time_point origin);
 
-// Kernel device names (sdb, sdb1, nvme0n1p2) in a message written at `time`, replaced by the aliases
-// they stood for then (disk1, disk1s1, disk2s2), so the message names disks as the system does. Only
-// whole words that name a disk of the table, or a partition of one, are replaced.
+// Kernel device names (sdb, sdb1, nvme0n1p2) in a message written at `time`, each followed by the alias it
+// stood for then ("sdb (disk1)", "nvme0n1p2 (disk2s2)"), so the message names disks as the system does while
+// keeping the kernel's own words, which a user finds again in dmesg. Only whole words that name a disk of the
+// table, or a partition of one, get an alias.
 std::string rewriteKernelDeviceNames(std::string_view message, std::chrono::system_clock::time_point time,
                                      const DiskAliasTable& aliases);
 

@@ -1,5 +1,7 @@
 #include "HostPlatform/Linux/KernelCrashRecords.hpp"
 
+#include <sys/vfs.h>
+
 #include <algorithm>
 #include <string>
 #include <system_error>
@@ -42,6 +44,19 @@ std::optional<std::vector<std::filesystem::path>> recordsIn(const std::filesyste
 
 std::vector<std::filesystem::path> kernelCrashRecordFolders(const LinuxRoot& root) {
     return {root / "sys/fs/pstore", root / "var/lib/systemd/pstore", root / "var/crash"};
+}
+
+bool isUnmountedPstore(const std::filesystem::path& folder) {
+    constexpr decltype(statfs::f_type) kPstoreMagic = 0x6165676C;
+    const auto normal = folder.lexically_normal();
+    if (normal.filename() != "pstore" || normal.parent_path().filename() != "fs" ||
+        normal.parent_path().parent_path().filename() != "sys") {
+        return false;
+    }
+    struct statfs mounted {};
+    if (::statfs(folder.c_str(), &mounted) != 0 || mounted.f_type == kPstoreMagic) return false;
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) && std::filesystem::is_empty(folder, error) && !error;
 }
 
 std::optional<std::vector<std::filesystem::path>> listKernelCrashRecords(const std::filesystem::path& folder) {

@@ -12,6 +12,7 @@
 #include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
 #include "HostPlatform/DiskUtility/DiskOperationRun.hpp"
 #include "HostPlatform/DiskUtility/DiskContentNames.hpp"
+#include "HostPlatform/DiskUtility/DeviceRangeReads.hpp"
 #include "HostPlatform/DiskUtility/DiskUtilityDocuments.hpp"
 #include "HostPlatform/DiskUtility/KernelReadErrors.hpp"
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
@@ -86,11 +87,18 @@ std::string readRefusal(const std::string& path) {
     return ::geteuid() == 0 ? "the system refused the device" : "permission denied; " + host::readAdviceFor(path);
 }
 
+// Where a file system's signature is looked for: its boot sector and the superblocks after it.
+constexpr std::uint64_t kFirstSectorsBytes = 64 * 1024;
+
 // `kernelNames`: the devices whose failed reads the kernel logs while the check reads the target.
 host::ToolAnswer verify(const host::VerifyTarget& target, std::vector<std::string> kernelNames = {}) {
     // Nothing recognised on a device this user may not read says nothing of what it holds.
     if (target.fileSystemType.empty() && target.partitionTableType.empty()) {
         if (const auto refusal = readRefusal(target.path); !refusal.empty()) return host::notOpenedAnswer(target, refusal);
+        // Nor does a start the medium fails to give: a boot sector that cannot be read is no missing file system.
+        if (const auto failed = host::firstFailedRead(target.path, {0, kFirstSectorsBytes})) {
+            return host::unreadableMediumAnswer(target, "reading its first sectors failed at " + *failed);
+        }
     }
     const auto plan = host::planVerification(target, isExecutable);
     if (!plan.command) return plan.refusal;
@@ -108,8 +116,10 @@ host::ToolAnswer verify(const host::VerifyTarget& target, std::vector<std::strin
         return host::recordedStateAnswer(target, *plan.command, result.exitCode, result.stdoutString(),
                                          result.stderrString(), refusal);
     }
-    return host::verificationAnswer(target, *plan.command, result.exitCode, result.stdoutString(),
-                                    result.stderrString(), refusal, kernelLog.firstReadError().value_or(""));
+    return host::verificationAnswer(
+        target, *plan.command, result.exitCode, result.stdoutString(), result.stderrString(), refusal,
+        kernelLog.firstReadError().value_or(""),
+        [&](const std::vector<host::DeviceByteRange>& ranges) { return host::failsToReadAny(target.path, ranges); });
 }
 
 // A regular file (not a link) given as a disk image; relative paths are taken from the working folder.

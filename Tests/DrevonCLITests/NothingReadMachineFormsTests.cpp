@@ -1,0 +1,221 @@
+// Every form the tool prints or exports, run as the whole program on a machine of which nothing could be read (no
+// S.M.A.R.T., no error counters, the kernel log and the crash records closed): no good word, 0 or 100 may stand
+// for what was not read. The forms come from the tool's own usage lines, so a new command or export joins here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DrevonCLI/CommandTable.hpp"
+#include "DrevonCLI/UsageText.hpp"
+#include "HostPlatform/JsonCodec.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/TempDir.hpp"
+#include "Support/TextOccurrences.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNothingRead = "linux-vm-nothing-read";
+
+// One way to run the tool: its arguments, and the file it exports to (read as the form) when it exports.
+struct Form {
+    std::vector<std::string> arguments;
+    std::string exportExtension;
+};
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
+        const auto end = line.find(' ', at);
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// "<file.html|file.json>" and "report.html|json|md]": the extensions offered.
+std::vector<std::string> extensionsIn(std::string choices) {
+    std::erase_if(choices, [](char c) { return c == '<' || c == '>' || c == '[' || c == ']'; });
+    std::vector<std::string> extensions;
+    std::size_t start = 0;
+    while (start <= choices.size()) {
+        const auto end = std::min(choices.find('|', start), choices.size());
+        const auto choice = choices.substr(start, end - start);
+        extensions.push_back(choice.substr(choice.rfind('.') + 1));
+        start = end + 1;
+    }
+    return extensions;
+}
+
+// Each usage line of a command in the table: the command alone when it needs no target, with --json when it
+// offers it, and each export it offers.
+std::vector<Form> formsOfTheTool() {
+    std::vector<Form> forms;
+    for (const auto& line : testsupport::linesOf(drevon::cli::usageText())) {
+        const auto words = wordsOf(line);
+        if (words.size() < 2 || words[0] != "drevon" || drevon::cli::findCommand(words[1]) == nullptr) continue;
+        const auto& command = words[1];
+        const auto out = std::find_if(words.begin(), words.end(),
+                                      [](const std::string& word) { return word.find("--out") != std::string::npos; });
+        const auto outAt = line.find("--out");
+        const bool needsTarget = line.substr(0, outAt).find('<') != std::string::npos;
+        if (!needsTarget && out == words.end()) forms.push_back({{command}, ""});
+        if (!needsTarget && line.find("[--json]") != std::string::npos) forms.push_back({{command, "--json"}, ""});
+        if (out != words.end() && out + 1 != words.end()) {
+            for (const auto& extension : extensionsIn(*(out + 1))) forms.push_back({{command, "--out"}, extension});
+        }
+    }
+    return forms;
+}
+
+std::string lowercased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Words that say "good" and stand, in a form of this machine, only for what nobody read. A line that names what it
+// did not check or read may say what the rest of it found (a self-test's probe that read files passes).
+const std::vector<std::string> kGoodWords = {
+    "excellent", "healthy", "clean", "passed", "zero ", ">100%", " 100%", "100 %", "0 storage panics",
+    "errors r/w=0", "+0.00 gb", "δ: +0", "ok (stable)",
+};
+
+bool namesWhatWasNotRead(const std::string& lowerLine) {
+    return lowerLine.find("not checked") != std::string::npos || lowerLine.find("not read") != std::string::npos;
+}
+
+// The counts nobody read: null wherever a document holds them.
+const std::set<std::string> kUnreadCounts = {"readErrors",     "writeErrors",         "readRetries",
+                                             "writeRetries",   "mediaAndBadSectorCount", "pendingSectorCount",
+                                             "reallocatedSectorCount", "crcInterfaceErrorCount"};
+
+void expectNothingUnreadIsGood(const host::Json& json, const std::string& where) {
+    if (json.is_object()) {
+        for (const auto& [key, value] : json.items()) {
+            if (kUnreadCounts.contains(key)) {
+                EXPECT_TRUE(value.is_null()) << where << ": " << key << " " << value.dump();
+            }
+            if (key == "healthEstimatedWithNothingRead") {
+                EXPECT_EQ(value, json.contains("healthScore") && !json.at("healthScore").is_null()) << where;
+            }
+            if (key == "hadEvidence" && value == false) {
+                EXPECT_TRUE(json.at("score").is_null()) << where;
+            }
+            expectNothingUnreadIsGood(value, where + "." + key);
+        }
+    } else if (json.is_array()) {
+        for (const auto& value : json) expectNothingUnreadIsGood(value, where);
+    }
+}
+
+TEST(NothingReadMachineForms, NoFormCallsWhatWasNotReadGood) {
+    const auto forms = formsOfTheTool();
+    // The forms the usage lists today, so a usage line the parser missed cannot pass unseen.
+    std::set<std::string> covered;
+    for (const auto& form : forms) covered.insert(form.arguments[0] + (form.exportExtension.empty() ? "" : "." + form.exportExtension));
+    for (const char* expected : {"status", "triage", "panics", "check", "audit", "baseline", "kernel-errors",
+                                 "report.html", "report.json", "audit.html", "audit.json", "audit.md"}) {
+        EXPECT_TRUE(covered.contains(expected)) << expected;
+    }
+
+    testsupport::TempDir data("drevon-nothing-read");
+    auto options = testsupport::onSimulatedMachine(kNothingRead);
+    options.environment["XDG_DATA_HOME"] = (data / "data").string();
+    for (const auto& form : forms) {
+        auto arguments = form.arguments;
+        const auto exported = data / ("form." + form.exportExtension);
+        if (!form.exportExtension.empty()) arguments.push_back(exported.string());
+        std::string trace;
+        for (const auto& argument : arguments) trace += argument + " ";
+        SCOPED_TRACE(trace);
+
+        const auto run = testsupport::drevon(arguments, options);
+        EXPECT_NE(run.exitCode, -1);
+        std::string shown = run.standardOutput + run.standardError;
+        if (!form.exportExtension.empty()) {
+            ASSERT_TRUE(fs::exists(exported)) << run.standardError;
+            shown = testsupport::readFile(exported);
+        }
+        const bool json = form.exportExtension == "json" ||
+                          std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
+        if (json) {
+            // Documents keep their stored values ("healthGrade"); what tells them apart is null or said beside them.
+            expectNothingUnreadIsGood(host::parseJson(form.exportExtension == "json" ? shown : run.standardOutput),
+                                      trace);
+            continue;
+        }
+        // A verdict heading ("[PASSED]") stands on the summary under it, which names what it did not check.
+        const bool formNamesUnread = namesWhatWasNotRead(lowercased(shown));
+        for (const auto& line : testsupport::linesOf(shown)) {
+            const auto lower = lowercased(line);
+            if (namesWhatWasNotRead(lower)) continue;
+            for (const auto& word : kGoodWords) {
+                if (word == "passed" && formNamesUnread) continue;
+                EXPECT_EQ(lower.find(word), std::string::npos) << word << ": " << line;
+            }
+            // An OK beside what was not checked names it on the same line.
+            EXPECT_FALSE(line.starts_with("[OK]")) << line;
+        }
+    }
+}
+
+// Strict, the gate fails on what it could not check; plain, its status stays the gate's own.
+TEST(NothingReadMachineForms, AStrictCheckFailsOnWhatWasNotChecked) {
+    testsupport::TempDir data("drevon-nothing-read-check");
+    auto options = testsupport::onSimulatedMachine(kNothingRead);
+    options.environment["XDG_DATA_HOME"] = data.path().string();
+    const auto plain = testsupport::drevon({"check"}, options);
+    EXPECT_EQ(plain.exitCode, 0) << plain.standardOutput;
+    EXPECT_EQ(testsupport::linesOf(plain.standardOutput).at(0),
+              "[OK] OK — No finding in what was read across 1 drive(s); NOT CHECKED: S.M.A.R.T. and kernel error "
+              "counters of disk0, the kernel log, crash records.");
+    const auto strict = testsupport::drevon({"check", "--strict", "--json"}, options);
+    EXPECT_EQ(strict.exitCode, 1) << strict.standardOutput;
+    EXPECT_EQ(host::parseJson(strict.standardOutput).at("status"), "WARNING");
+}
+
+// A name that names no disk was an empty success for status and triage, and nothing at all for a baseline reset:
+// every command that takes a disk refuses it.
+TEST(NothingReadMachineForms, EveryCommandThatTakesADiskRefusesANameOfNone) {
+    testsupport::TempDir data("drevon-unknown-disk");
+    auto options = testsupport::onSimulatedMachine(kNothingRead);
+    options.environment["XDG_DATA_HOME"] = data.path().string();
+    std::size_t commands = 0;
+    for (const auto& entry : drevon::cli::commandTable()) {
+        if (entry.diskArguments.empty()) continue;
+        for (const std::string name : {"disk99", "sdz"}) {
+            std::vector<std::string> arguments{std::string(entry.word)};
+            for (auto word : wordsOf(std::string(entry.diskArguments))) {
+                arguments.push_back(word == "{}" ? name : word);
+            }
+            for (const bool json : {false, true}) {
+                auto run = arguments;
+                if (json) run.push_back("--json");
+                SCOPED_TRACE(std::string(entry.word) + " " + name + (json ? " --json" : ""));
+                const auto answer = testsupport::drevon(run, options);
+                EXPECT_EQ(answer.exitCode, 2) << answer.standardOutput << answer.standardError;
+                EXPECT_NE(answer.standardError.find("named " + name), std::string::npos) << answer.standardError;
+                EXPECT_EQ(answer.standardOutput, "");
+            }
+        }
+        ++commands;
+    }
+    EXPECT_GE(commands, 8u);
+    // Every usage line that takes a disk belongs to a command the table says takes one.
+    for (const auto& line : testsupport::linesOf(drevon::cli::usageText())) {
+        const auto words = wordsOf(line);
+        if (words.size() < 2 || line.find("diskID") == std::string::npos) continue;
+        const auto* entry = drevon::cli::findCommand(words[1]);
+        ASSERT_NE(entry, nullptr) << line;
+        EXPECT_FALSE(entry->diskArguments.empty()) << line;
+    }
+}
+
+}  // namespace
