@@ -43,7 +43,8 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
             const auto panicCount = panics.size();
             if (!scan.wasRead) {
                 // No "clean" for a log nobody could read.
-                viewModel.showToast(viewModel.text(std::string(kernelLogNotReadAdvice()), std::string(kernelLogNotReadAdvice(true))),
+                viewModel.showToast(viewModel.text(std::string(kernelLogNotReadAdvice()),
+                                                   std::string(kernelLogNotReadAdvice(true))),
                                     true);
             } else if (!events.empty() || panicCount > 0) {
                 const auto en = fmt::format(
