@@ -1,6 +1,5 @@
 #include "HostPlatform/FileStorage.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "HostPlatform/FileDescriptor.hpp"
+#include "HostPlatform/FolderEntries.hpp"
 
 namespace host {
 
@@ -55,18 +55,8 @@ bool stillNamed(int folder, const std::string& name, int fd) {
 
 // The names in `folder` that start with `prefix`.
 std::vector<std::string> namesStartingWith(int folder, const std::string& prefix) {
-    std::vector<std::string> names;
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return names;
-    DIR* entries = ::fdopendir(listing);
-    if (entries == nullptr) {
-        ::close(listing);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        if (std::string_view(entry->d_name).starts_with(prefix)) names.emplace_back(entry->d_name);
-    }
-    ::closedir(entries);
+    auto names = entryNamesAt(folder);
+    std::erase_if(names, [&](const std::string& name) { return !name.starts_with(prefix); });
     return names;
 }
 

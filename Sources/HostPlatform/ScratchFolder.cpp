@@ -1,6 +1,5 @@
 #include "HostPlatform/ScratchFolder.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <system_error>
 
 #include "HostPlatform/ActingAsUser.hpp"
+#include "HostPlatform/FolderEntries.hpp"
 #include "HostPlatform/HeldPathWalk.hpp"
 
 namespace host {
@@ -36,28 +36,11 @@ FileDescriptor writableFolder(const std::filesystem::path& named, uid_t linkOwne
     return folder;
 }
 
-std::vector<std::string> namesIn(int folder) {
-    std::vector<std::string> names;
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return names;
-    DIR* entries = ::fdopendir(listing);
-    if (entries == nullptr) {
-        ::close(listing);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    ::closedir(entries);
-    return names;
-}
-
 void removeAt(int folder, const std::string& name, int depth) {
     if (::unlinkat(folder, name.c_str(), 0) == 0 || errno != EISDIR || depth > kDeepestRemoval) return;
     const FileDescriptor inner(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!inner.isOpen()) return;
-    for (const auto& entry : namesIn(inner.get())) removeAt(inner.get(), entry, depth + 1);
+    for (const auto& entry : entryNamesAt(inner.get())) removeAt(inner.get(), entry, depth + 1);
     ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
 }
 
@@ -98,7 +81,7 @@ FileDescriptor ScratchFolder::openFile(const std::string& name) const {
     return user_ ? openAsUser(*user_, open) : open();
 }
 
-std::vector<std::string> ScratchFolder::names() const { return namesIn(fd()); }
+std::vector<std::string> ScratchFolder::names() const { return entryNamesAt(fd()); }
 
 void ScratchFolder::remove(const std::string& name) const noexcept {
     try {

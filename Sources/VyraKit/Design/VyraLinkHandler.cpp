@@ -13,6 +13,7 @@
 
 #include "HostPlatform/Paths.hpp"
 #include "HostPlatform/UnicodeText.hpp"
+#include "VyraKit/System/DesktopEntryKeys.hpp"
 
 namespace vyra {
 namespace {
@@ -28,24 +29,6 @@ std::vector<std::filesystem::path> applicationFolders() {
         if (!dir.empty()) folders.push_back(std::filesystem::path(dir) / "applications");
     }
     return folders;
-}
-
-// The keys of the entry's [Desktop Entry] group.
-std::map<std::string, std::string> mainGroup(std::istream& in) {
-    std::map<std::string, std::string> keys;
-    bool inMainGroup = false;
-    for (std::string line; std::getline(in, line);) {
-        line = host::trimmingWhitespaceAndNewlines(line);
-        if (line.starts_with('[')) {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (!inMainGroup || equals == std::string::npos) continue;
-        keys.emplace(host::trimmingWhitespaceAndNewlines(line.substr(0, equals)),
-                     host::trimmingWhitespaceAndNewlines(line.substr(equals + 1)));
-    }
-    return keys;
 }
 
 bool listHolds(const std::string& list, std::string_view item) {
@@ -117,7 +100,7 @@ std::optional<VyraLinkHandler> vyraDesktopEntryHandler(const std::string& deskto
         for (const auto& name : {desktopEntry, nested}) {
             std::ifstream in(folder / name);
             if (!in) continue;
-            const auto keys = mainGroup(in);
+            const auto keys = desktopEntryKeys(in);
             const auto value = [&](const char* key) {
                 const auto found = keys.find(key);
                 return found == keys.end() ? std::string() : found->second;

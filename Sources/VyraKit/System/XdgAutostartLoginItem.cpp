@@ -9,6 +9,7 @@
 #include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/Paths.hpp"
 #include "VyraKit/Localization/TextNormalization.hpp"
+#include "VyraKit/System/DesktopEntryKeys.hpp"
 
 namespace vyra {
 namespace {
@@ -35,22 +36,12 @@ std::string entryString(std::string_view text) {
 
 bool switchedOff(const std::string& entry) {
     std::istringstream lines(entry);
-    bool inMainGroup = false;
-    for (std::string line; std::getline(lines, line);) {
-        line = host::trimmingWhitespaceAndNewlines(line);
-        if (line.starts_with('[')) {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (!inMainGroup || equals == std::string::npos) continue;
-        const auto key = host::trimmingWhitespaceAndNewlines(line.substr(0, equals));
-        const auto value = host::trimmingWhitespaceAndNewlines(line.substr(equals + 1));
-        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false")) {
-            return true;
-        }
-    }
-    return false;
+    const auto keys = desktopEntryKeys(lines);
+    const auto valueOf = [&](const std::string& key) {
+        const auto found = keys.find(key);
+        return found == keys.end() ? std::string() : found->second;
+    };
+    return valueOf("Hidden") == "true" || valueOf("X-GNOME-Autostart-enabled") == "false";
 }
 
 std::filesystem::path runningExecutable() {
