@@ -47,13 +47,14 @@ TEST_F(StoredRecordsTests, ClearingAHistoryThatStaysIsAnErrorAndKeepsItShown) {
     EXPECT_TRUE(studio.historySnapshots().empty());
     EXPECT_EQ(studio.toastMessage(), "Health history cleared.");
 
-    // Folders where the files should be cannot be deleted as files.
+    // Folders where the files should be cannot be deleted as files. They appear once the studio has read its
+    // stores: met on reading, a folder at a store's name is kept aside as a damaged file would be.
     destroyViewModel();
     historyFolder = folder / "stuck";
+    auto& unwritable = viewModel();
     for (const auto* name : {"history.json", "surface_scans.json"}) {
         testsupport::writeFile(historyFolder / name / "inside", "");
     }
-    auto& unwritable = viewModel();
     unwritable.clearHistory();
     EXPECT_TRUE(unwritable.toastIsError());
     EXPECT_TRUE(unwritable.toastMessage()->starts_with("Could not clear the health history: "));

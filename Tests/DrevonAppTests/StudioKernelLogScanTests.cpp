@@ -76,9 +76,8 @@ TEST_F(StudioKernelLogScanTests, ALogThatCouldNotBeReadIsNoCleanLog) {
     scanKernelLog(6);
     EXPECT_TRUE(shown().kernelLogHasScanned);
     EXPECT_FALSE(shown().kernelLogWasRead);
-    expectToast("Kernel log not read: reading it needs root, or membership in the adm or systemd-journal group where "
-                "the system journal keeps its files.",
-                true);
+    // The advice fits this machine: who may read the log depends on whether its journal keeps files.
+    expectToast(std::string(kernelLogNotReadAdvice()), true);
 
     forensics->setKernelLogReadable(true);
     scanKernelLog(6);

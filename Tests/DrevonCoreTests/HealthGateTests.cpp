@@ -110,10 +110,10 @@ TEST(HealthGateTests, WhatWasNotReadIsNamedInTheHeadlineAndFailsAStrictGate) {
         const auto result =
             SystemStorageAuditEngine::evaluateHealthGate({unread}, {}, {}, closedLog, strict, closedFolders);
         EXPECT_EQ(result.status, strict ? FleetHealthGateStatus::warning : FleetHealthGateStatus::healthy);
-        EXPECT_EQ(result.summaryEN, std::string(strict ? "WARNING" : "OK") +
+        // The unread kernel log leads the headline; the other sources follow the verdict.
+        EXPECT_EQ(result.summaryEN, std::string("Kernel log not read — ") + (strict ? "WARNING" : "OK") +
                                         " — No finding in what was read across 1 drive(s); NOT CHECKED: S.M.A.R.T. "
-                                        "and kernel error counters of " + unread.id +
-                                        ", the kernel log, crash records.");
+                                        "and kernel error counters of " + unread.id + ", crash records.");
         EXPECT_EQ(result.findings.at(0), "NOT CHECKED [" + unread.id + "] " + unread.displayName() +
                                              ": S.M.A.R.T. and kernel error counters of " + unread.id + " not read");
         EXPECT_EQ(result.findings.size(), 3u);
