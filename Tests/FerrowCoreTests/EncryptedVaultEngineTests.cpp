@@ -100,6 +100,8 @@ TEST(EncryptedVaultEngine, ShortPasswordsAreRefusedBeforeTheToolRuns) {
     EXPECT_EQ(vaultMessage([&] { engine.createEncryptedVault(spec, "12345"); }),
               "Vault password must be at least 6 characters.");
     EXPECT_FALSE(std::filesystem::exists(fake.dir() / "args"));
+    // A tool that ends before reading the password has not taken it: this one reads it first.
+    fake.reply("cat > /dev/null; echo done; exit 0");
     EXPECT_EQ(engine.createEncryptedVault(spec, "123456"), "/vaults/v.dmg");
 }
 

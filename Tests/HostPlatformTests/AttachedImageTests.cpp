@@ -250,6 +250,7 @@ TEST(AttachedImages, AListingDuringAnotherProgramsProbeWaitsAndListsTheLabel) {
     testsupport::TempDir dir("drevon-claimed");
     testsupport::AttachedImage attached(makeExt4Image(dir, "claimed"));
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    testsupport::waitForProbesToEnd(deviceNumberOf(attached.kernelName()));
     auto taken = host::DiskProbeClaim::take(kRootProbes.string() + ".probing", deviceNumberOf(attached.kernelName()));
     // Tests run beside programs that list every disk: one of them may have claimed the new disk first.
     if (!taken.claim) GTEST_SKIP() << "another program's listing probed the disk first";
@@ -281,6 +282,7 @@ TEST(AttachedImages, AProbeStartedInsideAMountedFolderHoldsNothingOfIt) {
     testsupport::MountedImage stick(dir / "stick.img", dir / "stick", 8);
     if (!stick.mounted()) GTEST_SKIP() << stick.failure();
     const auto number = deviceNumberOf(slow.kernelName());
+    testsupport::waitForProbesToEnd(number);
 
     testsupport::ProgramOptions options;
     options.workingDirectory = stick.mountPoint();
@@ -318,6 +320,7 @@ TEST(AttachedImages, AnOrdinaryUsersListingDuringRootsProbeSharesRootsProbe) {
         if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
         const auto node = "/dev/" + device.kernelName() + " ";
         const auto number = deviceNumberOf(device.kernelName());
+        testsupport::waitForProbesToEnd(number);
         const auto userLine = [&] {
             const auto run = testsupport::runAsNobody(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil",
                                                       {"list"}, groups);
@@ -385,7 +388,8 @@ TEST(AttachedImages, ALabelWithEscapeCodesAndALineBreakIsShownHarmless) {
     EXPECT_EQ(list.standardOutput.find('\x1b'), std::string::npos);
     const auto line = probedLine("/dev/" + attached.kernelName() + " ", attached.kernelName(), "disk99\"");
     EXPECT_NE(line.find("\"\xEF\xBF\xBD[2J\xEF\xBF\xBD" "disk99\""), std::string::npos) << line;
-    EXPECT_EQ(list.standardOutput.find("\ndisk99"), std::string::npos) << list.standardOutput;
+    // A forged row would begin with the label's second line; a real alias may well begin "disk99" (disk997).
+    EXPECT_EQ(list.standardOutput.find("\ndisk99\""), std::string::npos) << list.standardOutput;
 
     const auto alias = line.substr(0, line.find(' '));
     for (const auto& arguments : {std::vector<std::string>{"info", "-plist", alias},

@@ -32,6 +32,12 @@ bool probeRunsOn(const std::string& deviceNumber) {
     return host::DiskProbeClaim::isTaken(kRootProbeClaims, deviceNumber);
 }
 
+void waitForProbesToEnd(const std::string& deviceNumber) {
+    for (int wait = 0; wait < 6000 && probeRunsOn(deviceNumber); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void dropBufferedBlocks(const std::string& kernelName) {
     const host::FileDescriptor fd(::open(("/dev/" + kernelName).c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(fd.isOpen()) << kernelName;
@@ -52,9 +58,7 @@ std::string probedLine(const std::string& device, const std::string& kernelName,
     const auto number = deviceNumberOf(kernelName);
     std::string line;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        for (int wait = 0; wait < 6000 && probeRunsOn(number); ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        waitForProbesToEnd(number);
         line = listedLine(device);
         if (line.find(expected) != std::string::npos) break;
     }

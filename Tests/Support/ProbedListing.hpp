@@ -14,6 +14,10 @@ std::string deviceNumberOf(const std::string& kernelName);
 // Whether one of root's programs probes the disk numbered `deviceNumber` now (asked without taking its claim).
 bool probeRunsOn(const std::string& deviceNumber);
 
+// Waits (a minute at most) until no program of root's probes the disk numbered `deviceNumber`: a probe of an
+// earlier attach under the same number (a detached loop device whose number came round again) ends on its own.
+void waitForProbesToEnd(const std::string& deviceNumber);
+
 // Drops what the kernel keeps in memory of the disk `kernelName`'s blocks (as root), so a listing that read
 // the disk would have to ask the disk itself again.
 void dropBufferedBlocks(const std::string& kernelName);
