@@ -22,6 +22,7 @@
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/ScopedEnv.hpp"
 
@@ -41,7 +42,13 @@ const std::vector<std::string> kGoodWords = {"excellent", "healthy", "clean", "z
                                              "mükemmel", "sağlıklı", "temiz", "sıfır"};
 
 void expectNotGood(const std::string& shown, const std::string& form) {
-    const auto lower = lowercased(shown);
+    // The fixture's own folder is named in some texts; the checkout's path ("/tmp/cleanclone/…") is no word of ours.
+    auto words = shown;
+    const std::string fixtures = buildpaths::fixturesDir;
+    for (auto at = words.find(fixtures); at != std::string::npos; at = words.find(fixtures)) {
+        words.erase(at, fixtures.size());
+    }
+    const auto lower = lowercased(words);
     for (const auto& word : kGoodWords) EXPECT_EQ(lower.find(word), std::string::npos) << form << ": " << shown;
     // A count of panics found where folders went unread says it is incomplete.
     EXPECT_FALSE(lower.ends_with("panics: 0") || lower.ends_with("panic: 0")) << form << ": " << shown;
