@@ -20,18 +20,9 @@ namespace {
 constexpr std::int64_t kKernelLogHours = 24;
 constexpr std::int64_t kKernelLogEvents = 40;
 
-std::string statusText(FleetHealthGateStatus status) {
-    switch (status) {
-        case FleetHealthGateStatus::healthy: return "OK";
-        case FleetHealthGateStatus::warning: return "WARNING";
-        case FleetHealthGateStatus::critical: return "CRITICAL";
-    }
-    return "CRITICAL";
-}
-
 std::string gateJson(const SystemStorageAuditEngine::HealthGateResult& gate, std::size_t driveCount) {
     host::Json json;
-    host::JsonObjectWriter{json}("status", statusText(gate.status))(
+    host::JsonObjectWriter{json}("status", std::string(label(gate.status)))(
         "exitCode", static_cast<std::int32_t>(gate.status))("summary", gate.summaryEN)(
         "driveCount", static_cast<std::int64_t>(driveCount))("findings", gate.findings);
     return host::serializeJson(json);
@@ -58,7 +49,8 @@ void DrevonCLI::runHealthGateCheck(const CommandArguments& args) {
     if (args.hasFlag("--json")) {
         printEncodedJson([&] { return gateJson(gate, reports.size()); });
     } else {
-        printLine("[" + statusText(gate.status) + "] " + withoutStatusWord(gate.summaryEN, statusText(gate.status)));
+        const std::string status(label(gate.status));
+        printLine("[" + status + "] " + withoutStatusWord(gate.summaryEN, status));
         for (const auto& finding : gate.findings) printLine("  • " + finding);
     }
     // The exit status stays the verdict; a baseline that could not be stored is still worth knowing.

@@ -174,7 +174,7 @@ TEST(NothingReadMachineForms, AStrictCheckFailsOnWhatWasNotChecked) {
     const auto plain = testsupport::drevon({"check"}, options);
     EXPECT_EQ(plain.exitCode, 0) << plain.standardOutput;
     EXPECT_EQ(testsupport::linesOf(plain.standardOutput).at(0),
-              "[OK] Kernel log not read — OK — No finding in what was read across 1 drive(s); NOT CHECKED: S.M.A.R.T. "
+              "[OK] Kernel log not read — No finding in what was read across 1 drive(s); NOT CHECKED: S.M.A.R.T. "
               "and kernel error counters of disk0, crash records.");
     const auto strict = testsupport::drevon({"check", "--strict", "--json"}, options);
     EXPECT_EQ(strict.exitCode, 1) << strict.standardOutput;

@@ -81,11 +81,11 @@ TEST(HealthGateTests, KernelLogEventsLeaveTheGateAloneAndAnUnreadLogIsNamed) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.findings, c.findings);
         // The headline names an unread log before its verdict.
-        EXPECT_EQ(result.summaryEN.starts_with("Kernel log not read — OK — "), !c.kernelLog.wasRead) << result.summaryEN;
+        EXPECT_EQ(result.summaryEN.starts_with("OK — Kernel log not read — "), !c.kernelLog.wasRead) << result.summaryEN;
     }
     // The note is no finding of the status: a warning still counts its own findings only.
     const auto warned = gate({drive({Severity::warning})}, {}, {}, false, {{}, 24, false});
-    EXPECT_EQ(warned.summaryEN, "Kernel log not read — WARNING — 1 non-fatal storage warning(s) across 1 drive(s).");
+    EXPECT_EQ(warned.summaryEN, "WARNING — Kernel log not read — 1 non-fatal storage warning(s) across 1 drive(s).");
     EXPECT_EQ(warned.findings.size(), 2u);
 }
 
@@ -110,9 +110,9 @@ TEST(HealthGateTests, WhatWasNotReadIsNamedInTheHeadlineAndFailsAStrictGate) {
         const auto result =
             SystemStorageAuditEngine::evaluateHealthGate({unread}, {}, {}, closedLog, strict, closedFolders);
         EXPECT_EQ(result.status, strict ? FleetHealthGateStatus::warning : FleetHealthGateStatus::healthy);
-        // The unread kernel log leads the headline; the other sources follow the verdict.
-        EXPECT_EQ(result.summaryEN, std::string("Kernel log not read — ") + (strict ? "WARNING" : "OK") +
-                                        " — No finding in what was read across 1 drive(s); NOT CHECKED: S.M.A.R.T. "
+        // The unread kernel log leads the headline after its status; the other sources follow the verdict.
+        EXPECT_EQ(result.summaryEN, std::string(strict ? "WARNING" : "OK") +
+                                        " — Kernel log not read — No finding in what was read across 1 drive(s); NOT CHECKED: S.M.A.R.T. "
                                         "and kernel error counters of " + unread.id + ", crash records.");
         EXPECT_EQ(result.findings.at(0), "NOT CHECKED [" + unread.id + "] " + unread.displayName() +
                                              ": S.M.A.R.T. and kernel error counters of " + unread.id + " not read");

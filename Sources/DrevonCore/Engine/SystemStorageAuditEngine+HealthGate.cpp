@@ -121,30 +121,29 @@ SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHea
 
     const auto driveCount = drives.size();
     const auto notChecked = unread.empty() ? std::string() : fmt::format("; NOT CHECKED: {}", fmt::join(unread, ", "));
-    std::string summary;
+    std::string verdict;
     switch (tally.status()) {
         case FleetHealthGateStatus::healthy:
-            summary = somethingUnread
-                          ? fmt::format("OK — No finding in what was read across {} drive(s){}.", driveCount,
-                                        notChecked)
-                          : fmt::format("OK — All {} drive(s) healthy, 0 active degradations, 0 storage panics.",
+            verdict = somethingUnread
+                          ? fmt::format("No finding in what was read across {} drive(s){}.", driveCount, notChecked)
+                          : fmt::format("All {} drive(s) healthy, 0 active degradations, 0 storage panics.",
                                         driveCount);
             break;
         case FleetHealthGateStatus::warning:
             // Under a strict gate only what was not read may have raised it.
-            summary = findingCount == 0
-                          ? fmt::format("WARNING — No finding in what was read across {} drive(s){}.", driveCount,
-                                        notChecked)
-                          : fmt::format("WARNING — {} non-fatal storage warning(s) across {} drive(s).", findingCount,
+            verdict = findingCount == 0
+                          ? fmt::format("No finding in what was read across {} drive(s){}.", driveCount, notChecked)
+                          : fmt::format("{} non-fatal storage warning(s) across {} drive(s).", findingCount,
                                         driveCount);
             break;
         case FleetHealthGateStatus::critical:
-            summary = fmt::format("CRITICAL — {} urgent storage finding(s) detected across {} drive(s)!", findingCount,
+            verdict = fmt::format("{} urgent storage finding(s) detected across {} drive(s)!", findingCount,
                                   driveCount);
             break;
     }
-    // A verdict that did not see the kernel log says so before anything else.
-    if (!kernelLog.wasRead) summary = "Kernel log not read — " + summary;
+    // A verdict that did not see the kernel log says so before anything else it says.
+    const auto summary = fmt::format("{} — {}{}", label(tally.status()),
+                                     kernelLog.wasRead ? "" : "Kernel log not read — ", verdict);
     return {tally.status(), std::move(summary), std::move(tally.findings())};
 }
 
