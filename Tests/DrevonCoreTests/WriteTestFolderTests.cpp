@@ -21,12 +21,14 @@
 #include "FerrowCore/Engine/DiskBenchmarkEngine.hpp"
 #include "HostPlatform/FileDescriptor.hpp"
 #include "Support/NameSwapper.hpp"
+#include "Support/OwnedFolder.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::FakeVolumeInfo;
+using testsupport::makeFolder;
 
 constexpr uid_t kOtherUser = 65534;
 
@@ -59,11 +61,6 @@ std::vector<WriteTest> writeTests() {
     };
 }
 
-void makeFolder(const fs::path& path, uid_t owner, mode_t mode) {
-    fs::create_directories(path);
-    ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-}
 
 bool isEmpty(const fs::path& folder) { return fs::directory_iterator(folder) == fs::directory_iterator(); }
 

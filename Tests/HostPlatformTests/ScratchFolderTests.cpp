@@ -9,11 +9,14 @@
 #include <system_error>
 
 #include "HostPlatform/ScratchFolder.hpp"
+#include "Support/OwnedFolder.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::makeFolder;
+using testsupport::statusOf;
 
 constexpr uid_t kOtherUser = 65534;
 const host::UserCredentials kOtherUserRights{kOtherUser, kOtherUser, {kOtherUser}};
@@ -27,17 +30,7 @@ int errorOf(const std::function<void()>& body) {
     }
 }
 
-struct stat statusOf(const fs::path& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return status;
-}
 
-void makeFolder(const fs::path& path, uid_t owner, mode_t mode) {
-    fs::create_directories(path);
-    ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-}
 
 // Once held, the folder is where every name goes: renamed away and replaced by a link meanwhile, nothing follows it.
 TEST(ScratchFolder, NamesAreMadeAndRemovedInTheFolderHeld) {

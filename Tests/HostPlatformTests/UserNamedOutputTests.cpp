@@ -18,13 +18,16 @@
 
 #include "HostPlatform/UserNamedOutput.hpp"
 #include "Support/NameSwapper.hpp"
+#include "Support/OwnedFolder.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/UnprivilegedChild.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::makeFolder;
 using testsupport::readFile;
+using testsupport::statusOf;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
@@ -46,18 +49,7 @@ int errorOf(const std::function<void()>& body, std::string* message = nullptr) {
     }
 }
 
-struct stat statusOf(const fs::path& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return status;
-}
 
-// A folder of `owner` with `mode` (a test folder others may enter: mkdtemp makes it private).
-void makeFolder(const fs::path& path, uid_t owner, mode_t mode) {
-    fs::create_directories(path);
-    ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-}
 
 std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
