@@ -68,6 +68,16 @@ protected:
                     {"-size", size, "-seed", std::to_string(seed), "plasma:fractal", "-quality", "90"}, name);
     }
 
+    // That photo with its scan coded arithmetically, which only a full decoder reads.
+    Bytes arithmeticPhoto(const std::string& name, const std::string& size, int seed) {
+        photo(name + ".huffman.jpg", size, seed);
+        EXPECT_TRUE(testsupport::runsCleanly(testsupport::jpegtranTool, {"-arithmetic", "-outfile",
+                                                                         (dir / name).string(),
+                                                                         (dir / (name + ".huffman.jpg")).string()}));
+        const std::string text = testsupport::readFile(dir / name);
+        return {text.begin(), text.end()};
+    }
+
     // Some lines of text, zipped or gzipped by the system's tools.
     Bytes archive(const std::string& name, bool gzip) {
         std::string text;
@@ -254,6 +264,7 @@ TEST_F(CarvedFileEnds, ACutFileEndsWhereTheNextFileBeginsAndThatFileIsFoundWhole
         {"a photo behind a photo", cutPhoto, photo("next.jpg", "640x480", 2)},
         {"a zip behind a photo", cutPhoto, nextArchive},
         {"a small photo behind a photo", cutPhoto, photo("small.jpg", "24x24", 3)},
+        {"an arithmetic-coded photo behind a photo", cutPhoto, arithmeticPhoto("coded.jpg", "640x480", 4)},
         {"a zip behind a zip", cutArchive, nextArchive},
     };
     for (const auto& c : cases) {
