@@ -198,22 +198,32 @@ TEST_F(CarvedFileEnds, ACutRecordingEndsBeforeThePhotosBehindIt) {
         {"index in front of the media data", recording("faststart.mp4", {"-movflags", "+faststart"})},
     };
     const Bytes picture = carving::jpeg(false);
+    // Behind the cut, twenty photos, or nothing but cleared space over which the media data's size
+    // still reaches.
+    const struct {
+        bool randomFill;
+        std::size_t photoCount;
+    } behind[] = {{false, 20}, {true, 20}, {false, 0}};
     for (const auto& [name, whole] : recordings) {
         ASSERT_GT(whole.size(), 4 * cluster);
         const Bytes cut(whole.begin(), whole.begin() + std::ssize(whole) / 2 / cluster * cluster);
-        for (const bool randomFill : {false, true}) {
-            SCOPED_TRACE(name + (randomFill ? ", random filler" : ", zero filler"));
+        for (const auto& [randomFill, photoCount] : behind) {
+            SCOPED_TRACE(name + (randomFill ? ", random filler, " : ", zero filler, ") + std::to_string(photoCount) +
+                         " photos behind");
             RawImage image(3 * MiB, randomFill);
             image.place(MiB, cut);
             std::vector<std::size_t> photos;
-            for (std::size_t at = MiB + cut.size(); photos.size() < 20; at += cluster) {
+            for (std::size_t at = MiB + cut.size(); photos.size() < photoCount; at += cluster) {
                 photos.push_back(at);
                 image.place(at, picture);
             }
             const auto items = scan(image, {RescueFileCategory::video, RescueFileCategory::photo});
             const auto* video = itemAt(items, MiB);
             ASSERT_NE(video, nullptr);
-            EXPECT_EQ(video->byteLength, std::ssize(cut));
+            if (photoCount > 0) {
+                EXPECT_EQ(video->byteLength, std::ssize(cut));
+            }
+            EXPECT_GE(video->byteLength, std::ssize(cut));
             EXPECT_EQ(video->integrity, RescueIntegrity::partial);
             for (const std::size_t at : photos) expectWhole(items, at, picture);
         }

@@ -157,8 +157,16 @@ Resolution compoundFile(const Rule& rule) {
 }
 
 Resolution boxChain(const Rule& rule) {
-    const auto walk = CarvedFormatWalks::walkISOBMFFBoxes(rule.reads, rule.candidate.startOffset, rule.available);
-    const bool whole = walk.hasMoovOrMeta && !walk.runsPastEnd;
+    const std::uint64_t start = rule.candidate.startOffset;
+    const auto walk = CarvedFormatWalks::walkISOBMFFBoxes(rule.reads, start, rule.available);
+    bool whole = walk.hasMoovOrMeta && !walk.runsPastEnd;
+    // Media data taken on their size alone (the last box of a recording with its index in front)
+    // are the recording's own only as far as they read as data: zeros in them took the place of a
+    // cut recording's rest.
+    if (whole && !rule.validating && walk.vouchedBytes < walk.totalBytes) {
+        whole = !CarvedFormatWalks::findZeroFill(rule.reads, start + static_cast<std::uint64_t>(walk.vouchedBytes),
+                                                 walk.totalBytes - walk.vouchedBytes);
+    }
     Resolution resolution = rule.endedBy(walk.totalBytes, whole ? RescueIntegrity::excellent : RescueIntegrity::partial,
                                          walk.vouchedBytes);
     if (!walk.hasMoovOrMeta && rule.spec().category == RescueFileCategory::video) {

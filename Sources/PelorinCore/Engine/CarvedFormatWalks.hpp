@@ -81,6 +81,11 @@ struct BoxWalk {
 // data that run on to `maxLength`.
 BoxWalk walkISOBMFFBoxes(const CarveSourceReads& reads, std::uint64_t startOffset, std::int64_t maxLength);
 
+// Where, counted from `start`, the first run of a cluster's worth (4 KiB) of zero bytes within
+// `count` bytes begins: there a cut file gave way to cleared or never-written space, which no media
+// data or document body holds. Nothing when there is none, or a read comes up short first.
+std::optional<std::int64_t> findZeroFill(const CarveSourceReads& reads, std::uint64_t start, std::int64_t count);
+
 // An ID3v2 tag followed by MPEG audio frames: the tag's header must be sound (a known version,
 // only defined flags, a sync-safe size) and a frame header must stand right after the tag, since
 // "ID3" alone turns up in any stretch of random bytes. The length runs over the tag and every
