@@ -72,7 +72,7 @@ struct Rule {
     }
     // A fixed-size length the file's structure did not confirm.
     Resolution guessed(std::int64_t length, RescueIntegrity integrity) const {
-        Resolution resolution = resolved(length, integrity);
+        Resolution resolution = endedBy(length, integrity, std::ssize(spec().headerBytes));
         resolution.lengthIsGuess = true;
         resolution.onlyByChance = spec().headerBytes.size() < telltaleSignature;
         return resolution;
@@ -391,12 +391,13 @@ std::optional<Resolution> resolveLength(const CarveSourceReads& reads, CarvedFoo
 // checks out on its own (of any category), and grades it as cut. Validating every signature hit
 // in those bytes costs one pass of the candidate finder over them and a resolution per hit, and
 // only for files whose structure does not vouch for their whole length.
-// A guessed length is not ended so: it hides nothing from the sweep, and the kinds that only have
-// one carry pictures of their own (a RAW file's preview, a FLAC file's cover, an office file's
-// pictures) that no structure read here tells from a file behind them.
+// A guessed length is graded as cut but keeps its bytes: it hides nothing from the sweep, which
+// lists the file inside it as well, and the kinds that only have a guess carry pictures of their
+// own (a RAW file's preview, a FLAC file's cover, an office file's pictures) that no structure read
+// here tells from a file behind them.
 void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footers, const Candidate& candidate,
                        Resolution& resolution) {
-    if (resolution.lengthIsGuess || resolution.vouchedLength >= resolution.length) return;
+    if (resolution.vouchedLength >= resolution.length) return;
     const auto validates = [&](const FileSignatureSpec& spec, std::uint64_t offset) {
         const Candidate other{spec, offset, candidate.totalBytes, candidate.sourcePath, candidate.index,
                               candidate.enabledCategories};
@@ -407,7 +408,7 @@ void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footer
     const auto next =
         footers.nextFileHeader(start + from, start + static_cast<std::uint64_t>(resolution.length), validates);
     if (!next) return;
-    resolution.length = static_cast<std::int64_t>(*next - start);
+    if (!resolution.lengthIsGuess) resolution.length = static_cast<std::int64_t>(*next - start);
     resolution.integrity = RescueIntegrity::partial;
 }
 
