@@ -415,8 +415,8 @@ TEST_F(CarvedFileEnds, AnIntactPDFQuotingOtherFilesIsCarvedWhole) {
 }
 
 TEST_F(CarvedFileEnds, AVersionQuotedInACutPDFIsNoDocumentOfItsOwn) {
-    // Cut before its cross-references, with the header quoted at a sector start in its text.
-    std::string document = "%PDF-1.4\n1 0 obj\n<< /Length 60000 >>\nstream\nBT /F1 12 Tf 72 700 Td (";
+    // Cut inside its first stream, with the header quoted at a sector start in its text.
+    std::string document = "%PDF-1.4\n1 0 obj\n<< /Length 80000 >>\nstream\nBT /F1 12 Tf 72 700 Td (";
     document.append(40'960 - document.size(), ' ');
     for (const std::string quote : {"%PDF-1.4) Tj (is the header of this version.", "%PDF-1.5\r) Tj ("}) {
         document += quote;

@@ -315,14 +315,20 @@ std::optional<Resolution> mpegAudio(const Rule& rule) {
     return rule.endedBy(end->length, grade, end->vouchedLength);
 }
 
-// A document cut before any end its structure vouches for keeps what lies up to the next file,
-// as far as its end marker is looked for.
+// A document cut before any end its structure vouches for ends where its body stops holding
+// together, and before the next file that begins in what survived of its last part.
 std::optional<Resolution> pdf(const Rule& rule) {
-    if (!CarvedFormatWalks::opensPDF(rule.reads, rule.candidate.startOffset, rule.available)) return std::nullopt;
+    const std::uint64_t start = rule.candidate.startOffset;
+    if (!CarvedFormatWalks::opensPDF(rule.reads, start, rule.available)) return std::nullopt;
     const std::int64_t limit = std::min(rule.available, footerSearchLimit);
-    const auto end = CarvedFormatWalks::findPDFEnd(rule.reads, rule.footers, rule.candidate.startOffset, limit);
-    if (!end || end->runsOn) return rule.endedBy(limit, RescueIntegrity::partial, 0);
-    return end->vouched ? rule.resolved(end->length, end->integrity) : rule.endedBy(end->length, end->integrity, 0);
+    const auto end = CarvedFormatWalks::findPDFEnd(rule.reads, rule.footers, start, limit);
+    if (end && !end->runsOn) {
+        return end->vouched ? rule.resolved(end->length, end->integrity) : rule.endedBy(end->length, end->integrity, 0);
+    }
+    // Asked only whether a document begins here, it does.
+    if (rule.validating) return rule.endedBy(limit, RescueIntegrity::partial, 0);
+    const auto body = CarvedFormatWalks::walkPDFBody(rule.reads, rule.footers, start, limit);
+    return rule.endedBy(std::max(body.length, end ? end->length : 0), RescueIntegrity::partial, body.checkedLength);
 }
 
 Resolution byFooter(const Rule& rule) {

@@ -109,6 +109,20 @@ std::optional<MPEGAudioEnd> walkMPEGAudio(const CarveSourceReads& reads, std::ui
 // document's text is followed by anything else.
 bool opensPDF(const CarveSourceReads& reads, std::uint64_t startOffset, std::int64_t maxLength);
 
+// How far a document holds together when no end marker closes it: its objects, cross-reference
+// tables, trailers and comment lines, read from the version line on, each whole and one right
+// after the other (every object ends at its "endobj", a stream that states its length with
+// "endstream" there), until one was cut or something else follows.
+struct PDFBody {
+    // Up to the end of the last part read whole.
+    std::int64_t checkedLength = 0;
+    // That, and what survived of a part cut behind it: never past the length a cut stream states,
+    // nor into cleared space (a cluster of zeros).
+    std::int64_t length = 0;
+};
+PDFBody walkPDFBody(const CarveSourceReads& reads, CarvedFooterSearch& footers, std::uint64_t start,
+                    std::int64_t maxLength);
+
 struct PDFEnd {
     std::int64_t length = 0;
     RescueIntegrity integrity = RescueIntegrity::excellent;
