@@ -253,6 +253,9 @@ TEST_F(CarvedFileEnds, ACutPDFKeepsWhatSurvivedUpToTheNextFileAndLeavesItWhole) 
             }
         }
     }
+    // With nothing but cleared space behind it, it ends where what survived does.
+    const auto items = scan(RawImage(30 * MiB, false).place(MiB, cut), RescueFileCategory::document);
+    expectWhole(items, MiB, cut, RescueIntegrity::partial);
 }
 
 TEST_F(CarvedFileEnds, ACutFileEndsWhereTheNextFileBeginsAndThatFileIsFoundWhole) {
