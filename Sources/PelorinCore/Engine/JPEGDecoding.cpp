@@ -6,7 +6,6 @@
 
 #include <jpeglib.h>
 
-#include <climits>
 #include <vector>
 
 namespace pelorin::JPEGDecoding {
@@ -50,7 +49,7 @@ bool decodeAll(jpeg_decompress_struct& info, ErrorTrap& trap, std::span<const st
 }  // namespace
 
 bool decodesCleanly(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty() || bytes.size() > ULONG_MAX) return false;
+    if (bytes.empty()) return false;
     ErrorTrap trap;
     jpeg_decompress_struct info{};
     info.err = jpeg_std_error(&trap.manager);
