@@ -29,6 +29,7 @@ bundle_packages=(
   libpoppler-cpp-dev
   libexif-dev
   libstb-dev
+  libjpeg62-turbo-dev
   zlib1g-dev
   qt6-base-dev
   libcurl4-openssl-dev
@@ -78,6 +79,7 @@ test_packages=(
   zip
   unzip
   ffmpeg
+  libjpeg-turbo-progs
   chromium
   clang
   libclang-rt-14-dev

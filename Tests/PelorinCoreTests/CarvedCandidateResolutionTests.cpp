@@ -288,6 +288,16 @@ TEST(CarvedCandidateResolution, PDFEndsAtTheLastMarkerItsCrossReferencesVouchFor
             .text(lineEnd)
             .bytes();
     };
+    // Cut with no end marker: what survived, then cleared space or anything else.
+    const PDFWriter objects = PDFWriter().object(1, "<< /Type /Catalog >>").object(2, "<< /Producer (x) >>");
+    const auto cutStream = [&](std::string_view length, std::size_t survived) {
+        return PDFWriter(objects).text("3 0 obj << /Length " + std::string(length) + " >> stream\n" +
+                                       std::string(survived, 'a'));
+    };
+    const std::size_t dataAt = cutStream("9000", 0).size();
+    const auto behind = [](const PDFWriter& pdf, std::uint8_t filler) {
+        return ByteWriter().append(pdf.bytes()).fill(65'536, filler).bytes();
+    };
     struct PDFCase {
         std::string name;
         Bytes bytes;
@@ -309,6 +319,14 @@ TEST(CarvedCandidateResolution, PDFEndsAtTheLastMarkerItsCrossReferencesVouchFor
         {"no table, CR", noTable("\r"), 65, good},
         {"no table, LF LF", noTable("\n\n"), 65, good},
         {"no table, ending at its marker", noTable(""), 64, good},
+        {"cut between objects, zeros behind", behind(objects, 0), static_cast<std::int64_t>(objects.size()) - 1,
+         partial},
+        {"cut in a stream, zeros behind", behind(cutStream("9000", 3000), 0),
+         static_cast<std::int64_t>(dataAt) + 3000, partial},
+        {"cut in a stream, more text behind", behind(cutStream("9000", 3000), 'q'),
+         static_cast<std::int64_t>(dataAt) + 9000, partial},
+        {"cut in a stream of indirect length, zeros behind", behind(cutStream("4 0 R", 3000), 0),
+         static_cast<std::int64_t>(cutStream("4 0 R", 3000).size()), partial},
     };
     for (const auto& c : pdfCases) {
         SCOPED_TRACE(c.name);

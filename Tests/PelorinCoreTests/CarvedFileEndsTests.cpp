@@ -68,6 +68,16 @@ protected:
                     {"-size", size, "-seed", std::to_string(seed), "plasma:fractal", "-quality", "90"}, name);
     }
 
+    // That photo with its scan coded arithmetically, which only a full decoder reads.
+    Bytes arithmeticPhoto(const std::string& name, const std::string& size, int seed) {
+        photo(name + ".huffman.jpg", size, seed);
+        EXPECT_TRUE(testsupport::runsCleanly(testsupport::jpegtranTool, {"-arithmetic", "-outfile",
+                                                                         (dir / name).string(),
+                                                                         (dir / (name + ".huffman.jpg")).string()}));
+        const std::string text = testsupport::readFile(dir / name);
+        return {text.begin(), text.end()};
+    }
+
     // Some lines of text, zipped or gzipped by the system's tools.
     Bytes archive(const std::string& name, bool gzip) {
         std::string text;
@@ -188,22 +198,32 @@ TEST_F(CarvedFileEnds, ACutRecordingEndsBeforeThePhotosBehindIt) {
         {"index in front of the media data", recording("faststart.mp4", {"-movflags", "+faststart"})},
     };
     const Bytes picture = carving::jpeg(false);
+    // Behind the cut, twenty photos, or nothing but cleared space over which the media data's size
+    // still reaches.
+    const struct {
+        bool randomFill;
+        std::size_t photoCount;
+    } behind[] = {{false, 20}, {true, 20}, {false, 0}};
     for (const auto& [name, whole] : recordings) {
         ASSERT_GT(whole.size(), 4 * cluster);
         const Bytes cut(whole.begin(), whole.begin() + std::ssize(whole) / 2 / cluster * cluster);
-        for (const bool randomFill : {false, true}) {
-            SCOPED_TRACE(name + (randomFill ? ", random filler" : ", zero filler"));
+        for (const auto& [randomFill, photoCount] : behind) {
+            SCOPED_TRACE(name + (randomFill ? ", random filler, " : ", zero filler, ") + std::to_string(photoCount) +
+                         " photos behind");
             RawImage image(3 * MiB, randomFill);
             image.place(MiB, cut);
             std::vector<std::size_t> photos;
-            for (std::size_t at = MiB + cut.size(); photos.size() < 20; at += cluster) {
+            for (std::size_t at = MiB + cut.size(); photos.size() < photoCount; at += cluster) {
                 photos.push_back(at);
                 image.place(at, picture);
             }
             const auto items = scan(image, {RescueFileCategory::video, RescueFileCategory::photo});
             const auto* video = itemAt(items, MiB);
             ASSERT_NE(video, nullptr);
-            EXPECT_EQ(video->byteLength, std::ssize(cut));
+            if (photoCount > 0) {
+                EXPECT_EQ(video->byteLength, std::ssize(cut));
+            }
+            EXPECT_GE(video->byteLength, std::ssize(cut));
             EXPECT_EQ(video->integrity, RescueIntegrity::partial);
             for (const std::size_t at : photos) expectWhole(items, at, picture);
         }
@@ -233,6 +253,9 @@ TEST_F(CarvedFileEnds, ACutPDFKeepsWhatSurvivedUpToTheNextFileAndLeavesItWhole) 
             }
         }
     }
+    // With nothing but cleared space behind it, it ends where what survived does.
+    const auto items = scan(RawImage(30 * MiB, false).place(MiB, cut), RescueFileCategory::document);
+    expectWhole(items, MiB, cut, RescueIntegrity::partial);
 }
 
 TEST_F(CarvedFileEnds, ACutFileEndsWhereTheNextFileBeginsAndThatFileIsFoundWhole) {
@@ -254,6 +277,7 @@ TEST_F(CarvedFileEnds, ACutFileEndsWhereTheNextFileBeginsAndThatFileIsFoundWhole
         {"a photo behind a photo", cutPhoto, photo("next.jpg", "640x480", 2)},
         {"a zip behind a photo", cutPhoto, nextArchive},
         {"a small photo behind a photo", cutPhoto, photo("small.jpg", "24x24", 3)},
+        {"an arithmetic-coded photo behind a photo", cutPhoto, arithmeticPhoto("coded.jpg", "640x480", 4)},
         {"a zip behind a zip", cutArchive, nextArchive},
     };
     for (const auto& c : cases) {
@@ -394,8 +418,8 @@ TEST_F(CarvedFileEnds, AnIntactPDFQuotingOtherFilesIsCarvedWhole) {
 }
 
 TEST_F(CarvedFileEnds, AVersionQuotedInACutPDFIsNoDocumentOfItsOwn) {
-    // Cut before its cross-references, with the header quoted at a sector start in its text.
-    std::string document = "%PDF-1.4\n1 0 obj\n<< /Length 60000 >>\nstream\nBT /F1 12 Tf 72 700 Td (";
+    // Cut inside its first stream, with the header quoted at a sector start in its text.
+    std::string document = "%PDF-1.4\n1 0 obj\n<< /Length 80000 >>\nstream\nBT /F1 12 Tf 72 700 Td (";
     document.append(40'960 - document.size(), ' ');
     for (const std::string quote : {"%PDF-1.4) Tj (is the header of this version.", "%PDF-1.5\r) Tj ("}) {
         document += quote;

@@ -1,6 +1,7 @@
 // A file of every kind the carver knows, cut short at a cluster boundary, with a whole file of
 // every kind right behind the cut or a few bytes on: the whole file is found to the byte, and the
-// cut one never passes for whole nor, where a structure gives its length, reaches into it.
+// cut one never passes for whole nor, where a structure gives its length, reaches into it; a
+// guessed length that reaches into it is graded as cut.
 
 #include <gtest/gtest.h>
 
@@ -105,9 +106,13 @@ TEST_F(CarvedNextFileMatrix, ACutFileOfEveryKindEndsBeforeAWholeFileOfEveryKind)
             EXPECT_EQ(whole->sha256, digest(*slot.bytes));
             if (const auto* cutItem = itemAt(slot.cutAt)) {
                 EXPECT_NE(cutItem->integrity, RescueIntegrity::excellent);
-                // A guessed length hides nothing, but only a structure can end before the next file.
+                // A guessed length hides nothing and keeps its bytes, but the file found inside them
+                // marks it cut; only a structure ends before the next file.
+                const std::uint64_t cutEnd = cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength);
                 if (samples->whole.contains(*slot.cutKind)) {
-                    EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), slot.wholeAt);
+                    EXPECT_LE(cutEnd, slot.wholeAt);
+                } else if (cutEnd > slot.wholeAt) {
+                    EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial);
                 }
             }
         }

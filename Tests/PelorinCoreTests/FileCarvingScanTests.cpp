@@ -240,7 +240,8 @@ TEST_F(FileCarvingScan, LooksForNoFileInsideOneAlreadyFound) {
 
 TEST_F(FileCarvingScan, AGuessedLengthHidesNothingFromTheSweep) {
     // Six stray bytes pass for an archive of a guessed 512 KiB; the photo 100,000 bytes on is
-    // still found, and so is the one behind a document whose length is a guess too.
+    // still found, and so is the one behind a document whose length is a guess too. Each guess
+    // keeps its length, graded as cut.
     RawImage raw(2 * MiB);
     raw.place(0x1000, Bytes{0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C})
         .place(0x1000 + 100'000, carving::jpeg(false))
@@ -249,8 +250,10 @@ TEST_F(FileCarvingScan, AGuessedLengthHidesNothingFromTheSweep) {
     const auto record = scan(image(raw));
     ASSERT_EQ(extensionsOf(record.items), (std::vector<std::string>{"7z", "jpg", "doc", "jpg"}));
     EXPECT_EQ(record.items[0].byteLength, 512 * 1024);
+    EXPECT_EQ(record.items[0].integrity, RescueIntegrity::partial);
     EXPECT_EQ(record.items[1].byteOffset, 0x1000U + 100'000U);
     EXPECT_EQ(record.items[1].integrity, RescueIntegrity::excellent);
+    EXPECT_EQ(record.items[2].integrity, RescueIntegrity::partial);
     EXPECT_EQ(record.items[3].byteOffset, 0x100000U + 40'000U);
 }
 

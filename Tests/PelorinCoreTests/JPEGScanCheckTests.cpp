@@ -28,6 +28,16 @@ protected:
         return {text.begin(), text.end()};
     }
 
+    // The same photo with its scans coded arithmetically instead of by Huffman codes.
+    Bytes arithmetic(const Bytes& huffman) {
+        testsupport::writeFile(dir / "huffman.jpg", std::string(huffman.begin(), huffman.end()));
+        EXPECT_TRUE(testsupport::runsCleanly(testsupport::jpegtranTool, {"-arithmetic", "-outfile",
+                                                                         (dir / "arithmetic.jpg").string(),
+                                                                         (dir / "huffman.jpg").string()}));
+        const std::string text = testsupport::readFile(dir / "arithmetic.jpg");
+        return {text.begin(), text.end()};
+    }
+
     // A photo with a restart marker after every row of MCUs, as ffmpeg writes it in slices.
     Bytes photoWithRestarts(int seed) {
         const Bytes picture = photo("1280x960", {"-quality", "95"}, seed);
@@ -76,7 +86,10 @@ TEST_F(JPEGScanCheck, PhotosOfEveryCommonLayoutHoldTogether) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(holdsTogether(photo(c.size, c.extra)));
+        const Bytes huffman = photo(c.size, c.extra);
+        EXPECT_TRUE(holdsTogether(huffman));
+        // Coded arithmetically, the check leaves the photo to a decoder.
+        EXPECT_TRUE(holdsTogether(arithmetic(huffman)));
     }
 }
 
@@ -277,7 +290,9 @@ TEST_F(JPEGScanCheck, AForeignClusterAnywhereInTheScanBreaksThePhoto) {
     const Bytes otherProgressive = photo("1280x960", {"-quality", "95", "-interlace", "Plane"}, 9);
     const Bytes restarts = photoWithRestarts(4);
     const Bytes otherRestarts = photoWithRestarts(9);
-    for (const Bytes* whole : {&baseline, &progressive, &restarts}) {
+    const Bytes coded = arithmetic(baseline);
+    const Bytes otherCoded = arithmetic(otherBaseline);
+    for (const Bytes* whole : {&baseline, &progressive, &restarts, &coded}) {
         ASSERT_TRUE(holdsTogether(*whole)) << "the photos themselves hold together";
         ASSERT_GT(whole->size(), 4 * foreignCluster);
     }
@@ -312,6 +327,7 @@ TEST_F(JPEGScanCheck, AForeignClusterAnywhereInTheScanBreaksThePhoto) {
         {"baseline", withCluster(baseline, otherBaseline, middle, foreignCluster)},
         {"progressive", withCluster(progressive, otherProgressive, progressive.size() / 2 / 4096 * 4096, foreignCluster)},
         {"restart markers", *restartsMixed},
+        {"arithmetic coding", withCluster(coded, otherCoded, coded.size() / 2 / 4096 * 4096, foreignCluster)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

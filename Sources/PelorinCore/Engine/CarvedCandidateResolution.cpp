@@ -72,7 +72,7 @@ struct Rule {
     }
     // A fixed-size length the file's structure did not confirm.
     Resolution guessed(std::int64_t length, RescueIntegrity integrity) const {
-        Resolution resolution = resolved(length, integrity);
+        Resolution resolution = endedBy(length, integrity, std::ssize(spec().headerBytes));
         resolution.lengthIsGuess = true;
         resolution.onlyByChance = spec().headerBytes.size() < telltaleSignature;
         return resolution;
@@ -157,8 +157,16 @@ Resolution compoundFile(const Rule& rule) {
 }
 
 Resolution boxChain(const Rule& rule) {
-    const auto walk = CarvedFormatWalks::walkISOBMFFBoxes(rule.reads, rule.candidate.startOffset, rule.available);
-    const bool whole = walk.hasMoovOrMeta && !walk.runsPastEnd;
+    const std::uint64_t start = rule.candidate.startOffset;
+    const auto walk = CarvedFormatWalks::walkISOBMFFBoxes(rule.reads, start, rule.available);
+    bool whole = walk.hasMoovOrMeta && !walk.runsPastEnd;
+    // Media data taken on their size alone (the last box of a recording with its index in front)
+    // are the recording's own only as far as they read as data: zeros in them took the place of a
+    // cut recording's rest.
+    if (whole && !rule.validating && walk.vouchedBytes < walk.totalBytes) {
+        whole = !CarvedFormatWalks::findZeroFill(rule.reads, start + static_cast<std::uint64_t>(walk.vouchedBytes),
+                                                 walk.totalBytes - walk.vouchedBytes);
+    }
     Resolution resolution = rule.endedBy(walk.totalBytes, whole ? RescueIntegrity::excellent : RescueIntegrity::partial,
                                          walk.vouchedBytes);
     if (!walk.hasMoovOrMeta && rule.spec().category == RescueFileCategory::video) {
@@ -307,14 +315,20 @@ std::optional<Resolution> mpegAudio(const Rule& rule) {
     return rule.endedBy(end->length, grade, end->vouchedLength);
 }
 
-// A document cut before any end its structure vouches for keeps what lies up to the next file,
-// as far as its end marker is looked for.
+// A document cut before any end its structure vouches for ends where its body stops holding
+// together, and before the next file that begins in what survived of its last part.
 std::optional<Resolution> pdf(const Rule& rule) {
-    if (!CarvedFormatWalks::opensPDF(rule.reads, rule.candidate.startOffset, rule.available)) return std::nullopt;
+    const std::uint64_t start = rule.candidate.startOffset;
+    if (!CarvedFormatWalks::opensPDF(rule.reads, start, rule.available)) return std::nullopt;
     const std::int64_t limit = std::min(rule.available, footerSearchLimit);
-    const auto end = CarvedFormatWalks::findPDFEnd(rule.reads, rule.footers, rule.candidate.startOffset, limit);
-    if (!end || end->runsOn) return rule.endedBy(limit, RescueIntegrity::partial, 0);
-    return end->vouched ? rule.resolved(end->length, end->integrity) : rule.endedBy(end->length, end->integrity, 0);
+    const auto end = CarvedFormatWalks::findPDFEnd(rule.reads, rule.footers, start, limit);
+    if (end && !end->runsOn) {
+        return end->vouched ? rule.resolved(end->length, end->integrity) : rule.endedBy(end->length, end->integrity, 0);
+    }
+    // Asked only whether a document begins here, it does.
+    if (rule.validating) return rule.endedBy(limit, RescueIntegrity::partial, 0);
+    const auto body = CarvedFormatWalks::walkPDFBody(rule.reads, rule.footers, start, limit);
+    return rule.endedBy(std::max(body.length, end ? end->length : 0), RescueIntegrity::partial, body.checkedLength);
 }
 
 Resolution byFooter(const Rule& rule) {
@@ -383,12 +397,13 @@ std::optional<Resolution> resolveLength(const CarveSourceReads& reads, CarvedFoo
 // checks out on its own (of any category), and grades it as cut. Validating every signature hit
 // in those bytes costs one pass of the candidate finder over them and a resolution per hit, and
 // only for files whose structure does not vouch for their whole length.
-// A guessed length is not ended so: it hides nothing from the sweep, and the kinds that only have
-// one carry pictures of their own (a RAW file's preview, a FLAC file's cover, an office file's
-// pictures) that no structure read here tells from a file behind them.
+// A guessed length is graded as cut but keeps its bytes: it hides nothing from the sweep, which
+// lists the file inside it as well, and the kinds that only have a guess carry pictures of their
+// own (a RAW file's preview, a FLAC file's cover, an office file's pictures) that no structure read
+// here tells from a file behind them.
 void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footers, const Candidate& candidate,
                        Resolution& resolution) {
-    if (resolution.lengthIsGuess || resolution.vouchedLength >= resolution.length) return;
+    if (resolution.vouchedLength >= resolution.length) return;
     const auto validates = [&](const FileSignatureSpec& spec, std::uint64_t offset) {
         const Candidate other{spec, offset, candidate.totalBytes, candidate.sourcePath, candidate.index,
                               candidate.enabledCategories};
@@ -399,7 +414,7 @@ void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footer
     const auto next =
         footers.nextFileHeader(start + from, start + static_cast<std::uint64_t>(resolution.length), validates);
     if (!next) return;
-    resolution.length = static_cast<std::int64_t>(*next - start);
+    if (!resolution.lengthIsGuess) resolution.length = static_cast<std::int64_t>(*next - start);
     resolution.integrity = RescueIntegrity::partial;
 }
 

@@ -81,6 +81,11 @@ struct BoxWalk {
 // data that run on to `maxLength`.
 BoxWalk walkISOBMFFBoxes(const CarveSourceReads& reads, std::uint64_t startOffset, std::int64_t maxLength);
 
+// Where, counted from `start`, the first run of a cluster's worth (4 KiB) of zero bytes within
+// `count` bytes begins: there a cut file gave way to cleared or never-written space, which no media
+// data or document body holds. Nothing when there is none, or a read comes up short first.
+std::optional<std::int64_t> findZeroFill(const CarveSourceReads& reads, std::uint64_t start, std::int64_t count);
+
 // An ID3v2 tag followed by MPEG audio frames: the tag's header must be sound (a known version,
 // only defined flags, a sync-safe size) and a frame header must stand right after the tag, since
 // "ID3" alone turns up in any stretch of random bytes. The length runs over the tag and every
@@ -103,6 +108,20 @@ std::optional<MPEGAudioEnd> walkMPEGAudio(const CarveSourceReads& reads, std::ui
 // any comment lines) the first object or cross-reference table stands. A "%PDF-" quoted in a
 // document's text is followed by anything else.
 bool opensPDF(const CarveSourceReads& reads, std::uint64_t startOffset, std::int64_t maxLength);
+
+// How far a document holds together when no end marker closes it: its objects, cross-reference
+// tables, trailers and comment lines, read from the version line on, each whole and one right
+// after the other (every object ends at its "endobj", a stream that states its length with
+// "endstream" there), until one was cut or something else follows.
+struct PDFBody {
+    // Up to the end of the last part read whole.
+    std::int64_t checkedLength = 0;
+    // That, and what survived of a part cut behind it: never past the length a cut stream states,
+    // nor into cleared space (a cluster of zeros).
+    std::int64_t length = 0;
+};
+PDFBody walkPDFBody(const CarveSourceReads& reads, CarvedFooterSearch& footers, std::uint64_t start,
+                    std::int64_t maxLength);
 
 struct PDFEnd {
     std::int64_t length = 0;

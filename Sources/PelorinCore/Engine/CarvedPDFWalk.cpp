@@ -13,7 +13,14 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::array<std::uint8_t, 5> endMarker{'%', '%', 'E', 'O', 'F'};
+constexpr std::array<std::uint8_t, 6> objectEndKeyword{'e', 'n', 'd', 'o', 'b', 'j'};
+constexpr std::array<std::uint8_t, 6> streamKeyword{'s', 't', 'r', 'e', 'a', 'm'};
+constexpr std::array<std::uint8_t, 9> startXRefBytes{'s', 't', 'a', 'r', 't', 'x', 'r', 'e', 'f'};
 constexpr std::string_view startXRefKeyword = "startxref";
+// What is read of each part of a document's body to tell what it is; a stream's dictionary up to
+// this long is read for its length.
+constexpr std::int64_t partHead = 1024;
+constexpr std::int64_t longestStreamDictionary = 65'536;
 // "startxref", its offset and the line ends around them sit in the last few bytes before "%%EOF".
 constexpr std::int64_t startXRefLookBack = 1024;
 // A trailer or a cross-reference stream's dictionary, read whole.
@@ -94,7 +101,122 @@ public:
         return objectHeaderEnd(text, position).has_value();
     }
 
+    // The objects, cross-reference tables, trailers and comment lines from the version line on,
+    // each read whole, one right after the other, until one was cut or something else follows.
+    PDFBody body(CarvedFooterSearch& footers, std::int64_t limit) const {
+        PDFBody body;
+        for (std::int64_t at = 0; at < limit;) {
+            const auto head = read(at, std::min(partHead, limit - at));
+            if (!head) break;
+            const std::string_view text = textOf(*head);
+            const std::size_t position = skipSpaces(text, 0);
+            if (position == text.size()) break;  // a stretch of nothing but spaces or zeros
+            const std::int64_t part = at + static_cast<std::int64_t>(position);
+            const std::string_view rest = text.substr(position);
+            std::optional<std::int64_t> end;
+            if (rest.starts_with("%")) {
+                const std::size_t lineEnd = text.find_first_of("\r\n", position);
+                if (lineEnd != std::string_view::npos) end = at + static_cast<std::int64_t>(lineEnd) + 1;
+            } else if (rest.starts_with("xref") || rest.starts_with("trailer") || rest.starts_with("startxref")) {
+                end = pastStartXRef(footers, part, limit);
+            } else if (objectHeaderEnd(text, position)) {
+                const auto object = objectAt(footers, part, limit);
+                if (!object.whole) {
+                    body.length = std::max(object.end, body.checkedLength);
+                    return body;
+                }
+                end = object.end;
+            }
+            if (!end) break;
+            at = body.checkedLength = *end;
+        }
+        body.length = body.checkedLength;
+        return body;
+    }
+
+    // Past the CR LF, LF or lone CR at `at`.
+    std::int64_t pastLineEnd(std::int64_t at, std::int64_t limit) const {
+        const auto next = read(at, std::min<std::int64_t>(2, limit - at));
+        if (!next || next->empty()) return at;
+        if ((*next)[0] == '\n') return at + 1;
+        if ((*next)[0] != '\r') return at;
+        return next->size() > 1 && (*next)[1] == '\n' ? at + 2 : at + 1;
+    }
+
 private:
+    struct ObjectEnd {
+        std::int64_t end = 0;
+        // false: the object was cut, and `end` is as far as its surviving bytes reach.
+        bool whole = false;
+    };
+
+    // A table and its trailer, or a lone "startxref", end after the offset that follows "startxref".
+    std::optional<std::int64_t> pastStartXRef(CarvedFooterSearch& footers, std::int64_t at, std::int64_t limit) const {
+        const auto found = footers.find(start_ + static_cast<std::uint64_t>(at), limit - at, startXRefBytes);
+        if (!found || CarvedFormatWalks::findZeroFill(reads_, start_ + static_cast<std::uint64_t>(at), *found)) {
+            return std::nullopt;
+        }
+        const std::int64_t keywordEnd = at + *found + std::ssize(startXRefBytes);
+        const auto tail = read(keywordEnd, std::min<std::int64_t>(32, limit - keywordEnd));
+        if (!tail) return std::nullopt;
+        const std::string_view text = textOf(*tail);
+        std::size_t position = skipSpaces(text, 0);
+        if (!numberAt(text, position) || position == text.size()) return std::nullopt;
+        return keywordEnd + static_cast<std::int64_t>(position);
+    }
+
+    // The object at `at` ends after its "endobj". A stream whose dictionary states its length must
+    // be followed there by "endstream"; one that is not was cut, and its data reach no further
+    // than that length. Nothing of an object reaches into cleared space.
+    ObjectEnd objectAt(CarvedFooterSearch& footers, std::int64_t at, std::int64_t limit) const {
+        const std::uint64_t from = start_ + static_cast<std::uint64_t>(at);
+        const auto objectEnd = footers.find(from, limit - at, objectEndKeyword);
+        const auto keyword = footers.find(from, objectEnd.value_or(limit - at), streamKeyword);
+        std::int64_t dataStart = at;
+        std::optional<std::int64_t> statedEnd;
+        if (keyword) {
+            dataStart = pastLineEnd(at + *keyword + std::ssize(streamKeyword), limit);
+            if (const auto length = statedLength(at, *keyword)) statedEnd = dataStart + *length;
+        }
+        if (statedEnd && *statedEnd < limit) {
+            if (const auto end = afterEndStream(*statedEnd, limit)) return {*end, true};
+        }
+        const std::int64_t reach =
+            std::min(statedEnd.value_or(limit), objectEnd ? at + *objectEnd + std::ssize(objectEndKeyword) : limit);
+        const auto zeros = CarvedFormatWalks::findZeroFill(reads_, start_ + static_cast<std::uint64_t>(dataStart),
+                                                           std::max<std::int64_t>(reach - dataStart, 0));
+        if (zeros) return {dataStart + *zeros, false};
+        return {reach, objectEnd && !statedEnd};
+    }
+
+    // The value of a direct "/Length" in the dictionary before the "stream" keyword `keyword`
+    // bytes after the object's start; nothing for an indirect one.
+    std::optional<std::int64_t> statedLength(std::int64_t at, std::int64_t keyword) const {
+        if (keyword > longestStreamDictionary) return std::nullopt;
+        const auto dictionary = read(at, keyword);
+        if (!dictionary) return std::nullopt;
+        const std::string_view text = textOf(*dictionary);
+        const std::size_t key = text.find("/Length");
+        if (key == std::string_view::npos) return std::nullopt;
+        std::size_t position = skipSpaces(text, key + 7);
+        const auto length = numberAt(text, position);
+        const std::size_t next = skipSpaces(text, position);
+        if (!length || (next < text.size() && isDigit(static_cast<std::uint8_t>(text[next])))) return std::nullopt;
+        return length;
+    }
+
+    // Past "endstream" and "endobj" at `at`, with spaces before and between them.
+    std::optional<std::int64_t> afterEndStream(std::int64_t at, std::int64_t limit) const {
+        const auto tail = read(at, std::min<std::int64_t>(64, limit - at));
+        if (!tail) return std::nullopt;
+        const std::string_view text = textOf(*tail);
+        std::size_t position = skipSpaces(text, 0);
+        if (!text.substr(position).starts_with("endstream")) return std::nullopt;
+        position = skipSpaces(text, position + 9);
+        if (!text.substr(position).starts_with("endobj")) return std::nullopt;
+        return at + static_cast<std::int64_t>(position) + 6;
+    }
+
     std::optional<Bytes> read(std::int64_t offset, std::int64_t count) const {
         if (count <= 0) return std::nullopt;
         return reads_.readBytes(start_ + static_cast<std::uint64_t>(offset), count);
@@ -159,15 +281,6 @@ private:
     std::uint64_t start_;
 };
 
-// A PDF's end marker is a line of its own: the CR, LF or CR LF after it is part of the file.
-std::int64_t pastLineEnd(const CarveSourceReads& reads, std::uint64_t start, std::int64_t end, std::int64_t limit) {
-    const auto next = reads.readBytes(start + static_cast<std::uint64_t>(end), std::min<std::int64_t>(2, limit - end));
-    if (!next || next->empty()) return end;
-    if ((*next)[0] == '\n') return end + 1;
-    if ((*next)[0] != '\r') return end;
-    return next->size() > 1 && (*next)[1] == '\n' ? end + 2 : end + 1;
-}
-
 }  // namespace
 
 bool opensPDF(const CarveSourceReads& reads, std::uint64_t start, std::int64_t maxLength) {
@@ -191,6 +304,11 @@ bool opensPDF(const CarveSourceReads& reads, std::uint64_t start, std::int64_t m
     return text.substr(skipSpaces(text, at)).starts_with("obj");
 }
 
+PDFBody walkPDFBody(const CarveSourceReads& reads, CarvedFooterSearch& footers, std::uint64_t start,
+                    std::int64_t limit) {
+    return PDFStructure(reads, start).body(footers, limit);
+}
+
 std::optional<PDFEnd> findPDFEnd(const CarveSourceReads& reads, CarvedFooterSearch& footers, std::uint64_t start,
                                  std::int64_t limit) {
     const PDFStructure structure(reads, start);
@@ -201,7 +319,8 @@ std::optional<PDFEnd> findPDFEnd(const CarveSourceReads& reads, CarvedFooterSear
         const auto found = footers.find(start + static_cast<std::uint64_t>(from), limit - from, endMarker);
         if (!found) break;
         const std::int64_t marker = from + *found;
-        const std::int64_t end = pastLineEnd(reads, start, marker + std::ssize(endMarker), limit);
+        // The marker is a line of its own: the CR, LF or CR LF after it is part of the file.
+        const std::int64_t end = structure.pastLineEnd(marker + std::ssize(endMarker), limit);
         lastEnd = end;
         if (structure.endsConsistentChain(marker)) lastConsistentEnd = end;
         continues = structure.continuesAt(end, limit);

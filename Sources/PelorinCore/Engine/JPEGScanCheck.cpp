@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PelorinCore/Engine/JPEGScanCheckDecoding.hpp"
-#include "PelorinCore/Engine/RasterImage.hpp"
+#include "PelorinCore/Engine/JPEGDecoding.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
 namespace pelorin::JPEGScanCheck {
@@ -383,7 +383,7 @@ bool holdsTogether(std::span<const std::uint8_t> bytes) {
     thread_local Scratch scratch;
     const auto verdict = Check(bytes, scratch).run();
     scratch.trim();
-    return verdict ? *verdict : RasterImage::decodes(bytes);
+    return verdict ? *verdict : JPEGDecoding::decodesCleanly(bytes);
 }
 
 }  // namespace pelorin::JPEGScanCheck

@@ -51,18 +51,6 @@ std::optional<RGBAPixels> decode(std::span<const std::uint8_t> data) {
     return image;
 }
 
-bool decodes(std::span<const std::uint8_t> data) {
-    const auto size = pixelSize(data);
-    if (!size || static_cast<std::int64_t>(size->width) * size->height > kMaxDecodedPixels) return false;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    const std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
-        stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &width, &height, &channels, 1),
-        &stbi_image_free);
-    return pixels != nullptr;
-}
-
 RGBAPixels scaledToFit(const RGBAPixels& image, int maxSide) {
     const int longest = std::max(image.width, image.height);
     if (maxSide < 1 || longest <= maxSide) return image;

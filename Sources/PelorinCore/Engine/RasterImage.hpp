@@ -28,10 +28,6 @@ std::optional<PixelSize> pixelSize(std::span<const std::uint8_t> data);
 // Absent when the bytes are not an image that can be decoded, or one too large to decode safely.
 std::optional<RGBAPixels> decode(std::span<const std::uint8_t> data);
 
-// Whether the bytes decode into a whole picture (false also for one too large to decode safely).
-// Decoded in grey and thrown away, for a quarter of decode()'s memory.
-bool decodes(std::span<const std::uint8_t> data);
-
 // Scaled down so that neither side exceeds `maxSide` (at least 1 pixel a side); never enlarged.
 RGBAPixels scaledToFit(const RGBAPixels& image, int maxSide);
 

@@ -18,6 +18,7 @@ inline const std::filesystem::path zipTool = "/usr/bin/zip";
 inline const std::filesystem::path unzipTool = "/usr/bin/unzip";
 inline const std::filesystem::path ffmpegTool = "/usr/bin/ffmpeg";
 inline const std::filesystem::path ffprobeTool = "/usr/bin/ffprobe";
+inline const std::filesystem::path jpegtranTool = "/usr/bin/jpegtran";
 
 struct ToolRun {
     int exitCode = -1;
