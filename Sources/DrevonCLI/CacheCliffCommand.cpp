@@ -21,8 +21,7 @@ void DrevonCLI::runCacheCliffProfile(const CommandArguments& args) {
     printLine("  Verdict: " + result.verdictEN());
     const auto cliff =
         result.cacheCliffOffsetMB ? fmt::sprintf("%.0f MiB", *result.cacheCliffOffsetMB) : std::string("None");
-    // The burst is the mean of the first writes: a run that sped up after them had no burst above its tail.
-    if (result.sustainedTailMBps > result.peakBurstMBps) {
+    if (result.hadNoBurst()) {
         printLine(fmt::sprintf("  Burst Peak: none (the first writes ran at %.0f MB/s, slower than the tail) | "
                                "Sustained Tail: %.0f MB/s | Drop: none | Cliff: %s",
                                result.peakBurstMBps, result.sustainedTailMBps, cliff));

@@ -99,6 +99,30 @@ TEST_F(KernelLogRadarCardTests, BeforeAnySearchOnlyTheHeaderShowsAndASearchLists
     EXPECT_EQ(childrenOf<vyra::VyraSymbolButton>(card).size(), 10u);
 }
 
+// Above the events: every failed request the log held beside the newest kept, with the figure the command line
+// and the audit give, and how many of them the card lists.
+TEST_F(KernelLogRadarCardTests, TheEventsAreCountedAsTheNewestKeptOfAllTheLogHeld) {
+    struct Case {
+        std::size_t found;
+        VyraLanguage language;
+        QString expected;
+    };
+    KernelLogRadarCard card(viewModel());
+    for (const auto& [found, language, expected] : std::vector<Case>{
+             {308, VyraLanguage::en, "40 of 308 kernel I/O error event(s), newest first; the first 20 shown"},
+             {308, VyraLanguage::tr, "308 içinden 40 çekirdek G/Ç hatası, en yenisi önce; ilk 20 tanesi gösteriliyor"},
+             {12, VyraLanguage::en, "12 kernel I/O error event(s), newest first"},
+         }) {
+        forensics->setFindings(found, 0);
+        viewModel().setLanguage(language);
+        viewModel().scanKernelDiskLogs();
+        runPostedUntil([&] { return !viewModel().storageForensics().isScanningKernelLogs; });
+        std::vector<QString> texts;
+        for (auto* label : childrenOf<QLabel>(card)) texts.push_back(label->text());
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), expected), 1) << expected.toStdString();
+    }
+}
+
 TEST_F(KernelLogRadarCardTests, TheWindowPickerStandsBeforeTheTwoSearchesInOneRow) {
     KernelLogRadarCard card(viewModel());
     card.resize(900, card.heightForWidth(900) > 0 ? card.heightForWidth(900) : 200);

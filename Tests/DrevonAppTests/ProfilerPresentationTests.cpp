@@ -122,8 +122,10 @@ TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffOnlyASteepCliffTurnsOr
              {true, false, std::nullopt, 3, grey, "-3%", white},
          }) {
         SustainedCacheProfileResult result;
+        for (int k = 1; k <= 12; ++k) result.samples.emplace_back(16.0 * k, 1000, std::nullopt);
         result.wasCancelled = c.cancelled;
         result.throttlingDetected = c.throttling;
+        if (c.throttling) result.tempPeakCelsius = 71;
         result.cacheCliffOffsetMB = c.cliffMB;
         result.dropPercent = c.drop;
         EXPECT_EQ(CacheCliffPresentation::verdictLook(result).color, c.verdict) << c.cliffTile;
@@ -141,6 +143,37 @@ TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffOnlyASteepCliffTurnsOr
     busy.dropPercent = 40;
     EXPECT_EQ(CacheCliffPresentation::verdictLook(busy).color, grey);
     EXPECT_EQ(CacheCliffPresentation::tiles(busy, VyraLanguage::en)[2].value, "-40% (Unsteady)");
+}
+
+// The card tells what the verdict tells: a run too short to tell judges nothing, and first writes slower than the
+// tail are no burst and no drop.
+TEST(CacheCliffPresentationTests, ARunTooShortToTellAndOneWithoutABurstClaimNoFigureTheyDidNotShow) {
+    const auto grey = vyra::VyraGlassTokens::textSecondary();
+    const auto white = vyra::VyraColor::white(1);
+    SustainedCacheProfileResult shortRun;
+    for (int k = 1; k <= 4; ++k) shortRun.samples.emplace_back(16.0 * k, k < 4 ? 1800 : 600, std::nullopt);
+    shortRun.peakBurstMBps = 1800;
+    shortRun.sustainedTailMBps = 600;
+    shortRun.dropPercent = 67;
+    shortRun.throttlingDetected = true;
+    shortRun.tempPeakCelsius = 71;
+    EXPECT_EQ(CacheCliffPresentation::verdictLook(shortRun),
+              (CacheCliffPresentation::VerdictLook{grey, "exclamationmark.triangle.fill"}));
+    auto tiles = CacheCliffPresentation::tiles(shortRun, VyraLanguage::en);
+    EXPECT_EQ(tiles[2].value, "-67% (Too short)");
+    EXPECT_EQ(tiles[2].tint, white);
+    EXPECT_EQ(tiles[3].tint, white);
+
+    SustainedCacheProfileResult sped;
+    for (int k = 1; k <= 12; ++k) sped.samples.emplace_back(16.0 * k, k < 3 ? 1300 : 1454, std::nullopt);
+    sped.peakBurstMBps = 1300;
+    sped.sustainedTailMBps = 1454;
+    EXPECT_EQ(CacheCliffPresentation::verdictLook(sped).color, SmartVisualStyle::accent());
+    tiles = CacheCliffPresentation::tiles(sped, VyraLanguage::tr);
+    EXPECT_EQ(tiles[0].value, "None (1300 MB/s first)");
+    EXPECT_EQ(tiles[1].value, "1454 MB/s");
+    EXPECT_EQ(tiles[2].value, "None (Steady)");
+    EXPECT_EQ(CacheCliffPresentation::verdict(sped, VyraLanguage::en).find("Peak"), std::string::npos);
 }
 
 TEST(CacheCliffPresentationTests, TheProgressShowsTheTemperatureOnlyWhenKnown) {

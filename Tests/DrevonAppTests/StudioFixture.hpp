@@ -152,7 +152,7 @@ public:
                                      const Flag& shouldCancel, const ProgressHandler& onProgress) const override;
     std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary, int passes,
                                                                const Flag& shouldCancel) const override;
-    bool holdsFilesToRead(const std::string& folder, std::uint64_t) const override {
+    bool holdsFilesToRead(const std::string& folder, std::uint64_t, const Flag&, const Flag&) const override {
         return !foldersWithoutFiles.contains(folder) && !foldersWithLittle.contains(folder);
     }
 

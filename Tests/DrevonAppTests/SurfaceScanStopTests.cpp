@@ -9,6 +9,8 @@
 #include <mutex>
 
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "Support/FileOpens.hpp"
+#include "Support/ScopedEnv.hpp"
 #include "Support/SlowFailingMedium.hpp"
 
 namespace drevon::app::testing {
@@ -49,8 +51,9 @@ public:
                                                                const Flag& shouldCancel) const override {
         return real_.reVerifyProblematicBlocks(summary, passes, shouldCancel);
     }
-    bool holdsFilesToRead(const std::string& folder, std::uint64_t bytes) const override {
-        return real_.holdsFilesToRead(folder, bytes);
+    bool holdsFilesToRead(const std::string& folder, std::uint64_t bytes, const Flag& isPaused,
+                          const Flag& shouldCancel) const override {
+        return real_.holdsFilesToRead(folder, bytes, counting(isPaused), shouldCancel);
     }
 
     // Until the scan has found itself paused `count` times more than when asked.
@@ -177,6 +180,124 @@ TEST_F(SurfaceScanStopTests, QuitEndsABlockReVerification) {
     medium_.release();
     ASSERT_TRUE(studio().waitForWork(std::chrono::minutes(2))) << "the re-verification never ended";
     EXPECT_EQ(medium_.reads(), held) << "reads after the quit";
+}
+
+// This machine's look at the size of a folder, held at one entry it walks until the test releases it, counting
+// the times it found itself paused; the scans themselves are the fake scanner's.
+class HeldWalkEngine final : public SurfaceScanEngine {
+public:
+    explicit HeldWalkEngine(std::shared_ptr<FakeSurfaceScanner> scans) : scans_(std::move(scans)) {}
+
+    SurfaceScanSummary scanMountedVolumeFiles(const std::string& rootPath, const std::string& displayName,
+                                              std::int64_t maxFilesToSample, std::int64_t maxBytesPerFile,
+                                              const Flag& isPaused, const Flag& shouldCancel,
+                                              const ProgressHandler& onProgress) const override {
+        return scans_->scanMountedVolumeFiles(rootPath, displayName, maxFilesToSample, maxBytesPerFile, isPaused,
+                                              shouldCancel, onProgress);
+    }
+    SurfaceScanSummary scanDeepVolumeFiles(const std::string& rootPath, const std::string& displayName,
+                                           int gridCellCount, std::optional<std::uint64_t> maxTotalBytes,
+                                           const Flag& isPaused, const Flag& shouldCancel,
+                                           const ProgressHandler& onProgress) const override {
+        return scans_->scanDeepVolumeFiles(rootPath, displayName, gridCellCount, maxTotalBytes, isPaused,
+                                           shouldCancel, onProgress);
+    }
+    SurfaceScanSummary scanRawSource(const std::string& path, const std::string& displayName, SurfaceScanMode mode,
+                                     int gridCellCount, double rangeStartPercent, double rangeEndPercent,
+                                     const std::set<std::string>& bootWholeDiskIDs, const Flag& isPaused,
+                                     const Flag& shouldCancel, const ProgressHandler& onProgress) const override {
+        return scans_->scanRawSource(path, displayName, mode, gridCellCount, rangeStartPercent, rangeEndPercent,
+                                     bootWholeDiskIDs, isPaused, shouldCancel, onProgress);
+    }
+    std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary, int passes,
+                                                               const Flag& shouldCancel) const override {
+        return scans_->reVerifyProblematicBlocks(summary, passes, shouldCancel);
+    }
+    bool holdsFilesToRead(const std::string& folder, std::uint64_t bytes, const Flag& isPaused,
+                          const Flag& shouldCancel) const override {
+        const Flag heldPause = [this, isPaused] {
+            std::unique_lock lock(mutex_);
+            if (++asked_ == heldAt_) {
+                held_ = true;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return !held_; });
+            }
+            const bool paused = isPaused();
+            if (paused) ++pausedAnswers_;
+            changed_.notify_all();
+            return paused;
+        };
+        return real_.holdsFilesToRead(folder, bytes, heldPause, shouldCancel);
+    }
+
+    // Until the walk is held at entry `heldAt`; false when it never got there.
+    bool waitUntilHeld() const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(2), [this] { return held_; });
+    }
+    void release() const {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        changed_.notify_all();
+    }
+    bool waitForPausedAnswers(int count) const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(2), [&] { return pausedAnswers_ >= count; });
+    }
+
+private:
+    static constexpr int heldAt_ = 40;
+    std::shared_ptr<FakeSurfaceScanner> scans_;
+    LatencySurfaceScanEngine real_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable int asked_ = 0;
+    mutable bool held_ = false;
+    mutable int pausedAnswers_ = 0;
+};
+
+// Before a file scan of the boot drive the studio looks whether the home folder holds enough to read. A pause
+// and a stop given while it walks the folder are obeyed between two entries: no folder is listed while paused
+// or after the stop, and no scan starts.
+TEST_F(StudioFixture, TheLookAtTheHomeFolderObeysPauseAndStop) {
+    testsupport::TempDir home("drevon-home");
+    std::vector<std::filesystem::path> folders;
+    for (int i = 0; i < 200; ++i) {
+        folders.push_back(home / ("d" + std::to_string(i)));
+        std::filesystem::create_directories(folders.back());
+        std::ofstream(folders.back() / "note") << "x";
+    }
+    const testsupport::ScopedEnv homeVariable("HOME", home.path().string());
+    testsupport::FileOpens listings(folders);
+    auto boot = makeDrive("disk0", "Internal SSD", {"/"});
+    boot.physicalDisk.isInternal = true;
+    boot.physicalDisk.containsBootVolume = true;
+    inspection->setDrives({boot});
+    auto scanning = services();
+    const auto engine = std::make_shared<HeldWalkEngine>(surfaceScanner);
+    scanning.surfaceScanner = engine;
+    RedidIvuzuvViewModel studio(scheduler, scanning);
+    studio.refreshAllDrives();
+    runPosted();
+    studio.setSelectedDriveID("disk0");
+    studio.setSurfaceScanMode(SurfaceScanMode::volumeFiles);
+    studio.startSurfaceScan();
+    ASSERT_TRUE(engine->waitUntilHeld()) << "the walk never looked at its pause";
+    EXPECT_FALSE(listings.take().empty()) << "the walk had listed no folder yet";
+
+    studio.toggleSurfacePause();
+    engine->release();
+    ASSERT_TRUE(engine->waitForPausedAnswers(3));
+    EXPECT_EQ(listings.take().size(), 0U) << "folders listed while paused";
+
+    studio.cancelSurfaceScan();
+    while (studio.isSurfaceScanning()) ASSERT_TRUE(scheduler.waitAndRunPosted()) << "the scan never ended";
+    EXPECT_EQ(listings.take().size(), 0U) << "folders listed after the stop";
+    EXPECT_TRUE(surfaceScanner->calls().empty());
+    ASSERT_TRUE(studio.surfaceSummary());
+    EXPECT_TRUE(studio.surfaceSummary()->wasCancelled);
+    EXPECT_EQ(studio.surfaceSummary()->completedCells, 0);
+    EXPECT_EQ(studio.toastMessage(), "Surface scan stopped by user.");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "HostPlatform/BuildPaths.hpp"
 #include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
 #include "HostPlatform/JsonCodec.hpp"
@@ -264,6 +266,35 @@ TEST(InspectionCommands, KernelErrorsListsTheLogEvents) {
 
     EXPECT_EQ(drevonOn(kMacBookAir, {"kernel-errors"}).standardOutput,
               "Drevon Kernel Disk I/O Error Radar (last 24h): 0 event(s)\n");
+}
+
+// The simulated machine's disk image is told from its drive as a real host tells a loop device from a drive: 45
+// newer errors of the image beside the internal drive's 2 leave the drive's listed and graded, the image's
+// listed as not graded, and the count says how many of all were listed.
+TEST(InspectionCommands, KernelErrorsOfASimulatedDiskImageAreListedUngradedBesideTheDrives) {
+    testsupport::TempDir folder("drevon-image-errors");
+    const auto copy = folder / kMacBookAir;
+    fs::copy(testsupport::machineFolder(kMacBookAir), copy, fs::copy_options::recursive);
+    std::string log = "Timestamp               Ty Process[PID:TID]\n";
+    const auto failingReads = [&log](const std::string& device, int count, int minute) {
+        for (int i = 0; i < count; ++i) {
+            log += fmt::format("2026-12-15 09:{:02}:{:02}.118 E  kernel[0:0] I/O error, dev {}, sector {} op 0x0:(READ) "
+                               "flags 0x0 phys_seg 1 prio class 2\n",
+                               minute + i / 60, i % 60, device, i * 8);
+        }
+    };
+    failingReads("disk0", 2, 0);
+    failingReads("disk4", 45, 10);
+    testsupport::writeFile(copy / "log/show.txt", log);
+    ProgramOptions options;
+    options.machine = copy;
+    const auto run = testsupport::runBundleProgram("MacOS/drevon", {"kernel-errors"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    const auto lines = testsupport::linesOf(run.standardOutput);
+    ASSERT_EQ(lines.size(), 43u) << run.standardOutput;
+    EXPECT_EQ(lines[0], "Drevon Kernel Disk I/O Error Radar (last 24h): 42 of 47 event(s)");
+    EXPECT_EQ(testsupport::occurrences(run.standardOutput, "\n  [CRITICAL] disk0 "), 2u);
+    EXPECT_EQ(testsupport::occurrences(run.standardOutput, "\n  [NOT GRADED · CRITICAL] disk4 "), 40u);
 }
 
 // A copy of a simulated machine whose kernel log is kept from the user (the log stand-in refuses).

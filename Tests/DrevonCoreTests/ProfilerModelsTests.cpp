@@ -84,6 +84,13 @@ TEST(SustainedCacheProfileResult, CliffNeedsAnOffsetAndAThirtyPercentDrop) {
               "STEADY SUSTAINED WRITE: Held 881 MB/s tail speed (Peak 2900 MB/s) across 8192 MiB with no SLC cliff.");
     EXPECT_EQ(steady.verdictTR(),
               "STABİL SÜRDÜRÜLEBİLİR YAZMA: 8192 MiB boyunca SLC düşüşü olmadan 881 MB/s hız korundu (Tepe 2900 MB/s).");
+
+    // First writes slower than the tail are no burst: the steady verdict names no peak below its tail.
+    steady.peakBurstMBps = 226;
+    steady.sustainedTailMBps = 1454;
+    steady.dropPercent = 0;
+    EXPECT_EQ(steady.verdictEN(), "STEADY SUSTAINED WRITE: Held 1454 MB/s tail speed across 8192 MiB with no SLC cliff.");
+    EXPECT_EQ(steady.verdictTR(), "STABİL SÜRDÜRÜLEBİLİR YAZMA: 8192 MiB boyunca SLC düşüşü olmadan 1454 MB/s hız korundu.");
 }
 
 RandomSeekTierSample tier(std::int64_t bytes, const char* label, double avgMs, double p99Ms, double iops) {

@@ -8,6 +8,7 @@
 
 #include "HostPlatform/Disks/DeviceOpen.hpp"
 #include "HostPlatform/Disks/DiskAliasesFixture.hpp"
+#include "HostPlatform/Disks/NotADriveDevices.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
@@ -383,17 +384,26 @@ TEST(DiskAliases, OnlyTheBootDiskIsDiskZero) {
     EXPECT_EQ(map.find(sda)->number, 1);
 }
 
+// A recorded drive goes by its alias; a recorded disk image by the loop device a real host attaches it to.
 TEST(DiskAliases, SimulatedMachineUsesRecordedIdentifiersAndImages) {
     TempDir machine("drevon-machine");
-    for (const char* id : {"disk0", "disk0s1", "disk0s2", "disk4", "disk4s1", "disk3s1s1"}) {
+    for (const char* id : {"disk0", "disk0s1", "disk0s2", "disk4s1", "disk3s1s1", "disk5", "disk6s2"}) {
         testsupport::writeFile(machine / ("diskutil/info/" + std::string(id) + ".plist"), "");
+    }
+    const auto image = std::string("<plist version=\"1.0\"><dict><key>BusProtocol</key><string>Disk Image</string>"
+                                   "</dict></plist>");
+    for (const char* id : {"disk4", "disk6"}) {
+        testsupport::writeFile(machine / ("diskutil/info/" + std::string(id) + ".plist"), image);
     }
     testsupport::writeFile(machine / "images/disk4.img", "image");
     host::FixtureDiskAliases aliases(machine.path());
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"disk0", "disk0"}, {"disk0s1", "disk0s1"}, {"disk0s2", "disk0s2"}, {"disk4", "disk4"}, {"disk4s1", "disk4s1"}};
+        {"disk0", "disk0"}, {"disk0s1", "disk0s1"}, {"disk0s2", "disk0s2"}, {"disk4", "loop0"}, {"disk4s1", "loop0p1"},
+        {"disk5", "disk5"}, {"disk6", "loop1"},     {"disk6s2", "loop1p2"}};
     EXPECT_EQ(aliasPairs(aliases.table()), expected);
+    EXPECT_EQ(host::notADriveAliases(aliases.table()), (std::set<std::string>{"disk4", "disk6"}));
     EXPECT_EQ(aliases.resolveDevicePath("/dev/rdisk4")->path, machine / "images/disk4.img");
+    EXPECT_EQ(aliases.resolveDevicePath("/dev/loop0")->path, machine / "images/disk4.img");
     EXPECT_FALSE(aliases.resolveDevicePath("/dev/rdisk0").has_value());
     EXPECT_EQ(aliases.resolveDevicePath("/tmp/some.img")->path, "/tmp/some.img");
 }

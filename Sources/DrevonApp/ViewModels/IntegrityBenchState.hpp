@@ -90,7 +90,9 @@ struct StorageForensicsState {
 
     std::int64_t kernelLogHours = 6;  // scanned when no hours are given
     bool isScanningKernelLogs = false;
+    // The newest of the window's events, and every failed request the log held (none: as many as listed).
     std::vector<KernelDiskLogEvent> kernelLogEvents;
+    std::optional<std::int64_t> kernelLogEventsCounted;
     bool kernelLogHasScanned = false;
     // False when the last scan could not read the log: its events are then unknown, not none.
     bool kernelLogWasRead = true;

@@ -30,6 +30,7 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
             auto& state = viewModel.forensics_;
             const auto& events = scan.events;
             state.kernelLogEvents = events;
+            state.kernelLogEventsCounted = scan.eventCount();
             state.kernelLogWasRead = scan.wasRead;
             state.kernelLogHasScanned = true;
             state.storagePanicEvents = panics;

@@ -167,6 +167,7 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
     driveReports_ = report.drives;
     baselineDeltas_ = std::move(result.deltas);
     forensics_.kernelLogEvents = report.kernelErrorEvents24h;
+    forensics_.kernelLogEventsCounted = report.kernelErrorEventsCounted;
     forensics_.kernelLogWasRead = !report.kernelLogNotReadReason;
     forensics_.kernelLogHasScanned = true;
     forensics_.storagePanicEvents = report.storagePanicEvents;

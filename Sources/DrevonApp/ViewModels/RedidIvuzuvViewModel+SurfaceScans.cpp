@@ -45,6 +45,20 @@ std::string customSurfacePath(const std::string& typed) {
     }
 }
 
+// A scan's map before its first read: every cell untested.
+SurfaceScanSummary nothingReadYet(const std::string& displayName, const std::string& path, SurfaceScanMode mode,
+                                  const SurfaceScanRange& range) {
+    SurfaceScanSummary summary;
+    summary.targetDisplayName = displayName;
+    summary.targetPath = path;
+    summary.mode = mode;
+    summary.totalCells = gridCellCount;
+    summary.rangeStartPercent = range.startPercent;
+    summary.rangeEndPercent = range.endPercent;
+    summary.cellTiers.assign(gridCellCount, SurfaceLatencyTier::untested);
+    return summary;
+}
+
 // Why a scan of the boot disk reads its files instead of the raw device.
 struct SwitchNote {
     std::string_view en;
@@ -265,14 +279,7 @@ void RedidIvuzuvViewModel::runSurfaceScanWorker(SurfaceScanTarget target, Surfac
         .range = clampedSurfaceRange(surfaceRangeStartPercent_, surfaceRangeEndPercent_),
         .bootDiskIDs = std::move(bootDiskIDs),
     };
-    SurfaceScanSummary placeholder;
-    placeholder.targetDisplayName = run.displayName;
-    placeholder.targetPath = run.path;
-    placeholder.mode = mode;
-    placeholder.totalCells = gridCellCount;
-    placeholder.rangeStartPercent = run.range.startPercent;
-    placeholder.rangeEndPercent = run.range.endPercent;
-    placeholder.cellTiers.assign(gridCellCount, SurfaceLatencyTier::untested);
+    auto placeholder = nothingReadYet(run.displayName, run.path, mode, run.range);
     placeholder.scannedAt = scheduler_.wallNow();
     surfaceSummary_ = std::move(placeholder);
     shownSurfaceHistoryKeys_ = surfaceHistoryKeys(run.targetDriveID, run.path);
@@ -325,9 +332,16 @@ SurfaceScanSummary RedidIvuzuvViewModel::scanSurface(const SurfaceScanEngine& en
         }
     };
     // A home folder with too little in it (a new account's) says nothing about its drive: the volume is read.
-    if (run.fallbackPath &&
-        !engine.holdsFilesToRead(run.path, static_cast<std::uint64_t>(volumeFilesSampled * volumeFileBytesRead))) {
-        return scanAt(*run.fallbackPath);
+    // The look at its size obeys a pause and a stop as the scan does; stopped there, nothing was read.
+    if (run.fallbackPath) {
+        const bool enough = engine.holdsFilesToRead(
+            run.path, static_cast<std::uint64_t>(volumeFilesSampled * volumeFileBytesRead), isPaused, shouldCancel);
+        if (shouldCancel()) {
+            auto stopped = nothingReadYet(run.displayName, run.path, run.mode, run.range);
+            stopped.wasCancelled = true;
+            return stopped;
+        }
+        if (!enough) return scanAt(*run.fallbackPath);
     }
     try {
         return scanAt(run.path);

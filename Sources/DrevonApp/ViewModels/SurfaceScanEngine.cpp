@@ -39,8 +39,9 @@ std::vector<BlockReVerifyResult> LatencySurfaceScanEngine::reVerifyProblematicBl
     return scanner_.reVerifyProblematicBlocks(summary, passes, shouldCancel);
 }
 
-bool LatencySurfaceScanEngine::holdsFilesToRead(const std::string& folder, std::uint64_t bytes) const {
-    return drevon::holdsFilesToRead(folder, bytes);
+bool LatencySurfaceScanEngine::holdsFilesToRead(const std::string& folder, std::uint64_t bytes,
+                                                const Flag& isPaused, const Flag& shouldCancel) const {
+    return drevon::holdsFilesToRead(folder, bytes, isPaused, shouldCancel);
 }
 
 }  // namespace drevon::app

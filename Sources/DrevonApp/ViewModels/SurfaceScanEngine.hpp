@@ -37,8 +37,10 @@ public:
     // `shouldCancel` answers yes only when the studio quits: the user cannot stop a re-verification.
     virtual std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary, int passes,
                                                                        const Flag& shouldCancel) const = 0;
-    // Whether the readable files below the folder come to `bytes`.
-    virtual bool holdsFilesToRead(const std::string& folder, std::uint64_t bytes) const = 0;
+    // Whether the readable files below the folder come to `bytes`; no once `shouldCancel`, and held while
+    // `isPaused`, between the entries it looks at.
+    virtual bool holdsFilesToRead(const std::string& folder, std::uint64_t bytes, const Flag& isPaused,
+                                  const Flag& shouldCancel) const = 0;
 };
 
 // The scanner of this machine.
@@ -58,7 +60,8 @@ public:
                                      const Flag& shouldCancel, const ProgressHandler& onProgress) const override;
     std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary, int passes,
                                                                const Flag& shouldCancel) const override;
-    bool holdsFilesToRead(const std::string& folder, std::uint64_t bytes) const override;
+    bool holdsFilesToRead(const std::string& folder, std::uint64_t bytes, const Flag& isPaused,
+                          const Flag& shouldCancel) const override;
 
 private:
     SurfaceLatencyScanner scanner_;

@@ -22,13 +22,38 @@ constexpr double headroom = 1.12;
 constexpr double smallestTopMBps = 50;
 constexpr double emptyPeakMBps = 100;
 
-// A stopped run's curve ends where the user stopped it: its drop is a partial figure, not a cliff found.
-bool hasSteepCliff(const SustainedCacheProfileResult& result) {
-    return !result.wasCancelled && result.hasCacheCliff();
+// A stopped run's curve ends where the user stopped it, and a run too short to tell ends on its closing flush:
+// their drops are no cliff found.
+bool judgesTheDrive(const SustainedCacheProfileResult& result) {
+    const auto verdict = result.verdict();
+    return verdict != SustainedWriteVerdict::stopped && verdict != SustainedWriteVerdict::tooShort;
 }
 
-bool isThrottled(const SustainedCacheProfileResult& result) {
-    return !result.wasCancelled && result.throttlingDetected;
+bool hasSteepCliff(const SustainedCacheProfileResult& result) {
+    return judgesTheDrive(result) && result.hasCacheCliff();
+}
+
+// The Cache Cliff tile: where the speed fell and by how much, or the drop with what the run showed.
+std::string cliffValue(const SustainedCacheProfileResult& result) {
+    const auto drop = result.hadNoBurst() ? std::string("None") : fmt::format("-{:.0f}%", result.dropPercent);
+    switch (result.verdict()) {
+        case SustainedWriteVerdict::stopped: return drop;
+        case SustainedWriteVerdict::tooShort: return drop + " (Too short)";
+        case SustainedWriteVerdict::unsteady: return drop + " (Unsteady)";
+        case SustainedWriteVerdict::thermal:
+        case SustainedWriteVerdict::cliff:
+        case SustainedWriteVerdict::steady: break;
+    }
+    if (result.cacheCliffOffsetMB) {
+        return fmt::format("@{:.0f} MiB (-{:.0f}%)", *result.cacheCliffOffsetMB, result.dropPercent);
+    }
+    return drop + " (Steady)";
+}
+
+// The Burst Peak tile: none when the first writes ran slower than the tail, with the speed they ran at.
+std::string burstValue(const SustainedCacheProfileResult& result) {
+    if (result.hadNoBurst()) return fmt::format("None ({:.0f} MB/s first)", result.peakBurstMBps);
+    return fmt::format("{:.0f} MB/s", result.peakBurstMBps);
 }
 
 // The fastest sample's speed; 100 MB/s without samples.
@@ -90,11 +115,16 @@ std::string progressFigures(const SustainedCacheProfileProgress& progress) {
 }
 
 VerdictLook verdictLook(const SustainedCacheProfileResult& result) {
-    if (result.wasCancelled) return {vyra::VyraGlassTokens::textSecondary(), "stop.fill"};
-    if (isThrottled(result)) return {StudioColors::alertRed(), "flame.fill"};
-    if (hasSteepCliff(result)) return {StudioColors::orange(), "flame.fill"};
-    // A busy disk's run says nothing of the drive either way.
-    if (result.isUnsteady()) return {vyra::VyraGlassTokens::textSecondary(), "exclamationmark.triangle.fill"};
+    switch (result.verdict()) {
+        case SustainedWriteVerdict::stopped: return {vyra::VyraGlassTokens::textSecondary(), "stop.fill"};
+        case SustainedWriteVerdict::thermal: return {StudioColors::alertRed(), "flame.fill"};
+        case SustainedWriteVerdict::cliff: return {StudioColors::orange(), "flame.fill"};
+        // A run too short to tell and a busy disk's run say nothing of the drive either way.
+        case SustainedWriteVerdict::tooShort:
+        case SustainedWriteVerdict::unsteady:
+            return {vyra::VyraGlassTokens::textSecondary(), "exclamationmark.triangle.fill"};
+        case SustainedWriteVerdict::steady: break;
+    }
     return {SmartVisualStyle::accent(), "checkmark.seal.fill"};
 }
 
@@ -104,23 +134,17 @@ std::string verdict(const SustainedCacheProfileResult& result, vyra::VyraLanguag
 
 std::vector<Tile> tiles(const SustainedCacheProfileResult& result, vyra::VyraLanguage language) {
     const auto& accent = SmartVisualStyle::accent();
-    const auto cliff = result.wasCancelled ? fmt::format("-{:.0f}%", result.dropPercent)
-                       : result.cacheCliffOffsetMB
-                           ? fmt::format("@{:.0f} MiB (-{:.0f}%)", *result.cacheCliffOffsetMB, result.dropPercent)
-                           : fmt::format("-{:.0f}% ({})", result.dropPercent,
-                                         result.isUnsteady() ? "Unsteady" : "Steady");
     const auto thermal = result.tempStartCelsius && result.tempPeakCelsius
                              ? fmt::format("{}°C → {}°C", *result.tempStartCelsius, *result.tempPeakCelsius)
                              : std::string("—");
     return {
-        {studioText("Burst Peak", "Tepe Hız (Burst)", language), fmt::format("{:.0f} MB/s", result.peakBurstMBps),
-         accent},
+        {studioText("Burst Peak", "Tepe Hız (Burst)", language), burstValue(result), accent},
         {studioText("Sustained Tail", "Sürekli Hız (Tail)", language),
          fmt::format("{:.0f} MB/s", result.sustainedTailMBps), SmartVisualStyle::secondaryAccent()},
-        {studioText("Cache Cliff / Drop", "Önbellek Düşüşü", language), cliff,
-         hasSteepCliff(result) ? StudioColors::orange() : result.wasCancelled ? vyra::VyraColor::white(1) : accent},
+        {studioText("Cache Cliff / Drop", "Önbellek Düşüşü", language), cliffValue(result),
+         hasSteepCliff(result) ? StudioColors::orange() : judgesTheDrive(result) ? accent : vyra::VyraColor::white(1)},
         {studioText("Thermal Shift", "Sıcaklık Değişimi", language), thermal,
-         isThrottled(result) ? StudioColors::red() : vyra::VyraColor::white(1)},
+         result.verdict() == SustainedWriteVerdict::thermal ? StudioColors::red() : vyra::VyraColor::white(1)},
     };
 }
 

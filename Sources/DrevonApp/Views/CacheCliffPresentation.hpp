@@ -41,8 +41,8 @@ struct VerdictLook {
 
     bool operator==(const VerdictLook&) const = default;
 };
-// A stopped run in grey without a verdict; then throttling, then a cliff of 30 % or more; otherwise the write was
-// steady enough.
+// The look of the run's verdict: a stopped run, one too short to tell and a busy disk's in grey; throttling in red,
+// a cliff of 30 % or more in orange; otherwise the write was steady enough.
 VerdictLook verdictLook(const SustainedCacheProfileResult& result);
 std::string verdict(const SustainedCacheProfileResult& result, vyra::VyraLanguage language);
 

@@ -255,6 +255,9 @@ void KernelLogRadarCard::refreshFindings() {
             auto* list = new QVBoxLayout(events);
             list->setContentsMargins(0, 0, 0, 0);
             list->setSpacing(rowSpacing);
+            auto* count = wrappingLabel(studioFont(StudioTextStyle::caption), vyra::VyraGlassTokens::textSecondary());
+            count->setText(qText(presentation::eventCountText(state, language)));
+            list->addWidget(count);
             for (const auto& event : presentation::shownEvents(state.kernelLogEvents)) list->addWidget(eventRow(event));
             column->addWidget(events);
         }

@@ -111,6 +111,22 @@ std::span<const StoragePanicEvent> shownPanics(const std::vector<StoragePanicEve
     return firstOf(panics, panicsShown);
 }
 
+std::string eventCountText(const StorageForensicsState& state, vyra::VyraLanguage language) {
+    const auto listed = static_cast<std::int64_t>(state.kernelLogEvents.size());
+    const auto counted = state.kernelLogEventsCounted.value_or(listed);
+    const bool turkish = language == vyra::VyraLanguage::tr;
+    const auto figure = listedOfCountedText(listed, counted, turkish);
+    const auto shown = shownEvents(state.kernelLogEvents).size();
+    if (static_cast<std::int64_t>(shown) < listed) {
+        return studioText(fmt::format("{} kernel I/O error event(s), newest first; the first {} shown", figure, shown),
+                          fmt::format("{} çekirdek G/Ç hatası, en yenisi önce; ilk {} tanesi gösteriliyor", figure,
+                                      shown),
+                          language);
+    }
+    return studioText(fmt::format("{} kernel I/O error event(s), newest first", figure),
+                      fmt::format("{} çekirdek G/Ç hatası, en yenisi önce", figure), language);
+}
+
 std::string diskBadge(const KernelDiskLogEvent& event) { return event.diskID.value_or("kernel"); }
 
 }  // namespace drevon::app::KernelLogRadarPresentation

@@ -58,6 +58,10 @@ std::string statusSubtitle(vyra::VyraLanguage language);
 std::span<const KernelDiskLogEvent> shownEvents(const std::vector<KernelDiskLogEvent>& events);
 std::span<const StoragePanicEvent> shownPanics(const std::vector<StoragePanicEvent>& panics);
 
+// Above the listed events: how many the log held beside the newest kept ("40 of 308"), and how many of those
+// the card lists when it lists fewer.
+std::string eventCountText(const StorageForensicsState& state, vyra::VyraLanguage language);
+
 // The disk an event names, else "kernel".
 std::string diskBadge(const KernelDiskLogEvent& event);
 

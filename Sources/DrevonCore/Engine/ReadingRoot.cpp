@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/VolumeTreeWalk.hpp"
 
 namespace drevon {
@@ -13,10 +14,16 @@ constexpr std::int64_t enoughEntries = 20'000;
 
 }  // namespace
 
-bool holdsFilesToRead(const std::filesystem::path& folder, std::uint64_t bytes) {
+bool holdsFilesToRead(const std::filesystem::path& folder, std::uint64_t bytes,
+                      const std::function<bool()>& isPaused, const std::function<bool()>& shouldCancel) {
     std::uint64_t found = 0;
     std::int64_t entries = 0;
+    bool cancelled = false;
     walkVolumeTree(folder, WalkOptions{.includeHidden = true}, [&](const std::filesystem::path& path) {
+        if (!waitUnlessCancelled(isPaused, shouldCancel)) {
+            cancelled = true;
+            return WalkStep::stop;
+        }
         if (++entries > enoughEntries) {
             found = bytes;
             return WalkStep::stop;
@@ -29,7 +36,7 @@ bool holdsFilesToRead(const std::filesystem::path& folder, std::uint64_t bytes) 
         found += static_cast<std::uint64_t>(status.st_size);
         return found >= bytes ? WalkStep::stop : WalkStep::proceed;
     });
-    return found >= bytes;
+    return !cancelled && found >= bytes;
 }
 
 std::string readingRoot(const std::string& mountPoint, std::uint64_t wantedBytes, const std::filesystem::path& home) {

@@ -19,7 +19,9 @@ std::string readingRoot(const std::string& mountPoint, const std::filesystem::pa
                         const std::function<bool(const std::filesystem::path&)>& findsEnough);
 
 // Whether the readable regular files below `folder` come to `bytes`. The walk stops as soon as they do, and a
-// tree with more entries than any reading test looks at counts as holding enough.
-bool holdsFilesToRead(const std::filesystem::path& folder, std::uint64_t bytes);
+// tree with more entries than any reading test looks at counts as holding enough. Before each entry it waits
+// while `isPaused` and ends once `shouldCancel` (then answering no: what was not walked was not counted).
+bool holdsFilesToRead(const std::filesystem::path& folder, std::uint64_t bytes,
+                      const std::function<bool()>& isPaused = {}, const std::function<bool()>& shouldCancel = {});
 
 }  // namespace drevon

@@ -48,8 +48,6 @@ bool SustainedCacheProfileResult::isUnsteady() const {
 
 namespace {
 
-bool isThermalSlowdown(const SustainedCacheProfileResult& r) { return r.throttlingDetected && r.tempPeakCelsius; }
-
 // The total that gives enough samples in this run's chunk size.
 double shortestTellingMB(const SustainedCacheProfileResult& r) {
     const double chunkMB = r.samples.empty() ? 16 : r.samples.front().offsetMB;
@@ -62,63 +60,76 @@ std::pair<double, double> unflushedSpeedRange(const SustainedCacheProfileResult&
     return {held.slowestUnflushed.value_or(0), held.fastestUnflushed.value_or(0)};
 }
 
+// " (Peak 1830 MB/s)" beside a steady tail; nothing when the first writes were slower than the tail.
+std::string peakAside(const SustainedCacheProfileResult& r, const char* word) {
+    return r.hadNoBurst() ? std::string() : fmt::sprintf(" (%s %.0f MB/s)", word, r.peakBurstMBps);
+}
+
 }  // namespace
 
+SustainedWriteVerdict SustainedCacheProfileResult::verdict() const {
+    if (wasCancelled) return SustainedWriteVerdict::stopped;
+    if (isTooShortToTell()) return SustainedWriteVerdict::tooShort;
+    if (throttlingDetected && tempPeakCelsius) return SustainedWriteVerdict::thermal;
+    if (hasCacheCliff()) return SustainedWriteVerdict::cliff;
+    if (isUnsteady()) return SustainedWriteVerdict::unsteady;
+    return SustainedWriteVerdict::steady;
+}
+
 std::string SustainedCacheProfileResult::verdictEN() const {
-    if (wasCancelled) return "Sustained SLC cache profile stopped by user.";
-    if (isTooShortToTell()) {
-        return fmt::sprintf("TOO SHORT TO TELL: %d MiB in %d chunks cannot show an SLC cache cliff, as the last "
-                            "chunk also carries the closing flush. Profile at least %.0f MiB.",
-                            totalMB, samples.size(), shortestTellingMB(*this));
+    switch (verdict()) {
+        case SustainedWriteVerdict::stopped: return "Sustained SLC cache profile stopped by user.";
+        case SustainedWriteVerdict::tooShort:
+            return fmt::sprintf("TOO SHORT TO TELL: %d MiB in %d chunks cannot show an SLC cache cliff, as the last "
+                                "chunk also carries the closing flush. Profile at least %.0f MiB.",
+                                totalMB, samples.size(), shortestTellingMB(*this));
+        case SustainedWriteVerdict::thermal:
+            return fmt::sprintf("THERMAL THROTTLING: Write speed fell %.0f%% (%.0f → %.0f MB/s) as SSD reached %d°C.",
+                                dropPercent, peakBurstMBps, sustainedTailMBps, *tempPeakCelsius);
+        case SustainedWriteVerdict::cliff:
+            return fmt::sprintf(
+                "SLC CACHE CLIFF AT ~%.0f MiB: Write speed dropped %.0f%% (%.0f → %.0f MB/s) after burst buffer "
+                "saturated.",
+                *cacheCliffOffsetMB, dropPercent, peakBurstMBps, sustainedTailMBps);
+        case SustainedWriteVerdict::unsteady: {
+            const auto [slowest, fastest] = unflushedSpeedRange(*this);
+            return fmt::sprintf("UNSTEADY: the disk was busy. Write speed swung between %.0f and %.0f MB/s across %d "
+                                "MiB without a lasting drop, so no SLC cache cliff can be told. Profile again while "
+                                "nothing else uses the disk.",
+                                slowest, fastest, totalMB);
+        }
+        case SustainedWriteVerdict::steady: break;
     }
-    if (isThermalSlowdown(*this)) {
-        return fmt::sprintf("THERMAL THROTTLING: Write speed fell %.0f%% (%.0f → %.0f MB/s) as SSD reached %d°C.",
-                            dropPercent, peakBurstMBps, sustainedTailMBps, *tempPeakCelsius);
-    }
-    if (hasCacheCliff()) {
-        return fmt::sprintf(
-            "SLC CACHE CLIFF AT ~%.0f MiB: Write speed dropped %.0f%% (%.0f → %.0f MB/s) after burst buffer "
-            "saturated.",
-            *cacheCliffOffsetMB, dropPercent, peakBurstMBps, sustainedTailMBps);
-    }
-    if (isUnsteady()) {
-        const auto [slowest, fastest] = unflushedSpeedRange(*this);
-        return fmt::sprintf("UNSTEADY: the disk was busy. Write speed swung between %.0f and %.0f MB/s across %d MiB "
-                            "without a lasting drop, so no SLC cache cliff can be told. Profile again while nothing "
-                            "else uses the disk.",
-                            slowest, fastest, totalMB);
-    }
-    return fmt::sprintf("STEADY SUSTAINED WRITE: Held %.0f MB/s tail speed (Peak %.0f MB/s) across %d MiB with no "
-                        "SLC cliff.",
-                        sustainedTailMBps, peakBurstMBps, totalMB);
+    return fmt::sprintf("STEADY SUSTAINED WRITE: Held %.0f MB/s tail speed%s across %d MiB with no SLC cliff.",
+                        sustainedTailMBps, peakAside(*this, "Peak"), totalMB);
 }
 
 std::string SustainedCacheProfileResult::verdictTR() const {
-    if (wasCancelled) return "Sürdürülebilir SLC önbellek profili kullanıcı tarafından durduruldu.";
-    if (isTooShortToTell()) {
-        return fmt::sprintf("KARAR İÇİN ÇOK KISA: %d MiB (%d parça) SLC önbellek düşüşünü göstermeye yetmez, çünkü "
-                            "son parça kapanıştaki diske boşaltmayı da taşır. En az %.0f MiB ile ölçün.",
-                            totalMB, samples.size(), shortestTellingMB(*this));
+    switch (verdict()) {
+        case SustainedWriteVerdict::stopped: return "Sürdürülebilir SLC önbellek profili kullanıcı tarafından durduruldu.";
+        case SustainedWriteVerdict::tooShort:
+            return fmt::sprintf("KARAR İÇİN ÇOK KISA: %d MiB (%d parça) SLC önbellek düşüşünü göstermeye yetmez, "
+                                "çünkü son parça kapanıştaki diske boşaltmayı da taşır. En az %.0f MiB ile ölçün.",
+                                totalMB, samples.size(), shortestTellingMB(*this));
+        case SustainedWriteVerdict::thermal:
+            return fmt::sprintf(
+                "TERMAL KISMA TESPİT EDİLDİ: SSD %d°C'ye çıkınca yazma hızı %%%.0f düştü (%.0f → %.0f MB/s).",
+                *tempPeakCelsius, dropPercent, peakBurstMBps, sustainedTailMBps);
+        case SustainedWriteVerdict::cliff:
+            return fmt::sprintf(
+                "~%.0f MiB'DE SLC ÖNBELLEK DÜŞÜŞÜ: Hızlı tampon dolunca yazma hızı %%%.0f düştü (%.0f → %.0f MB/s).",
+                *cacheCliffOffsetMB, dropPercent, peakBurstMBps, sustainedTailMBps);
+        case SustainedWriteVerdict::unsteady: {
+            const auto [slowest, fastest] = unflushedSpeedRange(*this);
+            return fmt::sprintf("DÜZENSİZ: disk meşguldü. Yazma hızı %d MiB boyunca kalıcı bir düşüş olmadan %.0f ile "
+                                "%.0f MB/s arasında dalgalandı; SLC önbellek düşüşü söylenemez. Diski başka bir iş "
+                                "kullanmıyorken yeniden ölçün.",
+                                totalMB, slowest, fastest);
+        }
+        case SustainedWriteVerdict::steady: break;
     }
-    if (isThermalSlowdown(*this)) {
-        return fmt::sprintf("TERMAL KISMA TESPİT EDİLDİ: SSD %d°C'ye çıkınca yazma hızı %%%.0f düştü (%.0f → %.0f MB/s).",
-                            *tempPeakCelsius, dropPercent, peakBurstMBps, sustainedTailMBps);
-    }
-    if (hasCacheCliff()) {
-        return fmt::sprintf(
-            "~%.0f MiB'DE SLC ÖNBELLEK DÜŞÜŞÜ: Hızlı tampon dolunca yazma hızı %%%.0f düştü (%.0f → %.0f MB/s).",
-            *cacheCliffOffsetMB, dropPercent, peakBurstMBps, sustainedTailMBps);
-    }
-    if (isUnsteady()) {
-        const auto [slowest, fastest] = unflushedSpeedRange(*this);
-        return fmt::sprintf("DÜZENSİZ: disk meşguldü. Yazma hızı %d MiB boyunca kalıcı bir düşüş olmadan %.0f ile "
-                            "%.0f MB/s arasında dalgalandı; SLC önbellek düşüşü söylenemez. Diski başka bir iş "
-                            "kullanmıyorken yeniden ölçün.",
-                            totalMB, slowest, fastest);
-    }
-    return fmt::sprintf(
-        "STABİL SÜRDÜRÜLEBİLİR YAZMA: %d MiB boyunca SLC düşüşü olmadan %.0f MB/s hız korundu (Tepe %.0f MB/s).",
-        totalMB, sustainedTailMBps, peakBurstMBps);
+    return fmt::sprintf("STABİL SÜRDÜRÜLEBİLİR YAZMA: %d MiB boyunca SLC düşüşü olmadan %.0f MB/s hız korundu%s.",
+                        totalMB, sustainedTailMBps, peakAside(*this, "Tepe"));
 }
 
 SeekScatterPoint::SeekScatterPoint(std::int64_t id, double offsetFraction, double latencyMs,

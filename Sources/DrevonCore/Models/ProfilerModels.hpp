@@ -52,6 +52,16 @@ struct SustainedCacheProfileProgress {
     bool operator==(const SustainedCacheProfileProgress&) const = default;
 };
 
+// What a sustained-write profile tells, in the order the verdict weighs it.
+enum class SustainedWriteVerdict {
+    stopped,   // stopped by the user: nothing judged
+    tooShort,  // too few chunks to tell a cliff from the closing flush
+    thermal,   // the speed fell as the drive heated
+    cliff,     // the speed fell off a cache cliff and stayed down
+    unsteady,  // a busy disk: speeds swung with no lasting drop
+    steady,
+};
+
 struct SustainedCacheProfileResult {
     host::Uuid id;
     std::string volumeName;
@@ -80,11 +90,15 @@ struct SustainedCacheProfileResult {
     static constexpr std::size_t fewestSamplesToTell = 10;
 
     bool hasCacheCliff() const;
+    // The burst is the mean of the first writes: a run that sped up after them had no burst above its tail,
+    // and no drop.
+    bool hadNoBurst() const { return sustainedTailMBps > peakBurstMBps; }
     // A finished run of fewer samples than it takes to tell a cache cliff from the closing flush.
     bool isTooShortToTell() const;
     // A finished run without a cliff whose chunks, those that paid a flush left aside, ran at speeds further
     // apart than a cliff's fall: a disk busy with other work, on which no cliff can be told.
     bool isUnsteady() const;
+    SustainedWriteVerdict verdict() const;
     std::string verdictEN() const;
     std::string verdictTR() const;
 

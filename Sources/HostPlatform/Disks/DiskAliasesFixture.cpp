@@ -4,11 +4,26 @@
 #include <system_error>
 
 #include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/PropertyList.hpp"
 
 namespace host {
 
+namespace {
+
+// Whether the machine recorded the whole disk as an attached disk image.
+bool isDiskImage(const std::filesystem::path& machineRoot, const std::string& alias) {
+    const auto document = readPropertyListFile(machineRoot / "diskutil" / "info" / (alias + ".plist"));
+    const auto* info = document ? document->dict() : nullptr;
+    return info != nullptr && info->string("BusProtocol") == "Disk Image";
+}
+
+}  // namespace
+
 FixtureDiskAliases::FixtureDiskAliases(std::filesystem::path machineRoot) : root_(std::move(machineRoot)) {}
 
+// A disk image has the kernel name a real host gives it, that of the loop device it is attached to (the first
+// image loop0, the next loop1, …, a partition loop0p1), so whatever tells an image from a drive by that name
+// tells it here too. A drive's device is the recorded image under its alias, so its alias is its name.
 DiskAliasTable FixtureDiskAliases::table() {
     std::vector<DiskAliasName> names;
     std::error_code error;
@@ -21,24 +36,33 @@ DiskAliasTable FixtureDiskAliases::table() {
         return std::pair{a.disk, a.partition.value_or(0)} < std::pair{b.disk, b.partition.value_or(0)};
     });
     DiskAliasTable table;
+    int images = 0;
+    const auto addDisk = [&](const std::string& alias) {
+        const auto kernelName = isDiskImage(root_, alias) ? "loop" + std::to_string(images++) : alias;
+        table.disks.push_back({alias, kernelName, "", true, {}, {}, {}});
+    };
     for (const auto& name : names) {
-        if (!name.partition) {
-            table.disks.push_back({name.text(), name.text(), "", true, {}, {}, {}});
-            continue;
-        }
         const auto whole = DiskAliasName{name.disk, std::nullopt}.text();
-        if (table.disks.empty() || table.disks.back().alias != whole) table.disks.push_back({whole, whole, "", true, {}, {}, {}});
-        table.disks.back().partitions.push_back({name.text(), name.text(), "", *name.partition});
+        if (table.disks.empty() || table.disks.back().alias != whole) addDisk(whole);
+        if (!name.partition) continue;
+        auto& disk = table.disks.back();
+        const auto kernelName =
+            disk.kernelName == whole ? name.text() : disk.kernelName + "p" + std::to_string(*name.partition);
+        disk.partitions.push_back({name.text(), kernelName, "", *name.partition});
     }
     return table;
 }
 
 std::optional<ResolvedDevice> FixtureDiskAliases::resolveDevicePath(std::string_view path) {
-    const auto name = withoutDevicePrefix(path);
+    auto name = std::string(withoutDevicePrefix(path));
+    // A disk image named by its loop device is opened as its alias.
+    if (path.starts_with("/dev/") && !matchesDiskIdentifierPattern(name)) {
+        if (const auto alias = table().aliasOf(name)) name = *alias;
+    }
     if (!path.starts_with("/dev/") || !matchesDiskIdentifierPattern(name)) {
         return ResolvedDevice{std::filesystem::path(path), std::nullopt};
     }
-    const auto image = root_ / "images" / (std::string(name) + ".img");
+    const auto image = root_ / "images" / (name + ".img");
     std::error_code error;
     if (!std::filesystem::is_regular_file(image, error)) return std::nullopt;
     return ResolvedDevice{image, std::nullopt};

@@ -154,7 +154,9 @@ public:
                                                                const Flag&) const override {
         return {};
     }
-    bool holdsFilesToRead(const std::string&, std::uint64_t) const override { return true; }
+    bool holdsFilesToRead(const std::string&, std::uint64_t, const Flag&, const Flag&) const override {
+        return true;
+    }
 
     bool midScan = false;
     bool refuseRawRead = false;
