@@ -1,11 +1,35 @@
 #include "HostPlatform/Disks/DiskAliasesFixture.hpp"
 
 #include <algorithm>
+#include <map>
 #include <system_error>
 
 #include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/JsonCodec.hpp"
 
 namespace host {
+namespace {
+
+// machine.json may record the kernel's name of an identifier ("kernelNames": {"disk0": "vda"}) for a recorded
+// Linux machine; an identifier without one is its own node, as on a recorded Mac.
+std::map<std::string, std::string> recordedKernelNames(const std::filesystem::path& root) {
+    std::map<std::string, std::string> names;
+    const auto text = readFileIfExists(root / "machine.json");
+    if (!text) return names;
+    try {
+        const auto machine = parseJson(*text);
+        if (!machine.is_object() || !machine.contains("kernelNames")) return names;
+        for (const auto& [alias, name] : machine.at("kernelNames").items()) {
+            if (name.is_string()) names[alias] = name.get<std::string>();
+        }
+    } catch (const std::exception&) {
+        names.clear();
+    }
+    return names;
+}
+
+}  // namespace
 
 FixtureDiskAliases::FixtureDiskAliases(std::filesystem::path machineRoot) : root_(std::move(machineRoot)) {}
 
@@ -20,15 +44,22 @@ DiskAliasTable FixtureDiskAliases::table() {
     std::sort(names.begin(), names.end(), [](const DiskAliasName& a, const DiskAliasName& b) {
         return std::pair{a.disk, a.partition.value_or(0)} < std::pair{b.disk, b.partition.value_or(0)};
     });
+    const auto kernelNames = recordedKernelNames(root_);
+    const auto kernelNameOf = [&](const std::string& alias) {
+        const auto it = kernelNames.find(alias);
+        return it != kernelNames.end() ? it->second : alias;
+    };
     DiskAliasTable table;
     for (const auto& name : names) {
         if (!name.partition) {
-            table.disks.push_back({name.text(), name.text(), "", true, {}, {}, {}});
+            table.disks.push_back({name.text(), kernelNameOf(name.text()), "", true, {}, {}, {}});
             continue;
         }
         const auto whole = DiskAliasName{name.disk, std::nullopt}.text();
-        if (table.disks.empty() || table.disks.back().alias != whole) table.disks.push_back({whole, whole, "", true, {}, {}, {}});
-        table.disks.back().partitions.push_back({name.text(), name.text(), "", *name.partition});
+        if (table.disks.empty() || table.disks.back().alias != whole) {
+            table.disks.push_back({whole, kernelNameOf(whole), "", true, {}, {}, {}});
+        }
+        table.disks.back().partitions.push_back({name.text(), kernelNameOf(name.text()), "", *name.partition});
     }
     return table;
 }
