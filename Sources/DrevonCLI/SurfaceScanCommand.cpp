@@ -136,7 +136,7 @@ void printWindow(const ScanSource& source, SurfaceScanMode mode) {
     if (!source.window || isFileBased(mode)) return;
     printLine(fmt::format("  Source:   {} bytes {}–{} (the kernel made no device of {}): the exports name the disk's "
                           "sectors",
-                          source.path, source.window->offset, source.window->end() - 1, source.partition));
+                          host::shownDevicePath(source.path), source.window->offset, source.window->end() - 1, source.partition));
 }
 
 void printSummary(const SurfaceScanSummary& summary, SurfaceScanMode mode) {

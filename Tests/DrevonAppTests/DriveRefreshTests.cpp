@@ -84,13 +84,15 @@ TEST_F(DriveRefreshTests, TheSelectionStaysWhileItsDriveIsThereAndMovesToTheFirs
 TEST_F(DriveRefreshTests, AnArrivalRefreshesAfterAMomentAndAnnouncesTheNewDrive) {
     auto& studio = viewModel();
     inspection->setDrives({makeDrive("disk4", "Stick")});
+    inspection->nodes = {{"disk4", "sdb"}};
     studio.handleDiskAppeared("disk4");
     scheduler.advance(699ms);
     EXPECT_FALSE(studio.isLoadingDrives());
     scheduler.advance(1ms);
     EXPECT_TRUE(studio.isLoadingDrives());
     runPosted();
-    EXPECT_EQ(studio.toastMessage(), "New drive connected: \u2068Stick\u2069 (/dev/disk4)");
+    // The node the user finds in the system stands first, the identifier beside it.
+    EXPECT_EQ(studio.toastMessage(), "New drive connected: \u2068Stick\u2069 (/dev/sdb (disk4))");
     EXPECT_FALSE(studio.toastIsError());
 }
 
@@ -124,6 +126,7 @@ TEST_F(DriveRefreshTests, AMountEventAfterAnArrivalTakesItsPlaceWithoutToast) {
 
 TEST_F(DriveRefreshTests, RemovingTheSelectedDriveSelectsTheNextAndSaysSo) {
     inspection->setDrives({makeDrive("disk2", "Alpha"), makeDrive("disk3", "Beta")});
+    inspection->nodes = {{"disk2", "loop7"}};
     refresh();
     auto& studio = viewModel();
     studio.startLiveIOMonitor();
@@ -133,10 +136,10 @@ TEST_F(DriveRefreshTests, RemovingTheSelectedDriveSelectsTheNextAndSaysSo) {
     EXPECT_FALSE(studio.isLiveIOMonitorEnabled());
     EXPECT_FALSE(studio.baselineDeltas().contains("disk2"));
     EXPECT_EQ(studio.driveReports().size(), 1u);
-    EXPECT_EQ(studio.toastMessage(), "Drive removed: \u2068Alpha\u2069 (/dev/disk2)");
+    EXPECT_EQ(studio.toastMessage(), "Drive removed: \u2068Alpha\u2069 (/dev/loop7 (disk2))");
 
     studio.handleDiskDisappeared("disk7");  // never reported: nothing happens
-    EXPECT_EQ(studio.toastMessage(), "Drive removed: \u2068Alpha\u2069 (/dev/disk2)");
+    EXPECT_EQ(studio.toastMessage(), "Drive removed: \u2068Alpha\u2069 (/dev/loop7 (disk2))");
     studio.handleDiskDisappeared("disk3");
     EXPECT_EQ(studio.selectedDriveID(), std::nullopt);
     EXPECT_EQ(studio.selectedDrive(), nullptr);

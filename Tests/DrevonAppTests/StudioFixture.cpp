@@ -21,6 +21,11 @@ std::vector<DriveDiagnosticReport> FakeInspection::inspectAllDrives(const SmartM
     return drives_;
 }
 
+std::string FakeInspection::shownDevicePath(const std::string& bsdName) const {
+    const auto node = nodes.find(bsdName);
+    return node == nodes.end() ? "/dev/" + bsdName : "/dev/" + node->second + " (" + bsdName + ")";
+}
+
 void FakeInspection::failOnce() {
     std::lock_guard lock(mutex_);
     failNext_ = true;

@@ -25,6 +25,8 @@ class FakeInspection final : public DriveInspection {
 public:
     std::vector<DriveDiagnosticReport> inspectAllDrives(const SmartMonitorSettings& settings) const override;
     std::optional<std::filesystem::path> locateSmartctl() const override { return smartctl; }
+    // The node recorded in `nodes` beside the identifier, else "/dev/" and the identifier (a recorded Mac).
+    std::string shownDevicePath(const std::string& bsdName) const override;
 
     void setDrives(std::vector<DriveDiagnosticReport> drives);
     int inspections() const;
@@ -35,6 +37,7 @@ public:
     void release();
 
     std::optional<std::filesystem::path> smartctl;
+    std::map<std::string, std::string> nodes;  // identifier → kernel name
 
 private:
     mutable std::mutex mutex_;

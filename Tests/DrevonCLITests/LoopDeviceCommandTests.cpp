@@ -230,13 +230,19 @@ TEST(LoopDeviceCommands, ScanOfATablePartitionReadsItsBytesThroughItsDisk) {
     const auto partition = disk + "s1";
 
     const auto csv = dir / "partition.csv";
-    const auto scanned = drevon({"scan", partition, "--mode", "full", "--csv-out", csv.string()});
+    const auto map = dir / "partition.map";
+    const auto scanned =
+        drevon({"scan", partition, "--mode", "full", "--csv-out", csv.string(), "--mapfile-out", map.string()});
     ASSERT_EQ(scanned.exitCode, 0) << scanned.standardError;
     EXPECT_TRUE(scanned.standardOutput.starts_with("Surface Scan Complete: " + partition + " (")) << scanned.standardOutput;
-    EXPECT_NE(scanned.standardOutput.find("  Source:   /dev/" + disk + " bytes 1048576–5242879 (the kernel made no device of " +
+    // The disk is named by its node, the alias beside it, on the screen and in the mapfile.
+    const auto node = "/dev/" + attached.kernelName() + " (" + disk + ")";
+    EXPECT_NE(scanned.standardOutput.find("  Source:   " + node + " bytes 1048576–5242879 (the kernel made no device of " +
                                           partition + ")"),
               std::string::npos)
         << scanned.standardOutput;
+    EXPECT_NE(testsupport::readFile(map).find("# Target: " + partition + " (" + node + ")\n"), std::string::npos)
+        << testsupport::readFile(map);
     // The rows cover the partition, sector 2048 up to sector 10240, and nothing else.
     std::istringstream rows(testsupport::readFile(csv));
     std::string row;

@@ -143,6 +143,13 @@ TEST(NothingReadMachineForms, NoFormCallsWhatWasNotReadGood) {
             ASSERT_TRUE(fs::exists(exported)) << run.standardError;
             shown = testsupport::readFile(exported);
         }
+        // The disk is named by its node, the identifier at most beside it: no form names a /dev path that does not
+        // exist here, and every form that names disk0 names vda too.
+        EXPECT_EQ(shown.find("/dev/disk"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("/dev/rdisk"), std::string::npos) << shown;
+        if (shown.find("disk0") != std::string::npos) {
+            EXPECT_NE(shown.find("vda"), std::string::npos) << shown;
+        }
         const bool json = form.exportExtension == "json" ||
                           std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
         if (json) {
@@ -160,8 +167,10 @@ TEST(NothingReadMachineForms, NoFormCallsWhatWasNotReadGood) {
                 if (word == "passed" && formNamesUnread) continue;
                 EXPECT_EQ(lower.find(word), std::string::npos) << word << ": " << line;
             }
-            // An OK beside what was not checked names it on the same line.
+            // An OK beside what was not checked names it on the same line; a row that was not read has no verdict.
             EXPECT_FALSE(line.starts_with("[OK]")) << line;
+            EXPECT_EQ(line.find("N/A ["), std::string::npos) << line;
+            EXPECT_EQ(line.find("— [OK]"), std::string::npos) << line;
         }
     }
 }

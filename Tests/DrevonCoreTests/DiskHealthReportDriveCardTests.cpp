@@ -8,6 +8,7 @@
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
 #include "DrevonCore/Services/DiskHealthReportFragments.hpp"
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
+#include "Support/RecordedMac.hpp"
 
 namespace {
 
@@ -18,6 +19,7 @@ namespace fragments = drevon::DiskHealthReportBuilder::fragments;
 
 std::string card(const DriveDiagnosticReport& report, bool turkish = false,
                  const std::map<std::string, DriveUserNote>& notes = {}) {
+    const testsupport::OnRecordedMac mac;
     return fragments::driveCard(report, notes, turkish);
 }
 
@@ -211,7 +213,7 @@ TEST(DiskHealthReportDriveCard, OutsideTextsAreEscapedEverywhereInTheCard) {
     report.earlyFailureWarnings[0].titleEN = "<script>alert(1)</script>";
     const std::string html = card(report);
     EXPECT_THAT(html, HasSubstr("<h2>&lt;b&gt;Fast&lt;/b&gt; &amp; &quot;cheap&quot;"));
-    EXPECT_THAT(html, HasSubstr("(/dev/disk0&#39;)"));
+    EXPECT_THAT(html, HasSubstr("(disk0&#39;)"));
     EXPECT_THAT(html, HasSubstr("· FW &lt;fw&gt;\n        · SN S/N &lt;1&gt;"));
     EXPECT_THAT(html, HasSubstr("<strong>&lt;i&gt;Realloc&lt;/i&gt;</strong>"));
     EXPECT_THAT(html, HasSubstr("<td class=\"mono\">24 &lt;sectors&gt;</td>"));
@@ -321,7 +323,7 @@ TEST(DiskHealthReportDriveCard, TurkishCardUsesTurkishMediumSourceAndMetricLabel
     EXPECT_THAT(html, HasSubstr("        · USB 2.0 (480 Mbps) · BOT\n"));
     EXPECT_THAT(html, HasSubstr("<div class=\"score-label\">Mükemmel</div>"));
     EXPECT_THAT(html, HasSubstr(metricText("Sıcaklık", "38 °C") + "\n    " + metricText("NAND Aşınma", "3%")));
-    EXPECT_THAT(html, HasSubstr("<h3>4 Eksenli Kök Neden Ayrıştırma (Fault Isolation)</h3>"));
+    EXPECT_THAT(html, HasSubstr("<h3>4 Eksenli Kök Neden Ayrıştırma (Arıza Yalıtımı)</h3>"));
     EXPECT_THAT(html, HasSubstr("<strong>Önerilen Adım:</strong>"));
 }
 

@@ -133,7 +133,8 @@ TEST(DiskHealthReportPage, TurkishPageCarriesNoEnglishValues) {
         samples::thermalStress(), {samples::writer(311, "photoanalysisd")}, notes, VyraLanguage::tr, generatedAt));
     for (const std::string english : {"CRITICAL", "WARNING", "ADVISORY", "\nOK\n", "Attr ", "Peak", "Avg", "Read",
                                       "Write", "not reported", "None", "N/A", "Pass", "blocks", "Mismatch", "Yes",
-                                      "No\n", "files", "errors", "seconds", "Unknown", "Sectors"}) {
+                                      "No\n", "files", "errors", "seconds", "Unknown", "Sectors", "Supported",
+                                      "Storage", "Isolation"}) {
         EXPECT_EQ(text.find(english), std::string::npos) << english << " in:\n" << text;
     }
 }

@@ -7,6 +7,7 @@
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
 #include "DrevonCore/Services/DiskHealthReportFragments.hpp"
 #include "DrevonCoreTests/Samples/ReportSectionSamples.hpp"
+#include "Support/RecordedMac.hpp"
 #include "Support/TextOccurrences.hpp"
 
 namespace {
@@ -66,6 +67,7 @@ TEST(DiskHealthReportHeatmap, EachTierHasItsOwnColour) {
 }
 
 TEST(DiskHealthReportSurfaceSection, ShowsTargetVerdictCountsMapAndSectorLog) {
+    const testsupport::OnRecordedMac mac;
     const auto scan = samples::surfaceScan();
     const std::string expected =
         "<section class=\"card\">\n  <h2>Surface & Bad-Sector Latency Map</h2>\n"

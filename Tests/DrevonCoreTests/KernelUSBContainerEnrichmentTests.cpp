@@ -110,6 +110,39 @@ TEST(KernelUSBContainerEnrichment, StatusOnlyDriveWithOnlyHardwareFactsIsExcelle
     EXPECT_TRUE(report.earlyFailureWarnings.empty());
 }
 
+// A hardware row stands on what was read: the half of the geometry row nobody read says so beside the half that was,
+// a row of which nothing was read is "N/A" and has no verdict.
+TEST(KernelUSBContainerEnrichment, HardwareRowsSayWhatWasNotRead) {
+    struct Case {
+        std::int64_t blockSize;
+        std::string scheme;
+        std::string geometry;
+    };
+    const Case cases[] = {
+        {4096, "", "4Kn (4096 B) · partition table not read"},
+        {0, "GUID_partition_scheme", "sector size not read · GPT"},
+        {0, "", "N/A"},
+    };
+    for (const auto& c : cases) {
+        auto capabilities = hardware(true, std::nullopt);
+        capabilities.physicalBlockSizeBytes = c.blockSize;
+        capabilities.logicalBlockSizeBytes = c.blockSize;
+        capabilities.partitionScheme = c.scheme;
+        const auto report = enrich(statusOnly(DriveMediumKind::nvmeSSD), std::nullopt, std::nullopt, std::nullopt,
+                                   capabilities);
+        ASSERT_EQ(rowCodes(report), (std::vector<std::string>{"HW-01", "HW-02"}));
+        EXPECT_EQ(report.attributes[0].formattedValue, c.geometry);
+        EXPECT_EQ(report.attributes[0].wasReported(), c.geometry != "N/A") << c.geometry;
+        EXPECT_EQ(report.attributes[1].formattedValue, "N/A");
+        EXPECT_FALSE(report.attributes[1].wasReported());
+    }
+    EXPECT_EQ(drevon::hardwareRowValueIn("512e (512/4096 B) · partition table not read", true),
+              "512e (512/4096 B) · bölüm tablosu okunmadı");
+    EXPECT_EQ(drevon::hardwareRowValueIn("ON (Supported)", true), "AÇIK (Destekleniyor)");
+    EXPECT_EQ(drevon::hardwareRowValueIn("OFF · OFFLINE", true), "KAPALI · OFFLINE");
+    EXPECT_EQ(drevon::hardwareRowValueIn("ON (Supported)", false), "ON (Supported)");
+}
+
 TEST(KernelUSBContainerEnrichment, KernelErrorsOnAnSSDWithoutSmartData) {
     // 68 − 16 for three errors, −10 for 12 ms; performance held at the error base of 45.
     const auto report = enrich(statusOnly(DriveMediumKind::sataSSD), kernel(3, 0, 500, 12), std::nullopt, std::nullopt,

@@ -10,6 +10,7 @@ namespace {
 
 using drevon::RandomSeekProfileResult;
 using drevon::RandomSeekTierSample;
+using drevon::SeekDiskKind;
 using drevon::SustainedCacheProfileResult;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -109,6 +110,7 @@ RandomSeekProfileResult seekResult(std::vector<RandomSeekTierSample> tiers) {
     return r;
 }
 
+// A USB disk reads every class as first written: a USB SSD or bridge, a disk with heads behind a bridge.
 TEST(RandomSeekProfileResult, LatencyClassBoundsIncludeTheFasterSide) {
     struct Case {
         double avg;
@@ -124,13 +126,61 @@ TEST(RandomSeekProfileResult, LatencyClassBoundsIncludeTheFasterSide) {
                 "bottleneck."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(seekResult({tier(4096, "4 KiB", c.avg, 1.25, 12000)}).verdictEN(), c.en) << c.avg;
+        EXPECT_EQ(seekResult({tier(4096, "4 KiB", c.avg, 1.25, 12000)}).verdictEN(SeekDiskKind::usb), c.en) << c.avg;
     }
-    EXPECT_EQ(seekResult({tier(4096, "4 KiB", 0.2, 0.9, 30000)}).verdictTR(),
+    EXPECT_EQ(seekResult({tier(4096, "4 KiB", 0.2, 0.9, 30000)}).verdictTR(SeekDiskKind::usb),
               "ULTRA HIZLI NVMe / SSD ERİŞİMİ: 4 KiB ort. 0.20 ms (P99 0.90 ms · 30000 IOPS) — çok akıcı flash yanıtı.");
-    EXPECT_EQ(seekResult({tier(4096, "4 KiB", 40, 95.5, 25)}).verdictTR(),
+    EXPECT_EQ(seekResult({tier(4096, "4 KiB", 40, 95.5, 25)}).verdictTR(SeekDiskKind::usb),
               "YÜKSEK ARAMA GECİKMESİ / KAFA TEKRAR RİSKİ: 4 KiB ort. 40.0 ms (P99 95.5 ms) — yavaş kafa hareketi veya "
               "USB darboğazı.");
+}
+
+// Only a USB disk is called a USB SSD or a bridge, only a disk that may have heads is judged by its seek, and a
+// disk of unknown kind is named by no medium or bus at all.
+TEST(RandomSeekProfileResult, TheVerdictFitsTheKindOfDisk) {
+    struct Case {
+        SeekDiskKind disk;
+        double avg;
+        const char* en;
+    };
+    const Case cases[] = {
+        {SeekDiskKind::virtualDisk, 0.4, "ULTRA-FAST VIRTUAL DISK ACCESS: 4 KiB avg 0.40 ms (P99 1.25 ms · 12000 IOPS) "
+                                         "— the host serves these reads."},
+        {SeekDiskKind::virtualDisk, 2, "RESPONSIVE VIRTUAL DISK ACCESS: 4 KiB avg 2.00 ms (P99 1.25 ms · 12000 IOPS)."},
+        {SeekDiskKind::virtualDisk, 9, "VIRTUAL DISK LATENCY: 4 KiB avg 9.0 ms (P99 1.2 ms) — set by the host's "
+                                       "storage and load, not by a medium of this machine."},
+        {SeekDiskKind::nvme, 2, "RESPONSIVE NVMe ACCESS: 4 KiB avg 2.00 ms (P99 1.25 ms · 12000 IOPS)."},
+        {SeekDiskKind::nvme, 9, "SLOW FOR NVMe FLASH: 4 KiB avg 9.0 ms (P99 1.2 ms) — a busy, hot or worn drive "
+                                "answers this late."},
+        {SeekDiskKind::nvme, 40, "HIGH NVMe READ LATENCY: 4 KiB avg 40.0 ms (P99 1.2 ms) — inspect the drive's health "
+                                 "and temperature."},
+        {SeekDiskKind::sata, 2, "RESPONSIVE SATA ACCESS: 4 KiB avg 2.00 ms (P99 1.25 ms · 12000 IOPS)."},
+        {SeekDiskKind::sata, 9, "NORMAL MECHANICAL HDD SEEK: 4 KiB avg 9.0 ms (P99 1.2 ms) — healthy platter/head "
+                                "seek timing."},
+        {SeekDiskKind::sata, 40, "HIGH SEEK LATENCY / HEAD RETRY RISK: 4 KiB avg 40.0 ms (P99 1.2 ms) — slow actuator "
+                                 "seek or a retrying drive."},
+        {SeekDiskKind::diskImage, 2, "RESPONSIVE DISK IMAGE ACCESS: 4 KiB avg 2.00 ms (P99 1.25 ms · 12000 IOPS)."},
+        {SeekDiskKind::diskImage, 40, "HIGH DISK IMAGE LATENCY: 4 KiB avg 40.0 ms (P99 1.2 ms) — the disk that holds "
+                                      "the image file is slow or busy."},
+        {SeekDiskKind::unknown, 0.4, "ULTRA-FAST RANDOM ACCESS: 4 KiB avg 0.40 ms (P99 1.25 ms · 12000 IOPS)."},
+        {SeekDiskKind::unknown, 2, "RESPONSIVE RANDOM ACCESS: 4 KiB avg 2.00 ms (P99 1.25 ms · 12000 IOPS)."},
+        {SeekDiskKind::unknown, 40, "HIGH RANDOM-ACCESS LATENCY: 4 KiB avg 40.0 ms (P99 1.2 ms) — a slow, busy or "
+                                    "retrying disk."},
+    };
+    for (const auto& c : cases) {
+        const auto result = seekResult({tier(4096, "4 KiB", c.avg, 1.25, 12000)});
+        EXPECT_EQ(result.verdictEN(c.disk), c.en) << static_cast<int>(c.disk) << " " << c.avg;
+        if (c.disk == SeekDiskKind::usb) continue;
+        for (const auto& verdict : {result.verdictEN(c.disk), result.verdictTR(c.disk)}) {
+            EXPECT_EQ(verdict.find("USB"), std::string::npos) << verdict;
+            EXPECT_EQ(verdict.find("BRIDGE"), std::string::npos) << verdict;
+            EXPECT_EQ(verdict.find("KÖPRÜ"), std::string::npos) << verdict;
+        }
+    }
+    EXPECT_EQ(seekResult({tier(4096, "4 KiB", 2, 3.5, 500)}).verdictTR(SeekDiskKind::virtualDisk),
+              "HIZLI SANAL DİSK ERİŞİMİ: 4 KiB ort. 2.00 ms (P99 3.50 ms · 500 IOPS).");
+    EXPECT_EQ(seekResult({tier(4096, "4 KiB", 2, 3.5, 500)}).verdictEN(),
+              "RESPONSIVE RANDOM ACCESS: 4 KiB avg 2.00 ms (P99 3.50 ms · 500 IOPS).");
 }
 
 TEST(RandomSeekProfileResult, JudgesTheFourKiBTierElseTheFirst) {
@@ -139,7 +189,7 @@ TEST(RandomSeekProfileResult, JudgesTheFourKiBTierElseTheFirst) {
 
     const auto noFourK = seekResult({tier(65536, "64 KiB", 9, 20, 100), tier(1048576, "1 MiB", 40, 80, 20)});
     EXPECT_EQ(noFourK.tier4K()->blockSizeBytes, 65536);
-    EXPECT_EQ(noFourK.verdictEN(),
+    EXPECT_EQ(noFourK.verdictEN(SeekDiskKind::usb),
               "NORMAL MECHANICAL HDD SEEK: 4 KiB avg 9.0 ms (P99 20.0 ms) — healthy platter/head seek timing.");
 
     const auto empty = seekResult({});

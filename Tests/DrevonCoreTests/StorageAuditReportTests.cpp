@@ -8,6 +8,7 @@
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "Support/RecordedMac.hpp"
 
 namespace {
 
@@ -121,12 +122,14 @@ TEST(SystemStorageAuditReport, MarkdownMatchesTheExpectedDocuments) {
         {"no-drives.en.md", emptyAudit(), false},
         {"no-drives.tr.md", emptyAudit(), true},
     };
+    const testsupport::OnRecordedMac mac;
     for (const auto& c : cases) EXPECT_EQ(c.report.toMarkdownSummary(c.turkish), expectedMarkdown(c.file)) << c.file;
 }
 
 // Names from the machine, its drives and its processes cannot forge lines, HTML, links, code spans or
 // emphasis, nor reverse what follows them; the document's own words stay as they are.
 TEST(SystemStorageAuditReport, MarkdownEscapesOutsideText) {
+    const testsupport::OnRecordedMac mac;
     const std::string model =
         "<b>Evil</b> [x](javascript:alert(1)) `rm`\nline & co **loud** _soft_ ~~gone~~ \\* \u202Egpj.exe";
     const std::string escapedModel = "&lt;b&gt;Evil&lt;/b&gt; \\[x\\](javascript:alert(1)) \\`rm\\` line &amp; co "

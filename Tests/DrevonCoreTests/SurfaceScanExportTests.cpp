@@ -11,6 +11,7 @@
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCoreTests/Support/SurfaceTestMedium.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "Support/RecordedMac.hpp"
 #include "Support/TempDir.hpp"
 
 namespace drevon {
@@ -85,6 +86,7 @@ const std::string mapHeader =
     "#      pos        size  status\n";
 
 TEST(SurfaceMapfileExportTest, EveryByteIsReadFailedOrUntried) {
+    const testsupport::OnRecordedMac mac;
     // A cell read from 0x10000 to 0x30000 whose blocks at 0x20000 and 0x20200 failed.
     auto linear = sample(4, 0x20000, 0x1FC00, 900, Tier::badBlock, EIO);
     linear.readRange = SurfaceByteRange{0x10000, 0x20000};
@@ -152,6 +154,7 @@ TEST(SurfaceMapfileExportTest, TheRescueToolReadsTheMapOfEveryRawScanOrder) {
 }
 
 TEST(SurfaceAffectedFilesTest, WorstFilesComeFirstAndTheListNamesThem) {
+    const testsupport::OnRecordedMac mac;
     const auto summary = summaryOf(
         {},
         {

@@ -150,8 +150,9 @@ void RedidIvuzuvViewModel::announceNewDrive(const std::string& bsdName, const st
     if (found == driveReports_.end()) found = std::ranges::find_if(driveReports_, isNew);
     if (found == driveReports_.end()) return;
     const auto name = isolatedText(found->displayName());
-    showToast(text(fmt::format("New drive connected: {} (/dev/{})", name, found->id),
-                   fmt::format("Yeni disk bağlandı: {} (/dev/{})", name, found->id)),
+    const auto device = services_.inspection->shownDevicePath(found->id);
+    showToast(text(fmt::format("New drive connected: {} ({})", name, device),
+                   fmt::format("Yeni disk bağlandı: {} ({})", name, device)),
               false);
 }
 
@@ -173,8 +174,9 @@ void RedidIvuzuvViewModel::handleDiskDisappeared(const std::string& bsdName) {
         syncDefaultWhatIfDailyWrite();
     }
     syncSelectedBenchmarkVolume();
-    showToast(text(fmt::format("Drive removed: {} (/dev/{})", isolatedText(name), bsdName),
-                   fmt::format("Disk çıkarıldı: {} (/dev/{})", isolatedText(name), bsdName)),
+    const auto device = services_.inspection->shownDevicePath(bsdName);
+    showToast(text(fmt::format("Drive removed: {} ({})", isolatedText(name), device),
+                   fmt::format("Disk çıkarıldı: {} ({})", isolatedText(name), device)),
               false);
 }
 

@@ -6,10 +6,15 @@
 #include "DrevonCore/Engine/DiskIOProcessInspector.hpp"
 #include "DrevonCore/Engine/LiveDriveTelemetryMonitor.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/ToolPaths.hpp"
 #include "VyraKit/System/XdgAutostartLoginItem.hpp"
 
 namespace drevon::app {
+
+std::string DriveInspection::shownDevicePath(const std::string& bsdName) const {
+    return host::shownDevicePath(bsdName);
+}
 
 namespace {
 

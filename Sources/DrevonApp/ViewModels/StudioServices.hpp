@@ -37,6 +37,9 @@ public:
     virtual ~DriveInspection() = default;
     virtual std::vector<DriveDiagnosticReport> inspectAllDrives(const SmartMonitorSettings& settings) const = 0;
     virtual std::optional<std::filesystem::path> locateSmartctl() const = 0;
+    // A drive as messages name it: its device node with the identifier beside it ("/dev/sdb (disk4)"), the node
+    // it had once it has left.
+    virtual std::string shownDevicePath(const std::string& bsdName) const;
 };
 
 // Live I/O rates of one disk since its previous sample; safe from any thread.

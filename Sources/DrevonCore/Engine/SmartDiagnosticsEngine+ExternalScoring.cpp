@@ -184,12 +184,21 @@ void appendUSBRows(std::vector<SmartAttributeItem>& rows, DriveMediumKind kind, 
 
 void appendHardwareRows(std::vector<SmartAttributeItem>& rows, const DriveHardwareCapabilities& hardware) {
     using namespace externaltexts;
+    // A half that was not read says so; the row's OK stands on the other half, and with neither read it has none.
+    constexpr std::string_view notRead = "—";
+    const auto geometry = hardware.sectorGeometryLabel();
+    const auto scheme = hardware.partitionSchemeShortLabel();
+    const std::string geometryValue =
+        geometry == notRead && scheme == notRead
+            ? std::string(kValueNotAvailable.en)
+            : (geometry == notRead ? std::string(kSectorSizeNotRead.en) : geometry) + " · " +
+                  (scheme == notRead ? std::string(kPartitionTableNotRead.en) : scheme);
     rows.push_back(makeAttributeRow(geometryRow, scoring::positiveCount(hardware.physicalBlockSizeBytes),
-                                    hardware.sectorGeometryLabel() + " · " + hardware.partitionSchemeShortLabel(),
-                                    Severity::ok));
+                                    geometryValue, Severity::ok));
     const auto trim = hardware.supportsUnmapTrim;
-    rows.push_back(makeAttributeRow(trimRow.texts(trim == true), trim == true ? 1 : 0,
-                                    !trim ? "N/A" : (*trim ? "ON (Supported)" : "OFF"), Severity::ok));
+    const auto trimValue = !trim ? kValueNotAvailable : (*trim ? kTrimOn : kTrimOff);
+    rows.push_back(makeAttributeRow(trimRow.texts(trim == true), trim == true ? 1 : 0, std::string(trimValue.en),
+                                    Severity::ok));
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
@@ -70,8 +72,15 @@ std::string doubledQuotes(const std::string& text) {
     return out;
 }
 
+// The scan record keeps the system's device path ("/dev/rdisk22"); the reader is told the node behind it
+// ("/dev/loop7 (disk22)"), after the target's name unless that name is only the path's last part ("rdisk22").
 std::string targetLine(const SurfaceScanSummary& summary) {
-    return "# Target: " + escapedForLine(summary.targetDisplayName) + " (" + escapedForLine(summary.targetPath) + ")";
+    const auto shown = host::shownDevicePath(summary.targetPath);
+    if (shown != summary.targetPath &&
+        std::filesystem::path(summary.targetPath).filename() == summary.targetDisplayName) {
+        return "# Target: " + escapedForLine(shown);
+    }
+    return "# Target: " + escapedForLine(summary.targetDisplayName) + " (" + escapedForLine(shown) + ")";
 }
 
 const std::vector<SurfaceBlockSample>& mapSamples(const SurfaceScanSummary& summary) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -195,6 +196,25 @@ std::string AppleNANDArchitecture::shortSummary() const {
 
 void toJson(host::Json& out, const AppleNANDArchitecture& v) { nandMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, AppleNANDArchitecture& v) { nandMembers(host::JsonObjectReader{in}, v); }
+
+std::string hardwareRowValueIn(std::string_view value, bool turkish) {
+    static constexpr const HardwareRowValue* kValues[] = {&kTrimOn, &kTrimOff, &kValueNotAvailable,
+                                                          &kSectorSizeNotRead, &kPartitionTableNotRead};
+    if (!turkish) return std::string(value);
+    // The geometry row joins its two halves with " · "; each half is one value.
+    constexpr std::string_view separator = " · ";
+    std::string shown;
+    for (std::size_t start = 0;;) {
+        const auto end = std::min(value.find(separator, start), value.size());
+        const auto part = value.substr(start, end - start);
+        const auto known = std::find_if(std::begin(kValues), std::end(kValues),
+                                        [&](const HardwareRowValue* v) { return v->en == part; });
+        shown += known != std::end(kValues) ? (*known)->tr : part;
+        if (end == value.size()) return shown;
+        shown += separator;
+        start = end + separator.size();
+    }
+}
 
 std::string DriveHardwareCapabilities::sectorGeometryLabel() const {
     const auto physical = physicalBlockSizeBytes;

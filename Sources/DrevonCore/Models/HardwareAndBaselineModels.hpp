@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HostPlatform/JsonFwd.hpp"
@@ -50,6 +51,21 @@ struct AppleNANDArchitecture {
 
 void toJson(host::Json& out, const AppleNANDArchitecture& value);
 void fromJson(const host::Json& in, AppleNANDArchitecture& value);
+
+// The values of the hardware rows, in both languages. A value the host did not read says so in the row: "N/A" for
+// a TRIM flag nobody reported (the row then has no verdict), and the half of the geometry row that was not read.
+struct HardwareRowValue {
+    std::string_view en;
+    std::string_view tr;
+};
+inline constexpr HardwareRowValue kTrimOn{"ON (Supported)", "AÇIK (Destekleniyor)"};
+inline constexpr HardwareRowValue kTrimOff{"OFF", "KAPALI"};
+inline constexpr HardwareRowValue kValueNotAvailable{"N/A", "bilinmiyor"};
+inline constexpr HardwareRowValue kSectorSizeNotRead{"sector size not read", "sektör boyutu okunmadı"};
+inline constexpr HardwareRowValue kPartitionTableNotRead{"partition table not read", "bölüm tablosu okunmadı"};
+
+// A hardware row's value in the report's language: each value above said in Turkish, anything else as it is.
+std::string hardwareRowValueIn(std::string_view value, bool turkish);
 
 struct DriveHardwareCapabilities {
     std::int64_t physicalBlockSizeBytes = 0;

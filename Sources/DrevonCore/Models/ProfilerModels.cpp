@@ -4,6 +4,8 @@
 #include <fmt/printf.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
 
 #include "DrevonCore/Models/SustainedWriteLevels.hpp"
@@ -157,44 +159,123 @@ std::optional<RandomSeekTierSample> RandomSeekProfileResult::tier4K() const {
 
 namespace {
 
-// Latency classes of the 4 KiB reads, fastest first; each bound includes its own value. Every text takes the
-// average, the 99th percentile and the IOPS in that order (the slower classes leave the IOPS out).
-struct SeekLatencyClass {
-    double maxAvgMs;
-    const char* textEN;
-    const char* textTR;
+// Latency classes of the 4 KiB reads, fastest first; each bound includes its own value, the last has none.
+// Every text takes the average, the 99th percentile and the IOPS in that order (the two slower classes leave the
+// IOPS out).
+constexpr double kSeekClassBoundsMs[] = {0.5, 6, 25};
+
+struct SeekVerdictText {
+    const char* en;
+    const char* tr;
 };
 
-constexpr SeekLatencyClass kSeekLatencyClasses[] = {
-    {0.5,
-     "ULTRA-FAST NVMe / SSD ACCESS: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS) — crisp flash responsiveness.",
+using SeekVerdictTexts = std::array<SeekVerdictText, 4>;
+
+// A USB disk: every class as first written (a USB SSD or bridge, a disk with heads behind a bridge).
+constexpr SeekVerdictTexts kUsbDiskTexts = {{
+    {"ULTRA-FAST NVMe / SSD ACCESS: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS) — crisp flash responsiveness.",
      "ULTRA HIZLI NVMe / SSD ERİŞİMİ: 4 KiB ort. %.2f ms (P99 %.2f ms · %.0f IOPS) — çok akıcı flash yanıtı."},
-    {6, "RESPONSIVE USB SSD / FAST BRIDGE: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS).",
+    {"RESPONSIVE USB SSD / FAST BRIDGE: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS).",
      "HIZLI HARİCİ SSD / USB KÖPRÜSÜ: 4 KiB ort. %.2f ms (P99 %.2f ms · %.0f IOPS)."},
-    {25, "NORMAL MECHANICAL HDD SEEK: 4 KiB avg %.1f ms (P99 %.1f ms) — healthy platter/head seek timing.",
+    {"NORMAL MECHANICAL HDD SEEK: 4 KiB avg %.1f ms (P99 %.1f ms) — healthy platter/head seek timing.",
      "NORMAL MEKANİK HDD ARAMA SÜRESİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — sağlıklı plaka/kafa tepkisi."},
-};
+    {"HIGH SEEK LATENCY / HEAD RETRY RISK: 4 KiB avg %.1f ms (P99 %.1f ms) — slow actuator seek or USB bottleneck.",
+     "YÜKSEK ARAMA GECİKMESİ / KAFA TEKRAR RİSKİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — yavaş kafa hareketi veya USB "
+     "darboğazı."},
+}};
 
-constexpr SeekLatencyClass kHighSeekLatency = {
-    0, "HIGH SEEK LATENCY / HEAD RETRY RISK: 4 KiB avg %.1f ms (P99 %.1f ms) — slow actuator seek or USB bottleneck.",
-    "YÜKSEK ARAMA GECİKMESİ / KAFA TEKRAR RİSKİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — yavaş kafa hareketi veya USB "
-    "darboğazı."};
+// An NVMe drive is flash on PCI Express: no bridge, no heads; a slow one is busy, hot or worn.
+constexpr SeekVerdictTexts kNvmeDiskTexts = {{
+    kUsbDiskTexts[0],
+    {"RESPONSIVE NVMe ACCESS: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS).",
+     "HIZLI NVMe ERİŞİMİ: 4 KiB ort. %.2f ms (P99 %.2f ms · %.0f IOPS)."},
+    {"SLOW FOR NVMe FLASH: 4 KiB avg %.1f ms (P99 %.1f ms) — a busy, hot or worn drive answers this late.",
+     "NVMe FLASH İÇİN YAVAŞ: 4 KiB ort. %.1f ms (P99 %.1f ms) — meşgul, ısınmış veya yıpranmış bir disk bu kadar geç "
+     "yanıt verir."},
+    {"HIGH NVMe READ LATENCY: 4 KiB avg %.1f ms (P99 %.1f ms) — inspect the drive's health and temperature.",
+     "YÜKSEK NVMe OKUMA GECİKMESİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — diskin sağlığını ve sıcaklığını inceleyin."},
+}};
 
-const SeekLatencyClass& seekLatencyClassOf(double avgMs) {
-    for (const auto& c : kSeekLatencyClasses) {
-        if (avgMs <= c.maxAvgMs) return c;
+// A SATA disk is an SSD or a disk with heads, on the machine's own port.
+constexpr SeekVerdictTexts kSataDiskTexts = {{
+    kUsbDiskTexts[0],
+    {"RESPONSIVE SATA ACCESS: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS).",
+     "HIZLI SATA ERİŞİMİ: 4 KiB ort. %.2f ms (P99 %.2f ms · %.0f IOPS)."},
+    kUsbDiskTexts[2],
+    {"HIGH SEEK LATENCY / HEAD RETRY RISK: 4 KiB avg %.1f ms (P99 %.1f ms) — slow actuator seek or a retrying drive.",
+     "YÜKSEK ARAMA GECİKMESİ / KAFA TEKRAR RİSKİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — yavaş kafa hareketi veya yeniden "
+     "deneyen bir disk."},
+}};
+
+// A virtual machine's disk: the host's storage and load set the figures.
+constexpr SeekVerdictTexts kVirtualDiskTexts = {{
+    {"ULTRA-FAST VIRTUAL DISK ACCESS: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS) — the host serves these reads.",
+     "ULTRA HIZLI SANAL DİSK ERİŞİMİ: 4 KiB ort. %.2f ms (P99 %.2f ms · %.0f IOPS) — bu okumaları ana makine "
+     "karşılıyor."},
+    {"RESPONSIVE VIRTUAL DISK ACCESS: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS).",
+     "HIZLI SANAL DİSK ERİŞİMİ: 4 KiB ort. %.2f ms (P99 %.2f ms · %.0f IOPS)."},
+    {"VIRTUAL DISK LATENCY: 4 KiB avg %.1f ms (P99 %.1f ms) — set by the host's storage and load, not by a medium of "
+     "this machine.",
+     "SANAL DİSK GECİKMESİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — bunu bu makinenin bir ortamı değil, ana makinenin "
+     "depolaması ve yükü belirler."},
+    {"HIGH VIRTUAL DISK LATENCY: 4 KiB avg %.1f ms (P99 %.1f ms) — the host's storage is slow or busy; look at the "
+     "host.",
+     "YÜKSEK SANAL DİSK GECİKMESİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — ana makinenin depolaması yavaş veya meşgul; ana "
+     "makineye bakın."},
+}};
+
+// A disk image: the disk that holds the image file sets the figures.
+constexpr SeekVerdictTexts kDiskImageTexts = {{
+    {"ULTRA-FAST DISK IMAGE ACCESS: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS).",
+     "ULTRA HIZLI DİSK GÖRÜNTÜSÜ ERİŞİMİ: 4 KiB ort. %.2f ms (P99 %.2f ms · %.0f IOPS)."},
+    {"RESPONSIVE DISK IMAGE ACCESS: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS).",
+     "HIZLI DİSK GÖRÜNTÜSÜ ERİŞİMİ: 4 KiB ort. %.2f ms (P99 %.2f ms · %.0f IOPS)."},
+    {"DISK IMAGE LATENCY: 4 KiB avg %.1f ms (P99 %.1f ms) — set by the disk that holds the image file.",
+     "DİSK GÖRÜNTÜSÜ GECİKMESİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — bunu görüntü dosyasını tutan disk belirler."},
+    {"HIGH DISK IMAGE LATENCY: 4 KiB avg %.1f ms (P99 %.1f ms) — the disk that holds the image file is slow or busy.",
+     "YÜKSEK DİSK GÖRÜNTÜSÜ GECİKMESİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — görüntü dosyasını tutan disk yavaş veya "
+     "meşgul."},
+}};
+
+// A disk of unknown kind (a file system on no single known disk): the latency alone, no medium, no bus.
+constexpr SeekVerdictTexts kUnknownDiskTexts = {{
+    {"ULTRA-FAST RANDOM ACCESS: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS).",
+     "ULTRA HIZLI RASTGELE ERİŞİM: 4 KiB ort. %.2f ms (P99 %.2f ms · %.0f IOPS)."},
+    {"RESPONSIVE RANDOM ACCESS: 4 KiB avg %.2f ms (P99 %.2f ms · %.0f IOPS).",
+     "HIZLI RASTGELE ERİŞİM: 4 KiB ort. %.2f ms (P99 %.2f ms · %.0f IOPS)."},
+    {"MODERATE RANDOM-ACCESS LATENCY: 4 KiB avg %.1f ms (P99 %.1f ms) — usual for a disk with heads.",
+     "ORTA DÜZEY RASTGELE ERİŞİM GECİKMESİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — kafalı bir disk için olağan."},
+    {"HIGH RANDOM-ACCESS LATENCY: 4 KiB avg %.1f ms (P99 %.1f ms) — a slow, busy or retrying disk.",
+     "YÜKSEK RASTGELE ERİŞİM GECİKMESİ: 4 KiB ort. %.1f ms (P99 %.1f ms) — yavaş, meşgul veya yeniden deneyen bir "
+     "disk."},
+}};
+
+const SeekVerdictTexts& seekVerdictTextsOf(SeekDiskKind disk) {
+    switch (disk) {
+        case SeekDiskKind::usb: return kUsbDiskTexts;
+        case SeekDiskKind::nvme: return kNvmeDiskTexts;
+        case SeekDiskKind::sata: return kSataDiskTexts;
+        case SeekDiskKind::virtualDisk: return kVirtualDiskTexts;
+        case SeekDiskKind::diskImage: return kDiskImageTexts;
+        case SeekDiskKind::unknown: break;
     }
-    return kHighSeekLatency;
+    return kUnknownDiskTexts;
 }
 
-std::string seekLatencyVerdict(const RandomSeekTierSample& tier, bool turkish) {
-    const auto& c = seekLatencyClassOf(tier.avgMs);
-    return fmt::sprintf(turkish ? c.textTR : c.textEN, tier.avgMs, tier.p99Ms, tier.iops);
+std::size_t seekLatencyClassOf(double avgMs) {
+    std::size_t latencyClass = 0;
+    while (latencyClass < std::size(kSeekClassBoundsMs) && avgMs > kSeekClassBoundsMs[latencyClass]) ++latencyClass;
+    return latencyClass;
+}
+
+std::string seekLatencyVerdict(const RandomSeekTierSample& tier, SeekDiskKind disk, bool turkish) {
+    const auto& text = seekVerdictTextsOf(disk)[seekLatencyClassOf(tier.avgMs)];
+    return fmt::sprintf(turkish ? text.tr : text.en, tier.avgMs, tier.p99Ms, tier.iops);
 }
 
 }  // namespace
 
-std::string RandomSeekProfileResult::verdictEN() const {
+std::string RandomSeekProfileResult::verdictEN(SeekDiskKind disk) const {
     if (wasCancelled) return "Random access & seek profiler stopped by user.";
     if (readErrors > 0) {
         return fmt::format(
@@ -202,17 +283,17 @@ std::string RandomSeekProfileResult::verdictEN() const {
             readErrors);
     }
     const auto tier = tier4K();
-    return tier ? seekLatencyVerdict(*tier, false) : "Random seek profile complete.";
+    return tier ? seekLatencyVerdict(*tier, disk, false) : "Random seek profile complete.";
 }
 
-std::string RandomSeekProfileResult::verdictTR() const {
+std::string RandomSeekProfileResult::verdictTR(SeekDiskKind disk) const {
     if (wasCancelled) return "Rastgele erişim ve arama testi kullanıcı tarafından durduruldu.";
     if (readErrors > 0) {
         return fmt::format("RASTGELE ERİŞİMDE OKUMA HATASI: {} önbelleksiz okuma başarısız oldu — diski hemen inceleyin!",
                            readErrors);
     }
     const auto tier = tier4K();
-    return tier ? seekLatencyVerdict(*tier, true) : "Rastgele erişim profili tamamlandı.";
+    return tier ? seekLatencyVerdict(*tier, disk, true) : "Rastgele erişim profili tamamlandı.";
 }
 
 std::int32_t rawValue(FleetHealthGateStatus status) { return static_cast<std::int32_t>(status); }

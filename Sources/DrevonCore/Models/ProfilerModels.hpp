@@ -164,6 +164,10 @@ struct RandomSeekProfileProgress {
     bool operator==(const RandomSeekProfileProgress&) const = default;
 };
 
+// What the profiled files lie on, as the host reads the disk's bus. A verdict names a kind of disk only when it
+// knows it: a virtual disk is no USB bridge, and an NVMe drive has no heads.
+enum class SeekDiskKind { unknown, usb, nvme, sata, virtualDisk, diskImage };
+
 struct RandomSeekProfileResult {
     host::Uuid id;
     std::string targetName;
@@ -177,8 +181,9 @@ struct RandomSeekProfileResult {
 
     // The 4096-byte tier, else the first tier; absent when nothing was measured.
     std::optional<RandomSeekTierSample> tier4K() const;
-    std::string verdictEN() const;
-    std::string verdictTR() const;
+    // The latency classes read as the disk's kind allows; of a disk of unknown kind they name no medium or bus.
+    std::string verdictEN(SeekDiskKind disk = SeekDiskKind::unknown) const;
+    std::string verdictTR(SeekDiskKind disk = SeekDiskKind::unknown) const;
 
     bool operator==(const RandomSeekProfileResult&) const = default;
 };

@@ -40,8 +40,11 @@ struct SmartAttributeItem {
     std::string remediationEN;
     std::string remediationTR;
 
-    // False for a row whose counter the source does not keep: its value says so, and it has no verdict.
-    bool wasReported() const { return formattedValue != kCountersNotReportedEN; }
+    // False for a row whose value the source does not keep or nobody read ("N/A"): its value says so, and it has
+    // no verdict.
+    bool wasReported() const {
+        return formattedValue != kCountersNotReportedEN && formattedValue != kValueNotAvailable.en;
+    }
 
     bool operator==(const SmartAttributeItem&) const = default;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/RawEnum.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
@@ -153,7 +154,7 @@ std::string markdownDriveLine(const DriveDiagnosticReport& drive, bool turkish) 
                      : std::string(turkish ? kCountersNotReportedTR : kCountersNotReportedEN);
     }
     const std::string link = drive.usbBridge ? fmt::format(" · {}", label(drive.usbBridge->linkSpeed)) : "";
-    return fmt::format("- `/dev/{}` **{}** — Health `{}` · Temp `{}` · Kernel `{}`{}", drive.id,
+    return fmt::format("- `{}` **{}** — Health `{}` · Temp `{}` · Kernel `{}`{}", host::shownDevicePath(drive.id),
                        markdownEscaped(drive.displayName()), health, temperature, kernel, link);
 }
 

@@ -8,6 +8,7 @@
 #include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
 #include "DrevonCore/Services/DiskHealthReportFragments.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace drevon::DiskHealthReportBuilder::fragments {
@@ -89,6 +90,23 @@ std::string usbPart(const DriveDiagnosticReport& report) {
                        report.usbBridge->isUASP ? "UASP" : "BOT");
 }
 
+// The bus as the report's language says it; names of interfaces (USB, SATA, Apple NVMe, Thunderbolt) are the same in
+// both.
+std::string_view busLabel(ferrow::DiskBusProtocol bus, bool turkish) {
+    if (!turkish) return ferrow::rawValue(bus);
+    switch (bus) {
+        case ferrow::DiskBusProtocol::sdCard: return "SD Kart";
+        case ferrow::DiskBusProtocol::diskImage: return "Disk Görüntüsü";
+        case ferrow::DiskBusProtocol::network: return "Ağ";
+        case ferrow::DiskBusProtocol::unknown: return "Depolama";
+        case ferrow::DiskBusProtocol::appleFabric:
+        case ferrow::DiskBusProtocol::thunderbolt:
+        case ferrow::DiskBusProtocol::usb:
+        case ferrow::DiskBusProtocol::sata: break;
+    }
+    return ferrow::rawValue(bus);
+}
+
 std::string metaLine(const DriveDiagnosticReport& report, bool turkish) {
     const std::string_view medium = turkish ? labelTR(report.mediumKind) : rawValue(report.mediumKind);
     const std::string_view source = turkish ? labelTR(report.smartSource) : labelEN(report.smartSource);
@@ -96,7 +114,7 @@ std::string metaLine(const DriveDiagnosticReport& report, bool turkish) {
     const std::string serial = report.serialNumber.empty() ? "" : "· SN " + escapeHTML(report.serialNumber);
     return fmt::format("{}\n        · {}\n        · {}\n        · {}\n        {}\n        {}\n        {}\n        {}",
                        escapeHTML(medium), escapeHTML(vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes)),
-                       escapeHTML(ferrow::rawValue(report.physicalDisk.busProtocol)), escapeHTML(source), firmware,
+                       escapeHTML(busLabel(report.physicalDisk.busProtocol, turkish)), escapeHTML(source), firmware,
                        serial, hardwarePart(report), usbPart(report));
 }
 
@@ -161,8 +179,8 @@ std::string driveCard(const DriveDiagnosticReport& report, const std::map<std::s
     std::string out = "<section class=\"card\">\n  <div class=\"drive-header\">\n    <div>\n      <h2>";
     out += escapeHTML(report.displayName());
     out += labelPill(note);
-    out += fmt::format(" <span class=\"mono muted\">(/dev/{})</span></h2>\n      <div class=\"meta\">\n        ",
-                       escapeHTML(report.id));
+    out += fmt::format(" <span class=\"mono muted\">({})</span></h2>\n      <div class=\"meta\">\n        ",
+                       escapeHTML(host::shownDevicePath(report.id)));
     out += metaLine(report, turkish);
     out += "\n      </div>\n      ";
     out += noteBlock(note, turkish);

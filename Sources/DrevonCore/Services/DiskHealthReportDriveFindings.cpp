@@ -13,7 +13,7 @@ namespace drevon::DiskHealthReportBuilder::fragments {
 namespace {
 
 constexpr ReportLabel faultHeading{"4-Pillar Root-Cause Fault Isolation",
-                                   "4 Eksenli Kök Neden Ayrıştırma (Fault Isolation)"};
+                                   "4 Eksenli Kök Neden Ayrıştırma (Arıza Yalıtımı)"};
 constexpr ReportLabel nextStepLabel{"Recommended Next Step", "Önerilen Adım"};
 constexpr ReportLabel cloneRuleTitle{"Data-Recovery Safety Rule", "Veri Kurtarma Kuralı"};
 constexpr ReportLabel cloneRuleText{
@@ -85,8 +85,9 @@ std::string severityCell(const SmartAttributeItem& item, bool turkish) {
 }
 
 std::string attributeRow(const SmartAttributeItem& item, bool turkish) {
-    const std::string value =
-        item.wasReported() ? item.formattedValue : std::string(turkish ? kCountersNotReportedTR : kCountersNotReportedEN);
+    const std::string value = item.formattedValue == kCountersNotReportedEN
+                                  ? std::string(turkish ? kCountersNotReportedTR : kCountersNotReportedEN)
+                                  : hardwareRowValueIn(item.formattedValue, turkish);
     return fmt::format(
         "<tr>\n  <td class=\"mono\">{0}</td>\n  <td>\n    <strong>{1}</strong>\n    <div class=\"muted\">{2}</div>\n"
         "  </td>\n  <td class=\"mono\">{3}</td>\n  <td class=\"mono\">{4} / {5}</td>\n  <td>{6}</td>\n</tr>",

@@ -9,6 +9,7 @@
 
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
 #include "DrevonCore/Services/DiskHealthReportFragments.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace drevon::DiskHealthReportBuilder::fragments {
@@ -109,7 +110,8 @@ std::string_view verificationColor(const VolumeVerifyReport& report) {
 std::string surfaceSection(const SurfaceScanSummary& scan, bool turkish) {
     std::string out =
         fmt::format("<section class=\"card\">\n  <h2>{}</h2>\n  <div class=\"meta\">{} · {} · {}",
-                    surfaceTitle.in(turkish), escapeHTML(scan.targetDisplayName), escapeHTML(scan.targetPath),
+                    surfaceTitle.in(turkish), escapeHTML(scan.targetDisplayName),
+                    escapeHTML(host::shownDevicePath(scan.targetPath)),
                     escapeHTML(turkish ? titleTR(scan.mode) : titleEN(scan.mode)));
     out += fmt::format("</div>\n  <p class=\"verdict\">{}",
                        escapeHTML(turkish ? scan.surfaceVerdictTR() : scan.surfaceVerdictEN()));

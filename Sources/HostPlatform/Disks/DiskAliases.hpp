@@ -42,9 +42,11 @@ public:
 // The backend of this process: the simulated machine of DREVON_HOST_FIXTURE, else this Linux machine.
 std::unique_ptr<DiskAliases> makeDiskAliases();
 
-// A disk or partition as messages and reports name it: its device node with the alias beside it
-// ("/dev/vda (disk0)", "/dev/loop7p1 (disk22s1)"), or "/dev/" and the identifier where no other node stands
-// behind it (a simulated machine, a disk that left).
-std::string shownDevicePath(std::string_view identifier);
+// A disk or partition as messages and reports name it, given its identifier or one of its /dev forms
+// ("disk22", "/dev/rdisk22s1"): its device node with the alias beside it ("/dev/vda (disk0)", "/dev/loop7p1
+// (disk22s1)"; a disk that left, by the node it had). Where no other node stands behind it (a recorded Mac), a
+// /dev form comes back as it is and an identifier as "/dev/" and the identifier; so does any text that is no disk's
+// (a folder, an image file).
+std::string shownDevicePath(std::string_view identifierOrPath);
 
 }  // namespace host

@@ -1,14 +1,34 @@
 #include "HostPlatform/Disks/DiskAliasesFixture.hpp"
 
 #include <algorithm>
+#include <map>
 #include <system_error>
 
 #include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/PropertyList.hpp"
 
 namespace host {
-
 namespace {
+
+// machine.json may record the kernel's name of an identifier ("kernelNames": {"disk0": "vda"}) for a recorded
+// Linux machine; an identifier without one is its own node, as on a recorded Mac.
+std::map<std::string, std::string> recordedKernelNames(const std::filesystem::path& root) {
+    std::map<std::string, std::string> names;
+    const auto text = readFileIfExists(root / "machine.json");
+    if (!text) return names;
+    try {
+        const auto machine = parseJson(*text);
+        if (!machine.is_object() || !machine.contains("kernelNames")) return names;
+        for (const auto& [alias, name] : machine.at("kernelNames").items()) {
+            if (name.is_string()) names[alias] = name.get<std::string>();
+        }
+    } catch (const std::exception&) {
+        names.clear();
+    }
+    return names;
+}
 
 // Whether the machine recorded the whole disk as an attached disk image.
 bool isDiskImage(const std::filesystem::path& machineRoot, const std::string& alias) {
@@ -35,10 +55,17 @@ DiskAliasTable FixtureDiskAliases::table() {
     std::sort(names.begin(), names.end(), [](const DiskAliasName& a, const DiskAliasName& b) {
         return std::pair{a.disk, a.partition.value_or(0)} < std::pair{b.disk, b.partition.value_or(0)};
     });
+    const auto kernelNames = recordedKernelNames(root_);
+    const auto kernelNameOf = [&](const std::string& alias) {
+        const auto it = kernelNames.find(alias);
+        return it != kernelNames.end() ? it->second : alias;
+    };
     DiskAliasTable table;
     int images = 0;
     const auto addDisk = [&](const std::string& alias) {
-        const auto kernelName = isDiskImage(root_, alias) ? "loop" + std::to_string(images++) : alias;
+        const auto kernelName = kernelNames.contains(alias) || !isDiskImage(root_, alias)
+                                    ? kernelNameOf(alias)
+                                    : "loop" + std::to_string(images++);
         table.disks.push_back({alias, kernelName, "", true, {}, {}, {}});
     };
     for (const auto& name : names) {
@@ -46,8 +73,9 @@ DiskAliasTable FixtureDiskAliases::table() {
         if (table.disks.empty() || table.disks.back().alias != whole) addDisk(whole);
         if (!name.partition) continue;
         auto& disk = table.disks.back();
-        const auto kernelName =
-            disk.kernelName == whole ? name.text() : disk.kernelName + "p" + std::to_string(*name.partition);
+        const auto kernelName = disk.kernelName == whole || kernelNames.contains(name.text())
+                                    ? kernelNameOf(name.text())
+                                    : disk.kernelName + "p" + std::to_string(*name.partition);
         disk.partitions.push_back({name.text(), kernelName, "", *name.partition});
     }
     return table;
