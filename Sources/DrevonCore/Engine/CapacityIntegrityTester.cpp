@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonCore/Engine/OverlappedBlockReader.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/TestFreeSpace.hpp"
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
@@ -30,6 +31,10 @@ constexpr std::uint64_t kZeroStateSubstitute = 0xD1B54A32D192ED03ULL;
 // Writes kept going at once: enough that the disk always has the next block queued behind the one
 // it is writing.
 constexpr std::size_t kWritesInFlight = 2;
+// Reads kept going at once in the verify phase: an uncached read asks the disk for one block, where
+// a buffered reader gets the kernel's read-ahead of several, so one read at a time leaves the disk
+// idle between reads.
+constexpr std::size_t kReadsInFlight = 4;
 
 struct PartFile {
     std::string name;  // in the run folder
@@ -167,12 +172,12 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     const double writeSeconds = secondsSince(start);
     writer.reset();
 
-    // Verify phase.
+    // Verify phase: the next blocks are read while the one before them is checked; every read is
+    // uncached, so what is checked is what the medium gives back.
     pelorin::AlignedBuffer expectedBuffer(kBlockBytes, alignment);
-    pelorin::AlignedBuffer readBuffer(kBlockBytes, alignment);
-    const auto verifyStart = Steady::now();
     const std::span<std::uint8_t> expected{expectedBuffer.data(), static_cast<std::size_t>(kBlockBytes)};
-    const std::span<std::uint8_t> readBack{readBuffer.data(), static_cast<std::size_t>(kBlockBytes)};
+    OverlappedBlockReader reader(kBlockBytes, alignment, kReadsInFlight);
+    const auto verifyStart = Steady::now();
     std::int64_t processed = 0;
     std::int64_t verified = 0;
     std::int64_t corrupted = 0;
@@ -187,11 +192,12 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
             continue;
         }
         if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+        reader.readFile(std::move(*file), part.blockCount);
         for (std::int64_t i = 0; i < part.blockCount; ++i) {
             if (i > 0 && isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
             fillDeterministicBlock(expected, part.firstBlock + i, seed);
-            const ssize_t got = file->read(readBack.data(), readBack.size(), i * kBlockBytes);
-            if (got == kBlockBytes && std::memcmp(readBack.data(), expected.data(), expected.size()) == 0) {
+            const auto block = reader.next();
+            if (block.got == kBlockBytes && std::memcmp(block.bytes.data(), expected.data(), expected.size()) == 0) {
                 ++verified;
             } else {
                 ++corrupted;
