@@ -126,8 +126,8 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
         }
     };
 
-    // Write phase: the next block is made while the ones before it go down, and the next part file is
-    // opened and written while the one before it drains. A block counts, and is reported, once its
+    // Write phase: the next block is made while the ones before it go down, and no write waits for a
+    // part file's flush. A block counts, and is reported, once its
     // write has returned; the phase ends when every part file has been flushed to the medium, once the
     // last write has returned.
     std::vector<PartFile> parts;
@@ -142,7 +142,17 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
                    static_cast<double>(written) / secondsSince(start), 0);
         }
     };
-    for (std::int64_t firstBlock = 0; firstBlock < total; firstBlock += kBlocksPerPartFile) {
+    // Two part files are written at once, a block of each in turn: the file system lets one write at a
+    // time lengthen a file, so the writes in flight go to different files. The next part file is
+    // opened once the one before it is half written.
+    struct Writing {
+        const host::UncachedFile* file;
+        std::int64_t firstBlock, blockCount, next = 0;
+    };
+    std::vector<Writing> writing;
+    auto startNextPart = [&] {
+        const std::int64_t firstBlock = parts.empty() ? 0 : parts.back().firstBlock + parts.back().blockCount;
+        if (firstBlock >= total) return;
         if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
         PartFile part{fmt::format("verify-{:04d}.part", parts.size()), firstBlock,
                       std::min(kBlocksPerPartFile, total - firstBlock)};
@@ -157,15 +167,24 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
             alignment = file->alignment();
             writer.emplace(kBlockBytes, alignment, kWritesInFlight, write_, flush_);
         }
-        writer->startFile(std::move(*file));
-        for (std::int64_t i = 0; i < part.blockCount; ++i) {
-            if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-            const auto block = writer->nextBuffer();
-            tallyWrites();
-            fillDeterministicBlock(block, part.firstBlock + i, seed);
-            writer->submit(static_cast<std::uint64_t>(i * kBlockBytes));
-        }
+        writing.push_back({&writer->startFile(std::move(*file)), part.firstBlock, part.blockCount});
         parts.push_back(std::move(part));
+    };
+    startNextPart();
+    for (std::size_t turn = 0; !writing.empty();) {
+        if (writing.size() == 1 && writing.front().next >= writing.front().blockCount / 2) startNextPart();
+        turn %= writing.size();
+        auto& part = writing[turn];
+        if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+        const auto block = writer->nextBuffer();
+        tallyWrites();
+        fillDeterministicBlock(block, part.firstBlock + part.next, seed);
+        writer->submit(*part.file, static_cast<std::uint64_t>(part.next * kBlockBytes));
+        if (++part.next == part.blockCount) {
+            writing.erase(writing.begin() + static_cast<std::ptrdiff_t>(turn));
+        } else {
+            ++turn;
+        }
     }
     writer->finish();
     tallyWrites();
