@@ -127,9 +127,8 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     };
 
     // Write phase: the next block is made while the ones before it go down, and no write waits for a
-    // part file's flush. A block counts, and is reported, once its
-    // write has returned; the phase ends when every part file has been flushed to the medium, once the
-    // last write has returned.
+    // part file's flush. A block counts, and is reported, once its write has returned; the phase ends
+    // when every part file has been flushed to the medium, once the last write has returned.
     std::vector<PartFile> parts;
     std::int64_t written = 0;
     auto tallyWrites = [&] {
@@ -147,7 +146,9 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     // opened once the one before it is half written.
     struct Writing {
         const host::UncachedFile* file;
-        std::int64_t firstBlock, blockCount, next = 0;
+        std::int64_t firstBlock = 0;
+        std::int64_t blockCount = 0;
+        std::int64_t next = 0;  // blocks of it submitted so far
     };
     std::vector<Writing> writing;
     auto startNextPart = [&] {
