@@ -329,6 +329,31 @@ TEST(CapacityIntegrityTester, NextBlockGoesDownWhileTheLastIsStillBeingWritten) 
     EXPECT_EQ(offsets.size(), 8u);
 }
 
+// The file system lets one write at a time lengthen a file, so the writes in flight go to two part
+// files: the next part's writes begin while the one before it is still being written, not once it
+// has all gone down.
+TEST(CapacityIntegrityTester, TwoPartFilesAreWrittenAtOnce) {
+    std::mutex mutex;
+    std::vector<std::string> writtenTo;  // the part file of each write, in the order they began
+    const OverlappedBlockWriter::WriteCall write = [&](const host::UncachedFile& file, const void* data,
+                                                       std::size_t count, std::uint64_t offset) {
+        {
+            const std::lock_guard lock(mutex);
+            writtenTo.push_back(fs::read_symlink("/proc/self/fd/" + std::to_string(file.fd())).filename().string());
+        }
+        return drevon::writeFully(file, data, count, offset);
+    };
+    testsupport::TempDir target;
+    CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096), write);
+    const auto result = tester.runIntegrityVerification(target.path(), "Stick", 128, never, nullptr);
+    EXPECT_TRUE(result.passed);
+    const auto firstOfNext = std::find(writtenTo.begin(), writtenTo.end(), "verify-0001.part");
+    ASSERT_NE(firstOfNext, writtenTo.end());
+    // Two writes may begin in either order; a part written whole first would reach 64 here.
+    EXPECT_LE(std::count(writtenTo.begin(), firstOfNext, "verify-0000.part"), 40);
+    EXPECT_EQ(writtenTo.size(), 128u);
+}
+
 // A part file's flush never holds up the writes: the next part file is written whether or not the
 // one before it has been flushed, and verify reads only once every part file is on the medium. The
 // first flush is held until every block of the second part file has been written; a run that

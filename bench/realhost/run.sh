@@ -8,7 +8,9 @@
 #
 # Then `check`, `triage` and `audit` the same way: each within 2 x the simulated machine's time in the same rounds.
 #
-#   bench/realhost/run.sh [ROUNDS]      default 5 rounds (11 runs of status, 5 of the others, in each)
+#   bench/realhost/run.sh [ROUNDS] [MORE]   default 5 rounds (11 runs of status, 5 of the others, in each); MORE
+#                                           blank sparse 8 MiB images attached beside the four (default 0), for a
+#                                           machine with many block devices
 set -euo pipefail
 
 source "$(dirname "$0")/../common.sh"
@@ -51,15 +53,21 @@ done
 for image in "$work/one.img" "$work/two.img" "$work/three.img" "$work/slow/medium"; do
     loops+=("$(losetup -f --show -r "$image")")
 done
+more=${2:-0}
+for number in $(seq "$more"); do
+    truncate -s 8M "$work/more-$number.img"
+    loops+=("$(losetup -f --show -r "$work/more-$number.img")")
+done
 
 "$root/bench/engines/make-eight-disk-machine.py" "$root/Tests/Fixtures/machines/mac-mini-usb-ssd-failing-hdd" \
     "$work/eight-disks" >/dev/null
 
 python3 - "$build/Drevon.app/Contents/MacOS/drevon" "$root/bench" "$work/eight-disks" "${1:-5}" \
-    "$work/slow-reads" "${loops[@]}" <<'PY'
+    "$work/slow-reads" "$more" "${loops[@]::4}" <<'PY'
 import json, os, statistics, subprocess, sys, threading, time
 
-drevon, machine, rounds, slow_reads, loops = sys.argv[1], sys.argv[3], int(sys.argv[4]), sys.argv[5], sys.argv[6:]
+drevon, machine, rounds, slow_reads = sys.argv[1], sys.argv[3], int(sys.argv[4]), sys.argv[5]
+more, loops = int(sys.argv[6]), sys.argv[7:]
 # The slow disk's probe, started by the first listing, runs on alone while the later runs are timed; its
 # findings land in root's probe store, which is watched here without starting any program.
 slow_kernel_name = os.path.basename(loops[-1])
@@ -113,8 +121,9 @@ for _ in range(rounds):
         simulated[command[0]].append(median_ms([drevon, *command], 11 if command[0] == "status" else 5,
                                                {"DREVON_HOST_FIXTURE": machine}))
 print("load average over the last 1, 5 and 15 minutes: " + ", ".join(f"{load:.1f}" for load in os.getloadavg()))
-print(f"this machine: {count} drives inspected; {len(loops)} images listed beside them on {', '.join(loops)},"
-      f" one of them read at 2 s a read")
+blocks = len(os.listdir("/sys/block"))
+print(f"this machine: {count} drives inspected, {blocks} block devices; {len(loops) + more} images listed beside them"
+      f" ({', '.join(loops)}, one of them read at 2 s a read, and {more} blank ones)")
 print(f"drevon status --json, this machine, first listing {first_ms:9.1f} ms")
 ok = True
 for command in commands:

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonCore/Engine/OverlappedBlockReader.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/TestFreeSpace.hpp"
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
@@ -30,6 +31,10 @@ constexpr std::uint64_t kZeroStateSubstitute = 0xD1B54A32D192ED03ULL;
 // Writes kept going at once: enough that the disk always has the next block queued behind the one
 // it is writing.
 constexpr std::size_t kWritesInFlight = 2;
+// Reads kept going at once in the verify phase: an uncached read asks the disk for one block, where
+// a buffered reader gets the kernel's read-ahead of several, so one read at a time leaves the disk
+// idle between reads.
+constexpr std::size_t kReadsInFlight = 4;
 
 struct PartFile {
     std::string name;  // in the run folder
@@ -121,10 +126,9 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
         }
     };
 
-    // Write phase: the next block is made while the ones before it go down, and the next part file is
-    // opened and written while the one before it drains. A block counts, and is reported, once its
-    // write has returned; the phase ends when every part file has been flushed to the medium, once the
-    // last write has returned.
+    // Write phase: the next block is made while the ones before it go down, and no write waits for a
+    // part file's flush. A block counts, and is reported, once its write has returned; the phase ends
+    // when every part file has been flushed to the medium, once the last write has returned.
     std::vector<PartFile> parts;
     std::int64_t written = 0;
     auto tallyWrites = [&] {
@@ -137,7 +141,19 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
                    static_cast<double>(written) / secondsSince(start), 0);
         }
     };
-    for (std::int64_t firstBlock = 0; firstBlock < total; firstBlock += kBlocksPerPartFile) {
+    // Two part files are written at once, a block of each in turn: the file system lets one write at a
+    // time lengthen a file, so the writes in flight go to different files. The next part file is
+    // opened once the one before it is half written.
+    struct Writing {
+        const host::UncachedFile* file;
+        std::int64_t firstBlock = 0;
+        std::int64_t blockCount = 0;
+        std::int64_t next = 0;  // blocks of it submitted so far
+    };
+    std::vector<Writing> writing;
+    auto startNextPart = [&] {
+        const std::int64_t firstBlock = parts.empty() ? 0 : parts.back().firstBlock + parts.back().blockCount;
+        if (firstBlock >= total) return;
         if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
         PartFile part{fmt::format("verify-{:04d}.part", parts.size()), firstBlock,
                       std::min(kBlocksPerPartFile, total - firstBlock)};
@@ -152,27 +168,36 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
             alignment = file->alignment();
             writer.emplace(kBlockBytes, alignment, kWritesInFlight, write_, flush_);
         }
-        writer->startFile(std::move(*file));
-        for (std::int64_t i = 0; i < part.blockCount; ++i) {
-            if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-            const auto block = writer->nextBuffer();
-            tallyWrites();
-            fillDeterministicBlock(block, part.firstBlock + i, seed);
-            writer->submit(static_cast<std::uint64_t>(i * kBlockBytes));
-        }
+        writing.push_back({&writer->startFile(std::move(*file)), part.firstBlock, part.blockCount});
         parts.push_back(std::move(part));
+    };
+    startNextPart();
+    for (std::size_t turn = 0; !writing.empty();) {
+        if (writing.size() == 1 && writing.front().next >= writing.front().blockCount / 2) startNextPart();
+        turn %= writing.size();
+        auto& part = writing[turn];
+        if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+        const auto block = writer->nextBuffer();
+        tallyWrites();
+        fillDeterministicBlock(block, part.firstBlock + part.next, seed);
+        writer->submit(*part.file, static_cast<std::uint64_t>(part.next * kBlockBytes));
+        if (++part.next == part.blockCount) {
+            writing.erase(writing.begin() + static_cast<std::ptrdiff_t>(turn));
+        } else {
+            ++turn;
+        }
     }
     writer->finish();
     tallyWrites();
     const double writeSeconds = secondsSince(start);
     writer.reset();
 
-    // Verify phase.
+    // Verify phase: the next blocks are read while the one before them is checked; every read is
+    // uncached, so what is checked is what the medium gives back.
     pelorin::AlignedBuffer expectedBuffer(kBlockBytes, alignment);
-    pelorin::AlignedBuffer readBuffer(kBlockBytes, alignment);
-    const auto verifyStart = Steady::now();
     const std::span<std::uint8_t> expected{expectedBuffer.data(), static_cast<std::size_t>(kBlockBytes)};
-    const std::span<std::uint8_t> readBack{readBuffer.data(), static_cast<std::size_t>(kBlockBytes)};
+    OverlappedBlockReader reader(kBlockBytes, alignment, kReadsInFlight);
+    const auto verifyStart = Steady::now();
     std::int64_t processed = 0;
     std::int64_t verified = 0;
     std::int64_t corrupted = 0;
@@ -187,11 +212,12 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
             continue;
         }
         if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+        reader.readFile(std::move(*file), part.blockCount);
         for (std::int64_t i = 0; i < part.blockCount; ++i) {
             if (i > 0 && isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
             fillDeterministicBlock(expected, part.firstBlock + i, seed);
-            const ssize_t got = file->read(readBack.data(), readBack.size(), i * kBlockBytes);
-            if (got == kBlockBytes && std::memcmp(readBack.data(), expected.data(), expected.size()) == 0) {
+            const auto block = reader.next();
+            if (block.got == kBlockBytes && std::memcmp(block.bytes.data(), expected.data(), expected.size()) == 0) {
                 ++verified;
             } else {
                 ++corrupted;

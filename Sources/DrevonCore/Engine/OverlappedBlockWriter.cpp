@@ -31,9 +31,10 @@ OverlappedBlockWriter::~OverlappedBlockWriter() {
     for (auto& writer : writers_) writer.join();
 }
 
-void OverlappedBlockWriter::startFile(host::UncachedFile file) {
+const host::UncachedFile& OverlappedBlockWriter::startFile(host::UncachedFile file) {
     const std::lock_guard lock(mutex_);
     files_.push_back(std::move(file));  // a deque: the files started before stay where they are
+    return files_.back();
 }
 
 std::span<std::uint8_t> OverlappedBlockWriter::nextBuffer() {
@@ -44,10 +45,10 @@ std::span<std::uint8_t> OverlappedBlockWriter::nextBuffer() {
     return {buffers_[making_]->data(), blockBytes_};
 }
 
-void OverlappedBlockWriter::submit(std::uint64_t offset) {
+void OverlappedBlockWriter::submit(const host::UncachedFile& file, std::uint64_t offset) {
     {
         const std::lock_guard lock(mutex_);
-        queued_.push_back({making_, &files_.back(), offset});
+        queued_.push_back({making_, &file, offset});
         ++inFlight_;
     }
     changed_.notify_all();

@@ -4,9 +4,9 @@
 // block is one positioned write of a whole aligned buffer; a buffer is handed out again only after
 // its write has returned, so what reaches the medium is exactly what the caller made.
 //
-// The writer holds the files it writes: when the caller moves on to the next file, the writes of
-// the one before it drain while those of the next go on, and every file is flushed to the medium
-// once, when the last write of all has returned. No write ever waits for a flush; on a disk whose
+// The writer holds the files it writes, and the caller may write several at once: the writes of
+// one file drain while those of the next go on, and every file is flushed to the medium once, when
+// the last write of all has returned. No write ever waits for a flush; on a disk whose
 // flush stalls the writes beside it, one round of flushes at the end costs least.
 //
 // The caller's thread makes blocks, submits them and reads the tally (for its progress and its
@@ -50,12 +50,12 @@ public:
     OverlappedBlockWriter(const OverlappedBlockWriter&) = delete;
     OverlappedBlockWriter& operator=(const OverlappedBlockWriter&) = delete;
 
-    // Takes the file over: the blocks submitted from now on are written into it.
-    void startFile(host::UncachedFile file);
+    // Takes the file over; submit() names it by what this returns, valid until finish().
+    const host::UncachedFile& startFile(host::UncachedFile file);
     // A free buffer to make the next block in, waiting while every buffer is in flight.
     std::span<std::uint8_t> nextBuffer();
-    // Queues the buffer from the last nextBuffer() to be written at `offset` of the current file.
-    void submit(std::uint64_t offset);
+    // Queues the buffer from the last nextBuffer() to be written at `offset` of a file started.
+    void submit(const host::UncachedFile& file, std::uint64_t offset);
     // Waits until every submitted write has returned, then flushes every file in the order it was
     // started and closes it. A failed flush is the writer's failure.
     void finish();
@@ -84,7 +84,7 @@ private:
     std::condition_variable changed_;
     std::vector<std::size_t> free_;  // buffers neither being made nor in flight
     std::size_t making_ = 0;         // the buffer handed out by the last nextBuffer()
-    std::deque<host::UncachedFile> files_;  // every file started, the last one current
+    std::deque<host::UncachedFile> files_;  // every file started, in that order
     std::deque<Job> queued_;
     std::size_t inFlight_ = 0;  // queued or being written
     std::int64_t written_ = 0;

@@ -33,10 +33,9 @@ std::optional<vyra::VyraProcessResult> listDisks(const ferrow::DiskUtilityTool& 
 }
 
 // Each disk's entry of the list, by identifier.
-std::map<std::string, host::PlistDictionary> listEntries(const std::vector<std::uint8_t>& listPlist) {
+std::map<std::string, host::PlistDictionary> listEntries(const host::PlistValue& document) {
     std::map<std::string, host::PlistDictionary> entries;
-    const auto document = ferrow::diskutil::parseDocument(listPlist);
-    const auto* root = document ? document->dict() : nullptr;
+    const auto* root = document.dict();
     const auto* disks = root ? root->array("AllDisksAndPartitions") : nullptr;
     if (disks == nullptr) return entries;
     for (const auto& value : *disks) {
@@ -66,16 +65,19 @@ std::vector<ferrow::PhysicalDiskInfo> FastDiskDiscoveryService::scanAllDisks() c
     const auto session = sessions_();
     if (!session) return ferrow::DiskDiscoveryEngine(diskUtility_).scanAllDisks();
 
-    const auto entries = listEntries(listed->stdout);
+    // Read once: a machine with many disks would otherwise parse the whole list again for each of them.
+    const auto document = ferrow::diskutil::parseDocument(listed->stdout);
+    if (!document) return {};
+    const auto entries = listEntries(*document);
     std::vector<ferrow::PhysicalDiskInfo> disks;
-    for (const auto& wholeDisk : ferrow::DiskDiscoveryEngine::parseWholeDiskIdentifiers(listed->stdout)) {
+    for (const auto& wholeDisk : ferrow::DiskDiscoveryEngine::parseWholeDiskIdentifiers(*document)) {
         const auto description = session->copyDescription(wholeDisk);
         if (!description) continue;
         const auto entry = entries.find(wholeDisk);
 
         std::vector<ferrow::DiskVolumeInfo> volumes;
         for (const auto& identifier :
-             ferrow::DiskDiscoveryEngine::parsePartitionIdentifiers(listed->stdout, wholeDisk)) {
+             ferrow::DiskDiscoveryEngine::parsePartitionIdentifiers(*document, wholeDisk)) {
             if (const auto partition = session->copyDescription(identifier)) {
                 volumes.push_back(buildVolumeInfo(identifier, wholeDisk, *partition, *volumes_));
             }
