@@ -11,8 +11,10 @@
 namespace host {
 namespace {
 
-// A byte of its own for every device number the kernel can hand out.
-std::optional<off_t> byteOf(std::string_view deviceNumber) {
+// A byte of its own for every device number the kernel can hand out (its low 32 bits), and for every attach under
+// that number (the bits above; sequence numbers start at 1 each boot, so they stay below 2^31 and the offset
+// positive).
+std::optional<off_t> byteOf(std::string_view deviceNumber, std::optional<std::uint64_t> diskSequence) {
     const auto colon = deviceNumber.find(':');
     unsigned major = 0, minor = 0;
     const auto majorText = deviceNumber.substr(0, colon), minorText = deviceNumber.substr(colon + 1);
@@ -24,7 +26,8 @@ std::optional<off_t> byteOf(std::string_view deviceNumber) {
         major >= (1U << 12) || minor >= (1U << 20)) {
         return std::nullopt;
     }
-    return static_cast<off_t>((static_cast<std::uint64_t>(major) << 20) | minor);
+    const auto attach = diskSequence.value_or(0) & 0x7fff'ffffU;
+    return static_cast<off_t>((attach << 32) | (static_cast<std::uint64_t>(major) << 20) | minor);
 }
 
 struct flock rangeOf(off_t byte) {
@@ -65,16 +68,18 @@ FileDescriptor openPrivateClaimFile(const std::filesystem::path& lockFile) {
 
 }  // namespace
 
-bool DiskProbeClaim::isTaken(const std::filesystem::path& lockFile, std::string_view deviceNumber) {
-    const auto byte = byteOf(deviceNumber);
+bool DiskProbeClaim::isTaken(const std::filesystem::path& lockFile, std::string_view deviceNumber,
+                             std::optional<std::uint64_t> diskSequence) {
+    const auto byte = byteOf(deviceNumber, diskSequence);
     const FileDescriptor fd(::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!byte || !fd.isOpen()) return false;
     auto range = rangeOf(*byte);
     return ::fcntl(fd.get(), F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
-ProbeClaimAttempt DiskProbeClaim::take(const std::filesystem::path& lockFile, std::string_view deviceNumber) {
-    const auto byte = byteOf(deviceNumber);
+ProbeClaimAttempt DiskProbeClaim::take(const std::filesystem::path& lockFile, std::string_view deviceNumber,
+                                       std::optional<std::uint64_t> diskSequence) {
+    const auto byte = byteOf(deviceNumber, diskSequence);
     if (!byte) return {};
     FileDescriptor fd = openPrivateClaimFile(lockFile);
     if (!fd.isOpen()) return {};
