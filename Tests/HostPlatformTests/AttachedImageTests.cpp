@@ -294,7 +294,7 @@ TEST(AttachedImages, ADiskAttachedAgainUnderANumberStillClaimedIsProbedAtOnce) {
     // Other programs of the machine may hold the detached device open a moment, or take its number first.
     std::optional<testsupport::AttachedImage> later;
     const auto image = makeExt4Image(dir, "later");
-    for (int attempt = 0; attempt < 50 && !(later && later->attached()); ++attempt) {
+    for (int attempt = 0; attempt < 300 && !(later && later->attached()); ++attempt) {
         if (later) std::this_thread::sleep_for(100ms);
         later.emplace(image, testsupport::AttachedImage::Access::readOnly, loop);
     }

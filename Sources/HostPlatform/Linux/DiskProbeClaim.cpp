@@ -11,9 +11,9 @@
 namespace host {
 namespace {
 
-// A byte of its own for every device number the kernel can hand out (its low 32 bits), and for every attach under
-// that number (the bits above; sequence numbers start at 1 each boot, so they stay below 2^31 and the offset
-// positive).
+// A byte of its own for every device number the kernel can hand out (the low 32 bits), and for every attach under
+// that number (the bits above: its sequence number modulo 2^31, which keeps the offset positive; attaches that far
+// apart never claim at the same time).
 std::optional<off_t> byteOf(std::string_view deviceNumber, std::optional<std::uint64_t> diskSequence) {
     const auto colon = deviceNumber.find(':');
     unsigned major = 0, minor = 0;
