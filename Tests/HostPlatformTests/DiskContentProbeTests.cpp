@@ -538,19 +538,23 @@ TEST_F(UnrecordedDisks, RootKeepsItsProbesReadableAndItsClaimsToItself) {
 // the file is re-moded, and the lock they take through it would block every probe of root's: the file is replaced by
 // a new private one instead, and their lock is left on a file nobody claims with.
 // A claim is on one attach: a probe of a detached disk whose number came round again holds up no probe of the new
-// attach, while a second probe of the same attach is refused.
+// attach, while a second probe of the same attach is refused. A claim by the device number alone (a kernel without
+// sequence numbers, a program built before attaches were told apart) and a claim on an attach under that number
+// exclude each other.
 TEST(DiskProbeClaims, AClaimIsOnOneAttachOfADisk) {
     testsupport::TempDir dir("drevon-claim-keys");
     const auto claims = dir / "disk-content.json.probing";
     const auto held = host::DiskProbeClaim::take(claims, "7:3", 41);
-    ASSERT_TRUE(held.claim);
+    const auto heldByNumber = host::DiskProbeClaim::take(claims, "7:5", std::nullopt);
+    ASSERT_TRUE(held.claim && heldByNumber.claim);
     struct Case {
         const char* deviceNumber;
         std::optional<std::uint64_t> diskSequence;
         bool heldElsewhere;
     };
     for (const auto& [deviceNumber, diskSequence, heldElsewhere] :
-         {Case{"7:3", 41, true}, Case{"7:3", 42, false}, Case{"7:4", 41, false}, Case{"7:3", std::nullopt, false}}) {
+         {Case{"7:3", 41, true}, Case{"7:3", 42, false}, Case{"7:4", 41, false}, Case{"7:3", std::nullopt, true},
+          Case{"7:5", 41, true}}) {
         const auto label = ::testing::Message() << deviceNumber << " attach " << diskSequence.value_or(0);
         EXPECT_EQ(host::DiskProbeClaim::isTaken(claims, deviceNumber, diskSequence), heldElsewhere) << label;
         const auto attempt = host::DiskProbeClaim::take(claims, deviceNumber, diskSequence);

@@ -30,9 +30,9 @@ std::optional<off_t> byteOf(std::string_view deviceNumber, std::optional<std::ui
     return static_cast<off_t>((attach << 32) | (static_cast<std::uint64_t>(major) << 20) | minor);
 }
 
-struct flock rangeOf(off_t byte) {
+struct flock rangeOf(off_t byte, short type = F_WRLCK) {
     struct flock range {};
-    range.l_type = F_WRLCK;
+    range.l_type = type;
     range.l_whence = SEEK_SET;
     range.l_start = byte;
     range.l_len = 1;
@@ -66,30 +66,57 @@ FileDescriptor openPrivateClaimFile(const std::filesystem::path& lockFile) {
     return {};
 }
 
+// The bytes a claim locks: the attach's, exclusively, and, for an attach the kernel numbered, the device number's,
+// shared (see the header).
+struct ClaimBytes {
+    off_t attach = 0;
+    std::optional<off_t> device;
+};
+
+std::optional<ClaimBytes> claimBytesOf(std::string_view deviceNumber, std::optional<std::uint64_t> diskSequence) {
+    const auto attach = byteOf(deviceNumber, diskSequence);
+    if (!attach) return std::nullopt;
+    if (!diskSequence) return ClaimBytes{*attach, std::nullopt};
+    return ClaimBytes{*attach, byteOf(deviceNumber, std::nullopt)};
+}
+
+bool lockConflicts(int fd, off_t byte, short type) {
+    auto range = rangeOf(byte, type);
+    return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
+// Locks of the open file, not of the process: two threads of one program exclude each other too.
+bool lockTaken(int fd, off_t byte, short type) {
+    auto range = rangeOf(byte, type);
+    int result = 0;
+    do {
+        result = ::fcntl(fd, F_OFD_SETLK, &range);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 }  // namespace
 
 bool DiskProbeClaim::isTaken(const std::filesystem::path& lockFile, std::string_view deviceNumber,
                              std::optional<std::uint64_t> diskSequence) {
-    const auto byte = byteOf(deviceNumber, diskSequence);
+    const auto bytes = claimBytesOf(deviceNumber, diskSequence);
     const FileDescriptor fd(::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!byte || !fd.isOpen()) return false;
-    auto range = rangeOf(*byte);
-    return ::fcntl(fd.get(), F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+    if (!bytes || !fd.isOpen()) return false;
+    return lockConflicts(fd.get(), bytes->attach, F_WRLCK) ||
+           (bytes->device && lockConflicts(fd.get(), *bytes->device, F_RDLCK));
 }
 
 ProbeClaimAttempt DiskProbeClaim::take(const std::filesystem::path& lockFile, std::string_view deviceNumber,
                                        std::optional<std::uint64_t> diskSequence) {
-    const auto byte = byteOf(deviceNumber, diskSequence);
-    if (!byte) return {};
+    const auto bytes = claimBytesOf(deviceNumber, diskSequence);
+    if (!bytes) return {};
     FileDescriptor fd = openPrivateClaimFile(lockFile);
     if (!fd.isOpen()) return {};
-    auto range = rangeOf(*byte);
-    // Locks of the open file, not of the process: two threads of one program exclude each other too.
-    int result = 0;
-    do {
-        result = ::fcntl(fd.get(), F_OFD_SETLK, &range);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) return {std::nullopt, errno == EAGAIN || errno == EACCES};
+    // Closing the file lets go of a lock taken before a later one failed.
+    if (!lockTaken(fd.get(), bytes->attach, F_WRLCK) ||
+        (bytes->device && !lockTaken(fd.get(), *bytes->device, F_RDLCK))) {
+        return {std::nullopt, errno == EAGAIN || errno == EACCES};
+    }
     return {DiskProbeClaim(std::move(fd)), false};
 }
 
