@@ -422,9 +422,12 @@ TEST_F(UnrecordedDisks, AUsersListingWaitsForRootsProbeAndSharesWhatItFound) {
     // A process of another user's that says the same is no probe of root's.
     startRootProbe("1000");
     EXPECT_FALSE(host::rootProbeOf(root, {"sdc", std::nullopt}).has_value());
-    // Nor is root's probe of an earlier attach under the same name.
+    // Nor is root's probe of an earlier attach under the same name; one that names the disk alone (a program built
+    // before attaches were told apart) is.
     startRootProbe("0", "7");
     EXPECT_FALSE(host::rootProbeOf(root, {"sdc", std::nullopt}).has_value());
+    testsupport::writeFile(probeProcess / "cmdline", std::string("diskutil\0--probe-content\0sdc\0003\0", 31));
+    EXPECT_EQ(host::rootProbeOf(root, {"sdc", 7}), 4242);
     startRootProbe("0");
     ASSERT_EQ(host::rootProbeOf(root, {"sdc", std::nullopt}), 4242);
     EXPECT_EQ(userListing(std::chrono::milliseconds(0)).at(0).state, host::DiskContentState::notYetProbed);

@@ -48,8 +48,10 @@ bool isRootProbe(const LinuxRoot& root, pid_t pid, const DiskAttach& disk) {
     const auto commandLine = readSmallFile(folder / "cmdline", 64 << 10);
     if (!status || !commandLine || realUserOf(*status) != "0") return false;
     const auto arguments = argumentsOf(*commandLine);
-    return arguments.size() == 5 && arguments[1] == kProbeContentOption && arguments[2] == disk.kernelName &&
-           arguments[3] == probeArgumentOf(disk.diskSequence);
+    // A probing process of a build that named the disk alone probes whichever attach holds the name.
+    const bool sameAttach = arguments.size() == 4 ||
+                            (arguments.size() == 5 && arguments[3] == probeArgumentOf(disk.diskSequence));
+    return sameAttach && arguments[1] == kProbeContentOption && arguments[2] == disk.kernelName;
 }
 
 std::optional<pid_t> rootProbeOf(const LinuxRoot& root, const DiskAttach& disk) {
