@@ -306,14 +306,19 @@ TEST(AttachedImages, ADiskAttachedAgainUnderANumberStillClaimedIsProbedAtOnce) {
     EXPECT_NE(line.find("Linux ext4 \"later\""), std::string::npos) << line;
 }
 
-// The processes that probe the attach `disk` now (the probing process and its reader run the same command line).
+// The processes of this build's disk utility that probe the attach `disk` now (the probing process and its reader run
+// the same command line).
 std::vector<pid_t> probeProcessesOf(const host::DiskAttach& disk) {
+    const auto program = fs::canonical(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil");
     std::vector<pid_t> found;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const auto name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         const auto pid = static_cast<pid_t>(std::stol(name));
-        if (host::isRootProbe(host::LinuxRoot{}, pid, disk)) found.push_back(pid);
+        std::error_code gone;
+        if (host::isRootProbe(host::LinuxRoot{}, pid, disk) && fs::read_symlink(entry.path() / "exe", gone) == program) {
+            found.push_back(pid);
+        }
     }
     return found;
 }
@@ -532,6 +537,39 @@ TEST(AttachedImages, AGptImageAttachedWithoutPartitionScanningShowsItsPartitions
     const auto info = testsupport::runBundleProgram("Resources/bin/diskutil", {"info", "-plist", alias});
     EXPECT_EQ(info.exitCode, 0) << info.standardError;
     EXPECT_NE(info.standardOutput.find("<string>archive</string>"), std::string::npos) << info.standardOutput;
+}
+
+// A command naming a partition the kernel did not make, while another program probes its disk (here the test itself,
+// holding the disk's claim as a probe does), waits for that probe and answers about the partition the probe found.
+TEST(AttachedImages, ACommandAboutAnUnmadePartitionWaitsForItsDisksProbe) {
+    testsupport::TempDir dir("drevon-gpt-claimed");
+    const auto fileSystem = makeExt4Image(dir, "archive");
+    sample::makeGptDisk(dir / "disk.img", {testsupport::readFile(fileSystem)});
+    testsupport::AttachedImage attached(dir / "disk.img");
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto scan = host::scanSysBlock(host::LinuxRoot{});
+    const auto* disk = scan.device(attached.kernelName());
+    ASSERT_NE(disk, nullptr);
+    auto taken = host::DiskProbeClaim::take(kRootProbes.string() + ".probing", disk->deviceNumber, disk->diskSequence);
+    // Tests run beside programs that list every disk: one of them may have claimed the new disk first.
+    if (!taken.claim) GTEST_SKIP() << "another program's listing probed the disk first";
+    const auto whole = listedLine("/dev/" + attached.kernelName() + " ");
+    const auto alias = whole.substr(0, whole.find(' '));
+    ASSERT_TRUE(alias.starts_with("disk")) << whole;
+
+    testsupport::RunningProgram info(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil",
+                                     {"info", "-plist", alias + "s1"});
+    // The event: the command sleeps in its wait for the claimed probe (nothing else in it sleeps).
+    for (;;) {
+        ASSERT_FALSE(info.hasEnded()) << "the command ended without waiting for the probe";
+        if (testsupport::readFile("/proc/" + std::to_string(info.pid()) + "/wchan") == "hrtimer_nanosleep") break;
+        std::this_thread::sleep_for(1ms);
+    }
+    host::DiskContentStore::forThisUser(host::LinuxRoot{}).probeAndKeep(host::LinuxRoot{}, host::DiskAttach::of(*disk),
+                                                                        std::move(taken.claim));
+    const auto run = info.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_NE(run.standardOutput.find("<string>archive</string>"), std::string::npos) << run.standardOutput;
 }
 
 }  // namespace
