@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <signal.h>
 
 #include <condition_variable>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "HostPlatform/Arbitration/BlockChangeFeed.hpp"
@@ -17,6 +19,7 @@
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Linux/DiskContentStore.hpp"
+#include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "HostPlatform/Linux/RootProbeProcess.hpp"
 #include "HostPlatform/PropertyList.hpp"
@@ -35,7 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using host::DiskEvent;
 using namespace std::chrono_literals;
-using testsupport::deviceNumberOf;
 using testsupport::listedLine;
 using testsupport::probedLine;
 
@@ -145,13 +147,13 @@ TEST(AttachedImages, ASlowDiskIsProbedOnceByAProbeThatOutlivesItsListing) {
     testsupport::FailingMediumDevice device(dir.path(), 8 << 20, 2s, image);
     if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
     const auto node = "/dev/" + device.kernelName() + " ";
-    const auto number = deviceNumberOf(device.kernelName());
+    const auto disk = device.kernelName();
 
     const auto first = listedLine(node);
     EXPECT_NE(first.find("not yet probed"), std::string::npos) << first;
-    EXPECT_TRUE(testsupport::probeRunsOn(number)) << "the probe ended with the listing that started it";
+    EXPECT_TRUE(testsupport::probeRunsOn(disk)) << "the probe ended with the listing that started it";
     // Bounded by the probe's own bounds of time.
-    while (testsupport::probeRunsOn(number)) {
+    while (testsupport::probeRunsOn(disk)) {
         testsupport::dropBufferedBlocks(device.kernelName());
         const auto meanwhile = listedLine(node);
         EXPECT_TRUE(meanwhile.find("not yet probed") != std::string::npos ||
@@ -182,16 +184,15 @@ TEST(AttachedImages, ACommandAboutOneDiskIsAnsweredWhileAnotherDiskIsProbed) {
     fs::create_directory(dir / "slow");
     testsupport::FailingMediumDevice slow(dir / "slow", 8 << 20, 10s, makeExt4Image(dir, "slow"));
     if (slow.unavailable()) GTEST_SKIP() << *slow.unavailable();
-    const auto slowNumber = deviceNumberOf(slow.kernelName());
     EXPECT_NE(listedLine("/dev/" + slow.kernelName() + " ").find("not yet probed"), std::string::npos);
-    ASSERT_TRUE(testsupport::probeRunsOn(slowNumber));
+    ASSERT_TRUE(testsupport::probeRunsOn(slow.kernelName()));
 
     for (const auto& arguments : {std::vector<std::string>{"info", "-plist", alias},
                                   std::vector<std::string>{"verifyVolume", alias}}) {
         const auto run = testsupport::runBundleProgram("Resources/bin/diskutil", arguments);
         EXPECT_EQ(run.exitCode, 0) << run.standardError;
         EXPECT_NE(run.standardOutput.find("quick"), std::string::npos) << run.standardOutput;
-        EXPECT_TRUE(testsupport::probeRunsOn(slowNumber)) << arguments.front() << " waited for the slow disk";
+        EXPECT_TRUE(testsupport::probeRunsOn(slow.kernelName())) << arguments.front() << " waited for the slow disk";
     }
 }
 
@@ -226,11 +227,10 @@ TEST(AttachedImages, AListingWaitsNoLongerThanBrieflyForASlowDiskAnotherListingP
     testsupport::FailingMediumDevice device(dir.path(), 8 << 20, readTime, image);
     if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
     const auto node = "/dev/" + device.kernelName() + " ";
-    const auto deviceNumber = deviceNumberOf(device.kernelName());
 
     auto probing = std::async(std::launch::async, [&] { return listedLine(node); });
     // The event: a listing has claimed the disk's probe. (Asked without taking the claim.)
-    while (!testsupport::probeRunsOn(deviceNumber)) {
+    while (!testsupport::probeRunsOn(device.kernelName())) {
         ASSERT_NE(probing.wait_for(std::chrono::milliseconds(5)), std::future_status::ready) << "nothing probed it";
     }
     const auto before = std::chrono::steady_clock::now();
@@ -250,8 +250,10 @@ TEST(AttachedImages, AListingDuringAnotherProgramsProbeWaitsAndListsTheLabel) {
     testsupport::TempDir dir("drevon-claimed");
     testsupport::AttachedImage attached(makeExt4Image(dir, "claimed"));
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
-    testsupport::waitForProbesToEnd(deviceNumberOf(attached.kernelName()));
-    auto taken = host::DiskProbeClaim::take(kRootProbes.string() + ".probing", deviceNumberOf(attached.kernelName()));
+    const auto scan = host::scanSysBlock(host::LinuxRoot{});
+    const auto* disk = scan.device(attached.kernelName());
+    ASSERT_NE(disk, nullptr);
+    auto taken = host::DiskProbeClaim::take(kRootProbes.string() + ".probing", disk->deviceNumber, disk->diskSequence);
     // Tests run beside programs that list every disk: one of them may have claimed the new disk first.
     if (!taken.claim) GTEST_SKIP() << "another program's listing probed the disk first";
 
@@ -262,7 +264,7 @@ TEST(AttachedImages, AListingDuringAnotherProgramsProbeWaitsAndListsTheLabel) {
         if (testsupport::readFile("/proc/" + std::to_string(listing.pid()) + "/wchan") == "hrtimer_nanosleep") break;
         std::this_thread::sleep_for(1ms);
     }
-    host::DiskContentStore::forThisUser(host::LinuxRoot{}).probeAndKeep(host::LinuxRoot{}, attached.kernelName(),
+    host::DiskContentStore::forThisUser(host::LinuxRoot{}).probeAndKeep(host::LinuxRoot{}, host::DiskAttach::of(*disk),
                                                                         std::move(taken.claim));
     const auto run = listing.finish();
     ASSERT_EQ(run.exitCode, 0) << run.standardError;
@@ -270,6 +272,110 @@ TEST(AttachedImages, AListingDuringAnotherProgramsProbeWaitsAndListsTheLabel) {
     ASSERT_NE(at, std::string::npos) << run.standardOutput;
     const auto line = run.standardOutput.substr(at, run.standardOutput.find('\n', at) - at);
     EXPECT_NE(line.find("Linux ext4 \"claimed\""), std::string::npos) << line;
+}
+
+// A probe claims one attach: an image detached while a program still probes it (here the test itself, holding the
+// claim as that probe does) leaves its loop number to the next attach, which is probed and listed at once rather
+// than wait for the stale claim.
+TEST(AttachedImages, ADiskAttachedAgainUnderANumberStillClaimedIsProbedAtOnce) {
+    testsupport::TempDir dir("drevon-reattached");
+    std::optional<testsupport::AttachedImage> earlier(std::in_place, makeExt4Image(dir, "earlier"));
+    if (!earlier->attached()) GTEST_SKIP() << earlier->failure();
+    const auto loop = earlier->kernelName();
+    const auto scan = host::scanSysBlock(host::LinuxRoot{});
+    const auto* disk = scan.device(loop);
+    ASSERT_NE(disk, nullptr);
+    if (!disk->diskSequence) GTEST_SKIP() << "this kernel does not number its attaches";
+    auto stale = host::DiskProbeClaim::take(kRootProbes.string() + ".probing", disk->deviceNumber, disk->diskSequence);
+    if (!stale.claim) GTEST_SKIP() << "another program's listing probed the disk first";
+    ASSERT_TRUE(earlier->detach());
+    earlier.reset();
+
+    // Other programs of the machine may hold the detached device open a moment, or take its number first.
+    std::optional<testsupport::AttachedImage> later;
+    const auto image = makeExt4Image(dir, "later");
+    for (int attempt = 0; attempt < 300 && !(later && later->attached()); ++attempt) {
+        if (later) std::this_thread::sleep_for(100ms);
+        later.emplace(image, testsupport::AttachedImage::Access::readOnly, loop);
+    }
+    if (!later->attached()) GTEST_SKIP() << later->failure();
+    EXPECT_TRUE(host::DiskProbeClaim::isTaken(kRootProbes.string() + ".probing", disk->deviceNumber,
+                                              disk->diskSequence));
+
+    const auto line = listedLine("/dev/" + loop + " ");
+    EXPECT_NE(line.find("Linux ext4 \"later\""), std::string::npos) << line;
+}
+
+// The processes of this build's disk utility that probe the attach `disk` now (the probing process and its reader run
+// the same command line).
+std::vector<pid_t> probeProcessesOf(const host::DiskAttach& disk) {
+    const auto program = fs::canonical(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil");
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto pid = static_cast<pid_t>(std::stol(name));
+        std::error_code gone;
+        if (host::isRootProbe(host::LinuxRoot{}, pid, disk) && fs::read_symlink(entry.path() / "exe", gone) == program) {
+            found.push_back(pid);
+        }
+    }
+    return found;
+}
+
+// Whether the process `pid` was sent SIGKILL and has not ended yet (a read in the kernel holds it).
+bool killIsPending(pid_t pid) {
+    std::ifstream status(fs::path("/proc") / std::to_string(pid) / "status");
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+        if ((std::stoull(line.substr(line.find_first_not_of(" \t", 7)), nullptr, 16) & (1ULL << (SIGKILL - 1))) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the process `pid` is gone, not even left unreaped.
+bool processGone(pid_t pid) { return !fs::exists(fs::path("/proc") / std::to_string(pid)); }
+
+// A disk whose reads never return: the probe's reader is given up on once its read has waited the grace (not
+// before), the disk is listed as unreadable, and the claim let go of; the reader, killed, ends and is reaped as soon
+// as its read returns, leaving no process behind.
+TEST(AttachedImages, AProbeWhoseReadNeverReturnsIsGivenUpOnAndLeavesNothingBehind) {
+    testsupport::TempDir dir("drevon-stuck");
+    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, std::chrono::milliseconds(0),
+                                            makeExt4Image(dir, "stuck"));
+    if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
+    device.holdReads({{0, 8 << 20}});
+    const auto disk = device.kernelName();
+    const auto node = "/dev/" + disk + " ";
+
+    auto first = std::async(std::launch::async, [&] { return listedLine(node); });
+    // The event: the probe's first read reached the medium (a hang guard only bounds the wait).
+    for (int wait = 0; wait < 6000 && device.medium().reads().empty(); ++wait) std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(device.medium().reads().empty()) << "nothing read the disk";
+    const auto readBegan = std::chrono::steady_clock::now();
+    const auto firstLine = first.get();
+    EXPECT_NE(firstLine.find("not yet probed"), std::string::npos) << firstLine;
+    ASSERT_TRUE(testsupport::probeRunsOn(disk));
+    while (testsupport::probeRunsOn(disk) && std::chrono::steady_clock::now() - readBegan < 5min) {
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(testsupport::probeRunsOn(disk)) << "the probe was never given up on";
+    // The read began a little before the medium saw it.
+    EXPECT_GE(std::chrono::steady_clock::now() - readBegan, host::kStuckReadGrace - 2s);
+    const auto line = listedLine(node);
+    EXPECT_NE(line.find("unreadable"), std::string::npos) << line;
+
+    // What is left is the killed reader, held in its read; let go, it ends and nothing is left unreaped.
+    const auto left = probeProcessesOf(testsupport::presentAttachOf(disk));
+    EXPECT_LE(left.size(), 1U);
+    for (const auto pid : left) EXPECT_TRUE(killIsPending(pid)) << "process " << pid << " was not killed";
+    device.injectFaults({});
+    for (const auto pid : left) {
+        for (int wait = 0; wait < 6000 && !processGone(pid); ++wait) std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(processGone(pid)) << "process " << pid << " was left behind";
+    }
 }
 
 // A listing started inside a mounted volume leaves its probe of a slow disk running; the probe keeps no folder and
@@ -281,15 +387,14 @@ TEST(AttachedImages, AProbeStartedInsideAMountedFolderHoldsNothingOfIt) {
     if (slow.unavailable()) GTEST_SKIP() << *slow.unavailable();
     testsupport::MountedImage stick(dir / "stick.img", dir / "stick", 8);
     if (!stick.mounted()) GTEST_SKIP() << stick.failure();
-    const auto number = deviceNumberOf(slow.kernelName());
-    testsupport::waitForProbesToEnd(number);
+    const auto disk = slow.kernelName();
 
     testsupport::ProgramOptions options;
     options.workingDirectory = stick.mountPoint();
     const auto run = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"}, options);
     ASSERT_EQ(run.exitCode, 0) << run.standardError;
-    ASSERT_TRUE(testsupport::probeRunsOn(number)) << "the probe ended with the listing";
-    const auto probe = host::rootProbeOf(host::LinuxRoot{}, slow.kernelName());
+    ASSERT_TRUE(testsupport::probeRunsOn(disk)) << "the probe ended with the listing";
+    const auto probe = host::rootProbeOf(host::LinuxRoot{}, testsupport::presentAttachOf(slow.kernelName()));
     ASSERT_TRUE(probe.has_value());
     const auto process = fs::path("/proc") / std::to_string(*probe);
     EXPECT_EQ(fs::read_symlink(process / "cwd"), "/");
@@ -303,7 +408,7 @@ TEST(AttachedImages, AProbeStartedInsideAMountedFolderHoldsNothingOfIt) {
             << fd.path() << " -> " << target;
     }
     EXPECT_TRUE(stick.unmount()) << "the volume was held";
-    EXPECT_TRUE(testsupport::probeRunsOn(number)) << "the probe ended before the volume was unmounted";
+    EXPECT_TRUE(testsupport::probeRunsOn(disk)) << "the probe ended before the volume was unmounted";
 }
 
 // An ordinary account cannot open the disk, or can (a member of the disk group): while root's probe of a slow disk
@@ -319,8 +424,7 @@ TEST(AttachedImages, AnOrdinaryUsersListingDuringRootsProbeSharesRootsProbe) {
         testsupport::FailingMediumDevice device(dir.path(), 8 << 20, 2s, makeExt4Image(dir, "rooted"));
         if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
         const auto node = "/dev/" + device.kernelName() + " ";
-        const auto number = deviceNumberOf(device.kernelName());
-        testsupport::waitForProbesToEnd(number);
+        const auto disk = device.kernelName();
         const auto userLine = [&] {
             const auto run = testsupport::runAsNobody(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil",
                                                       {"list"}, groups);
@@ -332,17 +436,17 @@ TEST(AttachedImages, AnOrdinaryUsersListingDuringRootsProbeSharesRootsProbe) {
 
         const auto first = listedLine(node);
         // Tests run beside programs that list every disk: one of them may have probed the new disk first.
-        if (first.find("not yet probed") == std::string::npos && !testsupport::probeRunsOn(number)) {
+        if (first.find("not yet probed") == std::string::npos && !testsupport::probeRunsOn(disk)) {
             GTEST_SKIP() << "another program's listing probed the disk first: " << first;
         }
         EXPECT_NE(first.find("not yet probed"), std::string::npos) << first;
-        ASSERT_TRUE(testsupport::probeRunsOn(number));
+        ASSERT_TRUE(testsupport::probeRunsOn(disk));
         const auto during = userLine();
-        const bool stillProbing = testsupport::probeRunsOn(number);
+        const bool stillProbing = testsupport::probeRunsOn(disk);
         if (stillProbing) {
             EXPECT_NE(during.find("not yet probed"), std::string::npos) << during;
         }
-        while (testsupport::probeRunsOn(number)) std::this_thread::sleep_for(100ms);
+        while (testsupport::probeRunsOn(disk)) std::this_thread::sleep_for(100ms);
         const auto after = userLine();
         EXPECT_NE(after.find("Linux ext4 \"rooted\""), std::string::npos) << after;
         EXPECT_EQ(device.medium().readsTouching(0, 4096), 1) << "the disk's head was read beside root's probe";
@@ -433,6 +537,39 @@ TEST(AttachedImages, AGptImageAttachedWithoutPartitionScanningShowsItsPartitions
     const auto info = testsupport::runBundleProgram("Resources/bin/diskutil", {"info", "-plist", alias});
     EXPECT_EQ(info.exitCode, 0) << info.standardError;
     EXPECT_NE(info.standardOutput.find("<string>archive</string>"), std::string::npos) << info.standardOutput;
+}
+
+// A command naming a partition the kernel did not make, while another program probes its disk (here the test itself,
+// holding the disk's claim as a probe does), waits for that probe and answers about the partition the probe found.
+TEST(AttachedImages, ACommandAboutAnUnmadePartitionWaitsForItsDisksProbe) {
+    testsupport::TempDir dir("drevon-gpt-claimed");
+    const auto fileSystem = makeExt4Image(dir, "archive");
+    sample::makeGptDisk(dir / "disk.img", {testsupport::readFile(fileSystem)});
+    testsupport::AttachedImage attached(dir / "disk.img");
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto scan = host::scanSysBlock(host::LinuxRoot{});
+    const auto* disk = scan.device(attached.kernelName());
+    ASSERT_NE(disk, nullptr);
+    auto taken = host::DiskProbeClaim::take(kRootProbes.string() + ".probing", disk->deviceNumber, disk->diskSequence);
+    // Tests run beside programs that list every disk: one of them may have claimed the new disk first.
+    if (!taken.claim) GTEST_SKIP() << "another program's listing probed the disk first";
+    const auto whole = listedLine("/dev/" + attached.kernelName() + " ");
+    const auto alias = whole.substr(0, whole.find(' '));
+    ASSERT_TRUE(alias.starts_with("disk")) << whole;
+
+    testsupport::RunningProgram info(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil",
+                                     {"info", "-plist", alias + "s1"});
+    // The event: the command sleeps in its wait for the claimed probe (nothing else in it sleeps).
+    for (;;) {
+        ASSERT_FALSE(info.hasEnded()) << "the command ended without waiting for the probe";
+        if (testsupport::readFile("/proc/" + std::to_string(info.pid()) + "/wchan") == "hrtimer_nanosleep") break;
+        std::this_thread::sleep_for(1ms);
+    }
+    host::DiskContentStore::forThisUser(host::LinuxRoot{}).probeAndKeep(host::LinuxRoot{}, host::DiskAttach::of(*disk),
+                                                                        std::move(taken.claim));
+    const auto run = info.finish();
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_NE(run.standardOutput.find("<string>archive</string>"), std::string::npos) << run.standardOutput;
 }
 
 }  // namespace

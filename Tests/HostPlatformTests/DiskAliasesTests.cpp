@@ -14,6 +14,7 @@
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "SampleLinuxMachine.hpp"
+#include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -368,6 +369,36 @@ TEST(DiskAliases, UnreadableMapIsMovedAsideAndRebuilt) {
     }
     EXPECT_EQ(asideCount, 1);
     EXPECT_NO_THROW(host::decodeJson<host::DiskAliasMap>(testsupport::readFile(laptop.store)));
+}
+
+// A program that listed the disks hands its alias map to the tools it starts; a tool takes it only when it is the
+// caller's own regular file. A link, a FIFO (refused without waiting on it) or another user's file is not taken,
+// and the tool lists the disks itself.
+TEST(DiskAliases, AHandedOverMapIsTakenOnlyWhenItIsTheCallersOwnFile) {
+    Laptop laptop;
+    laptop.tree.addDisk(sample::extraSataDisk("sdb", "8:16"));
+    const auto listed = laptop.aliases().table().aliasOf("sdb");
+    ASSERT_TRUE(listed.has_value());
+    const auto handedOver = [&](const std::filesystem::path& file) {
+        testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), file.string());
+        return host::handedOverAliasTable(host::LinuxRoot{laptop.tree.root()});
+    };
+    const auto own = handedOver(laptop.store);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->aliasOf("sdb"), listed);
+
+    const auto link = laptop.dir / "link.json";
+    std::filesystem::create_symlink(laptop.store, link);
+    const auto fifo = laptop.dir / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::filesystem::path> refused{link, fifo};
+    if (::geteuid() == 0) {
+        const auto theirs = laptop.dir / "theirs.json";
+        std::filesystem::copy_file(laptop.store, theirs);
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        refused.push_back(theirs);
+    }
+    for (const auto& file : refused) EXPECT_FALSE(handedOver(file).has_value()) << file;
 }
 
 TEST(DiskAliases, OnlyTheBootDiskIsDiskZero) {

@@ -340,8 +340,8 @@ TEST_F(UnrecordedDisks, ACommandWaitsOnlyForTheProbeOfItsDisk) {
                                [&](const host::BlockDevice& disk, const host::ProbedContent*) { return host::probeDiskContent(root, disk); });
     };
     const host::DiskContentStore otherProgram(file);
-    auto sdb = host::DiskProbeClaim::take(file.string() + ".probing", "8:16");
-    auto sdc = host::DiskProbeClaim::take(file.string() + ".probing", "8:32");
+    auto sdb = host::DiskProbeClaim::take(file.string() + ".probing", "8:16", std::nullopt);
+    auto sdc = host::DiskProbeClaim::take(file.string() + ".probing", "8:32", std::nullopt);
     ASSERT_TRUE(sdb.claim && sdc.claim);
 
     const auto listing = contentOf({std::chrono::milliseconds(0), {}});
@@ -351,7 +351,7 @@ TEST_F(UnrecordedDisks, ACommandWaitsOnlyForTheProbeOfItsDisk) {
     std::promise<void> sdcMayEnd;
     auto sdcProbe = std::async(std::launch::async, [&, claim = std::move(sdc.claim)]() mutable {
         sdcMayEnd.get_future().wait();
-        otherProgram.probeAndKeep(root, "sdc", std::move(claim));
+        otherProgram.probeAndKeep(root, {"sdc", std::nullopt}, std::move(claim));
     });
     auto command = std::async(std::launch::async, [&] { return contentOf({std::chrono::seconds(60), "sdc"}); });
     EXPECT_EQ(command.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
@@ -363,7 +363,7 @@ TEST_F(UnrecordedDisks, ACommandWaitsOnlyForTheProbeOfItsDisk) {
     EXPECT_EQ(answered.at(1).devices.at(0).label, "media");
     // sdb's probe has not ended: its claim is still held.
     EXPECT_EQ(answered.at(0).state, host::DiskContentState::notYetProbed);
-    EXPECT_TRUE(host::DiskProbeClaim::isTaken(file.string() + ".probing", "8:16"));
+    EXPECT_TRUE(host::DiskProbeClaim::isTaken(file.string() + ".probing", "8:16", std::nullopt));
     sdcProbe.get();
 }
 
@@ -373,7 +373,7 @@ TEST_F(UnrecordedDisks, AListingWaitsForAProbeAnotherProgramRuns) {
     const host::LinuxRoot root{tree.root()};
     const auto file = dir / "store/disk-content.json";
     fs::create_directories(file.parent_path());
-    auto claimed = host::DiskProbeClaim::take(file.string() + ".probing", "8:32");
+    auto claimed = host::DiskProbeClaim::take(file.string() + ".probing", "8:32", std::nullopt);
     ASSERT_TRUE(claimed.claim);
     std::atomic<int> ownProbes{0};
     auto listing = std::async(std::launch::async, [&] {
@@ -386,7 +386,7 @@ TEST_F(UnrecordedDisks, AListingWaitsForAProbeAnotherProgramRuns) {
                                });
     });
     EXPECT_EQ(listing.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    host::DiskContentStore(file).probeAndKeep(root, "sdc", std::move(claimed.claim));
+    host::DiskContentStore(file).probeAndKeep(root, {"sdc", std::nullopt}, std::move(claimed.claim));
     ASSERT_EQ(listing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     const auto listed = listing.get();
     EXPECT_EQ(listed.at(0).state, host::DiskContentState::known);
@@ -404,9 +404,10 @@ TEST_F(UnrecordedDisks, AUsersListingWaitsForRootsProbeAndSharesWhatItFound) {
     fs::permissions(rootStore.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                                  fs::perms::others_read | fs::perms::others_exec);
     const auto probeProcess = tree.root() / "proc/4242";
-    const auto startRootProbe = [&](const std::string& user) {
+    const auto startRootProbe = [&](const std::string& user, const std::string& attach = "-") {
         testsupport::writeFile(probeProcess / "status", "Name:\tdiskutil\nUid:\t" + user + "\t" + user + "\t0\t0\n");
-        testsupport::writeFile(probeProcess / "cmdline", std::string("diskutil\0--probe-content\0sdc\0003\0", 31));
+        testsupport::writeFile(probeProcess / "cmdline",
+                               std::string("diskutil\0--probe-content\0sdc\0", 29) + attach + std::string("\0003\0", 3));
     };
     std::atomic<int> ownProbes{0};
     const auto userListing = [&](std::chrono::milliseconds wait) {
@@ -420,14 +421,20 @@ TEST_F(UnrecordedDisks, AUsersListingWaitsForRootsProbeAndSharesWhatItFound) {
     };
     // A process of another user's that says the same is no probe of root's.
     startRootProbe("1000");
-    EXPECT_FALSE(host::rootProbeOf(root, "sdc").has_value());
+    EXPECT_FALSE(host::rootProbeOf(root, {"sdc", std::nullopt}).has_value());
+    // Nor is root's probe of an earlier attach under the same name; one that names the disk alone (a program built
+    // before attaches were told apart) is.
+    startRootProbe("0", "7");
+    EXPECT_FALSE(host::rootProbeOf(root, {"sdc", std::nullopt}).has_value());
+    testsupport::writeFile(probeProcess / "cmdline", std::string("diskutil\0--probe-content\0sdc\0003\0", 31));
+    EXPECT_EQ(host::rootProbeOf(root, {"sdc", 7}), 4242);
     startRootProbe("0");
-    ASSERT_EQ(host::rootProbeOf(root, "sdc"), 4242);
+    ASSERT_EQ(host::rootProbeOf(root, {"sdc", std::nullopt}), 4242);
     EXPECT_EQ(userListing(std::chrono::milliseconds(0)).at(0).state, host::DiskContentState::notYetProbed);
 
     auto waiting = std::async(std::launch::async, [&] { return userListing(std::chrono::seconds(60)); });
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    host::DiskContentStore(rootStore).probeAndKeep(root, "sdc", std::nullopt);
+    host::DiskContentStore(rootStore).probeAndKeep(root, {"sdc", std::nullopt}, std::nullopt);
     fs::remove_all(probeProcess);
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     const auto listed = waiting.get();
@@ -533,6 +540,32 @@ TEST_F(UnrecordedDisks, RootKeepsItsProbesReadableAndItsClaimsToItself) {
 // A user who opened the claim file while an earlier program had left it open to others keeps that descriptor however
 // the file is re-moded, and the lock they take through it would block every probe of root's: the file is replaced by
 // a new private one instead, and their lock is left on a file nobody claims with.
+// A claim is on one attach: a probe of a detached disk whose number came round again holds up no probe of the new
+// attach, while a second probe of the same attach is refused. A claim by the device number alone (a kernel without
+// sequence numbers, a program built before attaches were told apart) and a claim on an attach under that number
+// exclude each other.
+TEST(DiskProbeClaims, AClaimIsOnOneAttachOfADisk) {
+    testsupport::TempDir dir("drevon-claim-keys");
+    const auto claims = dir / "disk-content.json.probing";
+    const auto held = host::DiskProbeClaim::take(claims, "7:3", 41);
+    const auto heldByNumber = host::DiskProbeClaim::take(claims, "7:5", std::nullopt);
+    ASSERT_TRUE(held.claim && heldByNumber.claim);
+    struct Case {
+        const char* deviceNumber;
+        std::optional<std::uint64_t> diskSequence;
+        bool heldElsewhere;
+    };
+    for (const auto& [deviceNumber, diskSequence, heldElsewhere] :
+         {Case{"7:3", 41, true}, Case{"7:3", 42, false}, Case{"7:4", 41, false}, Case{"7:3", std::nullopt, true},
+          Case{"7:5", 41, true}}) {
+        const auto label = ::testing::Message() << deviceNumber << " attach " << diskSequence.value_or(0);
+        EXPECT_EQ(host::DiskProbeClaim::isTaken(claims, deviceNumber, diskSequence), heldElsewhere) << label;
+        const auto attempt = host::DiskProbeClaim::take(claims, deviceNumber, diskSequence);
+        EXPECT_EQ(attempt.claim.has_value(), !heldElsewhere) << label;
+        EXPECT_EQ(attempt.heldElsewhere, heldElsewhere) << label;
+    }
+}
+
 TEST(DiskProbeClaims, AClaimFileOnceOpenToOthersIsReplacedNotReModed) {
     if (::geteuid() != 0) GTEST_SKIP() << "another user's lock needs root";
     testsupport::TempDir dir;
@@ -569,7 +602,7 @@ TEST(DiskProbeClaims, AClaimFileOnceOpenToOthersIsReplacedNotReModed) {
     char byte = 0;
     ASSERT_EQ(::read(locked[0], &byte, 1), 1) << "the other user could not lock the claim file";
 
-    const auto attempt = host::DiskProbeClaim::take(claims, "8:32");
+    const auto attempt = host::DiskProbeClaim::take(claims, "8:32", std::nullopt);
     EXPECT_TRUE(attempt.claim.has_value());
     EXPECT_FALSE(attempt.heldElsewhere);
     struct stat after {};
@@ -595,7 +628,7 @@ TEST_F(UnrecordedDisks, AClaimFileThatCannotBeUsedStopsNoProbe) {
     fs::create_directories(file.parent_path());
     testsupport::writeFile(file.string() + ".probing", "");
     ASSERT_EQ(::chown((file.string() + ".probing").c_str(), 65534, 65534), 0);
-    const auto attempt = host::DiskProbeClaim::take(file.string() + ".probing", "8:32");
+    const auto attempt = host::DiskProbeClaim::take(file.string() + ".probing", "8:32", std::nullopt);
     EXPECT_FALSE(attempt.claim.has_value());
     EXPECT_FALSE(attempt.heldElsewhere);
 

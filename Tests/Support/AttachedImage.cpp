@@ -14,20 +14,22 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 }  // namespace
 
-AttachedImage::AttachedImage(const std::filesystem::path& image, Access access) {
+AttachedImage::AttachedImage(const std::filesystem::path& image, Access access, const std::string& device) {
     if (::geteuid() != 0) {
         failure_ = "attaching a loop device needs root";
         return;
     }
+    // losetup names the device it found; one named to it is the one taken.
     std::vector<std::string> arguments{"--find", "--show", image.string()};
-    if (access == Access::readOnly) arguments.insert(arguments.begin() + 2, "--read-only");
+    if (!device.empty()) arguments = {"/dev/" + device, image.string()};
+    if (access == Access::readOnly) arguments.insert(arguments.begin(), "--read-only");
     const auto run = runProgram(losetup, arguments);
-    const auto device = firstLine(run.standardOutput);
-    if (run.exitCode != 0 || !device.starts_with("/dev/loop")) {
+    const auto shown = device.empty() ? firstLine(run.standardOutput) : "/dev/" + device;
+    if (run.exitCode != 0 || !shown.starts_with("/dev/loop")) {
         failure_ = "losetup could not attach the image: " + firstLine(run.standardError);
         return;
     }
-    kernelName_ = device.substr(5);
+    kernelName_ = shown.substr(5);
 }
 
 AttachedImage::~AttachedImage() { detach(); }

@@ -1,5 +1,5 @@
 #pragma once
-// A test's own image file attached to a free loop device, detached again at scope end. Attaching
+// A test's own image file attached to a free loop device (or a named one), detached again at scope end. Attaching
 // needs root and loop devices; where it cannot be done the object says why, so the test can skip.
 
 #include <filesystem>
@@ -11,7 +11,9 @@ class AttachedImage {
 public:
     enum class Access { readOnly, writable };
 
-    explicit AttachedImage(const std::filesystem::path& image, Access access = Access::readOnly);
+    // `device`: the loop device to attach it to (a kernel name such as loop7), when not the first free one.
+    explicit AttachedImage(const std::filesystem::path& image, Access access = Access::readOnly,
+                           const std::string& device = {});
     ~AttachedImage();
     AttachedImage(const AttachedImage&) = delete;
     AttachedImage& operator=(const AttachedImage&) = delete;

@@ -33,14 +33,26 @@ FailingMedium::FailingMedium(const fs::path& folder, std::uint64_t bytes, std::c
 
 FailingMedium::~FailingMedium() {
     if (!server_) return;
+    injectFaults({});
     runProgram("/usr/bin/fusermount3", {"-u", mountPoint_.string()});
     ::kill(server_->pid(), SIGTERM);
     server_->finish();
 }
 
 void FailingMedium::injectFaults(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& faults) const {
+    setFaults(faults, "");
+}
+
+void FailingMedium::holdReads(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) const {
+    setFaults(ranges, " hold");
+}
+
+void FailingMedium::setFaults(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
+                              const char* kind) const {
     std::string text;
-    for (const auto& [offset, length] : faults) text += std::to_string(offset) + " " + std::to_string(length) + "\n";
+    for (const auto& [offset, length] : ranges) {
+        text += std::to_string(offset) + " " + std::to_string(length) + kind + "\n";
+    }
     writeFile(faults_, text);
 }
 

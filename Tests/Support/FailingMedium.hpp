@@ -32,8 +32,12 @@ public:
     const std::filesystem::path& mountPoint() const { return mountPoint_; }
     std::filesystem::path file() const { return mountPoint_ / "medium"; }
 
-    // From now on every read touching one of these (offset, length) ranges fails with EIO.
+    // From now on every read touching one of these (offset, length) ranges fails with EIO (replacing the faults
+    // and held reads set before).
     void injectFaults(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& faults) const;
+    // From now on every read touching one of these ranges waits, never returning, until the faults are set anew
+    // (replacing those set before). Held reads are let go at scope end.
+    void holdReads(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) const;
 
     // Every read asked of the medium so far, as (offset, length), failed ones too.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> reads() const;
@@ -42,6 +46,7 @@ public:
 
 private:
     bool waitForMedium() const;
+    void setFaults(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges, const char* kind) const;
 
     std::filesystem::path mountPoint_;
     std::filesystem::path faults_;

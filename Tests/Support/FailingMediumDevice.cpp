@@ -11,7 +11,11 @@ FailingMediumDevice::FailingMediumDevice(const std::filesystem::path& folder, st
     if (!device_->attached()) unavailable_ = device_->failure();
 }
 
-FailingMediumDevice::~FailingMediumDevice() { detach(); }
+FailingMediumDevice::~FailingMediumDevice() {
+    // A read held on the medium would keep the device attached until it returned.
+    if (!unavailable_) medium_.injectFaults({});
+    detach();
+}
 
 std::string FailingMediumDevice::kernelName() const { return device_ ? device_->kernelName() : std::string(); }
 

@@ -36,6 +36,11 @@ public:
         medium_.injectFaults(faults);
     }
 
+    // From now on every read touching one of these ranges never returns, until the faults are set anew.
+    void holdReads(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) const {
+        medium_.holdReads(ranges);
+    }
+
     const FailingMedium& medium() const { return medium_; }
 
     // Detaches the loop device now (also done at scope end); true when it let go of the medium.

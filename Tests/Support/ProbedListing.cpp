@@ -13,7 +13,6 @@
 #include "HostPlatform/FileDescriptor.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "Support/BundleProgram.hpp"
-#include "Support/TempDir.hpp"
 
 namespace testsupport {
 namespace {
@@ -23,17 +22,20 @@ const std::filesystem::path kRootProbeClaims = "/run/drevon/disk-content.json.pr
 
 }  // namespace
 
-std::string deviceNumberOf(const std::string& kernelName) {
-    const auto number = readFile("/sys/block/" + kernelName + "/dev");
-    return number.substr(0, number.find('\n'));
+host::DiskAttach presentAttachOf(const std::string& kernelName) {
+    const auto scan = host::scanSysBlock(host::LinuxRoot{});
+    const auto* disk = scan.device(kernelName);
+    return disk != nullptr ? host::DiskAttach::of(*disk) : host::DiskAttach{kernelName, std::nullopt};
 }
 
-bool probeRunsOn(const std::string& deviceNumber) {
-    return host::DiskProbeClaim::isTaken(kRootProbeClaims, deviceNumber);
+bool probeRunsOn(const std::string& kernelName) {
+    const auto scan = host::scanSysBlock(host::LinuxRoot{});
+    const auto* disk = scan.device(kernelName);
+    return disk != nullptr && host::DiskProbeClaim::isTaken(kRootProbeClaims, disk->deviceNumber, disk->diskSequence);
 }
 
-void waitForProbesToEnd(const std::string& deviceNumber) {
-    for (int wait = 0; wait < 6000 && probeRunsOn(deviceNumber); ++wait) {
+void waitForProbeToEnd(const std::string& kernelName) {
+    for (int wait = 0; wait < 6000 && probeRunsOn(kernelName); ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -55,10 +57,9 @@ std::string listedLine(const std::string& device) {
 }
 
 std::string probedLine(const std::string& device, const std::string& kernelName, std::string_view expected) {
-    const auto number = deviceNumberOf(kernelName);
     std::string line;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        waitForProbesToEnd(number);
+        waitForProbeToEnd(kernelName);
         line = listedLine(device);
         if (line.find(expected) != std::string::npos) break;
     }

@@ -6,17 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "HostPlatform/Linux/SysBlock.hpp"
+
 namespace testsupport {
 
-// The device number ("7:3") of the whole disk `kernelName`.
-std::string deviceNumberOf(const std::string& kernelName);
+// The attach of the disk `kernelName` present now (the name alone when there is none).
+host::DiskAttach presentAttachOf(const std::string& kernelName);
 
-// Whether one of root's programs probes the disk numbered `deviceNumber` now (asked without taking its claim).
-bool probeRunsOn(const std::string& deviceNumber);
+// Whether one of root's programs probes the present attach of the disk `kernelName` now (asked without taking its
+// claim).
+bool probeRunsOn(const std::string& kernelName);
 
-// Waits (a minute at most) until no program of root's probes the disk numbered `deviceNumber`: a probe of an
-// earlier attach under the same number (a detached loop device whose number came round again) ends on its own.
-void waitForProbesToEnd(const std::string& deviceNumber);
+// Waits (a minute at most) until no program of root's probes the present attach of the disk `kernelName`.
+void waitForProbeToEnd(const std::string& kernelName);
 
 // Drops what the kernel keeps in memory of the disk `kernelName`'s blocks (as root), so a listing that read
 // the disk would have to ask the disk itself again.

@@ -17,7 +17,8 @@ std::filesystem::path DiskAliasStore::defaultFile() { return paths::runtimeDir()
 
 std::optional<DiskAliasMap> DiskAliasStore::read() const {
     try {
-        if (const auto text = readFileIfExists(file_)) return decodeJson<DiskAliasMap>(*text);
+        // Never through a link, nor waiting on a FIFO: the file may be one handed over by another program.
+        if (const auto text = readOwnFileIfExists(file_)) return decodeJson<DiskAliasMap>(*text);
     } catch (const std::exception&) {
         // Unreadable or undecodable: as good as none.
     }

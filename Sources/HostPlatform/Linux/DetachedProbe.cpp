@@ -31,9 +31,6 @@ namespace {
 // Where the probing process finds the claim handed to it.
 constexpr int kClaimDescriptor = 3;
 
-// How long the probing process waits for one read the disk does not answer.
-constexpr auto kStuckReadGrace = std::chrono::seconds(30);
-
 // Waits for the reading process `reader` to end and reaps it; false when it was given up on: one of its reads
 // (begun at the time in `readClock`) has waited past the grace, or it outlived the longest bounds a disk's table
 // can give a probe.
@@ -52,7 +49,20 @@ bool readerEnded(pid_t reader, const std::atomic<std::int64_t>& readClock) {
     }
 }
 
+// The attach named by the probing process's arguments; none when they name none.
+std::optional<DiskAttach> attachOf(const std::string& kernelName, std::string_view sequenceText) {
+    if (sequenceText == "-") return DiskAttach{kernelName, std::nullopt};
+    std::uint64_t sequence = 0;
+    const auto [end, error] = std::from_chars(sequenceText.data(), sequenceText.data() + sequenceText.size(), sequence);
+    if (error != std::errc{} || end != sequenceText.data() + sequenceText.size()) return std::nullopt;
+    return DiskAttach{kernelName, sequence};
+}
+
 }  // namespace
+
+std::string probeArgumentOf(std::optional<std::uint64_t> diskSequence) {
+    return diskSequence ? std::to_string(*diskSequence) : "-";
+}
 
 bool startDetachedProbe(const BlockDevice& disk, const DiskProbeClaim* claim) {
     // A disk this user cannot open is not worth a process: the caller's own probe finds nothing at once.
@@ -86,6 +96,7 @@ bool startDetachedProbe(const BlockDevice& disk, const DiskProbeClaim* claim) {
     // A session of its own: an interrupted listing's signal does not reach the probe.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     std::vector<std::string> arguments{program, std::string(kProbeContentOption), disk.kernelName,
+                                       probeArgumentOf(disk.diskSequence),
                                        handed >= 0 ? std::to_string(kClaimDescriptor) : "-"};
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
@@ -103,9 +114,10 @@ bool startDetachedProbe(const BlockDevice& disk, const DiskProbeClaim* claim) {
 }
 
 bool runHandedOverProbe(int argc, char** argv) {
-    if (argc != 4 || argv[1] != kProbeContentOption) return false;
-    const std::string kernelName = argv[2];
-    const std::string_view claimText = argv[3];
+    if (argc != 5 || argv[1] != kProbeContentOption) return false;
+    const auto disk = attachOf(argv[2], argv[3]);
+    const std::string_view claimText = argv[4];
+    if (!disk) ::_exit(2);
     int claimFd = -1;
     if (claimText != "-") {
         const auto [end, error] = std::from_chars(claimText.data(), claimText.data() + claimText.size(), claimFd);
@@ -134,7 +146,7 @@ bool runHandedOverProbe(int argc, char** argv) {
     if (reader == 0) {
         if (claimFd >= 0) ::close(claimFd);
         ProbeReads::noteReadsIn(readClock);
-        store.probeAndKeep(root, kernelName, std::nullopt);
+        store.probeAndKeep(root, *disk, std::nullopt);
         std::_Exit(0);
     }
     std::optional<DiskProbeClaim> claim;
@@ -144,7 +156,7 @@ bool runHandedOverProbe(int argc, char** argv) {
     }
     if (!readerEnded(reader, *readClock)) {
         ::kill(reader, SIGKILL);
-        store.keepUnreadable(root, kernelName);
+        store.keepUnreadable(root, *disk);
     }
     std::_Exit(0);
 }

@@ -3,8 +3,12 @@
 // the program that started it: it holds the disk's claim while it probes and keeps what it found in the
 // probe store of the user it runs as.
 //
-//   diskutil --probe-content <kernel name> <claim descriptor, or "-">
+//   diskutil --probe-content <kernel name> <the attach's sequence number, or "-"> <claim descriptor, or "-">
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
@@ -13,6 +17,12 @@
 namespace host {
 
 inline constexpr std::string_view kProbeContentOption = "--probe-content";
+
+// How long the probing process waits for one read the disk does not answer before it gives the probe up.
+inline constexpr std::chrono::seconds kStuckReadGrace{30};
+
+// The attach's sequence number as the probing process is given it.
+std::string probeArgumentOf(std::optional<std::uint64_t> diskSequence);
 
 // Starts the probing process with the claim handed over (none: it probes unclaimed), in a session of its
 // own with nothing of this program's but the claim, and reaps what it started. False when it could not

@@ -2,6 +2,8 @@
 
 #include <blkid.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -26,7 +28,14 @@ struct ProbeFree {
 };
 using Probe = std::unique_ptr<std::remove_pointer_t<blkid_probe>, ProbeFree>;
 
-// The disk's node, read-only: a block device with the disk's own number, or a regular file standing
+// Whether the open block device `fd` is still the attach the scan saw: a loop device's number is handed to the
+// next attach once the one scanned was detached.
+bool isScannedAttach(int fd, const BlockDevice& disk) {
+    std::uint64_t sequence = 0;
+    return !disk.diskSequence || (::ioctl(fd, BLKGETDISKSEQ, &sequence) == 0 && sequence == *disk.diskSequence);
+}
+
+// The disk's node, read-only: a block device with the disk's own number and attach, or a regular file standing
 // for it (a test's tree).
 int openDisk(const LinuxRoot& root, const BlockDevice& disk) {
     int fd = -1;
@@ -38,7 +47,8 @@ int openDisk(const LinuxRoot& root, const BlockDevice& disk) {
     const bool usable = ::fstat(fd, &info) == 0 &&
                         (S_ISREG(info.st_mode) ||
                          (S_ISBLK(info.st_mode) &&
-                          fmt::format("{}:{}", major(info.st_rdev), minor(info.st_rdev)) == disk.deviceNumber));
+                          fmt::format("{}:{}", major(info.st_rdev), minor(info.st_rdev)) == disk.deviceNumber &&
+                          isScannedAttach(fd, disk)));
     if (!usable) {
         ::close(fd);
         return -1;

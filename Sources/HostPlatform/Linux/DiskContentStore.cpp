@@ -247,23 +247,23 @@ std::shared_ptr<ProbeRun> startProbe(const BlockDevice& disk, std::map<std::stri
     });
 }
 
-// Waits until no probe holds the disk's claim, or `deadline` passes; true when none holds it.
-bool claimLetGoBy(const std::filesystem::path& lockFile, std::string_view deviceNumber,
+// Waits until no probe holds the claim on this attach of `disk`, or `deadline` passes; true when none holds it.
+bool claimLetGoBy(const std::filesystem::path& lockFile, const BlockDevice& disk,
                   std::chrono::steady_clock::time_point deadline) {
     constexpr auto retry = std::chrono::milliseconds(10);
     for (;;) {
-        if (!DiskProbeClaim::isTaken(lockFile, deviceNumber)) return true;
+        if (!DiskProbeClaim::isTaken(lockFile, disk.deviceNumber, disk.diskSequence)) return true;
         if (std::chrono::steady_clock::now() + retry > deadline) return false;
         std::this_thread::sleep_for(retry);
     }
 }
 
-// Waits until root's probe `pid` of the disk `kernelName` has ended, or `deadline` passes; true when it ended.
-bool rootProbeEndedBy(const LinuxRoot& root, pid_t pid, const std::string& kernelName,
+// Waits until root's probe `pid` of the attach `disk` has ended, or `deadline` passes; true when it ended.
+bool rootProbeEndedBy(const LinuxRoot& root, pid_t pid, const DiskAttach& disk,
                       std::chrono::steady_clock::time_point deadline) {
     constexpr auto retry = std::chrono::milliseconds(10);
     for (;;) {
-        if (!isRootProbe(root, pid, kernelName)) return true;
+        if (!isRootProbe(root, pid, disk)) return true;
         if (std::chrono::steady_clock::now() + retry > deadline) return false;
         std::this_thread::sleep_for(retry);
     }
@@ -373,18 +373,20 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         } else if (const auto* sharedKept = shared ? findKept(shared->disks, disk, nodesWritten) : nullptr) {
             // Root's next listing goes on with a probe of root's that stopped before the end.
             contents[i] = contentFrom(*sharedKept);
-            if (sharedKept->unreached.empty() || !(probing.rootProbe = rootProbeOf(root, disk.kernelName))) continue;
+            if (sharedKept->unreached.empty() || !(probing.rootProbe = rootProbeOf(root, DiskAttach::of(disk)))) {
+                continue;
+            }
             probing.earlier = probedContentOf(*sharedKept);
             continue;
         } else {
             contents[i].state = DiskContentState::notYetProbed;
         }
         // Root's probe, when it runs, is waited for rather than read beside.
-        if (sharedFile_ && (probing.rootProbe = rootProbeOf(root, disk.kernelName))) continue;
+        if (sharedFile_ && (probing.rootProbe = rootProbeOf(root, DiskAttach::of(disk)))) continue;
         // One probe of a disk at a time. A claim file that cannot be used stops no probe.
         std::optional<DiskProbeClaim> claim;
         if (claims) {
-            auto attempt = DiskProbeClaim::take(*claims, disk.deviceNumber);
+            auto attempt = DiskProbeClaim::take(*claims, disk.deviceNumber, disk.diskSequence);
             if (attempt.heldElsewhere) {
                 probing.claimed = true;
                 continue;
@@ -425,21 +427,21 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         };
         if (probing.run) {
             if (const auto found = probing.run->waitUntil(deadline)) contents[i] = contentFrom(*found);
-        } else if (probing.claimed && claimLetGoBy(*claims, disk.deviceNumber, deadline)) {
+        } else if (probing.claimed && claimLetGoBy(*claims, disk, deadline)) {
             keptIn(readStore(*own, session));
-        } else if (probing.rootProbe && rootProbeEndedBy(root, *probing.rootProbe, disk.kernelName, deadline)) {
+        } else if (probing.rootProbe && rootProbeEndedBy(root, *probing.rootProbe, DiskAttach::of(disk), deadline)) {
             keptIn(readSharedStore(*sharedFile_, 0, session));
         }
     }
     return contents;
 }
 
-void DiskContentStore::probeAndKeep(const LinuxRoot& root, const std::string& kernelName,
+void DiskContentStore::probeAndKeep(const LinuxRoot& root, const DiskAttach& attach,
                                     std::optional<DiskProbeClaim> claim, ProbeReadBounds bounds) const {
     const auto own = keptFile(file_);
     const auto scan = scanSysBlock(root);
-    const auto* found = scan.device(kernelName);
-    if (!own || found == nullptr) return;
+    const auto* found = scan.device(attach.kernelName);
+    if (!own || found == nullptr || !attach.isAttachOf(*found)) return;
     const auto disk = *found;
     const auto session = readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
     auto nodesWritten = nodesWrittenAt(root, disk);
@@ -458,11 +460,11 @@ void DiskContentStore::probeAndKeep(const LinuxRoot& root, const std::string& ke
     claim.reset();
 }
 
-void DiskContentStore::keepUnreadable(const LinuxRoot& root, const std::string& kernelName) const {
+void DiskContentStore::keepUnreadable(const LinuxRoot& root, const DiskAttach& attach) const {
     const auto own = keptFile(file_);
     const auto scan = scanSysBlock(root);
-    const auto* disk = scan.device(kernelName);
-    if (!own || disk == nullptr) return;
+    const auto* disk = scan.device(attach.kernelName);
+    if (!own || disk == nullptr || !attach.isAttachOf(*disk)) return;
     const auto session = readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
     auto nodesWritten = nodesWrittenAt(root, *disk);
     if (findKept(readStore(*own, session).disks, *disk, nodesWritten) != nullptr) return;

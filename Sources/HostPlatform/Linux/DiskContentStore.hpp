@@ -108,15 +108,15 @@ public:
     std::vector<DiskContent> contentOf(const LinuxRoot& root, const BlockDeviceScan& scan,
                                        const std::vector<const BlockDevice*>& disks, const ContentProbe& probe) const;
 
-    // The probing process's side: probes the disk `kernelName` under `claim` (handed over by the program
-    // that started it), within `bounds`, and keeps what it found (going on from a probe that stopped before
-    // the end). A read the disk never answers holds it: see keepUnreadable.
-    void probeAndKeep(const LinuxRoot& root, const std::string& kernelName, std::optional<DiskProbeClaim> claim,
+    // The probing process's side: probes the attach `disk` under `claim` (handed over by the program that
+    // started it), within `bounds`, and keeps what it found (going on from a probe that stopped before the
+    // end); nothing when that attach is gone. A read the disk never answers holds it: see keepUnreadable.
+    void probeAndKeep(const LinuxRoot& root, const DiskAttach& disk, std::optional<DiskProbeClaim> claim,
                       ProbeReadBounds bounds = {}) const;
 
-    // For a probe given up on (a read the disk never answered): the disk `kernelName` is kept as unreadable
-    // until it is attached again, unless that probe kept what it found meanwhile.
-    void keepUnreadable(const LinuxRoot& root, const std::string& kernelName) const;
+    // For a probe given up on (a read the disk never answered): the attach `disk` is kept as unreadable until the
+    // disk is attached again, unless that probe kept what it found meanwhile.
+    void keepUnreadable(const LinuxRoot& root, const DiskAttach& disk) const;
 
 private:
     std::filesystem::path file_;

@@ -11,8 +11,10 @@
 namespace host {
 namespace {
 
-// A byte of its own for every device number the kernel can hand out.
-std::optional<off_t> byteOf(std::string_view deviceNumber) {
+// A byte of its own for every device number the kernel can hand out (the low 32 bits), and for every attach under
+// that number (the bits above: its sequence number modulo 2^31, which keeps the offset positive; attaches that far
+// apart never claim at the same time).
+std::optional<off_t> byteOf(std::string_view deviceNumber, std::optional<std::uint64_t> diskSequence) {
     const auto colon = deviceNumber.find(':');
     unsigned major = 0, minor = 0;
     const auto majorText = deviceNumber.substr(0, colon), minorText = deviceNumber.substr(colon + 1);
@@ -24,12 +26,13 @@ std::optional<off_t> byteOf(std::string_view deviceNumber) {
         major >= (1U << 12) || minor >= (1U << 20)) {
         return std::nullopt;
     }
-    return static_cast<off_t>((static_cast<std::uint64_t>(major) << 20) | minor);
+    const auto attach = diskSequence.value_or(0) & 0x7fff'ffffU;
+    return static_cast<off_t>((attach << 32) | (static_cast<std::uint64_t>(major) << 20) | minor);
 }
 
-struct flock rangeOf(off_t byte) {
+struct flock rangeOf(off_t byte, short type = F_WRLCK) {
     struct flock range {};
-    range.l_type = F_WRLCK;
+    range.l_type = type;
     range.l_whence = SEEK_SET;
     range.l_start = byte;
     range.l_len = 1;
@@ -63,28 +66,57 @@ FileDescriptor openPrivateClaimFile(const std::filesystem::path& lockFile) {
     return {};
 }
 
-}  // namespace
+// The bytes a claim locks: the attach's, exclusively, and, for an attach the kernel numbered, the device number's,
+// shared (see the header).
+struct ClaimBytes {
+    off_t attach = 0;
+    std::optional<off_t> device;
+};
 
-bool DiskProbeClaim::isTaken(const std::filesystem::path& lockFile, std::string_view deviceNumber) {
-    const auto byte = byteOf(deviceNumber);
-    const FileDescriptor fd(::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!byte || !fd.isOpen()) return false;
-    auto range = rangeOf(*byte);
-    return ::fcntl(fd.get(), F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+std::optional<ClaimBytes> claimBytesOf(std::string_view deviceNumber, std::optional<std::uint64_t> diskSequence) {
+    const auto attach = byteOf(deviceNumber, diskSequence);
+    if (!attach) return std::nullopt;
+    if (!diskSequence) return ClaimBytes{*attach, std::nullopt};
+    return ClaimBytes{*attach, byteOf(deviceNumber, std::nullopt)};
 }
 
-ProbeClaimAttempt DiskProbeClaim::take(const std::filesystem::path& lockFile, std::string_view deviceNumber) {
-    const auto byte = byteOf(deviceNumber);
-    if (!byte) return {};
-    FileDescriptor fd = openPrivateClaimFile(lockFile);
-    if (!fd.isOpen()) return {};
-    auto range = rangeOf(*byte);
-    // Locks of the open file, not of the process: two threads of one program exclude each other too.
+bool lockConflicts(int fd, off_t byte, short type) {
+    auto range = rangeOf(byte, type);
+    return ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
+// Locks of the open file, not of the process: two threads of one program exclude each other too.
+bool lockTaken(int fd, off_t byte, short type) {
+    auto range = rangeOf(byte, type);
     int result = 0;
     do {
-        result = ::fcntl(fd.get(), F_OFD_SETLK, &range);
+        result = ::fcntl(fd, F_OFD_SETLK, &range);
     } while (result != 0 && errno == EINTR);
-    if (result != 0) return {std::nullopt, errno == EAGAIN || errno == EACCES};
+    return result == 0;
+}
+
+}  // namespace
+
+bool DiskProbeClaim::isTaken(const std::filesystem::path& lockFile, std::string_view deviceNumber,
+                             std::optional<std::uint64_t> diskSequence) {
+    const auto bytes = claimBytesOf(deviceNumber, diskSequence);
+    const FileDescriptor fd(::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!bytes || !fd.isOpen()) return false;
+    return lockConflicts(fd.get(), bytes->attach, F_WRLCK) ||
+           (bytes->device && lockConflicts(fd.get(), *bytes->device, F_RDLCK));
+}
+
+ProbeClaimAttempt DiskProbeClaim::take(const std::filesystem::path& lockFile, std::string_view deviceNumber,
+                                       std::optional<std::uint64_t> diskSequence) {
+    const auto bytes = claimBytesOf(deviceNumber, diskSequence);
+    if (!bytes) return {};
+    FileDescriptor fd = openPrivateClaimFile(lockFile);
+    if (!fd.isOpen()) return {};
+    // Closing the file lets go of a lock taken before a later one failed.
+    if (!lockTaken(fd.get(), bytes->attach, F_WRLCK) ||
+        (bytes->device && !lockTaken(fd.get(), *bytes->device, F_RDLCK))) {
+        return {std::nullopt, errno == EAGAIN || errno == EACCES};
+    }
     return {DiskProbeClaim(std::move(fd)), false};
 }
 

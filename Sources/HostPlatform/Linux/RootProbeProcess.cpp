@@ -42,19 +42,22 @@ std::vector<std::string> argumentsOf(const std::string& commandLine) {
 
 }  // namespace
 
-bool isRootProbe(const LinuxRoot& root, pid_t pid, std::string_view kernelName) {
+bool isRootProbe(const LinuxRoot& root, pid_t pid, const DiskAttach& disk) {
     const auto folder = root / ("proc/" + std::to_string(pid));
     const auto status = readSmallFile(folder / "status", 64 << 10);
     const auto commandLine = readSmallFile(folder / "cmdline", 64 << 10);
     if (!status || !commandLine || realUserOf(*status) != "0") return false;
     const auto arguments = argumentsOf(*commandLine);
-    return arguments.size() == 4 && arguments[1] == kProbeContentOption && arguments[2] == kernelName;
+    // A probing process of a build that named the disk alone probes whichever attach holds the name.
+    const bool sameAttach = arguments.size() == 4 ||
+                            (arguments.size() == 5 && arguments[3] == probeArgumentOf(disk.diskSequence));
+    return sameAttach && arguments[1] == kProbeContentOption && arguments[2] == disk.kernelName;
 }
 
-std::optional<pid_t> rootProbeOf(const LinuxRoot& root, std::string_view kernelName) {
+std::optional<pid_t> rootProbeOf(const LinuxRoot& root, const DiskAttach& disk) {
     for (const auto& name : sortedEntryNames(root / "proc")) {
         const auto pid = pidOf(name);
-        if (pid && isRootProbe(root, *pid, kernelName)) return pid;
+        if (pid && isRootProbe(root, *pid, disk)) return pid;
     }
     return std::nullopt;
 }

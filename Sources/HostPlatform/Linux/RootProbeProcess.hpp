@@ -6,18 +6,17 @@
 #include <sys/types.h>
 
 #include <optional>
-#include <string_view>
 
 #include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
 
 namespace host {
 
-// The process of root's that probes the disk `kernelName` now, looked up under `root`'s proc/; none when there
-// is none.
-std::optional<pid_t> rootProbeOf(const LinuxRoot& root, std::string_view kernelName);
+// The process of root's that probes the attach `disk` now, looked up under `root`'s proc/; none when there is none
+// (a probe of an earlier attach under the same name is none).
+std::optional<pid_t> rootProbeOf(const LinuxRoot& root, const DiskAttach& disk);
 
-// Whether the process `pid` is still root's probe of `kernelName` (a finished probe's number may be handed out
-// again).
-bool isRootProbe(const LinuxRoot& root, pid_t pid, std::string_view kernelName);
+// Whether the process `pid` is still root's probe of `disk` (a finished probe's number may be handed out again).
+bool isRootProbe(const LinuxRoot& root, pid_t pid, const DiskAttach& disk);
 
 }  // namespace host

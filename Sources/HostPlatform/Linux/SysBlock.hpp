@@ -50,6 +50,18 @@ struct BlockDevice {
     const BlockPartition* partition(int number) const;
 };
 
+// One attach of a disk: its kernel name and the kernel's sequence number of the attach (none on kernels without
+// them). A detached loop device's name and number come round again for a later attach; the pair does not.
+struct DiskAttach {
+    std::string kernelName;
+    std::optional<std::uint64_t> diskSequence;
+
+    static DiskAttach of(const BlockDevice& disk) { return {disk.kernelName, disk.diskSequence}; }
+    bool isAttachOf(const BlockDevice& disk) const {
+        return disk.kernelName == kernelName && disk.diskSequence == diskSequence;
+    }
+};
+
 struct BlockDeviceScan {
     std::vector<BlockDevice> devices;  // every entry of /sys/block (dm, md, zram included), by kernel name
 

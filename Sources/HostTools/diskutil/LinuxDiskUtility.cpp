@@ -246,9 +246,15 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
             break;
     }
     auto match = view.catalog.find(target, view.aliases);
-    if (match && (match->disk->contentState == host::DiskContentState::notYetProbed ||
-                  match->volume->contentState == host::DiskContentState::notYetProbed)) {
-        view = lookAtDisks(host::ProbeWait{host::ProbeWait{}.limit, match->disk->kernelName});
+    // A partition the kernel did not make is known once its disk was probed: a command naming one waits for that
+    // disk's probe.
+    auto probed = match;
+    if (const auto name = host::parseDiskAlias(host::withoutDevicePrefix(target)); !probed && name && name->partition) {
+        probed = view.catalog.find(host::DiskAliasName{name->disk, std::nullopt}.text(), view.aliases);
+    }
+    if (probed && (probed->disk->contentState == host::DiskContentState::notYetProbed ||
+                   probed->volume->contentState == host::DiskContentState::notYetProbed)) {
+        view = lookAtDisks(host::ProbeWait{host::ProbeWait{}.limit, probed->disk->kernelName});
         match = view.catalog.find(target, view.aliases);
     }
     if (!match) return host::unknownDiskAnswer(target);

@@ -5,7 +5,9 @@
 //                  [<milliseconds per read> [<image file or -> [<reads log>]]]
 //
 // The faults file holds one "offset length" pair a line; it is read again on every read, so a test
-// can change the faults while the medium is in use. A read touching a faulty byte fails with EIO.
+// can change the faults while the medium is in use. A read touching a faulty byte fails with EIO. A pair
+// followed by "hold" is a read that never returns: a read touching it waits until the faults file no
+// longer holds it, as a disk that stopped answering keeps its reader waiting.
 // Bytes read back are a pattern of their offset, or the image file's bytes when one is named. With a delay, every read takes at least that long,
 // for tests that need a medium slow enough to interrupt. With a reads log, every read asked of the medium
 // is appended to it as one "offset length" line, failed ones too. Runs until unmounted or sent SIGTERM.
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <sys/stat.h>
@@ -38,12 +41,20 @@ std::chrono::milliseconds readDelay{0};
 int image = -1;
 int readsLog = -1;
 
-bool touchesFault(std::uint64_t offset, std::uint64_t length) {
+// Whether the read touches a fault of the kind asked for (held reads, or failing ones).
+bool touchesFault(std::uint64_t offset, std::uint64_t length, bool held) {
     std::ifstream in(faultsFile);
-    std::uint64_t faultOffset = 0;
-    std::uint64_t faultLength = 0;
-    while (in >> faultOffset >> faultLength) {
-        if (offset < faultOffset + faultLength && faultOffset < offset + length) return true;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::uint64_t faultOffset = 0;
+        std::uint64_t faultLength = 0;
+        std::string kind;
+        if (!(fields >> faultOffset >> faultLength)) continue;
+        fields >> kind;
+        if ((kind == "hold") == held && offset < faultOffset + faultLength && faultOffset < offset + length) {
+            return true;
+        }
     }
     return false;
 }
@@ -86,7 +97,8 @@ int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_inf
         if (::write(readsLog, line.data(), line.size()) < 0) return -EIO;
     }
     std::this_thread::sleep_for(readDelay);
-    if (touchesFault(from, length)) return -EIO;
+    while (touchesFault(from, length, true)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (touchesFault(from, length, false)) return -EIO;
     if (image >= 0) {
         const auto n = ::pread(image, buffer, length, offset);
         return n < 0 ? -errno : static_cast<int>(n);
