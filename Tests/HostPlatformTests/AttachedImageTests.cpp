@@ -64,6 +64,18 @@ std::string probedAt(const std::string& kernelName) {
     return {};
 }
 
+// The event of a program waiting for a claimed probe: it sleeps (nothing else in a listing or command sleeps).
+// False when it ended first.
+bool sleepsInItsWait(testsupport::RunningProgram& program) {
+    while (!program.hasEnded()) {
+        if (testsupport::readFile("/proc/" + std::to_string(program.pid()) + "/wchan") == "hrtimer_nanosleep") {
+            return true;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
 // Waits for `wanted`, passing over the events of other disks (other tests attach images too);
 // `limit` only keeps a feed that never sends it from hanging the test.
 bool seenWithin(host::LinuxDiskEventSource& source, const DiskEvent& wanted, std::chrono::milliseconds limit) {
@@ -258,12 +270,7 @@ TEST(AttachedImages, AListingDuringAnotherProgramsProbeWaitsAndListsTheLabel) {
     if (!taken.claim) GTEST_SKIP() << "another program's listing probed the disk first";
 
     testsupport::RunningProgram listing(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil", {"list"});
-    // The event: the listing sleeps in its wait for the claimed probe (nothing else in a listing sleeps).
-    for (;;) {
-        ASSERT_FALSE(listing.hasEnded()) << "the listing ended without waiting for the probe";
-        if (testsupport::readFile("/proc/" + std::to_string(listing.pid()) + "/wchan") == "hrtimer_nanosleep") break;
-        std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(sleepsInItsWait(listing)) << "the listing ended without waiting for the probe";
     host::DiskContentStore::forThisUser(host::LinuxRoot{}).probeAndKeep(host::LinuxRoot{}, host::DiskAttach::of(*disk),
                                                                         std::move(taken.claim));
     const auto run = listing.finish();
@@ -559,12 +566,7 @@ TEST(AttachedImages, ACommandAboutAnUnmadePartitionWaitsForItsDisksProbe) {
 
     testsupport::RunningProgram info(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil",
                                      {"info", "-plist", alias + "s1"});
-    // The event: the command sleeps in its wait for the claimed probe (nothing else in it sleeps).
-    for (;;) {
-        ASSERT_FALSE(info.hasEnded()) << "the command ended without waiting for the probe";
-        if (testsupport::readFile("/proc/" + std::to_string(info.pid()) + "/wchan") == "hrtimer_nanosleep") break;
-        std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(sleepsInItsWait(info)) << "the command ended without waiting for the probe";
     host::DiskContentStore::forThisUser(host::LinuxRoot{}).probeAndKeep(host::LinuxRoot{}, host::DiskAttach::of(*disk),
                                                                         std::move(taken.claim));
     const auto run = info.finish();
