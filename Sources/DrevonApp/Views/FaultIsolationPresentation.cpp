@@ -38,7 +38,7 @@ std::string_view faultDomainSymbol(FaultDomainKind domain) {
 }
 
 std::string faultIsolationTitle(vyra::VyraLanguage language) {
-    return studioText("4-Pillar Root-Cause Fault Isolation", "4 Eksenli Kök Neden Ayrıştırma (Fault Isolation)",
+    return studioText("4-Pillar Root-Cause Fault Isolation", "4 Eksenli Kök Neden Ayrıştırma (Arıza Yalıtımı)",
                          language);
 }
 
