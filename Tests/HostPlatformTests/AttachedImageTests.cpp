@@ -64,6 +64,26 @@ std::string probedAt(const std::string& kernelName) {
     return {};
 }
 
+// The claim of the attached disk's probe, taken as another program's probe takes it. Nothing when another
+// program's listing claimed the disk first (tests run beside programs that list every disk); a disk missing from
+// /sys/block fails the test.
+struct TakenClaim {
+    host::DiskAttach attach;
+    std::optional<host::DiskProbeClaim> claim;
+};
+
+std::optional<TakenClaim> claimProbeOf(const std::string& kernelName) {
+    const auto scan = host::scanSysBlock(host::LinuxRoot{});
+    const auto* disk = scan.device(kernelName);
+    if (disk == nullptr) {
+        ADD_FAILURE() << kernelName << " is not in /sys/block";
+        return std::nullopt;
+    }
+    auto taken = host::DiskProbeClaim::take(kRootProbes.string() + ".probing", disk->deviceNumber, disk->diskSequence);
+    if (!taken.claim) return std::nullopt;
+    return TakenClaim{host::DiskAttach::of(*disk), std::move(taken.claim)};
+}
+
 // The event of a program waiting for a claimed probe: it sleeps (nothing else in a listing or command sleeps).
 // False when it ended first.
 bool sleepsInItsWait(testsupport::RunningProgram& program) {
@@ -262,17 +282,13 @@ TEST(AttachedImages, AListingDuringAnotherProgramsProbeWaitsAndListsTheLabel) {
     testsupport::TempDir dir("drevon-claimed");
     testsupport::AttachedImage attached(makeExt4Image(dir, "claimed"));
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
-    const auto scan = host::scanSysBlock(host::LinuxRoot{});
-    const auto* disk = scan.device(attached.kernelName());
-    ASSERT_NE(disk, nullptr);
-    auto taken = host::DiskProbeClaim::take(kRootProbes.string() + ".probing", disk->deviceNumber, disk->diskSequence);
-    // Tests run beside programs that list every disk: one of them may have claimed the new disk first.
-    if (!taken.claim) GTEST_SKIP() << "another program's listing probed the disk first";
+    auto taken = claimProbeOf(attached.kernelName());
+    if (!taken) GTEST_SKIP() << "another program's listing probed the disk first";
 
     testsupport::RunningProgram listing(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil", {"list"});
     ASSERT_TRUE(sleepsInItsWait(listing)) << "the listing ended without waiting for the probe";
-    host::DiskContentStore::forThisUser(host::LinuxRoot{}).probeAndKeep(host::LinuxRoot{}, host::DiskAttach::of(*disk),
-                                                                        std::move(taken.claim));
+    host::DiskContentStore::forThisUser(host::LinuxRoot{}).probeAndKeep(host::LinuxRoot{}, taken->attach,
+                                                                        std::move(taken->claim));
     const auto run = listing.finish();
     ASSERT_EQ(run.exitCode, 0) << run.standardError;
     const auto at = run.standardOutput.find("/dev/" + attached.kernelName() + " ");
@@ -554,12 +570,8 @@ TEST(AttachedImages, ACommandAboutAnUnmadePartitionWaitsForItsDisksProbe) {
     sample::makeGptDisk(dir / "disk.img", {testsupport::readFile(fileSystem)});
     testsupport::AttachedImage attached(dir / "disk.img");
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
-    const auto scan = host::scanSysBlock(host::LinuxRoot{});
-    const auto* disk = scan.device(attached.kernelName());
-    ASSERT_NE(disk, nullptr);
-    auto taken = host::DiskProbeClaim::take(kRootProbes.string() + ".probing", disk->deviceNumber, disk->diskSequence);
-    // Tests run beside programs that list every disk: one of them may have claimed the new disk first.
-    if (!taken.claim) GTEST_SKIP() << "another program's listing probed the disk first";
+    auto taken = claimProbeOf(attached.kernelName());
+    if (!taken) GTEST_SKIP() << "another program's listing probed the disk first";
     const auto whole = listedLine("/dev/" + attached.kernelName() + " ");
     const auto alias = whole.substr(0, whole.find(' '));
     ASSERT_TRUE(alias.starts_with("disk")) << whole;
@@ -567,8 +579,8 @@ TEST(AttachedImages, ACommandAboutAnUnmadePartitionWaitsForItsDisksProbe) {
     testsupport::RunningProgram info(fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil",
                                      {"info", "-plist", alias + "s1"});
     ASSERT_TRUE(sleepsInItsWait(info)) << "the command ended without waiting for the probe";
-    host::DiskContentStore::forThisUser(host::LinuxRoot{}).probeAndKeep(host::LinuxRoot{}, host::DiskAttach::of(*disk),
-                                                                        std::move(taken.claim));
+    host::DiskContentStore::forThisUser(host::LinuxRoot{}).probeAndKeep(host::LinuxRoot{}, taken->attach,
+                                                                        std::move(taken->claim));
     const auto run = info.finish();
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     EXPECT_NE(run.standardOutput.find("<string>archive</string>"), std::string::npos) << run.standardOutput;
