@@ -141,9 +141,12 @@ TEST_P(EveryScanKindStopTests, PauseHoldsTheReadsUntilResumed) {
     engine_->waitForPausedAnswers(3);
     EXPECT_EQ(medium_.reads(), held) << "reads while paused";
 
+    // The next read is held too, so that the stop below comes before the scan could end on its own.
+    medium_.holdAt(held + 1);
     studio().toggleSurfacePause();
     EXPECT_TRUE(medium_.waitForReads(held + 1)) << "a resumed scan reads on";
     studio().cancelSurfaceScan();
+    medium_.release();
     finishScan();
     EXPECT_TRUE(studio().surfaceSummary()->wasCancelled);
 }

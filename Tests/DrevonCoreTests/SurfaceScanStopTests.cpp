@@ -88,10 +88,11 @@ TEST_P(SurfaceScanStopTest, APauseHoldsEveryReadUntilTheScanIsResumed) {
     bool paused = false;
     bool stop = false;
     int pausedAnswers = 0;
+    // Paused at one read, stopped at the first read after the resume: before the scan could end on its own.
     medium_.onRead = [&](std::size_t read) {
-        if (read != actAt) return;
         std::lock_guard lock(mutex);
-        paused = true;
+        if (read == actAt) paused = true;
+        if (read == actAt + 1) stop = true;
     };
     const SurfaceLatencyScanner::Flag isPaused = [&] {
         std::lock_guard lock(mutex);
@@ -116,10 +117,6 @@ TEST_P(SurfaceScanStopTest, APauseHoldsEveryReadUntilTheScanIsResumed) {
         paused = false;
     }
     EXPECT_TRUE(medium_.waitForReads(actAt + 1)) << "a resumed scan reads on";
-    {
-        std::lock_guard lock(mutex);
-        stop = true;
-    }
     scanning.join();
     EXPECT_TRUE(summary.wasCancelled);
 }
