@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "HostPlatform/BuildPaths.hpp"
+#include "HostPlatform/Disks/DiskAliasesFixture.hpp"
 #include "DrevonApp/App/DrevonMainMenu.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/AuditAndExportCards.hpp"
@@ -39,6 +41,7 @@
 #include "HostPlatform/JsonCodec.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/AttachedImage.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/ImageWithRandomEnds.hpp"
 #include "Support/TempDir.hpp"
@@ -84,6 +87,23 @@ bool hasOpen(pid_t pid, const fs::path& device) {
         if (fs::read_symlink(descriptor.path(), error) == device && !error) return true;
     }
     return false;
+}
+
+// The simulated machine names its disk images after loop devices (loop0, loop1, …), and a path typed with one of
+// those names opens that image. While the slow device is attached, the free ones are held by a placeholder, so
+// the device it gets is not one the machine names.
+std::vector<std::unique_ptr<testsupport::AttachedImage>> holdSimulatedDeviceNames(const fs::path& machine,
+                                                                                  const fs::path& placeholder) {
+    std::ofstream(placeholder).close();
+    fs::resize_file(placeholder, MiB);
+    std::vector<std::unique_ptr<testsupport::AttachedImage>> held;
+    for (const auto& disk : host::FixtureDiskAliases(machine).table().disks) {
+        if (!disk.kernelName.starts_with("loop")) continue;
+        // One that is taken already is not handed out either.
+        held.push_back(std::make_unique<testsupport::AttachedImage>(
+            placeholder, testsupport::AttachedImage::Access::readOnly, disk.kernelName));
+    }
+    return held;
 }
 
 // Where the controls the test uses lie in the studio window, as rectangles of the window.
@@ -158,12 +178,15 @@ TEST_P(StudioEndToEnd, TabsAStoppedScanBothReportsAndAQuitMidScanLeaveNoTraceAnd
     const auto image = root / "medium.img";
     testsupport::writeImageWithRandomEnds(image, imageBytes, 11);
     const auto hashBefore = vyra::VyraChecksum::sha256(image);
+    const auto machine = testsupport::machineFolder(GetParam());
     std::optional<testsupport::FailingMediumDevice> slowDevice;
-    slowDevice.emplace(root / "medium", imageBytes, delayPerRead, image);
+    {
+        const auto held = holdSimulatedDeviceNames(machine, root / "placeholder.img");
+        slowDevice.emplace(root / "medium", imageBytes, delayPerRead, image);
+    }
     if (slowDevice->unavailable()) GTEST_SKIP() << *slowDevice->unavailable();
     const fs::path device = "/dev/" + slowDevice->kernelName();
 
-    const auto machine = testsupport::machineFolder(GetParam());
     const auto places = placesOnMachine(machine, device.string());
     for (const auto tab : allCases(host::Tag<DrevonTab>{})) {
         ASSERT_FALSE(places.tabs.at(tab).isEmpty()) << "no sidebar entry for " << rawValue(tab);

@@ -82,7 +82,9 @@ TEST(WriteTestFolder, AFolderSwappedForALinkToRootsFolderGetsNothingThere) {
         int ran = 0;
         {
             const testsupport::NameSwapper swapper(dir / "home/work", dir / "home/swap");
-            for (int run = 0; run < 40; ++run) {
+            // A run walks several names, so on a busy machine many in a row may meet the link: the runs go on
+            // until one has met the folder itself.
+            for (int run = 0; run < 40 || (ran == 0 && run < 2000); ++run) {
                 try {
                     test.run(dir / "home/work");
                     ++ran;
