@@ -52,16 +52,19 @@ std::map<std::string, std::array<std::uint64_t, 8>> presentDiskStats(const host:
 
 void checkReadersWithoutPrivileges() {
     // Other tests attach and detach loop devices meanwhile: the reading counts only when the same disks were
-    // present before and after it.
+    // present before and after it, and it saw them all (a device still being set up by losetup may be in one
+    // look and not in the next).
+    const auto sameKeys = [](const auto& one, const auto& other) {
+        return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                          [](const auto& a, const auto& b) { return a.first == b.first; });
+    };
     auto aliases = host::makeDiskAliases()->table();
     auto before = presentDiskStats(aliases);
     auto drivers = drevon::KernelDriverTelemetryReader().readAllDriverAndBridgeTelemetry().drivers;
     for (int attempt = 0; attempt < 10; ++attempt) {
         const auto after = host::makeDiskAliases()->table();
         const auto stillThere = presentDiskStats(after);
-        const bool sameDisks = std::equal(before.begin(), before.end(), stillThere.begin(), stillThere.end(),
-                                          [](const auto& a, const auto& b) { return a.first == b.first; });
-        if (sameDisks) break;
+        if (sameKeys(before, stillThere) && sameKeys(before, drivers)) break;
         aliases = after;
         before = stillThere;
         drivers = drevon::KernelDriverTelemetryReader().readAllDriverAndBridgeTelemetry().drivers;
