@@ -222,7 +222,7 @@ TEST(CapacityIntegrityTester, CancelOrWriteFailureLeavesNothingBehind) {
     const OverlappedBlockWriter::WriteCall fullAfterThree = [](const auto& file, const void* data, std::size_t count,
                                                                std::uint64_t offset) {
         if (offset == 3 * kMiB) return WriteOutcome{0, ENOSPC};
-        return drevon::writeFully(file, data, count, offset);
+        return drevon::writeThroughCache(file, data, count, offset);
     };
     // Data that never reached the medium is a failed write, not a fast one.
     const OverlappedBlockWriter::FlushCall flushFails = [](const auto&) { return EIO; };
@@ -234,7 +234,7 @@ TEST(CapacityIntegrityTester, CancelOrWriteFailureLeavesNothingBehind) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir target;
         CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096),
-                                       c.phase == "-" ? fullAfterThree : drevon::writeFully,
+                                       c.phase == "-" ? fullAfterThree : drevon::writeThroughCache,
                                        c.phase == "flush" ? flushFails : drevon::flushToMedium);
         bool stop = false;
         const auto error = expectCapacityError([&] {
@@ -315,7 +315,7 @@ TEST(CapacityIntegrityTester, NextBlockGoesDownWhileTheLastIsStillBeingWritten) 
             arrived.notify_all();
         }
         lock.unlock();
-        return drevon::writeFully(file, data, count, offset);
+        return drevon::writeThroughCache(file, data, count, offset);
     };
     testsupport::TempDir target;
     CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096), write);
@@ -329,56 +329,41 @@ TEST(CapacityIntegrityTester, NextBlockGoesDownWhileTheLastIsStillBeingWritten) 
     EXPECT_EQ(offsets.size(), 8u);
 }
 
-// The file system lets one write at a time lengthen a file, so the writes in flight go to two part
-// files: the next part's writes begin while the one before it is still being written, not once it
-// has all gone down.
-TEST(CapacityIntegrityTester, TwoPartFilesAreWrittenAtOnce) {
-    std::mutex mutex;
-    std::vector<std::string> writtenTo;  // the part file of each write, in the order they began
-    const OverlappedBlockWriter::WriteCall write = [&](const host::UncachedFile& file, const void* data,
-                                                       std::size_t count, std::uint64_t offset) {
-        {
-            const std::lock_guard lock(mutex);
-            writtenTo.push_back(fs::read_symlink("/proc/self/fd/" + std::to_string(file.fd())).filename().string());
-        }
-        return drevon::writeFully(file, data, count, offset);
-    };
-    testsupport::TempDir target;
-    CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096), write);
-    const auto result = tester.runIntegrityVerification(target.path(), "Stick", 128, never, nullptr);
-    EXPECT_TRUE(result.passed);
-    const auto firstOfNext = std::find(writtenTo.begin(), writtenTo.end(), "verify-0001.part");
-    ASSERT_NE(firstOfNext, writtenTo.end());
-    // Two writes may begin in either order; a part written whole first would reach 64 here.
-    EXPECT_LE(std::count(writtenTo.begin(), firstOfNext, "verify-0000.part"), 40);
-    EXPECT_EQ(writtenTo.size(), 128u);
+std::string partNameOf(const host::FileDescriptor& file) {
+    return fs::read_symlink("/proc/self/fd/" + std::to_string(file.get())).filename().string();
 }
 
-// A part file's flush never holds up the writes: the next part file is written whether or not the
-// one before it has been flushed, and verify reads only once every part file is on the medium. The
-// first flush is held until every block of the second part file has been written; a run that
-// flushes each part before it writes the next never gets there.
-TEST(CapacityIntegrityTester, NoWriteWaitsForAPartFlush) {
+// A part file's flush never holds up the writes, and the writes are never more than two flushing part
+// files ahead of the medium: the first part's flush is held until the second part has been written whole
+// (a run that flushes each part before it writes the next never gets there), and then a while longer, in
+// which the third part must not be begun (a run that never waits for a flush goes on into it). Verify
+// reads only once every part file is on the medium.
+TEST(CapacityIntegrityTester, PartFilesAreFlushedBehindTheWritesAndAtMostTwoAhead) {
+    constexpr auto kPart = CapacityIntegrityTester::kBlocksPerPartFile;
     std::mutex mutex;
     std::condition_variable changed;
     std::int64_t writes = 0;
     std::vector<std::string> flushed;  // part files whose flush has returned, in that order
     bool nextPartWrittenWhileFirstHeld = false;
-    const OverlappedBlockWriter::WriteCall write = [&](const auto& file, const void* data, std::size_t count,
-                                                       std::uint64_t offset) {
-        const auto outcome = drevon::writeFully(file, data, count, offset);
+    bool thirdPartBegunWhileFirstHeld = false;
+    const OverlappedBlockWriter::WriteCall write = [&](const host::FileDescriptor& file, const void* data,
+                                                       std::size_t count, std::uint64_t offset) {
+        const auto outcome = drevon::writeThroughCache(file, data, count, offset);
+        const auto name = partNameOf(file);
         const std::lock_guard lock(mutex);
+        if (name == "verify-0002.part" && flushed.empty()) thirdPartBegunWhileFirstHeld = true;
         ++writes;
         changed.notify_all();
         return outcome;
     };
-    const OverlappedBlockWriter::FlushCall flush = [&](const host::UncachedFile& file) {
-        const auto name = fs::read_symlink("/proc/self/fd/" + std::to_string(file.fd())).filename().string();
+    const OverlappedBlockWriter::FlushCall flush = [&](const host::FileDescriptor& file) {
+        const auto name = partNameOf(file);
         std::unique_lock lock(mutex);
         if (flushed.empty()) {
             // Generous, so only a run whose writes wait for this flush waits it out.
             nextPartWrittenWhileFirstHeld =
-                changed.wait_for(lock, std::chrono::seconds(30), [&] { return writes >= 2 * CapacityIntegrityTester::kBlocksPerPartFile; });
+                changed.wait_for(lock, std::chrono::seconds(30), [&] { return writes >= 2 * kPart; });
+            changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return writes > 2 * kPart; });
         }
         lock.unlock();
         const int error = drevon::flushToMedium(file);
@@ -389,15 +374,17 @@ TEST(CapacityIntegrityTester, NoWriteWaitsForAPartFlush) {
     testsupport::TempDir target;
     CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096), write, flush);
     std::optional<std::vector<std::string>> flushedBeforeVerify;
-    const auto result = tester.runIntegrityVerification(target.path(), "Stick", 130, never, [&](const auto& p) {
+    const auto result = tester.runIntegrityVerification(target.path(), "Stick", 3 * kPart + 2, never, [&](const auto& p) {
         const std::lock_guard lock(mutex);
         if (p.phaseEN.starts_with("Verifying") && !flushedBeforeVerify) flushedBeforeVerify = flushed;
     });
     EXPECT_TRUE(nextPartWrittenWhileFirstHeld);
-    const std::vector<std::string> everyPart{"verify-0000.part", "verify-0001.part", "verify-0002.part"};
+    EXPECT_FALSE(thirdPartBegunWhileFirstHeld);
+    const std::vector<std::string> everyPart{"verify-0000.part", "verify-0001.part", "verify-0002.part",
+                                             "verify-0003.part"};
     EXPECT_EQ(flushedBeforeVerify, everyPart);
     EXPECT_TRUE(result.passed);
-    EXPECT_EQ(writes, 130);
+    EXPECT_EQ(writes, 3 * kPart + 2);
 }
 
 }  // namespace

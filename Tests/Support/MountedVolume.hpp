@@ -2,6 +2,7 @@
 // A loop device's file system mounted by a test (read-write unless options say otherwise), unmounted again at
 // scope end; and a writer that keeps a mounted volume busy.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,8 +21,14 @@ public:
         const auto run = runProgram("/usr/bin/mount", {"-o", options, "--", device, at_.string()});
         failure_ = run.exitCode == 0 ? "" : "mount failed: " + run.standardError;
     }
+    // Another program walking the machine's mounts (other tests list the disks meanwhile) may hold the mount for a
+    // moment: the unmount is tried again for a while before it is given up.
     ~MountedVolume() {
-        if (failure_.empty()) runProgram("/usr/bin/umount", {"--", at_.string()});
+        if (!failure_.empty()) return;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (runProgram("/usr/bin/umount", {"--", at_.string()}).exitCode == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
     MountedVolume(const MountedVolume&) = delete;
     MountedVolume& operator=(const MountedVolume&) = delete;

@@ -19,7 +19,6 @@
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/OwnedScratch.hpp"
 #include "HostPlatform/Uuid.hpp"
-#include "PelorinCore/Engine/AlignedBuffer.hpp"
 
 namespace drevon {
 namespace {
@@ -28,9 +27,11 @@ using Steady = std::chrono::steady_clock;
 
 constexpr std::uint64_t kBlockMultiplier = 0x9E3779B97F4A7C15ULL;
 constexpr std::uint64_t kZeroStateSubstitute = 0xD1B54A32D192ED03ULL;
-// Writes kept going at once: enough that the disk always has the next block queued behind the one
-// it is writing.
+// Writes kept going at once, so the next block is made while the one before it goes down.
 constexpr std::size_t kWritesInFlight = 2;
+// Part files written and not yet flushed while the next one is written: what the write phase may be
+// ahead of the medium is at most this many part files and the one being written.
+constexpr std::size_t kPartFilesFlushing = 2;
 // Reads kept going at once in the verify phase: an uncached read asks the disk for one block, where
 // a buffered reader gets the kernel's read-ahead of several, so one read at a time leaves the disk
 // idle between reads.
@@ -112,10 +113,7 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     const auto runFolder = target.makePrivateFolder(runName);
     const host::ScratchRemoval removeRunFolder(target, runName);
     const std::uint64_t seed = makeRunSeed();
-    // Made with the first part file, aligned as its uncached descriptor needs, so that each block
-    // goes down as one write and comes back as one read.
-    std::optional<OverlappedBlockWriter> writer;
-    std::size_t alignment = 0;
+    OverlappedBlockWriter writer(kBlockBytes, kWritesInFlight, kPartFilesFlushing, write_, flush_);
     const auto start = Steady::now();
 
     auto report = [&](double fraction, std::string en, std::string tr, std::int64_t done, double rate,
@@ -126,14 +124,14 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
         }
     };
 
-    // Write phase: the next block is made while the ones before it go down, and no write waits for a
-    // part file's flush. A block counts, and is reported, once its write has returned; the phase ends
-    // when every part file has been flushed to the medium, once the last write has returned.
+    // Write phase: the next block is made while the ones before it go down, through the page cache, and
+    // each part file is flushed to the medium while the next one is written. A block counts, and is
+    // reported, once its write has returned; the phase ends when every part file has been flushed.
     std::vector<PartFile> parts;
     std::int64_t written = 0;
     auto tallyWrites = [&] {
-        if (const int error = writer->failure(); error != 0) throw CapacityVerifyError::ioFailed(systemText(error));
-        for (const auto done = writer->written(); written < done;) {
+        if (const int error = writer.failure(); error != 0) throw CapacityVerifyError::ioFailed(systemText(error));
+        for (const auto done = writer.written(); written < done;) {
             ++written;
             report(static_cast<double>(written) * 0.5 / static_cast<double>(total),
                    fmt::format("Writing cryptographic test pattern ({}/{} MiB)\u2026", written, total),
@@ -141,62 +139,37 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
                    static_cast<double>(written) / secondsSince(start), 0);
         }
     };
-    // Two part files are written at once, a block of each in turn: the file system lets one write at a
-    // time lengthen a file, so the writes in flight go to different files. The next part file is
-    // opened once the one before it is half written.
-    struct Writing {
-        const host::UncachedFile* file;
-        std::int64_t firstBlock = 0;
-        std::int64_t blockCount = 0;
-        std::int64_t next = 0;  // blocks of it submitted so far
-    };
-    std::vector<Writing> writing;
-    auto startNextPart = [&] {
-        const std::int64_t firstBlock = parts.empty() ? 0 : parts.back().firstBlock + parts.back().blockCount;
-        if (firstBlock >= total) return;
+    for (std::int64_t firstBlock = 0; firstBlock < total; firstBlock += kBlocksPerPartFile) {
         if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
         PartFile part{fmt::format("verify-{:04d}.part", parts.size()), firstBlock,
                       std::min(kBlocksPerPartFile, total - firstBlock)};
-        std::optional<host::UncachedFile> file;
+        host::FileDescriptor created;
         try {
-            file.emplace(
-                host::UncachedFile::adopt(runFolder.createFile(part.name), runFolder.path() / part.name));
+            created = runFolder.createFile(part.name);
         } catch (const std::system_error& error) {
             throw CapacityVerifyError::ioFailed(systemText(error.code().value()));
         }
-        if (!writer) {
-            alignment = file->alignment();
-            writer.emplace(kBlockBytes, alignment, kWritesInFlight, write_, flush_);
+        const auto& file = writer.startFile(std::move(created));
+        for (std::int64_t i = 0; i < part.blockCount; ++i) {
+            if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+            const auto block = writer.nextBuffer();
+            tallyWrites();
+            fillDeterministicBlock(block, part.firstBlock + i, seed);
+            writer.submit(file, static_cast<std::uint64_t>(i * kBlockBytes));
         }
-        writing.push_back({&writer->startFile(std::move(*file)), part.firstBlock, part.blockCount});
+        writer.endFile(file);
         parts.push_back(std::move(part));
-    };
-    startNextPart();
-    for (std::size_t turn = 0; !writing.empty();) {
-        if (writing.size() == 1 && writing.front().next >= writing.front().blockCount / 2) startNextPart();
-        turn %= writing.size();
-        auto& part = writing[turn];
-        if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-        const auto block = writer->nextBuffer();
-        tallyWrites();
-        fillDeterministicBlock(block, part.firstBlock + part.next, seed);
-        writer->submit(*part.file, static_cast<std::uint64_t>(part.next * kBlockBytes));
-        if (++part.next == part.blockCount) {
-            writing.erase(writing.begin() + static_cast<std::ptrdiff_t>(turn));
-        } else {
-            ++turn;
-        }
     }
-    writer->finish();
+    writer.finish();
     tallyWrites();
     const double writeSeconds = secondsSince(start);
-    writer.reset();
 
     // Verify phase: the next blocks are read while the one before them is checked; every read is
     // uncached, so what is checked is what the medium gives back.
-    pelorin::AlignedBuffer expectedBuffer(kBlockBytes, alignment);
-    const std::span<std::uint8_t> expected{expectedBuffer.data(), static_cast<std::size_t>(kBlockBytes)};
-    OverlappedBlockReader reader(kBlockBytes, alignment, kReadsInFlight);
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(kBlockBytes));
+    // Made with the first part file opened, aligned as its uncached descriptor needs, so that each
+    // block comes back as one read.
+    std::optional<OverlappedBlockReader> reader;
     const auto verifyStart = Steady::now();
     std::int64_t processed = 0;
     std::int64_t verified = 0;
@@ -212,11 +185,12 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
             continue;
         }
         if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-        reader.readFile(std::move(*file), part.blockCount);
+        if (!reader) reader.emplace(kBlockBytes, file->alignment(), kReadsInFlight);
+        reader->readFile(std::move(*file), part.blockCount);
         for (std::int64_t i = 0; i < part.blockCount; ++i) {
             if (i > 0 && isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
             fillDeterministicBlock(expected, part.firstBlock + i, seed);
-            const auto block = reader.next();
+            const auto block = reader->next();
             if (block.got == kBlockBytes && std::memcmp(block.bytes.data(), expected.data(), expected.size()) == 0) {
                 ++verified;
             } else {

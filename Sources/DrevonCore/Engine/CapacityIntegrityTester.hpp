@@ -1,7 +1,7 @@
 #pragma once
 // Proves that a writable volume stores what it claims: fills free space in a private run folder
 // with a pattern that depends only on a fresh run seed and the block number, flushes it to the
-// medium, then reads every block back uncached and compares it. The run folder is gone when the
+// medium and drops it from the page cache, then reads every block back uncached and compares it. The run folder is gone when the
 // call returns, whatever the outcome.
 
 #include <cstdint>
@@ -25,9 +25,9 @@ public:
 
     CapacityIntegrityTester();
     // `write` is the call that puts one block down and `flush` the one that forces a written part
-    // file to the medium (writeFully and flushToMedium in a real run).
+    // file to the medium (writeThroughCache and flushToMedium in a real run).
     explicit CapacityIntegrityTester(std::shared_ptr<host::VolumeInfoSource> volumes,
-                                     OverlappedBlockWriter::WriteCall write = writeFully,
+                                     OverlappedBlockWriter::WriteCall write = writeThroughCache,
                                      OverlappedBlockWriter::FlushCall flush = flushToMedium);
 
     // `testSizeMB` is held to 4…8192 blocks of 1 MiB. Throws CapacityVerifyError, or

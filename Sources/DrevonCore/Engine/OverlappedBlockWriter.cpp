@@ -3,23 +3,37 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace drevon {
+#include "HostPlatform/Devices/UncachedIO.hpp"
 
-int flushToMedium(const host::UncachedFile& file) {
+namespace drevon {
+namespace {
+
+// Page alignment: the buffers are copied into the page cache, so any would do, and a page lets the
+// copy run at its fastest.
+constexpr std::size_t kBufferAlignment = 4096;
+
+}  // namespace
+
+int flushToMedium(const host::FileDescriptor& file) {
     errno = 0;
-    if (file.sync()) return 0;
-    return errno != 0 ? errno : EIO;
+    if (!host::fullSync(file.get())) return errno != 0 ? errno : EIO;
+    host::dropCachedPages(file.get(), 0, 0);
+    return 0;
 }
 
-OverlappedBlockWriter::OverlappedBlockWriter(std::size_t blockBytes, std::size_t alignment,
-                                             std::size_t writesInFlight, WriteCall write, FlushCall flush)
-    : blockBytes_(blockBytes), write_(std::move(write)), flush_(std::move(flush)) {
+OverlappedBlockWriter::OverlappedBlockWriter(std::size_t blockBytes, std::size_t writesInFlight,
+                                             std::size_t filesFlushing, WriteCall write, FlushCall flush)
+    : blockBytes_(blockBytes),
+      filesFlushing_(std::max<std::size_t>(filesFlushing, 1)),
+      write_(std::move(write)),
+      flush_(std::move(flush)) {
     const std::size_t writers = std::max<std::size_t>(writesInFlight, 1);
     for (std::size_t i = 0; i <= writers; ++i) {
-        buffers_.push_back(std::make_unique<pelorin::AlignedBuffer>(blockBytes, alignment));
+        buffers_.push_back(std::make_unique<pelorin::AlignedBuffer>(blockBytes, kBufferAlignment));
         free_.push_back(i);
     }
     for (std::size_t i = 0; i < writers; ++i) writers_.emplace_back([this] { writeQueued(); });
+    flusher_ = std::thread([this] { flushEnded(); });
 }
 
 OverlappedBlockWriter::~OverlappedBlockWriter() {
@@ -29,12 +43,14 @@ OverlappedBlockWriter::~OverlappedBlockWriter() {
     }
     changed_.notify_all();
     for (auto& writer : writers_) writer.join();
+    flusher_.join();
 }
 
-const host::UncachedFile& OverlappedBlockWriter::startFile(host::UncachedFile file) {
-    const std::lock_guard lock(mutex_);
-    files_.push_back(std::move(file));  // a deque: the files started before stay where they are
-    return files_.back();
+const host::FileDescriptor& OverlappedBlockWriter::startFile(host::FileDescriptor file) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return filesEnded() < filesFlushing_ || failure_ != 0; });
+    files_.push_back({std::move(file)});  // a deque: the files started before stay where they are
+    return files_.back().descriptor;
 }
 
 std::span<std::uint8_t> OverlappedBlockWriter::nextBuffer() {
@@ -45,27 +61,28 @@ std::span<std::uint8_t> OverlappedBlockWriter::nextBuffer() {
     return {buffers_[making_]->data(), blockBytes_};
 }
 
-void OverlappedBlockWriter::submit(const host::UncachedFile& file, std::uint64_t offset) {
+void OverlappedBlockWriter::submit(const host::FileDescriptor& file, std::uint64_t offset) {
     {
         const std::lock_guard lock(mutex_);
-        queued_.push_back({making_, &file, offset});
+        auto& target = fileOf(file);
+        ++target.writesInFlight;
+        queued_.push_back({making_, &target, offset});
         ++inFlight_;
+    }
+    changed_.notify_all();
+}
+
+void OverlappedBlockWriter::endFile(const host::FileDescriptor& file) {
+    {
+        const std::lock_guard lock(mutex_);
+        fileOf(file).ended = true;
     }
     changed_.notify_all();
 }
 
 void OverlappedBlockWriter::finish() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return inFlight_ == 0; });
-    while (!files_.empty()) {
-        if (failure_ == 0) {
-            lock.unlock();
-            const int error = flush_(files_.front());
-            lock.lock();
-            if (error != 0) failure_ = error;
-        }
-        files_.pop_front();
-    }
+    changed_.wait(lock, [&] { return inFlight_ == 0 && files_.empty(); });
 }
 
 std::int64_t OverlappedBlockWriter::written() const {
@@ -78,6 +95,18 @@ int OverlappedBlockWriter::failure() const {
     return failure_;
 }
 
+OverlappedBlockWriter::File& OverlappedBlockWriter::fileOf(const host::FileDescriptor& descriptor) {
+    return *std::find_if(files_.begin(), files_.end(), [&](const File& file) { return &file.descriptor == &descriptor; });
+}
+
+std::size_t OverlappedBlockWriter::filesEnded() const {
+    return static_cast<std::size_t>(std::count_if(files_.begin(), files_.end(), [](const File& file) { return file.ended; }));
+}
+
+bool OverlappedBlockWriter::frontFileWritten() const {
+    return !files_.empty() && files_.front().ended && files_.front().writesInFlight == 0;
+}
+
 void OverlappedBlockWriter::writeQueued() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -87,7 +116,7 @@ void OverlappedBlockWriter::writeQueued() {
         queued_.pop_front();
         if (failure_ == 0) {
             lock.unlock();
-            const auto outcome = write_(*job.target, buffers_[job.buffer]->data(), blockBytes_, job.offset);
+            const auto outcome = write_(job.target->descriptor, buffers_[job.buffer]->data(), blockBytes_, job.offset);
             lock.lock();
             if (outcome.error != 0) {
                 if (failure_ == 0) failure_ = outcome.error;
@@ -95,8 +124,27 @@ void OverlappedBlockWriter::writeQueued() {
                 ++written_;
             }
         }
+        --job.target->writesInFlight;
         free_.push_back(job.buffer);
         --inFlight_;
+        changed_.notify_all();
+    }
+}
+
+// Files are flushed in the order they were started, each once its last write has returned; after a
+// failure they are let go unflushed.
+void OverlappedBlockWriter::flushEnded() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || frontFileWritten(); });
+        if (stopping_) return;
+        if (failure_ == 0) {
+            lock.unlock();
+            const int error = flush_(files_.front().descriptor);
+            lock.lock();
+            if (error != 0 && failure_ == 0) failure_ = error;
+        }
+        files_.pop_front();
         changed_.notify_all();
     }
 }

@@ -1,13 +1,15 @@
 #pragma once
 // Writes blocks that the caller's thread makes while earlier blocks are still going down, so the
-// disk never waits for the next block to be made and a few writes are in flight at once. Each
-// block is one positioned write of a whole aligned buffer; a buffer is handed out again only after
-// its write has returned, so what reaches the medium is exactly what the caller made.
+// disk never waits for the next block to be made. Each block is one positioned write of a whole
+// buffer; a buffer is handed out again only after its write has returned, so what reaches the medium
+// is exactly what the caller made.
 //
-// The writer holds the files it writes, and the caller may write several at once: the writes of
-// one file drain while those of the next go on, and every file is flushed to the medium once, when
-// the last write of all has returned. No write ever waits for a flush; on a disk whose
-// flush stalls the writes beside it, one round of flushes at the end costs least.
+// The writes go through the page cache, which lets the kernel gather them into large requests with
+// many in flight, and the writer holds the files it writes: once the caller has ended a file and its
+// writes have returned, a flusher thread of the writer's own forces it to the medium and drops its
+// cached pages, while the caller goes on with the next file. No write waits for a flush; a new file
+// waits only while `filesFlushing` ended files are still being flushed, which bounds what is written
+// but not yet on the medium.
 //
 // The caller's thread makes blocks, submits them and reads the tally (for its progress and its
 // cancel checks); writer threads of the writer's own make the write calls.
@@ -24,40 +26,42 @@
 #include <vector>
 
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
-#include "HostPlatform/Devices/UncachedIO.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
 
 namespace drevon {
 
-// Forces a file's data and metadata to the medium: 0, or the errno of the flush that failed.
-int flushToMedium(const host::UncachedFile& file);
+// Forces a file's data and metadata to the medium, then drops its cached pages, so that what is read
+// back later comes from the medium: 0, or the errno of the flush that failed.
+int flushToMedium(const host::FileDescriptor& file);
 
 class OverlappedBlockWriter {
 public:
-    // One whole block at an offset of a file: writeFully in a real run.
+    // One whole block at an offset of a file: writeThroughCache in a real run.
     using WriteCall =
-        std::function<WriteOutcome(const host::UncachedFile&, const void*, std::size_t, std::uint64_t)>;
+        std::function<WriteOutcome(const host::FileDescriptor&, const void*, std::size_t, std::uint64_t)>;
     // The flush of a file whose writes have all returned: flushToMedium in a real run.
-    using FlushCall = std::function<int(const host::UncachedFile&)>;
+    using FlushCall = std::function<int(const host::FileDescriptor&)>;
 
     // `writesInFlight` writer threads, and one buffer more than that for the block being made.
-    // `alignment` is the files' transfer alignment (UncachedFile::alignment).
-    OverlappedBlockWriter(std::size_t blockBytes, std::size_t alignment, std::size_t writesInFlight,
-                          WriteCall write = writeFully, FlushCall flush = flushToMedium);
-    // Lets the queued writes finish, then joins the writer threads. Files not flushed yet are closed
-    // unflushed: only a run that is given up leaves the writer without finish().
+    OverlappedBlockWriter(std::size_t blockBytes, std::size_t writesInFlight, std::size_t filesFlushing,
+                          WriteCall write = writeThroughCache, FlushCall flush = flushToMedium);
+    // Lets the queued writes and flushes finish, then joins the threads. Files not flushed by then
+    // are closed unflushed: only a run that is given up leaves the writer without finish().
     ~OverlappedBlockWriter();
     OverlappedBlockWriter(const OverlappedBlockWriter&) = delete;
     OverlappedBlockWriter& operator=(const OverlappedBlockWriter&) = delete;
 
-    // Takes the file over; submit() names it by what this returns, valid until finish().
-    const host::UncachedFile& startFile(host::UncachedFile file);
+    // Takes the file over, once fewer than `filesFlushing` ended files wait for their flush; submit()
+    // and endFile() name it by what this returns, valid until it is flushed.
+    const host::FileDescriptor& startFile(host::FileDescriptor file);
     // A free buffer to make the next block in, waiting while every buffer is in flight.
     std::span<std::uint8_t> nextBuffer();
     // Queues the buffer from the last nextBuffer() to be written at `offset` of a file started.
-    void submit(const host::UncachedFile& file, std::uint64_t offset);
-    // Waits until every submitted write has returned, then flushes every file in the order it was
-    // started and closes it. A failed flush is the writer's failure.
+    void submit(const host::FileDescriptor& file, std::uint64_t offset);
+    // No more blocks for the file: it is flushed once its writes have returned.
+    void endFile(const host::FileDescriptor& file);
+    // Waits until every file started has been ended, written and flushed.
     void finish();
 
     // Blocks written whole so far.
@@ -67,15 +71,25 @@ public:
     int failure() const;
 
 private:
+    struct File {
+        host::FileDescriptor descriptor;
+        std::size_t writesInFlight = 0;
+        bool ended = false;
+    };
     struct Job {
         std::size_t buffer;
-        const host::UncachedFile* target;
+        File* target;
         std::uint64_t offset;
     };
 
+    File& fileOf(const host::FileDescriptor& descriptor);
+    std::size_t filesEnded() const;
+    bool frontFileWritten() const;
     void writeQueued();
+    void flushEnded();
 
     std::size_t blockBytes_;
+    std::size_t filesFlushing_;
     WriteCall write_;
     FlushCall flush_;
     std::vector<std::unique_ptr<pelorin::AlignedBuffer>> buffers_;
@@ -84,13 +98,14 @@ private:
     std::condition_variable changed_;
     std::vector<std::size_t> free_;  // buffers neither being made nor in flight
     std::size_t making_ = 0;         // the buffer handed out by the last nextBuffer()
-    std::deque<host::UncachedFile> files_;  // every file started, in that order
+    std::deque<File> files_;         // started and not flushed yet, in the order they were started
     std::deque<Job> queued_;
     std::size_t inFlight_ = 0;  // queued or being written
     std::int64_t written_ = 0;
     int failure_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> writers_;
+    std::thread flusher_;
 };
 
 }  // namespace drevon

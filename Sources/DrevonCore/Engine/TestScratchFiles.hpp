@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace drevon {
 
@@ -21,6 +22,9 @@ struct WriteOutcome {
 // fails or writes nothing. A stop without an errno reports ENOSPC, the usual reason a file stops
 // growing.
 WriteOutcome writeFully(const host::UncachedFile& file, const void* buffer, std::size_t count,
+                        std::uint64_t offset);
+// The same through the page cache.
+WriteOutcome writeThroughCache(const host::FileDescriptor& file, const void* buffer, std::size_t count,
                         std::uint64_t offset);
 
 }  // namespace drevon
