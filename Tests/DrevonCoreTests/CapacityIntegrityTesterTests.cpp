@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using drevon::CapacityIntegrityTester;
 using drevon::CapacityVerifyError;
 using drevon::CapacityVerifyProgress;
+using drevon::OverlappedBlockReader;
 using drevon::OverlappedBlockWriter;
 using drevon::WriteOutcome;
 using testsupport::FakeVolumeInfo;
@@ -255,24 +256,38 @@ TEST(CapacityIntegrityTester, CancelOrWriteFailureLeavesNothingBehind) {
     }
 }
 
-// Verify compares each block with the pattern of its own number, so one bad block shows up as
-// the verify phase passes it, whichever part file it is in.
+std::string fileNameOf(int fd) { return fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).filename().string(); }
+
+// Verify compares each block with the pattern of its own number, so one bad block shows up as the verify
+// phase passes it, whichever part file it is in, whether it reads back different or cannot be read at all;
+// blocks are read several at a time, and a read that fails takes only its own block down.
 TEST(CapacityIntegrityTester, CorruptedBlockIsFoundAtItsOffset) {
     struct Case {
         std::int64_t size, block;
         std::int64_t reportBefore, reportAfter;  // verify reports either side of the block
+        bool unreadable;                         // else one of its bytes is flipped
     };
-    for (const auto& c : {Case{8, 5, 5, 6}, Case{66, 65, 64, 66}}) {
-        SCOPED_TRACE(c.block);
+    for (const auto& c : {Case{8, 5, 5, 6, false}, Case{66, 65, 64, 66, false}, Case{8, 5, 5, 6, true},
+                          Case{66, 64, 64, 66, true}, Case{130, 127, 124, 128, true}}) {
+        SCOPED_TRACE(fmt::format("block {} of {}{}", c.block, c.size, c.unreadable ? ", unreadable" : ""));
+        const auto partName = fmt::format("verify-{:04d}.part", c.block / CapacityIntegrityTester::kBlocksPerPartFile);
+        const auto blockAt = static_cast<std::uint64_t>((c.block % CapacityIntegrityTester::kBlocksPerPartFile) * kMiB);
+        const OverlappedBlockReader::ReadCall read = [&](const host::UncachedFile& file, void* buffer,
+                                                         std::size_t count, std::uint64_t offset) -> ssize_t {
+            if (c.unreadable && offset <= blockAt && blockAt < offset + count && fileNameOf(file.fd()) == partName) {
+                errno = EIO;
+                return -1;
+            }
+            return OverlappedBlockReader::readBlock(file, buffer, count, offset);
+        };
         testsupport::TempDir target;
-        CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096));
+        CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096), drevon::writeThroughCache,
+                                       drevon::flushToMedium, read);
         std::map<std::int64_t, std::int64_t> corruptedAt;
         const auto result = tester.runIntegrityVerification(target.path(), "Stick", c.size, never, [&](const auto& p) {
-            if (isLastWrite(p)) {
-                const auto part = onlyRunFolder(target.path()) /
-                                  fmt::format("verify-{:04d}.part", c.block / CapacityIntegrityTester::kBlocksPerPartFile);
-                std::fstream file(part, std::ios::in | std::ios::out | std::ios::binary);
-                const auto at = (c.block % CapacityIntegrityTester::kBlocksPerPartFile) * kMiB + 4099;
+            if (isLastWrite(p) && !c.unreadable) {
+                std::fstream file(onlyRunFolder(target.path()) / partName, std::ios::in | std::ios::out | std::ios::binary);
+                const auto at = static_cast<std::streamoff>(blockAt + 4099);
                 char byte = 0;
                 file.seekg(at).read(&byte, 1);
                 byte = static_cast<char>(~byte);

@@ -62,9 +62,9 @@ TEST(OverlappedBlockReader, ReadsAheadInOrderAndLeavesTheHeldBlockAlone) {
     };
     testsupport::TempDir folder;
     OverlappedBlockReader reader(kBlock, 4096, 2, read);
-    reader.readFile(letteredBlocks(folder, "first", 'a', 2), 2);
+    reader.readFile(letteredBlocks(folder, "first", 'a', 2), 2 * kBlock);
     // Asks one block more than the file holds: its read comes back empty.
-    reader.readFile(letteredBlocks(folder, "second", 'p', 3), 4);
+    reader.readFile(letteredBlocks(folder, "second", 'p', 3), 4 * kBlock);
 
     const auto first = reader.next();
     {
@@ -94,7 +94,7 @@ TEST(OverlappedBlockReader, ReadsAheadInOrderAndLeavesTheHeldBlockAlone) {
 TEST(OverlappedBlockReader, EndsWithReadsNeverTaken) {
     testsupport::TempDir folder;
     OverlappedBlockReader reader(kBlock, 4096, 2);
-    reader.readFile(letteredBlocks(folder, "file", 'a', 8), 8);
+    reader.readFile(letteredBlocks(folder, "file", 'a', 8), 8 * kBlock);
     EXPECT_EQ(reader.next().got, kWhole);
 }
 

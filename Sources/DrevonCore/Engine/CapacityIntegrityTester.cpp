@@ -32,10 +32,11 @@ constexpr std::size_t kWritesInFlight = 2;
 // Part files written and not yet flushed while the next one is written: what the write phase may be
 // ahead of the medium is at most this many part files and the one being written.
 constexpr std::size_t kPartFilesFlushing = 2;
-// Reads kept going at once in the verify phase: an uncached read asks the disk for one block, where
-// a buffered reader gets the kernel's read-ahead of several, so one read at a time leaves the disk
-// idle between reads.
+// Reads kept going at once in the verify phase, each of a stretch of blocks: an uncached read asks the
+// disk for just what it names, where a buffered reader gets the kernel's read-ahead of several large
+// requests, so one small read at a time leaves the disk idle between reads.
 constexpr std::size_t kReadsInFlight = 4;
+constexpr std::int64_t kBlocksPerRead = 4;
 
 struct PartFile {
     std::string name;  // in the run folder
@@ -67,6 +68,22 @@ bool isReportDue(std::int64_t count, std::int64_t total) {
 
 std::string systemText(int error) { return std::generic_category().message(error); }
 
+// One read for a stretch of blocks; where it fails or comes back short, each block is read on its own,
+// so that a block that cannot be read takes only itself down. Such a block is left zeroed, which no
+// block's pattern is (xorshift64* never gives a zero word), so it counts as corrupted.
+ssize_t readStretch(const OverlappedBlockReader::ReadCall& read, const host::UncachedFile& file, void* buffer,
+                    std::size_t count, std::uint64_t offset) {
+    if (read(file, buffer, count, offset) == static_cast<ssize_t>(count)) return static_cast<ssize_t>(count);
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    for (std::size_t at = 0; at < count; at += CapacityIntegrityTester::kBlockBytes) {
+        const auto length = std::min<std::size_t>(CapacityIntegrityTester::kBlockBytes, count - at);
+        if (read(file, bytes + at, length, offset + at) != static_cast<ssize_t>(length)) {
+            std::memset(bytes + at, 0, length);
+        }
+    }
+    return static_cast<ssize_t>(count);
+}
+
 constexpr std::string_view kRunFolderPrefix = ".drevon-capacity-verify-";
 
 }  // namespace
@@ -75,8 +92,9 @@ CapacityIntegrityTester::CapacityIntegrityTester() : CapacityIntegrityTester(hos
 
 CapacityIntegrityTester::CapacityIntegrityTester(std::shared_ptr<host::VolumeInfoSource> volumes,
                                                  OverlappedBlockWriter::WriteCall write,
-                                                 OverlappedBlockWriter::FlushCall flush)
-    : volumes_(std::move(volumes)), write_(std::move(write)), flush_(std::move(flush)) {}
+                                                 OverlappedBlockWriter::FlushCall flush,
+                                                 OverlappedBlockReader::ReadCall read)
+    : volumes_(std::move(volumes)), write_(std::move(write)), flush_(std::move(flush)), read_(std::move(read)) {}
 
 void CapacityIntegrityTester::fillDeterministicBlock(std::span<std::uint8_t> block, std::int64_t blockIndex,
                                                      std::uint64_t seed) {
@@ -164,12 +182,14 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     tallyWrites();
     const double writeSeconds = secondsSince(start);
 
-    // Verify phase: the next blocks are read while the one before them is checked; every read is
-    // uncached, so what is checked is what the medium gives back.
+    // Verify phase: the next stretches of blocks are read while the one before them is checked; every
+    // read is uncached, so what is checked is what the medium gives back.
     std::vector<std::uint8_t> expected(static_cast<std::size_t>(kBlockBytes));
     // Made with the first part file opened, aligned as its uncached descriptor needs, so that each
-    // block comes back as one read.
+    // stretch comes back as one read.
     std::optional<OverlappedBlockReader> reader;
+    const auto readOneStretch = [this](const host::UncachedFile& file, void* buffer, std::size_t count,
+                                       std::uint64_t offset) { return readStretch(read_, file, buffer, count, offset); };
     const auto verifyStart = Steady::now();
     std::int64_t processed = 0;
     std::int64_t verified = 0;
@@ -185,13 +205,16 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
             continue;
         }
         if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-        if (!reader) reader.emplace(kBlockBytes, file->alignment(), kReadsInFlight);
-        reader->readFile(std::move(*file), part.blockCount);
+        if (!reader) reader.emplace(kBlocksPerRead * kBlockBytes, file->alignment(), kReadsInFlight, readOneStretch);
+        reader->readFile(std::move(*file), static_cast<std::uint64_t>(part.blockCount * kBlockBytes));
+        OverlappedBlockReader::Block stretch;
         for (std::int64_t i = 0; i < part.blockCount; ++i) {
             if (i > 0 && isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
             fillDeterministicBlock(expected, part.firstBlock + i, seed);
-            const auto block = reader->next();
-            if (block.got == kBlockBytes && std::memcmp(block.bytes.data(), expected.data(), expected.size()) == 0) {
+            if (i % kBlocksPerRead == 0) stretch = reader->next();
+            const auto at = static_cast<std::size_t>((i % kBlocksPerRead) * kBlockBytes);
+            if (stretch.bytes.size() >= at + expected.size() &&
+                std::memcmp(stretch.bytes.data() + at, expected.data(), expected.size()) == 0) {
                 ++verified;
             } else {
                 ++corrupted;

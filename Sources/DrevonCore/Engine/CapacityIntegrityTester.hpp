@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DrevonCore/Engine/CapacityVerifyError.hpp"
+#include "DrevonCore/Engine/OverlappedBlockReader.hpp"
 #include "DrevonCore/Engine/OverlappedBlockWriter.hpp"
 #include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
 #include "HostPlatform/Volumes/VolumeInfo.hpp"
@@ -24,11 +25,13 @@ public:
     static constexpr std::int64_t kBlocksPerPartFile = 64;
 
     CapacityIntegrityTester();
-    // `write` is the call that puts one block down and `flush` the one that forces a written part
-    // file to the medium (writeThroughCache and flushToMedium in a real run).
+    // `write` is the call that puts one block down, `flush` the one that forces a written part file to
+    // the medium and `read` one uncached read in the verify phase (writeThroughCache, flushToMedium and
+    // OverlappedBlockReader::readBlock in a real run).
     explicit CapacityIntegrityTester(std::shared_ptr<host::VolumeInfoSource> volumes,
                                      OverlappedBlockWriter::WriteCall write = writeThroughCache,
-                                     OverlappedBlockWriter::FlushCall flush = flushToMedium);
+                                     OverlappedBlockWriter::FlushCall flush = flushToMedium,
+                                     OverlappedBlockReader::ReadCall read = OverlappedBlockReader::readBlock);
 
     // `testSizeMB` is held to 4…8192 blocks of 1 MiB. Throws CapacityVerifyError, or
     // std::system_error when the volume cannot be told or the run folder cannot be made.
@@ -45,6 +48,7 @@ private:
     std::shared_ptr<host::VolumeInfoSource> volumes_;
     OverlappedBlockWriter::WriteCall write_;
     OverlappedBlockWriter::FlushCall flush_;
+    OverlappedBlockReader::ReadCall read_;
 };
 
 }  // namespace drevon

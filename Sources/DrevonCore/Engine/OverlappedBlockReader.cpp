@@ -29,13 +29,16 @@ ssize_t OverlappedBlockReader::readBlock(const host::UncachedFile& file, void* b
     return file.read(buffer, count, offset);
 }
 
-void OverlappedBlockReader::readFile(host::UncachedFile file, std::int64_t blocks) {
+void OverlappedBlockReader::readFile(host::UncachedFile file, std::uint64_t bytes) {
     {
         const std::lock_guard lock(mutex_);
         files_.push_back(std::move(file));  // a deque: the files taken over before stay where they are
         Job job;
         job.source = &files_.back();
-        for (std::int64_t i = 0; i < blocks; ++i, job.offset += blockBytes_) jobs_.push_back(job);
+        for (; job.offset < bytes; job.offset += blockBytes_) {
+            job.count = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes_, bytes - job.offset));
+            jobs_.push_back(job);
+        }
     }
     changed_.notify_all();
 }
@@ -73,7 +76,7 @@ void OverlappedBlockReader::readQueued() {
         free_.pop_back();
         job->started = true;
         lock.unlock();
-        const ssize_t got = read_(*job->source, buffers_[job->buffer]->data(), blockBytes_, job->offset);
+        const ssize_t got = read_(*job->source, buffers_[job->buffer]->data(), job->count, job->offset);
         lock.lock();
         job->got = got;  // the job stays queued until the caller has taken it
         changed_.notify_all();

@@ -45,8 +45,9 @@ public:
     OverlappedBlockReader(const OverlappedBlockReader&) = delete;
     OverlappedBlockReader& operator=(const OverlappedBlockReader&) = delete;
 
-    // Takes the file over and queues the reads of its first `blocks` blocks, in order.
-    void readFile(host::UncachedFile file, std::int64_t blocks);
+    // Takes the file over and queues the reads of its first `bytes` bytes, in order, a block at a time
+    // (the last one shorter when `bytes` is not a whole number of blocks).
+    void readFile(host::UncachedFile file, std::uint64_t bytes);
     // The next block queued, in order, once its read has returned. Hands the block taken before back
     // to be read into again. Only called while a queued block has not been taken.
     Block next();
@@ -57,6 +58,7 @@ private:
     struct Job {
         const host::UncachedFile* source = nullptr;
         std::uint64_t offset = 0;
+        std::size_t count = 0;
         std::size_t buffer = 0;
         bool started = false;
         std::optional<ssize_t> got;  // set once the read has returned
