@@ -15,21 +15,10 @@ bool goneBy(const AliasedDisk& disk, TimePoint time) {
     return !disk.present && (!disk.removed || *disk.removed <= time);
 }
 
-// The disks that had the name, in the order they appeared.
-std::vector<const AliasedDisk*> holdersOf(const std::vector<AliasedDisk>& disks, std::string_view kernelName) {
-    std::vector<const AliasedDisk*> holders;
-    for (const auto& d : disks) {
-        if (d.kernelName == kernelName) holders.push_back(&d);
-    }
-    std::stable_sort(holders.begin(), holders.end(),
-                     [](const AliasedDisk* a, const AliasedDisk* b) { return a->appeared < b->appeared; });
-    return holders;
-}
-
 // Once every disk that had the name is gone, the name belongs to none the table knows: whatever the kernel
 // wrote under it later came from a disk attached after them that nobody saw.
-const AliasedDisk* holderAt(const std::vector<AliasedDisk>& disks, std::string_view kernelName, TimePoint time) {
-    for (const auto* d : holdersOf(disks, kernelName)) {
+const AliasedDisk* holderAt(const std::vector<const AliasedDisk*>& holders, TimePoint time) {
+    for (const auto* d : holders) {
         if (goneBy(*d, time)) continue;
         if (d->arrivalFromKernel && d->appeared && time < *d->appeared) return nullptr;
         return d;
@@ -38,15 +27,10 @@ const AliasedDisk* holderAt(const std::vector<AliasedDisk>& disks, std::string_v
 }
 
 // Whoever has the name now, else whoever had it last, so that a removal can still be reported.
-const AliasedDisk* latestHolder(const std::vector<AliasedDisk>& disks, std::string_view kernelName) {
-    const auto holders = holdersOf(disks, kernelName);
+const AliasedDisk* latestHolder(const std::vector<const AliasedDisk*>& holders) {
     const auto present = std::find_if(holders.begin(), holders.end(), [](const AliasedDisk* d) { return d->present; });
     if (present != holders.end()) return *present;
     return holders.empty() ? nullptr : holders.back();
-}
-
-bool isHeldName(const std::vector<AliasedDisk>& disks, std::string_view kernelName) {
-    return std::any_of(disks.begin(), disks.end(), [&](const AliasedDisk& d) { return d.kernelName == kernelName; });
 }
 
 }  // namespace
@@ -59,33 +43,50 @@ const AliasedDisk* DiskAliasTable::disk(std::string_view alias) const {
 }
 
 std::optional<std::string> DiskAliasTable::aliasOf(std::string_view kernelNameOrPath) const {
-    return aliasBy(kernelNameOrPath, latestHolder);
+    return KernelNameIndex(*this).aliasOf(kernelNameOrPath);
 }
 
 std::optional<std::string> DiskAliasTable::aliasAt(std::string_view kernelNameOrPath, TimePoint time) const {
-    return aliasBy(kernelNameOrPath, [time](const std::vector<AliasedDisk>& all, std::string_view kernelName) {
-        return holderAt(all, kernelName, time);
+    return KernelNameIndex(*this).aliasAt(kernelNameOrPath, time);
+}
+
+KernelNameIndex::KernelNameIndex(const DiskAliasTable& table) {
+    for (const auto& d : table.disks) {
+        holders_[d.kernelName].push_back(&d);
+        if (!d.present) continue;
+        for (const auto& part : d.partitions) presentPartitions_.try_emplace(part.kernelName, part.alias);
+    }
+    for (auto& [name, holders] : holders_) {
+        std::stable_sort(holders.begin(), holders.end(),
+                         [](const AliasedDisk* a, const AliasedDisk* b) { return a->appeared < b->appeared; });
+    }
+}
+
+std::optional<std::string> KernelNameIndex::aliasOf(std::string_view kernelNameOrPath) const {
+    return aliasBy(kernelNameOrPath, latestHolder);
+}
+
+std::optional<std::string> KernelNameIndex::aliasAt(std::string_view kernelNameOrPath, TimePoint time) const {
+    return aliasBy(kernelNameOrPath, [time](const std::vector<const AliasedDisk*>& holders) {
+        return holderAt(holders, time);
     });
 }
 
-std::optional<std::string> DiskAliasTable::aliasBy(std::string_view kernelNameOrPath, const HolderRule& holder) const {
+std::optional<std::string> KernelNameIndex::aliasBy(std::string_view kernelNameOrPath, const HolderRule& holder) const {
     const auto name = withoutDevicePrefix(kernelNameOrPath);
     if (name.empty()) return std::nullopt;
-    if (isHeldName(disks, name)) {
-        const auto* d = holder(disks, name);
+    if (const auto held = holders_.find(name); held != holders_.end()) {
+        const auto* d = holder(held->second);
         return d != nullptr ? std::optional(d->alias) : std::nullopt;
     }
     // A partition, also one of a disk that is gone or one just created that the table does not list.
-    if (const auto split = splitPartitionKernelName(name); split && isHeldName(disks, split->first)) {
-        const auto* d = holder(disks, split->first);
-        return d != nullptr ? std::optional(d->alias + "s" + std::to_string(split->second)) : std::nullopt;
-    }
-    for (const auto& d : disks) {
-        if (!d.present) continue;
-        for (const auto& part : d.partitions) {
-            if (part.kernelName == name) return part.alias;
+    if (const auto split = splitPartitionKernelName(name)) {
+        if (const auto held = holders_.find(split->first); held != holders_.end()) {
+            const auto* d = holder(held->second);
+            return d != nullptr ? std::optional(d->alias + "s" + std::to_string(split->second)) : std::nullopt;
         }
     }
+    if (const auto part = presentPartitions_.find(name); part != presentPartitions_.end()) return part->second;
     return std::nullopt;
 }
 

@@ -158,7 +158,7 @@ std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text, std::chrono
 }
 
 std::string rewriteKernelDeviceNames(std::string_view message, std::chrono::system_clock::time_point time,
-                                     const DiskAliasTable& aliases) {
+                                     const KernelNameIndex& aliases) {
     std::string out;
     std::size_t at = 0;
     while (at < message.size()) {

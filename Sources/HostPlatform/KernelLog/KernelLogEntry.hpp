@@ -36,7 +36,7 @@ std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text, std::chrono
 // keeping the kernel's own words, which a user finds again in dmesg. Only whole words that name a disk of the
 // table, or a partition of one, get an alias.
 std::string rewriteKernelDeviceNames(std::string_view message, std::chrono::system_clock::time_point time,
-                                     const DiskAliasTable& aliases);
+                                     const KernelNameIndex& aliases);
 
 // The fields a predicate can test: eventMessage, messageType, process, processImagePath,
 // senderImagePath (kernel messages come from the kernel image), subsystem and category (empty).

@@ -110,10 +110,11 @@ std::string showKernelLog(std::vector<KernelLogEntry> entries, std::chrono::syst
     std::stable_sort(entries.begin(), entries.end(),
                      [](const KernelLogEntry& a, const KernelLogEntry& b) { return a.time < b.time; });
     const auto dated = datedByKernelAttaches(aliases, entries);
+    const KernelNameIndex names(dated);
     std::string out = compactLogHeading(request.predicateText);
     for (auto& entry : entries) {
         if (entry.time < since) continue;
-        entry.message = rewriteKernelDeviceNames(entry.message, entry.time, dated);
+        entry.message = rewriteKernelDeviceNames(entry.message, entry.time, names);
         if (request.predicate && !request.predicate->matches(kernelLogFields(entry))) continue;
         out += compactLogLine(entry);
         out += '\n';
