@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "HostPlatform/Devices/UncachedIO.hpp"
 
 namespace drevon {
@@ -11,6 +14,8 @@ namespace {
 // Page alignment: the buffers are copied into the page cache, so any would do, and a page lets the
 // copy run at its fastest.
 constexpr std::size_t kBufferAlignment = 4096;
+// What a file's write-back waits for at a time.
+constexpr off_t kWriteBackStretch = 8 << 20;
 
 }  // namespace
 
@@ -139,14 +144,34 @@ void OverlappedBlockWriter::flushEnded() {
         changed_.wait(lock, [&] { return stopping_ || frontFileWritten(); });
         if (stopping_) return;
         if (failure_ == 0) {
+            const auto& file = files_.front().descriptor;  // only this thread lets files go
             lock.unlock();
-            const int error = flush_(files_.front().descriptor);
+            const bool whole = writeBack(file);
+            const int error = whole ? flush_(file) : 0;
             lock.lock();
+            if (!whole) return;
             if (error != 0 && failure_ == 0) failure_ = error;
         }
         files_.pop_front();
         changed_.notify_all();
     }
+}
+
+// A file's data goes to the medium a stretch at a time before its flush, so that a writer stopped meanwhile (a
+// run given up on a slow stick) waits for one stretch, not for the whole file; false once stopped. What fails
+// here fails the flush after it.
+bool OverlappedBlockWriter::writeBack(const host::FileDescriptor& file) {
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return true;
+    for (off_t at = 0; at < info.st_size; at += kWriteBackStretch) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (stopping_) return false;
+        }
+        ::sync_file_range(file.get(), at, kWriteBackStretch,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    }
+    return true;
 }
 
 }  // namespace drevon

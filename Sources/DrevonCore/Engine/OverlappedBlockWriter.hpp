@@ -87,6 +87,7 @@ private:
     bool frontFileWritten() const;
     void writeQueued();
     void flushEnded();
+    bool writeBack(const host::FileDescriptor& file);
 
     std::size_t blockBytes_;
     std::size_t filesFlushing_;
