@@ -131,7 +131,6 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     const auto runFolder = target.makePrivateFolder(runName);
     const host::ScratchRemoval removeRunFolder(target, runName);
     const std::uint64_t seed = makeRunSeed();
-    OverlappedBlockWriter writer(kBlockBytes, kWritesInFlight, kPartFilesFlushing, write_, flush_);
     const auto start = Steady::now();
 
     auto report = [&](double fraction, std::string en, std::string tr, std::int64_t done, double rate,
@@ -147,40 +146,46 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     // reported, once its write has returned; the phase ends when every part file has been flushed.
     std::vector<PartFile> parts;
     std::int64_t written = 0;
-    auto tallyWrites = [&] {
-        if (const int error = writer.failure(); error != 0) throw CapacityVerifyError::ioFailed(systemText(error));
-        for (const auto done = writer.written(); written < done;) {
-            ++written;
-            report(static_cast<double>(written) * 0.5 / static_cast<double>(total),
-                   fmt::format("Writing cryptographic test pattern ({}/{} MiB)\u2026", written, total),
-                   fmt::format("Doğrulama deseni yazılıyor ({}/{} MiB)\u2026", written, total), written,
-                   static_cast<double>(written) / secondsSince(start), 0);
-        }
-    };
-    for (std::int64_t firstBlock = 0; firstBlock < total; firstBlock += kBlocksPerPartFile) {
-        if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-        PartFile part{fmt::format("verify-{:04d}.part", parts.size()), firstBlock,
-                      std::min(kBlocksPerPartFile, total - firstBlock)};
-        host::FileDescriptor created;
-        try {
-            created = runFolder.createFile(part.name);
-        } catch (const std::system_error& error) {
-            throw CapacityVerifyError::ioFailed(systemText(error.code().value()));
-        }
-        const auto& file = writer.startFile(std::move(created));
-        for (std::int64_t i = 0; i < part.blockCount; ++i) {
+    double writeSeconds = 0;
+    {
+        OverlappedBlockWriter writer(kBlockBytes, kWritesInFlight, kPartFilesFlushing, write_, flush_);
+        auto tallyWrites = [&] {
+            if (const int error = writer.failure(); error != 0) {
+                throw CapacityVerifyError::ioFailed(systemText(error));
+            }
+            for (const auto done = writer.written(); written < done;) {
+                ++written;
+                report(static_cast<double>(written) * 0.5 / static_cast<double>(total),
+                       fmt::format("Writing cryptographic test pattern ({}/{} MiB)\u2026", written, total),
+                       fmt::format("Doğrulama deseni yazılıyor ({}/{} MiB)\u2026", written, total), written,
+                       static_cast<double>(written) / secondsSince(start), 0);
+            }
+        };
+        for (std::int64_t firstBlock = 0; firstBlock < total; firstBlock += kBlocksPerPartFile) {
             if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-            const auto block = writer.nextBuffer();
-            tallyWrites();
-            fillDeterministicBlock(block, part.firstBlock + i, seed);
-            writer.submit(file, static_cast<std::uint64_t>(i * kBlockBytes));
+            PartFile part{fmt::format("verify-{:04d}.part", parts.size()), firstBlock,
+                          std::min(kBlocksPerPartFile, total - firstBlock)};
+            host::FileDescriptor created;
+            try {
+                created = runFolder.createFile(part.name);
+            } catch (const std::system_error& error) {
+                throw CapacityVerifyError::ioFailed(systemText(error.code().value()));
+            }
+            const auto& file = writer.startFile(std::move(created));
+            for (std::int64_t i = 0; i < part.blockCount; ++i) {
+                if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+                const auto block = writer.nextBuffer();
+                tallyWrites();
+                fillDeterministicBlock(block, part.firstBlock + i, seed);
+                writer.submit(file, static_cast<std::uint64_t>(i * kBlockBytes));
+            }
+            writer.endFile(file);
+            parts.push_back(std::move(part));
         }
-        writer.endFile(file);
-        parts.push_back(std::move(part));
+        writer.finish();
+        tallyWrites();
+        writeSeconds = secondsSince(start);
     }
-    writer.finish();
-    tallyWrites();
-    const double writeSeconds = secondsSince(start);
 
     // Verify phase: the next stretches of blocks are read while the one before them is checked; every
     // read is uncached, so what is checked is what the medium gives back.

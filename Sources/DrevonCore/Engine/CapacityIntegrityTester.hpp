@@ -1,8 +1,8 @@
 #pragma once
 // Proves that a writable volume stores what it claims: fills free space in a private run folder
 // with a pattern that depends only on a fresh run seed and the block number, flushes it to the
-// medium and drops it from the page cache, then reads every block back uncached and compares it. The run folder is gone when the
-// call returns, whatever the outcome.
+// medium and drops it from the page cache, then reads every block back uncached and compares it.
+// The run folder is gone when the call returns, whatever the outcome.
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "HostPlatform/Devices/UncachedIO.hpp"
@@ -15,7 +14,7 @@ namespace {
 // copy run at its fastest.
 constexpr std::size_t kBufferAlignment = 4096;
 // What a file's write-back waits for at a time.
-constexpr off_t kWriteBackStretch = 8 << 20;
+constexpr std::size_t kWriteBackStretch = 8 << 20;
 
 }  // namespace
 
@@ -163,13 +162,12 @@ void OverlappedBlockWriter::flushEnded() {
 bool OverlappedBlockWriter::writeBack(const host::FileDescriptor& file) {
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return true;
-    for (off_t at = 0; at < info.st_size; at += kWriteBackStretch) {
+    for (off_t at = 0; at < info.st_size; at += static_cast<off_t>(kWriteBackStretch)) {
         {
             const std::lock_guard lock(mutex_);
             if (stopping_) return false;
         }
-        ::sync_file_range(file.get(), at, kWriteBackStretch,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        host::writeBackCachedPages(file.get(), static_cast<std::uint64_t>(at), kWriteBackStretch);
     }
     return true;
 }

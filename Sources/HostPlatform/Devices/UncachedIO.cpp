@@ -127,8 +127,7 @@ ssize_t writeAs(int fd, CacheMode mode, std::size_t alignment, const void* buffe
     const ssize_t n = ::pwrite(fd, buffer, count, static_cast<off_t>(offset));
     if (n <= 0) return n;
     // Write through to the device before dropping the pages, as an uncached write would.
-    ::sync_file_range(fd, static_cast<off64_t>(offset), n,
-                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    writeBackCachedPages(fd, offset, static_cast<std::size_t>(n));
     dropCachedPages(fd, offset, static_cast<std::size_t>(n));
     return n;
 }
@@ -145,6 +144,11 @@ void dropCachedPages(int fd, std::uint64_t offset, std::size_t count) {
     const std::uint64_t end = count == 0 ? 0 : (offset + count + fileAlignment - 1) / fileAlignment * fileAlignment;
     ::posix_fadvise(fd, static_cast<off_t>(start), static_cast<off_t>(count == 0 ? 0 : end - start),
                     POSIX_FADV_DONTNEED);
+}
+
+void writeBackCachedPages(int fd, std::uint64_t offset, std::size_t count) {
+    ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(count),
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 }
 
 CacheMode cacheMode(int fd) {

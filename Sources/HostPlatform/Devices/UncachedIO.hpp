@@ -52,6 +52,10 @@ ssize_t uncachedWrite(int fd, const void* buffer, std::size_t count, std::uint64
 // whole pages; what uncachedRead does around every transfer on a descriptor left buffered.
 void dropCachedPages(int fd, std::uint64_t offset, std::size_t count);
 
+// Writes the cached pages of [offset, offset + count) to the device and waits until they are there (the
+// data only: fullSync makes a file's metadata reach the medium too). What fails shows at the next sync.
+void writeBackCachedPages(int fd, std::uint64_t offset, std::size_t count);
+
 // The F_FULLFSYNC stand-in: data and metadata reach the medium (fsync flushes the drive cache).
 bool fullSync(int fd);
 

@@ -63,25 +63,25 @@ struct DiskAliasTable {
     // What a user typed as a disk: kernel names and their /dev paths become aliases, everything else
     // (aliases, mount points, image paths) comes back unchanged.
     std::string canonicalIdentifier(std::string_view userText) const;
-};
-
-// The table's aliasOf and aliasAt for many names at once: the disks are sorted by kernel name once, so
-// each lookup costs a search, not a pass over every disk the boot session has seen (a machine where
-// images come and go collects hundreds). Holds on to the table, which must outlive it.
-class KernelNameIndex {
-public:
-    explicit KernelNameIndex(const DiskAliasTable& table);
-
-    std::optional<std::string> aliasOf(std::string_view kernelNameOrPath) const;
-    std::optional<std::string> aliasAt(std::string_view kernelNameOrPath,
-                                       std::chrono::system_clock::time_point time) const;
 
 private:
     // Of the disks that had a name, in the order they appeared, the one a lookup stands for.
     using HolderRule = std::function<const AliasedDisk*(const std::vector<const AliasedDisk*>&)>;
     std::optional<std::string> aliasBy(std::string_view kernelNameOrPath, const HolderRule& holder) const;
+};
 
-    std::map<std::string, std::vector<const AliasedDisk*>, std::less<>> holders_;
+// The table's aliasAt for many names at once (every word of a kernel log): the disks are sorted by kernel
+// name once, so each lookup costs a search, not a pass over every disk the boot session has seen (a
+// machine where images come and go collects hundreds). Holds on to the table, which must outlive it.
+class KernelNameIndex {
+public:
+    explicit KernelNameIndex(const DiskAliasTable& table);
+
+    std::optional<std::string> aliasAt(std::string_view kernelNameOrPath,
+                                       std::chrono::system_clock::time_point time) const;
+
+private:
+    std::map<std::string, std::vector<const AliasedDisk*>, std::less<>> holders_;  // in the order they appeared
     std::map<std::string, std::string, std::less<>> presentPartitions_;  // kernel name to alias
 };
 
