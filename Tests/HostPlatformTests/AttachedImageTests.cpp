@@ -48,25 +48,35 @@ fs::path makeExt4Image(const testsupport::TempDir& dir, const std::string& label
 // Where root's programs keep what they found on the disks (the tests that attach images run as root).
 const fs::path kRootProbes = "/run/drevon/disk-content.json";
 
+// What root's programs keep of the present attach of the disk `kernelName`; null when they keep nothing of it.
+host::Json keptProbeOf(const std::string& kernelName) {
+    std::ifstream file(kRootProbes);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    if (text.empty()) return nullptr;
+    const auto attach = testsupport::presentAttachOf(kernelName);
+    const auto kept = host::parseJson(text);
+    for (const auto& disk : kept.at("disks")) {
+        if (disk.at("kernelName") != kernelName) continue;
+        const auto& sequence = disk.at("diskSequence");
+        if (attach.diskSequence ? sequence == *attach.diskSequence : sequence.is_null()) return disk;
+    }
+    return nullptr;
+}
+
 // When the disk utility's programs probed the disk `kernelName`, as they keep it; empty when they keep no probe.
 // A probe is the only thing that reads a disk to list it, and each one is stamped anew, so the stamp counts what
 // those programs read, whatever other programs of the machine read meanwhile.
 std::string probedAt(const std::string& kernelName) {
-    std::ifstream file(kRootProbes);
-    const std::string text{std::istreambuf_iterator<char>(file), {}};
-    if (text.empty()) return {};
-    const auto kept = host::parseJson(text);
-    for (const auto& disk : kept.at("disks")) {
-        if (disk.at("kernelName") == kernelName && disk.contains("probedAt") && disk.at("probedAt").is_string()) {
-            return disk.at("probedAt").get<std::string>();
-        }
+    const auto disk = keptProbeOf(kernelName);
+    if (disk.is_object() && disk.contains("probedAt") && disk.at("probedAt").is_string()) {
+        return disk.at("probedAt").get<std::string>();
     }
     return {};
 }
 
 // The claim of the attached disk's probe, taken as another program's probe takes it. Nothing when another
-// program's listing claimed the disk first (tests run beside programs that list every disk); a disk missing from
-// /sys/block fails the test.
+// program's listing claimed the disk first, or has already probed it (tests run beside programs that list every
+// disk); a disk missing from /sys/block fails the test.
 struct TakenClaim {
     host::DiskAttach attach;
     std::optional<host::DiskProbeClaim> claim;
@@ -80,7 +90,8 @@ std::optional<TakenClaim> claimProbeOf(const std::string& kernelName) {
         return std::nullopt;
     }
     auto taken = host::DiskProbeClaim::take(kRootProbes.string() + ".probing", disk->deviceNumber, disk->diskSequence);
-    if (!taken.claim) return std::nullopt;
+    // Held now, the claim keeps every other probe off the disk: what is kept of it by now stays as it is.
+    if (!taken.claim || !keptProbeOf(kernelName).is_null()) return std::nullopt;
     return TakenClaim{host::DiskAttach::of(*disk), std::move(taken.claim)};
 }
 
@@ -543,6 +554,37 @@ TEST(AttachedImages, AHealthyDiskOfEightPartitionsIsListedWhole) {
         EXPECT_TRUE(partition.ends_with(label)) << partition;
     }
     EXPECT_EQ(listedLine("/dev/" + attached.kernelName() + " ").find("probed"), std::string::npos);
+}
+
+// A probe of a disk of eight partitions that stopped before the end (here the test's own, under bounds that every
+// read spends, holding the disk's claim as a listing's probe does) is gone on with by the probe the next listing
+// starts in a process of its own: it reads on from where the first stopped and lists the remaining partitions.
+TEST(AttachedImages, AProbeThatStoppedIsGoneOnWithByTheProbingProcessOfTheNextListing) {
+    testsupport::TempDir dir("drevon-eight-stopped");
+    sample::makeEightPartitionDisk(dir / "eight.img", dir.path());
+    testsupport::AttachedImage attached(dir / "eight.img");
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto disk = attached.kernelName();
+    auto taken = claimProbeOf(disk);
+    if (!taken) GTEST_SKIP() << "another program's listing probed the disk first";
+    host::ProbeReadBounds crawling;
+    crawling.crawling = 0ms;
+    crawling.slowReads = 8;
+    crawling.slowReadsPerPartition = 1;
+    host::DiskContentStore::forThisUser(host::LinuxRoot{}).probeAndKeep(host::LinuxRoot{}, taken->attach,
+                                                                        std::move(taken->claim), crawling);
+    const auto stopped = keptProbeOf(disk);
+    ASSERT_TRUE(stopped.is_object()) << "the stopped probe kept nothing";
+    ASSERT_FALSE(stopped.at("unreached").empty()) << "the bounds did not stop the probe: " << stopped.dump();
+
+    for (int i = 0; i < 8; ++i) {
+        const auto place = "/dev/" + disk + "@" + std::to_string(sample::eightPartitionStart(i)) + " ";
+        const auto label = "\"" + sample::eightPartitionLabel(i) + "\"";
+        const auto partition = probedLine(place, disk, label);
+        ASSERT_TRUE(partition.ends_with(label)) << partition;
+    }
+    const auto whole = listedLine("/dev/" + disk + " ");
+    EXPECT_EQ(whole.find("probed"), std::string::npos) << whole;
 }
 
 // This kernel has no partition parsers, and losetup was not asked to scan: the partitions come from the table.

@@ -447,7 +447,8 @@ void DiskContentStore::probeAndKeep(const LinuxRoot& root, const DiskAttach& att
     auto nodesWritten = nodesWrittenAt(root, disk);
     // A probe that stopped before the end is gone on with; a finished one leaves nothing to do.
     std::optional<ProbedContent> earlier;
-    if (const auto* kept = findKept(readStore(*own, session).disks, disk, nodesWritten)) {
+    const auto stored = readStore(*own, session);
+    if (const auto* kept = findKept(stored.disks, disk, nodesWritten)) {
         if (kept->unreached.empty()) return;
         earlier = probedContentOf(*kept);
     }
@@ -467,7 +468,8 @@ void DiskContentStore::keepUnreadable(const LinuxRoot& root, const DiskAttach& a
     if (!own || disk == nullptr || !attach.isAttachOf(*disk)) return;
     const auto session = readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
     auto nodesWritten = nodesWrittenAt(root, *disk);
-    if (findKept(readStore(*own, session).disks, *disk, nodesWritten) != nullptr) return;
+    const auto stored = readStore(*own, session);
+    if (findKept(stored.disks, *disk, nodesWritten) != nullptr) return;
     updateStore(*own, session,
                 probedDiskOf(*disk, std::move(nodesWritten), nothingRead(*disk), std::chrono::system_clock::now()));
 }
