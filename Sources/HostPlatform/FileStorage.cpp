@@ -244,6 +244,17 @@ std::optional<std::string> readOwnFileIfExists(const std::filesystem::path& path
     return readAll(file.get(), path);
 }
 
+std::string readHeldFile(int file, const std::filesystem::path& shown) {
+    // The descriptor's own entry in /proc leads to the very file held, whatever its name leads to by now.
+    const auto held = fmt::format("/proc/self/fd/{}", file);
+    const FileDescriptor opened(::open(held.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!opened.isOpen()) fail(errno, "cannot open", shown);
+    struct stat status {};
+    if (::fstat(opened.get(), &status) != 0) fail(errno, "cannot inspect", shown);
+    if (!S_ISREG(status.st_mode)) fail(EINVAL, "not a regular file:", shown);
+    return readAll(opened.get(), shown);
+}
+
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     writeBytes(path, bytes.data(), bytes.size(), MissingFolder::create);
 }

@@ -45,6 +45,11 @@ void replaceFileInHeldFolder(int folder, const std::string& name, const std::fil
 // or folder throws without waiting on it, as does any other failure.
 std::optional<std::string> readOwnFileIfExists(const std::filesystem::path& path);
 
+// The whole content of the regular file held open as `file` (an O_PATH descriptor is enough), opened again through
+// that descriptor and never by a name; `shown` names it in messages. Anything but a regular file throws, as does
+// any other failure.
+std::string readHeldFile(int file, const std::filesystem::path& shown);
+
 // Renames a file that could not be decoded to "<name>.corrupt-<UTC time>" (e.g. "baselines.json.corrupt-20261214T042734Z")
 // in the same folder, so the next save does not destroy it. When that name is taken, "-2", "-3", … is appended.
 // Returns the new path.

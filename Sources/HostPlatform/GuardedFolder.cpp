@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "HostPlatform/FileDescriptor.hpp"
+#include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/HeldPathWalk.hpp"
 
 namespace host {
 
@@ -58,6 +60,24 @@ bool isGuardedFolder(const std::filesystem::path& folder, uid_t user) {
 
 bool isGuardedPlace(const std::filesystem::path& folder, uid_t user) {
     return walkGuarded(folder.lexically_normal(), user, Missing::madeLater);
+}
+
+std::optional<std::string> readGuardedFile(const std::filesystem::path& path, uid_t user) {
+    try {
+        const auto end = walkPathWithoutLinks(path);
+        if (!end.entry.isOpen() || !S_ISREG(end.status.st_mode) || end.status.st_uid != user ||
+            othersMayWrite(end.status)) {
+            return std::nullopt;
+        }
+        struct stat folder {};
+        if (::fstat(end.folder.get(), &folder) != 0 || (folder.st_uid != 0 && folder.st_uid != user) ||
+            othersMayWrite(folder)) {
+            return std::nullopt;
+        }
+        return readHeldFile(end.entry.get(), end.shown);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace host

@@ -2,13 +2,15 @@
 // Whether a folder's content is out of other users' reach, so programs found in it may be run and files kept in it
 // may be trusted.
 //
-// Both questions are answered on descriptors: the folders are opened from "/" one name at a time, none through a
+// Every question is answered on descriptors: the folders are opened from "/" one name at a time, none through a
 // link, and each is looked at through the descriptor held, so a name swapped while it is checked is caught rather
 // than followed.
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace host {
 
@@ -23,5 +25,11 @@ bool isGuardedFolder(const std::filesystem::path& folder, uid_t user);
 // `user` keeps there, made or written by that name later, cannot be re-pointed by anyone else. A file of `user`'s
 // on the way leads nowhere else either: what is made through it fails.
 bool isGuardedPlace(const std::filesystem::path& folder, uid_t user);
+
+// The content of the file `path` when it can only be `user`'s own: reached from "/" without a single link, a regular
+// file of `user`'s that nobody else may write to, in a folder of `user`'s or root's that nobody else may write to. Every look is made on the
+// descriptors held and the bytes are read from the very file looked at, so a name swapped meanwhile changes nothing.
+// None otherwise, and when nothing is there.
+std::optional<std::string> readGuardedFile(const std::filesystem::path& path, uid_t user);
 
 }  // namespace host

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -59,9 +60,8 @@ WalkEnd endAt(FileDescriptor folder, std::string name, FileDescriptor entry, std
     return end;
 }
 
-}  // namespace
-
-WalkEnd walkHeldPath(const std::filesystem::path& named, uid_t linkOwner) {
+// The walk of both entries: without `linkOwner`, a link at any name ends it.
+WalkEnd walk(const std::filesystem::path& named, std::optional<uid_t> linkOwner) {
     if (named.empty()) fail(ENOENT, "no file named", named);
     std::vector<std::string> pending;
     pushComponents(pending, named);
@@ -101,7 +101,8 @@ WalkEnd walkHeldPath(const std::filesystem::path& named, uid_t linkOwner) {
             reached = candidate;
             continue;
         }
-        if (status.st_uid != linkOwner && status.st_uid != 0) {
+        if (!linkOwner) fail(ELOOP, "will not follow the link", candidate);
+        if (status.st_uid != *linkOwner && status.st_uid != 0) {
             fail(EPERM, fmt::format("will not follow a link of another user (uid {}):", status.st_uid), candidate);
         }
         if (++links > kMaximumLinks) fail(ELOOP, "cannot look up", named);
@@ -126,6 +127,12 @@ WalkEnd walkHeldPath(const std::filesystem::path& named, uid_t linkOwner) {
     if (!self.isOpen()) fail(errno, "cannot look up", reached);
     return endAt(std::move(folder), ".", std::move(self), reached);
 }
+
+}  // namespace
+
+WalkEnd walkHeldPath(const std::filesystem::path& named, uid_t linkOwner) { return walk(named, linkOwner); }
+
+WalkEnd walkPathWithoutLinks(const std::filesystem::path& named) { return walk(named, std::nullopt); }
 
 FileDescriptor openHeldFolder(const std::filesystem::path& named, uid_t linkOwner) {
     const auto end = walkHeldPath(named, linkOwner);

@@ -32,6 +32,10 @@ struct WalkEnd {
 // failed look-up.
 WalkEnd walkHeldPath(const std::filesystem::path& named, uid_t linkOwner);
 
+// Walks `named` as above, except that a link at any name, whoever owns it, ends the walk with ELOOP: for a file
+// whose every step is looked at on the descriptors held and never through a link.
+WalkEnd walkPathWithoutLinks(const std::filesystem::path& named);
+
 // The folder `named` leads to, walked as above and opened for listing (O_RDONLY|O_DIRECTORY). Throws
 // std::system_error as walkHeldPath does, and ENOENT or ENOTDIR when nothing or no folder stands at the end.
 FileDescriptor openHeldFolder(const std::filesystem::path& named, uid_t linkOwner);

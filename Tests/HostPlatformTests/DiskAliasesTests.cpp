@@ -13,7 +13,10 @@
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
+#include "HostPlatform/Disks/DiskAliasStore.hpp"
 #include "SampleLinuxMachine.hpp"
+#include "Support/NameSwapper.hpp"
+#include "Support/OwnedFolder.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 
@@ -372,8 +375,9 @@ TEST(DiskAliases, UnreadableMapIsMovedAsideAndRebuilt) {
 }
 
 // A program that listed the disks hands its alias map to the tools it starts; a tool takes it only when it is the
-// caller's own regular file. A link, a FIFO (refused without waiting on it) or another user's file is not taken,
-// and the tool lists the disks itself.
+// caller's own regular file, reached without a link, in a folder nobody else may write to. A link at the last name
+// or on the way, a FIFO (refused without waiting on it), a file or folder others may write to, or another user's
+// file is not taken, and the tool lists the disks itself.
 TEST(DiskAliases, AHandedOverMapIsTakenOnlyWhenItIsTheCallersOwnFile) {
     Laptop laptop;
     laptop.tree.addDisk(sample::extraSataDisk("sdb", "8:16"));
@@ -389,9 +393,19 @@ TEST(DiskAliases, AHandedOverMapIsTakenOnlyWhenItIsTheCallersOwnFile) {
 
     const auto link = laptop.dir / "link.json";
     std::filesystem::create_symlink(laptop.store, link);
+    const auto linkedFolder = laptop.dir / "linked";
+    std::filesystem::create_directory_symlink(laptop.store.parent_path(), linkedFolder);
     const auto fifo = laptop.dir / "fifo.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<std::filesystem::path> refused{link, fifo};
+    const auto writable = laptop.dir / "writable.json";
+    std::filesystem::copy_file(laptop.store, writable);
+    ASSERT_EQ(::chmod(writable.c_str(), 0666), 0);
+    const auto shared = laptop.dir / "shared";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    std::filesystem::copy_file(laptop.store, shared / "aliases.json");
+    std::vector<std::filesystem::path> refused{link, linkedFolder / "aliases.json", fifo, writable,
+                                               shared / "aliases.json"};
     if (::geteuid() == 0) {
         const auto theirs = laptop.dir / "theirs.json";
         std::filesystem::copy_file(laptop.store, theirs);
@@ -399,6 +413,39 @@ TEST(DiskAliases, AHandedOverMapIsTakenOnlyWhenItIsTheCallersOwnFile) {
         refused.push_back(theirs);
     }
     for (const auto& file : refused) EXPECT_FALSE(handedOver(file).has_value()) << file;
+}
+
+// Root with an ordinary user's environment (su without a login) is handed the name of a map in that user's folder,
+// where the user flips a folder of theirs holding a forged map with a link to root's own: the look and the read
+// are one, on a descriptor, so root never takes the forged names, whatever the moment of the flip.
+TEST(DiskAliases, AMapBehindALinkAnotherUserFlipsIsNeverTaken) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root";
+    constexpr uid_t kOtherUser = 65534;
+    Laptop laptop;
+    laptop.tree.addDisk(sample::extraSataDisk("sdb", "8:16"));
+    const auto listed = laptop.aliases().table().aliasOf("sdb");
+    ASSERT_TRUE(listed.has_value());
+    auto forgedMap = host::DiskAliasStore(laptop.store).read();
+    ASSERT_TRUE(forgedMap.has_value());
+    for (auto& record : forgedMap->disks) record.number += 500;
+
+    testsupport::makeFolder(laptop.dir.path(), 0, 0755);
+    const auto home = laptop.dir / "home";
+    testsupport::makeFolder(home, kOtherUser, 0755);
+    testsupport::makeFolder(home / "forged", kOtherUser, 0755);
+    testsupport::writeFile(home / "forged/aliases.json", host::encodeJson(*forgedMap));
+    ASSERT_EQ(::chown((home / "forged/aliases.json").c_str(), kOtherUser, kOtherUser), 0);
+    std::filesystem::create_directory_symlink(laptop.store.parent_path(), home / "map");
+    ASSERT_EQ(::lchown((home / "map").c_str(), kOtherUser, kOtherUser), 0);
+
+    testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), (home / "map/aliases.json").string());
+    const testsupport::NameSwapper swapper(home / "map", home / "forged", kOtherUser);
+    for (int run = 0; run < 500; ++run) {
+        const auto taken = host::handedOverAliasTable(host::LinuxRoot{laptop.tree.root()});
+        if (taken) {
+            ASSERT_EQ(taken->aliasOf("sdb"), listed) << "run " << run << " took the forged map";
+        }
+    }
 }
 
 TEST(DiskAliases, OnlyTheBootDiskIsDiskZero) {

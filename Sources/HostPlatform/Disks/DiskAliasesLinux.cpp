@@ -1,6 +1,5 @@
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <cstdlib>
 
 #include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/GuardedFolder.hpp"
+#include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Linux/BootDisk.hpp"
 #include "HostPlatform/Linux/DiskLook.hpp"
 #include "HostPlatform/Linux/MountInfo.hpp"
@@ -75,19 +76,28 @@ std::map<std::string, std::string> aliasMapHandOver() {
     if (isSimulatedMachine()) return {};
     const auto look = heldDiskLook(LinuxRoot{});
     if (!look) return {};
-    return {{std::string(kAliasMapVariable), look->aliasMapFile().string()}};
+    // Handed over without a link on the way: the tools take a map only when reaching it follows none.
+    std::error_code error;
+    const auto file = std::filesystem::canonical(look->aliasMapFile(), error);
+    if (error) return {};
+    return {{std::string(kAliasMapVariable), file.string()}};
 }
 
 std::optional<DiskAliasTable> handedOverAliasTable(const LinuxRoot& root) {
     const char* file = std::getenv(std::string(kAliasMapVariable).c_str());
-    // Only a map of this user's own: names in another's would steer what this program says of the disks.
-    struct stat info {};
-    if (file == nullptr || *file != '/' || ::lstat(file, &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != ::geteuid()) {
+    // Only a map of this user's own: names in another's would steer what this program says of the disks. The
+    // variable may come from another user's environment (su without a login), so the file is looked at once,
+    // on a descriptor, and never through a link that could be flipped between the look and the read.
+    if (file == nullptr || *file != '/') return std::nullopt;
+    const auto text = readGuardedFile(file, ::geteuid());
+    if (!text) return std::nullopt;
+    std::optional<DiskAliasMap> map;
+    try {
+        map = decodeJson<DiskAliasMap>(*text);
+    } catch (const std::exception&) {
         return std::nullopt;
     }
-    const auto map = DiskAliasStore(file).read();
-    if (!map || map->bootSession != bootSession(root)) return std::nullopt;
+    if (map->bootSession != bootSession(root)) return std::nullopt;
     DiskAliasTable table;
     for (const auto& record : map->disks) table.disks.push_back(aliasedDiskOf(record));
     return table;
