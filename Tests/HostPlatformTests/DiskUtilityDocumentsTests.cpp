@@ -74,7 +74,8 @@ TEST(DiskUtilityDocuments, AliasTableNamesTheNodesOfPresentDisksOnly) {
     EXPECT_EQ(laptop.aliases.aliasOf("sdb"), "disk4");
 }
 
-// Whatever a probe did not see is said so, in the listing and its property list alike: a disk not yet probed or
+// Whatever a probe did not see is said so, in the listing, its property list and each one's information alike: a
+// disk not yet probed or
 // unreadable shows nothing of its content; one partly probed shows what was seen, and each partition the probe did
 // not reach is not yet probed.
 TEST(DiskUtilityDocuments, ContentAProbeDidNotSeeIsSaidSoInTextAndPropertyList) {
@@ -125,6 +126,15 @@ TEST(DiskUtilityDocuments, ContentAProbeDidNotSeeIsSaidSoInTextAndPropertyList) 
         } else {
             EXPECT_EQ(partitionEntry.at("ContentState"), host::PlistValue(std::string("not yet probed")));
         }
+
+        const auto info = [&](const std::string& target) {
+            const auto match = laptop.catalog.find(target, laptop.aliases);
+            return match ? host::diskInfoDocument(*match->disk, *match->volume) : host::PlistDictionary{};
+        };
+        EXPECT_EQ(info("disk1").string("ContentState"), std::string(c.diskLine + 2));
+        EXPECT_EQ(info("disk1s2").string("ContentState"),
+                  c.partition == host::DiskContentState::known ? std::nullopt
+                                                               : std::optional<std::string>("not yet probed"));
     }
 }
 

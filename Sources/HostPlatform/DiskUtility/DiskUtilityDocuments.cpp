@@ -153,6 +153,8 @@ PlistDictionary diskInfoDocument(const CatalogDisk& disk, const CatalogVolume& v
     auto& e = info.entries;
     e["BusProtocol"] = busProtocolName(disk.transport);
     e["Content"] = contentOf(disk, volume);
+    // As the listing says it: what a probe has not seen is not reported as empty.
+    addContentState(info, whole ? disk.contentState : volume.contentState);
     e["DeviceBlockSize"] = static_cast<std::int64_t>(disk.blockSize);
     e["DeviceIdentifier"] = volume.identifier;
     e["DeviceNode"] = "/dev/" + volume.identifier;
