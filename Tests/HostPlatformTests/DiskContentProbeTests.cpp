@@ -670,6 +670,22 @@ TEST_F(EightPartitions, EveryPartitionOfAHealthyDiskIsListed) {
     EXPECT_EQ(listing.find("probed"), std::string::npos) << listing;
 }
 
+// Reads the disk answers at once are not counted against the bounds, however many there are: with room for one slow
+// read in all, a healthy disk of eight partitions is still read whole.
+TEST_F(EightPartitions, ReadsAnsweredAtOnceSpendNothingOfTheBounds) {
+    const host::LinuxRoot root{tree.root()};
+    host::ProbeReadBounds tight;
+    tight.slowReads = 1;
+    tight.slowReadsPerPartition = 0;
+    tight.crawling = std::chrono::seconds(30);
+    const auto scan = host::scanSysBlock(root);
+    const auto found = host::probeDiskContent(root, *scan.device("loop3"), tight);
+    EXPECT_TRUE(found.complete);
+    EXPECT_TRUE(found.unreached.empty()) << testing::PrintToString(found.unreached);
+    ASSERT_EQ(found.devices.size(), 9u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(found.devices.at(i + 1).label, sample::eightPartitionLabel(i));
+}
+
 // A probe whose bounds run out (here every read counts, as on a crawling disk) stops before the end: the disk is
 // partly probed, the partitions it did not reach are not yet probed, and each later listing goes on from where the
 // last probe stopped until every partition is known.

@@ -293,15 +293,20 @@ TEST(UserNamedOutput, ALinkAtTheLastNameIsFollowedByWhatItSaidWhenSeen) {
     fs::create_symlink(dir / "root-only/fifo", dir / "home/decoy");
     ASSERT_EQ(::lchown((dir / "home/decoy").c_str(), kOtherUser, kOtherUser), 0);
 
+    // Runs until the write has met both links, however the swapper is scheduled (the bound only keeps a swapper
+    // that stopped from hanging the test).
     int written = 0;
+    int refused = 0;
     {
         const testsupport::NameSwapper swapper(dir / "home/report.html", dir / "home/decoy");
-        for (int run = 0; run < 300; ++run) {
+        for (int run = 0; run < 100'000 && (written < 20 || refused < 20); ++run) {
             const int error = errorOf([&] { write(dir / "home/report.html", "report"); });
             if (error == 0) ++written; else EXPECT_EQ(error, EPERM);
+            refused += error == EPERM ? 1 : 0;
         }
     }
-    EXPECT_GT(written, 0);
+    EXPECT_GE(written, 20);
+    EXPECT_GE(refused, 20);
     char byte = 0;
     EXPECT_LE(::read(reader, &byte, 1), 0) << "root wrote into the FIFO";
     ::close(reader);
