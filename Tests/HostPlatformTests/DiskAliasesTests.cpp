@@ -440,7 +440,7 @@ TEST(DiskAliases, AMapBehindALinkAnotherUserFlipsIsNeverTaken) {
 
     testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), (home / "map/aliases.json").string());
     const testsupport::NameSwapper swapper(home / "map", home / "forged", kOtherUser);
-    for (int run = 0; run < 500; ++run) {
+    for (int run = 0; run < 20000; ++run) {
         const auto taken = host::handedOverAliasTable(host::LinuxRoot{laptop.tree.root()});
         if (taken) {
             ASSERT_EQ(taken->aliasOf("sdb"), listed) << "run " << run << " took the forged map";
