@@ -22,8 +22,10 @@ std::string lowercased(std::string_view text);
 std::vector<std::string_view> splitAtLineBreaks(std::string_view text);
 
 // Whether a character steers how text is shown instead of being shown: a control character (C0 with the
-// line break, DEL, C1) or a bidirectional embedding, override or isolate (U+202A–U+202E, U+2066–U+2069),
-// which reorders what follows it, so that "\u202Egpj.exe" reads as "exe.jpg".
+// line break, DEL, C1), a line or paragraph separator (U+2028, U+2029), which a reader of lines takes for a
+// line break, or a bidirectional mark, embedding, override or isolate (U+061C, U+200E, U+200F, U+202A–U+202E,
+// U+2066–U+2069), which reorders what follows it, so that "\u202Egpj.exe" reads as "exe.jpg". Every text an
+// export or a terminal shows from outside (a drive's model, a label, a file name) passes this one rule.
 bool isControlCharacter(char32_t c);
 
 // The text with every control character (as above, the bidirectional ones included), every byte that is

@@ -138,11 +138,13 @@ TEST(CommandOutput, ControlCharactersAreShownAsPlaceholders) {
         {"del\x7f", "del�"},
         {"c1 \xc2\x9b" "2J \xc2\x85 \xc2\xa0", "c1 �2J � \xc2\xa0"},  // CSI and NEL, not the no-break space
         {"raw \x9b" "2J \xff", "raw �2J �"},  // bytes that are no UTF-8
-        // Embeddings, overrides and isolates reorder what follows them; their neighbours (a narrow no-break
-        // space, an unassigned code point) and the plain right-to-left mark do not.
+        // Embeddings, overrides, isolates and the bidirectional marks reorder what is around them, and a line or
+        // paragraph separator breaks the line for some readers; their neighbours (a narrow no-break space, an
+        // unassigned code point, a zero-width joiner) do not.
         {"\u202Egpj.exe", "�gpj.exe"},
         {"\u202A\u202B\u202C\u202D \u2066\u2067\u2068\u2069", "���� ����"},
-        {"\u202F\u2065\u200F", "\u202F\u2065\u200F"},
+        {"\u200E\u200F\u061C \u2028\u2029", "��� ��"},
+        {"\u202F\u2065\u200D", "\u202F\u2065\u200D"},
     };
     for (const auto& [text, shown] : cases) {
         EXPECT_EQ(drevon::cli::withControlCharactersShown(text), shown) << ::testing::PrintToString(text);

@@ -21,14 +21,17 @@ using testsupport::ProgramRun;
 
 const std::string kMacMini = "mac-mini-usb-ssd-failing-hdd";
 
-// Clears the screen, retitles the window, forges a report line of its own and ends in a name whose override
-// makes it read "exe.jpg", in JSON's notation.
+// Clears the screen, retitles the window, forges a report line of its own, goes on with a name whose override
+// makes it read "exe.jpg" and forges another line for a reader that breaks lines at Unicode's separators, behind
+// bidirectional marks, in JSON's notation.
 constexpr std::string_view kHostileJson =
-    R"(\u001b[2J\u001b]0;owned\u0007\nFORGED [CRITICAL] \u009b31m\u202egpj.exe)";
-constexpr std::string_view kHostile = "\x1b[2J\x1b]0;owned\x07\nFORGED [CRITICAL] \xc2\x9b" "31m\xe2\x80\xae" "gpj.exe";
+    R"(\u001b[2J\u001b]0;owned\u0007\nFORGED [CRITICAL] \u009b31m\u202egpj.exe\u2028FORGED\u2029\u200f\u061c)";
+constexpr std::string_view kHostile = "\x1b[2J\x1b]0;owned\x07\nFORGED [CRITICAL] \xc2\x9b" "31m\xe2\x80\xae" "gpj.exe"
+                                      "\xe2\x80\xa8" "FORGED\xe2\x80\xa9\xe2\x80\x8f\xd8\x9c";
 
-// Any byte a terminal acts on, other than the line ends of the tool's own lines, and any bidirectional
-// embedding, override or isolate (U+202A–U+202E, U+2066–U+2069).
+// Any byte a terminal acts on, other than the line ends of the tool's own lines, any line or paragraph separator
+// (U+2028, U+2029) and any bidirectional mark, embedding, override or isolate (U+061C, U+200E, U+200F,
+// U+202A–U+202E, U+2066–U+2069).
 bool hasControlCharacter(std::string_view text) {
     const auto at = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -36,6 +39,9 @@ bool hasControlCharacter(std::string_view text) {
         if ((byte < 0x20 && byte != '\n') || byte == 0x7F) return true;
         if (byte == 0xC2 && at(i + 1) >= 0x80 && at(i + 1) <= 0x9F) return true;
         if (byte == 0xE2 && at(i + 1) == 0x80 && at(i + 2) >= 0xAA && at(i + 2) <= 0xAE) return true;
+        if (byte == 0xE2 && at(i + 1) == 0x80 && (at(i + 2) == 0xA8 || at(i + 2) == 0xA9)) return true;
+        if (byte == 0xE2 && at(i + 1) == 0x80 && (at(i + 2) == 0x8E || at(i + 2) == 0x8F)) return true;
+        if (byte == 0xD8 && at(i + 1) == 0x9C) return true;
         if (byte == 0xE2 && at(i + 1) == 0x81 && at(i + 2) >= 0xA6 && at(i + 2) <= 0xA9) return true;
     }
     return false;
@@ -111,7 +117,8 @@ TEST_F(HostileStrings, JsonKeepsThemAsTheyAre) {
     }
 }
 
-// The exported documents, in every form: the name still reads "gpj.exe" behind a visible mark.
+// The exported documents, in every form: the name still reads "gpj.exe" behind a visible mark, and no line of a
+// document is one the name forged.
 TEST_F(HostileStrings, ExportsShowTheOverrideInsteadOfReversingTheName) {
     const testsupport::TempDir exports("drevon-exports");
     struct Form {
@@ -133,6 +140,7 @@ TEST_F(HostileStrings, ExportsShowTheOverrideInsteadOfReversingTheName) {
         const auto text = testsupport::readFile(path);
         EXPECT_FALSE(hasControlCharacter(text));
         EXPECT_NE(text.find(form.shown), std::string::npos) << text;
+        for (const auto& line : testsupport::linesOf(text)) EXPECT_FALSE(line.starts_with("FORGED")) << line;
     }
 }
 

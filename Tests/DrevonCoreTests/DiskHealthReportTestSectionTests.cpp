@@ -18,14 +18,16 @@ using testing::Not;
 namespace fragments = drevon::DiskHealthReportBuilder::fragments;
 using DiskHealthReportBuilder::escapeHTML;
 
-// A browser honours a bidirectional override in a text node, so it is shown as a mark, like any other
-// control character; tabs and line breaks stay for the preformatted checker output.
+// A browser honours a bidirectional override or mark in a text node, so it is shown as U+FFFD, like any other
+// control character; tabs and line breaks are written as references, which the page (the preformatted checker
+// output included) shows as they are, so a drive's model can break no line of the file.
 TEST(DiskHealthReportEscaping, ReplacesTheFiveMarkupCharactersAndShowsControlCharacters) {
-    EXPECT_EQ(escapeHTML("a < b & \"c\" 'd' — ü\n"), "a &lt; b &amp; &quot;c&quot; &#39;d&#39; — ü\n");
+    EXPECT_EQ(escapeHTML("a < b & \"c\" 'd' — ü\n"), "a &lt; b &amp; &quot;c&quot; &#39;d&#39; — ü&#10;");
     EXPECT_EQ(escapeHTML("&amp; >"), "&amp;amp; &gt;");
     EXPECT_EQ(escapeHTML(""), "");
-    EXPECT_EQ(escapeHTML(std::string("nul\0byte\t\r\n\x1b[1m", 15)), "nul�byte\t\r\n�[1m");
+    EXPECT_EQ(escapeHTML(std::string("nul\0byte\t\r\n\x1b[1m", 15)), "nul�byte&#9;&#13;&#10;�[1m");
     EXPECT_EQ(escapeHTML("<i>\u202Egpj.exe</i>"), "&lt;i&gt;�gpj.exe&lt;/i&gt;");
+    EXPECT_EQ(escapeHTML("SSD\u2028<tr>\u2029\u200F\u061C\u200E"), "SSD�&lt;tr&gt;����");
 }
 
 TEST(DiskHealthReportHeatmap, CellsSitThirtyTwoToARowAtASeventeenPixelPitch) {
@@ -151,7 +153,7 @@ TEST(DiskHealthReportVerificationSection, ShowsTheSummaryInItsVerdictColourAndTh
               "<section class=\"card\">\n  <h2>Filesystem Integrity Verification</h2>\n"
               "  <div class=\"meta\">Backups &lt;2024&gt; (disk4s2) · 12.3s</div>\n"
               "  <p class=\"verdict\" style=\"color:#EF4444;\">The volume needs repair.</p>\n"
-              "  <pre class=\"log\">Checking catalog file.\nInvalid node structure &lt;id 42&gt;\n</pre>\n</section>");
+              "  <pre class=\"log\">Checking catalog file.&#10;Invalid node structure &lt;id 42&gt;&#10;</pre>\n</section>");
     report.passed = true;
     const std::string turkish = fragments::verificationSection(report, true);
     EXPECT_THAT(turkish, HasSubstr("<h2>Dosya Sistemi Doğrulama (İlk Yardım)</h2>"));

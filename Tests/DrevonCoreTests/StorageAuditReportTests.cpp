@@ -131,9 +131,11 @@ TEST(SystemStorageAuditReport, MarkdownMatchesTheExpectedDocuments) {
 TEST(SystemStorageAuditReport, MarkdownEscapesOutsideText) {
     const testsupport::OnRecordedMac mac;
     const std::string model =
-        "<b>Evil</b> [x](javascript:alert(1)) `rm`\nline & co **loud** _soft_ ~~gone~~ \\* \u202Egpj.exe";
+        "<b>Evil</b> [x](javascript:alert(1)) `rm`\nline & co **loud** _soft_ ~~gone~~ \\* \u202Egpj.exe"
+        "\u2028- forged\u2029\u200F\u061C";
     const std::string escapedModel = "&lt;b&gt;Evil&lt;/b&gt; \\[x\\](javascript:alert(1)) \\`rm\\` line &amp; co "
-                                     "\\*\\*loud\\*\\* \\_soft\\_ \\~\\~gone\\~\\~ \\\\\\* �gpj.exe";
+                                     "\\*\\*loud\\*\\* \\_soft\\_ \\~\\~gone\\~\\~ \\\\\\* �gpj.exe"
+                                     "�- forged���";
     auto drive = bareDrive();
     drive.physicalDisk.deviceModel = model;
     const SystemStorageAuditReport audit(

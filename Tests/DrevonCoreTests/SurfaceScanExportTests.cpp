@@ -205,6 +205,8 @@ TEST(SurfaceExportNamesTest, ControlCharactersInNamesNeverBreakALine) {
         // Nor does one reorder what a reader of the line sees, or break it where a reader of Unicode would.
         {"photo\u202Egpj.exe", "photo\\u202Egpj.exe"},
         {"Disk\u2066\u0085 next", "Disk\\u2066\\u0085 next"},
+        // Line and paragraph separators end a line for a reader of Unicode lines; the marks reorder one.
+        {"Disk\u2028# forged\u2029\u200F\u061C\u200E", "Disk\\u2028# forged\\u2029\\u200F\\u061C\\u200E"},
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {

@@ -113,8 +113,12 @@ TEST(JsonCodec, ControlCharactersAreEscapedAndReadBackWhole) {
         {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\"\\u202a\\u202b\\u202c\\u202d\""},
         {"\xE2\x81\xA6x\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\"\\u2066x\\u2067\\u2068\\u2069\""},
         {"del\x7F c1\xC2\x9B", "\"del\\u007f c1\\u009b\""},
-        // Neighbours of those ranges: a narrow no-break space, an unassigned code point, a right-to-left mark.
-        {"\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8F \xC2\xA0", "\"\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8F \xC2\xA0\""},
+        // Line and paragraph separators (a reader of lines breaks there) and the bidirectional marks.
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "\"a\\u2028b\\u2029\""},
+        {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\"\\u200e\\u200f\\u061c\""},
+        // Neighbours of those: a narrow no-break space, an unassigned code point, a zero-width joiner and the
+        // Arabic semicolon beside the Arabic letter mark.
+        {"\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D \xC2\xA0\xD8\x9B", "\"\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D \xC2\xA0\xD8\x9B\""},
     };
     for (const auto& [text, json] : cases) {
         EXPECT_EQ(host::serializeJson(host::Json(text), host::JsonStyle::compact), json) << json;

@@ -30,6 +30,7 @@ TEST(ForensicHTMLReportBuilder, EscapesMarkupOnceAndInOrder) {
     EXPECT_EQ(report::htmlEscape(R"(<b>"Tom & Jerry's"</b>)"), "&lt;b&gt;&quot;Tom &amp; Jerry&#39;s&quot;&lt;/b&gt;");
     EXPECT_EQ(report::htmlEscape("&amp;"), "&amp;amp;");
     EXPECT_EQ(report::htmlEscape("\u202Egpj.exe"), "\uFFFDgpj.exe") << "an override would reverse the name";
+    EXPECT_EQ(report::htmlEscape("a\nb\u2028c\u200F"), "a&#10;b\uFFFDc\uFFFD") << "no line of the page is broken";
 
     const std::vector<ForensicAuditRow> rows{row("<script>alert(1)</script>.jpg", RescueFileCategory::photo)};
     const auto page = report::build("/Users/me/Tom & Jerry's", "/out/<x>", rows, 1, 0, 0, 0, kGeneratedAt);

@@ -58,7 +58,8 @@ std::vector<std::uint8_t> buildJSONData(
     const std::optional<VolumeVerifyReport>& volumeVerify, const std::optional<ThermalStressResult>& thermalStress,
     std::chrono::system_clock::time_point generatedAt = std::chrono::system_clock::now());
 
-// &, <, >, " and ' as character references ("&" first), control characters but tabs and line breaks as U+FFFD.
+// &, <, >, " and ' as character references ("&" first), tabs and line breaks too (no line of the page is broken by
+// the text), every other control character as U+FFFD.
 // Every text from a device, the system or the user passes through here before it enters the page.
 std::string escapeHTML(std::string_view text);
 

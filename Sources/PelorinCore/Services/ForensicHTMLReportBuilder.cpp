@@ -128,9 +128,13 @@ std::string htmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     // A browser honours a bidirectional override in a text node, so "\u202Egpj.exe" would read as "exe.jpg":
-    // control characters are shown as U+FFFD, as in terminal text; line breaks and tabs stay for <pre>.
+    // control characters are shown as U+FFFD, as in terminal text. Line breaks and tabs are written as references,
+    // which a page (a <pre> block included) shows as they are, while no line of the file is broken by outside text.
     for (const char c : host::withControlCharactersReplaced(text, "\t\n\r")) {
         switch (c) {
+            case '\t': out += "&#9;"; break;
+            case '\n': out += "&#10;"; break;
+            case '\r': out += "&#13;"; break;
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;

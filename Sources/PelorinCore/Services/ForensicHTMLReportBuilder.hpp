@@ -18,7 +18,8 @@ std::string build(std::string_view sourcePath, std::string_view destinationDirec
                   std::int64_t failedCount, std::int64_t totalBytes,
                   std::chrono::system_clock::time_point generatedAt = std::chrono::system_clock::now());
 
-// &, <, >, " and ' as references ("&" first); control characters but tabs and line breaks shown as U+FFFD.
+// &, <, >, " and ' as references ("&" first); tabs and line breaks as references too, so no line of the page is
+// broken by the text; every other control character (host::isControlCharacter) shown as U+FFFD.
 std::string htmlEscape(std::string_view text);
 
 }  // namespace pelorin::ForensicHTMLReportBuilder
