@@ -35,6 +35,11 @@ void DrevonCLI::runKernelErrors(const CommandArguments& args) {
                               event.timestamp, event.message));
     }
     // The system's own probe reads of a failing disk, marked as such by the log tool and counted above as none.
+    if (!scan.ownProbeEvents.empty()) {
+        printLine(fmt::format("Own probe reads, not counted: {} line(s)",
+                              listedOfCountedText(static_cast<std::int64_t>(scan.ownProbeEvents.size()),
+                                                  scan.ownProbeLineCount)));
+    }
     for (const auto& event : scan.ownProbeEvents) {
         auto message = event.message;
         if (const auto mark = message.find(host::kProbeLineMark); mark != std::string::npos) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
+#include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
@@ -189,6 +190,25 @@ TEST(KernelLogScanTests, DevicesThatAreNoDriveAreSetAsideBeforeTheCap) {
     EXPECT_EQ(scan.sourceOf(scan.events.back()), Source::drive);
     EXPECT_EQ(scan.events.front().diskID, "disk4");
     EXPECT_EQ(scan.sourceOf(scan.events.front()), Source::notADrive);
+}
+
+// The system's own probe reads are listed apart and never counted as errors; of many, the newest 40 are listed
+// and all of them counted, as for a drive's own.
+TEST(KernelLogScanTests, TheProbesOwnLinesAreCappedToTheNewestAndCounted) {
+    testsupport::TempDir folder("drevon-log-tool");
+    std::string output = "2026-12-16 08:00:00.000 E  kernel[0:0] I/O error, dev disk2, sector 2048 op 0x0:(READ) "
+                         "flags 0x0 phys_seg 1 prio class 2\n";
+    for (int i = 0; i < 45; ++i) {
+        output += fmt::format("2026-12-16 09:00:{:02}.000 E  kernel[0:0] {}I/O error, dev disk3, sector {} op "
+                              "0x0:(READ) flags 0x0 phys_seg 1 prio class 2\n",
+                              i, host::kProbeLineMark, i * 8);
+    }
+    const auto scan = scanOf(folder.path(), output);
+    EXPECT_EQ(scan.eventCount(), 1);
+    EXPECT_EQ(scan.ownProbeLineCount, 45);
+    ASSERT_EQ(scan.ownProbeEvents.size(), 40u);
+    EXPECT_EQ(scan.ownProbeEvents.front().timestamp, "2026-12-16 09:00:44.000");
+    EXPECT_EQ(scan.ownProbeEvents.back().timestamp, "2026-12-16 09:00:05.000");
 }
 
 TEST(KernelLogScanTests, MessagesAreCutAtTwoHundredFortyCharacters) {

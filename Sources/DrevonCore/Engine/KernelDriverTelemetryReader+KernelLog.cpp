@@ -157,6 +157,10 @@ KernelLogScan KernelDriverTelemetryReader::scanKernelDiskErrorLog(std::int64_t l
                                             [](const auto& request) { return request.device.starts_with("disk"); });
         if (namesDisks) notADrive.merge(host::notADriveAliases(aliases_()));
         auto scan = assembleScan(std::move(requests), maxEvents, hours, notADrive);
+        scan.ownProbeLineCount = static_cast<std::int64_t>(ownProbeEvents.size());
+        if (scan.ownProbeLineCount > maxEvents) {
+            ownProbeEvents.resize(static_cast<std::size_t>(std::max<std::int64_t>(maxEvents, 0)));
+        }
         scan.ownProbeEvents = std::move(ownProbeEvents);
         return scan;
     } catch (const std::exception&) {

@@ -253,8 +253,10 @@ struct KernelLogScan {
     KernelErrorCount total(KernelEventSource source) const;
     // Every failed request of the window, of every source.
     std::int64_t eventCount() const;
-    // Lines about the system's own probe reads (a listing probing a failing disk): listed apart, never counted.
+    // Lines about the system's own probe reads (a listing probing a failing disk): listed apart, never counted
+    // as errors; newest first, up to the number asked for, of `ownProbeLineCount` in the window.
     std::vector<KernelDiskLogEvent> ownProbeEvents{};
+    std::int64_t ownProbeLineCount = 0;
 
     bool operator==(const KernelLogScan&) const = default;
 };
