@@ -104,8 +104,12 @@ void DrevonCLI::runEjectBlockers(const CommandArguments& args) {
 
     if (args.hasFlag("--json")) {
         // One shape for every caller; "ownProcessesOnly" keeps a script from taking "none of my processes"
-        // for "no process at all".
-        printEncodedJson([&] { return ownProcessesAnswer("blockers", inspection.blockers, inspection.seesEveryUser); });
+        // for "no process at all", and "startedThisCommand" names the shell that holds the volume, as the text does.
+        printEncodedJson([&] {
+            auto answer = ownProcessesDocument("blockers", inspection.blockers, inspection.seesEveryUser);
+            host::encodeValue(answer["startedThisCommand"], inspection.launchers);
+            return host::serializeJson(answer);
+        });
         if (!inspection.seesEveryUser) printErrorLine(kOwnProcessesOnly);
     } else {
         printText(*target, mountPoints.shown, inspection);

@@ -14,11 +14,16 @@ inline constexpr std::string_view kOwnProcessesOnly =
 // The JSON answer of such a command, one shape for root and for everyone else: the list under `listKey`
 // and "ownProcessesOnly", true when only the caller's processes could be seen.
 template <class List>
-std::string ownProcessesAnswer(const char* listKey, const List& list, bool seesEveryUser) {
+host::Json ownProcessesDocument(const char* listKey, const List& list, bool seesEveryUser) {
     host::Json answer = host::Json::object();
     host::encodeValue(answer[listKey], list);
     answer["ownProcessesOnly"] = !seesEveryUser;
-    return host::serializeJson(answer);
+    return answer;
+}
+
+template <class List>
+std::string ownProcessesAnswer(const char* listKey, const List& list, bool seesEveryUser) {
+    return host::serializeJson(ownProcessesDocument(listKey, list, seesEveryUser));
 }
 
 }  // namespace drevon::cli

@@ -1,5 +1,6 @@
 // drevon panics [--days 30] [--json]: recent kernel panic and diagnostic reports that point at the
-// storage stack. Report folders this user may not read are named, never reported clean.
+// storage stack. Report folders this user may not read are named, never reported clean: in either form the
+// answer names them and the command exits with status 1.
 
 #include <fmt/format.h>
 
@@ -11,20 +12,36 @@
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace drevon::cli {
+namespace {
+
+// One shape for every caller: the reports found, and the folders whose reports were not read, so that a script
+// never takes an empty list for a clean machine.
+std::string panicsAnswer(const std::vector<StoragePanicEvent>& events, const std::vector<std::filesystem::path>& unread) {
+    host::Json answer = host::Json::object();
+    host::encodeValue(answer["panics"], events);
+    answer["foldersNotRead"] = host::Json::array();
+    for (const auto& folder : unread) answer["foldersNotRead"].push_back(folder.string());
+    return host::serializeJson(answer);
+}
+
+}  // namespace
 
 void DrevonCLI::runPanics(const CommandArguments& args) {
     const auto days = args.integer("--days", 30);
     const StoragePanicForensicsScanner scanner;
     const auto events = scanner.scanRecentStoragePanics(std::nullopt, days, 25);
+    const auto unread = scanner.unreadableFolders(std::nullopt);
     if (args.hasFlag("--json")) {
-        printEncodedJson([&] { return host::encodeJson(events); });
+        printEncodedJson([&] { return panicsAnswer(events, unread); });
+        if (!unread.empty()) {
+            printErrorLine(StoragePanicForensicsScanner::foldersNotReadEN(unread));
+            exitWithStatus(1);
+        }
         return;
     }
     printLine(fmt::format("Drevon Storage Kernel Panic Forensics (last {} days): {} report(s)", days,
                           events.size()));
     printLine(ruleLine(84));
-    // Folders that could not be read are never reported clean.
-    const auto unread = scanner.unreadableFolders(std::nullopt);
     if (!unread.empty()) printLine("  ⚠ " + StoragePanicForensicsScanner::foldersNotReadEN(unread));
     if (events.empty() && unread.empty()) {
         printLine("  ✅ Clean: Zero NVMe/ANS2, APFS, or USB Storage kernel panic reports found.");
@@ -34,6 +51,7 @@ void DrevonCLI::runPanics(const CommandArguments& args) {
                               event.matchedSubsystem, event.fileName));
         printLine("      " + event.snippet);
     }
+    if (!unread.empty()) exitWithStatus(1);
 }
 
 }  // namespace drevon::cli

@@ -83,7 +83,9 @@ TEST(InspectionCommands, PanicsListsTheRecentStorageReports) {
 
     const auto json = drevonOn(kMacBookPro, {"panics", "--days", "30", "--json"});
     EXPECT_EQ(json.exitCode, 0);
-    const auto events = host::parseJson(json.standardOutput);
+    const auto answer = host::parseJson(json.standardOutput);
+    EXPECT_EQ(answer.at("foldersNotRead").size(), 0u);
+    const auto& events = answer.at("panics");
     ASSERT_FALSE(events.empty());
     for (const auto& event : events) EXPECT_TRUE(event.at("occurredAt").get<std::string>().ends_with("Z"));
 
@@ -236,21 +238,35 @@ TEST(InspectionCommands, WritersListsTheHeaviestFirst) {
     fs::copy(testsupport::machineFolder(kMacMini), machine, fs::copy_options::recursive);
     testsupport::writeFile(machine / "processes.json", R"([
   {"pid": 412, "path": "/usr/bin/rsync", "bytesRead": 10, "bytesWritten": 2097152},
-  {"pid": 9, "name": "kworker/u32:3-events_unbound", "bytesRead": 0, "bytesWritten": 1048576}
+  {"pid": 9, "name": "kworker/u32:3-events_unbound", "bytesRead": 0, "bytesWritten": 1048576},
+  {"pid": 77, "path": "/usr/bin/bash", "bytesRead": 0, "bytesWritten": 0, "othersWritesDiscarded": 314572800}
 ])");
     ProgramOptions options;
     options.machine = machine;
     const auto everyone = testsupport::runBundleProgram("MacOS/drevon", {"writers"}, options);
     const auto shown = testsupport::linesOf(everyone.standardOutput);
-    ASSERT_EQ(shown.size(), 4u) << everyone.standardOutput;
+    ASSERT_EQ(shown.size(), 6u) << everyone.standardOutput;
     EXPECT_TRUE(shown[2].starts_with("  PID 412    rsync ")) << shown[2];
+    EXPECT_FALSE(shown[2].ends_with("[for others]")) << shown[2];
     // A kernel thread goes by the kernel's short name, without the work a worker serves now: it fits the column.
+    // Its bytes were written for others (a loop device's worker), whose figures hold them too: the row says so.
     EXPECT_TRUE(shown[3].starts_with("  PID 9      kworker/u32:3" + std::string(13, ' ') + " Write: ")) << shown[3];
+    EXPECT_TRUE(shown[3].ends_with(" [for others]")) << shown[3];
+    EXPECT_TRUE(shown[4].starts_with("  [for others]: a kernel thread writes for processes")) << shown[4];
+    // What bash deleted before it reached the disk stays in its writers' figures: the list says how much, and who.
+    EXPECT_EQ(shown[5], "  ⚠ PID 77 (bash) deleted 314.6 MB that other processes wrote before it reached the disk: it "
+                        "is still counted for the processes that wrote it, as the system keeps no record of whose it "
+                        "was.");
     const auto complete = testsupport::runBundleProgram("MacOS/drevon", {"writers", "--json"}, options);
     const auto completeAnswer = host::parseJson(complete.standardOutput);
     ASSERT_TRUE(completeAnswer.is_object()) << complete.standardOutput;
-    EXPECT_EQ(completeAnswer.at("writers").size(), 2u);
+    ASSERT_EQ(completeAnswer.at("writers").size(), 2u);
+    EXPECT_EQ(completeAnswer.at("writers")[0].at("writesForOthers"), false);
+    EXPECT_EQ(completeAnswer.at("writers")[1].at("writesForOthers"), true);
     EXPECT_EQ(completeAnswer.at("ownProcessesOnly"), false);
+    ASSERT_EQ(completeAnswer.at("othersWritesDiscarded").size(), 1u);
+    EXPECT_EQ(completeAnswer.at("othersWritesDiscarded")[0].at("pid"), 77);
+    EXPECT_EQ(completeAnswer.at("othersWritesDiscarded")[0].at("bytes"), 314572800);
     EXPECT_EQ(complete.standardError, "");
 }
 

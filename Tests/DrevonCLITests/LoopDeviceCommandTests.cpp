@@ -12,6 +12,7 @@
 
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/BuildPaths.hpp"
+#include "HostPlatform/JsonCodec.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/FormattedImage.hpp"
 #include "Support/BundleProgram.hpp"
@@ -296,6 +297,39 @@ TEST(LoopDeviceCommands, BlockersTakesAMountPointAsTypedAndAnUnmountedDisk) {
         EXPECT_TRUE(run.standardOutput.starts_with("Drevon Safe-Eject Blocker Inspector (" + mountPoint + "): "))
             << run.standardOutput;
     }
+}
+
+// Run from a shell whose working folder is on the volume, blockers names that shell apart, in its text and in its
+// JSON alike: the JSON left it out and gave an empty list for a volume the shell still held.
+TEST(LoopDeviceCommands, BlockersNamesTheShellItWasStartedFromInEveryForm) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    testsupport::TempDir dir("drevon-blockers-shell");
+    testsupport::AttachedImage attached(ext4Image(dir.path(), "held"), testsupport::AttachedImage::Access::writable);
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    Mount mounted("/dev/" + attached.kernelName(), dir / "mnt");
+    ASSERT_EQ(mounted.failure(), "");
+    const auto mountPoint = fs::canonical(mounted.path()).string();
+    auto options = withoutSbin();
+    options.workingDirectory = mountPoint;
+    const auto tool = (fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon").string();
+    // The shell prints its own process ID, then runs each form and goes on (so it is no exec of the last).
+    const auto run = testsupport::runProgram(
+        "/bin/sh", {"-c", "echo $$; \"$0\" blockers \"$1\"; echo ---; \"$0\" blockers \"$1\" --json; true", tool,
+                    mountPoint},
+        options);
+    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    const auto& out = run.standardOutput;
+    const auto shell = out.substr(0, out.find('\n'));
+    const auto split = out.find("\n---\n");
+    ASSERT_NE(split, std::string::npos) << out;
+    const auto text = out.substr(0, split);
+    EXPECT_NE(text.find("⚠ PID " + shell + " (sh), which started this command, holds the volume too"),
+              std::string::npos)
+        << text;
+    const auto json = host::parseJson(out.substr(split + 5));
+    ASSERT_EQ(json.at("startedThisCommand").size(), 1u) << json.dump();
+    EXPECT_EQ(std::to_string(json.at("startedThisCommand")[0].at("pid").get<int>()), shell);
+    EXPECT_EQ(json.at("blockers").size(), 0u) << json.dump();
 }
 
 }  // namespace

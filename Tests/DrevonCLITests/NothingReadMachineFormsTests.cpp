@@ -91,6 +91,15 @@ bool namesWhatWasNotRead(const std::string& lowerLine) {
     return lowerLine.find("not checked") != std::string::npos || lowerLine.find("not read") != std::string::npos;
 }
 
+// Whether a JSON form, lowercased, says that something was not read: in words beside it, or by a key of its own
+// ("foldersNotRead", "healthEstimatedWithNothingRead", "gradeNotCovering").
+bool saysWhatWasNotRead(const std::string& lower) {
+    for (const char* words : {"not read", "not checked", "notread", "nothingread", "notcovering", "notchecked"}) {
+        if (lower.find(words) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // The counts nobody read: null wherever a document holds them.
 const std::set<std::string> kUnreadCounts = {"readErrors",     "writeErrors",         "readRetries",
                                              "writeRetries",   "mediaAndBadSectorCount", "pendingSectorCount",
@@ -156,6 +165,17 @@ TEST(NothingReadMachineForms, NoFormCallsWhatWasNotReadGood) {
             // Documents keep their stored values ("healthGrade"); what tells them apart is null or said beside them.
             expectNothingUnreadIsGood(host::parseJson(form.exportExtension == "json" ? shown : run.standardOutput),
                                       trace);
+            // What the text form says was not read, the JSON form says too (in the document or beside it): an
+            // empty list alone reads as a clean machine.
+            if (form.exportExtension.empty()) {
+                auto textArguments = arguments;
+                std::erase(textArguments, "--json");
+                const auto text = testsupport::drevon(textArguments, options);
+                if (namesWhatWasNotRead(lowercased(text.standardOutput + text.standardError))) {
+                    EXPECT_TRUE(saysWhatWasNotRead(lowercased(shown))) << shown;
+                    EXPECT_EQ(run.exitCode, text.exitCode);
+                }
+            }
             continue;
         }
         // A verdict heading ("[PASSED]") stands on the summary under it, which names what it did not check.
@@ -172,6 +192,27 @@ TEST(NothingReadMachineForms, NoFormCallsWhatWasNotReadGood) {
             EXPECT_EQ(line.find("N/A ["), std::string::npos) << line;
             EXPECT_EQ(line.find("— [OK]"), std::string::npos) << line;
         }
+    }
+}
+
+// Crash records nobody could read were an empty list with exit status 0 in JSON, where the text named them: both
+// forms name the folders, in the same words, and exit with status 1.
+TEST(NothingReadMachineForms, PanicsNamesTheFoldersItDidNotReadInEveryForm) {
+    testsupport::TempDir data("drevon-nothing-read-panics");
+    auto options = testsupport::onSimulatedMachine(kNothingRead);
+    options.environment["XDG_DATA_HOME"] = data.path().string();
+    const auto text = testsupport::drevon({"panics"}, options);
+    const auto json = testsupport::drevon({"panics", "--json"}, options);
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_EQ(json.exitCode, 1);
+    const auto answer = host::parseJson(json.standardOutput);
+    EXPECT_EQ(answer.at("panics").size(), 0u);
+    ASSERT_FALSE(answer.at("foldersNotRead").empty()) << json.standardOutput;
+    const auto said = testsupport::linesOf(json.standardError);
+    ASSERT_EQ(said.size(), 1u) << json.standardError;
+    EXPECT_NE(text.standardOutput.find("  ⚠ " + said[0] + "\n"), std::string::npos) << text.standardOutput;
+    for (const auto& folder : answer.at("foldersNotRead")) {
+        EXPECT_NE(said[0].find(folder.get<std::string>()), std::string::npos) << said[0];
     }
 }
 

@@ -186,4 +186,67 @@ TEST(DiskIOProcessInspectorTests, AParentIsNotChargedWithWhatItsChildWrote) {
     EXPECT_LT(ownBytesWritten(inspector) - ownBefore, childBytes);
 }
 
+// A counter of /proc/<pid>/io.
+std::uint64_t ioCounter(pid_t pid, const std::string& key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(key + ":")) return std::stoull(line.substr(key.size() + 1));
+    }
+    return 0;
+}
+
+// A writer whose file another process deletes before it reaches the disk keeps the bytes in its figure: the
+// kernel charges the deletion to the one that deleted it. That one is named with what it discarded of others'.
+TEST(DiskIOProcessInspectorTests, AProcessThatDeletedOthersUnwrittenDataIsNamedWithIt) {
+    const DiskIOProcessInspector inspector([] { return host::makeLinuxProcessTable(); });
+    testsupport::TempDir dir;
+    const auto file = (dir / "written-then-deleted").string();
+    int wrote[2];    // the writer to the deleter: written
+    int deleted[2];  // the deleter to the test: deleted
+    int done[2];     // the test to both: looked
+    ASSERT_EQ(::pipe(wrote), 0);
+    ASSERT_EQ(::pipe(deleted), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    // The deleter starts the writer, waits for its data to be written (not yet to the disk), deletes the file and
+    // waits, with the writer still running, until the test has looked.
+    const pid_t deleter = ::fork();
+    ASSERT_GE(deleter, 0);
+    if (deleter == 0) {
+        ::close(done[1]);  // so that the test's closing it ends the wait of both
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+            const std::vector<char> block(MiB, 'x');
+            for (int i = 0; fd >= 0 && i < 16; ++i) {
+                if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+            }
+            ::close(fd);  // an open file keeps its data past the deletion
+            char byte = 'w';
+            (void)::write(wrote[1], &byte, 1);
+            (void)::read(done[0], &byte, 1);
+            ::_exit(0);
+        }
+        char byte = 0;
+        (void)::read(wrote[0], &byte, 1);
+        ::unlink(file.c_str());
+        (void)::write(deleted[1], &byte, 1);
+        (void)::read(done[0], &byte, 1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(deleted[0], &byte, 1), 1);
+    const auto cancelled = ioCounter(deleter, "cancelled_write_bytes");
+    const auto written = ioCounter(deleter, "write_bytes");  // a folder's block, where the file system counts it
+    const auto found = inspector.othersWritesDiscarded(1);
+    ::close(done[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(deleter, &status, 0), deleter);
+    for (const int end : {wrote[0], wrote[1], deleted[0], deleted[1], done[0]}) ::close(end);
+    if (cancelled == 0) GTEST_SKIP() << "the data reached the disk before it was deleted, or nothing counts writes here";
+    const auto deleterRow = std::find_if(found.begin(), found.end(), [&](const auto& item) { return item.pid == deleter; });
+    ASSERT_NE(deleterRow, found.end());
+    EXPECT_EQ(deleterRow->bytes, cancelled - std::min(cancelled, written));
+    EXPECT_LE(deleterRow->bytes, 16 * MiB);
+}
+
 }  // namespace

@@ -249,13 +249,14 @@ TEST_F(FileScanTest, AverageSpeedNeverExceedsThePeak) {
     EXPECT_LE(deep.avgThroughputMBps, deep.throughputCurveMBps.front() + 1e-9);
 }
 
-// A simulated machine on which `mountPoint` is a volume with this much room, none of it reported used.
+// A simulated machine on which `mountPoint` is a volume of 1 GB with `availableBytes` of it available: by default
+// none of it reported used.
 class VolumeReportingNoUse {
 public:
-    explicit VolumeReportingNoUse(const std::string& mountPoint) {
+    explicit VolumeReportingNoUse(const std::string& mountPoint, std::int64_t availableBytes = 1'000'000'000) {
         std::ofstream(machine_ / "volumes.json")
-            << "{\"" << mountPoint << "\": {\"capacityBytes\": 1000000000, \"availableBytes\": 1000000000, "
-            << "\"importantAvailableBytes\": 1000000000, \"readOnly\": true, \"internal\": false, "
+            << "{\"" << mountPoint << "\": {\"capacityBytes\": 1000000000, \"availableBytes\": " << availableBytes
+            << ", \"importantAvailableBytes\": " << availableBytes << ", \"readOnly\": true, \"internal\": false, "
             << "\"fileSystemType\": \"fuse\"}}";
     }
 
@@ -265,7 +266,7 @@ private:
 };
 
 // The volume's file system says nothing is used, yet a 64 MiB file lies on it and fails at 10 MiB: the grid is
-// laid over at least 64 MiB, so only the cells of the 10 MiB read hold figures, each of its own bytes.
+// laid over the 64 MiB of files, so only the cells of the 10 MiB read hold figures, each of its own bytes.
 TEST_F(FileScanTest, DeepScanOfAVolumeReportingNoUseMapsOnlyWhatWasRead) {
     file("big", 64 * MiB);
     medium_.failReads(10 * MiB, 1);
@@ -292,6 +293,20 @@ TEST_F(FileScanTest, DeepScanOfAVolumeReportingNoUseMapsOnlyWhatWasRead) {
     const auto relative = scanner_.scanDeepVolumeFiles(dir_.path().filename().string(), "Vol", 256, std::nullopt);
     std::filesystem::current_path(previous);
     expectOnlyTheReadCells(relative);
+}
+
+// A volume's used space also holds its file system's records and the blocks kept for root (ext4's 5%), which no
+// file read reaches: a grid laid over it stayed part empty after every file was read, under a complete, healthy
+// verdict. The grid is laid over what the files hold, so reading them all fills it.
+TEST_F(FileScanTest, DeepScanOfAVolumeFillsItsGridWithItsFilesAlone) {
+    file("a", 6 * MiB);
+    file("sub/b", 2 * MiB);
+    const VolumeReportingNoUse volume(root(), 500'000'000);
+    const auto summary = scanner_.scanDeepVolumeFiles(root(), "Vol", 256, std::nullopt);
+    EXPECT_TRUE(summary.isCompleted);
+    EXPECT_EQ(summary.scannedBytes, 8 * MiB);
+    EXPECT_EQ(summary.completedCells, 256);
+    EXPECT_EQ(std::count(summary.cellTiers.begin(), summary.cellTiers.end(), Tier::untested), 0);
 }
 
 // A folder read in full says so; "too little to vouch" is kept for what stands for more than was read: a volume's
@@ -334,14 +349,6 @@ TEST_F(FileScanTest, AFolderReadInFullSaysSoAndOnlyTheRestReadTooLittle) {
         EXPECT_TRUE(summary.surfaceVerdictEN().ends_with(c.verdictEnd)) << summary.surfaceVerdictEN();
         // Until it has ended, a scan has not read too little.
         for (const auto& snapshot : live) EXPECT_FALSE(snapshot.readTooLittleToVouch());
-    }
-}
-
-TEST(DeepScanPlanTest, AVolumeHoldsItsUsedSpaceAndNeverLessThanSixtyFourMebibytes) {
-    EXPECT_EQ(volumeContentBytes(1000 * 1024 * MiB, 400 * 1024 * MiB), 600 * 1024 * MiB);
-    for (const auto& [capacity, available] : std::vector<std::pair<std::int64_t, std::int64_t>>{
-             {1'000'000'000, 1'000'000'000}, {0, 0}, {1'000'000'000, 1'000'000'001}, {100 * MiB, 99 * MiB}}) {
-        EXPECT_EQ(volumeContentBytes(capacity, available), 64 * MiB) << capacity << " " << available;
     }
 }
 

@@ -79,6 +79,15 @@ TEST_P(SurfaceScanStopTest, AStopEndsTheScanBeforeItsNextRead) {
     const auto summary = scan({}, [&] { return stop.load(); });
     EXPECT_TRUE(summary.wasCancelled);
     EXPECT_EQ(medium_.reads(), actAt) << "reads after the stop";
+    // The reads that failed before the stop stay failed reads, the one whose narrowing the stop ended too.
+    EXPECT_GE(summary.badBlockCount, 1) << summary.surfaceVerdictEN();
+    EXPECT_FALSE(summary.surfaceVerdictEN().starts_with("HEALTHY")) << summary.surfaceVerdictEN();
+    if (isFileBased(GetParam().mode)) return;
+    // Which blocks of it would have read is not known: the whole read is its unreadable range.
+    ASSERT_EQ(summary.problematicBlocks.size(), 1U);
+    const auto& failed = summary.problematicBlocks.front();
+    ASSERT_TRUE(failed.readRange && failed.unreadableRanges);
+    EXPECT_EQ(*failed.unreadableRanges, std::vector{*failed.readRange});
 }
 
 TEST_P(SurfaceScanStopTest, APauseHoldsEveryReadUntilTheScanIsResumed) {

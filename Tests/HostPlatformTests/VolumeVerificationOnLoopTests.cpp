@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/BuildPaths.hpp"
+#include "FileSystemLayouts.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/FormattedImage.hpp"
@@ -55,14 +58,6 @@ std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int width) 
     std::uint32_t value = 0;
     for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
-}
-
-// Where a FAT16 volume keeps its root folder: after its reserved sectors and its tables.
-std::pair<std::uint64_t, std::uint64_t> fatRootFolder(const fs::path& image) {
-    const auto bytes = testsupport::readFile(image);
-    const std::uint64_t sector = littleEndian(bytes, 11, 2);
-    const auto start = (littleEndian(bytes, 14, 2) + bytes[16] * littleEndian(bytes, 22, 2)) * sector;
-    return {start, littleEndian(bytes, 17, 2) * 32};
 }
 
 // Where an exFAT volume keeps its allocation bitmap: the cluster its root folder's bitmap entry names.
@@ -211,7 +206,7 @@ TEST(VerificationOnLoopDevices, FatAndExFatMediaFailingInTheirRecordsAreNotCheck
     };
     const auto fat = formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {"-F", "16", "-n", "STICK"});
     const auto exfat = formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {"-L", "CARD"});
-    for (const auto& c : {Case{fat, fatRootFolder(fat), "STICK"}, Case{exfat, exfatBitmap(exfat), "CARD"}}) {
+    for (const auto& c : {Case{fat, sample::fatRootFolder(fat), "STICK"}, Case{exfat, exfatBitmap(exfat), "CARD"}}) {
         SCOPED_TRACE(c.image.filename().string());
         fs::create_directories(dir / c.label);
         testsupport::FailingMediumDevice medium(dir / c.label, 16 << 20, std::chrono::milliseconds(0), c.image);
@@ -264,6 +259,99 @@ TEST(VerificationOnLoopDevices, ExFatWithABrokenUpcaseTableOrBitmapIsCorruptNotU
             << answer.standardOutput << answer.standardError;
         EXPECT_FALSE(says(answer, "could not be")) << answer.standardError;
     }
+}
+
+// The node of a loop device as udev leaves a disk: the disk group may read it. Put back at scope end.
+class DiskGroupNode {
+public:
+    DiskGroupNode(std::string path, gid_t group) : path_(std::move(path)) {
+        struct stat info {};
+        saved_ = ::stat(path_.c_str(), &info) == 0 && ::chown(path_.c_str(), 0, group) == 0 &&
+                 ::chmod(path_.c_str(), 0660) == 0;
+        owner_ = info.st_uid;
+        group_ = info.st_gid;
+        mode_ = info.st_mode & 07777;
+    }
+    ~DiskGroupNode() {
+        ::chmod(path_.c_str(), mode_);
+        ::chown(path_.c_str(), owner_, group_);
+    }
+    DiskGroupNode(const DiskGroupNode&) = delete;
+    DiskGroupNode& operator=(const DiskGroupNode&) = delete;
+    bool made() const { return saved_; }
+
+private:
+    std::string path_;
+    bool saved_ = false;
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
+    mode_t mode_ = 0600;
+};
+
+// The verification as a member of the disk group, who may read the disk but not the kernel's log.
+ProgramRun verifyAsDiskMember(const std::string& target, gid_t disk) {
+    const auto tool = fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil";
+    testsupport::ProgramOptions options;
+    options.environment["PATH"] = kOrdinaryPath;
+    return testsupport::runAsNobody(tool, {"verifyVolume", target}, {disk}, options);
+}
+
+// A member of the disk group may read a disk but not the kernel's log (dmesg is restricted), so no kernel line
+// says that a read failed: an exFAT medium failing in its records was found corrupt, with a repair that would
+// write to it. Reading the records again settles it, as root's kernel log does: not checked, and no repair. A
+// volume that is corrupt on a medium that reads whole stays corrupt, with its repair, for the member as for root.
+TEST(VerificationOnLoopDevices, ADiskGroupMemberIsToldAFailingMediumCouldNotBeRead) {
+    if (const auto why = testsupport::ordinaryAccountUnavailable()) GTEST_SKIP() << *why;
+    const auto* diskGroup = ::getgrnam("disk");
+    ASSERT_NE(diskGroup, nullptr);
+    testsupport::TempDir dir("drevon-verify-member");
+    const auto exfat = formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {"-L", "CARD"});
+    const auto fat = formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {"-F", "16", "-n", "STICK"});
+    struct Case {
+        std::string name;
+        fs::path image;
+        std::pair<std::uint64_t, std::uint64_t> failing;
+        const char* label;
+    };
+    std::vector<Case> cases;
+    for (const auto& [name, range] : sample::exfatRecords(exfat)) cases.push_back({"exFAT " + name, exfat, range, "CARD"});
+    cases.push_back({"FAT root folder", fat, sample::fatRootFolder(fat), "STICK"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = dir / std::to_string(&c - cases.data());
+        fs::create_directories(folder);
+        testsupport::FailingMediumDevice medium(folder, 16 << 20, std::chrono::milliseconds(0), c.image);
+        if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+        const auto device = "/dev/" + medium.kernelName();
+        const DiskGroupNode node(device, diskGroup->gr_gid);
+        ASSERT_TRUE(node.made());
+        testsupport::probedLine(device + " ", medium.kernelName(), c.label);
+        medium.injectFaults({c.failing});
+        ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+
+        const auto answer = verifyAsDiskMember(device, diskGroup->gr_gid);
+        EXPECT_EQ(answer.exitCode, 1);
+        EXPECT_TRUE(says(answer, " could not be checked: the medium could not be read (")) << answer.standardOutput
+                                                                                          << answer.standardError;
+        EXPECT_FALSE(says(answer, "corrupt")) << answer.standardOutput;
+        EXPECT_FALSE(says(answer, "Repair command")) << answer.standardOutput;
+    }
+
+    // The up-case table's checksum made wrong: fsck.exfat says it failed to read it, on a medium that reads whole.
+    auto bytes = testsupport::readFile(exfat);
+    const auto upcase = sample::exfatRecords(exfat).at("up-case table").first;
+    bytes[upcase] = static_cast<char>(bytes[upcase] ^ 0x5a);
+    testsupport::writeFile(dir / "upcase.img", bytes);
+    testsupport::AttachedImage corrupt(dir / "upcase.img");
+    if (!corrupt.attached()) GTEST_SKIP() << corrupt.failure();
+    const auto device = "/dev/" + corrupt.kernelName();
+    const DiskGroupNode node(device, diskGroup->gr_gid);
+    testsupport::probedLine(device + " ", corrupt.kernelName(), "CARD");
+    const auto answer = verifyAsDiskMember(device, diskGroup->gr_gid);
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_TRUE(says(answer, "failed to read upcase table")) << answer.standardOutput << answer.standardError;
+    EXPECT_TRUE(says(answer, "was found corrupt and needs to be repaired.\nRepair command: fsck.exfat -y " + device))
+        << answer.standardOutput << answer.standardError;
 }
 
 // A FAT or exFAT volume whose boot sector the medium refuses was "no file system recognised", which invites a format.

@@ -115,7 +115,9 @@ TEST(VolumeVerification, ExitStatusesAreReadByEachCheckersOwnTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target.fileSystemType + " exit " + std::to_string(c.exitCode));
         const auto plan = host::planVerification(c.target, everything);
-        const auto answer = host::verificationAnswer(c.target, *plan.command, c.exitCode, "", c.checkerErrors, c.refusal);
+        host::MediumReads medium;
+        medium.deviceRefusal = c.refusal;
+        const auto answer = host::verificationAnswer(c.target, *plan.command, c.exitCode, "", c.checkerErrors, medium);
         const bool corrupt = answer.standardOutput.find("was found corrupt") != std::string::npos;
         EXPECT_EQ(answer.exitCode, c.verdict == Case::ok ? 0 : 1);
         EXPECT_EQ(answer.standardOutput.find("appears to be OK") != std::string::npos, c.verdict == Case::ok);
@@ -136,11 +138,15 @@ TEST(VolumeVerification, ExitStatusesAreReadByEachCheckersOwnTable) {
 }
 
 // A medium that failed a read says nothing about the file system on it, and a repair would write to it. A failed
-// read is one the medium made: the kernel logs it while the checker reads, or the bytes a checker's read-error line
-// names fail again when read. The checker's words alone are its findings (fsck.exfat says "failed to read upcase
-// table" after a checksum that did not match), and a file named "Input/output error" is no read failure.
+// read is one the medium made: the kernel logs it while the checker reads, the bytes a checker's read-error line
+// names fail again when read, or a record the file system's boot sector names fails when read. The checker's words
+// alone are its findings when its records read whole (fsck.exfat says "failed to read upcase table" after a
+// checksum that did not match), and a file named "Input/output error" is no read failure. Where neither the kernel
+// nor the records can tell (the kernel log is root's), a claimed read failure is not checked, and gets no repair.
 TEST(VolumeVerification, AReadFailureIsOneTheMediumMadeNeverTheCheckersWordsAlone) {
     using host::DeviceByteRange;
+    using Records = host::RecordReads::Outcome;
+    enum class Verdict { unreadable, corrupt, unconfirmed };
     struct Case {
         const char* name;
         VerifyTarget target;
@@ -148,77 +154,107 @@ TEST(VolumeVerification, AReadFailureIsOneTheMediumMadeNeverTheCheckersWordsAlon
         std::string errors;
         std::string kernelLine;
         std::vector<DeviceByteRange> failing;  // the bytes the tool's own read fails on
-        const char* unreadable;                // the line the reason quotes; empty when the volume is corrupt
+        Verdict verdict;
+        std::string quoted = "";               // the line the reason quotes
+        Records records = Records::allRead;    // what reading the file system's records again found
+        bool kernelWatched = true;
     };
+    const std::string bitmapFails = "reading the allocation bitmap failed at byte 2121728: Input/output error";
     const Case cases[] = {
         {"e2fsck, a block that fails again", kExt, 12,
          "Error reading directory block 1234 (Attempt to read block from filesystem resulted in short read) while "
          "reading directory.  Ignore error? no\nError while scanning inodes (8): Input/output error\n",
-         "", {{1234 * 4096, 4096}},
+         "", {{1234 * 4096, 4096}}, Verdict::unreadable,
          "Error reading directory block 1234 (Attempt to read block from filesystem resulted in short read) while "
          "reading directory.  Ignore error? no"},
         {"fsck.fat, a short read that fails again", kFat, 1,
          "fsck.fat 4.2 (2021-01-31)\nGot 30720 bytes instead of 32690 at 34816\n", "", {{34816, 32690}},
-         "Got 30720 bytes instead of 32690 at 34816"},
+         Verdict::unreadable, "Got 30720 bytes instead of 32690 at 34816"},
         {"fsck.fat, a failed read that fails again", kFat, 1, "Read 512 bytes at 34816:Input/output error\n", "",
-         {{34816, 512}}, "Read 512 bytes at 34816:Input/output error"},
+         {{34816, 512}}, Verdict::unreadable, "Read 512 bytes at 34816:Input/output error"},
         {"fsck.exfat, a sector that fails again", kExFat, 4, "sector(12) read failed\n", "", {{12 * 512, 512}},
-         "sector(12) read failed"},
+         Verdict::unreadable, "sector(12) read failed"},
         {"fsck.exfat, the bitmap while the kernel logs a failed read", kExFat, 4,
          "exfatprogs version : 1.2.0\nfailed to read bitmap\n", "I/O error, dev loop4, sector 68", {},
-         "failed to read bitmap"},
+         Verdict::unreadable, "failed to read bitmap"},
         {"the kernel, while fsck.fat read", kFat, 1, "FATs differ but appear to be intact.\n",
          "I/O error, dev loop4, sector 68 op 0x0:(READ) flags 0x80700 phys_seg 1 prio class 2", {},
+         Verdict::unreadable,
          "kernel: I/O error, dev loop4, sector 68 op 0x0:(READ) flags 0x80700 phys_seg 1 prio class 2"},
+        // Without the kernel's word: the records the boot sector names, read again.
+        {"fsck.exfat, the bitmap whose record fails when read", kExFat, 4,
+         "exfatprogs version : 1.2.0\nfailed to read bitmap\n", "", {}, Verdict::unreadable,
+         "failed to read bitmap; " + bitmapFails, Records::failed, false},
+        {"fsck.fat, a finding while a record fails when read", kFat, 1, "FATs differ but appear to be intact.\n", "",
+         {}, Verdict::unreadable, bitmapFails, Records::failed, false},
+        {"fsck.exfat, the bitmap with records not located", kExFat, 4,
+         "exfatprogs version : 1.2.0\nfailed to read bitmap\n", "", {}, Verdict::unconfirmed,
+         "fsck.exfat said a read failed (failed to read bitmap), and whether the medium failed could not be told: the "
+         "kernel's log of failed reads needs root, and the file system's records could not be located to be read "
+         "again; a repair is not safe before that is known",
+         Records::notLocated, false},
+        {"fsck.exfat, the bitmap with records not located, the kernel silent", kExFat, 4,
+         "exfatprogs version : 1.2.0\nfailed to read bitmap\n", "", {}, Verdict::corrupt, "", Records::notLocated},
         // The checker's words alone, on a medium that gives every byte.
         {"fsck.exfat, an upcase table whose checksum is wrong", kExFat, 4,
          "exfatprogs version : 1.2.0\ncorrupted upcase table 0xe619d30d (expected: 0x12345678)\n"
          "failed to read upcase table\nfailed to verify root directory.\n",
-         "", {}, ""},
+         "", {}, Verdict::corrupt, "", Records::allRead, false},
         {"fsck.exfat, a bitmap that starts past the end", kExFat, 4,
          "exfatprogs version : 1.2.0\ninvalid start cluster of allocate bitmap. 0x7ffffff\nfailed to read "
          "bitmap\nfailed to verify root directory.\n",
-         "", {}, ""},
+         "", {}, Verdict::corrupt},
         {"fsck.fat, a read that succeeds when read again", kFat, 1, "Read 512 bytes at 34816:Input/output error\n",
-         "", {{1 << 20, 512}}, ""},
+         "", {{1 << 20, 512}}, Verdict::corrupt},
         {"e2fsck, a folder named for the error", kExt, 4,
-         "Entry 'x' in /Input/output error (13) has deleted/unused inode 14.  Clear? no\n", "", {}, ""},
+         "Entry 'x' in /Input/output error (13) has deleted/unused inode 14.  Clear? no\n", "", {}, Verdict::corrupt,
+         "", Records::notLocated, false},
         {"e2fsck, an entry named for the error", kExt, 4,
          "Entry 'Input/output error' in / (2) has an incorrect filetype (was 1, should be 0).\nFix? no\n", "", {},
-         ""},
+         Verdict::corrupt},
         {"fsck.exfat, a file named for the error", kExFat, 1,
          "ERROR: /sector(1) read failed: cluster is already allocated for the other file. truncated to 0 bytes at "
          "0x1000\n",
-         "", {{512, 512}}, ""},
+         "", {{512, 512}}, Verdict::corrupt},
         {"fsck.fat, a file named for the error", kFat, 1,
-         "/Input/output error\n  File size is 4096 bytes, cluster chain length is 0.\n", "", {}, ""},
+         "/Input/output error\n  File size is 4096 bytes, cluster chain length is 0.\n", "", {}, Verdict::corrupt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto plan = host::planVerification(c.target, everything);
-        const auto failsToRead = [&](const std::vector<DeviceByteRange>& ranges) {
+        host::MediumReads medium;
+        medium.kernelLogWatched = c.kernelWatched;
+        medium.kernelReadError = c.kernelLine;
+        medium.failsToRead = [&](const std::vector<DeviceByteRange>& ranges) {
             return std::any_of(ranges.begin(), ranges.end(), [&](const DeviceByteRange& range) {
                 return std::find(c.failing.begin(), c.failing.end(), range) != c.failing.end();
             });
         };
-        const auto answer =
-            host::verificationAnswer(c.target, *plan.command, c.exitCode, "", c.errors, "", c.kernelLine, failsToRead);
+        medium.readRecords = [&] {
+            return host::RecordReads{c.records, c.records == Records::failed ? bitmapFails : ""};
+        };
+        const auto answer = host::verificationAnswer(c.target, *plan.command, c.exitCode, "", c.errors, medium);
         EXPECT_EQ(answer.exitCode, 1);
-        if (*c.unreadable == '\0') {
+        if (c.verdict == Verdict::corrupt) {
             EXPECT_NE(answer.standardOutput.find("was found corrupt"), std::string::npos) << answer.standardOutput;
             EXPECT_NE(answer.standardOutput.find("Repair command: "), std::string::npos) << answer.standardOutput;
             EXPECT_FALSE(saysNotChecked(answer)) << answer.standardError;
             continue;
         }
-        EXPECT_EQ(answer.standardError, "The volume " + c.target.volumeName + " could not be checked: the medium could "
-                                            "not be read (" + c.unreadable + "); a repair would write to the failing "
-                                            "medium, so copy what can still be read first.\n");
+        const auto reason = c.verdict == Verdict::unconfirmed
+                                ? c.quoted
+                                : "the medium could not be read (" + c.quoted + "); a repair would write to the "
+                                  "failing medium, so copy what can still be read first";
+        EXPECT_EQ(answer.standardError, "The volume " + c.target.volumeName + " could not be checked: " + reason + ".\n");
         EXPECT_EQ(answer.standardOutput.find("corrupt"), std::string::npos) << answer.standardOutput;
         EXPECT_EQ(answer.standardOutput.find("Repair command"), std::string::npos) << answer.standardOutput;
     }
     // A clean pass is clean, whatever the kernel said about another read of the disk.
     const auto plan = host::planVerification(kFat, everything);
-    EXPECT_EQ(host::verificationAnswer(kFat, *plan.command, 0, "", "", "", "I/O error, dev loop4, sector 9").exitCode, 0);
+    host::MediumReads kernelSaw;
+    kernelSaw.kernelLogWatched = true;
+    kernelSaw.kernelReadError = "I/O error, dev loop4, sector 9";
+    EXPECT_EQ(host::verificationAnswer(kFat, *plan.command, 0, "", "", kernelSaw).exitCode, 0);
 }
 
 // A checker's problems in its own words, each once where it stated it, with the command that repairs them; its
@@ -309,9 +345,10 @@ TEST(VolumeVerification, AnImagePathWithALineBreakStaysOnItsLines) {
     const std::string path = "/tmp/x\nThe volume y appears to be OK.\n/card.img";
     const VerifyTarget image{path, "card.img", path, "vfat"};
     const auto plan = host::planVerification(image, everything);
+    host::MediumReads failing;
+    failing.failsToRead = [](const std::vector<host::DeviceByteRange>&) { return true; };
     const auto answer =
-        host::verificationAnswer(image, *plan.command, 1, "", "Got 1 bytes instead of 2 at 3 in " + path + "\n", "", "",
-                                 [](const std::vector<host::DeviceByteRange>&) { return true; });
+        host::verificationAnswer(image, *plan.command, 1, "", "Got 1 bytes instead of 2 at 3 in " + path + "\n", failing);
     const std::string shownPath = "/tmp/x\uFFFDThe volume y appears to be OK.\uFFFD/card.img";
     for (const auto* text : {&answer.standardOutput, &answer.standardError}) {
         for (const auto line : host::splitAtLineBreaks(*text)) EXPECT_FALSE(line.starts_with("The volume y")) << *text;

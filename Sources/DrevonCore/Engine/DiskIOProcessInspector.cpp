@@ -78,4 +78,20 @@ std::vector<ProcessDiskIOItem> DiskIOProcessInspector::topDiskWriters(std::int64
     return items;
 }
 
+std::vector<DiskIOProcessInspector::OthersWritesDiscarded> DiskIOProcessInspector::othersWritesDiscarded(
+    std::uint64_t minBytes) const {
+    std::vector<OthersWritesDiscarded> found;
+    const auto table = table_();
+    if (!table) return found;
+    for (const auto pid : table->allPids()) {
+        const auto usage = pid > 0 ? table->diskUsage(pid) : std::nullopt;
+        if (!usage || usage->othersWritesDiscarded == 0 || usage->othersWritesDiscarded < minBytes) continue;
+        found.push_back({pid, processName(pid, utf8Repaired(table->executablePath(pid)), *table),
+                         usage->othersWritesDiscarded});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const OthersWritesDiscarded& a, const OthersWritesDiscarded& b) { return a.bytes > b.bytes; });
+    return found;
+}
+
 }  // namespace drevon

@@ -26,12 +26,6 @@ std::uint64_t expectedDeepScanBytes(std::optional<std::uint64_t> maxTotalBytes, 
     return std::max<std::uint64_t>(limited ? std::min(*maxTotalBytes, contentBytes) : contentBytes, 1);
 }
 
-std::uint64_t volumeContentBytes(std::int64_t capacityBytes, std::int64_t availableBytes) {
-    constexpr std::uint64_t least = 64ULL * 1024 * 1024;
-    const bool known = capacityBytes > 0 && availableBytes >= 0 && availableBytes < capacityBytes;
-    return std::max(known ? static_cast<std::uint64_t>(capacityBytes - availableBytes) : 0, least);
-}
-
 namespace {
 
 constexpr std::int64_t chunkSize = 1024 * 1024;
@@ -57,9 +51,9 @@ bool isRegularFile(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// What the scan of a folder will read: the size of the files under it, which a stat walk adds up first.
-// Absent when cancelled during that walk.
-std::optional<std::uint64_t> folderContentBytes(const std::string& rootPath,
+// What the scan will read: the size of the files under its root, which a stat walk adds up first. Absent when
+// cancelled during that walk.
+std::optional<std::uint64_t> contentBytes(const std::string& rootPath,
                                                 const SurfaceLatencyScanner::Flag& isPaused,
                                                 const SurfaceLatencyScanner::Flag& shouldCancel) {
     std::uint64_t total = 0;
@@ -91,11 +85,11 @@ public:
     }
 
     SurfaceScanSummary run() {
-        // A whole volume is expected to hold its used space; a folder what its files add up to.
-        const auto volume = volumeRootedAt(rootPath_);
-        isFolder_ = !volume;
-        const auto content = volume ? std::optional(volumeContentBytes(volume->capacityBytes, volume->availableBytes))
-                                    : folderContentBytes(rootPath_, isPaused_, shouldCancel_);
+        // The grid is laid over what the files add up to, a whole volume's too: its used space also holds the file
+        // system's own records and the blocks kept for root, which no read of a file reaches, so a grid laid over
+        // it would stay part empty after every file was read.
+        isFolder_ = !volumeRootedAt(rootPath_);
+        const auto content = contentBytes(rootPath_, isPaused_, shouldCancel_);
         if (!content) return summary(true, true);
         expected_ = expectedDeepScanBytes(limit_, *content);
         bool cancelled = false;

@@ -90,7 +90,7 @@ public:
         for (std::size_t step = 0; step < g_.cells; ++step) {
             if (!mayRead()) return summary(true, true, nullptr);
             const std::size_t cell = g_.cellAt(step, mode_);
-            const auto reading = readsWholeCells(mode_) ? readWholeCell(cell) : readOnce(cell);
+            const auto reading = readsWholeCells(mode_) ? readWholeCell(cell) : std::optional(readOnce(cell));
             if (!reading) return summary(true, true, nullptr);
             record(cell, *reading);
             const auto now = clock_.now();
@@ -186,8 +186,14 @@ private:
         return good;
     }
 
-    // Absent when stopped while a failed read was narrowed down; the cell is then not counted.
-    std::optional<CellReading> readOnce(std::size_t cell) {
+    // A failed read whose narrowing a stop ended part way is kept whole: which of its blocks read is not known.
+    static void keepWhole(std::vector<SurfaceByteRange>& unreadable, std::size_t before, SurfaceByteRange failed) {
+        unreadable.resize(before);
+        appendRange(unreadable, failed);
+    }
+
+    // A read that failed counts even when a stop ended its narrowing: it is a failed read, kept as such.
+    CellReading readOnce(std::size_t cell) {
         std::uint64_t offset = g_.cellStart(cell);
         if (mode_ == SurfaceScanMode::randomSeek) {
             const std::uint64_t blocks = std::max<std::uint64_t>(1, g_.rangeLength / g_.block);
@@ -205,7 +211,7 @@ private:
             reading.errnoCode = read.errnoCode;
             reading.covered = {offset, count};
             locateUnreadable({offset, count}, reading.unreadable);
-            if (stopped_) return std::nullopt;
+            if (stopped_) keepWhole(reading.unreadable, 0, {offset, count});
         } else {
             reading.bytes = static_cast<std::uint64_t>(read.result);
             reading.timedBytes = reading.bytes;
@@ -214,7 +220,8 @@ private:
         return reading;
     }
 
-    // Absent when cancelled inside the cell; the unfinished cell is then not counted.
+    // Absent when cancelled inside the cell before any of its reads failed; the unfinished cell is then not counted.
+    // A cell with a failed read counts with what was read of it, a stop during the narrowing of the read too.
     std::optional<CellReading> readWholeCell(std::size_t cell) {
         const std::uint64_t begin = g_.cellStart(cell);
         const std::uint64_t end = g_.cellEnd(cell);
@@ -228,7 +235,10 @@ private:
         bool failed = false;
         double slowest = -1;
         while (live.pos < end) {
-            if (!mayRead()) return std::nullopt;
+            if (!mayRead()) {
+                if (!failed) return std::nullopt;
+                break;
+            }
             const std::uint64_t count = std::min(end - live.pos, g_.readSize);
             const auto read = timedRead(count, live.pos);
             double seconds = read.seconds;
@@ -263,8 +273,13 @@ private:
                 if (!failed) reading.worstRead = SurfaceByteRange{live.pos, count};
                 failed = true;
                 // The whole chunk is settled here, block by block, so the scan goes on after it.
-                reading.bytes += locateUnreadable({live.pos, count}, reading.unreadable);
-                if (stopped_) return std::nullopt;
+                const auto before = reading.unreadable.size();
+                const auto good = locateUnreadable({live.pos, count}, reading.unreadable);
+                if (stopped_) {
+                    keepWhole(reading.unreadable, before, {live.pos, count});
+                } else {
+                    reading.bytes += good;
+                }
                 live.pos += count;
                 live.lastChunkMBps = 0;
             }

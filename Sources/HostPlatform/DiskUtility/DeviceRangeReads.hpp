@@ -2,6 +2,7 @@
 // Reading a few bytes of a device again to learn whether the medium itself refuses them: the kernel's cached
 // copy is dropped first, so the read reaches the medium.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,12 +11,24 @@
 
 namespace host {
 
-// The first read of `range` of the device or image at `path` that failed, as "byte 34816: Input/output error";
-// none when every byte was read, the range lies past the end, or the device could not be opened at all (a
-// device that cannot be opened was never read).
-std::optional<std::string> firstFailedRead(const std::string& path, DeviceByteRange range);
+// A checker names a block or a few sectors; a range it names is read only this far.
+inline constexpr std::uint64_t kCheckerRangeBytes = 1 << 20;
+
+// The first read of `range` (of at most `longest` bytes of it) of the device or image at `path` that failed, as
+// "byte 34816: Input/output error"; none when every byte was read, the range lies past the end, or the device
+// could not be opened at all (a device that cannot be opened was never read).
+std::optional<std::string> firstFailedRead(const std::string& path, DeviceByteRange range,
+                                           std::uint64_t longest = kCheckerRangeBytes);
 
 // Whether reading one of `ranges` fails.
 bool failsToReadAny(const std::string& path, const std::vector<DeviceByteRange>& ranges);
+
+// The bytes of a short range (a boot sector, a folder's clusters), read past the kernel's cache: fewer where the
+// device ends, and none with `failure` set when a read failed. None at all when the device could not be opened.
+struct RangeBytes {
+    std::string bytes;
+    std::optional<std::string> failure;  // "byte 34816: Input/output error"
+};
+std::optional<RangeBytes> bytesOf(const std::string& path, DeviceByteRange range);
 
 }  // namespace host

@@ -23,6 +23,9 @@ public:
     // Watches from now on; a partition's failed reads are also logged under its disk's name.
     explicit KernelReadErrorWatch(std::vector<std::string> kernelNames);
 
+    // Whether the kernel log could be opened: without it, no line below says anything of the run.
+    bool watching() const { return log_.isOpen(); }
+
     // The first line about a failed read of the devices logged since the watch began; none when there was none,
     // or when the kernel log cannot be read.
     std::optional<std::string> firstReadError() const;

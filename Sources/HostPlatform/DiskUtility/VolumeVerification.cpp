@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -150,6 +151,46 @@ CheckerFinding findingOf(const VerifyTarget& target, int checkerExitCode) {
     return checker != nullptr ? checker->findingOf(checkerExitCode) : CheckerFinding::stopped;
 }
 
+// What the reads of the medium say of a run that did not pass: a failed read of the medium, or a read failure the
+// checker claimed that nothing could confirm or refute; neither when its findings stand.
+struct ReadOutcome {
+    std::optional<std::string> failure;
+    std::optional<std::string> unconfirmed;  // the checker's line
+};
+
+ReadOutcome readOutcome(const FileSystemChecker& checker, const std::vector<std::string_view>& lines,
+                        CheckerFinding finding, const MediumReads& medium) {
+    // A medium that failed a read tells nothing about the file system on it, and a repair would write to it. The
+    // kernel says so while the checker reads, or a read of the bytes the checker names fails again.
+    const bool kernelSawFailure = !medium.kernelReadError.empty();
+    if (const auto line = readFailureLine(checker, lines, kernelSawFailure, medium.failsToRead)) {
+        return {std::string(*line), std::nullopt};
+    }
+    if (kernelSawFailure) return {"kernel: " + shown(medium.kernelReadError), std::nullopt};
+    // Else the records the checker reads first are read again before its findings are taken for corruption.
+    const auto claimed = std::find_if(lines.begin(), lines.end(), checker.isReadFailure);
+    const bool claimsReadFailure = claimed != lines.end();
+    if (!claimsReadFailure && finding != CheckerFinding::errorsFound) return {};
+    const auto records = medium.readRecords ? medium.readRecords() : RecordReads{};
+    if (records.outcome == RecordReads::Outcome::failed) {
+        return {claimsReadFailure ? fmt::format("{}; {}", *claimed, records.failedRead) : records.failedRead,
+                std::nullopt};
+    }
+    // Where the records cannot be located, the kernel's silence during the run is its word that nothing failed.
+    if (claimsReadFailure && finding == CheckerFinding::errorsFound &&
+        records.outcome == RecordReads::Outcome::notLocated && !medium.kernelLogWatched) {
+        return {std::nullopt, std::string(*claimed)};
+    }
+    return {};
+}
+
+std::string unconfirmedReadReason(const FileSystemChecker& checker, const std::string& line) {
+    return fmt::format("{} said a read failed ({}), and whether the medium failed could not be told: the kernel's "
+                       "log of failed reads needs root, and the file system's records could not be located to be "
+                       "read again; a repair is not safe before that is known",
+                       checker.name, line);
+}
+
 }  // namespace
 
 VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool(const std::string&)>& isExecutable) {
@@ -198,8 +239,7 @@ bool answerMayNameDeviceRefusal(const VerifyTarget& target, VerifyPlan::Kind kin
 
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
                               const std::string& checkerOutput, const std::string& checkerErrors,
-                              const std::string& deviceRefusal, const std::string& kernelReadError,
-                              const RangeReadFailure& failsToRead) {
+                              const MediumReads& medium) {
     const auto output = withPathShown(checkerOutput, target.path);
     const auto errors = withPathShown(checkerErrors, target.path);
     const auto lines = linesOf(output, errors);
@@ -212,19 +252,11 @@ ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& che
 
     // Every checker's 0 is a clean pass; other statuses mean what the checker's own table says.
     const auto finding = findingOf(target, checkerExitCode);
-    // A medium that failed a read tells nothing about the file system on it, and a repair would write to it. The
-    // kernel says so while the checker reads, or a read of the bytes the checker names fails again.
-    std::optional<std::string> readFailure;
-    if (checkerExitCode != 0) {
-        const bool kernelSawFailure = !kernelReadError.empty();
-        if (const auto line = checker != nullptr ? readFailureLine(*checker, lines, kernelSawFailure, failsToRead)
-                                                 : std::nullopt) {
-            readFailure = std::string(*line);
-        } else if (kernelSawFailure) {
-            readFailure = "kernel: " + shown(kernelReadError);
-        }
-    }
-    if (finding == CheckerFinding::errorsFound && !readFailure && checker != nullptr) {
+    const auto reading = checkerExitCode != 0 && checker != nullptr
+                             ? readOutcome(*checker, lines, finding, medium)
+                             : ReadOutcome{};
+    const auto& readFailure = reading.failure;
+    if (finding == CheckerFinding::errorsFound && !readFailure && !reading.unconfirmed && checker != nullptr) {
         out += logWithProblems(*checker, lines);
     } else {
         for (const auto line : lines) out += fmt::format("{}\n", line);
@@ -234,6 +266,11 @@ ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& che
         out += fmt::format("The volume {} could not be read to the end: its medium failed a read.\n",
                            shown(target.volumeName));
         notCheckedReason = unreadableMediumReason(*readFailure);
+    } else if (reading.unconfirmed) {
+        out += fmt::format("The volume {} could not be verified: a failed read its checker reported could not be "
+                           "confirmed.\n",
+                           shown(target.volumeName));
+        notCheckedReason = unconfirmedReadReason(*checker, *reading.unconfirmed);
     } else if (finding == CheckerFinding::clean) {
         out += fmt::format("The volume {} appears to be OK.\n", shown(target.volumeName));
     } else if (finding == CheckerFinding::errorsFound) {
@@ -242,7 +279,7 @@ ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& che
         answer.standardError = "Error: File system verify or repair failed.\n";
     } else {
         out += fmt::format("The volume {} could not be verified completely.\n", shown(target.volumeName));
-        notCheckedReason = stopReason(target, check, checkerExitCode, lines, deviceRefusal);
+        notCheckedReason = stopReason(target, check, checkerExitCode, lines, medium.deviceRefusal);
     }
     out += fmt::format("File system check exit code is {}.\n", checkerExitCode);
     out += finishedLine(target);

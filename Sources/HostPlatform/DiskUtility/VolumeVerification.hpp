@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "HostPlatform/DiskUtility/CheckerMessages.hpp"
+#include "HostPlatform/DiskUtility/FileSystemRecords.hpp"
 #include "HostPlatform/DiskUtility/ToolCommand.hpp"
 
 namespace host {
@@ -58,14 +59,26 @@ bool answerMayNameDeviceRefusal(const VerifyTarget& target, VerifyPlan::Kind kin
 // Whether a read of one of the ranges failed when the tool read them itself.
 using RangeReadFailure = std::function<bool(const std::vector<DeviceByteRange>&)>;
 
-// A failed read is one the medium made: the kernel's line about a failed read of the device during the run
-// (`kernelReadError`, when it logged one), or a read-failure line of the checker whose bytes `failsToRead`
-// confirms. A checker's words about a read that name no place ("failed to read upcase table", printed also when a
-// checksum did not match) are its findings: the volume is corrupt and gets its repair.
+// What is known of the medium's reads beside the checker's own words.
+struct MediumReads {
+    std::string deviceRefusal;  // why the device could not be opened for reading, when that is why the run stopped
+    // Whether the kernel's log of failed reads could be watched during the run (it is root's to read), and its
+    // line about a failed read of the device, when it logged one.
+    bool kernelLogWatched = false;
+    std::string kernelReadError;
+    RangeReadFailure failsToRead;              // reads again the bytes a checker's line names
+    std::function<RecordReads()> readRecords;  // reads the records the file system's boot sector names
+};
+
+// A failed read is one the medium made: the kernel's line about a failed read of the device during the run, a
+// read-failure line of the checker whose bytes fail again, or a record of the file system that fails when read.
+// A checker's words about a read that name no place ("failed to read upcase table", printed also when a checksum
+// did not match) are its findings when every record reads whole, or, where the records cannot be located, when
+// the kernel watched the run and logged no failed read; otherwise nothing confirms either, and the volume is not
+// checked. No repair is ever named for a medium that failed a read.
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
                               const std::string& checkerOutput, const std::string& checkerErrors,
-                              const std::string& deviceRefusal = "", const std::string& kernelReadError = "",
-                              const RangeReadFailure& failsToRead = {});
+                              const MediumReads& medium = {});
 ToolAnswer recordedStateAnswer(const VerifyTarget& target, const ToolCommand& reading, int exitCode,
                                const std::string& output, const std::string& errors,
                                const std::string& deviceRefusal = "");

@@ -17,6 +17,10 @@ namespace host {
 struct ProcessDiskUsage {
     std::uint64_t bytesRead = 0;
     std::uint64_t bytesWritten = 0;
+    // Data that did not reach the disk because this process (or a child it reaped) deleted or truncated it, beyond
+    // what it wrote itself: data other processes wrote, which the kernel leaves counted for them, as it keeps no
+    // record of whose it was. A floor: what it wrote itself may have been discarded by others in turn.
+    std::uint64_t othersWritesDiscarded = 0;
 };
 
 class ProcessTable {
@@ -40,10 +44,12 @@ std::unique_ptr<ProcessTable> makeProcessTable();
 
 // Linux: read_bytes, and write_bytes less cancelled_write_bytes, of /proc/<pid>/io for a process that has
 // reaped no child (its stat file says so), its ended threads included; of any other, summed over
-// /proc/<pid>/task/<tid>/io of its live threads (its own traffic, without its reaped children's). Also
-// /proc/<pid>/exe and /proc/<pid>/comm under `procRoot`; root sees every process.
+// /proc/<pid>/task/<tid>/io of its live threads (its own traffic, without its reaped children's). What others
+// wrote and it discarded is what /proc/<pid>/io cancelled beyond what it wrote. Also /proc/<pid>/exe and
+// /proc/<pid>/comm under `procRoot`; root sees every process.
 std::unique_ptr<ProcessTable> makeLinuxProcessTable(std::filesystem::path procRoot = "/proc");
-// A simulated machine's processes.json: a list of {"pid", "path"?, "name"?, "bytesRead"?, "bytesWritten"?};
+// A simulated machine's processes.json: a list of {"pid", "path"?, "name"?, "bytesRead"?, "bytesWritten"?,
+// "othersWritesDiscarded"?};
 // a process without both byte counts is one whose usage may not be read, so a recording with one was
 // made by a user who did not see every process. No file: no processes.
 // Throws JsonDecodeError for a malformed file, std::system_error for an unreadable one.

@@ -15,11 +15,12 @@ struct RecordedProcess {
     std::optional<std::string> name;
     std::optional<std::uint64_t> bytesRead;
     std::optional<std::uint64_t> bytesWritten;
+    std::optional<std::uint64_t> othersWritesDiscarded;
 };
 
 void fromJson(const Json& in, RecordedProcess& p) {
     JsonObjectReader{in}("pid", p.pid)("path", p.path)("name", p.name)("bytesRead", p.bytesRead)(
-        "bytesWritten", p.bytesWritten);
+        "bytesWritten", p.bytesWritten)("othersWritesDiscarded", p.othersWritesDiscarded);
 }
 
 class FixtureProcessTable final : public ProcessTable {
@@ -37,7 +38,8 @@ public:
     std::optional<ProcessDiskUsage> diskUsage(std::int32_t pid) const override {
         const auto it = processes_.find(pid);
         if (it == processes_.end() || !it->second.bytesRead || !it->second.bytesWritten) return std::nullopt;
-        return ProcessDiskUsage{*it->second.bytesRead, *it->second.bytesWritten};
+        return ProcessDiskUsage{*it->second.bytesRead, *it->second.bytesWritten,
+                                it->second.othersWritesDiscarded.value_or(0)};
     }
 
     std::string executablePath(std::int32_t pid) const override {

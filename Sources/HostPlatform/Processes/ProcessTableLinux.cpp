@@ -30,7 +30,8 @@ std::optional<std::uint64_t> parseCounter(std::string_view text) {
 
 // The counters of one io file (a thread's or the whole process's); none when it cannot be read or is cut off.
 // Bytes written count as far as they reached the disk: data truncated or deleted before writeback was never
-// written, and the kernel counts it in cancelled_write_bytes.
+// written, and the kernel counts it in cancelled_write_bytes, of the one that deleted it. What that one cancelled
+// beyond what it wrote was written by others.
 std::optional<ProcessDiskUsage> ioUsage(const std::filesystem::path& ioFile) {
     std::ifstream in(ioFile);
     std::optional<std::uint64_t> read;
@@ -46,7 +47,7 @@ std::optional<ProcessDiskUsage> ioUsage(const std::filesystem::path& ioFile) {
         if (key == "cancelled_write_bytes") cancelled = parseCounter(view.substr(colon + 1)).value_or(0);
     }
     if (!read || !written) return std::nullopt;
-    return ProcessDiskUsage{*read, *written - std::min(*written, cancelled)};
+    return ProcessDiskUsage{*read, *written - std::min(*written, cancelled), cancelled - std::min(*written, cancelled)};
 }
 
 // Whether the process has never reaped a child: the minor page faults of its reaped children (the eleventh field
@@ -93,9 +94,8 @@ public:
     // the kernel keeps that together with its children's and does not tell the two apart.
     std::optional<ProcessDiskUsage> diskUsage(std::int32_t pid) const override {
         const auto folder = root_ / std::to_string(pid);
-        if (neverReapedAChild(folder / "stat").value_or(false)) {
-            if (auto whole = ioUsage(folder / "io")) return whole;
-        }
+        const auto whole = ioUsage(folder / "io");
+        if (whole && neverReapedAChild(folder / "stat").value_or(false)) return whole;
         std::optional<ProcessDiskUsage> total;
         std::error_code ec;
         for (std::filesystem::directory_iterator it(folder / "task", ec), end; !ec && it != end; it.increment(ec)) {
@@ -105,6 +105,8 @@ public:
             total->bytesRead = saturatingAdd(total->bytesRead, thread->bytesRead);
             total->bytesWritten = saturatingAdd(total->bytesWritten, thread->bytesWritten);
         }
+        // A shell's discarding is done by its commands (rm), which it has reaped.
+        if (total && whole) total->othersWritesDiscarded = whole->othersWritesDiscarded;
         return total;
     }
 

@@ -14,6 +14,7 @@
 #include "HostPlatform/DiskUtility/DiskContentNames.hpp"
 #include "HostPlatform/DiskUtility/DeviceRangeReads.hpp"
 #include "HostPlatform/DiskUtility/DiskUtilityDocuments.hpp"
+#include "HostPlatform/DiskUtility/FileSystemRecords.hpp"
 #include "HostPlatform/DiskUtility/KernelReadErrors.hpp"
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/DiskUtility/VolumeVerification.hpp"
@@ -116,10 +117,18 @@ host::ToolAnswer verify(const host::VerifyTarget& target, std::vector<std::strin
         return host::recordedStateAnswer(target, *plan.command, result.exitCode, result.stdoutString(),
                                          result.stderrString(), refusal);
     }
-    return host::verificationAnswer(
-        target, *plan.command, result.exitCode, result.stdoutString(), result.stderrString(), refusal,
-        kernelLog.firstReadError().value_or(""),
-        [&](const std::vector<host::DeviceByteRange>& ranges) { return host::failsToReadAny(target.path, ranges); });
+    host::MediumReads medium;
+    medium.deviceRefusal = refusal;
+    medium.kernelLogWatched = kernelLog.watching();
+    medium.kernelReadError = kernelLog.firstReadError().value_or("");
+    medium.failsToRead = [&](const std::vector<host::DeviceByteRange>& ranges) {
+        return host::failsToReadAny(target.path, ranges);
+    };
+    medium.readRecords = [&] {
+        return host::readFileSystemRecords(target.fileSystemType, host::recordDeviceAt(target.path));
+    };
+    return host::verificationAnswer(target, *plan.command, result.exitCode, result.stdoutString(),
+                                    result.stderrString(), medium);
 }
 
 // A regular file (not a link) given as a disk image; relative paths are taken from the working folder.

@@ -1,0 +1,42 @@
+#pragma once
+// The records a file system cannot be read without, found where its boot sector (or superblock) says they are,
+// and read again past the kernel's cache: exFAT's allocation tables, root folder, allocation bitmap and up-case
+// table; FAT's tables and root folder; ext2/3/4's superblock and group descriptors. A checker that says it failed
+// to read one of them may mean the medium refused it, or that what it found there did not add up; reading the
+// records settles which, where the kernel's own word is not to be had.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "HostPlatform/DiskUtility/DeviceRangeReads.hpp"
+
+namespace host {
+
+struct RecordReads {
+    enum class Outcome {
+        allRead,     // every record that lies on the volume was read whole
+        failed,      // the medium refused one of them
+        notLocated,  // the boot sector does not say where they are (or the device could not be opened)
+    };
+    Outcome outcome = Outcome::notLocated;
+    std::string failedRead;  // when failed: "reading the allocation bitmap failed at byte 2121728: Input/output error"
+};
+
+// How the records are read: a few bytes kept (a boot sector, a folder's cluster, a table entry), and a whole
+// region read through for its first failure. Each gives none when the device could not be opened.
+struct RecordDevice {
+    std::function<std::optional<RangeBytes>(DeviceByteRange)> bytesOf;
+    std::function<std::optional<std::optional<std::string>>(DeviceByteRange)> firstFailedRead;
+};
+
+// The device or image at `path`.
+RecordDevice recordDeviceAt(const std::string& path);
+
+// Reads the records of a file system of `fileSystemType` (as lsblk names it: "exfat", "vfat", "ext4"); a record
+// whose place lies off the volume (a broken pointer) is no read of the medium and is left out.
+RecordReads readFileSystemRecords(std::string_view fileSystemType, const RecordDevice& device);
+
+}  // namespace host
