@@ -41,28 +41,35 @@ struct RevealFixture : ::testing::Test {
     testsupport::ScopedEnv noBus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder / "no-bus").string()};
 };
 
-// The opener takes seconds and then finds no way to open the folder, as xdg-open does without a file manager:
-// the caller's timer fires while it runs, and the answer, after it, says that nothing showed the file.
-TEST_F(RevealFixture, AnOpenerThatTakesSecondsNeverHoldsUpTheCallerAndItsFailureIsAnswered) {
-    testsupport::DesktopOpenerStandIn desktop(3, 1500ms);
-    const auto file = folder / "saved, report.json";
+// The opener waits until the test lets it go and then finds no way to open the folder, as xdg-open does without a
+// file manager: the caller's thread turns while it waits (its timer fires, the opener is seen running), and the
+// answer comes only once the opener has ended, saying that nothing showed the file.
+TEST_F(RevealFixture, AnOpenerThatWaitsNeverHoldsUpTheCallerAndItsFailureIsAnswered) {
+    testsupport::DesktopOpenerStandIn desktop;
+    const auto asked = folder / "asked";
+    const auto release = folder / "release";
+    // At most 20 s: a reveal that waits for it on the caller's thread fails the test instead of hanging it.
+    testsupport::writeFile(desktop.programs() / "xdg-open",
+                           "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + asked.string() + "'\nfor i in $(seq 400); do [ -e '" +
+                               release.string() + "' ] && exit 3; sleep 0.05; done\nexit 3\n");
+    const auto file = folder / "saved report.json";
     testsupport::writeFile(file, "{}");
-    bool ticked = false;
-    QTimer tick;
-    tick.setSingleShot(true);
-    QObject::connect(&tick, &QTimer::timeout, [&] { ticked = true; });
-    tick.start(50ms);
-    std::optional<std::pair<Outcome, bool>> answer;  // with whether the timer had fired by then
-    vyra::VyraFileManagerReveal::selectFile(file, [&](Outcome outcome) { answer.emplace(outcome, ticked); });
+    std::optional<Outcome> answer;
+    vyra::VyraFileManagerReveal::selectFile(file, [&](Outcome outcome) { answer = outcome; });
     EXPECT_FALSE(answer) << "answered before the opener ran";
+    turnUntil([&] { return std::filesystem::exists(asked) || answer.has_value(); });
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    turnUntil([&] { return ticked || answer.has_value(); });
+    EXPECT_TRUE(ticked) << "the caller's thread stood still while the opener ran";
+    EXPECT_FALSE(answer) << "answered before the opener ended";
+    EXPECT_EQ(QUrl(QString::fromStdString(testsupport::readFile(asked)).trimmed()),
+              QUrl::fromLocalFile(QString::fromStdString(folder.path().string())));
+
+    testsupport::writeFile(release, "");
     turnUntil([&] { return answer.has_value(); });
-    ASSERT_TRUE(answer);
-    EXPECT_TRUE(answer->second) << "the caller's thread stood still while the opener ran";
-    EXPECT_EQ(answer->first, Outcome::noApplication);
-    const auto opened = desktop.opened(1);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened.front(), QUrl::fromLocalFile(QString::fromStdString(folder.path().string())));
-    EXPECT_EQ(vyra::VyraFileManagerReveal::failureText(answer->first, folder.path(), vyra::VyraLanguage::en),
+    EXPECT_EQ(answer, Outcome::noApplication);
+    EXPECT_EQ(vyra::VyraFileManagerReveal::failureText(Outcome::noApplication, folder.path(), vyra::VyraLanguage::en),
               "No file manager on this desktop showed " + folder.path().string() + ".");
 }
 
