@@ -137,7 +137,8 @@ TEST_F(HandoffsTests, OnTheDesktopNeitherAFailingOpenerOrApplicationNorABrowserC
         desktopStandIn.declareApplication(own, "pelorin-launcher", "Utility;");
         desktopStandIn.declareApplication("chromium.desktop", "chromium", "Network;WebBrowser;");
         desktopStandIn.declareApplication("pelorin-in-browser.desktop", "chromium", "Utility;");
-        testsupport::writeFile(desktopStandIn.programs() / "pelorin-launcher", "#!/bin/sh\nsleep 4.5\nexit 1\n");
+        // Runs past two of the opener's looks (every 3 s), so a slow start of it is still seen.
+        testsupport::writeFile(desktopStandIn.programs() / "pelorin-launcher", "#!/bin/sh\nsleep 6.5\nexit 1\n");
         if (!c.opener.empty()) testsupport::writeFile(desktopStandIn.programs() / "xdg-open", c.opener);
         if (c.handlerEntry) desktopStandIn.setDefault("x-scheme-handler/pelorin", *c.handlerEntry);
         studioDesktop = std::make_shared<QtStudioDesktop>();
