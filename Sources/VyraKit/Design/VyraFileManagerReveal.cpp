@@ -1,5 +1,6 @@
 #include "VyraKit/Design/VyraFileManagerReveal.hpp"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -30,7 +31,7 @@ void selectFile(const std::filesystem::path& file, std::function<void(VyraLinkOu
         openFolder(absolute.parent_path(), std::move(answer));
         return;
     }
-    auto* process = new QProcess;
+    auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(showItems);
     process->setArguments({QStringLiteral("--session"), QStringLiteral("--print-reply"),
                            QStringLiteral("--dest=org.freedesktop.FileManager1"),
@@ -47,6 +48,8 @@ void selectFile(const std::filesystem::path& file, std::function<void(VyraLinkOu
         }
     };
     QObject::connect(process, &QProcess::finished, process, [process, fallBack](int code, QProcess::ExitStatus status) {
+        // Ended by the program's own end: the opener is not started after it.
+        if (QCoreApplication::closingDown()) return;
         fallBack(status == QProcess::NormalExit && code == 0);
         process->deleteLater();
     });

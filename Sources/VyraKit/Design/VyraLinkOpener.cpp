@@ -1,5 +1,6 @@
 #include "VyraKit/Design/VyraLinkOpener.hpp"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -15,14 +16,17 @@ namespace {
 
 using Answer = std::function<void(VyraLinkOutcome)>;
 
-// Runs a short tool and gives the first line it printed; empty when it could not run or failed.
+// Runs a short tool and gives the first line it printed; empty when it could not run or failed. Tools still running
+// when the program ends are ended with it, and what waited for them does not go on.
 void firstLineOf(const QString& program, const QStringList& arguments, std::function<void(std::string)> then) {
-    auto* process = new QProcess;
+    auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(program);
     process->setArguments(arguments);
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process,
                      [process, then](int code, QProcess::ExitStatus status) {
+                         // Ended by the program's own end: nothing is asked after it.
+                         if (QCoreApplication::closingDown()) return;
                          const auto line = QString::fromUtf8(process->readAllStandardOutput()).section('\n', 0, 0);
                          then(status == QProcess::NormalExit && code == 0 ? line.trimmed().toStdString() : "");
                          process->deleteLater();
@@ -84,8 +88,9 @@ VyraLinkOutcome endedOpener(int code, QProcess::ExitStatus status, bool applicat
 
 void runOpener(const QString& opener, const QString& link, const std::optional<VyraLinkHandler>& handler,
                Answer answer, std::chrono::milliseconds patience) {
-    // Without a parent: an opener that waits for its application outlives whoever asked.
-    auto* process = new QProcess;
+    // The application's, not the asker's: an opener that waits for its application outlives whoever asked, and
+    // goes when the program ends.
+    auto* process = new QProcess(QCoreApplication::instance());
     auto applicationSeen = std::make_shared<bool>(false);
     process->setProgram(opener);
     process->setArguments({link});
@@ -93,6 +98,7 @@ void runOpener(const QString& opener, const QString& link, const std::optional<V
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process,
                      [process, answer, applicationSeen](int code, QProcess::ExitStatus status) {
+                         if (QCoreApplication::closingDown()) return;
                          const auto outcome = endedOpener(code, status, *applicationSeen);
                          // An application already said to hold the link is not said to again.
                          if (!(*applicationSeen && outcome == VyraLinkOutcome::opened)) answer(outcome);
