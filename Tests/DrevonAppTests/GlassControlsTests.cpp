@@ -2,8 +2,10 @@
 // of a bare session) as in its dark one, the integrity tab's pickers and the quit question stay glass instead of
 // showing the platform's white boxes, and the question is shown whole, in the box and in its title bar.
 #include <QComboBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
+#include "VyraKit/Design/VyraFileDialog.hpp"
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraMenuText.hpp"
 
 namespace drevon::app::testing {
@@ -54,6 +58,26 @@ TEST_F(GlassControlsTests, TheIntegrityTabsPickersAreGlassInEitherPalette) {
     }
 }
 
+// The save dialog's own question, whether to replace a file that is there, is a child of the glass dialog: it takes
+// the glass alert's fill and text, not light text on the desktop's light grey.
+TEST_F(GlassControlsTests, TheSaveDialogsReplaceQuestionIsAGlassAlertInEitherPalette) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark palette" : "light palette");
+        testsupport::useColorScheme(dark);
+        QFileDialog dialog;
+        vyra::vyraPrepareFileDialog(dialog);
+        QMessageBox question(QMessageBox::Warning, "Save As", "report.html already exists.\nDo you want to replace it?",
+                             QMessageBox::Yes | QMessageBox::No, &dialog);
+        question.setAttribute(Qt::WA_DontShowOnScreen);
+        question.show();
+        EXPECT_LT(lightnessOnGround(question), 90) << "not on the glass fill";
+        auto* text = question.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_GT(text->palette().color(text->foregroundRole()).lightness(), 160) << "not the glass text";
+        question.hide();
+    }
+}
+
 TEST_F(GlassControlsTests, TheQuitQuestionIsAGlassAlertWithItsHeadlineWhole) {
     for (const bool dark : {false, true}) {
         for (const vyra::VyraLanguage language : {vyra::VyraLanguage::en, vyra::VyraLanguage::tr}) {
@@ -67,7 +91,7 @@ TEST_F(GlassControlsTests, TheQuitQuestionIsAGlassAlertWithItsHeadlineWhole) {
             auto titleFont = alert.font();
             titleFont.setBold(true);
             EXPECT_GE(alert.width(), QFontMetrics(titleFont).horizontalAdvance(alert.windowTitle()) +
-                                         QuitQuestionAlert::titleBarButtonsWidth)
+                                         vyra::vyraTitleBarButtonsWidth)
                 << "a title bar would cut the question";
             EXPECT_EQ(static_cast<QAbstractButton*>(alert.defaultButton()), alert.keepRunningButton());
             EXPECT_EQ(alert.escapeButton(), alert.keepRunningButton());

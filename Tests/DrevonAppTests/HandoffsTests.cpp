@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -70,18 +72,22 @@ TEST_F(HandoffsTests, TheRescueLinkNamesOnlyAWholeDisksRawDeviceElseTheApplicati
     }
 }
 
-// The desktop answers when its opener has ended, seconds later: until then the studio says it is opening, and
-// only an opened link is a success.
+// The desktop answers when its opener has ended, seconds later, or first when the application runs and again when
+// it then failed: until then the studio says it is opening, and only an opened link that stays opened is a success.
 TEST_F(HandoffsTests, ARescueLinkIsReportedOpenedOnlyWhenTheDesktopSaysSo) {
     installPelorin();
+    using Outcome = vyra::VyraLinkOutcome;
     struct Case {
-        vyra::VyraLinkOutcome outcome;
+        std::vector<Outcome> answers;  // in the order the desktop gives them
         std::string_view saying;
     };
     const std::vector<Case> cases{
-        {vyra::VyraLinkOutcome::noApplication, "no application on this desktop takes pelorin:// links"},
-        {vyra::VyraLinkOutcome::browserOnly, "to a web browser, not to Pelorin"},
-        {vyra::VyraLinkOutcome::failed, "the desktop's opener reported a failure"},
+        {{Outcome::noApplication}, "no application on this desktop takes pelorin:// links"},
+        {{Outcome::browserOnly}, "to a web browser, not to Pelorin"},
+        {{Outcome::failed}, "the desktop's opener reported a failure"},
+        {{Outcome::applicationFailed}, "the application this desktop started for pelorin:// links ended with a failure"},
+        {{Outcome::opened, Outcome::applicationFailed},
+         "the application this desktop started for pelorin:// links ended with a failure"},
     };
     auto& studio = viewModel();
     for (const auto& c : cases) {
@@ -89,49 +95,78 @@ TEST_F(HandoffsTests, ARescueLinkIsReportedOpenedOnlyWhenTheDesktopSaysSo) {
         scheduler.advance(std::chrono::seconds(8));
         EXPECT_EQ(studio.toastMessage(), "Opening Pelorin…");
         EXPECT_EQ(studio.toastTone(), ToastTone::pending);
-        desktop->answerOpenings(c.outcome);
+        desktop->answerOpenings(c.answers.front());
         scheduler.runReady();
+        for (std::size_t i = 1; i < c.answers.size(); ++i) {
+            EXPECT_EQ(studio.toastMessage(), "Opened Pelorin for emergency data recovery & cloning.");
+            desktop->answerOpeningsAgain(c.answers[i]);
+            scheduler.runReady();
+        }
         EXPECT_TRUE(studio.toastIsError());
         EXPECT_NE(studio.toastMessage().value_or("").find(c.saying), std::string::npos) << *studio.toastMessage();
     }
 }
 
 // The studio on the real desktop opener: the stand-in's xdg-mime names the application each case declares, and its
-// xdg-open fails after seconds, as one that walks its browser list does.
-TEST_F(HandoffsTests, OnTheDesktopNeitherASlowlyFailingOpenerNorABrowserCountsAsPelorin) {
+// xdg-open runs it, or fails after seconds as one that walks its browser list does. Whatever it said first, no
+// success is left standing.
+TEST_F(HandoffsTests, OnTheDesktopNeitherAFailingOpenerOrApplicationNorABrowserCountsAsPelorin) {
     testsupport::qtApplication();
     installPelorin();
     const std::string own = "com.brantovel.pelorin.desktop";
     struct Case {
         std::string name;
         std::optional<std::string> handlerEntry;
+        std::string opener;  // the stand-in's xdg-open, when not one that fails after seconds
+        std::string saying;
     };
     const std::vector<Case> cases{
-        {"an application of its own, the opener failing after seconds", own},
-        {"a browser declared for pelorin:// links", "chromium.desktop"},
-        {"nothing declared", std::nullopt},
+        {"an application of its own, the opener finding no way after seconds", own, {},
+         "no application on this desktop takes pelorin:// links"},
+        // Seen running under the opener after its patience, then failing: the early "opened" is taken back.
+        {"an application of its own that runs, then fails", own,
+         "#!/bin/sh\npelorin-launcher \"$1\" && exit 0\nexit 4\n",
+         "the application this desktop started for pelorin:// links ended with a failure"},
+        {"a browser declared for pelorin:// links", "chromium.desktop", {}, "to a web browser, not to Pelorin"},
+        {"an entry of its own that starts the browser", "pelorin-in-browser.desktop", {},
+         "to a web browser, not to Pelorin"},
+        {"nothing declared", std::nullopt, {}, "no application on this desktop takes pelorin:// links"},
     };
     for (const auto& c : cases) {
         testsupport::DesktopOpenerStandIn desktopStandIn(3, std::chrono::milliseconds(4500));
         desktopStandIn.declareApplication(own, "pelorin-launcher", "Utility;");
         desktopStandIn.declareApplication("chromium.desktop", "chromium", "Network;WebBrowser;");
+        desktopStandIn.declareApplication("pelorin-in-browser.desktop", "chromium", "Utility;");
+        // Runs past two of the opener's looks (every 3 s), so a slow start of it is still seen.
+        testsupport::writeFile(desktopStandIn.programs() / "pelorin-launcher", "#!/bin/sh\nsleep 6.5\nexit 1\n");
+        if (!c.opener.empty()) testsupport::writeFile(desktopStandIn.programs() / "xdg-open", c.opener);
         if (c.handlerEntry) desktopStandIn.setDefault("x-scheme-handler/pelorin", *c.handlerEntry);
         studioDesktop = std::make_shared<QtStudioDesktop>();
         destroyViewModel();
         auto& studio = viewModel();
+        std::vector<std::string> toasts;
+        QObject::connect(&studio, &RedidIvuzuvViewModel::toastChanged, &studio,
+                         [&] { toasts.push_back(studio.toastMessage().value_or("")); });
         studio.openInPelorin("disk5");
         testsupport::waitFor(
             [&] {
                 QCoreApplication::processEvents();
                 scheduler.runReady();
-                return studio.toastTone() != ToastTone::pending;
+                return studio.toastIsError();
             },
             std::chrono::seconds(30));
         EXPECT_TRUE(studio.toastIsError()) << c.name;
-        EXPECT_FALSE(studio.toastMessage().value_or("").starts_with("Opened Pelorin")) << c.name;
-        // Only a link with an application of its own reaches the opener.
-        const std::size_t handedToOpener = c.handlerEntry == own ? 1 : 0;
-        EXPECT_EQ(desktopStandIn.opened(handedToOpener).size(), handedToOpener) << c.name;
+        EXPECT_NE(studio.toastMessage().value_or("").find(c.saying), std::string::npos)
+            << c.name << ": " << studio.toastMessage().value_or("");
+        if (c.opener.empty()) {
+            // Only a link with an application of its own reaches the opener.
+            const std::size_t handedToOpener = c.handlerEntry == own ? 1 : 0;
+            EXPECT_EQ(desktopStandIn.opened(handedToOpener).size(), handedToOpener) << c.name;
+        } else {
+            EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Opened Pelorin for emergency data recovery & cloning."),
+                      toasts.end())
+                << "the running application was not taken for the link's";
+        }
     }
 }
 

@@ -58,23 +58,57 @@ TEST_F(ReportsAndAuditTests, ASavedReportIsWrittenThenOpenedOrRevealed) {
     EXPECT_EQ(desktop->revealedFiles, (std::vector<std::filesystem::path>{folder / "out.json"}));
     EXPECT_EQ(studio.toastMessage(), "JSON telemetry exported.");
     EXPECT_FALSE(studio.toastIsError());
+    desktop->answerOpenings(vyra::VyraLinkOutcome::opened);
+    scheduler.runReady();
+    EXPECT_EQ(studio.toastMessage(), "JSON telemetry exported.") << "a shown file needs no second word";
 }
 
-// No application took the saved report: it is there, and the toast says where, but not that it opened.
-TEST_F(ReportsAndAuditTests, ASavedReportNoApplicationOpenedIsSaidToBeSavedOnly) {
+// The desktop's later word replaces the toast: a report no application took is said to be saved only, one whose
+// application failed after it was seen opening is said to have failed, and a saved file the file manager did not
+// show is said to be saved but not shown, and why.
+TEST_F(ReportsAndAuditTests, TheDesktopsLastWordOnASavedReportIsWhatTheToastSays) {
     auto& studio = viewModel();
-    for (const auto outcome : {vyra::VyraLinkOutcome::noApplication, vyra::VyraLinkOutcome::failed}) {
-        desktop->chosenPaths = {folder / "out.html"};
-        studio.exportHTMLReport();
+    const auto html = (folder / "out.html").string();
+    const auto json = (folder / "out.json").string();
+    const auto notOpened = "HTML Diagnostic Report exported to " + html + ", but no application on this desktop opened it.";
+    struct Case {
+        bool isHTML;
+        std::vector<vyra::VyraLinkOutcome> answers;  // in the order the desktop gives them
+        std::string saying;
+    };
+    using Outcome = vyra::VyraLinkOutcome;
+    const std::vector<Case> cases{
+        {true, {Outcome::noApplication}, notOpened},
+        {true, {Outcome::browserOnly}, notOpened},
+        {true, {Outcome::failed}, "HTML Diagnostic Report exported to " + html + ", but the desktop's opener failed to open it."},
+        {true, {Outcome::opened, Outcome::applicationFailed},
+         "HTML Diagnostic Report exported to " + html +
+             ", but the application this desktop started to open it ended with a failure."},
+        {false, {Outcome::noApplication}, "JSON telemetry exported. No file manager on this desktop showed " + json + "."},
+        {false, {Outcome::opened, Outcome::applicationFailed},
+         "JSON telemetry exported. The file manager this desktop started for " + json + " ended with a failure."},
+        {false, {Outcome::failed}, "JSON telemetry exported. The desktop's opener could not show " + json + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saying);
+        desktop->chosenPaths = {c.isHTML ? folder / "out.html" : folder / "out.json"};
+        if (c.isHTML) {
+            studio.exportHTMLReport();
+        } else {
+            studio.exportJSONReport();
+        }
         runPosted();
         scheduler.advance(std::chrono::seconds(10));
-        EXPECT_EQ(studio.toastTone(), ToastTone::pending);
-        desktop->answerOpenings(outcome);
+        desktop->answerOpenings(c.answers.front());
         scheduler.runReady();
-        EXPECT_TRUE(std::filesystem::exists(folder / "out.html"));
+        for (std::size_t i = 1; i < c.answers.size(); ++i) {
+            EXPECT_FALSE(studio.toastIsError()) << "said to fail before the desktop said so";
+            desktop->answerOpeningsAgain(c.answers[i]);
+            scheduler.runReady();
+        }
+        EXPECT_TRUE(std::filesystem::exists(c.isHTML ? html : json));
         EXPECT_TRUE(studio.toastIsError());
-        EXPECT_EQ(studio.toastMessage(), "HTML Diagnostic Report exported to " + (folder / "out.html").string() +
-                                             ", but no application on this desktop opened it.");
+        EXPECT_EQ(studio.toastMessage(), c.saying);
     }
 }
 

@@ -484,8 +484,19 @@ void RecordingDesktop::openURL(const std::string& url, std::function<void(vyra::
     unanswered_.push_back(std::move(answer));
 }
 
+void RecordingDesktop::revealFile(const std::filesystem::path& file,
+                                  std::function<void(vyra::VyraLinkOutcome)> answer) {
+    revealedFiles.push_back(file);
+    unanswered_.push_back(std::move(answer));
+}
+
 void RecordingDesktop::answerOpenings(vyra::VyraLinkOutcome outcome) {
-    for (const auto& answer : std::exchange(unanswered_, {})) answer(outcome);
+    answered_ = std::exchange(unanswered_, {});
+    answerOpeningsAgain(outcome);
+}
+
+void RecordingDesktop::answerOpeningsAgain(vyra::VyraLinkOutcome outcome) {
+    for (const auto& answer : answered_) answer(outcome);
 }
 
 StudioServices StudioFixture::services() {

@@ -101,11 +101,13 @@ public:
                                                             SaveFileType type) override;
     std::optional<std::filesystem::path> chooseFileOrFolder(const std::string& prompt) override;
     void copyText(const std::string& text) override { copiedTexts.push_back(text); }
-    void revealFile(const std::filesystem::path& file) override { revealedFiles.push_back(file); }
+    void revealFile(const std::filesystem::path& file, std::function<void(vyra::VyraLinkOutcome)> answer) override;
     void openFile(const std::filesystem::path& file, std::function<void(vyra::VyraLinkOutcome)> answer) override;
     void openURL(const std::string& url, std::function<void(vyra::VyraLinkOutcome)> answer) override;
-    // Files and links are answered only when the test says what became of them, as a desktop answers later.
+    // Files, links and reveals are answered only when the test says what became of them, as a desktop answers
+    // later; the last ones answered can be answered again, as an opener that waits for its application does.
     void answerOpenings(vyra::VyraLinkOutcome outcome);
+    void answerOpeningsAgain(vyra::VyraLinkOutcome outcome);
 
     // The answers of the next dialogs, first to last; a dialog without one is cancelled.
     std::vector<std::filesystem::path> chosenPaths;
@@ -121,6 +123,7 @@ private:
     std::optional<std::filesystem::path> nextChoice();
 
     std::vector<std::function<void(vyra::VyraLinkOutcome)>> unanswered_;
+    std::vector<std::function<void(vyra::VyraLinkOutcome)>> answered_;
 };
 
 // Answers every scan with the summary it is told, after one progress snapshot, or throws what it is told. While

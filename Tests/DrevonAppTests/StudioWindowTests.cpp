@@ -409,9 +409,17 @@ TEST_F(StudioWindowTests, AtTheSmallestWindowTheDriveListGivesWayAndNothingOverl
                 }
             }
             auto* list = static_cast<QScrollArea*>(sidebar->driveList());
+            // The height the column leaves free, which the list takes while it has cards to show in it.
+            const auto freeBelowTools = [&] {
+                for (int index = 0; index < sidebar->layout()->count(); ++index) {
+                    auto* spacer = sidebar->layout()->itemAt(index)->spacerItem();
+                    if (spacer && spacer->expandingDirections() & Qt::Vertical) return spacer->geometry().height();
+                }
+                return -1;
+            };
             EXPECT_GE(list->height(), 70);
-            EXPECT_LT(list->height(), 244);
             EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the cards that do not fit are scrolled to";
+            EXPECT_EQ(freeBelowTools(), 0) << "room left empty while cards are scrolled away";
             expectWholeDetails();
 
             window->resize(1260, 800);
@@ -419,7 +427,9 @@ TEST_F(StudioWindowTests, AtTheSmallestWindowTheDriveListGivesWayAndNothingOverl
             expectWholeDetails();
             window->resize(1260, 1000);
             settle();
-            EXPECT_EQ(list->height(), count == 4 ? 244 : 260);
+            EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "cards scrolled away in a tall window";
+            EXPECT_GE(list->height(), 244);
+            EXPECT_GE(freeBelowTools(), 0);
         }
     }
 }

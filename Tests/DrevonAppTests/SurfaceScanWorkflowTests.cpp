@@ -513,6 +513,29 @@ TEST_F(SurfaceScanWorkflowTests, ATypedTargetKeepsItsModeThroughRefreshesAndDriv
     EXPECT_EQ(studio.surfaceScanMode(), Mode::volumeFiles);
 }
 
+// Typed into the field, an image file is read raw as a picked one is: a file mode left from the drive gives way to
+// the quick scan; a folder, or a path that is not there yet, keeps the mode.
+TEST_F(SurfaceScanWorkflowTests, ATypedImageFileInAFileModeIsReadRaw) {
+    testsupport::TempDir typed{"surface-typed-file"};
+    const auto image = typed / "custom.img";
+    testsupport::writeFile(image, "data");
+    auto& studio = studioWith({stick()}, "disk4");
+    for (const auto fileMode : {Mode::volumeFiles, Mode::deepVolumeFiles}) {
+        studio.setSurfaceCustomPath("");
+        studio.setSurfaceScanMode(fileMode);
+        studio.setSurfaceCustomPath(typed.path().string());
+        EXPECT_EQ(studio.surfaceScanMode(), fileMode) << "a folder";
+        studio.setSurfaceCustomPath((typed / "custom.im").string());
+        EXPECT_EQ(studio.surfaceScanMode(), fileMode) << "a path that is not there";
+        studio.setSurfaceCustomPath(" " + image.string() + "\n");
+        EXPECT_EQ(studio.surfaceScanMode(), Mode::quickZones) << rawValue(fileMode);
+    }
+    studio.startSurfaceScan();
+    finishScan();
+    EXPECT_EQ(surfaceScanner->calls().back().kind, "raw");
+    EXPECT_EQ(surfaceScanner->calls().back().path, image.string());
+}
+
 TEST_F(SurfaceScanWorkflowTests, APickedFolderIsReadByFilesAndAPickedFileRaw) {
     testsupport::TempDir picked{"surface-pick"};
     const auto image = picked / "disk.img";

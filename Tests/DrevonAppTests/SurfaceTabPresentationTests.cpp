@@ -214,11 +214,32 @@ TEST(SurfaceTabPresentation, StatusLineShowsTheStageUntilTheFirstCellThenTheVerd
     EXPECT_EQ(surfaceStatusLine(summary, {false, false, ""}, VyraLanguage::tr), summary.surfaceVerdictTR());
     EXPECT_EQ(surfaceAlarmColor(summary), surfaceRed());
     EXPECT_FALSE(isPreparingSurfaceScan(summary, true));
-    EXPECT_EQ(surfaceProgressFigures(summary), "0.4% (1/256)");
+    EXPECT_EQ(surfaceProgressFigures(summary, VyraLanguage::en), "0.4% (1/256)");
 
     EXPECT_FALSE(surfaceStateBadge({false, false, ""}, VyraLanguage::en));
     EXPECT_EQ(surfaceStateBadge({true, true, ""}, VyraLanguage::tr)->text, "DURAKLATILDI");
     EXPECT_EQ(surfaceStateBadge({true, false, ""}, VyraLanguage::en)->text, "SCANNING");
+}
+
+// A deep read of a volume that reported no used space ends long before its grid does: it is done, with data in
+// the cells it reached, and the curve it had no time to draw is said to be missing, not shown empty.
+TEST(SurfaceTabPresentation, AFinishedScanWhoseDataEndedEarlySaysSoInsteadOfAFullGrid) {
+    SurfaceScanSummary summary;
+    summary.mode = SurfaceScanMode::deepVolumeFiles;
+    summary.totalCells = 256;
+    summary.completedCells = 41;
+    summary.throughputCurveMBps = {180};
+    EXPECT_EQ(surfaceProgressFigures(summary, VyraLanguage::en), "16.0% (41/256)") << "still reading";
+    EXPECT_EQ(surfaceThroughputNote(summary, VyraLanguage::en), std::nullopt) << "still reading";
+    summary.isCompleted = true;
+    EXPECT_EQ(surfaceProgressFigures(summary, VyraLanguage::en), "Done · data in 41 of 256 cells");
+    EXPECT_EQ(surfaceProgressFigures(summary, VyraLanguage::tr), "Bitti · 256 hücrenin 41 tanesinde veri");
+    EXPECT_EQ(surfaceThroughputNote(summary, VyraLanguage::en),
+              "The read was too short for a speed curve; its average is above.");
+    summary.throughputCurveMBps = {180, 175};
+    EXPECT_EQ(surfaceThroughputNote(summary, VyraLanguage::en), std::nullopt) << "a curve is drawn";
+    summary.completedCells = 256;
+    EXPECT_EQ(surfaceProgressFigures(summary, VyraLanguage::en), "100.0% (256/256)");
 }
 
 TEST(SurfaceTabPresentation, HistogramSegmentsShareTheWidthAndStayVisible) {

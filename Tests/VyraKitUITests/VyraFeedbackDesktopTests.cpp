@@ -7,6 +7,7 @@
 #include <QMimeData>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 
 #include <optional>
@@ -18,6 +19,7 @@
 #include "UISupport/DesktopOpenerStandIn.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraFeedbackDesktop.hpp"
+#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraLinkOpener.hpp"
 
 namespace {
@@ -70,18 +72,26 @@ TEST(VyraFeedbackPasteboard, TakesPngThenTiffThenAnyImage) {
     EXPECT_EQ(vyra::VyraFeedbackService::readScreenshotFromPasteboard(), std::nullopt);
 }
 
-// What the opener answered for a link, once it has; none when it has not within 20 s.
-std::optional<vyra::VyraLinkOutcome> answerFor(const std::string& link,
+// What the opener answered for a link, in order, once it has answered `count` times; fewer when it has not within
+// 20 s.
+std::vector<vyra::VyraLinkOutcome> answersFor(const std::string& link, std::size_t count,
                                               std::chrono::milliseconds patience = std::chrono::milliseconds(100)) {
-    auto answer = std::make_shared<std::optional<vyra::VyraLinkOutcome>>();
-    vyra::VyraLinkOpener::open(link, [answer](vyra::VyraLinkOutcome outcome) { *answer = outcome; }, patience);
+    auto answers = std::make_shared<std::vector<vyra::VyraLinkOutcome>>();
+    vyra::VyraLinkOpener::open(link, [answers](vyra::VyraLinkOutcome outcome) { answers->push_back(outcome); },
+                               patience);
     testsupport::waitFor(
         [&] {
             QCoreApplication::processEvents();
-            return answer->has_value();
+            return answers->size() >= count;
         },
         std::chrono::seconds(20));
-    return *answer;
+    return *answers;
+}
+
+std::optional<vyra::VyraLinkOutcome> answerFor(const std::string& link) {
+    const auto answers = answersFor(link, 1);
+    if (answers.empty()) return std::nullopt;
+    return answers.front();
 }
 
 TEST(VyraLinkOpener, ALinkCountsAsOpenedOnlyWhenItsOwnApplicationOrTheOpenersExitStatusSaysSo) {
@@ -98,17 +108,22 @@ TEST(VyraLinkOpener, ALinkCountsAsOpenedOnlyWhenItsOwnApplicationOrTheOpenersExi
     };
     const std::vector<Case> cases{
         {"own application, opener succeeds", carve, "pelorin.desktop", 0, Outcome::opened, true},
-        {"own application, opener fails", carve, "pelorin.desktop", 3, Outcome::failed, true},
+        {"own application, opener finds no way", carve, "pelorin.desktop", 3, Outcome::noApplication, true},
+        {"own application, the one started fails", carve, "pelorin.desktop", 4, Outcome::applicationFailed, true},
+        {"own application, opener fails otherwise", carve, "pelorin.desktop", 1, Outcome::failed, true},
         {"only a browser declares the scheme", carve, "chromium.desktop", 0, Outcome::browserOnly, false},
+        {"an entry of its own starts the browser", carve, "pelorin-web.desktop", 0, Outcome::browserOnly, false},
         {"nothing declares the scheme", carve, std::nullopt, 0, Outcome::noApplication, false},
         {"a declared entry that is not installed", carve, "gone.desktop", 0, Outcome::noApplication, false},
         {"a web page, opener succeeds", "https://example.test/", std::nullopt, 0, Outcome::opened, true},
-        {"a web page, opener fails", "https://example.test/", "chromium.desktop", 4, Outcome::failed, true},
+        {"a web page, the browser fails", "https://example.test/", "chromium.desktop", 4, Outcome::applicationFailed,
+         true},
     };
     for (const auto& c : cases) {
         testsupport::DesktopOpenerStandIn desktop(c.openerStatus);
         desktop.declareApplication("pelorin.desktop", "pelorin-launcher", "Utility;");
         desktop.declareApplication("chromium.desktop", "chromium", "Network;WebBrowser;");
+        desktop.declareApplication("pelorin-web.desktop", "chromium", "Utility;");
         const auto scheme = QUrl(QString::fromStdString(c.link)).scheme().toStdString();
         if (c.handler) desktop.setDefault("x-scheme-handler/" + scheme, *c.handler);
         EXPECT_EQ(answerFor(c.link), c.outcome) << c.name;
@@ -120,8 +135,8 @@ TEST(VyraLinkOpener, ALinkCountsAsOpenedOnlyWhenItsOwnApplicationOrTheOpenersExi
     EXPECT_EQ(answerFor(carve), Outcome::noApplication);
 }
 
-// An opener that walks its browser list fails seconds after it started, and so does a browser that starts as root
-// and gives up: long after the patience, neither has opened anything.
+// An opener that walks its browser list gives up seconds after it started, and a browser that starts as root
+// fails: long after the patience, neither has opened anything.
 TEST(VyraLinkOpener, AnOpenerThatFailsSlowlyIsAFailureNotASuccessAfterThePatience) {
     testsupport::qtApplication();
     struct Case {
@@ -129,10 +144,13 @@ TEST(VyraLinkOpener, AnOpenerThatFailsSlowlyIsAFailureNotASuccessAfterThePatienc
         std::string scheme;
         std::string handler;
         std::string opener;  // the stand-in's xdg-open
+        vyra::VyraLinkOutcome outcome;
     };
     const std::vector<Case> cases{
-        {"pelorin://carve?source=/dev/rdisk5", "pelorin", "pelorin.desktop", "#!/bin/sh\nsleep 1.5\nexit 3\n"},
-        {"https://example.test/", "https", "chromium.desktop", "#!/bin/sh\nchromium \"$1\" || exit 4\n"},
+        {"pelorin://carve?source=/dev/rdisk5", "pelorin", "pelorin.desktop", "#!/bin/sh\nsleep 1.5\nexit 3\n",
+         vyra::VyraLinkOutcome::noApplication},
+        {"https://example.test/", "https", "chromium.desktop", "#!/bin/sh\nchromium \"$1\" || exit 4\n",
+         vyra::VyraLinkOutcome::applicationFailed},
     };
     for (const auto& c : cases) {
         testsupport::DesktopOpenerStandIn desktop;
@@ -141,22 +159,42 @@ TEST(VyraLinkOpener, AnOpenerThatFailsSlowlyIsAFailureNotASuccessAfterThePatienc
         testsupport::writeFile(desktop.programs() / "chromium", "#!/bin/sh\nsleep 1.5\nexit 1\n");
         testsupport::writeFile(desktop.programs() / "xdg-open", c.opener);
         desktop.setDefault("x-scheme-handler/" + c.scheme, c.handler);
-        EXPECT_EQ(answerFor(c.link), vyra::VyraLinkOutcome::failed) << c.link;
+        // The browser seen running may be said to hold the page first; the last word is the failure.
+        const auto answers = answersFor(c.link, c.scheme == "https" ? 2 : 1);
+        ASSERT_FALSE(answers.empty()) << c.link;
+        EXPECT_EQ(answers.back(), c.outcome) << c.link;
     }
 }
 
 // A generic desktop's opener runs the application in the foreground and waits for it: the application running
-// under it with the link is the evidence, long before the opener ends.
-TEST(VyraLinkOpener, AnOpenerWaitingForTheLinksOwnApplicationHasOpenedTheLink) {
+// under it with the link is the evidence, long before the opener ends; when the application then fails, the
+// opener's exit status takes the early answer back, once the application has ended.
+TEST(VyraLinkOpener, AnOpenerWaitingForTheLinksOwnApplicationAnswersWhenItRunsAndAgainWhenItFails) {
     testsupport::qtApplication();
     testsupport::DesktopOpenerStandIn desktop;
     desktop.declareApplication("pelorin.desktop", "pelorin-launcher", "Utility;");
     desktop.setDefault("x-scheme-handler/pelorin", "pelorin.desktop");
-    testsupport::writeFile(desktop.programs() / "pelorin-launcher", "#!/bin/sh\nsleep 5\n");
-    testsupport::writeFile(desktop.programs() / "xdg-open", "#!/bin/sh\npelorin-launcher \"$1\"\nexit 3\n");
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(answerFor("pelorin://carve?source=/dev/rdisk5"), vyra::VyraLinkOutcome::opened);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "answered by the exit status";
+    const auto ended = desktop.programs() / "ended";
+    testsupport::writeFile(desktop.programs() / "pelorin-launcher",
+                           "#!/bin/sh\nsleep 3\ntouch '" + ended.string() + "'\nexit 1\n");
+    testsupport::writeFile(desktop.programs() / "xdg-open", "#!/bin/sh\npelorin-launcher \"$1\" && exit 0\nexit 4\n");
+    auto answers = std::make_shared<std::vector<std::pair<vyra::VyraLinkOutcome, bool>>>();
+    vyra::VyraLinkOpener::open(
+        "pelorin://carve?source=/dev/rdisk5",
+        [answers, ended](vyra::VyraLinkOutcome outcome) {
+            answers->emplace_back(outcome, std::filesystem::exists(ended));
+        },
+        std::chrono::milliseconds(100));
+    testsupport::waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return answers->size() >= 2;
+        },
+        std::chrono::seconds(20));
+    using Outcome = vyra::VyraLinkOutcome;
+    EXPECT_EQ(*answers, (std::vector<std::pair<Outcome, bool>>{{Outcome::opened, false},
+                                                               {Outcome::applicationFailed, true}}))
+        << "first while the application runs, then once it has failed";
 }
 
 TEST(VyraFeedbackBrowser, APageNoBrowserTookIsSaidAndItsAddressPutOnTheClipboard) {
@@ -167,6 +205,9 @@ TEST(VyraFeedbackBrowser, APageNoBrowserTookIsSaidAndItsAddressPutOnTheClipboard
     vyra::VyraFeedbackService::openInBrowser("Drevon", vyra::VyraAppVersion{"2.3.0", "41"},
                                              vyra::VyraFeedbackKind::bug, vyra::VyraLanguage::tr,
                                              std::string("https://feedback.test/"));
+    // Something shows that the page is on its way while the opener starts a browser.
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     ASSERT_EQ(refused.opened(1).size(), 1u);
     QMessageBox* alert = nullptr;
     testsupport::waitFor(
@@ -183,6 +224,12 @@ TEST(VyraFeedbackBrowser, APageNoBrowserTookIsSaidAndItsAddressPutOnTheClipboard
     EXPECT_EQ(alert->text(), "Tarayıcı açılamadı");
     EXPECT_TRUE(alert->informativeText().startsWith("Geri bildirim sayfasını"));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("https://feedback.test/tr/"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer outlived the opener";
+    auto titleFont = alert->font();
+    titleFont.setBold(true);
+    EXPECT_GE(alert->sizeHint().width(),
+              QFontMetrics(titleFont).horizontalAdvance(alert->windowTitle()) + vyra::vyraTitleBarButtonsWidth)
+        << "a title bar would cut the title short";
     alert->close();
 }
 

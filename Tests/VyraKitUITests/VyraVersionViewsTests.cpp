@@ -19,6 +19,7 @@
 #include "VyraKit/Design/VyraGroundBackground.hpp"
 #include "VyraKit/Design/VyraSymbolLabel.hpp"
 #include "VyraKit/Design/VyraVersionAndLogsView.hpp"
+#include "VyraKit/Design/VyraVersionLogsRows.hpp"
 #include "VyraKit/Design/VyraVersionBadge.hpp"
 #include "VyraKit/Design/VyraVersionBadgeButton.hpp"
 
@@ -108,6 +109,29 @@ TEST(VyraVersionBadgeButton, EachPresentationIsAFreshSheetOfAtLeast720By560) {
     QTest::keyClick(QApplication::activeWindow(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(badge.sheet(), nullptr);
+}
+
+// A release row names its kind of increment in words, in the view's language; a kind that is not one of the four
+// stays as the release tooling wrote it.
+TEST(VyraReleaseRow, NamesTheIncrementInWords) {
+    testsupport::qtApplication();
+    const auto shown = [](const std::string& bumpKind, vyra::VyraLanguage language) {
+        vyra::VyraReleaseLogRecord record;
+        record.toVersion = "1.0.0";
+        record.toBuild = 100;
+        record.bumpKind = bumpKind;
+        record.section = "Added";
+        std::unique_ptr<QWidget> row(vyra::vyraReleaseRow(record, vyra::VyraProductPalette::deepCobalt, language));
+        QStringList texts;
+        for (const auto* label : row->findChildren<QLabel*>()) texts << label->text();
+        return texts.join("|").toStdString();
+    };
+    EXPECT_NE(shown("major", vyra::VyraLanguage::en).find("Build 100 · Major release · Added"), std::string::npos)
+        << shown("major", vyra::VyraLanguage::en);
+    EXPECT_NE(shown("patch", vyra::VyraLanguage::tr).find("Derleme 100 · Yama · Added"), std::string::npos)
+        << shown("patch", vyra::VyraLanguage::tr);
+    EXPECT_NE(shown("hotfix", vyra::VyraLanguage::en).find("Build 100 · hotfix · Added"), std::string::npos)
+        << shown("hotfix", vyra::VyraLanguage::en);
 }
 
 TEST(VyraVersionAndLogsView, EmbeddedWithoutGroundOrHeaderAndTheCopyLabelFollowsTheState) {

@@ -7,8 +7,8 @@
 #include <QUrl>
 
 #include "VyraKit/Design/VyraFileDialog.hpp"
+#include "VyraKit/Design/VyraFileManagerReveal.hpp"
 #include "VyraKit/Design/VyraLinkOpener.hpp"
-#include "VyraKit/System/FileManagerReveal.hpp"
 
 namespace drevon::app {
 
@@ -57,7 +57,10 @@ void QtStudioDesktop::copyText(const std::string& text) {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
-void QtStudioDesktop::revealFile(const std::filesystem::path& file) { vyra::FileManagerReveal::selectFile(file); }
+void QtStudioDesktop::revealFile(const std::filesystem::path& file,
+                                 std::function<void(vyra::VyraLinkOutcome)> answer) {
+    vyra::VyraFileManagerReveal::selectFile(file, std::move(answer));
+}
 
 void QtStudioDesktop::openFile(const std::filesystem::path& file, std::function<void(vyra::VyraLinkOutcome)> answer) {
     const auto link = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded);

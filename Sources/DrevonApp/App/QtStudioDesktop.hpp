@@ -12,7 +12,7 @@ public:
                                                             SaveFileType type) override;
     std::optional<std::filesystem::path> chooseFileOrFolder(const std::string& prompt) override;
     void copyText(const std::string& text) override;
-    void revealFile(const std::filesystem::path& file) override;
+    void revealFile(const std::filesystem::path& file, std::function<void(vyra::VyraLinkOutcome)> answer) override;
     void openFile(const std::filesystem::path& file, std::function<void(vyra::VyraLinkOutcome)> answer) override;
     void openURL(const std::string& url, std::function<void(vyra::VyraLinkOutcome)> answer) override;
 };

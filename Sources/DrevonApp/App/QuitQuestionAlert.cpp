@@ -1,9 +1,6 @@
 #include "DrevonApp/App/QuitQuestionAlert.hpp"
 
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QPushButton>
-#include <QSpacerItem>
 
 #include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraMenuText.hpp"
@@ -20,15 +17,7 @@ QuitQuestionAlert::QuitQuestionAlert(const QuitQuestion& question, QWidget* pare
     setDefaultButton(static_cast<QPushButton*>(keepRunning_));
     setEscapeButton(keepRunning_);
     vyra::vyraStyleGlassAlert(this);
-    // The alert sizes itself to its content; a row as wide as the title in a bold title-bar font keeps it from
-    // being narrower than the title bar needs.
-    auto titleFont = font();
-    titleFont.setBold(true);
-    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + titleBarButtonsWidth;
-    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
-        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
-                      1, grid->columnCount());
-    }
+    vyra::vyraKeepAlertTitleWhole(this);
 }
 
 }  // namespace drevon::app

@@ -12,9 +12,6 @@ namespace drevon::app {
 
 class QuitQuestionAlert final : public QMessageBox {
 public:
-    // Room a title bar keeps beside its title for the window manager's buttons and margins.
-    static constexpr int titleBarButtonsWidth = 150;
-
     explicit QuitQuestionAlert(const QuitQuestion& question, QWidget* parent = nullptr);
 
     QAbstractButton* keepRunningButton() const { return keepRunning_; }

@@ -26,8 +26,8 @@ public:
     virtual std::optional<std::filesystem::path> chooseFileOrFolder(const std::string& prompt) = 0;
     // Replaces the clipboard's contents with plain text.
     virtual void copyText(const std::string& text) = 0;
-    // Shows the file selected in the file manager.
-    virtual void revealFile(const std::filesystem::path& file) = 0;
+    // Shows the file selected in the file manager; `answer` later tells, on the main thread, what became of it.
+    virtual void revealFile(const std::filesystem::path& file, std::function<void(vyra::VyraLinkOutcome)> answer) = 0;
     // Opens a file in the desktop's application for it, and hands a link (of any scheme) to the desktop's handler
     // for it; `answer` later tells, on the main thread, what became of it.
     virtual void openFile(const std::filesystem::path& file, std::function<void(vyra::VyraLinkOutcome)> answer) = 0;

@@ -20,6 +20,7 @@
 #include "DrevonApp/Views/StudioWarmUp.hpp"
 #include "VyraKit/Design/VyraAppMenuController.hpp"
 #include "VyraKit/Design/VyraTaskbarEntry.hpp"
+#include "VyraKit/Design/VyraWindowFrameExtents.hpp"
 
 namespace drevon::app {
 
@@ -46,6 +47,7 @@ public:
     StudioWindow(std::function<bool()> mayClose, std::function<void()> onClose)
         : mayClose_(std::move(mayClose)), onClose_(std::move(onClose)) {
         setMinimumSize(smallestSize);
+        vyra::vyraWatchFrameExtents(*this, [this](QMargins frame) { fitFrame(frame); });
     }
 
     // Puts the window on its screen, `remembered` where it still fits.
@@ -75,19 +77,15 @@ protected:
         shownBefore_ = true;
     }
 
-    // Once the window manager has framed the window, its real frame replaces the assumed one.
+    // Once the window manager has framed the window, its real frame replaces the assumed one: the frame it declares,
+    // else the one seen around the window.
     void moveEvent(QMoveEvent* event) override {
         QWidget::moveEvent(event);
         if (!awaitingFrame_) return;
-        const auto frame = frameGeometry();
-        const QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
-                               frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
-        if (margins.isNull()) return;
-        awaitingFrame_ = false;
-        const auto* screen = screenOf(*this);
-        if (screen && !screen->availableGeometry().contains(frame) && !isMaximized() && !isFullScreen()) {
-            place(margins, geometry());
-        }
+        const auto seen = frameGeometry();
+        fitFrame(vyra::vyraWindowFrameExtents(*this).value_or(
+            QMargins(geometry().left() - seen.left(), geometry().top() - seen.top(), seen.right() - geometry().right(),
+                     seen.bottom() - geometry().bottom())));
     }
 
     void closeEvent(QCloseEvent* event) override {
@@ -100,6 +98,17 @@ protected:
     }
 
 private:
+    // Placed anew with the frame the first time it is known, when the framed window does not fit its screen.
+    void fitFrame(const QMargins& frame) {
+        if (!awaitingFrame_ || frame.isNull()) return;
+        awaitingFrame_ = false;
+        const auto* screen = screenOf(*this);
+        if (screen && !screen->availableGeometry().contains(geometry().marginsAdded(frame)) && !isMaximized() &&
+            !isFullScreen()) {
+            place(frame, geometry());
+        }
+    }
+
     QSize minimumFor(QSize floor) const {
         auto minimum = layout() ? layout()->totalMinimumSize().expandedTo(floor) : floor;
         return ceiling_ ? minimum.boundedTo(*ceiling_) : minimum;

@@ -74,6 +74,13 @@ void RedidIvuzuvViewModel::tellPelorinHandOff(vyra::VyraLinkOutcome outcome) {
                           howToGetIt,
                       true);
             return;
+        case vyra::VyraLinkOutcome::applicationFailed:
+            showToast(text("Pelorin could not be opened: the application this desktop started for pelorin:// links "
+                           "ended with a failure. Start Pelorin from ~/Applications and choose the drive there.",
+                           "Pelorin açılamadı: bu masaüstünün pelorin:// bağlantıları için başlattığı uygulama bir "
+                           "hatayla kapandı. Pelorin'i ~/Applications içinden başlatıp sürücüyü orada seçin."),
+                      true);
+            return;
         case vyra::VyraLinkOutcome::failed: break;
     }
     showToast(text("Pelorin could not be opened: the desktop's opener reported a failure. Start Pelorin from "

@@ -61,22 +61,46 @@ void RedidIvuzuvViewModel::openExportedReport(const std::filesystem::path& path)
     services_.desktop->openFile(path, [path, scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)](
                                           vyra::VyraLinkOutcome outcome) {
         postTo(*scheduler, weak, [path, outcome](RedidIvuzuvViewModel& viewModel) {
-            if (outcome == vyra::VyraLinkOutcome::opened) {
-                viewModel.showToast(viewModel.text("HTML Diagnostic Report exported & opened.",
-                                                   "HTML Tanı Raporu dışa aktarıldı ve açıldı."),
-                                    false);
-                return;
-            }
-            viewModel.showToast(
-                viewModel.text(fmt::format("HTML Diagnostic Report exported to {}, but no application on this "
-                                           "desktop opened it.",
-                                           path.string()),
-                               fmt::format("HTML Tanı Raporu {} konumuna dışa aktarıldı, ancak bu masaüstünde onu "
-                                           "açan bir uygulama olmadı.",
-                                           path.string())),
-                true);
+            viewModel.tellExportedReportOpening(path, outcome);
         });
     });
+}
+
+void RedidIvuzuvViewModel::tellExportedReportOpening(const std::filesystem::path& path,
+                                                     vyra::VyraLinkOutcome outcome) {
+    const auto file = path.string();
+    switch (outcome) {
+        case vyra::VyraLinkOutcome::opened:
+            showToast(text("HTML Diagnostic Report exported & opened.", "HTML Tanı Raporu dışa aktarıldı ve açıldı."),
+                      false);
+            return;
+        case vyra::VyraLinkOutcome::applicationFailed:
+            showToast(text(fmt::format("HTML Diagnostic Report exported to {}, but the application this desktop "
+                                       "started to open it ended with a failure.",
+                                       file),
+                           fmt::format("HTML Tanı Raporu {} konumuna dışa aktarıldı, ancak bu masaüstünün onu açmak "
+                                       "için başlattığı uygulama bir hatayla kapandı.",
+                                       file)),
+                      true);
+            return;
+        case vyra::VyraLinkOutcome::failed:
+            showToast(text(fmt::format("HTML Diagnostic Report exported to {}, but the desktop's opener failed to "
+                                       "open it.",
+                                       file),
+                           fmt::format("HTML Tanı Raporu {} konumuna dışa aktarıldı, ancak masaüstünün açıcısı onu "
+                                       "açamadı.",
+                                       file)),
+                      true);
+            return;
+        case vyra::VyraLinkOutcome::noApplication:
+        case vyra::VyraLinkOutcome::browserOnly: break;
+    }
+    showToast(text(fmt::format("HTML Diagnostic Report exported to {}, but no application on this desktop opened it.",
+                               file),
+                   fmt::format("HTML Tanı Raporu {} konumuna dışa aktarıldı, ancak bu masaüstünde onu açan bir "
+                               "uygulama olmadı.",
+                               file)),
+              true);
 }
 
 void RedidIvuzuvViewModel::exportJSONReport() {
@@ -88,8 +112,9 @@ void RedidIvuzuvViewModel::exportJSONReport() {
             return std::string(bytes.begin(), bytes.end());
         },
         [](RedidIvuzuvViewModel& viewModel, const std::filesystem::path& path) {
-            viewModel.services_.desktop->revealFile(path);
-            viewModel.showToast(viewModel.text("JSON telemetry exported.", "JSON telemetri raporu kaydedildi."), false);
+            const auto saved = viewModel.text("JSON telemetry exported.", "JSON telemetri raporu kaydedildi.");
+            viewModel.showToast(saved, false);
+            viewModel.revealInFileManager(path, saved);
         });
 }
 

@@ -32,13 +32,16 @@ void RedidIvuzuvViewModel::saveSurfaceExport(std::string_view suggestedName, Sav
     }
     const auto chosen = services_.desktop->chooseSaveLocation(std::string(suggestedName), type);
     if (!chosen) return;
+    std::filesystem::path written;
     try {
-        services_.desktop->revealFile(host::writeUserNamedOutput(*chosen, contents));
+        written = host::writeUserNamedOutput(*chosen, contents);
     } catch (const std::exception& error) {
         showToast(savingErrorText(*chosen, error, language_), true);
         return;
     }
-    showToast(text(savedEN, savedTR), false);
+    const auto saved = text(savedEN, savedTR);
+    showToast(saved, false);
+    revealInFileManager(written, saved);
 }
 
 void RedidIvuzuvViewModel::exportSurfaceCSV() {

@@ -1,7 +1,10 @@
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
+#include "HostPlatform/UnicodeText.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 
 namespace drevon::app {
@@ -89,8 +92,13 @@ void RedidIvuzuvViewModel::setWhatIfDailyWriteGB(double gigabytes) {
 void RedidIvuzuvViewModel::setSurfaceCustomPath(std::string path) {
     surfaceCustomPath_ = std::move(path);
     surfaceTargetHandedOverBy_.reset();  // the user chose it
-    // A device node holds no files to read: a file mode gives way to the raw quick scan.
-    if (isFileBased(surfaceScanMode_) && surfaceTargetIsDevice()) setSurfaceScanMode(SurfaceScanMode::quickZones);
+    // A device node or an image file holds no files to read: a file mode gives way to the raw quick scan, as it
+    // does for a file that is picked or dropped.
+    std::error_code error;
+    if (isFileBased(surfaceScanMode_) &&
+        (surfaceTargetIsDevice() || std::filesystem::is_regular_file(host::trimmingWhitespaceAndNewlines(surfaceCustomPath_), error))) {
+        setSurfaceScanMode(SurfaceScanMode::quickZones);
+    }
     emit surfaceTargetChanged();
 }
 

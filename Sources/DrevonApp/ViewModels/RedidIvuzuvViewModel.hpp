@@ -351,6 +351,11 @@ private:
     void tellPelorinHandOff(vyra::VyraLinkOutcome outcome);
     // Opens a saved HTML report in the desktop's application for it; the toast follows what became of it.
     void openExportedReport(const std::filesystem::path& path);
+    // What became of the report's opening, as a toast that replaces the one before.
+    void tellExportedReportOpening(const std::filesystem::path& path, vyra::VyraLinkOutcome outcome);
+    // Shows the file in the file manager; when it could not, an error toast says why after `alreadySaid` (what
+    // the toast it replaces told, such as that the file was saved).
+    void revealInFileManager(const std::filesystem::path& file, std::string alreadySaid);
 
     // On a worker: the refresh's slow part, touching no state of the view model.
     static RefreshResult inspectEveryDrive(const StudioServices& services, const SmartMonitorSettings& settings,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -58,23 +59,37 @@ QVBoxLayout* padded(QVBoxLayout* column, int left, int top, int right, int botto
 
 }  // namespace
 
-// Asks for its list height and takes less only when the column would otherwise run out of room.
+// Asks for its list height; takes the column's free height up to the height of all its cards, and less only when
+// the column would otherwise run out of room.
 class SmartSidebarView::DriveListArea final : public SmartGlassScrollArea {
 public:
     explicit DriveListArea(QWidget* content) : SmartGlassScrollArea(content) {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        content->installEventFilter(this);
     }
 
     void setListHeight(int height) {
         listHeight_ = height;
         setMinimumHeight(std::min(height, static_cast<int>(sidebarShortestDriveList)));
-        setMaximumHeight(height);
-        updateGeometry();
+        fitToCards();
     }
 
     QSize sizeHint() const override { return {SmartGlassScrollArea::sizeHint().width(), listHeight_}; }
 
+protected:
+    // The cards' height is known once their layout has run.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool handled = SmartGlassScrollArea::eventFilter(watched, event);
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) fitToCards();
+        return handled;
+    }
+
 private:
+    void fitToCards() {
+        setMaximumHeight(std::max(listHeight_, widget()->sizeHint().height()));
+        updateGeometry();
+    }
+
     int listHeight_ = 0;
 };
 
@@ -96,7 +111,8 @@ SmartSidebarView::SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* par
     driveCards_ = new QWidget;
     padded(new QVBoxLayout(driveCards_), 12, 4, 12, 8)->setSpacing(8);
     driveList_ = new DriveListArea(driveCards_);
-    column->addWidget(driveList_);
+    // The list before the space below the tools: only height it cannot use goes there.
+    column->addWidget(driveList_, 1);
 
     auto* firstDivider = padded(new QVBoxLayout, 0, 10, 0, 10);
     firstDivider->addWidget(smartHairline());
@@ -116,7 +132,7 @@ SmartSidebarView::SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* par
     }
     for (std::size_t index = 0; index + 1 < entries_.size(); ++index) tools->addWidget(entries_[index]);
     column->addLayout(tools);
-    column->addStretch(1);
+    column->addStretch(0);
     column->addSpacing(8);
 
     auto* settings = padded(new QVBoxLayout, 12, 0, 12, 10);

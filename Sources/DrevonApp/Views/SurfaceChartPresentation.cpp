@@ -53,6 +53,13 @@ std::string surfaceThroughputHeader(const SurfaceScanSummary& summary, vyra::Vyr
                         summary.avgThroughputMBps);
 }
 
+std::optional<std::string> surfaceThroughputNote(const SurfaceScanSummary& summary, vyra::VyraLanguage language) {
+    const bool ended = summary.isCompleted || summary.wasCancelled;
+    if (!ended || summary.throughputCurveMBps.size() >= 2) return std::nullopt;
+    return studioText("The read was too short for a speed curve; its average is above.",
+                      "Okuma bir hız eğrisi için fazla kısa sürdü; ortalaması yukarıda.", language);
+}
+
 std::vector<QPointF> surfaceThroughputPoints(const std::vector<double>& curveMBps, QSizeF canvas) {
     if (curveMBps.size() < 2) return {};
     const double top = std::max(*std::ranges::max_element(curveMBps) * 1.12, 10.0);

@@ -6,6 +6,7 @@
 #include <QSizeF>
 
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
@@ -36,6 +37,9 @@ bool isSurfaceBadgeCountTinted(SurfaceLatencyTier tier, std::int64_t count);
 
 // "Peak 512 MB/s · Avg 480 MB/s"; the peak of an empty curve is 0.
 std::string surfaceThroughputHeader(const SurfaceScanSummary& summary, vyra::VyraLanguage language);
+// What the chart says in place of a curve of a scan that has ended with fewer than two points; none while a scan
+// runs or when there is a curve.
+std::optional<std::string> surfaceThroughputNote(const SurfaceScanSummary& summary, vyra::VyraLanguage language);
 // The curve's points across a canvas, first at the left edge and last at the right, scaled against
 // max(peak × 1.12, 10) without clamping; none below two values.
 std::vector<QPointF> surfaceThroughputPoints(const std::vector<double>& curveMBps, QSizeF canvas);

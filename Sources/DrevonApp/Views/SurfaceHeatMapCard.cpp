@@ -167,7 +167,7 @@ void SurfaceHeatMapCard::showHeader(const SurfaceScanSummary& summary) {
     stateBadge_->setVisible(badge.has_value());
     setSurfaceLabel(status_, surfaceStatusLine(summary, activity, language), surfaceAlarmColor(summary));
 
-    setSurfaceLabel(progressFigures_, surfaceProgressFigures(summary), vyra::VyraColor::white(1));
+    setSurfaceLabel(progressFigures_, surfaceProgressFigures(summary, language), vyra::VyraColor::white(1));
     const bool canExport = summary.completedCells != 0;
     csvButton_->setEnabled(canExport);
     mapfileButton_->setEnabled(canExport);

@@ -82,9 +82,14 @@ vyra::VyraColor surfaceAlarmColor(const SurfaceScanSummary& summary) {
     return summary.badBlockCount < 1 ? SmartVisualStyle::accent() : surfaceRed();
 }
 
-std::string surfaceProgressFigures(const SurfaceScanSummary& summary) {
-    return fmt::sprintf("%.1f%% (%lld/%lld)", summary.progressFraction() * 100,
-                        static_cast<long long>(summary.completedCells), static_cast<long long>(summary.totalCells));
+std::string surfaceProgressFigures(const SurfaceScanSummary& summary, vyra::VyraLanguage language) {
+    const auto completed = static_cast<long long>(summary.completedCells);
+    const auto total = static_cast<long long>(summary.totalCells);
+    if (summary.isCompleted && completed < total) {
+        return text(fmt::format("Done · data in {} of {} cells", completed, total),
+                    fmt::format("Bitti · {} hücrenin {} tanesinde veri", total, completed), language);
+    }
+    return fmt::sprintf("%.1f%% (%lld/%lld)", summary.progressFraction() * 100, completed, total);
 }
 
 std::string surfaceFiguresLine(const SurfaceScanSummary& summary) {

@@ -47,8 +47,9 @@ std::string surfaceStatusLine(const SurfaceScanSummary& summary, const SurfaceSc
                               vyra::VyraLanguage language);
 vyra::VyraColor surfaceAlarmColor(const SurfaceScanSummary& summary);
 
-// "12.5% (32/256)".
-std::string surfaceProgressFigures(const SurfaceScanSummary& summary);
+// "12.5% (32/256)"; a finished scan whose data ended before its last cell says in how many cells it found data,
+// so the cells left empty are not taken for cells left unread.
+std::string surfaceProgressFigures(const SurfaceScanSummary& summary, vyra::VyraLanguage language);
 // "412.0 MB/s · Avg 1.2 ms · P95 3.0 ms · P99 9.4 ms".
 std::string surfaceFiguresLine(const SurfaceScanSummary& summary);
 

@@ -22,9 +22,10 @@ SurfaceThroughputCurve::SurfaceThroughputCurve(QWidget* parent) : QWidget(parent
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void SurfaceThroughputCurve::setCurve(const std::vector<double>& curveMBps) {
-    if (curveMBps == curve_) return;
+void SurfaceThroughputCurve::setCurve(const std::vector<double>& curveMBps, const QString& note) {
+    if (curveMBps == curve_ && note == note_) return;
     curve_ = curveMBps;
+    note_ = note;
     update();
 }
 
@@ -37,7 +38,12 @@ void SurfaceThroughputCurve::paintEvent(QPaintEvent*) {
 
     const QRectF canvas = QRectF(rect()).adjusted(padding, padding, -padding, -padding);
     const auto points = surfaceThroughputPoints(curve_, canvas.size());
-    if (points.empty()) return;
+    if (points.empty()) {
+        painter.setPen(studioColor(vyra::VyraGlassTokens::textSecondary()));
+        painter.setFont(studioFont(StudioTextStyle::caption));
+        painter.drawText(canvas, Qt::AlignCenter | Qt::TextWordWrap, note_);
+        return;
+    }
     painter.translate(canvas.topLeft());
     QPainterPath line(points.front());
     for (std::size_t i = 1; i < points.size(); ++i) line.lineTo(points[i]);
@@ -78,7 +84,8 @@ void SurfaceThroughputCard::showSummary(const SurfaceScanSummary& summary, vyra:
                                    "Okuma Hızı Eğrisi (Dış → İç Bölge MB/s)", std::nullopt, language),
                     vyra::VyraColor::white(1));
     setSurfaceLabel(figures_, surfaceThroughputHeader(summary, language), vyra::VyraGlassTokens::textSecondary());
-    curve_->setCurve(summary.throughputCurveMBps);
+    curve_->setCurve(summary.throughputCurveMBps,
+                     QString::fromStdString(surfaceThroughputNote(summary, language).value_or("")));
 }
 
 }  // namespace drevon::app

@@ -21,13 +21,15 @@ public:
     static constexpr int padding = 8;
 
     explicit SurfaceThroughputCurve(QWidget* parent = nullptr);
-    void setCurve(const std::vector<double>& curveMBps);
+    // `note` is drawn where no curve can be.
+    void setCurve(const std::vector<double>& curveMBps, const QString& note);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::vector<double> curve_;
+    QString note_;
 };
 
 class SurfaceThroughputCard : public QWidget {

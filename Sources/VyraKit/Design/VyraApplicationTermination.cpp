@@ -19,7 +19,9 @@ bool requestTermination() {
     // A copy: the answer may replace the handler.
     const auto ask = shouldTerminateHandler();
     if (ask && !ask()) return false;
-    QCoreApplication::quit();
+    // Not quit(): a GUI application's quit first asks every window to close, and a window that asks the
+    // application before it closes would put the question that was just answered once more.
+    QCoreApplication::exit(0);
     return true;
 }
 

@@ -5,20 +5,24 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMessageBox>
 #include <QMimeData>
+#include <QTimer>
 
 #include <chrono>
+#include <memory>
+#include <utility>
 
 #include "VyraKit/Cloud/VyraFeedbackError.hpp"
 #include "VyraKit/Cloud/VyraFeedbackService.hpp"
 #include "VyraKit/Cloud/VyraServiceAddress.hpp"
-#include "VyraKit/Design/VyraGlassStyleSheets.hpp"
+#include "VyraKit/Design/VyraGlassAlert.hpp"
 #include "VyraKit/Design/VyraLinkOpener.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 
 namespace vyra::VyraFeedbackService {
 namespace {
+
+constexpr std::chrono::seconds busyPointerBound{3};
 
 std::optional<std::vector<std::uint8_t>> pngOf(const QImage& image) {
     if (image.isNull()) return std::nullopt;
@@ -42,16 +46,8 @@ std::optional<std::vector<std::uint8_t>> clipboardPng() {
     return std::nullopt;
 }
 
-// Said beside the window that asked, without holding up the caller: the title is also the alert's headline.
 void showAlert(const std::string& title, const std::string& text) {
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(title),
-                                  QMessageBox::Ok, QApplication::activeWindow());
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(QString::fromStdString(text));
-    vyraStyleGlassAlert(alert);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setObjectName(QStringLiteral("feedbackPageNotOpened"));
-    alert->open();
+    vyraShowGlassAlert(title, text, QStringLiteral("feedbackPageNotOpened"));
 }
 
 // The page's address goes to the clipboard, so the user can still reach it in a browser of their choosing.
@@ -77,7 +73,16 @@ void openInBrowser(std::string_view appName, const VyraAppVersion& version, Vyra
         }
         return;
     }
-    VyraLinkOpener::open(*url, [url = *url, language](VyraLinkOutcome outcome) {
+    // The pointer shows that the page is on its way while the opener starts a browser, for as long as a browser
+    // takes to start at most: an opener that waits for the browser it started answers only once it has closed.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    auto busy = std::make_shared<bool>(true);
+    const auto settle = [busy] {
+        if (std::exchange(*busy, false)) QApplication::restoreOverrideCursor();
+    };
+    QTimer::singleShot(busyPointerBound, qApp, settle);
+    VyraLinkOpener::open(*url, [url = *url, language, settle](VyraLinkOutcome outcome) {
+        settle();
         if (outcome != VyraLinkOutcome::opened) tellBrowserNotOpened(url, language);
     });
 }

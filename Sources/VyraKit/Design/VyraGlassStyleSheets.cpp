@@ -3,9 +3,12 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QSpacerItem>
 
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
@@ -18,6 +21,22 @@ namespace {
 constexpr const char* popUpFill = "#1c2227";
 
 QString css(const VyraColor& color) { return toQColor(color).name(QColor::HexArgb); }
+
+// The alert's rules for message boxes matched by `scope`: an alert's own, or those a dialog opens as its children.
+QString alertSheet(const QString& scope) {
+    return QString("%8 { background-color: %1; }"
+                   "%8 QLabel { color: %2; background: transparent; }"
+                   "%8 QLabel#qt_msgbox_label { font-weight: bold; }"
+                   "%8 QLabel#qt_msgbox_informativelabel { color: %3; }"
+                   "%8 QPushButton { color: %2; background-color: %4; border: 1px solid %5; "
+                   "border-radius: 6px; padding: 5px 14px; min-width: 72px; }"
+                   "%8 QPushButton:hover, %8 QPushButton:default { background-color: %6; }"
+                   "%8 QPushButton:default { border-color: %7; }"
+                   "%8 QPushButton:pressed { background-color: %4; }")
+        .arg(popUpFill, css(VyraGlassTokens::textPrimary()), css(VyraGlassTokens::textSecondary()),
+             css(VyraGlassTokens::surface2()), css(VyraGlassTokens::borderSubtle()), css(VyraGlassTokens::surface3()),
+             css(VyraGlassTokens::borderStrong()), scope);
+}
 
 }  // namespace
 
@@ -54,19 +73,16 @@ void vyraStyleGlassPopUp(QComboBox* popUp) {
     vyraStyleGlassPopUpList(popUp);
 }
 
-void vyraStyleGlassAlert(QMessageBox* alert) {
-    alert->setStyleSheet(QString("QMessageBox { background-color: %1; }"
-                                 "QMessageBox QLabel { color: %2; background: transparent; }"
-                                 "QLabel#qt_msgbox_label { font-weight: bold; }"
-                                 "QLabel#qt_msgbox_informativelabel { color: %3; }"
-                                 "QPushButton { color: %2; background-color: %4; border: 1px solid %5; "
-                                 "border-radius: 6px; padding: 5px 14px; min-width: 72px; }"
-                                 "QPushButton:hover, QPushButton:default { background-color: %6; }"
-                                 "QPushButton:default { border-color: %7; }"
-                                 "QPushButton:pressed { background-color: %4; }")
-                             .arg(popUpFill, css(VyraGlassTokens::textPrimary()), css(VyraGlassTokens::textSecondary()),
-                                  css(VyraGlassTokens::surface2()), css(VyraGlassTokens::borderSubtle()),
-                                  css(VyraGlassTokens::surface3()), css(VyraGlassTokens::borderStrong())));
+void vyraStyleGlassAlert(QMessageBox* alert) { alert->setStyleSheet(alertSheet("QMessageBox")); }
+
+void vyraKeepAlertTitleWhole(QMessageBox* alert) {
+    auto titleFont = alert->font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(alert->windowTitle()) + vyraTitleBarButtonsWidth;
+    if (auto* grid = qobject_cast<QGridLayout*>(alert->layout())) {
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
+    }
 }
 
 void vyraStyleGlassFileDialog(QFileDialog* dialog) {
@@ -95,7 +111,8 @@ void vyraStyleGlassFileDialog(QFileDialog* dialog) {
             .arg(popUpFill, css(VyraGlassTokens::textPrimary()), css(VyraGlassTokens::surface2()),
                  css(VyraGlassTokens::borderSubtle()), css(VyraGlassTokens::surface3()),
                  css(VyraGlassTokens::borderStrong()), css(VyraGlassTokens::surface1()),
-                 css(VyraGlassTokens::textSecondary()), css(VyraGlassTokens::textMuted())));
+                 css(VyraGlassTokens::textSecondary()), css(VyraGlassTokens::textMuted())) +
+        alertSheet("QFileDialog QMessageBox"));
 }
 
 void vyraMakeScrollAreaClear(QScrollArea* area) {

@@ -21,8 +21,14 @@ void vyraStyleGlassPopUp(QComboBox* popUp);
 // A modal alert: its text in the glass colours, the first line bold as its headline, and glass buttons, the
 // default one raised.
 void vyraStyleGlassAlert(QMessageBox* alert);
+// Room a title bar keeps beside its title for the window manager's buttons and margins.
+inline constexpr int vyraTitleBarButtonsWidth = 150;
+// Makes the alert at least as wide as its title in a bold title-bar font and the title bar's buttons, so a window
+// manager does not cut the title short. Call it once its title is set.
+void vyraKeepAlertTitleWhole(QMessageBox* alert);
 // Qt's own file dialog on the alerts' opaque fill: its labels, fields, pickers, folder view and its headers, and
-// buttons in the glass colours, whatever the desktop's palette.
+// buttons in the glass colours, whatever the desktop's palette; the questions it asks (replace a file?) are glass
+// alerts.
 void vyraStyleGlassFileDialog(QFileDialog* dialog);
 // The area, its viewport and its content see-through over the glass; its scroll bars keep the style's look.
 void vyraMakeScrollAreaClear(QScrollArea* area);

@@ -88,6 +88,38 @@ std::vector<std::filesystem::path> programsOf(const std::filesystem::path& proce
     return programs;
 }
 
+std::optional<VyraLinkHandler> entryAt(const std::filesystem::path& file, const std::string& desktopEntry) {
+    std::ifstream in(file);
+    if (!in) return std::nullopt;
+    const auto keys = desktopEntryKeys(in);
+    const auto value = [&](const char* key) {
+        const auto found = keys.find(key);
+        return found == keys.end() ? std::string() : found->second;
+    };
+    return VyraLinkHandler{
+        .desktopEntry = desktopEntry,
+        .program = execProgram(value("Exec")),
+        .isWebBrowser = listHolds(value("Categories"), "WebBrowser") ||
+                        listHolds(value("MimeType"), "x-scheme-handler/http") ||
+                        listHolds(value("MimeType"), "x-scheme-handler/https"),
+    };
+}
+
+// Whether an installed web browser's entry starts this program.
+bool isWebBrowserProgram(const std::filesystem::path& program) {
+    if (program.empty()) return false;
+    for (const auto& folder : applicationFolders()) {
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            if (it->path().extension() != ".desktop") continue;
+            const auto entry = entryAt(it->path(), it->path().filename().string());
+            if (entry && entry->isWebBrowser && entry->program == program) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<VyraLinkHandler> vyraDesktopEntryHandler(const std::string& desktopEntry) {
@@ -98,20 +130,11 @@ std::optional<VyraLinkHandler> vyraDesktopEntryHandler(const std::string& deskto
     if (const auto dash = nested.find('-'); dash != std::string::npos) nested[dash] = '/';
     for (const auto& folder : applicationFolders()) {
         for (const auto& name : {desktopEntry, nested}) {
-            std::ifstream in(folder / name);
-            if (!in) continue;
-            const auto keys = desktopEntryKeys(in);
-            const auto value = [&](const char* key) {
-                const auto found = keys.find(key);
-                return found == keys.end() ? std::string() : found->second;
-            };
-            return VyraLinkHandler{
-                .desktopEntry = desktopEntry,
-                .program = execProgram(value("Exec")),
-                .isWebBrowser = listHolds(value("Categories"), "WebBrowser") ||
-                                listHolds(value("MimeType"), "x-scheme-handler/http") ||
-                                listHolds(value("MimeType"), "x-scheme-handler/https"),
-            };
+            auto handler = entryAt(folder / name, desktopEntry);
+            if (!handler) continue;
+            // An entry of its own that starts a web browser's program hands the link to that browser all the same.
+            if (!handler->isWebBrowser) handler->isWebBrowser = isWebBrowserProgram(handler->program);
+            return handler;
         }
     }
     return std::nullopt;

@@ -14,7 +14,8 @@ struct VyraLinkHandler {
     std::string desktopEntry;
     // The program its Exec line starts, as found on the PATH; empty when it is not there.
     std::filesystem::path program;
-    // Its Categories hold WebBrowser, or it declares http or https links.
+    // Its Categories hold WebBrowser, or it declares http or https links, or its program is that of an installed
+    // entry that does.
     bool isWebBrowser = false;
 };
 

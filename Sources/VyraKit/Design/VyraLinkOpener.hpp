@@ -9,21 +9,23 @@
 namespace vyra {
 
 enum class VyraLinkOutcome {
-    opened,         // the opener ended with success, or the application it started holds the link
-    noApplication,  // no opener, or no application declares the link's scheme
-    browserOnly,    // the link's scheme is not the web's, and only a web browser declares it
-    failed,         // the opener could not start or ended with a failure
+    opened,             // the opener ended with success, or the application it started holds the link
+    noApplication,      // no opener, no application declares the link, or the opener found no way to open it
+    browserOnly,        // the link's scheme is not the web's, and only a web browser takes it
+    applicationFailed,  // an application was started for the link and ended with a failure
+    failed,             // the opener could not start or ended with a failure of its own
 };
 
 }  // namespace vyra
 
 namespace vyra::VyraLinkOpener {
 
-// `answer` runs once, later, on the calling thread's event loop. A link of a scheme other than http, https and
-// file must have an application of its own: its handler (`xdg-mime query default x-scheme-handler/<scheme>`) is
-// asked first, and the opener is not started when there is none or it is a web browser. Then the opener's exit
-// status answers; an opener that still runs after `patience` (it waits for the application it started) counts
-// only once the handler's program runs under it with the link.
+// `answer` runs later, on the calling thread's event loop. A link of a scheme other than http, https and file must
+// have an application of its own: its handler (`xdg-mime query default x-scheme-handler/<scheme>`) is asked first,
+// and the opener is not started when there is none or it runs a web browser. Then the opener's exit status answers
+// (3, its "no method available", is no application; 4, its "the action failed", an application that failed). An
+// opener that waits for the application it started answers `opened` as soon as the handler's program runs under it
+// (looked for every `patience`), and answers once more when it then ends with a failure.
 void open(const std::string& link, std::function<void(VyraLinkOutcome)> answer,
           std::chrono::milliseconds patience = std::chrono::seconds(3));
 

@@ -9,8 +9,10 @@
 #include "VyraKit/Design/VyraBrandMark.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraFeedbackButton.hpp"
+#include "VyraKit/Design/VyraFileManagerReveal.hpp"
 #include "VyraKit/Design/VyraFlowLayout.hpp"
 #include "VyraKit/Design/VyraFont.hpp"
+#include "VyraKit/Design/VyraGlassAlert.hpp"
 #include "VyraKit/Design/VyraGlassCard.hpp"
 #include "VyraKit/Design/VyraGlassStyleSheets.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -117,6 +119,12 @@ VyraVersionAndLogsView::VyraVersionAndLogsView(std::string appName, VyraAppVersi
         layout->addWidget(content);
     }
     connect(&state_, &VyraVersionLogsState::changed, this, &VyraVersionAndLogsView::showLists);
+    connect(&state_, &VyraVersionLogsState::revealFailed, this,
+            [this](VyraLinkOutcome outcome, const std::filesystem::path& shown) {
+                vyraShowGlassAlert(text("The log was not shown", "Günlük gösterilmedi").toStdString(),
+                                   VyraFileManagerReveal::failureText(outcome, shown, language_).value_or(""),
+                                   QStringLiteral("logRevealFailed"));
+            });
 }
 
 QString VyraVersionAndLogsView::text(const char* en, const char* tr) const {

@@ -10,6 +10,7 @@
 #include "VyraKit/Design/VyraLineMetrics.hpp"
 #include "VyraKit/Design/VyraQtColor.hpp"
 #include "VyraKit/Design/VyraVersionLogsState.hpp"
+#include "VyraKit/Localization/VyraText.hpp"
 
 namespace vyra {
 
@@ -27,6 +28,16 @@ const VyraColor& levelColor(VyraLogLevel level) {
         case VyraLogLevel::debug: break;
     }
     return tokens::textMuted();
+}
+
+// The kind of increment in words; a kind the release tooling wrote that is not one of the four, as written.
+std::string bumpKindText(const std::string& bumpKind, VyraLanguage language) {
+    const auto text = [language](const char* en, const char* tr) { return vyraText(en, tr, std::nullopt, language); };
+    if (bumpKind == "major") return text("Major release", "Büyük sürüm");
+    if (bumpKind == "minor") return text("Minor release", "Küçük sürüm");
+    if (bumpKind == "patch") return text("Patch", "Yama");
+    if (bumpKind == "build") return text("New build", "Yeni derleme");
+    return bumpKind;
 }
 
 QLabel* fixedColumn(QLabel* label, int width) {
@@ -85,7 +96,8 @@ QWidget* vyraReleaseRow(const VyraReleaseLogRecord& record, VyraProductPalette p
     top->addWidget(vyraTextLabel("v" + qText(record.toVersion), vyraMonospacedFont(11, QFont::Bold),
                                  accentColor(palette)));
     top->addWidget(vyraTextLabel(
-        qText("Build " + std::to_string(record.toBuild) + " · " + record.bumpKind + "/" + record.section),
+        qText(vyraText("Build ", "Derleme ", std::nullopt, language) + std::to_string(record.toBuild) + " · " +
+              bumpKindText(record.bumpKind, language) + " · " + record.section),
         vyraMonospacedFont(10, QFont::Normal), tokens::textSecondary()));
     top->addStretch();
     top->addWidget(vyraTextLabel(qText(record.shortDate()), vyraMonospacedFont(10, QFont::Normal), tokens::textMuted()));

@@ -2,8 +2,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include "HostPlatform/Bundle.hpp"
+#include "VyraKit/Design/VyraFileManagerReveal.hpp"
 #include "VyraKit/System/VyraReleaseLogReader.hpp"
 
 namespace vyra {
@@ -52,7 +54,17 @@ void VyraVersionLogsState::copy() {
     emit changed();
 }
 
-void VyraVersionLogsState::revealFolder() { logger_->revealInFinder(); }
+void VyraVersionLogsState::revealFolder() {
+    const auto target = logger_->prepareReveal();
+    auto answer = [self = QPointer(this), shown = target.path](VyraLinkOutcome outcome) {
+        if (self && outcome != VyraLinkOutcome::opened) emit self->revealFailed(outcome, shown);
+    };
+    if (target.selectFile) {
+        VyraFileManagerReveal::selectFile(target.path, std::move(answer));
+    } else {
+        VyraFileManagerReveal::openFolder(target.path, std::move(answer));
+    }
+}
 
 void VyraVersionLogsState::clear() {
     logger_->clear();

@@ -4,11 +4,13 @@
 // the actions on the log. Every change is announced with `changed`.
 
 #include <QObject>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "VyraKit/Design/VyraLinkOpener.hpp"
 #include "VyraKit/System/VyraAppLogger.hpp"
 #include "VyraKit/System/VyraLogEntry.hpp"
 #include "VyraKit/System/VyraLogLevel.hpp"
@@ -41,11 +43,14 @@ public:
     void selectMinLevel(VyraLogLevel level);
     void refresh();
     void copy();
+    // Shows the log in the file manager without waiting for it; a failure is announced with `revealFailed`.
     void revealFolder();
     void clear();
 
 signals:
     void changed();
+    // The file manager did not show the log: what became of it and what it was to show.
+    void revealFailed(vyra::VyraLinkOutcome outcome, const std::filesystem::path& shown);
 
 private:
     void reloadEntries();

@@ -18,7 +18,6 @@
 #include "HostPlatform/Paths.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "HostPlatform/Uuid.hpp"
-#include "VyraKit/System/FileManagerReveal.hpp"
 #include "VyraKit/Utilities/FileText.hpp"
 
 namespace vyra {
@@ -191,14 +190,11 @@ std::string VyraAppLogger::exportPlainText(std::int64_t limit, VyraLogLevel mini
     return text;
 }
 
-void VyraAppLogger::revealInFinder() {
+VyraAppLogger::RevealTarget VyraAppLogger::prepareReveal() {
     std::error_code ignored;
     fs::create_directories(logDirectoryURL_, ignored);
-    if (fs::exists(currentLogFileURL_, ignored)) {
-        FileManagerReveal::selectFile(currentLogFileURL_);
-    } else {
-        FileManagerReveal::openFolder(logDirectoryURL_);
-    }
+    if (fs::exists(currentLogFileURL_, ignored)) return {currentLogFileURL_, true};
+    return {logDirectoryURL_, false};
 }
 
 void VyraAppLogger::clear() {

@@ -61,8 +61,13 @@ public:
     // The same entries oldest first, one plain-text line each, joined by line feeds.
     std::string exportPlainText(std::int64_t limit, VyraLogLevel minimumLevel);
 
-    // Shows the live file in the file manager (the folder when there is no file yet).
-    void revealInFinder();
+    // What the file manager is to show of the log: the live file, selected, or the folder while there is no file
+    // yet. The folder is made first (a failure is ignored).
+    struct RevealTarget {
+        std::filesystem::path path;
+        bool selectFile = false;
+    };
+    RevealTarget prepareReveal();
     // Deletes the live file and its rotated copies; the folder stays.
     void clear();
 

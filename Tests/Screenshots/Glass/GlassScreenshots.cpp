@@ -10,6 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -268,8 +271,26 @@ std::unique_ptr<QWidget> saveDialog() {
     return dialog;
 }
 
+// The question the save dialog asks when the file is there already, as the dialog shows it.
+std::unique_ptr<QWidget> replaceQuestion() {
+    auto dialog = saveDialog();
+    auto* fileDialog = static_cast<QFileDialog*>(dialog.get());
+    QPixmap asked;
+    QTimer::singleShot(0, [&asked] {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!question) return;
+        asked = question->grab();
+        question->done(QMessageBox::No);
+    });
+    QMetaObject::invokeMethod(fileDialog, "accept");
+    auto shot = std::make_unique<QLabel>();
+    shot->setPixmap(asked);
+    return shot;
+}
+
 void shootAll() {
     testsupport::writeEveryLook("glass", "save-dialog", saveDialog, QSize(780, 480));
+    testsupport::writeEveryLook("glass", "replace-question", replaceQuestion);
     testsupport::writeEveryLook("glass", "pickers", pickerSheet, QSize(400, 0));
     testsupport::writeEveryLook("glass", "buttons", buttonSheet);
     testsupport::writeEveryLook("glass", "surfaces", surfaceSheet, QSize(404, 0));
