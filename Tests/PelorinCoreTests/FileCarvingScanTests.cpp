@@ -88,10 +88,11 @@ TEST_F(FileCarvingScan, FindsTheSixFilesOfTheDemoImageWithoutReadingTheSourceAga
     EXPECT_EQ(record.announced, record.items);
     const std::vector<std::string> names{"Carved_0001.jpg",  "Carved_0002.png", "Carved_0003.pdf",
                                          "Carved_0004.docx", "Carved_0005.mp4", "Carved_0006.sqlite"};
-    // The demo's JPEG holds no picture that decodes, and its PDF no cross-reference table that
-    // would vouch for its end.
+    // The demo's JPEG holds no picture that decodes, its PDF no cross-reference table that would
+    // vouch for its end, its archive no central directory, its recording's index no boxes, and
+    // nothing checks its database's pages.
     using enum RescueIntegrity;
-    const std::vector<RescueIntegrity> grades{partial, excellent, good, excellent, excellent, excellent};
+    const std::vector<RescueIntegrity> grades{partial, excellent, good, partial, partial, partial};
     for (std::size_t i = 0; i < record.items.size(); ++i) {
         const auto& item = record.items[i];
         SCOPED_TRACE(item.displayName);
