@@ -27,6 +27,8 @@ using pelorin::RescueIntegrity;
 
 constexpr std::size_t cluster = 4096;
 constexpr std::size_t survives = 2 * cluster;  // of the cut file
+// Past the rest of any cut file, as its structure states it.
+constexpr std::size_t fillerBehind = 64 * 1024;
 
 std::string digest(const Bytes& bytes) {
     vyra::VyraSha256Stream stream;
@@ -79,7 +81,8 @@ TEST_F(CarvedNextFileMatrix, ACutFileOfEveryKindHidesNoFileOfAnyKindBehindIt) {
     for (const auto& [kind, bytes] : cutKinds) ASSERT_GE(bytes->size(), survives + cluster) << kind;
 
     // One slot per cut kind and kind of file behind it: the cut file at a cluster, the whole one
-    // right behind it or a few bytes on, each pair once with either gap over the three fillers.
+    // right behind it or a few bytes on, each pair once with either gap over the three fillers;
+    // and one slot per cut kind with none behind it.
     struct Slot {
         std::size_t cutAt;
         std::size_t wholeAt;
@@ -100,15 +103,26 @@ TEST_F(CarvedNextFileMatrix, ACutFileOfEveryKindHidesNoFileOfAnyKindBehindIt) {
                 slots.push_back({at, at + survives + gap, &cutKind, &kind, cut, bytes});
                 at = (at + survives + gap + bytes->size() + 2 * cluster) / cluster * cluster;
             }
+            // And with nothing but filler where the rest of it was.
+            slots.push_back({at, 0, &cutKind, nullptr, cut, nullptr});
+            at += survives + fillerBehind;
         }
         carving::RawImage image(at + cluster, filler);
         for (const auto& slot : slots) {
-            image.place(slot.cutAt, Bytes(slot.cut->begin(), slot.cut->begin() + survives))
-                .place(slot.wholeAt, *slot.bytes);
+            image.place(slot.cutAt, Bytes(slot.cut->begin(), slot.cut->begin() + survives));
+            if (slot.bytes != nullptr) image.place(slot.wholeAt, *slot.bytes);
         }
         const auto items = scan(image);
 
         for (const auto& slot : slots) {
+            if (slot.bytes == nullptr) {
+                SCOPED_TRACE(*slot.cutKind + " cut, in " + fillerName(filler) + " filler");
+                const auto* cutItem = itemAt(items, slot.cutAt);
+                if (cutItem != nullptr) {
+                    EXPECT_NE(cutItem->integrity, RescueIntegrity::excellent);
+                }
+                continue;
+            }
             SCOPED_TRACE(*slot.cutKind + " cut, then " + *slot.kind + ", " + fillerName(filler) + " filler, gap " +
                          std::to_string(slot.wholeAt - slot.cutAt - survives));
             const auto* whole = itemAt(items, slot.wholeAt);
@@ -123,7 +137,11 @@ TEST_F(CarvedNextFileMatrix, ACutFileOfEveryKindHidesNoFileOfAnyKindBehindIt) {
             if (const auto* cutItem = itemAt(items, slot.cutAt)) {
                 EXPECT_NE(cutItem->integrity, RescueIntegrity::excellent);
                 const std::uint64_t cutEnd = cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength);
-                if (cutEnd > slot.wholeAt) {
+                // A structure that survived the cut ends it before the file behind; a guessed
+                // length (a TIFF's directory lies at its end, lost with it) keeps its bytes.
+                if (samples->whole.contains(*slot.cutKind) && !slot.cutKind->starts_with("tiff")) {
+                    EXPECT_LE(cutEnd, slot.wholeAt);
+                } else if (cutEnd > slot.wholeAt) {
                     EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial);
                 }
             }
