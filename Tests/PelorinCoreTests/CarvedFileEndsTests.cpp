@@ -47,15 +47,27 @@ protected:
         return made(testsupport::ffmpegTool, arguments, name);
     }
 
-    // A PDF of `pages` pages of noise pictures (about 480 KB each) as Ghostscript writes it, every
-    // stream's length a reference to another object.
+    // A PDF of `pages` pages of noise pictures (about 480 KB each) as Ghostscript writes it.
     Bytes ghostscriptPDF(const std::string& name, int pages, int seed) {
-        testsupport::writeFile(dir / (name + ".ps"),
-                               "%!PS\n" + std::to_string(seed) + " srand /row 1200 string def\n1 1 " +
-                                   std::to_string(pages) +
-                                   " { pop 72 72 translate 400 400 scale 400 400 8 [400 0 0 -400 0 400]\n"
-                                   "{0 1 1199 {row exch rand -16 bitshift 255 and put} for row} false 3 colorimage\n"
-                                   "showpage } for\n");
+        return ghostscriptPDF(name, "/row 1200 string def\n1 1 " + std::to_string(pages) +
+                                        " { pop 72 72 translate 400 400 scale 400 400 8 [400 0 0 -400 0 400]\n"
+                                        "{0 1 1199 {row exch rand -16 bitshift 255 and put} for row} false 3 "
+                                        "colorimage\nshowpage } for\n",
+                              seed);
+    }
+
+    // A PDF of `pages` pages of 3,000 numbers each (about 30 KB of page content each).
+    Bytes textPDF(const std::string& name, int pages, int seed) {
+        return ghostscriptPDF(name, "/Helvetica findfont 8 scalefont setfont\n1 1 " + std::to_string(pages) +
+                                        " { pop 1 1 3000 { pop rand 500 mod rand 700 mod moveto rand 20 string cvs "
+                                        "show } for showpage } for\n",
+                              seed);
+    }
+
+    // What Ghostscript writes for the PostScript `program`, with every stream's length a reference to
+    // another object.
+    Bytes ghostscriptPDF(const std::string& name, const std::string& program, int seed) {
+        testsupport::writeFile(dir / (name + ".ps"), "%!PS\n" + std::to_string(seed) + " srand " + program);
         made(testsupport::ghostscriptTool,
              {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pdfwrite", "-dAutoFilterColorImages=false",
               "-dColorImageFilter=/FlateEncode", "-o", (dir / name).string()},
@@ -474,19 +486,32 @@ TEST_F(CarvedFileEnds, PicturesInsideAPDFDoNotCutIt) {
 }
 
 TEST_F(CarvedFileEnds, ACutPDFWhoseStreamsStateTheirLengthsElsewhereHidesNothingBehindIt) {
-    const Bytes whole = ghostscriptPDF("pages.pdf", 3, 5);
+    // Cut in the first page's content, whose length the walk cannot read.
+    const Bytes whole = textPDF("pages.pdf", 3, 5);
     ASSERT_TRUE(std::regex_search(std::string(whole.begin(), whole.end()), std::regex("/Length [0-9]+ 0 R")));
     const Bytes cut(whole.begin(), whole.begin() + 20'480);
     const Bytes picture = photo("behind.jpg", "320x240", 8);
+    // Behind the photo, another document, whole or cut: either has an "endobj" of its own.
     const Bytes second = ghostscriptPDF("second.pdf", 1, 9);
+    const Bytes secondCut(second.begin(), second.begin() + 20'480);
     for (const bool randomFill : {false, true}) {
-        SCOPED_TRACE(randomFill ? "random filler" : "zero filler");
-        const std::size_t pictureAt = MiB + cut.size();
-        const std::size_t secondAt = (pictureAt + picture.size() + cluster) / cluster * cluster;
-        const auto items = scan(RawImage(4 * MiB, randomFill).place(MiB, cut).place(pictureAt, picture).place(secondAt, second),
-                                {RescueFileCategory::document, RescueFileCategory::photo});
-        expectCutBeforeTheNextFile(items, MiB, cut, pictureAt, picture);
-        expectWhole(items, secondAt, second);
+        for (const Bytes* behind : {&second, &secondCut}) {
+            SCOPED_TRACE(std::string(randomFill ? "random filler" : "zero filler") +
+                         (behind == &second ? ", a whole document behind" : ", a cut document behind"));
+            const std::size_t pictureAt = MiB + cut.size();
+            const std::size_t secondAt = (pictureAt + picture.size() + cluster) / cluster * cluster;
+            const auto items = scan(
+                RawImage(4 * MiB, randomFill).place(MiB, cut).place(pictureAt, picture).place(secondAt, *behind),
+                {RescueFileCategory::document, RescueFileCategory::photo});
+            expectCutBeforeTheNextFile(items, MiB, cut, pictureAt, picture);
+            if (behind == &second) {
+                expectWhole(items, secondAt, second);
+            } else {
+                const auto* secondItem = itemAt(items, secondAt);
+                ASSERT_NE(secondItem, nullptr);
+                EXPECT_EQ(secondItem->integrity, RescueIntegrity::partial);
+            }
+        }
     }
     // Alone, its stream of unknown length does not run on over everything within reach.
     const auto items = scan(RawImage(30 * MiB, true).place(MiB, cut), RescueFileCategory::document);
