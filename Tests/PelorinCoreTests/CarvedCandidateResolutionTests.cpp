@@ -147,7 +147,9 @@ std::vector<Case> cases() {
         // Its samples are taken on the size of their chunk.
         {"wav within the source", "wav", carving::riff("WAVE", 800, 1000),
          Expected{800, partial, "wav", audio, "WAV PCM Audio \u2014 only the first 21 of 800 bytes checked"}},
-        {"wav larger than the source", "wav", carving::riff("WAVE", 2000, 1000), std::nullopt},
+        // Cut by the end of the source.
+        {"wav larger than the source", "wav", carving::riff("WAVE", 2000, 1000),
+         Expected{1000, partial, "wav", audio, "WAV PCM Audio"}},
         {"bmp", "bmp", carving::bitmap(600, 54, 700),
          Expected{600, partial, "bmp", photo, "BMP Bitmap Image \u2014 only the first 14 of 600 bytes checked"}},
         {"bmp with pixels at 13", "bmp", carving::bitmap(600, 13, 700), std::nullopt},

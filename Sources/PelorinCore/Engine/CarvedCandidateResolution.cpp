@@ -118,7 +118,13 @@ std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) 
     const std::int64_t size = (field.bigEndian ? RawSourceReader::readUInt32BE(*bytes, field.at)
                                                : RawSourceReader::readUInt32LE(*bytes, field.at)) +
                               field.addend;
-    if (size > rule.available) return std::nullopt;
+    if (size > rule.available) {
+        // Cut by the end of the source: what is there of it, as far as its chunks chain.
+        if (!field.chunks) return std::nullopt;
+        const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
+        if (!walk) return std::nullopt;
+        return rule.endedBy(rule.available, RescueIntegrity::partial, std::min(walk->vouchedLength, rule.available));
+    }
     if (!field.chunks) return rule.endedBy(size, RescueIntegrity::excellent, field.headerBytes);
     const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
     if (!walk) return std::nullopt;
