@@ -390,6 +390,27 @@ TEST_F(FileCarvingScan, APhotoBesideOrAcrossAnUnreadableBlockIsListed) {
     }
 }
 
+TEST_F(FileCarvingScan, APhotoCutByAnUnreadableRangeKeepsWhatWasReadInFrontOfIt) {
+    constexpr std::uint64_t block = 8192;
+    constexpr std::uint64_t readable = 364'544;  // of the photo, in front of the range
+    // A photo whose scan data run on past the range, without an end.
+    Bytes photo = carving::jpeg(false);
+    photo.resize(photo.size() - 2);
+    photo.resize(2 * readable, 0x55);
+    RawImage raw(2 * MiB);
+    raw.place(MiB - readable, photo);
+    const auto path = image(raw);
+    pelorin::SimulatedRawMedium medium;
+    pelorin::ScopedRawReadSeam seam(medium);
+    medium.presentAsDevice(block);
+    medium.failReads(MiB, 4 * block);
+    const auto record = scan(path);
+    ASSERT_EQ(record.items.size(), 1U);
+    EXPECT_EQ(record.items[0].byteOffset, MiB - readable);
+    EXPECT_EQ(record.items[0].byteLength, static_cast<std::int64_t>(readable));
+    EXPECT_EQ(record.items[0].integrity, RescueIntegrity::partial);
+}
+
 TEST_F(FileCarvingScan, CancellationKeepsOrDropsTheFindings) {
     RawImage raw(9 * MiB);
     raw.place(0x1000, carving::jpeg(false)).place(8 * MiB + 0x1000, carving::jpeg(false));

@@ -308,8 +308,10 @@ std::optional<Resolution> jpeg(const Rule& rule) {
     if (const auto end = footerEnd(rule, std::min(rule.available, footerSearchLimit))) {
         return rule.endedBy(*end, RescueIntegrity::good, walk.segmentsLength);
     }
-    // A photo without any end was cut: it keeps what lies up to the next file, within the guess.
-    return rule.endedBy(std::min(rule.available, partialGuess), RescueIntegrity::partial, walk.segmentsLength);
+    // A photo without any end was cut: it keeps what lies up to the next file, within the guess,
+    // or, where its data ran into bytes that cannot be read, at least what could be read of it.
+    const std::int64_t kept = std::max(std::min(rule.available, partialGuess), walk.readableUpTo.value_or(0));
+    return rule.endedBy(kept, RescueIntegrity::partial, std::min(walk.segmentsLength, kept));
 }
 
 // "ID3" turns up in random bytes every 16 MiB; only a sound tag followed by audio frames counts.
