@@ -319,4 +319,29 @@ TEST_F(ZIPRebuildTest, MembersItCannotCheckAreKeptApartAndTheArchiveStillTests) 
     }
 }
 
+// A stored member that lost bytes inside its data is listed in the rebuilt directory with the
+// bytes it kept, compressed and uncompressed alike.
+TEST_F(ZIPRebuildTest, AStoredMemberThatLostBytesStatesTheSizeItKept) {
+    std::mt19937 random(3);
+    std::string noise(120'000, '\0');
+    for (char& byte : noise) byte = static_cast<char>('a' + random() % 26);
+    writeFile(dir / "noise.txt", noise);
+    writeFile(dir / "note.txt", "a short note\n");
+    const auto made = dir / "stored.zip";
+    ASSERT_TRUE(testsupport::runsCleanly(testsupport::zipTool, {"-q", "-X", "-j", "-0", made.string(),
+                                                                (dir / "noise.txt").string(),
+                                                                (dir / "note.txt").string()}));
+    std::string damaged = readFile(made);
+    damaged.erase(damaged.find("noise.txt") + 9 + 50'000, 4096);
+
+    const auto report = repair(damaged, "stored.zip");
+    ASSERT_TRUE(report.succeeded) << report.summaryEN;
+    const std::string rebuilt = readFile(report.outputPath);
+    const std::size_t central = rebuilt.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    const Bytes header = bytesOf(rebuilt.substr(central, 46));
+    EXPECT_EQ(reader::readUInt32LE(header, 20), 120'000u - 4096u);
+    EXPECT_EQ(reader::readUInt32LE(header, 24), 120'000u - 4096u);
+}
+
 }  // namespace
