@@ -344,4 +344,24 @@ TEST_F(ZIPRebuildTest, AStoredMemberThatLostBytesStatesTheSizeItKept) {
     EXPECT_EQ(reader::readUInt32LE(header, 24), 120'000u - 4096u);
 }
 
+// An archive stored in an archive and damaged in place stays one member: its own members do not
+// become the outer archive's.
+TEST_F(ZIPRebuildTest, AnArchiveStoredInsideThatWasDamagedStaysOneMember) {
+    const std::string inner = archive({}, false);
+    writeFile(dir / "inner.zip", inner);
+    writeFile(dir / "note.txt", "a short note\n");
+    const auto made = dir / "outer.zip";
+    ASSERT_TRUE(testsupport::runsCleanly(testsupport::zipTool, {"-q", "-X", "-j", "-0", made.string(),
+                                                                (dir / "inner.zip").string(),
+                                                                (dir / "note.txt").string()}));
+    std::string damaged = readFile(made);
+    damaged.replace(damaged.find("numbers.txt") + 100, 16, std::string(16, '\x5A'));
+
+    const auto report = repair(damaged, "outer.zip");
+    ASSERT_TRUE(report.succeeded) << report.summaryEN;
+    EXPECT_EQ(report.diagnostics, (std::vector<std::string>{
+                                      "Rebuilt Central Directory & EOCD for 2 member file(s), 1 of them salvaged.",
+                                      "Damaged member (its CRC-32 does not match): inner.zip"}));
+}
+
 }  // namespace

@@ -80,6 +80,17 @@ struct Signatures {
     NextSignature descriptor;
 };
 
+// Whether the archive ends at `at`, or another of its structures begins there.
+bool structureFollows(const Bytes& input, std::size_t at) {
+    if (at == input.size()) return true;
+    return std::ranges::any_of(
+        std::array{zipLocalHeaderSignature, centralHeaderSignature, endRecordSignature, dataDescriptorSignature},
+        [&](const auto& signature) {
+            return input.size() - at >= signature.size() &&
+                   std::equal(signature.begin(), signature.end(), input.begin() + static_cast<std::ptrdiff_t>(at));
+        });
+}
+
 // Where a member's data ends when its header does not say: at the next ZIP structure, or the end.
 std::size_t nextStructure(const Bytes& input, Signatures& signatures, std::size_t from) {
     std::size_t end = input.size();
@@ -233,8 +244,10 @@ ZIPRebuild rebuildZIPArchive(const Bytes& input, std::uint64_t largestField) {
         auto check = checkMember({entry.flags, entry.compression, entry.crc32, entry.uncompSize},
                                  std::span(input).subspan(dataStart, dataEnd - dataStart));
         // Damage that took bytes out of a member leaves its size running over the next member:
-        // data that do not check out end at the next local header.
-        if (check != MemberCheck::intact) {
+        // data that do not check out end at the next local header. Not where the next structure
+        // stands right where its size says: then the member was damaged in place, and a header
+        // inside it is its own (an archive stored in the archive).
+        if (check != MemberCheck::intact && !structureFollows(input, dataEnd)) {
             if (const auto next = signatures.localHeader.from(dataStart); next && *next < dataEnd) {
                 dataEnd = *next;
                 check = checkMember({entry.flags, entry.compression, entry.crc32, entry.uncompSize},
