@@ -22,12 +22,13 @@ constexpr int deepestLevel = 8;
 constexpr std::int64_t shortNumber = 8;
 constexpr std::int64_t longestCheckedText = 4096;
 
-// Elements made of elements, of those that a Matroska file's last element may hold.
-constexpr std::array<std::uint32_t, 22> masterIDs{
-    0x114D9B74, 0x4DBB,   0x1549A966, 0x1654AE6B, 0xAE,       0xE0,   0xE1,   0x6D80, 0x6240, 0x1F43B675, 0xA0,
-    0x1C53BB6B, 0xBB,     0xB7,       0x1941A469, 0x61A7,     0x1043A770, 0x45B9, 0xB6, 0x80, 0x1254C367, 0x7373,
+// Elements made of elements, of those that a Matroska file's last element may hold: the seek
+// head, information, tracks, clusters, cues, attachments, chapters and tags, and their parts.
+constexpr std::array<std::uint32_t, 25> masterIDs{
+    0x114D9B74, 0x4DBB, 0x1549A966, 0x1654AE6B, 0xAE,   0xE0,   0xE1,   0x6D80, 0x6240,
+    0x1F43B675, 0xA0,   0x8E,       0x1C53BB6B, 0xBB,   0xB7,   0x1941A469, 0x61A7, 0x1043A770,
+    0x45B9,     0xB6,   0x80,       0x1254C367, 0x7373, 0x63C0, 0x67C8,
 };
-constexpr std::array<std::uint32_t, 3> tagMasterIDs{0x63C0, 0x67C8, 0x8E};
 // What a segment holds: anything else where its next element should begin is not the file's.
 constexpr std::array<std::uint32_t, 10> segmentChildIDs{0x114D9B74, 0x1549A966, 0x1654AE6B, 0x1F43B675, 0x1C53BB6B,
                                                         0x1941A469, 0x1043A770, 0x1254C367, 0xEC,       0xBF};
@@ -64,10 +65,7 @@ std::optional<Element> elementAt(const Bytes& head, std::int64_t at) {
     return element;
 }
 
-bool isMaster(std::uint32_t id) {
-    return std::ranges::find(masterIDs, id) != masterIDs.end() ||
-           std::ranges::find(tagMasterIDs, id) != tagMasterIDs.end();
-}
+bool isMaster(std::uint32_t id) { return std::ranges::find(masterIDs, id) != masterIDs.end(); }
 
 bool isText(const Bytes& bytes) {
     return std::ranges::all_of(bytes, [](std::uint8_t b) { return b == 0 || b >= 0x20; });
