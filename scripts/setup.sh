@@ -78,6 +78,10 @@ test_packages=(
   qpdf
   zip
   unzip
+  bzip2
+  xz-utils
+  zstd
+  sqlite3
   ffmpeg
   libjpeg-turbo-progs
   chromium

@@ -68,8 +68,14 @@ Bytes gzipHeader(std::uint8_t extraFlags, std::uint8_t system) {
     return ByteWriter().raw({0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, extraFlags, system}).padTo(3000, 0x66).bytes();
 }
 
+// A GIF of one pixel, padded to `size` bytes by a comment, with bytes after its trailer.
 Bytes gif(std::size_t size) {
-    return ByteWriter().text("GIF89a").padTo(size - 2, 'x').raw({0x00, 0x3B}).padTo(size + 40, 'y').bytes();
+    ByteWriter w;
+    w.text("GIF89a").le16(1).le16(1).raw({0x80, 0, 0}).raw({0, 0, 0, 255, 255, 255});  // two colours
+    w.raw({0x21, 0xFE, static_cast<std::uint8_t>(size - 39)}).padTo(size - 17, 'x').raw({0});
+    // Clear code, colour 0 and end code, three bits each.
+    w.raw({0x2C}).le16(0).le16(0).le16(1).le16(1).raw({0}).raw({2, 2, 0x44, 0x01, 0});
+    return w.raw({0x3B}).padTo(size + 40, 'y').bytes();
 }
 
 std::vector<Case> cases() {
@@ -138,14 +144,19 @@ std::vector<Case> cases() {
         // Cut in its scan, where another image's start stands (one that shows no photo of its own).
         {"jpeg running into another start of image", "jpeg", cutIntoAnotherImage,
          Expected{sizeOf(exif) - 40, partial, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},
+        // Its samples are taken on the size of their chunk.
         {"wav within the source", "wav", carving::riff("WAVE", 800, 1000),
-         Expected{800, excellent, "wav", audio, "WAV PCM Audio"}},
-        {"wav larger than the source", "wav", carving::riff("WAVE", 2000, 1000), std::nullopt},
-        {"bmp", "bmp", carving::bitmap(600, 54, 700), Expected{600, excellent, "bmp", photo, "BMP Bitmap Image"}},
+         Expected{800, partial, "wav", audio, "WAV PCM Audio \u2014 only the first 21 of 800 bytes checked"}},
+        // Cut by the end of the source.
+        {"wav larger than the source", "wav", carving::riff("WAVE", 2000, 1000),
+         Expected{1000, partial, "wav", audio, "WAV PCM Audio"}},
+        {"bmp", "bmp", carving::bitmap(600, 54, 700),
+         Expected{600, partial, "bmp", photo, "BMP Bitmap Image \u2014 only the first 14 of 600 bytes checked"}},
         {"bmp with pixels at 13", "bmp", carving::bitmap(600, 13, 700), std::nullopt},
         {"bmp with pixels at its end", "bmp", carving::bitmap(600, 600, 700), std::nullopt},
         {"sqlite with 64 KiB pages", "sqlite", carving::sqlite(1, 2, 140'000),
-         Expected{131'072, excellent, "sqlite", database, "SQLite 3 Database"}},
+         Expected{131'072, partial, "sqlite", database,
+                  "SQLite 3 Database \u2014 only the first 64 of 131072 bytes checked"}},
         {"sqlite without a page count", "sqlite", carving::sqlite(4096, 0, 100'000),
          Expected{65'536, good, "sqlite", database, "SQLite 3 Database"}},
         {"sqlite larger than the source", "sqlite", carving::sqlite(4096, 100, 100'000),
@@ -172,7 +183,7 @@ std::vector<Case> cases() {
         {"ole document", "ole_office", carving::compoundFile(u"WordDocument", 5000),
          Expected{5000, good, "doc", document, "Microsoft Word 97–2003 (DOC)"}},
         {"mp4 with moov", "mp4_isom", carving::isoMedia("isom", 300, true),
-         Expected{400, excellent, "mp4", video, "MP4 Video"}},
+         Expected{400, partial, "mp4", video, "MP4 Video \u2014 only the first 337 of 400 bytes checked"}},
         {"mp4 without moov", "mp4_isom", carving::isoMedia("isom", 300, false),
          Expected{328, partial, "mp4", video, "MP4 Video \u2014 missing moov (repairable)"}},
         {"heic without meta", "heic", carving::isoMedia("heic", 300, false),
@@ -358,7 +369,8 @@ TEST(CarvedCandidateResolution, AudioCountsOnlyWithASoundTagFollowedByFrames) {
         RescueIntegrity integrity = excellent;
     };
     const std::vector<AudioCase> audioCases{
-        {"ID3v2.4 and frames", song(id3(4, 0, {0, 0, 2, 0x2C}), 300).fill(500, 0).bytes(), songLength},
+        // Nothing tells whether the last frame was cut.
+        {"ID3v2.4 and frames", song(id3(4, 0, {0, 0, 2, 0x2C}), 300).fill(500, 0).bytes(), songLength, partial},
         {"ID3v2.3 with a trailing ID3v1 tag",
          song(id3(3, 0x80, {0, 0, 2, 0x2C}), 300).text("TAG").fill(125, ' ').fill(500, 0).bytes(), songLength + 128},
         {"frames up to the end of the source", song(id3(4, 0, {0, 0, 2, 0x2C}), 300).bytes(), songLength, good},

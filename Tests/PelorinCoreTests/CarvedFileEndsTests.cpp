@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,7 +28,6 @@ using pelorin::RescueIntegrity;
 
 constexpr std::size_t MiB = 1024 * 1024;
 constexpr std::size_t cluster = 32 * 1024;
-const std::filesystem::path gzipTool = "/usr/bin/gzip";
 
 class CarvedFileEnds : public ::testing::Test {
 protected:
@@ -47,18 +47,38 @@ protected:
         return made(testsupport::ffmpegTool, arguments, name);
     }
 
-    // A PDF of `pages` pages of noise pictures (about 480 KB each), linearized by qpdf.
-    Bytes linearizedPDF(const std::string& name, int pages, int seed) {
-        testsupport::writeFile(dir / (name + ".ps"),
-                               "%!PS\n" + std::to_string(seed) + " srand /row 1200 string def\n1 1 " +
-                                   std::to_string(pages) +
-                                   " { pop 72 72 translate 400 400 scale 400 400 8 [400 0 0 -400 0 400]\n"
-                                   "{0 1 1199 {row exch rand -16 bitshift 255 and put} for row} false 3 colorimage\n"
-                                   "showpage } for\n");
+    // A PDF of `pages` pages of noise pictures (about 480 KB each) as Ghostscript writes it.
+    Bytes ghostscriptPDF(const std::string& name, int pages, int seed) {
+        return ghostscriptPDF(name, "/row 1200 string def\n1 1 " + std::to_string(pages) +
+                                        " { pop 72 72 translate 400 400 scale 400 400 8 [400 0 0 -400 0 400]\n"
+                                        "{0 1 1199 {row exch rand -16 bitshift 255 and put} for row} false 3 "
+                                        "colorimage\nshowpage } for\n",
+                              seed);
+    }
+
+    // A PDF of `pages` pages of 3,000 numbers each (about 30 KB of page content each).
+    Bytes textPDF(const std::string& name, int pages, int seed) {
+        return ghostscriptPDF(name, "/Helvetica findfont 8 scalefont setfont\n1 1 " + std::to_string(pages) +
+                                        " { pop 1 1 3000 { pop rand 500 mod rand 700 mod moveto rand 20 string cvs "
+                                        "show } for showpage } for\n",
+                              seed);
+    }
+
+    // What Ghostscript writes for the PostScript `program`, with every stream's length a reference to
+    // another object.
+    Bytes ghostscriptPDF(const std::string& name, const std::string& program, int seed) {
+        testsupport::writeFile(dir / (name + ".ps"), "%!PS\n" + std::to_string(seed) + " srand " + program);
         made(testsupport::ghostscriptTool,
              {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pdfwrite", "-dAutoFilterColorImages=false",
-              "-dColorImageFilter=/FlateEncode", "-o", (dir / (name + ".plain.pdf")).string()},
+              "-dColorImageFilter=/FlateEncode", "-o", (dir / name).string()},
              name + ".ps");
+        const std::string bytes = testsupport::readFile(dir / name);
+        return {bytes.begin(), bytes.end()};
+    }
+
+    // That PDF linearized by qpdf.
+    Bytes linearizedPDF(const std::string& name, int pages, int seed) {
+        ghostscriptPDF(name + ".plain.pdf", pages, seed);
         return made(testsupport::qpdfTool, {"--linearize", (dir / (name + ".plain.pdf")).string()}, name);
     }
 
@@ -84,7 +104,8 @@ protected:
         for (int line = 0; line < 400; ++line) text += "line " + std::to_string(line * line) + " of the notes\n";
         testsupport::writeFile(dir / "notes.txt", text);
         if (gzip) {
-            const auto run = testsupport::runMediaTool(gzipTool, {"-c", "-n", (dir / "notes.txt").string()});
+            const auto run =
+                testsupport::runMediaTool(testsupport::gzipTool, {"-c", "-n", (dir / "notes.txt").string()});
             EXPECT_EQ(run.exitCode, 0);
             return {run.standardOutput.begin(), run.standardOutput.end()};
         }
@@ -162,10 +183,13 @@ TEST_F(CarvedFileEnds, AnMP3CutShortOfTheLengthItStatesIsPartial) {
     struct Case {
         std::string name;
         std::vector<std::string> encoding;
+        // Of the whole file: only a frame count vouches for its last frame.
+        RescueIntegrity whole;
     };
     const Case cases[] = {
-        {"frame count of an Info header", {}},
-        {"length in milliseconds of a TLEN frame", {"-write_xing", "0", "-metadata", "TLEN=4000"}},
+        {"frame count of an Info header", {}, RescueIntegrity::excellent},
+        {"length in milliseconds of a TLEN frame", {"-write_xing", "0", "-metadata", "TLEN=4000"},
+         RescueIntegrity::partial},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +202,7 @@ TEST_F(CarvedFileEnds, AnMP3CutShortOfTheLengthItStatesIsPartial) {
         ASSERT_NE(complete, nullptr);
         ASSERT_NE(cut, nullptr);
         EXPECT_EQ(complete->byteLength, std::ssize(whole));
-        EXPECT_EQ(complete->integrity, RescueIntegrity::excellent);
+        EXPECT_EQ(complete->integrity, c.whole);
         // The frame the cut runs through is counted whole when the bytes after it give it room.
         EXPECT_LT(cut->byteLength, std::ssize(whole) / 2 + 418);
         EXPECT_EQ(cut->integrity, RescueIntegrity::partial);
@@ -459,6 +483,107 @@ TEST_F(CarvedFileEnds, PicturesInsideAPDFDoNotCutIt) {
     ASSERT_NE(pdf, nullptr);
     EXPECT_EQ(pdf->byteLength, std::ssize(bytes));
     EXPECT_EQ(pdf->integrity, RescueIntegrity::excellent);
+}
+
+TEST_F(CarvedFileEnds, ACutPDFWhoseStreamsStateTheirLengthsElsewhereHidesNothingBehindIt) {
+    // Cut in the first page's content, whose length the walk cannot read.
+    const Bytes whole = textPDF("pages.pdf", 3, 5);
+    ASSERT_TRUE(std::regex_search(std::string(whole.begin(), whole.end()), std::regex("/Length [0-9]+ 0 R")));
+    const Bytes cut(whole.begin(), whole.begin() + 20'480);
+    const Bytes picture = photo("behind.jpg", "320x240", 8);
+    // Behind the photo, another document, whole or cut: either has an "endobj" of its own.
+    const Bytes second = ghostscriptPDF("second.pdf", 1, 9);
+    const Bytes secondCut(second.begin(), second.begin() + 20'480);
+    for (const bool randomFill : {false, true}) {
+        for (const Bytes* behind : {&second, &secondCut}) {
+            SCOPED_TRACE(std::string(randomFill ? "random filler" : "zero filler") +
+                         (behind == &second ? ", a whole document behind" : ", a cut document behind"));
+            const std::size_t pictureAt = MiB + cut.size();
+            const std::size_t secondAt = (pictureAt + picture.size() + cluster) / cluster * cluster;
+            const auto items = scan(
+                RawImage(4 * MiB, randomFill).place(MiB, cut).place(pictureAt, picture).place(secondAt, *behind),
+                {RescueFileCategory::document, RescueFileCategory::photo});
+            expectCutBeforeTheNextFile(items, MiB, cut, pictureAt, picture);
+            if (behind == &second) {
+                expectWhole(items, secondAt, second);
+            } else {
+                const auto* secondItem = itemAt(items, secondAt);
+                ASSERT_NE(secondItem, nullptr);
+                EXPECT_EQ(secondItem->integrity, RescueIntegrity::partial);
+            }
+        }
+    }
+    // Alone, its stream of unknown length does not run on over everything within reach.
+    const auto items = scan(RawImage(30 * MiB, true).place(MiB, cut), RescueFileCategory::document);
+    const auto* alone = itemAt(items, MiB);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->integrity, RescueIntegrity::partial);
+    EXPECT_GE(alone->byteLength, std::ssize(cut));
+    EXPECT_LT(alone->byteLength, std::ssize(cut) + 512 * 1024);
+}
+
+TEST_F(CarvedFileEnds, IntactGIFsAndXZStreamsAreCarvedWholeWhateverTheirDataHold) {
+    // The trailer's bytes and the footer's magic turn up inside their data, the more the larger they are.
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const auto* size : {"40x30", "320x240", "800x600"}) {
+        const std::string name = std::string("plasma-") + size + ".gif";
+        files.emplace_back(name, made(testsupport::convertTool, {"-size", size, "-seed", "3", "plasma:fractal"}, name));
+    }
+    files.emplace_back("two frames.gif", made(testsupport::convertTool,
+                                              {"-delay", "20", (dir / "plasma-40x30.gif").string(),
+                                               (dir / "plasma-320x240.gif").string()},
+                                              "animated.gif"));
+    std::mt19937 random(12);
+    for (const std::size_t size : {std::size_t{900}, std::size_t{200'000}, std::size_t{2'500'000}}) {
+        std::string data(size, '\0');
+        for (char& byte : data) byte = static_cast<char>(random());
+        testsupport::writeFile(dir / "data.bin", data);
+        const auto run = testsupport::runMediaTool(testsupport::xzTool, {"-c", (dir / "data.bin").string()});
+        ASSERT_EQ(run.exitCode, 0);
+        files.emplace_back("xz of " + std::to_string(size) + " bytes",
+                           Bytes(run.standardOutput.begin(), run.standardOutput.end()));
+    }
+    for (const bool randomFill : {false, true}) {
+        RawImage image(16 * MiB, randomFill);
+        std::vector<std::size_t> offsets;
+        std::size_t at = MiB;
+        for (const auto& [name, bytes] : files) {
+            offsets.push_back(at);
+            image.place(at, bytes);
+            at = (at + bytes.size() + MiB) / cluster * cluster;
+        }
+        const auto items = scan(image, {RescueFileCategory::photo, RescueFileCategory::archive});
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i].first + (randomFill ? ", random filler" : ", zero filler"));
+            expectWhole(items, offsets[i], files[i].second);
+        }
+    }
+}
+
+TEST_F(CarvedFileEnds, AnOggOrFLACRecordingIsOneItemToItsLastPageOrFrame) {
+    const auto tune = [&](const std::string& name, const std::vector<std::string>& codec) {
+        std::vector<std::string> arguments{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "anoisesrc=d=20:c=pink:r=44100:a=0.1:s=7"};
+        arguments.insert(arguments.end(), codec.begin(), codec.end());
+        return made(testsupport::ffmpegTool, arguments, name);
+    };
+    const std::pair<std::string, Bytes> recordings[] = {
+        {"vorbis", tune("tune.ogg", {"-c:a", "libvorbis"})},
+        {"opus", tune("tune.opus.ogg", {"-c:a", "libopus"})},
+        {"flac", tune("tune.flac", {"-c:a", "flac"})},
+    };
+    for (const auto& [name, bytes] : recordings) {
+        SCOPED_TRACE(name);
+        ASSERT_GT(bytes.size(), 64 * 1024u);
+        for (const bool randomFill : {false, true}) {
+            const auto items = scan(RawImage(4 * MiB + bytes.size(), randomFill).place(MiB, bytes),
+                                    RescueFileCategory::audio);
+            expectWhole(items, MiB, bytes);
+            for (const auto& item : items) {
+                EXPECT_FALSE(item.byteOffset > MiB && item.byteOffset < MiB + bytes.size()) << item.byteOffset;
+            }
+        }
+    }
 }
 
 }  // namespace

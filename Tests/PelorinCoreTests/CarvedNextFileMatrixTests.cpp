@@ -1,11 +1,13 @@
-// A file of every kind the carver knows, cut short at a cluster boundary, with a whole file of
-// every kind right behind the cut or a few bytes on: the whole file is found to the byte, and the
-// cut one never passes for whole nor, where a structure gives its length, reaches into it; a
-// guessed length that reaches into it is graded as cut.
+// A file of every kind the carver knows, and of other forms of some kinds, cut short at a
+// cluster boundary, with a whole file of every kind right behind the cut or a few bytes on, on
+// cards whose free space holds zeros, random bytes or text: the file behind is listed (to the
+// byte, for the kinds whose structure gives their end), and the cut one never passes for whole;
+// where it reaches into the file behind, it is graded as cut.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,16 +21,23 @@
 namespace {
 
 using carving::Bytes;
+using carving::Filler;
 using pelorin::RecoverableFileItem;
 using pelorin::RescueIntegrity;
 
 constexpr std::size_t cluster = 4096;
 constexpr std::size_t survives = 2 * cluster;  // of the cut file
+// Past the rest of any cut file, as its structure states it.
+constexpr std::size_t fillerBehind = 64 * 1024;
 
 std::string digest(const Bytes& bytes) {
     vyra::VyraSha256Stream stream;
     stream.update(bytes.data(), bytes.size());
     return stream.hexDigest();
+}
+
+std::string fillerName(Filler filler) {
+    return filler == Filler::zero ? "zero" : filler == Filler::random ? "random" : "text";
 }
 
 class CarvedNextFileMatrix : public ::testing::Test {
@@ -42,74 +51,95 @@ protected:
         samples = nullptr;
     }
 
+    std::vector<RecoverableFileItem> scan(const carving::RawImage& image) {
+        const auto path = image.write(dir / "card.img");
+        auto items = engine.scan(path.string(), std::nullopt, 0, std::nullopt, rescuesupport::everyCategory, false,
+                                 16, false, {}, {}, {});
+        std::filesystem::remove(path);
+        return items;
+    }
+
+    static const RecoverableFileItem* itemAt(const std::vector<RecoverableFileItem>& items, std::size_t offset) {
+        const auto found = std::ranges::lower_bound(items, offset, {}, &RecoverableFileItem::byteOffset);
+        return found == items.end() || found->byteOffset != offset ? nullptr : &*found;
+    }
+
     static inline carving::KindSamples* samples = nullptr;
     testsupport::TempDir dir{"carved-matrix"};
     pelorin::FileCarvingEngine engine;
 };
 
-TEST_F(CarvedNextFileMatrix, ACutFileOfEveryKindEndsBeforeAWholeFileOfEveryKind) {
+TEST_F(CarvedNextFileMatrix, ACutFileOfEveryKindHidesNoFileOfAnyKindBehindIt) {
     const auto& catalogue = pelorin::FileSignatureCatalog::allSignatures();
-    for (const auto& [id, bytes] : samples->whole) {
-        ASSERT_TRUE(std::ranges::any_of(catalogue, [&](const auto& spec) { return spec.id == id; })) << id;
-    }
-    std::vector<std::pair<std::string, const Bytes*>> cutKinds;
-    for (const auto& [id, bytes] : samples->whole) cutKinds.emplace_back(id, &bytes);
-    for (const auto& [id, bytes] : samples->unbounded) cutKinds.emplace_back(id, &bytes);
+    std::map<std::string, const Bytes*> nextKinds;
+    for (const auto& [id, bytes] : samples->whole) nextKinds.emplace(id, &bytes);
+    for (const auto& [id, bytes] : samples->unbounded) nextKinds.emplace(id, &bytes);
+    ASSERT_EQ(nextKinds.size(), catalogue.size());
+    for (const auto& spec : catalogue) ASSERT_TRUE(nextKinds.contains(spec.id)) << spec.id;
+    std::map<std::string, const Bytes*> cutKinds = nextKinds;
+    for (const auto& [name, bytes] : samples->otherForms) cutKinds.emplace(name, &bytes);
+    for (const auto& [kind, bytes] : cutKinds) ASSERT_GE(bytes->size(), survives + cluster) << kind;
 
-    for (const auto& [cutKind, cutSample] : cutKinds) ASSERT_GE(cutSample->size(), survives + cluster) << cutKind;
-
-    // One slot per cut kind, kind of whole file and gap: the cut file at a cluster, the whole one
-    // right behind it or a few bytes on. All of them on one card, swept once per filler.
+    // One slot per cut kind and kind of file behind it: the cut file at a cluster, the whole one
+    // right behind it or a few bytes on, each pair once with either gap over the three fillers;
+    // and one slot per cut kind with none behind it.
     struct Slot {
         std::size_t cutAt;
         std::size_t wholeAt;
         const std::string* cutKind;
         const std::string* kind;
+        const Bytes* cut;
         const Bytes* bytes;
     };
-    std::vector<Slot> slots;
-    std::size_t at = cluster;
-    for (const auto& [cutKind, cutSample] : cutKinds) {
-        for (const std::size_t gap : {std::size_t{0}, std::size_t{7}}) {
-            for (const auto& [kind, bytes] : samples->whole) {
-                slots.push_back({at, at + survives + gap, &cutKind, &kind, &bytes});
-                at = (at + survives + gap + bytes.size() + 2 * cluster) / cluster * cluster;
+    const Filler fillers[] = {Filler::zero, Filler::random, Filler::text};
+    for (std::size_t f = 0; f < std::size(fillers); ++f) {
+        const Filler filler = fillers[f];
+        std::vector<Slot> slots;
+        std::size_t at = cluster;
+        std::size_t pair = f;
+        for (const auto& [cutKind, cut] : cutKinds) {
+            for (const auto& [kind, bytes] : nextKinds) {
+                const std::size_t gap = pair++ % 2 == 0 ? 0 : 7;
+                slots.push_back({at, at + survives + gap, &cutKind, &kind, cut, bytes});
+                at = (at + survives + gap + bytes->size() + 2 * cluster) / cluster * cluster;
             }
+            // And with nothing but filler where the rest of it was.
+            slots.push_back({at, 0, &cutKind, nullptr, cut, nullptr});
+            at += survives + fillerBehind;
         }
-    }
-    for (const bool randomFill : {false, true}) {
-        carving::RawImage image(at + cluster, randomFill);
-        std::size_t slot = 0;
-        for (const auto& [cutKind, cutSample] : cutKinds) {
-            const Bytes cut(cutSample->begin(), cutSample->begin() + survives);
-            for (; slot < slots.size() && slots[slot].cutKind == &cutKind; ++slot) {
-                image.place(slots[slot].cutAt, cut).place(slots[slot].wholeAt, *slots[slot].bytes);
-            }
-        }
-        const auto path = image.write(dir / "card.img");
-        const auto items = engine.scan(path.string(), std::nullopt, 0, std::nullopt, rescuesupport::everyCategory,
-                                       false, 16, false, {}, {}, {});
-
-        const auto itemAt = [&](std::size_t offset) -> const RecoverableFileItem* {
-            const auto found = std::ranges::lower_bound(items, offset, {}, &RecoverableFileItem::byteOffset);
-            return found == items.end() || found->byteOffset != offset ? nullptr : &*found;
-        };
+        carving::RawImage image(at + cluster, filler);
         for (const auto& slot : slots) {
-            SCOPED_TRACE(*slot.cutKind + " cut, then " + *slot.kind + (randomFill ? ", random" : ", zero") +
-                         " filler, gap " + std::to_string(slot.wholeAt - slot.cutAt - survives));
-            const auto* whole = itemAt(slot.wholeAt);
-            if (whole == nullptr) {
-                ADD_FAILURE() << "the whole file is not listed";
+            image.place(slot.cutAt, Bytes(slot.cut->begin(), slot.cut->begin() + survives));
+            if (slot.bytes != nullptr) image.place(slot.wholeAt, *slot.bytes);
+        }
+        const auto items = scan(image);
+
+        for (const auto& slot : slots) {
+            if (slot.bytes == nullptr) {
+                SCOPED_TRACE(*slot.cutKind + " cut, in " + fillerName(filler) + " filler");
+                const auto* cutItem = itemAt(items, slot.cutAt);
+                if (cutItem != nullptr) {
+                    EXPECT_NE(cutItem->integrity, RescueIntegrity::excellent);
+                }
                 continue;
             }
-            EXPECT_EQ(whole->byteLength, std::ssize(*slot.bytes));
-            EXPECT_EQ(whole->sha256, digest(*slot.bytes));
-            if (const auto* cutItem = itemAt(slot.cutAt)) {
+            SCOPED_TRACE(*slot.cutKind + " cut, then " + *slot.kind + ", " + fillerName(filler) + " filler, gap " +
+                         std::to_string(slot.wholeAt - slot.cutAt - survives));
+            const auto* whole = itemAt(items, slot.wholeAt);
+            if (whole == nullptr) {
+                ADD_FAILURE() << "the file behind the cut one is not listed";
+                continue;
+            }
+            if (samples->whole.contains(*slot.kind)) {
+                EXPECT_EQ(whole->byteLength, std::ssize(*slot.bytes));
+                EXPECT_EQ(whole->sha256, digest(*slot.bytes));
+            }
+            if (const auto* cutItem = itemAt(items, slot.cutAt)) {
                 EXPECT_NE(cutItem->integrity, RescueIntegrity::excellent);
-                // A guessed length hides nothing and keeps its bytes, but the file found inside them
-                // marks it cut; only a structure ends before the next file.
                 const std::uint64_t cutEnd = cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength);
-                if (samples->whole.contains(*slot.cutKind)) {
+                // A structure that survived the cut ends it before the file behind; a guessed
+                // length (a TIFF's directory lies at its end, lost with it) keeps its bytes.
+                if (samples->whole.contains(*slot.cutKind) && !slot.cutKind->starts_with("tiff")) {
                     EXPECT_LE(cutEnd, slot.wholeAt);
                 } else if (cutEnd > slot.wholeAt) {
                     EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial);

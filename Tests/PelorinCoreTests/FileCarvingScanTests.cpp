@@ -88,10 +88,11 @@ TEST_F(FileCarvingScan, FindsTheSixFilesOfTheDemoImageWithoutReadingTheSourceAga
     EXPECT_EQ(record.announced, record.items);
     const std::vector<std::string> names{"Carved_0001.jpg",  "Carved_0002.png", "Carved_0003.pdf",
                                          "Carved_0004.docx", "Carved_0005.mp4", "Carved_0006.sqlite"};
-    // The demo's JPEG holds no picture that decodes, and its PDF no cross-reference table that
-    // would vouch for its end.
+    // The demo's JPEG holds no picture that decodes, its PDF no cross-reference table that would
+    // vouch for its end, its archive no central directory, its recording's index no boxes, and
+    // nothing checks its database's pages.
     using enum RescueIntegrity;
-    const std::vector<RescueIntegrity> grades{partial, excellent, good, excellent, excellent, excellent};
+    const std::vector<RescueIntegrity> grades{partial, excellent, good, partial, partial, partial};
     for (std::size_t i = 0; i < record.items.size(); ++i) {
         const auto& item = record.items[i];
         SCOPED_TRACE(item.displayName);
@@ -387,6 +388,27 @@ TEST_F(FileCarvingScan, APhotoBesideOrAcrossAnUnreadableBlockIsListed) {
             EXPECT_EQ(record.items[0].byteLength, std::ssize(photo));
         }
     }
+}
+
+TEST_F(FileCarvingScan, APhotoCutByAnUnreadableRangeKeepsWhatWasReadInFrontOfIt) {
+    constexpr std::uint64_t block = 8192;
+    constexpr std::uint64_t readable = 364'544;  // of the photo, in front of the range
+    // A photo whose scan data run on past the range, without an end.
+    Bytes photo = carving::jpeg(false);
+    photo.resize(photo.size() - 2);
+    photo.resize(2 * readable, 0x55);
+    RawImage raw(2 * MiB);
+    raw.place(MiB - readable, photo);
+    const auto path = image(raw);
+    pelorin::SimulatedRawMedium medium;
+    pelorin::ScopedRawReadSeam seam(medium);
+    medium.presentAsDevice(block);
+    medium.failReads(MiB, 4 * block);
+    const auto record = scan(path);
+    ASSERT_EQ(record.items.size(), 1U);
+    EXPECT_EQ(record.items[0].byteOffset, MiB - readable);
+    EXPECT_EQ(record.items[0].byteLength, static_cast<std::int64_t>(readable));
+    EXPECT_EQ(record.items[0].integrity, RescueIntegrity::partial);
 }
 
 TEST_F(FileCarvingScan, CancellationKeepsOrDropsTheFindings) {

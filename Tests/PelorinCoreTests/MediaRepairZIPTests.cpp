@@ -319,4 +319,49 @@ TEST_F(ZIPRebuildTest, MembersItCannotCheckAreKeptApartAndTheArchiveStillTests) 
     }
 }
 
+// A stored member that lost bytes inside its data is listed in the rebuilt directory with the
+// bytes it kept, compressed and uncompressed alike.
+TEST_F(ZIPRebuildTest, AStoredMemberThatLostBytesStatesTheSizeItKept) {
+    std::mt19937 random(3);
+    std::string noise(120'000, '\0');
+    for (char& byte : noise) byte = static_cast<char>('a' + random() % 26);
+    writeFile(dir / "noise.txt", noise);
+    writeFile(dir / "note.txt", "a short note\n");
+    const auto made = dir / "stored.zip";
+    ASSERT_TRUE(testsupport::runsCleanly(testsupport::zipTool, {"-q", "-X", "-j", "-0", made.string(),
+                                                                (dir / "noise.txt").string(),
+                                                                (dir / "note.txt").string()}));
+    std::string damaged = readFile(made);
+    damaged.erase(damaged.find("noise.txt") + 9 + 50'000, 4096);
+
+    const auto report = repair(damaged, "stored.zip");
+    ASSERT_TRUE(report.succeeded) << report.summaryEN;
+    const std::string rebuilt = readFile(report.outputPath);
+    const std::size_t central = rebuilt.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    const Bytes header = bytesOf(rebuilt.substr(central, 46));
+    EXPECT_EQ(reader::readUInt32LE(header, 20), 120'000u - 4096u);
+    EXPECT_EQ(reader::readUInt32LE(header, 24), 120'000u - 4096u);
+}
+
+// An archive stored in an archive and damaged in place stays one member: its own members do not
+// become the outer archive's.
+TEST_F(ZIPRebuildTest, AnArchiveStoredInsideThatWasDamagedStaysOneMember) {
+    const std::string inner = archive({}, false);
+    writeFile(dir / "inner.zip", inner);
+    writeFile(dir / "note.txt", "a short note\n");
+    const auto made = dir / "outer.zip";
+    ASSERT_TRUE(testsupport::runsCleanly(testsupport::zipTool, {"-q", "-X", "-j", "-0", made.string(),
+                                                                (dir / "inner.zip").string(),
+                                                                (dir / "note.txt").string()}));
+    std::string damaged = readFile(made);
+    damaged.replace(damaged.find("numbers.txt") + 100, 16, std::string(16, '\x5A'));
+
+    const auto report = repair(damaged, "outer.zip");
+    ASSERT_TRUE(report.succeeded) << report.summaryEN;
+    EXPECT_EQ(report.diagnostics, (std::vector<std::string>{
+                                      "Rebuilt Central Directory & EOCD for 2 member file(s), 1 of them salvaged.",
+                                      "Damaged member (its CRC-32 does not match): inner.zip"}));
+}
+
 }  // namespace

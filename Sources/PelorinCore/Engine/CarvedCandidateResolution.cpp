@@ -8,6 +8,7 @@
 
 #include "PelorinCore/Engine/CarvedDocumentKinds.hpp"
 #include "PelorinCore/Engine/CarvedFormatWalks.hpp"
+#include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/JPEGScanCheck.hpp"
 #include "PelorinCore/Engine/RasterImage.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
@@ -117,7 +118,13 @@ std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) 
     const std::int64_t size = (field.bigEndian ? RawSourceReader::readUInt32BE(*bytes, field.at)
                                                : RawSourceReader::readUInt32LE(*bytes, field.at)) +
                               field.addend;
-    if (size > rule.available) return std::nullopt;
+    if (size > rule.available) {
+        // Cut by the end of the source: what is there of it, as far as its chunks chain.
+        if (!field.chunks) return std::nullopt;
+        const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
+        if (!walk) return std::nullopt;
+        return rule.endedBy(rule.available, RescueIntegrity::partial, std::min(walk->vouchedLength, rule.available));
+    }
     if (!field.chunks) return rule.endedBy(size, RescueIntegrity::excellent, field.headerBytes);
     const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
     if (!walk) return std::nullopt;
@@ -301,8 +308,10 @@ std::optional<Resolution> jpeg(const Rule& rule) {
     if (const auto end = footerEnd(rule, std::min(rule.available, footerSearchLimit))) {
         return rule.endedBy(*end, RescueIntegrity::good, walk.segmentsLength);
     }
-    // A photo without any end was cut: it keeps what lies up to the next file, within the guess.
-    return rule.endedBy(std::min(rule.available, partialGuess), RescueIntegrity::partial, walk.segmentsLength);
+    // A photo without any end was cut: it keeps what lies up to the next file, within the guess,
+    // or, where its data ran into bytes that cannot be read, at least what could be read of it.
+    const std::int64_t kept = std::max(std::min(rule.available, partialGuess), walk.readableUpTo.value_or(0));
+    return rule.endedBy(kept, RescueIntegrity::partial, std::min(walk.segmentsLength, kept));
 }
 
 // "ID3" turns up in random bytes every 16 MiB; only a sound tag followed by audio frames counts.
@@ -357,8 +366,48 @@ std::optional<Resolution> gzipStream(const Rule& rule) {
     return resolution;
 }
 
+// Formats whose own structure says where they end and checks that they begin at all.
+using StructureWalk = std::optional<CarvedStreamWalks::StructureEnd> (*)(const CarvedStreamWalks::Walk&,
+                                                                        CarvedFooterSearch&);
+
+template <auto walk>
+std::optional<CarvedStreamWalks::StructureEnd> withoutFooters(const CarvedStreamWalks::Walk& w, CarvedFooterSearch&) {
+    return walk(w);
+}
+
+const std::pair<std::string_view, StructureWalk> structureWalks[] = {
+    {"tiff_le", withoutFooters<CarvedStreamWalks::walkTIFF>},
+    {"tiff_be", withoutFooters<CarvedStreamWalks::walkTIFF>},
+    {"mkv", withoutFooters<CarvedStreamWalks::walkMatroska>},
+    {"flac", withoutFooters<CarvedStreamWalks::walkFLAC>},
+    {"ogg", withoutFooters<CarvedStreamWalks::walkOgg>},
+    {"bz2", withoutFooters<CarvedStreamWalks::walkBZip2>},
+    {"zstd", withoutFooters<CarvedStreamWalks::walkZstandard>},
+    {"pst", withoutFooters<CarvedStreamWalks::readPSTHeader>},
+    {"gif89a", withoutFooters<CarvedStreamWalks::walkGIF>},
+    {"gif87a", withoutFooters<CarvedStreamWalks::walkGIF>},
+    {"png", withoutFooters<CarvedStreamWalks::walkPNG>},
+    {"xz", CarvedStreamWalks::walkXZ},
+};
+
+// A file whose structure broke off was cut; one whose structure is not there at all (a TIFF whose
+// first directory lay past the cut) keeps a guessed length that hides nothing, as does a stray
+// signature, which asked whether a file begins there does not count.
+std::optional<Resolution> byStructure(const Rule& rule, StructureWalk walk) {
+    const auto end = walk({rule.reads, rule.candidate.startOffset, rule.available, rule.validating}, rule.footers);
+    if (!end) {
+        if (rule.validating) return std::nullopt;
+        return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+    }
+    return rule.endedBy(end->length, end->whole ? RescueIntegrity::excellent : RescueIntegrity::partial,
+                        std::min(end->vouched, end->length));
+}
+
 std::optional<Resolution> resolveByFormat(const Rule& rule) {
     const std::string& id = rule.spec().id;
+    for (const auto& [walkID, walk] : structureWalks) {
+        if (id == walkID) return byStructure(rule, walk);
+    }
     if (id == "jpeg") return jpeg(rule);
     if (id == "pdf") return pdf(rule);
     if (id == "mp3_id3") return mpegAudio(rule);
@@ -418,6 +467,16 @@ void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footer
     resolution.integrity = RescueIntegrity::partial;
 }
 
+// A stated size vouches for no more than the structure inside it that was read and checked: a
+// file whose last part only its size accounts for (the samples of a recording, the pixels of a
+// bitmap, the pages of a database) may have been cut and its place taken by other bytes.
+void gradeOnlyWhatWasChecked(Resolution& resolution) {
+    if (resolution.integrity != RescueIntegrity::excellent || resolution.vouchedLength >= resolution.length) return;
+    resolution.integrity = RescueIntegrity::partial;
+    resolution.notes += fmt::format(" \u2014 only the first {} of {} bytes checked",
+                                    resolution.vouchedLength, resolution.length);
+}
+
 }  // namespace
 
 std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& reads, CarvedFooterSearch& footers,
@@ -426,6 +485,7 @@ std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& re
     if (!resolution) return std::nullopt;
     endBeforeNextFile(reads, footers, candidate, *resolution);
     if (resolution->length < candidate.spec.minBytes) return std::nullopt;
+    gradeOnlyWhatWasChecked(*resolution);
 
     std::optional<std::string> digest;
     if (candidate.pictureCheck != PictureCheck::byCaller) {
@@ -436,7 +496,13 @@ std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& re
                             resolution->fileExtension, resolution->category, RescueSourceKind::rawCarve,
                             candidate.sourcePath, std::nullopt, candidate.startOffset, resolution->length, std::nullopt,
                             resolution->integrity, std::move(digest), std::nullopt, resolution->notes),
-        resolution->lengthIsGuess, resolution->pictureUnchecked};
+        resolution->lengthIsGuess, resolution->pictureUnchecked, std::min(resolution->vouchedLength, resolution->length)};
+}
+
+std::int64_t hiddenLength(const CarvedCandidate& carved, const FileSignatureSpec& spec) {
+    const std::int64_t length = carved.item.byteLength;
+    if (carved.vouchedLength >= length) return std::max(length, spec.minBytes);
+    return std::max<std::int64_t>(carved.vouchedLength, 1);
 }
 
 std::string itemName(std::int64_t index, const std::string& fileExtension) {

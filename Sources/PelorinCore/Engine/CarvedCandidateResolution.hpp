@@ -47,7 +47,14 @@ struct CarvedCandidate {
     // A photo graded on the picture check left to the caller (PictureCheck::byCaller): if the
     // picture does not hold together, the candidate is resolved again with PictureCheck::failed.
     bool pictureUnchecked = false;
+    // The first bytes that the file's own structure read and checked (or encloses between checked
+    // parts); past them another file may begin.
+    std::int64_t vouchedLength = 0;
 };
+
+// How many of the item's bytes no signature is looked for in: those its structure vouches for,
+// and where that is all of it, at least the row's smallest length.
+std::int64_t hiddenLength(const CarvedCandidate& carved, const FileSignatureSpec& spec);
 
 // "Carved_0007.jpg": the display name of the item numbered `index`.
 std::string itemName(std::int64_t index, const std::string& fileExtension);

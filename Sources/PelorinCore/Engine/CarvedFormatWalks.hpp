@@ -28,6 +28,8 @@ struct JPEGWalk {
     // The bytes up to the first scan's data that a sound chain of marker segments covers, each
     // segment followed by the next marker: a thumbnail in them is the photo's own.
     std::int64_t segmentsLength = 0;
+    // Where a read of the scan data came up short (an unreadable block) before any end was found.
+    std::optional<std::int64_t> readableUpTo;
 };
 
 // Follows the markers from SOI to EOI within `maxLength` bytes, stepping over every segment and

@@ -28,12 +28,15 @@ struct EntropyEnd {
     std::int64_t position = 0;  // after EOI, or at the FF of the next marker
 };
 
-// Runs through the scan data from `from` to the first marker that is not data.
+// Runs through the scan data from `from` to the first marker that is not data. Where a read comes
+// up short first, `shortAt` is where.
 std::optional<EntropyEnd> skipEntropyData(const CarveSourceReads& reads, std::uint64_t start, std::int64_t from,
-                                          std::int64_t limit) {
+                                          std::int64_t limit, std::optional<std::int64_t>& shortAt) {
     for (std::int64_t position = from; position < limit;) {
-        const auto piece = reads.view(start + static_cast<std::uint64_t>(position), std::min(entropyPiece, limit - position));
+        const std::int64_t wanted = std::min(entropyPiece, limit - position);
+        const auto piece = reads.view(start + static_cast<std::uint64_t>(position), wanted);
         const auto n = static_cast<std::int64_t>(piece.size());
+        if (n < wanted) shortAt = position + n;
         if (n < 2) return std::nullopt;
         std::int64_t advance = n - 1;
         for (std::int64_t j = 0; j < n;) {
@@ -118,7 +121,7 @@ JPEGWalk walkJPEGEndOffset(const CarveSourceReads& reads, CarvedFooterSearch& fo
         if (marker == app1) ++exifSegments;
         if (marker == startOfScan) {
             inScans = true;
-            const auto scanEnd = skipEntropyData(reads, start, segmentEnd, limit);
+            const auto scanEnd = skipEntropyData(reads, start, segmentEnd, limit, walk.readableUpTo);
             if (!scanEnd) return walk;
             if (scanEnd->endsImage) {
                 walk.end = JPEGEnd{scanEnd->position, true, exifSegments};

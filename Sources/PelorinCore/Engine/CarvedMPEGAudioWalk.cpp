@@ -225,8 +225,10 @@ std::optional<MPEGAudioEnd> walkMPEGAudio(const CarveSourceReads& reads, std::ui
     // Frames lost at the end leave no mark in the frames before them; only the length the file
     // states for itself tells a whole file from one cut after a frame.
     bool shortOfStatedLength = false;
+    bool countReached = false;
     if (const auto count = statedFrameCount(reads, start + static_cast<std::uint64_t>(*tag), *first)) {
         shortOfStatedLength = frames < *count;
+        countReached = frames == *count || frames == *count + 1;
     }
     const auto tagBytes = reads.readBytes(start, std::min({*tag, limit, tagReadLimit}));
     if (const auto stated = tagBytes ? statedMilliseconds(*tagBytes) : std::nullopt) {
@@ -234,9 +236,9 @@ std::optional<MPEGAudioEnd> walkMPEGAudio(const CarveSourceReads& reads, std::ui
         shortOfStatedLength = shortOfStatedLength || walked + statedLengthTolerance < *stated;
     }
     // Each frame but the last is vouched for by the header behind it; the last one only by a
-    // trailing tag.
+    // trailing tag, or by the frame count the file states.
     const std::int64_t length = tagged ? position + trailingTagLength : position;
-    return MPEGAudioEnd{length, !cutByLimit, shortOfStatedLength, tagged ? length : lastFrame};
+    return MPEGAudioEnd{length, !cutByLimit, shortOfStatedLength, tagged || countReached ? length : lastFrame};
 }
 
 }  // namespace pelorin::CarvedFormatWalks

@@ -28,6 +28,8 @@ constexpr std::int64_t sectionHead = 4096;
 // Each entry of a cross-reference table is exactly 20 bytes, its line end included.
 constexpr std::int64_t tableEntryLength = 20;
 constexpr int longestChain = 64;
+// How far the data of a stream of unknown length may reach when no "endobj" follows them.
+constexpr std::int64_t unreadStreamGuess = 262'144;
 
 bool isSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0; }
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
@@ -105,6 +107,9 @@ public:
     // each read whole, one right after the other, until one was cut or something else follows.
     PDFBody body(CarvedFooterSearch& footers, std::int64_t limit) const {
         PDFBody body;
+        // Past a stream whose length was not read, the parts still chain, but nothing is checked.
+        bool checking = true;
+        std::int64_t reached = 0;
         for (std::int64_t at = 0; at < limit;) {
             const auto head = read(at, std::min(partHead, limit - at));
             if (!head) break;
@@ -122,15 +127,17 @@ public:
             } else if (objectHeaderEnd(text, position)) {
                 const auto object = objectAt(footers, part, limit);
                 if (!object.whole) {
-                    body.length = std::max(object.end, body.checkedLength);
+                    body.length = std::max(object.end, reached);
                     return body;
                 }
+                checking = checking && !object.lengthUnread;
                 end = object.end;
             }
             if (!end) break;
-            at = body.checkedLength = *end;
+            at = reached = *end;
+            if (checking) body.checkedLength = reached;
         }
-        body.length = body.checkedLength;
+        body.length = reached;
         return body;
     }
 
@@ -148,6 +155,9 @@ private:
         std::int64_t end = 0;
         // false: the object was cut, and `end` is as far as its surviving bytes reach.
         bool whole = false;
+        // A stream whose length is not written in its dictionary (a reference to another object):
+        // taken to end at the next "endobj", which may be another object's, or another document's.
+        bool lengthUnread = false;
     };
 
     // A table and its trailer, or a lone "startxref", end after the offset that follows "startxref".
@@ -181,12 +191,17 @@ private:
         if (statedEnd && *statedEnd < limit) {
             if (const auto end = afterEndStream(*statedEnd, limit)) return {*end, true};
         }
+        // Without an "endobj", the data of a stream of unknown length reach no further than a cut
+        // file's guess.
+        const bool lengthUnread = keyword && !statedEnd;
         const std::int64_t reach =
-            std::min(statedEnd.value_or(limit), objectEnd ? at + *objectEnd + std::ssize(objectEndKeyword) : limit);
+            std::min(statedEnd.value_or(limit), objectEnd ? at + *objectEnd + std::ssize(objectEndKeyword)
+                                                : lengthUnread ? std::min(limit, dataStart + unreadStreamGuess)
+                                                               : limit);
         const auto zeros = CarvedFormatWalks::findZeroFill(reads_, start_ + static_cast<std::uint64_t>(dataStart),
                                                            std::max<std::int64_t>(reach - dataStart, 0));
-        if (zeros) return {dataStart + *zeros, false};
-        return {reach, objectEnd && !statedEnd};
+        if (zeros) return {dataStart + *zeros, false, lengthUnread};
+        return {reach, objectEnd && !statedEnd, lengthUnread};
     }
 
     // The value of a direct "/Length" in the dictionary before the "stream" keyword `keyword`

@@ -189,16 +189,14 @@ private:
             }
             const Waiting found{{}, {}, carved->pictureUnchecked, hit->spec, position_, i, nextAllowed_,
                                 inUnreadableRegion_};
-            // Only a length the file's own structure confirmed hides its bytes from the sweep: a
-            // guessed one may cover other files, as when stray signature bytes precede a real file.
-            const bool guessed = carved->lengthIsGuess;
-            if (!guessed) {
-                nextAllowed_ = candidateStart +
-                               static_cast<std::uint64_t>(std::max(carved->item.byteLength, hit->spec->minBytes));
-            }
+            // Only the bytes the file's own structure vouches for are hidden from the sweep: a
+            // guessed or stated length may cover other files, as when a file was cut.
+            nextAllowed_ = std::max(nextAllowed_, candidateStart + static_cast<std::uint64_t>(
+                                                                       CarvedCandidateResolution::hiddenLength(
+                                                                           *carved, *hit->spec)));
             startChecks(std::move(carved->item), found);
             if (!makeRoom()) return false;
-            i += guessed ? 1 : jumpTowardsNextAllowed(at, step - i);
+            i += jumpTowardsNextAllowed(at, step - i);
         }
         return true;
     }
@@ -284,14 +282,16 @@ private:
         recycle(*photo.checks);
         const bool confirmed = again && !again->lengthIsGuess;
         const std::int64_t length = again ? again->item.byteLength : 0;
+        const std::uint64_t hidden =
+            again ? start + static_cast<std::uint64_t>(CarvedCandidateResolution::hiddenLength(*again, *photo.spec))
+                  : photo.nextAllowedBefore;
         if (again) keep(std::move(again->item));
         if (confirmed && length == photo.item.byteLength) return true;
 
         for (const Waiting& later : waiting_) checks_.drop(later.checks);
         waiting_.clear();
         waitingBytes_ = 0;
-        nextAllowed_ = confirmed ? start + static_cast<std::uint64_t>(std::max(length, photo.spec->minBytes))
-                                 : photo.nextAllowedBefore;
+        nextAllowed_ = std::max(hidden, photo.nextAllowedBefore);
         position_ = photo.windowPosition;
         resumeAt_ = photo.hitIndex + 1;
         inUnreadableRegion_ = photo.unreadableBefore;

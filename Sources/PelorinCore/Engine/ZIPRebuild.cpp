@@ -25,6 +25,7 @@ constexpr std::size_t dataDescriptorSize = 16;
 constexpr std::size_t longestName = 512;
 constexpr std::size_t wideDescriptorSize = 24;
 constexpr std::uint16_t encryptedFlag = 1;
+constexpr std::size_t encryptionHeader = 12;
 constexpr std::uint16_t dataDescriptorFlag = 1u << 3;
 constexpr std::uint16_t storedMethod = 0;
 constexpr std::uint16_t versionMadeBy = 20;
@@ -43,11 +44,58 @@ struct SalvagedEntry {
     std::span<const std::uint8_t> nameBytes;
 };
 
+// The first occurrence of a signature at or after a position. What a search found (or that there
+// was none) answers every later question about a position up to it, so a walk whose positions
+// grow reads every byte about once per signature, however many members lack their sizes.
+class NextSignature {
+public:
+    NextSignature(const Bytes& input, std::span<const std::uint8_t> signature)
+        : input_(input), signature_(signature) {}
+
+    std::optional<std::size_t> from(std::size_t position) {
+        if (!searchedFrom_ || position < *searchedFrom_ || (found_ && position > *found_)) {
+            found_ = findSequence(signature_, input_, position);
+            searchedFrom_ = position;
+        }
+        return found_;
+    }
+
+private:
+    const Bytes& input_;
+    std::span<const std::uint8_t> signature_;
+    std::optional<std::size_t> searchedFrom_;
+    std::optional<std::size_t> found_;
+};
+
+struct Signatures {
+    explicit Signatures(const Bytes& input)
+        : localHeader(input, zipLocalHeaderSignature),
+          centralHeader(input, centralHeaderSignature),
+          endRecord(input, endRecordSignature),
+          descriptor(input, dataDescriptorSignature) {}
+
+    NextSignature localHeader;
+    NextSignature centralHeader;
+    NextSignature endRecord;
+    NextSignature descriptor;
+};
+
+// Whether the archive ends at `at`, or another of its structures begins there.
+bool structureFollows(const Bytes& input, std::size_t at) {
+    if (at == input.size()) return true;
+    return std::ranges::any_of(
+        std::array{zipLocalHeaderSignature, centralHeaderSignature, endRecordSignature, dataDescriptorSignature},
+        [&](const auto& signature) {
+            return input.size() - at >= signature.size() &&
+                   std::equal(signature.begin(), signature.end(), input.begin() + static_cast<std::ptrdiff_t>(at));
+        });
+}
+
 // Where a member's data ends when its header does not say: at the next ZIP structure, or the end.
-std::size_t nextStructure(const Bytes& input, std::size_t from) {
+std::size_t nextStructure(const Bytes& input, Signatures& signatures, std::size_t from) {
     std::size_t end = input.size();
-    for (const auto& signature : {zipLocalHeaderSignature, centralHeaderSignature, endRecordSignature}) {
-        if (const auto found = findSequence(signature, input, from)) end = std::min(end, *found);
+    for (NextSignature* signature : {&signatures.localHeader, &signatures.centralHeader, &signatures.endRecord}) {
+        if (const auto found = signature->from(from)) end = std::min(end, *found);
     }
     return end;
 }
@@ -55,9 +103,9 @@ std::size_t nextStructure(const Bytes& input, std::size_t from) {
 // A member without sizes in its header whose flags say they follow its data: its data end at its
 // descriptor, which gives the CRC-32 and uncompressed size (as 32-bit fields, or as 64-bit ones
 // where an archive streamed with Zip64 wrote them so). `dataEnd` comes in as the next ZIP structure.
-void takeDescriptor(const Bytes& input, std::size_t dataStart, std::size_t& dataEnd, std::uint16_t flags,
-                    SalvagedEntry& entry) {
-    const auto descriptor = findSequence(dataDescriptorSignature, input, dataStart);
+void takeDescriptor(const Bytes& input, Signatures& signatures, std::size_t dataStart, std::size_t& dataEnd,
+                    std::uint16_t flags, SalvagedEntry& entry) {
+    const auto descriptor = signatures.descriptor.from(dataStart);
     if ((flags & dataDescriptorFlag) != 0 && descriptor && *descriptor + dataDescriptorSize <= dataEnd) {
         const auto field = [&](std::size_t offset) { return static_cast<std::int64_t>(*descriptor + offset); };
         // The next member, or the directory, follows right after the descriptor.
@@ -159,9 +207,10 @@ ZIPRebuild rebuildZIPArchive(const Bytes& input, std::uint64_t largestField) {
     std::size_t intact = 0;
     std::vector<std::string> damaged;
     std::vector<std::string> unchecked;
+    Signatures signatures(input);
     std::size_t scan = *first;
     while (input.size() - scan >= localHeaderSize) {
-        const auto found = findSequence(zipLocalHeaderSignature, input, scan);
+        const auto found = signatures.localHeader.from(scan);
         if (!found || input.size() - *found < localHeaderSize) break;
         const std::size_t p = *found;
         scan = p + 4;  // a rejected header is stepped over
@@ -183,9 +232,9 @@ ZIPRebuild rebuildZIPArchive(const Bytes& input, std::uint64_t largestField) {
         entry.nameBytes = std::span(input).subspan(p + localHeaderSize, nameLength);
 
         const bool sized = entry.compSize != 0 && input.size() - dataStart >= entry.compSize;
-        std::size_t dataEnd = sized ? dataStart + entry.compSize : nextStructure(input, dataStart);
+        std::size_t dataEnd = sized ? dataStart + entry.compSize : nextStructure(input, signatures, dataStart);
         if (!sized) {
-            takeDescriptor(input, dataStart, dataEnd, flags, entry);
+            takeDescriptor(input, signatures, dataStart, dataEnd, flags, entry);
         } else if ((flags & dataDescriptorFlag) != 0 && input.size() - dataEnd >= dataDescriptorSize &&
                    std::equal(dataDescriptorSignature.begin(), dataDescriptorSignature.end(),
                               input.begin() + static_cast<std::ptrdiff_t>(dataEnd))) {
@@ -195,16 +244,23 @@ ZIPRebuild rebuildZIPArchive(const Bytes& input, std::uint64_t largestField) {
         auto check = checkMember({entry.flags, entry.compression, entry.crc32, entry.uncompSize},
                                  std::span(input).subspan(dataStart, dataEnd - dataStart));
         // Damage that took bytes out of a member leaves its size running over the next member:
-        // data that do not check out end at the next local header.
-        if (check != MemberCheck::intact) {
-            if (const auto next = findSequence(zipLocalHeaderSignature, input, dataStart); next && *next < dataEnd) {
+        // data that do not check out end at the next local header. Not where the next structure
+        // stands right where its size says: then the member was damaged in place, and a header
+        // inside it is its own (an archive stored in the archive).
+        if (check != MemberCheck::intact && !structureFollows(input, dataEnd)) {
+            if (const auto next = signatures.localHeader.from(dataStart); next && *next < dataEnd) {
                 dataEnd = *next;
                 check = checkMember({entry.flags, entry.compression, entry.crc32, entry.uncompSize},
                                     std::span(input).subspan(dataStart, dataEnd - dataStart));
             }
         }
-        // The directory gives the bytes copied, whatever a header or a descriptor said.
+        // The directory gives the bytes copied, whatever a header or a descriptor said; a stored
+        // member holds as many bytes as it is long (after the header of its encryption).
         entry.compSize = limit.fit(dataEnd - dataStart);
+        if (entry.compression == storedMethod && check != MemberCheck::intact) {
+            const std::size_t encryption = (flags & encryptedFlag) != 0 ? encryptionHeader : 0;
+            entry.uncompSize = limit.fit(dataEnd - dataStart - std::min(encryption, dataEnd - dataStart));
+        }
         switch (check) {
             case MemberCheck::intact: ++intact; break;
             case MemberCheck::damaged: damaged.push_back(nameOf(entry)); break;

@@ -165,10 +165,15 @@ Bytes compoundFile(std::u16string_view streamName, std::size_t size) {
     return w.padTo(size, 0).bytes();
 }
 
-RawImage::RawImage(std::size_t size, bool randomFill) : bytes_(size, 0) {
-    if (randomFill) {
+RawImage::RawImage(std::size_t size, bool randomFill) : RawImage(size, randomFill ? Filler::random : Filler::zero) {}
+
+RawImage::RawImage(std::size_t size, Filler filler) : bytes_(size, 0) {
+    if (filler == Filler::random) {
         std::mt19937_64 random(20261214);
         std::generate(bytes_.begin(), bytes_.end(), [&] { return static_cast<std::uint8_t>(random()); });
+    } else if (filler == Filler::text) {
+        constexpr std::string_view line = "The quick brown fox jumps over the lazy dog, 0123456789 times.\n";
+        for (std::size_t at = 0; at < size; ++at) bytes_[at] = static_cast<std::uint8_t>(line[at % line.size()]);
     }
 }
 

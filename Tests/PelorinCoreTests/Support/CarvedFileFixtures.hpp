@@ -52,10 +52,15 @@ Bytes bitmap(std::uint32_t declaredSize, std::uint32_t pixelOffset, std::size_t 
 // A compound file whose first sector mentions `streamName` as UTF-16LE, padded to `size`.
 Bytes compoundFile(std::u16string_view streamName, std::size_t size);
 
-// A raw image of `size` bytes (zeros, or random bytes from a fixed seed) with files placed in it.
+// What fills a raw image around the files placed in it: cleared space, the leftovers of
+// encrypted or compressed files (random bytes from a fixed seed), or of text files.
+enum class Filler { zero, random, text };
+
+// A raw image of `size` bytes of filler with files placed in it.
 class RawImage {
 public:
     explicit RawImage(std::size_t size, bool randomFill = false);
+    RawImage(std::size_t size, Filler filler);
     RawImage& place(std::size_t offset, const Bytes& bytes);
     const Bytes& bytes() const { return bytes_; }
     std::filesystem::path write(const std::filesystem::path& path) const;

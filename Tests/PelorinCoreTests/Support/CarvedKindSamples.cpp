@@ -1,15 +1,13 @@
 #include "PelorinCoreTests/Support/CarvedKindSamples.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <initializer_list>
-#include <iterator>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
 #include "PelorinCoreTests/Support/MediaTools.hpp"
+#include "Support/TempDir.hpp"
 
 namespace carving {
 namespace {
@@ -24,85 +22,72 @@ Bytes content(std::size_t count, unsigned seed) {
     return bytes;
 }
 
-Bytes photo(const std::filesystem::path& scratch, const std::string& name, const std::string& size) {
-    const auto path = scratch / name;
-    EXPECT_TRUE(testsupport::runsCleanly(testsupport::convertTool,
-                                         {"-size", size, "-seed", "4", "plasma:fractal", "-quality", "92",
-                                          path.string()}));
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+Bytes fileBytes(const std::filesystem::path& path) {
+    const std::string text = testsupport::readFile(path);
+    return {text.begin(), text.end()};
 }
 
-Bytes gif(std::string_view version) {
-    ByteWriter w;
-    w.text(version).le16(64).le16(64).raw({0, 0, 0});       // screen, no colour table
-    w.raw({0x2C}).le16(0).le16(0).le16(64).le16(64).raw({0});  // image descriptor
-    w.raw({8});                                                // LZW code size
-    const Bytes data = content(sampleSize, 3);
-    for (std::size_t at = 0; at < data.size(); at += 255) {
-        const std::size_t n = std::min<std::size_t>(255, data.size() - at);
-        w.raw({static_cast<std::uint8_t>(n)}).append(Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
-                                                           data.begin() + static_cast<std::ptrdiff_t>(at + n)));
-    }
-    return w.raw({0x00, 0x3B}).bytes();
+// The file a tool writes to the path given last.
+Bytes madeBy(const std::filesystem::path& tool, std::vector<std::string> arguments,
+             const std::filesystem::path& output) {
+    arguments.push_back(output.string());
+    EXPECT_TRUE(testsupport::runsCleanly(tool, arguments));
+    return fileBytes(output);
 }
 
-// A RIFF or FORM file: the chunks after the form type, in order, each with `size` bytes.
-Bytes chunked(std::string_view magic, std::string_view form, bool bigEndian,
-              std::initializer_list<std::pair<std::string_view, std::size_t>> chunks) {
-    ByteWriter body;
-    body.text(form);
-    unsigned seed = 10;
-    for (const auto& [id, size] : chunks) {
-        body.text(id);
-        if (bigEndian) {
-            body.be32(static_cast<std::uint32_t>(size));
-        } else {
-            body.le32(static_cast<std::uint32_t>(size));
-        }
-        body.append(content(size, ++seed));
-    }
-    const Bytes b = body.bytes();
-    ByteWriter w;
-    w.text(magic);
-    if (bigEndian) {
-        w.be32(static_cast<std::uint32_t>(b.size()));
-    } else {
-        w.le32(static_cast<std::uint32_t>(b.size()));
-    }
-    return w.append(b).bytes();
+// What a compressor writes to its standard output.
+Bytes compressedBy(const std::filesystem::path& tool, const std::filesystem::path& input) {
+    const auto run = testsupport::runMediaTool(tool, {"-c", "-q", input.string()});
+    EXPECT_EQ(run.exitCode, 0) << tool << ": " << run.standardError;
+    return {run.standardOutput.begin(), run.standardOutput.end()};
 }
 
-Bytes pdf() {
-    const Bytes body = content(sampleSize, 5);
-    std::string document = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    const std::size_t catalog = document.size();
-    document += "1 0 obj\n<< /Type /Catalog >>\nendobj\n";
-    const std::size_t stream = document.size();
-    document += "2 0 obj\n<< /Length " + std::to_string(body.size()) + " >>\nstream\n";
-    document.append(body.begin(), body.end());
-    document += "\nendstream\nendobj\n";
-    const std::size_t xref = document.size();
-    char entries[64];
-    std::snprintf(entries, sizeof entries, "%010zu 00000 n \n%010zu 00000 n \n", catalog, stream);
-    document += "xref\n0 3\n0000000000 65535 f \n" + std::string(entries) +
-                "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return {document.begin(), document.end()};
+// ImageMagick's plasma; `format` names the output's format where its extension does not.
+Bytes picture(const std::filesystem::path& scratch, const std::string& name, const std::string& size,
+              std::vector<std::string> options = {}, const std::string& format = "") {
+    std::vector<std::string> arguments{"-size", size, "-seed", "4", "plasma:fractal", "-quality", "92"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(format + (scratch / name).string());
+    EXPECT_TRUE(testsupport::runsCleanly(testsupport::convertTool, arguments));
+    return fileBytes(scratch / name);
 }
 
-Bytes zipArchive() {
-    const Bytes member = content(sampleSize, 6);
-    const std::string_view name = "notes.txt";
-    const auto size = static_cast<std::uint32_t>(member.size());
-    ByteWriter w;
-    w.raw({'P', 'K', 3, 4}).le16(10).le16(0).le16(0).le32(0).le32(0).le32(size).le32(size);
-    w.le16(static_cast<std::uint32_t>(name.size())).le16(0).text(name).append(member);
-    const auto directory = static_cast<std::uint32_t>(w.bytes().size());
-    w.raw({'P', 'K', 1, 2}).le16(20).le16(10).le16(0).le16(0).le32(0).le32(0).le32(size).le32(size);
-    w.le16(static_cast<std::uint32_t>(name.size())).le16(0).le16(0).le16(0).le16(0).le32(0).le32(0).text(name);
-    const auto directorySize = static_cast<std::uint32_t>(w.bytes().size()) - directory;
-    w.raw({'P', 'K', 5, 6}).le16(0).le16(0).le16(1).le16(1).le32(directorySize).le32(directory).le16(0);
-    return w.bytes();
+Bytes sound(const std::filesystem::path& scratch, const std::string& name, int seconds,
+            std::vector<std::string> options = {}) {
+    std::vector<std::string> arguments{"-v",   "error", "-y",
+                                       "-f",   "lavfi", "-i",
+                                       "sine=frequency=440:sample_rate=8000:duration=" + std::to_string(seconds)};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return madeBy(testsupport::ffmpegTool, arguments, scratch / name);
+}
+
+Bytes recording(const std::filesystem::path& scratch, const std::string& name, std::vector<std::string> options = {}) {
+    std::vector<std::string> arguments{"-v", "error", "-y",     "-f",     "lavfi", "-i",
+                                       "testsrc=size=160x120:rate=10:duration=2", "-c:v", "mpeg4", "-q:v", "4"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return madeBy(testsupport::ffmpegTool, arguments, scratch / name);
+}
+
+// One page with a picture of noise, written by Ghostscript, which gives every stream's length as a
+// reference to another object.
+Bytes document(const std::filesystem::path& scratch) {
+    testsupport::writeFile(scratch / "page.ps",
+                           "%!PS\n7 srand /row 240 string def\n72 72 translate 240 180 scale\n"
+                           "80 60 8 [80 0 0 -60 0 60] {0 1 239 {row exch rand -16 bitshift 255 and put} for row}\n"
+                           "false 3 colorimage showpage\n");
+    EXPECT_TRUE(testsupport::runsCleanly(
+        testsupport::ghostscriptTool,
+        {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pdfwrite", "-dAutoFilterColorImages=false",
+         "-dColorImageFilter=/FlateEncode", "-o", (scratch / "page.pdf").string(), (scratch / "page.ps").string()}));
+    return fileBytes(scratch / "page.pdf");
+}
+
+Bytes database(const std::filesystem::path& scratch, const std::string& text) {
+    const auto path = scratch / "sample.sqlite";
+    EXPECT_TRUE(testsupport::runsCleanly(testsupport::sqliteTool,
+                                         {path.string(), "create table notes(body text); insert into notes values('" +
+                                                             text + "'); insert into notes values('" + text + "');"}));
+    return fileBytes(path);
 }
 
 // An ISO media file with its index before or after its media data.
@@ -119,6 +104,28 @@ Bytes isoMedia(std::string_view brand, bool indexFirst) {
     return w.append(mdat.bytes()).append(moov.bytes()).bytes();
 }
 
+// The CRC that an Outlook file's header carries: the CRC-32 polynomial, with nothing inverted.
+std::uint32_t headerCRC(const Bytes& bytes, std::size_t from, std::size_t count) {
+    std::uint32_t crc = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) != 0 ? 0xEDB88320U : 0);
+    }
+    return crc;
+}
+
+// A Unicode Outlook file of `size` bytes: its header, with the size in its root structure.
+Bytes mailArchive(std::size_t size) {
+    ByteWriter w;
+    w.text("!BDN").le32(0).text("SM").le16(23).le16(19).raw({1, 1});
+    Bytes bytes = w.padTo(184).le32(static_cast<std::uint32_t>(size)).le32(0).padTo(512, 0x80).bytes();
+    const std::uint32_t crc = headerCRC(bytes, 8, 471);
+    for (int i = 0; i < 4; ++i) bytes[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
+    const Bytes rest = content(size - bytes.size(), 16);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
 Bytes withContent(Bytes head, std::size_t size, unsigned seed) {
     const Bytes rest = content(size - head.size(), seed);
     head.insert(head.end(), rest.begin(), rest.end());
@@ -130,14 +137,48 @@ Bytes withContent(Bytes head, std::size_t size, unsigned seed) {
 KindSamples kindSamples(const std::filesystem::path& scratch) {
     KindSamples samples;
     auto& whole = samples.whole;
-    whole["jpeg"] = photo(scratch, "sample.jpg", "256x192");
-    whole["png"] = photo(scratch, "sample.png", "80x60");
-    whole["gif89a"] = gif("GIF89a");
-    whole["gif87a"] = gif("GIF87a");
-    whole["webp"] = chunked("RIFF", "WEBP", false, {{"VP8L", sampleSize}});
-    whole["wav"] = chunked("RIFF", "WAVE", false, {{"fmt ", 16}, {"data", sampleSize}});
-    whole["avi"] = chunked("RIFF", "AVI ", false, {{"LIST", 200}, {"LIST", sampleSize}, {"idx1", 64}});
-    whole["aiff"] = chunked("FORM", "AIFF", true, {{"COMM", 18}, {"SSND", sampleSize}});
+    whole["jpeg"] = picture(scratch, "sample.jpg", "256x192");
+    whole["png"] = picture(scratch, "sample.png", "80x60");
+    whole["gif89a"] = picture(scratch, "sample.gif", "128x128");
+    whole["gif87a"] = picture(scratch, "sample87.gif", "128x128", {}, "gif87:");
+    whole["tiff_le"] = picture(scratch, "sample-le.tif", "80x60", {"-compress", "none", "-endian", "LSB"});
+    whole["tiff_be"] = picture(scratch, "sample-be.tif", "80x60", {"-compress", "none", "-endian", "MSB"});
+    whole["bmp"] = picture(scratch, "sample.bmp", "80x60");
+    whole["webp"] = picture(scratch, "sample.webp", "240x180");
+    whole["wav"] = sound(scratch, "sample.wav", 1);
+    whole["aiff"] = sound(scratch, "sample.aiff", 1);
+    whole["flac"] = sound(scratch, "sample.flac", 2);
+    whole["ogg"] = sound(scratch, "sample.ogg", 24, {"-c:a", "libvorbis"});
+    whole["mp3_id3"] = sound(scratch, "sample.mp3", 4, {"-c:a", "libmp3lame", "-b:a", "32k"});
+    whole["m4a"] = sound(scratch, "sample.m4a", 4, {"-c:a", "aac", "-b:a", "32k"});
+    whole["mkv"] = recording(scratch, "sample.mkv");
+    whole["mp4_isom"] = recording(scratch, "sample.mp4");
+    whole["mp4_mp42"] = recording(scratch, "sample-mp42.mp4", {"-brand", "mp42"});
+    whole["mov_qt"] = recording(scratch, "sample.mov");
+    whole["video_3gp"] = recording(scratch, "sample.3gp");
+    whole["avi"] = recording(scratch, "sample.avi");
+    whole["heic"] = isoMedia("heic", false);
+    whole["avif"] = isoMedia("avif", true);
+    whole["cr3"] = isoMedia("crx ", false);
+    whole["pdf"] = document(scratch);
+
+    // Random bytes, which no compressor makes much smaller.
+    std::mt19937 random(9);
+    std::string noise(16 * 1024, '\0');
+    for (char& byte : noise) byte = static_cast<char>(random());
+    const auto noiseFile = scratch / "noise.bin";
+    testsupport::writeFile(noiseFile, noise);
+    whole["bz2"] = compressedBy(testsupport::bzip2Tool, noiseFile);
+    whole["xz"] = compressedBy(testsupport::xzTool, noiseFile);
+    whole["zstd"] = compressedBy(testsupport::zstdTool, noiseFile);
+    samples.unbounded["gzip"] = compressedBy(testsupport::gzipTool, noiseFile);
+    EXPECT_TRUE(testsupport::runsCleanly(testsupport::zipTool,
+                                         {"-q", "-j", "-X", (scratch / "sample.zip").string(), noiseFile.string()}));
+    whole["zip_ooxml"] = fileBytes(scratch / "sample.zip");
+    const Bytes letters = content(6000, 17);
+    whole["sqlite"] = database(scratch, std::string(letters.begin(), letters.end()));
+
+    // Kinds that no tool here writes.
     whole["icns"] = ByteWriter()
                         .text("icns")
                         .be32(8 + 8 + sampleSize)
@@ -146,34 +187,18 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
                         .append(content(sampleSize, 9))
                         .bytes();
     const auto size = static_cast<std::uint32_t>(sampleSize);
-    whole["bmp"] = withContent(ByteWriter().text("BM").le32(size).le32(0).le32(54).le32(40).bytes(), sampleSize, 11);
     whole["cab"] = withContent(ByteWriter().text("MSCF").le32(0).le32(size).le32(0).bytes(), sampleSize, 12);
     whole["woff2"] = withContent(ByteWriter().text("wOF2").be32(0x10000).be32(size).bytes(), sampleSize, 13);
-    whole["sqlite"] = withContent(sqlite(4096, 3, 100), 3 * 4096, 14);
-    whole["pdf"] = pdf();
-    whole["zip_ooxml"] = zipArchive();
-    whole["xz"] = ByteWriter()
-                      .raw({0xFD, '7', 'z', 'X', 'Z', 0, 0, 4})
-                      .append(content(sampleSize, 15))
-                      .raw({0, 4, 'Y', 'Z'})
-                      .bytes();
-    whole["mp3_id3"] = mp3(30);
-    whole["mp4_isom"] = isoMedia("isom", true);
-    whole["mp4_mp42"] = isoMedia("mp42", false);
-    whole["mov_qt"] = isoMedia("qt  ", false);
-    whole["video_3gp"] = isoMedia("3gp4", true);
-    whole["heic"] = isoMedia("heic", false);
-    whole["avif"] = isoMedia("avif", true);
-    whole["cr3"] = isoMedia("crx ", false);
-    whole["m4a"] = isoMedia("M4A ", true);
+    whole["pst"] = mailArchive(sampleSize);
+
+    samples.otherForms["mp4 with its index first"] = recording(scratch, "faststart.mp4", {"-movflags", "+faststart"});
+    samples.otherForms["mov with its index first"] = recording(scratch, "faststart.mov", {"-movflags", "+faststart"});
+    samples.otherForms["mp3 without a frame count"] = mp3(40);
 
     // The other kinds: a sound header, then content. Where the sweep's signature asks for more
     // than the catalogue's bytes, the header says it.
     const std::map<std::string, Bytes> heads{
-        {"gzip", ByteWriter().raw({0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 3}).bytes()},
-        {"bz2", ByteWriter().text("BZh9").raw({0x31, 0x41, 0x59, 0x26, 0x53, 0x59}).bytes()},
         {"blender", ByteWriter().text("BLENDER_v300").bytes()},
-        {"pst", ByteWriter().text("!BDN").le32(0).text("SM").bytes()},
         {"asf_wmv", ByteWriter()
                         .raw({0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62,
                               0xCE, 0x6C})
@@ -183,7 +208,7 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     };
     unsigned seed = 100;
     for (const auto& spec : pelorin::FileSignatureCatalog::allSignatures()) {
-        if (whole.contains(spec.id)) continue;  // new kinds join the others here
+        if (whole.contains(spec.id) || samples.unbounded.contains(spec.id)) continue;  // new kinds join here
         const auto head = heads.find(spec.id);
         Bytes bytes(static_cast<std::size_t>(spec.headerOffset), 0);
         const Bytes& header = head != heads.end() ? head->second : spec.headerBytes;

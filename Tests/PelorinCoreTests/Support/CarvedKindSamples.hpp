@@ -1,7 +1,9 @@
 #pragma once
-// A sample file of every kind the carving catalogue lists, made byte by byte (photos by the
-// system's image tool), each a few clusters long: whole ones for the kinds whose structure gives
-// their exact end, and for the others a sound header followed by content.
+// A sample file of every kind the carving catalogue lists, each a few clusters long: made by the
+// system's own tools where this machine has one for the kind (ImageMagick, ffmpeg, the
+// compressors, sqlite3, zip, Ghostscript), byte by byte where none writes it. Whole ones for the
+// kinds whose structure gives their exact end, and for the others a sound header followed by
+// content; and a few more ways files of some kinds are written, to be cut.
 
 #include <filesystem>
 #include <map>
@@ -16,9 +18,12 @@ struct KindSamples {
     std::map<std::string, Bytes> whole;
     // By catalogue id: files whose end no structure gives, so the carver can only estimate it.
     std::map<std::string, Bytes> unbounded;
+    // By a name of their own: files of the kinds above written another way (an index in front of a
+    // recording's data, an MP3 without a frame count), which only matter cut.
+    std::map<std::string, Bytes> otherForms;
 };
 
-// `scratch` is a folder for the image tool's output.
+// `scratch` is a folder for the tools' output.
 KindSamples kindSamples(const std::filesystem::path& scratch);
 
 }  // namespace carving

@@ -19,6 +19,11 @@ inline const std::filesystem::path unzipTool = "/usr/bin/unzip";
 inline const std::filesystem::path ffmpegTool = "/usr/bin/ffmpeg";
 inline const std::filesystem::path ffprobeTool = "/usr/bin/ffprobe";
 inline const std::filesystem::path jpegtranTool = "/usr/bin/jpegtran";
+inline const std::filesystem::path gzipTool = "/usr/bin/gzip";
+inline const std::filesystem::path bzip2Tool = "/usr/bin/bzip2";
+inline const std::filesystem::path xzTool = "/usr/bin/xz";
+inline const std::filesystem::path zstdTool = "/usr/bin/zstd";
+inline const std::filesystem::path sqliteTool = "/usr/bin/sqlite3";
 
 struct ToolRun {
     int exitCode = -1;

@@ -1,0 +1,192 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <string_view>
+#include <vector>
+
+#include "PelorinCore/Engine/CarvedStreamWalks.hpp"
+#include "PelorinCore/Engine/FormatChecksums.hpp"
+#include "PelorinCore/Engine/RawSourceReader.hpp"
+
+namespace pelorin::CarvedStreamWalks {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t ebmlHeaderID = 0x1A45DFA3;
+constexpr std::uint32_t docTypeID = 0x4282;
+constexpr std::uint32_t segmentID = 0x18538067;
+constexpr std::int64_t largestEBMLHeader = 256;
+constexpr std::int64_t elementHead = 12;  // the longest ID (4 bytes) and size (8 bytes)
+constexpr int deepestLevel = 8;
+constexpr std::int64_t shortNumber = 8;
+constexpr std::int64_t longestCheckedText = 4096;
+
+// Elements made of elements, of those that a Matroska file's last element may hold: the seek
+// head, information, tracks, clusters, cues, attachments, chapters and tags, and their parts.
+constexpr std::array<std::uint32_t, 25> masterIDs{
+    0x114D9B74, 0x4DBB, 0x1549A966, 0x1654AE6B, 0xAE,   0xE0,   0xE1,   0x6D80, 0x6240,
+    0x1F43B675, 0xA0,   0x8E,       0x1C53BB6B, 0xBB,   0xB7,   0x1941A469, 0x61A7, 0x1043A770,
+    0x45B9,     0xB6,   0x80,       0x1254C367, 0x7373, 0x63C0, 0x67C8,
+};
+// What a segment holds: anything else where its next element should begin is not the file's.
+constexpr std::array<std::uint32_t, 10> segmentChildIDs{0x114D9B74, 0x1549A966, 0x1654AE6B, 0x1F43B675, 0x1C53BB6B,
+                                                        0x1941A469, 0x1043A770, 0x1254C367, 0xEC,       0xBF};
+constexpr std::uint8_t crcElementID = 0xBF;
+constexpr std::int64_t crcElement = 6;  // its ID, a size of 4, and the CRC-32
+constexpr std::int64_t crcPiece = 262'144;
+
+struct Element {
+    std::uint32_t id = 0;
+    std::int64_t contentAt = 0;
+    std::optional<std::int64_t> size;  // nothing: unknown, to the end of the parent
+};
+
+// The element whose head `head` holds; nothing when its ID or size is no element's.
+std::optional<Element> elementAt(const Bytes& head, std::int64_t at) {
+    if (head.empty() || head[0] == 0) return std::nullopt;
+    const int idLength = std::countl_zero(head[0]) + 1;
+    if (idLength > 4 || std::ssize(head) < idLength + 1) return std::nullopt;
+    std::uint32_t id = 0;
+    for (int i = 0; i < idLength; ++i) id = id << 8 | head[static_cast<std::size_t>(i)];
+    const std::uint8_t first = head[static_cast<std::size_t>(idLength)];
+    if (first == 0) return std::nullopt;
+    const int sizeLength = std::countl_zero(first) + 1;
+    if (std::ssize(head) < idLength + sizeLength) return std::nullopt;
+    std::uint64_t size = first & (0xFFU >> sizeLength);
+    bool allOnes = size == (0xFFU >> sizeLength);
+    for (int i = 1; i < sizeLength; ++i) {
+        const std::uint8_t byte = head[static_cast<std::size_t>(idLength + i)];
+        size = size << 8 | byte;
+        allOnes = allOnes && byte == 0xFF;
+    }
+    Element element{id, at + idLength + sizeLength, std::nullopt};
+    if (!allOnes) element.size = static_cast<std::int64_t>(size);
+    return element;
+}
+
+bool isMaster(std::uint32_t id) { return std::ranges::find(masterIDs, id) != masterIDs.end(); }
+
+bool isText(const Bytes& bytes) {
+    return std::ranges::all_of(bytes, [](std::uint8_t b) { return b == 0 || b >= 0x20; });
+}
+
+class MatroskaReader {
+public:
+    explicit MatroskaReader(const Walk& walk) : walk_(walk) {}
+
+    std::optional<Element> element(std::int64_t at, std::int64_t end) const {
+        const auto head = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(at),
+                                                std::min(elementHead, end - at));
+        if (!head) return std::nullopt;
+        return elementAt(*head, at);
+    }
+
+    struct Chain {
+        std::int64_t vouched = 0;  // how far the elements are vouched for
+        std::int64_t reach = 0;    // the end of the last element that fits
+        bool fits = false;         // they fill [from, end) exactly
+    };
+
+    // Walks the elements laid end to end in [from, end). Each element is vouched for by the next
+    // one's head; the last one by its own content: children that fill it (walked in turn), a
+    // number, or text.
+    Chain vouch(std::int64_t from, std::int64_t end, int level) const {
+        std::int64_t at = from;
+        std::optional<Element> last;
+        bool lastChecked = false;
+        while (at < end) {
+            const auto element = this->element(at, end);
+            if (!element || !element->size || element->contentAt + *element->size > end ||
+                (level == 1 && std::ranges::find(segmentChildIDs, element->id) == segmentChildIDs.end())) {
+                return {last ? last->contentAt : at, at, false};
+            }
+            const auto checksum = crcMatches(element->contentAt, element->contentAt + *element->size);
+            if (checksum == false) return {element->contentAt, at, false};
+            lastChecked = checksum.has_value();
+            last = element;
+            at = element->contentAt + *element->size;
+        }
+        if (!last) return {at, at, true};
+        if (lastChecked) return {at, at, true};
+        const std::int64_t size = *last->size;
+        if (isMaster(last->id) && level < deepestLevel) {
+            const Chain inner = vouch(last->contentAt, at, level + 1);
+            return {inner.fits ? inner.vouched : last->contentAt, at, true};
+        }
+        if (size <= shortNumber) return {at, at, true};
+        if (size <= longestCheckedText) {
+            const auto content = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(last->contentAt), size);
+            if (content && std::ssize(*content) == size && isText(*content)) return {at, at, true};
+        }
+        return {last->contentAt, at, true};
+    }
+
+    // Whether the CRC-32 element that opens the content [from, end) (as every top-level element
+    // may have) matches the rest of it; nothing when there is none.
+    std::optional<bool> crcMatches(std::int64_t from, std::int64_t end) const {
+        if (end - from < crcElement) return std::nullopt;
+        const auto head = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(from), crcElement);
+        if (!head || std::ssize(*head) != crcElement || (*head)[0] != crcElementID || (*head)[1] != 0x84) {
+            return std::nullopt;
+        }
+        std::uint32_t crc = 0;
+        std::vector<std::uint8_t> scratch;
+        for (std::int64_t at = from + crcElement; at < end;) {
+            const std::int64_t wanted = std::min(crcPiece, end - at);
+            const auto bytes = walk_.reads.view(walk_.start + static_cast<std::uint64_t>(at), wanted, scratch);
+            if (std::ssize(bytes) != wanted) return false;
+            crc = FormatChecksums::crc32(bytes, crc);
+            at += wanted;
+        }
+        return crc == RawSourceReader::readUInt32LE(*head, 2);
+    }
+
+    // The document type of an EBML header's content; nothing when its children do not fill it.
+    std::optional<std::string> docType(std::int64_t from, std::int64_t end) const {
+        std::optional<std::string> type;
+        for (std::int64_t at = from; at < end;) {
+            const auto element = this->element(at, end);
+            if (!element || !element->size || element->contentAt + *element->size > end) return std::nullopt;
+            if (element->id == docTypeID) {
+                const auto text = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(element->contentAt),
+                                                        *element->size);
+                if (!text) return std::nullopt;
+                type = std::string(text->begin(), std::ranges::find(*text, std::uint8_t{0}));
+            }
+            at = element->contentAt + *element->size;
+        }
+        return type;
+    }
+
+private:
+    const Walk& walk_;
+};
+
+}  // namespace
+
+// An EBML header naming a Matroska or WebM document, then a segment that runs to its stated size.
+std::optional<StructureEnd> walkMatroska(const Walk& walk) {
+    const MatroskaReader reader(walk);
+    const auto header = reader.element(0, walk.limit);
+    if (!header || header->id != ebmlHeaderID || !header->size || *header->size > largestEBMLHeader) {
+        return std::nullopt;
+    }
+    const std::int64_t headerEnd = header->contentAt + *header->size;
+    const auto type = reader.docType(header->contentAt, headerEnd);
+    if (!type || (*type != "matroska" && *type != "webm")) return std::nullopt;
+    if (walk.headerOnly) return StructureEnd{walk.limit, headerEnd, false};
+
+    const auto segment = reader.element(headerEnd, walk.limit);
+    if (!segment || segment->id != segmentID) return StructureEnd{headerEnd, headerEnd, false};
+    if (!segment->size || segment->contentAt + *segment->size > walk.limit) {
+        // Written live, or cut by the end of the source: the elements that chain are the file.
+        const auto chain = reader.vouch(segment->contentAt, walk.limit, 1);
+        return StructureEnd{chain.reach, chain.vouched, false};
+    }
+    const std::int64_t end = segment->contentAt + *segment->size;
+    const auto chain = reader.vouch(segment->contentAt, end, 1);
+    return StructureEnd{end, chain.vouched, chain.fits};
+}
+
+}  // namespace pelorin::CarvedStreamWalks

@@ -1,0 +1,54 @@
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "PelorinCore/Engine/CarvedStreamWalks.hpp"
+#include "PelorinCore/Engine/FormatChecksums.hpp"
+#include "PelorinCore/Engine/RawSourceReader.hpp"
+
+namespace pelorin::CarvedStreamWalks {
+namespace {
+
+constexpr std::int64_t signature = 8;
+constexpr std::int64_t chunkHeader = 8;
+constexpr std::int64_t chunkCRC = 4;
+constexpr std::int64_t headerChunkLength = 13;
+constexpr std::int64_t largestChunk = 0x7FFFFFFF;
+
+bool isChunkType(const std::uint8_t* type) {
+    return std::all_of(type, type + 4, [](std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+}  // namespace
+
+// Chunks, each with its length, type and a CRC-32 over type and data, from IHDR to IEND.
+std::optional<StructureEnd> walkPNG(const Walk& walk) {
+    std::vector<std::uint8_t> scratch;
+    std::int64_t at = signature;
+    for (int chunks = 0;; ++chunks) {
+        const auto header = walk.reads.readBytes(walk.start + static_cast<std::uint64_t>(at), chunkHeader);
+        const bool readable = header && std::ssize(*header) == chunkHeader;
+        const std::int64_t length = readable ? RawSourceReader::readUInt32BE(*header, 0) : 0;
+        const bool sound = readable && length <= largestChunk && isChunkType(header->data() + 4) &&
+                           (chunks > 0 || (length == headerChunkLength && std::memcmp(header->data() + 4, "IHDR", 4) == 0));
+        const std::int64_t end = at + chunkHeader + length + chunkCRC;
+        if (!sound || end > walk.limit) {
+            if (chunks == 0) return std::nullopt;
+            return StructureEnd{sound ? walk.limit : at, at, false};
+        }
+        const auto bytes = walk.reads.view(walk.start + static_cast<std::uint64_t>(at + 4), length + 4 + chunkCRC,
+                                           scratch);
+        if (std::ssize(bytes) != length + 4 + chunkCRC ||
+            FormatChecksums::crc32(bytes.first(static_cast<std::size_t>(length + 4))) !=
+                RawSourceReader::readUInt32BE(bytes, length + 4)) {
+            if (chunks == 0) return std::nullopt;
+            // Cut inside this chunk: what survived of it may still be read.
+            return StructureEnd{end, at, false};
+        }
+        if (walk.headerOnly) return StructureEnd{walk.limit, end, false};
+        if (std::memcmp(header->data() + 4, "IEND", 4) == 0) return StructureEnd{end, end, true};
+        at = end;
+    }
+}
+
+}  // namespace pelorin::CarvedStreamWalks

@@ -1,0 +1,47 @@
+#pragma once
+// Walks that tell where a carved file of a short-signature format ends by its own structure: the
+// IFDs of a TIFF, the element tree of a Matroska file, FLAC's metadata and frames, Ogg's pages,
+// the blocks of bzip2, Zstandard and XZ streams, GIF's block chain, PNG's chunks and a PST's
+// header. Each first checks that such a file begins at the start at all (a sound header, a
+// checksum where the format has one), since four signature bytes turn up in any stretch of random
+// bytes. Offsets and lengths are counted from the start; reads go through the scan's source reads.
+
+#include <cstdint>
+#include <optional>
+
+#include "PelorinCore/Engine/CarveSourceReads.hpp"
+#include "PelorinCore/Engine/CarvedFooterSearch.hpp"
+
+namespace pelorin::CarvedStreamWalks {
+
+struct StructureEnd {
+    // As far as the structure reaches (a stated size included), within the walk's limit.
+    std::int64_t length = 0;
+    // The bytes that the structure checked or encloses: another file may begin past them.
+    std::int64_t vouched = 0;
+    // The structure reached its own end; false when it broke off (the file was cut or overwritten).
+    bool whole = false;
+};
+
+// What a walk is asked: only whether a file begins at the start (`headerOnly`, then the length is
+// the limit), or where it ends.
+struct Walk {
+    const CarveSourceReads& reads;
+    std::uint64_t start;
+    std::int64_t limit;
+    bool headerOnly = false;
+};
+
+// Nothing when no file of the format begins at the start.
+std::optional<StructureEnd> walkTIFF(const Walk& walk);
+std::optional<StructureEnd> walkMatroska(const Walk& walk);
+std::optional<StructureEnd> walkFLAC(const Walk& walk);
+std::optional<StructureEnd> walkOgg(const Walk& walk);
+std::optional<StructureEnd> walkBZip2(const Walk& walk);
+std::optional<StructureEnd> walkZstandard(const Walk& walk);
+std::optional<StructureEnd> walkXZ(const Walk& walk, CarvedFooterSearch& footers);
+std::optional<StructureEnd> walkGIF(const Walk& walk);
+std::optional<StructureEnd> walkPNG(const Walk& walk);
+std::optional<StructureEnd> readPSTHeader(const Walk& walk);
+
+}  // namespace pelorin::CarvedStreamWalks
