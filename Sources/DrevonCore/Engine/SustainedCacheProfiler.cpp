@@ -8,10 +8,12 @@
 
 #include <fmt/format.h>
 
+#include "DrevonCore/Engine/MemoryBackedVolume.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/TestFreeSpace.hpp"
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
 #include "DrevonCore/Models/SustainedWriteLevels.hpp"
+#include "HostPlatform/ActingAsUser.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/OwnedScratch.hpp"
 #include "HostPlatform/Uuid.hpp"
@@ -93,14 +95,12 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
     result.dropPercent = drop;
     // A run too short to tell finds neither a cliff nor throttling: its tail is the chunk that paid the flush.
     if (count < SustainedCacheProfileResult::fewestSamplesToTell) return result;
-    // A cliff is a fall that lasts to the end of the run, from a burst the drive held for a stretch: one fast
-    // chunk at the start is no burst, and one slow chunk, the last one's closing flush among them, no cliff.
+    // A cliff is a fall held to the end of the run, from a burst the drive held for a stretch: one fast chunk
+    // at the start is no burst, and one slow chunk beside chunks that paid a flush no cliff.
     if (drop >= SustainedCacheProfileResult::cliffDropPercent) {
         const auto held = SustainedWriteLevels::of(samples);
         if (!held.levels.empty()) {
-            const double heldBurst = std::min(burst, held.levels.front());
-            const double threshold = SustainedCacheProfileResult::cliffSpeedFactor * heldBurst;
-            if (const auto start = held.lastingDropStart(samples, threshold, window)) {
+            if (const auto start = held.lastingDropStart(samples, held.cliffThreshold(burst), window)) {
                 result.cacheCliffOffsetMB = samples[*start].offsetMB;
             }
         }
@@ -111,16 +111,78 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
 
 namespace {
 
+ProfilerError profilerError(int code, std::string english, std::string turkish) {
+    return ProfilerError(ProfilerError::kPosixDomain, code, std::move(english), turkish);
+}
+
+ProfilerError readOnlyFolder(const std::filesystem::path& folder) {
+    return profilerError(EROFS,
+                         fmt::format("{} is on a read-only file system; choose a folder on a writable volume.",
+                                     folder.string()),
+                         fmt::format("{} salt-okunur bir dosya sisteminde; yazılabilir bir birimde bir klasör seçin.",
+                                     folder.string()));
+}
+
+// The folder named, held; what keeps the profile out of it is said in words.
 host::ScratchFolder heldTarget(const std::filesystem::path& targetDirectory) {
     try {
         return host::ScratchFolder::open(targetDirectory);
     } catch (const std::system_error& error) {
         const int code = error.code().value();
-        throw ProfilerError(ProfilerError::kPosixDomain, code,
-                            fmt::format("Cannot create SLC profiler scratch file in {} (errno={}). "
-                                        "Check write permission or free space.",
-                                        targetDirectory.string(), code));
+        if (code == EACCES) {
+            throw profilerError(code,
+                                fmt::format("No permission to write in {}; choose a folder you may write in, or run "
+                                            "as its owner.",
+                                            targetDirectory.string()),
+                                fmt::format("{} içine yazma izniniz yok; yazabildiğiniz bir klasör seçin ya da sahibi "
+                                            "olarak çalıştırın.",
+                                            targetDirectory.string()));
+        }
+        // The reason in the system's words, with the folder it concerns ("cannot open …: No such file or directory").
+        throw ProfilerError(ProfilerError::kPosixDomain, code, error.what());
     }
+}
+
+// Room for the run and its headroom on a volume whose writes reach a disk.
+void checkVolume(const host::VolumeInfo& volume, const host::ScratchFolder& target, std::int64_t plannedMB) {
+    if (volume.readOnly) throw readOnlyFolder(target.path());
+    if (isMemoryBacked(volume)) {
+        throw profilerError(
+            EINVAL,
+            fmt::format("{} is in memory (tmpfs), not on a disk: it has no write cache to profile. Choose a folder on "
+                        "the drive to test.",
+                        target.path().string()),
+            fmt::format("{} bellekte (tmpfs), bir diskte değil: ölçülecek bir yazma önbelleği yok. Test edilecek "
+                        "sürücüde bir klasör seçin.",
+                        target.path().string()));
+    }
+    if (const auto free = reportedFreeBytes(volume, target); free && *free < (plannedMB + kWriteTestHeadroomMB) * kMiB) {
+        throw profilerError(ENOSPC,
+                            fmt::format("Not enough free space for the sustained-write profile (need {} MiB, available "
+                                        "{} MiB).",
+                                        plannedMB + kWriteTestHeadroomMB, *free / kMiB),
+                            fmt::format("Sürekli yazım profili için yeterli boş alan yok ({} MiB gerekli, {} MiB mevcut).",
+                                        plannedMB + kWriteTestHeadroomMB, *free / kMiB));
+    }
+}
+
+// A chunk that could not be written in full, the reason in words: a full volume, a medium that refused the data, or
+// what the system said.
+ProfilerError writeStopped(std::int64_t atMB, int error) {
+    const auto reason = std::generic_category().message(error);
+    if (error == ENOSPC) {
+        return profilerError(error,
+                             fmt::format("Write stopped early at {} MiB ({}) \u2014 volume may be out of free space.",
+                                         atMB, reason),
+                             fmt::format("Yazma {} MiB'de erken durdu ({}) \u2014 birimde boş alan kalmamış olabilir.",
+                                         atMB, reason));
+    }
+    if (error == EIO) {
+        return profilerError(error, fmt::format("Write failed at {} MiB: the medium refused the data ({}).", atMB, reason),
+                             fmt::format("Yazma {} MiB'de başarısız oldu: ortam veriyi kabul etmedi ({}).", atMB, reason));
+    }
+    return profilerError(error, fmt::format("Write stopped at {} MiB ({}).", atMB, reason),
+                         fmt::format("Yazma {} MiB'de durdu ({}).", atMB, reason));
 }
 
 }  // namespace
@@ -136,16 +198,9 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
 
     // Held once: the scratch file is made and removed in the folder reached now.
     const auto target = heldTarget(targetDirectory);
-    // Sized before the first write so the run never fills the volume, once what killed runs left behind is gone.
+    // Judged before the first write, so the run never fills the volume once what killed runs left behind is gone.
     host::removeStaleScratch(target, kScratchPrefix);
-    if (const auto volume = volumes_->volumeOf(targetDirectory)) {
-        if (const auto free = reportedFreeBytes(*volume, target); free && *free < (plannedMB + kWriteTestHeadroomMB) * kMiB) {
-            throw ProfilerError(ProfilerError::kPosixDomain, ENOSPC,
-                                fmt::format("Not enough free space for the sustained-write profile "
-                                            "(need {} MiB, available {} MiB).",
-                                            plannedMB + kWriteTestHeadroomMB, *free / kMiB));
-        }
-    }
+    if (const auto volume = volumes_->volumeOf(targetDirectory)) checkVolume(*volume, target, plannedMB);
 
     const auto scratchName =
         host::ownedScratchName(kScratchPrefix, host::Uuid::random().uuidString().substr(0, 8), ".part");
@@ -155,10 +210,12 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
         file.emplace(host::UncachedFile::adopt(target.createFile(scratchName), scratch));
     } catch (const std::system_error& error) {
         const int code = error.code().value();
-        throw ProfilerError(ProfilerError::kPosixDomain, code,
-                            fmt::format("Cannot create SLC profiler scratch file at {}: {}. "
-                                        "Check write permission or free space.",
-                                        scratch.string(), std::generic_category().message(code)));
+        if (code == EROFS) throw readOnlyFolder(targetDirectory);
+        throw profilerError(code,
+                            fmt::format("Cannot create the profile's scratch file at {}: {}.", scratch.string(),
+                                        std::generic_category().message(code)),
+                            fmt::format("Profilin geçici dosyası {} konumunda oluşturulamadı: {}.", scratch.string(),
+                                        std::generic_category().message(code)));
     }
     const host::ScratchRemoval removeScratchFile(target, scratchName);
     // Aligned as the uncached file needs, so each chunk goes down as one write.
@@ -178,17 +235,20 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
         }
         const bool last = k + 1 == chunks;
         const bool flushHere = (k + 1) % SustainedCacheProfileResult::chunksPerFlush == 0 || last;
-        const auto chunkStart = Steady::now();
-        auto outcome = writeFully(*file, buffer.data(), chunkBytes, static_cast<std::uint64_t>(k * chunkMB * kMiB));
-        // Data that never reached the medium is a failed write, not a fast one.
-        if (outcome.error == 0 && flushHere && !file->sync()) outcome.error = errno != 0 ? errno : EIO;
-        const double seconds = std::max(secondsSince(chunkStart), 0.0005);
+        WriteOutcome outcome;
+        double seconds = 0;
+        {
+            // The user the profile is run for writes the data, as they could have, and not root.
+            const host::ThreadActingAsUser rights(target.user());
+            const auto chunkStart = Steady::now();
+            outcome = writeFully(*file, buffer.data(), chunkBytes, static_cast<std::uint64_t>(k * chunkMB * kMiB));
+            // Data that never reached the medium is a failed write, not a fast one.
+            if (outcome.error == 0 && flushHere && !file->sync()) outcome.error = errno != 0 ? errno : EIO;
+            seconds = std::max(secondsSince(chunkStart), 0.0005);
+        }
         if (outcome.error != 0) {
             file.reset();
-            throw ProfilerError(ProfilerError::kPosixDomain, outcome.error,
-                                fmt::format("Write stopped early at {} MiB ({}) \u2014 volume may be out of "
-                                            "free space.",
-                                            k * chunkMB, std::generic_category().message(outcome.error)));
+            throw writeStopped(k * chunkMB, outcome.error);
         }
         std::optional<std::int64_t> temperature = peak;
         if (k == 0 || flushHere) {
