@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "DrevonCore/Engine/MemoryBackedVolume.hpp"
+#include "DrevonCore/Engine/SustainedCacheProfilerErrors.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/TestFreeSpace.hpp"
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
@@ -111,78 +112,24 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
 
 namespace {
 
-ProfilerError profilerError(int code, std::string english, std::string turkish) {
-    return ProfilerError(ProfilerError::kPosixDomain, code, std::move(english), turkish);
-}
-
-ProfilerError readOnlyFolder(const std::filesystem::path& folder) {
-    return profilerError(EROFS,
-                         fmt::format("{} is on a read-only file system; choose a folder on a writable volume.",
-                                     folder.string()),
-                         fmt::format("{} salt-okunur bir dosya sisteminde; yazılabilir bir birimde bir klasör seçin.",
-                                     folder.string()));
-}
-
 // The folder named, held; what keeps the profile out of it is said in words.
 host::ScratchFolder heldTarget(const std::filesystem::path& targetDirectory) {
     try {
         return host::ScratchFolder::open(targetDirectory);
     } catch (const std::system_error& error) {
-        const int code = error.code().value();
-        if (code == EACCES) {
-            throw profilerError(code,
-                                fmt::format("No permission to write in {}; choose a folder you may write in, or run "
-                                            "as its owner.",
-                                            targetDirectory.string()),
-                                fmt::format("{} içine yazma izniniz yok; yazabildiğiniz bir klasör seçin ya da sahibi "
-                                            "olarak çalıştırın.",
-                                            targetDirectory.string()));
-        }
+        if (error.code().value() == EACCES) throw profileErrors::noPermission(targetDirectory);
         // The reason in the system's words, with the folder it concerns ("cannot open …: No such file or directory").
-        throw ProfilerError(ProfilerError::kPosixDomain, code, error.what());
+        throw ProfilerError(ProfilerError::kPosixDomain, error.code().value(), error.what());
     }
 }
 
 // Room for the run and its headroom on a volume whose writes reach a disk.
 void checkVolume(const host::VolumeInfo& volume, const host::ScratchFolder& target, std::int64_t plannedMB) {
-    if (volume.readOnly) throw readOnlyFolder(target.path());
-    if (isMemoryBacked(volume)) {
-        throw profilerError(
-            EINVAL,
-            fmt::format("{} is in memory (tmpfs), not on a disk: it has no write cache to profile. Choose a folder on "
-                        "the drive to test.",
-                        target.path().string()),
-            fmt::format("{} bellekte (tmpfs), bir diskte değil: ölçülecek bir yazma önbelleği yok. Test edilecek "
-                        "sürücüde bir klasör seçin.",
-                        target.path().string()));
-    }
+    if (volume.readOnly) throw profileErrors::readOnly(target.path());
+    if (isMemoryBacked(volume)) throw profileErrors::inMemory(target.path());
     if (const auto free = reportedFreeBytes(volume, target); free && *free < (plannedMB + kWriteTestHeadroomMB) * kMiB) {
-        throw profilerError(ENOSPC,
-                            fmt::format("Not enough free space for the sustained-write profile (need {} MiB, available "
-                                        "{} MiB).",
-                                        plannedMB + kWriteTestHeadroomMB, *free / kMiB),
-                            fmt::format("Sürekli yazım profili için yeterli boş alan yok ({} MiB gerekli, {} MiB mevcut).",
-                                        plannedMB + kWriteTestHeadroomMB, *free / kMiB));
+        throw profileErrors::notEnoughSpace(plannedMB + kWriteTestHeadroomMB, *free / kMiB);
     }
-}
-
-// A chunk that could not be written in full, the reason in words: a full volume, a medium that refused the data, or
-// what the system said.
-ProfilerError writeStopped(std::int64_t atMB, int error) {
-    const auto reason = std::generic_category().message(error);
-    if (error == ENOSPC) {
-        return profilerError(error,
-                             fmt::format("Write stopped early at {} MiB ({}) \u2014 volume may be out of free space.",
-                                         atMB, reason),
-                             fmt::format("Yazma {} MiB'de erken durdu ({}) \u2014 birimde boş alan kalmamış olabilir.",
-                                         atMB, reason));
-    }
-    if (error == EIO) {
-        return profilerError(error, fmt::format("Write failed at {} MiB: the medium refused the data ({}).", atMB, reason),
-                             fmt::format("Yazma {} MiB'de başarısız oldu: ortam veriyi kabul etmedi ({}).", atMB, reason));
-    }
-    return profilerError(error, fmt::format("Write stopped at {} MiB ({}).", atMB, reason),
-                         fmt::format("Yazma {} MiB'de durdu ({}).", atMB, reason));
 }
 
 }  // namespace
@@ -210,12 +157,8 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
         file.emplace(host::UncachedFile::adopt(target.createFile(scratchName), scratch));
     } catch (const std::system_error& error) {
         const int code = error.code().value();
-        if (code == EROFS) throw readOnlyFolder(targetDirectory);
-        throw profilerError(code,
-                            fmt::format("Cannot create the profile's scratch file at {}: {}.", scratch.string(),
-                                        std::generic_category().message(code)),
-                            fmt::format("Profilin geçici dosyası {} konumunda oluşturulamadı: {}.", scratch.string(),
-                                        std::generic_category().message(code)));
+        if (code == EROFS) throw profileErrors::readOnly(targetDirectory);
+        throw profileErrors::cannotCreateScratch(scratch, code);
     }
     const host::ScratchRemoval removeScratchFile(target, scratchName);
     // Aligned as the uncached file needs, so each chunk goes down as one write.
@@ -248,7 +191,7 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
         }
         if (outcome.error != 0) {
             file.reset();
-            throw writeStopped(k * chunkMB, outcome.error);
+            throw profileErrors::writeStopped(k * chunkMB, outcome.error);
         }
         std::optional<std::int64_t> temperature = peak;
         if (k == 0 || flushHere) {
