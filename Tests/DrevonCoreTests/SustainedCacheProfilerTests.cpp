@@ -130,17 +130,22 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         // The size that first message names, on a drive whose speed does fall there.
         {"a drop at 144 MiB of 192", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 300, 300, 300},
          Kind::cliff, 144},
-        {"a slow chunk at the end of a busy run", {1000, 400, 1000, 500, 1000, 1000, 1000, 500, 300, 500},
+        {"a slow chunk at the end of a busy run", {1000, 400, 1000, 500, 450, 1000, 1000, 500, 300, 500},
          Kind::unsteady, {}},
         {"a dip that recovers", {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 1000}, Kind::unsteady,
          {}},
         {"a dip that recovers, then the last chunk drops",
          {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 200}, Kind::unsteady, {}},
-        // 160 MiB on this machine's disk shared with seven builds: the closing flush made it a cliff.
-        {"a busy disk", {254, 174, 152, 39, 160, 216, 169, 89, 146, 63}, Kind::unsteady, {}},
+        // 160 MiB on this machine's disk shared with seven builds: the closing flush made it a cliff. The chunks
+        // that paid no flush ran at 146–254 MB/s, most of them at 152–216.
+        {"a busy disk's flushes", {254, 174, 152, 39, 160, 216, 169, 89, 146, 63}, Kind::steady, {}},
+        // Runs of this machine's disk at load 9 that the slowest and the fastest chunk alone called busy.
+        {"one fast chunk", {446, 425, 615, 395, 483, 468, 453, 349, 395, 404, 451, 359, 458, 427, 426, 369},
+         Kind::steady, {}},
+        {"one slow chunk", {364, 236, 269, 209, 388, 266, 262, 287, 305, 236}, Kind::steady, {}},
         {"single chunks swing", {1400, 500, 1300, 450, 1500, 400, 1400, 500, 1350, 480, 1450, 420}, Kind::unsteady,
          {}},
-        {"one fast chunk, then a steady speed", {2000, 600, 610, 590, 600, 620, 600, 590, 610, 600}, Kind::unsteady,
+        {"one fast chunk, then a steady speed", {2000, 600, 610, 590, 600, 620, 600, 590, 610, 600}, Kind::steady,
          {}},
         {"every fourth chunk pays a flush", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 1000, 1000, 500},
          Kind::steady, {}},

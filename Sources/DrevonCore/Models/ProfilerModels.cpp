@@ -69,10 +69,10 @@ bool SustainedCacheProfileResult::isUnsteady() const {
 
 namespace {
 
-// The slowest and the fastest chunk that paid no flush: the swing the verdict names.
+// The lower and the upper quartile of the chunks that paid no flush: the swing the verdict names.
 std::pair<double, double> unflushedSpeedRange(const SustainedCacheProfileResult& r) {
     const auto held = SustainedWriteLevels::of(r.samples);
-    return {held.slowestUnflushed.value_or(0), held.fastestUnflushed.value_or(0)};
+    return {held.lowUnflushed.value_or(0), held.highUnflushed.value_or(0)};
 }
 
 // " (Peak 1830 MB/s)" beside a steady tail; nothing when the first writes were slower than the tail.

@@ -1,6 +1,7 @@
 #include "DrevonCore/Models/SustainedWriteLevels.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace drevon {
 namespace {
@@ -29,8 +30,21 @@ std::vector<std::size_t> unflushedOf(std::size_t count) {
 
 std::size_t spanFor(std::size_t unflushed) { return std::max(unflushed / 5, kShortestSpan); }
 
-bool swingApart(double slowest, double fastest) {
-    return slowest < SustainedCacheProfileResult::cliffSpeedFactor * fastest;
+// The lower and the upper quartile of the speeds of these samples (the second slowest and the second fastest of
+// seven); nothing for none.
+std::optional<std::pair<double, double>> quartilesOf(const std::vector<SustainedWriteSample>& samples,
+                                                     const std::vector<std::size_t>& chunks) {
+    if (chunks.empty()) return std::nullopt;
+    std::vector<double> speeds;
+    speeds.reserve(chunks.size());
+    for (const auto k : chunks) speeds.push_back(samples[k].throughputMBps);
+    std::sort(speeds.begin(), speeds.end());
+    const std::size_t cut = (speeds.size() - 1) / 4;
+    return std::pair{speeds[cut], speeds[speeds.size() - 1 - cut]};
+}
+
+bool swingApart(const std::optional<std::pair<double, double>>& quartiles) {
+    return quartiles && quartiles->first < SustainedCacheProfileResult::cliffSpeedFactor * quartiles->second;
 }
 
 }  // namespace
@@ -38,10 +52,9 @@ bool swingApart(double slowest, double fastest) {
 SustainedWriteLevels SustainedWriteLevels::of(const std::vector<SustainedWriteSample>& samples) {
     SustainedWriteLevels held;
     held.unflushed = unflushedOf(samples.size());
-    for (const auto k : held.unflushed) {
-        const double speed = samples[k].throughputMBps;
-        held.slowestUnflushed = std::min(held.slowestUnflushed.value_or(speed), speed);
-        held.fastestUnflushed = std::max(held.fastestUnflushed.value_or(speed), speed);
+    if (const auto quartiles = quartilesOf(samples, held.unflushed)) {
+        held.lowUnflushed = quartiles->first;
+        held.highUnflushed = quartiles->second;
     }
     held.span = spanFor(held.unflushed.size());
     if (held.unflushed.size() < held.span) return held;
@@ -85,18 +98,13 @@ std::optional<std::size_t> SustainedWriteLevels::lateFallStart(const std::vector
     while (fall > 0 && samples[unflushed[fall - 1]].throughputMBps < threshold) --fall;
     const std::size_t fallen = unflushed.size() - fall;
     if (fallen == 0 || fallen >= span || fall == 0) return std::nullopt;
-    double slowest = samples[unflushed.front()].throughputMBps;
-    double fastest = slowest;
-    for (std::size_t i = 0; i < fall; ++i) {
-        slowest = std::min(slowest, samples[unflushed[i]].throughputMBps);
-        fastest = std::max(fastest, samples[unflushed[i]].throughputMBps);
-    }
-    if (swingApart(slowest, fastest)) return std::nullopt;
+    const std::vector<std::size_t> before(unflushed.begin(), unflushed.begin() + static_cast<std::ptrdiff_t>(fall));
+    if (swingApart(quartilesOf(samples, before))) return std::nullopt;
     return unflushed[fall];
 }
 
 bool SustainedWriteLevels::swings() const {
-    return slowestUnflushed && swingApart(*slowestUnflushed, *fastestUnflushed);
+    return lowUnflushed && lowUnflushed < SustainedCacheProfileResult::cliffSpeedFactor * *highUnflushed;
 }
 
 std::size_t chunksToHoldFallFrom(std::size_t fallStart) {

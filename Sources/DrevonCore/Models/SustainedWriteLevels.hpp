@@ -17,9 +17,10 @@ struct SustainedWriteLevels {
     std::vector<std::size_t> unflushed;  // the samples of the chunks that paid no flush, in order
     std::size_t span = 0;                // chunks per stretch
     std::vector<double> levels;          // levels[i]: median speed of unflushed[i] … unflushed[i + span − 1]
-    // The slowest and the fastest chunk that paid no flush; nothing when every chunk did.
-    std::optional<double> slowestUnflushed;
-    std::optional<double> fastestUnflushed;
+    // The lower and the upper quartile of the speeds of the chunks that paid no flush, so that one
+    // chunk far off the others moves neither; nothing when every chunk paid one.
+    std::optional<double> lowUnflushed;
+    std::optional<double> highUnflushed;
 
     // Stretches of a fifth of the unflushed chunks, and of at least three. No levels for a run too
     // short to hold one stretch.
@@ -40,7 +41,8 @@ struct SustainedWriteLevels {
     std::optional<std::size_t> lateFallStart(const std::vector<SustainedWriteSample>& samples,
                                              double threshold) const;
 
-    // Chunks that wrote alike, paying no flush, ran at speeds further apart than a cliff's fall.
+    // Chunks that wrote alike, paying no flush, ran at speeds further apart than a cliff's fall: their
+    // quartiles are, so a single fast or slow chunk is no swing.
     bool swings() const;
 };
 
