@@ -5,9 +5,11 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -59,6 +61,13 @@ std::string failure(int error, std::string_view what) {
     message.append(what);
     return message;
 }
+
+// The system calls themselves: the C library's wrappers change every thread of the process.
+bool setThreadGroups(const std::vector<gid_t>& groups) {
+    return ::syscall(SYS_setgroups, groups.size(), groups.data()) == 0;
+}
+bool setThreadEffectiveGroup(gid_t group) { return ::syscall(SYS_setresgid, -1, group, -1) == 0; }
+bool setThreadEffectiveUser(uid_t user) { return ::syscall(SYS_setresuid, -1, user, -1) == 0; }
 
 bool takeOn(const UserCredentials& user) {
     return ::setgroups(user.groups.size(), user.groups.data()) == 0 && ::setresgid(user.gid, user.gid, user.gid) == 0 &&
@@ -180,6 +189,36 @@ FileDescriptor openAsUser(const UserCredentials& user, const std::function<FileD
                                 fmt::format("the process working as uid {} handed nothing over", user.uid));
     }
     return std::move(heard.opened);
+}
+
+ThreadActingAsUser::ThreadActingAsUser(const std::optional<UserCredentials>& user) {
+    if (!user) return;
+    savedUser_ = ::geteuid();
+    savedGroup_ = ::getegid();
+    const int count = ::getgroups(0, nullptr);
+    savedGroups_.resize(static_cast<std::size_t>(std::max(count, 0)));
+    if (count < 0 || ::getgroups(count, savedGroups_.data()) != count) {
+        throw std::system_error(errno, std::generic_category(), "cannot read this thread's groups");
+    }
+    // The group first, while the thread still has root's right to change it; the real and saved ids stay root's,
+    // so that the scope's end can take them back.
+    acting_ = true;
+    if (!setThreadGroups(user->groups) || !setThreadEffectiveGroup(user->gid) || !setThreadEffectiveUser(user->uid)) {
+        const int error = errno;
+        restore();
+        throw std::system_error(error, std::generic_category(),
+                                fmt::format("cannot take on the rights of uid {}", user->uid));
+    }
+}
+
+ThreadActingAsUser::~ThreadActingAsUser() { restore(); }
+
+void ThreadActingAsUser::restore() noexcept {
+    if (!acting_) return;
+    acting_ = false;
+    setThreadEffectiveUser(savedUser_);
+    setThreadEffectiveGroup(savedGroup_);
+    setThreadGroups(savedGroups_);
 }
 
 }  // namespace host

@@ -2,8 +2,12 @@
 // Doing part of a privileged run with the rights of the user it works for, so that what it makes is theirs and
 // goes only where they could have put it themselves.
 
+#include <sys/types.h>
+
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "HostPlatform/FileDescriptor.hpp"
 #include "HostPlatform/InvokingUser.hpp"
@@ -24,5 +28,25 @@ bool isStopAskedOfUserRun();
 // The same for a body that opens something with the user's rights: the descriptor it returns is handed over to this
 // process, so what the user could open is held here and reached by no name again.
 FileDescriptor openAsUser(const UserCredentials& user, const std::function<FileDescriptor()>& body);
+
+// For work a child process cannot take over (threads that write and time a test's data): the calling thread alone
+// acts with `user`'s ids and groups, and so without root's capabilities (the blocks a file system keeps for root
+// among them), until the scope ends and root's come back. The process's other threads keep theirs. Nothing changes
+// when there is no user. Throws std::system_error when the thread cannot take the user's rights on.
+class ThreadActingAsUser {
+public:
+    explicit ThreadActingAsUser(const std::optional<UserCredentials>& user);
+    ~ThreadActingAsUser();
+    ThreadActingAsUser(const ThreadActingAsUser&) = delete;
+    ThreadActingAsUser& operator=(const ThreadActingAsUser&) = delete;
+
+private:
+    void restore() noexcept;
+
+    bool acting_ = false;
+    uid_t savedUser_ = 0;
+    gid_t savedGroup_ = 0;
+    std::vector<gid_t> savedGroups_;
+};
 
 }  // namespace host

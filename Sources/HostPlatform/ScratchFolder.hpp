@@ -29,6 +29,8 @@ public:
     int fd() const { return folder_.get(); }
     // The folder as named, for messages.
     const std::filesystem::path& path() const { return shown_; }
+    // The user the test is run for (absent: this process): what writes the test's data takes on their rights too.
+    const std::optional<UserCredentials>& user() const { return user_; }
 
     // Makes the private folder (0700) `name` in this one and holds it. Throws std::system_error, EEXIST included.
     ScratchFolder makePrivateFolder(const std::string& name) const;

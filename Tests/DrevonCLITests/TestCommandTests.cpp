@@ -3,8 +3,13 @@
 // machines and their disk images.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +18,7 @@
 #include "Support/AttachedImage.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FormattedImage.hpp"
+#include "Support/OwnedFolder.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/TextOccurrences.hpp"
 
@@ -87,6 +93,54 @@ TEST(TestCommands, WriteTestsPrintTheirVerdictAndLeaveNothingBehind) {
     const auto missing = drevon({"verify-capacity", (folder / "missing").string(), "--mb", "4"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.standardError.starts_with("Capacity test error: ")) << missing.standardError;
+}
+
+// A folder the write tests cannot use is refused in words that say why: no permission (the folder is root's and the
+// run is for another user), a read-only file system, a folder in memory; never an errno, never a full volume or a
+// busy disk.
+TEST(TestCommands, WriteTestsSayWhyAFolderCannotBeTested) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounts and another user's rights need root";
+    testsupport::TempDir dir("drevon-write");
+    testsupport::makeFolder(dir.path(), 0, 0755);
+    testsupport::makeFolder(dir / "roots", 0, 0755);
+    testsupport::makeFolder(dir / "read-only", 0, 0755);
+    testsupport::makeFolder(dir / "memory", 0, 0755);
+    const auto readOnly = (dir / "read-only").string();
+    const auto memory = (dir / "memory").string();
+    ASSERT_EQ(::mount(readOnly.c_str(), readOnly.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    const bool remounted = ::mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    const bool inMemory = ::mount("drevon-test", memory.c_str(), "tmpfs", 0, "size=1m") == 0;
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::map<std::string, std::string> environment;
+        std::string capacity, cliff;  // what each command says after its error prefix
+    };
+    const std::map<std::string, std::string> forOtherUser{{"SUDO_UID", "65534"}, {"SUDO_GID", "65534"}};
+    const Case cases[] = {
+        {"no permission", (dir / "roots").string(), forOtherUser,
+         "No permission to write in " + (dir / "roots").string() + "; choose a folder you may write in",
+         "No permission to write in " + (dir / "roots").string() + "; choose a folder you may write in"},
+        {"read-only", readOnly, {}, "Target " + readOnly + " is read-only; choose a writable volume or folder.",
+         readOnly + " is on a read-only file system; choose a folder on a writable volume."},
+        {"tmpfs", memory, {}, memory + " is in memory (tmpfs), not on a medium",
+         memory + " is in memory (tmpfs), not on a disk: it has no write cache to profile."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((c.folder == readOnly && !remounted) || (c.folder == memory && !inMemory)) continue;
+        ProgramOptions options;
+        options.environment = c.environment;
+        const auto capacity = drevon({"verify-capacity", c.folder, "--mb", "4"}, options);
+        EXPECT_EQ(capacity.exitCode, 1);
+        EXPECT_TRUE(capacity.standardError.starts_with("Capacity test error: " + c.capacity)) << capacity.standardError;
+        const auto cliff = drevon({"cache-cliff", c.folder, "--mb", "64"}, options);
+        EXPECT_EQ(cliff.exitCode, 1);
+        EXPECT_TRUE(cliff.standardError.starts_with("SLC cache profile error: " + c.cliff)) << cliff.standardError;
+        EXPECT_EQ(cliff.standardError.find("errno"), std::string::npos);
+    }
+    if (inMemory) ::umount2(memory.c_str(), MNT_DETACH);
+    ::umount2(readOnly.c_str(), MNT_DETACH);
 }
 
 TEST(TestCommands, ReadTestsOnAFolder) {

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +18,9 @@
 #include <fmt/format.h>
 
 #include "DrevonCore/Engine/CapacityIntegrityTester.hpp"
+#include "DrevonCoreTests/Support/WriteFailingVolume.hpp"
 #include "FakeVolumeInfo.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 #include "Support/ProcessIoCalls.hpp"
 #include "Support/TempDir.hpp"
 
@@ -25,6 +30,7 @@ namespace fs = std::filesystem;
 using drevon::CapacityIntegrityTester;
 using drevon::CapacityVerifyError;
 using drevon::CapacityVerifyProgress;
+using drevon::CapacityWriteFailure;
 using drevon::OverlappedBlockReader;
 using drevon::OverlappedBlockWriter;
 using drevon::WriteOutcome;
@@ -49,6 +55,17 @@ fs::path onlyRunFolder(const fs::path& target) {
 
 bool isLastWrite(const CapacityVerifyProgress& p) {
     return p.phaseEN.starts_with("Writing") && p.processedMB == p.totalMB;
+}
+
+std::string fileNameOf(int fd) { return fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).filename().string(); }
+
+// Sets or clears the immutable flag of a file (root only); false where the file system keeps none.
+bool setImmutable(const fs::path& path, bool on) {
+    const host::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    int flags = 0;
+    if (!file.isOpen() || ::ioctl(file.get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    return ::ioctl(file.get(), FS_IOC_SETFLAGS, &flags) == 0;
 }
 
 CapacityVerifyError expectCapacityError(const std::function<void()>& run) {
@@ -212,12 +229,16 @@ TEST(CapacityIntegrityTester, PartFileGoneBeforeVerifyCountsAllItsBlocksCorrupte
     EXPECT_TRUE(entriesOf(target.path()).empty());
 }
 
+// A failed write names its part file and where in it the write failed, and says the run's files are gone.
 TEST(CapacityIntegrityTester, CancelOrWriteFailureLeavesNothingBehind) {
+    using Step = CapacityWriteFailure::Step;
     struct Case {
         const char* name;
         std::string phase;
         CapacityVerifyError::Kind kind;
         std::string detail;
+        std::optional<CapacityWriteFailure> where;
+        std::string place;  // in the English description
     };
     // The fourth block of the run meets a full volume.
     const OverlappedBlockWriter::WriteCall fullAfterThree = [](const auto& file, const void* data, std::size_t count,
@@ -227,11 +248,20 @@ TEST(CapacityIntegrityTester, CancelOrWriteFailureLeavesNothingBehind) {
     };
     // Data that never reached the medium is a failed write, not a fast one.
     const OverlappedBlockWriter::FlushCall flushFails = [](const auto&) { return EIO; };
-    for (const auto& c : {Case{"cancel while writing", "Writing", CapacityVerifyError::Kind::cancelled, ""},
-                          Case{"cancel while verifying", "Verifying", CapacityVerifyError::Kind::cancelled, ""},
-                          Case{"next part file taken", "", CapacityVerifyError::Kind::ioFailed, "File exists"},
-                          Case{"a write fails", "-", CapacityVerifyError::Kind::ioFailed, "No space left on device"},
-                          Case{"a flush fails", "flush", CapacityVerifyError::Kind::ioFailed, "Input/output error"}}) {
+    const Case cases[] = {
+        {"cancel while writing", "Writing", CapacityVerifyError::Kind::cancelled, "", std::nullopt, ""},
+        {"cancel while verifying", "Verifying", CapacityVerifyError::Kind::cancelled, "", std::nullopt, ""},
+        {"next part file taken", "", CapacityVerifyError::Kind::ioFailed, "File exists",
+         CapacityWriteFailure{"verify-0001.part", std::nullopt, Step::create, ""},
+         "File exists (verify-0001.part, as it was created). The test files were removed."},
+        {"a write fails", "-", CapacityVerifyError::Kind::ioFailed, "No space left on device",
+         CapacityWriteFailure{"verify-0000.part", 3, Step::write, ""},
+         "No space left on device (verify-0000.part at 3 MiB, as it was written). The test files were removed."},
+        {"a flush fails", "flush", CapacityVerifyError::Kind::ioFailed, "Input/output error",
+         CapacityWriteFailure{"verify-0000.part", std::nullopt, Step::flush, ""},
+         "Input/output error (verify-0000.part, as it was flushed to the medium). The test files were removed."},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir target;
         CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096),
@@ -252,11 +282,56 @@ TEST(CapacityIntegrityTester, CancelOrWriteFailureLeavesNothingBehind) {
         });
         EXPECT_EQ(error.kind(), c.kind);
         EXPECT_EQ(error.detail(), c.detail);
+        EXPECT_EQ(error.where(), c.where);
+        EXPECT_TRUE(std::string(error.what()).ends_with(c.place)) << error.what();
         EXPECT_TRUE(entriesOf(target.path()).empty());
     }
 }
 
-std::string fileNameOf(int fd) { return fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).filename().string(); }
+// A medium that takes the writes into the page cache and fails them on their way to the medium: the write-back's
+// error is the run's outcome, with the part file and the place, never blocks found corrupted when read back; and the
+// run's files are gone from the medium.
+TEST(CapacityIntegrityTester, AMediumThatFailsWriteBackGetsTheIOErrorWithItsPlace) {
+    testsupport::TempDir dir;
+    const capacitytest::WriteFailingVolume volume(dir.path(), 16 * kMiB);
+    if (volume.unavailable()) GTEST_SKIP() << *volume.unavailable();
+    const auto error = expectCapacityError(
+        [&] { CapacityIntegrityTester().runIntegrityVerification(volume.mountPoint(), "Stick", 16, never, nullptr); });
+    EXPECT_EQ(error.kind(), CapacityVerifyError::Kind::ioFailed);
+    EXPECT_EQ(error.detail(), "Input/output error");
+    ASSERT_TRUE(error.where());
+    EXPECT_EQ(error.where()->partFile, "verify-0000.part");
+    EXPECT_EQ(error.where()->step, CapacityWriteFailure::Step::writeBack);
+    EXPECT_EQ(error.where()->leftBehind, "");
+    EXPECT_EQ(entriesOf(volume.mountPoint()), std::vector<std::string>{"lost+found"});
+}
+
+// What the run could not remove is named, so nothing stays behind unsaid.
+TEST(CapacityIntegrityTester, AFailedRunNamesWhatItCouldNotRemove) {
+    if (::geteuid() != 0) GTEST_SKIP() << "an immutable file needs root";
+    testsupport::TempDir target;
+    fs::path kept;
+    CapacityIntegrityTester tester(FakeVolumeInfo::withFreeMiB(4096), drevon::writeThroughCache,
+                                   [](const auto&) { return EIO; });
+    bool immutable = false;
+    const auto error = expectCapacityError([&] {
+        tester.runIntegrityVerification(target.path(), "Stick", 8, never, [&](const CapacityVerifyProgress& p) {
+            if (p.processedMB != 1 || !kept.empty()) return;
+            kept = onlyRunFolder(target.path()) / "kept";
+            testsupport::writeFile(kept, "x");
+            immutable = setImmutable(kept, true);
+        });
+    });
+    if (!immutable) GTEST_SKIP() << "this file system keeps no immutable files";
+    ASSERT_TRUE(error.where());
+    EXPECT_EQ(error.where()->leftBehind, kept.parent_path().string());
+    EXPECT_TRUE(std::string(error.what()).ends_with("The test files could not be removed: delete " +
+                                                     kept.parent_path().string() + " yourself."))
+        << error.what();
+    EXPECT_TRUE(error.descriptionTR().ends_with("Test dosyaları silinemedi: " + kept.parent_path().string() +
+                                                " klasörünü kendiniz silin."));
+    setImmutable(kept, false);
+}
 
 // Verify compares each block with the pattern of its own number, so one bad block shows up as the verify
 // phase passes it, whichever part file it is in, whether it reads back different or cannot be read at all;

@@ -103,48 +103,82 @@ TEST(SustainedCacheProfiler, AnalysisFindsBurstTailDropAndCliff) {
     EXPECT_TRUE(none.wasCancelled);
 }
 
-// A cliff is a fall that lasts to the end of the run. The last chunk, which pays the closing flush, is
-// never one on its own; nor is a fall from one fast chunk at the start. Chunks that swing without a
-// fall that lasts say the disk was busy; the slower chunks that pay a flush are no swing.
-TEST(SustainedCacheProfiler, ACliffIsADropThatLasts) {
+// A cliff is a fall held to the end of the run over a stretch of chunks that paid no flush: one slow chunk beside
+// the chunks that pay a flush is none, and neither is a fall from one fast chunk at the start. A fall the run ends on
+// too soon to hold a stretch is too short to tell, and names the size that would hold it; chunks that swing without
+// a lasting fall say the disk was busy; the slower chunks that pay a flush are no swing.
+TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
+    enum class Kind { cliff, tooShort, unsteady, steady };
     struct Case {
         const char* name;
         std::vector<double> speeds;
-        std::optional<double> cliff;
-        bool unsteady;
+        Kind kind;
+        std::optional<double> at;  // the cliff, or the fall too late to tell
     };
     const Case cases[] = {
-        {"the last chunk drops", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 200}, std::nullopt, false},
-        {"the last two chunks drop", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 200}, std::nullopt, true},
-        {"a lasting drop", {1000, 1000, 1000, 1000, 1000, 300, 320, 290, 310, 300}, 96, false},
-        {"a lasting drop with a fast chunk in it", {1000, 1000, 1000, 1000, 1000, 300, 900, 300, 280, 310, 300}, 96,
-         false},
-        {"a lasting drop, the last chunk fast again", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300,
-                                                       310, 900},
-         128, false},
-        {"a dip that recovers", {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 1000}, std::nullopt,
-         true},
+        {"the last chunk drops", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 200}, Kind::steady, {}},
+        {"a lasting drop", {1000, 1000, 1000, 1000, 1000, 300, 320, 290, 310, 300}, Kind::cliff, 96},
+        {"a lasting drop, flushes in it", {1000, 1000, 1000, 500, 1000, 300, 300, 150, 300, 200}, Kind::cliff, 96},
+        {"a lasting drop with a fast chunk in it", {1000, 1000, 1000, 1000, 1000, 300, 900, 300, 280, 310, 300},
+         Kind::cliff, 96},
+        {"a lasting drop, the last chunk fast again",
+         {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300, 310, 900}, Kind::cliff, 128},
+        // 160 MiB: one slow chunk after the flush of the eighth, then the closing flush.
+        {"one slow chunk and a flush at the end", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 300, 500},
+         Kind::tooShort, 144},
+        {"the last two chunks drop", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 200}, Kind::tooShort, 144},
+        // The size that first message names, on a drive whose speed does fall there.
+        {"a drop at 144 MiB of 192", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 300, 300, 300},
+         Kind::cliff, 144},
+        {"a slow chunk at the end of a busy run", {1000, 400, 1000, 500, 450, 1000, 1000, 500, 300, 500},
+         Kind::unsteady, {}},
+        {"a dip that recovers", {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 1000}, Kind::unsteady,
+         {}},
         {"a dip that recovers, then the last chunk drops",
-         {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 200}, std::nullopt, true},
-        // 160 MiB on this machine's disk shared with seven builds: the closing flush made it a cliff.
-        {"a busy disk", {254, 174, 152, 39, 160, 216, 169, 89, 146, 63}, std::nullopt, true},
-        {"single chunks swing", {1400, 500, 1300, 450, 1500, 400, 1400, 500, 1350, 480, 1450, 420}, std::nullopt,
-         true},
-        {"one fast chunk, then a steady speed", {2000, 600, 610, 590, 600, 620, 600, 590, 610, 600}, std::nullopt,
-         true},
+         {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 200}, Kind::unsteady, {}},
+        // 160 MiB on this machine's disk shared with seven builds: the closing flush made it a cliff. The chunks
+        // that paid no flush ran at 146–254 MB/s, most of them at 152–216.
+        {"a busy disk's flushes", {254, 174, 152, 39, 160, 216, 169, 89, 146, 63}, Kind::steady, {}},
+        // Runs of this machine's disk at load 9 that the slowest and the fastest chunk alone called busy.
+        {"one fast chunk", {446, 425, 615, 395, 483, 468, 453, 349, 395, 404, 451, 359, 458, 427, 426, 369},
+         Kind::steady, {}},
+        {"one slow chunk", {364, 236, 269, 209, 388, 266, 262, 287, 305, 236}, Kind::steady, {}},
+        {"single chunks swing", {1400, 500, 1300, 450, 1500, 400, 1400, 500, 1350, 480, 1450, 420}, Kind::unsteady,
+         {}},
+        {"one fast chunk, then a steady speed", {2000, 600, 610, 590, 600, 620, 600, 590, 610, 600}, Kind::steady,
+         {}},
         {"every fourth chunk pays a flush", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 1000, 1000, 500},
-         std::nullopt, false},
+         Kind::steady, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto result = SustainedCacheProfiler::analyzeSamples("Fast", 16 * std::ssize(c.speeds),
                                                                    samplesOf(c.speeds), {}, {}, 2, false);
-        EXPECT_EQ(result.cacheCliffOffsetMB, c.cliff);
-        EXPECT_EQ(result.hasCacheCliff(), c.cliff.has_value());
-        EXPECT_EQ(result.isUnsteady(), c.unsteady);
-        EXPECT_EQ(result.verdictEN().starts_with("UNSTEADY: the disk was busy."), c.unsteady) << result.verdictEN();
-        EXPECT_EQ(result.verdictEN().starts_with("STEADY SUSTAINED WRITE"), !c.unsteady && !c.cliff);
+        const auto verdict = result.verdictEN();
+        EXPECT_EQ(result.cacheCliffOffsetMB, c.kind == Kind::cliff ? c.at : std::nullopt);
+        EXPECT_EQ(result.hasCacheCliff(), c.kind == Kind::cliff);
+        EXPECT_EQ(result.lateFallOffsetMB(), c.kind == Kind::tooShort ? c.at : std::nullopt);
+        EXPECT_EQ(result.isTooShortToTell(), c.kind == Kind::tooShort);
+        EXPECT_EQ(result.isUnsteady(), c.kind == Kind::unsteady);
+        EXPECT_EQ(verdict.starts_with("SLC CACHE CLIFF"), c.kind == Kind::cliff) << verdict;
+        EXPECT_EQ(verdict.starts_with("TOO SHORT TO TELL"), c.kind == Kind::tooShort) << verdict;
+        EXPECT_EQ(verdict.starts_with("UNSTEADY: the disk was busy."), c.kind == Kind::unsteady) << verdict;
+        EXPECT_EQ(verdict.starts_with("STEADY SUSTAINED WRITE"), c.kind == Kind::steady) << verdict;
     }
+}
+
+// A fall too late to tell names where it was and the size that holds it over a stretch, in both languages.
+TEST(SustainedCacheProfiler, AFallTooLateToTellNamesTheSizeThatHoldsIt) {
+    const auto result = SustainedCacheProfiler::analyzeSamples(
+        "Fast", 160, samplesOf({1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 300, 500}), {}, {}, 2, false);
+    EXPECT_EQ(result.verdictEN(), "TOO SHORT TO TELL: Write speed fell at ~144 MiB, too near the end of 160 MiB to "
+                                  "tell a lasting SLC cache cliff from a slow chunk. Profile at least 192 MiB.");
+    EXPECT_TRUE(result.verdictTR().starts_with("KARAR İÇİN ÇOK KISA: Yazma hızı ~144 MiB'de düştü"));
+    EXPECT_TRUE(result.verdictTR().ends_with("En az 192 MiB ile ölçün."));
+    // In 4 MiB chunks the same fall, at its 36th MiB, is held by 48 MiB.
+    const auto small = SustainedCacheProfiler::analyzeSamples(
+        "Fast", 40, samplesOf({1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 300, 500}, 4), {}, {}, 2, false);
+    EXPECT_TRUE(small.verdictEN().ends_with("Profile at least 48 MiB.")) << small.verdictEN();
 }
 
 TEST(SustainedCacheProfiler, WindowIsAFifthOfTheSamples) {
@@ -286,9 +320,7 @@ TEST(SustainedCacheProfiler, ShortWriteIsContinuedUntilTheRealErrorAndCleanedUp)
     std::signal(SIGXFSZ, savedSignal);
 
     EXPECT_EQ(error.code(), EFBIG);
-    EXPECT_EQ(error.localizedDescription(),
-              fmt::format("Write stopped early at 16 MiB ({}) \u2014 volume may be out of free space.",
-                          std::generic_category().message(EFBIG)));
+    EXPECT_EQ(error.what(), fmt::format("Write stopped at 16 MiB ({}).", std::generic_category().message(EFBIG)));
     EXPECT_FALSE(hasScratchFile(target.path()));
 }
 

@@ -15,7 +15,7 @@ namespace testsupport {
 namespace fs = std::filesystem;
 
 FailingMedium::FailingMedium(const fs::path& folder, std::uint64_t bytes, std::chrono::milliseconds delayPerRead,
-                             const std::optional<fs::path>& image)
+                             const std::optional<fs::path>& image, Access access)
     : mountPoint_(folder / "mount"), faults_(folder / "faults"), readsLog_(folder / "reads") {
     if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
         unavailable_ = "needs root and /dev/fuse";
@@ -27,6 +27,7 @@ FailingMedium::FailingMedium(const fs::path& folder, std::uint64_t bytes, std::c
                                        std::to_string(delayPerRead.count())};
     arguments.push_back(image ? image->string() : "-");
     arguments.push_back(readsLog_.string());
+    if (access == Access::writable) arguments.push_back("rw");
     server_.emplace(fs::path(buildpaths::testProgramsDir) / "failing-medium", arguments);
     if (!waitForMedium()) unavailable_ = "the medium could not be mounted here";
 }
@@ -41,6 +42,10 @@ FailingMedium::~FailingMedium() {
 
 void FailingMedium::injectFaults(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& faults) const {
     setFaults(faults, "");
+}
+
+void FailingMedium::failWrites(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) const {
+    setFaults(ranges, " write");
 }
 
 void FailingMedium::holdReads(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) const {

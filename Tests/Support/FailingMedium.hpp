@@ -18,10 +18,14 @@ namespace testsupport {
 
 class FailingMedium {
 public:
-    // Serves a medium of `bytes` bytes in `folder`/mount: the first `bytes` of `image` when one is given.
+    enum class Access { readOnly, writable };
+
+    // Serves a medium of `bytes` bytes in `folder`/mount: the first `bytes` of `image` when one is given. A
+    // writable medium (an image is needed) keeps what is written to it in the image.
     FailingMedium(const std::filesystem::path& folder, std::uint64_t bytes,
                   std::chrono::milliseconds delayPerRead = std::chrono::milliseconds(0),
-                  const std::optional<std::filesystem::path>& image = std::nullopt);
+                  const std::optional<std::filesystem::path>& image = std::nullopt,
+                  Access access = Access::readOnly);
     ~FailingMedium();
     FailingMedium(const FailingMedium&) = delete;
     FailingMedium& operator=(const FailingMedium&) = delete;
@@ -35,6 +39,9 @@ public:
     // From now on every read touching one of these (offset, length) ranges fails with EIO (replacing the faults
     // and held reads set before).
     void injectFaults(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& faults) const;
+    // From now on every write touching one of these (offset, length) ranges fails with EIO (replacing the faults
+    // and held reads set before).
+    void failWrites(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) const;
     // From now on every read touching one of these ranges waits, never returning, until the faults are set anew
     // (replacing those set before). Held reads are let go at scope end.
     void holdReads(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) const;

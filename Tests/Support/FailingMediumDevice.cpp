@@ -4,10 +4,12 @@ namespace testsupport {
 
 FailingMediumDevice::FailingMediumDevice(const std::filesystem::path& folder, std::uint64_t bytes,
                                          std::chrono::milliseconds delayPerRead,
-                                         const std::optional<std::filesystem::path>& image)
-    : medium_(folder, bytes, delayPerRead, image), unavailable_(medium_.unavailable()) {
+                                         const std::optional<std::filesystem::path>& image,
+                                         FailingMedium::Access access)
+    : medium_(folder, bytes, delayPerRead, image, access), unavailable_(medium_.unavailable()) {
     if (unavailable_) return;
-    device_.emplace(medium_.file());
+    device_.emplace(medium_.file(), access == FailingMedium::Access::writable ? AttachedImage::Access::writable
+                                                                              : AttachedImage::Access::readOnly);
     if (!device_->attached()) unavailable_ = device_->failure();
 }
 

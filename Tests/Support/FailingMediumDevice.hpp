@@ -18,10 +18,12 @@ namespace testsupport {
 
 class FailingMediumDevice {
 public:
-    // Serves a medium of `bytes` bytes from below `folder`, with the delay and image of FailingMedium.
+    // Serves a medium of `bytes` bytes from below `folder`, with the delay, image and access of FailingMedium; a
+    // writable medium is attached writable.
     FailingMediumDevice(const std::filesystem::path& folder, std::uint64_t bytes,
                         std::chrono::milliseconds delayPerRead = std::chrono::milliseconds(0),
-                        const std::optional<std::filesystem::path>& image = std::nullopt);
+                        const std::optional<std::filesystem::path>& image = std::nullopt,
+                        FailingMedium::Access access = FailingMedium::Access::readOnly);
     ~FailingMediumDevice();
     FailingMediumDevice(const FailingMediumDevice&) = delete;
     FailingMediumDevice& operator=(const FailingMediumDevice&) = delete;
@@ -39,6 +41,11 @@ public:
     // From now on every read touching one of these ranges never returns, until the faults are set anew.
     void holdReads(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) const {
         medium_.holdReads(ranges);
+    }
+
+    // From now on every write touching one of these ranges fails with EIO.
+    void failWrites(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) const {
+        medium_.failWrites(ranges);
     }
 
     const FailingMedium& medium() const { return medium_; }

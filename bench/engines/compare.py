@@ -28,6 +28,8 @@ VOLUME_RANDOM_IOS = 2048
 CLIFF_MIB = 512           # the command-line cache-cliff default, in its 16 MiB chunks
 CLIFF_CHUNK_MIB = 16
 CLIFF_BURST_CHUNKS = CLIFF_MIB // CLIFF_CHUNK_MIB // 5  # the profile's burst is its first fifth of chunks
+# Sizes whose verdicts must repeat: the smallest that can tell a cliff, one between, and the default.
+CLIFF_SIZES_MIB = (160, 256, CLIFF_MIB)
 
 
 class Bench:
@@ -182,7 +184,20 @@ class Bench:
         self.keep("cache-cliff burst ours MB/s", ours["burstMBps"])
         self.keep("cache-cliff dd direct MB/s", peer)
         self.keep("cache-cliff burst ratio", ours["burstMBps"] / peer)
-        self.keep("cache-cliff verdict", ours["verdict"])
+        self.keep(f"cache-cliff verdict {CLIFF_MIB}", ours["verdict"])
+        self.keep(f"cache-cliff rates {CLIFF_MIB}", ours["rates"])
+        for size in CLIFF_SIZES_MIB[:-1]:
+            profile = self.engine_run("cache-cliff", self.scratch, size, CLIFF_CHUNK_MIB)
+            self.keep(f"cache-cliff verdict {size}", profile["verdict"])
+            self.keep(f"cache-cliff rates {size}", profile["rates"])
+
+    def cliff_verdicts(self):
+        return "; ".join(f"{size} MiB {', '.join(self.figures[f'cache-cliff verdict {size}'])}"
+                         for size in CLIFF_SIZES_MIB)
+
+    def cliff_goals(self):
+        return [(f"cache-cliff verdict at {size} MiB the same in every round",
+                 len(set(self.figures[f"cache-cliff verdict {size}"])) == 1) for size in CLIFF_SIZES_MIB]
 
     @staticmethod
     def f3_speed(output, verb):
@@ -229,7 +244,7 @@ class Bench:
               f" ratio {m('capacity verify ratio'):.3f}")
         print(f"cache cliff, {CLIFF_MIB} MiB in {CLIFF_CHUNK_MIB} MiB    burst ours {m('cache-cliff burst ours MB/s'):.1f} MB/s,"
               f" dd oflag=direct {m('cache-cliff dd direct MB/s'):.1f} MB/s, ratio {m('cache-cliff burst ratio'):.3f};"
-              f" verdicts {', '.join(self.figures['cache-cliff verdict'])}")
+              f" verdicts {self.cliff_verdicts()}")
         print(f"volume benchmark, {VOLUME_SAMPLE_MIB} MiB          seq write ours {m('volume seq write ours MB/s'):.1f} / fio {m('volume seq write fio MB/s'):.1f} MB/s,"
               f" seq read ours {m('volume seq read ours MB/s'):.1f} / fio {m('volume seq read fio MB/s'):.1f} MB/s")
         print(f"                                  4K write ours {m('volume 4K write ours IOPS'):.0f} / fio {m('volume 4K write fio IOPS'):.0f} IOPS,"
@@ -246,10 +261,23 @@ class Bench:
             ("capacity write / f3write >= 0.9", m("capacity write ratio") >= 0.9),
             ("capacity write / dd bs=1M oflag=direct >= 0.95", m("capacity write ratio to dd") >= 0.95),
             ("capacity verify ahead of f3read", m("capacity verify ratio") > 1),
-            ("cache-cliff verdict the same in every round", len(set(self.figures["cache-cliff verdict"])) == 1),
             ("2 GiB scan peak <= 256 MiB scan peak + 8 MiB",
              m("scan peak MiB, 2 GiB") <= m("scan peak MiB, 256 MiB") + 8),
+            *self.cliff_goals(),
         ]
+        return self.print_goals(goals)
+
+    def report_cache_cliff(self):
+        """The cache-cliff step alone: each round's verdicts and chunk speeds, and whether each size repeats."""
+        print(f"\ncache cliff, {self.rounds} rounds, load average {os.getloadavg()[0]:.1f} at the end")
+        for size in CLIFF_SIZES_MIB:
+            for verdict, rates in zip(self.figures[f"cache-cliff verdict {size}"],
+                                      self.figures[f"cache-cliff rates {size}"]):
+                print(f"{size} MiB  {verdict:<10} {rates}")
+        return self.print_goals(self.cliff_goals())
+
+    @staticmethod
+    def print_goals(goals):
         print()
         for name, held in goals:
             print(f"{'holds' if held else 'FAILS'}  {name}")
@@ -262,7 +290,18 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--machine", required=True)
     parser.add_argument("--rounds", type=int, default=5)
-    bench = Bench(parser.parse_args())
+    parser.add_argument("--only", choices=["cache-cliff"], help="run this comparison alone")
+    args = parser.parse_args()
+    bench = Bench(args)
+    if args.only == "cache-cliff":
+        bench.scratch = bench.work / "scratch"
+        bench.scratch.mkdir(exist_ok=True)
+        print(f"load average {os.getloadavg()[0]:.1f} at the start", flush=True)
+        for number in range(1, bench.rounds + 1):
+            bench.cache_cliff()
+            print(f"round {number}: cache-cliff {bench.cliff_verdicts()}, load average {os.getloadavg()[0]:.1f}",
+                  flush=True)
+        sys.exit(0 if bench.report_cache_cliff() else 1)
     bench.prepare()
     print(f"load average {os.getloadavg()[0]:.1f} at the start", flush=True)
     for number in range(1, bench.rounds + 1):
@@ -276,7 +315,7 @@ def main():
               f" version {bench.figures['--version ms'][-1]:.1f} ms,"
               f" capacity write / f3write {bench.figures['capacity write ratio'][-1]:.3f},"
               f" / dd {bench.figures['capacity write ratio to dd'][-1]:.3f},"
-              f" cache-cliff {bench.figures['cache-cliff verdict'][-1]},"
+              f" cache-cliff {', '.join(bench.figures[f'cache-cliff verdict {size}'][-1] for size in CLIFF_SIZES_MIB)},"
               f" load average {os.getloadavg()[0]:.1f}", flush=True)
     sys.exit(0 if bench.report() else 1)
 

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonCore/Engine/MemoryBackedVolume.hpp"
 #include "DrevonCore/Engine/OverlappedBlockReader.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/TestFreeSpace.hpp"
@@ -43,6 +44,8 @@ struct PartFile {
     std::int64_t firstBlock = 0;
     std::int64_t blockCount = 0;
 };
+
+std::string partFileName(std::size_t number) { return fmt::format("verify-{:04d}.part", number); }
 
 double secondsSince(Steady::time_point start, double floor = 0.001) {
     return std::max(std::chrono::duration<double>(Steady::now() - start).count(), floor);
@@ -86,6 +89,44 @@ ssize_t readStretch(const OverlappedBlockReader::ReadCall& read, const host::Unc
 
 constexpr std::string_view kRunFolderPrefix = ".drevon-capacity-verify-";
 
+// The folder named, held; a folder the user may not write in is refused in the test's own words.
+host::ScratchFolder heldTarget(const std::filesystem::path& targetDirectory) {
+    try {
+        return host::ScratchFolder::open(targetDirectory);
+    } catch (const std::system_error& error) {
+        if (error.code().value() == EACCES) throw CapacityVerifyError::notWritable(targetDirectory.string());
+        throw;
+    }
+}
+
+// A write of the run that failed, with where it failed.
+struct RunWriteFailure {
+    int error = 0;
+    CapacityWriteFailure where;
+};
+
+RunWriteFailure failureOf(const BlockWriteFailure& failure) {
+    using Step = CapacityWriteFailure::Step;
+    const std::optional<std::int64_t> atMiB =
+        failure.step == BlockWriteFailure::Step::flush
+            ? std::nullopt
+            : std::optional(static_cast<std::int64_t>(failure.offset) / CapacityIntegrityTester::kBlockBytes);
+    const Step step = failure.step == BlockWriteFailure::Step::write       ? Step::write
+                      : failure.step == BlockWriteFailure::Step::writeBack ? Step::writeBack
+                                                                           : Step::flush;
+    return {failure.error, {partFileName(failure.file), atMiB, step, {}}};
+}
+
+// Removes what the run wrote, then says where its write failed and, when the run folder is still there, that it is.
+[[noreturn]] void failRun(const host::ScratchFolder& target, const std::string& runName, RunWriteFailure failure) {
+    target.remove(runName);
+    const auto names = target.names();
+    if (std::find(names.begin(), names.end(), runName) != names.end()) {
+        failure.where.leftBehind = (target.path() / runName).string();
+    }
+    throw CapacityVerifyError::ioFailed(systemText(failure.error), std::move(failure.where));
+}
+
 }  // namespace
 
 CapacityIntegrityTester::CapacityIntegrityTester() : CapacityIntegrityTester(host::makeVolumeInfoSource()) {}
@@ -113,7 +154,7 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
     const std::function<bool()>& shouldCancel, const std::function<void(const CapacityVerifyProgress&)>& onProgress) {
     const std::int64_t total = std::clamp<std::int64_t>(testSizeMB, 4, 8192);
     // Held once: every name below is made, opened and removed in the folder reached now.
-    const auto target = host::ScratchFolder::open(targetDirectory);
+    const auto target = heldTarget(targetDirectory);
     // What killed runs left behind is gone before the free space is measured.
     host::removeStaleScratch(target, kRunFolderPrefix);
     const auto volume = volumes_->volumeOf(targetDirectory);
@@ -122,6 +163,7 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
                                 "Cannot read the volume of " + targetDirectory.string());
     }
     if (volume->readOnly) throw CapacityVerifyError::readOnlyTarget(targetDirectory.string());
+    if (isMemoryBacked(*volume)) throw CapacityVerifyError::inMemory(targetDirectory.string());
     if (const auto free = reportedFreeBytes(*volume, target);
         free && *free < (total + kWriteTestHeadroomMB) * kBlockBytes) {
         throw CapacityVerifyError::insufficientFreeSpace(total + kWriteTestHeadroomMB, *free / kBlockBytes);
@@ -143,15 +185,19 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
 
     // Write phase: the next block is made while the ones before it go down, through the page cache, and
     // each part file is flushed to the medium while the next one is written. A block counts, and is
-    // reported, once its write has returned; the phase ends when every part file has been flushed.
+    // reported, once its write has returned; the phase ends when every part file has been flushed. A
+    // write that fails ends the run once the writer has let go of the part files.
     std::vector<PartFile> parts;
     std::int64_t written = 0;
     double writeSeconds = 0;
+    std::optional<RunWriteFailure> writeFailure;
     {
-        OverlappedBlockWriter writer(kBlockBytes, kWritesInFlight, kPartFilesFlushing, write_, flush_);
+        OverlappedBlockWriter writer(kBlockBytes, kWritesInFlight, kPartFilesFlushing, write_, flush_, target.user());
+        // False once a write has failed.
         auto tallyWrites = [&] {
-            if (const int error = writer.failure(); error != 0) {
-                throw CapacityVerifyError::ioFailed(systemText(error));
+            if (const auto failure = writer.failure()) {
+                writeFailure = failureOf(*failure);
+                return false;
             }
             for (const auto done = writer.written(); written < done;) {
                 ++written;
@@ -160,32 +206,37 @@ CapacityVerifyResult CapacityIntegrityTester::runIntegrityVerification(
                        fmt::format("Doğrulama deseni yazılıyor ({}/{} MiB)\u2026", written, total), written,
                        static_cast<double>(written) / secondsSince(start), 0);
             }
+            return true;
         };
-        for (std::int64_t firstBlock = 0; firstBlock < total; firstBlock += kBlocksPerPartFile) {
-            if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-            PartFile part{fmt::format("verify-{:04d}.part", parts.size()), firstBlock,
-                          std::min(kBlocksPerPartFile, total - firstBlock)};
-            host::FileDescriptor created;
-            try {
-                created = runFolder.createFile(part.name);
-            } catch (const std::system_error& error) {
-                throw CapacityVerifyError::ioFailed(systemText(error.code().value()));
-            }
-            const auto& file = writer.startFile(std::move(created));
-            for (std::int64_t i = 0; i < part.blockCount; ++i) {
+        auto writeParts = [&] {
+            for (std::int64_t firstBlock = 0; firstBlock < total; firstBlock += kBlocksPerPartFile) {
                 if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
-                const auto block = writer.nextBuffer();
-                tallyWrites();
-                fillDeterministicBlock(block, part.firstBlock + i, seed);
-                writer.submit(file, static_cast<std::uint64_t>(i * kBlockBytes));
+                PartFile part{partFileName(parts.size()), firstBlock, std::min(kBlocksPerPartFile, total - firstBlock)};
+                host::FileDescriptor created;
+                try {
+                    created = runFolder.createFile(part.name);
+                } catch (const std::system_error& error) {
+                    writeFailure = {error.code().value(), {part.name, std::nullopt, CapacityWriteFailure::Step::create, {}}};
+                    return;
+                }
+                const auto& file = writer.startFile(std::move(created));
+                for (std::int64_t i = 0; i < part.blockCount; ++i) {
+                    if (isSet(shouldCancel)) throw CapacityVerifyError::cancelled();
+                    const auto block = writer.nextBuffer();
+                    if (!tallyWrites()) return;
+                    fillDeterministicBlock(block, part.firstBlock + i, seed);
+                    writer.submit(file, static_cast<std::uint64_t>(i * kBlockBytes));
+                }
+                writer.endFile(file);
+                parts.push_back(std::move(part));
             }
-            writer.endFile(file);
-            parts.push_back(std::move(part));
-        }
-        writer.finish();
-        tallyWrites();
+            writer.finish();
+            tallyWrites();
+        };
+        writeParts();
         writeSeconds = secondsSince(start);
     }
+    if (writeFailure) failRun(target, runName, *writeFailure);
 
     // Verify phase: the next stretches of blocks are read while the one before them is checked; every
     // read is uncached, so what is checked is what the medium gives back.

@@ -33,8 +33,10 @@ public:
                                      OverlappedBlockWriter::FlushCall flush = flushToMedium,
                                      OverlappedBlockReader::ReadCall read = OverlappedBlockReader::readBlock);
 
-    // `testSizeMB` is held to 4…8192 blocks of 1 MiB. Throws CapacityVerifyError, or
-    // std::system_error when the volume cannot be told or the run folder cannot be made.
+    // `testSizeMB` is held to 4…8192 blocks of 1 MiB. Throws CapacityVerifyError (a write that
+    // fails names its part file and place, and says whether the run's files are gone), or
+    // std::system_error when the volume cannot be told or the run folder cannot be made. Under
+    // sudo or pkexec the data is written and flushed with the invoking user's rights.
     CapacityVerifyResult runIntegrityVerification(const std::filesystem::path& targetDirectory,
                                                   const std::string& volumeName, std::int64_t testSizeMB,
                                                   const std::function<bool()>& shouldCancel,

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 #include <sys/stat.h>
 
+#include "HostPlatform/ActingAsUser.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
 
 namespace drevon {
@@ -26,11 +28,13 @@ int flushToMedium(const host::FileDescriptor& file) {
 }
 
 OverlappedBlockWriter::OverlappedBlockWriter(std::size_t blockBytes, std::size_t writesInFlight,
-                                             std::size_t filesFlushing, WriteCall write, FlushCall flush)
+                                             std::size_t filesFlushing, WriteCall write, FlushCall flush,
+                                             std::optional<host::UserCredentials> user)
     : blockBytes_(blockBytes),
       filesFlushing_(std::max<std::size_t>(filesFlushing, 1)),
       write_(std::move(write)),
-      flush_(std::move(flush)) {
+      flush_(std::move(flush)),
+      user_(std::move(user)) {
     const std::size_t writers = std::max<std::size_t>(writesInFlight, 1);
     for (std::size_t i = 0; i <= writers; ++i) {
         buffers_.push_back(std::make_unique<pelorin::AlignedBuffer>(blockBytes, kBufferAlignment));
@@ -52,8 +56,8 @@ OverlappedBlockWriter::~OverlappedBlockWriter() {
 
 const host::FileDescriptor& OverlappedBlockWriter::startFile(host::FileDescriptor file) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return filesEnded() < filesFlushing_ || failure_ != 0; });
-    files_.push_back({std::move(file)});  // a deque: the files started before stay where they are
+    changed_.wait(lock, [&] { return filesEnded() < filesFlushing_ || failure_; });
+    files_.push_back({std::move(file), started_++});  // a deque: the files started before stay where they are
     return files_.back().descriptor;
 }
 
@@ -94,9 +98,23 @@ std::int64_t OverlappedBlockWriter::written() const {
     return written_;
 }
 
-int OverlappedBlockWriter::failure() const {
+std::optional<BlockWriteFailure> OverlappedBlockWriter::failure() const {
     const std::lock_guard lock(mutex_);
     return failure_;
+}
+
+void OverlappedBlockWriter::fail(const BlockWriteFailure& failure) {
+    if (!failure_) failure_ = failure;
+}
+
+// A thread that cannot take the user's rights on writes nothing: the writer fails at once.
+void OverlappedBlockWriter::actAsUser(std::optional<host::ThreadActingAsUser>& rights) {
+    try {
+        rights.emplace(user_);
+    } catch (const std::system_error& error) {
+        const std::lock_guard lock(mutex_);
+        fail({error.code().value(), 0, 0, BlockWriteFailure::Step::write});
+    }
 }
 
 OverlappedBlockWriter::File& OverlappedBlockWriter::fileOf(const host::FileDescriptor& descriptor) {
@@ -112,18 +130,20 @@ bool OverlappedBlockWriter::frontFileWritten() const {
 }
 
 void OverlappedBlockWriter::writeQueued() {
+    std::optional<host::ThreadActingAsUser> rights;
+    actAsUser(rights);
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
         if (queued_.empty()) return;
         const Job job = queued_.front();
         queued_.pop_front();
-        if (failure_ == 0) {
+        if (!failure_) {
             lock.unlock();
             const auto outcome = write_(job.target->descriptor, buffers_[job.buffer]->data(), blockBytes_, job.offset);
             lock.lock();
             if (outcome.error != 0) {
-                if (failure_ == 0) failure_ = outcome.error;
+                fail({outcome.error, job.target->number, job.offset, BlockWriteFailure::Step::write});
             } else {
                 ++written_;
             }
@@ -138,18 +158,24 @@ void OverlappedBlockWriter::writeQueued() {
 // Files are flushed in the order they were started, each once its last write has returned; after a
 // failure they are let go unflushed.
 void OverlappedBlockWriter::flushEnded() {
+    std::optional<host::ThreadActingAsUser> rights;
+    actAsUser(rights);
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return stopping_ || frontFileWritten(); });
         if (stopping_) return;
-        if (failure_ == 0) {
-            const auto& file = files_.front().descriptor;  // only this thread lets files go
+        if (!failure_) {
+            const auto& file = files_.front();  // only this thread lets files go
             lock.unlock();
-            const bool whole = writeBack(file);
-            const int error = whole ? flush_(file) : 0;
+            if (!writeBack(file)) return;
             lock.lock();
-            if (!whole) return;
-            if (error != 0 && failure_ == 0) failure_ = error;
+        }
+        if (!failure_) {
+            const auto& file = files_.front();
+            lock.unlock();
+            const int error = flush_(file.descriptor);
+            lock.lock();
+            if (error != 0) fail({error, file.number, 0, BlockWriteFailure::Step::flush});
         }
         files_.pop_front();
         changed_.notify_all();
@@ -157,17 +183,23 @@ void OverlappedBlockWriter::flushEnded() {
 }
 
 // A file's data goes to the medium a stretch at a time before its flush, so that a writer stopped meanwhile (a
-// run given up on a slow stick) waits for one stretch, not for the whole file; false once stopped. What fails
-// here fails the flush after it.
-bool OverlappedBlockWriter::writeBack(const host::FileDescriptor& file) {
+// run given up on a slow stick) waits for one stretch, not for the whole file; false once stopped. A stretch that
+// does not reach the medium is the writer's failure: the kernel reports it here and to no flush after.
+bool OverlappedBlockWriter::writeBack(const File& file) {
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) return true;
+    if (::fstat(file.descriptor.get(), &info) != 0) return true;
     for (off_t at = 0; at < info.st_size; at += static_cast<off_t>(kWriteBackStretch)) {
         {
             const std::lock_guard lock(mutex_);
             if (stopping_) return false;
         }
-        host::writeBackCachedPages(file.get(), static_cast<std::uint64_t>(at), kWriteBackStretch);
+        errno = 0;
+        if (!host::writeBackCachedPages(file.descriptor.get(), static_cast<std::uint64_t>(at), kWriteBackStretch)) {
+            const int error = errno != 0 ? errno : EIO;
+            const std::lock_guard lock(mutex_);
+            fail({error, file.number, static_cast<std::uint64_t>(at), BlockWriteFailure::Step::writeBack});
+            return true;
+        }
     }
     return true;
 }

@@ -12,7 +12,8 @@
 // but not yet on the medium.
 //
 // The caller's thread makes blocks, submits them and reads the tally (for its progress and its
-// cancel checks); writer threads of the writer's own make the write calls.
+// cancel checks); writer threads of the writer's own make the write calls and the flushes, with the
+// rights of the user the test is run for when root runs it for one.
 
 #include <condition_variable>
 #include <cstddef>
@@ -21,12 +22,15 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
 
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
+#include "HostPlatform/ActingAsUser.hpp"
 #include "HostPlatform/FileDescriptor.hpp"
+#include "HostPlatform/InvokingUser.hpp"
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
 
 namespace drevon {
@@ -34,6 +38,21 @@ namespace drevon {
 // Forces a file's data and metadata to the medium, then drops its cached pages, so that what is read
 // back later comes from the medium: 0, or the errno of the flush that failed.
 int flushToMedium(const host::FileDescriptor& file);
+
+// The first write of a writer's files that failed, and where.
+struct BlockWriteFailure {
+    enum class Step {
+        write,      // the block's write call
+        writeBack,  // the file's cached data on its way to the medium
+        flush,      // the flush that ends a file
+    };
+    int error = 0;              // errno
+    std::size_t file = 0;       // how many files were started before it
+    std::uint64_t offset = 0;   // in the file: of the block, or of the stretch written back; 0 for a flush
+    Step step = Step::write;
+
+    bool operator==(const BlockWriteFailure&) const = default;
+};
 
 class OverlappedBlockWriter {
 public:
@@ -43,9 +62,11 @@ public:
     // The flush of a file whose writes have all returned: flushToMedium in a real run.
     using FlushCall = std::function<int(const host::FileDescriptor&)>;
 
-    // `writesInFlight` writer threads, and one buffer more than that for the block being made.
+    // `writesInFlight` writer threads, and one buffer more than that for the block being made. With `user`, the
+    // writes and the flushes are made with that user's rights (host::ThreadActingAsUser).
     OverlappedBlockWriter(std::size_t blockBytes, std::size_t writesInFlight, std::size_t filesFlushing,
-                          WriteCall write = writeThroughCache, FlushCall flush = flushToMedium);
+                          WriteCall write = writeThroughCache, FlushCall flush = flushToMedium,
+                          std::optional<host::UserCredentials> user = std::nullopt);
     // Lets the queued writes and flushes finish, then joins the threads. Files not flushed by then
     // are closed unflushed: only a run that is given up leaves the writer without finish().
     ~OverlappedBlockWriter();
@@ -66,13 +87,14 @@ public:
 
     // Blocks written whole so far.
     std::int64_t written() const;
-    // The errno of the first write or flush that failed, 0 while none has. Once one has, the writes
-    // and flushes still queued are dropped.
-    int failure() const;
+    // The first write, write-back or flush that failed; none while none has. Once one has, the
+    // writes and flushes still queued are dropped.
+    std::optional<BlockWriteFailure> failure() const;
 
 private:
     struct File {
         host::FileDescriptor descriptor;
+        std::size_t number = 0;  // files started before it
         std::size_t writesInFlight = 0;
         bool ended = false;
     };
@@ -87,12 +109,15 @@ private:
     bool frontFileWritten() const;
     void writeQueued();
     void flushEnded();
-    bool writeBack(const host::FileDescriptor& file);
+    bool writeBack(const File& file);
+    void fail(const BlockWriteFailure& failure);  // with the lock held
+    void actAsUser(std::optional<host::ThreadActingAsUser>& rights);
 
     std::size_t blockBytes_;
     std::size_t filesFlushing_;
     WriteCall write_;
     FlushCall flush_;
+    std::optional<host::UserCredentials> user_;
     std::vector<std::unique_ptr<pelorin::AlignedBuffer>> buffers_;
 
     mutable std::mutex mutex_;
@@ -103,7 +128,8 @@ private:
     std::deque<Job> queued_;
     std::size_t inFlight_ = 0;  // queued or being written
     std::int64_t written_ = 0;
-    int failure_ = 0;
+    std::size_t started_ = 0;
+    std::optional<BlockWriteFailure> failure_;
     bool stopping_ = false;
     std::vector<std::thread> writers_;
     std::thread flusher_;

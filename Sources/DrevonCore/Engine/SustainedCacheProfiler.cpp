@@ -8,10 +8,13 @@
 
 #include <fmt/format.h>
 
+#include "DrevonCore/Engine/MemoryBackedVolume.hpp"
+#include "DrevonCore/Engine/SustainedCacheProfilerErrors.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/TestFreeSpace.hpp"
 #include "DrevonCore/Engine/TestScratchFiles.hpp"
 #include "DrevonCore/Models/SustainedWriteLevels.hpp"
+#include "HostPlatform/ActingAsUser.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/OwnedScratch.hpp"
 #include "HostPlatform/Uuid.hpp"
@@ -93,14 +96,12 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
     result.dropPercent = drop;
     // A run too short to tell finds neither a cliff nor throttling: its tail is the chunk that paid the flush.
     if (count < SustainedCacheProfileResult::fewestSamplesToTell) return result;
-    // A cliff is a fall that lasts to the end of the run, from a burst the drive held for a stretch: one fast
-    // chunk at the start is no burst, and one slow chunk, the last one's closing flush among them, no cliff.
+    // A cliff is a fall held to the end of the run, from a burst the drive held for a stretch: one fast chunk
+    // at the start is no burst, and one slow chunk beside chunks that paid a flush no cliff.
     if (drop >= SustainedCacheProfileResult::cliffDropPercent) {
         const auto held = SustainedWriteLevels::of(samples);
         if (!held.levels.empty()) {
-            const double heldBurst = std::min(burst, held.levels.front());
-            const double threshold = SustainedCacheProfileResult::cliffSpeedFactor * heldBurst;
-            if (const auto start = held.lastingDropStart(samples, threshold, window)) {
+            if (const auto start = held.lastingDropStart(samples, held.cliffThreshold(burst), window)) {
                 result.cacheCliffOffsetMB = samples[*start].offsetMB;
             }
         }
@@ -111,15 +112,23 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
 
 namespace {
 
+// The folder named, held; what keeps the profile out of it is said in words.
 host::ScratchFolder heldTarget(const std::filesystem::path& targetDirectory) {
     try {
         return host::ScratchFolder::open(targetDirectory);
     } catch (const std::system_error& error) {
-        const int code = error.code().value();
-        throw ProfilerError(ProfilerError::kPosixDomain, code,
-                            fmt::format("Cannot create SLC profiler scratch file in {} (errno={}). "
-                                        "Check write permission or free space.",
-                                        targetDirectory.string(), code));
+        if (error.code().value() == EACCES) throw profileErrors::noPermission(targetDirectory);
+        // The reason in the system's words, with the folder it concerns ("cannot open …: No such file or directory").
+        throw ProfilerError(ProfilerError::kPosixDomain, error.code().value(), error.what());
+    }
+}
+
+// Room for the run and its headroom on a volume whose writes reach a disk.
+void checkVolume(const host::VolumeInfo& volume, const host::ScratchFolder& target, std::int64_t plannedMB) {
+    if (volume.readOnly) throw profileErrors::readOnly(target.path());
+    if (isMemoryBacked(volume)) throw profileErrors::inMemory(target.path());
+    if (const auto free = reportedFreeBytes(volume, target); free && *free < (plannedMB + kWriteTestHeadroomMB) * kMiB) {
+        throw profileErrors::notEnoughSpace(plannedMB + kWriteTestHeadroomMB, *free / kMiB);
     }
 }
 
@@ -136,16 +145,9 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
 
     // Held once: the scratch file is made and removed in the folder reached now.
     const auto target = heldTarget(targetDirectory);
-    // Sized before the first write so the run never fills the volume, once what killed runs left behind is gone.
+    // Judged before the first write, so the run never fills the volume once what killed runs left behind is gone.
     host::removeStaleScratch(target, kScratchPrefix);
-    if (const auto volume = volumes_->volumeOf(targetDirectory)) {
-        if (const auto free = reportedFreeBytes(*volume, target); free && *free < (plannedMB + kWriteTestHeadroomMB) * kMiB) {
-            throw ProfilerError(ProfilerError::kPosixDomain, ENOSPC,
-                                fmt::format("Not enough free space for the sustained-write profile "
-                                            "(need {} MiB, available {} MiB).",
-                                            plannedMB + kWriteTestHeadroomMB, *free / kMiB));
-        }
-    }
+    if (const auto volume = volumes_->volumeOf(targetDirectory)) checkVolume(*volume, target, plannedMB);
 
     const auto scratchName =
         host::ownedScratchName(kScratchPrefix, host::Uuid::random().uuidString().substr(0, 8), ".part");
@@ -155,10 +157,8 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
         file.emplace(host::UncachedFile::adopt(target.createFile(scratchName), scratch));
     } catch (const std::system_error& error) {
         const int code = error.code().value();
-        throw ProfilerError(ProfilerError::kPosixDomain, code,
-                            fmt::format("Cannot create SLC profiler scratch file at {}: {}. "
-                                        "Check write permission or free space.",
-                                        scratch.string(), std::generic_category().message(code)));
+        if (code == EROFS) throw profileErrors::readOnly(targetDirectory);
+        throw profileErrors::cannotCreateScratch(scratch, code);
     }
     const host::ScratchRemoval removeScratchFile(target, scratchName);
     // Aligned as the uncached file needs, so each chunk goes down as one write.
@@ -178,17 +178,20 @@ SustainedCacheProfileResult SustainedCacheProfiler::runProfile(
         }
         const bool last = k + 1 == chunks;
         const bool flushHere = (k + 1) % SustainedCacheProfileResult::chunksPerFlush == 0 || last;
-        const auto chunkStart = Steady::now();
-        auto outcome = writeFully(*file, buffer.data(), chunkBytes, static_cast<std::uint64_t>(k * chunkMB * kMiB));
-        // Data that never reached the medium is a failed write, not a fast one.
-        if (outcome.error == 0 && flushHere && !file->sync()) outcome.error = errno != 0 ? errno : EIO;
-        const double seconds = std::max(secondsSince(chunkStart), 0.0005);
+        WriteOutcome outcome;
+        double seconds = 0;
+        {
+            // The user the profile is run for writes the data, as they could have, and not root.
+            const host::ThreadActingAsUser rights(target.user());
+            const auto chunkStart = Steady::now();
+            outcome = writeFully(*file, buffer.data(), chunkBytes, static_cast<std::uint64_t>(k * chunkMB * kMiB));
+            // Data that never reached the medium is a failed write, not a fast one.
+            if (outcome.error == 0 && flushHere && !file->sync()) outcome.error = errno != 0 ? errno : EIO;
+            seconds = std::max(secondsSince(chunkStart), 0.0005);
+        }
         if (outcome.error != 0) {
             file.reset();
-            throw ProfilerError(ProfilerError::kPosixDomain, outcome.error,
-                                fmt::format("Write stopped early at {} MiB ({}) \u2014 volume may be out of "
-                                            "free space.",
-                                            k * chunkMB, std::generic_category().message(outcome.error)));
+            throw profileErrors::writeStopped(k * chunkMB, outcome.error);
         }
         std::optional<std::int64_t> temperature = peak;
         if (k == 0 || flushHere) {

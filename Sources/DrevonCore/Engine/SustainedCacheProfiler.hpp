@@ -25,8 +25,10 @@ public:
 
     // The total is held to 64…4096 MiB and the chunk to 4…32 MiB; whole chunks only are written.
     // Without `diskBSDName` no temperature is read. Throws ProfilerError (POSIX domain, errno as
-    // code) when the volume lacks room for the run plus headroom, the scratch file cannot be made,
-    // or a chunk cannot be written in full.
+    // code, the reason in words) when the folder cannot be written in, is read-only or in memory,
+    // the volume lacks room for the run plus headroom, the scratch file cannot be made, or a chunk
+    // cannot be written in full. Under sudo or pkexec the chunks are written with the invoking
+    // user's rights.
     SustainedCacheProfileResult runProfile(const std::filesystem::path& targetDirectory, const std::string& volumeName,
                                            const std::optional<std::string>& diskBSDName,
                                            std::int64_t totalMegabytes, std::int64_t chunkMegabytes,

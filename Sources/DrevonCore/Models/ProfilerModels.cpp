@@ -40,7 +40,26 @@ bool SustainedCacheProfileResult::hasCacheCliff() const {
 }
 
 bool SustainedCacheProfileResult::isTooShortToTell() const {
-    return !wasCancelled && samples.size() < fewestSamplesToTell;
+    return !wasCancelled && (samples.size() < fewestSamplesToTell || lateFallOffsetMB());
+}
+
+std::optional<double> SustainedCacheProfileResult::lateFallOffsetMB() const {
+    if (wasCancelled || samples.size() < fewestSamplesToTell || hasCacheCliff() || dropPercent < cliffDropPercent) {
+        return std::nullopt;
+    }
+    const auto held = SustainedWriteLevels::of(samples);
+    if (held.levels.empty()) return std::nullopt;
+    const auto fall = held.lateFallStart(samples, held.cliffThreshold(peakBurstMBps));
+    if (!fall) return std::nullopt;
+    return samples[*fall].offsetMB;
+}
+
+double SustainedCacheProfileResult::shortestTellingMB() const {
+    const double chunkMB = samples.empty() ? 16 : samples.front().offsetMB;
+    const auto fall = lateFallOffsetMB();
+    const auto chunks = fall ? chunksToHoldFallFrom(static_cast<std::size_t>(*fall / chunkMB) - 1)
+                             : fewestSamplesToTell;
+    return chunkMB * static_cast<double>(chunks);
 }
 
 bool SustainedCacheProfileResult::isUnsteady() const {
@@ -50,16 +69,10 @@ bool SustainedCacheProfileResult::isUnsteady() const {
 
 namespace {
 
-// The total that gives enough samples in this run's chunk size.
-double shortestTellingMB(const SustainedCacheProfileResult& r) {
-    const double chunkMB = r.samples.empty() ? 16 : r.samples.front().offsetMB;
-    return chunkMB * static_cast<double>(SustainedCacheProfileResult::fewestSamplesToTell);
-}
-
-// The slowest and the fastest chunk that paid no flush: the swing the verdict names.
+// The lower and the upper quartile of the chunks that paid no flush: the swing the verdict names.
 std::pair<double, double> unflushedSpeedRange(const SustainedCacheProfileResult& r) {
     const auto held = SustainedWriteLevels::of(r.samples);
-    return {held.slowestUnflushed.value_or(0), held.fastestUnflushed.value_or(0)};
+    return {held.lowUnflushed.value_or(0), held.highUnflushed.value_or(0)};
 }
 
 // " (Peak 1830 MB/s)" beside a steady tail; nothing when the first writes were slower than the tail.
@@ -82,9 +95,14 @@ std::string SustainedCacheProfileResult::verdictEN() const {
     switch (verdict()) {
         case SustainedWriteVerdict::stopped: return "Sustained SLC cache profile stopped by user.";
         case SustainedWriteVerdict::tooShort:
+            if (const auto fall = lateFallOffsetMB()) {
+                return fmt::sprintf("TOO SHORT TO TELL: Write speed fell at ~%.0f MiB, too near the end of %d MiB to "
+                                    "tell a lasting SLC cache cliff from a slow chunk. Profile at least %.0f MiB.",
+                                    *fall, totalMB, shortestTellingMB());
+            }
             return fmt::sprintf("TOO SHORT TO TELL: %d MiB in %d chunks cannot show an SLC cache cliff, as the last "
                                 "chunk also carries the closing flush. Profile at least %.0f MiB.",
-                                totalMB, samples.size(), shortestTellingMB(*this));
+                                totalMB, samples.size(), shortestTellingMB());
         case SustainedWriteVerdict::thermal:
             return fmt::sprintf("THERMAL THROTTLING: Write speed fell %.0f%% (%.0f → %.0f MB/s) as SSD reached %d°C.",
                                 dropPercent, peakBurstMBps, sustainedTailMBps, *tempPeakCelsius);
@@ -110,9 +128,15 @@ std::string SustainedCacheProfileResult::verdictTR() const {
     switch (verdict()) {
         case SustainedWriteVerdict::stopped: return "Sürdürülebilir SLC önbellek profili kullanıcı tarafından durduruldu.";
         case SustainedWriteVerdict::tooShort:
+            if (const auto fall = lateFallOffsetMB()) {
+                return fmt::sprintf("KARAR İÇİN ÇOK KISA: Yazma hızı ~%.0f MiB'de düştü; %d MiB'lik ölçümün sonuna "
+                                    "bu kadar yakın bir düşüşün kalıcı bir SLC önbellek düşüşü mü yoksa tek bir yavaş "
+                                    "parça mı olduğu söylenemez. En az %.0f MiB ile ölçün.",
+                                    *fall, totalMB, shortestTellingMB());
+            }
             return fmt::sprintf("KARAR İÇİN ÇOK KISA: %d MiB (%d parça) SLC önbellek düşüşünü göstermeye yetmez, "
                                 "çünkü son parça kapanıştaki diske boşaltmayı da taşır. En az %.0f MiB ile ölçün.",
-                                totalMB, samples.size(), shortestTellingMB(*this));
+                                totalMB, samples.size(), shortestTellingMB());
         case SustainedWriteVerdict::thermal:
             return fmt::sprintf(
                 "TERMAL KISMA TESPİT EDİLDİ: SSD %d°C'ye çıkınca yazma hızı %%%.0f düştü (%.0f → %.0f MB/s).",

@@ -1,6 +1,7 @@
 #include "DrevonCore/Models/SustainedWriteLevels.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace drevon {
 namespace {
@@ -14,43 +15,105 @@ double medianOf(std::vector<double> values) {
     return (*middle + *std::max_element(values.begin(), middle)) / 2;
 }
 
+// The chunk pays a flush: every fourth one, and the run's last.
+bool paysFlush(std::size_t sample, std::size_t count) {
+    return (sample + 1) % SustainedCacheProfileResult::chunksPerFlush == 0 || sample + 1 == count;
+}
+
+std::vector<std::size_t> unflushedOf(std::size_t count) {
+    std::vector<std::size_t> chunks;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!paysFlush(k, count)) chunks.push_back(k);
+    }
+    return chunks;
+}
+
+std::size_t spanFor(std::size_t unflushed) { return std::max(unflushed / 5, kShortestSpan); }
+
+// The lower and the upper quartile of the speeds of these samples (the second slowest and the second fastest of
+// seven); nothing for none.
+std::optional<std::pair<double, double>> quartilesOf(const std::vector<SustainedWriteSample>& samples,
+                                                     const std::vector<std::size_t>& chunks) {
+    if (chunks.empty()) return std::nullopt;
+    std::vector<double> speeds;
+    speeds.reserve(chunks.size());
+    for (const auto k : chunks) speeds.push_back(samples[k].throughputMBps);
+    std::sort(speeds.begin(), speeds.end());
+    const std::size_t cut = (speeds.size() - 1) / 4;
+    return std::pair{speeds[cut], speeds[speeds.size() - 1 - cut]};
+}
+
+bool swingApart(const std::optional<std::pair<double, double>>& quartiles) {
+    return quartiles && quartiles->first < SustainedCacheProfileResult::cliffSpeedFactor * quartiles->second;
+}
+
 }  // namespace
 
 SustainedWriteLevels SustainedWriteLevels::of(const std::vector<SustainedWriteSample>& samples) {
     SustainedWriteLevels held;
-    for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
-        if ((k + 1) % SustainedCacheProfileResult::chunksPerFlush == 0) continue;
-        const double speed = samples[k].throughputMBps;
-        held.slowestUnflushed = std::min(held.slowestUnflushed.value_or(speed), speed);
-        held.fastestUnflushed = std::max(held.fastestUnflushed.value_or(speed), speed);
+    held.unflushed = unflushedOf(samples.size());
+    if (const auto quartiles = quartilesOf(samples, held.unflushed)) {
+        held.lowUnflushed = quartiles->first;
+        held.highUnflushed = quartiles->second;
     }
-    held.span = std::max(samples.size() / 5, kShortestSpan);
-    if (samples.size() < held.span + 1) return held;
-    const std::size_t stretches = samples.size() - held.span;  // the last sample stays out
-    for (std::size_t i = 0; i < stretches; ++i) {
+    held.span = spanFor(held.unflushed.size());
+    if (held.unflushed.size() < held.span) return held;
+    for (std::size_t i = 0; i + held.span <= held.unflushed.size(); ++i) {
         std::vector<double> speeds;
         speeds.reserve(held.span);
-        for (std::size_t k = i; k < i + held.span; ++k) speeds.push_back(samples[k].throughputMBps);
+        for (std::size_t j = i; j < i + held.span; ++j) speeds.push_back(samples[held.unflushed[j]].throughputMBps);
         held.levels.push_back(medianOf(std::move(speeds)));
     }
     return held;
+}
+
+double SustainedWriteLevels::cliffThreshold(double burst) const {
+    return SustainedCacheProfileResult::cliffSpeedFactor * std::min(burst, levels.front());
 }
 
 std::optional<std::size_t> SustainedWriteLevels::lastingDropStart(const std::vector<SustainedWriteSample>& samples,
                                                                   double threshold, std::size_t from) const {
     // Walk back from the last stretch while every stretch stays below the threshold.
     std::size_t start = levels.size();
-    while (start > from && levels[start - 1] < threshold) --start;
+    while (start > 0 && unflushed[start - 1] >= from && levels[start - 1] < threshold) --start;
     if (start == levels.size()) return std::nullopt;
-    for (std::size_t k = start; k < start + span; ++k) {
-        if (samples[k].throughputMBps < threshold) return k;
+    // The fall begins at the first slow chunk from which on the speed stays down over a stretch, so a slow
+    // chunk that the speed came back from just before the fall is not taken for its start.
+    const std::size_t last = samples.size() - 1;  // its closing flush is in no stretch
+    for (std::size_t k = unflushed[start]; k < last; ++k) {
+        if (samples[k].throughputMBps >= threshold) continue;
+        std::vector<double> speeds;
+        for (std::size_t j = k; j < std::min(k + span, last); ++j) speeds.push_back(samples[j].throughputMBps);
+        if (medianOf(std::move(speeds)) < threshold) return k;
+    }
+    for (std::size_t i = start; i < start + span; ++i) {
+        if (samples[unflushed[i]].throughputMBps < threshold) return unflushed[i];
     }
     return std::nullopt;
 }
 
+std::optional<std::size_t> SustainedWriteLevels::lateFallStart(const std::vector<SustainedWriteSample>& samples,
+                                                               double threshold) const {
+    std::size_t fall = unflushed.size();
+    while (fall > 0 && samples[unflushed[fall - 1]].throughputMBps < threshold) --fall;
+    const std::size_t fallen = unflushed.size() - fall;
+    if (fallen == 0 || fallen >= span || fall == 0) return std::nullopt;
+    const std::vector<std::size_t> before(unflushed.begin(), unflushed.begin() + static_cast<std::ptrdiff_t>(fall));
+    if (swingApart(quartilesOf(samples, before))) return std::nullopt;
+    return unflushed[fall];
+}
+
 bool SustainedWriteLevels::swings() const {
-    return slowestUnflushed &&
-           *slowestUnflushed < SustainedCacheProfileResult::cliffSpeedFactor * *fastestUnflushed;
+    return lowUnflushed && lowUnflushed < SustainedCacheProfileResult::cliffSpeedFactor * *highUnflushed;
+}
+
+std::size_t chunksToHoldFallFrom(std::size_t fallStart) {
+    for (std::size_t count = fallStart + 2;; ++count) {
+        const auto chunks = unflushedOf(count);
+        const auto after = static_cast<std::size_t>(
+            std::count_if(chunks.begin(), chunks.end(), [&](std::size_t k) { return k >= fallStart; }));
+        if (after >= spanFor(chunks.size())) return count;
+    }
 }
 
 }  // namespace drevon

@@ -1,9 +1,9 @@
 #pragma once
 // What a sustained-write run's speeds held beyond single chunks. One chunk's speed says little on
 // its own: every fourth chunk and the last one also pay a flush, and a disk shared with other work
-// answers one write fast and the next slowly. The median speed of a stretch of several chunks moves
-// only when the speed itself moved; the run's last chunk, which carries the closing flush, is left
-// out of every stretch.
+// answers one write fast and the next slowly. So the chunks that paid a flush are left out, and the
+// median speed of a stretch of several of the others moves only when the speed itself moved: one
+// slow chunk and one flush beside it cannot make a stretch slow.
 
 #include <cstddef>
 #include <optional>
@@ -14,24 +14,39 @@
 namespace drevon {
 
 struct SustainedWriteLevels {
-    std::size_t span = 0;        // chunks per stretch
-    std::vector<double> levels;  // levels[i]: median speed of samples i … i + span − 1
-    // The slowest and the fastest chunk that paid no flush; nothing when every chunk did.
-    std::optional<double> slowestUnflushed;
-    std::optional<double> fastestUnflushed;
+    std::vector<std::size_t> unflushed;  // the samples of the chunks that paid no flush, in order
+    std::size_t span = 0;                // chunks per stretch
+    std::vector<double> levels;          // levels[i]: median speed of unflushed[i] … unflushed[i + span − 1]
+    // The lower and the upper quartile of the speeds of the chunks that paid no flush, so that one
+    // chunk far off the others moves neither; nothing when every chunk paid one.
+    std::optional<double> lowUnflushed;
+    std::optional<double> highUnflushed;
 
-    // Stretches of a fifth of the samples, and of at least three chunks. No levels for a run too short
-    // to hold one stretch beside its last chunk.
+    // Stretches of a fifth of the unflushed chunks, and of at least three. No levels for a run too
+    // short to hold one stretch.
     static SustainedWriteLevels of(const std::vector<SustainedWriteSample>& samples);
 
+    // Below it the speed has fallen off a cliff: a share of the burst, and never of more than the
+    // first stretch held, so one fast chunk at the start is no burst. Needs levels.
+    double cliffThreshold(double burst) const;
+
     // The first sample of a fall below `threshold` that lasts: from the stretch that holds it to the
-    // last stretch, no stretch comes back to the threshold. Stretches starting before `from` are not
-    // looked at. Nothing when the speed never stays down.
+    // last stretch, no stretch comes back to the threshold. Stretches starting before sample `from`
+    // are not looked at. Nothing when the speed never stays down.
     std::optional<std::size_t> lastingDropStart(const std::vector<SustainedWriteSample>& samples, double threshold,
                                                 std::size_t from) const;
 
-    // Chunks that wrote alike, paying no flush, ran at speeds further apart than a cliff's fall.
+    // A fall the run ended on too soon to hold a stretch: the last unflushed chunks, and fewer of them
+    // than a stretch, are below `threshold` while the ones before them ran alike. Its first sample.
+    std::optional<std::size_t> lateFallStart(const std::vector<SustainedWriteSample>& samples,
+                                             double threshold) const;
+
+    // Chunks that wrote alike, paying no flush, ran at speeds further apart than a cliff's fall: their
+    // quartiles are, so a single fast or slow chunk is no swing.
     bool swings() const;
 };
+
+// The fewest chunks a run needs for a fall from sample `fallStart` on to fill the last stretch.
+std::size_t chunksToHoldFallFrom(std::size_t fallStart);
 
 }  // namespace drevon

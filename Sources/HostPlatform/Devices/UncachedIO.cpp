@@ -126,8 +126,8 @@ ssize_t writeAs(int fd, CacheMode mode, std::size_t alignment, const void* buffe
     }
     const ssize_t n = ::pwrite(fd, buffer, count, static_cast<off_t>(offset));
     if (n <= 0) return n;
-    // Write through to the device before dropping the pages, as an uncached write would.
-    writeBackCachedPages(fd, offset, static_cast<std::size_t>(n));
+    // Write through to the device before dropping the pages, as an uncached write would, and fail as it would.
+    if (!writeBackCachedPages(fd, offset, static_cast<std::size_t>(n))) return -1;
     dropCachedPages(fd, offset, static_cast<std::size_t>(n));
     return n;
 }
@@ -146,9 +146,9 @@ void dropCachedPages(int fd, std::uint64_t offset, std::size_t count) {
                     POSIX_FADV_DONTNEED);
 }
 
-void writeBackCachedPages(int fd, std::uint64_t offset, std::size_t count) {
-    ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(count),
-                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+bool writeBackCachedPages(int fd, std::uint64_t offset, std::size_t count) {
+    return ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(count),
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0;
 }
 
 CacheMode cacheMode(int fd) {

@@ -53,8 +53,9 @@ ssize_t uncachedWrite(int fd, const void* buffer, std::size_t count, std::uint64
 void dropCachedPages(int fd, std::uint64_t offset, std::size_t count);
 
 // Writes the cached pages of [offset, offset + count) to the device and waits until they are there (the
-// data only: fullSync makes a file's metadata reach the medium too). What fails shows at the next sync.
-void writeBackCachedPages(int fd, std::uint64_t offset, std::size_t count);
+// data only: fullSync makes a file's metadata reach the medium too). False, with errno, when the write-back
+// failed: the kernel tells a descriptor of such an error once, so a sync after this one no longer reports it.
+bool writeBackCachedPages(int fd, std::uint64_t offset, std::size_t count);
 
 // The F_FULLFSYNC stand-in: data and metadata reach the medium (fsync flushes the drive cache).
 bool fullSync(int fd);

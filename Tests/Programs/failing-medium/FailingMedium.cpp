@@ -2,12 +2,14 @@
 // direct I/O, so every read of it (and of a loop device over it) reaches this program.
 //
 //   failing-medium <mount point> <size in bytes> <faults file>
-//                  [<milliseconds per read> [<image file or -> [<reads log>]]]
+//                  [<milliseconds per read> [<image file or -> [<reads log> [rw]]]]
 //
 // The faults file holds one "offset length" pair a line; it is read again on every read, so a test
 // can change the faults while the medium is in use. A read touching a faulty byte fails with EIO. A pair
 // followed by "hold" is a read that never returns: a read touching it waits until the faults file no
-// longer holds it, as a disk that stopped answering keeps its reader waiting.
+// longer holds it, as a disk that stopped answering keeps its reader waiting. With "rw" (and an image
+// file) the medium takes writes into the image, and a write touching a pair followed by "write" fails
+// with EIO, as a medium that refuses writes at those places.
 // Bytes read back are a pattern of their offset, or the image file's bytes when one is named. With a delay, every read takes at least that long,
 // for tests that need a medium slow enough to interrupt. With a reads log, every read asked of the medium
 // is appended to it as one "offset length" line, failed ones too. Runs until unmounted or sent SIGTERM.
@@ -40,9 +42,10 @@ std::string faultsFile;
 std::chrono::milliseconds readDelay{0};
 int image = -1;
 int readsLog = -1;
+bool writable = false;
 
-// Whether the read touches a fault of the kind asked for (held reads, or failing ones).
-bool touchesFault(std::uint64_t offset, std::uint64_t length, bool held) {
+// Whether the transfer touches a fault of the kind asked for: "" (failing reads), "hold" or "write".
+bool touchesFault(std::uint64_t offset, std::uint64_t length, const std::string& wanted) {
     std::ifstream in(faultsFile);
     std::string line;
     while (std::getline(in, line)) {
@@ -52,7 +55,7 @@ bool touchesFault(std::uint64_t offset, std::uint64_t length, bool held) {
         std::string kind;
         if (!(fields >> faultOffset >> faultLength)) continue;
         fields >> kind;
-        if ((kind == "hold") == held && offset < faultOffset + faultLength && faultOffset < offset + length) {
+        if (kind == wanted && offset < faultOffset + faultLength && faultOffset < offset + length) {
             return true;
         }
     }
@@ -67,7 +70,7 @@ int getAttributes(const char* path, struct stat* status, fuse_file_info*) {
         return 0;
     }
     if (std::strcmp(path + 1, kFileName) != 0) return -ENOENT;
-    status->st_mode = S_IFREG | 0444;
+    status->st_mode = S_IFREG | (writable ? 0644 : 0444);
     status->st_nlink = 1;
     status->st_size = static_cast<off_t>(mediumSize);
     return 0;
@@ -83,7 +86,7 @@ int readFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse
 
 int openFile(const char* path, fuse_file_info* info) {
     if (std::strcmp(path + 1, kFileName) != 0) return -ENOENT;
-    if ((info->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+    if ((info->flags & O_ACCMODE) != O_RDONLY && !writable) return -EROFS;
     info->direct_io = 1;
     return 0;
 }
@@ -97,8 +100,8 @@ int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_inf
         if (::write(readsLog, line.data(), line.size()) < 0) return -EIO;
     }
     std::this_thread::sleep_for(readDelay);
-    while (touchesFault(from, length, true)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (touchesFault(from, length, false)) return -EIO;
+    while (touchesFault(from, length, "hold")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (touchesFault(from, length, "")) return -EIO;
     if (image >= 0) {
         const auto n = ::pread(image, buffer, length, offset);
         return n < 0 ? -errno : static_cast<int>(n);
@@ -107,19 +110,30 @@ int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_inf
     return static_cast<int>(length);
 }
 
+int writeFile(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info*) {
+    const auto from = static_cast<std::uint64_t>(offset);
+    if (from >= mediumSize) return -ENOSPC;
+    const auto length = std::min<std::uint64_t>(size, mediumSize - from);
+    if (touchesFault(from, length, "write")) return -EIO;
+    const auto n = ::pwrite(image, buffer, length, offset);
+    return n < 0 ? -errno : static_cast<int>(n);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 7) {
+    writable = argc == 8 && std::strcmp(argv[7], "rw") == 0;
+    if (argc < 4 || argc > 8 || (argc == 8 && !writable) || (writable && std::strcmp(argv[5], "-") == 0)) {
         std::fprintf(stderr, "usage: failing-medium <mount point> <size in bytes> <faults file> "
-                             "[<milliseconds per read> [<image file or -> [<reads log>]]]\n");
+                             "[<milliseconds per read> [<image file or -> [<reads log> [rw]]]]\n");
         return 2;
     }
-    if (argc >= 6 && std::strcmp(argv[5], "-") != 0 && (image = ::open(argv[5], O_RDONLY | O_CLOEXEC)) < 0) {
+    if (argc >= 6 && std::strcmp(argv[5], "-") != 0 &&
+        (image = ::open(argv[5], (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC)) < 0) {
         std::perror(argv[5]);
         return 1;
     }
-    if (argc == 7 && (readsLog = ::open(argv[6], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) < 0) {
+    if (argc >= 7 && (readsLog = ::open(argv[6], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) < 0) {
         std::perror(argv[6]);
         return 1;
     }
@@ -131,7 +145,10 @@ int main(int argc, char** argv) {
     operations.readdir = readFolder;
     operations.open = openFile;
     operations.read = readFile;
+    if (writable) operations.write = writeFile;
     char* fuseArguments[] = {argv[0], const_cast<char*>("-f"), const_cast<char*>("-o"),
-                             const_cast<char*>("ro,default_permissions,fsname=failing-medium"), argv[1], nullptr};
+                             const_cast<char*>(writable ? "rw,default_permissions,fsname=failing-medium"
+                                                        : "ro,default_permissions,fsname=failing-medium"),
+                             argv[1], nullptr};
     return fuse_main(5, fuseArguments, &operations, nullptr);
 }
