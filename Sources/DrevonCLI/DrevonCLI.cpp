@@ -31,7 +31,8 @@ void tellOfDamagedStore(const std::filesystem::path& storeFile, const std::files
 // Commands that inspect the disks as they stand, asking about them from many places: they read the machine
 // once and hand that one look on. Commands that test a disk or follow it over time look anew at each question.
 bool inspectsOnce(std::string_view word) {
-    constexpr std::array<std::string_view, 7> words{"status", "smart", "check", "triage", "audit", "report", "blockers"};
+    constexpr std::array<std::string_view, 7> words{"status", "smart",  "check",   "triage",
+                                                    "audit",  "report", "blockers"};
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 

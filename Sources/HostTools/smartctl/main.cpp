@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
         // disk: they are booked as the system's own.
         std::string kernelName, device;
         for (std::size_t i = 0; i < mapped.size(); ++i) {
-            if (mapped[i] != arguments[i]) device = mapped[i], kernelName = std::filesystem::path(device).filename().string();
+            if (mapped[i] == arguments[i]) continue;
+            device = mapped[i];
+            kernelName = std::filesystem::path(device).filename().string();
         }
         // A reading the disk's bus cannot carry is not worth running smartctl for.
         const auto partition = host::splitPartitionKernelName(kernelName);
