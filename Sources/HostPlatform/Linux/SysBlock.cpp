@@ -100,6 +100,13 @@ BlockDevice readDevice(const LinuxRoot& root, const fs::path& entry, const std::
     BlockDevice device;
     device.kernelName = name;
     device.deviceNumber = attributeOr(entry / "dev");
+    // A loop device with nothing attached is a name and a number, and nothing of it is listed: a machine where
+    // programs attach and detach images keeps a hundred of them.
+    if (name.starts_with("loop")) {
+        device.transport = BlockTransport::loop;
+        device.backingFile = attributeOr(entry / "loop/backing_file");
+        if (device.backingFile.empty()) return device;
+    }
     device.devicePath = devicePathBelowRoot(root, entry);
     device.transport = transportOf(name, device.devicePath);
     device.sizeBytes = readNumberAttribute(entry / "size").value_or(0) * 512;
@@ -126,7 +133,6 @@ BlockDevice readDevice(const LinuxRoot& root, const fs::path& entry, const std::
         if (device.firmware.empty()) device.firmware = attributeOr(entry / "device/rev");
         if (device.wwn.empty()) device.wwn = attributeOr(entry / "device/wwid");
     }
-    if (name.starts_with("loop")) device.backingFile = attributeOr(entry / "loop/backing_file");
     if (name.starts_with("dm-")) device.mapperName = attributeOr(entry / "dm/name");
     device.slaves = sortedEntryNames(entry / "slaves");
     device.partitions = readPartitions(entry, name);
