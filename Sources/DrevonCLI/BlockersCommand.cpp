@@ -16,6 +16,7 @@
 #include "DrevonCLI/OwnProcessesOnly.hpp"
 #include "DrevonCore/Engine/VolumeEjectBlockerInspector.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/Linux/CommandProbeWait.hpp"
 
 namespace drevon::cli {
 namespace {
@@ -30,13 +31,11 @@ struct Targets {
     std::vector<std::string> inspected;  // "/" included, so that it is answered for
 };
 
-// The volumes of the named disk as the drive inspection sees them (with the volumes of its containers), else
-// as the disk list does: disk images and partitions have no drive report of their own.
+// The volumes of the named disk (with the volumes of its containers), or the named partition's, from the disk
+// list alone: naming a disk's volumes reads no drive, and waits for no other disk's probe.
 std::vector<ferrow::DiskVolumeInfo> volumesOf(const std::string& target) {
-    auto reports = inspectDrives();
     const auto identifier = normalizedDiskIdentifier(target);
-    reports = reportsNamed(std::move(reports), identifier);
-    if (!reports.empty()) return reports.front().physicalDisk.volumes;
+    host::waitForOneDisk(identifier);
     const auto disk = listedDiskNamed(identifier);
     if (!disk) exitWithUnknownTarget(kErrorPrefix, target);
     // A whole disk without partitions lists a volume only while its file system is mounted: unmounted, it is

@@ -14,6 +14,7 @@
 #include "DrevonCLI/OptionRules.hpp"
 #include "DrevonCLI/UsageText.hpp"
 #include "DrevonCore/Services/DriveDataFolder.hpp"
+#include "HostPlatform/Linux/CommandProbeWait.hpp"
 #include "HostPlatform/Linux/DiskLook.hpp"
 
 namespace drevon::cli {
@@ -30,9 +31,13 @@ void tellOfDamagedStore(const std::filesystem::path& storeFile, const std::files
 // Commands that inspect the disks as they stand, asking about them from many places: they read the machine
 // once and hand that one look on. Commands that test a disk or follow it over time look anew at each question.
 bool inspectsOnce(std::string_view word) {
-    constexpr std::array<std::string_view, 6> words{"status", "smart", "check", "triage", "audit", "report"};
+    constexpr std::array<std::string_view, 7> words{"status", "smart",  "check",   "triage",
+                                                    "audit",  "report", "blockers"};
     return std::find(words.begin(), words.end(), word) != words.end();
 }
+
+// Commands that show drives alone, nothing of what a disk image holds.
+bool showsDrivesAlone(std::string_view word) { return inspectsOnce(word) && word != "blockers"; }
 
 }  // namespace
 
@@ -51,6 +56,9 @@ void DrevonCLI::main(const std::vector<std::string>& processArguments) {
         printUsage();
         return;
     }
+    // These commands show drives alone: no program of theirs waits for a disk image's probe, and all of them
+    // wait once between them. Told before any thread starts.
+    if (showsDrivesAlone(word)) host::waitForDrivesOnly();
     // Before any command runs, so that an interruption at any moment of it ends the program with 128 + the
     // signal; printing the version or the usage needs no watcher (and its thread would double their time).
     CommandInterruption::install();

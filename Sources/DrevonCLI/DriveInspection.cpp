@@ -11,7 +11,6 @@
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "HostPlatform/Volumes/VolumeInfo.hpp"
-#include "PelorinCore/Engine/FastDiskDiscoveryService.hpp"
 
 namespace drevon::cli {
 
@@ -50,7 +49,7 @@ void refuseUnmatchedDrive(std::string_view command, const std::string& identifie
     exitWithStatus(2);
 }
 
-std::vector<ferrow::PhysicalDiskInfo> listedDisks() { return pelorin::FastDiskDiscoveryService().scanAllDisks(); }
+std::vector<ferrow::PhysicalDiskInfo> listedDisks() { return SmartDiagnosticsEngine().listedDisks(); }
 
 std::optional<ferrow::PhysicalDiskInfo> listedDiskNamed(const std::string& identifier) {
     const auto name = host::parseDiskAlias(identifier);

@@ -33,7 +33,8 @@ std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view comman
 // status 2: a disk image or a partition as what it is, anything else as no disk at all.
 [[noreturn]] void refuseUnmatchedDrive(std::string_view command, const std::string& identifier);
 
-// Every disk the system lists, disk images included, with its partitions and volumes.
+// Every disk the system lists, disk images included, with its partitions and volumes (a physical disk's with
+// those of its containers); no drive is read.
 std::vector<ferrow::PhysicalDiskInfo> listedDisks();
 
 // The listed disk a normalised identifier names (the whole disk or one of its partitions); none when it

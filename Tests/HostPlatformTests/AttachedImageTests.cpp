@@ -26,6 +26,7 @@
 #include "SampleDiskImages.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/FormattedImage.hpp"
+#include "Support/ProbeWaiters.hpp"
 #include "Support/ProbedListing.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FailingMediumDevice.hpp"
@@ -95,13 +96,11 @@ std::optional<TakenClaim> claimProbeOf(const std::string& kernelName) {
     return TakenClaim{host::DiskAttach::of(*disk), std::move(taken.claim)};
 }
 
-// The event of a program waiting for a claimed probe: it sleeps (nothing else in a listing or command sleeps).
+// The event of a program waiting for a claimed probe: it watches the claim file for the probe to let go of it.
 // False when it ended first.
 bool sleepsInItsWait(testsupport::RunningProgram& program) {
     while (!program.hasEnded()) {
-        if (testsupport::readFile("/proc/" + std::to_string(program.pid()) + "/wchan") == "hrtimer_nanosleep") {
-            return true;
-        }
+        if (!testsupport::processesWaitingForAProbe(program.pid()).empty()) return true;
         std::this_thread::sleep_for(1ms);
     }
     return false;

@@ -367,6 +367,45 @@ TEST_F(UnrecordedDisks, ACommandWaitsOnlyForTheProbeOfItsDisk) {
     sdcProbe.get();
 }
 
+// While another program probes a disk image (its claim held), a program that shows drives alone neither probes nor
+// waits for it, and a program whose command's deadline has passed (another of its programs waited already) does
+// not wait again: each answers at once, long before its own limit, with the image not yet probed.
+TEST_F(UnrecordedDisks, AProgramWaitsNeitherForAnImageItDoesNotShowNorPastItsCommandsDeadline) {
+    tree.addDisk({"loop0", "7:0", "virtual", 8 * MiB, {{"loop/backing_file", "/images/media.img"}}});
+    fs::copy_file(tree.root() / "dev/sdc", tree.root() / "dev/loop0", fs::copy_options::overwrite_existing);
+    const host::LinuxRoot root{tree.root()};
+    const auto file = dir / "store/disk-content.json";
+    fs::create_directories(file.parent_path());
+    auto image = host::DiskProbeClaim::take(file.string() + ".probing", "7:0", std::nullopt);
+    ASSERT_TRUE(image.claim);
+    std::atomic<int> ownProbes{0};
+    const auto contentOf = [&](host::ProbeWait wait) {
+        return std::async(std::launch::async, [&, wait] {
+            const host::DiskContentStore store(file, {}, wait);
+            const auto scan = host::scanSysBlock(root);
+            return store.contentOf(root, scan, {scan.device("loop0"), scan.device("sdc")},
+                                   [&](const host::BlockDevice& disk, const host::ProbedContent*) {
+                                       ++ownProbes;
+                                       return host::probeDiskContent(root, disk);
+                                   });
+        });
+    };
+    host::ProbeWait drives{std::chrono::minutes(2), {}};
+    drives.drivesOnly = true;
+    host::ProbeWait pastDeadline{std::chrono::minutes(2), {}};
+    pastDeadline.until = std::chrono::steady_clock::now();
+    for (const auto& wait : {drives, pastDeadline}) {
+        auto listing = contentOf(wait);
+        // A hang guard, far below the two minutes a wait for the image would take.
+        ASSERT_EQ(listing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        const auto listed = listing.get();
+        EXPECT_EQ(listed.at(0).state, host::DiskContentState::notYetProbed);
+        EXPECT_EQ(listed.at(1).devices.at(0).label, "media");
+    }
+    // sdc alone was probed, by the first program; the image by neither.
+    EXPECT_EQ(ownProbes, 1);
+}
+
 // A listing waits for the probe of a disk another program claimed first, as it waits for its own, and lists what
 // that probe found once it ended; it does not probe the disk itself meanwhile.
 TEST_F(UnrecordedDisks, AListingWaitsForAProbeAnotherProgramRuns) {

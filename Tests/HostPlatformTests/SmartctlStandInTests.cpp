@@ -59,6 +59,30 @@ TEST(SmartctlStandInTests, ReplaysRecordedRunsWithTheirExitStatus) {
     EXPECT_EQ(run({"-a"}).exitCode, 1);
 }
 
+// The SAT form reaches a drive only over a bus that carries ATA commands: elsewhere it is refused at once, as
+// smartctl refuses it (exit status 2, the JSON form when asked); every other reading, and the SAT form on a bus
+// that may carry it, is left to smartctl.
+TEST(SmartctlStandInTests, TheSatFormIsRefusedWhereTheBusCannotCarryIt) {
+    using host::BlockTransport;
+    const std::vector<std::string> sat{"-a", "-j", "-d", "sat", "/dev/vda"};
+    for (const auto bus : {BlockTransport::virtio, BlockTransport::nvme, BlockTransport::mmc, BlockTransport::xen,
+                           BlockTransport::loop}) {
+        const auto refused = host::satRefusal(sat, "/dev/vda", bus);
+        ASSERT_TRUE(refused.has_value()) << static_cast<int>(bus);
+        EXPECT_EQ(refused->exitCode, 2);
+        EXPECT_EQ(exitStatusOf(refused->standardOutput), 2);
+    }
+    const auto text = host::satRefusal({"-a", "--device=sat,12", "/dev/vda"}, "/dev/vda", BlockTransport::virtio);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->standardOutput,
+              "Smartctl open device: /dev/vda [SAT] failed: a VirtIO disk carries no ATA commands\n");
+    for (const auto bus : {BlockTransport::sata, BlockTransport::usb, BlockTransport::scsi, BlockTransport::unknown}) {
+        EXPECT_FALSE(host::satRefusal(sat, "/dev/sdb", bus).has_value()) << static_cast<int>(bus);
+    }
+    EXPECT_FALSE(host::satRefusal({"-a", "-j", "/dev/vda"}, "/dev/vda", BlockTransport::virtio).has_value());
+    EXPECT_FALSE(host::satRefusal({"-a", "-d", "nvme", "/dev/vda"}, "/dev/vda", BlockTransport::virtio).has_value());
+}
+
 TEST(TmutilStandInTests, ListsRecordedSnapshotsAndNoneOnLinux) {
     const auto recorded = testsupport::runBundleProgram("Resources/bin/tmutil", {"listlocalsnapshots", "/"},
                                                         testsupport::onSimulatedMachine("macbook-pro-nvme"));

@@ -7,6 +7,8 @@
 # says so and is left out. Everything it attaches and mounts is taken down again.
 #
 # Then `check`, `triage` and `audit` the same way: each within 2 x the simulated machine's time in the same rounds.
+# Last `blockers` of one of the images, mounted read-only, named as a disk and as its mount point: the disk's
+# within 2 x the mount point's (naming a disk's volumes reads no drive). The load is printed before and after.
 #
 #   bench/realhost/run.sh [ROUNDS] [MORE]   default 5 rounds (11 runs of status, 5 of the others, in each); MORE
 #                                           blank sparse 8 MiB images attached beside the four (default 0), for a
@@ -26,6 +28,7 @@ work=$(mktemp -d)
 loops=()
 server=
 cleanup() {
+    umount "$work/mounted" 2>/dev/null || true
     for loop in "${loops[@]}"; do losetup -d "$loop" 2>/dev/null || true; done
     if [ -n "$server" ]; then
         fusermount3 -u "$work/slow" 2>/dev/null || true
@@ -59,15 +62,20 @@ for number in $(seq "$more"); do
     loops+=("$(losetup -f --show -r "$work/more-$number.img")")
 done
 
+mkdir "$work/mounted"
+mount -o ro "${loops[0]}" "$work/mounted"
+
 "$root/bench/engines/make-eight-disk-machine.py" "$root/Tests/Fixtures/machines/mac-mini-usb-ssd-failing-hdd" \
     "$work/eight-disks" >/dev/null
 
-python3 - "$build/Drevon.app/Contents/MacOS/drevon" "$root/bench" "$work/eight-disks" "${1:-5}" \
+python3 - "$build/Drevon.app/Contents/MacOS/drevon" "$work/mounted" "$work/eight-disks" "${1:-5}" \
     "$work/slow-reads" "$more" "${loops[@]::4}" <<'PY'
 import json, os, statistics, subprocess, sys, threading, time
 
-drevon, machine, rounds, slow_reads = sys.argv[1], sys.argv[3], int(sys.argv[4]), sys.argv[5]
+drevon, mounted, machine, rounds, slow_reads = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
 more, loops = int(sys.argv[6]), sys.argv[7:]
+print("load average over the last 1, 5 and 15 minutes, at the start: " +
+      ", ".join(f"{load:.1f}" for load in os.getloadavg()))
 # The slow disk's probe, started by the first listing, runs on alone while the later runs are timed; its
 # findings land in root's probe store, which is watched here without starting any program.
 slow_kernel_name = os.path.basename(loops[-1])
@@ -111,16 +119,24 @@ if first.returncode != 0:
     sys.exit(f"drevon status --json failed ({first.returncode}):\n{first.stderr}")
 drives = json.loads(first.stdout)
 count = len(drives) if isinstance(drives, list) else len(drives.get("drives", drives))
+# The mounted image's disk as the listing names it.
+listing = subprocess.run([os.path.join(os.path.dirname(drevon), "../Resources/bin/diskutil"), "list"],
+                         capture_output=True, text=True).stdout
+mounted_disk = next(line.split()[0] for line in listing.splitlines() if f" {loops[0]} " in line)
 # Each command on this machine and on the simulated one, round by round, so both see the same load.
 commands = [["status", "--json"], ["check"], ["triage"], ["audit"]]
 real = {name[0]: [] for name in commands}
 simulated = {name[0]: [] for name in commands}
+blockers = {"disk": [], "mount point": []}
 for _ in range(rounds):
     for command in commands:
         real[command[0]].append(median_ms([drevon, *command], 11 if command[0] == "status" else 5))
         simulated[command[0]].append(median_ms([drevon, *command], 11 if command[0] == "status" else 5,
                                                {"DREVON_HOST_FIXTURE": machine}))
-print("load average over the last 1, 5 and 15 minutes: " + ", ".join(f"{load:.1f}" for load in os.getloadavg()))
+    blockers["disk"].append(median_ms([drevon, "blockers", mounted_disk], 5))
+    blockers["mount point"].append(median_ms([drevon, "blockers", mounted], 5))
+print("load average over the last 1, 5 and 15 minutes, at the end: " +
+      ", ".join(f"{load:.1f}" for load in os.getloadavg()))
 blocks = len(os.listdir("/sys/block"))
 print(f"this machine: {count} drives inspected, {blocks} block devices; {len(loops) + more} images listed beside them"
       f" ({', '.join(loops)}, one of them read at 2 s a read, and {more} blank ones)")
@@ -135,6 +151,11 @@ for command in commands:
     goal = "<= 300 ms and <= 2 x simulated" if command[0] == "status" else "<= 2 x simulated"
     print(f"drevon {name:15} this machine {real_ms:8.1f} ms   simulated 8 drives {simulated_ms:8.1f} ms"
           f"   ratio {ratio:4.2f}   goal {goal}   {'met' if met else 'NOT MET'}")
+disk_ms, mount_ms = statistics.median(blockers["disk"]), statistics.median(blockers["mount point"])
+met = disk_ms <= 2 * mount_ms
+ok = ok and met
+print(f"drevon blockers {mounted_disk:8} {disk_ms:8.1f} ms   blockers {mounted} {mount_ms:8.1f} ms"
+      f"   ratio {disk_ms / mount_ms:4.2f}   goal <= 2 x the mount point's   {'met' if met else 'NOT MET'}")
 slow_probe.join()
 with open(slow_reads) as reads:
     read_count = sum(1 for _ in reads)

@@ -147,10 +147,7 @@ SmartDiagnosticsEngine::MachineInspection SmartDiagnosticsEngine::inspectMachine
             unclaimedNVMe.push_back(record);
         }
     }
-    // The containers are read from the disk list the discovery ran, when it kept one.
-    const auto listed = listing_ ? listing_->takeListing() : std::nullopt;
-    const auto synthesized =
-        listed ? mapSynthesizedVolumes(*listed, allDisks) : mapSynthesizedVolumes(*tools_, allDisks);
+    const auto synthesized = synthesizedVolumes(allDisks);
     const auto registry = registry_();
 
     MachineInspection inspection;
@@ -175,6 +172,22 @@ SmartDiagnosticsEngine::MachineInspection SmartDiagnosticsEngine::inspectMachine
     }
     std::stable_sort(reports.begin(), reports.end(), comesFirst);
     return inspection;
+}
+
+std::vector<ferrow::PhysicalDiskInfo> SmartDiagnosticsEngine::listedDisks() const {
+    auto disks = discoveryService_.scanAllDisks();
+    const auto synthesized = synthesizedVolumes(disks);
+    for (auto& disk : disks) {
+        if (isPhysical(disk)) disk = mergedDisk(disk, synthesized);
+    }
+    return disks;
+}
+
+std::map<std::string, std::vector<ferrow::DiskVolumeInfo>> SmartDiagnosticsEngine::synthesizedVolumes(
+    const std::vector<ferrow::PhysicalDiskInfo>& allDisks) const {
+    // The containers are read from the disk list the discovery ran, when it kept one.
+    const auto listed = listing_ ? listing_->takeListing() : std::nullopt;
+    return listed ? mapSynthesizedVolumes(*listed, allDisks) : mapSynthesizedVolumes(*tools_, allDisks);
 }
 
 DriveDiagnosticReport SmartDiagnosticsEngine::buildReport(

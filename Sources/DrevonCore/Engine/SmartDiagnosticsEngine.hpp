@@ -55,6 +55,11 @@ public:
     };
     MachineInspection inspectMachine(const SmartMonitorSettings& settings) const;
 
+    // Every disk of the disk list, disk images included, the physical ones as the reports describe them (the
+    // volumes of their containers added): no drive is read. For a caller that needs a disk's volumes and
+    // nothing of its health.
+    std::vector<ferrow::PhysicalDiskInfo> listedDisks() const;
+
     // ---- Disk metadata, smartctl and medium ----
 
     // What the registry says about one whole disk.
@@ -164,6 +169,11 @@ private:
         const std::optional<DriveHardwareCapabilities>& hardwareCapabilities);
 
     explicit SmartDiagnosticsEngine(std::shared_ptr<const KeptDiskListing> listing);
+
+    // The volumes of the synthesized containers by the physical disk that holds them, from the disk list the
+    // discovery of `allDisks` ran when it was kept.
+    std::map<std::string, std::vector<ferrow::DiskVolumeInfo>> synthesizedVolumes(
+        const std::vector<ferrow::PhysicalDiskInfo>& allDisks) const;
 
     pelorin::FastDiskDiscoveryService discoveryService_;
     NativeNVMeExtendedReader nvmeReader_;

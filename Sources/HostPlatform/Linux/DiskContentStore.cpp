@@ -23,6 +23,7 @@
 #include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 #include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
+#include "HostPlatform/Linux/ProbeEndWait.hpp"
 #include "HostPlatform/Linux/RootProbeProcess.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Paths.hpp"
@@ -247,17 +248,6 @@ std::shared_ptr<ProbeRun> startProbe(const BlockDevice& disk, std::map<std::stri
     });
 }
 
-// Waits until no probe holds the claim on this attach of `disk`, or `deadline` passes; true when none holds it.
-bool claimLetGoBy(const std::filesystem::path& lockFile, const BlockDevice& disk,
-                  std::chrono::steady_clock::time_point deadline) {
-    constexpr auto retry = std::chrono::milliseconds(10);
-    for (;;) {
-        if (!DiskProbeClaim::isTaken(lockFile, disk.deviceNumber, disk.diskSequence)) return true;
-        if (std::chrono::steady_clock::now() + retry > deadline) return false;
-        std::this_thread::sleep_for(retry);
-    }
-}
-
 // Waits until root's probe `pid` of the attach `disk` has ended, or `deadline` passes; true when it ended.
 bool rootProbeEndedBy(const LinuxRoot& root, pid_t pid, const DiskAttach& disk,
                       std::chrono::steady_clock::time_point deadline) {
@@ -381,6 +371,8 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         } else {
             contents[i].state = DiskContentState::notYetProbed;
         }
+        // What the program shows nothing of is worth no probe.
+        if (!wait_.shows(disk)) continue;
         // Root's probe, when it runs, is waited for rather than read beside.
         if (sharedFile_ && (probing.rootProbe = rootProbeOf(root, DiskAttach::of(disk)))) continue;
         // One probe of a disk at a time. A claim file that cannot be used stops no probe.
@@ -413,11 +405,11 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         updateStore(*own, session, scan);
     }
     // A probe that takes longer (a slow or failing disk) goes on alone and keeps what it finds.
-    const auto deadline = std::chrono::steady_clock::now() + wait_.limit;
+    const auto deadline = wait_.deadlineFrom(std::chrono::steady_clock::now());
     for (std::size_t i = 0; i < disks.size(); ++i) {
         const auto& disk = *disks[i];
         const auto& probing = pending[i];
-        if (wait_.onlyDisk && *wait_.onlyDisk != disk.kernelName) continue;
+        if (!wait_.waitsFor(disk)) continue;
         // What a probe that ended kept; a probe that kept nothing could not open the disk.
         const auto keptIn = [&](const std::optional<ProbedDisks>& store) {
             const auto* kept = store ? findKept(store->disks, disk, nodesWrittenAt(root, disk)) : nullptr;
@@ -427,7 +419,7 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         };
         if (probing.run) {
             if (const auto found = probing.run->waitUntil(deadline)) contents[i] = contentFrom(*found);
-        } else if (probing.claimed && claimLetGoBy(*claims, disk, deadline)) {
+        } else if (probing.claimed && claimLetGoBy(*claims, disk.deviceNumber, disk.diskSequence, deadline)) {
             keptIn(readStore(*own, session));
         } else if (probing.rootProbe && rootProbeEndedBy(root, *probing.rootProbe, DiskAttach::of(disk), deadline)) {
             keptIn(readSharedStore(*sharedFile_, 0, session));

@@ -11,6 +11,7 @@
 // open the disks themselves. A probe, once started, runs to its end whatever becomes of the program that
 // started it, so a slow disk is read once per attach however briefly each listing looks.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostPlatform/Disks/DiskAliasMap.hpp"
@@ -82,10 +84,30 @@ struct DiskContent {
 
 // How long a program waits for probes, at most `limit`: a listing waits for every probe of the disks it lists,
 // whoever runs it (itself, another program, root); a command about one disk (`onlyDisk`, its kernel name)
-// waits for that disk's probe alone and lists every other disk being probed as not yet probed at once.
+// waits for that disk's probe alone and lists every other disk being probed as not yet probed at once. A
+// program that shows drives alone (`drivesOnly`) neither probes a disk image nor waits for one: what was kept
+// of it stands. `until`: the deadline of the command the program is part of, shared by all its programs so
+// that they wait once between them.
 struct ProbeWait {
-    std::chrono::milliseconds limit{2000};
+    ProbeWait(std::chrono::milliseconds limit = std::chrono::milliseconds(2000),
+              std::optional<std::string> onlyDisk = std::nullopt)
+        : limit(limit), onlyDisk(std::move(onlyDisk)) {}
+
+    std::chrono::milliseconds limit;
     std::optional<std::string> onlyDisk;
+    bool drivesOnly = false;
+    std::optional<std::chrono::steady_clock::time_point> until;
+
+    // Whether the program shows anything of what `disk` holds.
+    bool shows(const BlockDevice& disk) const { return !drivesOnly || disk.backingFile.empty(); }
+    // Whether the program waits for a probe of `disk`.
+    bool waitsFor(const BlockDevice& disk) const {
+        return shows(disk) && (!onlyDisk || *onlyDisk == disk.kernelName);
+    }
+    // The end of a wait that begins at `now`.
+    std::chrono::steady_clock::time_point deadlineFrom(std::chrono::steady_clock::time_point now) const {
+        return until ? std::min(*until, now + limit) : now + limit;
+    }
 };
 
 class DiskContentStore {

@@ -5,6 +5,7 @@
 #include "HostPlatform/Disks/DiskAliasStore.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/Linux/BlockReport.hpp"
+#include "HostPlatform/Linux/CommandProbeWait.hpp"
 #include "HostPlatform/Linux/DiskContentStore.hpp"
 
 namespace host {
@@ -48,8 +49,9 @@ const std::filesystem::path& DiskLook::aliasMapFile() {
 }
 
 const LsblkReport& DiskLook::blockReport() {
-    std::call_once(reportRead_,
-                   [&] { report_ = readBlockReport(root_, scan(), DiskContentStore::forThisUser(root_)); });
+    std::call_once(reportRead_, [&] {
+        report_ = readBlockReport(root_, scan(), DiskContentStore::forThisUser(root_, commandProbeWait(aliases())));
+    });
     return report_;
 }
 

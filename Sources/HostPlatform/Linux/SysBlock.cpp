@@ -100,6 +100,13 @@ BlockDevice readDevice(const LinuxRoot& root, const fs::path& entry, const std::
     BlockDevice device;
     device.kernelName = name;
     device.deviceNumber = attributeOr(entry / "dev");
+    // A loop device with nothing attached is a name and a number, and nothing of it is listed: a machine where
+    // programs attach and detach images keeps a hundred of them.
+    if (name.starts_with("loop")) {
+        device.transport = BlockTransport::loop;
+        device.backingFile = attributeOr(entry / "loop/backing_file");
+        if (device.backingFile.empty()) return device;
+    }
     device.devicePath = devicePathBelowRoot(root, entry);
     device.transport = transportOf(name, device.devicePath);
     device.sizeBytes = readNumberAttribute(entry / "size").value_or(0) * 512;
@@ -111,18 +118,22 @@ BlockDevice readDevice(const LinuxRoot& root, const fs::path& entry, const std::
     device.readOnly = readNumberAttribute(entry / "ro").value_or(0) != 0;
     device.rotational = readNumberAttribute(entry / "queue/rotational").value_or(0) != 0;
     device.hidden = readNumberAttribute(entry / "hidden").value_or(0) != 0;
-    device.model = attributeOr(entry / "device/model");
-    if (device.model.empty()) device.model = attributeOr(entry / "device/name");  // SD and MMC cards
     device.diskSequence = readNumberAttribute(entry / "diskseq");
-    device.vendor = makerName(entry / "device/vendor");
-    device.serial = attributeOr(entry / "device/serial");
-    if (device.serial.empty()) device.serial = serialFromVpdPage(entry / "device/vpd_pg80");
-    device.firmware = attributeOr(entry / "device/firmware_rev");
-    if (device.firmware.empty()) device.firmware = attributeOr(entry / "device/rev");
     device.wwn = attributeOr(entry / "wwid");
-    if (device.wwn.empty()) device.wwn = attributeOr(entry / "device/wwid");
-    device.backingFile = attributeOr(entry / "loop/backing_file");
-    device.mapperName = attributeOr(entry / "dm/name");
+    // A device made by the kernel itself (a loop, device-mapper or zram device) has no hardware below it to ask:
+    // on a machine with a hundred of them, each attribute looked for in vain is a hundred failed opens.
+    std::error_code ignored;
+    if (fs::exists(entry / "device", ignored)) {
+        device.model = attributeOr(entry / "device/model");
+        if (device.model.empty()) device.model = attributeOr(entry / "device/name");  // SD and MMC cards
+        device.vendor = makerName(entry / "device/vendor");
+        device.serial = attributeOr(entry / "device/serial");
+        if (device.serial.empty()) device.serial = serialFromVpdPage(entry / "device/vpd_pg80");
+        device.firmware = attributeOr(entry / "device/firmware_rev");
+        if (device.firmware.empty()) device.firmware = attributeOr(entry / "device/rev");
+        if (device.wwn.empty()) device.wwn = attributeOr(entry / "device/wwid");
+    }
+    if (name.starts_with("dm-")) device.mapperName = attributeOr(entry / "dm/name");
     device.slaves = sortedEntryNames(entry / "slaves");
     device.partitions = readPartitions(entry, name);
     return device;

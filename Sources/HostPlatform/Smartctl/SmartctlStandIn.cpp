@@ -8,6 +8,7 @@
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/Linux/TransportNames.hpp"
 
 namespace host {
 
@@ -47,8 +48,14 @@ int recordedExitStatus(const std::string& output) {
     return 0;
 }
 
-ToolAnswer openFailure(const std::string& device, bool json) {
-    const auto message = fmt::format("Smartctl open device: {} failed: No such device", device);
+bool asksForJson(const std::vector<std::string>& arguments) {
+    return std::find(arguments.begin(), arguments.end(), "-j") != arguments.end() ||
+           std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
+}
+
+// smartctl's answer when the device cannot be opened as asked: `reason` after the device, exit status 2.
+ToolAnswer openFailure(const std::string& device, std::string_view reason, bool json) {
+    const auto message = fmt::format("Smartctl open device: {} failed: {}", device, reason);
     if (!json) return {fmt::format("{}\n", message), "", 2};
     Json document = {{"smartctl", {{"exit_status", 2}, {"messages", {{{"string", message}, {"severity", "error"}}}}}}};
     return {serializeJson(document) + "\n", "", 2};
@@ -79,8 +86,7 @@ ToolAnswer replaySmartctl(const std::filesystem::path& machineRoot, const std::v
         return {"", "ERROR: smartctl requires a device name as the final command-line argument.\n", 1};
     }
     const std::string id(withoutDevicePrefix(*device));
-    const bool json = std::find(arguments.begin(), arguments.end(), "-j") != arguments.end() ||
-                      std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
+    const bool json = asksForJson(arguments);
     std::vector<std::string> stems;
     if (const auto test = optionValue(arguments, "-t", "--test")) {
         if (!isSafeName(*test)) return {"", fmt::format("=======> INVALID ARGUMENT TO -t: {}\n", *test), 1};
@@ -99,7 +105,25 @@ ToolAnswer replaySmartctl(const std::filesystem::path& machineRoot, const std::v
             }
         }
     }
-    return openFailure(*device, json);
+    return openFailure(*device, "No such device", json);
+}
+
+std::optional<ToolAnswer> satRefusal(const std::vector<std::string>& arguments, const std::string& device,
+                                     BlockTransport transport) {
+    const auto type = optionValue(arguments, "-d", "--device");
+    if (!type || !type->starts_with("sat")) return std::nullopt;
+    switch (transport) {
+        case BlockTransport::virtio:
+        case BlockTransport::nvme:
+        case BlockTransport::mmc:
+        case BlockTransport::xen:
+        case BlockTransport::loop:
+            return openFailure(fmt::format("{} [SAT]", device),
+                               fmt::format("a {} disk carries no ATA commands", busProtocolName(transport)),
+                               asksForJson(arguments));
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace host

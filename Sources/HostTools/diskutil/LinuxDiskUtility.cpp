@@ -19,6 +19,7 @@
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/DiskUtility/VolumeVerification.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/Linux/CommandProbeWait.hpp"
 #include "HostPlatform/Linux/DiskLook.hpp"
 #include "HostPlatform/Linux/BlockReport.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
@@ -54,14 +55,16 @@ Finished runTool(const host::ToolCommand& command) {
 
 bool isExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
-DiskView lookAtDisks(const host::ProbeWait& wait) {
+// `wait`: none for a listing, which waits as the command that runs it was told.
+DiskView lookAtDisks(const std::optional<host::ProbeWait>& wait = std::nullopt) {
     host::DiskLook look;
     DiskView view;
     view.aliases = look.aliases();
     // udev's records, and what udev has no record of from the disks themselves, each probed once per attach.
     // (lsblk is not asked: without udev it would read every disk again at each listing.)
-    const auto report =
-        host::readBlockReport(look.root(), look.scan(), host::DiskContentStore::forThisUser(look.root(), wait));
+    const auto report = host::readBlockReport(
+        look.root(), look.scan(),
+        host::DiskContentStore::forThisUser(look.root(), wait.value_or(host::commandProbeWait(view.aliases))));
     view.catalog = host::buildLinuxDiskCatalog(look.scan(), view.aliases, report, look.mounts(), host::statFileSystem);
     return view;
 }
@@ -245,7 +248,8 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
     if (needsTarget && !isDiskName(target) && !target.starts_with('/')) return host::unknownDiskAnswer(target);
     // A listing waits briefly for the probes of the disks, whoever runs them. A command about one disk waits for
     // that disk's probe alone, so that it acts on what the disk holds.
-    auto view = lookAtDisks(needsTarget ? host::ProbeWait{std::chrono::milliseconds(0), {}} : host::ProbeWait{});
+    auto view = lookAtDisks(needsTarget ? std::optional(host::ProbeWait{std::chrono::milliseconds(0), {}})
+                                        : std::nullopt);
     switch (command.verb) {
         case DiskUtilityVerb::list:
             return {host::aliasTableText(view.catalog, view.aliases), "", 0};

@@ -9,6 +9,7 @@
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/Linux/OwnCommandErrors.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
 #include "HostPlatform/Smartctl/SmartctlStandIn.hpp"
 #include "HostPlatform/StandInOutput.hpp"
 #include "HostPlatform/ToolPaths.hpp"
@@ -24,9 +25,20 @@ int main(int argc, char** argv) {
         const auto mapped = host::mapSmartctlDeviceArguments(arguments, *aliases);
         // smartctl's status queries end in CHECK CONDITION, which the kernel counts as errors of the
         // disk: they are booked as the system's own.
-        std::string kernelName;
+        std::string kernelName, device;
         for (std::size_t i = 0; i < mapped.size(); ++i) {
-            if (mapped[i] != arguments[i]) kernelName = std::filesystem::path(mapped[i]).filename().string();
+            if (mapped[i] == arguments[i]) continue;
+            device = mapped[i];
+            kernelName = std::filesystem::path(device).filename().string();
+        }
+        // A reading the disk's bus cannot carry is not worth running smartctl for.
+        const auto partition = host::splitPartitionKernelName(kernelName);
+        if (const auto disk = kernelName.empty() ? std::nullopt
+                                                 : host::readBlockDevice(host::LinuxRoot{},
+                                                                         partition ? partition->first : kernelName)) {
+            if (const auto refused = host::satRefusal(arguments, device, disk->transport)) {
+                return host::printToolAnswer(*refused);
+            }
         }
         vyra::VyraProcessResult result;
         host::OwnCommandErrorLedger().book(kernelName, [&] {

@@ -1,0 +1,65 @@
+#include "HostPlatform/Linux/CommandProbeWait.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "HostPlatform/Disks/DiskAliasName.hpp"
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kDrives = "drives";
+constexpr std::string_view kDiskPrefix = "disk:";
+
+// "<what> <deadline>": what is "drives" or "disk:" and an alias; the deadline is the steady clock's count, which
+// every process of the machine shares.
+void tell(std::string_view what) {
+    const auto deadline = Clock::now() + ProbeWait{}.limit;
+    const auto text = fmt::format("{} {}", what, deadline.time_since_epoch().count());
+    ::setenv(std::string(kProbeWaitVariable).c_str(), text.c_str(), 1);
+}
+
+}  // namespace
+
+void waitForDrivesOnly() { tell(kDrives); }
+
+void waitForOneDisk(std::string_view identifier) {
+    const auto name = parseDiskAlias(identifier);
+    // Nothing that names no disk is told: a command about no disk waits as a listing does.
+    if (name) tell(fmt::format("{}{}", kDiskPrefix, DiskAliasName{name->disk, std::nullopt}.text()));
+}
+
+ProbeWait commandProbeWait(const DiskAliasTable& aliases) {
+    ProbeWait wait;
+    const char* told = std::getenv(std::string(kProbeWaitVariable).c_str());
+    if (told == nullptr) return wait;
+    const std::string text = told;
+    const auto space = text.find(' ');
+    if (space == std::string::npos) return wait;
+    const auto what = std::string_view(text).substr(0, space);
+    Clock::rep count = 0;
+    try {
+        std::size_t used = 0;
+        count = std::stoll(text.substr(space + 1), &used);
+        if (used != text.size() - space - 1) return wait;
+    } catch (const std::exception&) {
+        return wait;
+    }
+    if (what == kDrives) {
+        wait.drivesOnly = true;
+    } else if (what.starts_with(kDiskPrefix)) {
+        const auto* disk = aliases.disk(what.substr(kDiskPrefix.size()));
+        // A disk that is not here has no probe to wait for (its kernel name may be another disk's now).
+        wait.onlyDisk = disk != nullptr && disk->present ? disk->kernelName : std::string(what);
+    } else {
+        return wait;
+    }
+    wait.until = Clock::time_point(Clock::duration(count));
+    return wait;
+}
+
+}  // namespace host

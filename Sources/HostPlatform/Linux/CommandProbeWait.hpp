@@ -1,0 +1,27 @@
+#pragma once
+// Which running probes a command of the tool waits for, told to every program it starts. A command that shows
+// drives alone waits for no disk image's probe, a command about one disk for that disk's alone, and all its
+// programs wait until one deadline at most: the disk list it runs and its own look at the disks wait once
+// between them, not once each. Told through the environment, which the programs a command starts inherit; what
+// it says can only narrow a wait, never lengthen it, so a program that was told nothing, or something it cannot
+// read, waits as a plain listing does.
+
+#include <string_view>
+
+#include "HostPlatform/Disks/DiskAliasTable.hpp"
+#include "HostPlatform/Linux/DiskContentStore.hpp"
+
+namespace host {
+
+inline constexpr std::string_view kProbeWaitVariable = "DREVON_PROBE_WAIT";
+
+// For a command that shows drives alone, from now on, for this program and the programs it starts.
+void waitForDrivesOnly();
+
+// For a command about the disk `identifier` alone (an alias, of a whole disk or of a partition).
+void waitForOneDisk(std::string_view identifier);
+
+// The wait this program was told, with the command's disk found in `aliases`; a plain listing's when none was.
+ProbeWait commandProbeWait(const DiskAliasTable& aliases);
+
+}  // namespace host

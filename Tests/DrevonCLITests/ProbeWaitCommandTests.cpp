@@ -1,0 +1,77 @@
+// Commands beside a disk image whose probe runs: how many of a command's programs wait for that probe. A command
+// that shows drives alone waits for no image's probe; one about the image waits once between all its programs.
+// The probe is the test's own claim on the image, held as a slow disk's probe holds it for its whole run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HostPlatform/BuildPaths.hpp"
+#include "HostPlatform/Linux/DiskProbeClaim.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
+#include "Support/AttachedImage.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/FormattedImage.hpp"
+#include "Support/ProbeWaiters.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRootProbeClaims = "/run/drevon/disk-content.json.probing";
+
+testsupport::WaitedRun run(const std::string& program, const std::vector<std::string>& arguments) {
+    testsupport::RunningProgram running(fs::path(buildpaths::bundleDir) / "Contents" / program, arguments);
+    return testsupport::finishCountingProbeWaits(running);
+}
+
+// The alias a listing gives the device `kernelName`; empty when it lists none.
+std::string aliasIn(const std::string& listing, const std::string& kernelName) {
+    const auto at = listing.find(" /dev/" + kernelName + " ");
+    if (at == std::string::npos) return {};
+    std::string alias;
+    std::istringstream(listing.substr(listing.rfind('\n', at) + 1)) >> alias;
+    return alias;
+}
+
+TEST(ProbeWaits, ACommandWaitsOnceAndOnlyForADiskItShows) {
+    // A listing first, so that root's probe store and its claim file are there to claim in.
+    ASSERT_EQ(testsupport::runBundleProgram("Resources/bin/diskutil", {"list"}).exitCode, 0);
+    testsupport::TempDir dir("drevon-waits");
+    testsupport::AttachedImage image(testsupport::ext4Image(dir.path(), "waited", 8));
+    if (!image.attached()) GTEST_SKIP() << image.failure();
+    const auto disk = host::readBlockDevice(host::LinuxRoot{}, image.kernelName());
+    ASSERT_TRUE(disk.has_value());
+    auto probe = host::DiskProbeClaim::take(kRootProbeClaims, disk->deviceNumber, disk->diskSequence);
+    if (!probe.claim) GTEST_SKIP() << "another program's listing probed the image first";
+
+    // The listing of every disk waits for the image's probe: the waits are seen.
+    const auto listing = run("Resources/bin/diskutil", {"list"});
+    ASSERT_EQ(listing.run.exitCode, 0) << listing.run.standardError;
+    EXPECT_EQ(listing.waiters.size(), 1u);
+    const auto alias = aliasIn(listing.run.standardOutput, image.kernelName());
+    ASSERT_FALSE(alias.empty()) << listing.run.standardOutput;
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::size_t mostWaits;
+    };
+    const std::vector<Case> cases{
+        {{"status", "--json"}, 0}, {{"check"}, 0}, {{"audit"}, 0},
+        // Unmounted, the image has no volume to inspect; its volumes are looked for all the same.
+        {{"blockers", alias}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const auto command = run("MacOS/drevon", c.arguments);
+        EXPECT_LE(command.run.exitCode, 2) << command.run.standardError;
+        EXPECT_LE(command.waiters.size(), c.mostWaits);
+    }
+    EXPECT_TRUE(host::DiskProbeClaim::isTaken(kRootProbeClaims, disk->deviceNumber, disk->diskSequence));
+}
+
+}  // namespace
