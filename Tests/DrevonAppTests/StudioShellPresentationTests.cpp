@@ -27,6 +27,8 @@ const vyra::VyraColor amber{0.98, 0.73, 0.20, 1};
 DriveDiagnosticReport scored(const std::string& id, std::optional<std::int64_t> score,
                              std::optional<std::int64_t> temperature, bool internal = false) {
     auto drive = makeDrive(id, "Drive " + id);
+    // A score of its own counters, not an estimate of nothing read.
+    drive.smartSource = SmartTelemetrySource::smartctlJSON;
     drive.healthScore = score;
     drive.healthGrade = driveHealthGradeFrom(score);
     drive.temperatureCelsius = temperature;
@@ -166,7 +168,9 @@ TEST_F(StudioShellPresentationTests, PopoverRowsShowTheFirstSixDrivesWithTheirFi
     auto& studio = studioWith(drives);
     const auto rows = popoverDriveRows(studio);
     ASSERT_EQ(rows.size(), popoverMaxDriveRows);
-    EXPECT_EQ(rows[0].devicePath + rows[0].capacityText + rows[0].triageText, "/dev/disk0 · 500.11 GB · 4/4 Healthy");
+    // No file-system check or container facts: that pillar is named, not counted healthy.
+    EXPECT_EQ(rows[0].devicePath + rows[0].capacityText + rows[0].triageText,
+              "/dev/disk0 · 500.11 GB · 3/4 Healthy, 1 not read");
     EXPECT_FALSE(rows[0].detailIsAlert);
     EXPECT_EQ(rows[0].scoreText, "87%");
     EXPECT_EQ(rows[0].temperatureText, "41°C");
@@ -184,7 +188,7 @@ TEST_F(StudioShellPresentationTests, PopoverRowsShowTheFirstSixDrivesWithTheirFi
 
     studio.setLanguage(vyra::VyraLanguage::tr);
     const auto turkish = popoverDriveRows(studio);
-    EXPECT_EQ(turkish[0].triageText, " · 4/4 Sağlıklı");
+    EXPECT_EQ(turkish[0].triageText, " · 3/4 Sağlıklı, 1 okunmadı");
     EXPECT_EQ(turkish[1].ejectTooltip, "Drive disk4 Güvenle Çıkar");
 }
 
@@ -205,6 +209,32 @@ TEST(PopoverPresentationTests, EachFaultDomainHasItsShortTagInBothLanguages) {
         EXPECT_EQ(menuTriageShortTag(c.domain, VyraLanguage::en), c.en);
         EXPECT_EQ(menuTriageShortTag(c.domain, VyraLanguage::tr), c.tr);
         EXPECT_EQ(menuTriageShortTag(c.domain, VyraLanguage::de), c.en);
+    }
+}
+
+// "4/4 Healthy" only where every pillar had something to judge; a fault found is named whatever was not read.
+TEST(PopoverPresentationTests, ATriageWithoutFaultsCountsOnlyThePillarsThatWereRead) {
+    using vyra::VyraLanguage;
+    const auto triage = [](int judged, std::optional<FaultDomainKind> cause = std::nullopt) {
+        DriveFaultIsolationReport report;
+        report.pillars.resize(4);
+        for (int index = judged; index < 4; ++index) report.pillars[static_cast<std::size_t>(index)].hadEvidence = false;
+        report.primaryCauseDomain = cause;
+        return report;
+    };
+    const struct {
+        DriveFaultIsolationReport triage;
+        const char* en;
+        const char* tr;
+    } cases[] = {
+        {triage(4), "4/4 Healthy", "4/4 Sağlıklı"},
+        {triage(3), "3/4 Healthy, 1 not read", "3/4 Sağlıklı, 1 okunmadı"},
+        {triage(0), "Nothing read", "Hiçbir şey okunmadı"},
+        {triage(1, FaultDomainKind::cableBusPower), "USB/Power Alert", "USB/Güç Uyarısı"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(menuTriageShortTag(c.triage, VyraLanguage::en), c.en);
+        EXPECT_EQ(menuTriageShortTag(c.triage, VyraLanguage::tr), c.tr);
     }
 }
 

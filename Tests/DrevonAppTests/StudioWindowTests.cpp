@@ -556,6 +556,7 @@ TEST_F(StudioWindowTests, APopoverRowBesideItsEjectButtonShortensTheTagAndKeepsD
                         .triageText = " · USB Bridge / Cable",
                         .detailIsAlert = true,
                         .scoreText = "64%",
+                        .scoreDetail = "",
                         .gradeColor = vyra::VyraColor::white(1),
                         .temperatureText = "52°C",
                         .temperatureColor = vyra::VyraColor::white(1),

@@ -98,6 +98,7 @@ struct RedidIvuzuvViewModel::AuditResult {
     std::vector<HealthHistorySnapshot> history;
     Deltas deltas;
     std::vector<std::string> storeErrors;
+    DevicePaths devicePaths;
 };
 
 void RedidIvuzuvViewModel::runFullSystemAudit() {
@@ -147,6 +148,7 @@ RedidIvuzuvViewModel::AuditResult RedidIvuzuvViewModel::auditEveryDrive(
     for (const auto& error : {history.writeError, deltas.writeError}) {
         if (error) result.storeErrors.push_back(*error);
     }
+    result.devicePaths = lookUpDevicePaths(*services.inspection, result.report.drives, result.history);
     return result;
 }
 
@@ -175,6 +177,7 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
     topDiskWriters_ = report.topTBWWriters;
     diskWritersOwnProcessesOnly_ = !services_.processIOInspector->seesEveryUser();
     historySnapshots_ = std::move(result.history);
+    devicePaths_ = std::move(result.devicePaths);
     lastRefreshedAt_ = scheduler_.wallNow();
     isRunningFullAudit_ = false;
     fullAuditStageText_.clear();
@@ -186,15 +189,12 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
     keepSelectionOnCurrentDrives();
 
     // A grade names what it could not look at, as the audit card and the Markdown summary do.
-    const auto grade = rawValue(report.letterGrade);
     const auto notCovering = [&](bool turkish) {
         const auto gaps = report.gradeNotCoveringText(turkish);
         return gaps.empty() ? std::string() : " — " + gaps;
     };
-    showToast(text(fmt::format("Storage Audit complete: Grade {} ({}/100){}.", grade, report.overallScore,
-                               notCovering(false)),
-                   fmt::format("Disk Denetimi bitti: Not {} ({}/100){}.", grade, report.overallScore,
-                               notCovering(true))),
+    showToast(text(fmt::format("Storage Audit complete: Grade {}{}.", report.gradeText(false), notCovering(false)),
+                   fmt::format("Disk Denetimi bitti: Not {}{}.", report.gradeText(true), notCovering(true))),
               report.criticalFindingCount > 0);
 }
 

@@ -57,10 +57,7 @@ void DriveTelemetryCardsView::refreshAll() {
     const auto delta = viewModel_.selectedDriveBaselineDelta();
     watchdog_->setVisible(delta.has_value());
     if (delta) {
-        watchdog_->present(*delta,
-                           {.sectors = drive == nullptr || drive->hasDriveCounters(),
-                            .kernelErrors = drive == nullptr || drive->hasKernelErrorCounters()},
-                           language);
+        watchdog_->present(*delta, watchdogCountersRead(drive), language);
     }
 
     kernel_->setVisible(drive && (drive->kernelTelemetry || drive->usbBridge || drive->hardwareCapabilities));
