@@ -9,9 +9,11 @@
 
 #include "DrevonApp/Controllers/MenuBarPopoverPlacement.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusIcon.hpp"
+#include "DrevonApp/Views/HealthOverviewPresentation.hpp"
 #include "DrevonApp/Views/MenuBarPopoverPresentation.hpp"
 #include "DrevonApp/Views/SmartSidebarPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StoredHistoryPresentation.hpp"
 #include "DrevonApp/Views/StudioFileDrop.hpp"
 #include "DrevonApp/Views/StudioHeaderPresentation.hpp"
 #include "DrevonApp/Views/TemperatureTint.hpp"
@@ -311,6 +313,21 @@ TEST_F(StudioShellPresentationTests, PickingADriveLeavesSettingsForHealthButKeep
     pickSidebarDrive(studio, "disk2");
     EXPECT_EQ(studio.activeTab(), DrevonTab::surfaceScan);
     EXPECT_EQ(studio.surfaceScanMode(), SurfaceScanMode::volumeFiles);  // an internal drive is read by its files
+}
+
+// Every place that names a drive names its node with the alias beside it, as the toasts do.
+TEST_F(StudioShellPresentationTests, ADriveIsNamedByItsNodeWithItsAliasBesideIt) {
+    inspection->nodes = {{"disk0", "vda"}};
+    auto& studio = studioWith({scored("disk0", 87, 41, true)});
+    const std::string shown = "/dev/vda (disk0)";
+    EXPECT_EQ(studio.shownDevicePath("disk0"), shown);
+    EXPECT_EQ(sidebarDriveItems(studio).at(0).devicePath, shown);
+    EXPECT_EQ(popoverDriveRows(studio).at(0).devicePath, shown);
+    EXPECT_TRUE(heroChips(studio.driveReports().at(0), studio.shownDevicePath("disk0"), vyra::VyraLanguage::en)
+                    .at(2).text.starts_with(shown));
+    ASSERT_FALSE(studio.historySnapshots().empty());
+    EXPECT_TRUE(healthHistoryRow(studio.historySnapshots().front(), studio.shownDevicePath("disk0"))
+                    .drive.ends_with(shown));
 }
 
 TEST_F(StudioShellPresentationTests, TheHeaderChipNamesTheWeakestScoreAndThePeakTemperature) {

@@ -47,6 +47,7 @@ using testsupport::childrenOf;
 
 DriveDiagnosticReport drive(const std::string& id, std::int64_t score, bool internal = false) {
     auto report = makeDrive(id, "Drive " + id);
+    report.smartSource = SmartTelemetrySource::smartctlJSON;  // a measured score, not an estimate
     report.healthScore = score;
     report.healthGrade = driveHealthGradeFrom(score);
     report.physicalDisk.isInternal = internal;
