@@ -124,7 +124,7 @@ TEST(DriveActionsPresentationTests, TheInspectorIsOrangeWithALockOnlyWhileSometh
     EXPECT_EQ(blockerInspectorTint(false), SmartVisualStyle::accent());
     EXPECT_EQ(blockerInspectorSymbol(true), "lock.trianglebadge.exclamationmark.fill");
     EXPECT_EQ(blockerInspectorSymbol(false), "checkmark.shield.fill");
-    EXPECT_EQ(blockerInspectorTitle("disk4", VyraLanguage::en), "Safe-Eject Lock Inspector (/dev/disk4)");
+    EXPECT_EQ(blockerInspectorTitle("/dev/sdb (disk4)", VyraLanguage::en), "Safe-Eject Lock Inspector · /dev/sdb (disk4)");
     EXPECT_EQ(blockerAllClearText("WD_BLACK", VyraLanguage::tr),
               "WD_BLACK üzerinde açık dosya tutan kullanıcı uygulaması yok — güvenle çıkarabilirsiniz.");
 }

@@ -231,7 +231,7 @@ TEST(PopoverPresentationTests, ATriageWithoutFaultsCountsOnlyThePillarsThatWereR
     } cases[] = {
         {triage(4), "4/4 Healthy", "4/4 Sağlıklı"},
         {triage(3), "3/4 Healthy, 1 not read", "3/4 Sağlıklı, 1 okunmadı"},
-        {triage(0), "Nothing read", "Hiçbir şey okunmadı"},
+        {triage(0), "Not read", "Okunmadı"},
         {triage(1, FaultDomainKind::cableBusPower), "USB/Power Alert", "USB/Güç Uyarısı"},
     };
     for (const auto& c : cases) {

@@ -64,7 +64,9 @@ void DriveTelemetryCardsView::refreshAll() {
     if (kernel_->isVisibleTo(this)) kernel_->present(*drive, language);
 
     oscilloscope_->setVisible(drive != nullptr);
-    if (drive) oscilloscope_->present(drive->id, drive->hasKernelErrorCounters(), language);
+    if (drive) {
+        oscilloscope_->present(viewModel_.shownDevicePath(drive->id), drive->hasKernelErrorCounters(), language);
+    }
 
     container_->setVisible(drive && drive->partitionHealth);
     if (container_->isVisibleTo(this)) container_->present(*drive->partitionHealth, language);

@@ -31,7 +31,7 @@ QWidget* header(const DriveDiagnosticReport& drive, RedidIvuzuvViewModel& viewMo
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new vyra::VyraSymbolLabel(blockerInspectorSymbol(blockersPresent),
-                                                qtText(blockerInspectorTitle(drive.id, language)),
+                                                qtText(blockerInspectorTitle(viewModel.shownDevicePath(drive.id), language)),
                                                 studioFont(StudioTextStyle::caption, QFont::Bold),
                                                 studioColor(blockerInspectorTint(blockersPresent))),
                       1, Qt::AlignVCenter);

@@ -46,7 +46,7 @@ std::string menuTriageShortTag(const DriveFaultIsolationReport& triage, vyra::Vy
         }));
     // No fault found where nothing was looked at is no "4/4 Healthy": the pillars without evidence are named.
     if (triage.primaryCauseDomain || judged == total) return menuTriageShortTag(triage.primaryCauseDomain, language);
-    if (judged == 0) return vyra::vyraText("Nothing read", "Hiçbir şey okunmadı", std::nullopt, language);
+    if (judged == 0) return vyra::vyraText("Not read", "Okunmadı", std::nullopt, language);
     return vyra::vyraText(fmt::format("{}/{} Healthy, {} not read", judged, total, total - judged),
                           fmt::format("{}/{} Sağlıklı, {} okunmadı", judged, total, total - judged), std::nullopt,
                           language);

@@ -45,7 +45,7 @@ struct PopoverDriveRow {
 
 std::string menuTriageShortTag(const std::optional<FaultDomainKind>& primaryCauseDomain, vyra::VyraLanguage language);
 // The tag of a drive's quick triage: its fault domain's, or with none found "4/4 Healthy" only when every pillar
-// had evidence ("2/4 Healthy, 2 not read", "Nothing read" otherwise).
+// had evidence ("2/4 Healthy, 2 not read", "Not read" otherwise).
 std::string menuTriageShortTag(const DriveFaultIsolationReport& triage, vyra::VyraLanguage language);
 std::vector<PopoverDriveRow> popoverDriveRows(const RedidIvuzuvViewModel& viewModel);
 // The platform's standard orange of an alerting detail line.
