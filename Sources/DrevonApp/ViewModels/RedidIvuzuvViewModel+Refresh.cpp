@@ -91,7 +91,8 @@ RedidIvuzuvViewModel::DevicePaths RedidIvuzuvViewModel::lookUpDevicePaths(
     DevicePaths paths;
     for (const auto& report : reports) paths.try_emplace(report.id, inspection.shownDevicePath(report.id));
     for (const auto& snapshot : history) {
-        if (!paths.contains(snapshot.diskID)) paths.emplace(snapshot.diskID, inspection.shownDevicePath(snapshot.diskID));
+        if (paths.contains(snapshot.diskID)) continue;
+        paths.emplace(snapshot.diskID, inspection.shownDevicePath(snapshot.diskID));
     }
     return paths;
 }

@@ -73,8 +73,8 @@ void ActiveDriveContextBar::refresh() {
     caption_->setText(QString::fromStdString(vyra::vyraText("ACTIVE DRIVE:", "AKTİF DİSK:", std::nullopt, language)));
     caption_->setColor(studioColor(tint));
     name_->setText(QString::fromStdString(drive->displayName()));
-    device_->setText(QString::fromStdString(
-        viewModel_.shownDevicePath(drive->id) + " · " + vyra::VyraByteFormatter::format(drive->physicalDisk.sizeBytes)));
+    device_->setText(QString::fromStdString(viewModel_.shownDevicePath(drive->id) + " · " +
+                                            vyra::VyraByteFormatter::format(drive->physicalDisk.sizeBytes)));
     const auto health = labelledDriveHealth(*drive, language);
     health_->setVisible(health.has_value());
     if (health) {

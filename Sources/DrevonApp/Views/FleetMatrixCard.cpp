@@ -87,7 +87,8 @@ void FleetMatrixCard::refresh() {
                                                             std::nullopt, viewModel_.language())));
     clearHistoryLayout(rows_);
     for (const auto& report : reports) {
-        rows_->addWidget(matrixRow(fleetMatrixRow(report, viewModel_.shownDevicePath(report.id), viewModel_.language())));
+        const auto row = fleetMatrixRow(report, viewModel_.shownDevicePath(report.id), viewModel_.language());
+        rows_->addWidget(matrixRow(row));
     }
     setVisible(!reports.empty());
 }

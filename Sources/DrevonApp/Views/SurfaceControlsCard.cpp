@@ -234,8 +234,8 @@ void SurfaceControlsCard::showTexts() {
                     text("Target (Selected Drive or Custom Image/Folder)", "Hedef (Seçili Disk veya Özel İmaj/Klasör)"),
                     vyra::VyraGlassTokens::textSecondary());
     const auto* selected = viewModel_.selectedDrive();
-    const auto placeholder = QString::fromStdString(
-        surfaceTargetPlaceholder(selected, selected ? viewModel_.shownDevicePath(selected->id) : std::string(), language));
+    const auto devicePath = selected ? viewModel_.shownDevicePath(selected->id) : std::string();
+    const auto placeholder = QString::fromStdString(surfaceTargetPlaceholder(selected, devicePath, language));
     if (target_->placeholderText() != placeholder) target_->setPlaceholderText(placeholder);
     setSurfaceButton(browse_, text("Browse…", "Göz At…"), "folder");
     setSurfaceLabel(

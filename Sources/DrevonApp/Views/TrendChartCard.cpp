@@ -130,8 +130,9 @@ void TrendChartCard::refresh() {
 
 void TrendChartCard::showChange(const HealthTrendDelta& delta) {
     const auto* drive = viewModel_.selectedDrive();
-    const auto row = trendChangeRow(delta, drive == nullptr || drive->hasSectorCount(),
-                                    drive == nullptr || drive->measuredHealthScore().has_value(), viewModel_.language());
+    const bool sectorsRead = drive == nullptr || drive->hasSectorCount();
+    const bool healthRead = drive == nullptr || drive->measuredHealthScore().has_value();
+    const auto row = trendChangeRow(delta, sectorsRead, healthRead, viewModel_.language());
     const auto bold = studioMonospacedFont(StudioTextStyle::caption, QFont::Bold);
     const auto plain = studioMonospacedFont(StudioTextStyle::caption);
     changes_->addWidget(historyLabel(row.health.text, bold, row.health.color));
