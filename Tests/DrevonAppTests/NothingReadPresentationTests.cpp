@@ -141,6 +141,9 @@ TEST_F(NothingReadHealthPlaces, EveryPlaceThatShowsHealthSaysTheEstimateIsOne) {
     viewModel().runFullSystemAudit();
     runPostedUntil([&] { return !viewModel().isRunningFullAudit(); });
     ASSERT_TRUE(viewModel().systemAuditReport());
+    ASSERT_TRUE(viewModel().toastMessage());
+    EXPECT_TRUE(viewModel().toastMessage()->starts_with("Storage Audit complete: not graded (nothing read) — "))
+        << *viewModel().toastMessage();
     ASSERT_FALSE(viewModel().historySnapshots().empty());
     ASSERT_TRUE(viewModel().selectedDriveBaselineDelta());
 

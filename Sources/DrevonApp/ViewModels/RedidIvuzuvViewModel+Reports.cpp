@@ -193,8 +193,12 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
         const auto gaps = report.gradeNotCoveringText(turkish);
         return gaps.empty() ? std::string() : " — " + gaps;
     };
-    showToast(text(fmt::format("Storage Audit complete: Grade {}{}.", report.gradeText(false), notCovering(false)),
-                   fmt::format("Disk Denetimi bitti: Not {}{}.", report.gradeText(true), notCovering(true))),
+    // An audit of nothing read has no grade to announce: "not graded" stands alone.
+    const bool graded = !report.gradeRestsOnNothingRead();
+    showToast(text(fmt::format("Storage Audit complete: {}{}{}.", graded ? "Grade " : "", report.gradeText(false),
+                               notCovering(false)),
+                   fmt::format("Disk Denetimi bitti: {}{}{}.", graded ? "Not " : "", report.gradeText(true),
+                               notCovering(true))),
               report.criticalFindingCount > 0);
 }
 
