@@ -15,7 +15,7 @@ std::string addedWrittenText(double addedBytes, bool read) {
 }
 
 BaselineReadings baselineReadings(const DriveDiagnosticReport& report) {
-    return {.health = report.healthScore.has_value(),
+    return {.health = report.measuredHealthScore().has_value(),
             .wear = report.wearPercent.has_value(),
             .badSectors = report.hasSectorCount(),
             .kernelErrors = report.hasKernelErrorCounters(),

@@ -103,7 +103,7 @@ std::string attributeValue(const SmartAttributeItem& row) {
     if (row.attributeID && row.category == SmartAttributeCategory::wear && row.normalizedValue) {
         return fmt::format("{}% (raw {})", *row.normalizedValue, row.formattedValue);
     }
-    return row.formattedValue;
+    return attributeValueIn(row, false);
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ std::vector<std::string> statusDriveLines(const DriveDiagnosticReport& report, c
     for (std::size_t i = 0; i < shown; ++i) {
         const auto& row = report.attributes[i];
         // A value nobody measured has no verdict to show.
-        const auto verdict = row.wasReported() ? " [" + inCapitals(row.severity) + "]" : std::string();
+        const auto verdict = row.hasVerdict() ? " [" + inCapitals(row.severity) + "]" : std::string();
         lines.push_back("      • " + row.code + " " + row.nameEN + ": " + attributeValue(row) + verdict);
     }
     return lines;

@@ -42,6 +42,7 @@ struct ScanSource {
     std::string path;
     std::optional<SurfaceByteRange> window;
     std::string partition;  // the partition's alias when read through its disk
+    bool isDevice = false;  // a disk or partition, not a folder or file
 };
 
 // The byte range the disk's partition table gives a partition, as the registry lists it.
@@ -69,7 +70,7 @@ ScanSource scanSource(const std::string& typed) {
     const auto aliases = host::makeDiskAliases()->table();
     if (trimmed.starts_with("/dev/") && host::matchesDiskIdentifierPattern(host::withoutDevicePrefix(trimmed)) &&
         aliases.nodeOf(trimmed)) {
-        return ScanSource{trimmed, std::nullopt, {}};
+        return ScanSource{trimmed, std::nullopt, {}, true};
     }
     const auto identifier = normalizedDiskIdentifier(trimmed, aliases);
     if (!host::matchesDiskIdentifierPattern(identifier)) {
@@ -77,12 +78,14 @@ ScanSource scanSource(const std::string& typed) {
         if (host::isDiskKernelName(host::withoutDevicePrefix(identifier))) exitWithUnknownDisk(identifier);
         return ScanSource{typed, std::nullopt, {}};
     }
-    if (aliases.nodeOf(identifier)) return ScanSource{"/dev/" + identifier, std::nullopt, {}};
+    if (aliases.nodeOf(identifier)) return ScanSource{"/dev/" + identifier, std::nullopt, {}, true};
     const auto name = host::parseDiskAlias(identifier);
     if (name && name->partition) {
         const auto disk = host::DiskAliasName{name->disk, std::nullopt}.text();
         if (aliases.nodeOf(disk)) {
-            if (const auto range = tablePartitionRange(identifier)) return ScanSource{"/dev/" + disk, range, identifier};
+            if (const auto range = tablePartitionRange(identifier)) {
+                return ScanSource{"/dev/" + disk, range, identifier, true};
+            }
         }
     }
     exitWithUnknownDisk(identifier);
@@ -185,6 +188,14 @@ void DrevonCLI::runSurfaceScan(const CommandArguments& args) {
     const auto source = scanSource(*typed);
     const ExportPaths exports{exportPathOption(args, "--csv-out", kUsage), exportPathOption(args, "--mapfile-out", kUsage)};
     const auto mode = chosenMode(args, source.path);
+    // The file modes read a folder's files; a device has none to read until one of its volumes is mounted.
+    if (isFileBased(mode) && source.isDevice) {
+        const auto device = host::shownDevicePath(source.partition.empty() ? source.path : source.partition);
+        exitWithError(kErrorPrefix, fmt::format("the files and deep modes read the files of a folder, and {} is a "
+                                                "device: give the folder where one of its volumes is mounted, or "
+                                                "leave out --mode to read the device itself.",
+                                                device));
+    }
     const auto summary = runTestEngine(kErrorPrefix, [&] { return scan(args, source, mode); });
     printSummary(summary, mode);
     printWindow(source, mode);

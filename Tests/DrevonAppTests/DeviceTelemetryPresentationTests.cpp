@@ -147,7 +147,8 @@ TEST(LiveIOOscilloscopePresentationTests, TheButtonNamesWhatItWillDo) {
     EXPECT_EQ(liveIOMonitorButton(false, VyraLanguage::en).symbol, "play.circle.fill");
     EXPECT_EQ(liveIOMonitorButton(true, VyraLanguage::tr).text, "İzlemeyi Durdur");
     EXPECT_EQ(liveIOMonitorButton(true, VyraLanguage::tr).symbol, "pause.circle.fill");
-    EXPECT_EQ(oscilloscopeTitle("disk4", VyraLanguage::en), "Live Disk I/O & Latency Oscilloscope (/dev/disk4)");
+    EXPECT_EQ(oscilloscopeTitle("/dev/sdb (disk4)", VyraLanguage::en),
+              "Live Disk I/O & Latency Oscilloscope · /dev/sdb (disk4)");
 }
 
 TEST(TopWritersPresentationTests, TheFlameMarksFiveDecimalGigabytesAndSixRowsAtMost) {

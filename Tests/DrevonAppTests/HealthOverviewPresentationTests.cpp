@@ -53,12 +53,12 @@ TEST(HealthOverviewPresentationTests, AUsbBridgeDriveShowsItsGuidanceAndItsTelem
     drive.physicalDisk.sizeBytes = 2'000'000'000'000;
     drive.physicalDisk.busProtocol = ferrow::DiskBusProtocol::usb;
     EXPECT_TRUE(showsUsbBridgeGuidance(drive));
-    const auto english = heroChips(drive, VyraLanguage::en);
+    const auto english = heroChips(drive, "/dev/sdb (disk4)", VyraLanguage::en);
     ASSERT_EQ(english.size(), 4u);
     EXPECT_EQ(english[1].text, "USB");
-    EXPECT_EQ(english[2].text, "/dev/disk4 · 2.00 TB");
+    EXPECT_EQ(english[2].text, "/dev/sdb (disk4) · 2.00 TB");
     EXPECT_EQ(english[3].text, "Kernel I/O & USB Telemetry");
-    EXPECT_EQ(heroChips(drive, VyraLanguage::tr)[3].text, "Çekirdek G/Ç & USB Telemetri");
+    EXPECT_EQ(heroChips(drive, "/dev/sdb (disk4)", VyraLanguage::tr)[3].text, "Çekirdek G/Ç & USB Telemetri");
     drive.smartSource = SmartTelemetrySource::smartctlJSON;
     EXPECT_FALSE(showsUsbBridgeGuidance(drive));
 }
@@ -124,7 +124,7 @@ TEST(DriveActionsPresentationTests, TheInspectorIsOrangeWithALockOnlyWhileSometh
     EXPECT_EQ(blockerInspectorTint(false), SmartVisualStyle::accent());
     EXPECT_EQ(blockerInspectorSymbol(true), "lock.trianglebadge.exclamationmark.fill");
     EXPECT_EQ(blockerInspectorSymbol(false), "checkmark.shield.fill");
-    EXPECT_EQ(blockerInspectorTitle("disk4", VyraLanguage::en), "Safe-Eject Lock Inspector (/dev/disk4)");
+    EXPECT_EQ(blockerInspectorTitle("/dev/sdb (disk4)", VyraLanguage::en), "Safe-Eject Lock Inspector · /dev/sdb (disk4)");
     EXPECT_EQ(blockerAllClearText("WD_BLACK", VyraLanguage::tr),
               "WD_BLACK üzerinde açık dosya tutan kullanıcı uygulaması yok — güvenle çıkarabilirsiniz.");
 }

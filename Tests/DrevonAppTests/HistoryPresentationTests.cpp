@@ -65,7 +65,7 @@ TEST(TrendChartPresentation, OfFortyFiveSnapshotsTheChartDrawsTheLastThirtyWhile
     EXPECT_EQ(charted.back().healthScore, 56);
     const auto delta = HealthHistoryStore::computeTrendDelta(driveHistory(history, "disk1"));
     ASSERT_TRUE(delta);
-    EXPECT_EQ(trendChangeRow(*delta, true, VyraLanguage::en).health.text, "Health Δ: -44%");
+    EXPECT_EQ(trendChangeRow(*delta, true, true, VyraLanguage::en).health.text, "Health Δ: -44%");
 }
 
 TEST(TrendChartPresentation, DotsKeepTheirIndexSpacingAndClampToTheGrid) {
@@ -117,7 +117,7 @@ TEST(TrendChartPresentation, EveryChangeKeepsItsOwnSign) {
         HealthTrendDelta delta;
         delta.healthDelta = test.health;
         delta.badSectorDelta = test.badSectors;
-        const auto row = trendChangeRow(delta, true, VyraLanguage::en);
+        const auto row = trendChangeRow(delta, true, true, VyraLanguage::en);
         EXPECT_EQ(row.health.text, test.healthText);
         EXPECT_EQ(row.health.color, test.healthColor) << test.healthText;
         EXPECT_EQ(row.badSectors.text, test.badSectorText);
@@ -129,16 +129,16 @@ TEST(TrendChartPresentation, EveryChangeKeepsItsOwnSign) {
     HealthTrendDelta grown;
     grown.bytesWrittenDelta = 2'504'000'000;
     grown.minTempCelsius = 31;
-    const auto halfRange = trendChangeRow(grown, true, VyraLanguage::tr);
+    const auto halfRange = trendChangeRow(grown, true, true, VyraLanguage::tr);
     EXPECT_EQ(halfRange.written->text, "Eklenen TBW: +2.50 GB");
     EXPECT_FALSE(halfRange.temperatureRange) << "one bound is missing";
     grown.maxTempCelsius = 44;
-    EXPECT_EQ(trendChangeRow(grown, true, VyraLanguage::en).temperatureRange->text, "Temp Range: 31–44°C");
-    EXPECT_EQ(trendChangeRow(grown, true, VyraLanguage::tr).badSectors.text, "Bozuk Sektör Δ: +0");
+    EXPECT_EQ(trendChangeRow(grown, true, true, VyraLanguage::en).temperatureRange->text, "Temp Range: 31–44°C");
+    EXPECT_EQ(trendChangeRow(grown, true, true, VyraLanguage::tr).badSectors.text, "Bozuk Sektör Δ: +0");
     // A drive whose sectors nobody counts changed by nothing anyone saw; a count that grew was seen.
-    EXPECT_EQ(trendChangeRow(grown, false, VyraLanguage::en).badSectors.text, "Bad Sectors Δ: —");
+    EXPECT_EQ(trendChangeRow(grown, false, true, VyraLanguage::en).badSectors.text, "Bad Sectors Δ: —");
     grown.badSectorDelta = 3;
-    EXPECT_EQ(trendChangeRow(grown, false, VyraLanguage::en).badSectors.text, "Bad Sectors Δ: +3");
+    EXPECT_EQ(trendChangeRow(grown, false, true, VyraLanguage::en).badSectors.text, "Bad Sectors Δ: +3");
 }
 
 DriveDiagnosticReport drive() {
@@ -153,7 +153,7 @@ DriveDiagnosticReport drive() {
 }
 
 TEST(FleetMatrixPresentation, CellsWithoutReadingsSayNothingAsADash) {
-    const auto row = fleetMatrixRow(drive(), VyraLanguage::en);
+    const auto row = fleetMatrixRow(drive(), "/dev/sdb (disk4)", VyraLanguage::en);
     const auto warning = SmartVisualStyle::color(DriveHealthGrade::warning);
     EXPECT_EQ(row.health, (FleetMatrixCell{"SAT", warning}));
     EXPECT_EQ(row.temperature.text, "—");
@@ -161,8 +161,8 @@ TEST(FleetMatrixPresentation, CellsWithoutReadingsSayNothingAsADash) {
     EXPECT_EQ(row.kernelErrors, (FleetMatrixCell{"—", SmartVisualStyle::accent()}));
     EXPECT_EQ(row.busOrLink, (FleetMatrixCell{"Apple NVMe", vyra::VyraGlassTokens::textSecondary()}));
     EXPECT_EQ(row.name, "Portable SSD");
-    EXPECT_EQ(row.deviceLine, "/dev/disk4 · 500.11 GB · Mechanical HDD");
-    EXPECT_EQ(fleetMatrixRow(drive(), VyraLanguage::tr).deviceLine, "/dev/disk4 · 500.11 GB · Mekanik HDD");
+    EXPECT_EQ(row.deviceLine, "/dev/sdb (disk4) · 500.11 GB · Mechanical HDD");
+    EXPECT_EQ(fleetMatrixRow(drive(), "/dev/sdb (disk4)", VyraLanguage::tr).deviceLine, "/dev/sdb (disk4) · 500.11 GB · Mekanik HDD");
 }
 
 TEST(FleetMatrixPresentation, KernelCountersAndTheUSBLinkAreTintedByWhatTheyMean) {
@@ -173,7 +173,7 @@ TEST(FleetMatrixPresentation, KernelCountersAndTheUSBLinkAreTintedByWhatTheyMean
     NVMeExtendedTelemetry nvme;
     nvme.modelName = "WD_BLACK SN850X";
     report.nvmeTelemetry = nvme;
-    auto row = fleetMatrixRow(report, VyraLanguage::en);
+    auto row = fleetMatrixRow(report, "/dev/sdb (disk4)", VyraLanguage::en);
     EXPECT_EQ(row.health.text, "64%");
     EXPECT_EQ(row.temperature.text, "41°C");
     EXPECT_EQ(row.readLatency.text, "0.00 ms") << "no read completed yet";
@@ -183,8 +183,8 @@ TEST(FleetMatrixPresentation, KernelCountersAndTheUSBLinkAreTintedByWhatTheyMean
     // A driver without counters (virtio, NVMe on Linux) reads 0 without having measured anything.
     report.kernelTelemetry->errorCountersReported = false;
     const auto quiet = vyra::VyraGlassTokens::textSecondary();
-    EXPECT_EQ(fleetMatrixRow(report, VyraLanguage::en).kernelErrors, (FleetMatrixCell{"not reported", quiet}));
-    EXPECT_EQ(fleetMatrixRow(report, VyraLanguage::tr).kernelErrors, (FleetMatrixCell{"bildirilmiyor", quiet}));
+    EXPECT_EQ(fleetMatrixRow(report, "/dev/sdb (disk4)", VyraLanguage::en).kernelErrors, (FleetMatrixCell{"not reported", quiet}));
+    EXPECT_EQ(fleetMatrixRow(report, "/dev/sdb (disk4)", VyraLanguage::tr).kernelErrors, (FleetMatrixCell{"bildirilmiyor", quiet}));
     report.kernelTelemetry->errorCountersReported = true;
 
     report.kernelTelemetry->readOperations = 4;
@@ -194,12 +194,12 @@ TEST(FleetMatrixPresentation, KernelCountersAndTheUSBLinkAreTintedByWhatTheyMean
     report.kernelTelemetry->writeRetries = 5;
     report.usbBridge = USBBridgeTelemetry{};
     report.usbBridge->linkSpeed = USBLinkSpeedTier::highSpeedUSB2;
-    row = fleetMatrixRow(report, VyraLanguage::en);
+    row = fleetMatrixRow(report, "/dev/sdb (disk4)", VyraLanguage::en);
     EXPECT_EQ(row.readLatency.text, "2.50 ms");
     EXPECT_EQ(row.kernelErrors, (FleetMatrixCell{"E:3 R:5", StudioColors::red()}));
     EXPECT_EQ(row.busOrLink, (FleetMatrixCell{"USB 2.0 (480 Mbps)", StudioColors::orange()}));
     report.usbBridge->linkSpeed = USBLinkSpeedTier::superSpeed10G;
-    EXPECT_EQ(fleetMatrixRow(report, VyraLanguage::en).busOrLink,
+    EXPECT_EQ(fleetMatrixRow(report, "/dev/sdb (disk4)", VyraLanguage::en).busOrLink,
               (FleetMatrixCell{"USB 3.2 Gen 2 (10 Gbps)", vyra::VyraGlassTokens::textSecondary()}));
 }
 
@@ -242,14 +242,14 @@ TEST(StoredHistoryPresentation, ASavedScanRowTintsItsTailAndBadBlocks) {
 
 TEST(StoredHistoryPresentation, ASnapshotRowShowsOnlyWhatWasRecorded) {
     auto bare = snapshot("disk3", std::nullopt, std::nullopt);
-    const auto row = healthHistoryRow(bare);
-    EXPECT_EQ(row.drive, "Model disk3 (/dev/disk3)");
+    const auto row = healthHistoryRow(bare, "/dev/sdc (disk3)");
+    EXPECT_EQ(row.drive, "Model disk3 · /dev/sdc (disk3)");
     EXPECT_FALSE(row.health || row.temperature || row.written || row.badSectors);
 
     bare.healthScore = 72;
     bare.totalBytesWritten = 11'190'000'000'000.0;
     bare.badSectorCount = 8;
-    const auto full = healthHistoryRow(bare);
+    const auto full = healthHistoryRow(bare, "/dev/sdc (disk3)");
     EXPECT_EQ(*full.health, (TintedText{"72%", SmartVisualStyle::color(DriveHealthGrade::warning)}));
     EXPECT_EQ(full.written, "11.19 TB");
     EXPECT_EQ(full.badSectors->text, "Bad: 8");

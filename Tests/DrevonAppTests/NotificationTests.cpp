@@ -36,6 +36,8 @@ protected:
     static DriveDiagnosticReport drive(const std::string& id, std::int64_t health, std::uint64_t badSectors = 0,
                                        std::uint64_t pendingSectors = 0) {
         auto report = makeDrive(id, "Drive " + id);
+        // A score of its own counters: a fall of an estimate of nothing read is no degradation.
+        report.smartSource = SmartTelemetrySource::smartctlJSON;
         report.healthScore = health;
         report.mediaAndBadSectorCount = badSectors;
         report.pendingSectorCount = pendingSectors;
@@ -121,6 +123,7 @@ TEST_F(NotificationTests, ABaselineResetRearmsOnlyThatDrivesDegradation) {
 
 TEST_F(NotificationTests, ABaselineResetPromisesNoAlertForCountersTheDriveDoesNotReport) {
     auto silent = drive("disk3", 90);
+    silent.smartSource = SmartTelemetrySource::diskutilBasic;  // nothing of its own read
     ASSERT_FALSE(silent.hasSectorCount());
     ASSERT_FALSE(silent.hasKernelErrorCounters());
     refreshWith({silent});

@@ -37,6 +37,7 @@ TEST_F(SelectionAndFleetTests, WithoutDrivesThereIsNoSelectionAndNoFleetFigure) 
 
 TEST_F(SelectionAndFleetTests, FleetFiguresSpanEveryDrive) {
     auto cool = makeDrive("disk2", "Cool");
+    cool.smartSource = SmartTelemetrySource::smartctlJSON;  // a measured score, not an estimate
     cool.healthScore = 97;
     cool.temperatureCelsius = 31;
     cool.earlyFailureWarnings = {criticalWarning("a"), criticalWarning("b")};

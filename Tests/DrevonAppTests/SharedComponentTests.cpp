@@ -62,6 +62,7 @@ TEST_F(ActiveDriveContextBarTests, TheBarNamesTheSelectedDriveAndItsHealthOnlyWh
     EXPECT_TRUE(bar.isHidden());  // no drives yet
 
     auto scored = makeDrive("sdb", "Backup Plus");
+    scored.smartSource = SmartTelemetrySource::smartctlJSON;  // a measured score, not an estimate
     scored.healthScore = 64;
     scored.physicalDisk.sizeBytes = 8'001'563'222'016;
     NVMeExtendedTelemetry unnamed;  // an empty model name gives way to the disk's title

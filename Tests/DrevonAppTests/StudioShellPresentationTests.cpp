@@ -9,9 +9,11 @@
 
 #include "DrevonApp/Controllers/MenuBarPopoverPlacement.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusIcon.hpp"
+#include "DrevonApp/Views/HealthOverviewPresentation.hpp"
 #include "DrevonApp/Views/MenuBarPopoverPresentation.hpp"
 #include "DrevonApp/Views/SmartSidebarPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonApp/Views/StoredHistoryPresentation.hpp"
 #include "DrevonApp/Views/StudioFileDrop.hpp"
 #include "DrevonApp/Views/StudioHeaderPresentation.hpp"
 #include "DrevonApp/Views/TemperatureTint.hpp"
@@ -27,6 +29,8 @@ const vyra::VyraColor amber{0.98, 0.73, 0.20, 1};
 DriveDiagnosticReport scored(const std::string& id, std::optional<std::int64_t> score,
                              std::optional<std::int64_t> temperature, bool internal = false) {
     auto drive = makeDrive(id, "Drive " + id);
+    // A score of its own counters, not an estimate of nothing read.
+    drive.smartSource = SmartTelemetrySource::smartctlJSON;
     drive.healthScore = score;
     drive.healthGrade = driveHealthGradeFrom(score);
     drive.temperatureCelsius = temperature;
@@ -166,7 +170,9 @@ TEST_F(StudioShellPresentationTests, PopoverRowsShowTheFirstSixDrivesWithTheirFi
     auto& studio = studioWith(drives);
     const auto rows = popoverDriveRows(studio);
     ASSERT_EQ(rows.size(), popoverMaxDriveRows);
-    EXPECT_EQ(rows[0].devicePath + rows[0].capacityText + rows[0].triageText, "/dev/disk0 · 500.11 GB · 4/4 Healthy");
+    // No file-system check or container facts: that pillar is named, not counted healthy.
+    EXPECT_EQ(rows[0].devicePath + rows[0].capacityText + rows[0].triageText,
+              "/dev/disk0 · 500.11 GB · 3/4 Healthy, 1 not read");
     EXPECT_FALSE(rows[0].detailIsAlert);
     EXPECT_EQ(rows[0].scoreText, "87%");
     EXPECT_EQ(rows[0].temperatureText, "41°C");
@@ -184,7 +190,7 @@ TEST_F(StudioShellPresentationTests, PopoverRowsShowTheFirstSixDrivesWithTheirFi
 
     studio.setLanguage(vyra::VyraLanguage::tr);
     const auto turkish = popoverDriveRows(studio);
-    EXPECT_EQ(turkish[0].triageText, " · 4/4 Sağlıklı");
+    EXPECT_EQ(turkish[0].triageText, " · 3/4 Sağlıklı, 1 okunmadı");
     EXPECT_EQ(turkish[1].ejectTooltip, "Drive disk4 Güvenle Çıkar");
 }
 
@@ -205,6 +211,32 @@ TEST(PopoverPresentationTests, EachFaultDomainHasItsShortTagInBothLanguages) {
         EXPECT_EQ(menuTriageShortTag(c.domain, VyraLanguage::en), c.en);
         EXPECT_EQ(menuTriageShortTag(c.domain, VyraLanguage::tr), c.tr);
         EXPECT_EQ(menuTriageShortTag(c.domain, VyraLanguage::de), c.en);
+    }
+}
+
+// "4/4 Healthy" only where every pillar had something to judge; a fault found is named whatever was not read.
+TEST(PopoverPresentationTests, ATriageWithoutFaultsCountsOnlyThePillarsThatWereRead) {
+    using vyra::VyraLanguage;
+    const auto triage = [](int judged, std::optional<FaultDomainKind> cause = std::nullopt) {
+        DriveFaultIsolationReport report;
+        report.pillars.resize(4);
+        for (int index = judged; index < 4; ++index) report.pillars[static_cast<std::size_t>(index)].hadEvidence = false;
+        report.primaryCauseDomain = cause;
+        return report;
+    };
+    const struct {
+        DriveFaultIsolationReport triage;
+        const char* en;
+        const char* tr;
+    } cases[] = {
+        {triage(4), "4/4 Healthy", "4/4 Sağlıklı"},
+        {triage(3), "3/4 Healthy, 1 not read", "3/4 Sağlıklı, 1 okunmadı"},
+        {triage(0), "Not read", "Okunmadı"},
+        {triage(1, FaultDomainKind::cableBusPower), "USB/Power Alert", "USB/Güç Uyarısı"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(menuTriageShortTag(c.triage, VyraLanguage::en), c.en);
+        EXPECT_EQ(menuTriageShortTag(c.triage, VyraLanguage::tr), c.tr);
     }
 }
 
@@ -281,6 +313,21 @@ TEST_F(StudioShellPresentationTests, PickingADriveLeavesSettingsForHealthButKeep
     pickSidebarDrive(studio, "disk2");
     EXPECT_EQ(studio.activeTab(), DrevonTab::surfaceScan);
     EXPECT_EQ(studio.surfaceScanMode(), SurfaceScanMode::volumeFiles);  // an internal drive is read by its files
+}
+
+// Every place that names a drive names its node with the alias beside it, as the toasts do.
+TEST_F(StudioShellPresentationTests, ADriveIsNamedByItsNodeWithItsAliasBesideIt) {
+    inspection->nodes = {{"disk0", "vda"}};
+    auto& studio = studioWith({scored("disk0", 87, 41, true)});
+    const std::string shown = "/dev/vda (disk0)";
+    EXPECT_EQ(studio.shownDevicePath("disk0"), shown);
+    EXPECT_EQ(sidebarDriveItems(studio).at(0).devicePath, shown);
+    EXPECT_EQ(popoverDriveRows(studio).at(0).devicePath, shown);
+    EXPECT_TRUE(heroChips(studio.driveReports().at(0), studio.shownDevicePath("disk0"), vyra::VyraLanguage::en)
+                    .at(2).text.starts_with(shown));
+    ASSERT_FALSE(studio.historySnapshots().empty());
+    EXPECT_TRUE(healthHistoryRow(studio.historySnapshots().front(), studio.shownDevicePath("disk0"))
+                    .drive.ends_with(shown));
 }
 
 TEST_F(StudioShellPresentationTests, TheHeaderChipNamesTheWeakestScoreAndThePeakTemperature) {

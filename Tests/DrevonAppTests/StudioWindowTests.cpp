@@ -47,6 +47,7 @@ using testsupport::childrenOf;
 
 DriveDiagnosticReport drive(const std::string& id, std::int64_t score, bool internal = false) {
     auto report = makeDrive(id, "Drive " + id);
+    report.smartSource = SmartTelemetrySource::smartctlJSON;  // a measured score, not an estimate
     report.healthScore = score;
     report.healthGrade = driveHealthGradeFrom(score);
     report.physicalDisk.isInternal = internal;
@@ -566,6 +567,7 @@ TEST_F(StudioWindowTests, APopoverRowBesideItsEjectButtonShortensTheTagAndKeepsD
                         .triageText = " · USB Bridge / Cable",
                         .detailIsAlert = true,
                         .scoreText = "64%",
+                        .scoreDetail = "",
                         .gradeColor = vyra::VyraColor::white(1),
                         .temperatureText = "52°C",
                         .temperatureColor = vyra::VyraColor::white(1),

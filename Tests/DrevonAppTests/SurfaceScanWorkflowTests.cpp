@@ -430,20 +430,22 @@ TEST_F(SurfaceScanWorkflowTests, TheComparisonIsWithTheShownTargetsOwnScans) {
     EXPECT_EQ(studio.shownSurfaceScanDiff()->badBlockDelta, 0);
 }
 
+// The reason is said in the studio's language, not the process's, and follows a change of the studio's language.
 TEST_F(SurfaceScanWorkflowTests, AFailedOpenRemovesThePlaceholderAndSaysWhy) {
     auto& studio = studioWith({stick()}, "disk4");
+    studio.setLanguage(vyra::VyraLanguage::tr);
     studio.setSurfaceScanMode(Mode::quickZones);
-    surfaceScanner->failure =
-        std::make_exception_ptr(pelorin::RawDeviceAccessError(pelorin::RawDeviceAccessError::UserCancelled{}));
+    const pelorin::RawDeviceAccessError cancelled(pelorin::RawDeviceAccessError::UserCancelled{});
+    surfaceScanner->failure = std::make_exception_ptr(cancelled);
     studio.startSurfaceScan();
     finishScan();
     EXPECT_EQ(studio.surfaceSummary(), std::nullopt);
-    const auto expected =
-        pelorin::RawDeviceAccessError(pelorin::RawDeviceAccessError::UserCancelled{}).localizedDescription();
-    EXPECT_EQ(studio.surfaceErrorText(), expected);
-    EXPECT_EQ(studio.toastMessage(), expected);
+    EXPECT_EQ(studio.surfaceErrorText(), cancelled.description().tr);
+    EXPECT_EQ(studio.toastMessage(), cancelled.description().tr);
     EXPECT_TRUE(studio.toastIsError());
     EXPECT_TRUE(studio.surfaceScanRecords().empty());
+    studio.setLanguage(vyra::VyraLanguage::en);
+    EXPECT_EQ(studio.surfaceErrorText(), cancelled.description().en);
 
     surfaceScanner->failure = nullptr;
     studio.startSurfaceScan();  // the next start clears the error at once

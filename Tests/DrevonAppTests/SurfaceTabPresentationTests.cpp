@@ -59,9 +59,10 @@ TEST(SurfaceTabPresentation, PlaceholderNamesTheSelectedDriveOrAsksForOne) {
     DriveDiagnosticReport drive;
     drive.id = "disk4";
     drive.physicalDisk.mediaName = "Backup SSD";
-    EXPECT_EQ(surfaceTargetPlaceholder(&drive, VyraLanguage::tr), drive.displayName() + " (/dev/disk4)");
-    EXPECT_EQ(surfaceTargetPlaceholder(nullptr, VyraLanguage::en), "Select a drive or browse…");
-    EXPECT_EQ(surfaceTargetPlaceholder(nullptr, VyraLanguage::tr), "Disk seçin veya göz atın…");
+    EXPECT_EQ(surfaceTargetPlaceholder(&drive, "/dev/sdb (disk4)", VyraLanguage::tr),
+              drive.displayName() + " · /dev/sdb (disk4)");
+    EXPECT_EQ(surfaceTargetPlaceholder(nullptr, {}, VyraLanguage::en), "Select a drive or browse…");
+    EXPECT_EQ(surfaceTargetPlaceholder(nullptr, {}, VyraLanguage::tr), "Disk seçin veya göz atın…");
 }
 
 TEST(SurfaceHeatMapGeometry, LaysOutCellsInThirtyTwoColumns) {

@@ -394,7 +394,9 @@ TEST(InspectionCommands, KernelErrorsAsAnOrdinaryUserOnThisMachine) {
         const auto headline = testsupport::linesOf(check.standardOutput).at(0);
         EXPECT_NE(headline.find("] Kernel log not read — "), std::string::npos) << check.standardOutput;
         const auto audit = testsupport::runAsNobody(drevonProgram, {"audit"}, groups, options);
-        EXPECT_NE(audit.standardOutput.find("Overall Grade:** Not covering: the kernel log (not read)"),
+        // Nothing else was read here either: no grade, and what it could not cover named beside it.
+        EXPECT_NE(audit.standardOutput.find("Overall Grade:** not graded (nothing read) — Not covering: the kernel log "
+                                            "(not read)"),
                   std::string::npos)
             << audit.standardOutput;
         EXPECT_NE(audit.standardOutput.find(advice), std::string::npos) << audit.standardOutput;

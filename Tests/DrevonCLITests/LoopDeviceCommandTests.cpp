@@ -166,10 +166,16 @@ TEST(LoopDeviceCommands, ScanOfAMountedVolumeLeavesItMounted) {
 
     const auto refused = drevonAsNobody({"scan", device, "--mode", "quick"});
     EXPECT_EQ(refused.exitCode, 1);
+    // The device as the kernel names it, with its alias beside it.
+    EXPECT_NE(refused.standardError.find("Reading " + device + " (disk"), std::string::npos) << refused.standardError;
     EXPECT_NE(refused.standardError.find("raw needs root"), std::string::npos)
         << refused.standardError;
     EXPECT_EQ(refused.standardError.find("Finder"), std::string::npos) << refused.standardError;
     EXPECT_TRUE(isMountedAt(mounted.path()));
+    // A files scan of the device itself has no files to read, and says so by the same name.
+    const auto files = drevon({"scan", device, "--mode", "files"});
+    EXPECT_EQ(files.exitCode, 1);
+    EXPECT_NE(files.standardError.find("and " + device + " (disk"), std::string::npos) << files.standardError;
 
     const auto scanned = drevon({"scan", device, "--mode", "quick"});
     EXPECT_EQ(scanned.exitCode, 0) << scanned.standardError;

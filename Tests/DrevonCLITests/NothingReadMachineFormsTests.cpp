@@ -80,11 +80,12 @@ std::string lowercased(std::string text) {
     return text;
 }
 
-// Words that say "good" and stand, in a form of this machine, only for what nobody read. A line that names what it
-// did not check or read may say what the rest of it found (a self-test's probe that read files passes).
+// Words that say "good" and stand, in a form of this machine, only for what nobody read (lines are lowered in
+// ASCII only, so a Greek capital stays as it is). A line that names what it did not check or read may say what
+// the rest of it found (a self-test's probe that read files passes).
 const std::vector<std::string> kGoodWords = {
     "excellent", "healthy", "clean", "passed", "zero ", ">100%", " 100%", "100 %", "0 storage panics",
-    "errors r/w=0", "+0.00 gb", "δ: +0", "ok (stable)",
+    "errors r/w=0", "+0.00 gb", "Δ: +0", "ok (stable)", "Δ health: +0", "100/100",
 };
 
 bool namesWhatWasNotRead(const std::string& lowerLine) {
@@ -116,6 +117,13 @@ void expectNothingUnreadIsGood(const host::Json& json, const std::string& where)
             }
             if (key == "hadEvidence" && value == false) {
                 EXPECT_TRUE(json.at("score").is_null()) << where;
+            }
+            // No grade of what nobody read: the drive's is its own "unknown", the audit's none.
+            if (key == "healthGrade") {
+                EXPECT_EQ(value, "unknown") << where;
+            }
+            if (key == "letterGrade" || key == "overallScore") {
+                EXPECT_TRUE(value.is_null()) << where << "." << key;
             }
             expectNothingUnreadIsGood(value, where + "." + key);
         }
@@ -162,7 +170,7 @@ TEST(NothingReadMachineForms, NoFormCallsWhatWasNotReadGood) {
         const bool json = form.exportExtension == "json" ||
                           std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
         if (json) {
-            // Documents keep their stored values ("healthGrade"); what tells them apart is null or said beside them.
+            // Documents keep their stored values; what tells them apart is null, "unknown" or said beside them.
             expectNothingUnreadIsGood(host::parseJson(form.exportExtension == "json" ? shown : run.standardOutput),
                                       trace);
             // What the text form says was not read, the JSON form says too (in the document or beside it): an
@@ -178,11 +186,22 @@ TEST(NothingReadMachineForms, NoFormCallsWhatWasNotReadGood) {
             }
             continue;
         }
+        // A table row of a page that names what was not read carries no verdict pill.
+        for (std::size_t row = shown.find("<tr>"); row != std::string::npos; row = shown.find("<tr>", row + 1)) {
+            const auto block = lowercased(shown.substr(row, shown.find("</tr>", row) - row));
+            if (namesWhatWasNotRead(block)) {
+                EXPECT_EQ(block.find("class=\"pill\""), std::string::npos) << block;
+            }
+        }
         // A verdict heading ("[PASSED]") stands on the summary under it, which names what it did not check.
         const bool formNamesUnread = namesWhatWasNotRead(lowercased(shown));
         for (const auto& line : testsupport::linesOf(shown)) {
             const auto lower = lowercased(line);
-            if (namesWhatWasNotRead(lower)) continue;
+            if (namesWhatWasNotRead(lower)) {
+                // A row's verdict stands on all of it: none beside a part that was not read.
+                EXPECT_FALSE(lower.ends_with("[ok]")) << line;
+                continue;
+            }
             for (const auto& word : kGoodWords) {
                 if (word == "passed" && formNamesUnread) continue;
                 EXPECT_EQ(lower.find(word), std::string::npos) << word << ": " << line;

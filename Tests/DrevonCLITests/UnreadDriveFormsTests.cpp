@@ -81,13 +81,13 @@ TEST(UnreadDriveForms, NothingUnreadLooksGoodInAnyForm) {
         EXPECT_EQ(testsupport::occurrences(html, unverdicted), rows.size()) << html;
     }
 
-    // status and baseline: the text, with the change since the baseline of counts nobody read as "—" (the health
-    // estimate is shown by status too, so its change is shown).
+    // status and baseline: the text, with the change since the baseline of counts nobody read as "—", and of the
+    // health too: an estimate of nothing read is no measurement to compare.
     DriveBaselineDelta delta;
     delta.addedWrittenBytes = 2e8;
     const auto lines = cli::statusDriveLines(drive, std::nullopt, delta);
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "    Baseline Δ: Health +0% | New Bad Sectors: — | New Kernel Err: — | Added TBW: +0.20 GB"),
+                        "    Baseline Δ: Health — | New Bad Sectors: — | New Kernel Err: — | Added TBW: +0.20 GB"),
               lines.end());
     for (const auto& line : lines) {
         if (line.find(kCountersNotReportedEN) == std::string::npos) continue;

@@ -71,7 +71,7 @@ TEST(DiskHealthReportDriveCard, FullReportShowsItsFiguresAndTelemetry) {
         html,
         HasSubstr(
             metricText("Temperature", "38 °C") + "\n    " + metricText("Wear Level", "3%") + "\n    " +
-            metricText("TBW", "2.50 TB") + "\n    " + metricText("Power-On", "4120 s (171g 16s)") + "\n    " +
+            metricText("TBW", "2.50 TB") + "\n    " + metricText("Power-On", "4120 h (171d 16h)") + "\n    " +
             metricText("Est. Remaining Life", "&gt; 10 years") + "\n    " + metricText("Bad / Pending Sectors", "0") +
             "\n    " + metricText("Kernel Errors / Retries", "0 / 0") +
             metricText("Avg Latency (R/W)", "0.15 / 0.20 ms") + "\n    " +
@@ -79,6 +79,18 @@ TEST(DiskHealthReportDriveCard, FullReportShowsItsFiguresAndTelemetry) {
             metricText("Apple NAND Silicon X-Ray", DiskHealthReportBuilder::escapeHTML(
                                                        report.hardwareCapabilities->nandArchitecture->shortSummary())) +
             "\n  </div>"));
+    // Each page says the power-on time in its own units.
+    EXPECT_THAT(card(report, true), HasSubstr(metricText("Çalışma Süresi", "4120 s (171g 16s)")));
+}
+
+// A row read only in part says which part in the page's language, and has no verdict pill.
+TEST(DiskHealthReportDriveCard, ARowReadOnlyInPartHasNoPill) {
+    auto report = samples::bareReport();
+    auto geometry = samples::ataAttribute(SmartAttributeSeverity::ok);
+    geometry.formattedValue = "512 B · partition table not read";
+    report.attributes = {geometry};
+    EXPECT_THAT(card(report), Not(HasSubstr("class=\"pill\"")));
+    EXPECT_THAT(card(report, true), HasSubstr("512 B · bölüm tablosu okunmadı"));
 }
 
 TEST(DiskHealthReportDriveCard, KernelCountersWithoutOperationsShowZeroLatency) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
@@ -161,6 +163,39 @@ TEST(DriveDiagnosticReport, CountsNobodyReadAreWrittenAsNull) {
     EXPECT_TRUE(attributes[1].at("rawValue").is_null());
     EXPECT_TRUE(attributes[1].at("severity").is_null());
     EXPECT_EQ(host::decodeJson<DriveDiagnosticReport>(text), rows);
+}
+
+// A health score of nothing read is an estimate: its grade is written as the grade's own "unknown", and neither a
+// history nor a baseline keeps it as the drive's health.
+TEST(DriveDiagnosticReport, AnEstimateOfNothingReadHasNoGradeAndIsNoMeasurement) {
+    auto estimate = samples::bareReport();
+    estimate.healthScore = 96;
+    estimate.healthGrade = drevon::DriveHealthGrade::excellent;
+    ASSERT_TRUE(estimate.healthRestsOnNothingRead());
+    auto measured = estimate;
+    measured.smartSource = drevon::SmartTelemetrySource::smartctlJSON;
+    for (const auto& [report, grade, kept] : {std::tuple{estimate, "unknown", std::optional<std::int64_t>()},
+                                              std::tuple{measured, "excellent", std::optional<std::int64_t>(96)}}) {
+        EXPECT_EQ(host::parseJson(host::encodeJson(report)).at("healthGrade"), grade);
+        EXPECT_EQ(report.measuredHealthScore(), kept);
+        EXPECT_EQ(drevon::DriveBaselineSnapshot::capture(report, {}).healthScore, kept);
+    }
+}
+
+// A row read only in part keeps its value, but has no verdict: its severity is written as null.
+TEST(DriveDiagnosticReport, ARowReadOnlyInPartHasNoVerdict) {
+    auto report = samples::bareReport();
+    auto geometry = samples::ataAttribute(SmartAttributeSeverity::ok);
+    geometry.rawValue = 512;
+    geometry.formattedValue = "512 B · partition table not read";
+    report.attributes = {geometry};
+    EXPECT_TRUE(geometry.wasReported());
+    EXPECT_FALSE(geometry.hasVerdict());
+    const auto text = host::encodeJson(report);
+    const auto row = host::parseJson(text).at("attributes").at(0);
+    EXPECT_EQ(row.at("rawValue"), 512);
+    EXPECT_TRUE(row.at("severity").is_null());
+    EXPECT_EQ(host::decodeJson<DriveDiagnosticReport>(text), report);
 }
 
 TEST(DriveDiagnosticReport, AnyUnreadablePartFailsTheWholeReport) {

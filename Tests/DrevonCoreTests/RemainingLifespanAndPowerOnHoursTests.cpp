@@ -23,6 +23,24 @@ TEST(PowerOnHoursText, ShortTurkishFormByMagnitude) {
     }
 }
 
+// English output says hours, days and years in English; a row keeps the Turkish text it stores, and each language
+// shows the row in its own units.
+TEST(PowerOnHoursText, EnglishUnitsInEnglishOutput) {
+    struct Case {
+        std::uint64_t hours;
+        const char* english;
+    };
+    for (const auto& c : {Case{5, "5 h"}, Case{612, "612 h (25d 12h)"}, Case{41733, "41733 h (4.8 yrs)"}}) {
+        EXPECT_EQ(drevon::powerOnHoursText(c.hours, false), c.english) << c.hours;
+    }
+    drevon::SmartAttributeItem row;
+    row.id = std::string(drevon::kPowerOnHoursRowID);
+    row.rawValue = 41733;
+    row.formattedValue = SmartDiagnosticsEngine::formatPowerOnHours(41733);
+    EXPECT_EQ(drevon::attributeValueIn(row, false), "41733 h (4.8 yrs)");
+    EXPECT_EQ(drevon::attributeValueIn(row, true), "41733 s (4.8 yıl)");
+}
+
 TEST(RemainingLifespan, RemainingDaysFromWearAndPoweredOnDays) {
     struct Case {
         std::optional<std::int64_t> wear;

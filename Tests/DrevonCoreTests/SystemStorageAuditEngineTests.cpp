@@ -228,6 +228,47 @@ TEST(SystemStorageAuditEngineTests, TheGradeNamesWhatItDidNotCover) {
     }
 }
 
+// With none of its sources read the audit has no grade: every form says so, JSON holds none and reads back as
+// none. Any one source read gives the grade back, with what it does not cover beside it.
+TEST(SystemStorageAuditEngineTests, AnAuditOfNothingReadHasNoGrade) {
+    auto estimated = drive(std::nullopt);
+    estimated.id = estimated.physicalDisk.id = "disk4";
+    auto counted = samples::fullReport();
+    counted.earlyFailureWarnings.clear();
+    const std::vector<std::filesystem::path> closed{"/var/lib/systemd/pstore"};
+    const auto nothing = SystemStorageAuditEngine::evaluateAudit("vm", {estimated}, {{}, 24, false}, {}, {}, 1.5, closed);
+    EXPECT_TRUE(nothing.gradeRestsOnNothingRead());
+    EXPECT_EQ(nothing.markdownSummaryLines(false).at(2),
+              "- **Overall Grade:** not graded (nothing read) — Not covering: the kernel log (not read); panic reports "
+              "(not read); S.M.A.R.T. counters of disk4 (not read)");
+    EXPECT_EQ(nothing.markdownSummaryLines(true).at(2),
+              "- **Genel Not:** notlanmadı (hiçbir şey okunamadı) — Kapsamadığı: çekirdek günlüğü (okunamadı); panic "
+              "raporları (okunamadı); disk4 S.M.A.R.T. sayaçları (okunamadı)");
+    const auto text = host::encodeJson(nothing);
+    const auto json = host::parseJson(text);
+    EXPECT_TRUE(json.at("letterGrade").is_null());
+    EXPECT_TRUE(json.at("overallScore").is_null());
+    EXPECT_EQ(host::decodeJson<drevon::SystemStorageAuditReport>(text).gradeText(false), "not graded (nothing read)");
+
+    const struct {
+        const char* what;
+        std::vector<DriveDiagnosticReport> drives;
+        bool kernelLogRead;
+        std::vector<std::filesystem::path> unreadPanicFolders;
+    } oneRead[] = {
+        {"a drive's counters", {counted}, false, closed},
+        {"the kernel log", {estimated}, true, closed},
+        {"the panic reports", {estimated}, false, {}},
+    };
+    for (const auto& c : oneRead) {
+        const auto graded = SystemStorageAuditEngine::evaluateAudit("vm", c.drives, {{}, 24, c.kernelLogRead}, {}, {},
+                                                                    1.5, c.unreadPanicFolders);
+        EXPECT_FALSE(graded.gradeRestsOnNothingRead()) << c.what;
+        EXPECT_EQ(graded.gradeText(false), "A+ (100/100)") << c.what;
+        EXPECT_EQ(host::parseJson(host::encodeJson(graded)).at("letterGrade"), "A+") << c.what;
+    }
+}
+
 TEST(SystemStorageAuditEngineTests, PanicsNameTheirSubsystemsOnce) {
     const auto three = audit({}, {},
                              {panic("NVMe / ANS2 Controller", Severity::critical),

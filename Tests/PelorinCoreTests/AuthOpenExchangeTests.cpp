@@ -42,6 +42,13 @@ protected:
         };
     }
 
+    // A helper that ended without a word is named by its path, which a user can find.
+    E::ElevationFailed helperExited(int status) {
+        const auto helper = machine.authorizationHelperPath().string();
+        return {"the disk-opening helper " + helper + " exited with status " + std::to_string(status),
+                "disk açma yardımcısı " + helper + " " + std::to_string(status) + " durumuyla çıktı"};
+    }
+
     rawaccess::FakeMachine machine;
     pelorin::ScopedRawAccessHost scope{machine};
     std::filesystem::path image = machine.folder() / "disk5.img";
@@ -70,8 +77,8 @@ TEST_F(AuthOpenTest, HelperOutcomesWithoutADescriptorAreClassified) {
         {1, "open: Operation NOT permitted", 5s,
          E::TccPermissionRequired{"/dev/rdisk5", "open: Operation NOT permitted"}},
         {2, "  No such device\n", 0s, E::ElevationFailed{"No such device"}},
-        {7, "", 0s, E::ElevationFailed{"authopen exited with status 7", "authopen 7 durumuyla çıktı"}},
-        {0, "", 0s, E::ElevationFailed{"authopen exited with status 0", "authopen 0 durumuyla çıktı"}},
+        {7, "", 0s, helperExited(7)},
+        {0, "", 0s, helperExited(0)},
     };
     for (const auto& c : cases) {
         machine.playHelper(HelperPart::exiting(c.status, c.stderrText));
@@ -90,7 +97,7 @@ TEST_F(AuthOpenTest, OnlyReadOnlyDescriptorsAreAccepted) {
 
     // A helper that passes more than the one descriptor gave no answer one can trust.
     machine.playHelper(HelperPart::sending(image, false, 3));
-    EXPECT_EQ(failure(), E::Case(E::ElevationFailed{"authopen exited with status 0", "authopen 0 durumuyla çıktı"}));
+    EXPECT_EQ(failure(), E::Case(helperExited(0)));
     EXPECT_EQ(rawaccess::openDescriptorCount(), before);
 
     machine.playHelper(HelperPart::sending(image));

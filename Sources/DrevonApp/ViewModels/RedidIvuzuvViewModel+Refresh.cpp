@@ -33,6 +33,7 @@ struct RedidIvuzuvViewModel::RefreshResult {
     Notes notes;  // as the file holds them now: `drevon label` may have written it meanwhile
     bool writersOwnProcessesOnly = false;
     std::vector<std::string> storeErrors;
+    DevicePaths devicePaths;
 };
 
 void RedidIvuzuvViewModel::refreshAllDrives(std::function<void()> then) {
@@ -80,7 +81,25 @@ RedidIvuzuvViewModel::RefreshResult RedidIvuzuvViewModel::inspectEveryDrive(cons
     result.writers = services.processIOInspector->topDiskWriters(topWriterCount, topWriterMinimumBytes);
     result.notes = services.labelStore->loadAll();
     result.writersOwnProcessesOnly = !services.processIOInspector->seesEveryUser();
+    result.devicePaths = lookUpDevicePaths(*services.inspection, result.reports, result.history);
     return result;
+}
+
+RedidIvuzuvViewModel::DevicePaths RedidIvuzuvViewModel::lookUpDevicePaths(
+    const DriveInspection& inspection, const std::vector<DriveDiagnosticReport>& reports,
+    const std::vector<HealthHistorySnapshot>& history) {
+    DevicePaths paths;
+    for (const auto& report : reports) paths.try_emplace(report.id, inspection.shownDevicePath(report.id));
+    for (const auto& snapshot : history) {
+        if (paths.contains(snapshot.diskID)) continue;
+        paths.emplace(snapshot.diskID, inspection.shownDevicePath(snapshot.diskID));
+    }
+    return paths;
+}
+
+std::string RedidIvuzuvViewModel::shownDevicePath(const std::string& bsdName) const {
+    const auto found = devicePaths_.find(bsdName);
+    return found != devicePaths_.end() ? found->second : "/dev/" + bsdName;
 }
 
 void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {
@@ -90,6 +109,7 @@ void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {
     inspectedReports_ = result.reports;
     driveReports_ = std::move(result.reports);
     historySnapshots_ = std::move(result.history);
+    devicePaths_ = std::move(result.devicePaths);
     baselineDeltas_ = std::move(result.deltas);
     topDiskWriters_ = std::move(result.writers);
     const bool notesChanged = result.notes != driveNotes_;

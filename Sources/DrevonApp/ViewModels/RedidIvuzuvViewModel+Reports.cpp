@@ -123,6 +123,7 @@ struct RedidIvuzuvViewModel::AuditResult {
     std::vector<HealthHistorySnapshot> history;
     Deltas deltas;
     std::vector<std::string> storeErrors;
+    DevicePaths devicePaths;
 };
 
 void RedidIvuzuvViewModel::runFullSystemAudit() {
@@ -172,6 +173,7 @@ RedidIvuzuvViewModel::AuditResult RedidIvuzuvViewModel::auditEveryDrive(
     for (const auto& error : {history.writeError, deltas.writeError}) {
         if (error) result.storeErrors.push_back(*error);
     }
+    result.devicePaths = lookUpDevicePaths(*services.inspection, result.report.drives, result.history);
     return result;
 }
 
@@ -200,6 +202,7 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
     topDiskWriters_ = report.topTBWWriters;
     diskWritersOwnProcessesOnly_ = !services_.processIOInspector->seesEveryUser();
     historySnapshots_ = std::move(result.history);
+    devicePaths_ = std::move(result.devicePaths);
     lastRefreshedAt_ = scheduler_.wallNow();
     isRunningFullAudit_ = false;
     fullAuditStageText_.clear();
@@ -211,14 +214,15 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
     keepSelectionOnCurrentDrives();
 
     // A grade names what it could not look at, as the audit card and the Markdown summary do.
-    const auto grade = rawValue(report.letterGrade);
     const auto notCovering = [&](bool turkish) {
         const auto gaps = report.gradeNotCoveringText(turkish);
         return gaps.empty() ? std::string() : " — " + gaps;
     };
-    showToast(text(fmt::format("Storage Audit complete: Grade {} ({}/100){}.", grade, report.overallScore,
+    // An audit of nothing read has no grade to announce: "not graded" stands alone.
+    const bool graded = !report.gradeRestsOnNothingRead();
+    showToast(text(fmt::format("Storage Audit complete: {}{}{}.", graded ? "Grade " : "", report.gradeText(false),
                                notCovering(false)),
-                   fmt::format("Disk Denetimi bitti: Not {} ({}/100){}.", grade, report.overallScore,
+                   fmt::format("Disk Denetimi bitti: {}{}{}.", graded ? "Not " : "", report.gradeText(true),
                                notCovering(true))),
               report.criticalFindingCount > 0);
 }

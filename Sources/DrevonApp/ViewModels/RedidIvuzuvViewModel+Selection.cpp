@@ -51,7 +51,8 @@ std::int64_t RedidIvuzuvViewModel::totalCriticalAlertCount() const {
 std::optional<std::int64_t> RedidIvuzuvViewModel::lowestHealthScore() const {
     std::optional<std::int64_t> lowest;
     for (const auto& report : driveReports_) {
-        if (report.healthScore && (!lowest || *report.healthScore < *lowest)) lowest = report.healthScore;
+        const auto score = report.measuredHealthScore();
+        if (score && (!lowest || *score < *lowest)) lowest = score;
     }
     return lowest;
 }

@@ -27,7 +27,7 @@ void RedidIvuzuvViewModel::saveSurfaceExport(std::string_view suggestedName, Sav
     try {
         contents = produce();
     } catch (...) {
-        showToast(surfaceScanFailureText(std::current_exception()), true);
+        showToast(surfaceScanFailureText(std::current_exception()).in(language_), true);
         return;
     }
     const auto chosen = services_.desktop->chooseSaveLocation(std::string(suggestedName), type);
@@ -90,7 +90,7 @@ void RedidIvuzuvViewModel::reVerifyProblematicSurfaceBlocks() {
     workers_.start([engine = services_.surfaceScanner, summary = *surfaceSummary_, scanID = latestSurfaceScanID_,
                     quitting = reVerifyQuitFlag_, scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)] {
         std::vector<BlockReVerifyResult> results;
-        std::optional<std::string> failure;
+        std::optional<vyra::BilingualText> failure;
         try {
             results = engine->reVerifyProblematicBlocks(summary, reVerifyPasses,
                                                         [&quitting] { return quitting->get(); });
@@ -106,7 +106,7 @@ void RedidIvuzuvViewModel::reVerifyProblematicSurfaceBlocks() {
             emit viewModel.blockReVerifyChanged();
             if (stale) return;
             if (failure) {
-                viewModel.showToast(*failure, true);
+                viewModel.showToast(failure->in(viewModel.language_), true);
                 return;
             }
             const auto confirmed = std::ranges::count_if(results, &BlockReVerifyResult::isConfirmedPermanentFault);

@@ -183,16 +183,21 @@ std::string RedidIvuzuvViewModel::afterModeSwitchNote(std::string outcome) const
     return outcome;
 }
 
-void RedidIvuzuvViewModel::reportSurfaceFailure(std::string message) {
-    surfaceErrorText_ = message;
+void RedidIvuzuvViewModel::reportSurfaceFailure(vyra::BilingualText message) {
+    showToast(message.in(language_), true);
+    surfaceError_ = std::move(message);
     emit surfaceStateChanged();
-    showToast(std::move(message), true);
+}
+
+std::optional<std::string> RedidIvuzuvViewModel::surfaceErrorText() const {
+    if (!surfaceError_) return std::nullopt;
+    return surfaceError_->in(language_);
 }
 
 void RedidIvuzuvViewModel::startSurfaceScan() {
     if (isSurfaceScanning()) return;
-    if (surfaceErrorText_) {
-        surfaceErrorText_.reset();
+    if (surfaceError_) {
+        surfaceError_.reset();
         emit surfaceStateChanged();
     }
     const auto customPath = customSurfacePath(surfaceCustomPath_);
@@ -203,8 +208,8 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
         target->displayName = typedTargetName(host::trimmingWhitespaceAndNewlines(surfaceCustomPath_), customPath);
     }
     if (!target) {
-        reportSurfaceFailure(text("Select a drive, mounted volume, or disk image first.",
-                              "Önce taranacak bir disk, bağlı birim veya disk imajı seçin."));
+        reportSurfaceFailure({"Select a drive, mounted volume, or disk image first.",
+                              "Önce taranacak bir disk, bağlı birim veya disk imajı seçin."});
         return;
     }
 
@@ -226,12 +231,12 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
         }
         if (!target->driveID) {
             const auto quoted = isolatedText(target->path);
-            reportSurfaceFailure(text(fmt::format("The raw device {} of the boot disk is protected, and none of its "
+            reportSurfaceFailure({fmt::format("The raw device {} of the boot disk is protected, and none of its "
                                               "volumes is mounted to scan in its place.",
                                               quoted),
                                   fmt::format("Önyükleme diskinin ham aygıtı {} korumalı ve yerine taranacak bağlı "
                                               "bir birimi yok.",
-                                              quoted)));
+                                              quoted)});
             return;
         }
     }
@@ -297,7 +302,7 @@ void RedidIvuzuvViewModel::runSurfaceScanWorker(SurfaceScanTarget target, Surfac
             });
         };
         std::optional<SurfaceScanSummary> summary;
-        std::optional<std::string> failure;
+        std::optional<vyra::BilingualText> failure;
         try {
             summary = scanSurface(*engine, run, job, onProgress);
             // A drive read through a folder (the boot drive's home folder) is still the drive the scan speaks for.
@@ -364,7 +369,7 @@ void RedidIvuzuvViewModel::publishSurfaceProgress(std::uint64_t jobID, SurfaceSc
 }
 
 void RedidIvuzuvViewModel::finishSurfaceScanRun(const SurfaceScanRun& run, std::optional<SurfaceScanSummary> summary,
-                                                std::optional<std::string> failure) {
+                                                std::optional<vyra::BilingualText> failure) {
     const bool wanted = isCurrentSurfaceScan(run.jobID);
     isSurfacePaused_ = false;
     surfaceStageText_.clear();

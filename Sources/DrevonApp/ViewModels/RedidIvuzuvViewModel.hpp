@@ -37,6 +37,7 @@
 #include "HostPlatform/LockedFlag.hpp"
 #include "HostPlatform/NotificationCenter.hpp"
 #include "VyraKit/Design/VyraLinkOpener.hpp"
+#include "VyraKit/Localization/BilingualCaseError.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
 namespace drevon::app {
@@ -160,7 +161,11 @@ public:
     // The report of the selected id, else the first report; none without reports.
     const DriveDiagnosticReport* selectedDrive() const;
     std::int64_t totalCriticalAlertCount() const;
+    // The lowest measured health score: an estimate that rests on nothing read is no health to report.
     std::optional<std::int64_t> lowestHealthScore() const;
+    // A disk as the studio names it: its node with the alias beside it ("/dev/vda (disk0)"), as looked up at the
+    // last refresh; "/dev/" and the identifier for a disk not looked up.
+    std::string shownDevicePath(const std::string& bsdName) const;
     std::optional<std::int64_t> peakTemperatureCelsius() const;
     void syncDefaultWhatIfDailyWrite();
     void syncSelectedBenchmarkVolume();
@@ -276,7 +281,8 @@ public:
     const std::optional<std::int64_t>& selectedSurfaceCellIndex() const { return selectedSurfaceCellIndex_; }
     // The sample of the chosen cell of the shown scan; none without one or outside the scan's cells.
     std::optional<SurfaceBlockSample> inspectedSurfaceSample() const;
-    const std::optional<std::string>& surfaceErrorText() const { return surfaceErrorText_; }
+    // In the studio's language, whatever it was when the scan failed.
+    std::optional<std::string> surfaceErrorText() const;
     void setSurfaceScanMode(SurfaceScanMode mode);
     // Kept as given; a scan clamps them to 0 <= start < end <= 100.
     void setSurfaceRange(double startPercent, double endPercent);
@@ -337,6 +343,11 @@ signals:
 
 private:
     struct RefreshResult;
+    using DevicePaths = std::map<std::string, std::string>;
+    // On a worker: the shown device path of every drive and of every disk the history names.
+    static DevicePaths lookUpDevicePaths(const DriveInspection& inspection,
+                                         const std::vector<DriveDiagnosticReport>& reports,
+                                         const std::vector<HealthHistorySnapshot>& history);
     // Reaches the view model from scheduled and posted tasks; empty once it is being destroyed.
     struct Lifetime {
         RedidIvuzuvViewModel* viewModel;
@@ -427,6 +438,7 @@ private:
     std::optional<std::string> linkedDriveAwaitingDrives_;
     std::string selectedBenchmarkVolumeID_;
     std::vector<HealthHistorySnapshot> historySnapshots_;
+    DevicePaths devicePaths_;
     std::vector<SurfaceScanRecord> surfaceScanRecords_;
     bool launchAtLoginEnabled_ = false;
     bool trayIconShown_ = false;
@@ -463,10 +475,10 @@ private:
     bool isCurrentSurfaceScan(std::uint64_t jobID) const;
     void publishSurfaceProgress(std::uint64_t jobID, SurfaceScanSummary snapshot);
     void finishSurfaceScanRun(const SurfaceScanRun& run, std::optional<SurfaceScanSummary> summary,
-                              std::optional<std::string> failure);
+                              std::optional<vyra::BilingualText> failure);
     void recordSurfaceScan(const SurfaceScanRun& run, const SurfaceScanSummary& summary, std::string outcome,
                            bool isError);
-    void reportSurfaceFailure(std::string message);
+    void reportSurfaceFailure(vyra::BilingualText message);
     void saveSurfaceExport(std::string_view suggestedName, SaveFileType type,
                            const std::function<std::string()>& produce, std::string_view savedEN,
                            std::string_view savedTR);
@@ -484,7 +496,7 @@ private:
     // Raised only when the studio quits, so that a running re-verification ends with it.
     std::shared_ptr<host::LockedFlag> reVerifyQuitFlag_ = std::make_shared<host::LockedFlag>();
     std::vector<BlockReVerifyResult> blockReVerifyResults_;
-    std::optional<std::string> surfaceErrorText_;
+    std::optional<vyra::BilingualText> surfaceError_;
     // The job of the latest scan started; re-verified blocks of any other scan are stale.
     std::uint64_t latestSurfaceScanID_ = 0;
     // Whose history the shown scan belongs to.

@@ -3,27 +3,25 @@
 #include "DrevonCore/Engine/SurfaceScanError.hpp"
 #include "PelorinCore/Models/FileCarvingError.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
-#include "VyraKit/Localization/VyraText.hpp"
 #include "VyraKit/System/VyraProcessError.hpp"
 
 namespace drevon::app {
 
-std::string surfaceScanFailureText(const std::exception_ptr& failure) {
+vyra::BilingualText surfaceScanFailureText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const SurfaceScanError& error) {
-        return error.localizedDescription();
+        return error.description();
     } catch (const pelorin::RawDeviceAccessError& error) {
-        return error.localizedDescription();
+        return error.description();
     } catch (const pelorin::FileCarvingError& error) {
-        return error.localizedDescription();
+        return error.description();
     } catch (const vyra::VyraProcessError& error) {
-        return error.localizedDescription();
+        return {error.localizedDescription(), {}, false};
     } catch (const std::exception& error) {
-        return error.what();
+        return {error.what(), {}, false};
     } catch (...) {
-        return vyra::vyraText("The scan failed for an unknown reason.", "Tarama bilinmeyen bir nedenle başarısız oldu.",
-                              std::nullopt, vyra::VyraLanguage::current());
+        return {"The scan failed for an unknown reason.", "Tarama bilinmeyen bir nedenle başarısız oldu."};
     }
 }
 

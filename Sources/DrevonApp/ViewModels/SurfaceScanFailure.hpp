@@ -1,12 +1,13 @@
 #pragma once
-// The text a failed surface scan shows: the error's own description in the interface language where it has one,
-// else what it says of itself.
+// The text a failed surface scan shows: the error's own description in both languages where it has one, so the
+// studio says it in its own language; else what it says of itself.
 
 #include <exception>
-#include <string>
+
+#include "VyraKit/Localization/BilingualCaseError.hpp"
 
 namespace drevon::app {
 
-std::string surfaceScanFailureText(const std::exception_ptr& failure);
+vyra::BilingualText surfaceScanFailureText(const std::exception_ptr& failure);
 
 }  // namespace drevon::app

@@ -3,12 +3,11 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 
-#include <fmt/format.h>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/Views/ShownHealth.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
-#include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -67,22 +66,21 @@ void ActiveDriveContextBar::refresh() {
     const auto* drive = viewModel_.selectedDrive();
     setVisible(drive != nullptr);
     if (!drive) return;
-    const auto tint = SmartVisualStyle::color(drive->shownGrade());
+    const auto tint = driveGradeColor(*drive);
     const auto language = viewModel_.language();
     setColors(studioColor(tint, 0.09), studioColor(tint, 0.28), 1);
     symbol_->setSymbol(drive->physicalDisk.isInternal ? "internaldrive.fill" : "externaldrive.fill", studioColor(tint));
     caption_->setText(QString::fromStdString(vyra::vyraText("ACTIVE DRIVE:", "AKTİF DİSK:", std::nullopt, language)));
     caption_->setColor(studioColor(tint));
     name_->setText(QString::fromStdString(drive->displayName()));
-    device_->setText(QString::fromStdString(
-        "/dev/" + drive->id + " · " + vyra::VyraByteFormatter::format(drive->physicalDisk.sizeBytes)));
-    health_->setVisible(drive->healthScore.has_value());
-    if (drive->healthScore) {
-        const auto score = *drive->healthScore;
-        health_->setColors(studioColor(tint, 0.20), Qt::transparent, 0);
-        healthText_->setText(QString::fromStdString(
-            vyra::vyraText(fmt::format("Health {}%", score), fmt::format("Sağlık %{}", score), std::nullopt, language)));
-        healthText_->setColor(studioColor(tint));
+    device_->setText(QString::fromStdString(viewModel_.shownDevicePath(drive->id) + " · " +
+                                            vyra::VyraByteFormatter::format(drive->physicalDisk.sizeBytes)));
+    const auto health = labelledDriveHealth(*drive, language);
+    health_->setVisible(health.has_value());
+    if (health) {
+        health_->setColors(studioColor(health->color, 0.20), Qt::transparent, 0);
+        healthText_->setText(QString::fromStdString(health->text));
+        healthText_->setColor(studioColor(health->color));
     }
 }
 

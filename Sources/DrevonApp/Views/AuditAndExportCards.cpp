@@ -28,7 +28,7 @@ QString localized(const RedidIvuzuvViewModel& viewModel, std::string_view en, st
 }
 
 // The letter in the colour of the score's health grade, over the score.
-QWidget* gradeBadge(const SystemStorageAuditReport& report) {
+QWidget* gradeBadge(const SystemStorageAuditReport& report, vyra::VyraLanguage language) {
     const auto color = AuditCardPresentation::badgeColor(report);
     auto* badge = new SmartPlate(12);
     badge->setColors(studioColor(color, 0.14), studioColor(color, 0.45), 1.5);
@@ -37,9 +37,10 @@ QWidget* gradeBadge(const SystemStorageAuditReport& report) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addStretch(1);
-    auto* letter = historyLabel(std::string(rawValue(report.letterGrade)), vyra::vyraSystemFont(30, QFont::Black), color);
+    auto* letter = historyLabel(AuditCardPresentation::badgeLetter(report), vyra::vyraSystemFont(30, QFont::Black),
+                                color);
     letter->setAlignment(Qt::AlignCenter);
-    auto* score = historyLabel(std::to_string(report.overallScore) + "/100",
+    auto* score = historyLabel(AuditCardPresentation::badgeScoreText(report, language),
                                studioMonospacedFont(StudioTextStyle::caption, QFont::Bold), vyra::VyraColor::white(1));
     score->setAlignment(Qt::AlignCenter);
     column->addWidget(letter);
@@ -112,7 +113,7 @@ QWidget* FullSystemAuditCard::reportPanel() const {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(16);
-    row->addWidget(gradeBadge(report), 0, Qt::AlignTop);
+    row->addWidget(gradeBadge(report, language), 0, Qt::AlignTop);
 
     auto* details = new QVBoxLayout;
     details->setSpacing(6);

@@ -50,7 +50,17 @@ std::vector<std::string> numberedActions(const SystemStorageAuditReport& report,
 }
 
 vyra::VyraColor badgeColor(const SystemStorageAuditReport& report) {
+    if (report.gradeRestsOnNothingRead()) return SmartVisualStyle::color(DriveHealthGrade::unknown);
     return SmartVisualStyle::color(driveHealthGradeFrom(report.overallScore));
+}
+
+std::string badgeLetter(const SystemStorageAuditReport& report) {
+    return report.gradeRestsOnNothingRead() ? "—" : std::string(rawValue(report.letterGrade));
+}
+
+std::string badgeScoreText(const SystemStorageAuditReport& report, vyra::VyraLanguage language) {
+    if (report.gradeRestsOnNothingRead()) return vyra::vyraText("not graded", "notlanmadı", std::nullopt, language);
+    return std::to_string(report.overallScore) + "/100";
 }
 
 std::string runningSubtitle(const std::string& stageText, vyra::VyraLanguage language) {

@@ -17,8 +17,11 @@ std::string summaryLine(const SystemStorageAuditReport& report, vyra::VyraLangua
 std::string gradeCoverageLine(const SystemStorageAuditReport& report, vyra::VyraLanguage language);
 // The five most urgent actions, numbered from 1, in Turkish for Turkish and in English for every other language.
 std::vector<std::string> numberedActions(const SystemStorageAuditReport& report, vyra::VyraLanguage language);
-// The health-grade colour of the score; the letter itself is the report's own.
+// The health-grade colour of the score; the letter itself is the report's own. An audit of which nothing was
+// read has no grade: the badge says "—" over "not graded", in the colour of no grade.
 vyra::VyraColor badgeColor(const SystemStorageAuditReport& report);
+std::string badgeLetter(const SystemStorageAuditReport& report);
+std::string badgeScoreText(const SystemStorageAuditReport& report, vyra::VyraLanguage language);
 // The stage the audit is at, or the general note while the engine has named none.
 std::string runningSubtitle(const std::string& stageText, vyra::VyraLanguage language);
 

@@ -15,8 +15,10 @@ namespace {
 
 constexpr double smallestShownWrite = 10'000'000;
 
-vyra::VyraColor tintOf(const DriveBaselineDelta& delta) {
+vyra::VyraColor tintOf(const DriveBaselineDelta& delta, WatchdogCountersRead read) {
     if (delta.hasActiveDegradation()) return StudioColors::alertRed();
+    // Stable only as far as somebody looked: with nothing read, no colour of a good state.
+    if (!read.health && !read.sectors && !read.kernelErrors) return vyra::VyraGlassTokens::textSecondary();
     return delta.hasAnyChange() ? SmartVisualStyle::secondaryAccent() : SmartVisualStyle::accent();
 }
 
@@ -41,7 +43,23 @@ WatchdogCounterText counterText(std::string_view en, std::string_view tr, std::i
             counterColor(value)};
 }
 
+// A health change needs two measured scores; an estimate's "+0%" would say the drive held its health.
+WatchdogCounterText healthText(std::int64_t change, bool read, vyra::VyraLanguage language) {
+    if (!read && change == 0) {
+        return {studioText("Health Δ: —", "Sağlık Δ: —", language), vyra::VyraGlassTokens::textSecondary()};
+    }
+    return {signedText("Health Δ: %+lld%%", "Sağlık Δ: %+lld%%", change, language),
+            change < 0 ? StudioColors::orange() : SmartVisualStyle::accent()};
+}
+
 }  // namespace
+
+WatchdogCountersRead watchdogCountersRead(const DriveDiagnosticReport* drive) {
+    if (!drive) return {};
+    return {.sectors = drive->hasDriveCounters(),
+            .kernelErrors = drive->hasKernelErrorCounters(),
+            .health = drive->measuredHealthScore().has_value()};
+}
 
 BaselineWatchdogLook baselineWatchdogLook(const DriveBaselineDelta& delta, WatchdogCountersRead read,
                                           vyra::VyraLanguage language) {
@@ -52,14 +70,13 @@ BaselineWatchdogLook baselineWatchdogLook(const DriveBaselineDelta& delta, Watch
     }
     return {
         .isDegrading = degrading,
-        .tint = tintOf(delta),
+        .tint = tintOf(delta, read),
         .symbol = degrading ? "exclamationmark.triangle.fill" : "checkmark.shield.fill",
         .title = degrading ? studioText("Active Degradation Detected Since Baseline!",
                                            "Referans Noktadan Beri Aktif Bozulma Tespit Edildi!", language)
                            : studioText("Degradation Watchdog Baseline Active",
                                            "Bozulma Takibi Referans Noktası Aktif", language),
-        .health = {signedText("Health Δ: %+lld%%", "Sağlık Δ: %+lld%%", delta.healthDelta, language),
-                   delta.healthDelta < 0 ? StudioColors::orange() : SmartVisualStyle::accent()},
+        .health = healthText(delta.healthDelta, read.health, language),
         .newBadSectors = counterText("New Bad", "Yeni Bozuk", delta.newBadSectors, read.sectors, language),
         .newKernelErrors = counterText("Kernel Err", "Çekirdek Hata", delta.newKernelErrors, read.kernelErrors,
                                        language),

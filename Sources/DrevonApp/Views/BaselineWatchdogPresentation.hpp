@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
+#include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "VyraKit/Design/VyraColor.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
 
@@ -30,11 +30,16 @@ struct BaselineWatchdogLook {
     std::optional<std::string> writtenText;
 };
 
-// Which of the drive's counters were read: a change of a counter nobody reads shows "—", not "+0".
+// Which of the drive's counters were read: a change of a counter nobody reads shows "—", not "+0". The health
+// is read when the drive's score is measured, not an estimate of nothing read.
 struct WatchdogCountersRead {
     bool sectors = true;
     bool kernelErrors = true;
+    bool health = true;
 };
+
+// What the drive shown has read; everything without a drive.
+WatchdogCountersRead watchdogCountersRead(const DriveDiagnosticReport* drive);
 
 BaselineWatchdogLook baselineWatchdogLook(const DriveBaselineDelta& delta, WatchdogCountersRead read,
                                           vyra::VyraLanguage language);

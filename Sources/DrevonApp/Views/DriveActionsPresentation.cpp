@@ -8,9 +8,9 @@
 
 namespace drevon::app {
 
-std::string blockerInspectorTitle(const std::string& driveID, vyra::VyraLanguage language) {
-    return vyra::vyraText("Safe-Eject Lock Inspector (/dev/" + driveID + ")",
-                          "Güvenli Çıkarma Engelleyici Dedektifi (/dev/" + driveID + ")", std::nullopt, language);
+std::string blockerInspectorTitle(const std::string& devicePath, vyra::VyraLanguage language) {
+    return vyra::vyraText("Safe-Eject Lock Inspector · " + devicePath,
+                          "Güvenli Çıkarma Engelleyici Dedektifi · " + devicePath, std::nullopt, language);
 }
 
 std::string blockerInspectorSymbol(bool blockersPresent) {

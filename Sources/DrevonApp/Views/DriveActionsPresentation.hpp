@@ -16,7 +16,8 @@ namespace drevon::app {
 // The inspector lists no more processes than this.
 inline constexpr std::size_t shownBlockerLimit = 8;
 
-std::string blockerInspectorTitle(const std::string& driveID, vyra::VyraLanguage language);
+// `devicePath` names the drive as the studio does ("/dev/vda (disk0)").
+std::string blockerInspectorTitle(const std::string& devicePath, vyra::VyraLanguage language);
 // Orange with a lock while anything blocks the eject, the accent with a shield otherwise.
 std::string blockerInspectorSymbol(bool blockersPresent);
 vyra::VyraColor blockerInspectorTint(bool blockersPresent);

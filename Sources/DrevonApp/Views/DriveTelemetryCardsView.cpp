@@ -57,17 +57,16 @@ void DriveTelemetryCardsView::refreshAll() {
     const auto delta = viewModel_.selectedDriveBaselineDelta();
     watchdog_->setVisible(delta.has_value());
     if (delta) {
-        watchdog_->present(*delta,
-                           {.sectors = drive == nullptr || drive->hasDriveCounters(),
-                            .kernelErrors = drive == nullptr || drive->hasKernelErrorCounters()},
-                           language);
+        watchdog_->present(*delta, watchdogCountersRead(drive), language);
     }
 
     kernel_->setVisible(drive && (drive->kernelTelemetry || drive->usbBridge || drive->hardwareCapabilities));
     if (kernel_->isVisibleTo(this)) kernel_->present(*drive, language);
 
     oscilloscope_->setVisible(drive != nullptr);
-    if (drive) oscilloscope_->present(drive->id, drive->hasKernelErrorCounters(), language);
+    if (drive) {
+        oscilloscope_->present(viewModel_.shownDevicePath(drive->id), drive->hasKernelErrorCounters(), language);
+    }
 
     container_->setVisible(drive && drive->partitionHealth);
     if (container_->isVisibleTo(this)) container_->present(*drive->partitionHealth, language);

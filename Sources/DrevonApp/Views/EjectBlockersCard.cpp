@@ -30,8 +30,8 @@ QWidget* header(const DriveDiagnosticReport& drive, RedidIvuzuvViewModel& viewMo
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new vyra::VyraSymbolLabel(blockerInspectorSymbol(blockersPresent),
-                                                qtText(blockerInspectorTitle(drive.id, language)),
+    const auto title = blockerInspectorTitle(viewModel.shownDevicePath(drive.id), language);
+    layout->addWidget(new vyra::VyraSymbolLabel(blockerInspectorSymbol(blockersPresent), qtText(title),
                                                 studioFont(StudioTextStyle::caption, QFont::Bold),
                                                 studioColor(blockerInspectorTint(blockersPresent))),
                       1, Qt::AlignVCenter);

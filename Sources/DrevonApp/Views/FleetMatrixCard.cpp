@@ -29,6 +29,7 @@ QLabel* trailingCell(const FleetMatrixCell& cell, const QFont& font, int width) 
     auto* label = vyra::vyraTextLabel(shown, font, cell.color);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setFixedWidth(width);
+    if (!cell.detail.empty()) label->setToolTip(QString::fromStdString(cell.detail));
     return label;
 }
 
@@ -85,7 +86,10 @@ void FleetMatrixCard::refresh() {
                                                             "Bağlı Diskler Yan Yana Karşılaştırma Matrisi",
                                                             std::nullopt, viewModel_.language())));
     clearHistoryLayout(rows_);
-    for (const auto& report : reports) rows_->addWidget(matrixRow(fleetMatrixRow(report, viewModel_.language())));
+    for (const auto& report : reports) {
+        const auto row = fleetMatrixRow(report, viewModel_.shownDevicePath(report.id), viewModel_.language());
+        rows_->addWidget(matrixRow(row));
+    }
     setVisible(!reports.empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonApp/Views/ShownHealth.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonApp/Views/StudioText.hpp"
@@ -59,16 +60,18 @@ std::string_view mediumText(DriveMediumKind kind, vyra::VyraLanguage language) {
     return language == vyra::VyraLanguage::tr ? texts.tr : texts.en;
 }
 
-FleetMatrixRow fleetMatrixRow(const DriveDiagnosticReport& report, vyra::VyraLanguage language) {
-    const auto grade = SmartVisualStyle::color(report.shownGrade());
+FleetMatrixRow fleetMatrixRow(const DriveDiagnosticReport& report, const std::string& devicePath,
+                              vyra::VyraLanguage language) {
+    const auto grade = driveGradeColor(report);
+    const auto health = driveHealthRingFigure(report, language);
     const auto& kernel = report.kernelTelemetry;
     return {
         .gradeColor = grade,
         .name = report.displayName(),
-        .deviceLine = fmt::format("/dev/{} · {} · {}", report.id,
+        .deviceLine = fmt::format("{} · {} · {}", devicePath,
                                   vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes),
                                   mediumText(report.mediumKind, language)),
-        .health = {report.healthScore ? fmt::format("{}%", *report.healthScore) : std::string("SAT"), grade},
+        .health = {health ? health->text + "%" : std::string("SAT"), grade, health ? health->detail : std::string()},
         .temperature = {report.temperatureCelsius ? fmt::format("{}°C", *report.temperatureCelsius)
                                                   : std::string(dash),
                         white(0.9)},

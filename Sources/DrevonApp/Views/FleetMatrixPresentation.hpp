@@ -13,6 +13,8 @@ namespace drevon::app {
 struct FleetMatrixCell {
     std::string text;
     vyra::VyraColor color;
+    // What a pointer over the cell says where the cell has no room for it ("96% (estimate, nothing read)").
+    std::string detail = {};
 
     bool operator==(const FleetMatrixCell&) const = default;
 };
@@ -28,7 +30,9 @@ struct FleetMatrixRow {
     FleetMatrixCell busOrLink;
 };
 
-FleetMatrixRow fleetMatrixRow(const DriveDiagnosticReport& report, vyra::VyraLanguage language);
+// `devicePath` names the drive as the studio does ("/dev/vda (disk0)").
+FleetMatrixRow fleetMatrixRow(const DriveDiagnosticReport& report, const std::string& devicePath,
+                              vyra::VyraLanguage language);
 // The medium in Turkish for Turkish, in English for every other language.
 std::string_view mediumText(DriveMediumKind kind, vyra::VyraLanguage language);
 

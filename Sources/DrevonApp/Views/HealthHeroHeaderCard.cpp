@@ -72,11 +72,13 @@ QWidget* titleRow(const DriveDiagnosticReport& drive, const RedidIvuzuvViewModel
 }
 
 // The chips and the identity texts wrap onto a second line when the header is narrow.
-QWidget* chipRow(const DriveDiagnosticReport& drive, vyra::VyraLanguage language) {
+QWidget* chipRow(const DriveDiagnosticReport& drive, const std::string& devicePath, vyra::VyraLanguage language) {
     auto* row = new QWidget;
     auto* flow = new vyra::VyraFlowLayout(10, 6, row);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const auto& chip : heroChips(drive, language)) flow->addWidget(new MetaChip(chip.symbol, qtText(chip.text)));
+    for (const auto& chip : heroChips(drive, devicePath, language)) {
+        flow->addWidget(new MetaChip(chip.symbol, qtText(chip.text)));
+    }
     return row;
 }
 
@@ -99,7 +101,7 @@ QWidget* identityColumn(const DriveDiagnosticReport& drive, const RedidIvuzuvVie
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(titleRow(drive, viewModel));
-    layout->addWidget(chipRow(drive, viewModel.language()));
+    layout->addWidget(chipRow(drive, viewModel.shownDevicePath(drive.id), viewModel.language()));
     if (auto* identity = identityRow(drive)) layout->addWidget(identity);
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return column;

@@ -64,11 +64,12 @@ HeroHealthLabels heroHealthLabels(const DriveDiagnosticReport& report, vyra::Vyr
     return {gradeLabel(report.healthGrade, language), turkish ? "SAĞLIK" : "HEALTH", report.shownGrade()};
 }
 
-std::vector<HeroChip> heroChips(const DriveDiagnosticReport& report, vyra::VyraLanguage language) {
+std::vector<HeroChip> heroChips(const DriveDiagnosticReport& report, const std::string& devicePath,
+                               vyra::VyraLanguage language) {
     return {
         {"cpu", mediumKindLabel(report.mediumKind, language)},
         {"cable.connector", std::string(rawValue(report.physicalDisk.busProtocol))},
-        {"internaldrive", "/dev/" + report.id + " · " + vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes)},
+        {"internaldrive", devicePath + " · " + vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes)},
         {"waveform.path.ecg", dataSourceLabel(report.smartSource, language)},
     };
 }

@@ -46,7 +46,9 @@ struct HeroChip {
     std::string symbol;
     std::string text;
 };
-std::vector<HeroChip> heroChips(const DriveDiagnosticReport& report, vyra::VyraLanguage language);
+// `devicePath` names the drive as the studio does ("/dev/vda (disk0)").
+std::vector<HeroChip> heroChips(const DriveDiagnosticReport& report, const std::string& devicePath,
+                               vyra::VyraLanguage language);
 
 struct HeroIdentityText {
     std::string text;

@@ -132,10 +132,11 @@ QWidget* LiveIOOscilloscopeCard::makeLegend() {
     return legend;
 }
 
-void LiveIOOscilloscopeCard::present(const std::string& driveID, bool countersReported, vyra::VyraLanguage language) {
+void LiveIOOscilloscopeCard::present(const std::string& devicePath, bool countersReported,
+                                     vyra::VyraLanguage language) {
     language_ = language;
     countersReported_ = countersReported;
-    title_->setText(oscilloscopeTitle(driveID, language));
+    title_->setText(oscilloscopeTitle(devicePath, language));
     pausedNote_->setText(QString::fromStdString(liveIOPausedNote(language)));
     readKey_->setText(QString::fromStdString(studioText("Read MB/s", "Okuma MB/s", language)));
     writeKey_->setText(QString::fromStdString(studioText("Write MB/s", "Yazma MB/s", language)));

@@ -27,7 +27,8 @@ public:
 
     // Texts of the drive and language, then the live state.
     // `countersReported`: the drive's driver keeps error and retry counters.
-    void present(const std::string& driveID, bool countersReported, vyra::VyraLanguage language);
+    // `devicePath` names the drive as the studio does ("/dev/vda (disk0)").
+    void present(const std::string& devicePath, bool countersReported, vyra::VyraLanguage language);
     // The sampling state and the samples only.
     void presentLive();
 

@@ -59,9 +59,9 @@ LiveIOWindowCounts liveIOWindowCounts(const std::vector<LiveIOPoint>& samples, b
             errors != 0};
 }
 
-std::string oscilloscopeTitle(const std::string& driveID, vyra::VyraLanguage language) {
-    return studioText("Live Disk I/O & Latency Oscilloscope (/dev/" + driveID + ")",
-                         "Canlı Disk G/Ç ve Gecikme Osiloskopu (/dev/" + driveID + ")", language);
+std::string oscilloscopeTitle(const std::string& devicePath, vyra::VyraLanguage language) {
+    return studioText("Live Disk I/O & Latency Oscilloscope · " + devicePath,
+                      "Canlı Disk G/Ç ve Gecikme Osiloskopu · " + devicePath, language);
 }
 
 LiveIOMonitorButton liveIOMonitorButton(bool isSampling, vyra::VyraLanguage language) {

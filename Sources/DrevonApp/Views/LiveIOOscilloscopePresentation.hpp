@@ -36,7 +36,8 @@ struct LiveIOWindowCounts {
 LiveIOWindowCounts liveIOWindowCounts(const std::vector<LiveIOPoint>& samples, bool countersReported,
                                       vyra::VyraLanguage language);
 
-std::string oscilloscopeTitle(const std::string& driveID, vyra::VyraLanguage language);
+// `devicePath` names the drive as the studio does ("/dev/vda (disk0)").
+std::string oscilloscopeTitle(const std::string& devicePath, vyra::VyraLanguage language);
 
 struct LiveIOMonitorButton {
     std::string text;

@@ -93,6 +93,7 @@ MenuBarPopoverDriveRow::MenuBarPopoverDriveRow(const PopoverDriveRow& row, std::
     auto* score = line(row.scoreText, vyra::vyraMonospacedFont(studioTextPoints(StudioTextStyle::caption), QFont::Bold),
                        vyra::toQColor(row.gradeColor));
     score->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (!row.scoreDetail.empty()) score->setToolTip(QString::fromStdString(row.scoreDetail));
     figures->addWidget(score, 0, Qt::AlignRight);
     if (row.temperatureText) {
         auto* temperature = line(*row.temperatureText, vyra::vyraMonospacedFont(10, QFont::Normal),

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/Views/ShownHealth.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/TemperatureTint.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -35,6 +38,20 @@ std::string menuTriageShortTag(const std::optional<FaultDomainKind>& primaryCaus
     return vyra::vyraText(tag.en, tag.tr, std::nullopt, language);
 }
 
+std::string menuTriageShortTag(const DriveFaultIsolationReport& triage, vyra::VyraLanguage language) {
+    const auto total = triage.pillars.size();
+    const auto judged = static_cast<std::size_t>(
+        std::count_if(triage.pillars.begin(), triage.pillars.end(), [](const FaultPillarVerdict& pillar) {
+            return pillar.hadEvidence;
+        }));
+    // No fault found where nothing was looked at is no "4/4 Healthy": the pillars without evidence are named.
+    if (triage.primaryCauseDomain || judged == total) return menuTriageShortTag(triage.primaryCauseDomain, language);
+    if (judged == 0) return vyra::vyraText("Not read", "Okunmadı", std::nullopt, language);
+    return vyra::vyraText(fmt::format("{}/{} Healthy, {} not read", judged, total, total - judged),
+                          fmt::format("{}/{} Sağlıklı, {} okunmadı", judged, total, total - judged), std::nullopt,
+                          language);
+}
+
 vyra::VyraColor popoverAlertOrange() { return {1.0, 0.58, 0.0, 1}; }
 
 std::vector<PopoverDriveRow> popoverDriveRows(const RedidIvuzuvViewModel& viewModel) {
@@ -42,19 +59,22 @@ std::vector<PopoverDriveRow> popoverDriveRows(const RedidIvuzuvViewModel& viewMo
     std::vector<PopoverDriveRow> rows;
     for (const auto& report : viewModel.driveReports()) {
         if (rows.size() == popoverMaxDriveRows) break;
-        const auto domain = viewModel.quickTriageSummary(report).primaryCauseDomain;
+        const auto triage = viewModel.quickTriageSummary(report);
+        const auto domain = triage.primaryCauseDomain;
+        const auto ring = driveHealthRingFigure(report, language);
         const auto note = viewModel.userNote(report);
         const auto name = report.displayName();
         PopoverDriveRow row{
             .diskID = report.id,
             .name = name,
             .labelText = note && !note->customLabel.empty() ? std::optional("· " + note->customLabel) : std::nullopt,
-            .devicePath = "/dev/" + report.id,
+            .devicePath = viewModel.shownDevicePath(report.id),
             .capacityText = " · " + vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes),
-            .triageText = " · " + menuTriageShortTag(domain, language),
+            .triageText = " · " + menuTriageShortTag(triage, language),
             .detailIsAlert = domain.has_value(),
-            .scoreText = report.healthScore ? fmt::format("{}%", *report.healthScore) : "SAT",
-            .gradeColor = SmartVisualStyle::color(report.shownGrade()),
+            .scoreText = ring ? ring->text + "%" : "SAT",
+            .scoreDetail = ring ? ring->detail : std::string(),
+            .gradeColor = driveGradeColor(report),
             .temperatureText = std::nullopt,
             .temperatureColor = SmartVisualStyle::accent(),
             .canEject = report.physicalDisk.isExternalPhysical(),

@@ -31,8 +31,10 @@ struct PopoverDriveRow {
     std::string triageText;
     // A fault domain was found: the detail line is drawn orange.
     bool detailIsAlert = false;
-    // "87%", or "SAT" without a score.
+    // "87%", "≈96%" for an estimate, or "SAT" without a score.
     std::string scoreText;
+    // The estimate's words ("96% (estimate, nothing read)"), for a pointer over the score; else empty.
+    std::string scoreDetail;
     vyra::VyraColor gradeColor;
     std::optional<std::string> temperatureText;
     vyra::VyraColor temperatureColor;
@@ -42,6 +44,9 @@ struct PopoverDriveRow {
 };
 
 std::string menuTriageShortTag(const std::optional<FaultDomainKind>& primaryCauseDomain, vyra::VyraLanguage language);
+// The tag of a drive's quick triage: its fault domain's, or with none found "4/4 Healthy" only when every pillar
+// had evidence ("2/4 Healthy, 2 not read", "Not read" otherwise).
+std::string menuTriageShortTag(const DriveFaultIsolationReport& triage, vyra::VyraLanguage language);
 std::vector<PopoverDriveRow> popoverDriveRows(const RedidIvuzuvViewModel& viewModel);
 // The platform's standard orange of an alerting detail line.
 vyra::VyraColor popoverAlertOrange();

@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "DrevonApp/Views/ShownHealth.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
-#include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -44,14 +44,15 @@ SidebarActiveDriveCard::SidebarActiveDriveCard(QWidget* parent) : SmartPlate(9, 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void SidebarActiveDriveCard::setDrive(const DriveDiagnosticReport& drive, vyra::VyraLanguage language) {
-    const auto tint = SmartVisualStyle::color(drive.shownGrade());
+void SidebarActiveDriveCard::setDrive(const DriveDiagnosticReport& drive, const std::string& devicePath,
+                                      vyra::VyraLanguage language) {
+    const auto tint = driveGradeColor(drive);
     setColors(studioColor(tint, 0.11), studioColor(tint, 0.32), 1);
     symbol_->setSymbol(drive.physicalDisk.isInternal ? "internaldrive.fill" : "externaldrive.fill", studioColor(tint));
     caption_->setText(QString::fromStdString(vyra::vyraText("ACTIVE DRIVE", "AKTİF DİSK", std::nullopt, language)));
     caption_->setColor(studioColor(tint));
     name_->setText(QString::fromStdString(drive.displayName()));
-    device_->setText(QString::fromStdString("/dev/" + drive.id));
+    device_->setText(QString::fromStdString(devicePath));
 }
 
 }  // namespace drevon::app

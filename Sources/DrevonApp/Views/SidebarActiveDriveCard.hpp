@@ -18,7 +18,8 @@ class SidebarActiveDriveCard : public SmartPlate {
 public:
     explicit SidebarActiveDriveCard(QWidget* parent = nullptr);
 
-    void setDrive(const DriveDiagnosticReport& drive, vyra::VyraLanguage language);
+    // `devicePath` names the drive as the studio does ("/dev/vda (disk0)").
+    void setDrive(const DriveDiagnosticReport& drive, const std::string& devicePath, vyra::VyraLanguage language);
 
 private:
     SmartSymbolView* symbol_;

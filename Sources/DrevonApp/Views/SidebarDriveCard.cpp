@@ -30,9 +30,9 @@ SmartLineLabel* line(const QString& text, const QFont& font, QColor color) {
 
 }  // namespace
 
-SidebarHealthRing::SidebarHealthRing(std::optional<std::int64_t> score, bool isInternal, vyra::VyraColor gradeColor,
-                                     QWidget* parent)
-    : QWidget(parent), score_(score), isInternal_(isInternal), gradeColor_(gradeColor) {
+SidebarHealthRing::SidebarHealthRing(std::optional<std::int64_t> score, std::optional<ShownHealth> figure,
+                                     bool isInternal, vyra::VyraColor gradeColor, QWidget* parent)
+    : QWidget(parent), score_(score), figure_(std::move(figure)), isInternal_(isInternal), gradeColor_(gradeColor) {
     setFixedSize(ringSide, ringSide);
 }
 
@@ -42,7 +42,7 @@ void SidebarHealthRing::paintEvent(QPaintEvent*) {
     const QRectF circle = QRectF(rect()).adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2);
     painter.setPen(QPen(studioColor(gradeColor_, 0.25), ringWidth));
     painter.drawEllipse(circle);
-    if (!score_) {
+    if (!score_ || !figure_) {
         const double side = 14;
         vyra::vyraPaintSymbol(painter, isInternal_ ? "internaldrive.fill" : "externaldrive.fill",
                               QRectF(circle.center().x() - side / 2, circle.center().y() - side / 2, side, side),
@@ -57,7 +57,7 @@ void SidebarHealthRing::paintEvent(QPaintEvent*) {
     }
     painter.setPen(Qt::white);
     painter.setFont(vyra::vyraMonospacedFont(10, QFont::Bold));
-    painter.drawText(rect(), Qt::AlignCenter, QString::number(*score_));
+    painter.drawText(rect(), Qt::AlignCenter, QString::fromStdString(figure_->text));
 }
 
 SidebarDriveCard::SidebarDriveCard(SidebarDriveItem item, QWidget* parent)
@@ -94,9 +94,12 @@ SidebarDriveCard::SidebarDriveCard(SidebarDriveItem item, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 9, 8, 9);
     row->setSpacing(8);
-    row->addWidget(new SidebarHealthRing(item_.score, item_.isInternal, item_.gradeColor), 0, Qt::AlignVCenter);
+    row->addWidget(new SidebarHealthRing(item_.score, item_.ring, item_.isInternal, item_.gradeColor), 0,
+                   Qt::AlignVCenter);
     row->addLayout(column, 1);
     for (auto* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The ring has no room for an estimate's words: the card says them.
+    if (item_.ring && !item_.ring->detail.empty()) setToolTip(QString::fromStdString(item_.ring->detail));
 }
 
 QSize SidebarDriveCard::sizeHint() const { return {static_cast<int>(sidebarWidth) - 24, layout()->sizeHint().height()}; }

@@ -26,14 +26,15 @@ private:
 // score, the faint circle around an internal or external drive symbol; all in the grade colour.
 class SidebarHealthRing : public QWidget {
 public:
-    SidebarHealthRing(std::optional<std::int64_t> score, bool isInternal, vyra::VyraColor gradeColor,
-                      QWidget* parent = nullptr);
+    SidebarHealthRing(std::optional<std::int64_t> score, std::optional<ShownHealth> figure, bool isInternal,
+                      vyra::VyraColor gradeColor, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::optional<std::int64_t> score_;
+    std::optional<ShownHealth> figure_;
     bool isInternal_;
     vyra::VyraColor gradeColor_;
 };

@@ -58,18 +58,19 @@ SmartAttributeRow::SmartAttributeRow(const SmartAttributeItem& item, vyra::VyraL
       code_(qtText(item.code)),
       name_(qtText(attributeName(item, language))),
       explanation_(qtText(attributeExplanation(item, language))),
-      value_(item.wasReported() ? qtText(item.formattedValue)
+      value_(item.wasReported() ? qtText(attributeValueIn(item, language == vyra::VyraLanguage::tr))
                                 : qtText(studioText(kCountersNotReportedEN, kCountersNotReportedTR, language))),
-      // A counter the source does not keep has no verdict: no badge, and no verdict colour on its code.
-      severity_(item.wasReported() ? qtText(severityBadgeText(item.severity)) : QString()),
+      // A counter the source does not keep, or a row read only in part, has no verdict: no badge, and no
+      // verdict colour on its code.
+      severity_(item.hasVerdict() ? qtText(severityBadgeText(item.severity)) : QString()),
       preFail_(item.isPreFail),
       fonts_({.code = vyra::vyraMonospacedFont(11, QFont::Bold),
               .name = studioFont(StudioTextStyle::subheadline, QFont::DemiBold),
               .explanation = studioFont(StudioTextStyle::caption),
               .value = vyra::vyraMonospacedFont(12, QFont::Bold),
               .detail = vyra::vyraMonospacedFont(10, QFont::Normal)}),
-      codeColor_(item.wasReported() ? studioColor(SmartVisualStyle::color(item.severity))
-                                    : vyra::toQColor(vyra::VyraGlassTokens::textSecondary())),
+      codeColor_(item.hasVerdict() ? studioColor(SmartVisualStyle::color(item.severity))
+                                   : vyra::toQColor(vyra::VyraGlassTokens::textSecondary())),
       severityLook_({.font = vyra::vyraSystemFont(9, QFont::Bold),
                      .tint = SmartVisualStyle::color(item.severity),
                      .fillOpacity = 0.2,

@@ -9,6 +9,7 @@
 
 #include "DrevonCore/Models/DriveReportEnumerations.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "DrevonApp/Views/ShownHealth.hpp"
 #include "VyraKit/Design/VyraColor.hpp"
 
 namespace drevon::app {
@@ -29,12 +30,14 @@ struct SidebarDriveItem {
     std::string name;
     // The user's label alone; none without one.
     std::optional<std::string> label;
-    std::string devicePath;  // "/dev/disk4"
+    std::string devicePath;  // "/dev/sdb (disk4)"
     std::string sizeText;    // "· 500.1 GB"
     std::optional<std::string> temperatureText;  // "41°C", at the end of the name's line
     vyra::VyraColor temperatureColor;
     vyra::VyraColor gradeColor;
     std::optional<std::int64_t> score;
+    // What the ring says of the score ("87", "≈96" for an estimate); none without a score.
+    std::optional<ShownHealth> ring;
     bool isInternal = false;
     bool isSelected = false;
     double fillOpacity = 0.035;

@@ -204,7 +204,7 @@ void SmartSidebarView::refreshSections() {
     footer_->setText(text("100% Read-Only & Free", "%100 Salt-Okunur & Ücretsiz"));
     const auto* selected = viewModel_.selectedDrive();
     activeDriveBox_->setVisible(selected != nullptr);
-    if (selected) activeDrive_->setDrive(*selected, language);
+    if (selected) activeDrive_->setDrive(*selected, viewModel_.shownDevicePath(selected->id), language);
     auto entries = sidebarNavEntries(viewModel_);
     for (std::size_t index = 0; index < entries_.size(); ++index) entries_[index]->setEntry(std::move(entries[index]));
 }

@@ -96,8 +96,9 @@ QWidget* savedScanRowWidget(const SurfaceScanRecord& record, vyra::VyraLanguage 
     return plate;
 }
 
-QWidget* snapshotRowWidget(const HealthHistorySnapshot& snapshot, vyra::VyraLanguage language) {
-    const auto row = healthHistoryRow(snapshot);
+QWidget* snapshotRowWidget(const HealthHistorySnapshot& snapshot, const std::string& devicePath,
+                           vyra::VyraLanguage language) {
+    const auto row = healthHistoryRow(snapshot, devicePath);
     auto* plate = historyRowPlate(0.035, 8);
     auto* parts = rowLayout(plate, 12);
     parts->addWidget(dateLabel(snapshot.recordedAt, snapshotDateWidth, language), 0, Qt::AlignVCenter);
@@ -181,7 +182,9 @@ void HealthHistoryCard::refresh() {
         std::nullopt, language)));
     emptyText_->setVisible(snapshots.empty());
     clearHistoryLayout(rows_);
-    for (const auto& snapshot : shownHealthSnapshots(snapshots)) rows_->addWidget(snapshotRowWidget(snapshot, language));
+    for (const auto& snapshot : shownHealthSnapshots(snapshots)) {
+        rows_->addWidget(snapshotRowWidget(snapshot, viewModel_.shownDevicePath(snapshot.diskID), language));
+    }
 }
 
 int HealthHistoryCard::shownRowCount() const { return rows_->count(); }

@@ -59,9 +59,9 @@ vyra::VyraColor historyTemperatureColor(std::int64_t celsius) {
     return SmartVisualStyle::accent();
 }
 
-HealthHistoryRow healthHistoryRow(const HealthHistorySnapshot& snapshot) {
+HealthHistoryRow healthHistoryRow(const HealthHistorySnapshot& snapshot, const std::string& devicePath) {
     HealthHistoryRow row{
-        .drive = fmt::format("{} (/dev/{})", snapshot.modelName, snapshot.diskID),
+        .drive = fmt::format("{} · {}", snapshot.modelName, devicePath),
         .health = std::nullopt,
         .temperature = std::nullopt,
         .written = std::nullopt,

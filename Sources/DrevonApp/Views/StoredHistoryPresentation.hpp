@@ -47,7 +47,8 @@ std::vector<SurfaceScanRecord> shownSavedScans(const std::vector<SurfaceScanReco
 std::vector<HealthHistorySnapshot> shownHealthSnapshots(const std::vector<HealthHistorySnapshot>& snapshots);
 
 SavedScanRow savedScanRow(const SurfaceScanRecord& record, vyra::VyraLanguage language);
-HealthHistoryRow healthHistoryRow(const HealthHistorySnapshot& snapshot);
+// `devicePath` names the snapshot's disk as the studio does ("/dev/vda (disk0)").
+HealthHistoryRow healthHistoryRow(const HealthHistorySnapshot& snapshot, const std::string& devicePath);
 // The history's own fixed bands, whatever the settings say: red from 68 °C, amber from 55 °C, else the accent.
 vyra::VyraColor historyTemperatureColor(std::int64_t celsius);
 

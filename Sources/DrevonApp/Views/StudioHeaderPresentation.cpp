@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/Views/ShownHealth.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/TemperatureTint.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -10,12 +11,16 @@
 namespace drevon::app {
 
 std::optional<StudioHealthChip> studioHealthChip(const RedidIvuzuvViewModel& viewModel) {
-    const auto score = viewModel.lowestHealthScore();
-    if (!score) return std::nullopt;
+    // The drive with the lowest score speaks for the fleet, an estimate with its own words and no grade's colour.
+    const DriveDiagnosticReport* lowest = nullptr;
+    for (const auto& report : viewModel.driveReports()) {
+        if (report.healthScore && (!lowest || *report.healthScore < *lowest->healthScore)) lowest = &report;
+    }
+    if (!lowest) return std::nullopt;
+    const auto health = *labelledDriveHealth(*lowest, viewModel.language());
     StudioHealthChip chip{
-        .dotColor = SmartVisualStyle::color(driveHealthGradeFrom(score)),
-        .healthText = vyra::vyraText(fmt::format("Health {}%", *score), fmt::format("Sağlık %{}", *score),
-                                     std::nullopt, viewModel.language()),
+        .dotColor = health.color,
+        .healthText = health.text,
         .temperatureText = std::nullopt,
         .temperatureColor = SmartVisualStyle::accent(),
     };

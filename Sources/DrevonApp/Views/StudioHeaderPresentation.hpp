@@ -13,7 +13,7 @@ class RedidIvuzuvViewModel;
 
 struct StudioHealthChip {
     vyra::VyraColor dotColor;
-    // "Health 87%" / "Sağlık %87"
+    // "Health 87%" / "Sağlık %87", "Health 96% (estimate, nothing read)"
     std::string healthText;
     // "· 41°C"; none without a temperature.
     std::optional<std::string> temperatureText;

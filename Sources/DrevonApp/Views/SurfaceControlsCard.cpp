@@ -233,7 +233,9 @@ void SurfaceControlsCard::showTexts() {
     setSurfaceLabel(targetLabel_,
                     text("Target (Selected Drive or Custom Image/Folder)", "Hedef (Seçili Disk veya Özel İmaj/Klasör)"),
                     vyra::VyraGlassTokens::textSecondary());
-    const auto placeholder = QString::fromStdString(surfaceTargetPlaceholder(viewModel_.selectedDrive(), language));
+    const auto* selected = viewModel_.selectedDrive();
+    const auto devicePath = selected ? viewModel_.shownDevicePath(selected->id) : std::string();
+    const auto placeholder = QString::fromStdString(surfaceTargetPlaceholder(selected, devicePath, language));
     if (target_->placeholderText() != placeholder) target_->setPlaceholderText(placeholder);
     setSurfaceButton(browse_, text("Browse…", "Göz At…"), "folder");
     setSurfaceLabel(

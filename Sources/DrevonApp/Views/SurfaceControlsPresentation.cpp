@@ -60,8 +60,9 @@ SurfaceStepperBounds surfaceRangeEndBounds(double startPercent) {
     return {std::min(startPercent + surfaceRangeStep, 100.0), 100};
 }
 
-std::string surfaceTargetPlaceholder(const DriveDiagnosticReport* selectedDrive, vyra::VyraLanguage language) {
-    if (selectedDrive) return selectedDrive->displayName() + " (/dev/" + selectedDrive->id + ")";
+std::string surfaceTargetPlaceholder(const DriveDiagnosticReport* selectedDrive, const std::string& devicePath,
+                                     vyra::VyraLanguage language) {
+    if (selectedDrive) return selectedDrive->displayName() + " · " + devicePath;
     return vyra::vyraText("Select a drive or browse…", "Disk seçin veya göz atın…", std::nullopt, language);
 }
 

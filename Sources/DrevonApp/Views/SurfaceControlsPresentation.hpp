@@ -32,7 +32,8 @@ constexpr double surfaceRangeStep = 5;
 SurfaceStepperBounds surfaceRangeStartBounds(double endPercent);
 SurfaceStepperBounds surfaceRangeEndBounds(double startPercent);
 
-// "Backup SSD (/dev/disk4)" for a selected drive; a prompt without one.
-std::string surfaceTargetPlaceholder(const DriveDiagnosticReport* selectedDrive, vyra::VyraLanguage language);
+// "Backup SSD · /dev/sdb (disk4)" for a selected drive, named by `devicePath`; a prompt without one.
+std::string surfaceTargetPlaceholder(const DriveDiagnosticReport* selectedDrive, const std::string& devicePath,
+                                     vyra::VyraLanguage language);
 
 }  // namespace drevon::app

@@ -73,7 +73,7 @@ QWidget* SurfaceScanView::explainerCard() const { return explainerCard_; }
 
 void SurfaceScanView::refreshControls() {
     controls_->refresh();
-    const auto& error = viewModel_.surfaceErrorText();
+    const auto error = viewModel_.surfaceErrorText();
     if (error) errorBanner_->setMessage(*error);
     errorBanner_->setVisible(error.has_value());
 }

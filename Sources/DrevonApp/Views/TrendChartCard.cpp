@@ -27,12 +27,6 @@ constexpr int canvasInset = 8;
 constexpr double dotSide = 6;
 constexpr int legendDotSide = 7;
 
-// The selected drive's history: its own snapshots, or all of them when no drive is selected.
-std::vector<HealthHistorySnapshot> selectedHistory(const RedidIvuzuvViewModel& viewModel) {
-    const auto* drive = viewModel.selectedDrive();
-    return driveHistory(viewModel.historySnapshots(), drive ? std::optional(drive->id) : std::nullopt);
-}
-
 }  // namespace
 
 // The plot on its dark plate: three grid lines, then the health and the temperature series, each a line through
@@ -120,7 +114,7 @@ TrendChartCard::TrendChartCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
 void TrendChartCard::refresh() {
     const auto language = viewModel_.language();
     const auto text = qtTexts(language);
-    const auto history = selectedHistory(viewModel_);
+    const auto history = selectedDriveHistory(viewModel_);
     heading_->setText(text("Health % & Thermal Trend Graph", "Sağlık % ve Sıcaklık Trend Grafiği"));
     healthLegend_->setText(text("Health %", "Sağlık %"));
     temperatureLegend_->setText(text("Temp °C", "Sıcaklık °C"));
@@ -136,7 +130,9 @@ void TrendChartCard::refresh() {
 
 void TrendChartCard::showChange(const HealthTrendDelta& delta) {
     const auto* drive = viewModel_.selectedDrive();
-    const auto row = trendChangeRow(delta, drive == nullptr || drive->hasSectorCount(), viewModel_.language());
+    const bool sectorsRead = drive == nullptr || drive->hasSectorCount();
+    const bool healthRead = drive == nullptr || drive->measuredHealthScore().has_value();
+    const auto row = trendChangeRow(delta, sectorsRead, healthRead, viewModel_.language());
     const auto bold = studioMonospacedFont(StudioTextStyle::caption, QFont::Bold);
     const auto plain = studioMonospacedFont(StudioTextStyle::caption);
     changes_->addWidget(historyLabel(row.health.text, bold, row.health.color));

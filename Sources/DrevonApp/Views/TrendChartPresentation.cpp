@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/ChartScale.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioColors.hpp"
@@ -45,6 +46,11 @@ std::vector<HealthHistorySnapshot> driveHistory(const std::vector<HealthHistoryS
     return own;
 }
 
+std::vector<HealthHistorySnapshot> selectedDriveHistory(const RedidIvuzuvViewModel& viewModel) {
+    const auto* drive = viewModel.selectedDrive();
+    return driveHistory(viewModel.historySnapshots(), drive ? std::optional(drive->id) : std::nullopt);
+}
+
 std::vector<HealthHistorySnapshot> chartedSnapshots(const std::vector<HealthHistorySnapshot>& history) {
     const auto skipped = history.size() > trendChartSnapshotLimit ? history.size() - trendChartSnapshotLimit : 0;
     return {history.begin() + static_cast<std::ptrdiff_t>(skipped), history.end()};
@@ -67,17 +73,21 @@ TrendChartGeometry trendChartGeometry(const std::vector<HealthHistorySnapshot>& 
     };
 }
 
-TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, bool sectorsRead, vyra::VyraLanguage language) {
+TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, bool sectorsRead, bool healthRead,
+                              vyra::VyraLanguage language) {
     const auto text = [language](const std::string& en, const std::string& tr) {
         return studioText(en, tr, language);
     };
     const auto& accent = SmartVisualStyle::accent();
-    const auto health = signedCount(delta.healthDelta);
+    const bool healthUnread = !healthRead && delta.healthDelta == 0;
+    const auto health = healthUnread ? std::string("—") : signedCount(delta.healthDelta) + "%";
     const bool sectorsUnread = !sectorsRead && delta.badSectorDelta == 0;
     const auto badSectors = sectorsUnread ? std::string("—") : signedCount(delta.badSectorDelta);
     TrendChangeRow row{
-        .health = {text("Health Δ: " + health + "%", "Sağlık Δ: " + health + "%"),
-                   delta.healthDelta < 0 ? StudioColors::orange() : accent},
+        .health = {text("Health Δ: " + health, "Sağlık Δ: " + health),
+                   healthUnread                ? vyra::VyraGlassTokens::textSecondary()
+                   : delta.healthDelta < 0 ? StudioColors::orange()
+                                           : accent},
         .badSectors = {text("Bad Sectors Δ: " + badSectors, "Bozuk Sektör Δ: " + badSectors),
                        sectorsUnread                 ? vyra::VyraGlassTokens::textSecondary()
                        : delta.badSectorDelta >= 1 ? StudioColors::red()

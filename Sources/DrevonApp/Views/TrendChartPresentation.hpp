@@ -16,12 +16,16 @@
 
 namespace drevon::app {
 
+class RedidIvuzuvViewModel;
+
 inline constexpr std::size_t trendChartSnapshotLimit = 30;
 
 // The snapshots of the drive, in stored order; all snapshots without a drive. A drive without snapshots of its
 // own has no history: another drive's points are never shown as its trend.
 std::vector<HealthHistorySnapshot> driveHistory(const std::vector<HealthHistorySnapshot>& snapshots,
                                                 const std::optional<std::string>& driveID);
+// The selected drive's history: its own snapshots, or all of them when no drive is selected.
+std::vector<HealthHistorySnapshot> selectedDriveHistory(const RedidIvuzuvViewModel& viewModel);
 // The most recent snapshots the chart draws, oldest first.
 std::vector<HealthHistorySnapshot> chartedSnapshots(const std::vector<HealthHistorySnapshot>& history);
 
@@ -49,7 +53,9 @@ struct TrendChangeRow {
 };
 
 // Every change keeps its own sign: a plus before zero and growth, the minus of a fall. Where the drive's sector
-// count is not read (`sectorsRead` false), an unchanged count is "—": its snapshots hold a 0 nobody counted.
-TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, bool sectorsRead, vyra::VyraLanguage language);
+// count is not read (`sectorsRead` false), an unchanged count is "—": its snapshots hold a 0 nobody counted; so
+// is an unchanged health where the drive's score is no measurement (`healthRead` false).
+TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, bool sectorsRead, bool healthRead,
+                              vyra::VyraLanguage language);
 
 }  // namespace drevon::app

@@ -110,7 +110,7 @@ inline constexpr AttributeRowTexts readRow{
     ""};
 
 inline constexpr AttributeRowTexts powerOnHoursRow{
-    "nvme-poh", "NVMe-12", "Power-On Hours", "Toplam Çalışma Süresi", SmartAttributeCategory::usage,
+    kPowerOnHoursRowID, "NVMe-12", "Power-On Hours", "Toplam Çalışma Süresi", SmartAttributeCategory::usage,
     "Total hours the storage controller has been powered on.",
     "Depolama denetleyicisinin toplam aktif çalışma saati.",
     "",

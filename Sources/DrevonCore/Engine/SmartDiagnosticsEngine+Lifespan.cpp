@@ -1,8 +1,5 @@
 // Remaining-life estimate and the short power-on-hours text shared by the scorers and the reports.
 
-#include <fmt/format.h>
-#include <fmt/printf.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -38,11 +35,6 @@ SmartDiagnosticsEngine::LifespanEstimate SmartDiagnosticsEngine::estimateRemaini
     return estimate;
 }
 
-std::string SmartDiagnosticsEngine::formatPowerOnHours(std::uint64_t hours) {
-    if (hours < 24) return fmt::format("{} saat", hours);
-    if (hours < 8760) return fmt::format("{} s ({}g {}s)", hours, hours / 24, hours % 24);
-    return fmt::sprintf("%llu s (%.1f yıl)", static_cast<unsigned long long>(hours),
-                        static_cast<double>(hours / 24) / 365.25);
-}
+std::string SmartDiagnosticsEngine::formatPowerOnHours(std::uint64_t hours) { return powerOnHoursText(hours, true); }
 
 }  // namespace drevon

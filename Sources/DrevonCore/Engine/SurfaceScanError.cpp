@@ -33,9 +33,11 @@ Description describe(SurfaceScanError::Kind kind, const std::string& path) {
 SurfaceScanError::SurfaceScanError(Kind kind, std::string path)
     : kind_(kind), path_(std::move(path)), english_(describe(kind_, path_).en) {}
 
-std::string SurfaceScanError::localizedDescription() const {
+std::string SurfaceScanError::localizedDescription() const { return description().localized(); }
+
+vyra::BilingualText SurfaceScanError::description() const {
     const auto description = describe(kind_, path_);
-    return vyra::vyraText(description.en, description.tr, std::nullopt, vyra::VyraLanguage::current());
+    return {description.en, description.tr};
 }
 
 }  // namespace drevon

@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 
+#include "VyraKit/Localization/BilingualCaseError.hpp"
+
 namespace drevon {
 
 class SurfaceScanError : public std::exception {
@@ -24,6 +26,8 @@ public:
 
     // In the interface language in effect, built when asked.
     std::string localizedDescription() const;
+    // In both languages, for a screen that shows it in its own.
+    vyra::BilingualText description() const;
     // English, for logs.
     const char* what() const noexcept override { return english_.c_str(); }
 

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
+
 #include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
 
 namespace drevon {
@@ -43,6 +45,20 @@ std::string SystemStorageAuditReport::gradeNotCoveringText(bool turkish) const {
     }
     if (parts.empty()) return {};
     return fmt::format("{}: {}", turkish ? "Kapsamadığı" : "Not covering", fmt::join(parts, "; "));
+}
+
+bool SystemStorageAuditReport::gradeRestsOnNothingRead() const {
+    const bool anyDriveRead = std::any_of(drives.begin(), drives.end(), [](const DriveDiagnosticReport& drive) {
+        return drive.hasDriveCounters() || drive.hasKernelErrorCounters();
+    });
+    // Panics found were read, even where other folders were not.
+    const bool panicsRead = !panicReportsNotReadReason || !storagePanicEvents.empty();
+    return !anyDriveRead && kernelLogNotReadReason && !panicsRead;
+}
+
+std::string SystemStorageAuditReport::gradeText(bool turkish) const {
+    if (gradeRestsOnNothingRead()) return turkish ? "notlanmadı (hiçbir şey okunamadı)" : "not graded (nothing read)";
+    return fmt::format("{} ({}/100)", rawValue(letterGrade), overallScore);
 }
 
 }  // namespace drevon

@@ -264,7 +264,7 @@ DriveBaselineSnapshot DriveBaselineSnapshot::capture(const DriveDiagnosticReport
         .modelName = report.displayName(),
         .serialNumber = report.serialNumber,
         .capturedAt = at,
-        .healthScore = report.healthScore,
+        .healthScore = report.measuredHealthScore(),
         .wearPercent = report.wearPercent,
         .mediaAndBadSectorCount = report.mediaAndBadSectorCount,
         .pendingSectorCount = report.pendingSectorCount,
@@ -293,7 +293,7 @@ DriveBaselineDelta DriveBaselineDelta::compare(const DriveDiagnosticReport& curr
     return DriveBaselineDelta{
         .driveKey = baseline.driveKey,
         .baselineCapturedAt = baseline.capturedAt,
-        .healthDelta = differenceOfKnown(current.healthScore, baseline.healthScore),
+        .healthDelta = differenceOfKnown(current.measuredHealthScore(), baseline.healthScore),
         .wearDelta = differenceOfKnown(current.wearPercent, baseline.wearPercent),
         .newBadSectors = capped(current.mediaAndBadSectorCount) - capped(baseline.mediaAndBadSectorCount),
         .newPendingSectors = capped(current.pendingSectorCount) - capped(baseline.pendingSectorCount),

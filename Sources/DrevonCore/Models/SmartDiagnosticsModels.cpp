@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+#include <fmt/printf.h>
+
 #include "DrevonCore/Models/UnreadJsonValues.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
@@ -122,14 +125,38 @@ const std::vector<unreadjson::StandIn>& unreadCounterStandIns() {
 
 // ---- Attribute rows and early-failure alerts ----
 
+bool SmartAttributeItem::hasVerdict() const {
+    return wasReported() && formattedValue.find(kSectorSizeNotRead.en) == std::string::npos &&
+           formattedValue.find(kPartitionTableNotRead.en) == std::string::npos;
+}
+
 void toJson(host::Json& out, const SmartAttributeItem& v) {
     attributeMembers(host::JsonObjectWriter{out}, v);
-    if (!v.wasReported()) unreadjson::markUnread(out, {"rawValue", "severity"});
+    if (!v.wasReported()) unreadjson::markUnread(out, {"rawValue"});
+    if (!v.hasVerdict()) unreadjson::markUnread(out, {"severity"});
 }
 
 void fromJson(const host::Json& in, SmartAttributeItem& v) {
     host::Json storage;
     attributeMembers(host::JsonObjectReader{unreadjson::withStandIns(in, unreportedRowStandIns(), storage)}, v);
+}
+
+std::string powerOnHoursText(std::uint64_t hours, bool turkish) {
+    if (hours < 24) return fmt::format("{} {}", hours, turkish ? "saat" : "h");
+    if (hours < 8760) {
+        return turkish ? fmt::format("{} s ({}g {}s)", hours, hours / 24, hours % 24)
+                       : fmt::format("{} h ({}d {}h)", hours, hours / 24, hours % 24);
+    }
+    return fmt::sprintf(turkish ? "%llu s (%.1f yıl)" : "%llu h (%.1f yrs)", static_cast<unsigned long long>(hours),
+                        static_cast<double>(hours / 24) / 365.25);
+}
+
+std::string attributeValueIn(const SmartAttributeItem& row, bool turkish) {
+    if (row.formattedValue == kCountersNotReportedEN) {
+        return std::string(turkish ? kCountersNotReportedTR : kCountersNotReportedEN);
+    }
+    if (row.id == kPowerOnHoursRowID) return powerOnHoursText(row.rawValue, turkish);
+    return hardwareRowValueIn(row.formattedValue, turkish);
 }
 
 void toJson(host::Json& out, const FailurePredictionAlert& v) { alertMembers(host::JsonObjectWriter{out}, v); }
@@ -222,6 +249,10 @@ DriveHealthGrade DriveDiagnosticReport::shownGrade() const {
     return healthRestsOnNothingRead() ? DriveHealthGrade::unknown : healthGrade;
 }
 
+std::optional<std::int64_t> DriveDiagnosticReport::measuredHealthScore() const {
+    return healthRestsOnNothingRead() ? std::nullopt : healthScore;
+}
+
 std::optional<ferrow::DiskVolumeInfo> DriveDiagnosticReport::firstMountedVolume() const {
     for (const auto& volume : physicalDisk.volumes) {
         if (volume.isMounted && volume.mountPoint) return volume;
@@ -237,6 +268,9 @@ std::int64_t DriveDiagnosticReport::warningOrCriticalAttributeCount() const {
 void toJson(host::Json& out, const DriveDiagnosticReport& v) {
     host::JsonObjectWriter writer{out};
     reportMembers(writer, v);
+    // A grade of an estimate is the grade's own "unknown": a value every reader of the record already takes,
+    // where an "excellent" would vouch for what nobody read. The estimate itself stays in "healthScore".
+    writer("healthGrade", v.shownGrade());
     // "smartSource" keeps its stored value ("macOS diskutil"); the label says what it was on this system.
     writer("healthEstimatedWithNothingRead", v.healthRestsOnNothingRead())("smartSourceLabel",
                                                                            std::string(labelEN(v.smartSource)));

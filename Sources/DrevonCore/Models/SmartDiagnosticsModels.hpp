@@ -45,12 +45,26 @@ struct SmartAttributeItem {
     bool wasReported() const {
         return formattedValue != kCountersNotReportedEN && formattedValue != kValueNotAvailable.en;
     }
+    // The row's severity stands on what was read: a row of which a part was not read ("512 B · partition table
+    // not read") keeps its value but has no verdict either.
+    bool hasVerdict() const;
 
     bool operator==(const SmartAttributeItem&) const = default;
 };
 
 void toJson(host::Json& out, const SmartAttributeItem& value);
 void fromJson(const host::Json& in, SmartAttributeItem& value);
+
+// The NVMe power-on row, whose stored value is the Turkish power-on text.
+inline constexpr std::string_view kPowerOnHoursRowID = "nvme-poh";
+
+// Power-on hours in short words of the language: "612 s (25g 12s)", "41733 s (4.8 yıl)" in Turkish, "612 h (25d
+// 12h)", "41733 h (4.8 yrs)" in English. The Turkish form is the one rows store.
+std::string powerOnHoursText(std::uint64_t hours, bool turkish);
+
+// A row's value as a page or screen of the language shows it: the stored value, with what this system wrote in
+// English (a counter not reported, a half not read, the power-on time) said in Turkish or English.
+std::string attributeValueIn(const SmartAttributeItem& row, bool turkish);
 
 struct FailurePredictionAlert {
     std::string id;  // lower-case words joined by hyphens, naming the finding
@@ -204,8 +218,11 @@ struct DriveDiagnosticReport {
     // estimate that rests on nothing measured, and its grade says nothing. Written to JSON as
     // "healthEstimatedWithNothingRead", beside "smartSourceLabel", the source as this system names it.
     bool healthRestsOnNothingRead() const;
-    // The grade a view shows and colours by: unknown for a score that rests on nothing read.
+    // The grade a view shows and colours by, and JSON writes: unknown for a score that rests on nothing read.
     DriveHealthGrade shownGrade() const;
+    // The health score as a measurement: none when it rests on nothing read. What histories and baselines keep,
+    // so an estimate is never charted or compared as the drive's health.
+    std::optional<std::int64_t> measuredHealthScore() const;
 
     bool operator==(const DriveDiagnosticReport&) const = default;
 };

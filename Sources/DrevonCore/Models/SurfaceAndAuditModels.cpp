@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "DrevonCore/Models/UnreadJsonValues.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/RawEnum.hpp"
@@ -186,8 +187,9 @@ std::vector<SystemStorageAuditReport::HeadlineFigure> SystemStorageAuditReport::
         panics += fmt::format(" ({}: {})", turkish ? "eksik" : "incomplete", *panicReportsNotReadReason);
     }
     return {
-        {std::string(t.overallGrade), gradeValue(fmt::format("{} ({}/100)", rawValue(letterGrade), overallScore),
-                                                 notCovering, kernelLogNotReadReason.has_value())},
+        // No grade comes first: what it could not look at follows it.
+        {std::string(t.overallGrade), gradeValue(gradeText(turkish), notCovering,
+                                                 kernelLogNotReadReason.has_value() && !gradeRestsOnNothingRead())},
         {std::string(t.findings), fmt::format("Critical {} · Warning {} · Advisory {}", criticalFindingCount,
                                               warningFindingCount, advisoryFindingCount)},
         {fmt::format(fmt::runtime(t.kernelErrorsInWindow), kernelLogWindowHours),
@@ -280,8 +282,15 @@ void toJson(host::Json& out, const SystemStorageAuditReport& v) {
     auditMembers(writer, v);
     // Beside the grade, so that a reader of the grade sees what it leaves out.
     if (const auto gaps = v.gradeNotCovering(); !gaps.empty()) writer("gradeNotCovering", gaps);
+    // A grade of nothing read is no grade: an "A+" there would vouch for what nobody looked at.
+    if (v.gradeRestsOnNothingRead()) unreadjson::markUnread(out, {"overallScore", "letterGrade"});
 }
-void fromJson(const host::Json& in, SystemStorageAuditReport& v) { auditMembers(host::JsonObjectReader{in}, v); }
+void fromJson(const host::Json& in, SystemStorageAuditReport& v) {
+    // What the audit holds when nothing was deducted; the report's own sources tell it is no grade.
+    static const std::vector<unreadjson::StandIn> ungraded{{"overallScore", 100}, {"letterGrade", "A+"}};
+    host::Json storage;
+    auditMembers(host::JsonObjectReader{unreadjson::withStandIns(in, ungraded, storage)}, v);
+}
 
 void toJson(host::Json& out, const VolumeVerifyReport& v) { verifyMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, VolumeVerifyReport& v) { verifyMembers(host::JsonObjectReader{in}, v); }

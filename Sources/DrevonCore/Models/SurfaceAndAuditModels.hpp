@@ -74,6 +74,12 @@ struct SystemStorageAuditReport {
     std::vector<std::string> gradeNotCovering() const;
     // The same in words ("Not covering: the kernel log (not read)"); empty when nothing is left out.
     std::string gradeNotCoveringText(bool turkish) const;
+    // None of the sources the grade stands on was read (no drive's counters, neither the kernel log nor the
+    // panic reports): the score is only what is left when nothing is deducted, so there is no grade to show.
+    // Written to JSON as a null score and grade.
+    bool gradeRestsOnNothingRead() const;
+    // The grade as every form shows it: "A+ (100/100)", or "not graded (nothing read)".
+    std::string gradeText(bool turkish) const;
 
     // The kernel errors listed, as "40 of 308" when more were counted.
     std::string kernelErrorCountText(bool turkish) const;

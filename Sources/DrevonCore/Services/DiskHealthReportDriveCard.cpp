@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
 #include "DrevonCore/Services/DiskHealthReportFragments.hpp"
@@ -127,7 +126,8 @@ std::string keyMetrics(const DriveDiagnosticReport& report, bool turkish) {
         metric("TBW",
                orAbsent(report.totalBytesWritten, [](double bytes) { return fmt::sprintf("%.2f TB", bytes / 1e12); })),
         metric(powerOnLabel.in(turkish),
-               escapeHTML(orAbsent(report.powerOnHours, SmartDiagnosticsEngine::formatPowerOnHours))),
+               escapeHTML(orAbsent(report.powerOnHours,
+                                   [turkish](std::uint64_t hours) { return powerOnHoursText(hours, turkish); }))),
         metric(remainingLifeLabel.in(turkish), escapeHTML(remainingLifeText(report.estimatedRemainingDays, turkish))),
         metric(badSectorLabel.in(turkish), report.hasSectorCount() ? fmt::format("{}", report.mediaAndBadSectorCount)
                                                                    : std::string(absentValue)),

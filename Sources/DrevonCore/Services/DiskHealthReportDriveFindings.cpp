@@ -78,16 +78,14 @@ std::string optionalNumber(const std::optional<std::int64_t>& value) {
 
 // A row whose counter was not reported has no verdict: "—" where the pill would be.
 std::string severityCell(const SmartAttributeItem& item, bool turkish) {
-    if (!item.wasReported()) return fmt::format("<span class=\"muted\">{}</span>", absentValue);
+    if (!item.hasVerdict()) return fmt::format("<span class=\"muted\">{}</span>", absentValue);
     const std::string_view colour = severityColour(item.severity);
     return fmt::format("<span class=\"pill\" style=\"background:{0}22;color:{0};border:1px solid {0}55;\">{1}</span>",
                        colour, pillLabel(item.severity, turkish));
 }
 
 std::string attributeRow(const SmartAttributeItem& item, bool turkish) {
-    const std::string value = item.formattedValue == kCountersNotReportedEN
-                                  ? std::string(turkish ? kCountersNotReportedTR : kCountersNotReportedEN)
-                                  : hardwareRowValueIn(item.formattedValue, turkish);
+    const std::string value = attributeValueIn(item, turkish);
     return fmt::format(
         "<tr>\n  <td class=\"mono\">{0}</td>\n  <td>\n    <strong>{1}</strong>\n    <div class=\"muted\">{2}</div>\n"
         "  </td>\n  <td class=\"mono\">{3}</td>\n  <td class=\"mono\">{4} / {5}</td>\n  <td>{6}</td>\n</tr>",

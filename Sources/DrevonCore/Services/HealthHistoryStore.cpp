@@ -30,7 +30,7 @@ bool addsNothing(const HealthHistorySnapshot& last, const DriveDiagnosticReport&
     const std::chrono::duration<double> age = now - last.recordedAt;
     const auto temperatureChange =
         host::saturatingSubtract(last.temperatureCelsius.value_or(0), report.temperatureCelsius.value_or(0));
-    return last.healthScore == report.healthScore && last.badSectorCount == report.mediaAndBadSectorCount &&
+    return last.healthScore == report.measuredHealthScore() && last.badSectorCount == report.mediaAndBadSectorCount &&
            age.count() < minSpacingSeconds && temperatureChange > -4 && temperatureChange < 4;
 }
 
@@ -40,7 +40,7 @@ HealthHistorySnapshot snapshotOf(const DriveDiagnosticReport& report, std::strin
                                  .diskID = report.id,
                                  .modelName = std::move(modelName),
                                  .serialNumber = report.serialNumber,
-                                 .healthScore = report.healthScore,
+                                 .healthScore = report.measuredHealthScore(),
                                  .temperatureCelsius = report.temperatureCelsius,
                                  .wearPercent = report.wearPercent,
                                  .totalBytesWritten = report.totalBytesWritten,

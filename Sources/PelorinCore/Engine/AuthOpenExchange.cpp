@@ -76,8 +76,11 @@ void failWithoutDescriptor(const std::string& devicePath, std::int32_t status, c
         if (secondsSinceLaunch >= cancelledDialogSeconds) throw E(E::UserCancelled{});
         throw E(E::TccPermissionRequired{devicePath, "Operation not permitted"});
     }
+    // Named by its path: the helper's bare name is nothing a user of this system can find.
+    const auto helper = RawAccessHost::current().authorizationHelperPath().string();
     const auto shown = std::to_string(status);
-    throw E(E::ElevationFailed{"authopen exited with status " + shown, "authopen " + shown + " durumuyla çıktı"});
+    throw E(E::ElevationFailed{"the disk-opening helper " + helper + " exited with status " + shown,
+                               "disk açma yardımcısı " + helper + " " + shown + " durumuyla çıktı"});
 }
 
 int openViaAuthOpen(const std::string& devicePath, const std::function<bool()>& shouldCancel) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "PelorinCore/Models/AuthorizationHelperDetail.hpp"
 
@@ -37,17 +38,19 @@ vyra::BilingualText describeCase(const E::SipProtectedBootDisk& c) {
 vyra::BilingualText describeCase(const E::TccPermissionRequired& c) {
     // Linux has no privacy settings to grant a raw read in: the device's owner and group decide.
     if (!host::isSimulatedMachine()) {
+        // The node a user can find, with the alias beside it.
+        const auto path = host::shownDevicePath(c.path);
         // Without a udev daemon a node may be root's alone: then no group membership helps.
         const auto group = host::readingGroupOfDevice(c.path);
         if (!group) {
-            return {"Reading " + c.path + " raw needs root" + parenthesised(c.detail) + ". Run it as root (sudo).",
-                    c.path + " aygıtını ham okumak için root yetkisi gerekir" +
+            return {"Reading " + path + " raw needs root" + parenthesised(c.detail) + ". Run it as root (sudo).",
+                    path + " aygıtını ham okumak için root yetkisi gerekir" +
                         parenthesised(detailInTurkish(c.detail, "")) + ". Root olarak (sudo ile) çalıştırın."};
         }
-        return {"Reading " + c.path + " raw needs root or membership in the " + *group + " group" +
+        return {"Reading " + path + " raw needs root or membership in the " + *group + " group" +
                     parenthesised(c.detail) + ". Run it as root (sudo), or add your user to the " + *group +
                     " group (sudo usermod -aG " + *group + " $USER) and log in again.",
-                c.path + " aygıtını ham okumak için root yetkisi ya da " + *group + " grubu üyeliği gerekir" +
+                path + " aygıtını ham okumak için root yetkisi ya da " + *group + " grubu üyeliği gerekir" +
                     parenthesised(detailInTurkish(c.detail, "")) +
                     ". Root olarak (sudo ile) çalıştırın ya da kullanıcınızı " + *group +
                     " grubuna ekleyip (sudo usermod -aG " + *group + " $USER) yeniden oturum açın."};
@@ -64,9 +67,10 @@ vyra::BilingualText describeCase(const E::TccPermissionRequired& c) {
 vyra::BilingualText describeCase(const E::DeviceBusy& c) {
     // Linux has no Finder: the detail names the programs holding the drive, where they could be seen.
     if (!host::isSimulatedMachine()) {
-        return {"Device " + c.path + " is busy because a volume on it is in use" + parenthesised(c.detail) +
+        const auto path = host::shownDevicePath(c.path);
+        return {"Device " + path + " is busy because a volume on it is in use" + parenthesised(c.detail) +
                     ". Close the programs using the drive and try again.",
-                c.path + " aygıtı üzerindeki bir birim kullanımda olduğu için meşgul" +
+                path + " aygıtı üzerindeki bir birim kullanımda olduğu için meşgul" +
                     parenthesised(detailInTurkish(c.detail, c.detailTR)) +
                     ". Diski kullanan programları kapatıp tekrar deneyin."};
     }

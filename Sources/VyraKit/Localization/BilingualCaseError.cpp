@@ -4,9 +4,11 @@
 
 namespace vyra {
 
-std::string BilingualText::localized() const {
+std::string BilingualText::localized() const { return in(VyraLanguage::current()); }
+
+std::string BilingualText::in(VyraLanguage language) const {
     if (!translated) return en;
-    return vyraText(en, tr, std::nullopt, VyraLanguage::current());
+    return vyraText(en, tr, std::nullopt, language);
 }
 
 }  // namespace vyra

@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include "VyraKit/Localization/VyraLanguage.hpp"
+
 namespace vyra {
 
 struct BilingualText {
@@ -17,6 +19,8 @@ struct BilingualText {
 
     // The text in the interface language in effect.
     std::string localized() const;
+    // The text in the given language.
+    std::string in(VyraLanguage language) const;
 };
 
 template <class Cases>
@@ -33,6 +37,8 @@ public:
 
     // The description in the interface language in effect, built when asked.
     std::string localizedDescription() const { return describe_(case_).localized(); }
+    // The description in both languages, for a screen that shows it in its own.
+    BilingualText description() const { return describe_(case_); }
     // The English description, for logs.
     const char* what() const noexcept override { return english_.c_str(); }
 

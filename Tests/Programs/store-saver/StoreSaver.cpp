@@ -56,6 +56,8 @@ drevon::DriveDiagnosticReport drive(int number, std::int64_t healthScore) {
     report.physicalDisk.id = report.id;
     report.physicalDisk.mediaName = fmt::format("Crash Test SSD {}", number);
     report.serialNumber = fmt::format("CRASH{:04}", number);
+    // A measured score, which the history and the baseline keep (an estimate of nothing read they leave out).
+    report.smartSource = drevon::SmartTelemetrySource::smartctlJSON;
     report.healthScore = healthScore;
     report.temperatureCelsius = 38;
     report.powerOnHours = 1200 + number;

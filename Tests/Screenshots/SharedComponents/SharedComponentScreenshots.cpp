@@ -174,6 +174,7 @@ DriveDiagnosticReport drive(std::string id, std::string name, DriveHealthGrade g
     report.physicalDisk.sizeBytes = sizeBytes;
     report.healthGrade = grade;
     report.healthScore = score;
+    report.smartSource = SmartTelemetrySource::smartctlJSON;  // graded on its own counters
     if (nvmeModel) {
         NVMeExtendedTelemetry nvme;
         nvme.modelName = *nvmeModel;

@@ -100,6 +100,8 @@ DriveDiagnosticReport drive(int number, std::optional<std::int64_t> score, std::
     report.healthScore = score;
     report.healthGrade = driveHealthGradeFrom(score);
     report.temperatureCelsius = temperature;
+    // The second drive's counters were not read: its score is an estimate, shown as one.
+    if (number % 7 != 1) report.smartSource = SmartTelemetrySource::smartctlJSON;
     return report;
 }
 
