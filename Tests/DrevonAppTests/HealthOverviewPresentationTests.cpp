@@ -43,8 +43,8 @@ TEST(HealthOverviewPresentationTests, EnumerationLabelsAreTurkishOnlyInTurkish) 
     EXPECT_EQ(gradeLabel(DriveHealthGrade::critical, VyraLanguage::tr), "Kritik Risk");
     EXPECT_EQ(mediumKindLabel(DriveMediumKind::hdd, VyraLanguage::tr), "Mekanik HDD");
     EXPECT_EQ(mediumKindLabel(DriveMediumKind::hdd, VyraLanguage::fr), "Mechanical HDD");
-    EXPECT_EQ(dataSourceLabel(SmartTelemetrySource::diskutilBasic, VyraLanguage::tr), "Çekirdek Telemetrisi (diskutil)");
-    EXPECT_EQ(dataSourceLabel(SmartTelemetrySource::diskutilBasic, VyraLanguage::de), "diskutil");
+    EXPECT_EQ(dataSourceLabel(SmartTelemetrySource::diskutilBasic, VyraLanguage::tr), "Linux çekirdeği (sysfs)");
+    EXPECT_EQ(dataSourceLabel(SmartTelemetrySource::diskutilBasic, VyraLanguage::de), "Linux kernel (sysfs)");
 }
 
 TEST(HealthOverviewPresentationTests, AUsbBridgeDriveShowsItsGuidanceAndItsTelemetrySourceChip) {

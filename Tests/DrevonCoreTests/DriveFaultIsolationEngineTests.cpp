@@ -66,6 +66,12 @@ TEST(DriveFaultIsolationEngine, CleanDriveIsHealthyInAllFourPillars) {
     EXPECT_EQ(report.pillars[0].summaryEN, "Zero bad sectors, media faults, or hardware I/O errors.");
     EXPECT_EQ(report.pillars[3].summaryTR, "Yapısal dosya sistemi hatası tespit edilmedi.");
     for (const auto& pillar : report.pillars) EXPECT_TRUE(pillar.hadEvidence) << pillar.titleEN;
+    // The file-system pillar names APFS only for a drive that holds an APFS container.
+    EXPECT_EQ(report.pillars[3].titleEN, "Filesystem & APFS");
+    auto withoutContainer = cleanDrive();
+    withoutContainer.partitionHealth.reset();
+    EXPECT_EQ(analyze(withoutContainer).pillars[3].titleEN, "Filesystem");
+    EXPECT_EQ(analyze(withoutContainer).pillars[3].titleTR, "Dosya Sistemi");
     EXPECT_FALSE(report.primaryCauseDomain);
     EXPECT_EQ(report.headlineEN, "All 4 Storage Subsystems Verified Healthy — No Root-Cause Faults Detected");
     EXPECT_FALSE(report.warnAgainstFsckBeforeClone);
@@ -250,7 +256,7 @@ TEST(DriveFaultIsolationEngine, PillarsWithoutEvidenceSaySoInsteadOfClaimingHeal
     }
     EXPECT_FALSE(report.primaryCauseDomain);
     EXPECT_EQ(report.headlineEN, "No Root-Cause Faults in What Was Read — No Evidence for Media & Surface · Cable, "
-                                 "Bus & Power · Thermal & Lifespan · Filesystem & APFS");
+                                 "Bus & Power · Thermal & Lifespan · Filesystem");
     EXPECT_TRUE(report.headlineTR.starts_with("Okunan Verilerde Kök Neden Arızası Yok — Kanıt Olmayanlar: Medya & "
                                               "Yüzey · "))
         << report.headlineTR;
@@ -281,7 +287,7 @@ TEST(DriveFaultIsolationEngine, PillarsWithoutEvidenceSaySoInsteadOfClaimingHeal
     EXPECT_TRUE(report.pillars[2].hadEvidence);
     EXPECT_EQ(report.pillars[2].summaryEN, "Normal operating temperature; wear not reported.");
     EXPECT_EQ(report.headlineEN,
-              "No Root-Cause Faults in What Was Read — No Evidence for Media & Surface · Filesystem & APFS");
+              "No Root-Cause Faults in What Was Read — No Evidence for Media & Surface · Filesystem");
     SurfaceScanRecord scan;
     report = DriveFaultIsolationEngine::analyze(partly, std::nullopt, scan, std::nullopt, std::nullopt);
     EXPECT_TRUE(report.pillars[0].hadEvidence);
@@ -293,7 +299,7 @@ TEST(DriveFaultIsolationEngine, PillarsWithoutEvidenceSaySoInsteadOfClaimingHeal
     ASSERT_EQ(report.primaryCauseDomain, FaultDomainKind::thermalEndurance);
     EXPECT_EQ(report.headlineEN, "Primary Risk Isolated: Thermal & Lifespan (" +
                                      std::to_string(report.pillars[2].score) +
-                                     "%) — No Evidence for Media & Surface · Cable, Bus & Power · Filesystem & APFS");
+                                     "%) — No Evidence for Media & Surface · Cable, Bus & Power · Filesystem");
     EXPECT_TRUE(report.headlineTR.starts_with("Ana Risk: ")) << report.headlineTR;
 }
 

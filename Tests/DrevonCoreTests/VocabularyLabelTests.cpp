@@ -9,6 +9,7 @@
 #include "DrevonCore/Models/SurfaceAndAuditModels.hpp"
 #include "DrevonCore/Models/SurfaceScanModels.hpp"
 #include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
+#include "Support/RecordedMac.hpp"
 
 namespace {
 
@@ -64,8 +65,6 @@ TEST(VocabularyLabels, EveryTextIsExactlyTheOneShown) {
         {rawValue(SmartTelemetrySource::smartctlJSON), "smartctl SAT/ATA"},
         {labelTR(SmartTelemetrySource::smartctlJSON), "smartctl ATA/SAT"},
         {rawValue(SmartTelemetrySource::diskutilBasic), "macOS diskutil"},
-        {labelEN(SmartTelemetrySource::diskutilBasic), "diskutil"},
-        {labelTR(SmartTelemetrySource::diskutilBasic), "Çekirdek Telemetrisi (diskutil)"},
         {rawValue(SmartTelemetrySource::unavailableUSBBridge), "Kernel I/O & USB Telemetry"},
         {labelTR(SmartTelemetrySource::unavailableUSBBridge), "Çekirdek G/Ç & USB Telemetri"},
         {titleEN(SurfaceScanMode::volumeFiles), "Very Fast · File Surface (256 Samples · Zero-Root)"},
@@ -157,6 +156,16 @@ TEST(VocabularyLabels, EveryTextIsExactlyTheOneShown) {
         {titleTR(SmartSelfTestKind::extended), "Uzun Derin Self-Test"},
     };
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+}
+
+// The disk utility's bare status comes from the kernel's block layer on this machine, and from the recorded
+// utility on a simulated one: each label names where a user of that machine finds it.
+TEST(VocabularyLabels, TheBareStatusNamesWhereItCameFromOnEachMachine) {
+    EXPECT_EQ(labelEN(SmartTelemetrySource::diskutilBasic), "Linux kernel (sysfs)");
+    EXPECT_EQ(labelTR(SmartTelemetrySource::diskutilBasic), "Linux çekirdeği (sysfs)");
+    testsupport::OnRecordedMac mac;
+    EXPECT_EQ(labelEN(SmartTelemetrySource::diskutilBasic), "diskutil");
+    EXPECT_EQ(labelTR(SmartTelemetrySource::diskutilBasic), "Çekirdek Telemetrisi (diskutil)");
 }
 
 }  // namespace

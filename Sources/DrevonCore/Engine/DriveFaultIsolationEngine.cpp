@@ -383,6 +383,8 @@ DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive,
     report.driveID = drive.id;
     report.driveName = drive.displayName();
     for (std::size_t i = 0; i < scored.size(); ++i) report.pillars.push_back(verdict(pillarTexts[i], scored[i]));
+    // A drive holding no APFS container is judged on its file systems alone, and its pillar is named for them.
+    if (!drive.partitionHealth) report.pillars[3].titleEN = "Filesystem";
 
     const auto weakest = std::min_element(report.pillars.begin(), report.pillars.end(),
                                           [](const auto& a, const auto& b) { return a.score < b.score; });

@@ -1,5 +1,6 @@
 #include "DrevonCore/Models/DriveReportEnumerations.hpp"
 
+#include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/RawEnum.hpp"
 
 namespace drevon {
@@ -137,10 +138,16 @@ std::string_view rawValue(SmartTelemetrySource source) { return sourceTable.raw(
 std::optional<SmartTelemetrySource> fromRawValue(host::Tag<SmartTelemetrySource>, std::string_view raw) {
     return sourceTable.find(raw);
 }
+// The disk utility's overall status is what a simulated machine recorded; on this Linux machine the same facts
+// come from the kernel's block layer, and the label names where a user can find them.
 std::string_view labelEN(SmartTelemetrySource source) {
-    return source == SmartTelemetrySource::diskutilBasic ? "diskutil" : rawValue(source);
+    if (source != SmartTelemetrySource::diskutilBasic) return rawValue(source);
+    return host::isSimulatedMachine() ? "diskutil" : "Linux kernel (sysfs)";
 }
-std::string_view labelTR(SmartTelemetrySource source) { return sourceLabelsTR.raw(source); }
+std::string_view labelTR(SmartTelemetrySource source) {
+    if (source == SmartTelemetrySource::diskutilBasic && !host::isSimulatedMachine()) return "Linux çekirdeği (sysfs)";
+    return sourceLabelsTR.raw(source);
+}
 
 std::string_view rawValue(DrevonTab tab) { return tabTable.raw(tab); }
 std::optional<DrevonTab> fromRawValue(host::Tag<DrevonTab>, std::string_view raw) { return tabTable.find(raw); }
