@@ -310,6 +310,29 @@ TEST(DiskBenchmarkEngine, FailedTransfersFailTheRunWithTheSystemsError) {
     }
 }
 
+// A medium that refuses write-back: the flush after a pass is its only word, and the run reports it.
+TEST(DiskBenchmarkEngine, AFailedFlushFailsTheRunWithTheSystemsError) {
+    const struct {
+        const char* name;
+        std::optional<int> ScriptedBenchmarkStorage::*flush;
+        int error;
+    } cases[] = {{"after the sequential write", &ScriptedBenchmarkStorage::fullSyncError, EIO},
+                 {"after the random writes", &ScriptedBenchmarkStorage::syncError, ENOSPC}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir folder("bench");
+        auto storage = std::make_shared<ScriptedBenchmarkStorage>(Backing::disk);
+        (*storage).*c.flush = c.error;
+        try {
+            DiskBenchmarkEngine(storage, host::SystemClock::shared()).runBenchmark(folder.path(), "X", 8, nullptr, {});
+            ADD_FAILURE() << "reported success";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::error_code(c.error, std::generic_category()));
+        }
+        EXPECT_TRUE(folderEntries(folder.path()).empty());
+    }
+}
+
 TEST(DiskBenchmarkEngine, ShortWritesFailAndOnlyAnEndOfFileCutsTheReadShort) {
     testsupport::TempDir folder("bench");
     auto storage = std::make_shared<ScriptedBenchmarkStorage>(Backing::disk);

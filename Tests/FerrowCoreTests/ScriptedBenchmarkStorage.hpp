@@ -32,6 +32,9 @@ public:
     std::function<std::optional<ssize_t>(const Transfer&)> script;
     std::function<void()> onFullSync;
     std::function<void()> onSync;
+    // The errno of a flush that fails (a medium that refuses write-back).
+    std::optional<int> fullSyncError;
+    std::optional<int> syncError;
 
     std::vector<Transfer> transfers;
     std::vector<std::uint8_t> firstBlockWritten;
@@ -71,14 +74,20 @@ private:
         }
         bool fullSync() override {
             if (owner_.onFullSync) owner_.onFullSync();
+            if (owner_.fullSyncError) return failed(*owner_.fullSyncError);
             return !real_ || real_->fullSync();
         }
         bool sync() override {
             if (owner_.onSync) owner_.onSync();
+            if (owner_.syncError) return failed(*owner_.syncError);
             return !real_ || real_->sync();
         }
 
     private:
+        static bool failed(int error) {
+            errno = error;
+            return false;
+        }
         std::optional<ssize_t> run(const Transfer& transfer) {
             owner_.transfers.push_back(transfer);
             return owner_.script ? owner_.script(transfer) : std::nullopt;

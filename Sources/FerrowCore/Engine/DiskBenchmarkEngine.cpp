@@ -33,6 +33,11 @@ constexpr Phase kComplete{"Benchmark complete", "Hız testi tamamlandı"};
     throw std::system_error(result < 0 ? errno : EIO, std::generic_category(), what);
 }
 
+// A flush that failed lost writes the pass has timed as done: the run fails with the medium's error.
+void flushOrFail(bool flushed, const char* what) {
+    if (!flushed) throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(), what);
+}
+
 // The test file lives exactly as long as the run: closed, then removed, on every way out.
 class TemporaryFile {
 public:
@@ -76,7 +81,8 @@ public:
             if (written != static_cast<ssize_t>(kBenchmarkBlockBytes)) failTransfer(written, "sequential write");
             reportBlock(j, 0.05, 0.35, kSequentialWrite, static_cast<double>(j + 1), start);
         }
-        file_.fullSync();
+        errno = 0;
+        flushOrFail(file_.fullSync(), "flush after the sequential write");
         return static_cast<double>(plan_.blocks) / std::max(seconds() - start, kFinalFloor);
     }
 
@@ -105,7 +111,8 @@ public:
             const auto written = file_.writeAt(plan_.pattern.data(), kBenchmarkPageBytes, offset);
             if (written != static_cast<ssize_t>(kBenchmarkPageBytes)) failTransfer(written, "random write");
         }
-        file_.sync();
+        errno = 0;
+        flushOrFail(file_.sync(), "flush after the random writes");
         return std::max(seconds() - start, kFinalFloor);
     }
 
