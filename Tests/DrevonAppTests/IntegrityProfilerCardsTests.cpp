@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "DrevonApp/Views/IntegrityFigureTile.hpp"
 #include "DrevonApp/Views/IntegrityProfilerCards.hpp"
 #include "DrevonApp/Views/IntegrityProgressPanel.hpp"
@@ -70,11 +72,17 @@ TEST_F(IntegrityProfilerCardsTests, TheCardsDrawARealProfileOfAScratchFolder) {
     EXPECT_GT(seek.scatterPlot()->pointCount(), 0u);
 
     ASSERT_TRUE(viewModel.integrityBench().slcProfileResult.has_value()) << viewModel.toastMessage().value_or("");
+    const auto& profile = *viewModel.integrityBench().slcProfileResult;
     EXPECT_FALSE(cache.resultPanel()->isHidden());
     EXPECT_FALSE(cache.curve()->isHidden());
+    EXPECT_EQ(cache.curve()->sampleCount(), profile.samples.size());
     EXPECT_GE(cache.curve()->sampleCount(), 2u);
-    EXPECT_TRUE(cache.tiles()[0]->value().endsWith(" MB/s"));
-    EXPECT_FALSE(cache.verdictRow()->verdict().isEmpty());
+    // A shared disk may well write its first chunks slower than its last: the burst tile then says there was none.
+    const auto burst = profile.hadNoBurst() ? fmt::format("None ({:.0f} MB/s first)", profile.peakBurstMBps)
+                                            : fmt::format("{:.0f} MB/s", profile.peakBurstMBps);
+    EXPECT_EQ(cache.tiles()[0]->value().toStdString(), burst);
+    EXPECT_EQ(cache.tiles()[1]->value().toStdString(), fmt::format("{:.0f} MB/s", profile.sustainedTailMBps));
+    EXPECT_EQ(cache.verdictRow()->verdict().toStdString(), profile.verdictEN());
     // The profile cleans up after itself: only the sample files are left.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()), {}), 3);
 }

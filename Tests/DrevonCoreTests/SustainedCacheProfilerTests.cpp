@@ -5,11 +5,14 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <fstream>
+#include <sstream>
 
 #include <fmt/format.h>
 
 #include "DrevonCore/Engine/SustainedCacheProfiler.hpp"
 #include "FakeVolumeInfo.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "Support/ProcessIoCalls.hpp"
 #include "Support/TempDir.hpp"
 
@@ -149,6 +152,12 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
          {}},
         {"every fourth chunk pays a flush", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 1000, 1000, 500},
          Kind::steady, {}},
+        // Runs of this machine's disk at load 10–16. Its speed sank by a cliff's drop, to no less than it had swung
+        // before (the rule before saw a cliff at 224 MiB)...
+        {"a shared disk's speed sinking no deeper than it swung",
+         {347, 339, 383, 289, 343, 266, 223, 121, 303, 238, 298, 276, 266, 210, 211, 191}, Kind::unsteady, {}},
+        // ... and fell below everything it held before, to the end: a cliff, whatever the cause.
+        {"a shared disk falling below all it held", {581, 626, 466, 335, 575, 440, 139, 68, 128, 60}, Kind::cliff, 112},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +174,38 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         EXPECT_EQ(verdict.starts_with("UNSTEADY: the disk was busy."), c.kind == Kind::unsteady) << verdict;
         EXPECT_EQ(verdict.starts_with("STEADY SUSTAINED WRITE"), c.kind == Kind::steady) << verdict;
     }
+}
+
+// Three profiles in a row of one disk shared with other workers' builds, which the rule before judged one way and
+// then another (a slow chunk or two, a quarter of the chunks off the others): each three now give one verdict.
+TEST(SustainedCacheProfiler, ASharedDiskGivesOneVerdictRunAfterRun) {
+    const auto kindOf = [](drevon::SustainedWriteVerdict verdict) -> std::string {
+        switch (verdict) {
+            case drevon::SustainedWriteVerdict::stopped: return "stopped";
+            case drevon::SustainedWriteVerdict::tooShort: return "too-short";
+            case drevon::SustainedWriteVerdict::thermal: return "thermal";
+            case drevon::SustainedWriteVerdict::cliff: return "cliff";
+            case drevon::SustainedWriteVerdict::unsteady: return "unsteady";
+            case drevon::SustainedWriteVerdict::steady: break;
+        }
+        return "steady";
+    };
+    std::ifstream in(fs::path(buildpaths::fixturesDir) / "cache-cliff" / "shared-disk-triples.txt");
+    ASSERT_TRUE(in);
+    std::size_t runs = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with('#')) continue;
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        std::vector<double> speeds;
+        for (std::string speed; std::getline(fields >> std::ws, speed, ',');) speeds.push_back(std::stod(speed));
+        const auto result = SustainedCacheProfiler::analyzeSamples("Shared", 16 * std::ssize(speeds),
+                                                                   samplesOf(speeds), {}, {}, 2, false);
+        EXPECT_EQ(kindOf(result.verdict()), kind) << line << "\n" << result.verdictEN();
+        ++runs;
+    }
+    EXPECT_EQ(runs, 18u);
 }
 
 // A fall too late to tell names where it was and the size that holds it over a stretch, in both languages.

@@ -85,7 +85,7 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
     if (samples.empty()) return result;
 
     const std::size_t count = samples.size();
-    const std::size_t window = count > 4 ? count / 5 : 1;
+    const std::size_t window = SustainedCacheProfileResult::burstWindow(count);
     const double burst = mean(samples.begin(), window);
     result.peakBurstMBps = burst;
     result.sustainedTailMBps = mean(samples.end() - static_cast<std::ptrdiff_t>(window), window);
@@ -97,11 +97,13 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
     // A run too short to tell finds neither a cliff nor throttling: its tail is the chunk that paid the flush.
     if (count < SustainedCacheProfileResult::fewestSamplesToTell) return result;
     // A cliff is a fall held to the end of the run, from a burst the drive held for a stretch: one fast chunk
-    // at the start is no burst, and one slow chunk beside chunks that paid a flush no cliff.
+    // at the start is no burst, and one slow chunk beside chunks that paid a flush no cliff. It is deeper than
+    // the swing before it, so a shared disk's slower stretch is none.
     if (drop >= SustainedCacheProfileResult::cliffDropPercent) {
         const auto held = SustainedWriteLevels::of(samples);
         if (!held.levels.empty()) {
-            if (const auto start = held.lastingDropStart(samples, held.cliffThreshold(burst), window)) {
+            const auto start = held.lastingDropStart(samples, held.cliffThreshold(burst), window);
+            if (start && held.fallsBelowSpeedBefore(samples, *start)) {
                 result.cacheCliffOffsetMB = samples[*start].offsetMB;
             }
         }

@@ -37,7 +37,7 @@ public:
 
     // Burst and tail speeds over a window of a fifth of the samples (one sample for four or fewer),
     // the drop between them, the start of a fall below 65 % of the burst that lasts to the end of the
-    // run, and throttling.
+    // run and is deeper than the swing before it, and throttling.
     static SustainedCacheProfileResult analyzeSamples(const std::string& volumeName, std::int64_t totalMB,
                                                       const std::vector<SustainedWriteSample>& samples,
                                                       std::optional<std::int64_t> tempStartCelsius,

@@ -64,15 +64,27 @@ double SustainedCacheProfileResult::shortestTellingMB() const {
 
 bool SustainedCacheProfileResult::isUnsteady() const {
     if (wasCancelled || isTooShortToTell() || hasCacheCliff()) return false;
-    return SustainedWriteLevels::of(samples).swings();
+    const auto held = SustainedWriteLevels::of(samples);
+    if (held.swings()) return true;
+    // The analysis found the fall lasting but took it for no cliff: the disk's speed moved under other work.
+    return dropPercent >= cliffDropPercent && !held.levels.empty() &&
+           held.lastingDropStart(samples, held.cliffThreshold(peakBurstMBps), burstWindow(samples.size()));
 }
 
 namespace {
 
-// The lower and the upper quartile of the chunks that paid no flush: the swing the verdict names.
+// The swing the verdict names: the lower and the upper quartile of the chunks that paid no flush, widened to the
+// slowest and the fastest stretch where the speed stayed off them for longer.
 std::pair<double, double> unflushedSpeedRange(const SustainedCacheProfileResult& r) {
     const auto held = SustainedWriteLevels::of(r.samples);
-    return {held.lowUnflushed.value_or(0), held.highUnflushed.value_or(0)};
+    double slowest = held.lowUnflushed.value_or(0);
+    double fastest = held.highUnflushed.value_or(0);
+    if (!held.levels.empty()) {
+        const auto [low, high] = std::minmax_element(held.levels.begin(), held.levels.end());
+        slowest = std::min(slowest, *low);
+        fastest = std::max(fastest, *high);
+    }
+    return {slowest, fastest};
 }
 
 // " (Peak 1830 MB/s)" beside a steady tail; nothing when the first writes were slower than the tail.

@@ -83,11 +83,19 @@ struct SustainedCacheProfileResult {
     static constexpr double cliffDropPercent = 30;
     // A cliff is a fall below this share of the burst speed held to the end of the run.
     static constexpr double cliffSpeedFactor = 0.65;
+    // A disk is busy when the slower quarter of its chunks ran below this share of the faster quarter's
+    // speed: well past a cliff's fall, so that a shared disk which still holds its speed is told steady
+    // run after run rather than at a cliff's edge.
+    static constexpr double busySwingFactor = 0.5;
     // The profile flushes after every fourth chunk and after the last; those chunks carry the flush's time.
     static constexpr std::size_t chunksPerFlush = 4;
     // With fewer samples the tail window is the last chunk alone, and that chunk also carries the flush that
     // closes the run: its speed says nothing about a cache running full.
     static constexpr std::size_t fewestSamplesToTell = 10;
+
+    // The burst and the tail speed are the means of this many samples at the start and at the end: a fifth of
+    // them, the first and the last alone for four or fewer.
+    static std::size_t burstWindow(std::size_t sampleCount) { return sampleCount > 4 ? sampleCount / 5 : 1; }
 
     bool hasCacheCliff() const;
     // The burst is the mean of the first writes: a run that sped up after them had no burst above its tail,
@@ -102,8 +110,9 @@ struct SustainedCacheProfileResult {
     // The total that holds a cliff where this run's speed fell too late to tell, or that gives enough
     // chunks at all.
     double shortestTellingMB() const;
-    // A finished run without a cliff whose chunks, those that paid a flush left aside, ran at speeds further
-    // apart than a cliff's fall: a disk busy with other work, on which no cliff can be told.
+    // A finished run without a cliff whose chunks, those that paid a flush left aside, ran at speeds more than
+    // twice apart, or whose speed fell by a cliff's drop to the end no deeper than it had swung before: a disk
+    // busy with other work, on which no cliff can be told.
     bool isUnsteady() const;
     SustainedWriteVerdict verdict() const;
     std::string verdictEN() const;

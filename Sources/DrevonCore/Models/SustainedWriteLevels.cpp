@@ -30,21 +30,27 @@ std::vector<std::size_t> unflushedOf(std::size_t count) {
 
 std::size_t spanFor(std::size_t unflushed) { return std::max(unflushed / 5, kShortestSpan); }
 
-// The lower and the upper quartile of the speeds of these samples (the second slowest and the second fastest of
-// seven); nothing for none.
-std::optional<std::pair<double, double>> quartilesOf(const std::vector<SustainedWriteSample>& samples,
-                                                     const std::vector<std::size_t>& chunks) {
-    if (chunks.empty()) return std::nullopt;
+std::vector<double> speedsOf(const std::vector<SustainedWriteSample>& samples, const std::vector<std::size_t>& chunks) {
     std::vector<double> speeds;
     speeds.reserve(chunks.size());
     for (const auto k : chunks) speeds.push_back(samples[k].throughputMBps);
-    std::sort(speeds.begin(), speeds.end());
-    const std::size_t cut = (speeds.size() - 1) / 4;
-    return std::pair{speeds[cut], speeds[speeds.size() - 1 - cut]};
+    return speeds;
 }
 
-bool swingApart(const std::optional<std::pair<double, double>>& quartiles) {
-    return quartiles && quartiles->first < SustainedCacheProfileResult::cliffSpeedFactor * quartiles->second;
+// The value a share `p` of the way from the slowest to the fastest of these sorted speeds, between the two
+// neighbours it falls between.
+double percentileOf(const std::vector<double>& sorted, double p) {
+    const double at = p * static_cast<double>(sorted.size() - 1);
+    const auto below = static_cast<std::size_t>(at);
+    const auto above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (sorted[above] - sorted[below]) * (at - static_cast<double>(below));
+}
+
+// The lower and the upper quartile of these speeds; nothing for none.
+std::optional<std::pair<double, double>> quartilesOf(std::vector<double> speeds) {
+    if (speeds.empty()) return std::nullopt;
+    std::sort(speeds.begin(), speeds.end());
+    return std::pair{percentileOf(speeds, 0.25), percentileOf(speeds, 0.75)};
 }
 
 }  // namespace
@@ -52,7 +58,7 @@ bool swingApart(const std::optional<std::pair<double, double>>& quartiles) {
 SustainedWriteLevels SustainedWriteLevels::of(const std::vector<SustainedWriteSample>& samples) {
     SustainedWriteLevels held;
     held.unflushed = unflushedOf(samples.size());
-    if (const auto quartiles = quartilesOf(samples, held.unflushed)) {
+    if (const auto quartiles = quartilesOf(speedsOf(samples, held.unflushed))) {
         held.lowUnflushed = quartiles->first;
         held.highUnflushed = quartiles->second;
     }
@@ -99,12 +105,25 @@ std::optional<std::size_t> SustainedWriteLevels::lateFallStart(const std::vector
     const std::size_t fallen = unflushed.size() - fall;
     if (fallen == 0 || fallen >= span || fall == 0) return std::nullopt;
     const std::vector<std::size_t> before(unflushed.begin(), unflushed.begin() + static_cast<std::ptrdiff_t>(fall));
-    if (swingApart(quartilesOf(samples, before))) return std::nullopt;
+    // From a speed held until then: the chunks before it ran within a cliff's fall of each other.
+    const auto held = quartilesOf(speedsOf(samples, before));
+    if (held && held->first < SustainedCacheProfileResult::cliffSpeedFactor * held->second) return std::nullopt;
+    if (!fallsBelowSpeedBefore(samples, unflushed[fall])) return std::nullopt;
     return unflushed[fall];
 }
 
+bool SustainedWriteLevels::fallsBelowSpeedBefore(const std::vector<SustainedWriteSample>& samples,
+                                                 std::size_t fallStart) const {
+    std::vector<std::size_t> before;
+    std::vector<std::size_t> after;
+    for (const auto k : unflushed) (k < fallStart ? before : after).push_back(k);
+    const auto held = quartilesOf(speedsOf(samples, before));
+    if (!held || after.empty()) return false;
+    return medianOf(speedsOf(samples, after)) < SustainedCacheProfileResult::cliffSpeedFactor * held->first;
+}
+
 bool SustainedWriteLevels::swings() const {
-    return lowUnflushed && lowUnflushed < SustainedCacheProfileResult::cliffSpeedFactor * *highUnflushed;
+    return lowUnflushed && *lowUnflushed < SustainedCacheProfileResult::busySwingFactor * *highUnflushed;
 }
 
 std::size_t chunksToHoldFallFrom(std::size_t fallStart) {

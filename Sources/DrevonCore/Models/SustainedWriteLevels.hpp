@@ -17,8 +17,8 @@ struct SustainedWriteLevels {
     std::vector<std::size_t> unflushed;  // the samples of the chunks that paid no flush, in order
     std::size_t span = 0;                // chunks per stretch
     std::vector<double> levels;          // levels[i]: median speed of unflushed[i] … unflushed[i + span − 1]
-    // The lower and the upper quartile of the speeds of the chunks that paid no flush, so that one
-    // chunk far off the others moves neither; nothing when every chunk paid one.
+    // The lower and the upper quartile of the speeds of the chunks that paid no flush, so that a chunk
+    // or two far off the others move neither much; nothing when every chunk paid one.
     std::optional<double> lowUnflushed;
     std::optional<double> highUnflushed;
 
@@ -37,12 +37,19 @@ struct SustainedWriteLevels {
                                                 std::size_t from) const;
 
     // A fall the run ended on too soon to hold a stretch: the last unflushed chunks, and fewer of them
-    // than a stretch, are below `threshold` while the ones before them ran alike. Its first sample.
+    // than a stretch, are below `threshold` while the ones before them ran alike, and they fell below
+    // the speed held before them. Its first sample.
     std::optional<std::size_t> lateFallStart(const std::vector<SustainedWriteSample>& samples,
                                              double threshold) const;
 
-    // Chunks that wrote alike, paying no flush, ran at speeds further apart than a cliff's fall: their
-    // quartiles are, so a single fast or slow chunk is no swing.
+    // The unflushed chunks from sample `fallStart` on ran, as their median, below a cliff's share of
+    // the lower quartile of those before it: the fall is deeper than the swing the disk showed before
+    // it, which a shared disk's slower stretch seldom is and a cache running full on a quiet disk is.
+    bool fallsBelowSpeedBefore(const std::vector<SustainedWriteSample>& samples, std::size_t fallStart) const;
+
+    // Chunks that wrote alike, paying no flush, ran at speeds more than twice apart: their quartiles
+    // did, so a single fast or slow chunk is no swing, nor the wobble of a disk shared with other work
+    // that still holds its speed.
     bool swings() const;
 };
 
