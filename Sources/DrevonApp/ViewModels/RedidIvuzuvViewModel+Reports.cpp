@@ -1,4 +1,5 @@
 // The HTML and JSON reports, the full storage audit and its Markdown summary.
+#include <filesystem>
 #include <utility>
 
 #include <fmt/format.h>
@@ -124,6 +125,8 @@ struct RedidIvuzuvViewModel::AuditResult {
     Deltas deltas;
     std::vector<std::string> storeErrors;
     DevicePaths devicePaths;
+    // The crash-record folders that could not be listed: the panics the audit found are not all there are.
+    std::vector<std::filesystem::path> unreadPanicFolders;
 };
 
 void RedidIvuzuvViewModel::runFullSystemAudit() {
@@ -174,6 +177,7 @@ RedidIvuzuvViewModel::AuditResult RedidIvuzuvViewModel::auditEveryDrive(
         if (error) result.storeErrors.push_back(*error);
     }
     result.devicePaths = lookUpDevicePaths(*services.inspection, result.report.drives, result.history);
+    result.unreadPanicFolders = services.forensics->unreadablePanicFolders();
     return result;
 }
 
@@ -198,6 +202,7 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
     forensics_.kernelLogWasRead = !report.kernelLogNotReadReason;
     forensics_.kernelLogHasScanned = true;
     forensics_.storagePanicEvents = report.storagePanicEvents;
+    forensics_.unreadPanicFolders = std::move(result.unreadPanicFolders);
     forensics_.hasScannedPanics = true;
     topDiskWriters_ = report.topTBWWriters;
     diskWritersOwnProcessesOnly_ = !services_.processIOInspector->seesEveryUser();
