@@ -20,6 +20,7 @@
 #include "DrevonApp/App/TrayPresence.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusItemController.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
+#include "DrevonApp/Views/AuditCardPresentation.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
 #include "UISupport/PaintedTexts.hpp"
@@ -149,7 +150,11 @@ TEST_F(NothingReadStudioWindow, EveryShownHealthFigureOrGradeSaysItIsTheEstimate
                 QStringLiteral("(?<!\\w)%1(?!\\w)").arg(QRegularExpression::escape(QString::fromUtf8(label))),
                 QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
         }
+        // What the audit says of its grade where it has none ("not graded").
+        const auto notGraded =
+            QString::fromStdString(AuditCardPresentation::badgeScoreText(*viewModel.systemAuditReport(), language));
         std::size_t figuresSeen = 0;
+        std::size_t auditVerdictsSeen = 0;
         checkEveryView(*window.window(), tray, [&](const std::string& view, const std::vector<WidgetDrawing>& drawings) {
             for (const auto& drawing : drawings) {
                 const auto shown = shownText(drawing);
@@ -161,11 +166,15 @@ TEST_F(NothingReadStudioWindow, EveryShownHealthFigureOrGradeSaysItIsTheEstimate
                 EXPECT_FALSE(goodVerdict.match(shown).hasMatch());
                 EXPECT_FALSE(auditScore.match(shown).hasMatch());
                 EXPECT_EQ(std::count(letterGrades.begin(), letterGrades.end(), shown), 0);
-                if (!score.match(shown).hasMatch() && !healthChange.match(shown).hasMatch()) continue;
-                // A figure of health: the estimate, said so in its words, drawn in no good grade's colour, beside
-                // nothing drawn in one (a grade's dot), and on no plate filled with one.
-                ++figuresSeen;
-                EXPECT_TRUE(said.contains(words));
+                const bool figure = score.match(shown).hasMatch() || healthChange.match(shown).hasMatch();
+                const bool auditVerdict = shown.contains(notGraded);
+                if (!figure && !auditVerdict) continue;
+                // A figure of health is the estimate, said so in its words. It and the audit's verdict are drawn in
+                // no good grade's colour, beside nothing drawn in one (a grade's dot, a tick), and on no plate
+                // filled with one.
+                figuresSeen += figure ? 1 : 0;
+                auditVerdictsSeen += auditVerdict ? 1 : 0;
+                EXPECT_TRUE(!figure || said.contains(words));
                 const auto* plate = drawing.widget->parentWidget();
                 for (const auto& other : drawings) {
                     if (other.widget == plate) {
@@ -182,6 +191,8 @@ TEST_F(NothingReadStudioWindow, EveryShownHealthFigureOrGradeSaysItIsTheEstimate
         // The header chip, the sidebar's ring, the hero ring, the strip above the other tabs, the matrix and the
         // popover at least.
         EXPECT_GE(figuresSeen, 6u);
+        // The audit card's at least (the toast that announced it keeps the language it was written in).
+        EXPECT_GE(auditVerdictsSeen, 1u);
         EXPECT_FALSE(tray.trayIcon()->toolTip().contains(score)) << tray.trayIcon()->toolTip().toStdString();
     }
 }

@@ -223,13 +223,15 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
         const auto gaps = report.gradeNotCoveringText(turkish);
         return gaps.empty() ? std::string() : " — " + gaps;
     };
-    // An audit of nothing read has no grade to announce: "not graded" stands alone.
+    // An audit of nothing read has no grade to announce: "not graded" stands alone, as news neither good nor bad.
     const bool graded = !report.gradeRestsOnNothingRead();
     showToast(text(fmt::format("Storage Audit complete: {}{}{}.", graded ? "Grade " : "", report.gradeText(false),
                                notCovering(false)),
                    fmt::format("Disk Denetimi bitti: {}{}{}.", graded ? "Not " : "", report.gradeText(true),
                                notCovering(true))),
-              report.criticalFindingCount > 0);
+              report.criticalFindingCount > 0 ? ToastTone::error
+              : graded                        ? ToastTone::confirmation
+                                              : ToastTone::notice);
 }
 
 void RedidIvuzuvViewModel::copyAuditMarkdownSummary() {
