@@ -155,7 +155,8 @@ TEST_F(NothingReadStudioWindow, EveryShownHealthFigureOrGradeSaysItIsTheEstimate
             QString::fromStdString(AuditCardPresentation::badgeScoreText(*viewModel.systemAuditReport(), language));
         std::size_t figuresSeen = 0;
         std::size_t auditVerdictsSeen = 0;
-        checkEveryView(*window.window(), tray, [&](const std::string& view, const std::vector<WidgetDrawing>& drawings) {
+        checkEveryView(*window.window(), tray, [&](const std::string& view,
+                                                   const std::vector<WidgetDrawing>& drawings) {
             for (const auto& drawing : drawings) {
                 const auto shown = shownText(drawing);
                 if (shown.isEmpty()) continue;

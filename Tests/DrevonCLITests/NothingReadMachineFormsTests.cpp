@@ -74,8 +74,8 @@ std::optional<std::vector<std::string>> usageOf(const drevon::cli::CommandEntry&
 }
 
 // The forms of every command in the tool's table, as its usage line offers them: the command alone when it needs
-// neither a target nor a file to export to, with --json when it offers it, each export it offers, and, for a command that takes a disk but does
-// not need one, the same with this machine's disk named as the table says it is named.
+// neither a target nor a file to export to, with --json when it offers it, each export it offers, and, for a
+// command that takes a disk but does not need one, the same with this machine's disk named as the table says.
 std::vector<Form> formsOfTheTool(const std::string& disk) {
     std::vector<Form> forms;
     for (const auto& entry : drevon::cli::commandTable()) {

@@ -374,8 +374,8 @@ std::unique_ptr<QWidget> writerStates(RedidIvuzuvViewModel& viewModel) {
     for (const auto& [name, written] : rows) {
         // The third is a loop device's kernel thread, which has no program of its own.
         const auto path = writers.size() == 2 ? std::string() : "/usr/bin/" + name;
-        writers.push_back(
-            {.pid = pid, .processName = name, .executablePath = path, .bytesWritten = written, .bytesRead = written / 3});
+        writers.push_back({.pid = pid, .processName = name, .executablePath = path, .bytesWritten = written,
+                           .bytesRead = written / 3});
         pid += 37;
     }
     const std::vector<DiskIOProcessInspector::OthersWritesDiscarded> deleted{{.pid = 812, .processName = "rm",
