@@ -29,6 +29,7 @@ public:
     }
     void drawPath(const QPainterPath&) override { keepColors(true); }
     void drawPolygon(const QPointF*, int, PolygonDrawMode mode) override { keepColors(mode != PolylineMode); }
+    // A picture (a theme icon) is no text, and its colours are its own.
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
 
     WidgetDrawing drawing;
