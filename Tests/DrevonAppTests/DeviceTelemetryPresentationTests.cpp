@@ -176,6 +176,40 @@ TEST(TopWritersPresentationTests, TheFlameMarksFiveDecimalGigabytesAndSixRowsAtM
     EXPECT_EQ(topWriterRows(writers, VyraLanguage::tr)[0].readText, "· Okuma: 0 B");
 }
 
+// A kernel thread's row (no program of its own) holds bytes it wrote for others, and a deletion of what others
+// wrote leaves those bytes counted for the writers: the card says both, in the user's language.
+TEST(TopWritersPresentationTests, FiguresThatHoldAnotherProcesssBytesAreSaidToDoSo) {
+    const std::vector<ProcessDiskIOItem> writers{
+        {.pid = 7, .processName = "cp", .executablePath = "/usr/bin/cp", .bytesWritten = 349'000'000},
+        {.pid = 61, .processName = "loop0", .executablePath = "", .bytesWritten = 341'000'000}};
+    const std::vector<DiskIOProcessInspector::OthersWritesDiscarded> deleted{{.pid = 812, .processName = "rm",
+                                                                             .bytes = 314'600'000}};
+    struct Case {
+        VyraLanguage language;
+        const char* tag;
+        const char* forOthersNote;
+        const char* deletedNote;
+    };
+    for (const auto& [language, tag, forOthersNote, deletedNote] : {
+             Case{VyraLanguage::en, "for others", "For others: a kernel thread writes for processes",
+                  "PID 812 (rm) deleted 314.6 MB that other processes wrote before it reached the disk: it is still "
+                  "counted for the processes that wrote it"},
+             Case{VyraLanguage::tr, "başkaları için", "Başkaları için: bir çekirdek iş parçacığı",
+                  "PID 812 (rm), başka süreçlerin yazdığı 314.6 MB veriyi diske ulaşmadan sildi"},
+         }) {
+        const auto rows = topWriterRows(writers, language);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].forOthersTag, std::nullopt);
+        EXPECT_EQ(rows[1].forOthersTag, tag);
+        const auto notes = othersBytesNotes(rows, deleted, language);
+        ASSERT_EQ(notes.size(), 2u);
+        EXPECT_TRUE(notes[0].starts_with(forOthersNote)) << notes[0];
+        EXPECT_TRUE(notes[1].starts_with(deletedNote)) << notes[1];
+        // Without a kernel thread among the rows shown, and without deletions, nothing needs saying.
+        EXPECT_TRUE(othersBytesNotes({rows[0]}, {}, language).empty());
+    }
+}
+
 TEST(NandArchitecturePresentationTests, CellsFollowRulesAPAndM) {
     AppleNANDArchitecture nand;
     nand.bitsPerCell = 3;

@@ -108,8 +108,8 @@ TEST_F(DriveTelemetryCardsViewTests, TheWritersOfAnOrdinaryUserAreSaidToBeOnlyTh
     auto drive = makeDrive("disk2", "A");
     drive.physicalDisk.isInternal = true;
     inspection->setDrives({drive});
-    writers->items = {{.pid = 7, .processName = "indexer", .executablePath = "", .bytesWritten = 9'000'000,
-                       .bytesRead = 1}};
+    writers->items = {{.pid = 7, .processName = "indexer", .executablePath = "/usr/bin/indexer",
+                       .bytesWritten = 9'000'000, .bytesRead = 1}};
     for (const bool everyUser : {true, false}) {
         writers->everyUser = everyUser;
         refresh();
@@ -122,6 +122,30 @@ TEST_F(DriveTelemetryCardsViewTests, TheWritersOfAnOrdinaryUserAreSaidToBeOnlyTh
         EXPECT_EQ(note->text().toStdString(),
                   "Only your own processes are listed: run as root to see those of every user.");
     }
+}
+
+// What the inspector says of others' bytes reaches the card with each refresh of the drives and of the list alone.
+TEST_F(DriveTelemetryCardsViewTests, TheCardSaysWhichFiguresHoldAnotherProcesssBytes) {
+    auto drive = makeDrive("disk2", "A");
+    drive.physicalDisk.isInternal = true;
+    inspection->setDrives({drive});
+    writers->items = {{.pid = 7, .processName = "cp", .executablePath = "/usr/bin/cp", .bytesWritten = 9'000'000},
+                      {.pid = 61, .processName = "loop0", .executablePath = "", .bytesWritten = 8'000'000}};
+    refresh();
+    DriveTelemetryCardsView view(viewModel());
+    const auto says = [&](const std::string& words) {
+        return shownTexts(*view.topWritersCard()).join(QLatin1Char('\n')).contains(QString::fromStdString(words));
+    };
+    EXPECT_TRUE(says("For others: a kernel thread writes for processes"));
+    EXPECT_FALSE(says("deleted"));
+
+    writers->discarded = {{.pid = 812, .processName = "rm", .bytes = 314'600'000}};
+    viewModel().refreshDiskWriters();
+    runPosted();
+    EXPECT_TRUE(says("PID 812 (rm) deleted 314.6 MB that other processes wrote"));
+    writers->discarded.clear();
+    refresh();
+    EXPECT_FALSE(says("deleted"));
 }
 
 TEST_F(DriveTelemetryCardsViewTests, ResettingTheBaselineShowsTheNewBaselineWithoutChanges) {

@@ -1,7 +1,7 @@
 // The studio's presentation of a machine of which nothing could be read (the simulated virtual machine: no
-// S.M.A.R.T., no error counters, the kernel log and the crash records closed): every place the studio lists as
-// showing a drive's health, a grade or an audit's grade, and the drive's tiles, kernel, panic and history cards, in
-// both languages. No good word, grade colour, 0 or 100 stands for an unread source.
+// S.M.A.R.T., no error counters, the kernel log and the crash records closed): the drive's ring, tiles, kernel,
+// audit, panic, history and watchdog cards, in both languages. No good word, 0 or 100 stands for an unread source.
+// What the whole window shows of it is checked in NothingReadStudioWindowTests.cpp.
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,14 @@
 
 #include "DrevonApp/Views/AuditCardPresentation.hpp"
 #include "DrevonApp/Views/BaselineWatchdogPresentation.hpp"
-#include "DrevonApp/Views/HealthFigurePlaces.hpp"
 #include "DrevonApp/Views/HealthOverviewPresentation.hpp"
 #include "DrevonApp/Views/KernelAndUsbBridgePresentation.hpp"
 #include "DrevonApp/Views/KernelLogRadarPresentation.hpp"
 #include "DrevonApp/Views/KpiMetricsPresentation.hpp"
-#include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/TrendChartPresentation.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
-#include "DrevonAppTests/StudioFixture.hpp"
 #include "HostPlatform/BuildPaths.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/ScopedEnv.hpp"
@@ -103,72 +100,6 @@ TEST(NothingReadPresentation, NoCardCallsWhatWasNotReadGood) {
         const auto watchdog = baselineWatchdogLook(baseline, watchdogCountersRead(&drive), language);
         expectNotGood(watchdog.newBadSectors.text + " " + watchdog.newKernelErrors.text, "watchdog card");
     }
-}
-
-// The places come from the studio's own list, so a view that shows health is checked once it joins it. The
-// drive is the machine's own, the audit the audit engine's, the history and baseline what the stores kept.
-class NothingReadHealthPlaces : public drevon::app::testing::StudioFixture {
-protected:
-    void SetUp() override {
-        const testsupport::ScopedEnv machine("DREVON_HOST_FIXTURE",
-                                             testsupport::machineFolder("linux-vm-nothing-read").string());
-        const SmartMonitorSettings settings(55, 68, 80, false, 15, false, false, true);
-        auto drives = SmartDiagnosticsEngine().inspectAllDrives(settings);
-        ASSERT_EQ(drives.size(), 1u);
-        ASSERT_TRUE(drives.front().healthRestsOnNothingRead());
-        ASSERT_TRUE(drives.front().healthScore.has_value());
-        const auto unreadFolders = StoragePanicForensicsScanner().unreadableFolders(std::nullopt);
-        audit->setReport(SystemStorageAuditEngine::evaluateAudit("vm", drives, KernelLogScan{{}, 2, false}, {}, {}, 1,
-                                                                 unreadFolders));
-        inspection->nodes = {{"disk0", "vda"}};
-        inspection->setDrives(std::move(drives));
-    }
-};
-
-// Colours a place gives a drive, grade or audit that stood on something read and found it good.
-bool isAGoodGradesColour(const vyra::VyraColor& color) {
-    return color == SmartVisualStyle::color(DriveHealthGrade::excellent) ||
-           color == SmartVisualStyle::color(DriveHealthGrade::good) || color == SmartVisualStyle::accent();
-}
-
-bool showsAFigure(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
-TEST_F(NothingReadHealthPlaces, EveryPlaceThatShowsHealthSaysTheEstimateIsOne) {
-    refresh();
-    refresh();  // a second look: the history and the baseline now hold what the first one kept
-    viewModel().runFullSystemAudit();
-    runPostedUntil([&] { return !viewModel().isRunningFullAudit(); });
-    ASSERT_TRUE(viewModel().systemAuditReport());
-    ASSERT_TRUE(viewModel().toastMessage());
-    EXPECT_TRUE(viewModel().toastMessage()->starts_with("Storage Audit complete: not graded (nothing read) — "))
-        << *viewModel().toastMessage();
-    ASSERT_FALSE(viewModel().historySnapshots().empty());
-    ASSERT_TRUE(viewModel().selectedDriveBaselineDelta());
-
-    std::size_t figuresSeen = 0;
-    for (const auto language : {VyraLanguage::en, VyraLanguage::tr}) {
-        viewModel().setLanguage(language);
-        for (const auto& place : healthFigurePlaces()) {
-            SCOPED_TRACE(std::string(place.name) + (language == VyraLanguage::tr ? " (tr)" : " (en)"));
-            for (const auto& figure : place.figures(viewModel())) {
-                ++figuresSeen;
-                const auto said = figure.text + " " + figure.detail;
-                expectNotGood(said, std::string(place.name));
-                EXPECT_FALSE(isAGoodGradesColour(figure.color)) << said;
-                // A figure is the estimate it is, in the words every form uses.
-                if (showsAFigure(figure.text)) {
-                    const auto words = language == VyraLanguage::tr ? kHealthEstimateNothingReadTR
-                                                                    : kHealthEstimateNothingReadEN;
-                    EXPECT_NE(said.find(words), std::string::npos) << said;
-                }
-            }
-        }
-    }
-    // The drive's own places (the header, the sidebar, the active drive, the ring, the popover, the matrix) and
-    // the audit's: none left out for want of something to show.
-    EXPECT_GE(figuresSeen, 2u * 8u);
 }
 
 }  // namespace

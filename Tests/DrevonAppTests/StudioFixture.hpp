@@ -66,9 +66,13 @@ private:
 class FixedWriters final : public DiskWriterSource {
 public:
     std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t, std::uint64_t) const override { return items; }
+    std::vector<DiskIOProcessInspector::OthersWritesDiscarded> othersWritesDiscarded(std::uint64_t) const override {
+        return discarded;
+    }
     bool seesEveryUser() const override { return everyUser; }
 
     std::vector<ProcessDiskIOItem> items;
+    std::vector<DiskIOProcessInspector::OthersWritesDiscarded> discarded;
     bool everyUser = true;
 };
 

@@ -1,11 +1,13 @@
 // Every form the tool prints or exports, run as the whole program on a machine of which nothing could be read (no
 // S.M.A.R.T., no error counters, the kernel log and the crash records closed): no good word, 0 or 100 may stand
-// for what was not read. The forms come from the tool's own usage lines, so a new command or export joins here.
+// for what was not read. The forms come from the tool's own command table and the usage line of each command, so a
+// new command or export joins here.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,21 +56,59 @@ std::vector<std::string> extensionsIn(std::string choices) {
     return extensions;
 }
 
-// Each usage line of a command in the table: the command alone when it needs no target, with --json when it
-// offers it, and each export it offers.
-std::vector<Form> formsOfTheTool() {
-    std::vector<Form> forms;
+// The usage line of a command; an alias (a word of the table with another's handler and no line of its own) has
+// the line of the command it stands for, with its own word. None for a command the usage does not describe.
+std::optional<std::vector<std::string>> usageOf(const drevon::cli::CommandEntry& entry) {
+    std::optional<std::vector<std::string>> described;
     for (const auto& line : testsupport::linesOf(drevon::cli::usageText())) {
-        const auto words = wordsOf(line);
-        if (words.size() < 2 || words[0] != "drevon" || drevon::cli::findCommand(words[1]) == nullptr) continue;
-        const auto& command = words[1];
-        const auto out = std::find_if(words.begin(), words.end(),
+        auto words = wordsOf(line);
+        if (words.size() < 2 || words[0] != "drevon") continue;
+        const auto* named = drevon::cli::findCommand(words[1]);
+        if (named == &entry) return words;
+        if (named != nullptr && named->handler == entry.handler && !described) {
+            words[1] = std::string(entry.word);
+            described = words;
+        }
+    }
+    return described;
+}
+
+// The forms of every command in the tool's table, as its usage line offers them: the command alone when it needs
+// neither a target nor a file to export to, with --json when it offers it, each export it offers, and, for a
+// command that takes a disk but does not need one, the same with this machine's disk named as the table says.
+std::vector<Form> formsOfTheTool(const std::string& disk) {
+    std::vector<Form> forms;
+    for (const auto& entry : drevon::cli::commandTable()) {
+        const auto words = usageOf(entry);
+        if (!words) {
+            ADD_FAILURE() << entry.word << " has no usage line";
+            continue;
+        }
+        std::string line;
+        for (const auto& word : *words) line += word + " ";
+        const auto command = std::string(entry.word);
+        const auto out = std::find_if(words->begin(), words->end(),
                                       [](const std::string& word) { return word.find("--out") != std::string::npos; });
-        const auto outAt = line.find("--out");
-        const bool needsTarget = line.substr(0, outAt).find('<') != std::string::npos;
-        if (!needsTarget && out == words.end()) forms.push_back({{command}, ""});
-        if (!needsTarget && line.find("[--json]") != std::string::npos) forms.push_back({{command, "--json"}, ""});
-        if (out != words.end() && out + 1 != words.end()) {
+        const bool needsTarget = line.substr(0, line.find("--out")).find('<') != std::string::npos;
+        const bool needsOut = out != words->end() && !out->starts_with("[");
+        const bool offersJson = line.find("[--json]") != std::string::npos;
+        if (!needsTarget) {
+            std::vector<std::vector<std::string>> named{{command}};
+            if (!entry.diskArguments.empty()) {
+                named.push_back({command});
+                for (auto word : wordsOf(std::string(entry.diskArguments))) {
+                    named.back().push_back(word == "{}" ? disk : word);
+                }
+            }
+            for (const auto& arguments : named) {
+                if (!needsOut) forms.push_back({arguments, ""});
+                if (offersJson) {
+                    forms.push_back({arguments, ""});
+                    forms.back().arguments.push_back("--json");
+                }
+            }
+        }
+        if (out != words->end() && out + 1 != words->end()) {
             for (const auto& extension : extensionsIn(*(out + 1))) forms.push_back({{command, "--out"}, extension});
         }
     }
@@ -133,12 +173,17 @@ void expectNothingUnreadIsGood(const host::Json& json, const std::string& where)
 }
 
 TEST(NothingReadMachineForms, NoFormCallsWhatWasNotReadGood) {
-    const auto forms = formsOfTheTool();
+    const auto forms = formsOfTheTool("vda");
     // The forms the usage lists today, so a usage line the parser missed cannot pass unseen.
     std::set<std::string> covered;
-    for (const auto& form : forms) covered.insert(form.arguments[0] + (form.exportExtension.empty() ? "" : "." + form.exportExtension));
-    for (const char* expected : {"status", "triage", "panics", "check", "audit", "baseline", "kernel-errors",
-                                 "report.html", "report.json", "audit.html", "audit.json", "audit.md"}) {
+    for (const auto& form : forms) {
+        std::string name;
+        for (const auto& argument : form.arguments) name += (name.empty() ? "" : " ") + argument;
+        covered.insert(name + (form.exportExtension.empty() ? "" : " ." + form.exportExtension));
+    }
+    for (const char* expected : {"status", "status vda --json", "smart vda", "triage vda", "selftest vda", "panics",
+                                 "check --json", "audit", "baseline", "kernel-errors", "report --out .html",
+                                 "report --out .json", "audit --out .html", "audit --out .json", "audit --out .md"}) {
         EXPECT_TRUE(covered.contains(expected)) << expected;
     }
 

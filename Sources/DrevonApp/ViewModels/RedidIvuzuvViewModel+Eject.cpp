@@ -139,9 +139,12 @@ void RedidIvuzuvViewModel::clearEjectBlockers() {
 void RedidIvuzuvViewModel::refreshDiskWriters() {
     workers_.start([writers = services_.processIOInspector, scheduler = &scheduler_, weak = std::weak_ptr(lifetime_)] {
         auto top = writers->topDiskWriters(topWriterCount, topWriterMinimumBytes);
+        auto discarded = writers->othersWritesDiscarded(topWriterMinimumBytes);
         const bool ownOnly = !writers->seesEveryUser();
-        postTo(*scheduler, weak, [top = std::move(top), ownOnly](RedidIvuzuvViewModel& viewModel) {
+        postTo(*scheduler, weak, [top = std::move(top), discarded = std::move(discarded),
+                                  ownOnly](RedidIvuzuvViewModel& viewModel) {
             viewModel.topDiskWriters_ = top;
+            viewModel.othersWritesDiscarded_ = discarded;
             viewModel.diskWritersOwnProcessesOnly_ = ownOnly;
             emit viewModel.drivesChanged();
         });

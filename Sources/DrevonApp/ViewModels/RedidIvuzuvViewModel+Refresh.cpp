@@ -30,6 +30,7 @@ struct RedidIvuzuvViewModel::RefreshResult {
     Deltas deltas;
     std::optional<std::filesystem::path> smartctl;
     std::vector<ProcessDiskIOItem> writers;
+    std::vector<DiskIOProcessInspector::OthersWritesDiscarded> othersWritesDiscarded;
     Notes notes;  // as the file holds them now: `drevon label` may have written it meanwhile
     bool writersOwnProcessesOnly = false;
     std::vector<std::string> storeErrors;
@@ -79,6 +80,7 @@ RedidIvuzuvViewModel::RefreshResult RedidIvuzuvViewModel::inspectEveryDrive(cons
         if (error) result.storeErrors.push_back(*error);
     }
     result.writers = services.processIOInspector->topDiskWriters(topWriterCount, topWriterMinimumBytes);
+    result.othersWritesDiscarded = services.processIOInspector->othersWritesDiscarded(topWriterMinimumBytes);
     result.notes = services.labelStore->loadAll();
     result.writersOwnProcessesOnly = !services.processIOInspector->seesEveryUser();
     result.devicePaths = lookUpDevicePaths(*services.inspection, result.reports, result.history);
@@ -112,6 +114,7 @@ void RedidIvuzuvViewModel::publishRefresh(RefreshResult result) {
     devicePaths_ = std::move(result.devicePaths);
     baselineDeltas_ = std::move(result.deltas);
     topDiskWriters_ = std::move(result.writers);
+    othersWritesDiscarded_ = std::move(result.othersWritesDiscarded);
     const bool notesChanged = result.notes != driveNotes_;
     driveNotes_ = std::move(result.notes);
     diskWritersOwnProcessesOnly_ = result.writersOwnProcessesOnly;

@@ -1,4 +1,5 @@
 // The HTML and JSON reports, the full storage audit and its Markdown summary.
+#include <filesystem>
 #include <utility>
 
 #include <fmt/format.h>
@@ -124,6 +125,8 @@ struct RedidIvuzuvViewModel::AuditResult {
     Deltas deltas;
     std::vector<std::string> storeErrors;
     DevicePaths devicePaths;
+    // The crash-record folders that could not be listed: the panics the audit found are not all there are.
+    std::vector<std::filesystem::path> unreadPanicFolders;
 };
 
 void RedidIvuzuvViewModel::runFullSystemAudit() {
@@ -174,6 +177,7 @@ RedidIvuzuvViewModel::AuditResult RedidIvuzuvViewModel::auditEveryDrive(
         if (error) result.storeErrors.push_back(*error);
     }
     result.devicePaths = lookUpDevicePaths(*services.inspection, result.report.drives, result.history);
+    result.unreadPanicFolders = services.forensics->unreadablePanicFolders();
     return result;
 }
 
@@ -198,6 +202,7 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
     forensics_.kernelLogWasRead = !report.kernelLogNotReadReason;
     forensics_.kernelLogHasScanned = true;
     forensics_.storagePanicEvents = report.storagePanicEvents;
+    forensics_.unreadPanicFolders = std::move(result.unreadPanicFolders);
     forensics_.hasScannedPanics = true;
     topDiskWriters_ = report.topTBWWriters;
     diskWritersOwnProcessesOnly_ = !services_.processIOInspector->seesEveryUser();
@@ -218,13 +223,15 @@ void RedidIvuzuvViewModel::publishAudit(AuditResult result) {
         const auto gaps = report.gradeNotCoveringText(turkish);
         return gaps.empty() ? std::string() : " — " + gaps;
     };
-    // An audit of nothing read has no grade to announce: "not graded" stands alone.
+    // An audit of nothing read has no grade to announce: "not graded" stands alone, as news neither good nor bad.
     const bool graded = !report.gradeRestsOnNothingRead();
     showToast(text(fmt::format("Storage Audit complete: {}{}{}.", graded ? "Grade " : "", report.gradeText(false),
                                notCovering(false)),
                    fmt::format("Disk Denetimi bitti: {}{}{}.", graded ? "Not " : "", report.gradeText(true),
                                notCovering(true))),
-              report.criticalFindingCount > 0);
+              report.criticalFindingCount > 0 ? ToastTone::error
+              : graded                        ? ToastTone::confirmation
+                                              : ToastTone::notice);
 }
 
 void RedidIvuzuvViewModel::copyAuditMarkdownSummary() {

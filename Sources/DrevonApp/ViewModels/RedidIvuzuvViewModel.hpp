@@ -85,6 +85,11 @@ public:
     const std::vector<LiveIOPoint>& liveIOSamples() const { return liveIOSamples_; }
     double whatIfDailyWriteGB() const { return whatIfDailyWriteGB_; }
     const std::vector<ProcessDiskIOItem>& topDiskWriters() const { return topDiskWriters_; }
+    // The processes that deleted what others wrote before it reached the disk: those bytes are still counted for
+    // the writers.
+    const std::vector<DiskIOProcessInspector::OthersWritesDiscarded>& othersWritesDiscarded() const {
+        return othersWritesDiscarded_;
+    }
     // True when the writers are only the user's own processes: the system hid the others' usage.
     bool diskWritersOwnProcessesOnly() const { return diskWritersOwnProcessesOnly_; }
     const std::string& surfaceCustomPath() const { return surfaceCustomPath_; }
@@ -432,6 +437,7 @@ private:
     std::uint64_t liveIOSeries_ = 0;
     double whatIfDailyWriteGB_ = 75.0;
     std::vector<ProcessDiskIOItem> topDiskWriters_;
+    std::vector<DiskIOProcessInspector::OthersWritesDiscarded> othersWritesDiscarded_;
     bool diskWritersOwnProcessesOnly_ = false;
     std::string surfaceCustomPath_;
     std::optional<HandedOverBy> surfaceTargetHandedOverBy_;

@@ -62,6 +62,10 @@ public:
     std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t limit, std::uint64_t minTotalBytes) const override {
         return inspector_.topDiskWriters(limit, minTotalBytes);
     }
+    std::vector<DiskIOProcessInspector::OthersWritesDiscarded> othersWritesDiscarded(
+        std::uint64_t minBytes) const override {
+        return inspector_.othersWritesDiscarded(minBytes);
+    }
     bool seesEveryUser() const override { return inspector_.seesEveryUser(); }
 
 private:

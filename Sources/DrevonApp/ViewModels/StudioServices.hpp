@@ -13,6 +13,7 @@
 #include "DrevonApp/App/DesktopNotifier.hpp"
 #include "DrevonApp/App/StudioDesktop.hpp"
 #include "DrevonApp/ViewModels/BenchEngines.hpp"
+#include "DrevonCore/Engine/DiskIOProcessInspector.hpp"
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
 #include "DrevonApp/App/UserConfirmation.hpp"
 #include "DrevonApp/ViewModels/SurfaceScanEngine.hpp"
@@ -55,6 +56,9 @@ class DiskWriterSource {
 public:
     virtual ~DiskWriterSource() = default;
     virtual std::vector<ProcessDiskIOItem> topDiskWriters(std::int64_t limit, std::uint64_t minTotalBytes) const = 0;
+    // The processes that deleted `minBytes` or more of what others wrote before it reached the disk, most first.
+    virtual std::vector<DiskIOProcessInspector::OthersWritesDiscarded> othersWritesDiscarded(
+        std::uint64_t minBytes) const = 0;
     // False when the system shows only the caller's own processes' usage.
     virtual bool seesEveryUser() const = 0;
 };

@@ -72,7 +72,10 @@ void DriveTelemetryCardsView::refreshAll() {
     if (container_->isVisibleTo(this)) container_->present(*drive->partitionHealth, language);
 
     writers_->setVisible(drive && drive->physicalDisk.isInternal && !viewModel_.topDiskWriters().empty());
-    if (writers_->isVisibleTo(this)) writers_->present(viewModel_.topDiskWriters(), viewModel_.diskWritersOwnProcessesOnly(), language);
+    if (writers_->isVisibleTo(this)) {
+        writers_->present(viewModel_.topDiskWriters(), viewModel_.othersWritesDiscarded(),
+                          viewModel_.diskWritersOwnProcessesOnly(), language);
+    }
 
     const auto* nand = drive && drive->hardwareCapabilities && drive->hardwareCapabilities->nandArchitecture
                            ? &*drive->hardwareCapabilities->nandArchitecture

@@ -10,6 +10,7 @@
 #include "DrevonApp/Views/HealthOverviewStyle.hpp"
 #include "DrevonApp/Views/HealthRingView.hpp"
 #include "DrevonApp/Views/MetaChip.hpp"
+#include "DrevonApp/Views/ShownHealth.hpp"
 #include "DrevonApp/Views/SmartGlassCard.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
@@ -193,9 +194,13 @@ void HealthHeroHeaderCard::refresh() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(20);
     const auto labels = heroHealthLabels(*drive, viewModel_.language());
-    layout->addWidget(new HealthRingView(drive->healthScore, studioColor(SmartVisualStyle::color(labels.tint)),
-                                         qtText(labels.ringCaption)),
-                      0, Qt::AlignVCenter);
+    auto* ring = new HealthRingView(drive->healthScore, studioColor(SmartVisualStyle::color(labels.tint)),
+                                    qtText(labels.ringCaption));
+    // The ring has room for a one-word caption only: a pointer over it reads an estimate's words.
+    if (const auto figure = driveHealthRingFigure(*drive, viewModel_.language())) {
+        ring->setToolTip(qtText(figure->detail));
+    }
+    layout->addWidget(ring, 0, Qt::AlignVCenter);
     layout->addWidget(identityColumn(*drive, viewModel_), 1, Qt::AlignVCenter);
     layout->addWidget(actionColumn(*drive, viewModel_), 0, Qt::AlignVCenter);
     setContent(new SmartGlassCard(18, row));

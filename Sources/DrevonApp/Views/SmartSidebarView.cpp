@@ -161,7 +161,9 @@ SmartSidebarView::SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* par
     connect(&viewModel_, &RedidIvuzuvViewModel::selectionChanged, this, [this] { rebuildDrives(); });
     connect(&viewModel_, &RedidIvuzuvViewModel::settingsChanged, this, [this] { rebuildDrives(); });
     connect(&viewModel_, &RedidIvuzuvViewModel::driveNotesChanged, this, [this] { rebuildDrives(); });
-    for (const auto signal : {&RedidIvuzuvViewModel::activeTabChanged, &RedidIvuzuvViewModel::languageChanged,
+    // A card says its drive's figure in the language of the moment.
+    connect(&viewModel_, &RedidIvuzuvViewModel::languageChanged, this, [this] { rebuildDrives(); });
+    for (const auto signal : {&RedidIvuzuvViewModel::activeTabChanged,
                               &RedidIvuzuvViewModel::surfaceScansChanged, &RedidIvuzuvViewModel::surfaceProgressChanged,
                               &RedidIvuzuvViewModel::historyChanged, &RedidIvuzuvViewModel::integrityBenchChanged}) {
         connect(&viewModel_, signal, this, [this] { refreshSections(); });

@@ -9,7 +9,9 @@
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
+#include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/TelemetryCardParts.hpp"
+#include "DrevonApp/Views/TintedBadge.hpp"
 #include "DrevonApp/Views/TopWritersPresentation.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
@@ -31,6 +33,17 @@ QWidget* writerRow(const TopWriterRow& writer) {
     auto* name = new SmartLineLabel(studioFont(StudioTextStyle::caption, QFont::DemiBold), Qt::white);
     name->setText(QString::fromStdString(writer.name));
     row->addWidget(name, 0, Qt::AlignVCenter);
+    if (writer.forOthersTag) {
+        auto* tag = new TintedBadge(QString::fromStdString(*writer.forOthersTag),
+                                    {.font = studioFont(StudioTextStyle::caption2, QFont::Bold),
+                                     .tint = SmartVisualStyle::secondaryAccent(),
+                                     .fillOpacity = 0.18,
+                                     .horizontalPadding = 6,
+                                     .verticalPadding = 1,
+                                     .symbol = {}});
+        tag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        row->addWidget(tag, 0, Qt::AlignVCenter);
+    }
     auto* pid = telemetryLabel(vyra::vyraMonospacedFont(10, QFont::Normal),
                                vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     pid->setText(QString::fromStdString(writer.pidText));
@@ -68,21 +81,37 @@ TopWritersCard::TopWritersCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(5);
     column->addWidget(rows_);
+    othersBytesNotes_ = new QWidget;
+    auto* notes = new QVBoxLayout(othersBytesNotes_);
+    notes->setContentsMargins(0, 0, 0, 0);
+    notes->setSpacing(4);
+    column->addWidget(othersBytesNotes_);
     ownProcessesNote_ = telemetryLabel(studioFont(StudioTextStyle::caption2),
                                        vyra::toQColor(vyra::VyraGlassTokens::textSecondary()), true);
     ownProcessesNote_->setObjectName(QStringLiteral("ownProcessesNote"));
     column->addWidget(ownProcessesNote_);
 }
 
-void TopWritersCard::present(const std::vector<ProcessDiskIOItem>& writers, bool ownProcessesOnly,
-                             vyra::VyraLanguage language) {
-    if (!presented_.changesTo({writers, ownProcessesOnly, language})) return;
+void TopWritersCard::present(const std::vector<ProcessDiskIOItem>& writers,
+                             const std::vector<DiskIOProcessInspector::OthersWritesDiscarded>& othersWritesDiscarded,
+                             bool ownProcessesOnly, vyra::VyraLanguage language) {
+    const auto rows = topWriterRows(writers, language);
+    auto notes = othersBytesNotes(rows, othersWritesDiscarded, language);
+    if (!presented_.changesTo({writers, notes, ownProcessesOnly, language})) return;
     ownProcessesNote_->setVisible(ownProcessesOnly);
     ownProcessesNote_->setText(QString::fromStdString(ownProcessesOnlyNote(language)));
     title_->setText(topWritersTitle(language));
     refresh_->setText(QString::fromStdString(studioText("Refresh", "Yenile", language)));
     clearLayout(rows_->layout());
-    for (const auto& writer : topWriterRows(writers, language)) rows_->layout()->addWidget(writerRow(writer));
+    for (const auto& writer : rows) rows_->layout()->addWidget(writerRow(writer));
+    clearLayout(othersBytesNotes_->layout());
+    othersBytesNotes_->setVisible(!notes.empty());
+    for (const auto& note : notes) {
+        auto* label = telemetryLabel(studioFont(StudioTextStyle::caption2),
+                                     vyra::toQColor(vyra::VyraGlassTokens::textSecondary()), true);
+        label->setText(QString::fromStdString(note));
+        othersBytesNotes_->layout()->addWidget(label);
+    }
 }
 
 }  // namespace drevon::app

@@ -1,5 +1,9 @@
 #include "DrevonApp/Views/TopWritersPresentation.hpp"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 
 namespace drevon::app {
@@ -36,9 +40,39 @@ std::vector<TopWriterRow> topWriterRows(const std::vector<ProcessDiskIOItem>& wr
             .writtenText = studioText("Write: ", "Yazma: ", language) + unsignedByteText(writer.bytesWritten),
             .writtenColor = heavy ? StudioColors::orange() : vyra::VyraColor::white(1),
             .readText = "· " + studioText("Read: ", "Okuma: ", language) + unsignedByteText(writer.bytesRead),
+            .forOthersTag = DiskIOProcessInspector::writesForOthers(writer)
+                                ? std::optional(studioText("for others", "başkaları için", language))
+                                : std::nullopt,
         });
     }
     return rows;
+}
+
+std::vector<std::string> othersBytesNotes(const std::vector<TopWriterRow>& rows,
+                                          const std::vector<DiskIOProcessInspector::OthersWritesDiscarded>& discarded,
+                                          vyra::VyraLanguage language) {
+    std::vector<std::string> notes;
+    if (std::ranges::any_of(rows, [](const TopWriterRow& row) { return row.forOthersTag.has_value(); })) {
+        notes.push_back(studioText(
+            "For others: a kernel thread writes for processes (a loop device's worker writes the backing file of what "
+            "was written into the file system on the device), so its bytes are counted for the process that wrote "
+            "them too.",
+            "Başkaları için: bir çekirdek iş parçacığı süreçler adına yazar (bir loop aygıtının işçisi, aygıttaki "
+            "dosya sistemine yazılanı yedek dosyasına yazar); bu yüzden baytları onları yazan süreç için de sayılır.",
+            language));
+    }
+    for (const auto& process : discarded) {
+        const auto bytes = unsignedByteText(process.bytes);
+        notes.push_back(studioText(
+            fmt::format("PID {} ({}) deleted {} that other processes wrote before it reached the disk: it is still "
+                        "counted for the processes that wrote it, as the system keeps no record of whose it was.",
+                        process.pid, process.processName, bytes),
+            fmt::format("PID {} ({}), başka süreçlerin yazdığı {} veriyi diske ulaşmadan sildi: sistem kimin olduğunu "
+                        "kaydetmediğinden bu veri onu yazan süreçler için sayılmaya devam eder.",
+                        process.pid, process.processName, bytes),
+            language));
+    }
+    return notes;
 }
 
 }  // namespace drevon::app

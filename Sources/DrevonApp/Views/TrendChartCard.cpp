@@ -35,8 +35,10 @@ class TrendChartCanvas : public QWidget {
 public:
     TrendChartCanvas() { setFixedHeight(canvasHeight + 2 * canvasInset); }
 
-    void setSnapshots(std::vector<HealthHistorySnapshot> snapshots) {
+    void setSnapshots(std::vector<HealthHistorySnapshot> snapshots, vyra::VyraLanguage language) {
         snapshots_ = std::move(snapshots);
+        // The points are drawn, not written: a screen reader reads them from here.
+        setAccessibleDescription(QString::fromStdString(trendChartPointsText(snapshots_, language)));
         update();
     }
 
@@ -116,9 +118,10 @@ void TrendChartCard::refresh() {
     const auto text = qtTexts(language);
     const auto history = selectedDriveHistory(viewModel_);
     heading_->setText(text("Health % & Thermal Trend Graph", "Sağlık % ve Sıcaklık Trend Grafiği"));
-    healthLegend_->setText(text("Health %", "Sağlık %"));
-    temperatureLegend_->setText(text("Temp °C", "Sıcaklık °C"));
-    canvas_->setSnapshots(chartedSnapshots(history));
+    const auto series = trendSeriesNames(language);
+    healthLegend_->setText(QString::fromStdString(series.health));
+    temperatureLegend_->setText(QString::fromStdString(series.temperature));
+    canvas_->setSnapshots(chartedSnapshots(history), language);
 
     // The change spans every stored snapshot of the drive, not only the charted ones.
     clearHistoryLayout(changes_);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/ChartScale.hpp"
@@ -71,6 +72,24 @@ TrendChartGeometry trendChartGeometry(const std::vector<HealthHistorySnapshot>& 
         .temperature =
             series(snapshots, temperature, [](const HealthHistorySnapshot& s) { return s.temperatureCelsius; }),
     };
+}
+
+TrendSeriesNames trendSeriesNames(vyra::VyraLanguage language) {
+    return {studioText("Health %", "Sağlık %", language), studioText("Temp °C", "Sıcaklık °C", language)};
+}
+
+std::string trendChartPointsText(const std::vector<HealthHistorySnapshot>& snapshots, vyra::VyraLanguage language) {
+    const auto values = [&](auto valueOf) {
+        std::vector<std::int64_t> shown;
+        for (const auto& snapshot : snapshots) {
+            if (const auto value = valueOf(snapshot)) shown.push_back(*value);
+        }
+        return shown.empty() ? std::string("—") : fmt::format("{}", fmt::join(shown, ", "));
+    };
+    const auto names = trendSeriesNames(language);
+    return fmt::format("{}: {} · {}: {}", names.health,
+                       values([](const HealthHistorySnapshot& s) { return s.healthScore; }), names.temperature,
+                       values([](const HealthHistorySnapshot& s) { return s.temperatureCelsius; }));
 }
 
 TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, bool sectorsRead, bool healthRead,

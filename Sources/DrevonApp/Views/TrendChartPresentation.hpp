@@ -40,6 +40,17 @@ struct TrendChartGeometry {
 TrendChartGeometry trendChartGeometry(const std::vector<HealthHistorySnapshot>& snapshots, double width,
                                       double height);
 
+// The legend's names of the two series: "Health %" and "Temp °C".
+struct TrendSeriesNames {
+    std::string health;
+    std::string temperature;
+};
+TrendSeriesNames trendSeriesNames(vyra::VyraLanguage language);
+
+// What the chart plots, in words for a screen reader: "Health %: 98, 97 · Temp °C: 41, 43", a series without
+// points "—".
+std::string trendChartPointsText(const std::vector<HealthHistorySnapshot>& snapshots, vyra::VyraLanguage language);
+
 struct TrendChangeText {
     std::string text;
     vyra::VyraColor color;

@@ -364,7 +364,7 @@ std::unique_ptr<QWidget> writerStates(RedidIvuzuvViewModel& viewModel) {
     const std::vector<std::pair<std::string, std::uint64_t>> rows{
         {"kernel_task", 18'446'744'073'709'551'615ULL},
         {"backupd", 5'000'000'000},
-        {"Xcode", 4'999'999'999},
+        {"loop0", 4'999'999'999},
         {"a-process-name-that-goes-on-and-on-and-on-and-on", 812'000'000},
         {"mds_stores", 98'000'000},
         {"Safari", 3'000'000},
@@ -372,12 +372,16 @@ std::unique_ptr<QWidget> writerStates(RedidIvuzuvViewModel& viewModel) {
         {"Mail", 1'100'000}};
     std::int32_t pid = 101;
     for (const auto& [name, written] : rows) {
-        writers.push_back(
-            {.pid = pid, .processName = name, .executablePath = "", .bytesWritten = written, .bytesRead = written / 3});
+        // The third is a loop device's kernel thread, which has no program of its own.
+        const auto path = writers.size() == 2 ? std::string() : "/usr/bin/" + name;
+        writers.push_back({.pid = pid, .processName = name, .executablePath = path, .bytesWritten = written,
+                           .bytesRead = written / 3});
         pid += 37;
     }
+    const std::vector<DiskIOProcessInspector::OthersWritesDiscarded> deleted{{.pid = 812, .processName = "rm",
+                                                                             .bytes = 314'600'000}};
     auto* card = new TopWritersCard(viewModel);
-    card->present(writers, true, viewModel.language());  // as an ordinary user sees it
+    card->present(writers, deleted, true, viewModel.language());  // as an ordinary user sees it
     return onGround({card});
 }
 
