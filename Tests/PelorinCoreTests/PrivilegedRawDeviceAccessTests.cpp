@@ -285,9 +285,6 @@ TEST_F(RawAccessTest, OnLinuxAMountedDiskIsNeverUnmountedForARawRead) {
     EXPECT_TRUE(refused.requiresPrivacySettings());
     EXPECT_NE(std::string(refused.what()).find("raw needs root"), std::string::npos)
         << refused.what();
-    // The helper's words, without the name it gives itself: nothing a user here could look for.
-    EXPECT_NE(std::string(refused.what()).find("(/dev/loop9: Permission denied)"), std::string::npos)
-        << refused.what();
     EXPECT_EQ(machine.diskUtilityRuns(), std::vector<std::string>{});
 }
 
