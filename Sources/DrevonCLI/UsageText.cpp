@@ -12,9 +12,9 @@ USAGE:
   drevon selftest [diskID] [--extended]                   Run multi-stage Short or Extended diagnostic self-test
   drevon scan <path> [--mode quick|deep|full|reverse|butterfly|random|files] [--start 0] [--end 100] [--csv-out f.csv] [--mapfile-out f.map]
   drevon verify <diskID|mountPath>                                Read-only filesystem First-Aid check
-  drevon consistency <path> [--mb 64]                             Zero-write 2x cold O_DIRECT + SHA-256 bit-rot check
+  drevon consistency <path> [--mb 64]                             Bit-rot check: reads files twice, bypassing the page cache, and compares SHA-256; writes nothing
   drevon seek-test <path>                                         Zero-write 4K/64K/256K/1M random access & seek profiler
-  drevon cache-cliff <folder-or-mount> [--mb 512]                 Sustained O_DIRECT SLC cache saturation & thermal cliff test
+  drevon cache-cliff <folder-or-mount> [--mb 512]                 Sustained uncached-write SLC cache saturation & thermal cliff test
   drevon verify-capacity <folder-or-mount> [--mb 32]      Non-destructive Fake-Capacity / Bit-Rot verifier
   drevon check [--strict] [--json]                        Scriptable fleet health gate (exit 0=OK, 1=WARN, 2=CRIT)
   drevon label <diskID> [--name "Label"] [--location ...] [--note ...] | --clear   Show, assign or clear a drive's persistent serial-linked label & notes

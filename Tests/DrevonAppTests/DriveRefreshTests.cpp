@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <thread>
 
@@ -137,6 +138,12 @@ TEST_F(DriveRefreshTests, RemovingTheSelectedDriveSelectsTheNextAndSaysSo) {
     EXPECT_FALSE(studio.baselineDeltas().contains("disk2"));
     EXPECT_EQ(studio.driveReports().size(), 1u);
     EXPECT_EQ(studio.toastMessage(), "Drive removed: \u2068Alpha\u2069 (/dev/loop7 (disk2))");
+    // The log names it as the toast does.
+    const auto logged = studio.logger()->recentEntries(20, vyra::VyraLogLevel::info);
+    const auto removal = std::ranges::find_if(
+        logged, [](const auto& entry) { return entry.message.find("unplugged drive: Alpha") != std::string::npos; });
+    ASSERT_NE(removal, logged.end());
+    EXPECT_EQ(removal->message, "DiskArbitration removed ejected/unplugged drive: Alpha (/dev/loop7 (disk2))");
 
     studio.handleDiskDisappeared("disk7");  // never reported: nothing happens
     EXPECT_EQ(studio.toastMessage(), "Drive removed: \u2068Alpha\u2069 (/dev/loop7 (disk2))");

@@ -55,6 +55,28 @@ TEST(KpiMetricsPresentationTests, RemainingLifeSwitchesFromDaysToYearsAndCapsAtT
     }
 }
 
+// The tile says hours, days and years in the interface language's units, as the drive's power-on row does: the
+// Turkish "s" (saat) would read as seconds in English.
+TEST(KpiMetricsPresentationTests, PowerOnTimeIsInTheUnitsOfTheLanguage) {
+    struct Case {
+        std::uint64_t hours;
+        const char* english;
+        const char* turkish;
+    };
+    for (const auto& [hours, english, turkish] : {
+             Case{5, "5 h", "5 saat"},
+             Case{612, "612 h (25d 12h)", "612 s (25g 12s)"},
+             Case{41733, "41733 h (4.8 yrs)", "41733 s (4.8 yıl)"},
+         }) {
+        auto drive = makeDrive("disk4", "Aged");
+        drive.powerOnHours = hours;
+        EXPECT_EQ(kpiTiles(drive, SmartMonitorSettings(), VyraLanguage::en)[powerOn].value, english);
+        EXPECT_EQ(kpiTiles(drive, SmartMonitorSettings(), VyraLanguage::tr)[powerOn].value, turkish);
+        // German and every other language take the English units.
+        EXPECT_EQ(kpiTiles(drive, SmartMonitorSettings(), VyraLanguage::de)[powerOn].value, english);
+    }
+}
+
 TEST(KpiMetricsPresentationTests, EveryReportHasTheEightTilesWithDashesForMissingReadings) {
     const auto empty = kpiTiles(makeDrive("disk4", "Empty"), SmartMonitorSettings(), VyraLanguage::en);
     ASSERT_EQ(empty.size(), 8u);

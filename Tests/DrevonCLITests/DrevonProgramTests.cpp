@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,15 @@ TEST(DrevonProgram, UsageForNoCommandAndTheHelpWords) {
         EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(arguments);
         EXPECT_EQ(run.standardOutput, usage);
         EXPECT_EQ(run.standardError, "");
+    }
+}
+
+// The usage says what a command does in words, never by the name of a system flag the user does not type (a flag
+// that may not even be used: a file system that refuses direct I/O is read with its cached pages dropped instead).
+TEST(DrevonProgram, UsageNamesNoSystemFlag) {
+    const std::regex systemFlag(R"(\b[OF]_[A-Z]+\b)");
+    for (const auto& line : testsupport::linesOf(drevon({}).standardOutput)) {
+        EXPECT_FALSE(std::regex_search(line, systemFlag)) << line;
     }
 }
 
@@ -98,6 +108,25 @@ TEST(DrevonProgram, StatusOfEachSimulatedMachine) {
         EXPECT_EQ(status.standardOutput, expected("status-" + machine + ".txt"));
         EXPECT_EQ(drevonOn(machine, {"smart"}).standardOutput, status.standardOutput);
     }
+}
+
+// The tool speaks English: none of the Turkish the records keep beside their English (a sensor list, power-on
+// hours in "saat", "s (…g …s)" and "yıl") reaches its text, on any simulated machine.
+TEST(DrevonProgram, EnglishOutputCarriesNoTurkishWordsOrUnits) {
+    const std::regex turkish(R"((ğ|ş|ı|ç|ö|ü|İ|Ğ|Ş|Ç|Ö|Ü|\bsaat\b|\b[0-9]+ s \())");
+    std::size_t machines = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(buildpaths::fixturesDir) / "machines")) {
+        if (!entry.is_directory()) continue;
+        ++machines;
+        for (const auto* command : {"status", "triage", "audit"}) {
+            const auto machine = entry.path().filename().string();
+            SCOPED_TRACE(machine + " " + command);
+            for (const auto& line : testsupport::linesOf(drevonOn(machine, {command}).standardOutput)) {
+                EXPECT_FALSE(std::regex_search(line, turkish)) << line;
+            }
+        }
+    }
+    EXPECT_GE(machines, 5u);
 }
 
 TEST(DrevonProgram, StatusKeepsOnlyTheNamedDrive) {

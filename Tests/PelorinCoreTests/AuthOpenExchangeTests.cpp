@@ -77,6 +77,11 @@ TEST_F(AuthOpenTest, HelperOutcomesWithoutADescriptorAreClassified) {
         {1, "open: Operation NOT permitted", 5s,
          E::TccPermissionRequired{"/dev/rdisk5", "open: Operation NOT permitted"}},
         {2, "  No such device\n", 0s, E::ElevationFailed{"No such device"}},
+        // The helper's words without the name it gives itself.
+        {1, "authopen: /dev/loop9: Permission denied\n", 0s,
+         E::TccPermissionRequired{"/dev/rdisk5", "/dev/loop9: Permission denied"}},
+        {2, "authopen: cannot run pkexec: No such file or directory", 0s,
+         E::ElevationFailed{"cannot run pkexec: No such file or directory"}},
         {7, "", 0s, helperExited(7)},
         {0, "", 0s, helperExited(0)},
     };
@@ -91,8 +96,8 @@ TEST_F(AuthOpenTest, OnlyReadOnlyDescriptorsAreAccepted) {
     machine.playHelper(HelperPart::sending(image, true));
     const int before = rawaccess::openDescriptorCount();
     EXPECT_EQ(failure(), E::Case(E::ElevationFailed{
-                             "Refused non-read-only file descriptor from authopen.",
-                             "authopen'dan gelen salt-okunur olmayan dosya tanımlayıcısı reddedildi."}));
+                             "Refused non-read-only file descriptor from the disk-opening helper.",
+                             "Disk açma yardımcısından gelen salt-okunur olmayan dosya tanımlayıcısı reddedildi."}));
     EXPECT_EQ(rawaccess::openDescriptorCount(), before);
 
     // A helper that passes more than the one descriptor gave no answer one can trust.

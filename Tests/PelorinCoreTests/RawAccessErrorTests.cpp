@@ -13,6 +13,7 @@
 #include "PelorinCore/Models/ForensicCloneError.hpp"
 #include "PelorinCore/Models/RawDeviceAccessError.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/RecordedMac.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
@@ -32,6 +33,7 @@ public:
 };
 
 TEST(RawDeviceAccessError, EnglishDescriptions) {
+    const testsupport::OnRecordedMac mac;
     struct Case {
         E::Case error;
         std::string expected;
@@ -122,6 +124,17 @@ TEST(RawDeviceAccessError, RefusalOnLinuxNamesTheGroupThatMayReadTheNode) {
               grouped + " aygıtını ham okumak için root yetkisi ya da disk grubu üyeliği gerekir. Root olarak "
               "(sudo ile) çalıştırın ya da kullanıcınızı disk grubuna ekleyip (sudo usermod -aG disk $USER) "
               "yeniden oturum açın.");
+}
+
+// A simulated machine's boot disk is named as every other text names it: by its node, with the alias beside it where
+// the node has another name.
+TEST(RawDeviceAccessError, TheProtectedBootDiskIsNamedByItsNode) {
+    const auto sipText = [](const std::string& machine) {
+        const testsupport::ScopedEnv on("DREVON_HOST_FIXTURE", testsupport::machineFolder(machine).string());
+        return std::string(E(E::SipProtectedBootDisk{"/dev/rdisk0"}).what());
+    };
+    EXPECT_NE(sipText("linux-vm-nothing-read").find("boot SSD (/dev/vda (disk0))."), std::string::npos);
+    EXPECT_NE(sipText("macbook-pro-nvme").find("boot SSD (/dev/rdisk0)."), std::string::npos);
 }
 
 // A refused raw read is explained in the terms of the system it happened on: the privacy settings of a Mac, the

@@ -9,6 +9,9 @@
 #include "PelorinCore/Engine/RecoverySafetyGuard.hpp"
 #include "PelorinCore/Engine/RecoveryVolumeProbe.hpp"
 #include "PelorinCore/Models/RecoverySafetyError.hpp"
+#include "HostPlatform/HostBackend.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -130,6 +133,22 @@ TEST_F(RecoverySafetyGuardTest, ARawDiskRefusesDestinationsOnItsOwnPartitionsOnl
     volumes.mount(at("usb"), 7, "nas.local:/export/backup");
     EXPECT_TRUE(guard::assess("/dev/rdisk4", at("usb"), false).isSafe);
     EXPECT_NO_THROW(guard::validate("/dev/rdisk4", at("usb"), false, true));
+}
+
+// The warning names the drive by the node a user can find, with the alias beside it.
+TEST_F(RecoverySafetyGuardTest, TheSharedDriveIsNamedByItsNodeWithTheAliasBesideIt) {
+    const testsupport::ScopedEnv machine(std::string(host::kHostFixtureVariable),
+                                         testsupport::machineFolder("linux-vm-nothing-read").string());
+    FakeVolumes volumes;
+    volumes.mount(at("usb"), 7, "/dev/disk0s1");
+    const auto assessment = guard::assess("/dev/rdisk0", at("usb"), false);
+    EXPECT_EQ(assessment.warningEN, "Destination (" + at("usb") +
+                                        ") is mounted on the same physical drive (/dev/vda (disk0)) being scanned. "
+                                        "Choose a different drive.");
+    EXPECT_EQ(assessment.warningTR,
+              "Hedef (" + at("usb") + ") taranan fiziksel disk (/dev/vda (disk0)) üzerinde bağlı. Farklı bir disk seçin.");
+    // What the refusal carries stays the system's own path.
+    EXPECT_EQ(refusal<E::DestinationOnSameVolume>("/dev/rdisk0", at("usb/Recovered")).sourceVolume, "/dev/disk0");
 }
 
 // An encrypted, LVM or RAID volume is mounted from a mapped device, not from the disk's partition.

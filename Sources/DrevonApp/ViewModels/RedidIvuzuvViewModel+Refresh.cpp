@@ -189,15 +189,15 @@ void RedidIvuzuvViewModel::handleDiskDisappeared(const std::string& bsdName) {
     std::erase_if(inspectedReports_, [&](const auto& report) { return report.id == bsdName; });
     baselineDeltas_.erase(bsdName);
     emit drivesChanged();
+    const auto device = services_.inspection->shownDevicePath(bsdName);
     services_.logger->log(vyra::VyraLogLevel::info, hardwareCategory,
-                          fmt::format("DiskArbitration removed ejected/unplugged drive: {} (/dev/{})", name, bsdName));
+                          fmt::format("DiskArbitration removed ejected/unplugged drive: {} ({})", name, device));
     if (selectedDriveID_ == bsdName) {
         stopLiveIOMonitor();
         setSelectedDriveID(driveReports_.empty() ? std::nullopt : std::optional(driveReports_.front().id));
         syncDefaultWhatIfDailyWrite();
     }
     syncSelectedBenchmarkVolume();
-    const auto device = services_.inspection->shownDevicePath(bsdName);
     showToast(text(fmt::format("Drive removed: {} ({})", isolatedText(name), device),
                    fmt::format("Disk çıkarıldı: {} ({})", isolatedText(name), device)),
               false);

@@ -6,7 +6,6 @@
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonApp/Views/StudioText.hpp"
-#include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 
@@ -53,8 +52,10 @@ std::vector<KpiTile> kpiTiles(const DriveDiagnosticReport& report, const SmartMo
     };
     const auto& accent = SmartVisualStyle::accent();
     const bool wearHigh = report.wearPercent && *report.wearPercent >= wearWarningPercent;
-    const auto powerOn = report.powerOnHours ? SmartDiagnosticsEngine::formatPowerOnHours(*report.powerOnHours)
-                                             : std::string(missing);
+    // Hours, days and years in the language's own units, as the attribute rows and the command line say them.
+    const auto powerOn = report.powerOnHours
+                             ? powerOnHoursText(*report.powerOnHours, language == vyra::VyraLanguage::tr)
+                             : std::string(missing);
     const bool sectorsRead = report.hasSectorCount();
     const auto cycles = report.powerCycles || report.unsafeShutdowns
                             ? fmt::format("{} / {}", orMissing(report.powerCycles), orMissing(report.unsafeShutdowns))

@@ -29,6 +29,14 @@ constexpr WarningBit warningBits[] = {
     {0x10, "Volatile memory backup device failed", "Geçici bellek yedekleme devresi arızalandı"},
 };
 
+// "40 °C (Sensörler: 40°C, 47°C)" as English says it: "40 °C (Sensors: 40°C, 47°C)".
+std::string sensorsInEnglish(const std::string& value) {
+    constexpr std::string_view turkish = "(Sensörler: ";
+    const auto at = value.find(turkish);
+    if (at == std::string::npos) return value;
+    return value.substr(0, at) + "(Sensors: " + value.substr(at + turkish.size());
+}
+
 template <class Pick>
 std::vector<std::string> activeDescriptions(std::uint8_t rawMask, Pick pick) {
     std::vector<std::string> out;
@@ -156,6 +164,7 @@ std::string attributeValueIn(const SmartAttributeItem& row, bool turkish) {
         return std::string(turkish ? kCountersNotReportedTR : kCountersNotReportedEN);
     }
     if (row.id == kPowerOnHoursRowID) return powerOnHoursText(row.rawValue, turkish);
+    if (row.id == kNvmeTemperatureRowID && !turkish) return sensorsInEnglish(row.formattedValue);
     return hardwareRowValueIn(row.formattedValue, turkish);
 }
 

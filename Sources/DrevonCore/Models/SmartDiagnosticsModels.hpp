@@ -58,12 +58,16 @@ void fromJson(const host::Json& in, SmartAttributeItem& value);
 // The NVMe power-on row, whose stored value is the Turkish power-on text.
 inline constexpr std::string_view kPowerOnHoursRowID = "nvme-poh";
 
+// The NVMe temperature row, whose stored value names the sensors in Turkish: "40 °C (Sensörler: 40°C, 47°C)".
+inline constexpr std::string_view kNvmeTemperatureRowID = "nvme-temp";
+
 // Power-on hours in short words of the language: "612 s (25g 12s)", "41733 s (4.8 yıl)" in Turkish, "612 h (25d
 // 12h)", "41733 h (4.8 yrs)" in English. The Turkish form is the one rows store.
 std::string powerOnHoursText(std::uint64_t hours, bool turkish);
 
 // A row's value as a page or screen of the language shows it: the stored value, with what this system wrote in
-// English (a counter not reported, a half not read, the power-on time) said in Turkish or English.
+// English (a counter not reported, a half not read) or in Turkish (the power-on time, the sensors' word) said in the
+// language.
 std::string attributeValueIn(const SmartAttributeItem& row, bool turkish);
 
 struct FailurePredictionAlert {

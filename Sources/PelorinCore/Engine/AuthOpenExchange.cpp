@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "HostPlatform/Authopen/DescriptorPassing.hpp"
@@ -46,6 +48,13 @@ bool containsAny(const std::string& text, std::initializer_list<const char*> mar
         if (text.find(marker) != std::string::npos) return true;
     }
     return false;
+}
+
+// The helper's words without the name it gives itself first, as tools do ("authopen: /dev/sdb: Permission denied"):
+// no program of that name is there for a user to look for.
+std::string withoutHelperName(const std::string& detail) {
+    constexpr std::string_view helperName = "authopen: ";
+    return detail.starts_with(helperName) ? detail.substr(helperName.size()) : detail;
 }
 
 // Linux asks for an administrator's password through polkit, not macOS.
@@ -135,15 +144,17 @@ int openViaAuthOpen(const std::string& devicePath, const std::function<bool()>& 
     ours.reset();
 
     const auto errorBytes = child->readStandardError();
-    const std::string detail = host::trimmingWhitespaceAndNewlines(vyra::decodeUtf8Replacing(errorBytes));
+    const std::string detail =
+        withoutHelperName(host::trimmingWhitespaceAndNewlines(vyra::decodeUtf8Replacing(errorBytes)));
     const std::int32_t status = child->waitForExit();
 
     if (fd >= 0) {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || (flags & O_ACCMODE) != O_RDONLY) {
             ::close(fd);
-            throw E(E::ElevationFailed{"Refused non-read-only file descriptor from authopen.",
-                                       "authopen'dan gelen salt-okunur olmayan dosya tanımlayıcısı reddedildi."});
+            throw E(E::ElevationFailed{"Refused non-read-only file descriptor from the disk-opening helper.",
+                                       "Disk açma yardımcısından gelen salt-okunur olmayan dosya tanımlayıcısı "
+                                       "reddedildi."});
         }
         host::disableCache(fd);
         return fd;

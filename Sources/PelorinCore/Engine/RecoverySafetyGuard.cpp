@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "PelorinCore/Engine/PrivilegedRawDeviceAccess.hpp"
 #include "PelorinCore/Engine/RecoveryVolumeProbe.hpp"
@@ -121,10 +122,11 @@ RecoveryDestinationAssessment assess(std::string_view sourcePath, std::string_vi
     const auto mountedFrom = mountedDevicePath(destination);
     if (!mountedFrom) return assessment;
     if (!restsOnDisk(*mountedFrom, destination, *scannedDisk)) return assessment;
+    const auto shownDisk = host::shownDevicePath(*scannedDisk);
     judge(assessment,
-          "Destination (" + assessment.destinationMountPoint + ") is mounted on the same physical drive (/dev/" +
-              *scannedDisk + ") being scanned. Choose a different drive.",
-          "Hedef (" + assessment.destinationMountPoint + ") taranan fiziksel disk (/dev/" + *scannedDisk +
+          "Destination (" + assessment.destinationMountPoint + ") is mounted on the same physical drive (" +
+              shownDisk + ") being scanned. Choose a different drive.",
+          "Hedef (" + assessment.destinationMountPoint + ") taranan fiziksel disk (" + shownDisk +
               ") üzerinde bağlı. Farklı bir disk seçin.");
     assessment.sourceMountPoint = "/dev/" + *scannedDisk;
     return assessment;

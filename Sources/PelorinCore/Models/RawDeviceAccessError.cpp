@@ -28,9 +28,10 @@ vyra::BilingualText describeCase(const E::InvalidDevicePath& c) {
 }
 
 vyra::BilingualText describeCase(const E::SipProtectedBootDisk& c) {
+    const auto path = host::shownDevicePath(c.devicePath);
     return {"macOS System Integrity Protection (SIP) blocks raw sector reads on the live internal boot SSD (" +
-                c.devicePath + "). Use the APFS Local Snapshots or Quick Scavenger tab instead.",
-            "macOS Sistem Bütünlüğü Koruması (SIP), aktif dahili sistem SSD'sinde (" + c.devicePath +
+                path + "). Use the APFS Local Snapshots or Quick Scavenger tab instead.",
+            "macOS Sistem Bütünlüğü Koruması (SIP), aktif dahili sistem SSD'sinde (" + path +
                 ") ham sektör okumasını engeller. Bunun yerine APFS Yerel Snapshot veya Hızlı Avcı sekmesini "
                 "kullanın."};
 }
