@@ -175,6 +175,24 @@ TEST(SmartctlRun, AcceptsTheFirstAttemptWithSmartContentWhateverItsExitStatus) {
     EXPECT_FALSE(SmartDiagnosticsEngine::runSmartctlJSON(*tools, smartctl, "disk7"));  // neither run can start
 }
 
+TEST(SmartctlRun, TriesThePassThroughOnlyWhereTheBusCanCarryATACommands) {
+    const struct {
+        const char* interconnect;
+        bool triesSat;
+    } cases[] = {{"", true},          {"USB", true},          {"SATA", true},           {"SCSI", true},
+                 {"VirtIO", false},   {"PCI-Express", false}, {"Apple Fabric", false},  {"Secure Digital", false},
+                 {"Xen", false},      {"Disk Image", false},  {"Virtual Interface", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interconnect);
+        auto tools = std::make_shared<drevonsamples::ScriptedToolRunner>();
+        tools->answer("smartctl -a -j /dev/disk4", R"({"smartctl": {"exit_status": 2}})", 2);
+        tools->answer("smartctl -a -j -d sat /dev/disk4", R"({"ata_smart_attributes": {"table": []}})");
+        const auto data = SmartDiagnosticsEngine::runSmartctlJSON(*tools, "/usr/sbin/smartctl", "disk4", c.interconnect);
+        EXPECT_EQ(data.has_value(), c.triesSat);
+        EXPECT_EQ(tools->runs.size(), c.triesSat ? 2u : 1u);
+    }
+}
+
 ferrow::DiskVolumeInfo volume(std::string id, std::string wholeDisk) {
     ferrow::DiskVolumeInfo v;
     v.id = std::move(id);

@@ -210,7 +210,7 @@ DriveDiagnosticReport SmartDiagnosticsEngine::buildReport(
                                                            ataSnapshot->thresholdExceeded, disk, settings, medium);
     }
     if (!report && smartctlURL) {
-        if (const auto json = runSmartctlJSON(*tools_, *smartctlURL, disk.id))
+        if (const auto json = runSmartctlJSON(*tools_, *smartctlURL, disk.id, diskutilMeta.capabilities.interconnect))
             report = parseSmartctlJSON(*json, disk, settings, medium);
     }
     if (!report) report = buildStatusOnlyReport(disk, diskutilMeta, smartctlURL.has_value());

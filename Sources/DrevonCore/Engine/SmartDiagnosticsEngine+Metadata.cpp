@@ -231,11 +231,25 @@ std::optional<std::filesystem::path> SmartDiagnosticsEngine::locateSmartctl(cons
     return host::toolPath(located->string());
 }
 
+namespace {
+
+// Buses that reach the drive without ATA commands (NVMe, SD cards, virtual and image disks): a SCSI-to-ATA
+// pass-through cannot reach a drive behind them, so it is not tried.
+bool carriesATACommands(std::string_view interconnect) {
+    constexpr std::array<std::string_view, 7> without{"Apple Fabric", "PCI-Express", "Secure Digital", "VirtIO",
+                                                      "Xen", "Virtual Interface", "Disk Image"};
+    return std::find(without.begin(), without.end(), interconnect) == without.end();
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> SmartDiagnosticsEngine::runSmartctlJSON(const ExternalToolRunner& tools,
                                                                                 const std::filesystem::path& executable,
-                                                                                std::string_view bsdName) {
+                                                                                std::string_view bsdName,
+                                                                                std::string_view interconnect) {
     const std::string device = "/dev/" + std::string(bsdName);
-    const std::vector<std::vector<std::string>> attempts{{"-a", "-j", device}, {"-a", "-j", "-d", "sat", device}};
+    std::vector<std::vector<std::string>> attempts{{"-a", "-j", device}};
+    if (carriesATACommands(interconnect)) attempts.push_back({"-a", "-j", "-d", "sat", device});
     for (const auto& arguments : attempts) {
         try {
             auto result = tools.run(executable, arguments);

@@ -95,11 +95,13 @@ public:
     static std::optional<std::filesystem::path> locateSmartctl(
         const ExternalToolRunner& tools, const std::optional<host::Bundle>& bundle = host::Bundle::main());
 
-    // smartctl's JSON for the disk: plain first, then through the SAT pass-through; nothing when
-    // neither run prints a JSON object with S.M.A.R.T. content.
+    // smartctl's JSON for the disk: plain first, then through the SAT pass-through where the disk's
+    // interconnect (the registry's "Physical Interconnect"; empty when unknown) can carry ATA commands;
+    // nothing when no run prints a JSON object with S.M.A.R.T. content.
     static std::optional<std::vector<std::uint8_t>> runSmartctlJSON(const ExternalToolRunner& tools,
                                                                     const std::filesystem::path& executable,
-                                                                    std::string_view bsdName);
+                                                                    std::string_view bsdName,
+                                                                    std::string_view interconnect = {});
 
     // The medium of a disk read without S.M.A.R.T. data, from its bus, its names and what the
     // registry says (`registryMedium`); `unknown` when none of them tells.
