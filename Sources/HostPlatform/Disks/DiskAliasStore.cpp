@@ -39,9 +39,11 @@ DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMa
     }
 
     DiskAliasMap stored;
+    bool decoded = false;
     if (text) {
         try {
             stored = decodeJson<DiskAliasMap>(*text);
+            decoded = true;
         } catch (const JsonDecodeError&) {
             try {
                 moveAside(file_);
@@ -50,7 +52,9 @@ DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMa
             }
         }
     }
-    const auto before = encodeJson(stored);
+    // The map as it stands, in the form it is written in; its text is that form already, and is not made anew
+    // (the map keeps every disk of the boot session).
+    const auto before = decoded ? *text : encodeJson(stored);
     auto updated = change(std::move(stored));
     const auto after = encodeJson(updated);
     if (after != before) {
