@@ -39,11 +39,9 @@ DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMa
     }
 
     DiskAliasMap stored;
-    bool decoded = false;
     if (text) {
         try {
             stored = decodeJson<DiskAliasMap>(*text);
-            decoded = true;
         } catch (const JsonDecodeError&) {
             try {
                 moveAside(file_);
@@ -52,14 +50,12 @@ DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMa
             }
         }
     }
-    // The map as it stands, in the form it is written in; its text is that form already, and is not made anew
-    // (the map keeps every disk of the boot session).
-    const auto before = decoded ? *text : encodeJson(stored);
+    // The map keeps every disk of the boot session: it is written out only when it changed.
+    const auto before = stored;
     auto updated = change(std::move(stored));
-    const auto after = encodeJson(updated);
-    if (after != before) {
+    if (!(updated == before)) {
         try {
-            writeFileAtomically(file_, after);
+            writeFileAtomically(file_, encodeJson(updated));
         } catch (const std::system_error&) {
             // The next look tries again; this one's answer stands.
         }
