@@ -9,6 +9,8 @@
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/Linux/CommandProbeWait.hpp"
+#include "HostPlatform/Linux/DiskLook.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 #include "HostPlatform/Volumes/VolumeInfo.hpp"
 
@@ -39,6 +41,10 @@ std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view comman
 }
 
 void refuseUnmatchedDrive(std::string_view command, const std::string& identifier) {
+    // The name is looked for among every disk, images included, which a command that shows drives alone did
+    // not read: this program and the disk list it runs look at the machine again, about this one disk.
+    host::waitForOneDisk(identifier);
+    const host::HeldDiskLook everyDisk;
     const auto disk = listedDiskNamed(identifier);
     const bool named = disk && (disk->id == identifier ||
                                 std::any_of(disk->volumes.begin(), disk->volumes.end(),

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
+#include <string>
 
 #include "HostPlatform/Arbitration/DiskArbitration.hpp"
+#include "HostPlatform/Arbitration/LinuxDiskDescriptions.hpp"
 #include "HostPlatform/Devices/DeviceControl.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/Linux/CommandProbeWait.hpp"
 #include "HostPlatform/Linux/DiskLook.hpp"
 #include "HostPlatform/Registry/IORegistryLinux.hpp"
 #include "HostPlatform/Smart/AtaSmartClient.hpp"
@@ -12,6 +17,7 @@
 #include "HostPlatform/Volumes/VolumeInfoLinux.hpp"
 #include "SampleLinuxMachine.hpp"
 #include "Support/FileOpens.hpp"
+#include "Support/ScopedEnv.hpp"
 
 namespace {
 
@@ -112,6 +118,77 @@ TEST(DiskLookTests, ADevicePathIsResolvedWithoutAListing) {
     const auto swapped = aliases.table().aliasOf("sda").value();
     EXPECT_NE(swapped, sda);
     EXPECT_EQ(aliases.resolveDevicePath("/dev/" + swapped + "s1")->path, laptop.tree.root() / "dev/sda1");
+}
+
+// What a command's look reads of a disk image attached beside the laptop's disks (its folder, its queue and its
+// loop folders, relative to its folder), asking as `drevon status` does and listing the disks as its disk list
+// does, with the image's alias looked up in the table, the listing, the descriptions and the registry.
+struct ImageReadsOfACommand {
+    std::set<std::string> reads;
+    bool named = false;
+    bool listed = false;
+    bool described = false;
+    bool registered = false;
+};
+
+ImageReadsOfACommand imageReadsOfACommand(bool drivesAlone) {
+    WatchedLaptop laptop;
+    laptop.tree.addDisk({"loop7", "7:7", "virtual", 32 << 20,
+                         {{"loop/backing_file", "/srv/images/bench.img\n"},
+                          {"diskseq", "41\n"},
+                          {"stat", "12 0 96 4 0 0 0 0 0 8 4 0 0 0 0 0 0\n"},
+                          {"ro", "1\n"},
+                          {"queue/rotational", "0\n"},
+                          {"queue/discard_max_bytes", "4096\n"}}});
+    const auto image = fs::canonical(laptop.blockFolder() / "loop7");
+    testsupport::FileOpens opens({image, image / "queue", image / "loop"});
+    const testsupport::ScopedEnv told(std::string(host::kProbeWaitVariable), std::nullopt);
+    if (drivesAlone) host::waitForDrivesOnly();
+
+    ImageReadsOfACommand result;
+    {
+        const host::HeldDiskLook look(laptop.root, laptop.store);
+        askAsAStatusDoes(laptop);
+        const auto alias = host::LinuxDiskAliases(laptop.root, laptop.store).table().aliasOf("loop7");
+        result.named = alias.has_value();
+        host::BlockDeviceScan scan;
+        host::DiskAliasTable aliases;
+        const auto catalog = host::currentDiskCatalog(laptop.root, laptop.store, scan, aliases);
+        result.listed = std::any_of(catalog.disks.begin(), catalog.disks.end(),
+                                    [](const auto& disk) { return disk.kernelName == "loop7"; });
+        result.described = alias && host::makeLinuxDiskArbitration(laptop.root, laptop.store)->copyDescription(*alias);
+        NoDeviceAnswers devices;
+        const auto ata = host::makeLinuxAtaSmartClient(laptop.root, devices, laptop.dir / "own-errors.json");
+        const auto nvme = host::makeLinuxNvmeSmartClient(laptop.root, devices);
+        host::SmartVerdictCache verdicts;
+        const host::OwnCommandErrorLedger ownErrors(laptop.root, laptop.dir / "own-errors.json");
+        const auto registry =
+            host::readLinuxIORegistry({laptop.root, *ata, *nvme, verdicts, ownErrors}, laptop.store);
+        result.registered = alias && registry.matchingBSDName(*alias).has_value();
+    }
+    for (const auto& [path, count] : opens.take()) result.reads.insert(path.lexically_relative(image).string());
+    return result;
+}
+
+// A command that shows drives alone reads of a disk image only what names it: its number, its file and its
+// attach. It keeps its alias, and nothing of it is listed, described or registered (no statistics, no size,
+// no queue). A command that shows images reads and shows the image.
+TEST(DiskLookTests, ACommandShowingDrivesAloneReadsOfAnImageOnlyWhatNamesIt) {
+    const auto drivesAlone = imageReadsOfACommand(true);
+    EXPECT_EQ(drivesAlone.reads, (std::set<std::string>{"dev", "diskseq", "loop/backing_file"}));
+    EXPECT_TRUE(drivesAlone.named);
+    EXPECT_FALSE(drivesAlone.listed);
+    EXPECT_FALSE(drivesAlone.described);
+    EXPECT_FALSE(drivesAlone.registered);
+
+    const auto everything = imageReadsOfACommand(false);
+    EXPECT_TRUE(everything.reads.contains("stat"));
+    EXPECT_TRUE(everything.reads.contains("size"));
+    EXPECT_TRUE(everything.reads.contains("queue/discard_max_bytes"));
+    EXPECT_TRUE(everything.named);
+    EXPECT_TRUE(everything.listed);
+    EXPECT_TRUE(everything.described);
+    EXPECT_TRUE(everything.registered);
 }
 
 }  // namespace

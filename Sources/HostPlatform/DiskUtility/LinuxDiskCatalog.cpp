@@ -141,7 +141,8 @@ LinuxDiskCatalog buildLinuxDiskCatalog(const BlockDeviceScan& scan, const DiskAl
     for (const auto& aliased : aliases.disks) {
         if (!aliased.present) continue;
         const auto* device = scan.device(aliased.kernelName);
-        if (device == nullptr) continue;
+        // An image a scan read only the names of is shown nowhere: no listing, description or registry entry.
+        if (device == nullptr || device->namedOnly) continue;
         const auto* facts = lsblkDevice(device->kernelName);
 
         CatalogDisk disk;

@@ -83,7 +83,8 @@ struct CatalogMatch {
 };
 
 struct LinuxDiskCatalog {
-    std::vector<CatalogDisk> disks;  // present disks in alias order
+    // Present disks in alias order; a disk image of which the scan read only what names it is left out.
+    std::vector<CatalogDisk> disks;
 
     // A target as users and the system give it: an alias in any /dev form, a kernel name or its /dev
     // path, or the mount point of a volume. None for anything else.

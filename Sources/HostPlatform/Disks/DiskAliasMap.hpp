@@ -41,6 +41,7 @@ struct DiskAliasRecord {
     std::optional<std::chrono::system_clock::time_point> removed;   // first seen gone; none while present
 
     DiskIdentity identity() const { return {kernelName, deviceNumber, uniqueId, diskSequence}; }
+    bool operator==(const DiskAliasRecord&) const = default;
 };
 
 struct DiskAliasMap {
@@ -48,6 +49,7 @@ struct DiskAliasMap {
     std::vector<DiskAliasRecord> disks;
 
     const DiskAliasRecord* find(const DiskIdentity& identity) const;
+    bool operator==(const DiskAliasMap&) const = default;
 };
 
 void toJson(Json& out, const DiskAliasRecord& value);

@@ -50,12 +50,12 @@ DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMa
             }
         }
     }
-    const auto before = encodeJson(stored);
+    // The map keeps every disk of the boot session: it is written out only when it changed.
+    const auto before = stored;
     auto updated = change(std::move(stored));
-    const auto after = encodeJson(updated);
-    if (after != before) {
+    if (!(updated == before)) {
         try {
-            writeFileAtomically(file_, after);
+            writeFileAtomically(file_, encodeJson(updated));
         } catch (const std::system_error&) {
             // The next look tries again; this one's answer stands.
         }

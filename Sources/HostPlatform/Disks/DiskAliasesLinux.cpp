@@ -119,11 +119,14 @@ DiskAliasTable LinuxDiskAliases::table() { return diskLookOf(root_, store_.file(
 DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts,
                                           std::chrono::system_clock::time_point now) {
     std::vector<DiskIdentity> present;
+    // The aliased devices with their identities, made once: the map holds every disk of the boot session.
+    std::vector<std::pair<DiskIdentity, const BlockDevice*>> devices;
     std::optional<DiskIdentity> boot;
     const auto bootName = findBootDisk(scan, mounts);
     for (const auto& device : scan.devices) {
         if (!isAliasedDisk(device)) continue;
         present.push_back(diskIdentityOf(device));
+        devices.emplace_back(present.back(), &device);
         if (bootName && device.kernelName == *bootName) boot = present.back();
     }
     std::sort(present.begin(), present.end(), firstSeenOrder);
@@ -137,12 +140,12 @@ DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, const std
     DiskAliasTable table;
     for (const auto& record : map.disks) {
         auto disk = aliasedDiskOf(record);
-        const auto here = std::find_if(scan.devices.begin(), scan.devices.end(), [&](const BlockDevice& d) {
-            return isAliasedDisk(d) && diskIdentityOf(d) == record.identity();
-        });
-        disk.present = here != scan.devices.end();
+        const auto identity = record.identity();
+        const auto here = std::find_if(devices.begin(), devices.end(),
+                                       [&](const auto& device) { return device.first == identity; });
+        disk.present = here != devices.end();
         if (disk.present) {
-            for (const auto& part : here->partitions) {
+            for (const auto& part : here->second->partitions) {
                 disk.partitions.push_back({disk.alias + "s" + std::to_string(part.number), part.kernelName,
                                            part.deviceNumber, part.number});
             }

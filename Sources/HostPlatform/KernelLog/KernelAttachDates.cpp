@@ -26,16 +26,32 @@ std::map<std::string, std::vector<AliasedDisk*>> holdersByName(std::vector<Alias
     return holders;
 }
 
+// The kernel's attach lines by the name they attach, each name's in time order: the log is read once, not
+// once for every disk the boot session has seen.
+using AttachLines = std::map<std::string, std::vector<const KernelLogEntry*>, std::less<>>;
+
+AttachLines attachLinesByName(const std::vector<KernelLogEntry>& entries) {
+    AttachLines lines;
+    for (const auto& entry : entries) {
+        for (const auto name : attachedNames(entry.message)) lines[std::string(name)].push_back(&entry);
+    }
+    for (auto& [name, list] : lines) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const KernelLogEntry* a, const KernelLogEntry* b) { return a->time < b->time; });
+    }
+    return lines;
+}
+
 // The kernel's attach lines for the name after `after` and no later than `until`, in order.
-std::vector<const KernelLogEntry*> attachLines(const std::vector<KernelLogEntry>& entries, std::string_view kernelName,
+std::vector<const KernelLogEntry*> attachLines(const AttachLines& byName, std::string_view kernelName,
                                                std::optional<TimePoint> after, TimePoint until) {
     std::vector<const KernelLogEntry*> lines;
-    for (const auto& entry : entries) {
-        if (entry.time > until || (after && entry.time <= *after)) continue;
-        if (isKernelAttachLine(entry.message, kernelName)) lines.push_back(&entry);
+    const auto found = byName.find(kernelName);
+    if (found == byName.end()) return lines;
+    for (const auto* entry : found->second) {
+        if (entry->time > until || (after && entry->time <= *after)) continue;
+        lines.push_back(entry);
     }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const KernelLogEntry* a, const KernelLogEntry* b) { return a->time < b->time; });
     return lines;
 }
 
@@ -50,20 +66,42 @@ TimePoint lastArrival(const std::vector<const KernelLogEntry*>& lines) {
 
 }  // namespace
 
-bool isKernelAttachLine(std::string_view message, std::string_view kernelName) {
-    const std::string plain(kernelName);
-    const std::string bracketed = "[" + plain + "] ";
+std::vector<std::string_view> attachedNames(std::string_view message) {
+    std::vector<std::string_view> names;
     // Block devices whose capacity goes from nothing to something: loop attaches, media put in a drive.
-    if (message.starts_with(plain + ": detected capacity change from 0 to ")) return true;
-    // SCSI and virtio disks announce their size, and SCSI disks their attachment, under the bracketed name.
-    if (const auto at = message.find(bracketed); at != std::string_view::npos) {
-        return containsAt(message, "Attached SCSI", at) || containsAt(message, "logical blocks", at);
+    if (const auto at = message.find(": detected capacity change from 0 to "); at != std::string_view::npos && at > 0) {
+        names.push_back(message.substr(0, at));
     }
-    // Memory cards: "mmcblk0: mmc0:aaaa SC32G 29.7 GiB".
-    return kernelName.starts_with("mmcblk") && message.starts_with(plain + ": mmc");
+    // SCSI and virtio disks announce their size, and SCSI disks their attachment, under the bracketed name;
+    // a name's first bracketing counts.
+    std::vector<std::string_view> bracketed;
+    for (auto open = message.find('['); open != std::string_view::npos; open = message.find('[', open + 1)) {
+        const auto close = message.find("] ", open + 1);
+        if (close == std::string_view::npos) break;
+        const auto name = message.substr(open + 1, close - open - 1);
+        if (std::find(bracketed.begin(), bracketed.end(), name) != bracketed.end()) continue;
+        bracketed.push_back(name);
+        if (containsAt(message, "Attached SCSI", open) || containsAt(message, "logical blocks", open)) {
+            names.push_back(name);
+        }
+    }
+    // Memory cards: "mmcblk0: mmc0:aaaa SC32G 29.7 GiB", unless the card's bracketed name says otherwise.
+    if (message.starts_with("mmcblk")) {
+        const auto name = message.substr(0, message.find(": mmc"));
+        if (name.size() < message.size() && std::find(bracketed.begin(), bracketed.end(), name) == bracketed.end()) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+bool isKernelAttachLine(std::string_view message, std::string_view kernelName) {
+    const auto names = attachedNames(message);
+    return std::find(names.begin(), names.end(), kernelName) != names.end();
 }
 
 DiskAliasTable datedByKernelAttaches(DiskAliasTable aliases, const std::vector<KernelLogEntry>& entries) {
+    const auto byName = attachLinesByName(entries);
     for (auto& [name, holders] : holdersByName(aliases.disks)) {
         std::optional<TimePoint> previousSeen;
         AliasedDisk* previous = nullptr;
@@ -72,7 +110,7 @@ DiskAliasTable datedByKernelAttaches(DiskAliasTable aliases, const std::vector<K
             if (seen) {
                 // The latest attach before this disk was seen is its own; the first after the previous holder
                 // was seen ended that one's hold (a disk nobody saw may have held the name in between).
-                if (const auto attaches = attachLines(entries, name, previousSeen, *seen); !attaches.empty()) {
+                if (const auto attaches = attachLines(byName, name, previousSeen, *seen); !attaches.empty()) {
                     disk->appeared = lastArrival(attaches);
                     disk->arrivalFromKernel = true;
                     const auto firstAttach = attaches.front()->time;
@@ -86,7 +124,7 @@ DiskAliasTable datedByKernelAttaches(DiskAliasTable aliases, const std::vector<K
         }
         // An attach after the last disk seen with the name is of a disk nobody saw: the seen one was gone by then.
         if (previous != nullptr && !previous->present && previousSeen) {
-            if (const auto later = attachLines(entries, name, previousSeen, TimePoint::max()); !later.empty()) {
+            if (const auto later = attachLines(byName, name, previousSeen, TimePoint::max()); !later.empty()) {
                 const auto firstAttach = later.front()->time;
                 if (!previous->removed || *previous->removed > firstAttach) previous->removed = firstAttach;
             }

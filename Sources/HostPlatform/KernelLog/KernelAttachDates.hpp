@@ -14,6 +14,9 @@
 
 namespace host {
 
+// The kernel names the kernel attached a disk under when it wrote `message` (parts of it); mostly none.
+std::vector<std::string_view> attachedNames(std::string_view message);
+
 // Whether the kernel wrote `message` when it attached a disk under `kernelName`.
 bool isKernelAttachLine(std::string_view message, std::string_view kernelName);
 

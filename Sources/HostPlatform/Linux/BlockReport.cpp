@@ -1,6 +1,7 @@
 #include "HostPlatform/Linux/BlockReport.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,17 @@
 
 namespace host {
 namespace {
+
+// The disks a listing shows, whose records and content are worth reading: aliased disks, and of the images
+// only those the scan read.
+bool isListed(const BlockDevice& device) { return isAliasedDisk(device) && !device.namedOnly; }
+
+// The listed disks of a scan alone.
+BlockDeviceScan listedDisksOf(const BlockDeviceScan& scan) {
+    BlockDeviceScan listed;
+    std::copy_if(scan.devices.begin(), scan.devices.end(), std::back_inserter(listed.devices), isListed);
+    return listed;
+}
 
 void fillEmpty(std::string& field, const std::string& probed) {
     if (field.empty()) field = probed;
@@ -35,7 +47,7 @@ void addProbedContent(LsblkReport& report, const LinuxRoot& root, const BlockDev
     std::vector<const BlockDevice*> disks;
     std::vector<std::vector<std::string>> unrecorded;
     for (const auto& disk : scan.devices) {
-        if (!isAliasedDisk(disk)) continue;
+        if (!isListed(disk)) continue;
         std::vector<std::string> names;
         if (readUdevProperties(root, disk.deviceNumber).empty()) names.push_back(disk.kernelName);
         for (const auto& part : disk.partitions) {
@@ -70,7 +82,7 @@ void addProbedContent(LsblkReport& report, const LinuxRoot& root, const BlockDev
 }  // namespace
 
 LsblkReport readBlockReport(const LinuxRoot& root, const BlockDeviceScan& scan, const DiskContentStore& store) {
-    auto report = readUdevBlockReport(root, scan);
+    auto report = readUdevBlockReport(root, listedDisksOf(scan));
     addProbedContent(report, root, scan, store);
     return report;
 }

@@ -9,9 +9,10 @@
 
 namespace host {
 
-// udev's records of the devices of a scan, completed where udev has none by what each aliased disk's
-// content gives (read-only, through `store`: probed once per attach): facts the records lack are filled
-// in, and devices they lack added, the partitions of a table the kernel made none of among them.
+// udev's records of the disks of a scan that a listing shows (aliased disks, images of which the scan read
+// only what names them left out), completed where udev has none by what each disk's content gives
+// (read-only, through `store`: probed once per attach): facts the records lack are filled in, and devices
+// they lack added, the partitions of a table the kernel made none of among them.
 LsblkReport readBlockReport(const LinuxRoot& root, const BlockDeviceScan& scan, const DiskContentStore& store);
 
 }  // namespace host

@@ -1,7 +1,9 @@
 #include "HostPlatform/Linux/CommandProbeWait.hpp"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -23,6 +25,24 @@ void tell(std::string_view what) {
     ::setenv(std::string(kProbeWaitVariable).c_str(), text.c_str(), 1);
 }
 
+// What this program was told and until when; none when it was told nothing it can read.
+std::optional<std::pair<std::string, Clock::time_point>> told() {
+    const char* variable = std::getenv(std::string(kProbeWaitVariable).c_str());
+    if (variable == nullptr) return std::nullopt;
+    const std::string text = variable;
+    const auto space = text.find(' ');
+    if (space == std::string::npos) return std::nullopt;
+    Clock::rep count = 0;
+    try {
+        std::size_t used = 0;
+        count = std::stoll(text.substr(space + 1), &used);
+        if (used != text.size() - space - 1) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return std::pair(text.substr(0, space), Clock::time_point(Clock::duration(count)));
+}
+
 }  // namespace
 
 void waitForDrivesOnly() { tell(kDrives); }
@@ -35,20 +55,9 @@ void waitForOneDisk(std::string_view identifier) {
 
 ProbeWait commandProbeWait(const DiskAliasTable& aliases) {
     ProbeWait wait;
-    const char* told = std::getenv(std::string(kProbeWaitVariable).c_str());
-    if (told == nullptr) return wait;
-    const std::string text = told;
-    const auto space = text.find(' ');
-    if (space == std::string::npos) return wait;
-    const auto what = std::string_view(text).substr(0, space);
-    Clock::rep count = 0;
-    try {
-        std::size_t used = 0;
-        count = std::stoll(text.substr(space + 1), &used);
-        if (used != text.size() - space - 1) return wait;
-    } catch (const std::exception&) {
-        return wait;
-    }
+    const auto command = told();
+    if (!command) return wait;
+    const std::string_view what = command->first;
     if (what == kDrives) {
         wait.drivesOnly = true;
     } else if (what.starts_with(kDiskPrefix)) {
@@ -58,8 +67,13 @@ ProbeWait commandProbeWait(const DiskAliasTable& aliases) {
     } else {
         return wait;
     }
-    wait.until = Clock::time_point(Clock::duration(count));
+    wait.until = command->second;
     return wait;
+}
+
+bool toldDrivesOnly() {
+    const auto command = told();
+    return command && command->first == kDrives;
 }
 
 }  // namespace host

@@ -24,4 +24,7 @@ void waitForOneDisk(std::string_view identifier);
 // The wait this program was told, with the command's disk found in `aliases`; a plain listing's when none was.
 ProbeWait commandProbeWait(const DiskAliasTable& aliases);
 
+// Whether this program is part of a command that shows drives alone.
+bool toldDrivesOnly();
+
 }  // namespace host

@@ -16,8 +16,11 @@ std::shared_ptr<DiskLook> held;  // guarded by heldMutex
 
 }  // namespace
 
-DiskLook::DiskLook(LinuxRoot root, std::optional<std::filesystem::path> aliasStore)
-    : root_(std::move(root)), aliasStore_(std::move(aliasStore)) {}
+DiskLook::DiskLook(LinuxRoot root, std::optional<std::filesystem::path> aliasStore,
+                   std::optional<ImageReading> images)
+    : root_(std::move(root)),
+      aliasStore_(std::move(aliasStore)),
+      images_(images.value_or(toldDrivesOnly() ? ImageReading::namesOnly : ImageReading::everything)) {}
 
 const std::filesystem::path& DiskLook::aliasStore() {
     std::call_once(storeNamed_, [&] {
@@ -29,7 +32,7 @@ const std::filesystem::path& DiskLook::aliasStore() {
 bool DiskLook::keepsAliasesIn(const std::filesystem::path& aliasStore) { return this->aliasStore() == aliasStore; }
 
 const BlockDeviceScan& DiskLook::scan() {
-    std::call_once(scanRead_, [&] { scan_ = scanSysBlock(root_); });
+    std::call_once(scanRead_, [&] { scan_ = scanSysBlock(root_, images_); });
     return scan_;
 }
 

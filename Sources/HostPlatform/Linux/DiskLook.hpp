@@ -4,7 +4,8 @@
 // later one. A command that asks about the disks from several places (the listing, the descriptions, the
 // registry, the volumes) holds one look for its length, so it reads the machine once and sees one state of
 // it; a program that holds none (the studio, which follows the disks as they come and go) gets a new look
-// for each question.
+// for each question. A look taken for a command that shows drives alone reads of a disk image only what names
+// it, and lists, describes and registers none.
 
 #include <filesystem>
 #include <functional>
@@ -24,8 +25,10 @@ namespace host {
 
 class DiskLook {
 public:
-    // `aliasStore`: the alias map to keep the table in; none for this user's own.
-    explicit DiskLook(LinuxRoot root = {}, std::optional<std::filesystem::path> aliasStore = std::nullopt);
+    // `aliasStore`: the alias map to keep the table in; none for this user's own. `images`: what is read of the
+    // disk images; none for what the command this program is part of shows of them.
+    explicit DiskLook(LinuxRoot root = {}, std::optional<std::filesystem::path> aliasStore = std::nullopt,
+                      std::optional<ImageReading> images = std::nullopt);
 
     const LinuxRoot& root() const { return root_; }
     bool keepsAliasesIn(const std::filesystem::path& aliasStore);
@@ -45,6 +48,7 @@ private:
 
     LinuxRoot root_;
     std::optional<std::filesystem::path> aliasStore_;
+    ImageReading images_;
     std::once_flag scanRead_, mountsRead_, aliasesRead_, reportRead_, registryBuilt_, storeNamed_;
     BlockDeviceScan scan_;
     std::vector<MountEntry> mounts_;

@@ -96,7 +96,8 @@ std::string devicePathBelowRoot(const LinuxRoot& root, const fs::path& entry) {
     return "/" + relative.string();
 }
 
-BlockDevice readDevice(const LinuxRoot& root, const fs::path& entry, const std::string& name) {
+BlockDevice readDevice(const LinuxRoot& root, const fs::path& entry, const std::string& name,
+                       ImageReading images) {
     BlockDevice device;
     device.kernelName = name;
     device.deviceNumber = attributeOr(entry / "dev");
@@ -106,6 +107,12 @@ BlockDevice readDevice(const LinuxRoot& root, const fs::path& entry, const std::
         device.transport = BlockTransport::loop;
         device.backingFile = attributeOr(entry / "loop/backing_file");
         if (device.backingFile.empty()) return device;
+        // Its alias needs its attach as well; a program that shows nothing of images reads no more of one.
+        if (images == ImageReading::namesOnly) {
+            device.diskSequence = readNumberAttribute(entry / "diskseq");
+            device.namedOnly = true;
+            return device;
+        }
     }
     device.devicePath = devicePathBelowRoot(root, entry);
     device.transport = transportOf(name, device.devicePath);
@@ -175,11 +182,11 @@ std::optional<std::string> BlockDeviceScan::kernelNameForNumber(std::string_view
     return std::nullopt;
 }
 
-BlockDeviceScan scanSysBlock(const LinuxRoot& root) {
+BlockDeviceScan scanSysBlock(const LinuxRoot& root, ImageReading images) {
     BlockDeviceScan scan;
     const auto folder = root / "sys/block";
     for (const auto& name : sortedEntryNames(folder)) {
-        scan.devices.push_back(readDevice(root, folder / name, name));
+        scan.devices.push_back(readDevice(root, folder / name, name, images));
     }
     return scan;
 }
@@ -191,7 +198,7 @@ std::optional<BlockDevice> readBlockDevice(const LinuxRoot& root, std::string_vi
     const auto entry = root / "sys/block" / kernelName;
     std::error_code error;
     if (!fs::exists(entry, error)) return std::nullopt;
-    return readDevice(root, entry, std::string(kernelName));
+    return readDevice(root, entry, std::string(kernelName), ImageReading::everything);
 }
 
 bool isDiskKernelName(std::string_view name) {

@@ -46,9 +46,15 @@ struct BlockDevice {
     std::string mapperName;   // device-mapper devices: the name under /dev/mapper
     std::vector<std::string> slaves;  // kernel names of the devices this one is built on (dm, md)
     std::vector<BlockPartition> partitions;  // by partition number
+    // A disk image that a scan of what names it read no further: its number, its file and its attach alone.
+    bool namedOnly = false;
 
     const BlockPartition* partition(int number) const;
 };
+
+// What a scan reads of the disk images (loop devices with a file attached): everything, as of any disk, or
+// only what names one among the aliases, for a program that shows drives alone and shows nothing of them.
+enum class ImageReading { everything, namesOnly };
 
 // One attach of a disk: its kernel name and the kernel's sequence number of the attach (none on kernels without
 // them). A detached loop device's name and number come round again for a later attach; the pair does not.
@@ -72,7 +78,7 @@ struct BlockDeviceScan {
     std::optional<std::string> kernelNameForNumber(std::string_view deviceNumber) const;
 };
 
-BlockDeviceScan scanSysBlock(const LinuxRoot& root);
+BlockDeviceScan scanSysBlock(const LinuxRoot& root, ImageReading images = ImageReading::everything);
 // One entry of /sys/block, read as a scan reads it; none when there is no such device.
 std::optional<BlockDevice> readBlockDevice(const LinuxRoot& root, std::string_view kernelName);
 

@@ -55,9 +55,11 @@ Finished runTool(const host::ToolCommand& command) {
 
 bool isExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
-// `wait`: none for a listing, which waits as the command that runs it was told.
+// `wait`: none for a listing, which waits, and shows disk images or not, as the command that runs it was told.
+// A command about one disk sees every disk.
 DiskView lookAtDisks(const std::optional<host::ProbeWait>& wait = std::nullopt) {
-    host::DiskLook look;
+    host::DiskLook look({}, std::nullopt,
+                        wait ? std::optional(host::ImageReading::everything) : std::nullopt);
     DiskView view;
     view.aliases = look.aliases();
     // udev's records, and what udev has no record of from the disks themselves, each probed once per attach.

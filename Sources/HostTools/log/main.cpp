@@ -42,10 +42,12 @@ host::KernelMessageSources kernelMessagesSince(std::chrono::system_clock::time_p
     const auto epoch = std::chrono::duration_cast<std::chrono::seconds>(since.time_since_epoch()).count();
     host::KernelMessageSources sources{std::nullopt, std::nullopt, host::callerSeesSystemJournal(),
                                        host::systemJournalHoldsFiles()};
-    if (const auto journal = outputOf("/usr/bin/journalctl",
-                                      {"-k", "-q", "--no-pager", "-o", "json", "--since=@" + std::to_string(epoch)})) {
-        sources.journal = host::parseJournalJson(*journal, origin);
-    }
+    // A journal that keeps no files answers nothing (and that answer is no reading): it is not asked.
+    const auto journal = sources.journalHoldsFiles
+                             ? outputOf("/usr/bin/journalctl", {"-k", "-q", "--no-pager", "-o", "json",
+                                                                "--since=@" + std::to_string(epoch)})
+                             : std::nullopt;
+    if (journal) sources.journal = host::parseJournalJson(*journal, origin);
     // The ring buffer is asked only when the journal gave nothing: it is the smaller and the costlier read.
     if (!sources.journal || sources.journal->empty()) {
         if (const auto ring = outputOf("/usr/bin/dmesg", {"--kernel", "--decode"})) {
