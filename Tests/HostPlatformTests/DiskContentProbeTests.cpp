@@ -482,6 +482,25 @@ TEST_F(UnrecordedDisks, AUsersListingWaitsForRootsProbeAndSharesWhatItFound) {
     EXPECT_EQ(ownProbes, 0);
 }
 
+// A probe asked before each read of the disk whether to give way to another: until told, it reads and finds the label;
+// told before its first read, it reads nothing from then on without asking again, and says it gave way.
+TEST_F(UnrecordedDisks, AProbeToldToGiveWayReadsNoMore) {
+    const host::LinuxRoot root{tree.root()};
+    const auto scan = host::scanSysBlock(root);
+    int asked = 0;
+    const auto read = host::probeDiskContent(root, *scan.device("sdc"), {}, nullptr, [&] { return ++asked < 0; });
+    EXPECT_FALSE(read.gaveWay);
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(read.devices.at(0).label, "media");
+
+    asked = 0;
+    const auto gaveWay = host::probeDiskContent(root, *scan.device("sdc"), {}, nullptr, [&] { return ++asked > 0; });
+    EXPECT_TRUE(gaveWay.gaveWay);
+    EXPECT_EQ(asked, 1);
+    ASSERT_FALSE(gaveWay.devices.empty());
+    EXPECT_EQ(gaveWay.devices.at(0).fileSystemType, "");
+}
+
 // A user's probe gives way to root's once root's starts: it lets go of its claim and keeps nothing. A listing of the
 // user's that waited for it then waits for root's probe, and lists what that found, never the disk as holding nothing.
 TEST_F(UnrecordedDisks, AListingWhoseProbeGaveWayToRootsWaitsForRootsAndListsWhatItFound) {
