@@ -415,7 +415,7 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         const auto& disk = *disks[i];
         const auto& probing = pending[i];
         if (!wait_.waitsFor(disk)) continue;
-        // What a probe that ended kept; a probe that kept nothing could not open the disk.
+        // What a probe that ended kept, if anything; a probe that kept nothing could not open the disk (or gave way).
         const auto keptIn = [&](const std::optional<ProbedDisks>& store) {
             const auto* kept = store ? findKept(store->disks, disk, nodesWrittenAt(root, disk)) : nullptr;
             if (kept != nullptr) contents[i] = contentFrom(*kept);
@@ -465,9 +465,9 @@ void DiskContentStore::probeAndKeep(const LinuxRoot& root, const DiskAttach& att
     }
     // Root's probe is the one every user's programs list: other users' probes give way to it (they read the disk
     // only while root's does not run).
-    const bool rootProbes = ::geteuid() == 0;
-    if (rootProbes) usersProbesGaveWay(root, attach);
-    const auto giveWay = [&] { return !rootProbes && rootProbeOf(root, attach).has_value(); };
+    const bool rootsProbe = ::geteuid() == 0;
+    if (rootsProbe) usersProbesGaveWay(root, attach);
+    const auto giveWay = [&] { return !rootsProbe && rootProbeOf(root, attach).has_value(); };
     const auto probedAt = std::chrono::system_clock::now();
     const auto probed = probeDiskContent(root, disk, bounds, earlier ? &*earlier : nullptr, giveWay);
     keepProbeReads(probeReadRecordBeside(*own), session, probed.troubledReads);
