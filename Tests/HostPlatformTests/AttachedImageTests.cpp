@@ -509,6 +509,7 @@ TEST(AttachedImages, AnOrdinaryUsersProbeGivesWayToRootsAndTheUserIsShownRootsFi
     ASSERT_NE(diskGroup, nullptr);
     const std::vector<gid_t> groups{diskGroup->gr_gid};
     testsupport::TempDir dir("drevon-give-way");
+    testsupport::makeFolder(dir.path(), 0, 0755);  // the account reaches its runtime folder in it
     testsupport::FailingMediumDevice device(dir.path(), 8 << 20, 0ms, makeExt4Image(dir, "rootfound"));
     if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
     device.holdReads({{0, 8 << 20}});
