@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -32,6 +35,7 @@
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/MountedImage.hpp"
 #include "Support/OrdinaryAccountRun.hpp"
+#include "Support/OwnedFolder.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -368,6 +372,14 @@ bool killIsPending(pid_t pid) {
     return false;
 }
 
+// Whether the process `pid` is in a read(2) or pread(2) now.
+bool readsNow(pid_t pid) {
+    std::ifstream syscall(fs::path("/proc") / std::to_string(pid) / "syscall");
+    std::string number;
+    syscall >> number;
+    return number == "0" || number == "17";
+}
+
 // Whether the process `pid` is gone, not even left unreaped.
 bool processGone(pid_t pid) { return !fs::exists(fs::path("/proc") / std::to_string(pid)); }
 
@@ -484,6 +496,103 @@ TEST(AttachedImages, AnOrdinaryUsersListingDuringRootsProbeSharesRootsProbe) {
         EXPECT_NE(after.find("Linux ext4 \"rooted\""), std::string::npos) << after;
         EXPECT_EQ(device.medium().readsTouching(0, 4096), 1) << "the disk's head was read beside root's probe";
     }
+}
+
+// An ordinary user's probe of a disk (the listing of a member of the disk group started it) gives way to root's probe
+// of the same attach. The medium holds every read until the test lets go of them: root's probe holds the user's
+// probing process, waiting for its end, and reads nothing meanwhile; let go, the user's probe stops at its next read
+// and keeps nothing; a listing of the user's that waited for the user's probe waits on for root's; and the user's
+// listings show what root's probe found.
+TEST(AttachedImages, AnOrdinaryUsersProbeGivesWayToRootsAndTheUserIsShownRootsFindings) {
+    if (const auto why = testsupport::ordinaryAccountUnavailable()) GTEST_SKIP() << *why;
+    const auto* diskGroup = ::getgrnam("disk");
+    ASSERT_NE(diskGroup, nullptr);
+    const std::vector<gid_t> groups{diskGroup->gr_gid};
+    testsupport::TempDir dir("drevon-give-way");
+    testsupport::makeFolder(dir.path(), 0, 0755);  // the account reaches its runtime folder in it
+    testsupport::FailingMediumDevice device(dir.path(), 8 << 20, 0ms, makeExt4Image(dir, "rootfound"));
+    if (device.unavailable()) GTEST_SKIP() << *device.unavailable();
+    device.holdReads({{0, 8 << 20}});
+    const auto disk = device.kernelName();
+    const auto attach = testsupport::presentAttachOf(disk);
+    const auto diskutil = fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil";
+    // The disk group reads the disk, as where udev runs (this machine's nodes are root's alone); put back at the end.
+    const auto nodePath = "/dev/" + disk;
+    struct stat node {};
+    ASSERT_EQ(::stat(nodePath.c_str(), &node), 0);
+    ASSERT_EQ(::chown(nodePath.c_str(), node.st_uid, diskGroup->gr_gid), 0);
+    ASSERT_EQ(::chmod(nodePath.c_str(), 0660), 0);
+    const std::shared_ptr<void> putBack(nullptr, [&](void*) {
+        ::chmod(nodePath.c_str(), node.st_mode & 07777);
+        ::chown(nodePath.c_str(), node.st_uid, node.st_gid);
+    });
+    // The account's runtime folder lasts across its runs, as a logged-in user's does: what its probes keep stays.
+    const auto runtime = dir / "nobody-runtime";
+    testsupport::makeFolder(runtime, 65534, 0700);
+    testsupport::ProgramOptions asUser;
+    asUser.environment["XDG_RUNTIME_DIR"] = runtime.string();
+    const auto lineOf = [&](const testsupport::ProgramRun& run) {
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        const auto at = run.standardOutput.find("/dev/" + disk + " ");
+        return at == std::string::npos ? std::string()
+                                       : run.standardOutput.substr(at, run.standardOutput.find('\n', at) - at);
+    };
+
+    // The user's listing starts the user's probe, whose first read the medium holds.
+    const auto first = lineOf(testsupport::runAsNobody(diskutil, {"list"}, groups, asUser));
+    for (int wait = 0; wait < 6000 && device.medium().reads().empty(); ++wait) std::this_thread::sleep_for(10ms);
+    if (host::rootProbeOf(host::LinuxRoot{}, attach)) GTEST_SKIP() << "another program's listing probed the disk first";
+    const auto usersProbes = host::usersProbesOf(host::LinuxRoot{}, attach);
+    ASSERT_FALSE(usersProbes.empty()) << "no probe of the user's reads the disk: " << first;
+    const auto usersReads = device.medium().reads().size();
+    ASSERT_GT(usersReads, 0U);
+
+    // Another listing of the user's waits for that probe (seen watching the user's claims); then root lists the disks.
+    auto waiting = testsupport::startAsNobody(diskutil, {"list"}, groups, asUser);
+    while (!waiting.hasEnded() &&
+           testsupport::processesWaitingForAProbe(waiting.pid(), runtime / "drevon/disk-content.json.probing").empty()) {
+        std::this_thread::sleep_for(1ms);
+    }
+    testsupport::RunningProgram rootListing(diskutil, {"list"});
+    // The event: root's probe holds a probing process of the user's, waiting for its end. A process of root's probe
+    // in a read of the disk beside the user's probe is the fault (the kernel queues it behind the held read, so the
+    // medium never sees it); a hang guard only bounds the look.
+    bool heldTheUsers = false, readBeside = false;
+    for (const auto guard = std::chrono::steady_clock::now() + 1min;
+         !heldTheUsers && !readBeside && std::chrono::steady_clock::now() < guard;) {
+        for (const auto pid : probeProcessesOf(attach)) {
+            readBeside = readBeside || readsNow(pid);
+            for (const auto held : testsupport::processesHeldBy(pid)) {
+                heldTheUsers = heldTheUsers || std::find(usersProbes.begin(), usersProbes.end(), held) != usersProbes.end();
+            }
+        }
+        if (!heldTheUsers) std::this_thread::sleep_for(1ms);
+    }
+    const auto rootProbe = host::rootProbeOf(host::LinuxRoot{}, attach);
+    if (!heldTheUsers && rootProbe && probeProcessesOf(attach).empty()) {
+        GTEST_SKIP() << "another build's listing probed the disk";
+    }
+    ASSERT_FALSE(readBeside) << "root's probe read the disk beside the user's";
+    ASSERT_TRUE(heldTheUsers) << "root's probe never waited for the user's";
+    EXPECT_EQ(device.medium().reads().size(), usersReads);
+
+    // Let go, the user's held read returns: the user's probe stops there, and root's reads the disk.
+    device.injectFaults({});
+    const auto waited = lineOf(waiting.finish());
+    // Unless its brief wait ran out first, it lists root's findings; it never lists the disk as holding nothing.
+    EXPECT_TRUE(waited.find("\"rootfound\"") != std::string::npos || waited.find("not yet probed") != std::string::npos)
+        << waited;
+    EXPECT_EQ(rootListing.finish().exitCode, 0);
+    testsupport::waitForProbeToEnd(disk);
+    for (const auto pid : usersProbes) {
+        for (int wait = 0; wait < 6000 && !processGone(pid); ++wait) std::this_thread::sleep_for(10ms);
+    }
+    // What the user's programs keep holds nothing of the disk, which they list as root's probe found it.
+    const auto usersStore = runtime / "drevon/disk-content.json";
+    const auto kept = fs::exists(usersStore) ? testsupport::readFile(usersStore) : std::string();
+    EXPECT_EQ(kept.find("\"" + disk + "\""), std::string::npos) << kept;
+    const auto after = lineOf(testsupport::runAsNobody(diskutil, {"list"}, groups, asUser));
+    EXPECT_NE(after.find("Linux ext4 \"rootfound\""), std::string::npos) << after;
 }
 
 // A disk failing at its first sector, probed by a listing: the kernel logs the probe's failed reads as I/O errors

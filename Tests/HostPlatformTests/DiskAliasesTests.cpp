@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <future>
+#include <optional>
 
 #include "HostPlatform/Disks/DeviceOpen.hpp"
 #include "HostPlatform/Disks/DiskAliasesFixture.hpp"
@@ -15,6 +17,8 @@
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "HostPlatform/Disks/DiskAliasStore.hpp"
 #include "SampleLinuxMachine.hpp"
+#include "Support/AttachedImage.hpp"
+#include "Support/BundleProgram.hpp"
 #include "Support/NameSwapper.hpp"
 #include "Support/OwnedFolder.hpp"
 #include "Support/ScopedEnv.hpp"
@@ -415,12 +419,37 @@ TEST(DiskAliases, AHandedOverMapIsTakenOnlyWhenItIsTheCallersOwnFile) {
     for (const auto& file : refused) EXPECT_FALSE(handedOver(file).has_value()) << file;
 }
 
+// Another user's folder `home`, where `map` is in turn a link to a folder of root's (`genuine`, which holds root's own
+// map) and a folder of the user's holding the forged map `forged`: the user flips the two for as long as this lives.
+class FlippedMapFolder {
+public:
+    static constexpr uid_t kOtherUser = 65534;
+
+    FlippedMapFolder(const std::filesystem::path& home, const std::filesystem::path& genuine,
+                     const host::DiskAliasMap& forged)
+        : home_(home) {
+        testsupport::makeFolder(home, kOtherUser, 0755);
+        testsupport::makeFolder(home / "forged", kOtherUser, 0755);
+        testsupport::writeFile(home / "forged/aliases.json", host::encodeJson(forged));
+        EXPECT_EQ(::chown((home / "forged/aliases.json").c_str(), kOtherUser, kOtherUser), 0);
+        std::filesystem::create_directory_symlink(genuine, home / "map");
+        EXPECT_EQ(::lchown((home / "map").c_str(), kOtherUser, kOtherUser), 0);
+        swapper_.emplace(home / "map", home / "forged", kOtherUser);
+    }
+
+    // The name root is handed.
+    std::filesystem::path handedOver() const { return home_ / "map/aliases.json"; }
+
+private:
+    std::filesystem::path home_;
+    std::optional<testsupport::NameSwapper> swapper_;
+};
+
 // Root with an ordinary user's environment (su without a login) is handed the name of a map in that user's folder,
 // where the user flips a folder of theirs holding a forged map with a link to root's own: the look and the read
 // are one, on a descriptor, so root never takes the forged names, whatever the moment of the flip.
 TEST(DiskAliases, AMapBehindALinkAnotherUserFlipsIsNeverTaken) {
     if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root";
-    constexpr uid_t kOtherUser = 65534;
     Laptop laptop;
     laptop.tree.addDisk(sample::extraSataDisk("sdb", "8:16"));
     const auto listed = laptop.aliases().table().aliasOf("sdb");
@@ -430,22 +459,58 @@ TEST(DiskAliases, AMapBehindALinkAnotherUserFlipsIsNeverTaken) {
     for (auto& record : forgedMap->disks) record.number += 500;
 
     testsupport::makeFolder(laptop.dir.path(), 0, 0755);
-    const auto home = laptop.dir / "home";
-    testsupport::makeFolder(home, kOtherUser, 0755);
-    testsupport::makeFolder(home / "forged", kOtherUser, 0755);
-    testsupport::writeFile(home / "forged/aliases.json", host::encodeJson(*forgedMap));
-    ASSERT_EQ(::chown((home / "forged/aliases.json").c_str(), kOtherUser, kOtherUser), 0);
-    std::filesystem::create_directory_symlink(laptop.store.parent_path(), home / "map");
-    ASSERT_EQ(::lchown((home / "map").c_str(), kOtherUser, kOtherUser), 0);
-
-    testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), (home / "map/aliases.json").string());
-    const testsupport::NameSwapper swapper(home / "map", home / "forged", kOtherUser);
+    const FlippedMapFolder flipped(laptop.dir / "home", laptop.store.parent_path(), *forgedMap);
+    testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), flipped.handedOver().string());
     for (int run = 0; run < 20000; ++run) {
         const auto taken = host::handedOverAliasTable(host::LinuxRoot{laptop.tree.root()});
         if (taken) {
             ASSERT_EQ(taken->aliasOf("sdb"), listed) << "run " << run << " took the forged map";
         }
     }
+}
+
+// The same race against the log program itself and the kernel-errors command that runs it, run by root on this
+// machine: a loop device attached here has kernel lines in the window, which a forged map would name disk777.
+// Whatever the moment of the flip, neither prints that name.
+TEST(DiskAliases, TheLogProgramNeverTakesAMapBehindALinkAnotherUserFlips) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root";
+    TempDir dir("drevon-log-map");
+    testsupport::writeFile(dir / "disk.img", std::string(1 << 20, '\0'));
+    testsupport::AttachedImage attached(dir / "disk.img");
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto device = host::readBlockDevice(host::LinuxRoot{}, attached.kernelName());
+    ASSERT_TRUE(device.has_value());
+    auto session = testsupport::readFile("/proc/sys/kernel/random/boot_id");
+    while (!session.empty() && session.back() == '\n') session.pop_back();
+    const auto mapNaming = [&](std::int64_t number) {
+        const auto identity = host::diskIdentityOf(*device);
+        host::DiskAliasRecord record{number, identity.kernelName, identity.deviceNumber, identity.uniqueId,
+                                     identity.diskSequence, std::chrono::system_clock::time_point{}, std::nullopt};
+        return host::DiskAliasMap{session, {record}};
+    };
+    const auto genuine = mapNaming(776), forged = mapNaming(777);
+
+    testsupport::makeFolder(dir.path(), 0, 0755);
+    testsupport::makeFolder(dir / "root", 0, 0755);
+    testsupport::writeFile(dir / "root/aliases.json", host::encodeJson(genuine));
+    const FlippedMapFolder flipped(dir / "home", dir / "root", forged);
+    testsupport::ProgramOptions options;
+    options.environment[std::string(host::kAliasMapVariable)] = flipped.handedOver().string();
+    const auto raced = [&](const std::string& program, const std::vector<std::string>& arguments, int runs) {
+        for (int run = 0; run < runs; ++run) {
+            const auto shown = testsupport::runBundleProgram(program, arguments, options);
+            EXPECT_EQ(shown.exitCode, 0) << program << ": " << shown.standardError;
+            EXPECT_EQ(shown.standardOutput.find("disk777"), std::string::npos) << program << " took the forged map";
+        }
+    };
+    // The kernel-errors command runs the log program with the map it was handed.
+    const auto runs = [&] {
+        raced("Resources/bin/log", {"show", "--last", "1h", "--style", "compact"}, 4);
+        raced("MacOS/drevon", {"kernel-errors", "--hours", "1"}, 1);
+    };
+    std::vector<std::future<void>> racing;
+    for (int runner = 0; runner < 4; ++runner) racing.push_back(std::async(std::launch::async, runs));
+    for (auto& runner : racing) runner.get();
 }
 
 TEST(DiskAliases, OnlyTheBootDiskIsDiskZero) {

@@ -482,6 +482,62 @@ TEST_F(UnrecordedDisks, AUsersListingWaitsForRootsProbeAndSharesWhatItFound) {
     EXPECT_EQ(ownProbes, 0);
 }
 
+// A probe asked before each read of the disk whether to give way to another: until told, it reads and finds the label;
+// told before its first read, it reads nothing from then on without asking again, and says it gave way.
+TEST_F(UnrecordedDisks, AProbeToldToGiveWayReadsNoMore) {
+    const host::LinuxRoot root{tree.root()};
+    const auto scan = host::scanSysBlock(root);
+    int asked = 0;
+    const auto read = host::probeDiskContent(root, *scan.device("sdc"), {}, nullptr, [&] { return ++asked < 0; });
+    EXPECT_FALSE(read.gaveWay);
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(read.devices.at(0).label, "media");
+
+    asked = 0;
+    const auto gaveWay = host::probeDiskContent(root, *scan.device("sdc"), {}, nullptr, [&] { return ++asked > 0; });
+    EXPECT_TRUE(gaveWay.gaveWay);
+    EXPECT_EQ(asked, 1);
+    ASSERT_FALSE(gaveWay.devices.empty());
+    EXPECT_EQ(gaveWay.devices.at(0).fileSystemType, "");
+}
+
+// A user's probe gives way to root's once root's starts: it lets go of its claim and keeps nothing. A listing of the
+// user's that waited for it then waits for root's probe, and lists what that found, never the disk as holding nothing.
+TEST_F(UnrecordedDisks, AListingWhoseProbeGaveWayToRootsWaitsForRootsAndListsWhatItFound) {
+    const host::LinuxRoot root{tree.root()};
+    const auto rootStore = tree.root() / "run/drevon/disk-content.json";
+    fs::create_directories(rootStore.parent_path());
+    const auto userStore = dir / "user/disk-content.json";
+    fs::create_directories(userStore.parent_path());
+    auto claimed = host::DiskProbeClaim::take(userStore.string() + ".probing", "8:32", std::nullopt);
+    ASSERT_TRUE(claimed.claim);
+    std::atomic<int> ownProbes{0};
+    auto listing = std::async(std::launch::async, [&] {
+        const host::DiskContentStore store(userStore, rootStore, {std::chrono::seconds(60), {}});
+        const auto scan = host::scanSysBlock(root);
+        return store.contentOf(root, scan, {scan.device("sdc")},
+                               [&](const host::BlockDevice& disk, const host::ProbedContent*) {
+                                   ++ownProbes;
+                                   return host::probeDiskContent(root, disk);
+                               });
+    });
+    EXPECT_EQ(listing.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+
+    const auto probeProcess = tree.root() / "proc/4242";
+    testsupport::writeFile(probeProcess / "status", "Name:\tdiskutil\nUid:\t0\t0\t0\t0\n");
+    testsupport::writeFile(probeProcess / "cmdline", std::string("diskutil\0--probe-content\0sdc\0-\0003\0", 33));
+    claimed.claim.reset();
+    EXPECT_EQ(listing.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    host::DiskContentStore(rootStore).probeAndKeep(root, {"sdc", std::nullopt}, std::nullopt);
+    fs::remove_all(probeProcess);
+    ASSERT_EQ(listing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto listed = listing.get();
+    EXPECT_EQ(listed.at(0).state, host::DiskContentState::known);
+    ASSERT_FALSE(listed.at(0).devices.empty());
+    EXPECT_EQ(listed.at(0).devices.at(0).label, "media");
+    EXPECT_EQ(ownProbes, 0);
+}
+
 // A probe that read nothing (every read failed) keeps the disk unreadable until it is attached again; nothing
 // reads it meanwhile.
 TEST_F(UnrecordedDisks, ADiskWhoseProbeFailedStaysUnreadableUntilAttachedAgain) {

@@ -24,10 +24,15 @@ namespace fs = std::filesystem;
 // Where root's programs claim a disk while they probe it (the tests that attach images run as root).
 const fs::path kRootProbeClaims = "/run/drevon/disk-content.json.probing";
 
-// The text of a file of /proc; empty once its process has ended.
+// The text of a file of /proc; empty once its process has ended (or its descriptor was closed: a read of a record
+// gone meanwhile fails, which the stream reports by throwing).
 std::string procText(const fs::path& file) {
-    std::ifstream in(file);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        std::ifstream in(file);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 std::optional<pid_t> numberOf(const std::string& name) {
@@ -65,9 +70,9 @@ std::set<pid_t> processesOf(pid_t program) {
 
 // The watch line of an inotify descriptor on the claim file, as the kernel shows it in fdinfo
 // ("inotify wd:1 ino:2a sdev:800001 …", the device in the kernel's own encoding).
-std::string claimWatchText() {
+std::string claimWatchText(const fs::path& claims) {
     struct stat info {};
-    if (::stat(kRootProbeClaims.c_str(), &info) != 0) return {};
+    if (::stat(claims.c_str(), &info) != 0) return {};
     std::ostringstream text;
     text << std::hex << " ino:" << info.st_ino << " sdev:" << ((major(info.st_dev) << 20) | minor(info.st_dev)) << ' ';
     return text.str();
@@ -85,14 +90,30 @@ bool watchesClaims(pid_t pid, const std::string& watch) {
 
 }  // namespace
 
-std::set<pid_t> processesWaitingForAProbe(pid_t program) {
+std::set<pid_t> processesWaitingForAProbe(pid_t program, const fs::path& claims) {
     std::set<pid_t> waiting;
-    const auto watch = claimWatchText();
+    const auto watch = claimWatchText(claims.empty() ? kRootProbeClaims : claims);
     if (watch.empty()) return waiting;
     for (const auto pid : processesOf(program)) {
         if (watchesClaims(pid, watch)) waiting.insert(pid);
     }
     return waiting;
+}
+
+std::set<pid_t> processesHeldBy(pid_t pid) {
+    std::set<pid_t> held;
+    const auto folder = fs::path("/proc") / std::to_string(pid);
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder / "fd", ignored)) {
+        // Only a process descriptor's record names a process: "Pid:\t<pid>".
+        std::istringstream lines(procText(folder / "fdinfo" / entry.path().filename()));
+        for (std::string line; std::getline(lines, line);) {
+            const auto at = line.find_first_not_of(" \t", 4);
+            if (!line.starts_with("Pid:") || at == std::string::npos) continue;
+            if (const auto number = numberOf(line.substr(at))) held.insert(*number);
+        }
+    }
+    return held;
 }
 
 WaitedRun finishCountingProbeWaits(RunningProgram& program) {

@@ -206,12 +206,12 @@ bool ProbedContent::isUnreadable() const {
 }
 
 ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, ProbeReadBounds bounds,
-                               const ProbedContent* earlier) {
+                               const ProbedContent* earlier, std::function<bool()> giveWay) {
     const FileDescriptor fd(openDisk(root, disk));
     if (fd.get() < 0) return {};
     const auto end = ::lseek(fd.get(), 0, SEEK_END);
     if (end < 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) return {};
-    ProbeReads reads(fd.get(), static_cast<std::uint64_t>(end), bounds);
+    ProbeReads reads(fd.get(), static_cast<std::uint64_t>(end), bounds, std::move(giveWay));
     ProbedContent found;
     LsblkDevice whole;
     whole.kernelName = disk.kernelName;
@@ -279,6 +279,7 @@ ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, P
     }
     found.diskFailed = reads.diskFailed() || (earlier != nullptr && earlier->diskFailed);
     found.troubledReads = reads.troubledReads();
+    found.gaveWay = reads.gaveWay();
     for (auto& read : found.troubledReads) read.kernelName = disk.kernelName;
     found.complete = found.complete && !reads.anyFailed() && !found.diskFailed && found.unreached.empty();
     return found;

@@ -11,6 +11,7 @@
 // read at every look, and a failed read elsewhere hides nothing but what lies in it: the other probers
 // still look.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct ProbedContent {
     std::vector<std::string> unreached;
     // The reads of this probe that failed or crawled (the kernel may have logged them).
     std::vector<ProbeRead> troubledReads;
+    // Whether the probe gave way to another probe of the disk before the end: what it found is not to be kept.
+    bool gaveWay = false;
 
     // Whether the disk could be opened but showed nothing, because its reads failed or ran out of bounds.
     bool isUnreadable() const;
@@ -45,8 +48,9 @@ struct ProbedContent {
 bool canOpenDisk(const LinuxRoot& root, const BlockDevice& disk);
 
 // `earlier`: what an earlier probe of the disk found, which stopped before the end; the partitions it reached
-// are taken from it, and only the others are read.
+// are taken from it, and only the others are read. `giveWay`: asked before each read of the disk whether another
+// probe is to read it instead; once it says so, the probe reads no more (see ProbeReads).
 ProbedContent probeDiskContent(const LinuxRoot& root, const BlockDevice& disk, ProbeReadBounds bounds = {},
-                               const ProbedContent* earlier = nullptr);
+                               const ProbedContent* earlier = nullptr, std::function<bool()> giveWay = {});
 
 }  // namespace host

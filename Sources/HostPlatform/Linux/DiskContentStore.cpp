@@ -251,11 +251,16 @@ std::shared_ptr<ProbeRun> startProbe(const BlockDevice& disk, std::map<std::stri
 // Waits until root's probe `pid` of the attach `disk` has ended, or `deadline` passes; true when it ended.
 bool rootProbeEndedBy(const LinuxRoot& root, pid_t pid, const DiskAttach& disk,
                       std::chrono::steady_clock::time_point deadline) {
-    constexpr auto retry = std::chrono::milliseconds(10);
-    for (;;) {
-        if (!isRootProbe(root, pid, disk)) return true;
-        if (std::chrono::steady_clock::now() + retry > deadline) return false;
-        std::this_thread::sleep_for(retry);
+    return processEndedBy(root, pid, [&] { return isRootProbe(root, pid, disk); }, deadline);
+}
+
+// Root's probe of the attach `disk` waits for other users' probes of it to give way to it (each stops at its next
+// read), so that the disk is read by one probe at a time. A read the disk does not answer holds a probe up to the
+// grace after which that probe gives its read up; root's probe then reads all the same.
+void usersProbesGaveWay(const LinuxRoot& root, const DiskAttach& disk) {
+    const auto deadline = std::chrono::steady_clock::now() + kStuckReadGrace;
+    for (const auto pid : usersProbesOf(root, disk)) {
+        processEndedBy(root, pid, [&] { return isUsersProbe(root, pid, disk); }, deadline);
     }
 }
 
@@ -410,19 +415,33 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         const auto& disk = *disks[i];
         const auto& probing = pending[i];
         if (!wait_.waitsFor(disk)) continue;
-        // What a probe that ended kept; a probe that kept nothing could not open the disk.
+        // What a probe that ended kept, if anything; a probe that kept nothing could not open the disk (or gave way).
         const auto keptIn = [&](const std::optional<ProbedDisks>& store) {
             const auto* kept = store ? findKept(store->disks, disk, nodesWrittenAt(root, disk)) : nullptr;
-            contents[i] = kept != nullptr          ? contentFrom(*kept)
-                          : probing.earlier ? contentFrom(*probing.earlier)
-                                            : DiskContent{};
+            if (kept != nullptr) contents[i] = contentFrom(*kept);
+            return kept != nullptr;
+        };
+        const auto keptOrNothingIn = [&](const std::optional<ProbedDisks>& store) {
+            if (!keptIn(store)) contents[i] = probing.earlier ? contentFrom(*probing.earlier) : DiskContent{};
         };
         if (probing.run) {
             if (const auto found = probing.run->waitUntil(deadline)) contents[i] = contentFrom(*found);
-        } else if (probing.claimed && claimLetGoBy(*claims, disk.deviceNumber, disk.diskSequence, deadline)) {
-            keptIn(readStore(*own, session));
-        } else if (probing.rootProbe && rootProbeEndedBy(root, *probing.rootProbe, DiskAttach::of(disk), deadline)) {
-            keptIn(readSharedStore(*sharedFile_, 0, session));
+            continue;
+        }
+        auto rootProbe = probing.rootProbe;
+        if (probing.claimed) {
+            if (!claimLetGoBy(*claims, disk.deviceNumber, disk.diskSequence, deadline)) continue;
+            if (keptIn(readStore(*own, session))) continue;
+            // This user's probe kept nothing: it could not open the disk, or it gave way to root's probe, whose
+            // findings are listed instead (once it has ended).
+            if (sharedFile_) rootProbe = rootProbeOf(root, DiskAttach::of(disk));
+            if (!rootProbe) {
+                keptOrNothingIn(sharedFile_ ? readSharedStore(*sharedFile_, 0, session) : std::nullopt);
+                continue;
+            }
+        }
+        if (rootProbe && rootProbeEndedBy(root, *rootProbe, DiskAttach::of(disk), deadline)) {
+            keptOrNothingIn(readSharedStore(*sharedFile_, 0, session));
         }
     }
     return contents;
@@ -444,10 +463,16 @@ void DiskContentStore::probeAndKeep(const LinuxRoot& root, const DiskAttach& att
         if (kept->unreached.empty()) return;
         earlier = probedContentOf(*kept);
     }
+    // Root's probe is the one every user's programs list: other users' probes give way to it (they read the disk
+    // only while root's does not run).
+    const bool rootsProbe = ::geteuid() == 0;
+    if (rootsProbe) usersProbesGaveWay(root, attach);
+    const auto giveWay = [&] { return !rootsProbe && rootProbeOf(root, attach).has_value(); };
     const auto probedAt = std::chrono::system_clock::now();
-    const auto probed = probeDiskContent(root, disk, bounds, earlier ? &*earlier : nullptr);
+    const auto probed = probeDiskContent(root, disk, bounds, earlier ? &*earlier : nullptr, giveWay);
     keepProbeReads(probeReadRecordBeside(*own), session, probed.troubledReads);
-    if (!probed.devices.empty()) {
+    // What a probe that gave way found would be listed before root's findings: it is not kept.
+    if (!probed.devices.empty() && !probed.gaveWay) {
         updateStore(*own, session, probedDiskOf(disk, std::move(nodesWritten), probed, probedAt));
     }
     claim.reset();

@@ -132,7 +132,9 @@ public:
 
     // The probing process's side: probes the attach `disk` under `claim` (handed over by the program that
     // started it), within `bounds`, and keeps what it found (going on from a probe that stopped before the
-    // end); nothing when that attach is gone. A read the disk never answers holds it: see keepUnreadable.
+    // end); nothing when that attach is gone. A read the disk never answers holds it: see keepUnreadable. Another
+    // user's probe gives way to root's probe of the same attach at its next read and keeps nothing, so that user's
+    // programs list root's findings; root's probe reads once the others have given way.
     void probeAndKeep(const LinuxRoot& root, const DiskAttach& disk, std::optional<DiskProbeClaim> claim,
                       ProbeReadBounds bounds = {}) const;
 

@@ -2,10 +2,12 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <thread>
 
 #include "HostPlatform/FileDescriptor.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
@@ -43,6 +45,16 @@ bool drained(int events) {
     }
 }
 
+// Until `stillIt` says no, asked again every 10 ms, or `deadline` passes; true when it said no.
+bool askedUntilGone(const std::function<bool()>& stillIt, Clock::time_point deadline) {
+    constexpr auto retry = std::chrono::milliseconds(10);
+    for (;;) {
+        if (!stillIt()) return true;
+        if (Clock::now() + retry > deadline) return false;
+        std::this_thread::sleep_for(retry);
+    }
+}
+
 }  // namespace
 
 bool claimLetGoBy(const std::filesystem::path& lockFile, std::string_view deviceNumber,
@@ -63,6 +75,17 @@ bool claimLetGoBy(const std::filesystem::path& lockFile, std::string_view device
         if (drained(events.get())) watched = watch();
     }
     return false;
+}
+
+bool processEndedBy(const LinuxRoot& root, pid_t pid, const std::function<bool()>& stillIt,
+                    Clock::time_point deadline) {
+    if (root.path != "/") return askedUntilGone(stillIt, deadline);
+    const int held = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const int error = errno;
+    const FileDescriptor process(held);
+    if (!process.isOpen()) return error == ENOSYS ? askedUntilGone(stillIt, deadline) : !stillIt();
+    // The descriptor reads as ready once the process it holds has ended.
+    return !stillIt() || readableBy(process.get(), deadline);
 }
 
 }  // namespace host

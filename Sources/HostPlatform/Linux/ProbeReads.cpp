@@ -68,13 +68,14 @@ ProbeReadBounds ProbeReadBounds::forPartitions(std::size_t partitions) const {
     return scaled;
 }
 
-ProbeReads::ProbeReads(int fd, std::uint64_t diskBytes, ProbeReadBounds bounds)
+ProbeReads::ProbeReads(int fd, std::uint64_t diskBytes, ProbeReadBounds bounds, std::function<bool()> giveWay)
     : fd_(fd),
       direct_(directDescriptor(fd)),
       diskBytes_(diskBytes),
       base_(bounds),
       bounds_(bounds),
-      started_(std::chrono::steady_clock::now()) {
+      started_(std::chrono::steady_clock::now()),
+      giveWay_(std::move(giveWay)) {
     const std::lock_guard lock(probesMutex);
     probesByDescriptor().emplace_back(fd, this);
     ++runningProbes;
@@ -113,8 +114,14 @@ bool ProbeReads::withinBounds() const {
     return slowReads_ < bounds_.slowReads && std::chrono::steady_clock::now() - started_ < bounds_.time;
 }
 
+// Whether the disk may be read now: within the bounds, and not given way to another probe (once given, for good).
+bool ProbeReads::mayRead() {
+    gaveWay_ = gaveWay_ || (giveWay_ && giveWay_());
+    return !gaveWay_ && withinBounds();
+}
+
 bool ProbeReads::readBlocks(std::uint64_t firstBlock, std::uint64_t blocks) {
-    if (!withinBounds()) {
+    if (!mayRead()) {
         anyFailed_ = true;
         ++refusedReads_;
         return false;
@@ -163,7 +170,7 @@ bool ProbeReads::fetch(std::uint64_t first, std::uint64_t end) {
     bool all = true;
     for (auto block = first; block < end; ++block) {
         if (end - first > 1 && readBlocks(block, 1)) continue;
-        if (withinBounds()) failed_.insert(block);
+        if (!gaveWay_ && withinBounds()) failed_.insert(block);
         anyFailed_ = true;
         all = false;
     }

@@ -5,12 +5,14 @@
 // reads are served here instead: every 4 KiB block is asked of the disk at most once, and a block that failed
 // fails again from memory. The bounds are for failing and crawling media: reads the disk answers at once cost
 // nothing against them, so a healthy disk is always read whole; reads that fail or crawl are bounded in number
-// and the probe in time, after which its reads fail without reaching the disk.
+// and the probe in time, after which its reads fail without reaching the disk. A probe may also be told to give
+// way to another probe of the same disk: from then on its reads fail without reaching the disk too.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -38,8 +40,9 @@ class ProbeReads {
 public:
     static constexpr std::uint64_t kBlock = 4096;
 
-    // Serves the reads of `fd` (a disk opened for reading) from now until destruction.
-    ProbeReads(int fd, std::uint64_t diskBytes, ProbeReadBounds bounds = {});
+    // Serves the reads of `fd` (a disk opened for reading) from now until destruction. `giveWay`, when given, is
+    // asked before each read of the disk whether another probe is to read it instead.
+    ProbeReads(int fd, std::uint64_t diskBytes, ProbeReadBounds bounds = {}, std::function<bool()> giveWay = {});
     ~ProbeReads();
     ProbeReads(const ProbeReads&) = delete;
     ProbeReads& operator=(const ProbeReads&) = delete;
@@ -55,6 +58,8 @@ public:
     // How many reads were refused for the bounds: the probe stopped before the end.
     int refusedReads() const { return refusedReads_; }
     int slowReads() const { return slowReads_; }
+    // Whether the probe gave way to another, and read no more from then on.
+    bool gaveWay() const { return gaveWay_; }
     // The reads that failed or crawled, for the record of the probe's reads (their disk is left for the caller).
     const std::vector<ProbeRead>& troubledReads() const { return troubled_; }
 
@@ -78,6 +83,7 @@ private:
     bool readBlocks(std::uint64_t firstBlock, std::uint64_t blocks);
     bool isUnread(std::uint64_t block) const;
     bool withinBounds() const;
+    bool mayRead();
 
     int fd_;
     int direct_;
@@ -85,6 +91,8 @@ private:
     ProbeReadBounds base_;
     ProbeReadBounds bounds_;
     std::chrono::steady_clock::time_point started_;
+    std::function<bool()> giveWay_;
+    bool gaveWay_ = false;
     std::map<std::uint64_t, std::vector<unsigned char>> blocks_;
     std::set<std::uint64_t> failed_;
     int slowReads_ = 0;

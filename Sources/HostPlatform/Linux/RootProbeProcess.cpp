@@ -40,26 +40,54 @@ std::vector<std::string> argumentsOf(const std::string& commandLine) {
     return arguments;
 }
 
-}  // namespace
-
-bool isRootProbe(const LinuxRoot& root, pid_t pid, const DiskAttach& disk) {
+// The real user of the process `pid` when it probes the attach `disk`; none when it does not. Most processes are
+// told from a probe by their command line alone.
+std::optional<std::string> probingUserOf(const LinuxRoot& root, pid_t pid, const DiskAttach& disk) {
     const auto folder = root / ("proc/" + std::to_string(pid));
-    const auto status = readSmallFile(folder / "status", 64 << 10);
     const auto commandLine = readSmallFile(folder / "cmdline", 64 << 10);
-    if (!status || !commandLine || realUserOf(*status) != "0") return false;
+    if (!commandLine) return std::nullopt;
     const auto arguments = argumentsOf(*commandLine);
     // A probing process of a build that named the disk alone probes whichever attach holds the name.
     const bool sameAttach = arguments.size() == 4 ||
                             (arguments.size() == 5 && arguments[3] == probeArgumentOf(disk.diskSequence));
-    return sameAttach && arguments[1] == kProbeContentOption && arguments[2] == disk.kernelName;
+    if (!sameAttach || arguments[1] != kProbeContentOption || arguments[2] != disk.kernelName) return std::nullopt;
+    const auto status = readSmallFile(folder / "status", 64 << 10);
+    return status ? realUserOf(*status) : std::nullopt;
+}
+
+// The processes of the table under `root` that probe `disk` for a user `accepted`.
+template <class Accepted>
+std::vector<pid_t> probesOf(const LinuxRoot& root, const DiskAttach& disk, Accepted accepted) {
+    std::vector<pid_t> found;
+    for (const auto& name : sortedEntryNames(root / "proc")) {
+        const auto pid = pidOf(name);
+        if (!pid) continue;
+        if (const auto user = probingUserOf(root, *pid, disk); user && accepted(*user)) found.push_back(*pid);
+    }
+    return found;
+}
+
+bool isRoot(const std::string& user) { return user == "0"; }
+bool isNotRoot(const std::string& user) { return user != "0"; }
+
+}  // namespace
+
+bool isRootProbe(const LinuxRoot& root, pid_t pid, const DiskAttach& disk) {
+    const auto user = probingUserOf(root, pid, disk);
+    return user && isRoot(*user);
 }
 
 std::optional<pid_t> rootProbeOf(const LinuxRoot& root, const DiskAttach& disk) {
-    for (const auto& name : sortedEntryNames(root / "proc")) {
-        const auto pid = pidOf(name);
-        if (pid && isRootProbe(root, *pid, disk)) return pid;
-    }
-    return std::nullopt;
+    const auto found = probesOf(root, disk, isRoot);
+    if (found.empty()) return std::nullopt;
+    return found.front();
 }
+
+bool isUsersProbe(const LinuxRoot& root, pid_t pid, const DiskAttach& disk) {
+    const auto user = probingUserOf(root, pid, disk);
+    return user && isNotRoot(*user);
+}
+
+std::vector<pid_t> usersProbesOf(const LinuxRoot& root, const DiskAttach& disk) { return probesOf(root, disk, isNotRoot); }
 
 }  // namespace host

@@ -1,11 +1,12 @@
 #pragma once
 // Root's probes seen from another user's program. Root keeps its claims to itself, so another user cannot ask
 // them whether a disk is being probed; root's probing processes themselves are in the process table for all to
-// see, and only root can start a process of root's.
+// see, and only root can start a process of root's. Other users' probes are seen by root the same way.
 
 #include <sys/types.h>
 
 #include <optional>
+#include <vector>
 
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
@@ -18,5 +19,11 @@ std::optional<pid_t> rootProbeOf(const LinuxRoot& root, const DiskAttach& disk);
 
 // Whether the process `pid` is still root's probe of `disk` (a finished probe's number may be handed out again).
 bool isRootProbe(const LinuxRoot& root, pid_t pid, const DiskAttach& disk);
+
+// The processes of users other than root that probe the attach `disk` now (a probing process and its reader).
+std::vector<pid_t> usersProbesOf(const LinuxRoot& root, const DiskAttach& disk);
+
+// Whether the process `pid` is still a probe of `disk` of a user other than root.
+bool isUsersProbe(const LinuxRoot& root, pid_t pid, const DiskAttach& disk);
 
 }  // namespace host
