@@ -76,8 +76,22 @@ struct UnrecordedDisks : ::testing::Test {
         tree.addDisk({"sde", "8:64", "pci0000:00/0000:00:17.0/ata5/host4/target4:0:0/4:0:0:0", 8 * MiB, {}});
     }
 
+    // What `store` lists of the disks `names`, counting in `ownProbes` the probes the listing starts itself.
+    std::vector<host::DiskContent> listThrough(const host::DiskContentStore& store,
+                                               std::initializer_list<std::string_view> names) {
+        const host::LinuxRoot root{tree.root()};
+        const auto scan = host::scanSysBlock(root);
+        std::vector<const host::BlockDevice*> disks;
+        for (const auto name : names) disks.push_back(scan.device(name));
+        return store.contentOf(root, scan, disks, [this, root](const host::BlockDevice& disk, const host::ProbedContent*) {
+            ++ownProbes;
+            return host::probeDiskContent(root, disk);
+        });
+    }
+
     testsupport::TempDir dir{"drevon-probe"};
     testsupport::FakeLinuxTree tree{dir / "root"};
+    std::atomic<int> ownProbes{0};
 };
 
 TEST_F(UnrecordedDisks, ContentIsReadThroughTheWholeDiskAtEachPartitionsPlace) {
@@ -378,17 +392,9 @@ TEST_F(UnrecordedDisks, AProgramWaitsNeitherForAnImageItDoesNotShowNorPastItsCom
     fs::create_directories(file.parent_path());
     auto image = host::DiskProbeClaim::take(file.string() + ".probing", "7:0", std::nullopt);
     ASSERT_TRUE(image.claim);
-    std::atomic<int> ownProbes{0};
     const auto contentOf = [&](host::ProbeWait wait) {
-        return std::async(std::launch::async, [&, wait] {
-            const host::DiskContentStore store(file, {}, wait);
-            const auto scan = host::scanSysBlock(root);
-            return store.contentOf(root, scan, {scan.device("loop0"), scan.device("sdc")},
-                                   [&](const host::BlockDevice& disk, const host::ProbedContent*) {
-                                       ++ownProbes;
-                                       return host::probeDiskContent(root, disk);
-                                   });
-        });
+        return std::async(std::launch::async,
+                          [&, wait] { return listThrough(host::DiskContentStore(file, {}, wait), {"loop0", "sdc"}); });
     };
     host::ProbeWait drives{std::chrono::minutes(2), {}};
     drives.drivesOnly = true;
@@ -414,15 +420,8 @@ TEST_F(UnrecordedDisks, AListingWaitsForAProbeAnotherProgramRuns) {
     fs::create_directories(file.parent_path());
     auto claimed = host::DiskProbeClaim::take(file.string() + ".probing", "8:32", std::nullopt);
     ASSERT_TRUE(claimed.claim);
-    std::atomic<int> ownProbes{0};
     auto listing = std::async(std::launch::async, [&] {
-        const host::DiskContentStore store(file, {}, {std::chrono::seconds(60), {}});
-        const auto scan = host::scanSysBlock(root);
-        return store.contentOf(root, scan, {scan.device("sdc")},
-                               [&](const host::BlockDevice& disk, const host::ProbedContent*) {
-                                   ++ownProbes;
-                                   return host::probeDiskContent(root, disk);
-                               });
+        return listThrough(host::DiskContentStore(file, {}, {std::chrono::seconds(60), {}}), {"sdc"});
     });
     EXPECT_EQ(listing.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     host::DiskContentStore(file).probeAndKeep(root, {"sdc", std::nullopt}, std::move(claimed.claim));
@@ -448,15 +447,8 @@ TEST_F(UnrecordedDisks, AUsersListingWaitsForRootsProbeAndSharesWhatItFound) {
         testsupport::writeFile(probeProcess / "cmdline",
                                std::string("diskutil\0--probe-content\0sdc\0", 29) + attach + std::string("\0003\0", 3));
     };
-    std::atomic<int> ownProbes{0};
     const auto userListing = [&](std::chrono::milliseconds wait) {
-        const host::DiskContentStore store(dir / "user/disk-content.json", rootStore, {wait, {}});
-        const auto scan = host::scanSysBlock(root);
-        return store.contentOf(root, scan, {scan.device("sdc")},
-                               [&](const host::BlockDevice& disk, const host::ProbedContent*) {
-                                   ++ownProbes;
-                                   return host::probeDiskContent(root, disk);
-                               });
+        return listThrough(host::DiskContentStore(dir / "user/disk-content.json", rootStore, {wait, {}}), {"sdc"});
     };
     // A process of another user's that says the same is no probe of root's.
     startRootProbe("1000");
@@ -511,15 +503,8 @@ TEST_F(UnrecordedDisks, AListingWhoseProbeGaveWayToRootsWaitsForRootsAndListsWha
     fs::create_directories(userStore.parent_path());
     auto claimed = host::DiskProbeClaim::take(userStore.string() + ".probing", "8:32", std::nullopt);
     ASSERT_TRUE(claimed.claim);
-    std::atomic<int> ownProbes{0};
     auto listing = std::async(std::launch::async, [&] {
-        const host::DiskContentStore store(userStore, rootStore, {std::chrono::seconds(60), {}});
-        const auto scan = host::scanSysBlock(root);
-        return store.contentOf(root, scan, {scan.device("sdc")},
-                               [&](const host::BlockDevice& disk, const host::ProbedContent*) {
-                                   ++ownProbes;
-                                   return host::probeDiskContent(root, disk);
-                               });
+        return listThrough(host::DiskContentStore(userStore, rootStore, {std::chrono::seconds(60), {}}), {"sdc"});
     });
     EXPECT_EQ(listing.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
 
