@@ -1,7 +1,5 @@
 #include "DrevonCoreTests/Support/FailingFolderVolume.hpp"
 
-#include <unistd.h>
-
 #include <sstream>
 
 #include "Support/BundleProgram.hpp"
@@ -18,11 +16,8 @@ constexpr std::uint64_t kBlockBytes = 4096;  // one page a block, so no read of 
 FailingFolderVolume::FailingFolderVolume(const std::filesystem::path& folder,
                                          const std::vector<std::pair<std::string, std::uint64_t>>& files,
                                          const std::string& failingFolder)
-    : mountPoint_(folder / "mnt") {
-    if (::geteuid() != 0) {
-        unavailable_ = "a failing volume needs root";
-        return;
-    }
+    : FailingMediumVolume(folder) {
+    if (unavailable_) return;
     const auto tree = folder / "tree";
     for (const auto& [path, bytes] : files) {
         std::filesystem::create_directories((tree / path).parent_path());
@@ -44,24 +39,9 @@ FailingFolderVolume::FailingFolderVolume(const std::filesystem::path& folder,
         unavailable_ = "debugfs found no blocks of /" + failingFolder + ": " + blocks.standardError;
         return;
     }
-    device_.emplace(folder / "medium", kVolumeBytes, std::chrono::milliseconds(0), image);
-    if (device_->unavailable()) {
-        unavailable_ = device_->unavailable();
-        return;
-    }
+    if (!attach(folder, kVolumeBytes, image, testsupport::FailingMedium::Access::readOnly)) return;
     device_->injectFaults(faults);
-    std::filesystem::create_directories(mountPoint_);
-    const auto mount = testsupport::runProgram(
-        "/usr/bin/mount", {"-o", "ro", "-t", "ext2", "/dev/" + device_->kernelName(), mountPoint_.string()});
-    if (mount.exitCode != 0) {
-        unavailable_ = "mount failed: " + mount.standardError;
-        return;
-    }
-    mounted_ = true;
-}
-
-FailingFolderVolume::~FailingFolderVolume() {
-    if (mounted_) testsupport::runProgram("/usr/bin/umount", {"--", mountPoint_.string()});
+    mount({"-o", "ro"});
 }
 
 }  // namespace surfacetest

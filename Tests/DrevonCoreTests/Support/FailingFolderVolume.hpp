@@ -6,34 +6,21 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "Support/FailingMediumDevice.hpp"
+#include "DrevonCoreTests/Support/FailingMediumVolume.hpp"
 
 namespace surfacetest {
 
-class FailingFolderVolume {
+class FailingFolderVolume : public testsupport::FailingMediumVolume {
 public:
     // The volume holds `files` (paths relative to its root, with their sizes); `failingFolder` is one of their
     // folders.
     FailingFolderVolume(const std::filesystem::path& folder,
                         const std::vector<std::pair<std::string, std::uint64_t>>& files,
                         const std::string& failingFolder);
-    ~FailingFolderVolume();
-    FailingFolderVolume(const FailingFolderVolume&) = delete;
-    FailingFolderVolume& operator=(const FailingFolderVolume&) = delete;
-
-    const std::optional<std::string>& unavailable() const { return unavailable_; }
-    const std::filesystem::path& mountPoint() const { return mountPoint_; }
-
-private:
-    std::filesystem::path mountPoint_;
-    std::optional<std::string> unavailable_;
-    std::optional<testsupport::FailingMediumDevice> device_;
-    bool mounted_ = false;
 };
 
 }  // namespace surfacetest

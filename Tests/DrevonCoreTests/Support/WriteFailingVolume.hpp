@@ -6,28 +6,15 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
-#include <string>
 
-#include "Support/FailingMediumDevice.hpp"
+#include "DrevonCoreTests/Support/FailingMediumVolume.hpp"
 
 namespace capacitytest {
 
-class WriteFailingVolume {
+class WriteFailingVolume : public testsupport::FailingMediumVolume {
 public:
     WriteFailingVolume(const std::filesystem::path& folder, std::uint64_t failingFrom);
     ~WriteFailingVolume();
-    WriteFailingVolume(const WriteFailingVolume&) = delete;
-    WriteFailingVolume& operator=(const WriteFailingVolume&) = delete;
-
-    const std::optional<std::string>& unavailable() const { return unavailable_; }
-    const std::filesystem::path& mountPoint() const { return mountPoint_; }
-
-private:
-    std::filesystem::path mountPoint_;
-    std::optional<std::string> unavailable_;
-    std::optional<testsupport::FailingMediumDevice> device_;
-    bool mounted_ = false;
 };
 
 }  // namespace capacitytest
