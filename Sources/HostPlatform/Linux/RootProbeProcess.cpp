@@ -1,22 +1,14 @@
 #include "HostPlatform/Linux/RootProbeProcess.hpp"
 
-#include <charconv>
 #include <string>
 #include <vector>
 
-#include "HostPlatform/FolderEntries.hpp"
 #include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
+#include "HostPlatform/Processes/ProcessTable.hpp"
 
 namespace host {
 namespace {
-
-std::optional<pid_t> pidOf(std::string_view name) {
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-    if (error != std::errc{} || end != name.data() + name.size() || pid <= 0) return std::nullopt;
-    return pid;
-}
 
 // The real user of the process from its status ("Uid:\t0\t0\t0\t0").
 std::optional<std::string> realUserOf(const std::string& status) {
@@ -59,10 +51,8 @@ std::optional<std::string> probingUserOf(const LinuxRoot& root, pid_t pid, const
 template <class Accepted>
 std::vector<pid_t> probesOf(const LinuxRoot& root, const DiskAttach& disk, Accepted accepted) {
     std::vector<pid_t> found;
-    for (const auto& name : sortedEntryNames(root / "proc")) {
-        const auto pid = pidOf(name);
-        if (!pid) continue;
-        if (const auto user = probingUserOf(root, *pid, disk); user && accepted(*user)) found.push_back(*pid);
+    for (const auto pid : makeLinuxProcessTable(root / "proc")->allPids()) {
+        if (const auto user = probingUserOf(root, pid, disk); user && accepted(*user)) found.push_back(pid);
     }
     return found;
 }
