@@ -152,12 +152,23 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
          {}},
         {"every fourth chunk pays a flush", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 1000, 1000, 500},
          Kind::steady, {}},
-        // Runs of this machine's disk at load 10–16. Its speed sank by a cliff's drop, to no less than it had swung
-        // before (the rule before saw a cliff at 224 MiB)...
+        // Runs of this machine's disk at load 10–16. Its speed sank by a cliff's drop in the last two chunks that
+        // paid no flush, to no less than it had swung before: no lasting drop, and no fall (an older rule saw a
+        // cliff at 224 MiB)...
         {"a shared disk's speed sinking no deeper than it swung",
-         {347, 339, 383, 289, 343, 266, 223, 121, 303, 238, 298, 276, 266, 210, 211, 191}, Kind::unsteady, {}},
+         {347, 339, 383, 289, 343, 266, 223, 121, 303, 238, 298, 276, 266, 210, 211, 191}, Kind::steady, {}},
         // ... and fell below everything it held before, to the end: a cliff, whatever the cause.
         {"a shared disk falling below all it held", {581, 626, 466, 335, 575, 440, 139, 68, 128, 60}, Kind::cliff, 112},
+        // 256 MiB at load 2: two slow chunks before the closing flush, where a stretch is three (the rule before
+        // saw a cliff at 224 MiB).
+        {"two slow chunks and the closing flush",
+         {528, 425, 615, 95, 632, 527, 201, 214, 381, 131, 540, 110, 425, 320, 161, 129}, Kind::tooShort, 224},
+        // 512 MiB at load 11: the speed sank for a stretch and was back up by the last chunk that paid no flush
+        // (the rule before saw a cliff).
+        {"a stretch slower that the speed came back from",
+         {322, 423, 490, 242, 400, 400, 527, 63,  520, 514, 386, 316, 421, 195, 165, 130,
+          385, 308, 235, 285, 357, 88,  154, 27,  418, 218, 92,  77,  112, 161, 361, 252},
+         Kind::unsteady, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,7 +216,7 @@ TEST(SustainedCacheProfiler, ASharedDiskGivesOneVerdictRunAfterRun) {
         EXPECT_EQ(kindOf(result.verdict()), kind) << line << "\n" << result.verdictEN();
         ++runs;
     }
-    EXPECT_EQ(runs, 18u);
+    EXPECT_EQ(runs, 22u);
 }
 
 // A fall too late to tell names where it was and the size that holds it over a stretch, in both languages.

@@ -79,6 +79,9 @@ double SustainedWriteLevels::cliffThreshold(double burst) const {
 
 std::optional<std::size_t> SustainedWriteLevels::lastingDropStart(const std::vector<SustainedWriteSample>& samples,
                                                                   double threshold, std::size_t from) const {
+    // A drop held to the end leaves the speed down at the last chunk that paid no flush: two slow chunks
+    // before a fast one at the end are a stretch's median, not a full cache.
+    if (samples[unflushed.back()].throughputMBps >= threshold) return std::nullopt;
     // Walk back from the last stretch while every stretch stays below the threshold.
     std::size_t start = levels.size();
     while (start > 0 && unflushed[start - 1] >= from && levels[start - 1] < threshold) --start;
@@ -86,16 +89,19 @@ std::optional<std::size_t> SustainedWriteLevels::lastingDropStart(const std::vec
     // The fall begins at the first slow chunk from which on the speed stays down over a stretch, so a slow
     // chunk that the speed came back from just before the fall is not taken for its start.
     const std::size_t last = samples.size() - 1;  // its closing flush is in no stretch
-    for (std::size_t k = unflushed[start]; k < last; ++k) {
+    std::optional<std::size_t> fall;
+    for (std::size_t k = unflushed[start]; k < last && !fall; ++k) {
         if (samples[k].throughputMBps >= threshold) continue;
         std::vector<double> speeds;
         for (std::size_t j = k; j < std::min(k + span, last); ++j) speeds.push_back(samples[j].throughputMBps);
-        if (medianOf(std::move(speeds)) < threshold) return k;
+        if (medianOf(std::move(speeds)) < threshold) fall = k;
     }
-    for (std::size_t i = start; i < start + span; ++i) {
-        if (samples[unflushed[i]].throughputMBps < threshold) return unflushed[i];
+    for (std::size_t i = start; i < start + span && !fall; ++i) {
+        if (samples[unflushed[i]].throughputMBps < threshold) fall = unflushed[i];
     }
-    return std::nullopt;
+    // Held over a whole stretch of chunks before the closing flush: a slow chunk or two beside a flush are none.
+    if (!fall || *fall + span > last) return std::nullopt;
+    return fall;
 }
 
 std::optional<std::size_t> SustainedWriteLevels::lateFallStart(const std::vector<SustainedWriteSample>& samples,

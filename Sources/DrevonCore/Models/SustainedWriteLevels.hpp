@@ -31,8 +31,9 @@ struct SustainedWriteLevels {
     double cliffThreshold(double burst) const;
 
     // The first sample of a fall below `threshold` that lasts: from the stretch that holds it to the
-    // last stretch, no stretch comes back to the threshold. Stretches starting before sample `from`
-    // are not looked at. Nothing when the speed never stays down.
+    // last stretch, no stretch comes back to the threshold, and the last chunk that paid no flush is
+    // below it too. Stretches starting before sample `from` are not looked at. Nothing when the speed
+    // never stays down.
     std::optional<std::size_t> lastingDropStart(const std::vector<SustainedWriteSample>& samples, double threshold,
                                                 std::size_t from) const;
 
