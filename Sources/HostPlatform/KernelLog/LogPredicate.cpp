@@ -216,7 +216,7 @@ bool holds(Comparison comparison, std::string_view actual, std::string_view valu
 bool compare(const Node& node, std::string_view actual) {
     const auto asIs = [](char c) { return c; };
     if (!node.caseInsensitive) return holds(node.comparison, actual, node.value, asIs);
-    // ASCII text lower-cases character by character, with no copy; any other text as the locale's rules say.
+    // ASCII text lower-cases character by character, with no copy; any other text as Unicode lower-cases it.
     if (isAscii(actual)) return holds(node.comparison, actual, node.value, asciiLowercase);
     return holds(node.comparison, lowercased(actual), node.value, asIs);
 }
