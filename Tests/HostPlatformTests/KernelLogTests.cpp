@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
@@ -23,8 +24,9 @@ constexpr const char* storagePredicate =
     "(senderImagePath CONTAINS 'IOStorageFamily' OR senderImagePath CONTAINS 'IONVMeFamily' OR senderImagePath "
     "CONTAINS 'IOUSBMassStorage' OR senderImagePath CONTAINS 'apfs' OR senderImagePath CONTAINS 'kernel')";
 
-LogPredicate::Fields kernelMessage(const std::string& text) {
-    return host::kernelLogFields({std::chrono::system_clock::time_point{}, 3, text});
+bool matchesKernelMessage(const LogPredicate& predicate, const std::string& text) {
+    const host::KernelLogEntry entry{std::chrono::system_clock::time_point{}, 3, text};
+    return predicate.matches([&](std::string_view field) { return host::kernelLogField(entry, field); });
 }
 
 TEST(LogPredicateTests, EvaluatesTheStoragePredicate) {
@@ -39,12 +41,17 @@ TEST(LogPredicateTests, EvaluatesTheStoragePredicate) {
         {"usb 2-1: new SuperSpeed USB device number 3", false},
     };
     for (const auto& [message, expected] : cases) {
-        EXPECT_EQ(predicate->matches(kernelMessage(message)), expected) << message;
+        EXPECT_EQ(matchesKernelMessage(*predicate, message), expected) << message;
     }
 }
 
 TEST(LogPredicateTests, OperatorsModifiersAndMalformedText) {
-    const LogPredicate::Fields fields = {{"eventMessage", "Disk Reset"}, {"process", "kernel"}};
+    const std::map<std::string, std::string, std::less<>> fields = {
+        {"eventMessage", "Disk Reset"}, {"process", "kernel"}, {"subsystem", "Ünreadable 200 \u212A"}};
+    const auto field = [&](std::string_view name) {
+        const auto found = fields.find(name);
+        return found == fields.end() ? std::string_view() : std::string_view(found->second);
+    };
     const std::pair<const char*, bool> cases[] = {
         {"eventMessage CONTAINS 'disk'", false},
         {"eventMessage contains[cd] \"disk\"", true},
@@ -53,11 +60,15 @@ TEST(LogPredicateTests, OperatorsModifiersAndMalformedText) {
         {"!(process == 'kernel')", false},
         {"category == ''", true},  // a field the entry lacks reads as empty
         {"FALSEPREDICATE OR eventMessage == 'Disk Reset'", true},
+        // Beyond ASCII a case-insensitive comparison follows Unicode's lower case: Ü is ü, the Kelvin sign a k.
+        {"subsystem BEGINSWITH[c] 'ünreadable'", true},
+        {"subsystem ENDSWITH[c] '200 k'", true},
+        {"subsystem ENDSWITH '200 k'", false},
     };
     for (const auto& [text, expected] : cases) {
         const auto predicate = LogPredicate::parse(text);
         ASSERT_TRUE(predicate) << text;
-        EXPECT_EQ(predicate->matches(fields), expected) << text;
+        EXPECT_EQ(predicate->matches(field), expected) << text;
     }
     for (const char* bad : {"", "(process == 'kernel'", "process == kernel", "process LIKE 'k*'",
                             "process == 'kernel' garbage", "process CONTAINS[x] 'k'", "ORDER == 'x' OR"}) {
@@ -285,17 +296,30 @@ TEST(LogProgramTests, ReplaysTheRecordingOnASimulatedMachineAndRefusesOtherComma
 }
 
 // The kernel's lines about a read of the system's own probe (its disk or a partition of it, at the read's time,
-// at one of its sectors where the line names one) are marked as the probe's; every other line stays the disk's.
+// at one of its sectors where the line names one) are the probe's; every other line stays the disk's. The record
+// holds the reads of many disks, out of time order, and one long read that began well before the line.
 TEST(ProbeReadLines, OnlyLinesAboutTheProbesOwnReadsAreMarked) {
     if (::geteuid() != 0) GTEST_SKIP() << "the record read back is root's";
     const auto t0 = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    std::vector<host::ProbeRead> kept;
+    for (int disk = 0; disk < 200; ++disk) {
+        if (disk == 5 || disk == 7) continue;
+        for (int second = 300; second > -300; second -= 30) {
+            const auto asked = t0 + std::chrono::seconds(second + disk);
+            kept.push_back({"loop" + std::to_string(disk), 0, 8, asked, asked + 1s});
+        }
+    }
+    kept.push_back({"loop7", 0, 8, t0 + 10s, t0 + 11s});
+    kept.push_back({"loop7", 100, 8, t0 - 30s, t0 + 30s});
+    kept.push_back({"loop5", 0, 8, t0, t0 + 2s});
+    kept.push_back({"sdb", 4096, 128, t0, t0 + 1s});
     // Kept by root's probes, read back as the log tool reads them.
     testsupport::TempDir dir("drevon-probe-reads");
     testsupport::writeFile(dir / "proc/sys/kernel/random/boot_id", "b1\n");
-    host::keepProbeReads(dir / "run/drevon/probe-reads.json", "b1",
-                         {{"loop5", 0, 8, t0, t0 + 2s}, {"sdb", 4096, 128, t0, t0 + 1s}});
+    host::keepProbeReads(dir / "run/drevon/probe-reads.json", "b1", kept);
     const auto reads = host::probeReadsOf(host::LinuxRoot{dir.path()});
-    ASSERT_EQ(reads.size(), 2u);
+    ASSERT_EQ(reads.size(), kept.size());
+    host::ProbeReadLines lines([&] { return reads; });
     const struct {
         const char* message;
         std::chrono::seconds after;
@@ -307,20 +331,55 @@ TEST(ProbeReadLines, OnlyLinesAboutTheProbesOwnReadsAreMarked) {
         {"sd 2:0:0:0: [sdb] tag#3 FAILED Result: hostbyte=DID_OK driverbyte=DRIVER_OK", 1s, true},
         {"critical medium error, dev sdb, sector 4100 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2", 1s, true},
         {"Buffer I/O error on dev sdb1, logical block 12, async page read", 1s, true},
+        {"I/O error, dev loop7, sector 100 op 0x0:(READ) flags 0x4000 phys_seg 1 prio class 2", 20s, true},
         // Another sector, another disk, another time: the user's own errors.
         {"I/O error, dev loop5, sector 8 op 0x0:(READ) flags 0x4000 phys_seg 1 prio class 2", 1s, false},
         {"critical medium error, dev sdb, sector 4224 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2", 1s, false},
         {"I/O error, dev loop50, sector 0 op 0x0:(READ) flags 0x4000 phys_seg 1 prio class 2", 1s, false},
         {"I/O error, dev sdc, sector 4096 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2", 1s, false},
         {"I/O error, dev loop5, sector 0 op 0x0:(READ) flags 0x4000 phys_seg 1 prio class 2", 60s, false},
+        {"I/O error, dev loop7, sector 100 op 0x0:(READ) flags 0x4000 phys_seg 1 prio class 2", 40s, false},
         {"EXT4-fs (loop5): mounted filesystem with ordered data mode", 1s, false},
+        // A line that already carries the mark is shown as it is.
+        {"[PROBE] I/O error, dev loop5, sector 0 op 0x0:(READ) flags 0x4000 phys_seg 1 prio class 2", 1s, false},
     };
-    for (const auto& c : cases) {
-        std::vector<host::KernelLogEntry> entries{{t0 + c.after, 3, c.message}};
-        host::markProbeReadLines(entries, reads);
-        EXPECT_EQ(entries.front().message.starts_with(host::kProbeLineMark), c.probes) << c.message;
-        EXPECT_TRUE(entries.front().message.ends_with(c.message)) << entries.front().message;
-    }
+    for (const auto& c : cases) EXPECT_EQ(lines.isAboutProbeRead(c.message, t0 + c.after), c.probes) << c.message;
+}
+
+// The listing asks for the probes' reads only when a line it lists names a disk, and once; the predicate judges
+// the kernel's message, never the mark, which the listed line about a probe read then begins with.
+TEST(ProbeReadLines, TheReadsAreAskedForOnlyForAListedLineThatNamesADisk) {
+    const auto t0 = at(1714558953);
+    const auto entries = [&](std::vector<std::string> messages) {
+        std::vector<host::KernelLogEntry> listed{{t0 - 48h, 3, "I/O error, dev sdb, sector 2048 (before the window)"}};
+        for (auto& message : messages) listed.push_back({t0, 3, std::move(message)});
+        return listed;
+    };
+    const auto show = [&](std::vector<std::string> messages, const std::string& predicate, int& asked) {
+        const auto request = host::parseLogShowArguments({"show", "--last", "24h", "--predicate", predicate});
+        const host::ProbeReadLines lines([&] {
+            ++asked;
+            return std::vector<host::ProbeRead>{{"sdb", 2048, 8, t0 - 1s, t0}};
+        });
+        return host::showKernelLog(entries(std::move(messages)), t0 - 24h, *request, sampleAliases(), lines);
+    };
+    int asked = 0;
+    const auto unnamed = show({"nvme0n1p2: I/O error", "sd 2:0:0:0: [sdb] Attached SCSI removable disk"},
+                              storagePredicate, asked);
+    EXPECT_EQ(asked, 0);
+    EXPECT_NE(unnamed.find("] nvme0n1p2 (disk0s2): I/O error\n"), std::string::npos) << unnamed;
+    EXPECT_EQ(unnamed.find("Attached"), std::string::npos) << unnamed;
+
+    const std::vector<std::string> named{"I/O error, dev sdb, sector 2048", "I/O error, dev sdb, sector 4096"};
+    asked = 0;
+    const auto marked = show(named, "eventMessage BEGINSWITH 'I/O error'", asked);
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(marked.find("] [PROBE] I/O error, dev sdb (disk1), sector 2048\n"), std::string::npos) << marked;
+    EXPECT_NE(marked.find("] I/O error, dev sdb (disk1), sector 4096\n"), std::string::npos) << marked;
+    asked = 0;
+    const auto none = show(named, "eventMessage BEGINSWITH '[PROBE]'", asked);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(none.find("kernel[0:0]"), std::string::npos) << none;
 }
 
 }  // namespace

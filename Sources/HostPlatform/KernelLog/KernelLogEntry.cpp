@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <ctime>
 
@@ -99,8 +98,6 @@ std::optional<int> syslogLevel(std::string_view name) {
     return std::nullopt;
 }
 
-bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
-
 const char* messageType(int priority) {
     if (priority <= 2) return "Fault";
     if (priority == 3) return "Error";
@@ -157,36 +154,12 @@ std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text, std::chrono
     return entries;
 }
 
-std::string rewriteKernelDeviceNames(std::string_view message, std::chrono::system_clock::time_point time,
-                                     const KernelNameIndex& aliases) {
-    std::string out;
-    std::size_t at = 0;
-    while (at < message.size()) {
-        if (!isWordCharacter(message[at])) {
-            out.push_back(message[at++]);
-            continue;
-        }
-        std::size_t end = at;
-        while (end < message.size() && isWordCharacter(message[end])) ++end;
-        const auto word = message.substr(at, end - at);
-        const auto alias = aliases.aliasAt(word, time);
-        out += word;
-        if (alias) out += " (" + *alias + ")";
-        at = end;
-    }
-    return out;
-}
-
-LogPredicate::Fields kernelLogFields(const KernelLogEntry& entry) {
-    return {
-        {"eventMessage", entry.message},
-        {"messageType", messageType(entry.priority)},
-        {"process", "kernel"},
-        {"processImagePath", "/kernel"},
-        {"senderImagePath", "/kernel"},
-        {"subsystem", ""},
-        {"category", ""},
-    };
+std::string_view kernelLogField(const KernelLogEntry& entry, std::string_view name) {
+    if (name == "eventMessage") return entry.message;
+    if (name == "messageType") return messageType(entry.priority);
+    if (name == "process") return "kernel";
+    if (name == "processImagePath" || name == "senderImagePath") return "/kernel";
+    return "";
 }
 
 std::string compactLogHeading(std::string_view predicate) {

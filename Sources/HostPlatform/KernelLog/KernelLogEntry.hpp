@@ -6,9 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "HostPlatform/Disks/DiskAliasTable.hpp"
-#include "HostPlatform/KernelLog/LogPredicate.hpp"
-
 namespace host {
 
 struct KernelLogEntry {
@@ -31,16 +28,9 @@ std::vector<KernelLogEntry> parseJournalJson(std::string_view text, std::chrono:
 // and the level's name read as the journal's priority number. Other lines are skipped.
 std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text, std::chrono::system_clock::time_point origin);
 
-// Kernel device names (sdb, sdb1, nvme0n1p2) in a message written at `time`, each followed by the alias it
-// stood for then ("sdb (disk1)", "nvme0n1p2 (disk2s2)"), so the message names disks as the system does while
-// keeping the kernel's own words, which a user finds again in dmesg. Only whole words that name a disk of the
-// table, or a partition of one, get an alias.
-std::string rewriteKernelDeviceNames(std::string_view message, std::chrono::system_clock::time_point time,
-                                     const KernelNameIndex& aliases);
-
-// The fields a predicate can test: eventMessage, messageType, process, processImagePath,
+// The field `name` a predicate can test: eventMessage, messageType, process, processImagePath,
 // senderImagePath (kernel messages come from the kernel image), subsystem and category (empty).
-LogPredicate::Fields kernelLogFields(const KernelLogEntry& entry);
+std::string_view kernelLogField(const KernelLogEntry& entry, std::string_view name);
 
 // The two lines the log tool prints before the entries in compact style.
 std::string compactLogHeading(std::string_view predicate);

@@ -1,5 +1,6 @@
 #include "HostPlatform/KernelLog/LogPredicate.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -15,7 +16,7 @@ struct LogPredicate::Node {
     std::string field;
     Comparison comparison = Comparison::equals;
     bool caseInsensitive = false;
-    std::string value;
+    std::string value;  // lower-cased once here when the comparison ignores case
     // allOf, anyOf, negation
     std::vector<std::shared_ptr<const Node>> operands;
     // constant
@@ -135,7 +136,7 @@ private:
         if (!parseOperator(*node)) return nullptr;
         auto value = parseQuoted();
         if (!value) return nullptr;
-        node->value = std::move(*value);
+        node->value = node->caseInsensitive ? lowercased(*value) : std::move(*value);
         return node;
     }
 
@@ -186,46 +187,58 @@ private:
     std::size_t at_ = 0;
 };
 
-bool compare(const Node& node, std::string_view actual) {
-    std::string folded;
-    std::string foldedValue;
-    std::string_view value = node.value;
-    if (node.caseInsensitive) {
-        folded = lowercased(actual);
-        foldedValue = lowercased(node.value);
-        actual = folded;
-        value = foldedValue;
-    }
-    switch (node.comparison) {
-        case Comparison::contains: return actual.find(value) != std::string_view::npos;
-        case Comparison::beginsWith: return actual.starts_with(value);
-        case Comparison::endsWith: return actual.ends_with(value);
-        case Comparison::equals: return actual == value;
-        case Comparison::notEquals: return actual != value;
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLowercase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// `actual` against `value` with each character of `actual` read through `fold`.
+template <class Fold>
+bool holds(Comparison comparison, std::string_view actual, std::string_view value, Fold fold) {
+    const auto same = [&](char a, char b) { return fold(a) == b; };
+    const auto sameAt = [&](std::size_t at) {
+        const auto part = actual.substr(at, value.size());
+        return std::equal(part.begin(), part.end(), value.begin(), value.end(), same);
+    };
+    switch (comparison) {
+        case Comparison::contains:
+            return value.empty() ||
+                   std::search(actual.begin(), actual.end(), value.begin(), value.end(), same) != actual.end();
+        case Comparison::beginsWith: return actual.size() >= value.size() && sameAt(0);
+        case Comparison::endsWith: return actual.size() >= value.size() && sameAt(actual.size() - value.size());
+        case Comparison::equals: return actual.size() == value.size() && sameAt(0);
+        case Comparison::notEquals: return actual.size() != value.size() || !sameAt(0);
     }
     return false;
 }
 
-bool evaluate(const Node& node, const LogPredicate::Fields& fields) {
+bool compare(const Node& node, std::string_view actual) {
+    const auto asIs = [](char c) { return c; };
+    if (!node.caseInsensitive) return holds(node.comparison, actual, node.value, asIs);
+    // ASCII text lower-cases character by character, with no copy; any other text as Unicode lower-cases it.
+    if (isAscii(actual)) return holds(node.comparison, actual, node.value, asciiLowercase);
+    return holds(node.comparison, lowercased(actual), node.value, asIs);
+}
+
+bool evaluate(const Node& node, const LogPredicate::FieldOf& field) {
     switch (node.kind) {
         case Node::Kind::constant:
             return node.constant;
-        case Node::Kind::comparison: {
-            const auto it = fields.find(node.field);
-            return compare(node, it == fields.end() ? std::string_view() : std::string_view(it->second));
-        }
+        case Node::Kind::comparison:
+            return compare(node, field(node.field));
         case Node::Kind::allOf:
             for (const auto& operand : node.operands) {
-                if (!evaluate(*operand, fields)) return false;
+                if (!evaluate(*operand, field)) return false;
             }
             return true;
         case Node::Kind::anyOf:
             for (const auto& operand : node.operands) {
-                if (evaluate(*operand, fields)) return true;
+                if (evaluate(*operand, field)) return true;
             }
             return false;
         case Node::Kind::negation:
-            return !evaluate(*node.operands.front(), fields);
+            return !evaluate(*node.operands.front(), field);
     }
     return false;
 }
@@ -238,6 +251,6 @@ std::optional<LogPredicate> LogPredicate::parse(std::string_view text) {
     return LogPredicate(std::move(root));
 }
 
-bool LogPredicate::matches(const Fields& fields) const { return evaluate(*root_, fields); }
+bool LogPredicate::matches(const FieldOf& field) const { return evaluate(*root_, field); }
 
 }  // namespace host

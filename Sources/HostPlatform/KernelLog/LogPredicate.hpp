@@ -4,7 +4,7 @@
 // joined by AND, OR and NOT (also &&, || and !) with parentheses; AND binds tighter than OR.
 // Keywords are case-insensitive. A field the entry does not have reads as empty text.
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,12 +14,14 @@ namespace host {
 
 class LogPredicate {
 public:
-    using Fields = std::map<std::string, std::string, std::less<>>;
+    // An entry's field by its name; empty text for a field the entry does not have. Only the fields the
+    // predicate names are asked for.
+    using FieldOf = std::function<std::string_view(std::string_view name)>;
 
     // Nothing when the text is not a predicate of this form.
     static std::optional<LogPredicate> parse(std::string_view text);
 
-    bool matches(const Fields& fields) const;
+    bool matches(const FieldOf& field) const;
 
     struct Node;
 

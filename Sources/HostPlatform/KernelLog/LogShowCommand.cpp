@@ -7,8 +7,10 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
+#include "HostPlatform/KernelLog/KernelDeviceNames.hpp"
 
 namespace host {
 
@@ -106,16 +108,20 @@ bool callerSeesSystemJournal() {
 }
 
 std::string showKernelLog(std::vector<KernelLogEntry> entries, std::chrono::system_clock::time_point since,
-                          const LogShowRequest& request, const DiskAliasTable& aliases) {
+                          const LogShowRequest& request, const DiskAliasTable& aliases, ProbeReadLines probeReads) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const KernelLogEntry& a, const KernelLogEntry& b) { return a.time < b.time; });
     const auto dated = datedByKernelAttaches(aliases, entries);
-    const KernelNameIndex names(dated);
+    const KernelDeviceNames names(dated);
     std::string out = compactLogHeading(request.predicateText);
     for (auto& entry : entries) {
         if (entry.time < since) continue;
-        entry.message = rewriteKernelDeviceNames(entry.message, entry.time, names);
-        if (request.predicate && !request.predicate->matches(kernelLogFields(entry))) continue;
+        const auto written = std::exchange(entry.message, names.rewritten(entry.message, entry.time));
+        if (request.predicate &&
+            !request.predicate->matches([&](std::string_view field) { return kernelLogField(entry, field); })) {
+            continue;
+        }
+        if (probeReads.isAboutProbeRead(written, entry.time)) entry.message.insert(0, kProbeLineMark);
         out += compactLogLine(entry);
         out += '\n';
     }

@@ -12,6 +12,7 @@
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/KernelLog/KernelLogEntry.hpp"
 #include "HostPlatform/KernelLog/LogPredicate.hpp"
+#include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 
 namespace host {
 
@@ -61,9 +62,11 @@ std::string_view kernelLogRefusal(const KernelMessageSources& sources);
 
 // The compact listing of the entries since `since` that pass the predicate, oldest first, with
 // kernel device names in the messages turned into the aliases they stood for when each message was
-// written, before the predicate sees them. `entries` may reach back before `since`: the kernel's attach
-// lines among them date when a name changed hands (attachLinesNeededSince says how far).
+// written, before the predicate sees them. A listed line about one of the probes' own reads begins with
+// kProbeLineMark, which the predicate does not see: `probeReads` is asked only about the listed lines.
+// `entries` may reach back before `since`: the kernel's attach lines among them date when a name changed
+// hands (attachLinesNeededSince says how far).
 std::string showKernelLog(std::vector<KernelLogEntry> entries, std::chrono::system_clock::time_point since,
-                          const LogShowRequest& request, const DiskAliasTable& aliases);
+                          const LogShowRequest& request, const DiskAliasTable& aliases, ProbeReadLines probeReads = {});
 
 }  // namespace host

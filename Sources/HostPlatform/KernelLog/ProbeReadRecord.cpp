@@ -15,13 +15,27 @@
 #include "HostPlatform/Linux/SysBlock.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Paths.hpp"
+#include "HostPlatform/SaturatingMath.hpp"
 
 namespace host {
 namespace {
 
+using TimePoint = std::chrono::system_clock::time_point;
+using Duration = std::chrono::system_clock::duration;
+
 // The kernel stamps its line when the failed request ends, by a clock the tools convert to wall time to
 // within about a second.
-constexpr auto kLineSlack = std::chrono::seconds(2);
+constexpr Duration kLineSlack = std::chrono::seconds(2);
+
+TimePoint shifted(TimePoint time, Duration by) {
+    return TimePoint(Duration(saturatingAdd(time.time_since_epoch().count(), by.count())));
+}
+
+// From when to when the kernel's lines about `read` are stamped (a record holds any times: they stick at the
+// clock's bounds).
+std::pair<TimePoint, TimePoint> lineTimes(const ProbeRead& read) {
+    return {shifted(read.askedAt, -kLineSlack), shifted(read.answeredAt, kLineSlack)};
+}
 
 // A record must not grow for ever on a disk attached again and again: the newest reads are kept.
 constexpr std::size_t kMostReads = 4096;
@@ -47,9 +61,10 @@ std::optional<ProbeReadRecord> readRootRecord(const std::filesystem::path& file)
     return readRecord(file);
 }
 
-// The device named by the word after `marker` ("dev sdb," or "[sdb]") and the sector after "sector ", if any.
+// The device named by the word after "dev " ("dev sdb,") or within brackets ("[sdb]"), and the sector after
+// "sector ", if any.
 struct NamedPlace {
-    std::string kernelName;
+    std::string_view kernelName;
     std::optional<std::uint64_t> sector;
 };
 
@@ -58,11 +73,11 @@ std::optional<NamedPlace> placeIn(std::string_view message) {
     if (const auto dev = message.find("dev "); dev != std::string_view::npos) {
         const auto start = dev + 4;
         const auto end = message.find_first_of(", ", start);
-        place.kernelName = std::string(message.substr(start, end - start));
+        place.kernelName = message.substr(start, end - start);
     } else if (const auto open = message.find('['); open != std::string_view::npos) {
         const auto close = message.find(']', open);
         if (close == std::string_view::npos) return std::nullopt;
-        place.kernelName = std::string(message.substr(open + 1, close - open - 1));
+        place.kernelName = message.substr(open + 1, close - open - 1);
     }
     if (place.kernelName.empty()) return std::nullopt;
     if (const auto at = message.find("sector "); at != std::string_view::npos) {
@@ -73,16 +88,6 @@ std::optional<NamedPlace> placeIn(std::string_view message) {
         }
     }
     return place;
-}
-
-bool isAbout(const ProbeRead& read, const NamedPlace& place, std::chrono::system_clock::time_point time) {
-    if (time < read.askedAt - kLineSlack || time > read.answeredAt + kLineSlack) return false;
-    if (place.kernelName == read.kernelName) {
-        return !place.sector || (*place.sector >= read.firstSector && *place.sector < read.firstSector + read.sectors);
-    }
-    // A partition's sectors are counted from its own start: its name and the time say enough.
-    const auto partition = splitPartitionKernelName(place.kernelName);
-    return partition && partition->first == read.kernelName;
 }
 
 std::string bootSessionOf(const LinuxRoot& root) {
@@ -154,15 +159,50 @@ std::vector<ProbeRead> probeReadsOf(const LinuxRoot& root) {
     return reads;
 }
 
-void markProbeReadLines(std::vector<KernelLogEntry>& entries, const std::vector<ProbeRead>& reads) {
-    if (reads.empty()) return;
-    for (auto& entry : entries) {
-        const auto place = placeIn(entry.message);
-        if (!place || entry.message.starts_with(kProbeLineMark)) continue;
-        if (std::any_of(reads.begin(), reads.end(), [&](const ProbeRead& read) { return isAbout(read, *place, entry.time); })) {
-            entry.message.insert(0, kProbeLineMark);
-        }
+const ProbeReadLines::ReadsByDisk& ProbeReadLines::readsByDisk() {
+    if (byDisk_) return *byDisk_;
+    byDisk_.emplace();
+    if (!reads_) return *byDisk_;
+    for (auto& read : reads_()) {
+        auto& disk = (*byDisk_)[read.kernelName];
+        const auto [from, until] = lineTimes(read);
+        disk.longest = std::max(disk.longest, Duration(saturatingSubtract(until.time_since_epoch().count(),
+                                                                          from.time_since_epoch().count())));
+        disk.byTime.push_back(std::move(read));
     }
+    for (auto& [name, disk] : *byDisk_) {
+        std::stable_sort(disk.byTime.begin(), disk.byTime.end(),
+                         [](const ProbeRead& a, const ProbeRead& b) { return lineTimes(a).first < lineTimes(b).first; });
+    }
+    return *byDisk_;
+}
+
+bool ProbeReadLines::isAboutProbeRead(std::string_view message, TimePoint time) {
+    if (message.starts_with(kProbeLineMark)) return false;
+    const auto place = placeIn(message);
+    if (!place) return false;
+    const auto& byDisk = readsByDisk();
+    // Of the reads of `disk` whose times take in the line's, whether one `covers` it. Only the reads whose line
+    // times begin no more than the longest span before the line can take it in.
+    const auto anyRead = [&](std::string_view disk, const auto& covers) {
+        const auto found = byDisk.find(disk);
+        if (found == byDisk.end()) return false;
+        const auto& reads = found->second.byTime;
+        const auto earliest = shifted(time, -found->second.longest);
+        auto read = std::lower_bound(reads.begin(), reads.end(), earliest,
+                                     [](const ProbeRead& r, TimePoint at) { return lineTimes(r).first < at; });
+        for (; read != reads.end() && lineTimes(*read).first <= time; ++read) {
+            if (time <= lineTimes(*read).second && covers(*read)) return true;
+        }
+        return false;
+    };
+    const auto atSector = [&](const ProbeRead& read) {
+        return !place->sector || (*place->sector >= read.firstSector && *place->sector < read.firstSector + read.sectors);
+    };
+    if (anyRead(place->kernelName, atSector)) return true;
+    // A partition's sectors are counted from its own start: its name and the time say enough.
+    const auto partition = splitPartitionKernelName(place->kernelName);
+    return partition && anyRead(partition->first, [](const ProbeRead&) { return true; });
 }
 
 }  // namespace host

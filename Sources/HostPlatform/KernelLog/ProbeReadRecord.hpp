@@ -9,12 +9,15 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/JsonFwd.hpp"
-#include "HostPlatform/KernelLog/KernelLogEntry.hpp"
 
 namespace host {
 
@@ -48,8 +51,30 @@ void keepProbeReads(const std::filesystem::path& file, const std::string& sessio
 // The reads kept by this user's probes and by root's, on the machine under `root`, in this boot session.
 std::vector<ProbeRead> probeReadsOf(const LinuxRoot& root);
 
-// Marks the kernel's lines about one of `reads` (the disk, or a partition of it, named as "dev sdb" or
-// "[sdb]", at the read's time, and at one of its sectors where the line names one) with kProbeLineMark.
-void markProbeReadLines(std::vector<KernelLogEntry>& entries, const std::vector<ProbeRead>& reads);
+// Which kernel lines are about one of the probes' reads: the disk read, or a partition of it, named as "dev sdb"
+// or "[sdb]", at the read's time, and at one of its sectors where the line names one. The reads are asked for
+// at the first line that names a disk at all (most listings name none), and looked up by disk and time.
+class ProbeReadLines {
+public:
+    using Reads = std::function<std::vector<ProbeRead>()>;
+    ProbeReadLines() = default;  // no reads
+    explicit ProbeReadLines(Reads reads) : reads_(std::move(reads)) {}
+
+    // Whether the kernel's `message`, written at `time`, is about one of the reads. A message that already
+    // begins with kProbeLineMark is not: it is shown as it is.
+    bool isAboutProbeRead(std::string_view message, std::chrono::system_clock::time_point time);
+
+private:
+    struct DiskReads {
+        std::vector<ProbeRead> byTime;                  // in the order their lines can begin
+        std::chrono::system_clock::duration longest{};  // of the spans in which their lines are stamped
+    };
+    using ReadsByDisk = std::map<std::string, DiskReads, std::less<>>;
+
+    const ReadsByDisk& readsByDisk();
+
+    Reads reads_;
+    std::optional<ReadsByDisk> byDisk_;
+};
 
 }  // namespace host

@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     auto entries = host::readableKernelMessages(sources);
     // An empty listing would read as a clean log: one that could not be read is said to be so.
     if (!entries) return host::printToolAnswer(refused(host::kernelLogRefusal(sources)));
-    host::markProbeReadLines(*entries, host::probeReadsOf({}));
-    return host::printToolAnswer({host::showKernelLog(std::move(*entries), since, *request, aliases), "", 0});
+    host::ProbeReadLines probeReads([] { return host::probeReadsOf({}); });
+    return host::printToolAnswer(
+        {host::showKernelLog(std::move(*entries), since, *request, aliases, std::move(probeReads)), "", 0});
 }
