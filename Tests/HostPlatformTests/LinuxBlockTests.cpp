@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
 #include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 #include "HostPlatform/Linux/BootDisk.hpp"
 #include "HostPlatform/Linux/MountInfo.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
@@ -178,6 +181,12 @@ TEST(SysfsFile, ReadsTheWholeFileUpToTheLimit) {
         EXPECT_EQ(host::readSmallFile(dir / "attribute", c.limit), text.substr(0, c.limit)) << c.size << " " << c.limit;
     }
     EXPECT_EQ(host::readSmallFile(dir / "missing"), std::nullopt);
+    EXPECT_EQ(host::readSmallFile(dir.path()), std::nullopt);
+    // A FIFO whose writer sends nothing is no attribute, and the read does not wait for one.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const host::FileDescriptor writer(::open((dir / "fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(writer.isOpen());
+    EXPECT_EQ(host::readSmallFile(dir / "fifo"), std::nullopt);
 }
 
 TEST(DiskNames, PartitionNamesBothWays) {

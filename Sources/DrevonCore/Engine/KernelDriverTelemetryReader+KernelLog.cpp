@@ -59,7 +59,11 @@ SplitLine splitTimestamp(std::string_view line) {
     return {std::string(pieces[0]) + " " + std::string(pieces[1]), hasThirdPiece ? rest : line};
 }
 
-std::optional<std::string> diskIdentifier(const std::optional<host::Regex>& pattern, std::string_view message) {
+std::optional<std::string> diskIdentifier(std::string_view message) {
+    // The expression is compiled at the first message that could hold a match: a log that names no disk
+    // compiles none.
+    if (message.find("disk") == std::string_view::npos) return std::nullopt;
+    static const auto pattern = host::Regex::compile("disk[0-9]+(?:s[0-9]+)?");
     if (!pattern) return std::nullopt;
     const auto match = pattern->firstMatch(message);
     if (!match) return std::nullopt;
@@ -75,7 +79,6 @@ std::vector<std::string> kernelLogArguments(std::int64_t hours) {
 
 // One event per line that speaks of a storage error, oldest first.
 std::vector<KernelDiskLogEvent> storageErrorLines(std::string_view output) {
-    static const auto diskPattern = host::Regex::compile("disk[0-9]+(?:s[0-9]+)?");
     std::vector<KernelDiskLogEvent> events;
     for (const auto& raw : host::splitAtLineBreaks(output)) {
         const auto line = host::trimmingWhitespaceAndNewlines(raw);
@@ -91,7 +94,7 @@ std::vector<KernelDiskLogEvent> storageErrorLines(std::string_view output) {
         events.push_back(KernelDiskLogEvent{
             .id = host::Uuid::random(),
             .timestamp = split.timestamp,
-            .diskID = diskIdentifier(diskPattern, split.message),
+            .diskID = diskIdentifier(split.message),
             .severity = critical ? SmartAttributeSeverity::critical : SmartAttributeSeverity::warning,
             .message = host::prefixCharacters(split.message, kMaxMessageCharacters),
         });

@@ -1,25 +1,32 @@
 #include "HostPlatform/Linux/SysfsFile.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+
+#include "HostPlatform/FileDescriptor.hpp"
 
 namespace host {
 
 std::optional<std::string> readSmallFile(const std::filesystem::path& file, std::size_t limit) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    // A plain descriptor: a listing reads hundreds of these, and a stream would add a buffer and a lock to each.
+    // Non-blocking, so that a FIFO at the name cannot hold the open or the read.
+    const FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!in.isOpen()) return std::nullopt;
     // The buffer grows with the text: a limit meant for the rare long file (a mount table of 16 MiB) would
     // otherwise be allocated and cleared for every short one, hundreds of times in a listing.
     std::string content;
     for (std::size_t piece = 4096; content.size() < limit; piece *= 2) {
         const auto at = content.size();
-        const auto wanted = std::min(piece, limit - at);
-        content.resize(at + wanted);
-        in.read(content.data() + at, static_cast<std::streamsize>(wanted));
-        if (in.bad()) return std::nullopt;
-        content.resize(at + static_cast<std::size_t>(in.gcount()));
-        if (!in) break;  // the end of the file
+        content.resize(at + std::min(piece, limit - at));
+        auto got = ::read(in.get(), content.data() + at, content.size() - at);
+        while (got < 0 && errno == EINTR) got = ::read(in.get(), content.data() + at, content.size() - at);
+        if (got < 0) return std::nullopt;
+        content.resize(at + static_cast<std::size_t>(got));
+        if (got == 0) break;  // the end of the file
     }
     return content;
 }

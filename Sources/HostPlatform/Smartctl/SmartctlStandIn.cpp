@@ -108,10 +108,14 @@ ToolAnswer replaySmartctl(const std::filesystem::path& machineRoot, const std::v
     return openFailure(*device, "No such device", json);
 }
 
+bool asksForSatTranslation(const std::vector<std::string>& arguments) {
+    const auto type = optionValue(arguments, "-d", "--device");
+    return type && type->starts_with("sat");
+}
+
 std::optional<ToolAnswer> satRefusal(const std::vector<std::string>& arguments, const std::string& device,
                                      BlockTransport transport) {
-    const auto type = optionValue(arguments, "-d", "--device");
-    if (!type || !type->starts_with("sat")) return std::nullopt;
+    if (!asksForSatTranslation(arguments)) return std::nullopt;
     switch (transport) {
         case BlockTransport::virtio:
         case BlockTransport::nvme:

@@ -24,6 +24,9 @@ namespace host {
 // argument, and an alias that names nothing present, stays as it is.
 std::vector<std::string> mapSmartctlDeviceArguments(const std::vector<std::string>& arguments, DiskAliases& aliases);
 
+// Whether the arguments ask for a reading through SCSI-to-ATA translation ("-d sat" in any of its forms).
+bool asksForSatTranslation(const std::vector<std::string>& arguments);
+
 // The answer to a reading through SCSI-to-ATA translation ("-d sat" in any of its forms) of `device`, a disk whose
 // bus carries no ATA commands (VirtIO, NVMe, SD and MMC, Xen, a loop device): it cannot reach the drive, so it is
 // refused as the installed smartctl refuses it, without running it. None for any other reading or bus.

@@ -31,13 +31,13 @@ int main(int argc, char** argv) {
             device = mapped[i];
             kernelName = std::filesystem::path(device).filename().string();
         }
-        // A reading the disk's bus cannot carry is not worth running smartctl for.
-        const auto partition = host::splitPartitionKernelName(kernelName);
-        if (const auto disk = kernelName.empty() ? std::nullopt
-                                                 : host::readBlockDevice(host::LinuxRoot{},
-                                                                         partition ? partition->first : kernelName)) {
-            if (const auto refused = host::satRefusal(arguments, device, disk->transport)) {
-                return host::printToolAnswer(*refused);
+        // A reading the disk's bus cannot carry is not worth running smartctl for; only that reading asks the bus.
+        if (!kernelName.empty() && host::asksForSatTranslation(arguments)) {
+            const auto partition = host::splitPartitionKernelName(kernelName);
+            if (const auto disk = host::readBlockDevice(host::LinuxRoot{}, partition ? partition->first : kernelName)) {
+                if (const auto refused = host::satRefusal(arguments, device, disk->transport)) {
+                    return host::printToolAnswer(*refused);
+                }
             }
         }
         vyra::VyraProcessResult result;

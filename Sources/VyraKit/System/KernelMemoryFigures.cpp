@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <fmt/format.h>
-#include <fstream>
 #include <map>
 #include <sstream>
 
+#include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
 
 namespace vyra {
@@ -20,7 +20,7 @@ std::int64_t kibibytes(std::int64_t count) { return host::saturatingMultiply<std
 // "MemTotal:  24682156 kB" lines as name → bytes.
 std::map<std::string, std::int64_t> memoryInformation(const host::LinuxRoot& root) {
     std::map<std::string, std::int64_t> fields;
-    std::ifstream in(root / "proc/meminfo");
+    std::istringstream in(host::readSmallFile(root / "proc/meminfo").value_or(""));
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         std::string name;
@@ -33,8 +33,7 @@ std::map<std::string, std::int64_t> memoryInformation(const host::LinuxRoot& roo
 // A block device that is a dm-crypt mapping, or is built on one (a logical volume inside an encrypted container).
 bool liesOnCryptMapping(const host::LinuxRoot& root, const std::string& name, int depth = 0) {
     if (depth > 8 || name.empty()) return false;
-    std::ifstream uuid(root / ("sys/block/" + name + "/dm/uuid"));
-    if (std::string text; std::getline(uuid, text) && text.starts_with("CRYPT-")) return true;
+    if (host::readSmallFile(root / ("sys/block/" + name + "/dm/uuid")).value_or("").starts_with("CRYPT-")) return true;
     std::error_code error;
     for (std::filesystem::directory_iterator it(root / ("sys/block/" + name + "/slaves"), error), end;
          !error && it != end; it.increment(error)) {
@@ -60,7 +59,7 @@ std::string swapBlockDevice(const host::LinuxRoot& root, const std::string& devi
 }
 
 void readSwaps(const host::LinuxRoot& root, KernelMemoryFigures& figures) {
-    std::ifstream in(root / "proc/swaps");
+    std::istringstream in(host::readSmallFile(root / "proc/swaps").value_or(""));
     std::string header;
     if (!std::getline(in, header)) return;
     for (std::string line; std::getline(in, line);) {
@@ -77,7 +76,7 @@ void readSwaps(const host::LinuxRoot& root, KernelMemoryFigures& figures) {
 }
 
 void readPressure(const host::LinuxRoot& root, KernelMemoryFigures& figures) {
-    std::ifstream in(root / "proc/pressure/memory");
+    std::istringstream in(host::readSmallFile(root / "proc/pressure/memory").value_or(""));
     double some = 0;
     double full = 0;
     for (std::string line; std::getline(in, line);) {

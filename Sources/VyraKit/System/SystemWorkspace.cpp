@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <system_error>
 
 #include "HostPlatform/Bundle.hpp"
-#include "HostPlatform/Processes/ProcessTable.hpp"
 #include "HostPlatform/FileDescriptor.hpp"
+#include "HostPlatform/Linux/SysfsFile.hpp"
+#include "HostPlatform/Processes/ProcessTable.hpp"
 #include "VyraKit/System/VyraWorkspace.hpp"
 
 namespace vyra {
@@ -31,9 +31,8 @@ std::optional<VyraRunningApplication> describe(std::int32_t pid, const std::stri
         }
     }
     if (!application.localizedName) {
-        std::ifstream in(processFolder / "comm");
-        std::string name;
-        if (std::getline(in, name) && !name.empty()) application.localizedName = name;
+        const auto comm = host::readSmallFile(processFolder / "comm", 4096).value_or("");
+        if (const auto name = comm.substr(0, comm.find('\n')); !name.empty()) application.localizedName = name;
     }
     return application;
 }
