@@ -129,6 +129,12 @@ struct SequencedMachine {
     host::LinuxDiskAliases aliases(const std::string& user) const {
         return host::LinuxDiskAliases(host::LinuxRoot{tree.root()}, dir / ("runtime-" + user) / "aliases.json");
     }
+    // Root's look at `now`, with the disks gone this boot session (as the log tool's).
+    host::DiskAliasTable look(std::chrono::system_clock::time_point now) const {
+        const host::LinuxRoot root{tree.root()};
+        auto aliases = this->aliases("root");
+        return aliases.withGoneDisks(aliases.tableFor(host::scanSysBlock(root), host::readMountInfo(root), now));
+    }
 };
 
 TEST(DiskAliases, NumberedByTheKernelsDiskSequenceSoEveryUserAgrees) {
@@ -160,15 +166,14 @@ TEST(DiskAliases, RememberWhenAKernelNameChangedHands) {
     const system_clock::time_point t0{std::chrono::hours(480000)};
     SequencedMachine machine;
     machine.attachImage("loop21", "/home/ada/a.img", 10);
-    const host::LinuxRoot root{machine.tree.root()};
-    machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0);
+    machine.look(t0);
     machine.tree.removeDisk("loop21");
-    machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 60s);
+    machine.look(t0 + 60s);
     machine.attachImage("loop21", "/home/ada/b.img", 11);
-    machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 120s);
+    machine.look(t0 + 120s);
 
     // What was seen when is kept in the shared file, so a later look still knows.
-    const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 180s);
+    const auto table = machine.look(t0 + 180s);
     EXPECT_EQ(table.disk("disk10")->removed, t0 + 60s);
     EXPECT_EQ(table.disk("disk11")->appeared, t0 + 120s);
     EXPECT_EQ(table.disk("disk11")->removed, std::nullopt);
@@ -188,11 +193,10 @@ TEST(DiskAliases, KernelDatesAChangeOfHandsNobodyLookedAt) {
     const system_clock::time_point t0{std::chrono::hours(480000)};
     SequencedMachine machine;
     machine.attachImage("loop1", "/home/ada/a.img", 90);
-    const host::LinuxRoot root{machine.tree.root()};
-    machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0);
+    machine.look(t0);
     machine.tree.removeDisk("loop1");
     machine.attachImage("loop1", "/home/ada/b.img", 92);
-    const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 600s);  // the log tool's look
+    const auto table = machine.look(t0 + 600s);  // the log tool's look
 
     const std::vector<host::KernelLogEntry> kernel = {
         {t0 - 10s, 6, "loop1: detected capacity change from 0 to 2048"},
@@ -234,14 +238,13 @@ TEST(DiskAliases, ADiskNobodySawKeepsItsLinesUnderTheKernelName) {
     ASSERT_TRUE(request);
     for (const bool seenBefore : {false, true}) {
         SequencedMachine machine;
-        const host::LinuxRoot root{machine.tree.root()};
         if (seenBefore) {
             machine.attachImage("loop3", "/home/ada/a.img", 40);
-            machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 - 100s);
+            machine.look(t0 - 100s);
             machine.tree.removeDisk("loop3");
         }
         machine.attachImage("loop3", "/home/ada/c.img", 44);  // after the unseen one came and went
-        const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 600s);
+        const auto table = machine.look(t0 + 600s);
         const std::vector<host::KernelLogEntry> kernel = {
             {t0 - 120s, 6, "loop3: detected capacity change from 0 to 1024"},
             {t0 - 90s, 3, "I/O error, dev loop3, sector 1 op 0x0:(READ)"},
@@ -267,12 +270,11 @@ TEST(DiskAliases, ASwapWithinOneSecondIsDatedToTheMillisecond) {
     using std::chrono::system_clock;
     const system_clock::time_point t0{std::chrono::hours(480000)};
     SequencedMachine machine;
-    const host::LinuxRoot root{machine.tree.root()};
     machine.attachImage("loop5", "/home/ada/a.img", 50);
-    machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 200ms);
+    machine.look(t0 + 200ms);
     machine.tree.removeDisk("loop5");
     machine.attachImage("loop5", "/home/ada/b.img", 51);
-    const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 900ms);
+    const auto table = machine.look(t0 + 900ms);
     EXPECT_EQ(table.disk("disk50")->appeared, t0 + 200ms);
 
     // The kernel's clock started 1000 s before t0; its lines carry its own stamps.
@@ -300,11 +302,10 @@ TEST(DiskAliases, AnImageWhoseFileMovesStaysTheSameDisk) {
     ASSERT_TRUE(request);
     for (const std::string moved : {"/home/ada/b.img", "/home/ada/fuse/a.img (deleted)"}) {
         SequencedMachine machine;
-        const host::LinuxRoot root{machine.tree.root()};
         machine.attachImage("loop6", "/home/ada/a.img", 60);
-        machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0);
+        machine.look(t0);
         testsupport::writeFile(machine.tree.root() / "sys/block/loop6/loop/backing_file", moved + "\n");
-        const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 60s);
+        const auto table = machine.look(t0 + 60s);
         const std::vector<std::pair<std::string, std::string>> expected = {
             {"disk0", "vda"}, {"disk0s1", "vda1"}, {"disk60", "loop6"}, {"disk60s1", "loop6p1"}};
         EXPECT_EQ(aliasPairs(table), expected) << moved;
@@ -328,12 +329,11 @@ TEST(DiskAliases, ADiskAttachedAfterTheLastSeenHolderKeepsTheKernelName) {
     ASSERT_TRUE(request);
     for (const bool removalSeen : {true, false}) {
         SequencedMachine machine;
-        const host::LinuxRoot root{machine.tree.root()};
         machine.attachImage("loop7", "/home/ada/a.img", 70);
-        machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0);
+        machine.look(t0);
         machine.tree.removeDisk("loop7");
-        if (removalSeen) machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 60s);
-        const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 600s);
+        if (removalSeen) machine.look(t0 + 60s);
+        const auto table = machine.look(t0 + 600s);
         const std::vector<host::KernelLogEntry> kernel = {
             {t0 - 10s, 6, "loop7: detected capacity change from 0 to 2048"},
             {t0 + 5s, 3, "I/O error, dev loop7, sector 8 op 0x0:(READ)"},
