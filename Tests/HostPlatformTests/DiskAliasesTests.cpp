@@ -111,31 +111,7 @@ TEST(DiskAliases, StayPutWhileDisksComeAndGo) {
     EXPECT_FALSE(table.disk("disk1")->present);
 }
 
-// A virtual machine whose kernel numbers its disks: the boot disk vda and disk images on loop devices.
-struct SequencedMachine {
-    TempDir dir{"drevon-diskseq"};
-    FakeLinuxTree tree{dir / "root"};
-
-    SequencedMachine() {
-        tree.addDisk({"vda", "253:0", "pci0000:00/0000:00:04.0/virtio1", 8589934592, {{"diskseq", "1\n"}}},
-                     {{"vda1", "253:1", 1, 1 << 20, 8588886016}});
-        tree.setMountInfo("1 0 253:1 / / rw - ext4 /dev/vda1 rw\n");
-    }
-    void attachImage(const std::string& loop, const std::string& file, int sequence) {
-        tree.addDisk({loop, "7:" + loop.substr(4), "virtual", 1 << 20,
-                      {{"loop/backing_file", file + "\n"}, {"diskseq", std::to_string(sequence) + "\n"}}},
-                     {{loop + "p1", "259:" + std::to_string(sequence), 1, 1 << 10, 1 << 19}});
-    }
-    host::LinuxDiskAliases aliases(const std::string& user) const {
-        return host::LinuxDiskAliases(host::LinuxRoot{tree.root()}, dir / ("runtime-" + user) / "aliases.json");
-    }
-    // Root's look at `now`, with the disks gone this boot session (as the log tool's).
-    host::DiskAliasTable look(std::chrono::system_clock::time_point now) const {
-        const host::LinuxRoot root{tree.root()};
-        auto aliases = this->aliases("root");
-        return aliases.withGoneDisks(aliases.tableFor(host::scanSysBlock(root), host::readMountInfo(root), now));
-    }
-};
+using sample::SequencedMachine;
 
 TEST(DiskAliases, NumberedByTheKernelsDiskSequenceSoEveryUserAgrees) {
     SequencedMachine machine;
@@ -196,29 +172,35 @@ TEST(DiskAliases, KernelDatesAChangeOfHandsNobodyLookedAt) {
     machine.look(t0);
     machine.tree.removeDisk("loop1");
     machine.attachImage("loop1", "/home/ada/b.img", 92);
-    const auto table = machine.look(t0 + 600s);  // the log tool's look
-
-    const std::vector<host::KernelLogEntry> kernel = {
-        {t0 - 10s, 6, "loop1: detected capacity change from 0 to 2048"},
-        {t0 + 5s, 3, "I/O error, dev loop1, sector 8 op 0x0:(READ)"},
-        {t0 + 60s, 6, "loop1: detected capacity change from 0 to 4096"},
-        {t0 + 70s, 3, "I/O error, dev loop1, sector 4088 op 0x0:(READ)"},
-        {t0 + 75s, 3, "Buffer I/O error on dev loop1p1, logical block 0, async page read"},
-    };
-    const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
-    ASSERT_TRUE(request);
-    const auto output = host::showKernelLog(kernel, t0 - 20s, *request, table);
-    const auto lineWith = [&](std::string_view part) {
-        const auto at = output.find(part);
-        return at == std::string::npos ? std::string() : output.substr(output.rfind('\n', at) + 1,
-                                                                        output.find('\n', at) - output.rfind('\n', at) - 1);
-    };
-    EXPECT_NE(lineWith("to 2048").find("loop1 (disk90): detected"), std::string::npos) << output;
-    EXPECT_NE(lineWith("sector 8 ").find("dev loop1 (disk90),"), std::string::npos) << output;
-    EXPECT_NE(lineWith("to 4096").find("loop1 (disk92): detected"), std::string::npos) << output;
-    EXPECT_NE(lineWith("sector 4088").find("dev loop1 (disk92),"), std::string::npos) << output;
-    EXPECT_NE(lineWith("logical block 0").find("dev loop1p1 (disk92s1),"), std::string::npos) << output;
-    EXPECT_EQ(host::attachLinesNeededSince(table, t0 + 3000s), t0);  // far enough back to find the attach line
+    // The log tool's own look, and the map (with the history beside it) a program that looked hands it.
+    const auto looked = machine.look(t0 + 600s);
+    testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), machine.store().string());
+    const auto handedOver = host::handedOverAliasTable(host::LinuxRoot{machine.tree.root()});
+    ASSERT_TRUE(handedOver.has_value());
+    for (const auto& table : {looked, *handedOver}) {
+        const std::vector<host::KernelLogEntry> kernel = {
+            {t0 - 10s, 6, "loop1: detected capacity change from 0 to 2048"},
+            {t0 + 5s, 3, "I/O error, dev loop1, sector 8 op 0x0:(READ)"},
+            {t0 + 60s, 6, "loop1: detected capacity change from 0 to 4096"},
+            {t0 + 70s, 3, "I/O error, dev loop1, sector 4088 op 0x0:(READ)"},
+            {t0 + 75s, 3, "Buffer I/O error on dev loop1p1, logical block 0, async page read"},
+        };
+        const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
+        ASSERT_TRUE(request);
+        const auto output = host::showKernelLog(kernel, t0 - 20s, *request, table);
+        const auto lineWith = [&](std::string_view part) {
+            const auto at = output.find(part);
+            if (at == std::string::npos) return std::string();
+            const auto start = output.rfind('\n', at) + 1;
+            return output.substr(start, output.find('\n', at) - start);
+        };
+        EXPECT_NE(lineWith("to 2048").find("loop1 (disk90): detected"), std::string::npos) << output;
+        EXPECT_NE(lineWith("sector 8 ").find("dev loop1 (disk90),"), std::string::npos) << output;
+        EXPECT_NE(lineWith("to 4096").find("loop1 (disk92): detected"), std::string::npos) << output;
+        EXPECT_NE(lineWith("sector 4088").find("dev loop1 (disk92),"), std::string::npos) << output;
+        EXPECT_NE(lineWith("logical block 0").find("dev loop1p1 (disk92s1),"), std::string::npos) << output;
+        EXPECT_EQ(host::attachLinesNeededSince(table, t0 + 3000s), t0);  // far enough back to find the attach line
+    }
 }
 
 // The line of `output` that holds `part`; empty when none does.
