@@ -106,6 +106,7 @@ TEST(DiskAliasHistory, AMapHoldingGoneDisksIsTakenOver) {
     auto oneFile = *store.read();
     const auto history = store.readHistory();
     oneFile.disks.insert(oneFile.disks.end(), history->disks.begin(), history->disks.end());
+    std::sort(oneFile.disks.begin(), oneFile.disks.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
     testsupport::writeFile(machine.store(), host::encodeJson(oneFile));
     std::filesystem::remove(host::DiskAliasStore::historyFileOf(machine.store()));
 
