@@ -198,7 +198,7 @@ std::optional<ResolvedDevice> LinuxDiskAliases::resolveDevicePath(std::string_vi
             node = recordedNodeOf(root_, *map, path);
         }
     }
-    if (!node) node = table().nodeOf(path);
+    if (!node) node = presentTable().nodeOf(path);
     if (!node) return std::nullopt;
     return ResolvedDevice{root_ / ("dev/" + node->kernelName), parseDeviceNumber(node->deviceNumber)};
 }
