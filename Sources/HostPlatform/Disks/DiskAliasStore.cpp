@@ -143,16 +143,4 @@ DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMa
     return present;
 }
 
-DiskAliasMap withHistory(DiskAliasMap present, const std::optional<DiskAliasMap>& history) {
-    if (!history || history->bootSession != present.bootSession) return present;
-    std::set<std::int64_t> numbers;
-    for (const auto& record : present.disks) numbers.insert(record.number);
-    for (const auto& record : history->disks) {
-        if (numbers.insert(record.number).second) present.disks.push_back(record);
-    }
-    std::stable_sort(present.disks.begin(), present.disks.end(),
-                     [](const DiskAliasRecord& a, const DiskAliasRecord& b) { return a.number < b.number; });
-    return present;
-}
-
 }  // namespace host

@@ -46,8 +46,4 @@ private:
     std::filesystem::path file_;
 };
 
-// The records of the map `present` (this session's present disks, as a look stored them) followed by those of
-// `history` that no present record's number holds, by number; `history` only when it is of the same boot session.
-DiskAliasMap withHistory(DiskAliasMap present, const std::optional<DiskAliasMap>& history);
-
 }  // namespace host

@@ -83,10 +83,19 @@ std::optional<DiskAliasMap> guardedMap(const std::filesystem::path& file) {
     }
 }
 
-// The disks of the records as recorded, without their partitions.
-DiskAliasTable tableOf(const DiskAliasMap& map) {
-    DiskAliasTable table;
-    for (const auto& record : map.disks) table.disks.push_back(aliasedDiskOf(record));
+// `table` and the disks of `history` (when it is of `session`) that no disk of the table's number is, by number: a
+// disk in both files (a look stopped between its two writes) is the table's.
+DiskAliasTable withGone(DiskAliasTable table, const std::optional<DiskAliasMap>& history, const std::string& session) {
+    if (!history || history->bootSession != session) return table;
+    std::set<std::string> held;
+    for (const auto& disk : table.disks) held.insert(disk.alias);
+    for (const auto& record : history->disks) {
+        auto disk = aliasedDiskOf(record);
+        if (held.insert(disk.alias).second) table.disks.push_back(std::move(disk));
+    }
+    std::stable_sort(table.disks.begin(), table.disks.end(), [](const AliasedDisk& a, const AliasedDisk& b) {
+        return parseDiskAlias(a.alias)->disk < parseDiskAlias(b.alias)->disk;
+    });
     return table;
 }
 
@@ -119,7 +128,9 @@ std::optional<DiskAliasTable> handedOverAliasTable(const LinuxRoot& root) {
         history = guardedMap(historyFile);
         if (!history) return std::nullopt;
     }
-    return tableOf(withHistory(*map, history));
+    DiskAliasTable table;
+    for (const auto& record : map->disks) table.disks.push_back(aliasedDiskOf(record));
+    return withGone(std::move(table), history, map->bootSession);
 }
 
 DiskIdentity diskIdentityOf(const BlockDevice& device) {
@@ -173,18 +184,7 @@ DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, const std
 }
 
 DiskAliasTable LinuxDiskAliases::withGoneDisks(DiskAliasTable present) {
-    auto history = store_.readHistory();
-    if (!history || history->bootSession != bootSession(root_)) return present;
-    std::set<std::string> held;
-    for (const auto& disk : present.disks) held.insert(disk.alias);
-    for (const auto& record : history->disks) {
-        auto disk = aliasedDiskOf(record);
-        if (held.insert(disk.alias).second) present.disks.push_back(std::move(disk));
-    }
-    std::stable_sort(present.disks.begin(), present.disks.end(), [](const AliasedDisk& a, const AliasedDisk& b) {
-        return parseDiskAlias(a.alias)->disk < parseDiskAlias(b.alias)->disk;
-    });
-    return present;
+    return withGone(std::move(present), store_.readHistory(), bootSession(root_));
 }
 
 std::optional<ResolvedDevice> LinuxDiskAliases::resolveDevicePath(std::string_view path) {
