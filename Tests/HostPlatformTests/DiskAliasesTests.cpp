@@ -111,25 +111,7 @@ TEST(DiskAliases, StayPutWhileDisksComeAndGo) {
     EXPECT_FALSE(table.disk("disk1")->present);
 }
 
-// A virtual machine whose kernel numbers its disks: the boot disk vda and disk images on loop devices.
-struct SequencedMachine {
-    TempDir dir{"drevon-diskseq"};
-    FakeLinuxTree tree{dir / "root"};
-
-    SequencedMachine() {
-        tree.addDisk({"vda", "253:0", "pci0000:00/0000:00:04.0/virtio1", 8589934592, {{"diskseq", "1\n"}}},
-                     {{"vda1", "253:1", 1, 1 << 20, 8588886016}});
-        tree.setMountInfo("1 0 253:1 / / rw - ext4 /dev/vda1 rw\n");
-    }
-    void attachImage(const std::string& loop, const std::string& file, int sequence) {
-        tree.addDisk({loop, "7:" + loop.substr(4), "virtual", 1 << 20,
-                      {{"loop/backing_file", file + "\n"}, {"diskseq", std::to_string(sequence) + "\n"}}},
-                     {{loop + "p1", "259:" + std::to_string(sequence), 1, 1 << 10, 1 << 19}});
-    }
-    host::LinuxDiskAliases aliases(const std::string& user) const {
-        return host::LinuxDiskAliases(host::LinuxRoot{tree.root()}, dir / ("runtime-" + user) / "aliases.json");
-    }
-};
+using sample::SequencedMachine;
 
 TEST(DiskAliases, NumberedByTheKernelsDiskSequenceSoEveryUserAgrees) {
     SequencedMachine machine;
@@ -160,15 +142,14 @@ TEST(DiskAliases, RememberWhenAKernelNameChangedHands) {
     const system_clock::time_point t0{std::chrono::hours(480000)};
     SequencedMachine machine;
     machine.attachImage("loop21", "/home/ada/a.img", 10);
-    const host::LinuxRoot root{machine.tree.root()};
-    machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0);
+    machine.look(t0);
     machine.tree.removeDisk("loop21");
-    machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 60s);
+    machine.look(t0 + 60s);
     machine.attachImage("loop21", "/home/ada/b.img", 11);
-    machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 120s);
+    machine.look(t0 + 120s);
 
     // What was seen when is kept in the shared file, so a later look still knows.
-    const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 180s);
+    const auto table = machine.look(t0 + 180s);
     EXPECT_EQ(table.disk("disk10")->removed, t0 + 60s);
     EXPECT_EQ(table.disk("disk11")->appeared, t0 + 120s);
     EXPECT_EQ(table.disk("disk11")->removed, std::nullopt);
@@ -188,33 +169,38 @@ TEST(DiskAliases, KernelDatesAChangeOfHandsNobodyLookedAt) {
     const system_clock::time_point t0{std::chrono::hours(480000)};
     SequencedMachine machine;
     machine.attachImage("loop1", "/home/ada/a.img", 90);
-    const host::LinuxRoot root{machine.tree.root()};
-    machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0);
+    machine.look(t0);
     machine.tree.removeDisk("loop1");
     machine.attachImage("loop1", "/home/ada/b.img", 92);
-    const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 600s);  // the log tool's look
-
-    const std::vector<host::KernelLogEntry> kernel = {
-        {t0 - 10s, 6, "loop1: detected capacity change from 0 to 2048"},
-        {t0 + 5s, 3, "I/O error, dev loop1, sector 8 op 0x0:(READ)"},
-        {t0 + 60s, 6, "loop1: detected capacity change from 0 to 4096"},
-        {t0 + 70s, 3, "I/O error, dev loop1, sector 4088 op 0x0:(READ)"},
-        {t0 + 75s, 3, "Buffer I/O error on dev loop1p1, logical block 0, async page read"},
-    };
-    const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
-    ASSERT_TRUE(request);
-    const auto output = host::showKernelLog(kernel, t0 - 20s, *request, table);
-    const auto lineWith = [&](std::string_view part) {
-        const auto at = output.find(part);
-        return at == std::string::npos ? std::string() : output.substr(output.rfind('\n', at) + 1,
-                                                                        output.find('\n', at) - output.rfind('\n', at) - 1);
-    };
-    EXPECT_NE(lineWith("to 2048").find("loop1 (disk90): detected"), std::string::npos) << output;
-    EXPECT_NE(lineWith("sector 8 ").find("dev loop1 (disk90),"), std::string::npos) << output;
-    EXPECT_NE(lineWith("to 4096").find("loop1 (disk92): detected"), std::string::npos) << output;
-    EXPECT_NE(lineWith("sector 4088").find("dev loop1 (disk92),"), std::string::npos) << output;
-    EXPECT_NE(lineWith("logical block 0").find("dev loop1p1 (disk92s1),"), std::string::npos) << output;
-    EXPECT_EQ(host::attachLinesNeededSince(table, t0 + 3000s), t0);  // far enough back to find the attach line
+    // The log tool's own look, and the map (with the history beside it) a program that looked hands it.
+    const auto looked = machine.look(t0 + 600s);
+    testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), machine.store().string());
+    const auto handedOver = host::handedOverAliasTable(host::LinuxRoot{machine.tree.root()});
+    ASSERT_TRUE(handedOver.has_value());
+    for (const auto& table : {looked, *handedOver}) {
+        const std::vector<host::KernelLogEntry> kernel = {
+            {t0 - 10s, 6, "loop1: detected capacity change from 0 to 2048"},
+            {t0 + 5s, 3, "I/O error, dev loop1, sector 8 op 0x0:(READ)"},
+            {t0 + 60s, 6, "loop1: detected capacity change from 0 to 4096"},
+            {t0 + 70s, 3, "I/O error, dev loop1, sector 4088 op 0x0:(READ)"},
+            {t0 + 75s, 3, "Buffer I/O error on dev loop1p1, logical block 0, async page read"},
+        };
+        const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
+        ASSERT_TRUE(request);
+        const auto output = host::showKernelLog(kernel, t0 - 20s, *request, table);
+        const auto lineWith = [&](std::string_view part) {
+            const auto at = output.find(part);
+            if (at == std::string::npos) return std::string();
+            const auto start = output.rfind('\n', at) + 1;
+            return output.substr(start, output.find('\n', at) - start);
+        };
+        EXPECT_NE(lineWith("to 2048").find("loop1 (disk90): detected"), std::string::npos) << output;
+        EXPECT_NE(lineWith("sector 8 ").find("dev loop1 (disk90),"), std::string::npos) << output;
+        EXPECT_NE(lineWith("to 4096").find("loop1 (disk92): detected"), std::string::npos) << output;
+        EXPECT_NE(lineWith("sector 4088").find("dev loop1 (disk92),"), std::string::npos) << output;
+        EXPECT_NE(lineWith("logical block 0").find("dev loop1p1 (disk92s1),"), std::string::npos) << output;
+        EXPECT_EQ(host::attachLinesNeededSince(table, t0 + 3000s), t0);  // far enough back to find the attach line
+    }
 }
 
 // The line of `output` that holds `part`; empty when none does.
@@ -234,14 +220,13 @@ TEST(DiskAliases, ADiskNobodySawKeepsItsLinesUnderTheKernelName) {
     ASSERT_TRUE(request);
     for (const bool seenBefore : {false, true}) {
         SequencedMachine machine;
-        const host::LinuxRoot root{machine.tree.root()};
         if (seenBefore) {
             machine.attachImage("loop3", "/home/ada/a.img", 40);
-            machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 - 100s);
+            machine.look(t0 - 100s);
             machine.tree.removeDisk("loop3");
         }
         machine.attachImage("loop3", "/home/ada/c.img", 44);  // after the unseen one came and went
-        const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 600s);
+        const auto table = machine.look(t0 + 600s);
         const std::vector<host::KernelLogEntry> kernel = {
             {t0 - 120s, 6, "loop3: detected capacity change from 0 to 1024"},
             {t0 - 90s, 3, "I/O error, dev loop3, sector 1 op 0x0:(READ)"},
@@ -267,12 +252,11 @@ TEST(DiskAliases, ASwapWithinOneSecondIsDatedToTheMillisecond) {
     using std::chrono::system_clock;
     const system_clock::time_point t0{std::chrono::hours(480000)};
     SequencedMachine machine;
-    const host::LinuxRoot root{machine.tree.root()};
     machine.attachImage("loop5", "/home/ada/a.img", 50);
-    machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 200ms);
+    machine.look(t0 + 200ms);
     machine.tree.removeDisk("loop5");
     machine.attachImage("loop5", "/home/ada/b.img", 51);
-    const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 900ms);
+    const auto table = machine.look(t0 + 900ms);
     EXPECT_EQ(table.disk("disk50")->appeared, t0 + 200ms);
 
     // The kernel's clock started 1000 s before t0; its lines carry its own stamps.
@@ -300,11 +284,10 @@ TEST(DiskAliases, AnImageWhoseFileMovesStaysTheSameDisk) {
     ASSERT_TRUE(request);
     for (const std::string moved : {"/home/ada/b.img", "/home/ada/fuse/a.img (deleted)"}) {
         SequencedMachine machine;
-        const host::LinuxRoot root{machine.tree.root()};
         machine.attachImage("loop6", "/home/ada/a.img", 60);
-        machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0);
+        machine.look(t0);
         testsupport::writeFile(machine.tree.root() / "sys/block/loop6/loop/backing_file", moved + "\n");
-        const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 60s);
+        const auto table = machine.look(t0 + 60s);
         const std::vector<std::pair<std::string, std::string>> expected = {
             {"disk0", "vda"}, {"disk0s1", "vda1"}, {"disk60", "loop6"}, {"disk60s1", "loop6p1"}};
         EXPECT_EQ(aliasPairs(table), expected) << moved;
@@ -328,12 +311,11 @@ TEST(DiskAliases, ADiskAttachedAfterTheLastSeenHolderKeepsTheKernelName) {
     ASSERT_TRUE(request);
     for (const bool removalSeen : {true, false}) {
         SequencedMachine machine;
-        const host::LinuxRoot root{machine.tree.root()};
         machine.attachImage("loop7", "/home/ada/a.img", 70);
-        machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0);
+        machine.look(t0);
         machine.tree.removeDisk("loop7");
-        if (removalSeen) machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 60s);
-        const auto table = machine.aliases("root").tableFor(host::scanSysBlock(root), host::readMountInfo(root), t0 + 600s);
+        if (removalSeen) machine.look(t0 + 60s);
+        const auto table = machine.look(t0 + 600s);
         const std::vector<host::KernelLogEntry> kernel = {
             {t0 - 10s, 6, "loop7: detected capacity change from 0 to 2048"},
             {t0 + 5s, 3, "I/O error, dev loop7, sector 8 op 0x0:(READ)"},

@@ -96,4 +96,30 @@ host::CatalogMatch LaptopCatalog::find(const std::string& target) const {
     return *match;
 }
 
+SequencedMachine::SequencedMachine() {
+    tree.addDisk({"vda", "253:0", "pci0000:00/0000:00:04.0/virtio1", 8589934592, {{"diskseq", "1\n"}}},
+                 {{"vda1", "253:1", 1, 1 << 20, 8588886016}});
+    tree.setMountInfo("1 0 253:1 / / rw - ext4 /dev/vda1 rw\n");
+}
+
+void SequencedMachine::attachImage(const std::string& loop, const std::string& file, int sequence) {
+    tree.addDisk({loop, "7:" + loop.substr(4), "virtual", 1 << 20,
+                  {{"loop/backing_file", file + "\n"}, {"diskseq", std::to_string(sequence) + "\n"}}},
+                 {{loop + "p1", "259:" + std::to_string(sequence), 1, 1 << 10, 1 << 19}});
+}
+
+std::filesystem::path SequencedMachine::store(const std::string& user) const {
+    return dir / ("runtime-" + user) / "aliases.json";
+}
+
+host::LinuxDiskAliases SequencedMachine::aliases(const std::string& user) const {
+    return host::LinuxDiskAliases(host::LinuxRoot{tree.root()}, store(user));
+}
+
+host::DiskAliasTable SequencedMachine::look(std::chrono::system_clock::time_point now) const {
+    const host::LinuxRoot root{tree.root()};
+    auto aliases = this->aliases("root");
+    return aliases.withGoneDisks(aliases.tableFor(host::scanSysBlock(root), host::readMountInfo(root), now));
+}
+
 }  // namespace sample

@@ -2,10 +2,12 @@
 // A Linux laptop for the host layer's tests: root on a device-mapper volume over nvme0n1p3, a SATA
 // disk with three partitions, an SD card, an attached ISO image (loop0), an unused loop1 and zram0.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "HostPlatform/DiskUtility/LinuxDiskCatalog.hpp"
+#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "Support/FakeLinuxTree.hpp"
 #include "Support/TempDir.hpp"
 
@@ -31,6 +33,21 @@ struct LaptopCatalog {
 
     LaptopCatalog();
     host::CatalogMatch find(const std::string& target) const;
+};
+
+// A virtual machine whose kernel numbers its disks: the boot disk vda (sequence number 1) and disk images on loop
+// devices.
+struct SequencedMachine {
+    testsupport::TempDir dir{"drevon-diskseq"};
+    testsupport::FakeLinuxTree tree{dir / "root"};
+
+    SequencedMachine();
+    void attachImage(const std::string& loop, const std::string& file, int sequence);
+    // The alias map of `user`'s runtime folder.
+    std::filesystem::path store(const std::string& user = "root") const;
+    host::LinuxDiskAliases aliases(const std::string& user) const;
+    // Root's look at `now`, with the disks gone this boot session (as the log tool's).
+    host::DiskAliasTable look(std::chrono::system_clock::time_point now) const;
 };
 
 }  // namespace sample

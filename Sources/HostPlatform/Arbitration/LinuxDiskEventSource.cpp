@@ -11,7 +11,7 @@ LinuxDiskEventSource::LinuxDiskEventSource(LinuxRoot root, std::filesystem::path
 
 std::vector<std::string> LinuxDiskEventSource::presentNow() const {
     std::vector<std::string> names;
-    for (const auto& disk : LinuxDiskAliases(root_, aliasStore_).table().disks) {
+    for (const auto& disk : LinuxDiskAliases(root_, aliasStore_).presentTable().disks) {
         if (disk.present) names.push_back(disk.alias);
     }
     return names;

@@ -57,6 +57,9 @@ void fromJson(const Json& in, DiskAliasRecord& value);
 void toJson(Json& out, const DiskAliasMap& value);
 void fromJson(const Json& in, DiskAliasMap& value);
 
+// For each of `records`, whether a record of the same disk is among `in` (one search each, not a pass over `in`).
+std::vector<bool> recordedIn(const std::vector<DiskAliasRecord>& records, const std::vector<DiskAliasRecord>& in);
+
 // Gives every present disk a record (disks without a sequence number in the order given, which is
 // the order they were first seen) and the boot disk number 0, and marks at `now` the disks that
 // appeared and those that are gone. Records of disks that are gone stay.

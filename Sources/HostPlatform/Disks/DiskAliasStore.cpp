@@ -1,6 +1,8 @@
 #include "HostPlatform/Disks/DiskAliasStore.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -10,57 +12,135 @@
 #include "HostPlatform/Paths.hpp"
 
 namespace host {
+namespace {
 
-DiskAliasStore::DiskAliasStore(std::filesystem::path file) : file_(std::move(file)) {}
+// The records of one file under the lock: none where there is no file. A file that cannot be decoded is moved aside
+// (and counts as none); where it cannot be, this throws, so that nothing is written over it.
+std::optional<DiskAliasMap> storedIn(const std::filesystem::path& file) {
+    const auto text = readFileIfExists(file);
+    if (!text) return std::nullopt;
+    try {
+        return decodeJson<DiskAliasMap>(*text);
+    } catch (const JsonDecodeError&) {
+        moveAside(file);
+        return std::nullopt;
+    }
+}
 
-std::filesystem::path DiskAliasStore::defaultFile() { return paths::runtimeDir() / "drevon" / "aliases.json"; }
-
-std::optional<DiskAliasMap> DiskAliasStore::read() const {
+std::optional<DiskAliasMap> readIfOwn(const std::filesystem::path& file) {
     try {
         // Never through a link, nor waiting on a FIFO: the file may be one handed over by another program.
-        if (const auto text = readOwnFileIfExists(file_)) return decodeJson<DiskAliasMap>(*text);
+        if (const auto text = readOwnFileIfExists(file)) return decodeJson<DiskAliasMap>(*text);
     } catch (const std::exception&) {
         // Unreadable or undecodable: as good as none.
     }
     return std::nullopt;
 }
 
+bool holdsGoneDisks(const DiskAliasMap& map) {
+    return std::any_of(map.disks.begin(), map.disks.end(), [](const auto& record) { return record.removed; });
+}
+
+// Both files' records as one map of the map file's session (the history's, where there is no map file). A disk
+// recorded in both was moved to the history by a look that stopped before it wrote the map: its history record is
+// the later one. None when the history names a disk number the map gives another disk (a history not of this map).
+std::optional<DiskAliasMap> joined(const std::optional<DiskAliasMap>& map, const std::optional<DiskAliasMap>& history) {
+    DiskAliasMap all = map.value_or(history.value_or(DiskAliasMap{}));
+    if (!map || !history || history->bootSession != map->bootSession) return all;
+    all.disks = history->disks;
+    const auto alsoInHistory = recordedIn(map->disks, history->disks);
+    std::set<std::int64_t> numbers;
+    for (const auto& record : history->disks) numbers.insert(record.number);
+    for (std::size_t i = 0; i < map->disks.size(); ++i) {
+        if (alsoInHistory[i]) continue;
+        if (!numbers.insert(map->disks[i].number).second) return std::nullopt;
+        all.disks.push_back(map->disks[i]);
+    }
+    return all;
+}
+
+// What the two files hold after `all`: the disks that are gone in the history, the others in the map. A record that
+// leaves the history for the map (a disk attached again, on a kernel without sequence numbers) stays in the history
+// until the map holds it, so the program stopping between the two writes loses no disk.
+std::pair<DiskAliasMap, DiskAliasMap> split(const DiskAliasMap& all, const std::optional<DiskAliasMap>& storedMap,
+                                            const std::optional<DiskAliasMap>& storedHistory) {
+    DiskAliasMap present{all.bootSession, {}}, gone{all.bootSession, {}};
+    for (const auto& record : all.disks) (record.removed ? gone : present).disks.push_back(record);
+    if (storedHistory && storedHistory->bootSession == all.bootSession) {
+        const auto returned = recordedIn(storedHistory->disks, present.disks);
+        const auto held = storedMap ? recordedIn(storedHistory->disks, storedMap->disks)
+                                    : std::vector<bool>(storedHistory->disks.size(), false);
+        for (std::size_t i = 0; i < returned.size(); ++i) {
+            if (returned[i] && !held[i]) gone.disks.push_back(storedHistory->disks[i]);
+        }
+    }
+    return {std::move(present), std::move(gone)};
+}
+
+void writeIfChanged(const std::filesystem::path& file, const DiskAliasMap& map,
+                    const std::optional<DiskAliasMap>& stored) {
+    if (!stored || !(map == *stored)) writeFileAtomically(file, encodeJson(map));
+}
+
+}  // namespace
+
+DiskAliasStore::DiskAliasStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::filesystem::path DiskAliasStore::defaultFile() { return paths::runtimeDir() / "drevon" / "aliases.json"; }
+
+std::filesystem::path DiskAliasStore::historyFileOf(const std::filesystem::path& mapFile) {
+    return mapFile.parent_path() / ("removed-" + mapFile.filename().string());
+}
+
+std::optional<DiskAliasMap> DiskAliasStore::read() const { return readIfOwn(file_); }
+
+std::optional<DiskAliasMap> DiskAliasStore::readHistory() const { return readIfOwn(historyFileOf(file_)); }
+
 DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMap)>& change) {
+    const auto presentOf = [](const DiskAliasMap& all) { return split(all, std::nullopt, std::nullopt).first; };
     std::optional<FileLock> lock;
-    std::optional<std::string> text;
+    std::optional<DiskAliasMap> storedMap;
     try {
         std::filesystem::create_directories(file_.parent_path().parent_path());
         paths::ensurePrivateFolder(file_.parent_path());
         lock.emplace(file_.string() + ".lock");
-        text = readFileIfExists(file_);
+        storedMap = storedIn(file_);
     } catch (const std::system_error&) {
-        // Without a usable folder the aliases still hold for this one look; they are just not shared.
-        return change({});
+        // Without a usable folder, or with a map that could not be kept, the aliases still hold for this one look;
+        // they are just not shared.
+        return presentOf(change({}));
     }
 
-    DiskAliasMap stored;
-    if (text) {
-        try {
-            stored = decodeJson<DiskAliasMap>(*text);
-        } catch (const JsonDecodeError&) {
-            try {
-                moveAside(file_);
-            } catch (const std::system_error&) {
-                return change({});  // never write over a map that could not be kept
-            }
-        }
+    // A look whose disks are all recorded, none of them gone: the map file alone.
+    auto updated = change(storedMap.value_or(DiskAliasMap{}));
+    if (storedMap && updated == *storedMap && !holdsGoneDisks(updated)) return updated;
+
+    const auto historyFile = historyFileOf(file_);
+    std::optional<DiskAliasMap> storedHistory;
+    try {
+        storedHistory = storedIn(historyFile);
+    } catch (const std::system_error&) {
+        return presentOf(change({}));  // numbers could not be told apart from those the history holds
     }
-    // The map keeps every disk of the boot session: it is written out only when it changed.
-    const auto before = stored;
-    auto updated = change(std::move(stored));
-    if (!(updated == before)) {
+    auto all = joined(storedMap, storedHistory);
+    if (!all) {
         try {
-            writeFileAtomically(file_, encodeJson(updated));
+            moveAside(historyFile);
         } catch (const std::system_error&) {
-            // The next look tries again; this one's answer stands.
+            return presentOf(change({}));
         }
+        storedHistory.reset();
+        all = storedMap;
     }
-    return updated;
+    updated = change(std::move(*all));
+    auto [present, gone] = split(updated, storedMap, storedHistory);
+    try {
+        writeIfChanged(historyFile, gone, storedHistory);
+        writeIfChanged(file_, present, storedMap);
+    } catch (const std::system_error&) {
+        // The next look tries again; this one's answer stands.
+    }
+    return present;
 }
 
 }  // namespace host

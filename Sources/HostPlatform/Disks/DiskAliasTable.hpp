@@ -39,7 +39,7 @@ struct DiskNode {
 };
 
 struct DiskAliasTable {
-    std::vector<AliasedDisk> disks;  // by alias number, removed disks included
+    std::vector<AliasedDisk> disks;  // by alias number; removed disks too, except in a listing's table
 
     const AliasedDisk* disk(std::string_view alias) const;
 

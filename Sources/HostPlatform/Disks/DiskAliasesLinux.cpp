@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <set>
+#include <unordered_map>
 
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/GuardedFolder.hpp"
@@ -70,6 +72,33 @@ AliasedDisk aliasedDiskOf(const DiskAliasRecord& record) {
     return disk;
 }
 
+// The map in `file` when it is this user's own (see readGuardedFile) and can be decoded.
+std::optional<DiskAliasMap> guardedMap(const std::filesystem::path& file) {
+    const auto text = readGuardedFile(file, ::geteuid());
+    if (!text) return std::nullopt;
+    try {
+        return decodeJson<DiskAliasMap>(*text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// `table` and the disks of `history` (when it is of `session`) that no disk of the table's number is, by number: a
+// disk in both files (a look stopped between its two writes) is the table's.
+DiskAliasTable withGone(DiskAliasTable table, const std::optional<DiskAliasMap>& history, const std::string& session) {
+    if (!history || history->bootSession != session) return table;
+    std::set<std::string> held;
+    for (const auto& disk : table.disks) held.insert(disk.alias);
+    for (const auto& record : history->disks) {
+        auto disk = aliasedDiskOf(record);
+        if (held.insert(disk.alias).second) table.disks.push_back(std::move(disk));
+    }
+    std::stable_sort(table.disks.begin(), table.disks.end(), [](const AliasedDisk& a, const AliasedDisk& b) {
+        return parseDiskAlias(a.alias)->disk < parseDiskAlias(b.alias)->disk;
+    });
+    return table;
+}
+
 }  // namespace
 
 std::map<std::string, std::string> aliasMapHandOver() {
@@ -89,18 +118,19 @@ std::optional<DiskAliasTable> handedOverAliasTable(const LinuxRoot& root) {
     // variable may come from another user's environment (su without a login), so the file is looked at once,
     // on a descriptor, and never through a link that could be flipped between the look and the read.
     if (file == nullptr || *file != '/') return std::nullopt;
-    const auto text = readGuardedFile(file, ::geteuid());
-    if (!text) return std::nullopt;
-    std::optional<DiskAliasMap> map;
-    try {
-        map = decodeJson<DiskAliasMap>(*text);
-    } catch (const std::exception&) {
-        return std::nullopt;
+    const auto map = guardedMap(file);
+    if (!map || map->bootSession != bootSession(root)) return std::nullopt;
+    // The disks that are gone, beside it and taken the same way; a session where none has gone may have none.
+    const auto historyFile = DiskAliasStore::historyFileOf(file);
+    std::optional<DiskAliasMap> history;
+    if (std::error_code error; std::filesystem::symlink_status(historyFile, error).type() !=
+                               std::filesystem::file_type::not_found) {
+        history = guardedMap(historyFile);
+        if (!history) return std::nullopt;
     }
-    if (map->bootSession != bootSession(root)) return std::nullopt;
     DiskAliasTable table;
     for (const auto& record : map->disks) table.disks.push_back(aliasedDiskOf(record));
-    return table;
+    return withGone(std::move(table), history, map->bootSession);
 }
 
 DiskIdentity diskIdentityOf(const BlockDevice& device) {
@@ -114,19 +144,21 @@ DiskIdentity diskIdentityOf(const BlockDevice& device) {
 LinuxDiskAliases::LinuxDiskAliases(LinuxRoot root, std::filesystem::path storeFile)
     : root_(std::move(root)), store_(std::move(storeFile)) {}
 
-DiskAliasTable LinuxDiskAliases::table() { return diskLookOf(root_, store_.file())->aliases(); }
+DiskAliasTable LinuxDiskAliases::table() { return diskLookOf(root_, store_.file())->aliasesWithGoneDisks(); }
+
+DiskAliasTable LinuxDiskAliases::presentTable() { return diskLookOf(root_, store_.file())->aliases(); }
 
 DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts,
                                           std::chrono::system_clock::time_point now) {
     std::vector<DiskIdentity> present;
-    // The aliased devices with their identities, made once: the map holds every disk of the boot session.
-    std::vector<std::pair<DiskIdentity, const BlockDevice*>> devices;
+    // The aliased devices by kernel name, which tells the present disks apart.
+    std::unordered_map<std::string_view, const BlockDevice*> devices;
     std::optional<DiskIdentity> boot;
     const auto bootName = findBootDisk(scan, mounts);
     for (const auto& device : scan.devices) {
         if (!isAliasedDisk(device)) continue;
         present.push_back(diskIdentityOf(device));
-        devices.emplace_back(present.back(), &device);
+        devices.emplace(device.kernelName, &device);
         if (bootName && device.kernelName == *bootName) boot = present.back();
     }
     std::sort(present.begin(), present.end(), firstSeenOrder);
@@ -140,19 +172,19 @@ DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, const std
     DiskAliasTable table;
     for (const auto& record : map.disks) {
         auto disk = aliasedDiskOf(record);
-        const auto identity = record.identity();
-        const auto here = std::find_if(devices.begin(), devices.end(),
-                                       [&](const auto& device) { return device.first == identity; });
-        disk.present = here != devices.end();
-        if (disk.present) {
-            for (const auto& part : here->second->partitions) {
-                disk.partitions.push_back({disk.alias + "s" + std::to_string(part.number), part.kernelName,
-                                           part.deviceNumber, part.number});
-            }
+        const auto here = devices.find(record.kernelName);
+        if (here == devices.end() || !(diskIdentityOf(*here->second) == record.identity())) continue;
+        for (const auto& part : here->second->partitions) {
+            disk.partitions.push_back(
+                {disk.alias + "s" + std::to_string(part.number), part.kernelName, part.deviceNumber, part.number});
         }
         table.disks.push_back(std::move(disk));
     }
     return table;
+}
+
+DiskAliasTable LinuxDiskAliases::withGoneDisks(DiskAliasTable present) {
+    return withGone(std::move(present), store_.readHistory(), bootSession(root_));
 }
 
 std::optional<ResolvedDevice> LinuxDiskAliases::resolveDevicePath(std::string_view path) {
@@ -166,7 +198,7 @@ std::optional<ResolvedDevice> LinuxDiskAliases::resolveDevicePath(std::string_vi
             node = recordedNodeOf(root_, *map, path);
         }
     }
-    if (!node) node = table().nodeOf(path);
+    if (!node) node = presentTable().nodeOf(path);
     if (!node) return std::nullopt;
     return ResolvedDevice{root_ / ("dev/" + node->kernelName), parseDeviceNumber(node->deviceNumber)};
 }

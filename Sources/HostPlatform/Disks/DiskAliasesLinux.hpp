@@ -18,13 +18,20 @@ public:
     // `root` holds the sys/, proc/ and dev/ trees to read; `storeFile` the shared alias map.
     explicit LinuxDiskAliases(LinuxRoot root = {}, std::filesystem::path storeFile = DiskAliasStore::defaultFile());
 
+    // The disks present and those gone this boot session.
     DiskAliasTable table() override;
     std::optional<ResolvedDevice> resolveDevicePath(std::string_view path) override;
 
-    // The table for a scan and mount table already read (the mount table tells which disk holds "/"); disks
-    // that appeared or left since the last look are marked at `now`.
+    // The disks present alone: what a listing shows, without reading the records of the disks that are gone.
+    DiskAliasTable presentTable();
+
+    // The table of the present disks for a scan and mount table already read (the mount table tells which disk
+    // holds "/"); disks that appeared or left since the last look are marked at `now`.
     DiskAliasTable tableFor(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts,
                             std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+    // `present` (a table tableFor made) and the disks gone this boot session, as the history recorded them.
+    DiskAliasTable withGoneDisks(DiskAliasTable present);
 
 private:
     LinuxRoot root_;
@@ -41,8 +48,9 @@ inline constexpr std::string_view kAliasMapVariable = "DREVON_ALIAS_MAP";
 // The variables that hand the held look's alias map over (none when no look is held).
 std::map<std::string, std::string> aliasMapHandOver();
 
-// The aliases of the map handed over to this program, when it was and is of this boot session: the disks'
-// names and dates as recorded, without their partitions (partition names are read from the disks' own).
+// The aliases of the map handed over to this program and of the history beside it, when they were and are of this
+// boot session: the disks' names and dates as recorded, present and gone, without their partitions (partition names
+// are read from the disks' own).
 std::optional<DiskAliasTable> handedOverAliasTable(const LinuxRoot& root = {});
 
 }  // namespace host

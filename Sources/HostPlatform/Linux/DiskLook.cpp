@@ -46,6 +46,11 @@ const DiskAliasTable& DiskLook::aliases() {
     return aliases_;
 }
 
+const DiskAliasTable& DiskLook::aliasesWithGoneDisks() {
+    std::call_once(goneRead_, [&] { withGone_ = LinuxDiskAliases(root_, aliasStore()).withGoneDisks(aliases()); });
+    return withGone_;
+}
+
 const std::filesystem::path& DiskLook::aliasMapFile() {
     aliases();
     return aliasStore();

@@ -35,7 +35,10 @@ public:
 
     const BlockDeviceScan& scan();
     const std::vector<MountEntry>& mounts();
+    // The aliases of the present disks, as a listing shows them.
     const DiskAliasTable& aliases();
+    // Those and the disks gone this boot session (their kernel lines, their removal), read at the first call.
+    const DiskAliasTable& aliasesWithGoneDisks();
     // The alias map the table of aliases() is kept in, up to date with it.
     const std::filesystem::path& aliasMapFile();
     // udev's records completed by the disks' kept probes, as a listing reads them (waiting briefly).
@@ -49,10 +52,11 @@ private:
     LinuxRoot root_;
     std::optional<std::filesystem::path> aliasStore_;
     ImageReading images_;
-    std::once_flag scanRead_, mountsRead_, aliasesRead_, reportRead_, registryBuilt_, storeNamed_;
+    std::once_flag scanRead_, mountsRead_, aliasesRead_, goneRead_, reportRead_, registryBuilt_, storeNamed_;
     BlockDeviceScan scan_;
     std::vector<MountEntry> mounts_;
     DiskAliasTable aliases_;
+    DiskAliasTable withGone_;
     LsblkReport report_;
     IORegistry registry_;
 };

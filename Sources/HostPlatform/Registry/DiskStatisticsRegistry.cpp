@@ -16,7 +16,7 @@ std::optional<DiskStatisticsRegistry::Node> DiskStatisticsRegistry::nodeOf(std::
     }
     const auto name = parseDiskAlias(bsdName);
     if (!name || name->partition) return std::nullopt;
-    const auto node = LinuxDiskAliases(root_, aliasStore_).table().nodeOf(bsdName);
+    const auto node = LinuxDiskAliases(root_, aliasStore_).presentTable().nodeOf(bsdName);
     if (!node) return std::nullopt;
     const std::lock_guard lock(mutex_);
     node_ = Node{std::string(bsdName), node->kernelName};
