@@ -214,7 +214,7 @@ std::string aliasTableText(const LinuxDiskCatalog& catalog, const DiskAliasTable
                               volume.mountPoint.value_or(""));
     };
     for (const auto& aliased : aliases.disks) {
-        // Disks removed during the session stay in the table for their kernel messages, not in the listing.
+        // A disk of the table the catalog does not hold (gone since the table was made) is not listed.
         const auto match = catalog.find(aliased.alias, aliases);
         if (!match) continue;
         line(*match->disk, match->disk->whole);
