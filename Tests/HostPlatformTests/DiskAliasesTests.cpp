@@ -162,6 +162,27 @@ TEST(DiskAliases, RememberWhenAKernelNameChangedHands) {
     EXPECT_EQ(table.aliasOf("loop21"), "disk11");  // now: the present disk
 }
 
+// The line of `output` that holds `part`; empty when none does.
+std::string lineWith(const std::string& output, std::string_view part) {
+    const auto at = output.find(part);
+    if (at == std::string::npos) return {};
+    const auto start = output.rfind('\n', at) + 1;
+    return output.substr(start, output.find('\n', at) - start);
+}
+
+// The kernel's lines of an image attached to `name` that failed, and of another attached to the name `again`
+// later that failed too, on its first partition as well.
+std::vector<host::KernelLogEntry> reattachLines(const std::string& name, std::chrono::system_clock::time_point t0,
+                                                std::chrono::seconds again) {
+    return {
+        {t0 - 10s, 6, name + ": detected capacity change from 0 to 2048"},
+        {t0 + 5s, 3, "I/O error, dev " + name + ", sector 8 op 0x0:(READ)"},
+        {t0 + again, 6, name + ": detected capacity change from 0 to 4096"},
+        {t0 + again + 5s, 3, "I/O error, dev " + name + ", sector 4088 op 0x0:(READ)"},
+        {t0 + again + 6s, 3, "Buffer I/O error on dev " + name + "p1, logical block 0, async page read"},
+    };
+}
+
 // Nobody looks between the swap and the failure: the kernel's own attach line dates the change of hands,
 // so the new disk's messages go to its alias and not to the one the name had at the last look.
 TEST(DiskAliases, KernelDatesAChangeOfHandsNobodyLookedAt) {
@@ -178,37 +199,16 @@ TEST(DiskAliases, KernelDatesAChangeOfHandsNobodyLookedAt) {
     const auto handedOver = host::handedOverAliasTable(host::LinuxRoot{machine.tree.root()});
     ASSERT_TRUE(handedOver.has_value());
     for (const auto& table : {looked, *handedOver}) {
-        const std::vector<host::KernelLogEntry> kernel = {
-            {t0 - 10s, 6, "loop1: detected capacity change from 0 to 2048"},
-            {t0 + 5s, 3, "I/O error, dev loop1, sector 8 op 0x0:(READ)"},
-            {t0 + 60s, 6, "loop1: detected capacity change from 0 to 4096"},
-            {t0 + 70s, 3, "I/O error, dev loop1, sector 4088 op 0x0:(READ)"},
-            {t0 + 75s, 3, "Buffer I/O error on dev loop1p1, logical block 0, async page read"},
-        };
         const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
         ASSERT_TRUE(request);
-        const auto output = host::showKernelLog(kernel, t0 - 20s, *request, table);
-        const auto lineWith = [&](std::string_view part) {
-            const auto at = output.find(part);
-            if (at == std::string::npos) return std::string();
-            const auto start = output.rfind('\n', at) + 1;
-            return output.substr(start, output.find('\n', at) - start);
-        };
-        EXPECT_NE(lineWith("to 2048").find("loop1 (disk90): detected"), std::string::npos) << output;
-        EXPECT_NE(lineWith("sector 8 ").find("dev loop1 (disk90),"), std::string::npos) << output;
-        EXPECT_NE(lineWith("to 4096").find("loop1 (disk92): detected"), std::string::npos) << output;
-        EXPECT_NE(lineWith("sector 4088").find("dev loop1 (disk92),"), std::string::npos) << output;
-        EXPECT_NE(lineWith("logical block 0").find("dev loop1p1 (disk92s1),"), std::string::npos) << output;
+        const auto output = host::showKernelLog(reattachLines("loop1", t0, 60s), t0 - 20s, *request, table);
+        EXPECT_NE(lineWith(output, "to 2048").find("loop1 (disk90): detected"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "sector 8 ").find("dev loop1 (disk90),"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "to 4096").find("loop1 (disk92): detected"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "sector 4088").find("dev loop1 (disk92),"), std::string::npos) << output;
+        EXPECT_NE(lineWith(output, "logical block 0").find("dev loop1p1 (disk92s1),"), std::string::npos) << output;
         EXPECT_EQ(host::attachLinesNeededSince(table, t0 + 3000s), t0);  // far enough back to find the attach line
     }
-}
-
-// The line of `output` that holds `part`; empty when none does.
-std::string lineWith(const std::string& output, std::string_view part) {
-    const auto at = output.find(part);
-    if (at == std::string::npos) return {};
-    const auto start = output.rfind('\n', at) + 1;
-    return output.substr(start, output.find('\n', at) - start);
 }
 
 // A disk attached, failing and detached before any program looked holds the name for a while nobody saw: its
@@ -316,14 +316,7 @@ TEST(DiskAliases, ADiskAttachedAfterTheLastSeenHolderKeepsTheKernelName) {
         machine.tree.removeDisk("loop7");
         if (removalSeen) machine.look(t0 + 60s);
         const auto table = machine.look(t0 + 600s);
-        const std::vector<host::KernelLogEntry> kernel = {
-            {t0 - 10s, 6, "loop7: detected capacity change from 0 to 2048"},
-            {t0 + 5s, 3, "I/O error, dev loop7, sector 8 op 0x0:(READ)"},
-            {t0 + 100s, 6, "loop7: detected capacity change from 0 to 4096"},
-            {t0 + 105s, 3, "I/O error, dev loop7, sector 4088 op 0x0:(READ)"},
-            {t0 + 106s, 3, "Buffer I/O error on dev loop7p1, logical block 0, async page read"},
-        };
-        const auto output = host::showKernelLog(kernel, t0 - 3600s, *request, table);
+        const auto output = host::showKernelLog(reattachLines("loop7", t0, 100s), t0 - 3600s, *request, table);
         EXPECT_NE(lineWith(output, "sector 8 ").find("(disk70),"), std::string::npos) << output;
         EXPECT_NE(lineWith(output, "to 4096").find("loop7: detected"), std::string::npos) << output;
         EXPECT_NE(lineWith(output, "sector 4088").find("dev loop7,"), std::string::npos) << output;
