@@ -341,6 +341,34 @@ TEST_F(UnrecordedDisks, ADiskRewrittenInPlaceIsProbedOnceAfterTheWrite) {
     EXPECT_EQ(probes, (std::map<std::string, int>{{"sdb", 2}, {"sdc", 2}}));
 }
 
+// A program whose look is older than a disk's new attach (a probe that outlived its listing) takes that attach for
+// gone: what was kept of it stays, and the next listing reads the disk no more.
+TEST_F(UnrecordedDisks, ALookOlderThanAnAttachDropsNothingKeptOfIt) {
+    const host::LinuxRoot root{tree.root()};
+    const host::DiskContentStore store(dir / "store/disk-content.json");
+    std::map<std::string, int> probes;
+    const auto labelsFrom = [&](const host::BlockDeviceScan& scan) {
+        std::vector<std::string> labels;
+        const auto contents = store.contentOf(root, scan, {scan.device("sdc")},
+                                              [&](const host::BlockDevice& disk, const host::ProbedContent*) {
+                                                  ++probes[disk.kernelName];
+                                                  return host::probeDiskContent(root, disk);
+                                              });
+        for (const auto& device : contents.front().devices) labels.push_back(device.label);
+        return labels;
+    };
+    const auto before = host::scanSysBlock(root);
+    tree.removeDisk("sdc");
+    tree.addDisk({"sdc", "8:32", "pci0000:00/0000:00:17.0/ata3/host2/target2:0:0/2:0:0:0", 8 * MiB,
+                  {{"diskseq", "9\n"}}});
+    formattedImage(tree.root() / "dev/sdc", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "fresh"}, 8);
+    EXPECT_EQ(labelsFrom(host::scanSysBlock(root)), std::vector<std::string>{"fresh"});
+    labelsFrom(before);
+    probes.clear();
+    EXPECT_EQ(labelsFrom(host::scanSysBlock(root)), std::vector<std::string>{"fresh"});
+    EXPECT_TRUE(probes.empty());
+}
+
 // While other programs probe two disks, a listing that waits no longer lists both as not yet probed; a command
 // about one of them waits for that disk's probe alone and reads what it kept, while the other probe still runs.
 TEST_F(UnrecordedDisks, ACommandWaitsOnlyForTheProbeOfItsDisk) {

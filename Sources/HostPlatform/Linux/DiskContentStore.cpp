@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <functional>
 #include <fmt/format.h>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <variant>
 
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/FileLock.hpp"
@@ -127,25 +127,41 @@ bool isGone(const ProbedDisk& entry, const BlockDeviceScan& scan) {
     return here == nullptr || !sameDisk(entry, diskIdentityOf(*here));
 }
 
-// Under the store's lock, held only for the read and the write: drops the disks that are gone from `scan`,
-// or keeps `probed` in place of what was kept of that disk.
+// Gone as the machine stands now: a process whose look is older than a disk's attach (a probe that outlived its
+// listing) takes that attach for gone.
+bool isGoneNow(const LinuxRoot& root, const ProbedDisk& entry) {
+    const auto here = readBlockDevice(root, entry.kernelName);
+    return !here || !sameDisk(entry, diskIdentityOf(*here));
+}
+
+// Under the store's lock, held only for the read and the write: `change` edits what is kept.
 void updateStore(const std::filesystem::path& file, const std::string& session,
-                 const std::variant<BlockDeviceScan, ProbedDisk>& change) {
+                 const std::function<void(std::vector<ProbedDisk>&)>& change) {
     try {
         FileLock lock(file.string() + ".lock");
         auto stored = readStore(file, session);
         const auto before = encodeJson(stored);
-        if (const auto* scan = std::get_if<BlockDeviceScan>(&change)) {
-            std::erase_if(stored.disks, [&](const ProbedDisk& entry) { return isGone(entry, *scan); });
-        } else {
-            const auto& probed = std::get<ProbedDisk>(change);
-            std::erase_if(stored.disks, [&](const ProbedDisk& entry) { return sameDisk(entry, probed.identity()); });
-            stored.disks.push_back(probed);
-        }
+        change(stored.disks);
         if (const auto after = encodeJson(stored); after != before) writeFileAtomically(file, after);
     } catch (const std::exception&) {
         // The next listing probes again; this one's findings stand.
     }
+}
+
+// Keeps `probed` in place of what was kept of that disk.
+void keepProbed(const std::filesystem::path& file, const std::string& session, const ProbedDisk& probed) {
+    updateStore(file, session, [&](std::vector<ProbedDisk>& disks) {
+        std::erase_if(disks, [&](const ProbedDisk& entry) { return sameDisk(entry, probed.identity()); });
+        disks.push_back(probed);
+    });
+}
+
+// Drops the disks that are gone from `scan` and from the machine now.
+void dropGone(const LinuxRoot& root, const std::filesystem::path& file, const std::string& session,
+              const BlockDeviceScan& scan) {
+    updateStore(file, session, [&](std::vector<ProbedDisk>& disks) {
+        std::erase_if(disks, [&](const ProbedDisk& entry) { return isGone(entry, scan) && isGoneNow(root, entry); });
+    });
 }
 
 ProbedDisk probedDiskOf(const BlockDevice& disk, std::map<std::string, std::int64_t> nodesWritten,
@@ -241,7 +257,7 @@ std::shared_ptr<ProbeRun> startProbe(const BlockDevice& disk, std::map<std::stri
         if (file) keepProbeReads(probeReadRecordBeside(*file), session, found.troubledReads);
         // A disk that could not be probed (nothing found) is not kept.
         if (file && !found.devices.empty()) {
-            updateStore(*file, session, probedDiskOf(disk, nodesWritten, found, probedAt));
+            keepProbed(*file, session, probedDiskOf(disk, nodesWritten, found, probedAt));
         }
         held->reset();
         return found;
@@ -407,7 +423,7 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
     // Disks that are gone, or attached anew, are never asked about again.
     if (own && std::any_of(stored.disks.begin(), stored.disks.end(),
                            [&](const ProbedDisk& entry) { return isGone(entry, scan); })) {
-        updateStore(*own, session, scan);
+        dropGone(root, *own, session, scan);
     }
     // A probe that takes longer (a slow or failing disk) goes on alone and keeps what it finds.
     const auto deadline = wait_.deadlineFrom(std::chrono::steady_clock::now());
@@ -473,7 +489,7 @@ void DiskContentStore::probeAndKeep(const LinuxRoot& root, const DiskAttach& att
     keepProbeReads(probeReadRecordBeside(*own), session, probed.troubledReads);
     // What a probe that gave way found would be listed before root's findings: it is not kept.
     if (!probed.devices.empty() && !probed.gaveWay) {
-        updateStore(*own, session, probedDiskOf(disk, std::move(nodesWritten), probed, probedAt));
+        keepProbed(*own, session, probedDiskOf(disk, std::move(nodesWritten), probed, probedAt));
     }
     claim.reset();
 }
@@ -487,7 +503,7 @@ void DiskContentStore::keepUnreadable(const LinuxRoot& root, const DiskAttach& a
     auto nodesWritten = nodesWrittenAt(root, *disk);
     const auto stored = readStore(*own, session);
     if (findKept(stored.disks, *disk, nodesWritten) != nullptr) return;
-    updateStore(*own, session,
+    keepProbed(*own, session,
                 probedDiskOf(*disk, std::move(nodesWritten), nothingRead(*disk), std::chrono::system_clock::now()));
 }
 
