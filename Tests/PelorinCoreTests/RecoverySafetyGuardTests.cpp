@@ -81,6 +81,15 @@ protected:
     }
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
 
+    // A scan of `source` into the usb folder is warned of in both languages, the drive named as `drive`.
+    void expectSameDriveWarning(const std::string& source, const std::string& drive) const {
+        const auto assessment = guard::assess(source, at("usb"), false);
+        EXPECT_EQ(assessment.warningEN, "Destination (" + at("usb") + ") is mounted on the same physical drive (" +
+                                            drive + ") being scanned. Choose a different drive.");
+        EXPECT_EQ(assessment.warningTR,
+                  "Hedef (" + at("usb") + ") taranan fiziksel disk (" + drive + ") üzerinde bağlı. Farklı bir disk seçin.");
+    }
+
     testsupport::TempDir dir_{"pelorin-guard"};
 };
 
@@ -120,12 +129,7 @@ TEST_F(RecoverySafetyGuardTest, ARawDiskRefusesDestinationsOnItsOwnPartitionsOnl
     const auto refused = refusal<E::DestinationOnSameVolume>("/dev/rdisk4", at("usb/Recovered"));
     EXPECT_EQ(refused.sourceVolume, "/dev/disk4");
     EXPECT_EQ(refused.destinationVolume, at("usb"));
-    const auto assessment = guard::assess("/dev/rdisk4", at("usb"), false);
-    EXPECT_EQ(assessment.warningEN, "Destination (" + at("usb") +
-                                        ") is mounted on the same physical drive (/dev/disk4) being scanned. Choose a "
-                                        "different drive.");
-    EXPECT_EQ(assessment.warningTR,
-              "Hedef (" + at("usb") + ") taranan fiziksel disk (/dev/disk4) üzerinde bağlı. Farklı bir disk seçin.");
+    expectSameDriveWarning("/dev/rdisk4", "/dev/disk4");
 
     // disk4 is not disk41, and a volume with no disk behind it is some other drive.
     volumes.mount(at("usb"), 7, "/dev/disk41s2");
@@ -141,12 +145,7 @@ TEST_F(RecoverySafetyGuardTest, TheSharedDriveIsNamedByItsNodeWithTheAliasBeside
                                          testsupport::machineFolder("linux-vm-nothing-read").string());
     FakeVolumes volumes;
     volumes.mount(at("usb"), 7, "/dev/disk0s1");
-    const auto assessment = guard::assess("/dev/rdisk0", at("usb"), false);
-    EXPECT_EQ(assessment.warningEN, "Destination (" + at("usb") +
-                                        ") is mounted on the same physical drive (/dev/vda (disk0)) being scanned. "
-                                        "Choose a different drive.");
-    EXPECT_EQ(assessment.warningTR,
-              "Hedef (" + at("usb") + ") taranan fiziksel disk (/dev/vda (disk0)) üzerinde bağlı. Farklı bir disk seçin.");
+    expectSameDriveWarning("/dev/rdisk0", "/dev/vda (disk0)");
     // What the refusal carries stays the system's own path.
     EXPECT_EQ(refusal<E::DestinationOnSameVolume>("/dev/rdisk0", at("usb/Recovered")).sourceVolume, "/dev/disk0");
 }
