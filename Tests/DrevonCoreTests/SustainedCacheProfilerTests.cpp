@@ -126,10 +126,20 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
          Kind::cliff, 96},
         {"a lasting drop, the last chunk fast again",
          {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300, 310, 900}, Kind::cliff, 128},
-        // 160 MiB: one slow chunk after the flush of the eighth, then the closing flush.
+        // 160 MiB: one slow chunk after the flush of the eighth, then the closing flush. One slow chunk is no fall,
+        // wherever it lands: a rule that took it for one flipped run after run as the slow chunk came and went.
         {"one slow chunk and a flush at the end", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 300, 500},
-         Kind::tooShort, 144},
-        {"the last two chunks drop", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 200}, Kind::tooShort, 144},
+         Kind::steady, {}},
+        {"the last two chunks drop", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 200}, Kind::steady, {}},
+        // 256 MiB of this machine's disk at load 10: one slow chunk before the closing flush.
+        {"one slow chunk before the closing flush",
+         {502, 515, 479, 300, 498, 510, 470, 310, 505, 490, 480, 290, 500, 461, 251, 200}, Kind::steady, {}},
+        // 160 MiB: two slow chunks and the flush between them fill a stretch.
+        {"two slow chunks and the flush between them", {1000, 1000, 1000, 500, 1000, 1000, 300, 500, 300, 500},
+         Kind::cliff, 112},
+        {"two slow chunks at the end of 256 MiB",
+         {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 300, 300, 500}, Kind::tooShort,
+         224},
         // The size that first message names, on a drive whose speed does fall there.
         {"a drop at 144 MiB of 192", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 300, 300, 300},
          Kind::cliff, 144},
@@ -221,16 +231,16 @@ TEST(SustainedCacheProfiler, ASharedDiskGivesOneVerdictRunAfterRun) {
 
 // A fall too late to tell names where it was and the size that holds it over a stretch, in both languages.
 TEST(SustainedCacheProfiler, AFallTooLateToTellNamesTheSizeThatHoldsIt) {
-    const auto result = SustainedCacheProfiler::analyzeSamples(
-        "Fast", 160, samplesOf({1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 300, 500}), {}, {}, 2, false);
-    EXPECT_EQ(result.verdictEN(), "TOO SHORT TO TELL: Write speed fell at ~144 MiB, too near the end of 160 MiB to "
-                                  "tell a lasting SLC cache cliff from a slow chunk. Profile at least 192 MiB.");
-    EXPECT_TRUE(result.verdictTR().starts_with("KARAR İÇİN ÇOK KISA: Yazma hızı ~144 MiB'de düştü"));
-    EXPECT_TRUE(result.verdictTR().ends_with("En az 192 MiB ile ölçün."));
-    // In 4 MiB chunks the same fall, at its 36th MiB, is held by 48 MiB.
-    const auto small = SustainedCacheProfiler::analyzeSamples(
-        "Fast", 40, samplesOf({1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 300, 500}, 4), {}, {}, 2, false);
-    EXPECT_TRUE(small.verdictEN().ends_with("Profile at least 48 MiB.")) << small.verdictEN();
+    const std::vector<double> speeds{1000, 1000, 1000, 500, 1000, 1000, 1000, 500,
+                                     1000, 1000, 1000, 500, 1000, 300,  300,  500};
+    const auto result = SustainedCacheProfiler::analyzeSamples("Fast", 256, samplesOf(speeds), {}, {}, 2, false);
+    EXPECT_EQ(result.verdictEN(), "TOO SHORT TO TELL: Write speed fell at ~224 MiB, too near the end of 256 MiB to "
+                                  "tell a lasting SLC cache cliff from a slow chunk. Profile at least 288 MiB.");
+    EXPECT_TRUE(result.verdictTR().starts_with("KARAR İÇİN ÇOK KISA: Yazma hızı ~224 MiB'de düştü"));
+    EXPECT_TRUE(result.verdictTR().ends_with("En az 288 MiB ile ölçün."));
+    // In 4 MiB chunks the same fall, at its 56th MiB, is held by 72 MiB.
+    const auto small = SustainedCacheProfiler::analyzeSamples("Fast", 64, samplesOf(speeds, 4), {}, {}, 2, false);
+    EXPECT_TRUE(small.verdictEN().ends_with("Profile at least 72 MiB.")) << small.verdictEN();
 }
 
 TEST(SustainedCacheProfiler, WindowIsAFifthOfTheSamples) {

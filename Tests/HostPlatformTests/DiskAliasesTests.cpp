@@ -14,6 +14,7 @@
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
+#include "HostPlatform/KernelLog/KernelRingBuffer.hpp"
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "HostPlatform/Disks/DiskAliasStore.hpp"
 #include "SampleLinuxMachine.hpp"
@@ -260,12 +261,12 @@ TEST(DiskAliases, ASwapWithinOneSecondIsDatedToTheMillisecond) {
     EXPECT_EQ(table.disk("disk50")->appeared, t0 + 200ms);
 
     // The kernel's clock started 1000 s before t0; its lines carry its own stamps.
-    const auto kernel = host::parseDmesgDecoded(
-        "kern  :info  : [  999.000000] loop5: detected capacity change from 0 to 2048\n"
-        "kern  :info  : [ 1000.450000] loop5: detected capacity change from 0 to 4096\n"
-        "kern  :err   : [ 1000.600000] I/O error, dev loop5, sector 8 op 0x0:(READ)\n",
-        t0 - 1000s);
-    ASSERT_EQ(kernel.size(), 3u);
+    std::vector<host::KernelLogEntry> kernel;
+    for (const char* record : {"6,1,999000000,-;loop5: detected capacity change from 0 to 2048",
+                               "6,2,1000450000,-;loop5: detected capacity change from 0 to 4096",
+                               "3,3,1000600000,-;I/O error, dev loop5, sector 8 op 0x0:(READ)"}) {
+        kernel.push_back(host::parseKernelRecord(record, t0 - 1000s).value());
+    }
     EXPECT_EQ(kernel[2].time, t0 + 600ms);
     const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
     ASSERT_TRUE(request);

@@ -6,6 +6,7 @@
 
 #include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
+#include "HostPlatform/KernelLog/KernelRingBuffer.hpp"
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 #include "Support/BundleProgram.hpp"
@@ -157,21 +158,37 @@ TEST(LogShowTests, KernelAttachLinesOfOneName) {
 
 TEST(LogShowTests, KernelLinesAreDatedFromTheKernelsClock) {
     const auto origin = at(1714550000);
-    const auto entries = host::parseDmesgDecoded(
-        "kern  :err   : [ 8953.123456] ata3.00: failed command: READ FPDMA QUEUED\n"
-        "kern  :info  : [    0.000001] sd 2:0:0:0: [sdb] Sense Key : Medium Error [current]\n"
-        "kern  :crit  : [8954.000000] critical\n"
-        "kern  :loud  : [ 8955.000000] an unknown level\n"
-        "[ 8955.000000] a line without its level\n"
-        "kern  :warn  : 2024-05-01T10:22:35,000000+00:00 a line with the tool's own wall-clock time\n"
-        "kern  :warn  : [ 8955.12] a stamp cut short\n",
-        origin);
-    ASSERT_EQ(entries.size(), 3u);
+    // The ring buffer's records: level (and facility), sequence, the kernel's stamp in microseconds, flags.
+    const struct {
+        const char* record;
+        std::optional<std::pair<int, std::string>> entry;  // level and message; none when skipped
+    } cases[] = {
+        {"3,100,8953123456,-;ata3.00: failed command: READ FPDMA QUEUED\n SUBSYSTEM=scsi\n DEVICE=+scsi:2:0:0:0\n",
+         std::pair{3, "ata3.00: failed command: READ FPDMA QUEUED"}},
+        {"6,101,1,-;sd 2:0:0:0: [sdb] Sense Key : Medium Error [current]\n",
+         std::pair{6, "sd 2:0:0:0: [sdb] Sense Key : Medium Error [current]"}},
+        {"2,102,8954000000,-,caller=T12;critical", std::pair{2, "critical"}},
+        {"3,103,8954000000,c;a\\x5cb \\x0a two lines \\xzz", std::pair{3, "a\\b \n two lines \\xzz"}},
+        // A program's line written into the buffer (facility user) is not the kernel's.
+        {"14,104,8955000000,-;disk0: I/O error, from a program", std::nullopt},
+        {"a line without its header", std::nullopt},
+        {"3,105,-;no stamp", std::nullopt},
+        {"3,106,12.5,-;a stamp that is no count", std::nullopt},
+        {"3,107,8955000000,-", std::nullopt},
+    };
+    std::vector<host::KernelLogEntry> entries;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        const auto entry = host::parseKernelRecord(c.record, origin);
+        ASSERT_EQ(entry.has_value(), c.entry.has_value());
+        if (!entry) continue;
+        EXPECT_EQ(std::pair(entry->priority, entry->message), *c.entry);
+        entries.push_back(*entry);
+    }
     EXPECT_EQ(entries[0].time.time_since_epoch(), std::chrono::microseconds(1714558953123456));
-    EXPECT_EQ(entries[0].message, "ata3.00: failed command: READ FPDMA QUEUED");
     EXPECT_EQ(entries[1].time, origin + std::chrono::microseconds(1));
-    EXPECT_EQ((std::vector<int>{entries[0].priority, entries[1].priority, entries[2].priority}),
-              (std::vector<int>{3, 6, 2}));
+    // A buffer that cannot be opened is no reading.
+    EXPECT_FALSE(host::readKernelRingBuffer(origin, "/nonexistent/kmsg"));
     // In the listing an error is an error, as on the journal path.
     EXPECT_NE(host::compactLogLine(entries[0]).find(" E  kernel[0:0] ata3.00"), std::string::npos);
 
@@ -183,6 +200,21 @@ TEST(LogShowTests, KernelLinesAreDatedFromTheKernelsClock) {
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal[0].time, entries[0].time);
     EXPECT_EQ(journal[1].time.time_since_epoch(), std::chrono::seconds(1714558960));
+}
+
+// The machine's own ring buffer, read to its newest record: the kernel's lines of this boot.
+TEST(LogShowTests, TheRingBufferIsReadToItsNewestRecord) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the ring buffer may be closed to other users";
+    const auto origin = host::kernelClockOrigin();
+    const auto entries = host::readKernelRingBuffer(origin);
+    ASSERT_TRUE(entries);
+    ASSERT_FALSE(entries->empty());
+    // Stamped by the kernel's clock since boot, which runs with the monotonic clock the origin is taken from.
+    for (const auto& entry : *entries) {
+        EXPECT_GE(entry.time, origin);
+        EXPECT_LE(entry.time, std::chrono::system_clock::now() + 1s);
+        EXPECT_LE(entry.priority, 7);
+    }
 }
 
 // An empty journal is an empty log only for a caller who may see the system's messages of a journal that
@@ -316,7 +348,7 @@ TEST(ProbeReadLines, OnlyLinesAboutTheProbesOwnReadsAreMarked) {
     // Kept by root's probes, read back as the log tool reads them.
     testsupport::TempDir dir("drevon-probe-reads");
     testsupport::writeFile(dir / "proc/sys/kernel/random/boot_id", "b1\n");
-    host::keepProbeReads(dir / "run/drevon/probe-reads.json", "b1", kept);
+    host::keepProbeReads(host::probeReadRecordBeside(dir / "run/drevon/disk-content.json"), "b1", kept);
     const auto reads = host::probeReadsOf(host::LinuxRoot{dir.path()});
     ASSERT_EQ(reads.size(), kept.size());
     host::ProbeReadLines lines([&] { return reads; });
@@ -344,6 +376,15 @@ TEST(ProbeReadLines, OnlyLinesAboutTheProbesOwnReadsAreMarked) {
         {"[PROBE] I/O error, dev loop5, sector 0 op 0x0:(READ) flags 0x4000 phys_seg 1 prio class 2", 1s, false},
     };
     for (const auto& c : cases) EXPECT_EQ(lines.isAboutProbeRead(c.message, t0 + c.after), c.probes) << c.message;
+
+    // A record of another boot, or one cut short within a line, gives no reads.
+    const auto record = host::probeReadRecordBeside(dir / "run/drevon/disk-content.json");
+    const auto whole = testsupport::readFile(record);
+    for (const auto& damaged : {std::string("drevon probe reads 1\nboot b0\nsdb 4096 128 1 2\n"),
+                                whole.substr(0, whole.size() - 3)}) {
+        testsupport::writeFile(record, damaged);
+        EXPECT_TRUE(host::probeReadsOf(host::LinuxRoot{dir.path()}).empty()) << damaged.substr(0, 40);
+    }
 }
 
 // The listing asks for the probes' reads only when a line it lists names a disk, and once; the predicate judges

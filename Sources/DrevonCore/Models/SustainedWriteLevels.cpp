@@ -7,6 +7,8 @@ namespace drevon {
 namespace {
 
 constexpr std::size_t kShortestSpan = 3;
+// A fall at the end holds at least this many chunks that paid no flush: one slow chunk is no fall, wherever it lands.
+constexpr std::size_t kFewestFallenChunks = 2;
 
 double medianOf(std::vector<double> values) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -109,7 +111,7 @@ std::optional<std::size_t> SustainedWriteLevels::lateFallStart(const std::vector
     std::size_t fall = unflushed.size();
     while (fall > 0 && samples[unflushed[fall - 1]].throughputMBps < threshold) --fall;
     const std::size_t fallen = unflushed.size() - fall;
-    if (fallen == 0 || fallen >= span || fall == 0) return std::nullopt;
+    if (fallen < kFewestFallenChunks || fallen >= span || fall == 0) return std::nullopt;
     const std::vector<std::size_t> before(unflushed.begin(), unflushed.begin() + static_cast<std::ptrdiff_t>(fall));
     // From a speed held until then: the chunks before it ran within a cliff's fall of each other.
     const auto held = quartilesOf(speedsOf(samples, before));

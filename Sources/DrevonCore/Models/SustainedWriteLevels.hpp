@@ -37,9 +37,9 @@ struct SustainedWriteLevels {
     std::optional<std::size_t> lastingDropStart(const std::vector<SustainedWriteSample>& samples, double threshold,
                                                 std::size_t from) const;
 
-    // A fall the run ended on too soon to hold a stretch: the last unflushed chunks, and fewer of them
-    // than a stretch, are below `threshold` while the ones before them ran alike, and they fell below
-    // the speed held before them. Its first sample.
+    // A fall the run ended on too soon to hold a stretch: the last unflushed chunks, two or more of them
+    // but fewer than a stretch, are below `threshold` while the ones before them ran alike, and they fell
+    // below the speed held before them. Its first sample.
     std::optional<std::size_t> lateFallStart(const std::vector<SustainedWriteSample>& samples,
                                              double threshold) const;
 

@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include "HostPlatform/JsonCodec.hpp"
-#include "HostPlatform/Linux/SysfsFile.hpp"
 
 namespace host {
 
@@ -76,28 +75,6 @@ std::optional<KernelLogEntry> journalEntry(std::string_view line, std::chrono::s
     return entry;
 }
 
-// "[ 1234.567890]": seconds and microseconds of the kernel's clock.
-std::optional<Microseconds> kernelStamp(std::string_view stamp) {
-    if (stamp.size() < 3 || stamp.front() != '[' || stamp.back() != ']') return std::nullopt;
-    const auto inner = trimmedText(stamp.substr(1, stamp.size() - 2));
-    const auto dot = inner.find('.');
-    std::int64_t seconds = 0, micros = 0;
-    if (dot == std::string_view::npos || inner.size() - dot - 1 != 6 || !parseNumber(inner.substr(0, dot), seconds) ||
-        !parseNumber(inner.substr(dot + 1), micros) || seconds < 0 || micros < 0 || seconds > (std::int64_t{1} << 40)) {
-        return std::nullopt;
-    }
-    return Microseconds(seconds * 1'000'000 + micros);
-}
-
-// dmesg's level names, as syslog numbers them.
-std::optional<int> syslogLevel(std::string_view name) {
-    static constexpr std::string_view names[] = {"emerg", "alert", "crit", "err", "warn", "notice", "info", "debug"};
-    for (int level = 0; level < 8; ++level) {
-        if (names[level] == name) return level;
-    }
-    return std::nullopt;
-}
-
 const char* messageType(int priority) {
     if (priority <= 2) return "Fault";
     if (priority == 3) return "Error";
@@ -127,29 +104,6 @@ std::vector<KernelLogEntry> parseJournalJson(std::string_view text, std::chrono:
     std::vector<KernelLogEntry> entries;
     while (!text.empty()) {
         if (auto entry = journalEntry(nextLine(text), origin)) entries.push_back(std::move(*entry));
-    }
-    return entries;
-}
-
-std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text, std::chrono::system_clock::time_point origin) {
-    std::vector<KernelLogEntry> entries;
-    while (!text.empty()) {
-        // Facility and level, each padded with blanks and closed by a colon.
-        auto line = nextLine(text);
-        const auto facilityEnd = line.find(':');
-        if (facilityEnd == std::string_view::npos) continue;
-        line.remove_prefix(facilityEnd + 1);
-        const auto levelEnd = line.find(':');
-        if (levelEnd == std::string_view::npos) continue;
-        const auto priority = syslogLevel(trimmedText(line.substr(0, levelEnd)));
-        line.remove_prefix(levelEnd + 1);
-        if (!priority || !line.starts_with(' ')) continue;
-        line.remove_prefix(1);
-        const auto close = line.find("] ");
-        if (close == std::string_view::npos) continue;
-        if (const auto stamp = kernelStamp(line.substr(0, close + 1))) {
-            entries.push_back({origin + *stamp, *priority, std::string(line.substr(close + 2))});
-        }
     }
     return entries;
 }

@@ -24,10 +24,6 @@ std::chrono::system_clock::time_point kernelClockOrigin();
 // list of bytes when the message is not UTF-8). Lines that are not such an object are skipped.
 std::vector<KernelLogEntry> parseJournalJson(std::string_view text, std::chrono::system_clock::time_point origin);
 
-// dmesg --decode: "kern  :err   : [ 1234.567890] message", the kernel's stamp in seconds from `origin`
-// and the level's name read as the journal's priority number. Other lines are skipped.
-std::vector<KernelLogEntry> parseDmesgDecoded(std::string_view text, std::chrono::system_clock::time_point origin);
-
 // The field `name` a predicate can test: eventMessage, messageType, process, processImagePath,
 // senderImagePath (kernel messages come from the kernel image), subsystem and category (empty).
 std::string_view kernelLogField(const KernelLogEntry& entry, std::string_view name);

@@ -26,8 +26,8 @@ struct LogShowRequest {
 // nothing for anything else (another style, an unknown option, a predicate that does not parse).
 std::optional<LogShowRequest> parseLogShowArguments(const std::vector<std::string>& arguments);
 
-// What the kernel's two message sources gave: the journal (journalctl -k) and the ring buffer (dmesg). A
-// source is absent when its tool was refused, failed or is missing.
+// What the kernel's two message sources gave: the journal (journalctl -k) and the ring buffer (/dev/kmsg,
+// what dmesg reads). A source is absent when it was refused, failed or is missing.
 struct KernelMessageSources {
     std::optional<std::vector<KernelLogEntry>> journal;
     std::optional<std::vector<KernelLogEntry>> ring;

@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
 #include "HostPlatform/FileLock.hpp"
 #include "HostPlatform/FileStorage.hpp"
-#include "HostPlatform/Iso8601.hpp"
-#include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Paths.hpp"
@@ -40,11 +39,94 @@ std::pair<TimePoint, TimePoint> lineTimes(const ProbeRead& read) {
 // A record must not grow for ever on a disk attached again and again: the newest reads are kept.
 constexpr std::size_t kMostReads = 4096;
 
+constexpr const char* kRecordName = "probe-reads";
+
+// The record's form: a heading, the boot session, then one read per line: the disk's kernel name, the first
+// sector, the count of sectors, and when it was asked and answered, in microseconds since 1970. A line per read
+// is read back in a fraction of the time a structured document of thousands of reads would take, and the log
+// tool reads the record whenever a line it lists names a disk.
+constexpr std::string_view kHeading = "drevon probe reads 1\n";
+constexpr std::string_view kSessionWord = "boot ";
+
+std::int64_t microsOf(TimePoint time) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
+}
+
+std::string encodedRecord(const ProbeReadRecord& record) {
+    std::string text(kHeading);
+    text += kSessionWord;
+    text += record.bootSession;
+    text += '\n';
+    for (const auto& read : record.reads) {
+        text += read.kernelName;
+        for (const auto number : {static_cast<std::int64_t>(read.firstSector), static_cast<std::int64_t>(read.sectors),
+                                  microsOf(read.askedAt), microsOf(read.answeredAt)}) {
+            text += ' ';
+            text += std::to_string(number);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// The next word of `line` up to a blank, and the rest after it.
+std::string_view nextWord(std::string_view& line) {
+    const auto end = line.find(' ');
+    const auto word = line.substr(0, end);
+    line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
+    return word;
+}
+
+template <class Number>
+bool takeNumber(std::string_view& line, Number& value) {
+    const auto word = nextWord(line);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return error == std::errc{} && end == word.data() + word.size() && !word.empty();
+}
+
+std::optional<ProbeRead> decodedRead(std::string_view line) {
+    ProbeRead read;
+    read.kernelName = std::string(nextWord(line));
+    std::int64_t asked = 0, answered = 0;
+    if (read.kernelName.empty() || !takeNumber(line, read.firstSector) || !takeNumber(line, read.sectors) ||
+        !takeNumber(line, asked) || !takeNumber(line, answered) || !line.empty()) {
+        return std::nullopt;
+    }
+    read.askedAt = TimePoint(std::chrono::duration_cast<Duration>(std::chrono::microseconds(asked)));
+    read.answeredAt = TimePoint(std::chrono::duration_cast<Duration>(std::chrono::microseconds(answered)));
+    return read;
+}
+
+// Nothing for a record that is not whole: a read left out would go unmarked.
+std::optional<ProbeReadRecord> decodedRecord(std::string_view text) {
+    if (!text.starts_with(kHeading)) return std::nullopt;
+    text.remove_prefix(kHeading.size());
+    ProbeReadRecord record;
+    bool sessionRead = false;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;
+        const auto line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (!sessionRead) {
+            if (!line.starts_with(kSessionWord)) return std::nullopt;
+            record.bootSession = std::string(line.substr(kSessionWord.size()));
+            sessionRead = true;
+            continue;
+        }
+        auto read = decodedRead(line);
+        if (!read) return std::nullopt;
+        record.reads.push_back(std::move(*read));
+    }
+    if (!sessionRead) return std::nullopt;
+    return record;
+}
+
 std::optional<ProbeReadRecord> readRecord(const std::filesystem::path& file) {
     try {
         const auto text = readOwnFileIfExists(file);
         if (!text) return std::nullopt;
-        return decodeJson<ProbeReadRecord>(*text);
+        return decodedRecord(*text);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -96,32 +178,8 @@ std::string bootSessionOf(const LinuxRoot& root) {
 
 }  // namespace
 
-void toJson(Json& out, const ProbeRead& value) {
-    JsonObjectWriter{out}("kernelName", value.kernelName)("firstSector", value.firstSector)(
-        "sectors", value.sectors)("askedAt", iso8601::formatMillis(value.askedAt))(
-        "answeredAt", iso8601::formatMillis(value.answeredAt));
-}
-
-void fromJson(const Json& in, ProbeRead& value) {
-    std::string askedAt, answeredAt;
-    JsonObjectReader{in}("kernelName", value.kernelName)("firstSector", value.firstSector)(
-        "sectors", value.sectors)("askedAt", askedAt)("answeredAt", answeredAt);
-    const auto asked = iso8601::parseMillis(askedAt), answered = iso8601::parseMillis(answeredAt);
-    if (!asked || !answered) throw std::runtime_error("a probe read without its times");
-    value.askedAt = *asked;
-    value.answeredAt = *answered;
-}
-
-void toJson(Json& out, const ProbeReadRecord& value) {
-    JsonObjectWriter{out}("bootSession", value.bootSession)("reads", value.reads);
-}
-
-void fromJson(const Json& in, ProbeReadRecord& value) {
-    JsonObjectReader{in}("bootSession", value.bootSession)("reads", value.reads);
-}
-
 std::filesystem::path probeReadRecordBeside(const std::filesystem::path& storeFile) {
-    return storeFile.parent_path() / "probe-reads.json";
+    return storeFile.parent_path() / kRecordName;
 }
 
 void keepProbeReads(const std::filesystem::path& file, const std::string& session, const std::vector<ProbeRead>& reads) {
@@ -130,11 +188,14 @@ void keepProbeReads(const std::filesystem::path& file, const std::string& sessio
         FileLock lock(file.string() + ".lock");
         auto record = readRecord(file).value_or(ProbeReadRecord{session, {}});
         if (record.bootSession != session) record = ProbeReadRecord{session, {}};
-        record.reads.insert(record.reads.end(), reads.begin(), reads.end());
+        // A name the record's form cannot hold (the kernel gives none such) is left out.
+        std::copy_if(reads.begin(), reads.end(), std::back_inserter(record.reads), [](const ProbeRead& read) {
+            return !read.kernelName.empty() && read.kernelName.find_first_of(" \n") == std::string::npos;
+        });
         if (record.reads.size() > kMostReads) {
             record.reads.erase(record.reads.begin(), record.reads.end() - static_cast<std::ptrdiff_t>(kMostReads));
         }
-        writeFileAtomically(file, encodeJson(record));
+        writeFileAtomically(file, encodedRecord(record));
     } catch (const std::exception&) {
         // Unmarked, the lines count as the disk's own: no worse than without a record.
     }
@@ -151,7 +212,7 @@ std::vector<ProbeRead> probeReadsOf(const LinuxRoot& root) {
     take(readRootRecord(probeReadRecordBeside(root / "run/drevon/disk-content.json")));
     if (::geteuid() != 0) {
         try {
-            take(readRecord(paths::runtimeDir() / "drevon" / "probe-reads.json"));
+            take(readRecord(paths::runtimeDir() / "drevon" / kRecordName));
         } catch (const std::system_error&) {
             // No runtime folder: this user's probes kept nothing.
         }

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "HostPlatform/HostBackend.hpp"
-#include "HostPlatform/JsonFwd.hpp"
 
 namespace host {
 
@@ -33,11 +32,6 @@ struct ProbeReadRecord {
     std::string bootSession;
     std::vector<ProbeRead> reads;
 };
-
-void toJson(Json& out, const ProbeRead& value);
-void fromJson(const Json& in, ProbeRead& value);
-void toJson(Json& out, const ProbeReadRecord& value);
-void fromJson(const Json& in, ProbeReadRecord& value);
 
 inline constexpr std::string_view kProbeLineMark = "[PROBE] ";
 

@@ -1,6 +1,6 @@
 // log: "log show --last <N>h --style compact --predicate …" for the kernel's storage messages. On
-// Linux the kernel messages of the window come from journalctl -k (from dmesg when the journal
-// gives none) and are printed in compact style with disk aliases for kernel device names; on a
+// Linux the kernel messages of the window come from journalctl -k (from the kernel's ring buffer,
+// /dev/kmsg, when the journal gives none) and are printed in compact style with disk aliases for kernel device names; on a
 // simulated machine the recorded listing is printed. When neither source can be read (an ordinary user
 // where dmesg is restricted and the journal is closed to them, or anyone but root where dmesg is restricted
 // and the journal keeps no files), it says so and fails.
@@ -15,6 +15,7 @@
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
+#include "HostPlatform/KernelLog/KernelRingBuffer.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
@@ -48,12 +49,8 @@ host::KernelMessageSources kernelMessagesSince(std::chrono::system_clock::time_p
                                                                 "--since=@" + std::to_string(epoch)})
                              : std::nullopt;
     if (journal) sources.journal = host::parseJournalJson(*journal, origin);
-    // The ring buffer is asked only when the journal gave nothing: it is the smaller and the costlier read.
-    if (!sources.journal || sources.journal->empty()) {
-        if (const auto ring = outputOf("/usr/bin/dmesg", {"--kernel", "--decode"})) {
-            sources.ring = host::parseDmesgDecoded(*ring, origin);
-        }
-    }
+    // The ring buffer is read only when the journal gave nothing: it holds less.
+    if (!sources.journal || sources.journal->empty()) sources.ring = host::readKernelRingBuffer(origin);
     return sources;
 }
 

@@ -1,0 +1,90 @@
+#include "HostPlatform/KernelLog/KernelRingBuffer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include "HostPlatform/FileDescriptor.hpp"
+#include "HostPlatform/HexDigit.hpp"
+
+namespace host {
+
+namespace {
+
+// The kernel hands out one record per read, the longest of them within this.
+constexpr std::size_t kLongestRecord = 8192;
+constexpr int kKernelFacility = 0;
+
+// The number before the next comma (or before `end`), and the rest after it.
+template <class Number>
+bool takeNumber(std::string_view& rest, Number& value, char end = ',') {
+    const auto stop = rest.find(end);
+    if (stop == std::string_view::npos) return false;
+    const auto text = rest.substr(0, stop);
+    const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    rest.remove_prefix(stop + 1);
+    return error == std::errc{} && last == text.data() + text.size() && !text.empty();
+}
+
+std::string unescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\\' && at + 3 < text.size() && text[at + 1] == 'x') {
+            const int high = hexDigitValue(text[at + 2]);
+            const int low = hexDigitValue(text[at + 3]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                at += 3;
+                continue;
+            }
+        }
+        out.push_back(text[at]);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<KernelLogEntry> parseKernelRecord(std::string_view record, std::chrono::system_clock::time_point origin) {
+    int priority = 0;
+    std::uint64_t sequence = 0;
+    std::int64_t micros = 0;
+    if (!takeNumber(record, priority) || !takeNumber(record, sequence) || priority < 0) return std::nullopt;
+    // The stamp ends at the comma before the flags; the header ends at the first semicolon.
+    const auto header = record.find(';');
+    if (header == std::string_view::npos) return std::nullopt;
+    auto stamp = record.substr(0, header);
+    if (!takeNumber(stamp, micros) || micros < 0 || (priority >> 3) != kKernelFacility) return std::nullopt;
+    // The message ends at the first line break; the device's KEY=value lines follow it.
+    const auto message = record.substr(header + 1);
+    return KernelLogEntry{origin + std::chrono::microseconds(micros), priority & 7,
+                          unescaped(message.substr(0, message.find('\n')))};
+}
+
+std::optional<std::vector<KernelLogEntry>> readKernelRingBuffer(std::chrono::system_clock::time_point origin,
+                                                                const std::filesystem::path& device) {
+    const FileDescriptor buffer(::open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!buffer.isOpen()) return std::nullopt;
+    std::vector<KernelLogEntry> entries;
+    std::string record(kLongestRecord, '\0');
+    for (;;) {
+        const auto got = ::read(buffer.get(), record.data(), record.size());
+        if (got > 0) {
+            if (auto entry = parseKernelRecord(std::string_view(record.data(), static_cast<std::size_t>(got)), origin)) {
+                entries.push_back(std::move(*entry));
+            }
+            continue;
+        }
+        if (got == 0 || errno == EAGAIN) return entries;
+        // Records overwritten before they were read: the next read goes on from the oldest still held.
+        if (errno == EPIPE || errno == EINTR) continue;
+        return std::nullopt;
+    }
+}
+
+}  // namespace host
