@@ -31,12 +31,16 @@ std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string
 }
 
 std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view command,
-                                                         const std::optional<std::string>& target) {
+                                                         const std::optional<std::string>& target,
+                                                         const std::function<void()>& beforeRefusing) {
     auto reports = inspectDrives();
     if (!target) return reports;
     const auto identifier = normalizedDiskIdentifier(*target);
     reports = reportsNamed(std::move(reports), identifier);
-    if (reports.empty()) refuseUnmatchedDrive(command, identifier);
+    if (reports.empty()) {
+        if (beforeRefusing) beforeRefusing();
+        refuseUnmatchedDrive(command, identifier);
+    }
     return reports;
 }
 

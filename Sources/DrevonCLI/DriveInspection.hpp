@@ -2,6 +2,7 @@
 // The inspection every drive command starts from, always with the same fixed settings: the
 // application's saved settings are never read by the tool.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +26,11 @@ std::vector<DriveDiagnosticReport> reportsNamed(std::vector<DriveDiagnosticRepor
 std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string>& target = std::nullopt);
 
 // The same for a command that covers physical drives only: a target that matches no drive is refused
-// (refuseUnmatchedDrive), so the result holds exactly one drive when a target is given.
+// (refuseUnmatchedDrive), so the result holds exactly one drive when a target is given. `beforeRefusing` ends the
+// work the command runs beside the inspection, which the refusal's exit must not cut short.
 std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view command,
-                                                         const std::optional<std::string>& target);
+                                                         const std::optional<std::string>& target,
+                                                         const std::function<void()>& beforeRefusing = {});
 
 // Refuses a normalised identifier that matched no physical drive, with a sentence on standard error and exit
 // status 2: a disk image or a partition as what it is, anything else as no disk at all.

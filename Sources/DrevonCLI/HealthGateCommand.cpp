@@ -2,6 +2,7 @@
 // (0 OK, 1 WARNING, 2 CRITICAL). Seeds the baseline of every drive that has none. Names the
 // kernel log and the panic report folders among the findings when they could not be read.
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,16 @@ std::string withoutStatusWord(const std::string& summary, const std::string& sta
 }  // namespace
 
 void DrevonCLI::runHealthGateCheck(const CommandArguments& args) {
+    // The kernel log is read beside the drives: its tool needs only the disks' aliases, which the inspection's
+    // first look gives both, and nothing ends the command before it is taken.
+    auto kernelLog = std::async(std::launch::async, [] {
+        return KernelDriverTelemetryReader().scanKernelDiskErrorLog(kKernelLogHours, kKernelLogEvents);
+    });
     const auto reports = inspectDrives();
     const auto seeded = seedBaselines(reports);
     const StoragePanicForensicsScanner panicScanner;
     const auto panics = panicScanner.scanRecentStoragePanics(std::nullopt, 30, 10);
-    const auto kernelLog = KernelDriverTelemetryReader().scanKernelDiskErrorLog(kKernelLogHours, kKernelLogEvents);
-    const auto gate = SystemStorageAuditEngine::evaluateHealthGate(reports, seeded.value, panics, kernelLog,
+    const auto gate = SystemStorageAuditEngine::evaluateHealthGate(reports, seeded.value, panics, kernelLog.get(),
                                                                    args.hasFlag("--strict"),
                                                                    panicScanner.unreadableFolders(std::nullopt));
 

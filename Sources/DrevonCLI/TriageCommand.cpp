@@ -7,6 +7,7 @@
 #include <fmt/printf.h>
 
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -54,8 +55,13 @@ void printAnalysis(const DriveFaultIsolationReport& analysis) {
 }  // namespace
 
 void DrevonCLI::runTriage(const CommandArguments& args) {
+    // Whether the kernel log can be read is asked beside the drives, as check reads it; a target that names no drive
+    // ends the command only once the answer is in.
+    auto kernelLogRead = std::async(std::launch::async, [] {
+        return KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 1).wasRead;
+    });
     const auto records = SurfaceScanHistoryStore(std::nullopt, 50).loadRecords();
-    const auto reports = inspectPhysicalDrives("triage", args.target());
+    const auto reports = inspectPhysicalDrives("triage", args.target(), [&] { kernelLogRead.wait(); });
     const auto seeded = seedBaselines(reports);
 
     std::vector<DriveFaultIsolationReport> analyses;
@@ -66,15 +72,15 @@ void DrevonCLI::runTriage(const CommandArguments& args) {
             latestScan(report, records), std::nullopt, std::nullopt));
     }
 
-    const bool kernelLogRead = KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 1).wasRead;
+    const bool kernelLogWasRead = kernelLogRead.get();
 
     if (args.hasFlag("--json")) {
         printEncodedJson([&] { return host::encodeJson(analyses); });
-        if (!kernelLogRead) printErrorLine(kernelLogNotReadAdvice());
+        if (!kernelLogWasRead) printErrorLine(kernelLogNotReadAdvice());
     } else {
         printLine(fmt::format("Drevon 4-Pillar Root-Cause Fault Isolation ({} drive(s))", analyses.size()));
         printLine(ruleLine(84));
-        if (!kernelLogRead) printLine(fmt::format("⚠ {}", kernelLogNotReadAdvice()));
+        if (!kernelLogWasRead) printLine(fmt::format("⚠ {}", kernelLogNotReadAdvice()));
         for (const auto& analysis : analyses) printAnalysis(analysis);
     }
     exitOnBaselineWriteError(seeded.writeError);

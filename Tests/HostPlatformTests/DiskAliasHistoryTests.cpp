@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "HostPlatform/Disks/DiskAliasHistoryForm.hpp"
 #include "HostPlatform/Disks/DiskAliasStore.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/JsonCodec.hpp"
@@ -190,6 +191,22 @@ TEST(DiskAliasHistory, AHandedOverHistoryIsTakenOnlyWhenItIsTheCallersOwnFile) {
     std::filesystem::remove(history);
     ASSERT_TRUE(handedOver().has_value());
     EXPECT_EQ(handedOver()->aliasOf("loop1"), std::nullopt);
+}
+
+// A record per line, so that a reader of recent kernel lines decodes only the disks gone since its oldest one. Each
+// record is judged by its own removal; a backing file whose path spells one is read back as it was.
+TEST(DiskAliasHistory, AReaderOfRecentLinesTakesOnlyTheDisksGoneSince) {
+    host::DiskAliasMap history{"b1", {}};
+    history.disks.push_back({1, "loop1", "7:1", "/home/ada/a.img", 1, t0, t0 + 10s});
+    history.disks.push_back({2, "loop2", "7:2", R"(/home/ada/"removed":"2000-01-01T00:00:00.000Z".img)", 2, t0,
+                             t0 + 60s});
+    history.disks.push_back({3, "loop3", "7:3", "/home/ada/c.img", std::nullopt, t0, t0 + 120s});
+    const auto text = host::encodeAliasHistory(history);
+    EXPECT_EQ(host::decodeAliasHistory(text), history);
+    EXPECT_EQ(numbersIn(host::decodeAliasHistory(text, t0 + 60s)), (std::set<std::int64_t>{2, 3}));
+    EXPECT_EQ(numbersIn(host::decodeAliasHistory(text, t0 + 121s)), (std::set<std::int64_t>{}));
+    // A history cut short within a line is none.
+    EXPECT_THROW(host::decodeAliasHistory(text.substr(0, text.size() - 2)), host::JsonDecodeError);
 }
 
 }  // namespace

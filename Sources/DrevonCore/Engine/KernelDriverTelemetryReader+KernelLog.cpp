@@ -133,18 +133,32 @@ KernelLogScan assembleScan(std::vector<KernelLogRequest> requests, std::int64_t 
 
 KernelLogScan KernelDriverTelemetryReader::scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents,
                                                                   const std::set<std::string>& notADriveDisks) const {
+    return scanOf(askKernelLog(lastHours), maxEvents, notADriveDisks);
+}
+
+KernelDriverTelemetryReader::KernelLogAnswer KernelDriverTelemetryReader::askKernelLog(std::int64_t lastHours) const {
     const auto hours = std::clamp<std::int64_t>(lastHours, 1, kMaxHours);
-    const KernelLogScan unread{{}, hours, false};
     const auto tool = logTool_ ? *logTool_ : host::toolPath(kLogTool);
-    if (::access(tool.c_str(), X_OK) != 0) return unread;
+    if (::access(tool.c_str(), X_OK) != 0) return {hours, std::nullopt};
     try {
         // The disks' aliases this command already holds: the tool need not list every disk again for them.
         const auto result = vyra::VyraProcessRunner::run(tool, kernelLogArguments(hours), std::nullopt,
                                                          host::aliasMapHandOver(), true);
-        auto lines = storageErrorLines(result.stdoutString());
+        auto listing = result.stdoutString();
         // A tool that failed without a line of log (the log kept from this user) read nothing: its empty
         // listing is no clean log. Lines it printed before failing are kept.
-        if (result.exitCode != 0 && lines.empty()) return unread;
+        if (result.exitCode != 0 && storageErrorLines(listing).empty()) return {hours, std::nullopt};
+        return {hours, std::move(listing)};
+    } catch (const std::exception&) {
+        return {hours, std::nullopt};
+    }
+}
+
+KernelLogScan KernelDriverTelemetryReader::scanOf(const KernelLogAnswer& answer, std::int64_t maxEvents,
+                                                  const std::set<std::string>& notADriveDisks) const {
+    if (!answer.listing) return KernelLogScan{{}, answer.hours, false};
+    try {
+        auto lines = storageErrorLines(*answer.listing);
         // The log tool marks the lines about the system's own probe reads: they are no error of the user's,
         // listed apart and never counted.
         const auto own = std::stable_partition(lines.begin(), lines.end(), [](const auto& event) {
@@ -159,7 +173,7 @@ KernelLogScan KernelDriverTelemetryReader::scanKernelDiskErrorLog(std::int64_t l
         const bool namesDisks = std::any_of(requests.begin(), requests.end(),
                                             [](const auto& request) { return request.device.starts_with("disk"); });
         if (namesDisks) notADrive.merge(host::notADriveAliases(aliases_()));
-        auto scan = assembleScan(std::move(requests), maxEvents, hours, notADrive);
+        auto scan = assembleScan(std::move(requests), maxEvents, answer.hours, notADrive);
         scan.ownProbeLineCount = static_cast<std::int64_t>(ownProbeEvents.size());
         if (scan.ownProbeLineCount > maxEvents) {
             ownProbeEvents.resize(static_cast<std::size_t>(std::max<std::int64_t>(maxEvents, 0)));
@@ -167,7 +181,7 @@ KernelLogScan KernelDriverTelemetryReader::scanKernelDiskErrorLog(std::int64_t l
         scan.ownProbeEvents = std::move(ownProbeEvents);
         return scan;
     } catch (const std::exception&) {
-        return unread;
+        return KernelLogScan{{}, answer.hours, false};
     }
 }
 

@@ -69,6 +69,16 @@ public:
     // cannot be run, or fails without printing a line of log (the log kept from this user).
     KernelLogScan scanKernelDiskErrorLog(std::int64_t lastHours, std::int64_t maxEvents,
                                          const std::set<std::string>& notADriveDisks = {}) const;
+
+    // The same in two steps, so that the log tool can run beside other work: its answer about the last hours
+    // (1 to 168), and the scan made of it once the disks that are no drives are known.
+    struct KernelLogAnswer {
+        std::int64_t hours = 0;
+        std::optional<std::string> listing;  // none when the tool could not be run or read nothing
+    };
+    KernelLogAnswer askKernelLog(std::int64_t lastHours) const;
+    KernelLogScan scanOf(const KernelLogAnswer& answer, std::int64_t maxEvents,
+                         const std::set<std::string>& notADriveDisks = {}) const;
     // The storage error events in the log tool's compact output (oldest line first), one per failed request,
     // newest first, at most `maxEvents`.
     static std::vector<KernelDiskLogEvent> parseKernelLogOutput(std::string_view output, std::int64_t maxEvents);

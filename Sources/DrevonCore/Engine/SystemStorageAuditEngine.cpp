@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 
 #include <fmt/format.h>
 
@@ -42,6 +43,10 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
         if (onStageUpdate) onStageUpdate(en, tr);
     };
 
+    // The log tool runs beside the inspection of the drives; its lines are counted once the inspection has told
+    // which disks are no drives.
+    auto kernelLogAnswer =
+        std::async(std::launch::async, [this, hours] { return kernelReader_.askKernelLog(hours); });
     stage("Stage 1/3: Inspecting physical drives, S.M.A.R.T., USB bridges & APFS containers…",
           "Aşama 1/3: Fiziksel diskler, S.M.A.R.T., USB köprüleri ve APFS konteynerleri taranıyor…");
     const auto [drives, nonDriveDisks] = diagnosticsEngine_.inspectMachine(settings);
@@ -50,7 +55,7 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
           fmt::format("Aşama 2/3: Çekirdek G/Ç günlüğü ({} saat) ve 30 günlük depolama panic raporları "
                       "taranıyor…",
                       hours));
-    const auto kernelLog = kernelReader_.scanKernelDiskErrorLog(hours, kMaxKernelEvents, nonDriveDisks);
+    const auto kernelLog = kernelReader_.scanOf(kernelLogAnswer.get(), kMaxKernelEvents, nonDriveDisks);
     const auto panics = panicScanner_.scanRecentStoragePanics(std::nullopt, kPanicWindowDays, kMaxPanics);
 
     stage("Stage 3/3: Inspecting top SSD TBW writers & calculating A+–F fleet grade…",

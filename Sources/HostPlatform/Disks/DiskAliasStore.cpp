@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "HostPlatform/Disks/DiskAliasHistoryForm.hpp"
 #include "HostPlatform/FileLock.hpp"
 #include "HostPlatform/FileStorage.hpp"
 #include "HostPlatform/JsonCodec.hpp"
@@ -14,23 +15,28 @@
 namespace host {
 namespace {
 
+using Decoder = DiskAliasMap (*)(std::string_view);
+
+DiskAliasMap decodeMap(std::string_view text) { return decodeJson<DiskAliasMap>(text); }
+DiskAliasMap decodeHistory(std::string_view text) { return decodeAliasHistory(text); }
+
 // The records of one file under the lock: none where there is no file. A file that cannot be decoded is moved aside
 // (and counts as none); where it cannot be, this throws, so that nothing is written over it.
-std::optional<DiskAliasMap> storedIn(const std::filesystem::path& file) {
+std::optional<DiskAliasMap> storedIn(const std::filesystem::path& file, Decoder decode) {
     const auto text = readFileIfExists(file);
     if (!text) return std::nullopt;
     try {
-        return decodeJson<DiskAliasMap>(*text);
+        return decode(*text);
     } catch (const JsonDecodeError&) {
         moveAside(file);
         return std::nullopt;
     }
 }
 
-std::optional<DiskAliasMap> readIfOwn(const std::filesystem::path& file) {
+std::optional<DiskAliasMap> readIfOwn(const std::filesystem::path& file, Decoder decode) {
     try {
         // Never through a link, nor waiting on a FIFO: the file may be one handed over by another program.
-        if (const auto text = readOwnFileIfExists(file)) return decodeJson<DiskAliasMap>(*text);
+        if (const auto text = readOwnFileIfExists(file)) return decode(*text);
     } catch (const std::exception&) {
         // Unreadable or undecodable: as good as none.
     }
@@ -77,10 +83,12 @@ std::pair<DiskAliasMap, DiskAliasMap> split(const DiskAliasMap& all, const std::
     return {std::move(present), std::move(gone)};
 }
 
-void writeIfChanged(const std::filesystem::path& file, const DiskAliasMap& map,
-                    const std::optional<DiskAliasMap>& stored) {
-    if (!stored || !(map == *stored)) writeFileAtomically(file, encodeJson(map));
+void writeIfChanged(const std::filesystem::path& file, const DiskAliasMap& map, const std::optional<DiskAliasMap>& stored,
+                    std::string (*encode)(const DiskAliasMap&)) {
+    if (!stored || !(map == *stored)) writeFileAtomically(file, encode(map));
 }
+
+std::string encodeMap(const DiskAliasMap& map) { return encodeJson(map); }
 
 }  // namespace
 
@@ -92,9 +100,11 @@ std::filesystem::path DiskAliasStore::historyFileOf(const std::filesystem::path&
     return mapFile.parent_path() / ("removed-" + mapFile.filename().string());
 }
 
-std::optional<DiskAliasMap> DiskAliasStore::read() const { return readIfOwn(file_); }
+std::optional<DiskAliasMap> DiskAliasStore::read() const { return readIfOwn(file_, decodeMap); }
 
-std::optional<DiskAliasMap> DiskAliasStore::readHistory() const { return readIfOwn(historyFileOf(file_)); }
+std::optional<DiskAliasMap> DiskAliasStore::readHistory() const {
+    return readIfOwn(historyFileOf(file_), decodeHistory);
+}
 
 DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMap)>& change) {
     const auto presentOf = [](const DiskAliasMap& all) { return split(all, std::nullopt, std::nullopt).first; };
@@ -104,7 +114,7 @@ DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMa
         std::filesystem::create_directories(file_.parent_path().parent_path());
         paths::ensurePrivateFolder(file_.parent_path());
         lock.emplace(file_.string() + ".lock");
-        storedMap = storedIn(file_);
+        storedMap = storedIn(file_, decodeMap);
     } catch (const std::system_error&) {
         // Without a usable folder, or with a map that could not be kept, the aliases still hold for this one look;
         // they are just not shared.
@@ -118,7 +128,7 @@ DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMa
     const auto historyFile = historyFileOf(file_);
     std::optional<DiskAliasMap> storedHistory;
     try {
-        storedHistory = storedIn(historyFile);
+        storedHistory = storedIn(historyFile, decodeHistory);
     } catch (const std::system_error&) {
         return presentOf(change({}));  // numbers could not be told apart from those the history holds
     }
@@ -135,8 +145,8 @@ DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMa
     updated = change(std::move(*all));
     auto [present, gone] = split(updated, storedMap, storedHistory);
     try {
-        writeIfChanged(historyFile, gone, storedHistory);
-        writeIfChanged(file_, present, storedMap);
+        writeIfChanged(historyFile, gone, storedHistory, encodeAliasHistory);
+        writeIfChanged(file_, present, storedMap, encodeMap);
     } catch (const std::system_error&) {
         // The next look tries again; this one's answer stands.
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The per-user files that keep the alias map of the boot session, shared by every Drevon program: the map file holds
-// the disks present at the last look, the history beside it ("removed-" and the map's name) those that are gone. A
-// look that finds every disk recorded and none gone reads and writes the map file alone; the history, which grows
-// with every disk the session has seen, is read only where a disk came or went, or where gone disks are asked about.
+// the disks present at the last look, the history beside it ("removed-" and the map's name, one record per line, see
+// DiskAliasHistoryForm) those that are gone. A look that finds every disk recorded and none gone reads and writes the
+// map file alone; the history, which grows with every disk the session has seen, is read only where a disk came or
+// went, or where gone disks are asked about.
 // Each change happens under one exclusive lock for both: read, change, write back atomically.
 
 #include <filesystem>

@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "HostPlatform/Disks/DiskAliasHistoryForm.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/GuardedFolder.hpp"
 #include "HostPlatform/JsonCodec.hpp"
@@ -72,12 +73,13 @@ AliasedDisk aliasedDiskOf(const DiskAliasRecord& record) {
     return disk;
 }
 
-// The map in `file` when it is this user's own (see readGuardedFile) and can be decoded.
-std::optional<DiskAliasMap> guardedMap(const std::filesystem::path& file) {
+// The records in `file` when it is this user's own (see readGuardedFile) and `decode` takes them.
+template <class Decode>
+std::optional<DiskAliasMap> guardedRecords(const std::filesystem::path& file, const Decode& decode) {
     const auto text = readGuardedFile(file, ::geteuid());
     if (!text) return std::nullopt;
     try {
-        return decodeJson<DiskAliasMap>(*text);
+        return decode(*text);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -112,20 +114,21 @@ std::map<std::string, std::string> aliasMapHandOver() {
     return {{std::string(kAliasMapVariable), file.string()}};
 }
 
-std::optional<DiskAliasTable> handedOverAliasTable(const LinuxRoot& root) {
+std::optional<DiskAliasTable> handedOverAliasTable(const LinuxRoot& root,
+                                                   std::optional<std::chrono::system_clock::time_point> goneSince) {
     const char* file = std::getenv(std::string(kAliasMapVariable).c_str());
     // Only a map of this user's own: names in another's would steer what this program says of the disks. The
     // variable may come from another user's environment (su without a login), so the file is looked at once,
     // on a descriptor, and never through a link that could be flipped between the look and the read.
     if (file == nullptr || *file != '/') return std::nullopt;
-    const auto map = guardedMap(file);
+    const auto map = guardedRecords(file, [](std::string_view text) { return decodeJson<DiskAliasMap>(text); });
     if (!map || map->bootSession != bootSession(root)) return std::nullopt;
     // The disks that are gone, beside it and taken the same way; a session where none has gone may have none.
     const auto historyFile = DiskAliasStore::historyFileOf(file);
     std::optional<DiskAliasMap> history;
     if (std::error_code error; std::filesystem::symlink_status(historyFile, error).type() !=
                                std::filesystem::file_type::not_found) {
-        history = guardedMap(historyFile);
+        history = guardedRecords(historyFile, [&](std::string_view text) { return decodeAliasHistory(text, goneSince); });
         if (!history) return std::nullopt;
     }
     DiskAliasTable table;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,7 +51,8 @@ std::map<std::string, std::string> aliasMapHandOver();
 
 // The aliases of the map handed over to this program and of the history beside it, when they were and are of this
 // boot session: the disks' names and dates as recorded, present and gone, without their partitions (partition names
-// are read from the disks' own).
-std::optional<DiskAliasTable> handedOverAliasTable(const LinuxRoot& root = {});
+// are read from the disks' own). With `goneSince`, only the disks seen gone since then are taken from the history.
+std::optional<DiskAliasTable> handedOverAliasTable(
+    const LinuxRoot& root = {}, std::optional<std::chrono::system_clock::time_point> goneSince = std::nullopt);
 
 }  // namespace host

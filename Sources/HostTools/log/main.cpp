@@ -37,21 +37,48 @@ std::optional<std::string> outputOf(const char* tool, const std::vector<std::str
     }
 }
 
-// What the journal and the ring buffer gave.
-host::KernelMessageSources kernelMessagesSince(std::chrono::system_clock::time_point since) {
+// The aliases of the disks, present and gone since `goneSince` (every one without it). A program that already
+// listed the disks hands over their aliases; anyone else's call lists them here.
+host::DiskAliasTable aliasesGoneSince(std::optional<std::chrono::system_clock::time_point> goneSince = std::nullopt) {
+    auto handedOver = host::handedOverAliasTable({}, goneSince);
+    return handedOver ? std::move(*handedOver) : host::makeDiskAliases()->table();
+}
+
+// What the journal and the ring buffer gave since `since`, and the aliases their lines are read with.
+struct KernelMessages {
+    host::KernelMessageSources sources;
+    host::DiskAliasTable aliases;
+};
+
+KernelMessages kernelMessagesSince(std::chrono::system_clock::time_point since) {
     const auto origin = host::kernelClockOrigin();
-    const auto epoch = std::chrono::duration_cast<std::chrono::seconds>(since.time_since_epoch()).count();
-    host::KernelMessageSources sources{std::nullopt, std::nullopt, host::callerSeesSystemJournal(),
-                                       host::systemJournalHoldsFiles()};
-    // A journal that keeps no files answers nothing (and that answer is no reading): it is not asked.
-    const auto journal = sources.journalHoldsFiles
-                             ? outputOf("/usr/bin/journalctl", {"-k", "-q", "--no-pager", "-o", "json",
-                                                                "--since=@" + std::to_string(epoch)})
-                             : std::nullopt;
-    if (journal) sources.journal = host::parseJournalJson(*journal, origin);
-    // The ring buffer is read only when the journal gave nothing: it holds less.
-    if (!sources.journal || sources.journal->empty()) sources.ring = host::readKernelRingBuffer(origin);
-    return sources;
+    KernelMessages read{{std::nullopt, std::nullopt, host::callerSeesSystemJournal(), host::systemJournalHoldsFiles()},
+                        {}};
+    auto& sources = read.sources;
+    // A journal that keeps no files answers nothing (and that answer is no reading): it is not asked. It is asked
+    // from as far back as the aliases date a change of hands, which may take every gone disk.
+    if (sources.journalHoldsFiles) {
+        read.aliases = aliasesGoneSince();
+        const auto from = host::attachLinesNeededSince(read.aliases, since);
+        const auto epoch = std::chrono::duration_cast<std::chrono::seconds>(from.time_since_epoch()).count();
+        if (const auto journal = outputOf("/usr/bin/journalctl", {"-k", "-q", "--no-pager", "-o", "json",
+                                                                  "--since=@" + std::to_string(epoch)})) {
+            sources.journal = host::parseJournalJson(*journal, origin);
+        }
+    }
+    // The ring buffer is read only when the journal gave nothing: it holds less. It holds every line it has whatever
+    // the window, so a disk gone before its oldest line names none of them.
+    if (!sources.journal || sources.journal->empty()) {
+        sources.ring = host::readKernelRingBuffer(origin);
+        if (!sources.journalHoldsFiles && sources.ring) {
+            std::optional<std::chrono::system_clock::time_point> oldest;
+            for (const auto& entry : *sources.ring) {
+                if (!oldest || entry.time < *oldest) oldest = entry.time;
+            }
+            read.aliases = aliasesGoneSince(oldest);
+        }
+    }
+    return read;
 }
 
 host::ToolAnswer refused(std::string_view why) { return {"", std::string(why), host::kernelLogRefusedStatus}; }
@@ -76,14 +103,12 @@ int main(int argc, char** argv) {
         }
     }
     const auto since = std::chrono::system_clock::now() - request->last;
-    // A program that already listed the disks hands over their aliases; anyone else's call lists them here.
-    auto handedOver = host::handedOverAliasTable();
-    const auto aliases = handedOver ? std::move(*handedOver) : host::makeDiskAliases()->table();
-    const auto sources = kernelMessagesSince(host::attachLinesNeededSince(aliases, since));
-    auto entries = host::readableKernelMessages(sources);
+    auto read = kernelMessagesSince(since);
+    const auto refusal = host::kernelLogRefusal(read.sources);
+    auto entries = host::readableKernelMessages(std::move(read.sources));
     // An empty listing would read as a clean log: one that could not be read is said to be so.
-    if (!entries) return host::printToolAnswer(refused(host::kernelLogRefusal(sources)));
+    if (!entries) return host::printToolAnswer(refused(refusal));
     host::ProbeReadLines probeReads([] { return host::probeReadsOf({}); });
     return host::printToolAnswer(
-        {host::showKernelLog(std::move(*entries), since, *request, aliases, std::move(probeReads)), "", 0});
+        {host::showKernelLog(std::move(*entries), since, *request, read.aliases, std::move(probeReads)), "", 0});
 }
