@@ -79,6 +79,10 @@ print("load average over the last 1, 5 and 15 minutes, at the start: " +
 # The slow disk's probe, started by the first listing, runs on alone while the later runs are timed; its
 # findings land in root's probe store, which is watched here without starting any program.
 slow_kernel_name = os.path.basename(loops[-1])
+# This attach of it: a loop device used again keeps its name, and root's probe store may still hold the entry of
+# the one before.
+with open(f"/sys/block/{slow_kernel_name}/diskseq") as sequence:
+    slow_sequence = int(sequence.read())
 slow_labelled = []
 
 
@@ -89,7 +93,7 @@ def watch_slow_probe():
                 disks = json.load(store).get("disks", [])
         except (OSError, ValueError):
             disks = []
-        if any(disk.get("kernelName") == slow_kernel_name and
+        if any(disk.get("kernelName") == slow_kernel_name and disk.get("diskSequence") == slow_sequence and
                any(found.get("label") == "bench-slow" for found in disk.get("content", [])) for disk in disks):
             slow_labelled.append(time.perf_counter() - started)
             return
