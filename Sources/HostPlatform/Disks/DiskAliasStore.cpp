@@ -15,10 +15,13 @@
 namespace host {
 namespace {
 
+// The map file is one JSON document, the history a record per line (DiskAliasHistoryForm).
 using Decoder = DiskAliasMap (*)(std::string_view);
+using Encoder = std::string (*)(const DiskAliasMap&);
 
 DiskAliasMap decodeMap(std::string_view text) { return decodeJson<DiskAliasMap>(text); }
 DiskAliasMap decodeHistory(std::string_view text) { return decodeAliasHistory(text); }
+std::string encodeMap(const DiskAliasMap& map) { return encodeJson(map); }
 
 // The records of one file under the lock: none where there is no file. A file that cannot be decoded is moved aside
 // (and counts as none); where it cannot be, this throws, so that nothing is written over it.
@@ -83,12 +86,10 @@ std::pair<DiskAliasMap, DiskAliasMap> split(const DiskAliasMap& all, const std::
     return {std::move(present), std::move(gone)};
 }
 
-void writeIfChanged(const std::filesystem::path& file, const DiskAliasMap& map, const std::optional<DiskAliasMap>& stored,
-                    std::string (*encode)(const DiskAliasMap&)) {
+void writeIfChanged(const std::filesystem::path& file, const DiskAliasMap& map,
+                    const std::optional<DiskAliasMap>& stored, Encoder encode) {
     if (!stored || !(map == *stored)) writeFileAtomically(file, encode(map));
 }
-
-std::string encodeMap(const DiskAliasMap& map) { return encodeJson(map); }
 
 }  // namespace
 

@@ -128,7 +128,8 @@ std::optional<DiskAliasTable> handedOverAliasTable(const LinuxRoot& root,
     std::optional<DiskAliasMap> history;
     if (std::error_code error; std::filesystem::symlink_status(historyFile, error).type() !=
                                std::filesystem::file_type::not_found) {
-        history = guardedRecords(historyFile, [&](std::string_view text) { return decodeAliasHistory(text, goneSince); });
+        history = guardedRecords(historyFile,
+                                 [&](std::string_view text) { return decodeAliasHistory(text, goneSince); });
         if (!history) return std::nullopt;
     }
     DiskAliasTable table;

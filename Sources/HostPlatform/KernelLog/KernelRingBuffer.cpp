@@ -75,9 +75,8 @@ std::optional<std::vector<KernelLogEntry>> readKernelRingBuffer(std::chrono::sys
     for (;;) {
         const auto got = ::read(buffer.get(), record.data(), record.size());
         if (got > 0) {
-            if (auto entry = parseKernelRecord(std::string_view(record.data(), static_cast<std::size_t>(got)), origin)) {
-                entries.push_back(std::move(*entry));
-            }
+            const std::string_view read(record.data(), static_cast<std::size_t>(got));
+            if (auto entry = parseKernelRecord(read, origin)) entries.push_back(std::move(*entry));
             continue;
         }
         if (got == 0 || errno == EAGAIN) return entries;
