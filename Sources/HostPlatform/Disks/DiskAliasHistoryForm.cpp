@@ -4,6 +4,7 @@
 
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/TextFields.hpp"
 
 namespace host {
 namespace {
@@ -35,11 +36,9 @@ DiskAliasMap decodeAliasHistory(std::string_view text,
     DiskAliasMap history;
     bool sessionRead = false;
     std::set<std::int64_t> numbers;
+    if (!text.empty() && !text.ends_with('\n')) throw JsonDecodeError("the history ends within a line");
     while (!text.empty()) {
-        const auto end = text.find('\n');
-        if (end == std::string_view::npos) throw JsonDecodeError("the history ends within a line");
-        const auto line = text.substr(0, end);
-        text.remove_prefix(end + 1);
+        const auto line = takeUntil(text, '\n');
         if (!sessionRead) {
             JsonObjectReader{parseJson(line)}("bootSession", history.bootSession);
             sessionRead = true;

@@ -4,29 +4,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <ctime>
 
 #include "HostPlatform/JsonCodec.hpp"
+#include "HostPlatform/TextFields.hpp"
 
 namespace host {
 
 namespace {
 
 using Microseconds = std::chrono::microseconds;
-
-std::string_view nextLine(std::string_view& rest) {
-    const auto end = rest.find('\n');
-    const auto line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    return line;
-}
-
-template <class Number>
-bool parseNumber(std::string_view text, Number& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size() && !text.empty();
-}
 
 // A journal field that holds text, or bytes when the text was not UTF-8.
 std::optional<std::string> journalText(const Json& field) {
@@ -50,12 +37,10 @@ std::optional<KernelLogEntry> journalEntry(std::string_view line, std::chrono::s
     if (!object.is_object()) return std::nullopt;
     const auto micros = [&](const char* name) -> std::optional<Microseconds> {
         const auto stamp = object.find(name);
-        std::int64_t value = 0;
-        if (stamp == object.end() || !stamp->is_string() || !parseNumber(stamp->get_ref<const std::string&>(), value) ||
-            value < 0) {
-            return std::nullopt;
-        }
-        return Microseconds(value);
+        if (stamp == object.end() || !stamp->is_string()) return std::nullopt;
+        const auto value = wholeNumber<std::int64_t>(stamp->get_ref<const std::string&>());
+        if (!value || *value < 0) return std::nullopt;
+        return Microseconds(*value);
     };
     std::optional<std::chrono::system_clock::time_point> time;
     if (const auto kernel = micros("_SOURCE_MONOTONIC_TIMESTAMP")) {
@@ -69,8 +54,8 @@ std::optional<KernelLogEntry> journalEntry(std::string_view line, std::chrono::s
     if (!text) return std::nullopt;
     KernelLogEntry entry{*time, 5, std::move(*text)};
     if (const auto priority = object.find("PRIORITY"); priority != object.end() && priority->is_string()) {
-        int level = 5;
-        if (parseNumber(priority->get_ref<const std::string&>(), level) && level >= 0 && level <= 7) entry.priority = level;
+        const auto level = wholeNumber<int>(priority->get_ref<const std::string&>());
+        if (level && *level >= 0 && *level <= 7) entry.priority = *level;
     }
     return entry;
 }
@@ -103,7 +88,7 @@ std::chrono::system_clock::time_point kernelClockOrigin() {
 std::vector<KernelLogEntry> parseJournalJson(std::string_view text, std::chrono::system_clock::time_point origin) {
     std::vector<KernelLogEntry> entries;
     while (!text.empty()) {
-        if (auto entry = journalEntry(nextLine(text), origin)) entries.push_back(std::move(*entry));
+        if (auto entry = journalEntry(takeUntil(text, '\n'), origin)) entries.push_back(std::move(*entry));
     }
     return entries;
 }

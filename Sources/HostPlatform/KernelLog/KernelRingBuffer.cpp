@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <string>
 
 #include "HostPlatform/FileDescriptor.hpp"
 #include "HostPlatform/HexDigit.hpp"
+#include "HostPlatform/TextFields.hpp"
 
 namespace host {
 
@@ -19,15 +19,11 @@ namespace {
 constexpr std::size_t kLongestRecord = 8192;
 constexpr int kKernelFacility = 0;
 
-// The number before the next comma (or before `end`), and the rest after it.
+// The number before the next comma of `rest`, and the rest after it; none where no comma follows it.
 template <class Number>
-bool takeNumber(std::string_view& rest, Number& value, char end = ',') {
-    const auto stop = rest.find(end);
-    if (stop == std::string_view::npos) return false;
-    const auto text = rest.substr(0, stop);
-    const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    rest.remove_prefix(stop + 1);
-    return error == std::errc{} && last == text.data() + text.size() && !text.empty();
+std::optional<Number> numberBeforeComma(std::string_view& rest) {
+    if (rest.find(',') == std::string_view::npos) return std::nullopt;
+    return wholeNumber<Number>(takeUntil(rest, ','));
 }
 
 std::string unescaped(std::string_view text) {
@@ -51,19 +47,19 @@ std::string unescaped(std::string_view text) {
 }  // namespace
 
 std::optional<KernelLogEntry> parseKernelRecord(std::string_view record, std::chrono::system_clock::time_point origin) {
-    int priority = 0;
-    std::uint64_t sequence = 0;
-    std::int64_t micros = 0;
-    if (!takeNumber(record, priority) || !takeNumber(record, sequence) || priority < 0) return std::nullopt;
+    const auto priority = numberBeforeComma<int>(record);
+    const auto sequence = numberBeforeComma<std::uint64_t>(record);
+    if (!priority || !sequence || *priority < 0) return std::nullopt;
     // The stamp ends at the comma before the flags; the header ends at the first semicolon.
     const auto header = record.find(';');
     if (header == std::string_view::npos) return std::nullopt;
     auto stamp = record.substr(0, header);
-    if (!takeNumber(stamp, micros) || micros < 0 || (priority >> 3) != kKernelFacility) return std::nullopt;
+    const auto micros = numberBeforeComma<std::int64_t>(stamp);
+    if (!micros || *micros < 0 || (*priority >> 3) != kKernelFacility) return std::nullopt;
     // The message ends at the first line break; the device's KEY=value lines follow it.
-    const auto message = record.substr(header + 1);
-    return KernelLogEntry{origin + std::chrono::microseconds(micros), priority & 7,
-                          unescaped(message.substr(0, message.find('\n')))};
+    auto message = record.substr(header + 1);
+    return KernelLogEntry{origin + std::chrono::microseconds(*micros), *priority & 7,
+                          unescaped(takeUntil(message, '\n'))};
 }
 
 std::optional<std::vector<KernelLogEntry>> readKernelRingBuffer(std::chrono::system_clock::time_point origin,

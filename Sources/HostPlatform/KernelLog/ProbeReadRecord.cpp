@@ -15,6 +15,7 @@
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Paths.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
+#include "HostPlatform/TextFields.hpp"
 
 namespace host {
 namespace {
@@ -69,45 +70,27 @@ std::string encodedRecord(const ProbeReadRecord& record) {
     return text;
 }
 
-// The next word of `line` up to a blank, and the rest after it.
-std::string_view nextWord(std::string_view& line) {
-    const auto end = line.find(' ');
-    const auto word = line.substr(0, end);
-    line = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
-    return word;
-}
-
-template <class Number>
-bool takeNumber(std::string_view& line, Number& value) {
-    const auto word = nextWord(line);
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return error == std::errc{} && end == word.data() + word.size() && !word.empty();
-}
-
 std::optional<ProbeRead> decodedRead(std::string_view line) {
-    ProbeRead read;
-    read.kernelName = std::string(nextWord(line));
-    std::int64_t asked = 0, answered = 0;
-    if (read.kernelName.empty() || !takeNumber(line, read.firstSector) || !takeNumber(line, read.sectors) ||
-        !takeNumber(line, asked) || !takeNumber(line, answered) || !line.empty()) {
-        return std::nullopt;
-    }
-    read.askedAt = TimePoint(std::chrono::duration_cast<Duration>(std::chrono::microseconds(asked)));
-    read.answeredAt = TimePoint(std::chrono::duration_cast<Duration>(std::chrono::microseconds(answered)));
-    return read;
+    const auto kernelName = takeUntil(line, ' ');
+    const auto firstSector = wholeNumber<std::uint64_t>(takeUntil(line, ' '));
+    const auto sectors = wholeNumber<std::uint64_t>(takeUntil(line, ' '));
+    const auto asked = wholeNumber<std::int64_t>(takeUntil(line, ' '));
+    const auto answered = wholeNumber<std::int64_t>(takeUntil(line, ' '));
+    if (kernelName.empty() || !firstSector || !sectors || !asked || !answered || !line.empty()) return std::nullopt;
+    const auto at = [](std::int64_t micros) {
+        return TimePoint(std::chrono::duration_cast<Duration>(std::chrono::microseconds(micros)));
+    };
+    return ProbeRead{std::string(kernelName), *firstSector, *sectors, at(*asked), at(*answered)};
 }
 
 // Nothing for a record that is not whole: a read left out would go unmarked.
 std::optional<ProbeReadRecord> decodedRecord(std::string_view text) {
-    if (!text.starts_with(kHeading)) return std::nullopt;
+    if (!text.starts_with(kHeading) || !text.ends_with('\n')) return std::nullopt;
     text.remove_prefix(kHeading.size());
     ProbeReadRecord record;
     bool sessionRead = false;
     while (!text.empty()) {
-        const auto end = text.find('\n');
-        if (end == std::string_view::npos) return std::nullopt;
-        const auto line = text.substr(0, end);
-        text.remove_prefix(end + 1);
+        const auto line = takeUntil(text, '\n');
         if (!sessionRead) {
             if (!line.starts_with(kSessionWord)) return std::nullopt;
             record.bootSession = std::string(line.substr(kSessionWord.size()));
