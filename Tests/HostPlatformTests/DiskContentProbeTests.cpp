@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <mutex>
 #include <string_view>
 
 #include <fcntl.h>
@@ -313,11 +314,15 @@ TEST_F(UnrecordedDisks, ADiskRewrittenInPlaceIsProbedOnceAfterTheWrite) {
     const host::LinuxRoot root{tree.root()};
     const host::DiskContentStore store(dir / "store/disk-content.json");
     std::map<std::string, int> probes;
+    std::mutex probesCounted;  // the two disks are probed on threads of their own, at once
     const auto labelOf = [&](const char* name) {
         const auto scan = host::scanSysBlock(root);
         std::vector<const host::BlockDevice*> disks{scan.device("sdb"), scan.device("sdc")};
         const auto contents = store.contentOf(root, scan, disks, [&](const host::BlockDevice& disk, const host::ProbedContent*) {
-            ++probes[disk.kernelName];
+            {
+                const std::lock_guard lock(probesCounted);
+                ++probes[disk.kernelName];
+            }
             return host::probeDiskContent(root, disk);
         });
         for (const auto& content : contents) {
