@@ -137,9 +137,12 @@ TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffOnlyASteepCliffTurnsOr
         EXPECT_EQ(tiles[3].tint, c.throttling && !c.cancelled ? StudioColors::red() : white) << c.cliffTile;
     }
 
-    // A busy disk's run, its speed swinging from chunk to chunk, judges the drive neither way.
+    // A busy disk's run, its speed falling to the end no deeper than it had swung before, judges the drive
+    // neither way.
     SustainedCacheProfileResult busy;
-    for (int k = 1; k <= 12; ++k) busy.samples.emplace_back(16.0 * k, k % 2 == 1 ? 1400 : 450, std::nullopt);
+    const double speeds[] = {1000, 400, 1000, 500, 400, 1000, 900, 500, 450, 420, 430, 400};
+    for (int k = 0; k < 12; ++k) busy.samples.emplace_back(16.0 * (k + 1), speeds[k], std::nullopt);
+    busy.peakBurstMBps = 700;
     busy.dropPercent = 40;
     EXPECT_EQ(CacheCliffPresentation::verdictLook(busy).color, grey);
     EXPECT_EQ(CacheCliffPresentation::tiles(busy, VyraLanguage::en)[2].value, "-40% (Unsteady)");

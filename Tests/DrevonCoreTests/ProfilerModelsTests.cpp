@@ -71,11 +71,13 @@ TEST(SustainedCacheProfileResult, CliffNeedsAnOffsetAndAThirtyPercentDrop) {
     auto unsteady = sustainedResult();
     unsteady.cacheCliffOffsetMB.reset();
     EXPECT_EQ(unsteady.verdictEN(),
-              "UNSTEADY: the disk was busy. Write speed swung between 880 and 2900 MB/s across 8192 MiB without a "
-              "lasting drop, so no SLC cache cliff can be told. Profile again while nothing else uses the disk.");
+              "UNSTEADY: the disk was busy. Write speed swung between 880 and 2900 MB/s across 8192 MiB and fell at "
+              "the end no deeper than it had swung before, so no SLC cache cliff can be told. Profile again while "
+              "nothing else uses the disk.");
     EXPECT_EQ(unsteady.verdictTR(),
-              "DÜZENSİZ: disk meşguldü. Yazma hızı 8192 MiB boyunca kalıcı bir düşüş olmadan 880 ile 2900 MB/s "
-              "arasında dalgalandı; SLC önbellek düşüşü söylenemez. Diski başka bir iş kullanmıyorken yeniden ölçün.");
+              "DÜZENSİZ: disk meşguldü. Yazma hızı 8192 MiB boyunca 880 ile 2900 MB/s arasında dalgalandı ve sonda "
+              "bundan daha derine düşmedi; SLC önbellek düşüşü söylenemez. Diski başka bir iş kullanmıyorken yeniden "
+              "ölçün.");
 
     auto steady = sustainedResult();
     steady.cacheCliffOffsetMB.reset();

@@ -109,7 +109,8 @@ TEST(SustainedCacheProfiler, AnalysisFindsBurstTailDropAndCliff) {
 // A cliff is a fall held to the end of the run over a stretch of chunks that paid no flush: one slow chunk beside
 // the chunks that pay a flush is none, and neither is a fall from one fast chunk at the start. A fall the run ends on
 // too soon to hold a stretch is too short to tell, and names the size that would hold it; chunks that swing without
-// a lasting fall say the disk was busy; the slower chunks that pay a flush are no swing.
+// a fall held to the end are no cliff, however far apart; a fall held to the end no deeper than the swing before it
+// says the disk was busy.
 TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
     enum class Kind { cliff, tooShort, unsteady, steady };
     struct Case {
@@ -122,10 +123,13 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         {"the last chunk drops", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 200}, Kind::steady, {}},
         {"a lasting drop", {1000, 1000, 1000, 1000, 1000, 300, 320, 290, 310, 300}, Kind::cliff, 96},
         {"a lasting drop, flushes in it", {1000, 1000, 1000, 500, 1000, 300, 300, 150, 300, 200}, Kind::cliff, 96},
-        {"a lasting drop with a fast chunk in it", {1000, 1000, 1000, 1000, 1000, 300, 900, 300, 280, 310, 300},
-         Kind::cliff, 96},
+        // No write after a full cache is faster than the drive's own speed: a chunk back at the burst's speed says
+        // the slow ones were the other work's.
+        {"a fall with a chunk at the burst's speed in it", {1000, 1000, 1000, 1000, 1000, 300, 900, 300, 280, 310, 300},
+         Kind::steady, {}},
+        // The eighth chunk paid a flush, so the fall is seen from the first slow chunk that paid none.
         {"a lasting drop, the last chunk fast again",
-         {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300, 310, 900}, Kind::cliff, 128},
+         {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300, 310, 900}, Kind::cliff, 144},
         // 160 MiB: one slow chunk after the flush of the eighth, then the closing flush. One slow chunk is no fall,
         // wherever it lands: a rule that took it for one flipped run after run as the slow chunk came and went.
         {"one slow chunk and a flush at the end", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 300, 500},
@@ -134,9 +138,11 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         // 256 MiB of this machine's disk at load 10: one slow chunk before the closing flush.
         {"one slow chunk before the closing flush",
          {502, 515, 479, 300, 498, 510, 470, 310, 505, 490, 480, 290, 500, 461, 251, 200}, Kind::steady, {}},
-        // 160 MiB: two slow chunks and the flush between them fill a stretch.
+        // 160 MiB: two slow chunks and the flush between them are two of a stretch of three chunks that paid none;
+        // 176 MiB holds the same fall.
         {"two slow chunks and the flush between them", {1000, 1000, 1000, 500, 1000, 1000, 300, 500, 300, 500},
-         Kind::cliff, 112},
+         Kind::tooShort, 112},
+        {"the same fall in 176 MiB", {1000, 1000, 1000, 500, 1000, 1000, 300, 500, 300, 300, 500}, Kind::cliff, 112},
         {"two slow chunks at the end of 256 MiB",
          {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 300, 300, 500}, Kind::tooShort,
          224},
@@ -144,11 +150,13 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         {"a drop at 144 MiB of 192", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 300, 300, 300},
          Kind::cliff, 144},
         {"a slow chunk at the end of a busy run", {1000, 400, 1000, 500, 450, 1000, 1000, 500, 300, 500},
-         Kind::unsteady, {}},
-        {"a dip that recovers", {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 1000}, Kind::unsteady,
+         Kind::steady, {}},
+        {"a dip that recovers", {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 1000}, Kind::steady,
          {}},
         {"a dip that recovers, then the last chunk drops",
-         {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 200}, Kind::unsteady, {}},
+         {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 200}, Kind::steady, {}},
+        {"a fall to the end no deeper than the swing before it",
+         {1000, 400, 1000, 500, 400, 1000, 900, 500, 450, 420, 430, 400}, Kind::unsteady, {}},
         // 160 MiB on this machine's disk shared with seven builds: the closing flush made it a cliff. The chunks
         // that paid no flush ran at 146–254 MB/s, most of them at 152–216.
         {"a busy disk's flushes", {254, 174, 152, 39, 160, 216, 169, 89, 146, 63}, Kind::steady, {}},
@@ -156,7 +164,7 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         {"one fast chunk", {446, 425, 615, 395, 483, 468, 453, 349, 395, 404, 451, 359, 458, 427, 426, 369},
          Kind::steady, {}},
         {"one slow chunk", {364, 236, 269, 209, 388, 266, 262, 287, 305, 236}, Kind::steady, {}},
-        {"single chunks swing", {1400, 500, 1300, 450, 1500, 400, 1400, 500, 1350, 480, 1450, 420}, Kind::unsteady,
+        {"single chunks swing", {1400, 500, 1300, 450, 1500, 400, 1400, 500, 1350, 480, 1450, 420}, Kind::steady,
          {}},
         {"one fast chunk, then a steady speed", {2000, 600, 610, 590, 600, 620, 600, 590, 610, 600}, Kind::steady,
          {}},
@@ -167,18 +175,10 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         // cliff at 224 MiB)...
         {"a shared disk's speed sinking no deeper than it swung",
          {347, 339, 383, 289, 343, 266, 223, 121, 303, 238, 298, 276, 266, 210, 211, 191}, Kind::steady, {}},
-        // ... and fell below everything it held before, to the end: a cliff, whatever the cause.
-        {"a shared disk falling below all it held", {581, 626, 466, 335, 575, 440, 139, 68, 128, 60}, Kind::cliff, 112},
-        // 256 MiB at load 2: two slow chunks before the closing flush, where a stretch is three (the rule before
-        // saw a cliff at 224 MiB).
-        {"two slow chunks and the closing flush",
-         {528, 425, 615, 95, 632, 527, 201, 214, 381, 131, 540, 110, 425, 320, 161, 129}, Kind::tooShort, 224},
-        // 512 MiB at load 11: the speed sank for a stretch and was back up by the last chunk that paid no flush
-        // (the rule before saw a cliff).
-        {"a stretch slower that the speed came back from",
-         {322, 423, 490, 242, 400, 400, 527, 63,  520, 514, 386, 316, 421, 195, 165, 130,
-          385, 308, 235, 285, 357, 88,  154, 27,  418, 218, 92,  77,  112, 161, 361, 252},
-         Kind::unsteady, {}},
+        // ... and fell below everything it held before, in the last two chunks of 160 MiB that paid no flush: too
+        // short to tell, whatever the cause.
+        {"a shared disk falling below all it held", {581, 626, 466, 335, 575, 440, 139, 68, 128, 60}, Kind::tooShort,
+         112},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +198,8 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
 }
 
 // Three profiles in a row of one disk shared with other workers' builds, which the rule before judged one way and
-// then another (a slow chunk or two, a quarter of the chunks off the others): each three now give one verdict.
+// then another (a slow chunk or two, speeds that swung, a fast chunk among slow ones at the end): each three now
+// give one verdict.
 TEST(SustainedCacheProfiler, ASharedDiskGivesOneVerdictRunAfterRun) {
     const auto kindOf = [](drevon::SustainedWriteVerdict verdict) -> std::string {
         switch (verdict) {
@@ -226,7 +227,7 @@ TEST(SustainedCacheProfiler, ASharedDiskGivesOneVerdictRunAfterRun) {
         EXPECT_EQ(kindOf(result.verdict()), kind) << line << "\n" << result.verdictEN();
         ++runs;
     }
-    EXPECT_EQ(runs, 22u);
+    EXPECT_EQ(runs, 42u);
 }
 
 // A fall too late to tell names where it was and the size that holds it over a stretch, in both languages.

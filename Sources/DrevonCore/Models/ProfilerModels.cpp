@@ -65,7 +65,6 @@ double SustainedCacheProfileResult::shortestTellingMB() const {
 bool SustainedCacheProfileResult::isUnsteady() const {
     if (wasCancelled || isTooShortToTell() || hasCacheCliff()) return false;
     const auto held = SustainedWriteLevels::of(samples);
-    if (held.swings()) return true;
     // The analysis found the fall lasting but took it for no cliff: the disk's speed moved under other work.
     return dropPercent >= cliffDropPercent && !held.levels.empty() &&
            held.lastingDropStart(samples, held.cliffThreshold(peakBurstMBps), burstWindow(samples.size()));
@@ -126,8 +125,8 @@ std::string SustainedCacheProfileResult::verdictEN() const {
         case SustainedWriteVerdict::unsteady: {
             const auto [slowest, fastest] = unflushedSpeedRange(*this);
             return fmt::sprintf("UNSTEADY: the disk was busy. Write speed swung between %.0f and %.0f MB/s across %d "
-                                "MiB without a lasting drop, so no SLC cache cliff can be told. Profile again while "
-                                "nothing else uses the disk.",
+                                "MiB and fell at the end no deeper than it had swung before, so no SLC cache cliff can "
+                                "be told. Profile again while nothing else uses the disk.",
                                 slowest, fastest, totalMB);
         }
         case SustainedWriteVerdict::steady: break;
@@ -159,9 +158,9 @@ std::string SustainedCacheProfileResult::verdictTR() const {
                 *cacheCliffOffsetMB, dropPercent, peakBurstMBps, sustainedTailMBps);
         case SustainedWriteVerdict::unsteady: {
             const auto [slowest, fastest] = unflushedSpeedRange(*this);
-            return fmt::sprintf("DÜZENSİZ: disk meşguldü. Yazma hızı %d MiB boyunca kalıcı bir düşüş olmadan %.0f ile "
-                                "%.0f MB/s arasında dalgalandı; SLC önbellek düşüşü söylenemez. Diski başka bir iş "
-                                "kullanmıyorken yeniden ölçün.",
+            return fmt::sprintf("DÜZENSİZ: disk meşguldü. Yazma hızı %d MiB boyunca %.0f ile %.0f MB/s arasında "
+                                "dalgalandı ve sonda bundan daha derine düşmedi; SLC önbellek düşüşü söylenemez. Diski "
+                                "başka bir iş kullanmıyorken yeniden ölçün.",
                                 totalMB, slowest, fastest);
         }
         case SustainedWriteVerdict::steady: break;

@@ -58,7 +58,7 @@ enum class SustainedWriteVerdict {
     tooShort,  // too few chunks to tell a cliff from the closing flush
     thermal,   // the speed fell as the drive heated
     cliff,     // the speed fell off a cache cliff and stayed down
-    unsteady,  // a busy disk: speeds swung with no lasting drop
+    unsteady,  // a busy disk: the speed fell to the end no deeper than it had swung before
     steady,
 };
 
@@ -83,10 +83,6 @@ struct SustainedCacheProfileResult {
     static constexpr double cliffDropPercent = 30;
     // A cliff is a fall below this share of the burst speed held to the end of the run.
     static constexpr double cliffSpeedFactor = 0.65;
-    // A disk is busy when the slower quarter of its chunks ran below this share of the faster quarter's
-    // speed: well past a cliff's fall, so that a shared disk which still holds its speed is told steady
-    // run after run rather than at a cliff's edge.
-    static constexpr double busySwingFactor = 0.5;
     // The profile flushes after every fourth chunk and after the last; those chunks carry the flush's time.
     static constexpr std::size_t chunksPerFlush = 4;
     // With fewer samples the tail window is the last chunk alone, and that chunk also carries the flush that
@@ -110,9 +106,10 @@ struct SustainedCacheProfileResult {
     // The total that holds a cliff where this run's speed fell too late to tell, or that gives enough
     // chunks at all.
     double shortestTellingMB() const;
-    // A finished run without a cliff whose chunks, those that paid a flush left aside, ran at speeds more than
-    // twice apart, or whose speed fell by a cliff's drop to the end no deeper than it had swung before: a disk
-    // busy with other work, on which no cliff can be told.
+    // A finished run without a cliff whose speed fell by a cliff's drop and stayed down to the end, but no deeper
+    // than it had swung before: a disk busy with other work, on which no cliff can be told. Chunks that swing
+    // without such a fall are no cliff, and the run is steady: how far they swing moves with the other work from
+    // one run to the next, and a verdict on it would not repeat.
     bool isUnsteady() const;
     SustainedWriteVerdict verdict() const;
     std::string verdictEN() const;

@@ -81,41 +81,29 @@ double SustainedWriteLevels::cliffThreshold(double burst) const {
 
 std::optional<std::size_t> SustainedWriteLevels::lastingDropStart(const std::vector<SustainedWriteSample>& samples,
                                                                   double threshold, std::size_t from) const {
-    // A drop held to the end leaves the speed down at the last chunk that paid no flush: two slow chunks
-    // before a fast one at the end are a stretch's median, not a full cache.
-    if (samples[unflushed.back()].throughputMBps >= threshold) return std::nullopt;
-    // Walk back from the last stretch while every stretch stays below the threshold.
-    std::size_t start = levels.size();
-    while (start > 0 && unflushed[start - 1] >= from && levels[start - 1] < threshold) --start;
-    if (start == levels.size()) return std::nullopt;
-    // The fall begins at the first slow chunk from which on the speed stays down over a stretch, so a slow
-    // chunk that the speed came back from just before the fall is not taken for its start.
-    const std::size_t last = samples.size() - 1;  // its closing flush is in no stretch
-    std::optional<std::size_t> fall;
-    for (std::size_t k = unflushed[start]; k < last && !fall; ++k) {
-        if (samples[k].throughputMBps >= threshold) continue;
-        std::vector<double> speeds;
-        for (std::size_t j = k; j < std::min(k + span, last); ++j) speeds.push_back(samples[j].throughputMBps);
-        if (medianOf(std::move(speeds)) < threshold) fall = k;
-    }
-    for (std::size_t i = start; i < start + span && !fall; ++i) {
-        if (samples[unflushed[i]].throughputMBps < threshold) fall = unflushed[i];
-    }
-    // Held over a whole stretch of chunks before the closing flush: a slow chunk or two beside a flush are none.
-    if (!fall || *fall + span > last) return std::nullopt;
+    std::size_t fall = slowTailStart(samples, threshold);
+    while (fall < unflushed.size() && unflushed[fall] < from) ++fall;
+    if (unflushed.size() - fall < span) return std::nullopt;
+    return unflushed[fall];
+}
+
+std::size_t SustainedWriteLevels::slowTailStart(const std::vector<SustainedWriteSample>& samples,
+                                                double threshold) const {
+    std::size_t fall = unflushed.size();
+    while (fall > 0 && samples[unflushed[fall - 1]].throughputMBps < threshold) --fall;
     return fall;
 }
 
 std::optional<std::size_t> SustainedWriteLevels::lateFallStart(const std::vector<SustainedWriteSample>& samples,
                                                                double threshold) const {
-    std::size_t fall = unflushed.size();
-    while (fall > 0 && samples[unflushed[fall - 1]].throughputMBps < threshold) --fall;
+    const std::size_t fall = slowTailStart(samples, threshold);
     const std::size_t fallen = unflushed.size() - fall;
     if (fallen < kFewestFallenChunks || fallen >= span || fall == 0) return std::nullopt;
-    const std::vector<std::size_t> before(unflushed.begin(), unflushed.begin() + static_cast<std::ptrdiff_t>(fall));
-    // From a speed held until then: the chunks before it ran within a cliff's fall of each other.
-    const auto held = quartilesOf(speedsOf(samples, before));
-    if (held && held->first < SustainedCacheProfileResult::cliffSpeedFactor * held->second) return std::nullopt;
+    // From a speed held until then: no chunk before it that paid no flush ran below the threshold.
+    const auto before = unflushed.begin() + static_cast<std::ptrdiff_t>(fall);
+    if (std::any_of(unflushed.begin(), before, [&](std::size_t k) { return samples[k].throughputMBps < threshold; })) {
+        return std::nullopt;
+    }
     if (!fallsBelowSpeedBefore(samples, unflushed[fall])) return std::nullopt;
     return unflushed[fall];
 }
@@ -128,10 +116,6 @@ bool SustainedWriteLevels::fallsBelowSpeedBefore(const std::vector<SustainedWrit
     const auto held = quartilesOf(speedsOf(samples, before));
     if (!held || after.empty()) return false;
     return medianOf(speedsOf(samples, after)) < SustainedCacheProfileResult::cliffSpeedFactor * held->first;
-}
-
-bool SustainedWriteLevels::swings() const {
-    return lowUnflushed && *lowUnflushed < SustainedCacheProfileResult::busySwingFactor * *highUnflushed;
 }
 
 std::size_t chunksToHoldFallFrom(std::size_t fallStart) {

@@ -1,9 +1,11 @@
 #pragma once
 // What a sustained-write run's speeds held beyond single chunks. One chunk's speed says little on
 // its own: every fourth chunk and the last one also pay a flush, and a disk shared with other work
-// answers one write fast and the next slowly. So the chunks that paid a flush are left out, and the
-// median speed of a stretch of several of the others moves only when the speed itself moved: one
-// slow chunk and one flush beside it cannot make a stretch slow.
+// answers one write fast and the next slowly. So the chunks that paid a flush are left out; the burst
+// is what a stretch of several of the others held at the start, and a fall holds only where every
+// one of them stayed down from it to the end. After a cache has run full no write is faster than the
+// drive's own speed, however busy the disk, while a disk shared with other work has its slow chunks
+// among fast ones: one fast chunk after a fall says the fall was the other work's.
 
 #include <cstddef>
 #include <optional>
@@ -30,16 +32,15 @@ struct SustainedWriteLevels {
     // first stretch held, so one fast chunk at the start is no burst. Needs levels.
     double cliffThreshold(double burst) const;
 
-    // The first sample of a fall below `threshold` that lasts: from the stretch that holds it to the
-    // last stretch, no stretch comes back to the threshold, and the last chunk that paid no flush is
-    // below it too. Stretches starting before sample `from` are not looked at. Nothing when the speed
-    // never stays down.
+    // The first sample of a fall below `threshold` that lasts: from it to the end of the run every chunk
+    // that paid no flush ran below the threshold, a whole stretch of them. Chunks before sample `from`
+    // are not taken for its start. Nothing when the speed never stays down that long.
     std::optional<std::size_t> lastingDropStart(const std::vector<SustainedWriteSample>& samples, double threshold,
                                                 std::size_t from) const;
 
     // A fall the run ended on too soon to hold a stretch: the last unflushed chunks, two or more of them
-    // but fewer than a stretch, are below `threshold` while the ones before them ran alike, and they fell
-    // below the speed held before them. Its first sample.
+    // but fewer than a stretch, are below `threshold` while none before them was, and they fell below the
+    // speed held before them. Its first sample.
     std::optional<std::size_t> lateFallStart(const std::vector<SustainedWriteSample>& samples,
                                              double threshold) const;
 
@@ -48,10 +49,9 @@ struct SustainedWriteLevels {
     // it, which a shared disk's slower stretch seldom is and a cache running full on a quiet disk is.
     bool fallsBelowSpeedBefore(const std::vector<SustainedWriteSample>& samples, std::size_t fallStart) const;
 
-    // Chunks that wrote alike, paying no flush, ran at speeds more than twice apart: their quartiles
-    // did, so a single fast or slow chunk is no swing, nor the wobble of a disk shared with other work
-    // that still holds its speed.
-    bool swings() const;
+    // Where the unflushed chunks that all ran below `threshold` to the end of the run begin, as an index
+    // into `unflushed`; its size when the last of them did not.
+    std::size_t slowTailStart(const std::vector<SustainedWriteSample>& samples, double threshold) const;
 };
 
 // The fewest chunks a run needs for a fall from sample `fallStart` on to fill the last stretch.
