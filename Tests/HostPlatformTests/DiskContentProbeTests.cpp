@@ -445,6 +445,28 @@ TEST_F(UnrecordedDisks, AProgramWaitsNeitherForAnImageItDoesNotShowNorPastItsCom
     EXPECT_EQ(ownProbes, 1);
 }
 
+// A disk this user cannot open (here sde, whose node is taken away) is probed by none of the user's programs: a
+// listing neither starts a probe of it nor waits while another program holds its claim, and lists it with nothing
+// found.
+TEST_F(UnrecordedDisks, ADiskThisUserCannotOpenIsNeitherProbedNorWaitedFor) {
+    fs::remove(tree.root() / "dev/sde");
+    const auto file = dir / "store/disk-content.json";
+    fs::create_directories(file.parent_path());
+    auto other = host::DiskProbeClaim::take(file.string() + ".probing", "8:64", std::nullopt);
+    ASSERT_TRUE(other.claim);
+    auto listing = std::async(std::launch::async, [&] {
+        return listThrough(host::DiskContentStore(file, {}, {std::chrono::minutes(2), {}}), {"sde"});
+    });
+    // A hang guard, far below the two minutes a wait for the claim would take.
+    ASSERT_EQ(listing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto listed = listing.get();
+    EXPECT_EQ(listed.at(0).state, host::DiskContentState::known);
+    EXPECT_TRUE(listed.at(0).devices.empty());
+    other.claim.reset();
+    EXPECT_TRUE(listThrough(host::DiskContentStore(file), {"sde"}).at(0).devices.empty());
+    EXPECT_EQ(ownProbes, 0);
+}
+
 // A listing waits for the probe of a disk another program claimed first, as it waits for its own, and lists what
 // that probe found once it ended; it does not probe the disk itself meanwhile.
 TEST_F(UnrecordedDisks, AListingWaitsForAProbeAnotherProgramRuns) {

@@ -396,6 +396,12 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         if (!wait_.shows(disk)) continue;
         // Root's probe, when it runs, is waited for rather than read beside.
         if (sharedFile_ && (probing.rootProbe = rootProbeOf(root, DiskAttach::of(disk)))) continue;
+        // A disk this user cannot open (some sandboxes refuse even root) is probed by none of its programs: nothing
+        // is claimed, started or waited for, by this program or by the others listing the disks meanwhile.
+        if (!canOpenDisk(root, disk)) {
+            if (!probing.earlier) contents[i] = DiskContent{};
+            continue;
+        }
         // One probe of a disk at a time. A claim file that cannot be used stops no probe.
         std::optional<DiskProbeClaim> claim;
         if (claims) {
