@@ -34,8 +34,12 @@ struct Targets {
 // The volumes of the named disk (with the volumes of its containers), or the named partition's, from the disk
 // list alone: naming a disk's volumes reads no drive, and waits for no other disk's probe.
 std::vector<ferrow::DiskVolumeInfo> volumesOf(const std::string& target) {
+    // Told before the first look at the disks, which then reads of every other disk image only what names it; a
+    // kernel name is told once its alias is known, to the disk list.
+    const auto typed = typedDiskName(target);
+    host::waitForOneDisk(typed);
     const auto identifier = normalizedDiskIdentifier(target);
-    host::waitForOneDisk(identifier);
+    if (identifier != typed) host::waitForOneDisk(identifier);
     const auto disk = listedDiskNamed(identifier);
     if (!disk) exitWithUnknownTarget(kErrorPrefix, target);
     // A whole disk without partitions lists a volume only while its file system is mounted: unmounted, it is

@@ -75,11 +75,15 @@ std::string normalizedDiskIdentifier(std::string_view text) {
     return normalizedDiskIdentifier(text, host::makeDiskAliases()->table());
 }
 
+std::string typedDiskName(std::string_view text) {
+    std::string name = host::trimmingWhitespaceAndNewlines(text);
+    removeEvery(name, "/dev/r");
+    removeEvery(name, "/dev/");
+    return name;
+}
+
 std::string normalizedDiskIdentifier(std::string_view text, const host::DiskAliasTable& aliases) {
-    std::string identifier = host::trimmingWhitespaceAndNewlines(text);
-    removeEvery(identifier, "/dev/r");
-    removeEvery(identifier, "/dev/");
-    return aliases.canonicalIdentifier(identifier);
+    return aliases.canonicalIdentifier(typedDiskName(text));
 }
 
 }  // namespace drevon::cli

@@ -44,8 +44,10 @@ private:
     std::vector<std::string> arguments_;
 };
 
-// What a user typed for a disk, as the report identifier it has to equal: surrounding white space trimmed,
-// every "/dev/r" and then every "/dev/" removed, and a device name of this machine ("sdb", "/dev/nvme0n1")
+// What a user typed for a disk, surrounding white space trimmed and every "/dev/r" and then every "/dev/" removed.
+std::string typedDiskName(std::string_view text);
+
+// That name as the report identifier it has to equal: a device name of this machine ("sdb", "/dev/nvme0n1")
 // taken as its alias.
 std::string normalizedDiskIdentifier(std::string_view text);
 

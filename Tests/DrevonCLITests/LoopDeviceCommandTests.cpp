@@ -278,13 +278,24 @@ TEST(LoopDeviceCommands, ScanOfATablePartitionReadsItsBytesThroughItsDisk) {
 
 // blockers takes a mount point as it is typed: with spaces around it, a trailing "/", or relative to the working
 // folder; and a whole-disk file system that is not mounted is still the disk named, with nothing mounted to inspect.
+// A disk is named beside another image mounted on the machine, whose volume is not its own.
 TEST(LoopDeviceCommands, BlockersTakesAMountPointAsTypedAndAnUnmountedDisk) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
     testsupport::TempDir dir("drevon-blockers-typed");
     testsupport::AttachedImage attached(ext4Image(dir.path(), "held"), testsupport::AttachedImage::Access::writable);
-    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    testsupport::AttachedImage beside(ext4Image(dir.path(), "beside"));
+    if (!attached.attached() || !beside.attached()) GTEST_SKIP() << attached.failure() << beside.failure();
     const auto disk = aliasOf(attached.kernelName());
+    const auto besideDisk = aliasOf(beside.kernelName());
     ASSERT_FALSE(disk.empty());
+    ASSERT_FALSE(besideDisk.empty());
+    Mount besideMounted("/dev/" + beside.kernelName(), dir / "beside-mnt", "ro");
+    ASSERT_EQ(besideMounted.failure(), "");
+    const auto besideRun = drevon({"blockers", besideDisk});
+    EXPECT_EQ(besideRun.exitCode, 0) << besideRun.standardError;
+    EXPECT_TRUE(besideRun.standardOutput.starts_with("Drevon Safe-Eject Blocker Inspector (" +
+                                                     fs::canonical(besideMounted.path()).string() + "): "))
+        << besideRun.standardOutput;
 
     const auto unmounted = drevon({"blockers", disk});
     EXPECT_EQ(unmounted.exitCode, 1);

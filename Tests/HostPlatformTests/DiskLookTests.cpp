@@ -120,6 +120,10 @@ TEST(DiskLookTests, ADevicePathIsResolvedWithoutAListing) {
     EXPECT_EQ(aliases.resolveDevicePath("/dev/" + swapped + "s1")->path, laptop.tree.root() / "dev/sda1");
 }
 
+// What the command a program is part of told it to show (through the environment, as `drevon` tells the programs
+// it starts).
+enum class Told { nothing, drivesAlone, theImage, anotherDisk };
+
 // What a command's look reads of a disk image attached beside the laptop's disks (its folder, its queue and its
 // loop folders, relative to its folder), asking as `drevon status` does and listing the disks as its disk list
 // does, with the image's alias looked up in the table, the listing, the descriptions and the registry.
@@ -131,7 +135,7 @@ struct ImageReadsOfACommand {
     bool registered = false;
 };
 
-ImageReadsOfACommand imageReadsOfACommand(bool drivesAlone) {
+ImageReadsOfACommand imageReadsOfACommand(Told told) {
     WatchedLaptop laptop;
     laptop.tree.addDisk({"loop7", "7:7", "virtual", 32 << 20,
                          {{"loop/backing_file", "/srv/images/bench.img\n"},
@@ -140,17 +144,21 @@ ImageReadsOfACommand imageReadsOfACommand(bool drivesAlone) {
                           {"ro", "1\n"},
                           {"queue/rotational", "0\n"},
                           {"queue/discard_max_bytes", "4096\n"}}});
+    const testsupport::ScopedEnv cleared(std::string(host::kProbeWaitVariable), std::nullopt);
+    const auto imageAlias = host::LinuxDiskAliases(laptop.root, laptop.store).table().aliasOf("loop7").value();
     const auto image = fs::canonical(laptop.blockFolder() / "loop7");
     testsupport::FileOpens opens({image, image / "queue", image / "loop"});
-    const testsupport::ScopedEnv told(std::string(host::kProbeWaitVariable), std::nullopt);
-    if (drivesAlone) host::waitForDrivesOnly();
 
     ImageReadsOfACommand result;
     {
+        // Held from the command's start, and told before its first question.
         const host::HeldDiskLook look(laptop.root, laptop.store);
+        if (told == Told::drivesAlone) host::waitForDrivesOnly();
+        if (told == Told::theImage) host::waitForOneDisk(imageAlias + "s1");
+        if (told == Told::anotherDisk) host::waitForOneDisk("disk0");
         askAsAStatusDoes(laptop);
         const auto alias = host::LinuxDiskAliases(laptop.root, laptop.store).table().aliasOf("loop7");
-        result.named = alias.has_value();
+        result.named = alias == imageAlias;
         host::BlockDeviceScan scan;
         host::DiskAliasTable aliases;
         const auto catalog = host::currentDiskCatalog(laptop.root, laptop.store, scan, aliases);
@@ -170,25 +178,31 @@ ImageReadsOfACommand imageReadsOfACommand(bool drivesAlone) {
     return result;
 }
 
-// A command that shows drives alone reads of a disk image only what names it: its number, its file and its
-// attach. It keeps its alias, and nothing of it is listed, described or registered (no statistics, no size,
-// no queue). A command that shows images reads and shows the image.
-TEST(DiskLookTests, ACommandShowingDrivesAloneReadsOfAnImageOnlyWhatNamesIt) {
-    const auto drivesAlone = imageReadsOfACommand(true);
-    EXPECT_EQ(drivesAlone.reads, (std::set<std::string>{"dev", "diskseq", "loop/backing_file"}));
-    EXPECT_TRUE(drivesAlone.named);
-    EXPECT_FALSE(drivesAlone.listed);
-    EXPECT_FALSE(drivesAlone.described);
-    EXPECT_FALSE(drivesAlone.registered);
-
-    const auto everything = imageReadsOfACommand(false);
-    EXPECT_TRUE(everything.reads.contains("stat"));
-    EXPECT_TRUE(everything.reads.contains("size"));
-    EXPECT_TRUE(everything.reads.contains("queue/discard_max_bytes"));
-    EXPECT_TRUE(everything.named);
-    EXPECT_TRUE(everything.listed);
-    EXPECT_TRUE(everything.described);
-    EXPECT_TRUE(everything.registered);
+// A command that shows drives alone, or that is about another disk, reads of a disk image only what names it: its
+// number, its file and its attach. It keeps its alias, and nothing of it is listed, described or registered (no
+// statistics, no size, no queue). A command that shows images, or that is about this one (named by one of its
+// partitions), reads and shows the image.
+TEST(DiskLookTests, ACommandReadsOfAnImageOnlyWhatNamesItUnlessItShowsIt) {
+    for (const auto told : {Told::drivesAlone, Told::anotherDisk}) {
+        SCOPED_TRACE(static_cast<int>(told));
+        const auto reads = imageReadsOfACommand(told);
+        EXPECT_EQ(reads.reads, (std::set<std::string>{"dev", "diskseq", "loop/backing_file"}));
+        EXPECT_TRUE(reads.named);
+        EXPECT_FALSE(reads.listed);
+        EXPECT_FALSE(reads.described);
+        EXPECT_FALSE(reads.registered);
+    }
+    for (const auto told : {Told::nothing, Told::theImage}) {
+        SCOPED_TRACE(static_cast<int>(told));
+        const auto reads = imageReadsOfACommand(told);
+        EXPECT_TRUE(reads.reads.contains("stat"));
+        EXPECT_TRUE(reads.reads.contains("size"));
+        EXPECT_TRUE(reads.reads.contains("queue/discard_max_bytes"));
+        EXPECT_TRUE(reads.named);
+        EXPECT_TRUE(reads.listed);
+        EXPECT_TRUE(reads.described);
+        EXPECT_TRUE(reads.registered);
+    }
 }
 
 }  // namespace

@@ -76,4 +76,10 @@ bool toldDrivesOnly() {
     return command && command->first == kDrives;
 }
 
+std::optional<std::string> toldOneDisk() {
+    const auto command = told();
+    if (!command || !command->first.starts_with(kDiskPrefix)) return std::nullopt;
+    return command->first.substr(kDiskPrefix.size());
+}
+
 }  // namespace host

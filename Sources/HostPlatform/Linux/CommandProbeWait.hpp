@@ -6,6 +6,8 @@
 // it says can only narrow a wait, never lengthen it, so a program that was told nothing, or something it cannot
 // read, waits as a plain listing does.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "HostPlatform/Disks/DiskAliasTable.hpp"
@@ -26,5 +28,8 @@ ProbeWait commandProbeWait(const DiskAliasTable& aliases);
 
 // Whether this program is part of a command that shows drives alone.
 bool toldDrivesOnly();
+
+// The whole disk's alias ("disk4") when this program is part of a command about that disk alone.
+std::optional<std::string> toldOneDisk();
 
 }  // namespace host

@@ -18,9 +18,7 @@ std::shared_ptr<DiskLook> held;  // guarded by heldMutex
 
 DiskLook::DiskLook(LinuxRoot root, std::optional<std::filesystem::path> aliasStore,
                    std::optional<ImageReading> images)
-    : root_(std::move(root)),
-      aliasStore_(std::move(aliasStore)),
-      images_(images.value_or(toldDrivesOnly() ? ImageReading::namesOnly : ImageReading::everything)) {}
+    : root_(std::move(root)), aliasStore_(std::move(aliasStore)), images_(images) {}
 
 const std::filesystem::path& DiskLook::aliasStore() {
     std::call_once(storeNamed_, [&] {
@@ -32,8 +30,30 @@ const std::filesystem::path& DiskLook::aliasStore() {
 bool DiskLook::keepsAliasesIn(const std::filesystem::path& aliasStore) { return this->aliasStore() == aliasStore; }
 
 const BlockDeviceScan& DiskLook::scan() {
-    std::call_once(scanRead_, [&] { scan_ = scanSysBlock(root_, images_); });
+    std::call_once(scanRead_, [&] {
+        // What the command has told by the first read decides what is read of the disk images.
+        const auto namedDisk = images_ ? std::nullopt : toldOneDisk();
+        const auto images = images_.value_or(namedDisk || toldDrivesOnly() ? ImageReading::namesOnly
+                                                                           : ImageReading::everything);
+        scan_ = scanSysBlock(root_, images);
+        if (namedDisk) readNamedDiskInFull(*namedDisk);
+    });
     return scan_;
+}
+
+// The disk is found among the aliases of what names every disk; an image swapped for another between the two
+// reads is left as it was named (and so unlisted), and a disk that is not here is read no further.
+void DiskLook::readNamedDiskInFull(const std::string& alias) {
+    std::call_once(aliasesRead_, [&] { readAliases(); });
+    const auto* disk = aliases_.disk(alias);
+    if (disk == nullptr || !disk->present) return;
+    for (auto& device : scan_.devices) {
+        if (device.kernelName != disk->kernelName || !device.namedOnly) continue;
+        auto full = readBlockDevice(root_, device.kernelName);
+        if (full && full->backingFile == device.backingFile && DiskAttach::of(device).isAttachOf(*full)) {
+            device = std::move(*full);
+        }
+    }
 }
 
 const std::vector<MountEntry>& DiskLook::mounts() {
@@ -41,8 +61,12 @@ const std::vector<MountEntry>& DiskLook::mounts() {
     return mounts_;
 }
 
+// Called with the scan read: the scan of a command about one disk reads the aliases first.
+void DiskLook::readAliases() { aliases_ = LinuxDiskAliases(root_, aliasStore()).tableFor(scan_, mounts()); }
+
 const DiskAliasTable& DiskLook::aliases() {
-    std::call_once(aliasesRead_, [&] { aliases_ = LinuxDiskAliases(root_, aliasStore()).tableFor(scan(), mounts()); });
+    scan();
+    std::call_once(aliasesRead_, [&] { readAliases(); });
     return aliases_;
 }
 

@@ -5,13 +5,15 @@
 // registry, the volumes) holds one look for its length, so it reads the machine once and sees one state of
 // it; a program that holds none (the studio, which follows the disks as they come and go) gets a new look
 // for each question. A look taken for a command that shows drives alone reads of a disk image only what names
-// it, and lists, describes and registers none.
+// it, and lists, describes and registers none; one taken for a command about one disk does the same with every
+// disk image but that disk.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "HostPlatform/Disks/DiskAliasTable.hpp"
@@ -26,7 +28,8 @@ namespace host {
 class DiskLook {
 public:
     // `aliasStore`: the alias map to keep the table in; none for this user's own. `images`: what is read of the
-    // disk images; none for what the command this program is part of shows of them.
+    // disk images; none for what the command this program is part of has told of them by the look's first read
+    // (every image, none, or the one disk it is about).
     explicit DiskLook(LinuxRoot root = {}, std::optional<std::filesystem::path> aliasStore = std::nullopt,
                       std::optional<ImageReading> images = std::nullopt);
 
@@ -48,10 +51,12 @@ public:
 
 private:
     const std::filesystem::path& aliasStore();
+    void readAliases();
+    void readNamedDiskInFull(const std::string& alias);
 
     LinuxRoot root_;
     std::optional<std::filesystem::path> aliasStore_;
-    ImageReading images_;
+    std::optional<ImageReading> images_;
     std::once_flag scanRead_, mountsRead_, aliasesRead_, goneRead_, reportRead_, registryBuilt_, storeNamed_;
     BlockDeviceScan scan_;
     std::vector<MountEntry> mounts_;
