@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
@@ -72,6 +73,8 @@ std::optional<std::string> CommandArguments::first() const {
 }
 
 std::string normalizedDiskIdentifier(std::string_view text) {
+    // An identifier stands as typed: only a device name needs the machine's aliases (and their history).
+    if (const auto typed = typedDiskName(text); host::matchesDiskIdentifierPattern(typed)) return typed;
     return normalizedDiskIdentifier(text, host::makeDiskAliases()->table());
 }
 

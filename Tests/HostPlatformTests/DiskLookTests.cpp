@@ -16,6 +16,7 @@
 #include "HostPlatform/Smart/NvmeSmartClient.hpp"
 #include "HostPlatform/Volumes/VolumeInfoLinux.hpp"
 #include "SampleLinuxMachine.hpp"
+#include "Support/FormattedImage.hpp"
 #include "Support/FileOpens.hpp"
 #include "Support/ScopedEnv.hpp"
 
@@ -135,7 +136,8 @@ struct ImageReadsOfACommand {
     bool registered = false;
 };
 
-ImageReadsOfACommand imageReadsOfACommand(Told told) {
+// `listedBefore`: the image was listed before the command (so the alias map records it), not attached since.
+ImageReadsOfACommand imageReadsOfACommand(Told told, bool listedBefore = true) {
     WatchedLaptop laptop;
     laptop.tree.addDisk({"loop7", "7:7", "virtual", 32 << 20,
                          {{"loop/backing_file", "/srv/images/bench.img\n"},
@@ -144,8 +146,17 @@ ImageReadsOfACommand imageReadsOfACommand(Told told) {
                           {"ro", "1\n"},
                           {"queue/rotational", "0\n"},
                           {"queue/discard_max_bytes", "4096\n"}}});
+    testsupport::formattedImage(laptop.tree.root() / "dev/loop7", "/usr/sbin/mkfs.ext4", {"-q", "-F"}, 8);
     const testsupport::ScopedEnv cleared(std::string(host::kProbeWaitVariable), std::nullopt);
-    const auto imageAlias = host::LinuxDiskAliases(laptop.root, laptop.store).table().aliasOf("loop7").value();
+    // Unlisted, it is named by the alias a listing will give it: its attach's sequence number. Listed, what it holds
+    // is kept too, and stays kept.
+    auto imageAlias = std::string("disk41");
+    if (listedBefore) {
+        host::BlockDeviceScan scan;
+        host::DiskAliasTable aliases;
+        const auto catalog = host::currentDiskCatalog(laptop.root, laptop.store, scan, aliases);
+        imageAlias = aliases.aliasOf("loop7").value();
+    }
     const auto image = fs::canonical(laptop.blockFolder() / "loop7");
     testsupport::FileOpens opens({image, image / "queue", image / "loop"});
 
@@ -178,23 +189,34 @@ ImageReadsOfACommand imageReadsOfACommand(Told told) {
     return result;
 }
 
-// A command that shows drives alone, or that is about another disk, reads of a disk image only what names it: its
-// number, its file and its attach. It keeps its alias, and nothing of it is listed, described or registered (no
-// statistics, no size, no queue). A command that shows images, or that is about this one (named by one of its
-// partitions), reads and shows the image.
-TEST(DiskLookTests, ACommandReadsOfAnImageOnlyWhatNamesItUnlessItShowsIt) {
-    for (const auto told : {Told::drivesAlone, Told::anotherDisk}) {
-        SCOPED_TRACE(static_cast<int>(told));
-        const auto reads = imageReadsOfACommand(told);
-        EXPECT_EQ(reads.reads, (std::set<std::string>{"dev", "diskseq", "loop/backing_file"}));
-        EXPECT_TRUE(reads.named);
+// A command that shows drives alone reads of a disk image only what names it: its number, its file and its attach.
+// It keeps its alias, and nothing of it is listed, described or registered (no statistics, no size, no queue). A
+// command about another disk reads nothing of it, listed before or attached since. A command that shows images, or
+// that is about this one (named by one of its partitions), reads and shows the image, also when the alias map does
+// not record it yet.
+TEST(DiskLookTests, ACommandReadsOfAnImageOnlyWhatItShows) {
+    const std::set<std::string> names{"dev", "diskseq", "loop/backing_file"};
+    const struct {
+        Told told;
+        bool listedBefore;
+        bool named;
+    } hidden[] = {{Told::drivesAlone, true, true}, {Told::anotherDisk, true, false}, {Told::anotherDisk, false, false}};
+    for (const auto& c : hidden) {
+        SCOPED_TRACE(static_cast<int>(c.told) * 10 + c.listedBefore);
+        const auto reads = imageReadsOfACommand(c.told, c.listedBefore);
+        EXPECT_EQ(reads.reads, c.named ? names : std::set<std::string>{});
+        EXPECT_EQ(reads.named, c.named);
         EXPECT_FALSE(reads.listed);
         EXPECT_FALSE(reads.described);
         EXPECT_FALSE(reads.registered);
     }
-    for (const auto told : {Told::nothing, Told::theImage}) {
-        SCOPED_TRACE(static_cast<int>(told));
-        const auto reads = imageReadsOfACommand(told);
+    const struct {
+        Told told;
+        bool listedBefore;
+    } shown[] = {{Told::nothing, true}, {Told::theImage, true}, {Told::theImage, false}};
+    for (const auto& c : shown) {
+        SCOPED_TRACE(static_cast<int>(c.told) * 10 + c.listedBefore);
+        const auto reads = imageReadsOfACommand(c.told, c.listedBefore);
         EXPECT_TRUE(reads.reads.contains("stat"));
         EXPECT_TRUE(reads.reads.contains("size"));
         EXPECT_TRUE(reads.reads.contains("queue/discard_max_bytes"));

@@ -10,6 +10,7 @@
 #include "HostPlatform/Volumes/VolumeInfoFixture.hpp"
 #include "HostPlatform/Volumes/VolumeInfoLinux.hpp"
 #include "SampleLinuxMachine.hpp"
+#include "Support/FileOpens.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 
@@ -44,6 +45,8 @@ TEST(VolumeInfo, LinuxVolumeFromTheMountTableAndStatvfs) {
         {"/media/ada/d-i amd64", "/media/ada/d-i amd64", "iso9660", false, true},
         {"/run/user/1000/x", "/run/user/1000", "tmpfs", true, false},
     };
+    // Each volume's disk is read alone: nothing of the 4 TB disk is read for the others'.
+    testsupport::FileOpens opens({std::filesystem::canonical(tree.root() / "sys/block/sda")});
     for (const auto& c : cases) {
         const auto info = volumes.volumeOf(c.path);
         ASSERT_TRUE(info.has_value()) << c.path;
@@ -52,6 +55,8 @@ TEST(VolumeInfo, LinuxVolumeFromTheMountTableAndStatvfs) {
         EXPECT_EQ(info->internal, c.internal) << c.path;
         EXPECT_EQ(info->readOnly, c.readOnly) << c.path;
         EXPECT_EQ(info->importantAvailableBytes, info->availableBytes) << c.path;
+        const auto reads = opens.take();
+        EXPECT_EQ(!reads.empty(), c.mountPoint == std::string_view("/srv/media library")) << c.path;
     }
     EXPECT_EQ(volumes.volumeOf("/srv/media library")->capacityBytes, 2113784078336);
 }

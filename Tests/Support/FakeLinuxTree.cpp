@@ -33,13 +33,32 @@ void FakeLinuxTree::addDisk(const FakeDisk& disk, const std::vector<FakePartitio
     const auto link = root_ / "sys/block" / disk.name;
     fs::remove(link);
     fs::create_directory_symlink(fs::path("../devices") / disk.parent / "block" / disk.name, link);
+    linkNumber(disk.deviceNumber, folder);
+    for (const auto& part : partitions) linkNumber(part.deviceNumber, folder / part.name);
     writeFile(root_ / "dev" / disk.name, "");
     folders_[disk.name] = folder;
 }
 
+void FakeLinuxTree::linkNumber(const std::string& deviceNumber, const fs::path& folder) {
+    const auto link = root_ / "sys/dev/block" / deviceNumber;
+    fs::create_directories(link.parent_path());
+    fs::remove(link);
+    fs::create_directory_symlink(folder, link);
+}
+
 void FakeLinuxTree::removeDisk(const std::string& name) {
     fs::remove(root_ / "sys/block" / name);
-    if (const auto it = folders_.find(name); it != folders_.end()) fs::remove_all(it->second);
+    if (const auto it = folders_.find(name); it != folders_.end()) {
+        // The numbers of the disk and of its partitions go with it.
+        std::error_code ignored;
+        std::vector<fs::path> numbers;
+        for (const auto& number : fs::directory_iterator(root_ / "sys/dev/block", ignored)) {
+            const auto target = fs::read_symlink(number.path(), ignored);
+            if (target == it->second || target.parent_path() == it->second) numbers.push_back(number.path());
+        }
+        for (const auto& number : numbers) fs::remove(number, ignored);
+        fs::remove_all(it->second);
+    }
     fs::remove(root_ / "dev" / name);
 }
 

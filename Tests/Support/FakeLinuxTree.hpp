@@ -44,6 +44,9 @@ public:
     void setBootId(const std::string& id);
 
 private:
+    // /sys/dev/block/<major:minor>, leading to the device's folder.
+    void linkNumber(const std::string& deviceNumber, const std::filesystem::path& folder);
+
     std::filesystem::path diskFolder(const FakeDisk& disk) const;
 
     std::filesystem::path root_;

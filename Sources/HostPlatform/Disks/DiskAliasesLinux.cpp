@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <set>
-#include <unordered_map>
 
 #include "HostPlatform/Disks/DiskAliasHistoryForm.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
@@ -45,15 +44,21 @@ std::string bootSession(const LinuxRoot& root) {
     return readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
 }
 
+// The record of the present disk numbered `number`; none when the map records none.
+const DiskAliasRecord* presentRecordOf(const DiskAliasMap& map, int number) {
+    const auto record = std::find_if(map.disks.begin(), map.disks.end(), [&](const DiskAliasRecord& r) {
+        return r.number == number && !r.removed;
+    });
+    return record == map.disks.end() ? nullptr : &*record;
+}
+
 // The node of an alias as the alias map recorded it, while that very disk is still attached where it was:
 // one disk's attributes looked at instead of a listing of every disk. None when the map cannot say.
 std::optional<DiskNode> recordedNodeOf(const LinuxRoot& root, const DiskAliasMap& map, std::string_view path) {
     const auto name = parseDiskAlias(withoutDevicePrefix(path));
     if (!name) return std::nullopt;
-    const auto record = std::find_if(map.disks.begin(), map.disks.end(), [&](const DiskAliasRecord& r) {
-        return r.number == name->disk && !r.removed;
-    });
-    if (record == map.disks.end()) return std::nullopt;
+    const auto* record = presentRecordOf(map, name->disk);
+    if (record == nullptr) return std::nullopt;
     const auto device = readBlockDevice(root, record->kernelName);
     if (!device || !isAliasedDisk(*device) || !(diskIdentityOf(*device) == record->identity())) return std::nullopt;
     if (!name->partition) return DiskNode{device->kernelName, device->deviceNumber};
@@ -98,6 +103,31 @@ DiskAliasTable withGone(DiskAliasTable table, const std::optional<DiskAliasMap>&
     std::stable_sort(table.disks.begin(), table.disks.end(), [](const AliasedDisk& a, const AliasedDisk& b) {
         return parseDiskAlias(a.alias)->disk < parseDiskAlias(b.alias)->disk;
     });
+    return table;
+}
+
+// The aliased devices of a scan by kernel name, which tells the present disks apart.
+std::map<std::string_view, const BlockDevice*> aliasedDevicesOf(const BlockDeviceScan& scan) {
+    std::map<std::string_view, const BlockDevice*> devices;
+    for (const auto& device : scan.devices) {
+        if (isAliasedDisk(device)) devices.emplace(device.kernelName, &device);
+    }
+    return devices;
+}
+
+// The disks of `map` present among `devices` as recorded, with their partitions.
+DiskAliasTable tableOfRecords(const DiskAliasMap& map, const std::map<std::string_view, const BlockDevice*>& devices) {
+    DiskAliasTable table;
+    for (const auto& record : map.disks) {
+        auto disk = aliasedDiskOf(record);
+        const auto here = devices.find(record.kernelName);
+        if (here == devices.end() || !(diskIdentityOf(*here->second) == record.identity())) continue;
+        for (const auto& part : here->second->partitions) {
+            disk.partitions.push_back(
+                {disk.alias + "s" + std::to_string(part.number), part.kernelName, part.deviceNumber, part.number});
+        }
+        table.disks.push_back(std::move(disk));
+    }
     return table;
 }
 
@@ -155,15 +185,12 @@ DiskAliasTable LinuxDiskAliases::presentTable() { return diskLookOf(root_, store
 DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, const std::vector<MountEntry>& mounts,
                                           std::chrono::system_clock::time_point now) {
     std::vector<DiskIdentity> present;
-    // The aliased devices by kernel name, which tells the present disks apart.
-    std::unordered_map<std::string_view, const BlockDevice*> devices;
     std::optional<DiskIdentity> boot;
     const auto bootName = findBootDisk(scan, mounts);
-    for (const auto& device : scan.devices) {
-        if (!isAliasedDisk(device)) continue;
-        present.push_back(diskIdentityOf(device));
-        devices.emplace(device.kernelName, &device);
-        if (bootName && device.kernelName == *bootName) boot = present.back();
+    const auto devices = aliasedDevicesOf(scan);
+    for (const auto& [name, device] : devices) {
+        present.push_back(diskIdentityOf(*device));
+        if (bootName && name == *bootName) boot = present.back();
     }
     std::sort(present.begin(), present.end(), firstSeenOrder);
     const auto session = bootSession(root_);
@@ -172,18 +199,26 @@ DiskAliasTable LinuxDiskAliases::tableFor(const BlockDeviceScan& scan, const std
         if (stored.bootSession != session) stored = DiskAliasMap{session, {}};
         return assignDiskAliases(std::move(stored), present, boot, now);
     });
+    return tableOfRecords(map, devices);
+}
 
-    DiskAliasTable table;
-    for (const auto& record : map.disks) {
-        auto disk = aliasedDiskOf(record);
-        const auto here = devices.find(record.kernelName);
-        if (here == devices.end() || !(diskIdentityOf(*here->second) == record.identity())) continue;
-        for (const auto& part : here->second->partitions) {
-            disk.partitions.push_back(
-                {disk.alias + "s" + std::to_string(part.number), part.kernelName, part.deviceNumber, part.number});
-        }
-        table.disks.push_back(std::move(disk));
-    }
+std::optional<DiskAliasMap> LinuxDiskAliases::recordedMap() {
+    auto map = store_.read();
+    if (!map || map->bootSession != bootSession(root_)) return std::nullopt;
+    return map;
+}
+
+std::optional<std::string> recordedKernelNameOf(const DiskAliasMap& map, std::string_view alias) {
+    const auto name = parseDiskAlias(alias);
+    const auto* record = name && !name->partition ? presentRecordOf(map, name->disk) : nullptr;
+    if (record == nullptr) return std::nullopt;
+    return record->kernelName;
+}
+
+std::optional<DiskAliasTable> recordedTableFor(const DiskAliasMap& map, const BlockDeviceScan& scan) {
+    const auto devices = aliasedDevicesOf(scan);
+    auto table = tableOfRecords(map, devices);
+    if (table.disks.size() != devices.size()) return std::nullopt;
     return table;
 }
 

@@ -34,6 +34,9 @@ public:
     // `present` (a table tableFor made) and the disks gone this boot session, as the history recorded them.
     DiskAliasTable withGoneDisks(DiskAliasTable present);
 
+    // The alias map as it stands, for a look that reads some of the disks alone; none when it is of another boot.
+    std::optional<DiskAliasMap> recordedMap();
+
 private:
     LinuxRoot root_;
     DiskAliasStore store_;
@@ -41,6 +44,13 @@ private:
 
 // The identity the alias map keys a disk by.
 DiskIdentity diskIdentityOf(const BlockDevice& device);
+
+// The kernel name `map` records for the present disk `alias`; none when it records none.
+std::optional<std::string> recordedKernelNameOf(const DiskAliasMap& map, std::string_view alias);
+
+// The table of the disks of `scan` as `map` records them; none when a disk of the scan is not recorded as it is now
+// (a full look then brings the map up to date).
+std::optional<DiskAliasTable> recordedTableFor(const DiskAliasMap& map, const BlockDeviceScan& scan);
 
 // A program that holds a look at this machine's disks hands the alias map it keeps to the tools it starts in
 // this variable, so a tool that only names disks (the log tool) reads the map instead of listing every disk again.

@@ -124,7 +124,8 @@ ProbedDisks readStore(const std::filesystem::path& file, const std::string& sess
 
 bool isGone(const ProbedDisk& entry, const BlockDeviceScan& scan) {
     const auto* here = scan.device(entry.kernelName);
-    return here == nullptr || !sameDisk(entry, diskIdentityOf(*here));
+    if (here == nullptr) return !scan.unread.contains(entry.kernelName);
+    return !sameDisk(entry, diskIdentityOf(*here));
 }
 
 // Gone as the machine stands now: a process whose look is older than a disk's attach (a probe that outlived its

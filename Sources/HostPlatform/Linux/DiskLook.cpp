@@ -33,12 +33,28 @@ const BlockDeviceScan& DiskLook::scan() {
     std::call_once(scanRead_, [&] {
         // What the command has told by the first read decides what is read of the disk images.
         const auto namedDisk = images_ ? std::nullopt : toldOneDisk();
+        if (namedDisk && readOneDiskAsRecorded(*namedDisk)) return;
         const auto images = images_.value_or(namedDisk || toldDrivesOnly() ? ImageReading::namesOnly
                                                                            : ImageReading::everything);
         scan_ = scanSysBlock(root_, images);
         if (namedDisk) readNamedDiskInFull(*namedDisk);
     });
     return scan_;
+}
+
+// The disk the alias map records under the alias, and every device that is no disk image, read in full; nothing of
+// the other images. Taken only when the map accounts for every disk read as it is now: a disk attached or changed
+// since the last listing, or a map of another boot, leaves nothing read and the look reads every disk.
+bool DiskLook::readOneDiskAsRecorded(const std::string& alias) {
+    const auto map = LinuxDiskAliases(root_, aliasStore()).recordedMap();
+    const auto kernelName = map ? recordedKernelNameOf(*map, alias) : std::nullopt;
+    if (!kernelName) return false;
+    auto scan = scanSysBlockWithOneImage(root_, *kernelName);
+    auto table = recordedTableFor(*map, scan);
+    if (!table || !table->disk(alias)) return false;
+    scan_ = std::move(scan);
+    std::call_once(aliasesRead_, [&] { aliases_ = std::move(*table); });
+    return true;
 }
 
 // The disk is found among the aliases of what names every disk; an image swapped for another between the two

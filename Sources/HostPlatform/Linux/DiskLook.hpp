@@ -5,8 +5,8 @@
 // registry, the volumes) holds one look for its length, so it reads the machine once and sees one state of
 // it; a program that holds none (the studio, which follows the disks as they come and go) gets a new look
 // for each question. A look taken for a command that shows drives alone reads of a disk image only what names
-// it, and lists, describes and registers none; one taken for a command about one disk does the same with every
-// disk image but that disk.
+// it, and lists, describes and registers none; one taken for a command about one disk reads nothing of every disk
+// image but that disk, as far as the alias map names them all, and else does the same with them.
 
 #include <filesystem>
 #include <functional>
@@ -52,6 +52,7 @@ public:
 private:
     const std::filesystem::path& aliasStore();
     void readAliases();
+    bool readOneDiskAsRecorded(const std::string& alias);
     void readNamedDiskInFull(const std::string& alias);
 
     LinuxRoot root_;

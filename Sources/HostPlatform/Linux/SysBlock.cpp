@@ -191,6 +191,19 @@ BlockDeviceScan scanSysBlock(const LinuxRoot& root, ImageReading images) {
     return scan;
 }
 
+BlockDeviceScan scanSysBlockWithOneImage(const LinuxRoot& root, std::string_view image) {
+    BlockDeviceScan scan;
+    const auto folder = root / "sys/block";
+    for (const auto& name : sortedEntryNames(folder)) {
+        if (name.starts_with("loop") && name != image) {
+            scan.unread.insert(name);
+            continue;
+        }
+        scan.devices.push_back(readDevice(root, folder / name, name, ImageReading::everything));
+    }
+    return scan;
+}
+
 std::optional<BlockDevice> readBlockDevice(const LinuxRoot& root, std::string_view kernelName) {
     if (kernelName.empty() || kernelName.find('/') != std::string_view::npos || kernelName.starts_with('.')) {
         return std::nullopt;
@@ -199,6 +212,39 @@ std::optional<BlockDevice> readBlockDevice(const LinuxRoot& root, std::string_vi
     std::error_code error;
     if (!fs::exists(entry, error)) return std::nullopt;
     return readDevice(root, entry, std::string(kernelName), ImageReading::everything);
+}
+
+namespace {
+
+// Adds the whole device `name` (or the disk of a partition so named) and what it is built on, each once; `depth`
+// stops a looping fake tree.
+void addDeviceAndBelow(const LinuxRoot& root, std::string_view name, int depth, BlockDeviceScan& scan) {
+    if (depth > 16 || scan.wholeDeviceOf(name) != nullptr) return;
+    auto device = readBlockDevice(root, name);
+    if (!device) {
+        const auto partition = splitPartitionKernelName(name);
+        if (partition) addDeviceAndBelow(root, partition->first, depth + 1, scan);
+        return;
+    }
+    const auto slaves = device->slaves;
+    scan.devices.push_back(std::move(*device));
+    for (const auto& slave : slaves) addDeviceAndBelow(root, slave, depth + 1, scan);
+}
+
+}  // namespace
+
+BlockDeviceScan scanDevicesUnder(const LinuxRoot& root, std::string_view deviceNumber) {
+    BlockDeviceScan scan;
+    if (deviceNumber.empty() || deviceNumber.find('/') != std::string_view::npos || deviceNumber.starts_with('.')) {
+        return scan;
+    }
+    std::error_code error;
+    const auto entry = fs::canonical(root / "sys/dev/block" / deviceNumber, error);
+    if (error) return scan;
+    // A partition's folder lies in its disk's.
+    const auto whole = fs::exists(entry / "partition", error) ? entry.parent_path() : entry;
+    addDeviceAndBelow(root, whole.filename().string(), 0, scan);
+    return scan;
 }
 
 bool isDiskKernelName(std::string_view name) {

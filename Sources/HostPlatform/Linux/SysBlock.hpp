@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,8 @@ struct DiskAttach {
 
 struct BlockDeviceScan {
     std::vector<BlockDevice> devices;  // every entry of /sys/block (dm, md, zram included), by kernel name
+    // Entries the scan left unread (the disk images a command about another disk leaves out): not gone, unknown.
+    std::set<std::string> unread;
 
     const BlockDevice* device(std::string_view kernelName) const;
     // The whole device a partition belongs to, or the device itself for a whole device's name.
@@ -79,8 +82,14 @@ struct BlockDeviceScan {
 };
 
 BlockDeviceScan scanSysBlock(const LinuxRoot& root, ImageReading images = ImageReading::everything);
+// Every device that is no loop device, and the loop device `image` alone of them, each read in full.
+BlockDeviceScan scanSysBlockWithOneImage(const LinuxRoot& root, std::string_view image);
 // One entry of /sys/block, read as a scan reads it; none when there is no such device.
 std::optional<BlockDevice> readBlockDevice(const LinuxRoot& root, std::string_view kernelName);
+
+// The whole device with the "major:minor" number `deviceNumber` (the disk of a partition's number) and the devices
+// it is built on, down to the disks, read alone as a scan reads them; empty when sysfs knows no such number.
+BlockDeviceScan scanDevicesUnder(const LinuxRoot& root, std::string_view deviceNumber);
 
 // Kernel names of the disks that get an alias: sd*, vd*, hd*, xvd* (letters), nvme<n>n<m>, mmcblk<n>, loop<n>.
 bool isDiskKernelName(std::string_view name);

@@ -5,6 +5,7 @@
 
 #include "HostPlatform/Linux/BootDisk.hpp"
 #include "HostPlatform/Linux/DiskLook.hpp"
+#include "HostPlatform/Linux/SysBlock.hpp"
 
 namespace host {
 namespace {
@@ -43,7 +44,17 @@ std::optional<VolumeInfo> LinuxVolumeInfo::volumeOf(const std::filesystem::path&
     info.importantAvailableBytes = space->availableBytes;
     info.readOnly = mount->isReadOnly() || space->readOnly;
     info.fileSystemType = mount->fileSystemType;
-    if (const auto* disk = diskOfMount(look->scan(), *mount)) {
+    // The disk under the volume is read alone, not with every block device of the machine; a file system whose
+    // number sysfs does not know (btrfs gives an anonymous one) is looked for among them all by the device its
+    // source names.
+    const auto under = scanDevicesUnder(root_, mount->deviceNumber);
+    const BlockDevice* disk = nullptr;
+    if (!under.devices.empty()) {
+        disk = diskOfMount(under, *mount);
+    } else if (mount->source.starts_with("/dev/")) {
+        disk = diskOfMount(look->scan(), *mount);
+    }
+    if (disk != nullptr) {
         info.internal = isInternalDisk(*disk);
     } else {
         info.internal = !isNetworkFileSystem(mount->fileSystemType);  // tmpfs and the like live in this machine
