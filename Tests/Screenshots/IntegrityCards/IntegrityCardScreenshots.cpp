@@ -18,6 +18,7 @@
 #include "DrevonApp/Views/IntegrityProfilerCards.hpp"
 #include "DrevonApp/Views/KernelLogRadarCard.hpp"
 #include "DrevonApp/Views/ThermalStressCard.hpp"
+#include "DrevonCore/Engine/SustainedCacheProfiler.hpp"
 #include "HostPlatform/HostBackend.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
@@ -45,10 +46,11 @@ struct Studio {
 };
 
 // Each test reports one progress halfway, then waits until it is asked to stop and answers its fixed result: a
-// healthy drive's, or a troubled one's (throttled, failed reads, no peak temperature).
+// healthy drive's, or a troubled one's (throttled, failed reads, no peak temperature). The cache profile's curve
+// falls off a cache, or, on a shared disk, swings and then falls to the end no deeper than it swung.
 class HeldBench final : public IntegrityBenchEngines {
 public:
-    explicit HeldBench(bool troubled) : troubled_(troubled) {}
+    HeldBench(bool troubled, bool sharedDisk) : troubled_(troubled), sharedDisk_(sharedDisk) {}
 
     SmartSelfTestReport runSelfTest(const DriveDiagnosticReport&, SmartSelfTestKind, const Flag&,
                                     const StageHandler&) override {
@@ -88,6 +90,16 @@ public:
                                                  "Streaming 16 MiB uncached chunks…",
                                                  "16 MiB önbelleksiz parçalar yazılıyor…"));
         waitUntil(shouldCancel);
+        if (sharedDisk_) {
+            const std::array<double, 12> speeds{1000, 400, 1000, 500, 400, 1000, 900, 500, 450, 420, 430, 400};
+            std::vector<SustainedWriteSample> samples;
+            for (std::size_t index = 0; index < speeds.size(); ++index) {
+                samples.emplace_back(static_cast<double>((index + 1) * static_cast<std::size_t>(chunkMegabytes)),
+                                     speeds[index], 44);
+            }
+            return SustainedCacheProfiler::analyzeSamples(volumeName, std::ssize(speeds) * chunkMegabytes, samples, 44,
+                                                          45, 14.2, false);
+        }
         SustainedCacheProfileResult result;
         result.volumeName = volumeName;
         result.totalMB = totalMegabytes;
@@ -145,6 +157,7 @@ public:
 
 private:
     bool troubled_;
+    bool sharedDisk_;
 
     // Bounded, so a shot that forgets to stop a test cannot hang the program.
     static void waitUntil(const std::function<bool()>& done) {
@@ -155,11 +168,12 @@ private:
     }
 };
 
-std::unique_ptr<Studio> studioOn(const std::filesystem::path& machineFolder, bool troubledBench = false) {
+std::unique_ptr<Studio> studioOn(const std::filesystem::path& machineFolder, bool troubledBench = false,
+                                 bool sharedDisk = false) {
     ::setenv(std::string(host::kHostFixtureVariable).c_str(), machineFolder.c_str(), 1);
     auto studio = std::make_unique<Studio>();
     auto services = StudioServices::standard();
-    services.bench = std::make_shared<HeldBench>(troubledBench);
+    services.bench = std::make_shared<HeldBench>(troubledBench, sharedDisk);
     studio->viewModel = std::make_unique<RedidIvuzuvViewModel>(studio->scheduler, services);
     studio->viewModel->refreshAllDrives();
     studio->runUntil([&] { return !studio->viewModel->isLoadingDrives(); });
@@ -272,10 +286,22 @@ void shootBenchCards(const std::string& machine, bool troubled, const std::strin
                     [&](const IntegrityBenchState& bench) { return fractionOf(bench.slcProfileProgress); }});
 }
 
+// The cache profile of a disk other programs kept busy, finished: no verdict on the drive either way.
+void shootUnsteadyCacheCliff() {
+    auto studio = studioOn(testsupport::machineFolder("macbook-pro-nvme"), false, true);
+    auto& viewModel = *studio->viewModel;
+    viewModel.runSustainedCacheProfile(viewModel.activeBenchmarkVolume().value());
+    viewModel.requestBenchStop(BenchTest::cacheProfile);
+    studio->runUntil([&] { return !viewModel.integrityBench().isProfilingSLCCache; });
+    shoot("cache-cliff-unsteady-finished", viewModel,
+          [](RedidIvuzuvViewModel& model) { return new SustainedCacheProfilerCard(model); });
+}
+
 void shootAll() {
     shootKernelLogRadar();
     shootBenchCards("macbook-pro-nvme", false, "");
     shootBenchCards("mac-mini-usb-ssd-failing-hdd", true, "-troubled");
+    shootUnsteadyCacheCliff();
 }
 
 }  // namespace
