@@ -65,9 +65,8 @@ std::string probeArgumentOf(std::optional<std::uint64_t> diskSequence) {
 }
 
 bool startDetachedProbe(const BlockDevice& disk, const DiskProbeClaim* claim) {
-    // A disk this user cannot open is not worth a process: the caller's own probe finds nothing at once.
     const auto folder = standInFolder();
-    if (!folder || !canOpenDisk(LinuxRoot{}, disk)) return false;
+    if (!folder) return false;
     const auto program = (*folder / "diskutil").string();
     // A claim that already sits at the descriptor it is handed over on would keep its close-on-exec flag.
     FileDescriptor moved;

@@ -26,7 +26,7 @@ std::string probeArgumentOf(std::optional<std::uint64_t> diskSequence);
 
 // Starts the probing process with the claim handed over (none: it probes unclaimed), in a session of its
 // own with nothing of this program's but the claim, and reaps what it started. False when it could not
-// be started (no stand-in folder) or would read nothing (a node this user cannot open).
+// be started (no stand-in folder). A listing starts none for a node this user cannot open.
 bool startDetachedProbe(const BlockDevice& disk, const DiskProbeClaim* claim);
 
 // The probing process's side, for the stand-in's main: when the arguments ask for a probe, leaves the

@@ -182,26 +182,30 @@ std::optional<std::string> BlockDeviceScan::kernelNameForNumber(std::string_view
     return std::nullopt;
 }
 
-BlockDeviceScan scanSysBlock(const LinuxRoot& root, ImageReading images) {
+namespace {
+
+// `onlyImage`: the one loop device read, every other left unread; none to read them all as `images` says.
+BlockDeviceScan scanEntries(const LinuxRoot& root, ImageReading images, std::optional<std::string_view> onlyImage) {
     BlockDeviceScan scan;
     const auto folder = root / "sys/block";
     for (const auto& name : sortedEntryNames(folder)) {
+        if (onlyImage && name.starts_with("loop") && name != *onlyImage) {
+            scan.unread.insert(name);
+            continue;
+        }
         scan.devices.push_back(readDevice(root, folder / name, name, images));
     }
     return scan;
 }
 
+}  // namespace
+
+BlockDeviceScan scanSysBlock(const LinuxRoot& root, ImageReading images) {
+    return scanEntries(root, images, std::nullopt);
+}
+
 BlockDeviceScan scanSysBlockWithOneImage(const LinuxRoot& root, std::string_view image) {
-    BlockDeviceScan scan;
-    const auto folder = root / "sys/block";
-    for (const auto& name : sortedEntryNames(folder)) {
-        if (name.starts_with("loop") && name != image) {
-            scan.unread.insert(name);
-            continue;
-        }
-        scan.devices.push_back(readDevice(root, folder / name, name, ImageReading::everything));
-    }
-    return scan;
+    return scanEntries(root, ImageReading::everything, image);
 }
 
 std::optional<BlockDevice> readBlockDevice(const LinuxRoot& root, std::string_view kernelName) {
