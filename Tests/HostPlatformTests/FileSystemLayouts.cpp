@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
 
@@ -12,6 +14,10 @@ std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int width) 
     std::uint32_t value = 0;
     for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
+}
+
+void putLittleEndian(std::string& bytes, std::size_t at, std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i, value >>= 8) bytes[at + i] = static_cast<char>(value & 0xff);
 }
 
 // A number dump.exfat prints after `label`.
@@ -45,6 +51,141 @@ ByteRange fatRootFolder(const std::filesystem::path& image) {
     const std::uint64_t sector = littleEndian(bytes, 11, 2);
     const auto start = (littleEndian(bytes, 14, 2) + static_cast<unsigned char>(bytes[16]) * littleEndian(bytes, 22, 2)) * sector;
     return {start, littleEndian(bytes, 17, 2) * 32};
+}
+
+namespace {
+
+// A copy of an image, read and patched a few bytes at a time: reading a whole image into a string is slow.
+class ImageCopy {
+public:
+    ImageCopy(const std::filesystem::path& image, const std::filesystem::path& copy) {
+        std::filesystem::copy_file(image, copy, std::filesystem::copy_options::overwrite_existing);
+        file_.open(copy, std::ios::in | std::ios::out | std::ios::binary);
+    }
+    std::string at(std::uint64_t offset, std::size_t length) {
+        std::string bytes(length, '\0');
+        file_.seekg(static_cast<std::streamoff>(offset));
+        file_.read(bytes.data(), static_cast<std::streamsize>(length));
+        return bytes;
+    }
+    std::uint64_t number(std::uint64_t offset, int width) { return littleEndian(at(offset, width), 0, width); }
+    void put(std::uint64_t offset, const std::string& bytes) {
+        file_.seekp(static_cast<std::streamoff>(offset));
+        file_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    void putNumber(std::uint64_t offset, std::uint64_t value, int width) {
+        std::string bytes(width, '\0');
+        putLittleEndian(bytes, 0, value, width);
+        put(offset, bytes);
+    }
+
+private:
+    std::fstream file_;
+};
+
+// Makes the table at `table` chain from `first` on: to `first + 1` and back, or through every cluster to `last`.
+void craftChain(ImageCopy& copy, std::uint64_t table, std::uint64_t first, std::uint64_t last, CraftedChain chain) {
+    if (chain == CraftedChain::loop) {
+        copy.putNumber(table + first * 4, first + 1, 4);
+        copy.putNumber(table + (first + 1) * 4, first, 4);
+        return;
+    }
+    std::string entries((last - first + 1) * 4, '\0');
+    for (auto cluster = first; cluster < last; ++cluster) putLittleEndian(entries, (cluster - first) * 4, cluster + 1, 4);
+    putLittleEndian(entries, (last - first) * 4, 0x0fffffff, 4);
+    copy.put(table + first * 4, entries);
+}
+
+// exFAT's 16-bit rotating sum, of a name's characters and of a set of entries.
+std::uint16_t rotatingSum(std::uint16_t sum, unsigned char byte) {
+    return static_cast<std::uint16_t>(((sum & 1) != 0 ? 0x8000 : 0) + (sum >> 1) + byte);
+}
+
+}  // namespace
+
+std::filesystem::path exfatWithCraftedChain(const std::filesystem::path& image, unsigned char type, CraftedChain chain,
+                                            const std::filesystem::path& crafted) {
+    ImageCopy copy(image, crafted);
+    const auto boot = copy.at(0, 512);
+    const std::uint64_t sector = 1ULL << boot[108];
+    const auto cluster = sector << boot[109];
+    const std::uint64_t table = littleEndian(boot, 80, 4) * sector;
+    const std::uint64_t last = littleEndian(boot, 92, 4) + 1;
+    const auto rootCluster = littleEndian(boot, 96, 4);
+    const auto root = littleEndian(boot, 88, 4) * sector + (rootCluster - 2) * cluster;
+    const auto entries = copy.at(root, cluster);
+    // Past the clusters a fresh volume uses: its bitmap, up-case table and root folder.
+    const std::uint64_t first = chain == CraftedChain::loop ? last - 1 : rootCluster + 1;
+    for (std::uint64_t entry = 0; entry < cluster; entry += 32) {
+        if (static_cast<unsigned char>(entries[entry]) != type) continue;
+        copy.putNumber(root + entry + 20, first, 4);
+        copy.putNumber(root + entry + 24, 1ULL << 62, 8);
+        craftChain(copy, table, first, last, chain);
+        return crafted;
+    }
+    ADD_FAILURE() << "no entry of type " << int(type) << " in the root folder";
+    return crafted;
+}
+
+std::filesystem::path fat32WithCraftedRoot(const std::filesystem::path& image, CraftedChain chain,
+                                           const std::filesystem::path& crafted) {
+    ImageCopy copy(image, crafted);
+    const auto boot = copy.at(0, 512);
+    const std::uint64_t sector = littleEndian(boot, 11, 2);
+    const auto tableSectors = littleEndian(boot, 36, 4);
+    const auto tables = static_cast<unsigned char>(boot[16]);
+    const auto dataSectors = littleEndian(boot, 32, 4) - littleEndian(boot, 14, 2) - tables * tableSectors;
+    const std::uint64_t last = dataSectors / static_cast<unsigned char>(boot[13]) + 1;
+    for (std::uint64_t table = 0; table < tables; ++table) {
+        craftChain(copy, (littleEndian(boot, 14, 2) + table * tableSectors) * sector, littleEndian(boot, 44, 4), last,
+                   chain);
+    }
+    return crafted;
+}
+
+ByteRange exfatWithFolder(const std::filesystem::path& image, const std::filesystem::path& crafted,
+                          std::optional<CraftedChain> chain) {
+    ImageCopy copy(image, crafted);
+    const auto boot = copy.at(0, 512);
+    const std::uint64_t sector = 1ULL << boot[108];
+    const auto cluster = sector << boot[109];
+    const auto clusterAt = [&](std::uint64_t number) { return littleEndian(boot, 88, 4) * sector + (number - 2) * cluster; };
+    const auto root = clusterAt(littleEndian(boot, 96, 4));
+    const auto entries = copy.at(root, cluster);
+    std::uint64_t bitmap = 0, slot = 0;
+    for (std::uint64_t entry = 0; entry < cluster && slot == 0; entry += 32) {
+        if (static_cast<unsigned char>(entries[entry]) == 0x81) bitmap = clusterAt(littleEndian(entries, entry + 20, 4));
+        if (entries[entry] == 0) slot = root + entry;
+    }
+    const std::uint64_t folder = littleEndian(boot, 92, 4) - 9;
+    // The file entry, its stream entry (contiguous, one cluster) and its name entry, summed as a set.
+    std::string set(96, '\0');
+    set[0] = static_cast<char>(0x85);
+    set[1] = 2;
+    set[4] = 0x10;
+    set[32] = static_cast<char>(0xc0);
+    set[33] = 0x03;
+    set[35] = 1;
+    putLittleEndian(set, 36, rotatingSum(rotatingSum(0, 'A'), 0), 2);
+    putLittleEndian(set, 40, cluster, 8);
+    putLittleEndian(set, 52, folder, 4);
+    putLittleEndian(set, 56, cluster, 8);
+    if (chain) {
+        set[33] = 0x01;
+        putLittleEndian(set, 56, 1ULL << 62, 8);
+        craftChain(copy, littleEndian(boot, 80, 4) * sector, folder, littleEndian(boot, 92, 4) + 1, *chain);
+    }
+    set[64] = static_cast<char>(0xc1);
+    set[66] = 'A';
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        if (i != 2 && i != 3) sum = rotatingSum(sum, static_cast<unsigned char>(set[i]));
+    }
+    putLittleEndian(set, 2, sum, 2);
+    copy.put(slot, set);
+    const auto bitmapByte = bitmap + (folder - 2) / 8;
+    copy.putNumber(bitmapByte, copy.number(bitmapByte, 1) | 1U << ((folder - 2) % 8), 1);
+    return {clusterAt(folder), cluster};
 }
 
 }  // namespace sample

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,5 +19,21 @@ std::map<std::string, ByteRange> exfatRecords(const std::filesystem::path& image
 
 // Where a FAT12/16 volume keeps its root folder: after its reserved sectors and its tables.
 ByteRange fatRootFolder(const std::filesystem::path& image);
+
+// Copies of formatted images whose chains of clusters are crafted as a hostile medium's are: one that comes back
+// on itself (two free clusters that point at each other) or one that runs through every free cluster to the
+// volume's end. The exFAT root folder's entry of `type` (0x81 the bitmap, 0x82 the up-case table) is made to state
+// 2^62 bytes in such a chain; a FAT32 root folder is made such a chain. Written to `crafted`, which is returned.
+enum class CraftedChain { loop, throughEveryCluster };
+std::filesystem::path exfatWithCraftedChain(const std::filesystem::path& image, unsigned char type, CraftedChain chain,
+                                            const std::filesystem::path& crafted);
+std::filesystem::path fat32WithCraftedRoot(const std::filesystem::path& image, CraftedChain chain,
+                                           const std::filesystem::path& crafted);
+
+// A copy of a formatted exFAT image with a folder "A" in its root folder, as its checker accepts it: a cluster of
+// its own near the volume's end, marked in the bitmap; or, with a `chain`, a folder stating 2^62 bytes in such a
+// chain from that cluster. Written to `crafted`; returns where the folder's first cluster is.
+ByteRange exfatWithFolder(const std::filesystem::path& image, const std::filesystem::path& crafted,
+                          std::optional<CraftedChain> chain = std::nullopt);
 
 }  // namespace sample

@@ -7,6 +7,7 @@
 
 #include "FileSystemLayouts.hpp"
 #include "HostPlatform/DiskUtility/FileSystemRecords.hpp"
+#include "HostPlatform/DiskUtility/RecordRegions.hpp"
 #include "Support/FormattedImage.hpp"
 #include "Support/TempDir.hpp"
 
@@ -27,7 +28,8 @@ host::RecordDevice failingAt(const fs::path& path, std::optional<sample::ByteRan
         if (!failing || !overlaps(range, *failing)) return std::nullopt;
         return fmt::format("byte {}: Input/output error", std::max(range.offset, failing->first));
     };
-    return {[=](DeviceByteRange range) -> std::optional<host::RangeBytes> {
+    return {device.size,
+            [=](DeviceByteRange range) -> std::optional<host::RangeBytes> {
                 if (auto why = failure(range)) return host::RangeBytes{"", why};
                 return device.bytesOf(range);
             },
@@ -76,6 +78,94 @@ TEST(FileSystemRecords, EachRecordTheBootSectorNamesIsReadAgain) {
         EXPECT_EQ(read.outcome, Outcome::failed);
         EXPECT_TRUE(read.failedRead.starts_with("reading " + c.failedRead + " failed at byte ")) << read.failedRead;
         EXPECT_TRUE(read.failedRead.ends_with(": Input/output error")) << read.failedRead;
+    }
+}
+
+// Whatever regions the records name, a stretch read before is not read again, and nothing past the volume's end
+// (the file system's own, before the device's) is asked for.
+TEST(FileSystemRecords, ARegionIsReadOnlyWhereItWasNotReadBefore) {
+    std::vector<DeviceByteRange> asked;
+    const host::RecordDevice device{1000, [](DeviceByteRange) { return std::optional<host::RangeBytes>(); },
+                                    [&](DeviceByteRange range) {
+                                        asked.push_back(range);
+                                        return std::optional<std::optional<std::string>>(std::optional<std::string>());
+                                    }};
+    host::Records records(device);
+    records.endAt(900);
+    for (const auto range : {DeviceByteRange{0, 100}, DeviceByteRange{50, 100}, DeviceByteRange{300, 100},
+                             DeviceByteRange{0, 400}, DeviceByteRange{850, 1000}, DeviceByteRange{950, 10}}) {
+        records.readThrough({"the region", range});
+    }
+    const std::vector<DeviceByteRange> expected{{0, 100}, {100, 50}, {300, 100}, {150, 150}, {850, 50}};
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(records.result().outcome, Outcome::allRead);
+}
+
+// fsck.exfat names no place where a folder failed to read: the folders below the root are read when asked for.
+TEST(FileSystemRecords, ExFatFoldersAreReadWhenAskedFor) {
+    testsupport::TempDir dir("drevon-records-folders");
+    const auto exfat = testsupport::formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {});
+    const auto folder = sample::exfatWithFolder(exfat, dir / "folder.img");
+    const auto device = failingAt(dir / "folder.img", folder);
+    EXPECT_EQ(host::readFileSystemRecords("exfat", device).outcome, Outcome::allRead);
+    const auto read = host::readFileSystemRecords("exfat", device, host::RecordScope::recordsAndFolders);
+    EXPECT_EQ(read.outcome, Outcome::failed);
+    EXPECT_EQ(read.failedRead, fmt::format("reading a folder failed at byte {}: Input/output error", folder.first));
+    EXPECT_EQ(host::readFileSystemRecords("exfat", failingAt(dir / "folder.img", std::nullopt),
+                                          host::RecordScope::recordsAndFolders)
+                  .outcome,
+              Outcome::allRead);
+}
+
+// A chain that comes back on itself was followed 65,536 times, each of its clusters read again each time (a
+// crafted medium of 200 MiB had 594 GB read), and an entry's stated 2^62 bytes were taken: a chain is followed
+// once round, no further than its record can reach (a bitmap of the volume's clusters, a folder's 65,536 entries).
+TEST(FileSystemRecords, CraftedChainsAreReadOnceAndNoFurtherThanTheRecordReaches) {
+    testsupport::TempDir dir("drevon-records-loops");
+    const auto exfat = testsupport::formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {"-c", "4K"});
+    const auto fat32 = testsupport::formattedImage(dir / "big.img", "/usr/sbin/mkfs.vfat", {"-F", "32", "-s", "8"}, 64);
+    struct Case {
+        std::string name;
+        fs::path image;
+        std::string type;
+        host::RecordScope scope = host::RecordScope::records;
+    };
+    using sample::CraftedChain;
+    sample::exfatWithFolder(exfat, dir / "7.img", CraftedChain::loop);
+    const std::vector<Case> cases{
+        {"exFAT bitmap, a loop", sample::exfatWithCraftedChain(exfat, 0x81, CraftedChain::loop, dir / "1.img"), "exfat"},
+        {"exFAT bitmap, every cluster",
+         sample::exfatWithCraftedChain(exfat, 0x81, CraftedChain::throughEveryCluster, dir / "2.img"), "exfat"},
+        {"exFAT up-case table, a loop", sample::exfatWithCraftedChain(exfat, 0x82, CraftedChain::loop, dir / "3.img"),
+         "exfat"},
+        {"exFAT up-case table, every cluster",
+         sample::exfatWithCraftedChain(exfat, 0x82, CraftedChain::throughEveryCluster, dir / "4.img"), "exfat"},
+        {"FAT32 root folder, a loop", sample::fat32WithCraftedRoot(fat32, CraftedChain::loop, dir / "5.img"), "vfat"},
+        {"FAT32 root folder, every cluster",
+         sample::fat32WithCraftedRoot(fat32, CraftedChain::throughEveryCluster, dir / "6.img"), "vfat"},
+        {"exFAT folder, a loop", dir / "7.img", "exfat", host::RecordScope::recordsAndFolders},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = host::recordDeviceAt(c.image.string());
+        std::uint64_t asked = 0;
+        int reads = 0;
+        const auto count = [&](DeviceByteRange range) {
+            asked += range.length;
+            ++reads;
+        };
+        const host::RecordDevice counted{file.size,
+                                         [&](DeviceByteRange range) {
+                                             count(range);
+                                             return file.bytesOf(range);
+                                         },
+                                         [&](DeviceByteRange range) {
+                                             count(range);
+                                             return file.firstFailedRead(range);
+                                         }};
+        EXPECT_EQ(host::readFileSystemRecords(c.type, counted, c.scope).outcome, Outcome::allRead);
+        EXPECT_LE(asked, fs::file_size(c.image) / 4);
+        EXPECT_LT(reads, 4096);
     }
 }
 

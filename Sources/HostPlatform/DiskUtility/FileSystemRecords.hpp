@@ -26,8 +26,10 @@ struct RecordReads {
 };
 
 // How the records are read: a few bytes kept (a boot sector, a folder's cluster, a table entry), and a whole
-// region read through for its first failure. Each gives none when the device could not be opened.
+// region read through for its first failure. Each gives none when the device could not be opened. Nothing is
+// asked of it past `size`, its bytes.
 struct RecordDevice {
+    std::uint64_t size = 0;
     std::function<std::optional<RangeBytes>(DeviceByteRange)> bytesOf;
     std::function<std::optional<std::optional<std::string>>(DeviceByteRange)> firstFailedRead;
 };
@@ -36,7 +38,13 @@ struct RecordDevice {
 RecordDevice recordDeviceAt(const std::string& path);
 
 // Reads the records of a file system of `fileSystemType` (as lsblk names it: "exfat", "vfat", "ext4"); a record
-// whose place lies off the volume (a broken pointer) is no read of the medium and is left out.
-RecordReads readFileSystemRecords(std::string_view fileSystemType, const RecordDevice& device);
+// whose place lies off the volume (a broken pointer) is no read of the medium and is left out. However the
+// medium states its sizes and chains, the bytes asked of the device stay within a few times its size.
+// What is read: the records a checker needs before anything else, or those and every folder below the root. Only
+// exFAT's folders are read: its checker names no place where a folder failed to read, where the others' do.
+enum class RecordScope { records, recordsAndFolders };
+
+RecordReads readFileSystemRecords(std::string_view fileSystemType, const RecordDevice& device,
+                                  RecordScope scope = RecordScope::records);
 
 }  // namespace host

@@ -1,0 +1,132 @@
+#include "HostPlatform/DiskUtility/RecordRegions.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace host {
+
+std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<std::uint64_t>::max() : product;
+}
+
+void Records::endAt(std::uint64_t statedEnd) { end_ = std::min(end_, statedEnd); }
+
+DeviceByteRange Records::onVolume(DeviceByteRange range) const {
+    if (range.offset >= end_) return {range.offset, 0};
+    return {range.offset, std::min(range.length, end_ - range.offset)};
+}
+
+std::optional<std::string> Records::bytes(const std::string& name, DeviceByteRange range) {
+    range = onVolume(range);
+    if (range.length == 0) return std::string();
+    const auto read = device_.bytesOf(range);
+    if (!read) {
+        located_ = false;
+        return std::nullopt;
+    }
+    if (read->failure) {
+        fail(name, *read->failure);
+        return std::nullopt;
+    }
+    return read->bytes;
+}
+
+void Records::readThrough(const Region& region) {
+    const auto range = onVolume(region.range);
+    if (stop() || range.length == 0) return;
+    auto start = range.offset;
+    auto stopAt = range.offset + range.length;
+    // The stretches of the range not read before, each read once.
+    auto at = start;
+    if (auto after = readThrough_.upper_bound(at); after != readThrough_.begin()) {
+        at = std::max(at, std::prev(after)->second);
+    }
+    while (at < stopAt) {
+        const auto next = readThrough_.lower_bound(at);
+        const auto gapEnd = next == readThrough_.end() ? stopAt : std::min(stopAt, next->first);
+        if (gapEnd > at) {
+            const auto failure = device_.firstFailedRead({at, gapEnd - at});
+            if (!failure) {
+                located_ = false;
+                return;
+            }
+            if (*failure) {
+                fail(region.name, **failure);
+                return;
+            }
+        }
+        if (next == readThrough_.end() || next->first >= stopAt) break;
+        at = next->second;
+    }
+    // Kept as stretches apart: one that touches or overlaps another is joined to it.
+    auto it = readThrough_.upper_bound(start);
+    if (it != readThrough_.begin() && std::prev(it)->second >= start) {
+        it = std::prev(it);
+        start = it->first;
+        stopAt = std::max(stopAt, it->second);
+        it = readThrough_.erase(it);
+    }
+    while (it != readThrough_.end() && it->first <= stopAt) {
+        stopAt = std::max(stopAt, it->second);
+        it = readThrough_.erase(it);
+    }
+    readThrough_.emplace(start, stopAt);
+}
+
+RecordReads Records::result() const {
+    if (failed() || located_) return result_;
+    return {};
+}
+
+void Records::fail(const std::string& name, const std::string& failure) {
+    result_ = {RecordReads::Outcome::failed, fmt::format("reading {} failed at {}", name, failure)};
+}
+
+void ClusterTable::fitTo(std::uint64_t tableBytes, std::uint64_t volumeEnd) {
+    const auto entries = tableBytes / 4;
+    clusterCount = std::min(clusterCount, entries > 2 ? entries - 2 : 0);
+    const auto heapBytes = volumeEnd > heapAt ? volumeEnd - heapAt : 0;
+    clusterCount = std::min(clusterCount, clusterBytes == 0 ? 0 : heapBytes / clusterBytes);
+}
+
+std::uint64_t ClusterTable::clustersOf(std::uint64_t length) const {
+    if (clusterBytes == 0) return 0;
+    return length / clusterBytes + (length % clusterBytes != 0 ? 1 : 0);
+}
+
+std::vector<DeviceByteRange> ClusterTable::chain(Records& records, const std::string& name, std::uint64_t first,
+                                                 std::uint64_t longest) const {
+    std::unordered_set<std::uint64_t> passed;
+    return chain(records, name, first, longest, passed);
+}
+
+std::vector<DeviceByteRange> ClusterTable::chain(Records& records, const std::string& name, std::uint64_t first,
+                                                 std::uint64_t longest,
+                                                 std::unordered_set<std::uint64_t>& passed) const {
+    std::vector<DeviceByteRange> ranges;
+    for (auto cluster = first; onVolume(cluster) && ranges.size() < longest && passed.insert(cluster).second;) {
+        ranges.push_back(clusterRange(cluster));
+        const auto entry = records.bytes(name + "'s allocation table entry", {tableAt + cluster * 4, 4});
+        if (!entry || entry->size() < 4) break;
+        std::uint32_t next = 0;
+        for (int i = 3; i >= 0; --i) next = next << 8 | static_cast<unsigned char>((*entry)[i]);
+        cluster = next & mask;
+    }
+    return ranges;
+}
+
+void readChain(Records& records, const ClusterTable& table, const std::string& name, std::uint64_t first,
+               std::uint64_t length) {
+    std::uint64_t left = length;
+    for (const auto& range : table.chain(records, name, first, table.clustersOf(length))) {
+        if (records.stop() || left == 0) return;
+        records.readThrough({name, {range.offset, std::min(range.length, left)}});
+        left -= std::min(range.length, left);
+    }
+}
+
+}  // namespace host

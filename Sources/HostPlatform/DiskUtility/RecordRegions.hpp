@@ -1,0 +1,88 @@
+#pragma once
+// Reading a file system's own records, each byte of the volume at most once. The numbers a boot sector or a
+// folder entry states (a table's length, a chain's next cluster, a file's size) come from the medium, and a
+// crafted medium states whatever it likes: every read is cut to the volume's end, a region is read through only
+// where it was not read before, and a chain of clusters ends at a cluster it has already passed.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "HostPlatform/DiskUtility/FileSystemRecords.hpp"
+
+namespace host {
+
+// a × b, or the largest value where that does not fit.
+std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b);
+
+struct Region {
+    std::string name;  // "the allocation bitmap"
+    DeviceByteRange range;
+};
+
+class Records {
+public:
+    explicit Records(const RecordDevice& device) : device_(device), end_(device.size) {}
+
+    // The volume ends where the file system says it does, when that comes before the device's end.
+    void endAt(std::uint64_t statedEnd);
+    std::uint64_t end() const { return end_; }
+
+    // The bytes of `range` of the record `name` that lie on the volume; none when they could not be had
+    // (`result()` says why).
+    std::optional<std::string> bytes(const std::string& name, DeviceByteRange range);
+
+    // Reads the part of the region that lies on the volume, and was not read before, for its first failure.
+    void readThrough(const Region& region);
+
+    void notLocated() { located_ = false; }
+    bool failed() const { return result_.outcome == RecordReads::Outcome::failed; }
+    bool stop() const { return failed() || !located_; }
+    RecordReads result() const;
+
+private:
+    DeviceByteRange onVolume(DeviceByteRange range) const;
+    void fail(const std::string& name, const std::string& failure);
+
+    const RecordDevice& device_;
+    std::uint64_t end_;
+    std::map<std::uint64_t, std::uint64_t> readThrough_;  // offset → end of the stretches read so far, apart
+    RecordReads result_{RecordReads::Outcome::allRead, ""};
+    bool located_ = true;
+};
+
+// A table of 32-bit cluster entries (exFAT's, FAT32's) and the clusters it maps.
+struct ClusterTable {
+    std::uint64_t tableAt = 0;
+    std::uint64_t heapAt = 0;
+    std::uint64_t clusterBytes = 0;
+    std::uint64_t clusterCount = 0;
+    std::uint32_t mask = 0xffffffff;
+
+    // Keeps the clusters the table has entries for (`tableBytes` of them) and that lie on the volume.
+    void fitTo(std::uint64_t tableBytes, std::uint64_t volumeEnd);
+
+    bool onVolume(std::uint64_t cluster) const { return cluster >= 2 && cluster < clusterCount + 2; }
+    DeviceByteRange clusterRange(std::uint64_t cluster) const {
+        return {heapAt + (cluster - 2) * clusterBytes, clusterBytes};
+    }
+    // How many clusters `length` bytes take.
+    std::uint64_t clustersOf(std::uint64_t length) const;
+
+    // The clusters (at most `longest`) of the chain that starts at `first`, as ranges of the device: it ends
+    // where the table ends it, points off the volume, or comes to a cluster in `passed` (which it adds its own to).
+    std::vector<DeviceByteRange> chain(Records& records, const std::string& name, std::uint64_t first,
+                                       std::uint64_t longest, std::unordered_set<std::uint64_t>& passed) const;
+    // The same, ending only where the chain comes back on itself.
+    std::vector<DeviceByteRange> chain(Records& records, const std::string& name, std::uint64_t first,
+                                       std::uint64_t longest) const;
+};
+
+// Reads the first `length` bytes of the chain from `first` through.
+void readChain(Records& records, const ClusterTable& table, const std::string& name, std::uint64_t first,
+               std::uint64_t length);
+
+}  // namespace host
