@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
 #include "HostPlatform/BuildPaths.hpp"
@@ -261,6 +262,23 @@ TEST(VerificationOnLoopDevices, ExFatWithABrokenUpcaseTableOrBitmapIsCorruptNotU
     }
 }
 
+// A superblock that reads whole but holds a wrong number was "not checked" on a volume of one group, where e2fsck
+// has no backup superblock to open it by, and corrupt on one of six: corrupt on both.
+TEST(VerificationOnLoopDevices, AnInvalidSuperblockIsCorruptWithOrWithoutABackup) {
+    testsupport::TempDir dir("drevon-verify-superblock");
+    for (const auto& [name, megabytes, block] : {std::tuple{"one-group.img", 16, "4096"}, std::tuple{"six-groups.img", 48, "1024"}}) {
+        SCOPED_TRACE(name);
+        const auto image = formattedImage(dir / name, "/usr/sbin/mkfs.ext4", {"-q", "-F", "-b", block}, megabytes);
+        // Its number of inodes per group made impossible.
+        std::fstream(image, std::ios::in | std::ios::out | std::ios::binary).seekp(1024 + 40).write("\xff\xff\xff\x7f", 4);
+        const auto answer = verify(image.string());
+        EXPECT_EQ(answer.exitCode, 1);
+        EXPECT_TRUE(says(answer, "was found corrupt and needs to be repaired.")) << answer.standardOutput
+                                                                                << answer.standardError;
+        EXPECT_FALSE(says(answer, "could not be checked")) << answer.standardError;
+    }
+}
+
 // The node of a loop device as udev leaves a disk: the disk group may read it. Put back at scope end.
 class DiskGroupNode {
 public:
@@ -354,23 +372,97 @@ TEST(VerificationOnLoopDevices, ADiskGroupMemberIsToldAFailingMediumCouldNotBeRe
         << answer.standardOutput << answer.standardError;
 }
 
-// A FAT or exFAT volume whose boot sector the medium refuses was "no file system recognised", which invites a format.
+// What the verification of the device says once it could not be checked: the reason after the volume's name.
+std::string notCheckedReason(const ProgramRun& run) {
+    const auto at = run.standardError.find(" could not be checked: ");
+    return at == std::string::npos ? "(checked) " + run.standardOutput + run.standardError : run.standardError.substr(at);
+}
+
+// The checker's pass reads only the part of the tables in use, so a medium failing past it passed with "zero
+// errors"; and root, who reads the kernel's log, and a member of the disk group, who does not, were given different
+// reasons for one failing medium (fsck.exfat names no place where a folder failed; e2fsck named by its full path
+// went unrecognised). Both are told the same: the medium could not be read, where it failed, and no repair.
+TEST(VerificationOnLoopDevices, RootAndADiskGroupMemberAreToldTheSameOfAFailingMedium) {
+    if (const auto why = testsupport::ordinaryAccountUnavailable()) GTEST_SKIP() << *why;
+    const auto* diskGroup = ::getgrnam("disk");
+    ASSERT_NE(diskGroup, nullptr);
+    testsupport::TempDir dir("drevon-verify-same");
+    const auto exfat = formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {"-L", "CARD"});
+    const auto ext4 = formattedImage(dir / "worn.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-b", "4096", "-L", "worn"});
+    const auto exfatBytes = testsupport::readFile(exfat);
+    const std::uint64_t sector = 1ULL << exfatBytes[108];
+    const auto tableEnd = (littleEndian(exfatBytes, 80, 4) + littleEndian(exfatBytes, 84, 4)) * sector;
+    const auto bitmapBlock = [&] {
+        const auto dump = testsupport::runProgram("/usr/sbin/dumpe2fs", {ext4.string()}).standardOutput;
+        const auto at = dump.find("Block bitmap at ");
+        return at == std::string::npos ? std::uint64_t{0} : std::uint64_t{std::stoull(dump.substr(at + 16))};
+    }();
+    ASSERT_NE(bitmapBlock, 0U);
+    struct Case {
+        std::string name;
+        fs::path image;
+        std::pair<std::uint64_t, std::uint64_t> failing;
+        const char* label;
+    };
+    const auto folder = sample::exfatWithFolder(exfat, dir / "folder.img");
+    const std::vector<Case> cases{
+        {"exFAT allocation table past the clusters in use", exfat, {tableEnd - sector, sector}, "CARD"},
+        {"exFAT subfolder", dir / "folder.img", folder, "CARD"},
+        {"ext4 group descriptors", ext4, {4096, 4096}, "worn"},
+        {"ext4 block bitmap", ext4, {bitmapBlock * 4096, 4096}, "worn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = dir / std::to_string(&c - cases.data());
+        fs::create_directories(folder);
+        testsupport::FailingMediumDevice medium(folder, 16 << 20, std::chrono::milliseconds(0), c.image);
+        if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+        const auto device = "/dev/" + medium.kernelName();
+        const DiskGroupNode node(device, diskGroup->gr_gid);
+        ASSERT_TRUE(node.made());
+        testsupport::probedLine(device + " ", medium.kernelName(), c.label);
+        medium.injectFaults({c.failing});
+        ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+
+        const auto asRoot = verify(device);
+        ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+        const auto asMember = verifyAsDiskMember(device, diskGroup->gr_gid);
+        for (const auto* run : {&asRoot, &asMember}) {
+            EXPECT_EQ(run->exitCode, 1);
+            EXPECT_TRUE(says(*run, " could not be checked: the medium could not be read (")) << notCheckedReason(*run);
+            EXPECT_FALSE(says(*run, "appears to be OK")) << run->standardOutput;
+            EXPECT_FALSE(says(*run, "Repair command")) << run->standardOutput;
+        }
+        EXPECT_EQ(notCheckedReason(asRoot), notCheckedReason(asMember));
+    }
+}
+
+// A FAT or exFAT volume whose boot sector the medium refuses was "no file system recognised", which invites a format;
+// and an ext4 superblock failing at byte 1024 was said to fail "at byte 0", where the read of the first sectors began.
 TEST(VerificationOnLoopDevices, AFailingBootSectorIsAMediumThatCouldNotBeRead) {
     testsupport::TempDir dir("drevon-verify-failing-boot");
-    for (const auto& [label, image] :
-         {std::pair{"STICK", formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {"-n", "STICK"})},
-          std::pair{"CARD", formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {"-L", "CARD"})}}) {
-        SCOPED_TRACE(label);
-        fs::create_directories(dir / label);
-        testsupport::FailingMediumDevice medium(dir / label, 16 << 20, std::chrono::milliseconds(0), image);
+    struct Case {
+        const char* label;
+        fs::path image;
+        std::pair<std::uint64_t, std::uint64_t> failing;
+    };
+    for (const auto& c :
+         {Case{"STICK", formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {"-n", "STICK"}), {0, 512}},
+          Case{"CARD", formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {"-L", "CARD"}), {0, 512}},
+          Case{"worn", ext4Image(dir.path(), "worn"), {1024, 1024}}}) {
+        SCOPED_TRACE(c.label);
+        fs::create_directories(dir / c.label);
+        testsupport::FailingMediumDevice medium(dir / c.label, 16 << 20, std::chrono::milliseconds(0), c.image);
         if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
-        medium.injectFaults({{0, 512}});
+        medium.injectFaults({c.failing});
         const auto device = "/dev/" + medium.kernelName();
         ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
 
         const auto answer = verify(device);
         EXPECT_EQ(answer.exitCode, 1);
         EXPECT_TRUE(says(answer, " could not be checked: the medium could not be read (")) << answer.standardError;
+        EXPECT_TRUE(says(answer, "at byte " + std::to_string(c.failing.first) + ": Input/output error"))
+            << answer.standardError;
         EXPECT_FALSE(says(answer, "no file system recognised")) << answer.standardError;
         EXPECT_FALSE(says(answer, "Repair command")) << answer.standardOutput;
     }

@@ -181,6 +181,21 @@ TEST(VolumeVerification, AReadFailureIsOneTheMediumMadeNeverTheCheckersWordsAlon
          "I/O error, dev loop4, sector 68 op 0x0:(READ) flags 0x80700 phys_seg 1 prio class 2", {},
          Verdict::unreadable,
          "kernel: I/O error, dev loop4, sector 68 op 0x0:(READ) flags 0x80700 phys_seg 1 prio class 2"},
+        // What the tool reads again comes before the kernel's word, which only root has: root and a member of the
+        // disk group are told the same.
+        {"e2fsck, a block that reads again while a record fails, the kernel watching", kExt, 8,
+         "Error reading block 1235 (Input/output error).\n", "I/O error, dev loop4, sector 9872", {},
+         Verdict::unreadable, "Error reading block 1235 (Input/output error).; " + bitmapFails, Records::failed},
+        {"e2fsck by its full path, stopped at a refused read", kExt, 8,
+         "/usr/sbin/e2fsck: Input/output error while trying to open /dev/loop4\n", "", {}, Verdict::unreadable,
+         "/usr/sbin/e2fsck: Input/output error while trying to open /dev/loop4", Records::allRead, false},
+        // A superblock that reads whole and that e2fsck finds invalid, with no backup to take over, is corrupt.
+        {"e2fsck, a superblock it finds invalid", kExt, 8,
+         "ext2fs_open2: Superblock checksum does not match superblock\n/usr/sbin/e2fsck: Superblock invalid, trying "
+         "backup blocks...\n", "", {}, Verdict::corrupt, "", Records::allRead, false},
+        {"e2fsck, a superblock it finds invalid on a failing medium", kExt, 8,
+         "/usr/sbin/e2fsck: Superblock invalid, trying backup blocks...\n", "", {}, Verdict::unreadable,
+         bitmapFails, Records::failed, false},
         // Without the kernel's word: the records the boot sector names, read again.
         {"fsck.exfat, the bitmap whose record fails when read", kExFat, 4,
          "exfatprogs version : 1.2.0\nfailed to read bitmap\n", "", {}, Verdict::unreadable,
@@ -230,7 +245,7 @@ TEST(VolumeVerification, AReadFailureIsOneTheMediumMadeNeverTheCheckersWordsAlon
                 return std::find(c.failing.begin(), c.failing.end(), range) != c.failing.end();
             });
         };
-        medium.readRecords = [&] {
+        medium.readRecords = [&](host::RecordScope) {
             return host::RecordReads{c.records, c.records == Records::failed ? bitmapFails : ""};
         };
         const auto answer = host::verificationAnswer(c.target, *plan.command, c.exitCode, "", c.errors, medium);
@@ -255,6 +270,15 @@ TEST(VolumeVerification, AReadFailureIsOneTheMediumMadeNeverTheCheckersWordsAlon
     kernelSaw.kernelLogWatched = true;
     kernelSaw.kernelReadError = "I/O error, dev loop4, sector 9";
     EXPECT_EQ(host::verificationAnswer(kFat, *plan.command, 0, "", "", kernelSaw).exitCode, 0);
+    // A pass reads only what is in use: where a record it left fails to read, the medium is failing.
+    host::MediumReads recordFails;
+    recordFails.readRecords = [&](host::RecordScope) { return host::RecordReads{Records::failed, bitmapFails}; };
+    const auto passed = host::verificationAnswer(kFat, *plan.command, 0, "", "", recordFails);
+    EXPECT_EQ(passed.exitCode, 1);
+    EXPECT_NE(passed.standardError.find(" could not be checked: the medium could not be read (" + bitmapFails + ")"),
+              std::string::npos)
+        << passed.standardError;
+    EXPECT_EQ(passed.standardOutput.find("appears to be OK"), std::string::npos) << passed.standardOutput;
 }
 
 // A checker's problems in its own words, each once where it stated it, with the command that repairs them; its

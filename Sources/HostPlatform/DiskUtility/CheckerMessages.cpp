@@ -82,6 +82,16 @@ std::vector<DeviceByteRange> unitAtEachSize(std::uint64_t index, std::initialize
     return ranges;
 }
 
+// Whether the line starts with the program's name as it was run, "e2fsck: " or "/usr/sbin/e2fsck: ".
+bool startsWithProgramName(std::string_view line, std::string_view program) {
+    const auto colon = line.find(": ");
+    if (colon == std::string_view::npos) return false;
+    const auto name = line.substr(0, colon);
+    if (name == program) return true;
+    return name.starts_with('/') && name.ends_with(program) && name[name.size() - program.size() - 1] == '/' &&
+           name.find(' ') == std::string_view::npos;
+}
+
 // Problems in order of their lines.
 std::vector<CheckerProblem> inLineOrder(std::vector<CheckerProblem> problems) {
     std::stable_sort(problems.begin(), problems.end(),
@@ -134,7 +144,8 @@ std::vector<CheckerProblem> fatFindings(const std::vector<std::string_view>& lin
 
 bool isE2fsckReadFailure(std::string_view line) {
     // Its findings start with what they are about ("Entry 'x' in /Input/output error (13) …"); its own errors do not.
-    const bool ownMessage = line.starts_with("Error") || line.starts_with("Warning") || line.starts_with("e2fsck: ");
+    const bool ownMessage =
+        line.starts_with("Error") || line.starts_with("Warning") || startsWithProgramName(line, "e2fsck");
     return ownMessage && carriesReadErrorText(line);
 }
 
@@ -148,6 +159,14 @@ bool isExfatReadFailure(std::string_view line) {
     if (line.starts_with("ERROR: ")) return line.starts_with("ERROR: failed to read");  // else a file's path follows
     return line.starts_with("failed to read") || line.find("read failed") != std::string_view::npos ||
            line.ends_with(": Input/output error");
+}
+
+bool isE2fsckInvalidSuperblock(std::string_view line) {
+    if (!startsWithProgramName(line, "e2fsck") && !line.starts_with("ext2fs_open2: ")) return false;
+    constexpr std::array<std::string_view, 3> kInvalid = {
+        "Superblock invalid", "Corruption found in superblock", "Superblock checksum does not match superblock"};
+    return std::any_of(kInvalid.begin(), kInvalid.end(),
+                       [&](std::string_view words) { return line.find(words) != std::string_view::npos; });
 }
 
 std::vector<DeviceByteRange> e2fsckReadRanges(std::string_view line) {

@@ -45,6 +45,11 @@ bool isFatReadFailure(std::string_view line);
 // error"; never one of its "ERROR: <path>: …" findings.
 bool isExfatReadFailure(std::string_view line);
 
+// e2fsck's words when it will not open a volume whose superblock it finds invalid and has no backup of to take
+// over: "e2fsck: Superblock invalid, trying backup blocks...", "ext2fs_open2: Superblock checksum does not match
+// superblock".
+bool isE2fsckInvalidSuperblock(std::string_view line);
+
 // The bytes a checker's read-failure line names, so the tool can read them again itself: fsck.fat names them
 // ("Read 512 bytes at 34816:…"); e2fsck names a block and fsck.exfat a sector of a size only the file system knows,
 // so each possible size gives one range ("failed to read boot sector" names its first sector). None when the line

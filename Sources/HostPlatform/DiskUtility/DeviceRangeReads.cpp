@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -23,6 +24,37 @@ FileDescriptor openForReading(const std::string& path) {
     return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
 }
 
+// Where a failed read of `length` bytes at `offset` fails on the medium: the first of its sectors that cannot be
+// read alone past the cache. A read through the cache fails for a whole page, or a stretch read ahead, and names
+// its start; none where the device takes no reads past the cache (an image on tmpfs) or every sector reads.
+std::optional<std::uint64_t> firstFailingSector(int fd, std::uint64_t offset, std::uint64_t length) {
+    constexpr std::size_t kLargestSector = 4096;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_DIRECT) < 0) return std::nullopt;
+    void* buffer = nullptr;
+    if (::posix_memalign(&buffer, kLargestSector, kLargestSector) != 0) buffer = nullptr;
+    std::optional<std::uint64_t> failing;
+    // A device of 4 KiB sectors refuses reads of 512 bytes past the cache (EINVAL): its own size is tried next.
+    for (const std::uint64_t sector : {std::uint64_t{512}, std::uint64_t{kLargestSector}}) {
+        bool refusedSize = false;
+        for (auto at = offset / sector * sector; buffer != nullptr && at < offset + length && !failing;) {
+            const auto got = ::pread(fd, buffer, sector, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && errno == EINVAL) {
+                refusedSize = true;
+                break;
+            }
+            if (got < 0) failing = std::max(at, offset);
+            if (got <= 0) break;
+            at += sector;
+        }
+        if (!refusedSize) break;
+    }
+    std::free(buffer);
+    ::fcntl(fd, F_SETFL, flags);
+    return failing;
+}
+
 // Reads `length` bytes at `offset` past the cache, handing each piece to `keep`; the first failure, or none.
 template <class Keep>
 std::optional<std::string> readPast(int fd, std::uint64_t offset, std::uint64_t length, Keep&& keep) {
@@ -37,7 +69,10 @@ std::optional<std::string> readPast(int fd, std::uint64_t offset, std::uint64_t 
         const auto at = offset + done;
         const auto got = ::pread(fd, buffer.data(), want, static_cast<off_t>(at));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return fmt::format("byte {}: {}", at, std::strerror(errno));
+        if (got < 0) {
+            const int error = errno;
+            return fmt::format("byte {}: {}", firstFailingSector(fd, at, want).value_or(at), std::strerror(error));
+        }
         if (got == 0) break;  // the end of the device
         keep(buffer.data(), static_cast<std::size_t>(got));
         done += static_cast<std::uint64_t>(got);

@@ -31,7 +31,8 @@ const FileSystemChecker kExt{"e2fsck",
                              &e2fsckFindings,
                              &isE2fsckReadFailure,
                              &e2fsckReadRanges,
-                             "********** WARNING: Filesystem still has errors **********"};
+                             "********** WARNING: Filesystem still has errors **********",
+                             &isE2fsckInvalidSuperblock};
 // -n alone: fsck.fat's -f would salvage chains, and fsck.exfat takes no -f at all.
 const FileSystemChecker kFat{"fsck.fat",
                              {"/usr/sbin/fsck.fat", "/usr/sbin/fsck.vfat", "/sbin/fsck.fat", "/sbin/fsck.vfat"},

@@ -35,6 +35,9 @@ struct FileSystemChecker {
     std::vector<DeviceByteRange> (*readRangesIn)(std::string_view line);
     // Its closing line when it found problems, which the verification's own verdict says again; empty when none.
     std::string_view closingVerdict;
+    // Whether one of its lines says it stopped because what it read is not a valid file system; none when it
+    // has no such words.
+    bool (*isInvalidStructure)(std::string_view line) = nullptr;
 };
 
 // The checker of a file system as lsblk and blkid name it ("ext4", "vfat", "exfat"). None for a file system

@@ -17,6 +17,9 @@ namespace {
 
 constexpr const char* kDumpe2fs[] = {"/usr/sbin/dumpe2fs", "/sbin/dumpe2fs"};
 
+// strerror(EIO).
+constexpr std::string_view kReadRefused = "Input/output error";
+
 bool isExtFileSystem(std::string_view type) { return type == "ext2" || type == "ext3" || type == "ext4"; }
 
 // e2fsck's notes about checking a volume mounted read-only: expected there, and not about the volume's health.
@@ -60,14 +63,13 @@ std::string withPathShown(std::string text, const std::string& path) {
 
 std::string commandShown(const ToolCommand& command) { return shown(command.displayText()); }
 
-// The first of the checker's lines that says the medium failed a read and, unless `kernelSawFailure`, whose bytes
-// failed again when the tool read them.
+// The first of the checker's lines that says the medium failed a read and whose bytes failed again when the tool
+// read them.
 std::optional<std::string_view> readFailureLine(const FileSystemChecker& checker,
-                                                const std::vector<std::string_view>& lines, bool kernelSawFailure,
+                                                const std::vector<std::string_view>& lines,
                                                 const RangeReadFailure& failsToRead) {
     for (const auto line : lines) {
         if (!checker.isReadFailure(line)) continue;
-        if (kernelSawFailure) return line;
         const auto ranges = checker.readRangesIn(line);
         if (!ranges.empty() && failsToRead && failsToRead(ranges)) return line;
     }
@@ -158,23 +160,42 @@ struct ReadOutcome {
     std::optional<std::string> unconfirmed;  // the checker's line
 };
 
+// A clean pass read only what the file system has in use: the rest of its tables and records may lie on sectors
+// the medium no longer gives back. They are read whole before the pass is taken for the volume's; the kernel's
+// log is not asked, so that the verdict is the same for whoever asks.
+ReadOutcome passOutcome(const MediumReads& medium) {
+    const auto records = medium.readRecords ? medium.readRecords(RecordScope::records) : RecordReads{};
+    if (records.outcome == RecordReads::Outcome::failed) return {records.failedRead, std::nullopt};
+    return {};
+}
+
 ReadOutcome readOutcome(const FileSystemChecker& checker, const std::vector<std::string_view>& lines,
                         CheckerFinding finding, const MediumReads& medium) {
-    // A medium that failed a read tells nothing about the file system on it, and a repair would write to it. The
-    // kernel says so while the checker reads, or a read of the bytes the checker names fails again.
-    const bool kernelSawFailure = !medium.kernelReadError.empty();
-    if (const auto line = readFailureLine(checker, lines, kernelSawFailure, medium.failsToRead)) {
-        return {std::string(*line), std::nullopt};
-    }
-    if (kernelSawFailure) return {"kernel: " + shown(medium.kernelReadError), std::nullopt};
-    // Else the records the checker reads first are read again before its findings are taken for corruption.
+    if (finding == CheckerFinding::clean) return passOutcome(medium);
+    // A medium that failed a read tells nothing about the file system on it, and a repair would write to it. What
+    // the tool reads again itself comes first, so that whoever asks is told the same: the bytes a line of the
+    // checker names, then the records the checker reads first.
+    if (const auto line = readFailureLine(checker, lines, medium.failsToRead)) return {std::string(*line), std::nullopt};
     const auto claimed = std::find_if(lines.begin(), lines.end(), checker.isReadFailure);
     const bool claimsReadFailure = claimed != lines.end();
-    if (!claimsReadFailure && finding != CheckerFinding::errorsFound) return {};
-    const auto records = medium.readRecords ? medium.readRecords() : RecordReads{};
+    const bool kernelSawFailure = !medium.kernelReadError.empty();
+    if (!claimsReadFailure && !kernelSawFailure && finding != CheckerFinding::errorsFound) return {};
+    // A read the checker says failed without naming where may have been of any folder.
+    const auto scope = claimsReadFailure ? RecordScope::recordsAndFolders : RecordScope::records;
+    const auto records = medium.readRecords ? medium.readRecords(scope) : RecordReads{};
     if (records.outcome == RecordReads::Outcome::failed) {
         return {claimsReadFailure ? fmt::format("{}; {}", *claimed, records.failedRead) : records.failedRead,
                 std::nullopt};
+    }
+    // A checker that stopped at a read the system answered with EIO says so in the system's words; nothing it
+    // found is shown, so its word is taken as it stands.
+    const auto refused = std::find_if(lines.begin(), lines.end(), [&](std::string_view line) {
+        return checker.isReadFailure(line) && line.find(kReadRefused) != std::string_view::npos;
+    });
+    if (finding == CheckerFinding::stopped && refused != lines.end()) return {std::string(*refused), std::nullopt};
+    // Only root's kernel log is left: it saw a failed read the tool's own reads did not come upon.
+    if (kernelSawFailure) {
+        return {claimsReadFailure ? std::string(*claimed) : "kernel: " + shown(medium.kernelReadError), std::nullopt};
     }
     // Where the records cannot be located, the kernel's silence during the run is its word that nothing failed.
     if (claimsReadFailure && finding == CheckerFinding::errorsFound &&
@@ -251,10 +272,14 @@ ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& che
     out += fmt::format("Performing {}\n", commandShown(check));
 
     // Every checker's 0 is a clean pass; other statuses mean what the checker's own table says.
-    const auto finding = findingOf(target, checkerExitCode);
-    const auto reading = checkerExitCode != 0 && checker != nullptr
-                             ? readOutcome(*checker, lines, finding, medium)
-                             : ReadOutcome{};
+    auto finding = findingOf(target, checkerExitCode);
+    // A checker that stopped at a file system it found invalid (a superblock with no backup to take over) found it
+    // corrupt; its records are read again before that is taken, as for any finding.
+    if (finding == CheckerFinding::stopped && checker != nullptr && checker->isInvalidStructure != nullptr &&
+        std::any_of(lines.begin(), lines.end(), checker->isInvalidStructure)) {
+        finding = CheckerFinding::errorsFound;
+    }
+    const auto reading = checker != nullptr ? readOutcome(*checker, lines, finding, medium) : ReadOutcome{};
     const auto& readFailure = reading.failure;
     if (finding == CheckerFinding::errorsFound && !readFailure && !reading.unconfirmed && checker != nullptr) {
         out += logWithProblems(*checker, lines);
@@ -284,7 +309,7 @@ ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& che
     out += fmt::format("File system check exit code is {}.\n", checkerExitCode);
     out += finishedLine(target);
     if (!notCheckedReason.empty()) answer.standardError = notCheckedAnswer(target.volumeName, notCheckedReason).standardError;
-    if (checkerExitCode != 0) answer.exitCode = 1;
+    if (checkerExitCode != 0 || !notCheckedReason.empty()) answer.exitCode = 1;
     return answer;
 }
 

@@ -67,7 +67,7 @@ struct MediumReads {
     bool kernelLogWatched = false;
     std::string kernelReadError;
     RangeReadFailure failsToRead;              // reads again the bytes a checker's line names
-    std::function<RecordReads()> readRecords;  // reads the records the file system's boot sector names
+    std::function<RecordReads(RecordScope)> readRecords;  // reads the records the file system's boot sector names
 };
 
 // A failed read is one the medium made: the kernel's line about a failed read of the device during the run, a
@@ -75,7 +75,8 @@ struct MediumReads {
 // A checker's words about a read that name no place ("failed to read upcase table", printed also when a checksum
 // did not match) are its findings when every record reads whole, or, where the records cannot be located, when
 // the kernel watched the run and logged no failed read; otherwise nothing confirms either, and the volume is not
-// checked. No repair is ever named for a medium that failed a read.
+// checked. No repair is ever named for a medium that failed a read. A clean pass stands only when the records
+// also read whole: a checker reads no more of its tables than is in use.
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
                               const std::string& checkerOutput, const std::string& checkerErrors,
                               const MediumReads& medium = {});

@@ -129,8 +129,8 @@ host::ToolAnswer verify(const host::VerifyTarget& target, std::vector<std::strin
     medium.failsToRead = [&](const std::vector<host::DeviceByteRange>& ranges) {
         return host::failsToReadAny(target.path, ranges);
     };
-    medium.readRecords = [&] {
-        return host::readFileSystemRecords(target.fileSystemType, host::recordDeviceAt(target.path));
+    medium.readRecords = [&](host::RecordScope scope) {
+        return host::readFileSystemRecords(target.fileSystemType, host::recordDeviceAt(target.path), scope);
     };
     return host::verificationAnswer(target, *plan.command, result.exitCode, result.stdoutString(),
                                     result.stderrString(), medium);
