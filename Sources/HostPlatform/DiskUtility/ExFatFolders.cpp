@@ -11,12 +11,6 @@ constexpr unsigned char kStreamEntry = 0xc0;
 constexpr std::uint64_t kFolderAttribute = 0x10;
 constexpr std::uint64_t kNoFatChain = 0x02;
 
-std::uint64_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
 }  // namespace
 
 std::vector<ExFatFolder> exfatSubfolders(std::string_view folderBytes) {

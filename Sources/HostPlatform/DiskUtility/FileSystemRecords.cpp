@@ -9,7 +9,6 @@
 
 #include "HostPlatform/DiskUtility/ExFatFolders.hpp"
 #include "HostPlatform/DiskUtility/RecordRegions.hpp"
-
 #include "HostPlatform/FileDescriptor.hpp"
 
 namespace host {
@@ -22,13 +21,6 @@ constexpr std::uint64_t kRootFolderClusters = 64;
 // The most a folder of FAT holds (65,536 entries), and exFAT's up-case table (a 16-bit character each of 65,536).
 constexpr std::uint64_t kLongestFatFolder = 65536 * 32;
 constexpr std::uint64_t kLongestUpcaseTable = 65536 * 2;
-
-std::uint64_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width) {
-    std::uint64_t value = 0;
-    if (at + width > bytes.size()) return 0;
-    for (std::size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
 
 // exFAT: its boot sector names its tables and root folder; the root folder's entries name the bitmaps (one per
 // table) and the up-case table.

@@ -13,6 +13,13 @@ std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
     return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<std::uint64_t>::max() : product;
 }
 
+std::uint64_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    if (at > bytes.size() || width > bytes.size() - at) return 0;
+    for (std::size_t i = width; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
 void Records::endAt(std::uint64_t statedEnd) { end_ = std::min(end_, statedEnd); }
 
 DeviceByteRange Records::onVolume(DeviceByteRange range) const {
@@ -112,9 +119,7 @@ std::vector<DeviceByteRange> ClusterTable::chain(Records& records, const std::st
         ranges.push_back(clusterRange(cluster));
         const auto entry = records.bytes(name + "'s allocation table entry", {tableAt + cluster * 4, 4});
         if (!entry || entry->size() < 4) break;
-        std::uint32_t next = 0;
-        for (int i = 3; i >= 0; --i) next = next << 8 | static_cast<unsigned char>((*entry)[i]);
-        cluster = next & mask;
+        cluster = littleEndian(*entry, 0, 4) & mask;
     }
     return ranges;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace host {
 
 // a × b, or the largest value where that does not fit.
 std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b);
+
+// The little-endian number of `width` bytes at `at`; 0 where the bytes end before it does.
+std::uint64_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width);
 
 struct Region {
     std::string name;  // "the allocation bitmap"
