@@ -389,6 +389,7 @@ TEST(VerificationOnLoopDevices, RootAndADiskGroupMemberAreToldTheSameOfAFailingM
     testsupport::TempDir dir("drevon-verify-same");
     const auto exfat = formattedImage(dir / "card.img", "/usr/sbin/mkfs.exfat", {"-L", "CARD"});
     const auto ext4 = formattedImage(dir / "worn.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-b", "4096", "-L", "worn"});
+    const auto fat = formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {"-F", "16", "-n", "STICK"});
     const auto exfatBytes = testsupport::readFile(exfat);
     const std::uint64_t sector = 1ULL << exfatBytes[108];
     const auto tableEnd = (littleEndian(exfatBytes, 80, 4) + littleEndian(exfatBytes, 84, 4)) * sector;
@@ -408,6 +409,7 @@ TEST(VerificationOnLoopDevices, RootAndADiskGroupMemberAreToldTheSameOfAFailingM
     const std::vector<Case> cases{
         {"exFAT allocation table past the clusters in use", exfat, {tableEnd - sector, sector}, "CARD"},
         {"exFAT subfolder", dir / "folder.img", folder, "CARD"},
+        {"FAT16 second table's last sector", fat, {sample::fatRootFolder(fat).first - 512, 512}, "STICK"},
         {"ext4 group descriptors", ext4, {4096, 4096}, "worn"},
         {"ext4 block bitmap", ext4, {bitmapBlock * 4096, 4096}, "worn"},
     };
