@@ -96,6 +96,8 @@ BoxWalk walkISOBMFFBoxes(const CarveSourceReads& reads, std::uint64_t start, std
         const auto box = boxOf(*header);
         if (!box) break;
         unconfirmedContent.reset();
+        // Every file opens with its brands: a second brand box is the next file's first.
+        if (boxes > 0 && isType(type, "ftyp")) break;
         if (box->size > static_cast<std::uint64_t>(limit - walk.totalBytes)) {
             // A recording cut short: its media data run on past what is left, as far as anything does.
             if (isType(type, "mdat")) {

@@ -387,7 +387,7 @@ const std::pair<std::string_view, StructureWalk> structureWalks[] = {
     {"gif89a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"gif87a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"png", withoutFooters<CarvedStreamWalks::walkPNG>},
-    {"xz", CarvedStreamWalks::walkXZ},
+    {"xz", withoutFooters<CarvedStreamWalks::walkXZ>},
 };
 
 // A file whose structure broke off was cut; one whose structure is not there at all (a TIFF whose

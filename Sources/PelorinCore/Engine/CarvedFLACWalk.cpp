@@ -89,7 +89,7 @@ bool follows(const FrameHeader& frame, const FrameHeader& next) {
 
 // The metadata blocks from STREAMINFO on, then the frames: each ends where its CRC-16 comes out
 // and the next frame's header (with its CRC-8 and the next number) begins, the last one where the
-// stream information's sample count is reached.
+// stream information's sample count is reached, or with a block shorter than all before it.
 std::optional<StructureEnd> walkFLAC(const Walk& walk) {
     CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
     const auto head = cursor.bytes(signature, blockHeader + streamInfoLength);
@@ -129,7 +129,12 @@ std::optional<StructureEnd> walkFLAC(const Walk& walk) {
     if (!frame) return StructureEnd{at, lastContent, false};
     while (frame) {
         samples += static_cast<std::uint64_t>(frame->blockSize);
-        const bool last = info.totalSamples != 0 && samples >= info.totalSamples;
+        // A stream written where its encoder could not go back to note the sample count (a pipe)
+        // shows its end in another way: where every block but the last has the same size, a shorter
+        // one is the last.
+        const bool last = info.totalSamples != 0 ? samples >= info.totalSamples
+                                                 : !frame->variable && smallestBlock == largestBlock &&
+                                                       frame->blockSize < largestBlock;
         std::uint16_t crc = 0;
         std::optional<FrameHeader> next;
         std::int64_t end = 0;
