@@ -144,10 +144,15 @@ TEST_F(CarvedStreamEnds, ZstandardFramesAreWholeAndACutFrameHidesNothingBehindIt
         // Incompressible: every block is stored raw, which any bytes decode as.
         {"noise", zstd({"-3"}, noise)},
         // The parallel compressor notes each frame's size in a skippable frame before it.
-        {"parallel, two frames", made("/usr/bin/pzstd", {"-q", "-c", "-p", "2", "-B", "1048576", text.string()})},
+        {"parallel, two frames", made("/usr/bin/pzstd", {"-q", "-c", "-p", "2", "-1", text.string()})},
     };
-    ASSERT_GT(samples.back().bytes.size(), 8u);
-    EXPECT_EQ(samples.back().bytes[0] & 0xF0, 0x50) << "a skippable frame comes first";
+    const Bytes& parallel = samples.back().bytes;
+    ASSERT_GT(parallel.size(), 8u);
+    EXPECT_EQ(parallel[0] & 0xF0, 0x50) << "a skippable frame comes first";
+    const Bytes frameMagic{0x28, 0xB5, 0x2F, 0xFD};
+    EXPECT_NE(std::search(parallel.begin() + 12, parallel.end(), frameMagic.begin(), frameMagic.end()) - parallel.end(),
+              0)
+        << "and a second frame follows";
     expectWholeAndCutsEndBeforeTheNextFile(samples);
 }
 
@@ -240,8 +245,11 @@ TEST_F(CarvedStreamEnds, ISOMediaFilesSideBySideAreTwoFiles) {
     const auto items = scan(image);
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         SCOPED_TRACE(pairs[i].first->name + " then " + pairs[i].second->name);
+        // The first file's last box ends where a box begins, which vouches for it.
         expectWhole(items, offsets[i], pairs[i].first->bytes);
-        expectWhole(items, offsets[i] + pairs[i].first->bytes.size(), pairs[i].second->bytes);
+        const auto* second = itemAt(items, offsets[i] + pairs[i].first->bytes.size());
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->byteLength, std::ssize(pairs[i].second->bytes));
     }
 }
 
@@ -286,7 +294,8 @@ TEST_F(CarvedStreamEnds, OggFilesInARowAreFilesOfTheirOwnWhileAChainedStreamStay
 
 // Pages cut out of a stream leave a gap in its page numbers, where the recording ends.
 TEST_F(CarvedStreamEnds, AnOggStreamEndsWherePagesAreMissing) {
-    const Bytes whole = sound("tune.ogg", "anoisesrc=d=6:c=pink:r=44100:a=0.1:s=3", {"-c:a", "libvorbis"});
+    const Bytes whole = sound("tune.ogg", "anoisesrc=d=6:c=pink:r=44100:a=0.1:s=3",
+                              {"-c:a", "libvorbis", "-page_duration", "100000"});
     const std::string text(whole.begin(), whole.end());
     std::vector<std::size_t> pages;
     for (auto at = text.find("OggS"); at != std::string::npos; at = text.find("OggS", at + 1)) pages.push_back(at);

@@ -375,11 +375,11 @@ TEST_F(ZIPRebuildTest, AnArchiveStoredInsideThatWasDamagedStaysOneMember) {
         EXPECT_EQ(report.diagnostics, (std::vector<std::string>{
                                           "Rebuilt Central Directory & EOCD for 2 member file(s), 1 of them salvaged.",
                                           "Damaged member (its CRC-32 does not match): inner.zip"}));
-        const std::string rebuilt = readFile(report.outputPath);
-        const std::size_t central = rebuilt.find(std::string("PK\x01\x02", 4));
-        ASSERT_NE(central, std::string::npos);
-        EXPECT_EQ(reader::readUInt32LE(bytesOf(rebuilt.substr(central, 46)), 20),
-                  inner.size() - (damaged.size() < outer.size() ? 700 : 0));
+        // The rebuilt directory (where the end record says, past the inner archive's own) keeps
+        // what is left of the inner archive as its first member.
+        const Bytes rebuilt = bytesOf(readFile(report.outputPath));
+        const auto central = reader::readUInt32LE(rebuilt, std::ssize(rebuilt) - 22 + 16);
+        EXPECT_EQ(reader::readUInt32LE(rebuilt, central + 20), inner.size() - (damaged.size() < outer.size() ? 700 : 0));
     }
 }
 

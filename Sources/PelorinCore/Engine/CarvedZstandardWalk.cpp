@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -114,7 +115,8 @@ Frame walkFrame(const Walk& walk, std::int64_t at, const FrameHeader& header) {
         if (outcome == Outcome::refused) decoding = false;
         return outcome == wanted || outcome == Outcome::refused;
     };
-    Frame frame{header.firstBlock, at, false};
+    // The frame's header (and the skippable frames before it) were read and checked.
+    Frame frame{header.firstBlock, header.firstBlock, false};
     for (std::int64_t blockAt = header.firstBlock;;) {
         if (blockAt + blockHeader > walk.limit) return frame;
         const auto bytes = walk.reads.readBytes(walk.start + static_cast<std::uint64_t>(blockAt), blockHeader);
@@ -123,8 +125,10 @@ Frame walkFrame(const Walk& walk, std::int64_t at, const FrameHeader& header) {
         if (!block) return frame;
         const std::int64_t end = blockAt + blockHeader + block->content;
         const bool endsFrame = block->last && !header.hasChecksum;
+        // A block that does not decode was cut or overwritten: what survived of it is the frame's
+        // as far as its size says, though nothing vouches for it.
+        frame.end = std::min(end, walk.limit);
         if (end > walk.limit || !decodesUpTo(end, endsFrame ? Outcome::finished : Outcome::decoded)) return frame;
-        frame.end = end;
         if (decoding && block->type == compressedBlock) frame.checked = end;
         if (block->last) break;
         blockAt = end;

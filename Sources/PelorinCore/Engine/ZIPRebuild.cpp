@@ -276,6 +276,11 @@ ZIPRebuild rebuildZIPArchive(const Bytes& input, std::uint64_t largestField) {
 
         const bool sized = entry.compSize != 0 && input.size() - dataStart >= entry.compSize;
         std::size_t dataEnd = sized ? dataStart + entry.compSize : nextStructure(input, signatures, dataStart);
+        // Its size runs past the input: bytes were cut out. Data that are an archive of their own
+        // open with a local header, which is not where they end.
+        if (!sized && dataEnd == dataStart && entry.compSize > 0) {
+            dataEnd = storedArchiveEnd(input, signatures, dataStart, dataStart + entry.compSize).value_or(dataEnd);
+        }
         if (!sized) {
             takeDescriptor(input, signatures, dataStart, dataEnd, flags, entry);
         } else if ((flags & dataDescriptorFlag) != 0 && input.size() - dataEnd >= dataDescriptorSize &&
