@@ -177,6 +177,36 @@ TEST_F(CarvedStreamEnds, ACutFrameOfRawBlocksDoesNotVouchForWhatItsBlockSizeCove
     }
 }
 
+// Three zero bytes read as an empty block: a frame cut before cleared space keeps what survived
+// of it, at most its cut block, and not the zeros up to the end of the card; cut inside a block or
+// right behind one.
+TEST_F(CarvedStreamEnds, ACutFrameDoesNotRunOnThroughClearedSpace) {
+    const auto text = data("log.txt", 2 * MiB, false);
+    const Bytes compressed = made(testsupport::zstdTool, {"-q", "-c", "-3", text.string()});
+    const auto noise = data("noise.bin", 600'000, true);
+    const Bytes stored = made(testsupport::zstdTool, {"-q", "-c", "--no-check", "--no-content-size", noise.string()});
+    // Behind the magic number, a descriptor without a content size and the window byte: the
+    // second stored block ends where the third one's header begins.
+    ASSERT_EQ(stored[4], 0x00);
+    std::size_t blockEnd = 6;
+    for (int block = 0; block < 2; ++block) {
+        blockEnd += 3 + (stored[blockEnd] >> 3 | stored[blockEnd + 1] << 5 | stored[blockEnd + 2] << 13);
+    }
+    const std::pair<const char*, Bytes> cuts[] = {
+        {"inside a compressed block", Bytes(compressed.begin(), compressed.begin() + 3 * cluster)},
+        {"right behind a stored block", Bytes(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(blockEnd))},
+    };
+    for (const auto& [where, cut] : cuts) {
+        SCOPED_TRACE(where);
+        const auto items = scan(RawImage(4 * MiB, Filler::zero).place(MiB, cut));
+        const auto* item = itemAt(items, MiB);
+        ASSERT_NE(item, nullptr);
+        EXPECT_GE(item->byteLength, std::ssize(cut));
+        EXPECT_LE(item->byteLength, std::ssize(cut) + 128 * 1024);
+        EXPECT_EQ(item->integrity, RescueIntegrity::partial);
+    }
+}
+
 TEST_F(CarvedStreamEnds, XZStreamsAreWholeAtAnySizeAndACutOneHidesNothingBehindIt) {
     const auto text = data("log.txt", 2 * MiB, false);
     const auto noise = data("noise.bin", 500'000, true);
