@@ -280,6 +280,8 @@ TEST_F(CarvedStreamEnds, ISOMediaFilesSideBySideAreTwoFiles) {
         const auto* second = itemAt(items, offsets[i] + pairs[i].first->bytes.size());
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(second->byteLength, std::ssize(pairs[i].second->bytes));
+        // Whole, though media data last in a file are taken on their size.
+        EXPECT_NE(second->integrity, RescueIntegrity::partial) << second->notes;
     }
 }
 

@@ -166,7 +166,7 @@ Resolution compoundFile(const Rule& rule) {
 Resolution boxChain(const Rule& rule) {
     const std::uint64_t start = rule.candidate.startOffset;
     const auto walk = CarvedFormatWalks::walkISOBMFFBoxes(rule.reads, start, rule.available);
-    bool whole = walk.hasMoovOrMeta && !walk.runsPastEnd;
+    bool whole = walk.hasMoovOrMeta && !walk.runsPastEnd && !walk.contradicted;
     // Media data taken on their size alone (the last box of a recording with its index in front)
     // are the recording's own only as far as they read as data: zeros in them took the place of a
     // cut recording's rest.
@@ -469,10 +469,12 @@ void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footer
 
 // A stated size vouches for no more than the structure inside it that was read and checked: a
 // file whose last part only its size accounts for (the samples of a recording, the pixels of a
-// bitmap, the pages of a database) may have been cut and its place taken by other bytes.
+// bitmap, the pages of a database) may have been cut and its place taken by other bytes. Where
+// nothing contradicts that size (no file begins inside it, the source holds all of it), its end is
+// a declared one, and the grade says so.
 void gradeOnlyWhatWasChecked(Resolution& resolution) {
     if (resolution.integrity != RescueIntegrity::excellent || resolution.vouchedLength >= resolution.length) return;
-    resolution.integrity = RescueIntegrity::partial;
+    resolution.integrity = RescueIntegrity::good;
     resolution.notes += fmt::format(" \u2014 only the first {} of {} bytes checked",
                                     resolution.vouchedLength, resolution.length);
 }
