@@ -344,6 +344,29 @@ TEST_F(CarvedStreamEnds, AnOggStreamEndsWherePagesAreMissing) {
     EXPECT_NE(item->integrity, RescueIntegrity::excellent);
 }
 
+// The frames of a recording are pictures of their own: a cut one keeps the frames that survived,
+// up to the file behind it, and no frame ends it.
+TEST_F(CarvedStreamEnds, ACutMotionJPEGRecordingKeepsItsFramesUpToTheNextFile) {
+    const Bytes avi = sound("motion.avi", "testsrc=size=320x240:rate=10:duration=3", {"-c:v", "mjpeg", "-q:v", "3"});
+    const Bytes next = made(testsupport::convertTool, {"-size", "64x48", "-seed", "4", "plasma:fractal"}, "next.png");
+    ASSERT_GT(avi.size(), 24 * cluster);
+    for (const std::size_t kept : {6 * cluster, 20 * cluster}) {
+        for (const Filler filler : {Filler::zero, Filler::random}) {
+            SCOPED_TRACE(std::to_string(kept) + " bytes kept" + (filler == Filler::zero ? ", zero filler" : ""));
+            const Bytes cut(avi.begin(), avi.begin() + static_cast<std::ptrdiff_t>(kept));
+            const auto items = scan(RawImage(3 * MiB, filler).place(MiB, cut).place(MiB + kept, next));
+            const auto* item = itemAt(items, MiB);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->byteLength, std::ssize(cut));
+            EXPECT_EQ(item->integrity, RescueIntegrity::partial);
+            for (const auto& other : items) {
+                EXPECT_FALSE(other.byteOffset > MiB && other.byteOffset < MiB + kept) << other.displayName;
+            }
+            expectWhole(items, MiB + kept, next);
+        }
+    }
+}
+
 // Written to a pipe, the encoder cannot go back to note the sample count: the last, shorter frame
 // still belongs to the recording, found by its checksum.
 TEST_F(CarvedStreamEnds, AFLACWrittenToAPipeKeepsItsLastFrame) {
