@@ -347,22 +347,29 @@ TEST_F(CarvedStreamEnds, AnOggStreamEndsWherePagesAreMissing) {
 // The frames of a recording are pictures of their own: a cut one keeps the frames that survived,
 // up to the file behind it, and no frame ends it.
 TEST_F(CarvedStreamEnds, ACutMotionJPEGRecordingKeepsItsFramesUpToTheNextFile) {
-    const Bytes avi = sound("motion.avi", "testsrc=size=320x240:rate=10:duration=3", {"-c:v", "mjpeg", "-q:v", "3"});
     const Bytes next = made(testsupport::convertTool, {"-size", "64x48", "-seed", "4", "plasma:fractal"}, "next.png");
-    ASSERT_GT(avi.size(), 24 * cluster);
-    for (const std::size_t kept : {6 * cluster, 20 * cluster}) {
-        for (const Filler filler : {Filler::zero, Filler::random}) {
-            SCOPED_TRACE(std::to_string(kept) + " bytes kept" + (filler == Filler::zero ? ", zero filler" : ""));
-            const Bytes cut(avi.begin(), avi.begin() + static_cast<std::ptrdiff_t>(kept));
-            const auto items = scan(RawImage(3 * MiB, filler).place(MiB, cut).place(MiB + kept, next));
-            const auto* item = itemAt(items, MiB);
-            ASSERT_NE(item, nullptr);
-            EXPECT_EQ(item->byteLength, std::ssize(cut));
-            EXPECT_EQ(item->integrity, RescueIntegrity::partial);
-            for (const auto& other : items) {
-                EXPECT_FALSE(other.byteOffset > MiB && other.byteOffset < MiB + kept) << other.displayName;
+    const std::vector<Sample> recordings{
+        {"avi", sound("motion.avi", "testsrc=size=320x240:rate=10:duration=3", {"-c:v", "mjpeg", "-q:v", "3"})},
+        // Its index last, lost with the cut.
+        {"mov", sound("motion.mov", "testsrc=size=320x240:rate=10:duration=3", {"-c:v", "mjpeg", "-q:v", "3"})},
+    };
+    for (const auto& [name, recording] : recordings) {
+        ASSERT_GT(recording.size(), 24 * cluster);
+        for (const std::size_t kept : {6 * cluster, 20 * cluster}) {
+            for (const Filler filler : {Filler::zero, Filler::random}) {
+                SCOPED_TRACE(name + ", " + std::to_string(kept) + " bytes kept" +
+                             (filler == Filler::zero ? ", zero filler" : ""));
+                const Bytes cut(recording.begin(), recording.begin() + static_cast<std::ptrdiff_t>(kept));
+                const auto items = scan(RawImage(3 * MiB, filler).place(MiB, cut).place(MiB + kept, next));
+                const auto* item = itemAt(items, MiB);
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(item->byteLength, std::ssize(cut));
+                EXPECT_EQ(item->integrity, RescueIntegrity::partial);
+                for (const auto& other : items) {
+                    EXPECT_FALSE(other.byteOffset > MiB && other.byteOffset < MiB + kept) << other.displayName;
+                }
+                expectWhole(items, MiB + kept, next);
             }
-            expectWhole(items, MiB + kept, next);
         }
     }
 }

@@ -163,6 +163,24 @@ Resolution compoundFile(const Rule& rule) {
     return resolution;
 }
 
+// Where the last of the pictures laid end to end from `from` (the frames of a motion-JPEG
+// recording) begins: as far as each ends where the next begins, they are the recording's own.
+std::int64_t lastChainedPicture(const Rule& rule, std::int64_t from, std::int64_t end) {
+    const std::uint64_t start = rule.candidate.startOffset;
+    std::int64_t at = from;
+    while (at < end) {
+        const auto walk = CarvedFormatWalks::walkJPEGEndOffset(rule.reads, rule.footers,
+                                                               start + static_cast<std::uint64_t>(at),
+                                                               std::min(end - at, structureWalkLimit));
+        if (!walk.end || !walk.end->reachedTrueEOI) break;
+        const std::int64_t next = at + walk.end->length;
+        const auto head = rule.reads.readBytes(start + static_cast<std::uint64_t>(next), 3);
+        if (!head || head->size() != 3 || (*head)[0] != 0xFF || (*head)[1] != 0xD8 || (*head)[2] != 0xFF) break;
+        at = next;
+    }
+    return at;
+}
+
 Resolution boxChain(const Rule& rule) {
     const std::uint64_t start = rule.candidate.startOffset;
     const auto walk = CarvedFormatWalks::walkISOBMFFBoxes(rule.reads, start, rule.available);
@@ -174,8 +192,13 @@ Resolution boxChain(const Rule& rule) {
         whole = !CarvedFormatWalks::findZeroFill(rule.reads, start + static_cast<std::uint64_t>(walk.vouchedBytes),
                                                  walk.totalBytes - walk.vouchedBytes);
     }
-    Resolution resolution = rule.endedBy(walk.totalBytes, whole ? RescueIntegrity::excellent : RescueIntegrity::partial,
-                                         walk.vouchedBytes);
+    // Frames in the media data taken on their size vouch for as much of them as they chain over.
+    std::int64_t vouched = walk.vouchedBytes;
+    if (!rule.validating && vouched < walk.totalBytes) {
+        vouched = lastChainedPicture(rule, vouched - 1, walk.totalBytes) + 1;
+    }
+    Resolution resolution =
+        rule.endedBy(walk.totalBytes, whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
     if (!walk.hasMoovOrMeta && rule.spec().category == RescueFileCategory::video) {
         resolution.notes += " \u2014 missing moov (repairable)";
     }
