@@ -296,15 +296,30 @@ TEST_F(CarvedStreamEnds, OggFilesInARowAreFilesOfTheirOwnWhileAChainedStreamStay
     const Bytes second = vorbis("second.ogg", 12, "660");
     const Bytes opus = sound("third.opus.ogg", "sine=frequency=440:duration=3", {"-c:a", "libopus", "-fflags",
                                                                                   "+bitexact", "-serial_offset", "13"});
-    Bytes chained = first;
-    chained.insert(chained.end(), second.begin(), second.end());
+    // A picture and a sound stream side by side in each link.
+    const auto video = [&](const std::string& name, int serial) {
+        std::vector<std::string> arguments{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "testsrc=size=64x48:rate=10:duration=2", "-f", "lavfi", "-i",
+                                           "sine=frequency=440:duration=2", "-c:v", "libtheora", "-c:a", "libvorbis",
+                                           "-fflags", "+bitexact", "-serial_offset", std::to_string(serial)};
+        return made(testsupport::ffmpegTool, arguments, name);
+    };
+    const auto joined = [](Bytes one, const Bytes& other) {
+        one.insert(one.end(), other.begin(), other.end());
+        return one;
+    };
+    const Bytes chains[] = {joined(first, second), joined(video("a.ogv", 21), video("b.ogv", 31))};
 
-    const std::pair<Bytes, Bytes> pairs[] = {{first, first}, {first, opus}, {opus, first}};
+    const std::pair<Bytes, Bytes> pairs[] = {
+        {first, first}, {first, opus}, {opus, first}, {video("c.ogv", 41), second}, {first, video("d.ogv", 51)}};
     std::size_t at = MiB;
-    const std::size_t chainAt = at;
-    at = (at + chained.size() + 2 * cluster) / cluster * cluster;
     RawImage image(8 * MiB, Filler::random);
-    image.place(chainAt, chained);
+    std::vector<std::size_t> chainOffsets;
+    for (const auto& chained : chains) {
+        chainOffsets.push_back(at);
+        image.place(at, chained);
+        at = (at + chained.size() + 2 * cluster) / cluster * cluster;
+    }
     std::vector<std::size_t> offsets;
     for (const auto& [one, other] : pairs) {
         offsets.push_back(at);
@@ -313,9 +328,9 @@ TEST_F(CarvedStreamEnds, OggFilesInARowAreFilesOfTheirOwnWhileAChainedStreamStay
     }
     ASSERT_LT(at, 8 * MiB);
     const auto items = scan(image);
-    {
-        SCOPED_TRACE("a chained stream");
-        expectWhole(items, chainAt, chained);
+    for (std::size_t i = 0; i < std::size(chains); ++i) {
+        SCOPED_TRACE("chained stream " + std::to_string(i));
+        expectWhole(items, chainOffsets[i], chains[i]);
     }
     for (std::size_t i = 0; i < std::size(pairs); ++i) {
         SCOPED_TRACE("pair " + std::to_string(i));
