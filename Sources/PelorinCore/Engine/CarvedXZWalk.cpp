@@ -94,9 +94,13 @@ Chunks walkLZMA2Chunks(CarvedByteCursor& cursor, std::int64_t at) {
         const bool compressed = *control >= 0x80;
         const bool namesProperties = *control >= 0xC0;
         const std::int64_t headerLength = compressed ? (namesProperties ? 6 : 5) : 3;
-        const auto bytes = cursor.bytes(at, headerLength);
-        if (!bytes) return {at, false};
-        const auto& h = *bytes;
+        // Byte by byte from the cursor's piece: a read for each chunk would cost more than the walk.
+        std::uint8_t h[6] = {};
+        for (std::int64_t i = 0; i < headerLength; ++i) {
+            const auto byte = cursor.at(at + i);
+            if (!byte) return {at, false};
+            h[i] = *byte;
+        }
         if (namesProperties && (h[5] >= 9 * 5 * 5 || h[5] % 9 + h[5] / 9 % 5 > 4)) return {at, false};
         const std::int64_t dataLength = compressed ? (h[3] << 8 | h[4]) + 1 : (h[1] << 8 | h[2]) + 1;
         if (at + headerLength + dataLength > cursor.limit()) return {at, false};
