@@ -31,6 +31,7 @@ bundle_packages=(
   libstb-dev
   libjpeg62-turbo-dev
   zlib1g-dev
+  libzstd-dev
   qt6-base-dev
   libcurl4-openssl-dev
   libsecret-1-dev

@@ -146,16 +146,16 @@ std::vector<Case> cases() {
          Expected{sizeOf(exif) - 40, partial, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},
         // Its samples are taken on the size of their chunk.
         {"wav within the source", "wav", carving::riff("WAVE", 800, 1000),
-         Expected{800, partial, "wav", audio, "WAV PCM Audio \u2014 only the first 21 of 800 bytes checked"}},
+         Expected{800, good, "wav", audio, "WAV PCM Audio \u2014 only the first 21 of 800 bytes checked"}},
         // Cut by the end of the source.
         {"wav larger than the source", "wav", carving::riff("WAVE", 2000, 1000),
          Expected{1000, partial, "wav", audio, "WAV PCM Audio"}},
         {"bmp", "bmp", carving::bitmap(600, 54, 700),
-         Expected{600, partial, "bmp", photo, "BMP Bitmap Image \u2014 only the first 14 of 600 bytes checked"}},
+         Expected{600, good, "bmp", photo, "BMP Bitmap Image \u2014 only the first 14 of 600 bytes checked"}},
         {"bmp with pixels at 13", "bmp", carving::bitmap(600, 13, 700), std::nullopt},
         {"bmp with pixels at its end", "bmp", carving::bitmap(600, 600, 700), std::nullopt},
         {"sqlite with 64 KiB pages", "sqlite", carving::sqlite(1, 2, 140'000),
-         Expected{131'072, partial, "sqlite", database,
+         Expected{131'072, good, "sqlite", database,
                   "SQLite 3 Database \u2014 only the first 64 of 131072 bytes checked"}},
         {"sqlite without a page count", "sqlite", carving::sqlite(4096, 0, 100'000),
          Expected{65'536, good, "sqlite", database, "SQLite 3 Database"}},
@@ -182,8 +182,9 @@ std::vector<Case> cases() {
          Expected{5000, good, "ppt", document, "Microsoft PowerPoint 97–2003 (PPT)"}},
         {"ole document", "ole_office", carving::compoundFile(u"WordDocument", 5000),
          Expected{5000, good, "doc", document, "Microsoft Word 97–2003 (DOC)"}},
+        // Its index holds no boxes: the file was overwritten there.
         {"mp4 with moov", "mp4_isom", carving::isoMedia("isom", 300, true),
-         Expected{400, partial, "mp4", video, "MP4 Video \u2014 only the first 337 of 400 bytes checked"}},
+         Expected{400, partial, "mp4", video, "MP4 Video"}},
         {"mp4 without moov", "mp4_isom", carving::isoMedia("isom", 300, false),
          Expected{328, partial, "mp4", video, "MP4 Video \u2014 missing moov (repairable)"}},
         {"heic without meta", "heic", carving::isoMedia("heic", 300, false),
@@ -369,8 +370,8 @@ TEST(CarvedCandidateResolution, AudioCountsOnlyWithASoundTagFollowedByFrames) {
         RescueIntegrity integrity = excellent;
     };
     const std::vector<AudioCase> audioCases{
-        // Nothing tells whether the last frame was cut.
-        {"ID3v2.4 and frames", song(id3(4, 0, {0, 0, 2, 0x2C}), 300).fill(500, 0).bytes(), songLength, partial},
+        // Nothing tells whether the last frame was cut, nor contradicts its header.
+        {"ID3v2.4 and frames", song(id3(4, 0, {0, 0, 2, 0x2C}), 300).fill(500, 0).bytes(), songLength, good},
         {"ID3v2.3 with a trailing ID3v1 tag",
          song(id3(3, 0x80, {0, 0, 2, 0x2C}), 300).text("TAG").fill(125, ' ').fill(500, 0).bytes(), songLength + 128},
         {"frames up to the end of the source", song(id3(4, 0, {0, 0, 2, 0x2C}), 300).bytes(), songLength, good},

@@ -183,13 +183,14 @@ TEST_F(CarvedFileEnds, AnMP3CutShortOfTheLengthItStatesIsPartial) {
     struct Case {
         std::string name;
         std::vector<std::string> encoding;
-        // Of the whole file: only a frame count vouches for its last frame.
+        // Of the whole file: only a frame count vouches for its last frame; else its end is taken on
+        // the frames' headers.
         RescueIntegrity whole;
     };
     const Case cases[] = {
         {"frame count of an Info header", {}, RescueIntegrity::excellent},
         {"length in milliseconds of a TLEN frame", {"-write_xing", "0", "-metadata", "TLEN=4000"},
-         RescueIntegrity::partial},
+         RescueIntegrity::good},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

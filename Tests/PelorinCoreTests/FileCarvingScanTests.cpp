@@ -89,10 +89,10 @@ TEST_F(FileCarvingScan, FindsTheSixFilesOfTheDemoImageWithoutReadingTheSourceAga
     const std::vector<std::string> names{"Carved_0001.jpg",  "Carved_0002.png", "Carved_0003.pdf",
                                          "Carved_0004.docx", "Carved_0005.mp4", "Carved_0006.sqlite"};
     // The demo's JPEG holds no picture that decodes, its PDF no cross-reference table that would
-    // vouch for its end, its archive no central directory, its recording's index no boxes, and
-    // nothing checks its database's pages.
+    // vouch for its end, and its recording's index no boxes; its archive's end record and its
+    // database's page count state their ends, which nothing checks and nothing contradicts.
     using enum RescueIntegrity;
-    const std::vector<RescueIntegrity> grades{partial, excellent, good, partial, partial, partial};
+    const std::vector<RescueIntegrity> grades{partial, excellent, good, good, partial, good};
     for (std::size_t i = 0; i < record.items.size(); ++i) {
         const auto& item = record.items[i];
         SCOPED_TRACE(item.displayName);

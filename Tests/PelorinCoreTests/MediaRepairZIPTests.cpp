@@ -161,7 +161,9 @@ TEST_F(ZIPRebuildTest, NothingToSalvageIsAReport) {
     }
 }
 
-TEST(ZIPRebuildLimits, EntryCountsStopAtTheirSixteenBitMaximum) {
+// The end record counts members in 16 bits: more are counted in a Zip64 end record, and the
+// archive tests clean.
+TEST_F(ZIPRebuildTest, MoreMembersThanTheEndRecordCountsAreCountedInAZip64Record) {
     std::string many;
     for (int i = 0; i < 70'000; ++i) many += storedMember(memberName(i), "z", 1);
     const auto rebuild = pelorin::mediarepair::rebuildZIPArchive(bytesOf(many));
@@ -169,11 +171,16 @@ TEST(ZIPRebuildLimits, EntryCountsStopAtTheirSixteenBitMaximum) {
     const Bytes& out = rebuild.content->bytes;
     const auto end = static_cast<std::int64_t>(out.size()) - 22;
     EXPECT_EQ(reader::readUInt32LE(out, end), 0x06054B50u);
-    EXPECT_EQ(reader::readUInt16LE(out, end + 8), 65'535);
-    EXPECT_EQ(reader::readUInt16LE(out, end + 10), 65'535);
-    EXPECT_EQ(reader::readUInt32LE(out, end + 16), many.size()) << "the directory follows every member";
+    EXPECT_EQ(reader::readUInt16LE(out, end + 10), 0xFFFF);
+    const auto zip64 = reader::readUInt64LE(out, end - 20 + 8);
+    EXPECT_EQ(reader::readUInt32LE(out, static_cast<std::int64_t>(zip64)), 0x06064B50u);
+    EXPECT_EQ(reader::readUInt64LE(out, static_cast<std::int64_t>(zip64) + 32), 70'000u);
+    EXPECT_EQ(reader::readUInt64LE(out, static_cast<std::int64_t>(zip64) + 48), many.size())
+        << "the directory follows every member";
     EXPECT_EQ(rebuild.content->diagnostics.back(),
               "Rebuilt Central Directory & EOCD for 70000 salvaged member file(s).");
+    writeFile(dir / "many.zip", std::string(out.begin(), out.end()));
+    EXPECT_TRUE(testsupport::archiveTestsOK(dir / "many.zip"));
 }
 
 TEST(ZIPRebuildLimits, OffsetsBeyondThirtyTwoBitsAreRefusedRatherThanWrittenWrong) {
@@ -344,8 +351,8 @@ TEST_F(ZIPRebuildTest, AStoredMemberThatLostBytesStatesTheSizeItKept) {
     EXPECT_EQ(reader::readUInt32LE(header, 24), 120'000u - 4096u);
 }
 
-// An archive stored in an archive and damaged in place stays one member: its own members do not
-// become the outer archive's.
+// An archive stored in an archive and damaged, in place or by bytes cut out of it, stays one
+// member: its own members do not become the outer archive's.
 TEST_F(ZIPRebuildTest, AnArchiveStoredInsideThatWasDamagedStaysOneMember) {
     const std::string inner = archive({}, false);
     writeFile(dir / "inner.zip", inner);
@@ -354,14 +361,26 @@ TEST_F(ZIPRebuildTest, AnArchiveStoredInsideThatWasDamagedStaysOneMember) {
     ASSERT_TRUE(testsupport::runsCleanly(testsupport::zipTool, {"-q", "-X", "-j", "-0", made.string(),
                                                                 (dir / "inner.zip").string(),
                                                                 (dir / "note.txt").string()}));
-    std::string damaged = readFile(made);
-    damaged.replace(damaged.find("numbers.txt") + 100, 16, std::string(16, '\x5A'));
+    const std::string outer = readFile(made);
+    const std::size_t inside = outer.find("numbers.txt") + 100;
+    std::string overwritten = outer;
+    overwritten.replace(inside, 16, std::string(16, '\x5A'));
+    std::string shortened = outer;
+    shortened.erase(inside, 700);
 
-    const auto report = repair(damaged, "outer.zip");
-    ASSERT_TRUE(report.succeeded) << report.summaryEN;
-    EXPECT_EQ(report.diagnostics, (std::vector<std::string>{
-                                      "Rebuilt Central Directory & EOCD for 2 member file(s), 1 of them salvaged.",
-                                      "Damaged member (its CRC-32 does not match): inner.zip"}));
+    for (const auto& [how, damaged] : {std::pair{"overwritten", overwritten}, std::pair{"bytes cut out", shortened}}) {
+        SCOPED_TRACE(how);
+        const auto report = repair(damaged, damaged.size() < outer.size() ? "shortened.zip" : "overwritten.zip");
+        ASSERT_TRUE(report.succeeded) << report.summaryEN;
+        EXPECT_EQ(report.diagnostics, (std::vector<std::string>{
+                                          "Rebuilt Central Directory & EOCD for 2 member file(s), 1 of them salvaged.",
+                                          "Damaged member (its CRC-32 does not match): inner.zip"}));
+        // The rebuilt directory (where the end record says, past the inner archive's own) keeps
+        // what is left of the inner archive as its first member.
+        const Bytes rebuilt = bytesOf(readFile(report.outputPath));
+        const auto central = reader::readUInt32LE(rebuilt, std::ssize(rebuilt) - 22 + 16);
+        EXPECT_EQ(reader::readUInt32LE(rebuilt, central + 20), inner.size() - (damaged.size() < outer.size() ? 700 : 0));
+    }
 }
 
 }  // namespace

@@ -158,6 +158,13 @@ bool isJPEGFirstMarker(std::uint8_t marker) {
            marker == 0xFE;
 }
 
+// A skippable frame (50 … 5F, then 2A 4D 18) that a parallel compressor writes before a frame to
+// note its size; whether a frame follows is left to the walk.
+std::optional<Hit> matchSkippableFrame(const Probe& p) {
+    if ((p[0] & 0xF0) != 0x50 || p.left() < 8 || p[1] != 0x2A || p[2] != 0x4D || p[3] != 0x18) return std::nullopt;
+    return p.pick("zstd");
+}
+
 std::optional<Hit> pickWhen(const Probe& p, Bytes pattern, std::string_view id) {
     return p.has(pattern) ? p.pick(id) : std::nullopt;
 }
@@ -182,6 +189,7 @@ const FileSignatureSpec* ActiveSignatures::find(std::string_view id) const {
 std::optional<Hit> match(const std::uint8_t* bytes, std::int64_t at, std::int64_t limit,
                          const ActiveSignatures& active) {
     const Probe p{bytes, at, limit, active};
+    if (auto hit = matchSkippableFrame(p)) return hit;
     switch (bytes[at]) {
         case 0x00: return pickWhen(p, jp2Start, "jp2");
         case 0x1A: return pickWhen(p, matroska, "mkv");
@@ -232,6 +240,11 @@ std::span<const LeadingBytes> leadingBytes() {
         {'R', 'a', 'r'},    {'S', 'Q', 'L'},    {'b', 'p', 'l'},    {'f', 't', 'y'},  {'f', 'L', 'a'},
         {'f', 'i', 'g'},    {'i', 'c', 'n'},    {'w', 'O', 'F'},    {'{', '\\', 'r'}, {0x89, 'P', 'N'},
         {0xD0, 0xCF, 0x11}, {0xFD, '7', 'z'},   {0xFF, 0xD8, 0xFF},
+        // Zstandard's skippable frames.
+        {0x50, 0x2A, 0x4D}, {0x51, 0x2A, 0x4D}, {0x52, 0x2A, 0x4D}, {0x53, 0x2A, 0x4D}, {0x54, 0x2A, 0x4D},
+        {0x55, 0x2A, 0x4D}, {0x56, 0x2A, 0x4D}, {0x57, 0x2A, 0x4D}, {0x58, 0x2A, 0x4D}, {0x59, 0x2A, 0x4D},
+        {0x5A, 0x2A, 0x4D}, {0x5B, 0x2A, 0x4D}, {0x5C, 0x2A, 0x4D}, {0x5D, 0x2A, 0x4D}, {0x5E, 0x2A, 0x4D},
+        {0x5F, 0x2A, 0x4D},
     };
     return starts;
 }

@@ -65,19 +65,29 @@ bool childrenFill(std::span<const std::uint8_t> content) {
     return true;
 }
 
-// Whether the box's own content shows it ends where its size says: a brand list of whole brands,
-// or children that fill a container. Media data and padding show nothing of the kind.
-bool contentChecksOut(const CarveSourceReads& reads, std::uint64_t at, const std::uint8_t* type, const Box& box) {
+enum class Content {
+    checked,       // shows the box ends where its size says
+    unchecked,     // media data, padding, or more than is read to check
+    contradicted,  // a brand list of broken brands, or a container its children do not fill
+};
+
+// What the box's own content shows of its size: a brand list of whole brands, or children that
+// fill a container. Media data and padding show nothing of the kind.
+Content contentOf(const CarveSourceReads& reads, std::uint64_t at, const std::uint8_t* type, const Box& box) {
     if (isType(type, "ftyp")) {
-        return box.headerLength == boxHeader && box.size >= 16 && (box.size - 16) % 4 == 0;
+        const bool whole = box.headerLength == boxHeader && box.size >= 16 && (box.size - 16) % 4 == 0;
+        return whole ? Content::checked : Content::contradicted;
     }
-    if (!isOneOf(type, containerTypes) || box.size > static_cast<std::uint64_t>(largestWalkedContainer)) return false;
+    if (!isOneOf(type, containerTypes) || box.size > static_cast<std::uint64_t>(largestWalkedContainer)) {
+        return Content::unchecked;
+    }
     const std::int64_t skip = box.headerLength + (isType(type, "meta") ? fullBoxHeader : 0);
     const auto content = static_cast<std::int64_t>(box.size) - skip;
-    if (content < 0) return false;
+    if (content < 0) return Content::contradicted;
     std::vector<std::uint8_t> scratch;
     const auto bytes = reads.view(at + static_cast<std::uint64_t>(skip), content, scratch);
-    return std::ssize(bytes) == content && childrenFill(bytes);
+    if (std::ssize(bytes) != content) return Content::unchecked;
+    return childrenFill(bytes) ? Content::checked : Content::contradicted;
 }
 
 }  // namespace
@@ -96,6 +106,8 @@ BoxWalk walkISOBMFFBoxes(const CarveSourceReads& reads, std::uint64_t start, std
         const auto box = boxOf(*header);
         if (!box) break;
         unconfirmedContent.reset();
+        // Every file opens with its brands: a second brand box is the next file's first.
+        if (boxes > 0 && isType(type, "ftyp")) break;
         if (box->size > static_cast<std::uint64_t>(limit - walk.totalBytes)) {
             // A recording cut short: its media data run on past what is left, as far as anything does.
             if (isType(type, "mdat")) {
@@ -106,7 +118,9 @@ BoxWalk walkISOBMFFBoxes(const CarveSourceReads& reads, std::uint64_t start, std
             break;
         }
         if (isOneOf(type, std::array<std::string_view, 2>{"moov", "meta"})) walk.hasMoovOrMeta = true;
-        if (!contentChecksOut(reads, at, type, *box)) unconfirmedContent = walk.totalBytes + box->headerLength;
+        const Content content = contentOf(reads, at, type, *box);
+        if (content != Content::checked) unconfirmedContent = walk.totalBytes + box->headerLength;
+        if (content == Content::contradicted) walk.contradicted = true;
         walk.totalBytes += static_cast<std::int64_t>(box->size);
     }
     // The last box's content vouches for itself, or it is where the walk's account ends. A file

@@ -163,10 +163,28 @@ Resolution compoundFile(const Rule& rule) {
     return resolution;
 }
 
+// Where the last of the pictures laid end to end from `from` (the frames of a motion-JPEG
+// recording) begins: as far as each ends where the next begins, they are the recording's own.
+std::int64_t lastChainedPicture(const Rule& rule, std::int64_t from, std::int64_t end) {
+    const std::uint64_t start = rule.candidate.startOffset;
+    std::int64_t at = from;
+    while (at < end) {
+        const auto walk = CarvedFormatWalks::walkJPEGEndOffset(rule.reads, rule.footers,
+                                                               start + static_cast<std::uint64_t>(at),
+                                                               std::min(end - at, structureWalkLimit));
+        if (!walk.end || !walk.end->reachedTrueEOI) break;
+        const std::int64_t next = at + walk.end->length;
+        const auto head = rule.reads.readBytes(start + static_cast<std::uint64_t>(next), 3);
+        if (!head || head->size() != 3 || (*head)[0] != 0xFF || (*head)[1] != 0xD8 || (*head)[2] != 0xFF) break;
+        at = next;
+    }
+    return at;
+}
+
 Resolution boxChain(const Rule& rule) {
     const std::uint64_t start = rule.candidate.startOffset;
     const auto walk = CarvedFormatWalks::walkISOBMFFBoxes(rule.reads, start, rule.available);
-    bool whole = walk.hasMoovOrMeta && !walk.runsPastEnd;
+    bool whole = walk.hasMoovOrMeta && !walk.runsPastEnd && !walk.contradicted;
     // Media data taken on their size alone (the last box of a recording with its index in front)
     // are the recording's own only as far as they read as data: zeros in them took the place of a
     // cut recording's rest.
@@ -174,8 +192,13 @@ Resolution boxChain(const Rule& rule) {
         whole = !CarvedFormatWalks::findZeroFill(rule.reads, start + static_cast<std::uint64_t>(walk.vouchedBytes),
                                                  walk.totalBytes - walk.vouchedBytes);
     }
-    Resolution resolution = rule.endedBy(walk.totalBytes, whole ? RescueIntegrity::excellent : RescueIntegrity::partial,
-                                         walk.vouchedBytes);
+    // Frames in the media data taken on their size vouch for as much of them as they chain over.
+    std::int64_t vouched = walk.vouchedBytes;
+    if (!rule.validating && vouched < walk.totalBytes) {
+        vouched = lastChainedPicture(rule, vouched - 1, walk.totalBytes) + 1;
+    }
+    Resolution resolution =
+        rule.endedBy(walk.totalBytes, whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
     if (!walk.hasMoovOrMeta && rule.spec().category == RescueFileCategory::video) {
         resolution.notes += " \u2014 missing moov (repairable)";
     }
@@ -387,7 +410,7 @@ const std::pair<std::string_view, StructureWalk> structureWalks[] = {
     {"gif89a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"gif87a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"png", withoutFooters<CarvedStreamWalks::walkPNG>},
-    {"xz", CarvedStreamWalks::walkXZ},
+    {"xz", withoutFooters<CarvedStreamWalks::walkXZ>},
 };
 
 // A file whose structure broke off was cut; one whose structure is not there at all (a TIFF whose
@@ -469,10 +492,12 @@ void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footer
 
 // A stated size vouches for no more than the structure inside it that was read and checked: a
 // file whose last part only its size accounts for (the samples of a recording, the pixels of a
-// bitmap, the pages of a database) may have been cut and its place taken by other bytes.
+// bitmap, the pages of a database) may have been cut and its place taken by other bytes. Where
+// nothing contradicts that size (no file begins inside it, the source holds all of it), its end is
+// a declared one, and the grade says so.
 void gradeOnlyWhatWasChecked(Resolution& resolution) {
     if (resolution.integrity != RescueIntegrity::excellent || resolution.vouchedLength >= resolution.length) return;
-    resolution.integrity = RescueIntegrity::partial;
+    resolution.integrity = RescueIntegrity::good;
     resolution.notes += fmt::format(" \u2014 only the first {} of {} bytes checked",
                                     resolution.vouchedLength, resolution.length);
 }

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include "PelorinCore/Engine/CarvedFormatWalks.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
@@ -5,7 +8,9 @@ namespace pelorin::CarvedFormatWalks {
 namespace {
 
 constexpr std::int64_t chunkHeader = 8;
+constexpr std::int64_t listType = 4;
 constexpr int mostChunks = 4096;
+constexpr int deepestList = 4;
 
 bool isChunkID(const std::vector<std::uint8_t>& header) {
     for (int i = 0; i < 4; ++i) {
@@ -14,16 +19,22 @@ bool isChunkID(const std::vector<std::uint8_t>& header) {
     return true;
 }
 
-}  // namespace
+struct Chain {
+    // Where the content of the last chunk whose header was read begins; 0 when none was.
+    std::int64_t lastContent = 0;
+    std::int64_t lastEnd = 0;
+    bool lastIsList = false;
+    bool broken = false;
+    int chunks = 0;
+};
 
-std::optional<ChunkWalk> walkChunks(const CarveSourceReads& reads, std::uint64_t start, std::int64_t length,
-                                    const ChunkLayout& layout) {
-    ChunkWalk walk;
-    std::int64_t at = layout.firstChunk;
-    std::int64_t content = 0;  // of the last chunk whose header was read
-    for (int chunks = 0; at < length; ++chunks) {
+// The chunks laid end to end from `at` up to `length`.
+Chain walkChain(const CarveSourceReads& reads, std::uint64_t start, std::int64_t at, std::int64_t length,
+                const ChunkLayout& layout, int chunks) {
+    Chain chain{0, 0, false, false, chunks};
+    while (at < length) {
         const auto header = reads.readBytes(start + static_cast<std::uint64_t>(at), chunkHeader);
-        bool sound = chunks < mostChunks && header && std::ssize(*header) == chunkHeader && isChunkID(*header);
+        bool sound = chain.chunks < mostChunks && header && std::ssize(*header) == chunkHeader && isChunkID(*header);
         std::int64_t end = 0;
         if (sound) {
             const std::int64_t size = layout.bigEndian ? RawSourceReader::readUInt32BE(*header, 4)
@@ -35,16 +46,37 @@ std::optional<ChunkWalk> walkChunks(const CarveSourceReads& reads, std::uint64_t
             sound = sound && end <= length;
         }
         if (!sound) {
-            if (chunks == 0) return std::nullopt;
-            walk.chainBroken = true;
+            chain.broken = true;
             break;
         }
-        content = at + chunkHeader;
+        ++chain.chunks;
+        chain.lastContent = at + chunkHeader;
+        chain.lastEnd = end;
+        chain.lastIsList = !layout.bigEndian && std::memcmp(header->data(), "LIST", 4) == 0;
         at = end;
+    }
+    return chain;
+}
+
+}  // namespace
+
+std::optional<ChunkWalk> walkChunks(const CarveSourceReads& reads, std::uint64_t start, std::int64_t length,
+                                    const ChunkLayout& layout) {
+    Chain chain = walkChain(reads, start, layout.firstChunk, length, layout, 0);
+    if (chain.lastContent == 0) return std::nullopt;
+    ChunkWalk walk{chain.lastContent, chain.broken};
+    // A list whose end is taken on its size (the frames of a recording, say) holds chunks of its
+    // own, each vouched for by the header behind it: as far as those chain, its content is the
+    // file's, and a picture inside a frame is no file of its own.
+    for (int depth = 0; depth < deepestList && chain.lastIsList; ++depth) {
+        const Chain inner = walkChain(reads, start, chain.lastContent + listType, chain.lastEnd, layout, chain.chunks);
+        if (inner.lastContent == 0) break;
+        walk.vouchedLength = inner.lastContent;
+        chain = inner;
     }
     // The last chunk's end is only where its size says; a file that begins right where its
     // content does is that content.
-    walk.vouchedLength = content == 0 ? layout.firstChunk : content + 1;
+    walk.vouchedLength += 1;
     return walk;
 }
 

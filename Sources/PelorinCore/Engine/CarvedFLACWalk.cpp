@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <vector>
 
 #include "PelorinCore/Engine/CarvedByteCursor.hpp"
@@ -22,7 +23,31 @@ struct StreamInfo {
     std::int64_t smallestFrame = 0;  // 0: not stated
     std::int64_t largestFrame = 0;
     std::uint64_t totalSamples = 0;  // 0: not stated
+    std::int64_t channels = 0;
+    std::int64_t bitsPerSample = 0;
+
+    // The longest a frame of `blockSize` samples can be: every channel stored verbatim, with the
+    // extra bit of a side channel, behind the longest headers.
+    std::int64_t longestFrame(std::int64_t blockSize) const {
+        constexpr std::int64_t headersAndChecksums = longestFrameHeader + 2;
+        return headersAndChecksums + channels * (1 + ((bitsPerSample + 1) * blockSize + 7) / 8);
+    }
 };
+
+// Where, from a frame at `at`, its CRC-16 comes out at zero: the places from `shortest` bytes on
+// that are less than `longest` bytes from it.
+std::vector<std::int64_t> checksumEnds(CarvedByteCursor& cursor, std::int64_t at, std::int64_t shortest,
+                                       std::int64_t longest) {
+    std::vector<std::int64_t> ends;
+    std::uint16_t crc = 0;
+    for (std::int64_t p = at; p < at + longest; ++p) {
+        const auto byte = cursor.at(p);
+        if (!byte) break;
+        crc = FormatChecksums::flacCRC16(crc, *byte);
+        if (crc == 0 && p + 1 - at >= shortest) ends.push_back(p + 1);
+    }
+    return ends;
+}
 
 struct FrameHeader {
     std::int64_t length = 0;
@@ -89,7 +114,7 @@ bool follows(const FrameHeader& frame, const FrameHeader& next) {
 
 // The metadata blocks from STREAMINFO on, then the frames: each ends where its CRC-16 comes out
 // and the next frame's header (with its CRC-8 and the next number) begins, the last one where the
-// stream information's sample count is reached.
+// stream information's sample count is reached, or with a block shorter than all before it.
 std::optional<StructureEnd> walkFLAC(const Walk& walk) {
     CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
     const auto head = cursor.bytes(signature, blockHeader + streamInfoLength);
@@ -104,7 +129,8 @@ std::optional<StructureEnd> walkFLAC(const Walk& walk) {
     StreamInfo info{b[8] << 16 | b[9] << 8 | b[10], b[11] << 16 | b[12] << 8 | b[13],
                     (static_cast<std::uint64_t>(b[17] & 0x0F) << 32) |
                         static_cast<std::uint64_t>(b[18]) << 24 | static_cast<std::uint64_t>(b[19]) << 16 |
-                        static_cast<std::uint64_t>(b[20]) << 8 | b[21]};
+                        static_cast<std::uint64_t>(b[20]) << 8 | b[21],
+                    ((b[16] >> 1) & 7) + 1, ((b[16] & 1) << 4 | b[17] >> 4) + 1};
     if (walk.headerOnly) return StructureEnd{walk.limit, signature + blockHeader + streamInfoLength, false};
 
     // The metadata blocks, up to the one marked last. Each block's content is vouched for by the
@@ -124,24 +150,42 @@ std::optional<StructureEnd> walkFLAC(const Walk& walk) {
     }
 
     const std::int64_t longestFrame = info.largestFrame > 0 ? info.largestFrame : longestUnstatedFrame;
+    const std::int64_t firstFrame = at;
     std::uint64_t samples = 0;
     auto frame = frameHeaderAt(cursor, at);
     if (!frame) return StructureEnd{at, lastContent, false};
     while (frame) {
         samples += static_cast<std::uint64_t>(frame->blockSize);
-        const bool last = info.totalSamples != 0 && samples >= info.totalSamples;
-        std::uint16_t crc = 0;
+        // A stream written where its encoder could not go back to note the sample count (a pipe)
+        // shows its end in another way: where every block but the last has the same size, a shorter
+        // one is the last.
+        const bool last = info.totalSamples != 0 ? samples >= info.totalSamples
+                                                 : !frame->variable && smallestBlock == largestBlock &&
+                                                       frame->blockSize < largestBlock;
+        const std::int64_t shortest = std::max<std::int64_t>(frame->length + 2, info.smallestFrame);
         std::optional<FrameHeader> next;
         std::int64_t end = 0;
-        for (std::int64_t p = at; p < at + longestFrame && !end; ++p) {
-            const auto byte = cursor.at(p);
-            if (!byte) break;
-            crc = FormatChecksums::flacCRC16(crc, *byte);
-            if (crc != 0 || p + 1 - at < std::max<std::int64_t>(frame->length + 2, info.smallestFrame)) continue;
-            if (last) {
-                end = p + 1;
-            } else if ((next = frameHeaderAt(cursor, p + 1)) && follows(*frame, *next)) {
-                end = p + 1;
+        if (last) {
+            // Nothing follows the last frame to confirm where its checksum comes out, and one in
+            // 65,536 places does by chance: of those within the longest such a frame can be, the
+            // one nearest the size the frames before it make likely.
+            const std::int64_t longest = std::min(longestFrame, info.longestFrame(frame->blockSize));
+            const std::int64_t likely =
+                samples > static_cast<std::uint64_t>(frame->blockSize)
+                    ? (at - firstFrame) * frame->blockSize /
+                          static_cast<std::int64_t>(samples - static_cast<std::uint64_t>(frame->blockSize))
+                    : shortest;
+            for (const std::int64_t candidate : checksumEnds(cursor, at, shortest, longest)) {
+                if (!end || std::abs(candidate - at - likely) < std::abs(end - at - likely)) end = candidate;
+            }
+        } else {
+            std::uint16_t crc = 0;
+            for (std::int64_t p = at; p < at + longestFrame && !end; ++p) {
+                const auto byte = cursor.at(p);
+                if (!byte) break;
+                crc = FormatChecksums::flacCRC16(crc, *byte);
+                if (crc != 0 || p + 1 - at < shortest) continue;
+                if ((next = frameHeaderAt(cursor, p + 1)) && follows(*frame, *next)) end = p + 1;
             }
         }
         if (!end) return StructureEnd{at, at, false};  // the frame was cut

@@ -76,6 +76,9 @@ struct BoxWalk {
     std::int64_t vouchedBytes = 0;
     // The media data run on past `maxLength`: the recording was cut, and `totalBytes` is all of it.
     bool runsPastEnd = false;
+    // A box's content shows its size is wrong (an index whose boxes do not fill it): the file was
+    // cut or overwritten inside it.
+    bool contradicted = false;
 };
 
 // Adds up the top-level boxes of known types that fit within `maxLength` bytes, at most 128 of

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
@@ -17,11 +18,16 @@ constexpr std::uint8_t continued = 0x01;
 constexpr std::uint8_t firstPage = 0x02;
 constexpr std::uint8_t lastPage = 0x04;
 
+// The first bytes of a stream's first packet name its codec and the codec's fixed settings
+// (Vorbis: version, channels and sampling rate; Opus: version, channels, pre-skip and rate).
+constexpr std::size_t identityLength = 16;
+
 struct Page {
     std::uint8_t flags = 0;
     std::uint32_t serial = 0;
     std::uint32_t sequence = 0;
     std::int64_t length = 0;
+    Bytes identity;  // of a first page: the first bytes of its packet
 };
 
 // The page at `at`, whole and with its CRC; nothing when there is none.
@@ -46,39 +52,54 @@ std::optional<Page> pageAt(const Walk& walk, std::int64_t at) {
     const std::uint32_t stated = RawSourceReader::readUInt32LE(*page, crcAt);
     std::fill_n(page->begin() + crcAt, 4, std::uint8_t{0});
     if (FormatChecksums::oggCRC(*page) != stated) return std::nullopt;
-    return Page{h[5], RawSourceReader::readUInt32LE(h, 14), RawSourceReader::readUInt32LE(h, 18), length};
+    const auto body = page->begin() + pageHeader + segments;
+    const auto identity = std::min<std::ptrdiff_t>(page->end() - body, std::ptrdiff_t{identityLength});
+    return Page{h[5], RawSourceReader::readUInt32LE(h, 14), RawSourceReader::readUInt32LE(h, 18), length,
+                (h[5] & firstPage) != 0 ? Bytes(body, body + identity) : Bytes{}};
 }
 
 }  // namespace
 
 // A file opens with the first page of each of its logical streams; every page after them carries
 // on one of those streams with the next sequence number, and the file ends with the page that
-// closes the last open stream. Chained streams (a new set of first pages after all are closed)
-// belong to the same file.
+// closes the last open stream. A new set of first pages after that continues the file as a chained
+// stream does (a radio recording, one link a track): each link of a chain carries the codec and
+// settings of the first and a serial number none before it had. Anything else is the next file.
 std::optional<StructureEnd> walkOgg(const Walk& walk) {
     const auto first = pageAt(walk, 0);
     if (!first || (first->flags & firstPage) == 0 || (first->flags & continued) != 0) return std::nullopt;
     if (walk.headerOnly) return StructureEnd{walk.limit, first->length, false};
 
     std::map<std::uint32_t, std::uint32_t> open;  // serial → the next sequence number
+    std::set<std::uint32_t> seen;
+    std::vector<Bytes> chain;  // the first link's codecs, in the order of its first pages
+    std::vector<Bytes> link;   // those of the link being read
     std::int64_t at = 0;
-    bool started = false;  // pages other than first pages came since the last set of first pages
+    std::int64_t closedAt = 0;  // where the last link that closed every stream ended
+    bool started = false;       // pages other than first pages came since the last set of first pages
     for (auto page = first; page; page = pageAt(walk, at)) {
-        const bool opens = (page->flags & firstPage) != 0;
-        if (opens) {
+        if ((page->flags & firstPage) != 0) {
             if (started && !open.empty()) break;  // a first page in the middle of a stream
-            if (open.contains(page->serial)) break;
+            if (!seen.insert(page->serial).second) break;
+            link.push_back(page->identity);
+            if (closedAt > 0 && (link.size() > chain.size() || link.back() != chain[link.size() - 1])) break;
             open[page->serial] = page->sequence + 1;
         } else {
             const auto stream = open.find(page->serial);
             if (stream == open.end() || stream->second != page->sequence) break;
+            if (!started && closedAt == 0) chain = link;
+            if (!started && link.size() != chain.size()) break;
             ++stream->second;
             started = true;
         }
         at += page->length;
         if ((page->flags & lastPage) != 0) {
             open.erase(page->serial);
-            if (open.empty()) started = false;
+            if (open.empty()) {
+                started = false;
+                link.clear();
+                closedAt = at;
+            }
         }
         if (open.empty()) {
             // Closed: a chained stream may follow.
@@ -86,6 +107,8 @@ std::optional<StructureEnd> walkOgg(const Walk& walk) {
             if (!next || (next->flags & firstPage) == 0) return StructureEnd{at, at, true};
         }
     }
+    // A link that does not continue the chain, or was cut, is the next file's.
+    if (closedAt > 0) return StructureEnd{closedAt, closedAt, true};
     return StructureEnd{at, at, false};
 }
 

@@ -39,7 +39,7 @@ std::optional<StructureEnd> walkFLAC(const Walk& walk);
 std::optional<StructureEnd> walkOgg(const Walk& walk);
 std::optional<StructureEnd> walkBZip2(const Walk& walk);
 std::optional<StructureEnd> walkZstandard(const Walk& walk);
-std::optional<StructureEnd> walkXZ(const Walk& walk, CarvedFooterSearch& footers);
+std::optional<StructureEnd> walkXZ(const Walk& walk);
 std::optional<StructureEnd> walkGIF(const Walk& walk);
 std::optional<StructureEnd> walkPNG(const Walk& walk);
 std::optional<StructureEnd> readPSTHeader(const Walk& walk);

@@ -20,6 +20,10 @@ using RawSourceReader::readUInt32LE;
 constexpr std::array<std::uint8_t, 4> centralHeaderSignature{0x50, 0x4B, 0x01, 0x02};
 constexpr std::array<std::uint8_t, 4> endRecordSignature{0x50, 0x4B, 0x05, 0x06};
 constexpr std::array<std::uint8_t, 4> dataDescriptorSignature{0x50, 0x4B, 0x07, 0x08};
+constexpr std::array<std::uint8_t, 4> zip64EndRecordSignature{0x50, 0x4B, 0x06, 0x06};
+constexpr std::array<std::uint8_t, 4> zip64LocatorSignature{0x50, 0x4B, 0x06, 0x07};
+constexpr std::size_t endRecordLength = 22;
+constexpr std::size_t endRecordCommentLengthAt = 20;
 constexpr std::size_t localHeaderSize = 30;
 constexpr std::size_t dataDescriptorSize = 16;
 constexpr std::size_t longestName = 512;
@@ -29,6 +33,7 @@ constexpr std::size_t encryptionHeader = 12;
 constexpr std::uint16_t dataDescriptorFlag = 1u << 3;
 constexpr std::uint16_t storedMethod = 0;
 constexpr std::uint16_t versionMadeBy = 20;
+// The end record's counts are 16-bit; 0xFFFF says the Zip64 end record holds them.
 constexpr std::size_t mostEntries = 65'535;
 
 struct SalvagedEntry {
@@ -122,6 +127,21 @@ void takeDescriptor(const Bytes& input, Signatures& signatures, std::size_t data
     }
 }
 
+// A member whose data are themselves an archive (a ZIP stored in the ZIP) and lost bytes: its data
+// run to the end record of that archive, where the next member's header or the directory stands,
+// not to the first header inside it. Nothing where that is not so.
+std::optional<std::size_t> storedArchiveEnd(const Bytes& input, Signatures& signatures, std::size_t dataStart,
+                                            std::size_t statedEnd) {
+    const auto record = signatures.endRecord.from(dataStart);
+    if (!record || input.size() - *record < endRecordLength) return std::nullopt;
+    const std::size_t end =
+        *record + endRecordLength + readUInt16LE(input, static_cast<std::int64_t>(*record + endRecordCommentLengthAt));
+    if (end >= statedEnd || end > input.size() || !structureFollows(input, end)) {
+        return std::nullopt;
+    }
+    return end;
+}
+
 void appendDescriptor(Bytes& out, const SalvagedEntry& entry) {
     out.insert(out.end(), dataDescriptorSignature.begin(), dataDescriptorSignature.end());
     append(out, entry.crc32);
@@ -181,7 +201,30 @@ void appendCentralHeader(Bytes& out, const SalvagedEntry& entry) {
     appendBytes(out, entry.nameBytes);
 }
 
+// More members than the end record's 16-bit counts hold are counted in a Zip64 end record, which
+// a locator right before the end record points to; the end record's counts then say so.
+void appendZip64EndRecord(Bytes& out, std::size_t entries, std::uint32_t directorySize, std::uint32_t directoryStart) {
+    constexpr std::uint64_t recordLength = 44;  // after its signature and this length
+    constexpr std::uint16_t zip64Version = 45;
+    const auto recordAt = static_cast<std::uint64_t>(out.size());
+    appendBytes(out, zip64EndRecordSignature);
+    append(out, recordLength);
+    append(out, zip64Version);  // made by
+    append(out, zip64Version);  // needed
+    append(out, std::uint32_t{0});  // this disk
+    append(out, std::uint32_t{0});  // disk where the directory starts
+    append(out, static_cast<std::uint64_t>(entries));
+    append(out, static_cast<std::uint64_t>(entries));
+    append(out, std::uint64_t{directorySize});
+    append(out, std::uint64_t{directoryStart});
+    appendBytes(out, zip64LocatorSignature);
+    append(out, std::uint32_t{0});  // disk of the Zip64 end record
+    append(out, recordAt);
+    append(out, std::uint32_t{1});  // disks
+}
+
 void appendEndRecord(Bytes& out, std::size_t entries, std::uint32_t directorySize, std::uint32_t directoryStart) {
+    if (entries > mostEntries) appendZip64EndRecord(out, entries, directorySize, directoryStart);
     const auto count = static_cast<std::uint16_t>(std::min(entries, mostEntries));
     appendBytes(out, endRecordSignature);
     append(out, std::uint16_t{0});  // this disk
@@ -233,6 +276,11 @@ ZIPRebuild rebuildZIPArchive(const Bytes& input, std::uint64_t largestField) {
 
         const bool sized = entry.compSize != 0 && input.size() - dataStart >= entry.compSize;
         std::size_t dataEnd = sized ? dataStart + entry.compSize : nextStructure(input, signatures, dataStart);
+        // Its size runs past the input: bytes were cut out. Data that are an archive of their own
+        // open with a local header, which is not where they end.
+        if (!sized && dataEnd == dataStart && entry.compSize > 0) {
+            dataEnd = storedArchiveEnd(input, signatures, dataStart, dataStart + entry.compSize).value_or(dataEnd);
+        }
         if (!sized) {
             takeDescriptor(input, signatures, dataStart, dataEnd, flags, entry);
         } else if ((flags & dataDescriptorFlag) != 0 && input.size() - dataEnd >= dataDescriptorSize &&
@@ -249,7 +297,8 @@ ZIPRebuild rebuildZIPArchive(const Bytes& input, std::uint64_t largestField) {
         // inside it is its own (an archive stored in the archive).
         if (check != MemberCheck::intact && !structureFollows(input, dataEnd)) {
             if (const auto next = signatures.localHeader.from(dataStart); next && *next < dataEnd) {
-                dataEnd = *next;
+                dataEnd = *next == dataStart ? storedArchiveEnd(input, signatures, dataStart, dataEnd).value_or(*next)
+                                             : *next;
                 check = checkMember({entry.flags, entry.compression, entry.crc32, entry.uncompSize},
                                     std::span(input).subspan(dataStart, dataEnd - dataStart));
             }
