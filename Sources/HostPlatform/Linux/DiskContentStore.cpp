@@ -45,15 +45,18 @@ std::string layoutOf(const BlockDevice& disk) {
 // Without a udev daemon the kernel sends no event when a disk is rewritten in place; what it does keep
 // is the modification time of the node written through, the very write udev's own change event answers.
 // Partitions the kernel made have nodes of their own; those it did not are written through the disk's.
+// A disk image's file may be rewritten without its node (another file system made on the file itself): its own
+// modification time tells, kept under its path, which no kernel name can be.
 std::map<std::string, std::int64_t> nodesWrittenAt(const LinuxRoot& root, const BlockDevice& disk) {
     std::map<std::string, std::int64_t> written;
-    const auto look = [&](const std::string& kernelName) {
+    const auto look = [&](const std::string& key, const std::filesystem::path& path) {
         struct stat info {};
-        if (::stat((root / ("dev/" + kernelName)).c_str(), &info) != 0) return;
-        written[kernelName] = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+        if (::stat(path.c_str(), &info) != 0) return;
+        written[key] = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
     };
-    look(disk.kernelName);
-    for (const auto& part : disk.partitions) look(part.kernelName);
+    look(disk.kernelName, root / ("dev/" + disk.kernelName));
+    for (const auto& part : disk.partitions) look(part.kernelName, root / ("dev/" + part.kernelName));
+    if (disk.backingFile.starts_with('/')) look(disk.backingFile, root / disk.backingFile.substr(1));
     return written;
 }
 
