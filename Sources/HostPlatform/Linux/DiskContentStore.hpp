@@ -2,9 +2,10 @@
 // What the disks' own content said when it was last probed, kept for the boot session so that a disk is
 // probed once per attach and again only when the kernel changes it (its size or its partitions; a new
 // medium or a new attach gives it a new sequence number) or records a write through one of its nodes
-// (mkfs, wipefs, a partitioning tool: content rewritten in place), or a disk image's file was written. Listing
-// the disks is then no reason to read them: on a failing disk every read of a bad sector costs seconds of
-// error recovery and leaves I/O errors in the kernel's log that would be counted against the disk.
+// (mkfs, wipefs, a partitioning tool: content rewritten in place), or the file of a disk image nothing wrote
+// through was written. Listing the disks is then no reason to read them: on a failing disk every read of a bad
+// sector costs seconds of error recovery and leaves I/O errors in the kernel's log that would be counted
+// against the disk.
 //
 // Each user keeps the probes of their own programs in a file of their runtime folder; root's are kept in
 // /run/drevon, readable by everyone (what a probe finds holds no secret), since other users can seldom
