@@ -38,16 +38,25 @@ std::vector<std::string> argumentsOf(const std::string& commandLine) {
     return arguments;
 }
 
-// Whether the process whose proc folder is `folder`, of the real user `user`, runs the program probes run in. Its
-// command line is whatever its user chose (exec -a), the program it runs is not. Root's own processes are kept from
-// other users' eyes, and only root starts them: for anyone else, root's process that says it probes does.
+// Whether the process whose proc folder is `folder`, of the real user `user`, runs the program probes run in: this
+// bundle's disk utility, or that of another installed bundle (root's file that nobody else may change; nobody but
+// root makes one). Its command line is whatever its user chose (exec -a), the program it runs is not. Root's own
+// processes are kept from other users' eyes, and only root starts them: for anyone else, root's process that says it
+// probes does.
 bool runsProbeProgram(const std::filesystem::path& folder, const std::string& user) {
     struct stat running {};
     if (::stat((folder / "exe").c_str(), &running) != 0) return errno == EACCES && isRoot(user);
     const auto program = probeProgram();
     struct stat probe {};
-    return program && ::stat(program->c_str(), &probe) == 0 && running.st_dev == probe.st_dev &&
-           running.st_ino == probe.st_ino;
+    if (program && ::stat(program->c_str(), &probe) == 0 && running.st_dev == probe.st_dev &&
+        running.st_ino == probe.st_ino) {
+        return true;
+    }
+    std::error_code unreadable;
+    const auto path = std::filesystem::read_symlink(folder / "exe", unreadable);
+    const auto installed = (S_IWGRP | S_IWOTH) & running.st_mode;
+    return !unreadable && path.filename() == "diskutil" && path.parent_path().filename() == "bin" &&
+           running.st_uid == 0 && installed == 0;
 }
 
 // The real user of the process `pid` when it probes the attach `disk`; none when it does not. Most processes are
