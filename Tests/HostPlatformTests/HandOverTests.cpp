@@ -1,7 +1,8 @@
-// Root's commands run with what an ordinary account chose in their environment: root run through su without a login
-// or sudo -E keeps the user's variables, among them the ones a command hands its own programs (the alias map it
-// keeps, how long they wait for probes). Whatever the user put there, root lists, names and finds the disks as it
-// does without it.
+// Root's programs beside what an ordinary account chose: root run through su without a login or sudo -E keeps the
+// user's variables, among them the ones a command hands its own programs (the alias map it keeps, how long they wait
+// for probes), and the user's processes may name themselves as they like. Whatever the user put there, root lists,
+// names, probes and finds the disks as it does without it. And an account without a runtime folder anywhere gets a
+// word from every program, never an abort.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -27,9 +30,11 @@
 #include "HostPlatform/Linux/SysBlock.hpp"
 #include "HostPlatform/Processes/ProcessAncestry.hpp"
 #include "Support/AttachedImage.hpp"
+#include "Support/FailingMediumDevice.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/FormattedImage.hpp"
 #include "Support/OrdinaryAccountRun.hpp"
+#include "Support/ProbedListing.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -57,6 +62,12 @@ std::string aliasIn(const std::string& listing, const std::string& kernelName) {
     return alias;
 }
 
+// The line a listing gives the device `kernelName`, from its node on; empty when it lists none.
+std::string lineOf(const std::string& listing, const std::string& kernelName) {
+    const auto at = listing.find(" /dev/" + kernelName + " ");
+    return at == std::string::npos ? std::string() : listing.substr(at, listing.find('\n', at) - at);
+}
+
 // A process `running` as nobody becomes once it runs a setuid program: its proc folder root's, its command line
 // `expected`. False when it did not within ten seconds.
 bool becameRootsWithCommandLine(pid_t running, const std::string& expected) {
@@ -73,15 +84,21 @@ bool becameRootsWithCommandLine(pid_t running, const std::string& expected) {
 
 // What a user can plant for root: an alias map naming the test's image disk777, as the command line of a setuid
 // program they started (root's file in root's folder), and a probe wait marked with one of their own processes,
-// with a deadline long past or far ahead.
+// with a deadline long past or far ahead. The image fails one block, which a read of it makes the kernel log as an
+// I/O error of its device: the line root's log tool names by the aliases it takes.
 TEST(HandOvers, WhatAUserPutInRootsEnvironmentChangesNothingRootShows) {
     if (const auto why = testsupport::ordinaryAccountUnavailable()) GTEST_SKIP() << *why;
     if (::access("/usr/bin/passwd", X_OK) != 0) GTEST_SKIP() << "no setuid passwd to start";
     testsupport::TempDir dir("drevon-handovers");
-    testsupport::AttachedImage image(testsupport::ext4Image(dir.path(), "kept", 8));
-    if (!image.attached()) GTEST_SKIP() << image.failure();
+    testsupport::FailingMediumDevice image(dir.path(), 8 << 20, std::chrono::milliseconds(0),
+                                           testsupport::ext4Image(dir.path(), "kept", 8));
+    if (image.unavailable()) GTEST_SKIP() << *image.unavailable();
+    constexpr std::uint64_t kFailing = 4 << 20;
+    image.injectFaults({{kFailing, 4096}});
     const auto device = host::readBlockDevice(host::LinuxRoot{}, image.kernelName());
     ASSERT_TRUE(device.has_value());
+    testsupport::runProgram("/usr/bin/dd", {"if=/dev/" + image.kernelName(), "of=/dev/null", "bs=4096",
+                                            "skip=" + std::to_string(kFailing / 4096), "count=1", "iflag=direct"});
     const auto identity = host::diskIdentityOf(*device);
     const host::DiskAliasMap forged{firstLineOf("/proc/sys/kernel/random/boot_id"),
                                     {{777, identity.kernelName, identity.deviceNumber, identity.uniqueId,
@@ -101,6 +118,9 @@ TEST(HandOvers, WhatAUserPutInRootsEnvironmentChangesNothingRootShows) {
         return testsupport::runBundleProgram(program, arguments, options);
     };
     const std::map<std::string, std::string> none;
+    // Listed once probed, so that what the image holds is listed whenever it is shown.
+    const auto probed = testsupport::probedLine("/dev/" + image.kernelName() + " ", image.kernelName(), "\"kept\"");
+    ASSERT_NE(probed.find("Linux ext4 \"kept\""), std::string::npos) << probed;
     const auto listed = run("Resources/bin/diskutil", {"list"}, none);
     const auto alias = aliasIn(listed.standardOutput, image.kernelName());
     ASSERT_FALSE(alias.empty()) << listed.standardOutput;
@@ -118,6 +138,10 @@ TEST(HandOvers, WhatAUserPutInRootsEnvironmentChangesNothingRootShows) {
     };
     std::vector<testsupport::ProgramRun> plain;
     for (const auto& command : commands) plain.push_back(run(command.program, command.arguments, none));
+    // The failed read as the log tool names it, where the kernel logged it.
+    const auto namedLine = "dev " + image.kernelName() + " (" + alias + ")";
+    const bool logged = plain[2].standardOutput.find(namedLine) != std::string::npos;
+    if (!logged) std::cerr << "the kernel logged no failed read of the image: its naming is not checked\n";
 
     const std::string far = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() * 2);
     for (const auto& wait : {"drives " + far + " " + usersMark, "disk:disk0 0 " + usersMark, "drives " + far}) {
@@ -130,9 +154,13 @@ TEST(HandOvers, WhatAUserPutInRootsEnvironmentChangesNothingRootShows) {
             const auto steered = run(command.program, command.arguments, kept);
             EXPECT_EQ(steered.exitCode, plain[i].exitCode) << steered.standardError;
             EXPECT_EQ(steered.standardOutput.find("disk777"), std::string::npos) << steered.standardOutput;
+            if (logged && command.program == "Resources/bin/log") {
+                EXPECT_NE(steered.standardOutput.find(namedLine), std::string::npos) << steered.standardOutput;
+            }
             EXPECT_EQ(steered.standardError.find("no disk named"), std::string::npos) << steered.standardError;
             if (command.arguments.front() == "list") {
-                EXPECT_EQ(aliasIn(steered.standardOutput, image.kernelName()), alias) << steered.standardOutput;
+                EXPECT_EQ(lineOf(steered.standardOutput, image.kernelName()),
+                          lineOf(plain[i].standardOutput, image.kernelName()));
             }
             if (command.arguments.front() == "blockers") {
                 EXPECT_EQ(steered.standardError, plain[i].standardError);
@@ -181,11 +209,7 @@ TEST(HandOvers, AProcessThatOnlyReadsLikeAProbeHoldsNoProbeOfRoots) {
     const auto started = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
         listing = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"}).standardOutput;
-        const auto line = listing.find(" /dev/" + device + " ");
-        if (line != std::string::npos && listing.substr(line, listing.find('\n', line) - line).find("fresh") !=
-                                             std::string::npos) {
-            break;
-        }
+        if (lineOf(listing, device).find("Linux ext4 \"fresh\"") != std::string::npos) break;
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << listing;
     EXPECT_FALSE(lookalike.hasEnded());
