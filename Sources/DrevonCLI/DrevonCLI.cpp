@@ -36,12 +36,19 @@ bool inspectsOnce(std::string_view word) {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-// Commands that show drives alone, nothing of what a disk image holds.
-bool showsDrivesAlone(std::string_view word) { return inspectsOnce(word) && word != "blockers"; }
+// Commands that show drives alone, nothing of what a disk image holds: the inspections but blockers, and those
+// that act on one physical drive (a disk image named to them is refused by name).
+bool showsDrivesAlone(std::string_view word) {
+    constexpr std::array<std::string_view, 3> onePhysicalDrive{"label", "baseline", "selftest"};
+    return (inspectsOnce(word) && word != "blockers") ||
+           std::find(onePhysicalDrive.begin(), onePhysicalDrive.end(), word) != onePhysicalDrive.end();
+}
 
 }  // namespace
 
 void DrevonCLI::main(const std::vector<std::string>& processArguments) {
+    // Whatever wait an environment kept from elsewhere names is no command's of this program.
+    host::takeProbeWaitFromParent();
     observeDamagedStores(tellOfDamagedStore);
     if (processArguments.size() < 2) {
         printUsage();
@@ -74,8 +81,8 @@ void DrevonCLI::main(const std::vector<std::string>& processArguments) {
         exitWithStatus(2);
     }
     std::optional<host::HeldDiskLook> look;
-    if (inspectsOnce(word)) look.emplace();
     try {
+        if (inspectsOnce(word)) look.emplace();
         command->handler(args);
     } catch (const std::exception& error) {
         // A failure no command foresaw still ends the tool with an error line, never an abort.

@@ -1,7 +1,9 @@
 #include "HostPlatform/GuardedFolder.hpp"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <cerrno>
 #include <string>
@@ -18,6 +20,23 @@ namespace {
 bool othersMayWrite(const struct stat& info) {
     // Members of a group other than root's are other users too.
     return (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != 0);
+}
+
+// The kernel's own file systems, whose files are made up as they are read: a process's command line under /proc is a
+// root-owned file in a root-owned folder with whatever text that process chose.
+bool onKernelMadeFiles(int fd) {
+    struct statfs system {};
+    if (::fstatfs(fd, &system) != 0) return true;
+    switch (system.f_type) {
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEBUGFS_MAGIC:
+        case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
 }
 
 enum class Missing { refused, madeLater };
@@ -66,7 +85,7 @@ std::optional<std::string> readGuardedFile(const std::filesystem::path& path, ui
     try {
         const auto end = walkPathWithoutLinks(path);
         if (!end.entry.isOpen() || !S_ISREG(end.status.st_mode) || end.status.st_uid != user ||
-            othersMayWrite(end.status)) {
+            othersMayWrite(end.status) || onKernelMadeFiles(end.entry.get())) {
             return std::nullopt;
         }
         struct stat folder {};

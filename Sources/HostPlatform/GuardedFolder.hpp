@@ -27,9 +27,9 @@ bool isGuardedFolder(const std::filesystem::path& folder, uid_t user);
 bool isGuardedPlace(const std::filesystem::path& folder, uid_t user);
 
 // The content of the file `path` when it can only be `user`'s own: reached from "/" without a single link, a regular
-// file of `user`'s that nobody else may write to, in a folder of `user`'s or root's that nobody else may write to. Every look is made on the
-// descriptors held and the bytes are read from the very file looked at, so a name swapped meanwhile changes nothing.
-// None otherwise, and when nothing is there.
+// file of `user`'s that nobody else may write to, in a folder of `user`'s or root's that nobody else may write to, and
+// not one the kernel makes up (/proc, /sys). Every look is made on the descriptors held and the bytes are read from the
+// very file looked at, so a name swapped meanwhile changes nothing. None otherwise, and when nothing is there.
 std::optional<std::string> readGuardedFile(const std::filesystem::path& path, uid_t user);
 
 }  // namespace host

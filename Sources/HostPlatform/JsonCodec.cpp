@@ -137,6 +137,9 @@ std::string serializeJson(const Json& value, JsonStyle style) {
 }
 
 Json parseJson(std::string_view text) {
+    // The parser takes a NUL for the end of its input, so a document followed by one and anything at all would
+    // pass for that document alone; a NUL is never part of JSON text.
+    if (text.find('\0') != std::string_view::npos) throw JsonDecodeError("not valid JSON: a NUL byte in the text");
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {

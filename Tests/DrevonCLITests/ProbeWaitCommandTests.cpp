@@ -62,6 +62,8 @@ TEST(ProbeWaits, ACommandWaitsOnceAndOnlyForADiskItShows) {
     };
     const std::vector<Case> cases{
         {{"status", "--json"}, 0}, {{"check"}, 0}, {{"audit"}, 0},
+        // Commands about one physical drive show no image.
+        {{"label", "disk0"}, 0}, {{"baseline"}, 0}, {{"selftest", "disk0"}, 0},
         // Unmounted, the image has no volume to inspect; its volumes are looked for all the same.
         {{"blockers", alias}, 1},
     };
@@ -71,6 +73,10 @@ TEST(ProbeWaits, ACommandWaitsOnceAndOnlyForADiskItShows) {
         EXPECT_LE(command.run.exitCode, 2) << command.run.standardError;
         EXPECT_LE(command.waiters.size(), c.mostWaits);
     }
+    // The disk utility asked about another disk waits for no probe of the image.
+    const auto info = run("Resources/bin/diskutil", {"info", "-plist", "disk0"});
+    EXPECT_EQ(info.run.exitCode, 0) << info.run.standardError;
+    EXPECT_EQ(info.waiters.size(), 0u);
     EXPECT_TRUE(host::DiskProbeClaim::isTaken(kRootProbeClaims, disk->deviceNumber, disk->diskSequence));
 }
 

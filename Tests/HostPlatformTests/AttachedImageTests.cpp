@@ -263,6 +263,26 @@ TEST(AttachedImages, AnImageFormattedAgainIsReadOnceForItsNewLabel) {
     EXPECT_EQ(probedAt(attached.kernelName()), probe);
 }
 
+// The image's file itself formatted again while it stays attached (no write through the device, no event of the
+// kernel's): the listing follows the file, probing the disk again once, and reads it no more after that.
+TEST(AttachedImages, AnImageWhoseFileIsFormattedAgainIsListedWithItsNewLabel) {
+    testsupport::TempDir dir("drevon-file-reformatted");
+    const auto image = makeExt4Image(dir, "FASTA");
+    testsupport::AttachedImage attached(image);
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto node = "/dev/" + attached.kernelName() + " ";
+    const auto before = probedLine(node, attached.kernelName(), "Linux ext4 \"FASTA\"");
+    EXPECT_NE(before.find("Linux ext4 \"FASTA\""), std::string::npos) << before;
+
+    const auto made = testsupport::runProgram("/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "FASTC", image.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.standardError;
+    const auto line = probedLine(node, attached.kernelName(), "Linux ext4 \"FASTC\"");
+    EXPECT_NE(line.find("Linux ext4 \"FASTC\""), std::string::npos) << line;
+    const auto probe = probedAt(attached.kernelName());
+    for (int listing = 0; listing < 2; ++listing) EXPECT_EQ(listedLine(node), line);
+    EXPECT_EQ(probedAt(attached.kernelName()), probe);
+}
+
 // A disk every read of which takes ten seconds: while a listing probes it, another lists it without waiting
 // longer than its brief wait for that probe (well before the probe's first read could have ended), and leaves the
 // probe to the first; the probing listing gives up waiting for its probe too.

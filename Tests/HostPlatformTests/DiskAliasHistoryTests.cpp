@@ -122,8 +122,9 @@ std::int64_t countOf(const host::DiskAliasTable& table, const std::string& alias
     return std::count_if(table.disks.begin(), table.disks.end(), [&](const auto& disk) { return disk.alias == alias; });
 }
 
-// A look that wrote the history and stopped before it wrote the map leaves a disk in both files: a reader takes it
-// as one disk, and the next look keeps it in the history alone, gone since the history says.
+// A look that wrote the history and stopped before it wrote the map leaves a disk in both files: a program handed
+// that map does not take it (it says a disk is here that is gone) and looks itself, which takes it as one disk, and
+// the next look keeps it in the history alone, gone since the history says.
 TEST(DiskAliasHistory, ADiskInBothFilesAfterAStoppedLookIsOneDisk) {
     SequencedMachine machine;
     machine.attachImage("loop1", "/home/ada/a.img", 30);
@@ -134,9 +135,8 @@ TEST(DiskAliasHistory, ADiskInBothFilesAfterAStoppedLookIsOneDisk) {
     testsupport::writeFile(machine.store(), mapBefore);  // as the stopped look left it
 
     testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), machine.store().string());
-    const auto handedOver = host::handedOverAliasTable(host::LinuxRoot{machine.tree.root()});
-    ASSERT_TRUE(handedOver.has_value());
-    EXPECT_EQ(countOf(*handedOver, "disk30"), 1);
+    EXPECT_FALSE(host::handedOverAliasTable(host::LinuxRoot{machine.tree.root()}, std::nullopt, machine.store()));
+    EXPECT_EQ(countOf(machine.aliases("root").table(), "disk30"), 1);
 
     const auto table = machine.look(t0 + 120s);
     EXPECT_EQ(countOf(table, "disk30"), 1);
@@ -162,7 +162,7 @@ TEST(DiskAliasHistory, AHandedOverHistoryIsTakenOnlyWhenItIsTheCallersOwnFile) {
     std::filesystem::copy_file(history, genuine);
     testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), machine.store().string());
     const host::LinuxRoot root{machine.tree.root()};
-    const auto handedOver = [&] { return host::handedOverAliasTable(root); };
+    const auto handedOver = [&] { return host::handedOverAliasTable(root, std::nullopt, machine.store()); };
     ASSERT_TRUE(handedOver().has_value());
     EXPECT_EQ(handedOver()->aliasOf("loop1"), "disk30");
 

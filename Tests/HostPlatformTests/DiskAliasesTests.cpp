@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -197,7 +199,8 @@ TEST(DiskAliases, KernelDatesAChangeOfHandsNobodyLookedAt) {
     // The log tool's own look, and the map (with the history beside it) a program that looked hands it.
     const auto looked = machine.look(t0 + 600s);
     testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), machine.store().string());
-    const auto handedOver = host::handedOverAliasTable(host::LinuxRoot{machine.tree.root()});
+    const auto handedOver =
+        host::handedOverAliasTable(host::LinuxRoot{machine.tree.root()}, std::nullopt, machine.store());
     ASSERT_TRUE(handedOver.has_value());
     for (const auto& table : {looked, *handedOver}) {
         const auto request = host::parseLogShowArguments({"show", "--last", "1h"});
@@ -365,7 +368,7 @@ TEST(DiskAliases, AHandedOverMapIsTakenOnlyWhenItIsTheCallersOwnFile) {
     ASSERT_TRUE(listed.has_value());
     const auto handedOver = [&](const std::filesystem::path& file) {
         testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), file.string());
-        return host::handedOverAliasTable(host::LinuxRoot{laptop.tree.root()});
+        return host::handedOverAliasTable(host::LinuxRoot{laptop.tree.root()}, std::nullopt, file);
     };
     const auto own = handedOver(laptop.store);
     ASSERT_TRUE(own.has_value());
@@ -393,6 +396,57 @@ TEST(DiskAliases, AHandedOverMapIsTakenOnlyWhenItIsTheCallersOwnFile) {
         refused.push_back(theirs);
     }
     for (const auto& file : refused) EXPECT_FALSE(handedOver(file).has_value()) << file;
+}
+
+// A map is taken only from the caller's own place, and only while what it says of each disk is so: any other file,
+// however well guarded, or a record that names a disk as it is not (another device, another attach, an alias its
+// attach is not given, a disk gone that is here), and the tool lists the disks itself.
+TEST(DiskAliases, AHandedOverMapIsTakenOnlyFromTheCallersPlaceAndAsTheDisksStand) {
+    using std::chrono::system_clock;
+    sample::SequencedMachine machine;
+    machine.attachImage("loop1", "/home/ada/a.img", 30);
+    machine.attachImage("loop2", "/home/ada/b.img", 31);
+    const host::LinuxRoot root{machine.tree.root()};
+    // The map of the runtime folder the caller and the program it starts share, as a look of the caller kept it.
+    const TempDir runtime("drevon-own-runtime");
+    const testsupport::ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime.path().string());
+    const auto own = std::filesystem::canonical(runtime.path()) / "drevon/aliases.json";
+    ASSERT_EQ(host::DiskAliasStore::defaultFile(), runtime.path() / "drevon/aliases.json");
+    const system_clock::time_point looked{std::chrono::hours(480000)};
+    host::LinuxDiskAliases(root, host::DiskAliasStore::defaultFile())
+        .tableFor(host::scanSysBlock(root), host::readMountInfo(root), looked);
+    const auto genuine = host::DiskAliasStore(own).read();
+    ASSERT_TRUE(genuine.has_value());
+    const auto handedOver = [&](const std::filesystem::path& named) {
+        testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), named.string());
+        return host::handedOverAliasTable(root);
+    };
+    ASSERT_TRUE(handedOver(own).has_value());
+    EXPECT_EQ(handedOver(own)->aliasOf("loop2"), "disk31");
+    const auto elsewhere = own.parent_path() / "elsewhere.json";
+    std::filesystem::copy_file(own, elsewhere);
+    EXPECT_FALSE(handedOver(elsewhere).has_value());
+
+    const auto recordOf = [](host::DiskAliasMap& map, const std::string& kernelName) -> host::DiskAliasRecord& {
+        const auto named = [&](const auto& record) { return record.kernelName == kernelName; };
+        return *std::find_if(map.disks.begin(), map.disks.end(), named);
+    };
+    using Change = std::function<void(host::DiskAliasMap&)>;
+    const std::vector<std::pair<const char*, Change>> forged = {
+        {"another alias", [&](auto& map) { recordOf(map, "loop2").number = 777; }},
+        {"another device", [&](auto& map) { recordOf(map, "loop2").deviceNumber = "7:9"; }},
+        {"another attach", [&](auto& map) { recordOf(map, "loop2").diskSequence = 777; }},
+        {"a disk not here", [&](auto& map) { recordOf(map, "loop2").kernelName = "loop9"; }},
+        {"a name no disk has", [&](auto& map) { recordOf(map, "loop2").kernelName = "../loop2"; }},
+        {"a present disk gone",
+         [&](auto& map) { recordOf(map, "loop2").removed = system_clock::time_point{std::chrono::hours(480001)}; }},
+    };
+    for (const auto& [what, change] : forged) {
+        auto map = *genuine;
+        change(map);
+        testsupport::writeFile(own, host::encodeJson(map));
+        EXPECT_FALSE(handedOver(own).has_value()) << what;
+    }
 }
 
 // Another user's folder `home`, where `map` is in turn a link to a folder of root's (`genuine`, which holds root's own
@@ -438,7 +492,7 @@ TEST(DiskAliases, AMapBehindALinkAnotherUserFlipsIsNeverTaken) {
     const FlippedMapFolder flipped(laptop.dir / "home", laptop.store.parent_path(), *forgedMap);
     testsupport::ScopedEnv variable(std::string(host::kAliasMapVariable), flipped.handedOver().string());
     for (int run = 0; run < 20000; ++run) {
-        const auto taken = host::handedOverAliasTable(host::LinuxRoot{laptop.tree.root()});
+        const auto taken = host::handedOverAliasTable(host::LinuxRoot{laptop.tree.root()}, std::nullopt, laptop.store);
         if (taken) {
             ASSERT_EQ(taken->aliasOf("sdb"), listed) << "run " << run << " took the forged map";
         }

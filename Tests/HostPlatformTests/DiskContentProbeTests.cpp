@@ -20,6 +20,7 @@
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Linux/BlockReport.hpp"
 #include "HostPlatform/Linux/DiskContentProbe.hpp"
+#include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "HostPlatform/Linux/RootProbeProcess.hpp"
 #include "SampleDiskImages.hpp"
@@ -497,16 +498,24 @@ TEST_F(UnrecordedDisks, AUsersListingWaitsForRootsProbeAndSharesWhatItFound) {
     fs::permissions(rootStore.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                                  fs::perms::others_read | fs::perms::others_exec);
     const auto probeProcess = tree.root() / "proc/4242";
-    const auto startRootProbe = [&](const std::string& user, const std::string& attach = "-") {
+    const auto program = host::probeProgram();
+    ASSERT_TRUE(program.has_value());
+    const auto startRootProbe = [&](const std::string& user, const std::string& attach = "-",
+                                    const fs::path& runs = {}) {
         testsupport::writeFile(probeProcess / "status", "Name:\tdiskutil\nUid:\t" + user + "\t" + user + "\t0\t0\n");
         testsupport::writeFile(probeProcess / "cmdline",
                                std::string("diskutil\0--probe-content\0sdc\0", 29) + attach + std::string("\0003\0", 3));
+        fs::remove(probeProcess / "exe");
+        fs::create_symlink(runs.empty() ? *program : runs, probeProcess / "exe");
     };
     const auto userListing = [&](std::chrono::milliseconds wait) {
         return listThrough(host::DiskContentStore(dir / "user/disk-content.json", rootStore, {wait, {}}), {"sdc"});
     };
-    // A process of another user's that says the same is no probe of root's.
+    // A process of another user's that says the same is no probe of root's; nor is root's process of another program
+    // whose command line only reads like a probe's.
     startRootProbe("1000");
+    EXPECT_FALSE(host::rootProbeOf(root, {"sdc", std::nullopt}).has_value());
+    startRootProbe("0", "-", "/bin/sleep");
     EXPECT_FALSE(host::rootProbeOf(root, {"sdc", std::nullopt}).has_value());
     // Nor is root's probe of an earlier attach under the same name; one that names the disk alone (a program built
     // before attaches were told apart) is.
@@ -566,6 +575,7 @@ TEST_F(UnrecordedDisks, AListingWhoseProbeGaveWayToRootsWaitsForRootsAndListsWha
     const auto probeProcess = tree.root() / "proc/4242";
     testsupport::writeFile(probeProcess / "status", "Name:\tdiskutil\nUid:\t0\t0\t0\t0\n");
     testsupport::writeFile(probeProcess / "cmdline", std::string("diskutil\0--probe-content\0sdc\0-\0003\0", 33));
+    fs::create_symlink(host::probeProgram().value(), probeProcess / "exe");
     claimed.claim.reset();
     EXPECT_EQ(listing.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     host::DiskContentStore(rootStore).probeAndKeep(root, {"sdc", std::nullopt}, std::nullopt);

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -11,6 +17,7 @@
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/Linux/CommandProbeWait.hpp"
 #include "HostPlatform/Linux/DiskLook.hpp"
+#include "HostPlatform/Processes/ProcessAncestry.hpp"
 #include "HostPlatform/Registry/IORegistryLinux.hpp"
 #include "HostPlatform/Smart/AtaSmartClient.hpp"
 #include "HostPlatform/Smart/NvmeSmartClient.hpp"
@@ -225,6 +232,41 @@ TEST(DiskLookTests, ACommandReadsOfAnImageOnlyWhatItShows) {
         EXPECT_TRUE(reads.described);
         EXPECT_TRUE(reads.registered);
     }
+}
+
+// A program takes the wait it was told only from itself or its parent, marked with that process's number and start;
+// what any other process marked, or nobody did (an environment kept from another user's session), narrows nothing.
+// At its start a program hands its parent's on under its own mark and drops anything else.
+TEST(CommandProbeWaits, OnlyWhatThisProgramOrItsParentToldIsTaken) {
+    const auto markOf = [](pid_t pid, std::uint64_t startShift = 0) {
+        return fmt::format("{}:{}", pid, host::processStartOf(pid).value_or(0) + startShift);
+    };
+    const auto far = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() * 2);
+    const struct {
+        std::string told;
+        bool taken;
+    } cases[] = {
+        {"drives " + far + " " + markOf(::getpid()), true},
+        {"drives " + far + " " + markOf(::getppid()), true},
+        {"drives " + far + " " + markOf(::getpid(), 1), false},  // a process that had this number before
+        {"drives " + far + " " + markOf(1), false},
+        {"drives " + far, false},
+        {"drives", false},
+    };
+    for (const auto& c : cases) {
+        const testsupport::ScopedEnv told(std::string(host::kProbeWaitVariable), c.told);
+        EXPECT_EQ(host::commandProbeWait({}).drivesOnly, c.taken) << c.told;
+    }
+    {
+        const testsupport::ScopedEnv told(std::string(host::kProbeWaitVariable), cases[1].told);
+        host::takeProbeWaitFromParent();
+        const char* handedOn = std::getenv(std::string(host::kProbeWaitVariable).c_str());
+        ASSERT_NE(handedOn, nullptr);
+        EXPECT_TRUE(std::string_view(handedOn).ends_with(" " + markOf(::getpid()))) << handedOn;
+    }
+    const testsupport::ScopedEnv kept(std::string(host::kProbeWaitVariable), cases[3].told);
+    host::takeProbeWaitFromParent();
+    EXPECT_EQ(std::getenv(std::string(host::kProbeWaitVariable).c_str()), nullptr);
 }
 
 }  // namespace

@@ -101,6 +101,11 @@ TEST(JsonCodec, RefusesNonFiniteNumbers) {
 
 TEST(JsonCodec, InvalidTextAndInvalidUtf8) {
     EXPECT_THROW(host::parseJson("{\"a\":1"), host::JsonDecodeError);
+    // A whole document with a NUL after it (a process's command line read as a file) is no document.
+    for (const auto& text : {std::string("{\"a\":1}\0", 8), std::string("{\"a\":1}\0{\"b\":2}", 15),
+                             std::string("{\"a\":\"x\0\"}", 10)}) {
+        EXPECT_THROW(host::parseJson(text), host::JsonDecodeError) << text.size();
+    }
     EXPECT_EQ(host::serializeJson(host::Json(std::string("ok\xff\x01")), host::JsonStyle::compact),
               "\"ok\xEF\xBF\xBD\\u0001\"");
 }

@@ -149,4 +149,21 @@ TEST(ToolPaths, TheBuildFolderServesOnlyWhileOthersCannotChangeIt) {
     EXPECT_EQ(host::standInFolder(bundle, dir / "missing"), bundle->resourcesFolder() / "bin");
 }
 
+// The kernel's own files pass every look at owner, mode and folder for root (a process's command line under /proc
+// is root's file in root's folder whenever that process is root's or setuid), and hold text someone else chose: they
+// are never a user's own file. A file of the same owner and mode in a guarded folder is.
+TEST(GuardedFiles, TheKernelsOwnFilesAreNobodysOwnFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the kernel's files are root's";
+    testsupport::TempDir dir("drevon-guarded-file");
+    testsupport::writeFile(dir / "own.json", "{}");
+    ASSERT_EQ(::chmod((dir / "own.json").c_str(), 0444), 0);
+    EXPECT_EQ(host::readGuardedFile(dir / "own.json", 0), "{}");
+    const std::string process = "/proc/" + std::to_string(::getpid());
+    const std::string sysfs = "/sys/kernel/uevent_seqnum";
+    for (const auto& kernels : {process + "/cmdline", process + "/stat", sysfs}) {
+        if (::access(kernels.c_str(), R_OK) != 0) continue;
+        EXPECT_FALSE(host::readGuardedFile(kernels, 0).has_value()) << kernels;
+    }
+}
+
 }  // namespace

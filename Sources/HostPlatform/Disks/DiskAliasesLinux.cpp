@@ -131,6 +131,46 @@ DiskAliasTable tableOfRecords(const DiskAliasMap& map, const std::map<std::strin
     return table;
 }
 
+// The map file a program was handed, when it is the one this program keeps itself (`ownMapFile`, else the one in its
+// runtime folder): the variable may come from another user's environment (su without a login), and any other file,
+// however well guarded (a setuid program's command line under /proc is root's file in root's folder), holds what
+// someone else chose.
+std::optional<std::filesystem::path> handedOverMapFile(const std::optional<std::filesystem::path>& ownMapFile) {
+    const char* named = std::getenv(std::string(kAliasMapVariable).c_str());
+    if (named == nullptr || *named != '/') return std::nullopt;
+    std::error_code error;
+    std::filesystem::path own;
+    try {
+        own = std::filesystem::canonical(ownMapFile ? *ownMapFile : DiskAliasStore::defaultFile(), error);
+    } catch (const std::system_error&) {
+        return std::nullopt;  // no runtime folder of this user's: nothing of theirs to be handed
+    }
+    const std::filesystem::path file(named);
+    if (error || file != own) return std::nullopt;
+    return file;
+}
+
+// Whether every record of `map` agrees with the machine as it stands: a disk recorded as present is the disk its
+// kernel name holds now (device number and attach), and its alias is the one that attach is given; a disk recorded
+// as gone is not the attach under its name now (on kernels that number attaches; elsewhere a name's next disk
+// has the same device number). A map written before a disk left (a look stopped between its two writes) disagrees
+// too: the program then looks itself.
+bool agreesWithTheDisks(const LinuxRoot& root, const DiskAliasMap& map) {
+    for (const auto& record : map.disks) {
+        if (!isDiskKernelName(record.kernelName)) return false;
+        if (record.diskSequence && record.number != 0 &&
+            record.number != static_cast<std::int64_t>(*record.diskSequence)) {
+            return false;
+        }
+        const auto folder = root / ("sys/block/" + record.kernelName);
+        const auto sequence = record.diskSequence ? std::optional(std::to_string(*record.diskSequence)) : std::nullopt;
+        const bool sameAttach = readAttribute(folder / "dev") == record.deviceNumber &&
+                                (!sequence || readAttribute(folder / "diskseq") == sequence);
+        if (record.removed ? sameAttach && sequence : !sameAttach) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::map<std::string, std::string> aliasMapHandOver() {
@@ -145,22 +185,21 @@ std::map<std::string, std::string> aliasMapHandOver() {
 }
 
 std::optional<DiskAliasTable> handedOverAliasTable(const LinuxRoot& root,
-                                                   std::optional<std::chrono::system_clock::time_point> goneSince) {
-    const char* file = std::getenv(std::string(kAliasMapVariable).c_str());
-    // Only a map of this user's own: names in another's would steer what this program says of the disks. The
-    // variable may come from another user's environment (su without a login), so the file is looked at once,
-    // on a descriptor, and never through a link that could be flipped between the look and the read.
-    if (file == nullptr || *file != '/') return std::nullopt;
-    const auto map = guardedRecords(file, [](std::string_view text) { return decodeJson<DiskAliasMap>(text); });
-    if (!map || map->bootSession != bootSession(root)) return std::nullopt;
+                                                   std::optional<std::chrono::system_clock::time_point> goneSince,
+                                                   const std::optional<std::filesystem::path>& ownMapFile) {
+    const auto file = handedOverMapFile(ownMapFile);
+    if (!file) return std::nullopt;
+    // Looked at once, on a descriptor, and never through a link that could be flipped between the look and the read.
+    const auto map = guardedRecords(*file, [](std::string_view text) { return decodeJson<DiskAliasMap>(text); });
+    if (!map || map->bootSession != bootSession(root) || !agreesWithTheDisks(root, *map)) return std::nullopt;
     // The disks that are gone, beside it and taken the same way; a session where none has gone may have none.
-    const auto historyFile = DiskAliasStore::historyFileOf(file);
+    const auto historyFile = DiskAliasStore::historyFileOf(*file);
     std::optional<DiskAliasMap> history;
     if (std::error_code error; std::filesystem::symlink_status(historyFile, error).type() !=
                                std::filesystem::file_type::not_found) {
         history = guardedRecords(historyFile,
                                  [&](std::string_view text) { return decodeAliasHistory(text, goneSince); });
-        if (!history) return std::nullopt;
+        if (!history || !agreesWithTheDisks(root, *history)) return std::nullopt;
     }
     DiskAliasTable table;
     for (const auto& record : map->disks) table.disks.push_back(aliasedDiskOf(record));

@@ -62,7 +62,10 @@ std::map<std::string, std::string> aliasMapHandOver();
 // The aliases of the map handed over to this program and of the history beside it, when they were and are of this
 // boot session: the disks' names and dates as recorded, present and gone, without their partitions (partition names
 // are read from the disks' own). With `goneSince`, only the disks seen gone since then are taken from the history.
+// Only this program's own map is taken (`ownMapFile`, else the one in its runtime folder, which its parent shares),
+// and only while every record of it agrees with the disks under `root`; none otherwise.
 std::optional<DiskAliasTable> handedOverAliasTable(
-    const LinuxRoot& root = {}, std::optional<std::chrono::system_clock::time_point> goneSince = std::nullopt);
+    const LinuxRoot& root = {}, std::optional<std::chrono::system_clock::time_point> goneSince = std::nullopt,
+    const std::optional<std::filesystem::path>& ownMapFile = std::nullopt);
 
 }  // namespace host

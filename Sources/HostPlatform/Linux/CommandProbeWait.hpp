@@ -2,9 +2,11 @@
 // Which running probes a command of the tool waits for, told to every program it starts. A command that shows
 // drives alone waits for no disk image's probe, a command about one disk for that disk's alone, and all its
 // programs wait until one deadline at most: the disk list it runs and its own look at the disks wait once
-// between them, not once each. Told through the environment, which the programs a command starts inherit; what
-// it says can only narrow a wait, never lengthen it, so a program that was told nothing, or something it cannot
-// read, waits as a plain listing does.
+// between them, not once each. Told through the environment, which the programs a command starts inherit, and
+// marked with the telling program's process (its number and start): a program takes it only from its own parent,
+// so a variable kept from another user's environment steers nothing. What it says can only narrow a wait, never
+// lengthen it, so a program that was told nothing, or something it cannot read or may not take, waits as a plain
+// listing does.
 
 #include <optional>
 #include <string>
@@ -16,6 +18,10 @@
 namespace host {
 
 inline constexpr std::string_view kProbeWaitVariable = "DREVON_PROBE_WAIT";
+
+// At a program's start, before any thread: what its parent told it, handed on to the programs it starts; anything
+// else (a variable kept from another environment, or one its parent only passed on) dropped.
+void takeProbeWaitFromParent();
 
 // For a command that shows drives alone, from now on, for this program and the programs it starts.
 void waitForDrivesOnly();

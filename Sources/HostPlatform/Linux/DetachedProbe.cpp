@@ -60,14 +60,20 @@ std::optional<DiskAttach> attachOf(const std::string& kernelName, std::string_vi
 
 }  // namespace
 
+std::optional<std::filesystem::path> probeProgram() {
+    const auto folder = standInFolder();
+    if (!folder) return std::nullopt;
+    return *folder / "diskutil";
+}
+
 std::string probeArgumentOf(std::optional<std::uint64_t> diskSequence) {
     return diskSequence ? std::to_string(*diskSequence) : "-";
 }
 
 bool startDetachedProbe(const BlockDevice& disk, const DiskProbeClaim* claim) {
-    const auto folder = standInFolder();
-    if (!folder) return false;
-    const auto program = (*folder / "diskutil").string();
+    const auto found = probeProgram();
+    if (!found) return false;
+    const auto program = found->string();
     // A claim that already sits at the descriptor it is handed over on would keep its close-on-exec flag.
     FileDescriptor moved;
     int handed = claim != nullptr ? claim->descriptor() : -1;

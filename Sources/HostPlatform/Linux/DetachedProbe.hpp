@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ inline constexpr std::string_view kProbeContentOption = "--probe-content";
 
 // How long the probing process waits for one read the disk does not answer before it gives the probe up.
 inline constexpr std::chrono::seconds kStuckReadGrace{30};
+
+// The program probes run in: the disk utility stand-in of this bundle; none without a stand-in folder.
+std::optional<std::filesystem::path> probeProgram();
 
 // The attach's sequence number as the probing process is given it.
 std::string probeArgumentOf(std::optional<std::uint64_t> diskSequence);

@@ -53,6 +53,9 @@ int openDisk(const LinuxRoot& root, const BlockDevice& disk) {
         ::close(fd);
         return -1;
     }
+    // A disk image's file may have been written beside the device (no write through it drops what the kernel
+    // kept of the device's blocks while another program holds it open): what is read is the file's now.
+    if (!disk.backingFile.empty()) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     return fd;
 }
 

@@ -21,6 +21,7 @@
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
+#include "HostPlatform/Linux/BlockStatistics.hpp"
 #include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "HostPlatform/Linux/ProbeEndWait.hpp"
@@ -45,15 +46,25 @@ std::string layoutOf(const BlockDevice& disk) {
 // Without a udev daemon the kernel sends no event when a disk is rewritten in place; what it does keep
 // is the modification time of the node written through, the very write udev's own change event answers.
 // Partitions the kernel made have nodes of their own; those it did not are written through the disk's.
+// A disk image's file may be rewritten without its node (another file system made on the file itself): its own
+// modification time tells, kept under its path, which no kernel name can be. Only while nothing was written through
+// the device: a mounted image's file changes with every write to its volume, which is no new medium.
+bool fileTellsOfImage(const LinuxRoot& root, const BlockDevice& disk) {
+    if (!disk.backingFile.starts_with('/')) return false;
+    const auto counters = readBlockStatistics(root, disk.kernelName);
+    return disk.readOnly || (counters && counters->writeOperations == 0);
+}
+
 std::map<std::string, std::int64_t> nodesWrittenAt(const LinuxRoot& root, const BlockDevice& disk) {
     std::map<std::string, std::int64_t> written;
-    const auto look = [&](const std::string& kernelName) {
+    const auto look = [&](const std::string& key, const std::filesystem::path& path) {
         struct stat info {};
-        if (::stat((root / ("dev/" + kernelName)).c_str(), &info) != 0) return;
-        written[kernelName] = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+        if (::stat(path.c_str(), &info) != 0) return;
+        written[key] = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
     };
-    look(disk.kernelName);
-    for (const auto& part : disk.partitions) look(part.kernelName);
+    look(disk.kernelName, root / ("dev/" + disk.kernelName));
+    for (const auto& part : disk.partitions) look(part.kernelName, root / ("dev/" + part.kernelName));
+    if (fileTellsOfImage(root, disk)) look(disk.backingFile, root / disk.backingFile.substr(1));
     return written;
 }
 
@@ -64,6 +75,16 @@ bool writtenSince(const std::map<std::string, std::int64_t>& probed, const std::
     });
 }
 
+// Whether the file of the disk image `disk` was written after the probe `kept` began, where the probe kept no
+// time of the file's (a probe of a program that did not look at it): once probed again, its own time stands.
+bool imageFileWrittenSince(const ProbedDisk& kept, const BlockDevice& disk,
+                           const std::map<std::string, std::int64_t>& nodesWritten) {
+    const auto file = nodesWritten.find(disk.backingFile);
+    if (file == nodesWritten.end() || kept.nodesWritten.contains(disk.backingFile) || !kept.probedAt) return false;
+    const auto began = std::chrono::duration_cast<std::chrono::nanoseconds>(kept.probedAt->time_since_epoch());
+    return file->second > began.count();
+}
+
 bool sameDisk(const ProbedDisk& kept, const DiskIdentity& identity) { return kept.identity() == identity; }
 
 const ProbedDisk* findKept(const std::vector<ProbedDisk>& kept, const BlockDevice& disk,
@@ -71,7 +92,8 @@ const ProbedDisk* findKept(const std::vector<ProbedDisk>& kept, const BlockDevic
     const auto identity = diskIdentityOf(disk);
     const auto layout = layoutOf(disk);
     for (const auto& entry : kept) {
-        if (sameDisk(entry, identity) && entry.layout == layout && !writtenSince(entry.nodesWritten, nodesWritten)) {
+        if (sameDisk(entry, identity) && entry.layout == layout && !writtenSince(entry.nodesWritten, nodesWritten) &&
+            !imageFileWrittenSince(entry, disk, nodesWritten)) {
             return &entry;
         }
     }

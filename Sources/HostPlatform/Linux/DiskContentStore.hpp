@@ -2,9 +2,10 @@
 // What the disks' own content said when it was last probed, kept for the boot session so that a disk is
 // probed once per attach and again only when the kernel changes it (its size or its partitions; a new
 // medium or a new attach gives it a new sequence number) or records a write through one of its nodes
-// (mkfs, wipefs, a partitioning tool: content rewritten in place). Listing the disks is then no reason to
-// read them: on a failing disk every read of a bad sector costs seconds of error recovery and leaves I/O
-// errors in the kernel's log that would be counted against the disk.
+// (mkfs, wipefs, a partitioning tool: content rewritten in place), or the file of a disk image nothing wrote
+// through was written. Listing the disks is then no reason to read them: on a failing disk every read of a bad
+// sector costs seconds of error recovery and leaves I/O errors in the kernel's log that would be counted
+// against the disk.
 //
 // Each user keeps the probes of their own programs in a file of their runtime folder; root's are kept in
 // /run/drevon, readable by everyone (what a probe finds holds no secret), since other users can seldom
@@ -40,7 +41,8 @@ struct ProbedDisk {
     std::optional<std::uint64_t> diskSequence;
     std::string layout;  // the disk's size and the kernel's partitions when it was probed
     // The last write through each of the disk's nodes (its own, its partitions') before it was probed, by
-    // kernel name, in nanoseconds since the epoch; nodes that could not be looked at are left out.
+    // kernel name, and to a disk image's file, by its path, in nanoseconds since the epoch; nodes and files that
+    // could not be looked at are left out.
     std::map<std::string, std::int64_t> nodesWritten;
     std::vector<LsblkDevice> content;
     // When the probe began: a disk is read once per attach, so this changes only when the disk did.

@@ -1,5 +1,8 @@
 #include "HostPlatform/Linux/RootProbeProcess.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,9 @@
 
 namespace host {
 namespace {
+
+bool isRoot(const std::string& user) { return user == "0"; }
+bool isNotRoot(const std::string& user) { return user != "0"; }
 
 // The real user of the process from its status ("Uid:\t0\t0\t0\t0").
 std::optional<std::string> realUserOf(const std::string& status) {
@@ -32,8 +38,29 @@ std::vector<std::string> argumentsOf(const std::string& commandLine) {
     return arguments;
 }
 
+// Whether the process whose proc folder is `folder`, of the real user `user`, runs the program probes run in: this
+// bundle's disk utility, or that of another installed bundle (root's file that nobody else may change; nobody but
+// root makes one). Its command line is whatever its user chose (exec -a), the program it runs is not. Root's own
+// processes are kept from other users' eyes, and only root starts them: for anyone else, root's process that says it
+// probes does.
+bool runsProbeProgram(const std::filesystem::path& folder, const std::string& user) {
+    struct stat running {};
+    if (::stat((folder / "exe").c_str(), &running) != 0) return errno == EACCES && isRoot(user);
+    const auto program = probeProgram();
+    struct stat probe {};
+    if (program && ::stat(program->c_str(), &probe) == 0 && running.st_dev == probe.st_dev &&
+        running.st_ino == probe.st_ino) {
+        return true;
+    }
+    std::error_code unreadable;
+    const auto path = std::filesystem::read_symlink(folder / "exe", unreadable);
+    const auto installed = (S_IWGRP | S_IWOTH) & running.st_mode;
+    return !unreadable && path.filename() == "diskutil" && path.parent_path().filename() == "bin" &&
+           running.st_uid == 0 && installed == 0;
+}
+
 // The real user of the process `pid` when it probes the attach `disk`; none when it does not. Most processes are
-// told from a probe by their command line alone.
+// told from a probe by their command line alone; the rest by the program they run.
 std::optional<std::string> probingUserOf(const LinuxRoot& root, pid_t pid, const DiskAttach& disk) {
     const auto folder = root / ("proc/" + std::to_string(pid));
     const auto commandLine = readSmallFile(folder / "cmdline", 64 << 10);
@@ -44,7 +71,9 @@ std::optional<std::string> probingUserOf(const LinuxRoot& root, pid_t pid, const
                             (arguments.size() == 5 && arguments[3] == probeArgumentOf(disk.diskSequence));
     if (!sameAttach || arguments[1] != kProbeContentOption || arguments[2] != disk.kernelName) return std::nullopt;
     const auto status = readSmallFile(folder / "status", 64 << 10);
-    return status ? realUserOf(*status) : std::nullopt;
+    auto user = status ? realUserOf(*status) : std::nullopt;
+    if (!user || !runsProbeProgram(folder, *user)) return std::nullopt;
+    return user;
 }
 
 // The processes of the table under `root` that probe `disk` for a user `accepted`.
@@ -56,9 +85,6 @@ std::vector<pid_t> probesOf(const LinuxRoot& root, const DiskAttach& disk, Accep
     }
     return found;
 }
-
-bool isRoot(const std::string& user) { return user == "0"; }
-bool isNotRoot(const std::string& user) { return user != "0"; }
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 // Root's probes seen from another user's program. Root keeps its claims to itself, so another user cannot ask
 // them whether a disk is being probed; root's probing processes themselves are in the process table for all to
-// see, and only root can start a process of root's. Other users' probes are seen by root the same way.
+// see, and only root can start a process of root's. Other users' probes are seen by root the same way, and told
+// from a process that only names itself like one by the program it runs: the bundle's own disk utility.
 
 #include <sys/types.h>
 

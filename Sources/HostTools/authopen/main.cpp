@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,7 +73,12 @@ int main(int argc, char** argv) {
         return fail("standard output is not a local socket of the user who asked for the disk");
     }
 
-    const auto aliases = host::makeDiskAliases();
+    std::unique_ptr<host::DiskAliases> aliases;
+    try {
+        aliases = host::makeDiskAliases();
+    } catch (const std::exception& e) {
+        return fail(path + ": the disks cannot be named: " + e.what());
+    }
     // What the user was authorized for: a listed disk's node, never the boot disk.
     if (isEscalated() && host::escalationNode(*aliases, host::LinuxRoot{}, path) != std::filesystem::path(path)) {
         return fail(path + ": not a disk that is opened with administrator rights");

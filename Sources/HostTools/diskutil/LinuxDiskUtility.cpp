@@ -248,6 +248,9 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
     // Anything that is no disk name and no absolute path (a mount point) is refused before the machine is looked at.
     const bool needsTarget = command.verb != DiskUtilityVerb::list && command.verb != DiskUtilityVerb::listPlist;
     if (needsTarget && !isDiskName(target) && !target.starts_with('/')) return host::unknownDiskAnswer(target);
+    // A command about one disk tells its own looks (the registry's too) and the programs it runs so: none of them
+    // waits for another disk's probe.
+    if (needsTarget) host::waitForOneDisk(host::withoutDevicePrefix(target));
     // A listing waits briefly for the probes of the disks, whoever runs them. A command about one disk waits for
     // that disk's probe alone, so that it acts on what the disk holds.
     auto view = lookAtDisks(needsTarget ? std::optional(host::ProbeWait{std::chrono::milliseconds(0), {}})

@@ -4,6 +4,7 @@
 
 #include "HostPlatform/DiskUtility/DiskUtilityReplay.hpp"
 #include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/Linux/CommandProbeWait.hpp"
 #include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/StandInOutput.hpp"
 #include "HostPlatform/UnicodeText.hpp"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     // A probe handed over by a program that listed the disks runs here, detached from it.
     if (host::runHandedOverProbe(argc, argv)) return 0;
+    host::takeProbeWaitFromParent();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto command = host::parseDiskUtilityCommand(arguments);
     if (!command) {

@@ -102,13 +102,18 @@ int main(int argc, char** argv) {
             return host::printToolAnswer({"", std::string("log: ") + e.what() + "\n", 1});
         }
     }
-    const auto since = std::chrono::system_clock::now() - request->last;
-    auto read = kernelMessagesSince(since);
-    const auto refusal = host::kernelLogRefusal(read.sources);
-    auto entries = host::readableKernelMessages(std::move(read.sources));
-    // An empty listing would read as a clean log: one that could not be read is said to be so.
-    if (!entries) return host::printToolAnswer(refused(refusal));
-    host::ProbeReadLines probeReads([] { return host::probeReadsOf({}); });
-    return host::printToolAnswer(
-        {host::showKernelLog(std::move(*entries), since, *request, read.aliases, std::move(probeReads)), "", 0});
+    try {
+        const auto since = std::chrono::system_clock::now() - request->last;
+        auto read = kernelMessagesSince(since);
+        const auto refusal = host::kernelLogRefusal(read.sources);
+        auto entries = host::readableKernelMessages(std::move(read.sources));
+        // An empty listing would read as a clean log: one that could not be read is said to be so.
+        if (!entries) return host::printToolAnswer(refused(refusal));
+        host::ProbeReadLines probeReads([] { return host::probeReadsOf({}); });
+        return host::printToolAnswer(
+            {host::showKernelLog(std::move(*entries), since, *request, read.aliases, std::move(probeReads)), "", 0});
+    } catch (const std::exception& e) {
+        // The disks could not be named (no runtime folder for their aliases, say): no listing stands for the log.
+        return host::printToolAnswer({"", std::string("log: ") + e.what() + "\n", 1});
+    }
 }
