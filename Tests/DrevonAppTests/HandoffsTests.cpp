@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include "DrevonApp/App/QtStudioDesktop.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
@@ -32,7 +33,8 @@ protected:
 TEST_F(HandoffsTests, WithoutTheRescueApplicationNothingIsOpened) {
     auto& studio = viewModel();
     studio.openInPelorin("disk5");
-    EXPECT_EQ(studio.toastMessage(), "Pelorin is not installed in ~/Applications yet.");
+    // A word joiner after the slash keeps the folder's name whole in a wrapped toast.
+    EXPECT_EQ(studio.toastMessage(), "Pelorin is not installed in ~/\u2060Applications yet.");
     EXPECT_TRUE(studio.toastIsError());
     EXPECT_TRUE(desktop->openedURLs.empty());
     EXPECT_TRUE(workspace->openedApplications.empty());
@@ -123,9 +125,7 @@ TEST_F(HandoffsTests, OnTheDesktopNeitherAFailingOpenerOrApplicationNorABrowserC
     const std::vector<Case> cases{
         {"an application of its own, the opener finding no way after seconds", own, {},
          "no application on this desktop takes pelorin:// links"},
-        // Seen running under the opener after its patience, then failing: the early "opened" is taken back.
-        {"an application of its own that runs, then fails", own,
-         "#!/bin/sh\npelorin-launcher \"$1\" && exit 0\nexit 4\n",
+        {"an application of its own that fails at once", own, "#!/bin/sh\nfalse \"$1\" && exit 0\nexit 4\n",
          "the application this desktop started for pelorin:// links ended with a failure"},
         {"a browser declared for pelorin:// links", "chromium.desktop", {}, "to a web browser, not to Pelorin"},
         {"an entry of its own that starts the browser", "pelorin-in-browser.desktop", {},
@@ -163,11 +163,57 @@ TEST_F(HandoffsTests, OnTheDesktopNeitherAFailingOpenerOrApplicationNorABrowserC
             const std::size_t handedToOpener = c.handlerEntry == own ? 1 : 0;
             EXPECT_EQ(desktopStandIn.opened(handedToOpener).size(), handedToOpener) << c.name;
         } else {
-            EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Opened Pelorin for emergency data recovery & cloning."),
+            EXPECT_EQ(std::find(toasts.begin(), toasts.end(), "Opened Pelorin for emergency data recovery & cloning."),
                       toasts.end())
-                << "the running application was not taken for the link's";
+                << "an application that failed before it was seen was said to hold the link";
         }
     }
+}
+
+// The rescue application is started through a launcher script that `exec`s its program, as packaged applications
+// are: the studio says it opened as soon as that program holds the link, and its end much later, with a failure
+// (closed, crashed, the session ended), is not taken for a failure to open.
+TEST_F(HandoffsTests, ARescueApplicationStartedThroughALauncherIsOpenedAndItsLaterEndIsNoFailure) {
+    testsupport::qtApplication();
+    installPelorin();
+    testsupport::DesktopOpenerStandIn desktopStandIn;
+    desktopStandIn.declareApplication("com.brantovel.pelorin.desktop", "pelorin-launcher", "Utility;");
+    desktopStandIn.setDefault("x-scheme-handler/pelorin", "com.brantovel.pelorin.desktop");
+    const auto release = desktopStandIn.programs() / "release";
+    const auto program = desktopStandIn.programs() / "lib" / "pelorin";
+    testsupport::writeFile(program, "#!/bin/sh\nuntil [ -e '" + release.string() + "' ]; do sleep 0.05; done\nexit 1\n");
+    ::chmod(program.c_str(), 0755);
+    testsupport::writeFile(desktopStandIn.programs() / "pelorin-launcher",
+                           "#!/bin/sh\nexec " + program.string() + " \"$@\"\n");
+    testsupport::writeFile(desktopStandIn.programs() / "xdg-open",
+                           "#!/bin/sh\npelorin-launcher \"$1\" && exit 0\nexit 4\n");
+    studioDesktop = std::make_shared<QtStudioDesktop>();
+    destroyViewModel();
+    auto& studio = viewModel();
+    std::vector<std::string> toasts;
+    QObject::connect(&studio, &RedidIvuzuvViewModel::toastChanged, &studio,
+                     [&] { toasts.push_back(studio.toastMessage().value_or("")); });
+    const std::string opened = "Opened Pelorin for emergency data recovery & cloning.";
+    studio.openInPelorin("disk5");
+    testsupport::waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            scheduler.runReady();
+            return studio.toastMessage() != "Opening Pelorin…";
+        },
+        std::chrono::seconds(20));
+    EXPECT_EQ(studio.toastMessage(), opened);
+
+    testsupport::writeFile(release, "");
+    testsupport::waitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            scheduler.runReady();
+            return QCoreApplication::instance()->findChildren<QProcess*>().isEmpty();
+        },
+        std::chrono::seconds(20));
+    EXPECT_EQ(toasts, (std::vector<std::string>{"Opening Pelorin…", opened}));
 }
 
 TEST_F(HandoffsTests, TheInstallCommandReplacesTheClipboard) {

@@ -56,11 +56,13 @@ TEST_F(ReportsAndAuditTests, ASavedReportIsWrittenThenOpenedOrRevealed) {
     runPosted();
     EXPECT_NE(testsupport::readFile(folder / "out.json").find("\"disk2\""), std::string::npos);
     EXPECT_EQ(desktop->revealedFiles, (std::vector<std::filesystem::path>{folder / "out.json"}));
-    EXPECT_EQ(studio.toastMessage(), "JSON telemetry exported.");
-    EXPECT_FALSE(studio.toastIsError());
+    // The file manager may take seconds to answer, or never: the wait is said meanwhile.
+    EXPECT_EQ(studio.toastMessage(), "JSON telemetry exported. Asking the file manager…");
+    EXPECT_EQ(studio.toastTone(), ToastTone::pending);
     desktop->answerOpenings(vyra::VyraLinkOutcome::opened);
     scheduler.runReady();
     EXPECT_EQ(studio.toastMessage(), "JSON telemetry exported.") << "a shown file needs no second word";
+    EXPECT_EQ(studio.toastTone(), ToastTone::confirmation);
 }
 
 // The desktop's later word replaces the toast: a report no application took is said to be saved only, one whose

@@ -85,12 +85,12 @@ TEST_F(SurfaceExportTests, EachExportSavesItsTextWhereTheUserSaidAndShowsIt) {
         EXPECT_EQ(desktop->saveRequests.front().type, c.type);
         EXPECT_EQ(testsupport::readFile(file), c.expectedText);
         EXPECT_EQ(desktop->revealedFiles, std::vector{file});
-        EXPECT_EQ(studio.toastMessage(), c.toast);
+        EXPECT_EQ(studio.toastMessage(), c.toast + " Asking the file manager…");
         EXPECT_FALSE(studio.toastIsError());
 
         (studio.*c.exportIt)();  // cancelled: nothing written, nothing said
         EXPECT_EQ(desktop->revealedFiles.size(), 1u);
-        EXPECT_EQ(studio.toastMessage(), c.toast);
+        EXPECT_EQ(studio.toastMessage(), c.toast + " Asking the file manager…");
 
         desktop->chosenPaths = {folder / "missing-folder" / c.proposedName};
         (studio.*c.exportIt)();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "HostPlatform/Paths.hpp"
+#include "Support/OwnedFolder.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/SuiteTestSupport.hpp"
 #include "VyraKit/System/VyraSuiteApp.hpp"
@@ -115,8 +116,19 @@ TEST(VyraSuiteApp, TheSystemWorkspaceListsThisProcessAndStartsOnlyWhatCanRun) {
     fs::permissions(script, fs::perms::owner_all);
     EXPECT_TRUE(workspace.openApplication(script, true));
     EXPECT_FALSE(workspace.openApplication(dir / "missing", true));
+    // Root starts no launcher another account can change, such as one in that account's home kept by `sudo -E`.
+    const auto plantedRan = dir / "planted-ran";
+    if (::geteuid() == 0) {
+        testsupport::makeFolder(dir / "account", 65534, 0755);
+        const auto planted = dir / "account" / "launcher";
+        testsupport::writeFile(planted, "#!/bin/sh\ntouch '" + plantedRan.string() + "'\n");
+        ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+        fs::permissions(planted, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        EXPECT_FALSE(workspace.openApplication(planted, true));
+    }
     for (int i = 0; i < 500 && !fs::exists(marker); ++i) ::usleep(10'000);
     EXPECT_TRUE(fs::exists(marker)) << "the detached launcher ran";
+    EXPECT_FALSE(fs::exists(plantedRan)) << "root ran another account's launcher";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QClipboard>
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QProcess>
+#include <QToolTip>
 
 #include <optional>
 #include <regex>
@@ -136,8 +139,8 @@ TEST(VyraLinkOpener, ALinkCountsAsOpenedOnlyWhenItsOwnApplicationOrTheOpenersExi
 }
 
 // An opener that walks its browser list gives up seconds after it started, and a browser that starts as root
-// fails: long after the patience, neither has opened anything.
-TEST(VyraLinkOpener, AnOpenerThatFailsSlowlyIsAFailureNotASuccessAfterThePatience) {
+// fails at once: neither has opened anything, and neither is seen holding the link before it failed.
+TEST(VyraLinkOpener, AnOpenerThatFailsSlowlyOrABrowserThatFailsAtOnceIsAFailure) {
     testsupport::qtApplication();
     struct Case {
         std::string link;
@@ -156,81 +159,141 @@ TEST(VyraLinkOpener, AnOpenerThatFailsSlowlyIsAFailureNotASuccessAfterThePatienc
         testsupport::DesktopOpenerStandIn desktop;
         desktop.declareApplication("pelorin.desktop", "pelorin-launcher", "Utility;");
         desktop.declareApplication("chromium.desktop", "chromium", "Network;WebBrowser;");
-        testsupport::writeFile(desktop.programs() / "chromium", "#!/bin/sh\nsleep 1.5\nexit 1\n");
+        testsupport::writeFile(desktop.programs() / "chromium", "#!/bin/sh\nexit 1\n");
         testsupport::writeFile(desktop.programs() / "xdg-open", c.opener);
         desktop.setDefault("x-scheme-handler/" + c.scheme, c.handler);
-        // The browser seen running may be said to hold the page first; the last word is the failure.
-        const auto answers = answersFor(c.link, c.scheme == "https" ? 2 : 1);
-        ASSERT_FALSE(answers.empty()) << c.link;
-        EXPECT_EQ(answers.back(), c.outcome) << c.link;
+        // Looked for after a patience the failing browser has long ended in.
+        EXPECT_EQ(answersFor(c.link, 1, std::chrono::seconds(2)), std::vector{c.outcome}) << c.link;
     }
 }
 
-// A generic desktop's opener runs the application in the foreground and waits for it: the application running
-// under it with the link is the evidence, long before the opener ends; when the application then fails, the
-// opener's exit status takes the early answer back, once the application has ended.
-TEST(VyraLinkOpener, AnOpenerWaitingForTheLinksOwnApplicationAnswersWhenItRunsAndAgainWhenItFails) {
-    testsupport::qtApplication();
-    testsupport::DesktopOpenerStandIn desktop;
-    desktop.declareApplication("pelorin.desktop", "pelorin-launcher", "Utility;");
-    desktop.setDefault("x-scheme-handler/pelorin", "pelorin.desktop");
-    const auto ended = desktop.programs() / "ended";
-    testsupport::writeFile(desktop.programs() / "pelorin-launcher",
-                           "#!/bin/sh\nsleep 3\ntouch '" + ended.string() + "'\nexit 1\n");
-    testsupport::writeFile(desktop.programs() / "xdg-open", "#!/bin/sh\npelorin-launcher \"$1\" && exit 0\nexit 4\n");
-    auto answers = std::make_shared<std::vector<std::pair<vyra::VyraLinkOutcome, bool>>>();
-    vyra::VyraLinkOpener::open(
-        "pelorin://carve?source=/dev/rdisk5",
-        [answers, ended](vyra::VyraLinkOutcome outcome) {
-            answers->emplace_back(outcome, std::filesystem::exists(ended));
-        },
-        std::chrono::milliseconds(100));
+// The opener's processes ended and their answers given: nothing more can come.
+void untilOpenersEnded() {
     testsupport::waitFor(
-        [&] {
+        [] {
             QCoreApplication::processEvents();
-            return answers->size() >= 2;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return QCoreApplication::instance()->findChildren<QProcess*>().isEmpty();
         },
         std::chrono::seconds(20));
-    using Outcome = vyra::VyraLinkOutcome;
-    EXPECT_EQ(*answers, (std::vector<std::pair<Outcome, bool>>{{Outcome::opened, false},
-                                                               {Outcome::applicationFailed, true}}))
-        << "first while the application runs, then once it has failed";
 }
 
-TEST(VyraFeedbackBrowser, APageNoBrowserTookIsSaidAndItsAddressPutOnTheClipboard) {
+// A generic desktop's opener runs the application in the foreground and waits for it. Most applications start
+// through a launcher script that `exec`s the real program: the process is known by what it became, holding the
+// link, long before the opener ends. Once seen, its later end with a failure (closed, crashed, the session ended)
+// is no failure to open; one that failed before it was seen is.
+TEST(VyraLinkOpener, AnApplicationIsKnownByWhatItsLauncherBecameAndItsLaterEndIsNoFailure) {
     testsupport::qtApplication();
-    QGuiApplication::clipboard()->setText("before");
-    // A browser that fails after the seconds an opener may spend on it.
-    testsupport::DesktopOpenerStandIn refused(4, std::chrono::milliseconds(3500));
-    vyra::VyraFeedbackService::openInBrowser("Drevon", vyra::VyraAppVersion{"2.3.0", "41"},
-                                             vyra::VyraFeedbackKind::bug, vyra::VyraLanguage::tr,
-                                             std::string("https://feedback.test/"));
-    // Something shows that the page is on its way while the opener starts a browser.
-    ASSERT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
-    ASSERT_EQ(refused.opened(1).size(), 1u);
-    QMessageBox* alert = nullptr;
-    testsupport::waitFor(
-        [&] {
-            QCoreApplication::processEvents();
-            for (auto* widget : QApplication::topLevelWidgets()) {
-                if (widget->objectName() == "feedbackPageNotOpened") alert = qobject_cast<QMessageBox*>(widget);
-            }
-            return alert != nullptr;
-        },
-        std::chrono::seconds(20));
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->windowTitle(), "Tarayıcı açılamadı");
-    EXPECT_EQ(alert->text(), "Tarayıcı açılamadı");
-    EXPECT_TRUE(alert->informativeText().startsWith("Geri bildirim sayfasını"));
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("https://feedback.test/tr/"));
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer outlived the opener";
-    auto titleFont = alert->font();
-    titleFont.setBold(true);
-    EXPECT_GE(alert->sizeHint().width(),
-              QFontMetrics(titleFont).horizontalAdvance(alert->windowTitle()) + vyra::vyraTitleBarButtonsWidth)
-        << "a title bar would cut the title short";
-    alert->close();
+    using Outcome = vyra::VyraLinkOutcome;
+    enum class Launcher { execsAnotherProgram, isTheProgram, execsAProgramThatFailsAtOnce };
+    struct Case {
+        std::string name;
+        Launcher launcher;
+        std::chrono::milliseconds patience;
+        std::vector<Outcome> answers;
+    };
+    const std::vector<Case> cases{
+        {"a launcher that execs another program", Launcher::execsAnotherProgram, std::chrono::milliseconds(100),
+         {Outcome::opened}},
+        {"the handler's program itself", Launcher::isTheProgram, std::chrono::milliseconds(100), {Outcome::opened}},
+        // Looked for after a patience the failing program has long ended in.
+        {"a launcher whose program fails at once", Launcher::execsAProgramThatFailsAtOnce, std::chrono::seconds(2),
+         {Outcome::applicationFailed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::DesktopOpenerStandIn desktop;
+        desktop.declareApplication("pelorin.desktop", "pelorin-launcher", "Utility;");
+        desktop.setDefault("x-scheme-handler/pelorin", "pelorin.desktop");
+        // Runs until the test lets it go, then fails.
+        const auto release = desktop.programs() / "release";
+        const auto real = "#!/bin/sh\nuntil [ -e '" + release.string() + "' ]; do sleep 0.05; done\nexit 1\n";
+        const auto realProgram = desktop.programs() / "lib" / "pelorin-real";
+        testsupport::writeFile(realProgram, real);
+        ::chmod(realProgram.c_str(), 0755);
+        switch (c.launcher) {
+            case Launcher::execsAnotherProgram:
+                testsupport::writeFile(desktop.programs() / "pelorin-launcher",
+                                       "#!/bin/sh\nexec " + realProgram.string() + " --from-launcher \"$@\"\n");
+                break;
+            case Launcher::isTheProgram: testsupport::writeFile(desktop.programs() / "pelorin-launcher", real); break;
+            case Launcher::execsAProgramThatFailsAtOnce:
+                testsupport::writeFile(desktop.programs() / "pelorin-launcher", "#!/bin/sh\nexec /bin/false \"$@\"\n");
+                break;
+        }
+        testsupport::writeFile(desktop.programs() / "xdg-open", "#!/bin/sh\npelorin-launcher \"$1\" && exit 0\nexit 4\n");
+
+        auto answers = std::make_shared<std::vector<Outcome>>();
+        vyra::VyraLinkOpener::open("pelorin://carve?source=/dev/rdisk5",
+                                   [answers](Outcome outcome) { answers->push_back(outcome); }, c.patience);
+        testsupport::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return !answers->empty();
+            },
+            std::chrono::seconds(20));
+        EXPECT_EQ(*answers, std::vector{c.answers.front()}) << "the first answer, while the application may run";
+        testsupport::writeFile(release, "");
+        untilOpenersEnded();
+        EXPECT_EQ(*answers, c.answers) << "after the application and its opener ended";
+    }
+}
+
+// From the click to the answer a note at the pointer says the page is on its way; when no browser took it, the
+// alert says why (none found, one started that failed, or the opener's own failure) and the address is on the
+// clipboard.
+TEST(VyraFeedbackBrowser, APageNoBrowserTookIsSaidWithWhyAndItsAddressPutOnTheClipboard) {
+    testsupport::qtApplication();
+    struct Case {
+        int openerStatus;
+        QString title;
+        QString reason;
+    };
+    const std::vector<Case> cases{
+        {3, "Tarayıcı bulunamadı", "Bu masaüstünde web sayfalarını açan bir tarayıcı yok."},
+        {4, "Tarayıcı açılamadı", "Geri bildirim sayfası için bir tarayıcı başlatıldı, ancak bir hatayla kapandı."},
+        {1, "Tarayıcı açılamadı", "Masaüstünün açıcısı bir tarayıcı başlatamadan hata verdi."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.openerStatus);
+        QGuiApplication::clipboard()->setText("before");
+        testsupport::DesktopOpenerStandIn refused(c.openerStatus, std::chrono::milliseconds(500));
+        vyra::VyraFeedbackService::openInBrowser("Drevon", vyra::VyraAppVersion{"2.3.0", "41"},
+                                                 vyra::VyraFeedbackKind::bug, vyra::VyraLanguage::tr,
+                                                 std::string("https://feedback.test/"));
+        // Something shows that the page is on its way while the opener starts a browser.
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text().toStdString(), "Geri bildirim sayfası bir tarayıcıda açılıyor…");
+        ASSERT_EQ(refused.opened(1).size(), 1u);
+        QMessageBox* alert = nullptr;
+        testsupport::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                for (auto* widget : QApplication::topLevelWidgets()) {
+                    if (widget->objectName() == "feedbackPageNotOpened" && widget->isVisible()) {
+                        alert = qobject_cast<QMessageBox*>(widget);
+                    }
+                }
+                return alert != nullptr;
+            },
+            std::chrono::seconds(20));
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->windowTitle().toStdString(), c.title.toStdString());
+        EXPECT_EQ(alert->text().toStdString(), c.title.toStdString());
+        EXPECT_EQ(alert->informativeText().toStdString(),
+                  (c.reason + " Adresi panoda: bir tarayıcıya yapıştırın.").toStdString());
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("https://feedback.test/tr/"));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer outlived the opener";
+        EXPECT_FALSE(QToolTip::isVisible()) << "the note outlived the answer";
+        auto titleFont = alert->font();
+        titleFont.setBold(true);
+        EXPECT_GE(alert->sizeHint().width(),
+                  QFontMetrics(titleFont).horizontalAdvance(alert->windowTitle()) + vyra::vyraTitleBarButtonsWidth)
+            << "a title bar would cut the title short";
+        alert->close();
+    }
 }
 
 }  // namespace

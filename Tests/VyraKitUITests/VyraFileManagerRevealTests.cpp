@@ -2,11 +2,17 @@
 // the opener does, and its answer says what became of it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -92,6 +98,51 @@ TEST_F(RevealFixture, AFileManagerOnTheBusShowsTheFileItself) {
               std::string::npos)
         << arguments;
     EXPECT_TRUE(desktop.opened(0).empty());
+}
+
+// A file manager on the bus that takes the call and never answers it (a hung one, or one the bus is still
+// starting): it is given up after its patience and the folder goes to the opener, long before the bus client's own
+// 25 s.
+class SilentFileManager final : public QDBusVirtualObject {
+public:
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        if (message.member() == "ShowItems") asked = true;
+        return true;  // taken, and never answered
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+    std::atomic<bool> asked = false;
+};
+
+TEST_F(RevealFixture, AFileManagerThatNeverAnswersIsGivenUpAndTheFolderOpened) {
+    if (::access("/usr/bin/dbus-daemon", X_OK) != 0 || ::access("/usr/bin/dbus-send", X_OK) != 0) {
+        GTEST_SKIP() << "no session bus programs here";
+    }
+    testsupport::DesktopOpenerStandIn desktop;
+    const auto address = "unix:path=" + (folder / "bus").string();
+    QProcess bus;
+    bus.start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile",
+                                       QString::fromStdString("--address=" + address)});
+    ASSERT_TRUE(testsupport::waitFor([&] { return std::filesystem::exists(folder / "bus"); }, 10s));
+    testsupport::ScopedEnv onBus("DBUS_SESSION_BUS_ADDRESS", address);
+    auto connection = QDBusConnection::connectToBus(QString::fromStdString(address), "silent-file-manager");
+    SilentFileManager fileManager;
+    ASSERT_TRUE(connection.registerVirtualObject("/org/freedesktop/FileManager1", &fileManager));
+    ASSERT_TRUE(connection.registerService("org.freedesktop.FileManager1"));
+
+    const auto file = folder / "saved report.json";
+    testsupport::writeFile(file, "{}");
+    std::optional<Outcome> answer;
+    vyra::VyraFileManagerReveal::selectFile(file, [&](Outcome outcome) { answer = outcome; }, 1s);
+    turnUntil([&] { return answer.has_value(); });
+    EXPECT_TRUE(fileManager.asked) << "the file manager was never asked";
+    EXPECT_EQ(answer, Outcome::opened);
+    EXPECT_EQ(desktop.opened(1), std::vector{QUrl::fromLocalFile(QString::fromStdString(folder.path().string()))});
+
+    connection.unregisterObject("/org/freedesktop/FileManager1");
+    QDBusConnection::disconnectFromBus("silent-file-manager");
+    bus.terminate();
+    bus.waitForFinished(5000);
 }
 
 // The version sheet's "Folder": the log folder is made, and what the opener could not do is announced.

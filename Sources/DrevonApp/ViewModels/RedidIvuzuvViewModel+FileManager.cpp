@@ -6,12 +6,24 @@
 namespace drevon::app {
 
 void RedidIvuzuvViewModel::revealInFileManager(const std::filesystem::path& file, std::string alreadySaid) {
-    services_.desktop->revealFile(file, [file, alreadySaid = std::move(alreadySaid), scheduler = &scheduler_,
+    // A file manager may take seconds to start, or never answer: the wait is said, so the click is seen to be heard.
+    auto asking = text("Asking the file manager…", "Dosya yöneticisine soruluyor…");
+    if (!alreadySaid.empty()) asking = alreadySaid + " " + asking;
+    showToast(asking, ToastTone::pending);
+    services_.desktop->revealFile(file, [file, alreadySaid = std::move(alreadySaid), asking, scheduler = &scheduler_,
                                          weak = std::weak_ptr(lifetime_)](vyra::VyraLinkOutcome outcome) {
-        postTo(*scheduler, weak, [file, alreadySaid, outcome](RedidIvuzuvViewModel& viewModel) {
-            const auto failure = vyra::VyraFileManagerReveal::failureText(outcome, file, viewModel.language_);
-            if (!failure) return;
-            viewModel.showToast(alreadySaid.empty() ? *failure : alreadySaid + " " + *failure, true);
+        postTo(*scheduler, weak, [file, alreadySaid, asking, outcome](RedidIvuzuvViewModel& viewModel) {
+            if (const auto failure = vyra::VyraFileManagerReveal::failureText(outcome, file, viewModel.language_)) {
+                viewModel.showToast(alreadySaid.empty() ? *failure : alreadySaid + " " + *failure, true);
+                return;
+            }
+            // Shown: the wait is over, unless a later toast has taken its place already.
+            if (viewModel.toastMessage_ != asking || viewModel.toastTone_ != ToastTone::pending) return;
+            if (alreadySaid.empty()) {
+                viewModel.dismissToast();
+            } else {
+                viewModel.showToast(alreadySaid, false);
+            }
         });
     });
 }

@@ -20,12 +20,23 @@ std::optional<std::string> rescueLink(const std::string& diskID) {
     return "pelorin://carve?source=" + host::percentEncoded("/dev/r" + diskID);
 }
 
+// A line may break after a slash: a word joiner keeps "~/Applications" whole in a wrapped toast, as the folder name
+// it is.
+std::string withFolderKeptWhole(std::string message) {
+    constexpr std::string_view folder = "~/Applications";
+    for (auto at = message.find(folder); at != std::string::npos; at = message.find(folder, at + folder.size())) {
+        message.insert(at + 2, "\u2060");
+    }
+    return message;
+}
+
 }  // namespace
 
 void RedidIvuzuvViewModel::openInPelorin(const std::optional<std::string>& diskID) {
     constexpr auto pelorin = vyra::VyraSuiteApp::pelorin;
     if (!vyra::isInstalled(pelorin)) {
-        showToast(text("Pelorin is not installed in ~/Applications yet.", "Pelorin henüz ~/Applications içinde kurulu değil."),
+        showToast(withFolderKeptWhole(text("Pelorin is not installed in ~/Applications yet.",
+                                           "Pelorin henüz ~/Applications içinde kurulu değil.")),
                   true);
         return;
     }
@@ -35,8 +46,8 @@ void RedidIvuzuvViewModel::openInPelorin(const std::optional<std::string>& diskI
         if (vyra::launch(pelorin, *services_.workspace)) {
             tellPelorinHandOff(vyra::VyraLinkOutcome::opened);
         } else {
-            showToast(text("Pelorin could not be started from ~/Applications.",
-                           "Pelorin ~/Applications içinden başlatılamadı."),
+            showToast(withFolderKeptWhole(text("Pelorin could not be started from ~/Applications.",
+                                               "Pelorin ~/Applications içinden başlatılamadı.")),
                       true);
         }
         return;
@@ -50,44 +61,47 @@ void RedidIvuzuvViewModel::openInPelorin(const std::optional<std::string>& diskI
 }
 
 void RedidIvuzuvViewModel::tellPelorinHandOff(vyra::VyraLinkOutcome outcome) {
+    const auto say = [this](const std::string& message, bool isError) {
+        showToast(withFolderKeptWhole(message), isError);
+    };
     const auto howToGetIt = text(" Install Pelorin with its desktop entry (it declares x-scheme-handler/pelorin), or "
                                  "start it from ~/Applications and choose the drive there.",
                                  " Pelorin'i masaüstü girdisiyle kurun (x-scheme-handler/pelorin bildirir) ya da "
                                  "~/Applications içinden başlatıp sürücüyü orada seçin.");
     switch (outcome) {
         case vyra::VyraLinkOutcome::opened:
-            showToast(text("Opened Pelorin for emergency data recovery & cloning.",
-                           "Acil veri kurtarma ve klonlama için Pelorin açıldı."),
-                      false);
+            say(text("Opened Pelorin for emergency data recovery & cloning.",
+                     "Acil veri kurtarma ve klonlama için Pelorin açıldı."),
+                false);
             return;
         case vyra::VyraLinkOutcome::noApplication:
-            showToast(text("Pelorin could not be opened: no application on this desktop takes pelorin:// links.",
-                           "Pelorin açılamadı: bu masaüstünde pelorin:// bağlantılarını açan bir uygulama yok.") +
-                          howToGetIt,
-                      true);
+            say(text("Pelorin could not be opened: no application on this desktop takes pelorin:// links.",
+                     "Pelorin açılamadı: bu masaüstünde pelorin:// bağlantılarını açan bir uygulama yok.") +
+                howToGetIt,
+                true);
             return;
         case vyra::VyraLinkOutcome::browserOnly:
-            showToast(text("Pelorin was not opened: this desktop hands pelorin:// links to a web browser, not to "
-                           "Pelorin.",
-                           "Pelorin açılmadı: bu masaüstü pelorin:// bağlantılarını Pelorin'e değil bir web "
-                           "tarayıcısına veriyor.") +
-                          howToGetIt,
-                      true);
+            say(text("Pelorin was not opened: this desktop hands pelorin:// links to a web browser, not to "
+                     "Pelorin.",
+                     "Pelorin açılmadı: bu masaüstü pelorin:// bağlantılarını Pelorin'e değil bir web "
+                     "tarayıcısına veriyor.") +
+                howToGetIt,
+                true);
             return;
         case vyra::VyraLinkOutcome::applicationFailed:
-            showToast(text("Pelorin could not be opened: the application this desktop started for pelorin:// links "
-                           "ended with a failure. Start Pelorin from ~/Applications and choose the drive there.",
-                           "Pelorin açılamadı: bu masaüstünün pelorin:// bağlantıları için başlattığı uygulama bir "
-                           "hatayla kapandı. Pelorin'i ~/Applications içinden başlatıp sürücüyü orada seçin."),
-                      true);
+            say(text("Pelorin could not be opened: the application this desktop started for pelorin:// links "
+                     "ended with a failure. Start Pelorin from ~/Applications and choose the drive there.",
+                     "Pelorin açılamadı: bu masaüstünün pelorin:// bağlantıları için başlattığı uygulama bir "
+                     "hatayla kapandı. Pelorin'i ~/Applications içinden başlatıp sürücüyü orada seçin."),
+                true);
             return;
         case vyra::VyraLinkOutcome::failed: break;
     }
-    showToast(text("Pelorin could not be opened: the desktop's opener reported a failure. Start Pelorin from "
-                   "~/Applications and choose the drive there.",
-                   "Pelorin açılamadı: masaüstünün açıcısı bir hata bildirdi. Pelorin'i ~/Applications içinden "
-                   "başlatıp sürücüyü orada seçin."),
-              true);
+    say(text("Pelorin could not be opened: the desktop's opener reported a failure. Start Pelorin from "
+             "~/Applications and choose the drive there.",
+             "Pelorin açılamadı: masaüstünün açıcısı bir hata bildirdi. Pelorin'i ~/Applications içinden "
+             "başlatıp sürücüyü orada seçin."),
+        true);
 }
 
 void RedidIvuzuvViewModel::copySmartctlInstallCommand() {

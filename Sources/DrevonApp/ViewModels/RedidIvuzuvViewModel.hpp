@@ -369,8 +369,8 @@ private:
     void openExportedReport(const std::filesystem::path& path);
     // What became of the report's opening, as a toast that replaces the one before.
     void tellExportedReportOpening(const std::filesystem::path& path, vyra::VyraLinkOutcome outcome);
-    // Shows the file in the file manager; when it could not, an error toast says why after `alreadySaid` (what
-    // the toast it replaces told, such as that the file was saved).
+    // Shows the file in the file manager, a pending toast saying so meanwhile; when it could not, an error toast says
+    // why after `alreadySaid` (what the toast it replaces told, such as that the file was saved).
     void revealInFileManager(const std::filesystem::path& file, std::string alreadySaid);
 
     // On a worker: the refresh's slow part, touching no state of the view model.

@@ -2,11 +2,13 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCursor>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QTimer>
+#include <QToolTip>
 
 #include <chrono>
 #include <memory>
@@ -50,13 +52,50 @@ void showAlert(const std::string& title, const std::string& text) {
     vyraShowGlassAlert(title, text, QStringLiteral("feedbackPageNotOpened"));
 }
 
+struct NotOpenedText {
+    std::string title;
+    std::string reason;
+};
+
+// Whether a browser was started and failed, or none was found, or the opener failed before either.
+NotOpenedText notOpenedText(VyraLinkOutcome outcome, VyraLanguage language) {
+    const auto text = [language](const char* en, const char* tr) { return vyraText(en, tr, std::nullopt, language); };
+    switch (outcome) {
+        case VyraLinkOutcome::noApplication:
+        case VyraLinkOutcome::browserOnly:
+            return {text("No browser was found", "Tarayıcı bulunamadı"),
+                    text("No browser on this desktop takes web pages.",
+                         "Bu masaüstünde web sayfalarını açan bir tarayıcı yok.")};
+        case VyraLinkOutcome::applicationFailed:
+            return {text("The browser could not be opened", "Tarayıcı açılamadı"),
+                    text("A browser was started for the feedback page and ended with a failure.",
+                         "Geri bildirim sayfası için bir tarayıcı başlatıldı, ancak bir hatayla kapandı.")};
+        case VyraLinkOutcome::opened:
+        case VyraLinkOutcome::failed: break;
+    }
+    return {text("The browser could not be opened", "Tarayıcı açılamadı"),
+            text("The desktop's opener failed before it started a browser.",
+                 "Masaüstünün açıcısı bir tarayıcı başlatamadan hata verdi.")};
+}
+
 // The page's address goes to the clipboard, so the user can still reach it in a browser of their choosing.
-void tellBrowserNotOpened(const std::string& url, VyraLanguage language) {
+void tellBrowserNotOpened(const std::string& url, VyraLinkOutcome outcome, VyraLanguage language) {
     QGuiApplication::clipboard()->setText(QString::fromStdString(url));
-    showAlert(vyraText("The browser could not be opened", "Tarayıcı açılamadı", std::nullopt, language),
-              vyraText("No browser took the feedback page. Its address is on the clipboard: paste it into a browser.",
-                       "Geri bildirim sayfasını açan bir tarayıcı olmadı. Adresi panoda: bir tarayıcıya yapıştırın.",
-                       std::nullopt, language));
+    const auto said = notOpenedText(outcome, language);
+    showAlert(said.title, said.reason + " " +
+                              vyraText("Its address is on the clipboard: paste it into a browser.",
+                                       "Adresi panoda: bir tarayıcıya yapıştırın.", std::nullopt, language));
+}
+
+// Shown at the pointer from the click until the desktop answers: a browser may take seconds to start, and an opener
+// that walks its list of browsers longer still.
+void showOpening(VyraLanguage language) {
+    constexpr int shownAtMostMilliseconds = 120'000;
+    QToolTip::showText(QCursor::pos(),
+                       QString::fromStdString(vyraText("Opening the feedback page in a browser…",
+                                                       "Geri bildirim sayfası bir tarayıcıda açılıyor…",
+                                                       std::nullopt, language)),
+                       nullptr, {}, shownAtMostMilliseconds);
 }
 
 }  // namespace
@@ -74,8 +113,9 @@ void openInBrowser(std::string_view appName, const VyraAppVersion& version, Vyra
         return;
     }
     // The pointer shows that the page is on its way while the opener starts a browser, for as long as a browser
-    // takes to start at most: an opener that waits for the browser it started answers only once it has closed.
+    // takes to start at most; the note beside it stays until the desktop has answered.
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    showOpening(language);
     auto busy = std::make_shared<bool>(true);
     const auto settle = [busy] {
         if (std::exchange(*busy, false)) QApplication::restoreOverrideCursor();
@@ -83,7 +123,8 @@ void openInBrowser(std::string_view appName, const VyraAppVersion& version, Vyra
     QTimer::singleShot(busyPointerBound, qApp, settle);
     VyraLinkOpener::open(*url, [url = *url, language, settle](VyraLinkOutcome outcome) {
         settle();
-        if (outcome != VyraLinkOutcome::opened) tellBrowserNotOpened(url, language);
+        QToolTip::hideText();
+        if (outcome != VyraLinkOutcome::opened) tellBrowserNotOpened(url, outcome, language);
     });
 }
 

@@ -13,8 +13,9 @@
 namespace vyra::VyraFeedbackService {
 
 // Opens the feedback page in the default browser (the desktop's URL handler, started with an argument vector);
-// does nothing when no valid page address can be formed. When no browser takes the page, an alert says so and
-// the page's address is put on the clipboard.
+// does nothing when no valid page address can be formed. A note at the pointer says the page is on its way until
+// the desktop answers. When no browser takes the page, an alert says whether none was found, one was started and
+// failed, or the opener failed, and the page's address is put on the clipboard.
 void openInBrowser(std::string_view appName, const VyraAppVersion& version, VyraFeedbackKind kind,
                    VyraLanguage language, const std::optional<std::string>& baseURL);
 

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <string>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "HostPlatform/UrlComponents.hpp"
+#include "VyraKit/Design/VyraDesktopToolProcess.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 
 namespace vyra::VyraFileManagerReveal {
@@ -22,24 +22,27 @@ std::string fileUri(const std::filesystem::path& file) { return "file://" + host
 
 }  // namespace
 
-void selectFile(const std::filesystem::path& file, std::function<void(VyraLinkOutcome)> answer) {
+void selectFile(const std::filesystem::path& file, std::function<void(VyraLinkOutcome)> answer,
+                std::chrono::milliseconds fileManagerPatience) {
     std::error_code ignored;
     auto absolute = std::filesystem::absolute(file, ignored);
     if (absolute.empty()) absolute = file;
-    const auto showItems = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
-    if (showItems.isEmpty()) {
+    const auto tools = VyraDesktopToolEnvironment::current();
+    const auto showItems = tools.locate("dbus-send");
+    if (!showItems) {
         openFolder(absolute.parent_path(), std::move(answer));
         return;
     }
-    auto* process = new QProcess(QCoreApplication::instance());
-    process->setProgram(showItems);
-    process->setArguments({QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                           QStringLiteral("--dest=org.freedesktop.FileManager1"),
-                           QStringLiteral("/org/freedesktop/FileManager1"),
-                           QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
-                           QString::fromStdString("array:string:" + fileUri(absolute)), QStringLiteral("string:")});
+    auto* process = vyraDesktopToolProcess(
+        *showItems,
+        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+         // The client's own default is 25 s of silence; one that has not answered by then is taken for none.
+         QStringLiteral("--reply-timeout=%1").arg(fileManagerPatience.count()),
+         QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+         QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+         QString::fromStdString("array:string:" + fileUri(absolute)), QStringLiteral("string:")},
+        tools);
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
     const auto fallBack = [folder = absolute.parent_path(), answer](bool shown) {
         if (shown) {
             answer(VyraLinkOutcome::opened);

@@ -3,6 +3,7 @@
 // the desktop's opener on the folder. Nothing waits on the calling thread, whatever the file manager or the
 // opener does, and the answer says what became of it.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,9 +14,11 @@
 
 namespace vyra::VyraFileManagerReveal {
 
-// Shows the file selected in its folder; opens just the folder when no file manager answers on the bus. `answer`
-// runs later on the calling thread's event loop, as the link opener's does for the folder.
-void selectFile(const std::filesystem::path& file, std::function<void(VyraLinkOutcome)> answer);
+// Shows the file selected in its folder; opens just the folder when no file manager answers on the bus within
+// `fileManagerPatience` (its start by the bus included). `answer` runs later on the calling thread's event loop, as
+// the link opener's does for the folder.
+void selectFile(const std::filesystem::path& file, std::function<void(VyraLinkOutcome)> answer,
+                std::chrono::milliseconds fileManagerPatience = std::chrono::seconds(8));
 
 void openFolder(const std::filesystem::path& folder, std::function<void(VyraLinkOutcome)> answer);
 

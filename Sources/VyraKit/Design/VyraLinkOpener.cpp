@@ -2,27 +2,34 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <system_error>
 
+#include "VyraKit/Design/VyraDesktopToolProcess.hpp"
 #include "VyraKit/Design/VyraLinkHandler.hpp"
+#include "VyraKit/System/VyraLinkHolder.hpp"
 
 namespace vyra::VyraLinkOpener {
 namespace {
 
 using Answer = std::function<void(VyraLinkOutcome)>;
 
+// The opener and its MIME query, found once for the link, with the environment they run with.
+struct Opener {
+    VyraDesktopToolEnvironment tools;
+    std::filesystem::path open;
+    std::optional<std::filesystem::path> mime;
+};
+
 // Runs a short tool and gives the first line it printed; empty when it could not run or failed. Tools still running
 // when the program ends are ended with it, and what waited for them does not go on.
-void firstLineOf(const QString& program, const QStringList& arguments, std::function<void(std::string)> then) {
-    auto* process = new QProcess(QCoreApplication::instance());
-    process->setProgram(program);
-    process->setArguments(arguments);
-    process->setStandardErrorFile(QProcess::nullDevice());
+void firstLineOf(const Opener& opener, const QStringList& arguments, std::function<void(std::string)> then) {
+    auto* process = vyraDesktopToolProcess(*opener.mime, arguments, opener.tools);
     QObject::connect(process, &QProcess::finished, process,
                      [process, then](int code, QProcess::ExitStatus status) {
                          // Ended by the program's own end: nothing is asked after it.
@@ -40,30 +47,30 @@ void firstLineOf(const QString& program, const QStringList& arguments, std::func
 }
 
 // The MIME type whose default application the opener will use for the link.
-void mimeTypeOf(const QUrl& url, const QString& mime, std::function<void(std::string)> then) {
+void mimeTypeOf(const QUrl& url, const Opener& opener, std::function<void(std::string)> then) {
     if (!url.isLocalFile()) {
         then("x-scheme-handler/" + url.scheme().toLower().toStdString());
         return;
     }
-    firstLineOf(mime, {QStringLiteral("query"), QStringLiteral("filetype"), url.toLocalFile()},
+    firstLineOf(opener, {QStringLiteral("query"), QStringLiteral("filetype"), url.toLocalFile()},
                 [then](std::string type) { then(type.substr(0, type.find(';'))); });
 }
 
 // The desktop's default application for the link, when it names one that can be found.
-void handlerFor(const QUrl& url, std::function<void(std::optional<VyraLinkHandler>)> then) {
-    const auto mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (mime.isEmpty()) {
+void handlerFor(const QUrl& url, std::shared_ptr<const Opener> opener,
+                std::function<void(std::optional<VyraLinkHandler>)> then) {
+    if (!opener->mime) {
         QTimer::singleShot(0, [then] { then(std::nullopt); });
         return;
     }
-    mimeTypeOf(url, mime, [mime, then](std::string type) {
+    mimeTypeOf(url, *opener, [opener, then](std::string type) {
         if (type.empty()) {
             then(std::nullopt);
             return;
         }
-        firstLineOf(mime, {QStringLiteral("query"), QStringLiteral("default"), QString::fromStdString(type)},
-                    [then](std::string entry) {
-                        then(entry.empty() ? std::nullopt : vyraDesktopEntryHandler(entry));
+        firstLineOf(*opener, {QStringLiteral("query"), QStringLiteral("default"), QString::fromStdString(type)},
+                    [opener, then](std::string entry) {
+                        then(entry.empty() ? std::nullopt : vyraDesktopEntryHandler(entry, opener->tools));
                     });
     });
 }
@@ -77,31 +84,53 @@ bool isWebOrFile(const QUrl& url) {
 constexpr int openerFoundNoMethod = 3;
 constexpr int openerActionFailed = 4;
 
-// What an ended opener says, given whether the link's application was seen running under it.
-VyraLinkOutcome endedOpener(int code, QProcess::ExitStatus status, bool applicationSeen) {
+VyraLinkOutcome endedOpener(int code, QProcess::ExitStatus status) {
     if (status == QProcess::NormalExit && code == 0) return VyraLinkOutcome::opened;
-    if (applicationSeen) return VyraLinkOutcome::applicationFailed;
     if (status == QProcess::NormalExit && code == openerFoundNoMethod) return VyraLinkOutcome::noApplication;
     if (status == QProcess::NormalExit && code == openerActionFailed) return VyraLinkOutcome::applicationFailed;
     return VyraLinkOutcome::failed;
 }
 
-void runOpener(const QString& opener, const QString& link, const std::optional<VyraLinkHandler>& handler,
-               Answer answer, std::chrono::milliseconds patience) {
+std::filesystem::path canonicalOrNothing(const std::filesystem::path& path) {
+    std::error_code error;
+    auto canonical = std::filesystem::canonical(path, error);
+    return error ? std::filesystem::path() : canonical;
+}
+
+// The programs the opener hands the link to on the desktops it knows, before any application has it.
+constexpr std::array<std::string_view, 9> openerDelegates = {
+    "kde-open",   "kde-open5", "kfmclient", "gio", "gvfs-open", "gnome-open", "exo-open", "mate-open",
+    "enlightenment_open",
+};
+
+// What the application is known by: the link as given, and as the path the opener hands a file link on as.
+VyraOpenedLink openedLink(const QUrl& url, const std::string& link, const std::optional<VyraLinkHandler>& handler,
+                          const Opener& opener) {
+    VyraOpenedLink opened{.targets = {link}, .handlerProgram = handler ? handler->program : std::filesystem::path(),
+                          .openerTools = {canonicalOrNothing(opener.open)}};
+    if (url.isLocalFile()) opened.targets.push_back(url.toLocalFile().toStdString());
+    if (opener.mime) opened.openerTools.push_back(canonicalOrNothing(*opener.mime));
+    for (const auto name : openerDelegates) {
+        if (const auto delegate = opener.tools.locate(name)) {
+            opened.openerTools.push_back(canonicalOrNothing(*delegate));
+        }
+    }
+    return opened;
+}
+
+void runOpener(std::shared_ptr<const Opener> opener, const std::string& link, VyraOpenedLink opened, Answer answer,
+               std::chrono::milliseconds patience) {
     // The application's, not the asker's: an opener that waits for its application outlives whoever asked, and
     // goes when the program ends.
-    auto* process = new QProcess(QCoreApplication::instance());
-    auto applicationSeen = std::make_shared<bool>(false);
-    process->setProgram(opener);
-    process->setArguments({link});
+    auto* process = vyraDesktopToolProcess(opener->open, {QString::fromStdString(link)}, opener->tools);
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
+    auto applicationSeen = std::make_shared<bool>(false);
     QObject::connect(process, &QProcess::finished, process,
                      [process, answer, applicationSeen](int code, QProcess::ExitStatus status) {
                          if (QCoreApplication::closingDown()) return;
-                         const auto outcome = endedOpener(code, status, *applicationSeen);
-                         // An application already said to hold the link is not said to again.
-                         if (!(*applicationSeen && outcome == VyraLinkOutcome::opened)) answer(outcome);
+                         // An application seen holding the link has opened it: its later end, closed, crashed or
+                         // ended with the session, is its own and no failure to open.
+                         if (!*applicationSeen) answer(endedOpener(code, status));
                          process->deleteLater();
                      });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
@@ -109,44 +138,46 @@ void runOpener(const QString& opener, const QString& link, const std::optional<V
         answer(VyraLinkOutcome::failed);
         process->deleteLater();
     });
-    if (handler && !handler->program.empty()) {
-        // Looked for again and again: the application may start only after the opener has walked its lists.
-        auto* watch = new QTimer(process);
-        watch->setInterval(patience);
-        QObject::connect(watch, &QTimer::timeout, process,
-                         [process, watch, answer, applicationSeen, program = handler->program] {
-                             if (!vyraRunsUnder(static_cast<pid_t>(process->processId()), program)) return;
-                             watch->stop();
-                             *applicationSeen = true;
-                             answer(VyraLinkOutcome::opened);
-                         });
-        watch->start();
-    }
+    // Looked for again and again: the application may start only after the opener has walked its lists.
+    auto* watch = new QTimer(process);
+    watch->setInterval(patience);
+    QObject::connect(watch, &QTimer::timeout, process,
+                     [process, watch, answer, applicationSeen, opened = std::move(opened)] {
+                         if (!vyraLinkHeldUnder(static_cast<pid_t>(process->processId()), opened)) return;
+                         watch->stop();
+                         *applicationSeen = true;
+                         answer(VyraLinkOutcome::opened);
+                     });
+    watch->start();
     process->start();
 }
 
 }  // namespace
 
 void open(const std::string& link, std::function<void(VyraLinkOutcome)> answer, std::chrono::milliseconds patience) {
-    const auto opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    const auto url = QUrl(QString::fromStdString(link));
-    if (opener.isEmpty()) {
+    auto tools = VyraDesktopToolEnvironment::current();
+    const auto open = tools.locate("xdg-open");
+    if (!open) {
         QTimer::singleShot(0, [answer = std::move(answer)] { answer(VyraLinkOutcome::noApplication); });
         return;
     }
-    handlerFor(url, [opener, url, link, answer = std::move(answer), patience](std::optional<VyraLinkHandler> handler) {
-        if (!isWebOrFile(url)) {
-            if (!handler) {
-                answer(VyraLinkOutcome::noApplication);
-                return;
-            }
-            if (handler->isWebBrowser) {
-                answer(VyraLinkOutcome::browserOnly);
-                return;
-            }
-        }
-        runOpener(opener, QString::fromStdString(link), handler, answer, patience);
-    });
+    const auto mime = tools.locate("xdg-mime");
+    auto opener = std::make_shared<const Opener>(Opener{std::move(tools), *open, mime});
+    const auto url = QUrl(QString::fromStdString(link));
+    handlerFor(url, opener,
+               [opener, url, link, answer = std::move(answer), patience](std::optional<VyraLinkHandler> handler) {
+                   if (!isWebOrFile(url)) {
+                       if (!handler) {
+                           answer(VyraLinkOutcome::noApplication);
+                           return;
+                       }
+                       if (handler->isWebBrowser) {
+                           answer(VyraLinkOutcome::browserOnly);
+                           return;
+                       }
+                   }
+                   runOpener(opener, link, openedLink(url, link, handler, *opener), answer, patience);
+               });
 }
 
 }  // namespace vyra::VyraLinkOpener

@@ -1,6 +1,7 @@
 #pragma once
 // Hands a link or a file to the desktop's opener (xdg-open) and says what became of it. Qt's own opening counts a
-// started opener as an opened link, also one that then finds no application for it or gives it to a web browser.
+// started opener as an opened link, also one that then finds no application for it or gives it to a web browser,
+// and runs whatever xdg-open the caller's PATH names, as root too.
 
 #include <chrono>
 #include <functional>
@@ -24,8 +25,10 @@ namespace vyra::VyraLinkOpener {
 // have an application of its own: its handler (`xdg-mime query default x-scheme-handler/<scheme>`) is asked first,
 // and the opener is not started when there is none or it runs a web browser. Then the opener's exit status answers
 // (3, its "no method available", is no application; 4, its "the action failed", an application that failed). An
-// opener that waits for the application it started answers `opened` as soon as the handler's program runs under it
-// (looked for every `patience`), and answers once more when it then ends with a failure.
+// opener that waits for the application it started answers `opened` as soon as a process under it holds the link
+// (looked for every `patience`): the handler's program, or whatever a launcher script turned into, handed the link.
+// Once so seen, the application's later end is its own and no further answer. The tools run as the desktop tool
+// environment finds them: as root, only root's own, with an environment of their own.
 void open(const std::string& link, std::function<void(VyraLinkOutcome)> answer,
           std::chrono::milliseconds patience = std::chrono::seconds(3));
 

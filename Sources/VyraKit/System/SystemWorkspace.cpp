@@ -14,6 +14,7 @@
 #include "HostPlatform/FileDescriptor.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Processes/ProcessTable.hpp"
+#include "VyraKit/System/VyraDesktopToolEnvironment.hpp"
 #include "VyraKit/System/VyraWorkspace.hpp"
 
 namespace vyra {
@@ -101,8 +102,12 @@ public:
     // command arrives.
     void activate(const VyraRunningApplication&) override {}
 
-    // A new program's window comes up in front wherever the desktop allows it, asked for or not.
-    bool openApplication(const std::filesystem::path& launcher, bool) override { return spawnDetached(launcher); }
+    // A new program's window comes up in front wherever the desktop allows it, asked for or not. Root starts only a
+    // launcher no one else can change: one in a home kept from the account that ran `sudo -E` is that account's.
+    bool openApplication(const std::filesystem::path& launcher, bool) override {
+        if (::geteuid() == 0 && !vyraOnlyRootCanChange(launcher)) return false;
+        return spawnDetached(launcher);
+    }
 };
 
 }  // namespace
