@@ -286,7 +286,7 @@ TEST(InspectionCommands, KernelErrorsListsTheLogEvents) {
 
 // The simulated machine's disk image is told from its drive as a real host tells a loop device from a drive: 45
 // newer errors of the image beside the internal drive's 2 leave the drive's listed and graded, the image's
-// listed as not graded, and the count says how many of all were listed.
+// listed as not graded, and the heading counts each apart: how many of each were listed.
 TEST(InspectionCommands, KernelErrorsOfASimulatedDiskImageAreListedUngradedBesideTheDrives) {
     testsupport::TempDir folder("drevon-image-errors");
     const auto copy = folder / kMacBookAir;
@@ -308,7 +308,9 @@ TEST(InspectionCommands, KernelErrorsOfASimulatedDiskImageAreListedUngradedBesid
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     const auto lines = testsupport::linesOf(run.standardOutput);
     ASSERT_EQ(lines.size(), 43u) << run.standardOutput;
-    EXPECT_EQ(lines[0], "Drevon Kernel Disk I/O Error Radar (last 24h): 42 of 47 event(s)");
+    EXPECT_EQ(lines[0],
+              "Drevon Kernel Disk I/O Error Radar (last 24h): 2 event(s) · 40 of 45 not graded (devices that are no "
+              "drive)");
     EXPECT_EQ(testsupport::occurrences(run.standardOutput, "\n  [CRITICAL] disk0 "), 2u);
     EXPECT_EQ(testsupport::occurrences(run.standardOutput, "\n  [NOT GRADED · CRITICAL] disk4 "), 40u);
 }
