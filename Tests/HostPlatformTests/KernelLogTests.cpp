@@ -492,10 +492,12 @@ TEST(ProbeReadLines, TheReadsAreAskedForOnlyForAListedLineThatNamesADisk) {
         return host::showKernelLog(entries(std::move(messages)), t0 - 24h, *request, sampleAliases(), lines);
     };
     int asked = 0;
-    const auto unnamed = show({"nvme0n1p2: I/O error", "sd 2:0:0:0: [sdb] Attached SCSI removable disk"},
-                              storagePredicate, asked);
+    // An ATA port's line names no disk; the attach line names one but is not listed.
+    const auto unnamed =
+        show({"ata3.00: failed command: READ FPDMA QUEUED", "sd 2:0:0:0: [sdb] Attached SCSI removable disk"},
+             "eventMessage CONTAINS 'failed'", asked);
     EXPECT_EQ(asked, 0);
-    EXPECT_NE(unnamed.find("] nvme0n1p2 (disk0s2): I/O error\n"), std::string::npos) << unnamed;
+    EXPECT_NE(unnamed.find("] ata3.00: failed command: READ FPDMA QUEUED\n"), std::string::npos) << unnamed;
     EXPECT_EQ(unnamed.find("Attached"), std::string::npos) << unnamed;
 
     const std::vector<std::string> named{"I/O error, dev sdb, sector 2048", "I/O error, dev sdb, sector 4096"};
