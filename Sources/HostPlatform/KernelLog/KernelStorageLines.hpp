@@ -5,6 +5,7 @@
 // character, and it names a device only in the place that shape keeps for it. A process name is at most 15 bytes
 // and the kernel always writes its own text right after it, so none of these shapes fits in one.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
