@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <map>
+
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/SeverityText.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
@@ -22,14 +24,29 @@ std::string tagOf(const KernelLogScan& scan, const KernelDiskLogEvent& event) {
     return severity;
 }
 
+// The drives' events and, apart, those of devices that are no drive: each source lists its own newest ones, so the
+// two are counted apart ("40 of 308 event(s) · 6 of 136 not graded …").
+std::string countsText(const KernelLogScan& scan) {
+    std::map<KernelEventSource, std::int64_t> listed;
+    for (const auto& event : scan.events) ++listed[scan.sourceOf(event)];
+    const auto counted = [&](KernelEventSource source) { return scan.total(source).events; };
+    auto text = fmt::format("{} event(s)", listedOfCountedText(listed[KernelEventSource::drive],
+                                                               counted(KernelEventSource::drive)));
+    if (counted(KernelEventSource::notADrive) > 0) {
+        text += fmt::format(" · {} not graded (devices that are no drive)",
+                            listedOfCountedText(listed[KernelEventSource::notADrive],
+                                                counted(KernelEventSource::notADrive)));
+    }
+    return text;
+}
+
 }  // namespace
 
 void DrevonCLI::runKernelErrors(const CommandArguments& args) {
     const auto scan = KernelDriverTelemetryReader().scanKernelDiskErrorLog(args.integer("--hours", 24), 40);
     if (!scan.wasRead) exitWithError("", kernelLogNotReadAdvice());
     const auto& events = scan.events;
-    printLine(fmt::format("Drevon Kernel Disk I/O Error Radar (last {}h): {} event(s)", scan.windowHours,
-                          listedOfCountedText(static_cast<std::int64_t>(events.size()), scan.eventCount())));
+    printLine(fmt::format("Drevon Kernel Disk I/O Error Radar (last {}h): {}", scan.windowHours, countsText(scan)));
     for (const auto& event : events) {
         printLine(fmt::format("  [{}] {} {}: {}", tagOf(scan, event), event.diskID.value_or("kernel"),
                               event.timestamp, event.message));

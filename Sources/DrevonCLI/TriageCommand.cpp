@@ -1,7 +1,7 @@
 // drevon triage [diskID] [--json]: which of the four fault domains most likely explains each drive's
-// trouble, judged with its change since baseline and its newest stored surface scan. Seeds the baseline
-// of every drive that has none; never writes the scan history. When the kernel log is closed to the user,
-// it says so: its I/O errors are then unknown, not absent.
+// trouble, judged with its change since baseline, its newest stored surface scan and its failed requests in
+// the kernel log. Seeds the baseline of every drive that has none; never writes the scan history. When the
+// kernel log is closed to the user, it says so: its I/O errors are then unknown, not absent.
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
@@ -55,27 +55,34 @@ void printAnalysis(const DriveFaultIsolationReport& analysis) {
 }  // namespace
 
 void DrevonCLI::runTriage(const CommandArguments& args) {
-    // Whether the kernel log can be read is asked beside the drives, as check reads it; a target that names no drive
-    // ends the command only once the answer is in.
-    auto kernelLogRead = std::async(std::launch::async, [] {
-        return KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 1).wasRead;
+    // The kernel log is read beside the drives, as check reads it; a target that names no drive ends the command
+    // only once the answer is in. Every failed request of the window is counted, however few are listed.
+    auto kernelLogScan = std::async(std::launch::async, [] {
+        return KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 1);
     });
     const auto records = SurfaceScanHistoryStore(std::nullopt, 50).loadRecords();
-    const auto reports = inspectPhysicalDrives("triage", args.target(), [&] { kernelLogRead.wait(); });
+    const auto reports = inspectPhysicalDrives("triage", args.target(), [&] { kernelLogScan.wait(); });
     const auto seeded = seedBaselines(reports);
+    const auto kernelLog = kernelLogScan.get();
+    const bool kernelLogWasRead = kernelLog.wasRead;
 
     std::vector<DriveFaultIsolationReport> analyses;
     for (const auto& report : reports) {
         const auto delta = seeded.value.find(report.id);
         analyses.push_back(DriveFaultIsolationEngine::analyze(
             report, delta == seeded.value.end() ? std::nullopt : std::optional(delta->second),
-            latestScan(report, records), std::nullopt, std::nullopt));
+            latestScan(report, records), std::nullopt, std::nullopt,
+            DriveFaultIsolationEngine::kernelLogErrorsOf(kernelLog, report.id)));
     }
 
-    const bool kernelLogWasRead = kernelLogRead.get();
-
     if (args.hasFlag("--json")) {
-        printEncodedJson([&] { return host::encodeJson(analyses); });
+        // One object, so that a log that was not read is said beside the analyses it leaves without its errors.
+        printEncodedJson([&] {
+            host::Json document;
+            host::encodeValue(document["analyses"], analyses);
+            if (!kernelLogWasRead) document["kernelLogNotReadReason"] = std::string(kernelLogNotReadAdvice());
+            return host::serializeJson(document);
+        });
         if (!kernelLogWasRead) printErrorLine(kernelLogNotReadAdvice());
     } else {
         printLine(fmt::format("Drevon 4-Pillar Root-Cause Fault Isolation ({} drive(s))", analyses.size()));

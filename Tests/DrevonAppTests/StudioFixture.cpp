@@ -161,6 +161,7 @@ KernelLogScan FakeForensics::scanKernelDiskErrorLog(std::int64_t lastHours, std:
     if (kernelEvents_ > 0) {
         scan.counted[KernelEventSource::drive][""] = {static_cast<std::int64_t>(kernelEvents_), 0};
     }
+    for (const auto& [disk, count] : diskErrors_) scan.counted[KernelEventSource::drive][disk] = count;
     return scan;
 }
 
@@ -190,6 +191,11 @@ void FakeForensics::setFindings(std::size_t kernelEvents, std::size_t panicRepor
     std::lock_guard lock(mutex_);
     kernelEvents_ = kernelEvents;
     panicReports_ = panicReports;
+}
+
+void FakeForensics::setDiskErrors(const std::string& diskID, KernelErrorCount count) {
+    std::lock_guard lock(mutex_);
+    diskErrors_[diskID] = count;
 }
 
 void FakeForensics::setKernelLogReadable(bool readable) {

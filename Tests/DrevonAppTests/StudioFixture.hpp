@@ -353,6 +353,8 @@ public:
     void setUnreadablePanicFolders(std::vector<std::filesystem::path> folders);
 
     void setFindings(std::size_t kernelEvents, std::size_t panicReports);
+    // Failed requests the log holds for one disk, beside those set above.
+    void setDiskErrors(const std::string& diskID, KernelErrorCount count);
     // Whether the kernel log can be read at all (it can unless told otherwise).
     void setKernelLogReadable(bool readable);
     // "log <hours> <max>" and "panics <days> <max>", in call order.
@@ -361,6 +363,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::size_t kernelEvents_ = 0;
+    std::map<std::string, KernelErrorCount> diskErrors_;
     bool kernelLogReadable_ = true;
     std::size_t panicReports_ = 0;
     std::vector<std::filesystem::path> unreadPanicFolders_;

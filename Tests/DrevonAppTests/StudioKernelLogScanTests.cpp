@@ -69,6 +69,30 @@ TEST_F(StudioKernelLogScanTests, AScanThatRunsIgnoresASecondStartAndIsNoLongWork
     EXPECT_EQ(forensics->requests().size(), 2u);  // one log, one panic scan
 }
 
+// The selected drive's failed requests in the last scan that read the log are named in its media pillar, as triage
+// names them; a later scan that could not read the log takes nothing away from what was read.
+TEST_F(StudioKernelLogScanTests, TheDrivesLoggedFailuresReachItsMediaPillar) {
+    inspection->setDrives({makeDrive("disk2", "Archive"), makeDrive("disk3", "Scratch")});
+    refresh();
+    viewModel().setSelectedDriveID("disk2");
+    const auto mediaSummary = [&] { return viewModel().selectedDriveFaultIsolation()->pillars.at(0).summaryEN; };
+    const auto before = mediaSummary();
+    const std::string named = "2 failed read/write request(s) in the kernel log (last 6h)";
+
+    forensics->setDiskErrors("disk2", {3, 2});
+    forensics->setDiskErrors("disk3", {9, 9});
+    scanKernelLog(6);
+    EXPECT_NE(mediaSummary().find(named), std::string::npos) << mediaSummary();
+    EXPECT_EQ(viewModel().selectedDriveFaultIsolation()->primaryCauseDomain, FaultDomainKind::mediaSurface);
+    EXPECT_NE(viewModel().quickTriageSummary(*viewModel().selectedDrive()).pillars.at(0).summaryEN.find(named),
+              std::string::npos);
+
+    forensics->setKernelLogReadable(false);
+    scanKernelLog(6);
+    EXPECT_NE(mediaSummary().find(named), std::string::npos) << mediaSummary();
+    EXPECT_EQ(before.find("kernel log"), std::string::npos) << before;
+}
+
 // A log the user may not read is never "clean": the toast and the state say it was not read, and by whom
 // it is read.
 TEST_F(StudioKernelLogScanTests, ALogThatCouldNotBeReadIsNoCleanLog) {

@@ -269,7 +269,9 @@ TEST_F(DriveStoreCommands, TriageLayoutAndJson) {
               std::string::npos);
 
     const auto json = drevon({"triage", "/dev/rdisk3", "--json"});
-    const auto analyses = host::parseJson(json.standardOutput);
+    const auto document = host::parseJson(json.standardOutput);
+    EXPECT_FALSE(document.contains("kernelLogNotReadReason"));
+    const auto& analyses = document.at("analyses");
     ASSERT_EQ(analyses.size(), 1u);
     EXPECT_EQ(analyses[0].at("driveID"), "disk3");
     EXPECT_EQ(analyses[0].at("pillars").size(), 4u);

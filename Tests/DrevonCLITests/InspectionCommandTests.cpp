@@ -286,7 +286,7 @@ TEST(InspectionCommands, KernelErrorsListsTheLogEvents) {
 
 // The simulated machine's disk image is told from its drive as a real host tells a loop device from a drive: 45
 // newer errors of the image beside the internal drive's 2 leave the drive's listed and graded, the image's
-// listed as not graded, and the count says how many of all were listed.
+// listed as not graded, and the heading counts each apart: how many of each were listed.
 TEST(InspectionCommands, KernelErrorsOfASimulatedDiskImageAreListedUngradedBesideTheDrives) {
     testsupport::TempDir folder("drevon-image-errors");
     const auto copy = folder / kMacBookAir;
@@ -308,9 +308,39 @@ TEST(InspectionCommands, KernelErrorsOfASimulatedDiskImageAreListedUngradedBesid
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     const auto lines = testsupport::linesOf(run.standardOutput);
     ASSERT_EQ(lines.size(), 43u) << run.standardOutput;
-    EXPECT_EQ(lines[0], "Drevon Kernel Disk I/O Error Radar (last 24h): 42 of 47 event(s)");
+    EXPECT_EQ(lines[0],
+              "Drevon Kernel Disk I/O Error Radar (last 24h): 2 event(s) · 40 of 45 not graded (devices that are no "
+              "drive)");
     EXPECT_EQ(testsupport::occurrences(run.standardOutput, "\n  [CRITICAL] disk0 "), 2u);
     EXPECT_EQ(testsupport::occurrences(run.standardOutput, "\n  [NOT GRADED · CRITICAL] disk4 "), 40u);
+}
+
+// A drive whose driver counted no error while the kernel logged its failed reads: triage names them in the medium's
+// pillar, in text and JSON alike, and finds the medium the cause.
+TEST(InspectionCommands, TriageWeighsTheDrivesKernelLogErrors) {
+    testsupport::TempDir folder("drevon-triage-log");
+    const auto copy = folder / kMacBookAir;
+    fs::copy(testsupport::machineFolder(kMacBookAir), copy, fs::copy_options::recursive);
+    testsupport::writeFile(copy / "log/show.txt",
+                           "Timestamp               Ty Process[PID:TID]\n"
+                           "2026-12-15 09:14:02.118 Df kernel[0:1b4] disk0s2: media error: uncorrectable read at "
+                           "block 183741952\n"
+                           "2026-12-15 09:20:00.000 Df kernel[0:1b4] disk3: I/O error.\n");
+    ProgramOptions options;
+    options.machine = copy;
+    options.environment["XDG_DATA_HOME"] = (folder / "data").string();
+    const auto text = testsupport::runBundleProgram("MacOS/drevon", {"triage", "disk0"}, options);
+    EXPECT_EQ(text.exitCode, 0) << text.standardError;
+    const std::string named = "1 failed read/write request(s) in the kernel log (last 24h)";
+    EXPECT_NE(text.standardOutput.find("Media & Surface"), std::string::npos);
+    EXPECT_NE(text.standardOutput.find(named), std::string::npos) << text.standardOutput;
+    EXPECT_EQ(text.standardOutput.find("No Root-Cause Faults"), std::string::npos) << text.standardOutput;
+
+    const auto json = testsupport::runBundleProgram("MacOS/drevon", {"triage", "disk0", "--json"}, options);
+    const auto analysis = host::parseJson(json.standardOutput).at("analyses").at(0);
+    EXPECT_EQ(analysis.at("primaryCauseDomain"), "mediaSurface");
+    EXPECT_NE(analysis.at("pillars").at(0).at("summaryEN").get<std::string>().find(named), std::string::npos);
+    EXPECT_EQ(analysis.at("warnAgainstFsckBeforeClone"), true);
 }
 
 // A copy of a simulated machine whose kernel log is kept from the user (the log stand-in refuses).
@@ -363,7 +393,7 @@ TEST(InspectionCommands, AKernelLogKeptFromTheUserIsNamedNeverCountedAsClean) {
     EXPECT_EQ(triage.exitCode, 0);
     EXPECT_EQ(testsupport::linesOf(triage.standardOutput).at(2), "⚠ " + notRead);
     const auto triageJson = on({"triage", "--json"});
-    EXPECT_NO_THROW(host::parseJson(triageJson.standardOutput));
+    EXPECT_EQ(host::parseJson(triageJson.standardOutput).at("kernelLogNotReadReason"), notRead);
     EXPECT_EQ(triageJson.standardError, notRead + "\n");
 }
 

@@ -422,3 +422,52 @@ TEST(DriveFaultIsolationEngine, NextStepsNameTheActionsOfThisSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drive's failed requests in the kernel log weigh on its medium as the driver's error counters would, once:
+// where the counters counted errors, the log tells of the same ones.
+TEST(DriveFaultIsolationEngine, TheDrivesKernelLogErrorsWeighOnItsMedium) {
+    const auto withLog = [](const DriveDiagnosticReport& drive, std::int64_t critical, std::int64_t events) {
+        const DriveFaultIsolationEngine::DriveKernelLogErrors logged{24, {events, critical}};
+        return DriveFaultIsolationEngine::analyze(drive, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                  logged);
+    };
+    // A drive read for nothing but its kernel log: one uncorrectable read is the media's fault, named.
+    auto report = withLog(unreadDrive(), 1, 1);
+    EXPECT_TRUE(report.pillars[0].hadEvidence);
+    EXPECT_EQ(report.pillars[0].score, 62);
+    EXPECT_NE(report.pillars[0].summaryEN.find("1 failed read/write request(s) in the kernel log (last 24h)"),
+              std::string::npos)
+        << report.pillars[0].summaryEN;
+    EXPECT_NE(report.pillars[0].summaryTR.find("Çekirdek günlüğünde 1 başarısız okuma/yazma isteği (son 24 sa)"),
+              std::string::npos);
+    EXPECT_EQ(report.primaryCauseDomain, FaultDomainKind::mediaSurface);
+    EXPECT_TRUE(report.headlineEN.starts_with("Primary Risk Isolated: Media & Surface (62%)")) << report.headlineEN;
+    EXPECT_TRUE(report.warnAgainstFsckBeforeClone);
+    EXPECT_EQ(withLog(unreadDrive(), 9, 9).pillars[0].score, 30);
+
+    // Time-outs and resets alone are no failed read of the medium; a log with nothing of the drive changes nothing.
+    EXPECT_EQ(withLog(unreadDrive(), 0, 3), analyze(unreadDrive()));
+    EXPECT_EQ(withLog(cleanDrive(), 0, 0), analyze(cleanDrive()));
+
+    // Counters that counted errors already weigh the same failures: the log adds nothing to them.
+    auto counted = cleanDrive();
+    counted.kernelTelemetry->readErrors = 2;
+    EXPECT_EQ(withLog(counted, 2, 2), analyze(counted));
+    // Counters that counted none (reset by a new attach within the window) leave the log to tell.
+    EXPECT_EQ(withLog(cleanDrive(), 2, 2).pillars[0].score, 52);
+
+    // The drive's own count from a scan, and none at all from a log that was not read.
+    KernelLogScan scan({}, 24, true);
+    scan.counted[KernelEventSource::drive]["disk4"] = {3, 2};
+    scan.counted[KernelEventSource::drive]["disk40"] = {7, 7};
+    scan.counted[KernelEventSource::notADrive]["loop4"] = {5, 5};
+    const auto own = DriveFaultIsolationEngine::kernelLogErrorsOf(scan, "disk4");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->count, (KernelErrorCount{3, 2}));
+    EXPECT_EQ(DriveFaultIsolationEngine::kernelLogErrorsOf(scan, "disk1")->count, KernelErrorCount{});
+    EXPECT_FALSE(DriveFaultIsolationEngine::kernelLogErrorsOf(KernelLogScan({}, 24, false), "disk4"));
+}
+
+}  // namespace

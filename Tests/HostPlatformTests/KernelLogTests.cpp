@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,8 +6,10 @@
 #include <map>
 
 #include "HostPlatform/BuildPaths.hpp"
+#include "HostPlatform/DiskUtility/KernelReadErrors.hpp"
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
 #include "HostPlatform/KernelLog/KernelRingBuffer.hpp"
+#include "HostPlatform/KernelLog/KernelStorageLines.hpp"
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 #include "Support/BundleProgram.hpp"
@@ -119,7 +122,9 @@ TEST(LogShowTests, JournalMessagesBecomeCompactLinesWithAliases) {
         R"j({"__REALTIME_TIMESTAMP":"1714558953123456","PRIORITY":"3","MESSAGE":"blk_update_request: I/O error, dev sdb, sector 2048 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 0"})j" "\n"
         R"j({"__REALTIME_TIMESTAMP":"1714558950000000","PRIORITY":"6","MESSAGE":"sd 2:0:0:0: [sdb] tag#3 UNKNOWN(0x2003) Result: hostbyte=0x00 driverbyte=DRIVER_OK"})j" "\n"
         R"j({"__REALTIME_TIMESTAMP":"1714558960500000","PRIORITY":"3","MESSAGE":"Buffer I/O error on dev sdc2, logical block 0, async page read"})j" "\n"
-        R"j({"__REALTIME_TIMESTAMP":"1714558961000000","PRIORITY":"4","MESSAGE":[110,118,109,101,48,110,49,112,50,58,32,73,47,79,32,101,114,114,111,114]})j" "\n"
+        R"j({"__REALTIME_TIMESTAMP":"1714558961000000","PRIORITY":"4","MESSAGE":[66,117,102,102,101,114,32,73,47,79,32,101,114,114,111,114,32,111,110,32,100,101,118,32,110,118,109,101,48,110,49,112,50,44,32,108,111,103,105,99,97,108,32,98,108,111,99,107,32,48,44,32,97,115,121,110,99,32,112,97,103,101,32,114,101,97,100]})j" "\n"
+        // A process that named itself after a disk's error crashed: the kernel's line is about the process.
+        R"j({"__REALTIME_TIMESTAMP":"1714558962000000","PRIORITY":"6","MESSAGE":"I/O error sdb[2464]: segfault at 0 ip 000055d3c2a1b139 sp 00007ffd5e3c1a40 error 6 in a.out[55d3c2a1b000+1000]"})j" "\n"
         R"j({"__REALTIME_TIMESTAMP":"1714559010000000","PRIORITY":"3","MESSAGE":"I/O error, dev sdc, sector 88 op 0x0:(READ)"})j" "\n"
         R"j({"__REALTIME_TIMESTAMP":"1714470000000000","PRIORITY":"3","MESSAGE":"I/O error, dev sdb, sector 1 (before the window)"})j" "\n"
         "not json\n";
@@ -134,8 +139,90 @@ TEST(LogShowTests, JournalMessagesBecomeCompactLinesWithAliases) {
                   "op 0x0:(READ) flags 0x0 phys_seg 1 prio class 0\n"
                   "2024-05-01 10:22:40.500 E  kernel[0:0] Buffer I/O error on dev sdc2 (disk3s2), logical block 0, "
                   "async page read\n"
-                  "2024-05-01 10:22:41.000 Df kernel[0:0] nvme0n1p2 (disk0s2): I/O error\n"
+                  "2024-05-01 10:22:41.000 Df kernel[0:0] Buffer I/O error on dev nvme0n1p2 (disk0s2), logical block 0, "
+                  "async page read\n"
                   "2024-05-01 10:23:30.000 E  kernel[0:0] I/O error, dev sdc (disk5), sector 88 op 0x0:(READ)\n");
+}
+
+// Lines of the storage stack as kernels print them, and what each names in its device field.
+TEST(KernelStorageLineTests, TheStorageStacksFormsAndTheirDeviceFields) {
+    using Kind = host::KernelStorageLineKind;
+    const std::tuple<const char*, Kind, const char*> cases[] = {
+        {"I/O error, dev sdb, sector 2048 op 0x0:(READ) flags 0x80700 phys_seg 1 prio class 2", Kind::failedRequest,
+         "sdb"},
+        {"blk_update_request: I/O error, dev vda, sector 1953525100 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 0",
+         Kind::failedRequest, "vda"},
+        {"print_req_error: I/O error, dev sda, sector 8", Kind::failedRequest, "sda"},
+        {"critical medium error, dev sdb, sector 183741952 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2",
+         Kind::failedRequest, "sdb"},
+        {"blk_update_request: critical target error, dev nvme0n1, sector 2048", Kind::failedRequest, "nvme0n1"},
+        {"timeout error, dev dm-0, sector 4096 op 0x1:(WRITE) flags 0x8800 phys_seg 1 prio class 2",
+         Kind::failedRequest, "dm-0"},
+        {"Buffer I/O error on dev sdb1, logical block 22967744, async page read", Kind::failedBlock, "sdb1"},
+        {"Buffer I/O error on device mmcblk0p1, logical block 0", Kind::failedBlock, "mmcblk0p1"},
+        {"loop3: detected capacity change from 0 to 2048", Kind::capacityChange, "loop3"},
+        {"sd 2:0:0:0: [sdb] tag#5 Sense Key : Medium Error [current]", Kind::scsiDisk, "sdb"},
+        {"sd 2:0:0:0: [sdb] tag#5 Add. Sense: Unrecovered read error - auto reallocate failed", Kind::scsiDisk, "sdb"},
+        {"sd 10:0:0:1: [sdaa] Attached SCSI removable disk", Kind::scsiDisk, "sdaa"},
+        {"virtio_blk virtio1: [vda] 41943040 512-byte logical blocks (21.5 GB/20.0 GiB)", Kind::virtioDisk, "vda"},
+        {"ata1.00: exception Emask 0x0 SAct 0x800 SErr 0x0 action 0x0", Kind::ataPort, "ata1.00"},
+        {"ata1.00: failed command: READ FPDMA QUEUED", Kind::ataPort, "ata1.00"},
+        {"ata1.00: error: { UNC }", Kind::ataPort, "ata1.00"},
+        {"ata3: hard resetting link", Kind::ataPort, "ata3"},
+        {"nvme0n1: Read(0x2) @ LBA 2048, 8 blocks, Unrecovered Read Error (sct 0x2 / sc 0x81) DNR",
+         Kind::nvmeNamespace, "nvme0n1"},
+        {"nvme nvme0: I/O 123 QID 4 timeout, aborting", Kind::nvmeController, "nvme0"},
+        {"nvme nvme0: I/O tag 12 (100c) opcode 0x2 (I/O Cmd) QID 4 timeout, aborting", Kind::nvmeController, "nvme0"},
+        {"mmcblk0: error -110 transferring data, sector 2048, nr 8, cmd response 0x900, card status 0xb00",
+         Kind::memoryCard, "mmcblk0"},
+    };
+    for (const auto& [message, kind, device] : cases) {
+        const auto line = host::kernelStorageLine(message);
+        ASSERT_TRUE(line) << message;
+        EXPECT_EQ(line->kind, kind) << message;
+        EXPECT_EQ(line->device(message), device) << message;
+    }
+    for (const char* other : {"usb 2-1: new SuperSpeed USB device number 3 using xhci_hcd", "disk3s1: I/O error",
+                              "EXT4-fs (sdb1): mounted filesystem with ordered data mode", "I/O error, dev , sector 8",
+                              "I/O error, dev sdb", "sd 2:0:0:0: [1234] Sense Key : Medium Error"}) {
+        EXPECT_FALSE(host::kernelStorageLine(other)) << other;
+    }
+}
+
+// A process names itself (up to 15 bytes) and the kernel writes lines about it that begin with that name or carry it
+// further on: named after the start of every storage form, its lines are still no storage line.
+TEST(KernelStorageLineTests, AProcessNamedAfterAFormIsNoDevice) {
+    const std::vector<std::string> forms = {
+        "I/O error vda",  // the name that made a crash a disk error
+        "I/O error, dev sdb, sector 2048", "blk_update_request: I/O error, dev vda, sector 8",
+        "critical medium error, dev sdb, sector 8", "Buffer I/O error on dev sdb1, logical block 0",
+        "sd 2:0:0:0: [sdb] tag#5 Sense Key : Medium Error", "virtio_blk virtio1: [vda] 8 512-byte logical blocks",
+        "ata1.00: error: { UNC }", "ata1.00: cmd 60/08:00:00:08:00/00:00:00:00:00/40 tag 0", "ata3: EH complete",
+        "nvme0n1: Read(0x2) @ LBA 2048, 8 blocks, Unrecovered Read Error", "nvme nvme0: I/O 123 QID 4 timeout",
+        "mmcblk0: error -110 transferring data", "loop3: detected capacity change from 0 to 2048",
+        "mmcblk0: mmc0:aaaa SC32G 29.7 GiB",
+    };
+    // The kernel's lines that begin with a process's name, or carry it within.
+    const std::vector<std::string> lines = {
+        "{}[2464]: segfault at 0 ip 000055d3c2a1b139 sp 00007ffd5e3c1a40 error 6 in a.out[55d3c2a1b000+1000] likely "
+        "on CPU 3 (core 3, socket 0)",
+        "{}[2464]: segfault at 10 ip 000055d3c2a1b139 sp 00007ffd5e3c1a40 error 6",
+        "traps: {}[2464] general protection fault ip:55d3c2a1b139 sp:7ffd5e3c1a40 error:0 in a.out[55d3c2a1b000+1000]",
+        "traps: {}[2464] trap invalid opcode ip:55d3c2a1b139 sp:7ffd5e3c1a40 error:0 in a.out[55d3c2a1b000+1000]",
+        "{} invoked oom-killer: gfp_mask=0x140cca(GFP_HIGHUSER_MOVABLE|__GFP_COMP), order=0, oom_score_adj=0",
+        "{}: page allocation failure: order:4, mode:0x40dc0(GFP_KERNEL|__GFP_COMP|__GFP_ZERO), nodemask=(null)",
+        "Out of memory: Killed process 2464 ({}) total-vm:123456kB, anon-rss:1234kB, file-rss:0kB",
+        "{} (2464): drop_caches: 3",
+    };
+    for (const auto& form : forms) {
+        const auto name = form.substr(0, 15);
+        for (const auto& line : lines) {
+            const auto message = fmt::format(fmt::runtime(line), name);
+            EXPECT_FALSE(host::kernelStorageLine(message)) << message;
+            EXPECT_TRUE(host::attachedNames(message).empty()) << message;
+            EXPECT_FALSE(host::readErrorOf("3,1,1,-;" + message, {"vda", "sdb", "sdb1"})) << message;
+        }
+    }
 }
 
 TEST(LogShowTests, KernelAttachLinesOfOneName) {
@@ -405,10 +492,12 @@ TEST(ProbeReadLines, TheReadsAreAskedForOnlyForAListedLineThatNamesADisk) {
         return host::showKernelLog(entries(std::move(messages)), t0 - 24h, *request, sampleAliases(), lines);
     };
     int asked = 0;
-    const auto unnamed = show({"nvme0n1p2: I/O error", "sd 2:0:0:0: [sdb] Attached SCSI removable disk"},
-                              storagePredicate, asked);
+    // An ATA port's line names no disk; the attach line names one but is not listed.
+    const auto unnamed =
+        show({"ata3.00: failed command: READ FPDMA QUEUED", "sd 2:0:0:0: [sdb] Attached SCSI removable disk"},
+             "eventMessage CONTAINS 'failed'", asked);
     EXPECT_EQ(asked, 0);
-    EXPECT_NE(unnamed.find("] nvme0n1p2 (disk0s2): I/O error\n"), std::string::npos) << unnamed;
+    EXPECT_NE(unnamed.find("] ata3.00: failed command: READ FPDMA QUEUED\n"), std::string::npos) << unnamed;
     EXPECT_EQ(unnamed.find("Attached"), std::string::npos) << unnamed;
 
     const std::vector<std::string> named{"I/O error, dev sdb, sector 2048", "I/O error, dev sdb, sector 4096"};

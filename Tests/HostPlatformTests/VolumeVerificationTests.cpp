@@ -445,6 +445,10 @@ TEST(VolumeVerification, KernelReadErrorsAreThoseOfTheCheckedDevice) {
         {"3,1236,569,-;I/O error, dev loop41, sector 68 op 0x0:(READ)\n", false},
         {"3,1237,570,-;Buffer I/O error on dev loop4p12, logical block 8\n", false},
         {"6,1238,571,-;loop4: detected capacity change from 0 to 32768\n", false},
+        // The words inside a line about a program, whose file name another user chose.
+        {"4,1239,572,-;process 'sh' launched '/tmp/I/O error, dev loop4, sector 68' with NULL argv: empty string "
+         "added\n",
+         false},
         {"I/O error, dev loop4, sector 68", false},  // no record header
     };
     for (const auto& c : cases) {

@@ -96,6 +96,8 @@ struct StorageForensicsState {
     bool kernelLogHasScanned = false;
     // False when the last scan could not read the log: its events are then unknown, not none.
     bool kernelLogWasRead = true;
+    // The last scan that read the log, with every failed request of its window counted by disk.
+    std::optional<KernelLogScan> lastReadKernelLog;
     bool isScanningPanics = false;
     // Of whichever scan, kernel-log or panic-only, completed last.
     std::vector<StoragePanicEvent> storagePanicEvents;

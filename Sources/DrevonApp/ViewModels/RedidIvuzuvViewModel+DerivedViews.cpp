@@ -9,6 +9,16 @@
 #include "HostPlatform/Paths.hpp"
 
 namespace drevon::app {
+namespace {
+
+// The drive's failed requests in the last kernel-log scan that read the log; none before one.
+std::optional<DriveFaultIsolationEngine::DriveKernelLogErrors> kernelLogErrorsOf(
+    const StorageForensicsState& forensics, const DriveDiagnosticReport& drive) {
+    if (!forensics.lastReadKernelLog) return std::nullopt;
+    return DriveFaultIsolationEngine::kernelLogErrorsOf(*forensics.lastReadKernelLog, drive.id);
+}
+
+}  // namespace
 
 std::optional<DriveBaselineDelta> RedidIvuzuvViewModel::selectedDriveBaselineDelta() const {
     const auto* drive = selectedDrive();
@@ -36,7 +46,8 @@ std::optional<DriveFaultIsolationReport> RedidIvuzuvViewModel::selectedDriveFaul
     return DriveFaultIsolationEngine::analyze(
         *drive, selectedDriveBaselineDelta(), DriveEvidence::latestSurfaceRecord(*drive, surfaceScanRecords_),
         DriveEvidence::consistencyResultOf(*drive, driveReports_, bench_.consistencyResult, host::paths::home()),
-        DriveEvidence::latestVerifyReport(*drive, driveReports_, bench_.verifyReports));
+        DriveEvidence::latestVerifyReport(*drive, driveReports_, bench_.verifyReports),
+        kernelLogErrorsOf(forensics_, *drive));
 }
 
 std::optional<SurfaceBlockSample> RedidIvuzuvViewModel::inspectedSurfaceSample() const {
@@ -55,7 +66,7 @@ DriveFaultIsolationReport RedidIvuzuvViewModel::quickTriageSummary(const DriveDi
     const auto found = baselineDeltas_.find(report.id);
     return DriveFaultIsolationEngine::analyze(
         report, found == baselineDeltas_.end() ? std::nullopt : std::optional(found->second), std::nullopt,
-        std::nullopt, std::nullopt);
+        std::nullopt, std::nullopt, kernelLogErrorsOf(forensics_, report));
 }
 
 std::optional<ferrow::DiskVolumeInfo> RedidIvuzuvViewModel::activeBenchmarkVolume() const {

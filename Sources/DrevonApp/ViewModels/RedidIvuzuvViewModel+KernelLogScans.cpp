@@ -33,6 +33,7 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
             state.kernelLogEventsCounted = scan.eventCount();
             state.kernelLogWasRead = scan.wasRead;
             state.kernelLogHasScanned = true;
+            if (scan.wasRead) state.lastReadKernelLog = scan;
             state.storagePanicEvents = panics;
             state.unreadPanicFolders = unread;
             state.hasScannedPanics = true;

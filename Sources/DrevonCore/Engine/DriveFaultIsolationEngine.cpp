@@ -101,8 +101,14 @@ FaultPillarVerdict verdict(const PillarTexts& texts, const Pillar& pillar) {
 
 bool isSolidState(DriveMediumKind kind) { return kind == DriveMediumKind::nvmeSSD || kind == DriveMediumKind::sataSSD; }
 
+// The media pillar's loss for `errors` failed requests the kernel saw.
+std::int64_t kernelErrorLoss(std::uint64_t errors) {
+    return 28 + static_cast<std::int64_t>(std::min<std::uint64_t>(10 * std::min<std::uint64_t>(errors, 5), 42));
+}
+
 Pillar mediaPillar(const DriveDiagnosticReport& drive, const std::optional<DriveBaselineDelta>& delta,
-                   const std::optional<SurfaceScanRecord>& surface) {
+                   const std::optional<SurfaceScanRecord>& surface,
+                   const std::optional<DriveKernelLogErrors>& kernelLog) {
     Pillar p;
     p.evidence = drive.hasDriveCounters() || drive.hasKernelErrorCounters() || surface.has_value();
     if (!drive.hasDriveCounters()) {
@@ -129,13 +135,21 @@ Pillar mediaPillar(const DriveDiagnosticReport& drive, const std::optional<Drive
         // No score either way, but the pillar must not read as if the driver had vouched for zero errors.
         p.note("Kernel I/O error counters not reported by this driver",
                "Çekirdek G/Ç hata sayaçları bu sürücü tarafından bildirilmiyor");
-    } else if (drive.kernelTelemetry) {
-        const std::uint64_t errors = drive.kernelTelemetry->totalErrors();
-        if (errors > 0) {
-            p.score -= 28 + static_cast<std::int64_t>(std::min<std::uint64_t>(10 * std::min<std::uint64_t>(errors, 5), 42));
-            p.note(fmt::format("{} kernel hardware I/O error(s)", errors),
-                   fmt::format("{} çekirdek donanım G/Ç hatası", errors));
-        }
+    } else if (kernelErrors > 0) {
+        p.score -= kernelErrorLoss(kernelErrors);
+        p.note(fmt::format("{} kernel hardware I/O error(s)", kernelErrors),
+               fmt::format("{} çekirdek donanım G/Ç hatası", kernelErrors));
+    }
+    // The log names the failures the counters count: it is weighed where they counted none (not kept by the driver,
+    // or reset when the drive was attached again within the window).
+    if (kernelErrors == 0 && kernelLog && kernelLog->count.critical > 0) {
+        const auto logged = static_cast<std::uint64_t>(kernelLog->count.critical);
+        p.evidence = true;
+        p.score -= kernelErrorLoss(logged);
+        p.note(fmt::format("{} failed read/write request(s) in the kernel log (last {}h)", logged,
+                           kernelLog->windowHours),
+               fmt::format("Çekirdek günlüğünde {} başarısız okuma/yazma isteği (son {} sa)", logged,
+                           kernelLog->windowHours));
     }
     if (surface) {
         if (surface->badBlockCount >= 1) {
@@ -371,12 +385,21 @@ CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<Fa
 
 }  // namespace
 
+std::optional<DriveKernelLogErrors> kernelLogErrorsOf(const KernelLogScan& scan, const std::string& driveID) {
+    if (!scan.wasRead) return std::nullopt;
+    DriveKernelLogErrors errors{scan.windowHours, {}};
+    const auto counts = scan.countsByDisk(KernelEventSource::drive);
+    if (const auto found = counts.find(driveID); found != counts.end()) errors.count = found->second;
+    return errors;
+}
+
 DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive,
                                   const std::optional<DriveBaselineDelta>& baselineDelta,
                                   const std::optional<SurfaceScanRecord>& latestSurface,
                                   const std::optional<DataConsistencyResult>& latestConsistency,
-                                  const std::optional<VolumeVerifyReport>& latestVerify) {
-    const std::array<Pillar, 4> scored{mediaPillar(drive, baselineDelta, latestSurface),
+                                  const std::optional<VolumeVerifyReport>& latestVerify,
+                                  const std::optional<DriveKernelLogErrors>& kernelLog) {
+    const std::array<Pillar, 4> scored{mediaPillar(drive, baselineDelta, latestSurface, kernelLog),
                                        busPillar(drive, latestConsistency), thermalPillar(drive),
                                        filesystemPillar(drive, latestVerify)};
     DriveFaultIsolationReport report;

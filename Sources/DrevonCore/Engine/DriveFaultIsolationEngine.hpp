@@ -3,7 +3,9 @@
 // explains a drive's trouble, judged only from what the caller already holds about the drive.
 // Pure: no I/O, no state, callable from any thread.
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
 #include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
@@ -13,10 +15,22 @@
 
 namespace drevon::DriveFaultIsolationEngine {
 
+// The failed requests the kernel logged for one drive over the last `windowHours` hours.
+struct DriveKernelLogErrors {
+    std::int64_t windowHours = 24;
+    KernelErrorCount count;
+};
+
+// The drive's share of a look at the kernel log; none when the log could not be read.
+std::optional<DriveKernelLogErrors> kernelLogErrorsOf(const KernelLogScan& scan, const std::string& driveID);
+
+// `kernelLog`: the drive's failed requests in the kernel log, when the log was read. The media pillar weighs them
+// where the driver's own error counters counted none (the two count the same failures).
 DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive,
                                   const std::optional<DriveBaselineDelta>& baselineDelta,
                                   const std::optional<SurfaceScanRecord>& latestSurface,
                                   const std::optional<DataConsistencyResult>& latestConsistency,
-                                  const std::optional<VolumeVerifyReport>& latestVerify);
+                                  const std::optional<VolumeVerifyReport>& latestVerify,
+                                  const std::optional<DriveKernelLogErrors>& kernelLog = std::nullopt);
 
 }  // namespace drevon::DriveFaultIsolationEngine

@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+
+#include "HostPlatform/KernelLog/KernelStorageLines.hpp"
 
 namespace host {
 namespace {
 
-// The block layer's line for a failed request, and the buffer cache's for a failed block.
-constexpr std::array<std::string_view, 2> kReadErrorStarts = {"I/O error, dev ", "I/O error on dev "};
 // A kernel record is at most this long (the printk limit, with its header and dictionary).
 constexpr std::size_t kRecordBytes = 8192;
 
@@ -21,14 +22,14 @@ std::optional<std::string> readErrorOf(std::string_view kmsgRecord, const std::v
     if (header == std::string_view::npos) return std::nullopt;
     auto message = kmsgRecord.substr(header + 1);
     message = message.substr(0, message.find('\n'));
-    for (const auto start : kReadErrorStarts) {
-        const auto at = message.find(start);
-        if (at == std::string_view::npos) continue;
-        const auto device = message.substr(at + start.size());
-        for (const auto& name : kernelNames) {
-            if (device.starts_with(name) && device.substr(name.size()).starts_with(',')) return std::string(message);
-        }
-    }
+    // The block layer's line for a failed request and the buffer cache's for a failed block, by their device field
+    // alone: a process's line may carry the same words under a name of its choosing.
+    const auto line = kernelStorageLine(message);
+    const bool failedRead = line && (line->kind == KernelStorageLineKind::failedRequest ||
+                                     line->kind == KernelStorageLineKind::failedBlock);
+    if (!failedRead) return std::nullopt;
+    const auto device = line->device(message);
+    if (std::find(kernelNames.begin(), kernelNames.end(), device) != kernelNames.end()) return std::string(message);
     return std::nullopt;
 }
 

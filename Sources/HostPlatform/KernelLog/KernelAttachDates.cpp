@@ -6,6 +6,9 @@
 #include <vector>
 #include <string>
 
+#include "HostPlatform/KernelLog/KernelStorageLines.hpp"
+#include "HostPlatform/Regex.hpp"
+
 namespace host {
 namespace {
 
@@ -13,6 +16,12 @@ using TimePoint = std::chrono::system_clock::time_point;
 
 bool containsAt(std::string_view text, std::string_view part, std::size_t from = 0) {
     return text.find(part, from) != std::string_view::npos;
+}
+
+// A memory card's attach line: the card's name, its host and card address, then its product name and size.
+const Regex& mmcAttach() {
+    static const Regex shape("^(mmcblk[0-9]+): mmc[0-9]+:[0-9a-f]{4} ");
+    return shape;
 }
 
 // The disks of the table by kernel name, each name's holders in the order they were seen.
@@ -67,32 +76,24 @@ TimePoint lastArrival(const std::vector<const KernelLogEntry*>& lines) {
 }  // namespace
 
 std::vector<std::string_view> attachedNames(std::string_view message) {
-    std::vector<std::string_view> names;
+    const auto line = kernelStorageLine(message);
+    const auto rest = line ? message.substr(line->deviceAt + line->deviceLength) : std::string_view();
     // Block devices whose capacity goes from nothing to something: loop attaches, media put in a drive.
-    if (const auto at = message.find(": detected capacity change from 0 to "); at != std::string_view::npos && at > 0) {
-        names.push_back(message.substr(0, at));
+    if (line && line->kind == KernelStorageLineKind::capacityChange) {
+        if (rest.starts_with(": detected capacity change from 0 to ")) return {line->device(message)};
+        return {};
     }
-    // SCSI and virtio disks announce their size, and SCSI disks their attachment, under the bracketed name;
-    // a name's first bracketing counts.
-    std::vector<std::string_view> bracketed;
-    for (auto open = message.find('['); open != std::string_view::npos; open = message.find('[', open + 1)) {
-        const auto close = message.find("] ", open + 1);
-        if (close == std::string_view::npos) break;
-        const auto name = message.substr(open + 1, close - open - 1);
-        if (std::find(bracketed.begin(), bracketed.end(), name) != bracketed.end()) continue;
-        bracketed.push_back(name);
-        if (containsAt(message, "Attached SCSI", open) || containsAt(message, "logical blocks", open)) {
-            names.push_back(name);
-        }
+    // SCSI and virtio disks announce their size, and SCSI disks their attachment, under the name in their device
+    // field.
+    if (line && (line->kind == KernelStorageLineKind::scsiDisk || line->kind == KernelStorageLineKind::virtioDisk)) {
+        if (rest.starts_with("] Attached SCSI") || containsAt(rest, " logical blocks")) return {line->device(message)};
+        return {};
     }
-    // Memory cards: "mmcblk0: mmc0:aaaa SC32G 29.7 GiB", unless the card's bracketed name says otherwise.
-    if (message.starts_with("mmcblk")) {
-        const auto name = message.substr(0, message.find(": mmc"));
-        if (name.size() < message.size() && std::find(bracketed.begin(), bracketed.end(), name) == bracketed.end()) {
-            names.push_back(name);
-        }
+    // Memory cards: "mmcblk0: mmc0:aaaa SC32G 29.7 GiB".
+    if (const auto card = mmcAttach().firstMatch(message); card && card->ranges[1]) {
+        return {message.substr(card->ranges[1]->location, card->ranges[1]->length)};
     }
-    return names;
+    return {};
 }
 
 bool isKernelAttachLine(std::string_view message, std::string_view kernelName) {

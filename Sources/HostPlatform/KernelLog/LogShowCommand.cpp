@@ -11,6 +11,7 @@
 
 #include "HostPlatform/KernelLog/KernelAttachDates.hpp"
 #include "HostPlatform/KernelLog/KernelDeviceNames.hpp"
+#include "HostPlatform/KernelLog/KernelStorageLines.hpp"
 
 namespace host {
 
@@ -116,7 +117,9 @@ std::string showKernelLog(std::vector<KernelLogEntry> entries, std::chrono::syst
     std::string out = compactLogHeading(request.predicateText);
     for (auto& entry : entries) {
         if (entry.time < since) continue;
-        const auto written = std::exchange(entry.message, names.rewritten(entry.message, entry.time));
+        const auto line = kernelStorageLine(entry.message);
+        if (!line) continue;
+        const auto written = std::exchange(entry.message, names.rewritten(entry.message, *line, entry.time));
         if (request.predicate &&
             !request.predicate->matches([&](std::string_view field) { return kernelLogField(entry, field); })) {
             continue;

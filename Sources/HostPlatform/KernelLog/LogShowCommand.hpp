@@ -60,9 +60,10 @@ inline constexpr std::string_view kernelLogWithoutJournalMessage =
     "refused. It is read as root, or from a persistent journal (journald running with Storage=persistent).\n";
 std::string_view kernelLogRefusal(const KernelMessageSources& sources);
 
-// The compact listing of the entries since `since` that pass the predicate, oldest first, with
-// kernel device names in the messages turned into the aliases they stood for when each message was
-// written, before the predicate sees them. A listed line about one of the probes' own reads begins with
+// The compact listing of the storage stack's entries since `since` that pass the predicate, oldest first, with
+// each line's device field followed by the alias it stood for when the line was written, before the predicate
+// sees it. The kernel's other lines (about processes, memory, the network) are not listed: they are no storage
+// driver's, and a process names itself in them. A listed line about one of the probes' own reads begins with
 // kProbeLineMark, which the predicate does not see: `probeReads` is asked only about the listed lines.
 // `entries` may reach back before `since`: the kernel's attach lines among them date when a name changed
 // hands (attachLinesNeededSince says how far).

@@ -11,6 +11,7 @@
 
 #include "HostPlatform/FileLock.hpp"
 #include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/KernelLog/KernelStorageLines.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Paths.hpp"
@@ -133,18 +134,15 @@ struct NamedPlace {
     std::optional<std::uint64_t> sector;
 };
 
+// The device a storage line's device field names, and the sector it names; none for a line of another kind, or one
+// whose field holds a port or a controller.
 std::optional<NamedPlace> placeIn(std::string_view message) {
-    NamedPlace place;
-    if (const auto dev = message.find("dev "); dev != std::string_view::npos) {
-        const auto start = dev + 4;
-        const auto end = message.find_first_of(", ", start);
-        place.kernelName = message.substr(start, end - start);
-    } else if (const auto open = message.find('['); open != std::string_view::npos) {
-        const auto close = message.find(']', open);
-        if (close == std::string_view::npos) return std::nullopt;
-        place.kernelName = message.substr(open + 1, close - open - 1);
+    const auto line = kernelStorageLine(message);
+    if (!line || line->kind == KernelStorageLineKind::ataPort || line->kind == KernelStorageLineKind::nvmeController ||
+        line->kind == KernelStorageLineKind::capacityChange) {
+        return std::nullopt;
     }
-    if (place.kernelName.empty()) return std::nullopt;
+    NamedPlace place{line->device(message), std::nullopt};
     if (const auto at = message.find("sector "); at != std::string_view::npos) {
         std::uint64_t sector = 0;
         const auto digits = message.substr(at + 7);

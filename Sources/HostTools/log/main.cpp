@@ -1,7 +1,8 @@
 // log: "log show --last <N>h --style compact --predicate …" for the kernel's storage messages. On
 // Linux the kernel messages of the window come from journalctl -k (from the kernel's ring buffer,
-// /dev/kmsg, when the journal gives none) and are printed in compact style with disk aliases for
-// kernel device names; on a simulated machine the recorded listing is printed. When neither source can be read (an ordinary user
+// /dev/kmsg, when the journal gives none); the lines of the block layer and the disk drivers among them
+// are printed in compact style, each with the alias of the device its device field names; on a simulated
+// machine the recorded listing is printed. When neither source can be read (an ordinary user
 // where dmesg is restricted and the journal is closed to them, or anyone but root where dmesg is restricted
 // and the journal keeps no files), it says so and fails.
 
