@@ -1,8 +1,9 @@
 // The surface scan tab on the simulated Mac mini with a failing hard disk, at the studio's smallest and default
 // tab widths: before any scan, while a raw scan opens its target, in the middle of it, after two finished
 // scans with bad blocks (so the comparison with the previous scan shows), after a raw read refused for want of
-// rights, and a deep scan of a folder stopped part way. The raw scans are scripted: a tired disk whose speed falls towards the inner zone and whose bad blocks sit
-// in one cluster. The deep scan is the real one, reading a folder of the program's own.
+// rights, a deep scan of a folder stopped part way, and one of a folder that filled only part of the grid. The raw
+// scans are scripted: a tired disk whose speed falls towards the inner zone and whose bad blocks sit in one
+// cluster. The stopped deep scan is the real one, reading a folder of the program's own.
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -129,6 +130,21 @@ public:
     SurfaceScanSummary scanDeepVolumeFiles(const std::string& rootPath, const std::string& displayName, int cells,
                                            std::optional<std::uint64_t> maxTotalBytes, const Flag& isPaused,
                                            const Flag&, const ProgressHandler& onProgress) const override {
+        if (deepPartialGrid) {
+            // A folder of 41 files, read whole: the grid's other cells hold no data of it.
+            auto summary = tiredDiskScan(41, 0);
+            summary.mode = SurfaceScanMode::deepVolumeFiles;
+            summary.targetPath = rootPath;
+            summary.targetDisplayName = displayName;
+            summary.totalBytes = summary.scannedBytes;
+            summary.scannedFilesCount = 41;
+            summary.readWholeFolder = true;
+            summary.isCompleted = true;
+            summary.etaSeconds = 0;
+            summary.currentItemLabel.clear();
+            onProgress(summary);
+            return summary;
+        }
         int checks = 0;
         return SurfaceLatencyScanner().scanDeepVolumeFiles(rootPath, displayName, cells, maxTotalBytes, isPaused,
                                                            [&] { return ++checks > deepChecksBeforeStop; }, onProgress);
@@ -158,6 +174,7 @@ public:
         return true;
     }
 
+    bool deepPartialGrid = false;
     bool midScan = false;
     bool refuseRawRead = false;
     std::int64_t badBlocks = 0;
@@ -264,5 +281,9 @@ int main() {
         studio->viewModel->setSurfaceScanMode(SurfaceScanMode::deepVolumeFiles);
         studio->scan();
         shootTab(*studio, "stopped-deep-scan", 1150);
+        // A finished deep scan of a folder that filled only part of the grid: the header's longest figures.
+        studio->scanner->deepPartialGrid = true;
+        studio->scan();
+        shootTab(*studio, "finished-deep-scan-partial-grid", 1150);
     });
 }
