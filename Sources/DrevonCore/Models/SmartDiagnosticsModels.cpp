@@ -286,7 +286,7 @@ void toJson(host::Json& out, const DriveDiagnosticReport& v) {
                                                                            std::string(labelEN(v.smartSource)));
     unreadjson::markUnread(out, unreadCounterKeys(v));
     // Likewise a performance figure of a drive nobody read is no figure.
-    if (!measuredPerformanceScore(v)) out["performanceScore"] = nullptr;
+    if (v.performanceScore && !measuredPerformanceScore(v)) out["performanceScore"] = nullptr;
 }
 
 void fromJson(const host::Json& in, DriveDiagnosticReport& v) {
