@@ -2,7 +2,7 @@
 // states whose texts are longest: seven drives named as on a Linux desktop ("/dev/vda (disk0)"), two of them
 // labelled, and a finished deep scan of a folder that filled only part of the grid. A card wider than its box is
 // cut at the box's edge (a scrolled tab's content at its viewport's, which has no horizontal scroll bar), so no
-// widget may reach past the right edge of the widget that holds it.
+// widget may reach past the right edge of the widget that holds it, nor a drive card's line past its bottom.
 #include <QApplication>
 #include <QSettings>
 
@@ -15,7 +15,10 @@
 
 #include "DrevonApp/App/DrevonMainMenu.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
+#include "DrevonApp/Views/SidebarDriveCard.hpp"
+#include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "UISupport/ChildWidgets.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraAppMenuController.hpp"
 
@@ -132,6 +135,13 @@ TEST_F(StudioCardWidthTests, AtTheSmallestWindowNoWidgetReachesPastItsBox) {
             EXPECT_EQ(window->width(), 1000);
             const auto past = widgetsPastTheirBox(*window);
             EXPECT_TRUE(past.empty()) << fmt::format("{}", fmt::join(past, "\n"));
+            // A drive card whose details wrap beside the list's scroll bar grows instead of cutting its last line.
+            for (const auto* card : testsupport::childrenOf<SidebarDriveCard>(*window)) {
+                for (const auto* line : testsupport::childrenOf<SmartLineLabel>(*card)) {
+                    EXPECT_LE(line->mapTo(card, QPoint(0, line->height())).y(), card->height())
+                        << line->text().toStdString();
+                }
+            }
         }
     }
 }
