@@ -1,8 +1,8 @@
 // The surface scan tab on the simulated Mac mini with a failing hard disk, at the studio's smallest and default
-// tab widths: before any scan, while a raw scan opens its target, in the middle of it, after two finished
-// scans with bad blocks (so the comparison with the previous scan shows), after a raw read refused for want of
-// rights, a deep scan of a folder stopped part way, and one of a folder that filled only part of the grid. The raw
-// scans are scripted: a tired disk whose speed falls towards the inner zone and whose bad blocks sit in one
+// tab widths: before any scan, while a raw scan opens its target, in the middle of it (with the sidebar), after two
+// finished scans with bad blocks (so the comparison with the previous scan shows), after a raw read refused for want
+// of rights, a deep scan of a folder stopped part way, and one of a folder that filled only part of the grid. The
+// raw scans are scripted: a tired disk whose speed falls towards the inner zone and whose bad blocks sit in one
 // cluster. The stopped deep scan is the real one, reading a folder of the program's own.
 #include <QVBoxLayout>
 
@@ -17,6 +17,7 @@
 
 #include "DrevonApp/App/ManualScheduler.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/Views/SmartSidebarView.hpp"
 #include "DrevonApp/Views/SurfaceScanView.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "HostPlatform/HostBackend.hpp"
@@ -251,6 +252,11 @@ int main() {
             shootTab(*studio, "preparing", 1000);
             studio->runUntil([&] { return studio->viewModel->surfaceSummary()->completedCells > 0; });
             shootTab(*studio, "mid-scan", 1150);
+            // The sidebar's surface entry says the scan runs.
+            testsupport::writeEveryLook("surfacetab", "sidebar-mid-scan", [&] {
+                studio->viewModel->setLanguage(vyra::VyraLanguage::current());
+                return std::unique_ptr<QWidget>(new SmartSidebarView(*studio->viewModel));
+            }, QSize(248, 587), 2);
             studio->viewModel->cancelSurfaceScan();
             studio->runUntil([&] { return !studio->viewModel->isSurfaceScanning(); });
         }
