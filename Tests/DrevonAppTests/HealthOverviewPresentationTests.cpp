@@ -63,6 +63,19 @@ TEST(HealthOverviewPresentationTests, AUsbBridgeDriveShowsItsGuidanceAndItsTelem
     EXPECT_FALSE(showsUsbBridgeGuidance(drive));
 }
 
+// A virtual disk names neither its medium nor its bus: one "Storage" chip, not two side by side.
+TEST(HealthOverviewPresentationTests, ABusNobodyNamedHasNoChipOfItsOwn) {
+    auto drive = makeDrive("disk0", "VirtIO Disk");
+    drive.mediumKind = DriveMediumKind::unknown;
+    drive.physicalDisk.busProtocol = ferrow::DiskBusProtocol::unknown;
+    for (const auto language : {VyraLanguage::en, VyraLanguage::tr}) {
+        const auto chips = heroChips(drive, "/dev/vda (disk0)", language);
+        std::vector<std::string> symbols;
+        for (const auto& chip : chips) symbols.push_back(chip.symbol);
+        EXPECT_EQ(symbols, (std::vector<std::string>{"cpu", "internaldrive", "waveform.path.ecg"}));
+    }
+}
+
 TEST(HealthOverviewPresentationTests, IdentityTextsShowOnlyWhatIsKnownAndOnlyTrimOnInTheAccent) {
     auto drive = makeDrive("disk4", "Drive");
     drive.firmwareRevision = "";

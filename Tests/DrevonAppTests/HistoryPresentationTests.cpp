@@ -32,6 +32,13 @@ TEST(StudioDates, DatesAreWrittenInTheInterfaceLanguage) {
     const auto english = studioShortDateTime(moment, VyraLanguage::en);
     EXPECT_TRUE(english.starts_with("12/15/26")) << english;
     EXPECT_NE(english.find("9:30"), std::string::npos) << english;
+    // A language the studio has no texts of reads English texts, and English dates inside them (no Arabic or
+    // Persian digits, no German month between English words).
+    for (const VyraLanguage language : {VyraLanguage::ar, VyraLanguage::fa, VyraLanguage::de, VyraLanguage::hi}) {
+        SCOPED_TRACE(std::string(language.rawValue()));
+        EXPECT_EQ(studioShortDateTime(moment, language), english);
+        EXPECT_EQ(studioMonthAndYear(moment, language), "Dec 2026");
+    }
 }
 
 HealthHistorySnapshot snapshot(std::string diskID, std::optional<std::int64_t> health,

@@ -103,6 +103,7 @@ TEST(KpiMetricsPresentationTests, EveryReportHasTheEightTilesWithDashesForMissin
 
 TEST(KpiMetricsPresentationTests, ReadingsAreFormattedAndTintedByTheirThresholds) {
     auto drive = makeDrive("disk4", "Full");
+    drive.smartSource = SmartTelemetrySource::smartctlJSON;  // its counters were read
     drive.temperatureCelsius = 41;
     drive.performanceScore = 93;
     drive.wearPercent = 79;
@@ -113,6 +114,10 @@ TEST(KpiMetricsPresentationTests, ReadingsAreFormattedAndTintedByTheirThresholds
     auto tiles = kpiTiles(drive, SmartMonitorSettings(), VyraLanguage::en);
     EXPECT_EQ(tiles[temperature].value, "41 °C");
     EXPECT_EQ(tiles[performance].value, "93%");
+    // The same figure of a drive nobody read is no performance.
+    auto unread = drive;
+    unread.smartSource = SmartTelemetrySource::diskutilBasic;
+    EXPECT_EQ(kpiTiles(unread, SmartMonitorSettings(), VyraLanguage::en)[performance].value, "—");
     EXPECT_EQ(tiles[wear].value, "79%");
     EXPECT_EQ(tiles[wear].tint, SmartVisualStyle::accent());
     EXPECT_EQ(tiles[written].value, "1.50 TB");

@@ -116,7 +116,7 @@ protected:
     DriveDiagnosticReport drive_;
 };
 
-TEST_F(NothingReadStudioWindow, EveryShownHealthFigureOrGradeSaysItIsTheEstimate) {
+TEST_F(NothingReadStudioWindow, EveryShownScoreFigureOrGradeSaysItIsTheEstimate) {
     auto& viewModel = *studio_->viewModel;
     vyra::VyraAppMenuController menu(drevonMainMenu(viewModel, [] {}));
     RedidIvuzuvWindowController window(viewModel, &menu);
@@ -130,6 +130,8 @@ TEST_F(NothingReadStudioWindow, EveryShownHealthFigureOrGradeSaysItIsTheEstimate
     const QRegularExpression score(QStringLiteral("(?<![\\d.,])%1(?![\\d.,])").arg(*drive_.healthScore));
     const QRegularExpression healthChange(QStringLiteral("(^|\\s|%)[+\u2212-]\\d+(%|$|\\s)"));
     const QRegularExpression auditScore(QStringLiteral("\\d+\\s*/\\s*100"));
+    // Any other score: a percentage standing as a figure of its own ("100%", "%100"), such as a performance tile's.
+    const QRegularExpression percentFigure(QStringLiteral("^(%\\d+|\\d+(\\.\\d+)?\\s*%)$"));
     // A verdict opening with a good word ("Clean: …", "HEALTHY", "Sıfır hata"), not a compound ("Zero-Root").
     const QRegularExpression goodVerdict(
         QStringLiteral("^(excellent|healthy|clean|zero|mükemmel|sağlıklı|temiz|sıfır)(?![\\w-])"),
@@ -167,7 +169,9 @@ TEST_F(NothingReadStudioWindow, EveryShownHealthFigureOrGradeSaysItIsTheEstimate
                 EXPECT_FALSE(goodVerdict.match(shown).hasMatch());
                 EXPECT_FALSE(auditScore.match(shown).hasMatch());
                 EXPECT_EQ(std::count(letterGrades.begin(), letterGrades.end(), shown), 0);
-                const bool figure = score.match(shown).hasMatch() || healthChange.match(shown).hasMatch();
+                // The settings tab's percentages are the user's thresholds, no score.
+                const bool figure = score.match(shown).hasMatch() || healthChange.match(shown).hasMatch() ||
+                                    (view != "settings" && percentFigure.match(shown).hasMatch());
                 const bool auditVerdict = shown.contains(notGraded);
                 if (!figure && !auditVerdict) continue;
                 // A figure of health is the estimate, said so in its words. It and the audit's verdict are drawn in

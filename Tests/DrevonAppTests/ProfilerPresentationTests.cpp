@@ -146,6 +146,7 @@ TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffOnlyASteepCliffTurnsOr
     busy.dropPercent = 40;
     EXPECT_EQ(CacheCliffPresentation::verdictLook(busy).color, grey);
     EXPECT_EQ(CacheCliffPresentation::tiles(busy, VyraLanguage::en)[2].value, "-40% (Unsteady)");
+    EXPECT_EQ(CacheCliffPresentation::tiles(busy, VyraLanguage::tr)[2].value, "-%40 (Dengesiz)");
 }
 
 // The card tells what the verdict tells: a run too short to tell judges nothing, and first writes slower than the
@@ -173,9 +174,9 @@ TEST(CacheCliffPresentationTests, ARunTooShortToTellAndOneWithoutABurstClaimNoFi
     sped.sustainedTailMBps = 1454;
     EXPECT_EQ(CacheCliffPresentation::verdictLook(sped).color, SmartVisualStyle::accent());
     tiles = CacheCliffPresentation::tiles(sped, VyraLanguage::tr);
-    EXPECT_EQ(tiles[0].value, "None (1300 MB/s first)");
+    EXPECT_EQ(tiles[0].value, "Yok (ilk 1300 MB/s)");
     EXPECT_EQ(tiles[1].value, "1454 MB/s");
-    EXPECT_EQ(tiles[2].value, "None (Steady)");
+    EXPECT_EQ(tiles[2].value, "Yok (Dengeli)");
     EXPECT_EQ(CacheCliffPresentation::verdict(sped, VyraLanguage::en).find("Peak"), std::string::npos);
 }
 

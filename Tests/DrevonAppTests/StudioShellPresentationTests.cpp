@@ -323,8 +323,10 @@ TEST_F(StudioShellPresentationTests, ADriveIsNamedByItsNodeWithItsAliasBesideIt)
     EXPECT_EQ(studio.shownDevicePath("disk0"), shown);
     EXPECT_EQ(sidebarDriveItems(studio).at(0).devicePath, shown);
     EXPECT_EQ(popoverDriveRows(studio).at(0).devicePath, shown);
-    EXPECT_TRUE(heroChips(studio.driveReports().at(0), studio.shownDevicePath("disk0"), vyra::VyraLanguage::en)
-                    .at(2).text.starts_with(shown));
+    const auto chips = heroChips(studio.driveReports().at(0), studio.shownDevicePath("disk0"), vyra::VyraLanguage::en);
+    EXPECT_TRUE(std::any_of(chips.begin(), chips.end(), [&](const HeroChip& chip) {
+        return chip.symbol == "internaldrive" && chip.text.starts_with(shown);
+    }));
     ASSERT_FALSE(studio.historySnapshots().empty());
     EXPECT_TRUE(healthHistoryRow(studio.historySnapshots().front(), studio.shownDevicePath("disk0"))
                     .drive.ends_with(shown));

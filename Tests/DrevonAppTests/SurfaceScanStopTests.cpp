@@ -1,17 +1,23 @@
 // The surface tab's pause, stop and quit on a medium whose every read is slow and fails, with this machine's
 // scanner, for every kind of scan: each is asked while a read is held (a raw scan is then narrowing a failed
 // read down to its blocks), and no read follows it until the scan is resumed or has ended. The quit is what
-// the studio does on "Stop & Quit" and on SIGTERM: cancel all work, then wait for the workers.
+// the studio does on "Stop & Quit" and on SIGTERM: cancel all work, then wait for the workers. While a failed read
+// is narrowed, the live card already counts its cell as failing.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
 
+#include <QRegularExpression>
+
+#include "DrevonApp/Views/SurfaceHeatMapCard.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "Support/FileOpens.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/SlowFailingMedium.hpp"
+#include "UISupport/PaintedTexts.hpp"
+#include "UISupport/QtTestApplication.hpp"
 
 namespace drevon::app::testing {
 namespace {
@@ -159,6 +165,31 @@ TEST_P(EveryScanKindStopTests, QuitEndsTheReadsAtOnce) {
     ASSERT_TRUE(studio().waitForWork(std::chrono::minutes(2))) << "the scan never ended";
     EXPECT_EQ(medium_.reads(), held) << "reads after the quit";
     studio_.reset();
+}
+
+// The read held is one of the block-by-block reads of the first failed read, long before that cell is finished:
+// the live card already says what the scan knows.
+TEST_P(EveryScanKindStopTests, TheLiveCardShowsTheFailingCellWhileItIsNarrowed) {
+    if (isFileBased(GetParam())) GTEST_SKIP() << "a file scan narrows no failed read";
+    testsupport::qtApplication();
+    startHeldAt(GetParam(), heldReadOf(GetParam()));
+    // What the scan said before this read was posted before it: it is let in without waiting.
+    scheduler.waitAndRunPosted(std::chrono::milliseconds(0));
+    SurfaceHeatMapCard card(studio());
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    card.resize(1020, 900);
+    card.show();
+    QStringList shown;
+    for (const auto& drawing : testsupport::widgetDrawings(card)) {
+        for (const auto& text : drawing.texts) shown << text.text;
+    }
+    medium_.release();
+    studio().cancelSurfaceScan();
+    finishScan();
+
+    const auto said = shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.filter(QRegularExpression("^CRITICAL: 1 scanned cell")).size() == 1) << said;
+    EXPECT_TRUE(shown.filter(QRegularExpression("^HEALTHY|ETA")).isEmpty()) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScanKind, EveryScanKindStopTests,

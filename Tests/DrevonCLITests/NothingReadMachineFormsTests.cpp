@@ -152,6 +152,10 @@ void expectNothingUnreadIsGood(const host::Json& json, const std::string& where)
             if (kUnreadCounts.contains(key)) {
                 EXPECT_TRUE(value.is_null()) << where << ": " << key << " " << value.dump();
             }
+            // No figure of what nobody measured: a performance score stands on counters read.
+            if (key == "performanceScore") {
+                EXPECT_TRUE(value.is_null()) << where << ": " << value.dump();
+            }
             if (key == "healthEstimatedWithNothingRead") {
                 EXPECT_EQ(value, json.contains("healthScore") && !json.at("healthScore").is_null()) << where;
             }

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
@@ -48,8 +50,8 @@ protected:
     }
     void TearDown() override { ::close(fd_); }
 
-    SurfaceScanSummary scan(const SurfaceLatencyScanner::Flag& isPaused,
-                            const SurfaceLatencyScanner::Flag& shouldCancel) const {
+    SurfaceScanSummary scan(const SurfaceLatencyScanner::Flag& isPaused, const SurfaceLatencyScanner::Flag& shouldCancel,
+                            const SurfaceLatencyScanner::ProgressHandler& onProgress = {}) const {
         const auto mode = GetParam().mode;
         const SurfaceLatencyScanner scanner;
         if (mode == SurfaceScanMode::volumeFiles) {
@@ -59,7 +61,7 @@ protected:
             return scanner.scanDeepVolumeFiles(folder_.string(), "Dir", cells, std::nullopt, isPaused, shouldCancel);
         }
         return scanner.scanOpenFileDescriptor(fd_, 8 * MiB, 512, image_.string(), "Img", mode, cells, 0, 100,
-                                              isPaused, shouldCancel, {});
+                                              isPaused, shouldCancel, onProgress);
     }
 
     testsupport::TempDir dir_;
@@ -128,6 +130,28 @@ TEST_P(SurfaceScanStopTest, APauseHoldsEveryReadUntilTheScanIsResumed) {
     EXPECT_TRUE(medium_.waitForReads(actAt + 1)) << "a resumed scan reads on";
     scanning.join();
     EXPECT_TRUE(summary.wasCancelled);
+}
+
+// Narrowing a failed read down to its blocks takes long on a slow medium: what the scan reports meanwhile already
+// counts the failing cell, and names no time left.
+TEST_P(SurfaceScanStopTest, AFailedReadIsReportedWhileItIsNarrowed) {
+    if (isFileBased(GetParam().mode)) GTEST_SKIP() << "a file scan records a failed read at once";
+    std::optional<SurfaceScanSummary> lastReported;
+    std::optional<SurfaceScanSummary> duringNarrowing;
+    std::atomic<bool> stop = false;
+    medium_.onRead = [&](std::size_t read) {
+        if (read != GetParam().actAt) return;
+        duringNarrowing = lastReported;
+        stop = true;
+    };
+    scan({}, [&] { return stop.load(); }, [&](const SurfaceScanSummary& summary) { lastReported = summary; });
+    ASSERT_TRUE(duringNarrowing) << "nothing reported since the read failed";
+    EXPECT_EQ(duringNarrowing->badBlockCount, 1);
+    EXPECT_EQ(std::count(duringNarrowing->cellTiers.begin(), duringNarrowing->cellTiers.end(),
+                         SurfaceLatencyTier::badBlock),
+              1);
+    EXPECT_TRUE(duringNarrowing->surfaceVerdictEN().starts_with("CRITICAL")) << duringNarrowing->surfaceVerdictEN();
+    EXPECT_FALSE(duringNarrowing->etaSeconds) << *duringNarrowing->etaSeconds;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScanKind, SurfaceScanStopTest, ::testing::ValuesIn(everyKind()), kindName);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <typeinfo>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -111,16 +112,16 @@ TEST(VyraVersionBadgeButton, EachPresentationIsAFreshSheetOfAtLeast720By560) {
     EXPECT_EQ(badge.sheet(), nullptr);
 }
 
-// A release row names its kind of increment in words, in the view's language; a kind that is not one of the four
-// stays as the release tooling wrote it.
-TEST(VyraReleaseRow, NamesTheIncrementInWords) {
+// A release row names its kind of increment and its changelog section in words, in the view's language; a kind or
+// section that is not a known one stays as the release tooling wrote it.
+TEST(VyraReleaseRow, NamesTheIncrementAndSectionInWords) {
     testsupport::qtApplication();
-    const auto shown = [](const std::string& bumpKind, vyra::VyraLanguage language) {
+    const auto shown = [](const std::string& bumpKind, vyra::VyraLanguage language, std::string section = "Added") {
         vyra::VyraReleaseLogRecord record;
         record.toVersion = "1.0.0";
         record.toBuild = 100;
         record.bumpKind = bumpKind;
-        record.section = "Added";
+        record.section = std::move(section);
         std::unique_ptr<QWidget> row(vyra::vyraReleaseRow(record, vyra::VyraProductPalette::deepCobalt, language));
         QStringList texts;
         for (const auto* label : row->findChildren<QLabel*>()) texts << label->text();
@@ -128,8 +129,12 @@ TEST(VyraReleaseRow, NamesTheIncrementInWords) {
     };
     EXPECT_NE(shown("major", vyra::VyraLanguage::en).find("Build 100 · Major release · Added"), std::string::npos)
         << shown("major", vyra::VyraLanguage::en);
-    EXPECT_NE(shown("patch", vyra::VyraLanguage::tr).find("Derleme 100 · Yama · Added"), std::string::npos)
+    EXPECT_NE(shown("patch", vyra::VyraLanguage::tr).find("Derleme 100 · Yama · Eklendi"), std::string::npos)
         << shown("patch", vyra::VyraLanguage::tr);
+    EXPECT_NE(shown("minor", vyra::VyraLanguage::tr, "Changed").find("Küçük sürüm · Değiştirildi"), std::string::npos)
+        << shown("minor", vyra::VyraLanguage::tr, "Changed");
+    EXPECT_NE(shown("minor", vyra::VyraLanguage::tr, "Tooling").find("Küçük sürüm · Tooling"), std::string::npos)
+        << shown("minor", vyra::VyraLanguage::tr, "Tooling");
     EXPECT_NE(shown("hotfix", vyra::VyraLanguage::en).find("Build 100 · hotfix · Added"), std::string::npos)
         << shown("hotfix", vyra::VyraLanguage::en);
 }
@@ -170,17 +175,26 @@ TEST(VyraVersionAndLogsView, EmbeddedWithoutGroundOrHeaderAndTheCopyLabelFollows
 }
 
 // The studio's settings tab holds the view at most 320 wide and as tall as its cards: the titles show whole, the
-// cards keep the height their lines need, and the view has no scroll box of its own (the tab scrolls).
+// cards keep the height their lines need, nothing in them reaches past its box (a release row of a major release,
+// a log line of the longest category), and the view has no scroll box of its own (the tab scrolls).
 TEST(VyraVersionAndLogsView, At320WideTitlesAreWholeAndTheViewIsAsTallAsItsCards) {
     testsupport::qtApplication();
     testsupport::TempDir folder("vyra-view");
     auto logger = std::make_shared<vyra::VyraAppLogger>("Drevon", folder / "logs", 1 << 20, 5,
                                                         [] { return kVersion; });
+    logger->log(vyra::VyraLogLevel::info, "lifecycle", "Studio started on /dev/vda (disk0) with 7 drives.");
+    vyra::VyraReleaseLogRecord release;
+    release.timestamp = "2026-12-14T05:16:07Z";
+    release.toVersion = "1.0.0";
+    release.bumpKind = "major";
+    release.section = "Added";
+    release.summary = "First release: drive health monitoring, diagnostics and reports.";
+    release.summaryI18n = {{"tr", "İlk sürüm: sürücü sağlığı izleme, tanılama ve raporlar."}};
     for (const auto language : {VyraLanguage::en, VyraLanguage::tr}) {
         SCOPED_TRACE(static_cast<int>(language));
         vyra::VyraVersionAndLogsView embedded("Drevon", kVersion, logger, vyra::VyraProductPalette::deepCyan,
-                                              language, {}, {}, [](const std::string&) {
-                                                  return std::vector<vyra::VyraReleaseLogRecord>{};
+                                              language, {}, {}, [&](const std::string&) {
+                                                  return std::vector{release};
                                               },
                                               [](const std::string&) {});
         embedded.setFixedWidth(320);
@@ -201,6 +215,17 @@ TEST(VyraVersionAndLogsView, At320WideTitlesAreWholeAndTheViewIsAsTallAsItsCards
             EXPECT_LE(card->mapTo(&embedded, QPoint(0, card->height())).y(), embedded.height());
         }
         EXPECT_EQ(embedded.findChild<QScrollArea*>(), nullptr);
+        // The two chips of the version card, the release row and the log row.
+        ASSERT_GE(countOf<vyra::VyraRoundedPlate>(embedded), 4);
+        for (const auto* widget : embedded.findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(&embedded)) continue;
+            const auto* label = qobject_cast<const QLabel*>(widget);
+            EXPECT_LE(widget->x() + widget->width(), widget->parentWidget()->width())
+                << (label ? label->text().toStdString() : std::string(typeid(*widget).name()));
+            if (label && !label->wordWrap()) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            }
+        }
     }
 }
 

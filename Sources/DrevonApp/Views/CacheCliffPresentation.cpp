@@ -34,25 +34,31 @@ bool hasSteepCliff(const SustainedCacheProfileResult& result) {
 }
 
 // The Cache Cliff tile: where the speed fell and by how much, or the drop with what the run showed.
-std::string cliffValue(const SustainedCacheProfileResult& result) {
-    const auto drop = result.hadNoBurst() ? std::string("None") : fmt::format("-{:.0f}%", result.dropPercent);
+std::string cliffValue(const SustainedCacheProfileResult& result, vyra::VyraLanguage language) {
+    const auto text = [language](std::string_view en, std::string_view tr) { return studioText(en, tr, language); };
+    // Turkish puts the percent sign before the figure.
+    const auto percent = fmt::format(fmt::runtime(text("-{:.0f}%", "-%{:.0f}")), result.dropPercent);
+    const auto drop = result.hadNoBurst() ? text("None", "Yok") : percent;
     switch (result.verdict()) {
         case SustainedWriteVerdict::stopped: return drop;
-        case SustainedWriteVerdict::tooShort: return drop + " (Too short)";
-        case SustainedWriteVerdict::unsteady: return drop + " (Unsteady)";
+        case SustainedWriteVerdict::tooShort: return drop + text(" (Too short)", " (Çok kısa)");
+        case SustainedWriteVerdict::unsteady: return drop + text(" (Unsteady)", " (Dengesiz)");
         case SustainedWriteVerdict::thermal:
         case SustainedWriteVerdict::cliff:
         case SustainedWriteVerdict::steady: break;
     }
     if (result.cacheCliffOffsetMB) {
-        return fmt::format("@{:.0f} MiB (-{:.0f}%)", *result.cacheCliffOffsetMB, result.dropPercent);
+        return fmt::format("@{:.0f} MiB ({})", *result.cacheCliffOffsetMB, percent);
     }
-    return drop + " (Steady)";
+    return drop + text(" (Steady)", " (Dengeli)");
 }
 
 // The Burst Peak tile: none when the first writes ran slower than the tail, with the speed they ran at.
-std::string burstValue(const SustainedCacheProfileResult& result) {
-    if (result.hadNoBurst()) return fmt::format("None ({:.0f} MB/s first)", result.peakBurstMBps);
+std::string burstValue(const SustainedCacheProfileResult& result, vyra::VyraLanguage language) {
+    if (result.hadNoBurst()) {
+        return fmt::format(fmt::runtime(studioText("None ({:.0f} MB/s first)", "Yok (ilk {:.0f} MB/s)", language)),
+                           result.peakBurstMBps);
+    }
     return fmt::format("{:.0f} MB/s", result.peakBurstMBps);
 }
 
@@ -138,10 +144,10 @@ std::vector<Tile> tiles(const SustainedCacheProfileResult& result, vyra::VyraLan
                              ? fmt::format("{}°C → {}°C", *result.tempStartCelsius, *result.tempPeakCelsius)
                              : std::string("—");
     return {
-        {studioText("Burst Peak", "Tepe Hız (Burst)", language), burstValue(result), accent},
+        {studioText("Burst Peak", "Tepe Hız (Burst)", language), burstValue(result, language), accent},
         {studioText("Sustained Tail", "Sürekli Hız (Tail)", language),
          fmt::format("{:.0f} MB/s", result.sustainedTailMBps), SmartVisualStyle::secondaryAccent()},
-        {studioText("Cache Cliff / Drop", "Önbellek Düşüşü", language), cliffValue(result),
+        {studioText("Cache Cliff / Drop", "Önbellek Düşüşü", language), cliffValue(result, language),
          hasSteepCliff(result) ? StudioColors::orange() : judgesTheDrive(result) ? accent : vyra::VyraColor::white(1)},
         {studioText("Thermal Shift", "Sıcaklık Değişimi", language), thermal,
          result.verdict() == SustainedWriteVerdict::thermal ? StudioColors::red() : vyra::VyraColor::white(1)},

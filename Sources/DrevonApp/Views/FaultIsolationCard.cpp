@@ -14,7 +14,6 @@
 #include "DrevonApp/Views/TelemetryPresentation.hpp"
 #include "VyraKit/Design/VyraAdaptiveGridLayout.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
-#include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 
 namespace drevon::app {
@@ -47,13 +46,11 @@ QWidget* pillarTile(const FaultPillarVerdict& pillar, bool isPrimary, vyra::Vyra
     score->setText(QString::fromStdString(pillarScoreText(pillar)));
     row->addWidget(score, 0, Qt::AlignTop);
     column->addLayout(row);
-    column->addWidget(
-        new vyra::VyraElidedLabel(QString::fromStdString(recordText(pillar.summaryEN, pillar.summaryTR, language)),
-                                  {.font = vyra::vyraSystemFont(11, QFont::Normal),
-                                   .color = QColor::fromRgbF(1, 1, 1, 0.82),
-                                   .elide = Qt::ElideRight,
-                                   .maximumLines = 3,
-                                   .minimumScale = 1}));
+    // The whole summary, on as many lines as the tile's width needs: Turkish summaries run past three lines in
+    // the two columns of the narrowest tab, and a cut one hides what the pillar found.
+    auto* summary = telemetryLabel(vyra::vyraSystemFont(11, QFont::Normal), QColor::fromRgbF(1, 1, 1, 0.82), true);
+    summary->setText(QString::fromStdString(recordText(pillar.summaryEN, pillar.summaryTR, language)));
+    column->addWidget(summary);
     column->addStretch(1);
     return tile;
 }

@@ -66,12 +66,15 @@ HeroHealthLabels heroHealthLabels(const DriveDiagnosticReport& report, vyra::Vyr
 
 std::vector<HeroChip> heroChips(const DriveDiagnosticReport& report, const std::string& devicePath,
                                vyra::VyraLanguage language) {
-    return {
-        {"cpu", mediumKindLabel(report.mediumKind, language)},
-        {"cable.connector", std::string(rawValue(report.physicalDisk.busProtocol))},
-        {"internaldrive", devicePath + " · " + vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes)},
-        {"waveform.path.ecg", dataSourceLabel(report.smartSource, language)},
-    };
+    std::vector<HeroChip> chips{{"cpu", mediumKindLabel(report.mediumKind, language)}};
+    // A bus nobody could name (a virtual disk's) would only say "Storage" once more beside the medium.
+    if (report.physicalDisk.busProtocol != ferrow::DiskBusProtocol::unknown) {
+        chips.push_back({"cable.connector", std::string(rawValue(report.physicalDisk.busProtocol))});
+    }
+    chips.push_back(
+        {"internaldrive", devicePath + " · " + vyra::VyraByteFormatter::format(report.physicalDisk.sizeBytes)});
+    chips.push_back({"waveform.path.ecg", dataSourceLabel(report.smartSource, language)});
+    return chips;
 }
 
 std::vector<HeroIdentityText> heroIdentityTexts(const DriveDiagnosticReport& report) {

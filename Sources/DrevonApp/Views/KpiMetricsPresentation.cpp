@@ -6,6 +6,7 @@
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioColors.hpp"
 #include "DrevonApp/Views/StudioText.hpp"
+#include "DrevonCore/Models/MeasuredPerformanceScore.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
 
@@ -63,7 +64,7 @@ std::vector<KpiTile> kpiTiles(const DriveDiagnosticReport& report, const SmartMo
     return {
         {text("Temperature", "Sıcaklık"), orMissing(report.temperatureCelsius, " °C"), "thermometer.medium",
          temperatureTint(report.temperatureCelsius, settings)},
-        {text("Performance", "Performans"), orMissing(report.performanceScore, "%"), "bolt.fill", accent},
+        {text("Performance", "Performans"), orMissing(measuredPerformanceScore(report), "%"), "bolt.fill", accent},
         {text("Est. Remaining Life", "Tahmini Kalan Ömür"), remainingLifeText(report.estimatedRemainingDays, language),
          "hourglass", SmartVisualStyle::secondaryAccent()},
         {text("NAND Wear / Used", "Aşınma / Kullanım"), orMissing(report.wearPercent, "%"), "flame.fill",

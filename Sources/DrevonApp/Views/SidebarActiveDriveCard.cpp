@@ -29,18 +29,19 @@ SidebarActiveDriveCard::SidebarActiveDriveCard(QWidget* parent) : SmartPlate(9, 
     name_ = new SmartLineLabel(studioFont(StudioTextStyle::caption, QFont::Bold), Qt::white);
     device_ = new SmartLineLabel(vyra::vyraMonospacedFont(10, QFont::DemiBold),
                                  vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
-    device_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    device_->setElideMode(Qt::ElideMiddle);
+    // The device under the name rather than beside it: a Linux node with its alias ("/dev/vda (disk0)") takes
+    // more than half the sidebar, and beside it neither the caption nor the name would show whole.
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
     column->addWidget(caption_);
     column->addWidget(name_);
+    column->addWidget(device_);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(8);
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
     row->addLayout(column, 1);
-    row->addSpacing(4);
-    row->addWidget(device_, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

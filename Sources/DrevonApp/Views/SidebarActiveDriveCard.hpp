@@ -1,6 +1,6 @@
 #pragma once
-// The selected drive once more, above the sidebar's navigation: its symbol, "ACTIVE DRIVE", its name and its
-// device, tinted in the colour of its health grade.
+// The selected drive once more, above the sidebar's navigation: its symbol beside "ACTIVE DRIVE", its name and its
+// device, one under the other, tinted in the colour of its health grade.
 
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"

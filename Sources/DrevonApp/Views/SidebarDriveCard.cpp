@@ -63,7 +63,11 @@ void SidebarHealthRing::paintEvent(QPaintEvent*) {
 SidebarDriveCard::SidebarDriveCard(SidebarDriveItem item, QWidget* parent)
     : QAbstractButton(parent), item_(std::move(item)) {
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as its lines at the width it is given: a detail row that wraps beside the list's scroll bar makes
+    // the card taller rather than running into its border.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     const auto secondary = vyra::toQColor(vyra::VyraGlassTokens::textSecondary());
 
     auto* column = new QVBoxLayout;

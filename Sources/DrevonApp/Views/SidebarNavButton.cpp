@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <string_view>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
@@ -21,6 +22,32 @@ constexpr double symbolFrame = 18;
 constexpr double cornerRadius = 9;
 
 QFont badgeFont() { return vyra::vyraMonospacedFont(10, QFont::Bold); }
+
+// Work still running: the font's ellipsis is one cell wide at this size and reads as a dash, so three dots are
+// drawn apart instead.
+constexpr std::string_view runningBadge = "…";
+constexpr double dotDiameter = 2.6;
+constexpr double dotGap = 2.4;
+
+double badgeContentWidth(const QString& badge) {
+    if (badge.toStdString() == runningBadge) return 3 * dotDiameter + 2 * dotGap;
+    return QFontMetricsF(badgeFont()).horizontalAdvance(badge);
+}
+
+void paintBadgeContent(QPainter& painter, const QRectF& capsule, const QString& badge, const QColor& color) {
+    if (badge.toStdString() != runningBadge) {
+        painter.setFont(badgeFont());
+        painter.setPen(color);
+        painter.drawText(capsule, Qt::AlignCenter, badge);
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    double left = capsule.center().x() - badgeContentWidth(badge) / 2;
+    for (int dot = 0; dot < 3; ++dot, left += dotDiameter + dotGap) {
+        painter.drawEllipse(QRectF(left, capsule.center().y() - dotDiameter / 2, dotDiameter, dotDiameter));
+    }
+}
 
 }  // namespace
 
@@ -72,17 +99,14 @@ void SidebarNavButton::paintEvent(QPaintEvent*) {
                                             : vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
     double titleRight = content.right();
     if (entry_.badge) {
-        const QFontMetricsF metrics(badgeFont());
         const auto badge = QString::fromStdString(*entry_.badge);
-        const QSizeF size(metrics.horizontalAdvance(badge) + 12, metrics.height() + 4);
+        const QSizeF size(badgeContentWidth(badge) + 12, QFontMetricsF(badgeFont()).height() + 4);
         const QRectF capsule(content.right() - size.width(), content.center().y() - size.height() / 2, size.width(),
                              size.height());
         painter.setPen(Qt::NoPen);
         painter.setBrush(studioColor(entry_.badgeColor, 0.25));
         painter.drawRoundedRect(capsule, size.height() / 2, size.height() / 2);
-        painter.setFont(badgeFont());
-        painter.setPen(vyra::toQColor(entry_.badgeColor));
-        painter.drawText(capsule, Qt::AlignCenter, badge);
+        paintBadgeContent(painter, capsule, badge, vyra::toQColor(entry_.badgeColor));
         titleRight = capsule.left() - 4;
     }
     const auto font = titleFont();

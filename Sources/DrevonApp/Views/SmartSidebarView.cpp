@@ -85,8 +85,13 @@ protected:
     }
 
 private:
+    // The cards' height at the list's width: a card whose details wrap is taller than its one-line hint.
     void fitToCards() {
-        setMaximumHeight(std::max(listHeight_, widget()->sizeHint().height()));
+        const auto* cards = widget();
+        const int width = viewport()->width();
+        const int cardsHeight = cards->hasHeightForWidth() && width > 0 ? cards->heightForWidth(width)
+                                                                         : cards->sizeHint().height();
+        setMaximumHeight(std::max(listHeight_, cardsHeight));
         updateGeometry();
     }
 

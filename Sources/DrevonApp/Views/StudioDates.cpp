@@ -7,9 +7,11 @@ namespace drevon::app {
 
 namespace {
 
+// The studio's texts are English or Turkish; a date inside them follows the text, not the language chosen (an
+// Arabic choice reads English texts, which Arabic digits and month names would break up).
 QLocale localeOf(vyra::VyraLanguage language) {
-    const auto code = language.rawValue();
-    return QLocale(QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size())));
+    return language == vyra::VyraLanguage::tr ? QLocale(QLocale::Turkish, QLocale::Turkey)
+                                               : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
 QDateTime localTime(std::chrono::system_clock::time_point date) {

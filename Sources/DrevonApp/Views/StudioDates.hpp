@@ -1,6 +1,6 @@
 #pragma once
-// Dates as the interface language writes them (a Turkish screen shows Turkish dates whatever the process's
-// locale), in the system's time zone.
+// Dates as the interface's texts write them (a Turkish screen shows Turkish dates whatever the process's locale;
+// a language the studio has no texts of reads English texts and English dates), in the system's time zone.
 
 #include <chrono>
 #include <string>

@@ -106,8 +106,11 @@ QWidget* SurfaceHeatMapCard::makeHeader() {
     left->addWidget(status_);
     left->addStretch(1);
 
+    // The figures on the right wrap where the card is narrow ("Done · data in 41 of 256 cells" of a deep scan of a
+    // folder is wider than the right half of the smallest tab): only the buttons keep their width.
     progressFigures_ =
-        surfaceLabel(studioMonospacedFont(StudioTextStyle::subheadline, QFont::Bold), vyra::VyraColor::white(1));
+        surfaceLabel(studioMonospacedFont(StudioTextStyle::subheadline, QFont::Bold), vyra::VyraColor::white(1), true);
+    progressFigures_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const auto buttonFont = studioFont(StudioTextStyle::caption2, QFont::Bold);
     csvButton_ = surfaceButton("square.and.arrow.up", vyra::VyraGlassButtonStyle{}, buttonFont);
     csvButton_->setText("CSV");
@@ -117,24 +120,23 @@ QWidget* SurfaceHeatMapCard::makeHeader() {
     connect(mapfileButton_, &QAbstractButton::clicked, this, [this] { viewModel_.exportSurfaceDDRescueMapfile(); });
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    actions->addStretch(1);
-    actions->addWidget(progressFigures_);
+    actions->addWidget(progressFigures_, 1);
     actions->addWidget(csvButton_);
     actions->addWidget(mapfileButton_);
 
-    figures_ = surfaceLabel(studioMonospacedFont(StudioTextStyle::caption), secondary);
-    zoneSpeed_ = surfaceLabel(studioMonospacedFont(StudioTextStyle::caption2), secondary);
-    readLine_ = surfaceLabel(studioMonospacedFont(StudioTextStyle::caption2), secondary);
+    figures_ = surfaceLabel(studioMonospacedFont(StudioTextStyle::caption), secondary, true);
+    zoneSpeed_ = surfaceLabel(studioMonospacedFont(StudioTextStyle::caption2), secondary, true);
+    readLine_ = surfaceLabel(studioMonospacedFont(StudioTextStyle::caption2), secondary, true);
+    for (auto* figures : {figures_, zoneSpeed_, readLine_}) figures->setAlignment(Qt::AlignRight | Qt::AlignTop);
     eta_ = surfaceLabel(studioMonospacedFont(StudioTextStyle::caption2), SmartVisualStyle::accent());
     auto* readRow = new QHBoxLayout;
     readRow->setSpacing(8);
-    readRow->addStretch(1);
-    readRow->addWidget(readLine_);
+    readRow->addWidget(readLine_, 1);
     readRow->addWidget(eta_);
     auto* right = column(2);
     right->addLayout(actions);
-    right->addWidget(figures_, 0, Qt::AlignRight);
-    right->addWidget(zoneSpeed_, 0, Qt::AlignRight);
+    right->addWidget(figures_);
+    right->addWidget(zoneSpeed_);
     right->addLayout(readRow);
 
     auto* header = new QHBoxLayout;

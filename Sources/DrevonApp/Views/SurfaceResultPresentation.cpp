@@ -71,7 +71,8 @@ std::optional<SurfaceStateBadge> surfaceStateBadge(const SurfaceScanActivity& ac
 
 std::string surfaceStatusLine(const SurfaceScanSummary& summary, const SurfaceScanActivity& activity,
                               vyra::VyraLanguage language) {
-    if (activity.isScanning && summary.completedCells == 0) {
+    // A read that failed in the first cell is news before that cell is done.
+    if (activity.isScanning && summary.completedCells == 0 && summary.badBlockCount == 0) {
         if (!activity.stageText.empty()) return activity.stageText;
         return text("Initializing scan…", "Tarama başlatılıyor…", language);
     }
@@ -129,7 +130,7 @@ std::optional<std::string> surfaceETAText(const SurfaceScanSummary& summary, boo
 }
 
 bool isPreparingSurfaceScan(const SurfaceScanSummary& summary, bool isScanning) {
-    return isScanning && summary.completedCells == 0 && summary.scannedBytes == 0;
+    return isScanning && summary.completedCells == 0 && summary.scannedBytes == 0 && summary.badBlockCount == 0;
 }
 
 }  // namespace drevon::app

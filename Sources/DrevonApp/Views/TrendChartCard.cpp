@@ -37,6 +37,7 @@ public:
 
     void setSnapshots(std::vector<HealthHistorySnapshot> snapshots, vyra::VyraLanguage language) {
         snapshots_ = std::move(snapshots);
+        emptyText_ = trendChartEmptyText(snapshots_, language);
         // The points are drawn, not written: a screen reader reads them from here.
         setAccessibleDescription(QString::fromStdString(trendChartPointsText(snapshots_, language)));
         update();
@@ -56,6 +57,12 @@ protected:
         for (const double y : geometry.gridLineYs) painter.drawLine(QPointF(0, y), QPointF(area.width(), y));
         drawSeries(painter, geometry.health, studioColor(SmartVisualStyle::accent()));
         drawSeries(painter, geometry.temperature, studioColor(SmartVisualStyle::secondaryAccent()));
+        if (emptyText_) {
+            painter.setFont(studioFont(StudioTextStyle::caption));
+            painter.setPen(vyra::toQColor(vyra::VyraGlassTokens::textSecondary()));
+            painter.drawText(QRectF(QPointF(0, 0), area.size()).adjusted(12, 0, -12, 0),
+                             Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(*emptyText_));
+        }
     }
 
 private:
@@ -74,6 +81,7 @@ private:
     }
 
     std::vector<HealthHistorySnapshot> snapshots_;
+    std::optional<std::string> emptyText_;
 };
 
 TrendChartCard::TrendChartCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)

@@ -92,6 +92,19 @@ std::string trendChartPointsText(const std::vector<HealthHistorySnapshot>& snaps
                        values([](const HealthHistorySnapshot& s) { return s.temperatureCelsius; }));
 }
 
+std::optional<std::string> trendChartEmptyText(const std::vector<HealthHistorySnapshot>& snapshots,
+                                               vyra::VyraLanguage language) {
+    const bool anyPoint = std::any_of(snapshots.begin(), snapshots.end(), [](const HealthHistorySnapshot& s) {
+        return s.healthScore.has_value() || s.temperatureCelsius.has_value();
+    });
+    if (anyPoint) return std::nullopt;
+    return studioText("Nothing to chart yet: no stored check holds a measured health score or temperature (a score "
+                      "estimated with nothing read is not kept).",
+                      "Henüz çizilecek veri yok: kayıtlı kontrollerin hiçbirinde ölçülmüş sağlık puanı veya sıcaklık "
+                      "yok (hiçbir şey okunmadan tahmin edilen puan saklanmaz).",
+                      language);
+}
+
 TrendChangeRow trendChangeRow(const HealthTrendDelta& delta, bool sectorsRead, bool healthRead,
                               vyra::VyraLanguage language) {
     const auto text = [language](const std::string& en, const std::string& tr) {

@@ -51,6 +51,11 @@ TrendSeriesNames trendSeriesNames(vyra::VyraLanguage language);
 // points "—".
 std::string trendChartPointsText(const std::vector<HealthHistorySnapshot>& snapshots, vyra::VyraLanguage language);
 
+// Why the chart is empty when none of its snapshots holds a point (the history keeps no estimate on nothing
+// read); none when it draws something.
+std::optional<std::string> trendChartEmptyText(const std::vector<HealthHistorySnapshot>& snapshots,
+                                               vyra::VyraLanguage language);
+
 struct TrendChangeText {
     std::string text;
     vyra::VyraColor color;

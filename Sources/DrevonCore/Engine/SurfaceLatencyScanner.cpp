@@ -210,6 +210,7 @@ private:
         if (read.result < 0) {
             reading.errnoCode = read.errnoCode;
             reading.covered = {offset, count};
+            reportFailedRead(cell, nullptr);
             locateUnreadable({offset, count}, reading.unreadable);
             if (stopped_) keepWhole(reading.unreadable, 0, {offset, count});
         } else {
@@ -270,7 +271,10 @@ private:
                     reading.offset = live.pos;
                     reading.errnoCode = read.errnoCode;
                 }
-                if (!failed) reading.worstRead = SurfaceByteRange{live.pos, count};
+                if (!failed) {
+                    reading.worstRead = SurfaceByteRange{live.pos, count};
+                    reportFailedRead(cell, &live);
+                }
                 failed = true;
                 // The whole chunk is settled here, block by block, so the scan goes on after it.
                 const auto before = reading.unreadable.size();
@@ -293,7 +297,8 @@ private:
             const auto now = clock_.now();
             if (secondsBetween(lastProgress_, now) >= chunkProgressInterval) {
                 tally_.cellTiers[cell] = reading.tier;
-                if (onProgress_) onProgress_(summary(false, false, &live));
+                const auto failing = failed ? std::optional(cell) : std::nullopt;
+                if (onProgress_) onProgress_(summary(false, false, &live, failing));
                 lastProgress_ = now;
             }
         }
@@ -323,7 +328,19 @@ private:
         tally_.record(sample, cell, reading.bytes, reading.seconds);
     }
 
-    SurfaceScanSummary summary(bool final, bool cancelled, const LiveCell* live) const {
+    // A failed read may take long to narrow down to its blocks on a slow medium: the scan says at once that the cell
+    // fails, and names no time left until the narrowing is over.
+    void reportFailedRead(std::size_t cell, const LiveCell* live) {
+        if (!onProgress_) return;
+        auto out = summary(false, false, live, cell);
+        out.etaSeconds.reset();
+        onProgress_(out);
+        lastProgress_ = clock_.now();
+    }
+
+    // `failingCell`: the cell being read, whose read already failed; it counts as a bad block before it is recorded.
+    SurfaceScanSummary summary(bool final, bool cancelled, const LiveCell* live,
+                               std::optional<std::size_t> failingCell = std::nullopt) const {
         const auto now = clock_.now();
         const double elapsed = std::max(secondsBetween(start_, now), 0.001);
         SurfaceScanSummary out;
@@ -349,6 +366,10 @@ private:
             out.etaSeconds = tally_.completed > 0 ? elapsed / static_cast<double>(tally_.completed) * remaining : 0;
         } else {
             applyLiveCell(out, *live, elapsed);
+        }
+        if (failingCell) {
+            out.cellTiers[*failingCell] = SurfaceLatencyTier::badBlock;
+            ++out.badBlockCount;
         }
         return out;
     }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include "DrevonCore/Models/MeasuredPerformanceScore.hpp"
 #include "DrevonCore/Models/UnreadJsonValues.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
@@ -284,6 +285,8 @@ void toJson(host::Json& out, const DriveDiagnosticReport& v) {
     writer("healthEstimatedWithNothingRead", v.healthRestsOnNothingRead())("smartSourceLabel",
                                                                            std::string(labelEN(v.smartSource)));
     unreadjson::markUnread(out, unreadCounterKeys(v));
+    // Likewise a performance figure of a drive nobody read is no figure.
+    if (v.performanceScore && !measuredPerformanceScore(v)) out["performanceScore"] = nullptr;
 }
 
 void fromJson(const host::Json& in, DriveDiagnosticReport& v) {

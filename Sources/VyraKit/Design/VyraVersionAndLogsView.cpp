@@ -258,9 +258,11 @@ void VyraVersionAndLogsView::showLists() {
 
     clearLayout(releaseList_);
     if (state_.releases().empty()) {
-        releaseList_->addWidget(vyraTextLabel(text("No release log records found for this build.",
-                                                   "Bu derleme için sürüm geçmişi kaydı bulunamadı."),
-                                              caption(), tokens::textSecondary()));
+        auto* none = vyraTextLabel(text("No release log records found for this build.",
+                                        "Bu derleme için sürüm geçmişi kaydı bulunamadı."),
+                                   caption(), tokens::textSecondary());
+        none->setWordWrap(true);
+        releaseList_->addWidget(none);
     }
     for (const auto& record : state_.releases()) releaseList_->addWidget(vyraReleaseRow(record, palette_, language_));
 
@@ -270,6 +272,7 @@ void VyraVersionAndLogsView::showLists() {
                                         "Filtreye uyan çalışma logu henüz yok."),
                                    caption(), tokens::textSecondary());
         none->setContentsMargins(0, 8, 0, 8);
+        none->setWordWrap(true);
         logList_->addWidget(none);
     }
     for (const auto& entry : state_.entries()) logList_->addWidget(vyraLogRow(entry, palette_, !onClose_));

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "VyraKit/Design/VyraFont.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 #include "VyraKit/Design/VyraLineMetrics.hpp"
@@ -38,6 +40,18 @@ std::string bumpKindText(const std::string& bumpKind, VyraLanguage language) {
     if (bumpKind == "patch") return text("Patch", "Yama");
     if (bumpKind == "build") return text("New build", "Yeni derleme");
     return bumpKind;
+}
+
+// The changelog section a release falls under; one the release tooling wrote that is not listed, as written.
+std::string sectionText(const std::string& section, VyraLanguage language) {
+    static const std::pair<const char*, const char*> sections[] = {
+        {"Added", "Eklendi"},       {"Changed", "Değiştirildi"}, {"Fixed", "Düzeltildi"},
+        {"Removed", "Kaldırıldı"}, {"Deprecated", "Kullanımdan kalktı"}, {"Security", "Güvenlik"},
+    };
+    for (const auto& [en, tr] : sections) {
+        if (section == en) return vyraText(en, tr, std::nullopt, language);
+    }
+    return section;
 }
 
 QLabel* fixedColumn(QLabel* label, int width) {
@@ -94,13 +108,18 @@ QWidget* vyraReleaseRow(const VyraReleaseLogRecord& record, VyraProductPalette p
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(vyraTextLabel("v" + qText(record.toVersion), vyraMonospacedFont(11, QFont::Bold),
-                                 accentColor(palette)));
-    top->addWidget(vyraTextLabel(
+                                 accentColor(palette)),
+                   0, Qt::AlignTop);
+    // The build, its kind and its section wrap between the version and the date where the row is narrow (the
+    // settings screen gives the whole view 320 points): on one line they would make the card wider than its box.
+    auto* kind = vyraTextLabel(
         qText(vyraText("Build ", "Derleme ", std::nullopt, language) + std::to_string(record.toBuild) + " · " +
-              bumpKindText(record.bumpKind, language) + " · " + record.section),
-        vyraMonospacedFont(10, QFont::Normal), tokens::textSecondary()));
-    top->addStretch();
-    top->addWidget(vyraTextLabel(qText(record.shortDate()), vyraMonospacedFont(10, QFont::Normal), tokens::textMuted()));
+              bumpKindText(record.bumpKind, language) + " · " + sectionText(record.section, language)),
+        vyraMonospacedFont(10, QFont::Normal), tokens::textSecondary());
+    kind->setWordWrap(true);
+    top->addWidget(kind, 1, Qt::AlignTop);
+    top->addWidget(vyraTextLabel(qText(record.shortDate()), vyraMonospacedFont(10, QFont::Normal), tokens::textMuted()),
+                   0, Qt::AlignTop);
     layout->addLayout(top);
 
     if (const auto summary = record.localizedSummary(language); !summary.empty()) {
@@ -135,8 +154,12 @@ QWidget* vyraLogRow(const VyraLogEntry& entry, VyraProductPalette palette, bool 
         66));
     layout->addWidget(fixedColumn(
         vyraTextLabel(qText(label(entry.level)), vyraMonospacedFont(9.5, QFont::Bold), levelColor(entry.level)), 42));
-    layout->addWidget(fixedColumn(
-        vyraTextLabel(qText("[" + entry.category + "]"), vyraMonospacedFont(10, QFont::Normal), accent), 82));
+    // The category column is at least as wide as the others' and grows for a longer name ("[lifecycle]"): cut
+    // short it would name another category.
+    auto* category = vyraTextLabel(qText("[" + entry.category + "]"), vyraMonospacedFont(10, QFont::Normal), accent);
+    category->setMinimumWidth(82);
+    category->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(category);
     auto* message = vyraTextLabel(qText(entry.message), vyraSystemFont(11, QFont::Normal), tokens::textPrimary());
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);

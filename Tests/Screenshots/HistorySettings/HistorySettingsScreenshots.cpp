@@ -1,7 +1,8 @@
 // The history and settings tabs on the studio's ground. The history tab on every simulated machine after a month
 // of recorded health snapshots and a few saved surface scans, with a finished audit, and while an audit runs; the
 // same tab on a machine without history and on one without drives; and the settings tab, with and without
-// smartctl. At the studio's narrowest tab width and at its default width.
+// smartctl, and its version view with the bundle's release log. At the studio's narrowest tab width and at its
+// default width.
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -15,12 +16,15 @@
 #include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
 #include "DrevonCore/Services/HealthHistoryStore.hpp"
 #include "DrevonCore/Services/SurfaceScanHistoryStore.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/Clock.hpp"
 #include "StudioSupport/SimulatedStudio.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
 #include "UISupport/Screenshot.hpp"
 #include "VyraKit/Design/VyraGroundBackground.hpp"
+#include "VyraKit/Design/VyraVersionAndLogsView.hpp"
+#include "VyraKit/System/VyraReleaseLogReader.hpp"
 
 namespace {
 
@@ -168,6 +172,25 @@ void shoot(const std::string& name, const testsupport::WidgetFactory& factory, i
     }
 }
 
+// The settings tab's version view as the program shows it, with the bundle's own release log: the shots of the tab
+// run outside the bundle, where the view finds no release.
+testsupport::WidgetFactory versionViewWithBundledReleases(RedidIvuzuvViewModel& viewModel) {
+    return [&viewModel] {
+        auto ground = std::make_unique<vyra::VyraGroundBackground>(vyra::VyraProductPalette::deepEmerald);
+        auto* layout = new QVBoxLayout(ground.get());
+        layout->setContentsMargins(20, 20, 20, 20);
+        const auto releases = vyra::VyraReleaseLogReader::load(
+            std::filesystem::path(buildpaths::bundleDir) / "Contents" / "Resources" / "release-log.jsonl", "Drevon");
+        auto* view = new vyra::VyraVersionAndLogsView(
+            "Drevon", vyra::VyraAppVersion{"1.0.0", "100"}, viewModel.logger(), vyra::VyraProductPalette::deepEmerald,
+            VyraLanguage::current(), {}, {}, [releases](const std::string&) { return releases; });
+        view->setFixedWidth(320);
+        layout->addWidget(view, 0, Qt::AlignLeft | Qt::AlignTop);
+        layout->addStretch(1);
+        return std::unique_ptr<QWidget>(std::move(ground));
+    };
+}
+
 void shootAll() {
     for (const auto& machine : testsupport::simulatedMachineNames()) {
         auto studio = studioWithHistory(machine);
@@ -188,7 +211,9 @@ void shootAll() {
     logger->log(vyra::VyraLogLevel::info, "refresh", "Inspected 3 drives in 0.42 s.");
     logger->log(vyra::VyraLogLevel::warn, "surface", "Surface scan of /dev/rdisk2 stopped by the user at 81 of 256 cells.");
     logger->log(vyra::VyraLogLevel::error, "audit", "Full storage audit failed: storage registry unreadable");
+    logger->log(vyra::VyraLogLevel::info, "lifecycle", "Studio started on /dev/vda (disk0) with 7 drives.");
     shoot("settings", tabOnGround<SmartSettingsView>(*empty->viewModel), narrowWidth, 1100);
+    shoot("settings-version-view", versionViewWithBundledReleases(*empty->viewModel), 360, 1000);
     auto bare = studioWithoutDrives();
     shoot("history-no-drives", tabOnGround<HistoryAndReportsView>(*bare->viewModel), narrowWidth, windowHeight);
     // Without smartctl the settings offer to copy its install command.

@@ -2,7 +2,7 @@
 // default and its smallest size (also with seven drives, the drive list giving way), its File menu opened, a toast
 // of each kind and the drop highlight over it, the sidebar with one to seven drives and while the first refresh
 // runs, the menu bar's popover on every simulated machine and without drives, and the question asked before
-// quitting during work.
+// quitting during work. The drives are named as on a Linux desktop ("/dev/vda (disk0)"), two of them labelled.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QGridLayout>
@@ -68,12 +68,19 @@ RedidIvuzuvViewModel& inShotLanguage(RedidIvuzuvViewModel& viewModel) {
     return viewModel;
 }
 
-// Answers with the drives it was given.
+// This desktop's device nodes of the drives disk0 … disk6, the virtual disk's first.
+const char* const nodes[] = {"vda", "sda", "sdb", "sdc", "sdd", "nvme0n1", "sde"};
+
+// Answers with the drives it was given, named by their nodes as on this desktop ("/dev/vda (disk0)").
 class ShownDrives final : public DriveInspection {
 public:
     explicit ShownDrives(std::vector<DriveDiagnosticReport> drives) : drives_(std::move(drives)) {}
     std::vector<DriveDiagnosticReport> inspectAllDrives(const SmartMonitorSettings&) const override { return drives_; }
     std::optional<std::filesystem::path> locateSmartctl() const override { return std::nullopt; }
+    std::string shownDevicePath(const std::string& bsdName) const override {
+        const auto number = static_cast<std::size_t>(std::stoi(bsdName.substr(4)));
+        return "/dev/" + std::string(nodes[number % 7]) + " (" + bsdName + ")";
+    }
 
 private:
     std::vector<DriveDiagnosticReport> drives_;
@@ -86,13 +93,11 @@ struct Studio {
 
 DriveDiagnosticReport drive(int number, std::optional<std::int64_t> score, std::optional<std::int64_t> temperature,
                             bool internal) {
-    static const char* names[] = {"Samsung SSD 990 PRO 2TB", "WD Elements 4TB", "SanDisk Extreme Portable SSD",
-                                  "Seagate IronWolf 8TB NAS Drive With A Long Name", "Kingston DataTraveler",
-                                  "Crucial X9 Pro", "LaCie Rugged"};
+    static const char* names[] = {"VirtIO Disk (QEMU Virtual Block Device)", "WD Elements 4TB",
+                                  "SanDisk Extreme Portable SSD", "Seagate IronWolf 8TB NAS Drive With A Long Name",
+                                  "Kingston DataTraveler", "Crucial X9 Pro", "LaCie Rugged"};
     DriveDiagnosticReport report;
-    // This desktop's device names, the longest first.
-    static const char* ids[] = {"nvme0n1", "sda", "sdb", "sdc", "sdd", "nvme1n1", "sde"};
-    report.id = ids[number % 7];
+    report.id = "disk" + std::to_string(number % 7);
     report.physicalDisk.id = report.id;
     report.physicalDisk.mediaName = names[number % 7];
     report.physicalDisk.isInternal = internal;
@@ -124,6 +129,20 @@ std::unique_ptr<Studio> studioOf(std::vector<DriveDiagnosticReport> drives, bool
     studio->viewModel->refreshAllDrives();
     while (refreshed && studio->viewModel->isLoadingDrives()) studio->scheduler.waitAndRunPosted();
     return studio;
+}
+
+// Labels two drives of the fleet (a labelled card is a line taller) and selects the second drive.
+void labelAndSelect(RedidIvuzuvViewModel& viewModel) {
+    const std::pair<const char*, const char*> labels[] = {{"disk3", "NAS Pool · Bay 2 (Şükrü's İyi Disk)"},
+                                                          {"disk1", "Offsite Backup Vault"}};
+    for (const auto& [id, label] : labels) {
+        if (viewModel.driveReports().size() <= static_cast<std::size_t>(id[4] - '0')) continue;
+        viewModel.setSelectedDriveID(id);
+        viewModel.setDraftNote(label, "", "");
+        viewModel.saveDraftNoteForSelectedDrive();
+    }
+    viewModel.setSelectedDriveID(viewModel.driveReports().size() > 1 ? "disk1" : "disk0");
+    viewModel.dismissToast();
 }
 
 // The window's content as a person sees it where the desktop has no global menu bar: with the studio's menu bar
@@ -240,7 +259,7 @@ void shootWindows() {
     writeLooks("window-no-drives", smallestWindow,
                [&] { return windowWithMenu(inShotLanguage(*empty->viewModel)); });
     auto seven = studioOf(fleet(7));
-    seven->viewModel->setSelectedDriveID("sda");
+    labelAndSelect(*seven->viewModel);
     writeLooks("window-seven-drives-smallest", smallestWindow,
                [&] { return windowWithMenu(inShotLanguage(*seven->viewModel)); });
 }
@@ -252,9 +271,13 @@ void shootSidebars() {
                [&] { return sidebarOnGround(inShotLanguage(*loading->viewModel)); });
     for (const std::size_t count : {1u, 2u, 4u, 7u}) {
         auto studio = studioOf(fleet(count));
-        studio->viewModel->setSelectedDriveID(count > 1 ? "sda" : "nvme0n1");
+        labelAndSelect(*studio->viewModel);
         const auto makeSidebar = [&] { return sidebarOnGround(inShotLanguage(*studio->viewModel)); };
         writeLooks("sidebar-" + std::to_string(count) + "-drives", sidebarSize, makeSidebar);
+        // The smallest window: five drives and more make the list scroll beside its cards.
+        if (count == 7) {
+            writeLooks("sidebar-7-drives-smallest", QSize(248, smallestWindow.height() - 53), makeSidebar);
+        }
         // Turkish marks above capitals are one pixel at the normal scale: look at them closer.
         if (count == 4) {
             testsupport::writeScreenshot({area, "sidebar-4-drives", sidebarSize, 2, VyraLanguage::tr, true}, makeSidebar);

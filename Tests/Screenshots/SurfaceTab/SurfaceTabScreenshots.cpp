@@ -1,8 +1,9 @@
 // The surface scan tab on the simulated Mac mini with a failing hard disk, at the studio's smallest and default
-// tab widths: before any scan, while a raw scan opens its target, in the middle of it, after two finished
-// scans with bad blocks (so the comparison with the previous scan shows), after a raw read refused for want of
-// rights, and a deep scan of a folder stopped part way. The raw scans are scripted: a tired disk whose speed falls towards the inner zone and whose bad blocks sit
-// in one cluster. The deep scan is the real one, reading a folder of the program's own.
+// tab widths: before any scan, while a raw scan opens its target, in the middle of it (with the sidebar), after two
+// finished scans with bad blocks (so the comparison with the previous scan shows), after a raw read refused for want
+// of rights, a deep scan of a folder stopped part way, and one of a folder that filled only part of the grid. The
+// raw scans are scripted: a tired disk whose speed falls towards the inner zone and whose bad blocks sit in one
+// cluster. The stopped deep scan is the real one, reading a folder of the program's own.
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "DrevonApp/App/ManualScheduler.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
+#include "DrevonApp/Views/SmartSidebarView.hpp"
 #include "DrevonApp/Views/SurfaceScanView.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "HostPlatform/HostBackend.hpp"
@@ -129,6 +131,21 @@ public:
     SurfaceScanSummary scanDeepVolumeFiles(const std::string& rootPath, const std::string& displayName, int cells,
                                            std::optional<std::uint64_t> maxTotalBytes, const Flag& isPaused,
                                            const Flag&, const ProgressHandler& onProgress) const override {
+        if (deepPartialGrid) {
+            // A folder of 41 files, read whole: the grid's other cells hold no data of it.
+            auto summary = tiredDiskScan(41, 0);
+            summary.mode = SurfaceScanMode::deepVolumeFiles;
+            summary.targetPath = rootPath;
+            summary.targetDisplayName = displayName;
+            summary.totalBytes = summary.scannedBytes;
+            summary.scannedFilesCount = 41;
+            summary.readWholeFolder = true;
+            summary.isCompleted = true;
+            summary.etaSeconds = 0;
+            summary.currentItemLabel.clear();
+            onProgress(summary);
+            return summary;
+        }
         int checks = 0;
         return SurfaceLatencyScanner().scanDeepVolumeFiles(rootPath, displayName, cells, maxTotalBytes, isPaused,
                                                            [&] { return ++checks > deepChecksBeforeStop; }, onProgress);
@@ -158,6 +175,7 @@ public:
         return true;
     }
 
+    bool deepPartialGrid = false;
     bool midScan = false;
     bool refuseRawRead = false;
     std::int64_t badBlocks = 0;
@@ -234,6 +252,11 @@ int main() {
             shootTab(*studio, "preparing", 1000);
             studio->runUntil([&] { return studio->viewModel->surfaceSummary()->completedCells > 0; });
             shootTab(*studio, "mid-scan", 1150);
+            // The sidebar's surface entry says the scan runs.
+            testsupport::writeEveryLook("surfacetab", "sidebar-mid-scan", [&] {
+                studio->viewModel->setLanguage(vyra::VyraLanguage::current());
+                return std::unique_ptr<QWidget>(new SmartSidebarView(*studio->viewModel));
+            }, QSize(248, 587), 2);
             studio->viewModel->cancelSurfaceScan();
             studio->runUntil([&] { return !studio->viewModel->isSurfaceScanning(); });
         }
@@ -264,5 +287,9 @@ int main() {
         studio->viewModel->setSurfaceScanMode(SurfaceScanMode::deepVolumeFiles);
         studio->scan();
         shootTab(*studio, "stopped-deep-scan", 1150);
+        // A finished deep scan of a folder that filled only part of the grid: the header's longest figures.
+        studio->scanner->deepPartialGrid = true;
+        studio->scan();
+        shootTab(*studio, "finished-deep-scan-partial-grid", 1150);
     });
 }
