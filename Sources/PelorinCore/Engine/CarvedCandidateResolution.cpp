@@ -49,6 +49,9 @@ struct Resolution {
     // Nothing but a short signature stands for the file, as random bytes would.
     bool onlyByChance = false;
     bool pictureUnchecked = false;
+    // The bytes past `vouchedLength` are the file's by a size it declares for data that cannot be
+    // checked, such as a raw photo's sensor data.
+    bool declaredEnd = false;
 };
 
 // The inputs every rule reads.
@@ -378,6 +381,9 @@ std::optional<CarvedStreamWalks::StructureEnd> withoutFooters(const CarvedStream
 const std::pair<std::string_view, StructureWalk> structureWalks[] = {
     {"tiff_le", withoutFooters<CarvedStreamWalks::walkTIFF>},
     {"tiff_be", withoutFooters<CarvedStreamWalks::walkTIFF>},
+    {"cr2", withoutFooters<CarvedStreamWalks::walkTIFF>},
+    {"orf", withoutFooters<CarvedStreamWalks::walkTIFF>},
+    {"rw2", withoutFooters<CarvedStreamWalks::walkTIFF>},
     {"mkv", withoutFooters<CarvedStreamWalks::walkMatroska>},
     {"flac", withoutFooters<CarvedStreamWalks::walkFLAC>},
     {"ogg", withoutFooters<CarvedStreamWalks::walkOgg>},
@@ -399,8 +405,13 @@ std::optional<Resolution> byStructure(const Rule& rule, StructureWalk walk) {
         if (rule.validating) return std::nullopt;
         return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
     }
-    return rule.endedBy(end->length, end->whole ? RescueIntegrity::excellent : RescueIntegrity::partial,
-                        std::min(end->vouched, end->length));
+    const std::int64_t vouched = std::min(end->vouched, end->length);
+    if (end->declaredEnd) {
+        Resolution resolution = rule.endedBy(end->length, RescueIntegrity::good, vouched);
+        resolution.declaredEnd = true;
+        return resolution;
+    }
+    return rule.endedBy(end->length, end->whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
 }
 
 std::optional<Resolution> resolveByFormat(const Rule& rule) {
@@ -465,6 +476,23 @@ void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footer
     if (!next) return;
     if (!resolution.lengthIsGuess) resolution.length = static_cast<std::int64_t>(*next - start);
     resolution.integrity = RescueIntegrity::partial;
+    resolution.declaredEnd = false;
+}
+
+// Data taken on a declared size end where cleared space (a cluster of zeros) takes their place;
+// else the grade names the size they were taken on. Searched only up to the next file, which
+// bounds the search by what the sweep reads anyway.
+void endDeclaredDataAtClearedSpace(const CarveSourceReads& reads, const Candidate& candidate,
+                                   Resolution& resolution) {
+    if (!resolution.declaredEnd) return;
+    const auto from = candidate.startOffset + static_cast<std::uint64_t>(resolution.vouchedLength);
+    if (const auto zeros = CarvedFormatWalks::findZeroFill(reads, from, resolution.length - resolution.vouchedLength)) {
+        resolution.length = resolution.vouchedLength + *zeros;
+        resolution.integrity = RescueIntegrity::partial;
+        return;
+    }
+    resolution.notes += fmt::format(" \u2014 end taken from its declared size ({} of {} bytes checked)",
+                                    resolution.vouchedLength, resolution.length);
 }
 
 // A stated size vouches for no more than the structure inside it that was read and checked: a
@@ -484,6 +512,7 @@ std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& re
     auto resolution = resolveLength(reads, footers, candidate, false);
     if (!resolution) return std::nullopt;
     endBeforeNextFile(reads, footers, candidate, *resolution);
+    endDeclaredDataAtClearedSpace(reads, candidate, *resolution);
     if (resolution->length < candidate.spec.minBytes) return std::nullopt;
     gradeOnlyWhatWasChecked(*resolution);
 

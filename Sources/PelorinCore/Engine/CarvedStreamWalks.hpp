@@ -21,6 +21,9 @@ struct StructureEnd {
     std::int64_t vouched = 0;
     // The structure reached its own end; false when it broke off (the file was cut or overwritten).
     bool whole = false;
+    // Whole, and the bytes past `vouched` are the file's by a size it declares (image data that
+    // cannot be checked), which nothing checked contradicts.
+    bool declaredEnd = false;
 };
 
 // What a walk is asked: only whether a file begins at the start (`headerOnly`, then the length is
