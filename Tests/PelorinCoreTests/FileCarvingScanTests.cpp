@@ -90,9 +90,9 @@ TEST_F(FileCarvingScan, FindsTheSixFilesOfTheDemoImageWithoutReadingTheSourceAga
                                          "Carved_0004.docx", "Carved_0005.mp4", "Carved_0006.sqlite"};
     // The demo's JPEG holds no picture that decodes, its PDF no cross-reference table that would
     // vouch for its end, its archive no central directory, its recording's index no boxes, and
-    // nothing checks its database's pages.
+    // its database's end is only where its header's page count puts it.
     using enum RescueIntegrity;
-    const std::vector<RescueIntegrity> grades{partial, excellent, good, partial, partial, partial};
+    const std::vector<RescueIntegrity> grades{partial, excellent, good, partial, partial, good};
     for (std::size_t i = 0; i < record.items.size(); ++i) {
         const auto& item = record.items[i];
         SCOPED_TRACE(item.displayName);

@@ -50,8 +50,10 @@ struct Resolution {
     bool onlyByChance = false;
     bool pictureUnchecked = false;
     // The bytes past `vouchedLength` are the file's by a size it declares for data that cannot be
-    // checked, such as a raw photo's sensor data.
+    // checked (samples, pixels, pages, a raw photo's sensor data), which nothing contradicts.
     bool declaredEnd = false;
+    // And those data never hold a cluster of zeros: where one stands, the file was cut.
+    bool clearedSpaceEndsIt = false;
 };
 
 // The inputs every rule reads.
@@ -74,9 +76,16 @@ struct Rule {
         resolution.vouchedLength = vouched;
         return resolution;
     }
-    // A fixed-size length the file's structure did not confirm.
-    Resolution guessed(std::int64_t length, RescueIntegrity integrity) const {
-        Resolution resolution = endedBy(length, integrity, std::ssize(spec().headerBytes));
+    // A length its declared size gives, vouched for as far as `vouched`.
+    Resolution declared(std::int64_t length, std::int64_t vouched) const {
+        if (vouched >= length) return resolved(length, RescueIntegrity::excellent);
+        Resolution resolution = endedBy(length, RescueIntegrity::good, vouched);
+        resolution.declaredEnd = true;
+        return resolution;
+    }
+    // A fixed-size length the file's structure did not confirm: no end was found.
+    Resolution guessed(std::int64_t length) const {
+        Resolution resolution = endedBy(length, RescueIntegrity::partial, std::ssize(spec().headerBytes));
         resolution.lengthIsGuess = true;
         resolution.onlyByChance = spec().headerBytes.size() < telltaleSignature;
         return resolution;
@@ -128,11 +137,11 @@ std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) 
         if (!walk) return std::nullopt;
         return rule.endedBy(rule.available, RescueIntegrity::partial, std::min(walk->vouchedLength, rule.available));
     }
-    if (!field.chunks) return rule.endedBy(size, RescueIntegrity::excellent, field.headerBytes);
+    if (!field.chunks) return rule.declared(size, field.headerBytes);
     const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
     if (!walk) return std::nullopt;
-    return rule.endedBy(size, walk->chainBroken ? RescueIntegrity::partial : RescueIntegrity::excellent,
-                        walk->vouchedLength);
+    if (walk->chainBroken) return rule.endedBy(size, RescueIntegrity::partial, walk->vouchedLength);
+    return rule.declared(size, walk->vouchedLength);
 }
 
 std::optional<Resolution> bitmap(const Rule& rule) {
@@ -142,7 +151,7 @@ std::optional<Resolution> bitmap(const Rule& rule) {
     const std::int64_t size = RawSourceReader::readUInt32LE(*bytes, 2);
     const std::int64_t pixelOffset = RawSourceReader::readUInt32LE(*bytes, 10);
     if (pixelOffset <= 13 || pixelOffset >= size || size > rule.available) return std::nullopt;
-    return rule.endedBy(size, RescueIntegrity::excellent, headerLength);
+    return rule.declared(size, headerLength);
 }
 
 std::optional<Resolution> windowsMedia(const Rule& rule) {
@@ -153,11 +162,11 @@ std::optional<Resolution> windowsMedia(const Rule& rule) {
     if (size < smallestHeaderObject || size > static_cast<std::uint64_t>(rule.available)) return std::nullopt;
     const auto headerObject = static_cast<std::int64_t>(size);
     if (headerObject > containerGuess) return rule.endedBy(headerObject, RescueIntegrity::good, std::ssize(*bytes));
-    return rule.guessed(std::min(rule.available, containerGuess), RescueIntegrity::good);
+    return rule.guessed(std::min(rule.available, containerGuess));
 }
 
 Resolution compoundFile(const Rule& rule) {
-    Resolution resolution = rule.guessed(std::min(rule.available, containerGuess), RescueIntegrity::good);
+    Resolution resolution = rule.guessed(std::min(rule.available, containerGuess));
     if (const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(rule.available, compoundProbe))) {
         const auto kind = CarvedDocumentKinds::compoundFileKind(*head);
         resolution.fileExtension = kind.fileExtension;
@@ -195,9 +204,9 @@ std::optional<Resolution> database(const Rule& rule) {
     const std::int64_t pageCount = RawSourceReader::readUInt32BE(*bytes, 28);
     const std::int64_t size = pageSize * pageCount;
     if (pageCount == 0 || size > rule.available) {
-        return rule.guessed(std::min(rule.available, databaseGuess), RescueIntegrity::good);
+        return rule.guessed(std::min(rule.available, databaseGuess));
     }
-    return rule.endedBy(size, RescueIntegrity::excellent, headerLength);
+    return rule.declared(size, headerLength);
 }
 
 // The footer's end, when the row has a footer that fits the limit and one is found.
@@ -344,11 +353,11 @@ std::optional<Resolution> pdf(const Rule& rule) {
 }
 
 Resolution byFooter(const Rule& rule) {
-    if (!rule.spec().footerBytes) return rule.guessed(std::min(rule.available, unboundedGuess), RescueIntegrity::good);
+    if (!rule.spec().footerBytes) return rule.guessed(std::min(rule.available, unboundedGuess));
     if (const auto end = footerEnd(rule, std::min(rule.available, footerSearchLimit))) {
         return rule.endedBy(*end, RescueIntegrity::excellent, std::ssize(rule.spec().headerBytes));
     }
-    return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+    return rule.guessed(std::min(rule.available, partialGuess));
 }
 
 // Three bytes 1F 8B 08 turn up in random bytes every 16 MiB: the header must also name a
@@ -403,12 +412,12 @@ std::optional<Resolution> byStructure(const Rule& rule, StructureWalk walk) {
     const auto end = walk({rule.reads, rule.candidate.startOffset, rule.available, rule.validating}, rule.footers);
     if (!end) {
         if (rule.validating) return std::nullopt;
-        return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+        return rule.guessed(std::min(rule.available, partialGuess));
     }
     const std::int64_t vouched = std::min(end->vouched, end->length);
     if (end->declaredEnd) {
-        Resolution resolution = rule.endedBy(end->length, RescueIntegrity::good, vouched);
-        resolution.declaredEnd = true;
+        Resolution resolution = rule.declared(end->length, vouched);
+        resolution.clearedSpaceEndsIt = true;
         return resolution;
     }
     return rule.endedBy(end->length, end->whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
@@ -479,20 +488,26 @@ void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footer
     resolution.declaredEnd = false;
 }
 
-// Data taken on a declared size end where cleared space (a cluster of zeros) takes their place;
-// else the grade names the size they were taken on. Searched only up to the next file, which
-// bounds the search by what the sweep reads anyway.
-void endDeclaredDataAtClearedSpace(const CarveSourceReads& reads, const Candidate& candidate,
-                                   Resolution& resolution) {
-    if (!resolution.declaredEnd) return;
-    const auto from = candidate.startOffset + static_cast<std::uint64_t>(resolution.vouchedLength);
-    if (const auto zeros = CarvedFormatWalks::findZeroFill(reads, from, resolution.length - resolution.vouchedLength)) {
-        resolution.length = resolution.vouchedLength + *zeros;
-        resolution.integrity = RescueIntegrity::partial;
+// The words of the grade: what an end taken from a declared size or a guess rests on. Data that
+// never hold a cluster of zeros end where one takes their place, searched only up to the next
+// file, which bounds the search by what the sweep reads anyway.
+void nameWhatTheEndRestsOn(const CarveSourceReads& reads, const Candidate& candidate, Resolution& resolution) {
+    if (resolution.lengthIsGuess) {
+        resolution.notes += " \u2014 length guessed";
         return;
     }
-    resolution.notes += fmt::format(" \u2014 end taken from its declared size ({} of {} bytes checked)",
-                                    resolution.vouchedLength, resolution.length);
+    if (!resolution.declaredEnd) return;
+    const auto from = candidate.startOffset + static_cast<std::uint64_t>(resolution.vouchedLength);
+    const std::int64_t unchecked = resolution.length - resolution.vouchedLength;
+    if (resolution.clearedSpaceEndsIt) {
+        if (const auto zeros = CarvedFormatWalks::findZeroFill(reads, from, unchecked)) {
+            resolution.length = resolution.vouchedLength + *zeros;
+            resolution.integrity = RescueIntegrity::partial;
+            return;
+        }
+    }
+    resolution.notes += fmt::format(" \u2014 end taken from its declared size of {} bytes ({} checked)",
+                                    resolution.length, resolution.vouchedLength);
 }
 
 // A stated size vouches for no more than the structure inside it that was read and checked: a
@@ -512,7 +527,7 @@ std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& re
     auto resolution = resolveLength(reads, footers, candidate, false);
     if (!resolution) return std::nullopt;
     endBeforeNextFile(reads, footers, candidate, *resolution);
-    endDeclaredDataAtClearedSpace(reads, candidate, *resolution);
+    nameWhatTheEndRestsOn(reads, candidate, *resolution);
     if (resolution->length < candidate.spec.minBytes) return std::nullopt;
     gradeOnlyWhatWasChecked(*resolution);
 
