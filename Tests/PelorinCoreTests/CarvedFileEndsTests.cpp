@@ -318,6 +318,30 @@ TEST_F(CarvedFileEnds, ACutFileEndsWhereTheNextFileBeginsAndThatFileIsFoundWhole
     }
 }
 
+TEST_F(CarvedFileEnds, ACutGIFKeepsTheImageDataThatDecodedUpToTheNextFile) {
+    const Bytes gifBytes = made(testsupport::convertTool, {"-size", "160x160", "-seed", "2", "plasma:fractal"}, "cut.gif");
+    constexpr std::ptrdiff_t survived = 8192;
+    ASSERT_GT(std::ssize(gifBytes), 2 * survived);
+    const Bytes cut(gifBytes.begin(), gifBytes.begin() + survived);
+    const Bytes next = photo("behind-gif.jpg", "64x64", 5);
+    constexpr std::int64_t largestSubBlock = 256;
+    for (const bool randomFill : {false, true}) {
+        for (const std::size_t gap : {0, 7}) {
+            SCOPED_TRACE((randomFill ? "random filler" : "zero filler") + std::string(", gap ") + std::to_string(gap));
+            const std::size_t nextAt = MiB + cut.size() + gap;
+            const auto items = scan(RawImage(3 * MiB, randomFill).place(MiB, cut).place(nextAt, next),
+                                    RescueFileCategory::photo);
+            const auto* cutItem = itemAt(items, MiB);
+            ASSERT_NE(cutItem, nullptr);
+            // All but the sub-block the cut went through.
+            EXPECT_GT(cutItem->byteLength, std::ssize(cut) - largestSubBlock);
+            EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), nextAt);
+            EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial);
+            expectWhole(items, nextAt, next);
+        }
+    }
+}
+
 TEST_F(CarvedFileEnds, AWholeZIPBeforeAnotherKeepsItsLength) {
     const Bytes first = archiveWithNoise("first.zip");
     const Bytes second = archive("second.zip", false);
