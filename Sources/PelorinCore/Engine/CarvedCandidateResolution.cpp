@@ -124,6 +124,31 @@ const SizeField sizeFields[] = {
 constexpr std::string_view boxChainIDs[] = {"mp4_isom", "mp4_mp42", "mov_qt", "video_3gp",
                                             "heic",     "avif",     "cr3",    "m4a"};
 
+// Whether the header of a file whose size runs past the source's end says more than its signature
+// does, so that what survived of it is worth keeping: CAB's format version (1.3), the font flavour
+// of a WOFF2 file (TrueType, CFF or a collection), the size of a bitmap's own header.
+bool soundHeaderOfCutFile(const Rule& rule) {
+    const auto bytes = rule.header(26, 18);
+    if (!bytes) return false;
+    const std::string_view id = rule.spec().id;
+    if (id == "cab") return bytes->size() >= 26 && (*bytes)[24] == 3 && (*bytes)[25] == 1;
+    if (id == "woff2") {
+        const std::uint32_t flavour = RawSourceReader::readUInt32BE(*bytes, 4);
+        return flavour == 0x00010000 || flavour == 0x4F54544F || flavour == 0x74727565 || flavour == 0x74746366;
+    }
+    if (id == "bmp") {
+        constexpr std::uint32_t headerSizes[] = {12, 40, 52, 56, 64, 108, 124};
+        return std::ranges::find(headerSizes, RawSourceReader::readUInt32LE(*bytes, 14)) != std::end(headerSizes);
+    }
+    return false;
+}
+
+// Cut by the end of the source: what is there of it, up to the next file.
+std::optional<Resolution> cutBySourceEnd(const Rule& rule, std::int64_t vouched) {
+    if (!soundHeaderOfCutFile(rule)) return std::nullopt;
+    return rule.endedBy(rule.available, RescueIntegrity::partial, vouched);
+}
+
 std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) {
     const auto bytes = rule.header(field.headerBytes);
     if (!bytes) return std::nullopt;
@@ -132,7 +157,7 @@ std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) 
                               field.addend;
     if (size > rule.available) {
         // Cut by the end of the source: what is there of it, as far as its chunks chain.
-        if (!field.chunks) return std::nullopt;
+        if (!field.chunks) return cutBySourceEnd(rule, field.headerBytes);
         const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
         if (!walk) return std::nullopt;
         return rule.endedBy(rule.available, RescueIntegrity::partial, std::min(walk->vouchedLength, rule.available));
@@ -150,7 +175,8 @@ std::optional<Resolution> bitmap(const Rule& rule) {
     if (!bytes) return std::nullopt;
     const std::int64_t size = RawSourceReader::readUInt32LE(*bytes, 2);
     const std::int64_t pixelOffset = RawSourceReader::readUInt32LE(*bytes, 10);
-    if (pixelOffset <= 13 || pixelOffset >= size || size > rule.available) return std::nullopt;
+    if (pixelOffset <= 13 || pixelOffset >= size) return std::nullopt;
+    if (size > rule.available) return cutBySourceEnd(rule, headerLength);
     return rule.declared(size, headerLength);
 }
 
@@ -203,9 +229,9 @@ std::optional<Resolution> database(const Rule& rule) {
     if (pageSize < 512 || !std::has_single_bit(static_cast<std::uint64_t>(pageSize))) return std::nullopt;
     const std::int64_t pageCount = RawSourceReader::readUInt32BE(*bytes, 28);
     const std::int64_t size = pageSize * pageCount;
-    if (pageCount == 0 || size > rule.available) {
-        return rule.guessed(std::min(rule.available, databaseGuess));
-    }
+    if (pageCount == 0) return rule.guessed(std::min(rule.available, databaseGuess));
+    // Cut by the end of the source: its pages up to there.
+    if (size > rule.available) return rule.endedBy(rule.available, RescueIntegrity::partial, headerLength);
     return rule.declared(size, headerLength);
 }
 
