@@ -29,8 +29,8 @@ constexpr std::uint16_t iccProfile = 34675;
 enum FieldType : std::uint16_t { byte = 1, ascii = 2, shortType = 3, longType = 4, undefined = 7, ifd = 13 };
 
 bool startsWith(const Bytes& bytes, std::string_view prefix) {
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin(),
-                                                       [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
+    const auto same = [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; };
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin(), same);
 }
 
 }  // namespace
@@ -147,7 +147,8 @@ ValueCheck Reader::check(const Entry& entry) const {
             const auto head = read(entry.valueAt, std::min(entry.valueBytes, textLook));
             const auto last = read(entry.valueAt + entry.valueBytes - 1, 1);
             if (!head || !last) return ValueCheck::fails;
-            const bool text = std::ranges::all_of(*head, [](std::uint8_t c) { return c == 0 || c >= 0x20 || c == '\t' || c == '\n' || c == '\r'; });
+            const bool text = std::ranges::all_of(
+                *head, [](std::uint8_t c) { return c == 0 || c >= 0x20 || c == '\t' || c == '\n' || c == '\r'; });
             return text && (*last)[0] == 0 ? ValueCheck::holds : ValueCheck::fails;
         }
         case shortType: {
