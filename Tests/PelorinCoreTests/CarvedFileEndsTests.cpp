@@ -342,6 +342,20 @@ TEST_F(CarvedFileEnds, ACutGIFKeepsTheImageDataThatDecodedUpToTheNextFile) {
     }
 }
 
+TEST_F(CarvedFileEnds, APhotoshopDocumentRunsToTheEndOfItsMergedImage) {
+    for (const auto& [size, compression] : {std::pair{"300x200", "RLE"}, std::pair{"120x90", "None"}}) {
+        SCOPED_TRACE(std::string(size) + ", " + compression);
+        const Bytes document = made(testsupport::convertTool,
+                                    {"-size", size, "-seed", "3", "plasma:fractal", "-compress", compression},
+                                    std::string("document-") + compression + ".psd");
+        const auto items = scan(RawImage(2 * MiB, true).place(MiB, document), RescueFileCategory::photo);
+        expectWhole(items, MiB, document, RescueIntegrity::good);
+        const auto* item = itemAt(items, MiB);
+        ASSERT_NE(item, nullptr);
+        EXPECT_NE(item->notes.find("declared size"), std::string::npos) << item->notes;
+    }
+}
+
 TEST_F(CarvedFileEnds, AWholeZIPBeforeAnotherKeepsItsLength) {
     const Bytes first = archiveWithNoise("first.zip");
     const Bytes second = archive("second.zip", false);

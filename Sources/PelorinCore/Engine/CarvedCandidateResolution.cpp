@@ -428,6 +428,7 @@ const std::pair<std::string_view, StructureWalk> structureWalks[] = {
     {"gif89a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"gif87a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"png", withoutFooters<CarvedStreamWalks::walkPNG>},
+    {"psd", withoutFooters<CarvedStreamWalks::walkPSD>},
     {"xz", CarvedStreamWalks::walkXZ},
 };
 
@@ -443,7 +444,7 @@ std::optional<Resolution> byStructure(const Rule& rule, StructureWalk walk) {
     const std::int64_t vouched = std::min(end->vouched, end->length);
     if (end->declaredEnd) {
         Resolution resolution = rule.declared(end->length, vouched);
-        resolution.clearedSpaceEndsIt = true;
+        resolution.clearedSpaceEndsIt = end->zerosAreForeign;
         return resolution;
     }
     return rule.endedBy(end->length, end->whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);

@@ -71,6 +71,7 @@ public:
         }
         StructureEnd end{reach_.named, reach_.checked, reach_.whole};
         end.declaredEnd = reach_.whole && reach_.checked < reach_.named;
+        end.zerosAreForeign = true;
         return end;
     }
 

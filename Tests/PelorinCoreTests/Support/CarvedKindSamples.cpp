@@ -145,6 +145,7 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     whole["tiff_le"] = picture(scratch, "sample-le.tif", "80x60", {"-compress", "none", "-endian", "LSB"});
     whole["tiff_be"] = picture(scratch, "sample-be.tif", "80x60", {"-compress", "none", "-endian", "MSB"});
     whole["bmp"] = picture(scratch, "sample.bmp", "80x60");
+    whole["psd"] = picture(scratch, "sample.psd", "160x120");
     whole["webp"] = picture(scratch, "sample.webp", "240x180");
     whole["wav"] = sound(scratch, "sample.wav", 1);
     whole["aiff"] = sound(scratch, "sample.aiff", 1);
