@@ -13,6 +13,7 @@
 #include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
+#include "PelorinCore/Engine/FormatChecksums.hpp"
 #include "PelorinCore/Engine/SimulatedRawMedium.hpp"
 #include "Support/CarvedFileFixtures.hpp"
 #include "PelorinCoreTests/Support/EveryCategory.hpp"
@@ -42,6 +43,25 @@ struct Case {
     std::optional<Expected> expected;
     std::set<RescueFileCategory> enabled = everyCategory;
 };
+
+// The header of a Unicode mail archive stating `size` bytes, with its CRC, padded to `total`.
+Bytes mailArchiveHeader(std::uint32_t size, std::size_t total) {
+    Bytes bytes = ByteWriter()
+                      .text("!BDN")
+                      .le32(0)
+                      .text("SM")
+                      .le16(23)
+                      .le16(19)
+                      .raw({1, 1})
+                      .padTo(184)
+                      .le32(size)
+                      .le32(0)
+                      .padTo(512, 0x80)
+                      .bytes();
+    const std::uint32_t crc = pelorin::FormatChecksums::pstCRC(std::span(bytes).subspan(8, 471));
+    for (std::size_t i = 0; i < 4; ++i) bytes[4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    return ByteWriter().append(bytes).padTo(total, 0x61).bytes();
+}
 
 const pelorin::FileSignatureSpec& spec(const std::string& id) {
     for (const auto& row : pelorin::FileSignatureCatalog::allSignatures()) {
@@ -178,6 +198,9 @@ std::vector<Case> cases() {
         {"sqlite larger than the source", "sqlite", carving::sqlite(4096, 100, 100'000),
          Expected{100'000, partial, "sqlite", database, "SQLite 3 Database"}},
         {"sqlite with odd pages", "sqlite", carving::sqlite(1000, 2, 100'000), std::nullopt},
+        {"pst within the source", "pst", mailArchiveHeader(2000, 3000),
+         Expected{2000, good, "pst", database,
+                  "Microsoft Outlook Mail Archive (PST) \u2014 end taken from its declared size of 2000 bytes (512 checked)"}},
         {"docx", "zip_ooxml", docx,
          Expected{sizeOf(docx), excellent, "docx", document, "Microsoft Word Document (DOCX)"}},
         {"docx when only archives are wanted", "zip_ooxml", docx, std::nullopt, {archive}},
