@@ -13,6 +13,7 @@
 #include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
+#include "PelorinCore/Engine/FormatChecksums.hpp"
 #include "PelorinCore/Engine/SimulatedRawMedium.hpp"
 #include "Support/CarvedFileFixtures.hpp"
 #include "PelorinCoreTests/Support/EveryCategory.hpp"
@@ -42,6 +43,25 @@ struct Case {
     std::optional<Expected> expected;
     std::set<RescueFileCategory> enabled = everyCategory;
 };
+
+// The header of a Unicode mail archive stating `size` bytes, with its CRC, padded to `total`.
+Bytes mailArchiveHeader(std::uint32_t size, std::size_t total) {
+    Bytes bytes = ByteWriter()
+                      .text("!BDN")
+                      .le32(0)
+                      .text("SM")
+                      .le16(23)
+                      .le16(19)
+                      .raw({1, 1})
+                      .padTo(184)
+                      .le32(size)
+                      .le32(0)
+                      .padTo(512, 0x80)
+                      .bytes();
+    const std::uint32_t crc = pelorin::FormatChecksums::pstCRC(std::span(bytes).subspan(8, 471));
+    for (std::size_t i = 0; i < 4; ++i) bytes[4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    return ByteWriter().append(bytes).padTo(total, 0x61).bytes();
+}
 
 const pelorin::FileSignatureSpec& spec(const std::string& id) {
     for (const auto& row : pelorin::FileSignatureCatalog::allSignatures()) {
@@ -146,22 +166,41 @@ std::vector<Case> cases() {
          Expected{sizeOf(exif) - 40, partial, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},
         // Its samples are taken on the size of their chunk.
         {"wav within the source", "wav", carving::riff("WAVE", 800, 1000),
-         Expected{800, good, "wav", audio, "WAV PCM Audio \u2014 only the first 21 of 800 bytes checked"}},
+         Expected{800, good, "wav", audio, "WAV PCM Audio \u2014 end taken from its declared size of 800 bytes (21 checked)"}},
         // Cut by the end of the source.
         {"wav larger than the source", "wav", carving::riff("WAVE", 2000, 1000),
          Expected{1000, partial, "wav", audio, "WAV PCM Audio"}},
         {"bmp", "bmp", carving::bitmap(600, 54, 700),
-         Expected{600, good, "bmp", photo, "BMP Bitmap Image \u2014 only the first 14 of 600 bytes checked"}},
+         Expected{600, good, "bmp", photo, "BMP Bitmap Image \u2014 end taken from its declared size of 600 bytes (14 checked)"}},
         {"bmp with pixels at 13", "bmp", carving::bitmap(600, 13, 700), std::nullopt},
+        // Cut by the end of the source: kept where the header says more than "BM".
+        {"bmp larger than the source", "bmp",
+         ByteWriter().text("BM").le32(5000).le32(0).le32(54).le32(40).padTo(700, 0x66).bytes(),
+         Expected{700, partial, "bmp", photo, "BMP Bitmap Image"}},
+        {"bmp larger than the source, no bitmap header", "bmp", carving::bitmap(5000, 54, 700), std::nullopt},
+        {"cab larger than the source", "cab",
+         ByteWriter().text("MSCF").le32(0).le32(5000).le32(0).le32(44).le32(0).raw({3, 1}).padTo(700, 0x66).bytes(),
+         Expected{700, partial, "cab", archive, "Microsoft Cabinet Archive (CAB)"}},
+        {"cab of an unknown version larger than the source", "cab",
+         ByteWriter().text("MSCF").le32(0).le32(5000).le32(0).le32(44).le32(0).raw({9, 9}).padTo(700, 0x66).bytes(),
+         std::nullopt},
+        {"woff2 larger than the source", "woff2",
+         ByteWriter().text("wOF2").be32(0x00010000).be32(5000).padTo(700, 0x66).bytes(),
+         Expected{700, partial, "woff2", other, "WOFF2 Web Font"}},
+        {"woff2 of an unknown flavour larger than the source", "woff2",
+         ByteWriter().text("wOF2").text("abcd").be32(5000).padTo(700, 0x66).bytes(), std::nullopt},
         {"bmp with pixels at its end", "bmp", carving::bitmap(600, 600, 700), std::nullopt},
         {"sqlite with 64 KiB pages", "sqlite", carving::sqlite(1, 2, 140'000),
          Expected{131'072, good, "sqlite", database,
-                  "SQLite 3 Database \u2014 only the first 64 of 131072 bytes checked"}},
+                  "SQLite 3 Database \u2014 end taken from its declared size of 131072 bytes (64 checked)"}},
         {"sqlite without a page count", "sqlite", carving::sqlite(4096, 0, 100'000),
-         Expected{65'536, good, "sqlite", database, "SQLite 3 Database"}},
+         Expected{65'536, partial, "sqlite", database, "SQLite 3 Database \u2014 length guessed"}},
         {"sqlite larger than the source", "sqlite", carving::sqlite(4096, 100, 100'000),
-         Expected{65'536, good, "sqlite", database, "SQLite 3 Database"}},
+         Expected{100'000, partial, "sqlite", database, "SQLite 3 Database"}},
         {"sqlite with odd pages", "sqlite", carving::sqlite(1000, 2, 100'000), std::nullopt},
+        {"pst within the source", "pst", mailArchiveHeader(2000, 3000),
+         Expected{2000, good, "pst", database,
+                  "Microsoft Outlook Mail Archive (PST) \u2014 end taken from its declared size of 2000 bytes (512 checked)"}},
         {"docx", "zip_ooxml", docx,
          Expected{sizeOf(docx), excellent, "docx", document, "Microsoft Word Document (DOCX)"}},
         {"docx when only archives are wanted", "zip_ooxml", docx, std::nullopt, {archive}},
@@ -177,11 +216,11 @@ std::vector<Case> cases() {
         {"zip without an end record", "zip_ooxml", Bytes(plainZip.begin(), plainZip.end() - 22),
          Expected{30 + 16 + 21, partial, "zip", archive, "ZIP / Office (DOCX·XLSX·PPTX·EPUB)"}},
         {"ole workbook", "ole_office", carving::compoundFile(u"Workbook", 5000),
-         Expected{5000, good, "xls", document, "Microsoft Excel 97–2003 (XLS)"}},
+         Expected{5000, partial, "xls", document, "Microsoft Excel 97–2003 (XLS) \u2014 length guessed"}},
         {"ole presentation", "ole_office", carving::compoundFile(u"PowerPoint Document", 5000),
-         Expected{5000, good, "ppt", document, "Microsoft PowerPoint 97–2003 (PPT)"}},
+         Expected{5000, partial, "ppt", document, "Microsoft PowerPoint 97–2003 (PPT) \u2014 length guessed"}},
         {"ole document", "ole_office", carving::compoundFile(u"WordDocument", 5000),
-         Expected{5000, good, "doc", document, "Microsoft Word 97–2003 (DOC)"}},
+         Expected{5000, partial, "doc", document, "Microsoft Word 97–2003 (DOC) \u2014 length guessed"}},
         // Its index holds no boxes: the file was overwritten there.
         {"mp4 with moov", "mp4_isom", carving::isoMedia("isom", 300, true),
          Expected{400, partial, "mp4", video, "MP4 Video"}},
@@ -193,11 +232,11 @@ std::vector<Case> cases() {
          Expected{320, partial, "mp4", video, "MP4 Video \u2014 missing moov (repairable)"}},
         {"gif of the least length", "gif89a", gif(64), Expected{64, excellent, "gif", photo, "GIF89a Image"}},
         {"gif a byte too short", "gif89a", gif(63), std::nullopt},
-        {"gzip", "gzip", gzipHeader(0, 3), Expected{3000, good, "gz", archive, "GZIP Archive"}},
+        {"gzip", "gzip", gzipHeader(0, 3), Expected{3000, partial, "gz", archive, "GZIP Archive \u2014 length guessed"}},
         {"gzip of an unknown compression level", "gzip", gzipHeader(7, 3), std::nullopt},
         {"gzip from an unknown system", "gzip", gzipHeader(2, 40), std::nullopt},
         {"format without a footer", "7z", ByteWriter().raw({0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C}).padTo(3000, 1).bytes(),
-         Expected{3000, good, "7z", archive, "7-Zip Archive"}},
+         Expected{3000, partial, "7z", archive, "7-Zip Archive \u2014 length guessed"}},
     };
 }
 

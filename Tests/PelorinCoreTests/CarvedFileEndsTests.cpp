@@ -319,6 +319,44 @@ TEST_F(CarvedFileEnds, ACutFileEndsWhereTheNextFileBeginsAndThatFileIsFoundWhole
     }
 }
 
+TEST_F(CarvedFileEnds, ACutGIFKeepsTheImageDataThatDecodedUpToTheNextFile) {
+    const Bytes gifBytes = made(testsupport::convertTool, {"-size", "160x160", "-seed", "2", "plasma:fractal"}, "cut.gif");
+    constexpr std::ptrdiff_t survived = 8192;
+    ASSERT_GT(std::ssize(gifBytes), 2 * survived);
+    const Bytes cut(gifBytes.begin(), gifBytes.begin() + survived);
+    const Bytes next = photo("behind-gif.jpg", "64x64", 5);
+    constexpr std::int64_t largestSubBlock = 256;
+    for (const bool randomFill : {false, true}) {
+        for (const std::size_t gap : {0, 7}) {
+            SCOPED_TRACE((randomFill ? "random filler" : "zero filler") + std::string(", gap ") + std::to_string(gap));
+            const std::size_t nextAt = MiB + cut.size() + gap;
+            const auto items = scan(RawImage(3 * MiB, randomFill).place(MiB, cut).place(nextAt, next),
+                                    RescueFileCategory::photo);
+            const auto* cutItem = itemAt(items, MiB);
+            ASSERT_NE(cutItem, nullptr);
+            // All but the sub-block the cut went through.
+            EXPECT_GT(cutItem->byteLength, std::ssize(cut) - largestSubBlock);
+            EXPECT_LE(cutItem->byteOffset + static_cast<std::uint64_t>(cutItem->byteLength), nextAt);
+            EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial);
+            expectWhole(items, nextAt, next);
+        }
+    }
+}
+
+TEST_F(CarvedFileEnds, APhotoshopDocumentRunsToTheEndOfItsMergedImage) {
+    for (const auto& [size, compression] : {std::pair{"300x200", "RLE"}, std::pair{"120x90", "None"}}) {
+        SCOPED_TRACE(std::string(size) + ", " + compression);
+        const Bytes document = made(testsupport::convertTool,
+                                    {"-size", size, "-seed", "3", "plasma:fractal", "-compress", compression},
+                                    std::string("document-") + compression + ".psd");
+        const auto items = scan(RawImage(2 * MiB, true).place(MiB, document), RescueFileCategory::photo);
+        expectWhole(items, MiB, document, RescueIntegrity::good);
+        const auto* item = itemAt(items, MiB);
+        ASSERT_NE(item, nullptr);
+        EXPECT_NE(item->notes.find("declared size"), std::string::npos) << item->notes;
+    }
+}
+
 TEST_F(CarvedFileEnds, AWholeZIPBeforeAnotherKeepsItsLength) {
     const Bytes first = archiveWithNoise("first.zip");
     const Bytes second = archive("second.zip", false);

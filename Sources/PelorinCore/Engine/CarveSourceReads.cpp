@@ -44,6 +44,12 @@ std::optional<CarveWindowReader::Window> CarveSourceReads::aheadWindowHolding(st
 }
 
 std::int64_t CarveSourceReads::read(void* into, std::int64_t count, std::uint64_t offset) const {
+    const std::int64_t n = readUncounted(into, count, offset);
+    bytesRead_ += std::max<std::int64_t>(n, 0);
+    return n;
+}
+
+std::int64_t CarveSourceReads::readUncounted(void* into, std::int64_t count, std::uint64_t offset) const {
     if (count < 1) return 0;
     if (const std::uint8_t* bytes = held(offset, count)) {
         std::memcpy(into, bytes, static_cast<std::size_t>(count));
@@ -93,7 +99,10 @@ std::optional<std::vector<std::uint8_t>> CarveSourceReads::readBytes(std::uint64
 std::span<const std::uint8_t> CarveSourceReads::view(std::uint64_t offset, std::int64_t count,
                                                      std::vector<std::uint8_t>& scratch) const {
     if (count < 1) return {};
-    if (const std::uint8_t* bytes = held(offset, count)) return {bytes, static_cast<std::size_t>(count)};
+    if (const std::uint8_t* bytes = held(offset, count)) {
+        bytesRead_ += count;
+        return {bytes, static_cast<std::size_t>(count)};
+    }
     if (scratch.size() < static_cast<std::size_t>(count)) scratch.resize(static_cast<std::size_t>(count));
     const std::int64_t n = read(scratch.data(), count, offset);
     if (n < 1) return {};
@@ -120,6 +129,7 @@ std::int64_t CarveSourceReads::copy(std::uint64_t offset, std::int64_t count, st
     if (count < 1) return 0;
     if (const std::uint8_t* bytes = held(offset, count)) {
         std::memcpy(into, bytes, static_cast<std::size_t>(count));
+        bytesRead_ += count;
         return count;
     }
     std::int64_t copied = 0;
@@ -130,6 +140,12 @@ std::int64_t CarveSourceReads::copy(std::uint64_t offset, std::int64_t count, st
         copied += n;
     }
     return copied;
+}
+
+std::optional<std::uint32_t> CarveSourceReads::crc32(std::uint64_t offset, std::int64_t count) const {
+    return checksums_.crc32(offset, count, [this](std::uint64_t at, std::int64_t wanted) {
+        return view(at, wanted, checksumScratch_);
+    });
 }
 
 }  // namespace pelorin

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PelorinCore/Engine/CarveChecksumMemo.hpp"
 #include "PelorinCore/Engine/CarveWindowReader.hpp"
 
 namespace pelorin {
@@ -46,8 +47,17 @@ public:
     // Up to `count` bytes from `offset` into `into`, read in the pieces sha256 reads: the digest of
     // the first n bytes copied is sha256(offset, n). Returns how many arrived.
     std::int64_t copy(std::uint64_t offset, std::int64_t count, std::uint8_t* into) const;
+    // The CRC-32 of `count` bytes from `offset`, nothing when they cannot all be read; stretches
+    // that earlier checks covered are not hashed again.
+    std::optional<std::uint32_t> crc32(std::uint64_t offset, std::int64_t count) const;
+
+    // How many bytes all reads so far delivered, from the windows or the source: the work the
+    // walks did, which a crafted medium must not make grow faster than its size.
+    std::int64_t bytesRead() const { return bytesRead_; }
 
 private:
+    // `read` without counting the bytes.
+    std::int64_t readUncounted(void* into, std::int64_t count, std::uint64_t offset) const;
     // After a read of `count` bytes failed with `failure`: the bytes up to the first block that
     // cannot be read, read block by block; `failure` when that is the first.
     std::int64_t readablePrefix(void* into, std::int64_t count, std::uint64_t offset, std::int64_t failure) const;
@@ -63,6 +73,9 @@ private:
     CarveWindowReader::Window copy_{nullptr, 0, 0};
     mutable std::vector<std::uint8_t> fileScratch_;
     mutable std::vector<std::uint8_t> digestScratch_;
+    mutable std::vector<std::uint8_t> checksumScratch_;
+    mutable CarveChecksumMemo checksums_;
+    mutable std::int64_t bytesRead_ = 0;
 };
 
 }  // namespace pelorin

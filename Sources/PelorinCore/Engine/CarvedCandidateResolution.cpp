@@ -49,6 +49,11 @@ struct Resolution {
     // Nothing but a short signature stands for the file, as random bytes would.
     bool onlyByChance = false;
     bool pictureUnchecked = false;
+    // The bytes past `vouchedLength` are the file's by a size it declares for data that cannot be
+    // checked (samples, pixels, pages, a raw photo's sensor data), which nothing contradicts.
+    bool declaredEnd = false;
+    // And those data never hold a cluster of zeros: where one stands, the file was cut.
+    bool clearedSpaceEndsIt = false;
 };
 
 // The inputs every rule reads.
@@ -71,9 +76,16 @@ struct Rule {
         resolution.vouchedLength = vouched;
         return resolution;
     }
-    // A fixed-size length the file's structure did not confirm.
-    Resolution guessed(std::int64_t length, RescueIntegrity integrity) const {
-        Resolution resolution = endedBy(length, integrity, std::ssize(spec().headerBytes));
+    // A length its declared size gives, vouched for as far as `vouched`.
+    Resolution declared(std::int64_t length, std::int64_t vouched) const {
+        if (vouched >= length) return resolved(length, RescueIntegrity::excellent);
+        Resolution resolution = endedBy(length, RescueIntegrity::good, vouched);
+        resolution.declaredEnd = true;
+        return resolution;
+    }
+    // A fixed-size length the file's structure did not confirm: no end was found.
+    Resolution guessed(std::int64_t length) const {
+        Resolution resolution = endedBy(length, RescueIntegrity::partial, std::ssize(spec().headerBytes));
         resolution.lengthIsGuess = true;
         resolution.onlyByChance = spec().headerBytes.size() < telltaleSignature;
         return resolution;
@@ -112,6 +124,31 @@ const SizeField sizeFields[] = {
 constexpr std::string_view boxChainIDs[] = {"mp4_isom", "mp4_mp42", "mov_qt", "video_3gp",
                                             "heic",     "avif",     "cr3",    "m4a"};
 
+// Whether the header of a file whose size runs past the source's end says more than its signature
+// does, so that what survived of it is worth keeping: CAB's format version (1.3), the font flavour
+// of a WOFF2 file (TrueType, CFF or a collection), the size of a bitmap's own header.
+bool soundHeaderOfCutFile(const Rule& rule) {
+    const auto bytes = rule.header(26, 18);
+    if (!bytes) return false;
+    const std::string_view id = rule.spec().id;
+    if (id == "cab") return bytes->size() >= 26 && (*bytes)[24] == 3 && (*bytes)[25] == 1;
+    if (id == "woff2") {
+        const std::uint32_t flavour = RawSourceReader::readUInt32BE(*bytes, 4);
+        return flavour == 0x00010000 || flavour == 0x4F54544F || flavour == 0x74727565 || flavour == 0x74746366;
+    }
+    if (id == "bmp") {
+        constexpr std::uint32_t headerSizes[] = {12, 40, 52, 56, 64, 108, 124};
+        return std::ranges::find(headerSizes, RawSourceReader::readUInt32LE(*bytes, 14)) != std::end(headerSizes);
+    }
+    return false;
+}
+
+// Cut by the end of the source: what is there of it, up to the next file.
+std::optional<Resolution> cutBySourceEnd(const Rule& rule, std::int64_t vouched) {
+    if (!soundHeaderOfCutFile(rule)) return std::nullopt;
+    return rule.endedBy(rule.available, RescueIntegrity::partial, vouched);
+}
+
 std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) {
     const auto bytes = rule.header(field.headerBytes);
     if (!bytes) return std::nullopt;
@@ -120,16 +157,16 @@ std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) 
                               field.addend;
     if (size > rule.available) {
         // Cut by the end of the source: what is there of it, as far as its chunks chain.
-        if (!field.chunks) return std::nullopt;
+        if (!field.chunks) return cutBySourceEnd(rule, field.headerBytes);
         const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
         if (!walk) return std::nullopt;
         return rule.endedBy(rule.available, RescueIntegrity::partial, std::min(walk->vouchedLength, rule.available));
     }
-    if (!field.chunks) return rule.endedBy(size, RescueIntegrity::excellent, field.headerBytes);
+    if (!field.chunks) return rule.declared(size, field.headerBytes);
     const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
     if (!walk) return std::nullopt;
-    return rule.endedBy(size, walk->chainBroken ? RescueIntegrity::partial : RescueIntegrity::excellent,
-                        walk->vouchedLength);
+    if (walk->chainBroken) return rule.endedBy(size, RescueIntegrity::partial, walk->vouchedLength);
+    return rule.declared(size, walk->vouchedLength);
 }
 
 std::optional<Resolution> bitmap(const Rule& rule) {
@@ -138,8 +175,9 @@ std::optional<Resolution> bitmap(const Rule& rule) {
     if (!bytes) return std::nullopt;
     const std::int64_t size = RawSourceReader::readUInt32LE(*bytes, 2);
     const std::int64_t pixelOffset = RawSourceReader::readUInt32LE(*bytes, 10);
-    if (pixelOffset <= 13 || pixelOffset >= size || size > rule.available) return std::nullopt;
-    return rule.endedBy(size, RescueIntegrity::excellent, headerLength);
+    if (pixelOffset <= 13 || pixelOffset >= size) return std::nullopt;
+    if (size > rule.available) return cutBySourceEnd(rule, headerLength);
+    return rule.declared(size, headerLength);
 }
 
 std::optional<Resolution> windowsMedia(const Rule& rule) {
@@ -150,11 +188,11 @@ std::optional<Resolution> windowsMedia(const Rule& rule) {
     if (size < smallestHeaderObject || size > static_cast<std::uint64_t>(rule.available)) return std::nullopt;
     const auto headerObject = static_cast<std::int64_t>(size);
     if (headerObject > containerGuess) return rule.endedBy(headerObject, RescueIntegrity::good, std::ssize(*bytes));
-    return rule.guessed(std::min(rule.available, containerGuess), RescueIntegrity::good);
+    return rule.guessed(std::min(rule.available, containerGuess));
 }
 
 Resolution compoundFile(const Rule& rule) {
-    Resolution resolution = rule.guessed(std::min(rule.available, containerGuess), RescueIntegrity::good);
+    Resolution resolution = rule.guessed(std::min(rule.available, containerGuess));
     if (const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(rule.available, compoundProbe))) {
         const auto kind = CarvedDocumentKinds::compoundFileKind(*head);
         resolution.fileExtension = kind.fileExtension;
@@ -214,10 +252,10 @@ std::optional<Resolution> database(const Rule& rule) {
     if (pageSize < 512 || !std::has_single_bit(static_cast<std::uint64_t>(pageSize))) return std::nullopt;
     const std::int64_t pageCount = RawSourceReader::readUInt32BE(*bytes, 28);
     const std::int64_t size = pageSize * pageCount;
-    if (pageCount == 0 || size > rule.available) {
-        return rule.guessed(std::min(rule.available, databaseGuess), RescueIntegrity::good);
-    }
-    return rule.endedBy(size, RescueIntegrity::excellent, headerLength);
+    if (pageCount == 0) return rule.guessed(std::min(rule.available, databaseGuess));
+    // Cut by the end of the source: its pages up to there.
+    if (size > rule.available) return rule.endedBy(rule.available, RescueIntegrity::partial, headerLength);
+    return rule.declared(size, headerLength);
 }
 
 // The footer's end, when the row has a footer that fits the limit and one is found.
@@ -364,11 +402,11 @@ std::optional<Resolution> pdf(const Rule& rule) {
 }
 
 Resolution byFooter(const Rule& rule) {
-    if (!rule.spec().footerBytes) return rule.guessed(std::min(rule.available, unboundedGuess), RescueIntegrity::good);
+    if (!rule.spec().footerBytes) return rule.guessed(std::min(rule.available, unboundedGuess));
     if (const auto end = footerEnd(rule, std::min(rule.available, footerSearchLimit))) {
         return rule.endedBy(*end, RescueIntegrity::excellent, std::ssize(rule.spec().headerBytes));
     }
-    return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+    return rule.guessed(std::min(rule.available, partialGuess));
 }
 
 // Three bytes 1F 8B 08 turn up in random bytes every 16 MiB: the header must also name a
@@ -401,6 +439,9 @@ std::optional<CarvedStreamWalks::StructureEnd> withoutFooters(const CarvedStream
 const std::pair<std::string_view, StructureWalk> structureWalks[] = {
     {"tiff_le", withoutFooters<CarvedStreamWalks::walkTIFF>},
     {"tiff_be", withoutFooters<CarvedStreamWalks::walkTIFF>},
+    {"cr2", withoutFooters<CarvedStreamWalks::walkTIFF>},
+    {"orf", withoutFooters<CarvedStreamWalks::walkTIFF>},
+    {"rw2", withoutFooters<CarvedStreamWalks::walkTIFF>},
     {"mkv", withoutFooters<CarvedStreamWalks::walkMatroska>},
     {"flac", withoutFooters<CarvedStreamWalks::walkFLAC>},
     {"ogg", withoutFooters<CarvedStreamWalks::walkOgg>},
@@ -410,6 +451,7 @@ const std::pair<std::string_view, StructureWalk> structureWalks[] = {
     {"gif89a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"gif87a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"png", withoutFooters<CarvedStreamWalks::walkPNG>},
+    {"psd", withoutFooters<CarvedStreamWalks::walkPSD>},
     {"xz", withoutFooters<CarvedStreamWalks::walkXZ>},
 };
 
@@ -420,10 +462,15 @@ std::optional<Resolution> byStructure(const Rule& rule, StructureWalk walk) {
     const auto end = walk({rule.reads, rule.candidate.startOffset, rule.available, rule.validating}, rule.footers);
     if (!end) {
         if (rule.validating) return std::nullopt;
-        return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+        return rule.guessed(std::min(rule.available, partialGuess));
     }
-    return rule.endedBy(end->length, end->whole ? RescueIntegrity::excellent : RescueIntegrity::partial,
-                        std::min(end->vouched, end->length));
+    const std::int64_t vouched = std::min(end->vouched, end->length);
+    if (end->declaredEnd) {
+        Resolution resolution = rule.declared(end->length, vouched);
+        resolution.clearedSpaceEndsIt = end->zerosAreForeign;
+        return resolution;
+    }
+    return rule.endedBy(end->length, end->whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
 }
 
 std::optional<Resolution> resolveByFormat(const Rule& rule) {
@@ -488,6 +535,29 @@ void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footer
     if (!next) return;
     if (!resolution.lengthIsGuess) resolution.length = static_cast<std::int64_t>(*next - start);
     resolution.integrity = RescueIntegrity::partial;
+    resolution.declaredEnd = false;
+}
+
+// The words of the grade: what an end taken from a declared size or a guess rests on. Data that
+// never hold a cluster of zeros end where one takes their place, searched only up to the next
+// file, which bounds the search by what the sweep reads anyway.
+void nameWhatTheEndRestsOn(const CarveSourceReads& reads, const Candidate& candidate, Resolution& resolution) {
+    if (resolution.lengthIsGuess) {
+        resolution.notes += " \u2014 length guessed";
+        return;
+    }
+    if (!resolution.declaredEnd) return;
+    const auto from = candidate.startOffset + static_cast<std::uint64_t>(resolution.vouchedLength);
+    const std::int64_t unchecked = resolution.length - resolution.vouchedLength;
+    if (resolution.clearedSpaceEndsIt) {
+        if (const auto zeros = CarvedFormatWalks::findZeroFill(reads, from, unchecked)) {
+            resolution.length = resolution.vouchedLength + *zeros;
+            resolution.integrity = RescueIntegrity::partial;
+            return;
+        }
+    }
+    resolution.notes += fmt::format(" \u2014 end taken from its declared size of {} bytes ({} checked)",
+                                    resolution.length, resolution.vouchedLength);
 }
 
 // A stated size vouches for no more than the structure inside it that was read and checked: a
@@ -509,6 +579,7 @@ std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& re
     auto resolution = resolveLength(reads, footers, candidate, false);
     if (!resolution) return std::nullopt;
     endBeforeNextFile(reads, footers, candidate, *resolution);
+    nameWhatTheEndRestsOn(reads, candidate, *resolution);
     if (resolution->length < candidate.spec.minBytes) return std::nullopt;
     gradeOnlyWhatWasChecked(*resolution);
 

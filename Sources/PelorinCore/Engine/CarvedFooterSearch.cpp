@@ -14,6 +14,7 @@ namespace pelorin {
 namespace {
 
 constexpr std::int64_t searchPiece = 262'144;
+constexpr std::int64_t firstHeaderPiece = 16'384;
 // The longest look a signature takes from the file's first byte (an "ftyp" box's brand, a
 // 16-byte header).
 constexpr std::int64_t headerProbe = 32;
@@ -32,11 +33,14 @@ CarvedFooterSearch::CarvedFooterSearch(const CarveSourceReads& reads)
 std::optional<std::uint64_t> CarvedFooterSearch::nextFileHeader(std::uint64_t from, std::uint64_t end,
                                                                 const Validates& validates) {
     const auto& finder = CarveCandidateFinder::shared();
-    for (std::uint64_t offset = from; offset < end;) {
+    // The next file is often near: pieces start small and grow, so that a search that ends early
+    // reads little more than it looked at.
+    std::int64_t piece = firstHeaderPiece;
+    for (std::uint64_t offset = from; offset < end; piece = std::min(2 * piece, searchPiece)) {
         // A piece holds the starts [offset, offset + span), the box size before an "ftyp" at the
         // first of them, and what the signatures look at after the last.
         const auto back = static_cast<std::int64_t>(std::min<std::uint64_t>(offset, ftypBoxLead));
-        const auto span = static_cast<std::int64_t>(std::min<std::uint64_t>(end - offset, searchPiece));
+        const auto span = static_cast<std::int64_t>(std::min<std::uint64_t>(end - offset, piece));
         const std::int64_t wanted = back + span + ftypBoxLead + headerProbe;
         const auto piece = reads_.view(offset - static_cast<std::uint64_t>(back), wanted, headerScratch_);
         const auto n = static_cast<std::int64_t>(piece.size());

@@ -34,12 +34,20 @@ std::optional<std::int64_t> pastSubBlocks(CarvedByteCursor& cursor, std::int64_t
     }
 }
 
+struct ImageData {
+    // Past the image's sub-blocks and their terminator, when the data decode whole.
+    std::optional<std::int64_t> end;
+    // Past the last sub-block whose codes all decoded: a cut image keeps that much. Nothing of it
+    // is vouched for, since runs of zeros, say, decode as well as the image did.
+    std::int64_t decodedUpTo = 0;
+};
+
 // Follows an image's LZW codes through its sub-blocks from `at` (the minimum code size): the
-// codes must all be defined, give exactly `pixels` pixels and end with the end code. Past the
-// image's sub-blocks and their terminator; nothing when the data do not decode so.
-std::optional<std::int64_t> pastImageData(CarvedByteCursor& cursor, std::int64_t at, std::int64_t pixels) {
+// codes must all be defined, give exactly `pixels` pixels and end with the end code.
+ImageData imageData(CarvedByteCursor& cursor, std::int64_t at, std::int64_t pixels) {
+    ImageData data{std::nullopt, at};
     const auto minimum = cursor.at(at);
-    if (!minimum || *minimum < 1 || *minimum > 8) return std::nullopt;
+    if (!minimum || *minimum < 1 || *minimum > 8) return data;
     const int clear = 1 << *minimum;
     const int end = clear + 1;
     std::array<std::int64_t, dictionarySize> lengths{};  // of the string each code stands for
@@ -51,13 +59,14 @@ std::optional<std::int64_t> pastImageData(CarvedByteCursor& cursor, std::int64_t
     bool ended = false;
     std::uint32_t bits = 0;
     int bitCount = 0;
+    data.decodedUpTo = at + 1;
     for (at += 1;;) {
         const auto size = cursor.at(at);
-        if (!size) return std::nullopt;
+        if (!size) return data;
         if (*size == 0) break;
         for (std::int64_t i = 1; i <= *size && !ended; ++i) {
             const auto byte = cursor.at(at + i);
-            if (!byte) return std::nullopt;
+            if (!byte) return data;
             bits |= static_cast<std::uint32_t>(*byte) << bitCount;
             bitCount += 8;
             while (bitCount >= width && !ended) {
@@ -75,10 +84,10 @@ std::optional<std::int64_t> pastImageData(CarvedByteCursor& cursor, std::int64_t
                     break;
                 }
                 if (previous < 0) {
-                    if (code >= clear) return std::nullopt;
+                    if (code >= clear) return data;
                     decoded += 1;
                 } else {
-                    if (code > next || (code == next && next >= dictionarySize)) return std::nullopt;
+                    if (code > next || (code == next && next >= dictionarySize)) return data;
                     decoded += code == next ? lengths[static_cast<std::size_t>(previous)] + 1
                                             : lengths[static_cast<std::size_t>(code)];
                     if (next < dictionarySize) {
@@ -87,14 +96,17 @@ std::optional<std::int64_t> pastImageData(CarvedByteCursor& cursor, std::int64_t
                         if (next == 1 << width && width < largestCodeWidth) ++width;
                     }
                 }
-                if (decoded > pixels) return std::nullopt;
+                if (decoded > pixels) return data;
                 previous = code;
             }
         }
+        // An end code before every pixel is there was read in bytes that are no longer the image's.
+        if (ended && decoded != pixels) return data;
+        if (!ended) data.decodedUpTo = at + 1 + *size;
         at += 1 + *size;
     }
-    if (!ended || decoded != pixels) return std::nullopt;
-    return at + 1;
+    if (ended && decoded == pixels) data.end = at + 1;
+    return data;
 }
 
 }  // namespace
@@ -121,10 +133,10 @@ std::optional<StructureEnd> walkGIF(const Walk& walk) {
             const auto imagePacked = cursor.at(at + imageDescriptor - 1);
             const std::int64_t width = le16(cursor, at + 5);
             const std::int64_t height = le16(cursor, at + 7);
-            if (imagePacked && width >= 0 && height >= 0) {
-                next = pastImageData(cursor, at + imageDescriptor + colourTableLength(*imagePacked), width * height);
-            }
-            if (next) vouched = *next;
+            if (!imagePacked || width < 0 || height < 0) return StructureEnd{at, vouched, false};
+            const auto data = imageData(cursor, at + imageDescriptor + colourTableLength(*imagePacked), width * height);
+            if (!data.end) return StructureEnd{data.decodedUpTo, vouched, false};
+            next = vouched = *data.end;
         }
         // Anything else where a block should begin: the picture was cut there, or before, in an
         // extension.

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
-#include "PelorinCore/Engine/FormatChecksums.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
 namespace pelorin::CarvedStreamWalks {
@@ -34,7 +33,6 @@ constexpr std::array<std::uint32_t, 10> segmentChildIDs{0x114D9B74, 0x1549A966, 
                                                         0x1941A469, 0x1043A770, 0x1254C367, 0xEC,       0xBF};
 constexpr std::uint8_t crcElementID = 0xBF;
 constexpr std::int64_t crcElement = 6;  // its ID, a size of 4, and the CRC-32
-constexpr std::int64_t crcPiece = 262'144;
 
 struct Element {
     std::uint32_t id = 0;
@@ -130,16 +128,9 @@ public:
         if (!head || std::ssize(*head) != crcElement || (*head)[0] != crcElementID || (*head)[1] != 0x84) {
             return std::nullopt;
         }
-        std::uint32_t crc = 0;
-        std::vector<std::uint8_t> scratch;
-        for (std::int64_t at = from + crcElement; at < end;) {
-            const std::int64_t wanted = std::min(crcPiece, end - at);
-            const auto bytes = walk_.reads.view(walk_.start + static_cast<std::uint64_t>(at), wanted, scratch);
-            if (std::ssize(bytes) != wanted) return false;
-            crc = FormatChecksums::crc32(bytes, crc);
-            at += wanted;
-        }
-        return crc == RawSourceReader::readUInt32LE(*head, 2);
+        const auto crc = walk_.reads.crc32(walk_.start + static_cast<std::uint64_t>(from + crcElement),
+                                           end - from - crcElement);
+        return crc && *crc == RawSourceReader::readUInt32LE(*head, 2);
     }
 
     // The document type of an EBML header's content; nothing when its children do not fill it.

@@ -1,9 +1,7 @@
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
-#include "PelorinCore/Engine/FormatChecksums.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
 namespace pelorin::CarvedStreamWalks {
@@ -23,7 +21,6 @@ bool isChunkType(const std::uint8_t* type) {
 
 // Chunks, each with its length, type and a CRC-32 over type and data, from IHDR to IEND.
 std::optional<StructureEnd> walkPNG(const Walk& walk) {
-    std::vector<std::uint8_t> scratch;
     std::int64_t at = signature;
     for (int chunks = 0;; ++chunks) {
         const auto header = walk.reads.readBytes(walk.start + static_cast<std::uint64_t>(at), chunkHeader);
@@ -36,11 +33,10 @@ std::optional<StructureEnd> walkPNG(const Walk& walk) {
             if (chunks == 0) return std::nullopt;
             return StructureEnd{sound ? walk.limit : at, at, false};
         }
-        const auto bytes = walk.reads.view(walk.start + static_cast<std::uint64_t>(at + 4), length + 4 + chunkCRC,
-                                           scratch);
-        if (std::ssize(bytes) != length + 4 + chunkCRC ||
-            FormatChecksums::crc32(bytes.first(static_cast<std::size_t>(length + 4))) !=
-                RawSourceReader::readUInt32BE(bytes, length + 4)) {
+        const auto typeAt = walk.start + static_cast<std::uint64_t>(at + 4);
+        const auto crc = walk.reads.crc32(typeAt, 4 + length);
+        const auto stored = walk.reads.readBytes(typeAt + static_cast<std::uint64_t>(4 + length), chunkCRC);
+        if (!crc || !stored || std::ssize(*stored) != chunkCRC || *crc != RawSourceReader::readUInt32BE(*stored, 0)) {
             if (chunks == 0) return std::nullopt;
             // Cut inside this chunk: what survived of it may still be read.
             return StructureEnd{end, at, false};

@@ -40,7 +40,10 @@ std::optional<StructureEnd> readPSTHeader(const Walk& walk) {
     if (walk.headerOnly) return StructureEnd{walk.limit, headerRead, false};
     // A file that states more than the source holds was cut by the source's end.
     if (size > walk.limit) return StructureEnd{walk.limit, headerRead, false};
-    return StructureEnd{size, headerRead, true};
+    // The rest is the file's by the size its header states.
+    StructureEnd found{size, headerRead, true};
+    found.declaredEnd = size > headerRead;
+    return found;
 }
 
 }  // namespace pelorin::CarvedStreamWalks

@@ -21,6 +21,12 @@ struct StructureEnd {
     std::int64_t vouched = 0;
     // The structure reached its own end; false when it broke off (the file was cut or overwritten).
     bool whole = false;
+    // Whole, and the bytes past `vouched` are the file's by a size it declares (image data that
+    // cannot be checked), which nothing checked contradicts.
+    bool declaredEnd = false;
+    // And those data never hold a cluster of zeros (a raw photo's sensor data): where one stands,
+    // the file was cut.
+    bool zerosAreForeign = false;
 };
 
 // What a walk is asked: only whether a file begins at the start (`headerOnly`, then the length is
@@ -42,6 +48,7 @@ std::optional<StructureEnd> walkZstandard(const Walk& walk);
 std::optional<StructureEnd> walkXZ(const Walk& walk);
 std::optional<StructureEnd> walkGIF(const Walk& walk);
 std::optional<StructureEnd> walkPNG(const Walk& walk);
+std::optional<StructureEnd> walkPSD(const Walk& walk);
 std::optional<StructureEnd> readPSTHeader(const Walk& walk);
 
 }  // namespace pelorin::CarvedStreamWalks

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
+#include "PelorinCoreTests/Support/CameraRawFiles.hpp"
 #include "PelorinCoreTests/Support/MediaTools.hpp"
 #include "Support/TempDir.hpp"
 
@@ -144,6 +145,7 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     whole["tiff_le"] = picture(scratch, "sample-le.tif", "80x60", {"-compress", "none", "-endian", "LSB"});
     whole["tiff_be"] = picture(scratch, "sample-be.tif", "80x60", {"-compress", "none", "-endian", "MSB"});
     whole["bmp"] = picture(scratch, "sample.bmp", "80x60");
+    whole["psd"] = picture(scratch, "sample.psd", "160x120");
     whole["webp"] = picture(scratch, "sample.webp", "240x180");
     whole["wav"] = sound(scratch, "sample.wav", 1);
     whole["aiff"] = sound(scratch, "sample.aiff", 1);
@@ -194,6 +196,14 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     samples.otherForms["mp4 with its index first"] = recording(scratch, "faststart.mp4", {"-movflags", "+faststart"});
     samples.otherForms["mov with its index first"] = recording(scratch, "faststart.mov", {"-movflags", "+faststart"});
     samples.otherForms["mp3 without a frame count"] = mp3(40);
+    // Raw photos as cameras lay them out: whole for the kinds the catalogue names by their own
+    // header, and written the other ways (DNG, NEF, ARW, under the TIFF rows) to be cut.
+    whole["cr2"] = cameraRaw(RawStyle::cr2, 16 * 1024).bytes;
+    whole["orf"] = cameraRaw(RawStyle::orf, 16 * 1024).bytes;
+    whole["rw2"] = cameraRaw(RawStyle::rw2, 16 * 1024).bytes;
+    for (const auto style : {RawStyle::dng, RawStyle::nef, RawStyle::arw}) {
+        samples.otherForms[rawStyleName(style) + " laid out as a camera writes it"] = cameraRaw(style, 16 * 1024).bytes;
+    }
 
     // The other kinds: a sound header, then content. Where the sweep's signature asks for more
     // than the catalogue's bytes, the header says it.

@@ -1,0 +1,22 @@
+#pragma once
+// Media crafted to make a carver's work or memory grow faster than their size: a header every few
+// KiB whose file names a checked stretch (a PNG chunk, a Matroska element under a CRC-32) running
+// to the medium's end that fails its check, and TIFFs whose directories all name one huge table.
+
+#include <cstddef>
+
+#include "PelorinCoreTests/Support/CarvedFileFixtures.hpp"
+
+namespace carving {
+
+// `size` bytes of zeros with a PNG (or Matroska) header every `spacing` bytes, each file's chunk
+// (or CRC-guarded cluster) running to the end under a wrong CRC.
+Bytes pngsWithFailingChunks(std::size_t size, std::size_t spacing);
+Bytes matroskasWithFailingClusters(std::size_t size, std::size_t spacing);
+
+// A TIFF whose `directories` directories all point their sub-image tag at one table of `tableValues`
+// directory offsets (each naming the first directory), or, with `strips`, all name one table of
+// `tableValues` strips.
+Bytes tiffSharingOneTable(std::size_t directories, std::size_t tableValues, bool strips);
+
+}  // namespace carving
