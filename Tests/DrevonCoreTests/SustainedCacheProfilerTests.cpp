@@ -224,7 +224,7 @@ TEST(SustainedCacheProfiler, ASharedDiskGivesOneVerdictRunAfterRun) {
         EXPECT_EQ(kindOf(result.verdict()), kind) << line << "\n" << result.verdictEN();
         ++runs;
     }
-    EXPECT_EQ(runs, 42u);
+    EXPECT_EQ(runs, 45u);
 }
 
 TEST(SustainedCacheProfiler, WindowIsAFifthOfTheSamples) {

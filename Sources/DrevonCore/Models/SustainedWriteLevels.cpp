@@ -55,11 +55,10 @@ std::optional<std::pair<double, double>> quartilesOf(std::vector<double> speeds)
     return std::pair{percentileOf(speeds, 0.25), percentileOf(speeds, 0.75)};
 }
 
-// Every chunk from a fall on ran below a cliff's share of the slowest chunk of its kind before it; a kind with
-// no chunk on one side of the fall has nothing to tell.
-bool fellBelow(std::optional<double> fastestFrom, std::optional<double> slowestBefore) {
-    return !fastestFrom || !slowestBefore ||
-           *fastestFrom < SustainedCacheProfileResult::cliffSpeedFactor * *slowestBefore;
+// Every chunk from a fall on ran below `share` of the slowest chunk of its kind before it; a kind with no chunk
+// on one side of the fall has nothing to tell.
+bool fellBelow(std::optional<double> fastestFrom, std::optional<double> slowestBefore, double share) {
+    return !fastestFrom || !slowestBefore || *fastestFrom < share * *slowestBefore;
 }
 
 }  // namespace
@@ -106,18 +105,26 @@ std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>
     // The fastest chunk of each kind from each sample to the end; nothing where none of that kind is left.
     std::vector<std::optional<double>> fastestUnflushedFrom(count + 1);
     std::vector<std::optional<double>> fastestFlushedFrom(count + 1);
+    std::vector<std::size_t> unflushedFrom(count + 1, 0);
     for (std::size_t k = count; k-- > 0;) {
         fastestUnflushedFrom[k] = fastestUnflushedFrom[k + 1];
         fastestFlushedFrom[k] = fastestFlushedFrom[k + 1];
+        unflushedFrom[k] = unflushedFrom[k + 1] + (paysFlush(k, count) ? 0 : 1);
         auto& fastest = paysFlush(k, count) ? fastestFlushedFrom[k] : fastestUnflushedFrom[k];
         fastest = std::max(fastest.value_or(0.0), samples[k].throughputMBps);
     }
+    // A fall over fewer chunks than a stretch shows less of itself than the other work's slower spell can, and
+    // has to fall deeper to be told from one: a cliff's share of a cliff's share.
+    const std::size_t stretch = spanFor(unflushedFrom[0]);
+    constexpr double kShare = SustainedCacheProfileResult::cliffSpeedFactor;
     std::size_t unflushedBefore = 0;
     std::optional<double> slowestUnflushed;
     std::optional<double> slowestFlushed;
     for (std::size_t k = 0; k < count; ++k) {
+        const double share = unflushedFrom[k] < stretch ? kShare * kShare : kShare;
         if (unflushedBefore >= kFewestChunksHeld && fastestUnflushedFrom[k] &&
-            fellBelow(fastestUnflushedFrom[k], slowestUnflushed) && fellBelow(fastestFlushedFrom[k], slowestFlushed)) {
+            fellBelow(fastestUnflushedFrom[k], slowestUnflushed, share) &&
+            fellBelow(fastestFlushedFrom[k], slowestFlushed, share)) {
             return k;
         }
         const double speed = samples[k].throughputMBps;

@@ -48,8 +48,8 @@ struct SustainedWriteLevels {
 // of its kind before it (flushed chunks against flushed ones, the others against the others). A shared
 // disk's slower stretch has chunks as slow among the fast ones before it, and its flushes are slow
 // throughout; a full cache makes every write after it slower than any before, flushed or not, so a fall of
-// one chunk that paid no flush and the flushes around it is told as well as a long one. Needs two unflushed
-// chunks before the fall, so one fast chunk at the start is no burst.
+// one chunk that paid no flush and the flushes around it is told too, when it fell deeper than a stretch of
+// chunks needs to. Needs two unflushed chunks before the fall, so one fast chunk at the start is no burst.
 std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>& samples);
 
 }  // namespace drevon
