@@ -82,7 +82,8 @@ struct SustainedCacheProfileResult {
     static constexpr double cliffDropPercent = 30;
     // The drop from which the profiler looks for a cliff and records its offset.
     static constexpr double cliffOffsetDropPercent = 25;
-    // A cliff is a fall below this share of the burst speed held to the end of the run.
+    // A fall to the end of the run below this share of the speed held before it is a cliff, and below this share
+    // of the burst a lasting one.
     static constexpr double cliffSpeedFactor = 0.65;
     // The profile flushes after every fourth chunk and after the last; those chunks carry the flush's time.
     static constexpr std::size_t chunksPerFlush = 4;
