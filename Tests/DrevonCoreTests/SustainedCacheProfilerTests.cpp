@@ -94,7 +94,6 @@ TEST(SustainedCacheProfiler, AnalysisFindsBurstTailDropAndCliff) {
         EXPECT_DOUBLE_EQ(result.sustainedTailMBps, c.tail);
         EXPECT_NEAR(result.dropPercent, c.drop, 1e-9);
         EXPECT_EQ(result.cacheCliffOffsetMB, c.cliff);
-        // One threshold: a recorded offset is a cliff the verdict names.
         EXPECT_EQ(result.hasCacheCliff(), c.cliff.has_value());
         EXPECT_EQ(result.verdictEN().starts_with("SLC CACHE CLIFF"), c.cliff.has_value());
         EXPECT_FALSE(result.throttlingDetected);
@@ -106,18 +105,17 @@ TEST(SustainedCacheProfiler, AnalysisFindsBurstTailDropAndCliff) {
     EXPECT_TRUE(none.wasCancelled);
 }
 
-// A cliff is a fall held to the end of the run over a stretch of chunks that paid no flush: one slow chunk beside
-// the chunks that pay a flush is none, and neither is a fall from one fast chunk at the start. A fall the run ends on
-// too soon to hold a stretch is too short to tell, and names the size that would hold it; chunks that swing without
-// a fall held to the end are no cliff, however far apart; a fall held to the end no deeper than the swing before it
-// says the disk was busy.
+// A cliff is a fall held from one chunk to the end of the run below everything of its kind before it, flushed
+// chunks against flushed ones: one slow chunk beside flushes that kept their speed is none, and neither is a fall
+// from one fast chunk at the start. Chunks that swing without a fall held to the end are no cliff, however far
+// apart; a fall held to the end no deeper than the swing before it says the disk was busy.
 TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
-    enum class Kind { cliff, tooShort, unsteady, steady };
+    enum class Kind { cliff, unsteady, steady };
     struct Case {
         const char* name;
         std::vector<double> speeds;
         Kind kind;
-        std::optional<double> at;  // the cliff, or the fall too late to tell
+        std::optional<double> at;  // the cliff
     };
     const Case cases[] = {
         {"the last chunk drops", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 200}, Kind::steady, {}},
@@ -127,25 +125,28 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         // the slow ones were the other work's.
         {"a fall with a chunk at the burst's speed in it", {1000, 1000, 1000, 1000, 1000, 300, 900, 300, 280, 310, 300},
          Kind::steady, {}},
-        // The eighth chunk paid a flush, so the fall is seen from the first slow chunk that paid none.
-        {"a lasting drop, the last chunk fast again",
-         {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300, 310, 900}, Kind::cliff, 144},
+        // A full cache writes no chunk at its burst's speed again, flushed or not.
+        {"a fall the last chunk climbs out of",
+         {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300, 310, 900}, Kind::unsteady, {}},
         // 160 MiB: one slow chunk after the flush of the eighth, then the closing flush. One slow chunk is no fall,
         // wherever it lands: a rule that took it for one flipped run after run as the slow chunk came and went.
         {"one slow chunk and a flush at the end", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 300, 500},
          Kind::steady, {}},
-        {"the last two chunks drop", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 200}, Kind::steady, {}},
+        // A cache that ran full three quarters into the run: one chunk that paid no flush and the closing flush
+        // are left, and both fell below everything of their kind before them.
+        {"the last two chunks drop", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 200}, Kind::cliff, 144},
         // 256 MiB of this machine's disk at load 10: one slow chunk before the closing flush.
         {"one slow chunk before the closing flush",
          {502, 515, 479, 300, 498, 510, 470, 310, 505, 490, 480, 290, 500, 461, 251, 200}, Kind::steady, {}},
-        // 160 MiB: two slow chunks and the flush between them are two of a stretch of three chunks that paid none;
-        // 176 MiB holds the same fall.
+        // Two slow chunks at the end while the flushes kept their speed: the other work's, not a full cache...
         {"two slow chunks and the flush between them", {1000, 1000, 1000, 500, 1000, 1000, 300, 500, 300, 500},
-         Kind::tooShort, 112},
-        {"the same fall in 176 MiB", {1000, 1000, 1000, 500, 1000, 1000, 300, 500, 300, 300, 500}, Kind::cliff, 112},
+         Kind::steady, {}},
         {"two slow chunks at the end of 256 MiB",
-         {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 300, 300, 500}, Kind::tooShort,
-         224},
+         {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 300, 300, 500}, Kind::steady,
+         {}},
+        // ... and where the flushes fell with them, a cliff.
+        {"two slow chunks and slow flushes", {1000, 1000, 1000, 500, 1000, 1000, 300, 150, 300, 150}, Kind::cliff,
+         112},
         // The size that first message names, on a drive whose speed does fall there.
         {"a drop at 144 MiB of 192", {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 300, 300, 300},
          Kind::cliff, 144},
@@ -175,10 +176,9 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         // cliff at 224 MiB)...
         {"a shared disk's speed sinking no deeper than it swung",
          {347, 339, 383, 289, 343, 266, 223, 121, 303, 238, 298, 276, 266, 210, 211, 191}, Kind::steady, {}},
-        // ... and fell below everything it held before, in the last two chunks of 160 MiB that paid no flush: too
-        // short to tell, whatever the cause.
-        {"a shared disk falling below all it held", {581, 626, 466, 335, 575, 440, 139, 68, 128, 60}, Kind::tooShort,
-         112},
+        // ... and fell below everything it held before, flushed chunks too, in the last two chunks of 160 MiB
+        // that paid no flush: as a cache running full does, and told so.
+        {"a disk falling below all it held", {581, 626, 466, 335, 575, 440, 139, 68, 128, 60}, Kind::cliff, 112},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,11 +187,8 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         const auto verdict = result.verdictEN();
         EXPECT_EQ(result.cacheCliffOffsetMB, c.kind == Kind::cliff ? c.at : std::nullopt);
         EXPECT_EQ(result.hasCacheCliff(), c.kind == Kind::cliff);
-        EXPECT_EQ(result.lateFallOffsetMB(), c.kind == Kind::tooShort ? c.at : std::nullopt);
-        EXPECT_EQ(result.isTooShortToTell(), c.kind == Kind::tooShort);
         EXPECT_EQ(result.isUnsteady(), c.kind == Kind::unsteady);
         EXPECT_EQ(verdict.starts_with("SLC CACHE CLIFF"), c.kind == Kind::cliff) << verdict;
-        EXPECT_EQ(verdict.starts_with("TOO SHORT TO TELL"), c.kind == Kind::tooShort) << verdict;
         EXPECT_EQ(verdict.starts_with("UNSTEADY: the disk was busy."), c.kind == Kind::unsteady) << verdict;
         EXPECT_EQ(verdict.starts_with("STEADY SUSTAINED WRITE"), c.kind == Kind::steady) << verdict;
     }
@@ -227,21 +224,7 @@ TEST(SustainedCacheProfiler, ASharedDiskGivesOneVerdictRunAfterRun) {
         EXPECT_EQ(kindOf(result.verdict()), kind) << line << "\n" << result.verdictEN();
         ++runs;
     }
-    EXPECT_EQ(runs, 42u);
-}
-
-// A fall too late to tell names where it was and the size that holds it over a stretch, in both languages.
-TEST(SustainedCacheProfiler, AFallTooLateToTellNamesTheSizeThatHoldsIt) {
-    const std::vector<double> speeds{1000, 1000, 1000, 500, 1000, 1000, 1000, 500,
-                                     1000, 1000, 1000, 500, 1000, 300,  300,  500};
-    const auto result = SustainedCacheProfiler::analyzeSamples("Fast", 256, samplesOf(speeds), {}, {}, 2, false);
-    EXPECT_EQ(result.verdictEN(), "TOO SHORT TO TELL: Write speed fell at ~224 MiB, too near the end of 256 MiB to "
-                                  "tell a lasting SLC cache cliff from a slow chunk. Profile at least 288 MiB.");
-    EXPECT_TRUE(result.verdictTR().starts_with("KARAR İÇİN ÇOK KISA: Yazma hızı ~224 MiB'de düştü"));
-    EXPECT_TRUE(result.verdictTR().ends_with("En az 288 MiB ile ölçün."));
-    // In 4 MiB chunks the same fall, at its 56th MiB, is held by 72 MiB.
-    const auto small = SustainedCacheProfiler::analyzeSamples("Fast", 64, samplesOf(speeds, 4), {}, {}, 2, false);
-    EXPECT_TRUE(small.verdictEN().ends_with("Profile at least 72 MiB.")) << small.verdictEN();
+    EXPECT_EQ(runs, 45u);
 }
 
 TEST(SustainedCacheProfiler, WindowIsAFifthOfTheSamples) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,15 +238,18 @@ TEST(DiskBenchmarkEngine, RefusesAVolumeWithoutTwiceTheSampleFree) {
 // Where a fault or a cancel strikes: the n-th transfer of one kind.
 struct Strike {
     const char* name;
+    const char* pass;
     bool write;
     bool sequential;
     std::size_t index;
 };
 
 constexpr Strike kStrikes[] = {
-    {"first sequential write", true, true, 0}, {"fourth sequential write", true, true, 3},
-    {"sequential read", false, true, 2},       {"random write", true, false, 100},
-    {"random read", false, false, 200},
+    {"first sequential write", "sequential write", true, true, 0},
+    {"fourth sequential write", "sequential write", true, true, 3},
+    {"sequential read", "sequential read", false, true, 2},
+    {"random write", "random write", true, false, 100},
+    {"random read", "random read", false, false, 200},
 };
 
 std::function<bool(const Transfer&)> strikesAt(const Strike& strike, const ScriptedBenchmarkStorage& storage) {
@@ -295,8 +300,10 @@ TEST(DiskBenchmarkEngine, FailedTransfersFailTheRunWithTheSystemsError) {
         testsupport::TempDir folder("bench");
         auto storage = std::make_shared<ScriptedBenchmarkStorage>(Backing::disk);
         const auto hits = strikesAt(strike, *storage);
+        std::optional<std::uint64_t> struck;
         storage->script = [&](const Transfer& t) -> std::optional<ssize_t> {
             if (!hits(t)) return std::nullopt;
+            struck = t.offset;
             errno = errors[i];
             return -1;
         };
@@ -305,6 +312,10 @@ TEST(DiskBenchmarkEngine, FailedTransfersFailTheRunWithTheSystemsError) {
             ADD_FAILURE() << "reported success";
         } catch (const std::system_error& error) {
             EXPECT_EQ(error.code(), std::error_code(errors[i], std::generic_category()));
+            // Where on the medium it failed, not only in which pass.
+            ASSERT_TRUE(struck);
+            EXPECT_TRUE(std::string(error.what()).starts_with(fmt::format("{} at byte {}: ", strike.pass, *struck)))
+                << error.what();
         }
         EXPECT_TRUE(folderEntries(folder.path()).empty());
     }

@@ -15,7 +15,8 @@ namespace testsupport {
 namespace fs = std::filesystem;
 
 FailingMedium::FailingMedium(const fs::path& folder, std::uint64_t bytes, std::chrono::milliseconds delayPerRead,
-                             const std::optional<fs::path>& image, Access access)
+                             const std::optional<fs::path>& image, Access access,
+                             const std::optional<WriteCache>& cache)
     : mountPoint_(folder / "mount"), faults_(folder / "faults"), readsLog_(folder / "reads") {
     if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
         unavailable_ = "needs root and /dev/fuse";
@@ -28,6 +29,9 @@ FailingMedium::FailingMedium(const fs::path& folder, std::uint64_t bytes, std::c
     arguments.push_back(image ? image->string() : "-");
     arguments.push_back(readsLog_.string());
     if (access == Access::writable) arguments.push_back("rw");
+    if (cache) {
+        arguments.push_back(std::to_string(cache->fastBytes) + ":" + std::to_string(cache->slowBytesPerSecond));
+    }
     server_.emplace(fs::path(buildpaths::testProgramsDir) / "failing-medium", arguments);
     if (!waitForMedium()) unavailable_ = "the medium could not be mounted here";
 }

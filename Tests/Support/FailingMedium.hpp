@@ -19,13 +19,19 @@ namespace testsupport {
 class FailingMedium {
 public:
     enum class Access { readOnly, writable };
+    // A writable medium that writes as a drive whose fast write cache runs full: its first `fastBytes` written
+    // at once, every byte after them at `slowBytesPerSecond`.
+    struct WriteCache {
+        std::uint64_t fastBytes = 0;
+        double slowBytesPerSecond = 0;
+    };
 
     // Serves a medium of `bytes` bytes in `folder`/mount: the first `bytes` of `image` when one is given. A
     // writable medium (an image is needed) keeps what is written to it in the image.
     FailingMedium(const std::filesystem::path& folder, std::uint64_t bytes,
                   std::chrono::milliseconds delayPerRead = std::chrono::milliseconds(0),
                   const std::optional<std::filesystem::path>& image = std::nullopt,
-                  Access access = Access::readOnly);
+                  Access access = Access::readOnly, const std::optional<WriteCache>& cache = std::nullopt);
     ~FailingMedium();
     FailingMedium(const FailingMedium&) = delete;
     FailingMedium& operator=(const FailingMedium&) = delete;

@@ -5,8 +5,9 @@ namespace testsupport {
 FailingMediumDevice::FailingMediumDevice(const std::filesystem::path& folder, std::uint64_t bytes,
                                          std::chrono::milliseconds delayPerRead,
                                          const std::optional<std::filesystem::path>& image,
-                                         FailingMedium::Access access)
-    : medium_(folder, bytes, delayPerRead, image, access), unavailable_(medium_.unavailable()) {
+                                         FailingMedium::Access access,
+                                         const std::optional<FailingMedium::WriteCache>& cache)
+    : medium_(folder, bytes, delayPerRead, image, access, cache), unavailable_(medium_.unavailable()) {
     if (unavailable_) return;
     device_.emplace(medium_.file(), access == FailingMedium::Access::writable ? AttachedImage::Access::writable
                                                                               : AttachedImage::Access::readOnly);

@@ -18,12 +18,13 @@ namespace testsupport {
 
 class FailingMediumDevice {
 public:
-    // Serves a medium of `bytes` bytes from below `folder`, with the delay, image and access of FailingMedium; a
-    // writable medium is attached writable.
+    // Serves a medium of `bytes` bytes from below `folder`, with the delay, image, access and write cache of
+    // FailingMedium; a writable medium is attached writable.
     FailingMediumDevice(const std::filesystem::path& folder, std::uint64_t bytes,
                         std::chrono::milliseconds delayPerRead = std::chrono::milliseconds(0),
                         const std::optional<std::filesystem::path>& image = std::nullopt,
-                        FailingMedium::Access access = FailingMedium::Access::readOnly);
+                        FailingMedium::Access access = FailingMedium::Access::readOnly,
+                        const std::optional<FailingMedium::WriteCache>& cache = std::nullopt);
     ~FailingMediumDevice();
     FailingMediumDevice(const FailingMediumDevice&) = delete;
     FailingMediumDevice& operator=(const FailingMediumDevice&) = delete;

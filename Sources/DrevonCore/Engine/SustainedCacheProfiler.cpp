@@ -96,17 +96,10 @@ SustainedCacheProfileResult SustainedCacheProfiler::analyzeSamples(const std::st
     result.dropPercent = drop;
     // A run too short to tell finds neither a cliff nor throttling: its tail is the chunk that paid the flush.
     if (count < SustainedCacheProfileResult::fewestSamplesToTell) return result;
-    // A cliff is a fall held to the end of the run, from a burst the drive held for a stretch: one fast chunk
-    // at the start is no burst, and one slow chunk beside chunks that paid a flush no cliff. It is deeper than
-    // the swing before it, so a shared disk's slower stretch is none.
-    if (drop >= SustainedCacheProfileResult::cliffDropPercent) {
-        const auto held = SustainedWriteLevels::of(samples);
-        if (!held.levels.empty()) {
-            const auto start = held.lastingDropStart(samples, held.cliffThreshold(burst), window);
-            if (start && held.fallsBelowSpeedBefore(samples, *start)) {
-                result.cacheCliffOffsetMB = samples[*start].offsetMB;
-            }
-        }
+    // The offset is recorded from a smaller drop than the verdict names a cliff at, so the card can show a
+    // shallow fall beside a steady verdict.
+    if (drop >= SustainedCacheProfileResult::cliffOffsetDropPercent) {
+        if (const auto start = heldFallStart(samples)) result.cacheCliffOffsetMB = samples[*start].offsetMB;
     }
     result.throttlingDetected = isThrottling(dropFlag, drop, tempStartCelsius, tempPeakCelsius);
     return result;

@@ -40,26 +40,12 @@ bool SustainedCacheProfileResult::hasCacheCliff() const {
 }
 
 bool SustainedCacheProfileResult::isTooShortToTell() const {
-    return !wasCancelled && (samples.size() < fewestSamplesToTell || lateFallOffsetMB());
-}
-
-std::optional<double> SustainedCacheProfileResult::lateFallOffsetMB() const {
-    if (wasCancelled || samples.size() < fewestSamplesToTell || hasCacheCliff() || dropPercent < cliffDropPercent) {
-        return std::nullopt;
-    }
-    const auto held = SustainedWriteLevels::of(samples);
-    if (held.levels.empty()) return std::nullopt;
-    const auto fall = held.lateFallStart(samples, held.cliffThreshold(peakBurstMBps));
-    if (!fall) return std::nullopt;
-    return samples[*fall].offsetMB;
+    return !wasCancelled && samples.size() < fewestSamplesToTell;
 }
 
 double SustainedCacheProfileResult::shortestTellingMB() const {
     const double chunkMB = samples.empty() ? 16 : samples.front().offsetMB;
-    const auto fall = lateFallOffsetMB();
-    const auto chunks = fall ? chunksToHoldFallFrom(static_cast<std::size_t>(*fall / chunkMB) - 1)
-                             : fewestSamplesToTell;
-    return chunkMB * static_cast<double>(chunks);
+    return chunkMB * static_cast<double>(fewestSamplesToTell);
 }
 
 bool SustainedCacheProfileResult::isUnsteady() const {
@@ -106,11 +92,6 @@ std::string SustainedCacheProfileResult::verdictEN() const {
     switch (verdict()) {
         case SustainedWriteVerdict::stopped: return "Sustained SLC cache profile stopped by user.";
         case SustainedWriteVerdict::tooShort:
-            if (const auto fall = lateFallOffsetMB()) {
-                return fmt::sprintf("TOO SHORT TO TELL: Write speed fell at ~%.0f MiB, too near the end of %d MiB to "
-                                    "tell a lasting SLC cache cliff from a slow chunk. Profile at least %.0f MiB.",
-                                    *fall, totalMB, shortestTellingMB());
-            }
             return fmt::sprintf("TOO SHORT TO TELL: %d MiB in %d chunks cannot show an SLC cache cliff, as the last "
                                 "chunk also carries the closing flush. Profile at least %.0f MiB.",
                                 totalMB, samples.size(), shortestTellingMB());
@@ -139,12 +120,6 @@ std::string SustainedCacheProfileResult::verdictTR() const {
     switch (verdict()) {
         case SustainedWriteVerdict::stopped: return "Sürdürülebilir SLC önbellek profili kullanıcı tarafından durduruldu.";
         case SustainedWriteVerdict::tooShort:
-            if (const auto fall = lateFallOffsetMB()) {
-                return fmt::sprintf("KARAR İÇİN ÇOK KISA: Yazma hızı ~%.0f MiB'de düştü; %d MiB'lik ölçümün sonuna "
-                                    "bu kadar yakın bir düşüşün kalıcı bir SLC önbellek düşüşü mü yoksa tek bir yavaş "
-                                    "parça mı olduğu söylenemez. En az %.0f MiB ile ölçün.",
-                                    *fall, totalMB, shortestTellingMB());
-            }
             return fmt::sprintf("KARAR İÇİN ÇOK KISA: %d MiB (%d parça) SLC önbellek düşüşünü göstermeye yetmez, "
                                 "çünkü son parça kapanıştaki diske boşaltmayı da taşır. En az %.0f MiB ile ölçün.",
                                 totalMB, samples.size(), shortestTellingMB());

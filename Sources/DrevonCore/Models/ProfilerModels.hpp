@@ -78,10 +78,12 @@ struct SustainedCacheProfileResult {
     bool wasCancelled = false;
     std::chrono::system_clock::time_point profiledAt{};
 
-    // The drop at which a fall in speed is a cache cliff: the profiler records a cliff's offset only from
-    // it, and the verdict names a cliff from it.
+    // The drop at which the verdict names a cache cliff.
     static constexpr double cliffDropPercent = 30;
-    // A cliff is a fall below this share of the burst speed held to the end of the run.
+    // The drop from which the profiler looks for a cliff and records its offset.
+    static constexpr double cliffOffsetDropPercent = 25;
+    // A fall to the end of the run below this share of the speed held before it is a cliff, and below this share
+    // of the burst a lasting one.
     static constexpr double cliffSpeedFactor = 0.65;
     // The profile flushes after every fourth chunk and after the last; those chunks carry the flush's time.
     static constexpr std::size_t chunksPerFlush = 4;
@@ -97,14 +99,9 @@ struct SustainedCacheProfileResult {
     // The burst is the mean of the first writes: a run that sped up after them had no burst above its tail,
     // and no drop.
     bool hadNoBurst() const { return sustainedTailMBps > peakBurstMBps; }
-    // A finished run of fewer samples than it takes to tell a cache cliff from the closing flush, or one
-    // that ended on a fall too soon to tell whether the fall lasts.
+    // A finished run of fewer samples than it takes to tell a cache cliff from the closing flush.
     bool isTooShortToTell() const;
-    // Where a finished run fell too near its end to hold the fall over a stretch of chunks, from a speed
-    // it had held until then; nothing for a cliff, a busy disk or a run too short for any verdict.
-    std::optional<double> lateFallOffsetMB() const;
-    // The total that holds a cliff where this run's speed fell too late to tell, or that gives enough
-    // chunks at all.
+    // The total that gives enough chunks to tell.
     double shortestTellingMB() const;
     // A finished run without a cliff whose speed fell by a cliff's drop and stayed down to the end, but no deeper
     // than it had swung before: a disk busy with other work, on which no cliff can be told. Chunks that swing

@@ -7,8 +7,8 @@ namespace drevon {
 namespace {
 
 constexpr std::size_t kShortestSpan = 3;
-// A fall at the end holds at least this many chunks that paid no flush: one slow chunk is no fall, wherever it lands.
-constexpr std::size_t kFewestFallenChunks = 2;
+// A burst is held over at least this many chunks that paid no flush: one fast chunk at the start is none.
+constexpr std::size_t kFewestChunksHeld = 2;
 
 double medianOf(std::vector<double> values) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -55,6 +55,12 @@ std::optional<std::pair<double, double>> quartilesOf(std::vector<double> speeds)
     return std::pair{percentileOf(speeds, 0.25), percentileOf(speeds, 0.75)};
 }
 
+// Every chunk from a fall on ran below `share` of the slowest chunk of its kind before it; a kind with no chunk
+// on one side of the fall has nothing to tell.
+bool fellBelow(std::optional<double> fastestFrom, std::optional<double> slowestBefore, double share) {
+    return !fastestFrom || !slowestBefore || *fastestFrom < share * *slowestBefore;
+}
+
 }  // namespace
 
 SustainedWriteLevels SustainedWriteLevels::of(const std::vector<SustainedWriteSample>& samples) {
@@ -94,37 +100,42 @@ std::size_t SustainedWriteLevels::slowTailStart(const std::vector<SustainedWrite
     return fall;
 }
 
-std::optional<std::size_t> SustainedWriteLevels::lateFallStart(const std::vector<SustainedWriteSample>& samples,
-                                                               double threshold) const {
-    const std::size_t fall = slowTailStart(samples, threshold);
-    const std::size_t fallen = unflushed.size() - fall;
-    if (fallen < kFewestFallenChunks || fallen >= span || fall == 0) return std::nullopt;
-    // From a speed held until then: no chunk before it that paid no flush ran below the threshold.
-    const auto before = unflushed.begin() + static_cast<std::ptrdiff_t>(fall);
-    if (std::any_of(unflushed.begin(), before, [&](std::size_t k) { return samples[k].throughputMBps < threshold; })) {
-        return std::nullopt;
+std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>& samples) {
+    const std::size_t count = samples.size();
+    // The fastest chunk of each kind from each sample to the end; nothing where none of that kind is left.
+    std::vector<std::optional<double>> fastestUnflushedFrom(count + 1);
+    std::vector<std::optional<double>> fastestFlushedFrom(count + 1);
+    std::vector<std::size_t> unflushedFrom(count + 1, 0);
+    for (std::size_t k = count; k-- > 0;) {
+        fastestUnflushedFrom[k] = fastestUnflushedFrom[k + 1];
+        fastestFlushedFrom[k] = fastestFlushedFrom[k + 1];
+        unflushedFrom[k] = unflushedFrom[k + 1] + (paysFlush(k, count) ? 0 : 1);
+        auto& fastest = paysFlush(k, count) ? fastestFlushedFrom[k] : fastestUnflushedFrom[k];
+        fastest = std::max(fastest.value_or(0.0), samples[k].throughputMBps);
     }
-    if (!fallsBelowSpeedBefore(samples, unflushed[fall])) return std::nullopt;
-    return unflushed[fall];
-}
-
-bool SustainedWriteLevels::fallsBelowSpeedBefore(const std::vector<SustainedWriteSample>& samples,
-                                                 std::size_t fallStart) const {
-    std::vector<std::size_t> before;
-    std::vector<std::size_t> after;
-    for (const auto k : unflushed) (k < fallStart ? before : after).push_back(k);
-    const auto held = quartilesOf(speedsOf(samples, before));
-    if (!held || after.empty()) return false;
-    return medianOf(speedsOf(samples, after)) < SustainedCacheProfileResult::cliffSpeedFactor * held->first;
-}
-
-std::size_t chunksToHoldFallFrom(std::size_t fallStart) {
-    for (std::size_t count = fallStart + 2;; ++count) {
-        const auto chunks = unflushedOf(count);
-        const auto after = static_cast<std::size_t>(
-            std::count_if(chunks.begin(), chunks.end(), [&](std::size_t k) { return k >= fallStart; }));
-        if (after >= spanFor(chunks.size())) return count;
+    // A fall over fewer chunks than a stretch shows less of itself than the other work's slower spell can, and
+    // has to fall deeper to be told from one: a cliff's share of a cliff's share.
+    const std::size_t stretch = spanFor(unflushedFrom[0]);
+    constexpr double kShare = SustainedCacheProfileResult::cliffSpeedFactor;
+    std::size_t unflushedBefore = 0;
+    std::optional<double> slowestUnflushed;
+    std::optional<double> slowestFlushed;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double share = unflushedFrom[k] < stretch ? kShare * kShare : kShare;
+        if (unflushedBefore >= kFewestChunksHeld && fastestUnflushedFrom[k] &&
+            fellBelow(fastestUnflushedFrom[k], slowestUnflushed, share) &&
+            fellBelow(fastestFlushedFrom[k], slowestFlushed, share)) {
+            return k;
+        }
+        const double speed = samples[k].throughputMBps;
+        if (paysFlush(k, count)) {
+            slowestFlushed = std::min(slowestFlushed.value_or(speed), speed);
+        } else {
+            slowestUnflushed = std::min(slowestUnflushed.value_or(speed), speed);
+            ++unflushedBefore;
+        }
     }
+    return std::nullopt;
 }
 
 }  // namespace drevon

@@ -38,23 +38,18 @@ struct SustainedWriteLevels {
     std::optional<std::size_t> lastingDropStart(const std::vector<SustainedWriteSample>& samples, double threshold,
                                                 std::size_t from) const;
 
-    // A fall the run ended on too soon to hold a stretch: the last unflushed chunks, two or more of them
-    // but fewer than a stretch, are below `threshold` while none before them was, and they fell below the
-    // speed held before them. Its first sample.
-    std::optional<std::size_t> lateFallStart(const std::vector<SustainedWriteSample>& samples,
-                                             double threshold) const;
-
-    // The unflushed chunks from sample `fallStart` on ran, as their median, below a cliff's share of
-    // the lower quartile of those before it: the fall is deeper than the swing the disk showed before
-    // it, which a shared disk's slower stretch seldom is and a cache running full on a quiet disk is.
-    bool fallsBelowSpeedBefore(const std::vector<SustainedWriteSample>& samples, std::size_t fallStart) const;
-
     // Where the unflushed chunks that all ran below `threshold` to the end of the run begin, as an index
     // into `unflushed`; its size when the last of them did not.
     std::size_t slowTailStart(const std::vector<SustainedWriteSample>& samples, double threshold) const;
 };
 
-// The fewest chunks a run needs for a fall from sample `fallStart` on to fill the last stretch.
-std::size_t chunksToHoldFallFrom(std::size_t fallStart);
+// Where a drive's fast cache ran full: the first sample from which the speed stayed down to the end of the
+// run against what it held before: every chunk from there on ran below a cliff's share of the slowest chunk
+// of its kind before it (flushed chunks against flushed ones, the others against the others). A shared
+// disk's slower stretch has chunks as slow among the fast ones before it, and its flushes are slow
+// throughout; a full cache makes every write after it slower than any before, flushed or not, so a fall of
+// one chunk that paid no flush and the flushes around it is told too, when it fell deeper than a stretch of
+// chunks needs to. Needs two unflushed chunks before the fall, so one fast chunk at the start is no burst.
+std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>& samples);
 
 }  // namespace drevon

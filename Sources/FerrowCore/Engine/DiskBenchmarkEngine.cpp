@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "FerrowCore/Engine/DiskBenchmarkPlan.hpp"
 #include "FerrowCore/Models/DiskOperationError.hpp"
 #include "HostPlatform/OwnedScratch.hpp"
@@ -28,9 +30,11 @@ constexpr Phase kRandomWrite{"Random 4 KiB Write…", "Rastgele 4 KiB Yazma…"}
 constexpr Phase kRandomRead{"Random 4 KiB Read…", "Rastgele 4 KiB Okuma…"};
 constexpr Phase kComplete{"Benchmark complete", "Hız testi tamamlandı"};
 
-// A transfer that moved fewer bytes than asked without an errno of its own failed all the same.
-[[noreturn]] void failTransfer(ssize_t result, const char* what) {
-    throw std::system_error(result < 0 ? errno : EIO, std::generic_category(), what);
+// A transfer that moved fewer bytes than asked without an errno of its own failed all the same. The byte it
+// started at says where the medium failed, which the pass alone does not.
+[[noreturn]] void failTransfer(ssize_t result, const char* what, std::uint64_t offset) {
+    throw std::system_error(result < 0 ? errno : EIO, std::generic_category(),
+                            fmt::format("{} at byte {}", what, offset));
 }
 
 // A flush that failed lost writes the pass has timed as done: the run fails with the medium's error.
@@ -78,7 +82,7 @@ public:
             poll();
             const auto offset = static_cast<std::uint64_t>(j) * kBenchmarkBlockBytes;
             const auto written = file_.writeAt(plan_.pattern.data(), kBenchmarkBlockBytes, offset);
-            if (written != static_cast<ssize_t>(kBenchmarkBlockBytes)) failTransfer(written, "sequential write");
+            if (written != static_cast<ssize_t>(kBenchmarkBlockBytes)) failTransfer(written, "sequential write", offset);
             reportBlock(j, 0.05, 0.35, kSequentialWrite, static_cast<double>(j + 1), start);
         }
         errno = 0;
@@ -95,7 +99,7 @@ public:
             poll();
             const auto got = file_.readAt(buffer_.data(), kBenchmarkBlockBytes, bytesRead);
             if (got == 0) break;
-            if (got < 0) failTransfer(got, "sequential read");
+            if (got < 0) failTransfer(got, "sequential read", bytesRead);
             bytesRead += static_cast<std::uint64_t>(got);
             reportBlock(k, 0.42, 0.33, kSequentialRead, static_cast<double>(bytesRead) / kMiB, start);
         }
@@ -109,7 +113,7 @@ public:
         for (const auto offset : plan_.offsets) {
             poll();
             const auto written = file_.writeAt(plan_.pattern.data(), kBenchmarkPageBytes, offset);
-            if (written != static_cast<ssize_t>(kBenchmarkPageBytes)) failTransfer(written, "random write");
+            if (written != static_cast<ssize_t>(kBenchmarkPageBytes)) failTransfer(written, "random write", offset);
         }
         errno = 0;
         flushOrFail(file_.sync(), "flush after the random writes");
@@ -122,7 +126,7 @@ public:
         for (const auto offset : plan_.offsets) {
             poll();
             const auto got = file_.readAt(buffer_.data(), kBenchmarkPageBytes, offset);
-            if (got != static_cast<ssize_t>(kBenchmarkPageBytes)) failTransfer(got, "random read");
+            if (got != static_cast<ssize_t>(kBenchmarkPageBytes)) failTransfer(got, "random read", offset);
         }
         return std::max(seconds() - start, kFinalFloor);
     }
