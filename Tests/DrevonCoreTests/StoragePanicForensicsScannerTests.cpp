@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -133,6 +134,50 @@ TEST(StoragePanicForensicsScannerTests, LinuxCrashRecordsAreClassifiedByTheKerne
     EXPECT_FALSE(classify("boot.log", cases[3].log).has_value());
 }
 
+// A crash record keeps the kernel log before the crash, process lines included, and a process chooses its name (15
+// bytes) and the names of its files: none of that is a storage message, whichever storage form it copies.
+TEST(StoragePanicForensicsScannerTests, ProcessNamesAndFilesInACrashRecordAreNoStorageMessages) {
+    const std::string panic = "<0>[  412.000001] Kernel panic - not syncing: Fatal exception\n";
+    const char* forms[] = {"I/O error, dev sda, sector 2048 op 0x0:(READ) flags 0x0",
+                           "Buffer I/O error on dev sdb1, logical block 0, async page read",
+                           "nvme nvme0: I/O 417 QID 5 timeout, reset controller",
+                           "nvme timeout",
+                           "nvme fatal",
+                           "ata1.00: exception Emask 0x0 SAct 0x800 SErr 0x0 action 0x0",
+                           "ata1.00: failed command: READ FPDMA QUEUED",
+                           "EXT4-fs error (device sda1): ext4_find_entry:1455",
+                           "XFS (sdb1): metadata I/O error in",
+                           "io_schedule+0x42/0x70",
+                           "IONVMeController apfs_panic spaceman_"};
+    for (const std::string form : forms) {
+        const auto name = form.substr(0, 15);
+        const std::string lines[] = {
+            fmt::format("<6>[  10.0] {}[2464]: segfault at 0 ip 00005 sp 00007 error 4 in {}[55d0+1000]\n", name, form),
+            fmt::format("<4>[  11.0] {} invoked oom-killer: gfp_mask=0x140cca(GFP_HIGHUSER_MOVABLE), order=0\n", name),
+            fmt::format("<4>[  11.1] CPU: 1 PID: 2464 Comm: {} Not tainted 6.1.0-28-amd64 #1 Debian\n", name),
+            // A task that hung on no disk, beside a process named after a disk wait.
+            fmt::format("<3>[ 400.1] INFO: task {}:977 blocked for more than 122 seconds.\n"
+                        "<6>[ 400.2]  mutex_lock+0x1c/0x30\n<6>[ 400.3] {}[12]: segfault at 0\n",
+                        name, name),
+        };
+        for (const auto& line : lines) {
+            const auto event = StoragePanicForensicsScanner::classifyDiagnosticReportText(
+                "dmesg-efi-1", "/sys/fs/pstore/dmesg-efi-1", std::chrono::system_clock::now(), line + panic, true);
+            EXPECT_FALSE(event.has_value()) << line << " -> " << (event ? event->snippet : "");
+        }
+    }
+    // The storage stack's own line after them is the one the record is about.
+    const std::string real = "<3>[  20.0] I/O error, dev sda, sector 2048 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2";
+    const auto event = StoragePanicForensicsScanner::classifyDiagnosticReportText(
+        "dmesg-efi-1", "/sys/fs/pstore/dmesg-efi-1", std::chrono::system_clock::now(),
+        "<6>[  10.0] I/O error, dev [2464]: segfault at 0 ip 0 sp 0 error 4 in I/O error, dev sdb, sector 8[55d0+1]\n" +
+            real + "\n" + panic,
+        true);
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->matchedSubsystem, kBlock);
+    EXPECT_EQ(event->snippet, real);
+}
+
 TEST(StoragePanicForensicsScannerTests, SnippetIsCutToItsCharacterLimit) {
     std::string accented;
     for (int i = 0; i < 200; ++i) accented += "\xC3\xA9";  // é, two bytes each
@@ -216,6 +261,11 @@ TEST(StoragePanicForensicsScannerTests, KernelCrashRecordsOfThisMachineAreReadAs
     writeReport(dump / "dmesg.202612110305", bootLog + nvmePanic.substr(nvmePanic.find('\n') + 1), 72h);
     writeReport(dump / "dump.202612110305", "KDUMP   nvme timeout\n", 72h);
     writeReport(root / "var/crash/dmesg-too-old", nvmePanic, 40 * 24h);
+    // A record another account put in a crash folder open to all is theirs, not the kernel's.
+    if (::geteuid() == 0) {
+        writeReport(root / "var/crash/dmesg-planted", nvmePanic, 1h);
+        ASSERT_EQ(::chown((root / "var/crash/dmesg-planted").c_str(), 65534, 65534), 0);
+    }
 
     const auto events =
         StoragePanicForensicsScanner(host::LinuxRoot{root.path()}).scanRecentStoragePanics(std::nullopt, 30, 10);

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "DrevonCore/Engine/KernelCrashRecordMessages.hpp"
 #include "HostPlatform/CharacterPrefix.hpp"
 #include "HostPlatform/DiagnosticReports.hpp"
 #include "HostPlatform/HostBackend.hpp"
@@ -43,22 +44,6 @@ constexpr std::array<KeywordTable, 3> kPanicDrivers = {{
     {{"iousbmassstorage", "ioblockstoragedriver", "ioscsiblockcommands"}, kBlockStorage},
 }};
 
-// The Linux kernel's own storage messages, as it prints them, in a crash record's kernel log: the
-// controller first (it explains what the layers above saw), then the block layer, then file systems.
-constexpr std::array<KeywordTable, 3> kLinuxStorageMessages = {{
-    {{" timeout, reset controller", " timeout, aborting", "controller is down; will reset",
-      "device not ready; aborting reset", "removing after probe failure", "i/o error, dev nvme"},
-     kNVMe},
-    {{"i/o error, dev ", "buffer i/o error on dev", "exception emask", "failed command: "}, kBlockStorage},
-    {{"ext4-fs error", "metadata i/o error", "btrfs error"}, kAPFS},
-}};
-
-// A task the kernel found hung counts only when it waited on the disk, as the task or its trace shows.
-constexpr std::string_view kHungTask = "blocked for more than";
-constexpr std::array<std::string_view, 7> kBlockIOWaits = {"io_schedule",  "blk_mq_get_tag",   "submit_bio_wait",
-                                                           "task jbd2/",   "__wait_on_buffer", "folio_wait_bit",
-                                                           "xfs_buf_"};
-
 constexpr std::array<std::string_view, 4> kPanicMarkers = {
     "panic(cpu", "\"bug_type\":\"210\"", "\"bug_type\" : \"210\"", "panicstring"};
 
@@ -76,14 +61,27 @@ std::optional<std::string_view> firstKeyword(const KeywordTable& table, std::str
     return std::nullopt;
 }
 
-// The first Linux storage message of a crash record, with its category.
-std::optional<std::pair<std::string_view, std::string_view>> linuxStorageMessage(std::string_view lowerText) {
-    for (const auto& table : kLinuxStorageMessages) {
-        if (const auto keyword = firstKeyword(table, lowerText)) return std::pair{*keyword, table.subsystem};
+std::string_view subsystemOf(KernelCrashStorageLayer layer) {
+    switch (layer) {
+        case KernelCrashStorageLayer::controller: return kNVMe;
+        case KernelCrashStorageLayer::blockLayer: return kBlockStorage;
+        case KernelCrashStorageLayer::fileSystem: return kAPFS;
     }
-    const bool waitedOnDisk = std::ranges::any_of(kBlockIOWaits, [&](auto wait) { return contains(lowerText, wait); });
-    if (waitedOnDisk && contains(lowerText, kHungTask)) return std::pair{kHungTask, kBlockStorage};
-    return std::nullopt;
+    return kBlockStorage;
+}
+
+StoragePanicEvent event(const std::string& fileName, const std::string& filePath,
+                        std::chrono::system_clock::time_point occurredAt, std::string_view subsystem,
+                        SmartAttributeSeverity severity, std::string snippet) {
+    return StoragePanicEvent{
+        .id = host::Uuid::random(),
+        .fileName = fileName,
+        .filePath = filePath,
+        .occurredAt = occurredAt,
+        .matchedSubsystem = std::string(subsystem),
+        .severity = severity,
+        .snippet = std::move(snippet),
+    };
 }
 
 std::string lowerExtension(const std::filesystem::path& path) {
@@ -217,12 +215,16 @@ std::optional<StoragePanicEvent> StoragePanicForensicsScanner::classifyDiagnosti
                          std::any_of(kPanicMarkers.begin(), kPanicMarkers.end(),
                                      [&](std::string_view marker) { return contains(lowerText, marker); });
 
+    // A Linux crash record is the kernel's log, process names and all: only the storage stack's own lines count.
+    if (isKernelCrashRecord) {
+        const auto message = kernelCrashStorageMessage(content);
+        if (!message) return std::nullopt;
+        return event(fileName, filePath, occurredAt, subsystemOf(message->layer), SmartAttributeSeverity::critical,
+                     host::prefixCharacters(host::trimmingWhitespaceAndNewlines(message->line), kSnippetCharacters));
+    }
     std::optional<std::string_view> keyword = firstKeyword(kNVMeFailures, lowerText);
     std::string_view subsystem = kNVMe;
-    auto severity = isPanic ? SmartAttributeSeverity::critical : SmartAttributeSeverity::warning;
-    if (!keyword && isKernelCrashRecord) {
-        if (const auto message = linuxStorageMessage(lowerText)) std::tie(keyword, subsystem) = *message;
-    }
+    const auto severity = isPanic ? SmartAttributeSeverity::critical : SmartAttributeSeverity::warning;
     if (!keyword) {
         if (!isPanic) return std::nullopt;
         for (const auto& table : kPanicDrivers) {
@@ -234,15 +236,7 @@ std::optional<StoragePanicEvent> StoragePanicForensicsScanner::classifyDiagnosti
         }
         if (!keyword) return std::nullopt;
     }
-    return StoragePanicEvent{
-        .id = host::Uuid::random(),
-        .fileName = fileName,
-        .filePath = filePath,
-        .occurredAt = occurredAt,
-        .matchedSubsystem = std::string(subsystem),
-        .severity = severity,
-        .snippet = extractSnippet(*keyword, content),
-    };
+    return event(fileName, filePath, occurredAt, subsystem, severity, extractSnippet(*keyword, content));
 }
 
 std::string StoragePanicForensicsScanner::extractSnippet(std::string_view keyword, std::string_view text) {

@@ -1,6 +1,8 @@
 #include "HostPlatform/Linux/KernelCrashRecords.hpp"
 
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -12,6 +14,13 @@ namespace {
 constexpr const char* kAssembledRecord = "dmesg.txt";
 
 bool isRecordName(const std::string& name) { return name.starts_with("dmesg"); }
+
+// The kernel's records are root's: a file another account put beside them (a crash folder may be open to all) holds
+// words of its choosing. Only root's files and the caller's own are read.
+bool isKernelOrOwnFile(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && (status.st_uid == 0 || status.st_uid == ::geteuid());
+}
 
 // The records lying directly in `folder`, and its sub-folders when `descend` is set.
 std::optional<std::vector<std::filesystem::path>> recordsIn(const std::filesystem::path& folder, bool descend) {
@@ -25,7 +34,7 @@ std::optional<std::vector<std::filesystem::path>> recordsIn(const std::filesyste
         std::error_code statusError;
         const auto status = it->symlink_status(statusError);
         const auto name = it->path().filename().string();
-        if (std::filesystem::is_regular_file(status) && isRecordName(name)) {
+        if (std::filesystem::is_regular_file(status) && isRecordName(name) && isKernelOrOwnFile(it->path())) {
             records.push_back(it->path());
             assembled = assembled || name == kAssembledRecord;
         } else if (descend && std::filesystem::is_directory(status)) {
