@@ -49,17 +49,23 @@ std::vector<Line> recordLines(std::string_view record) {
     return lines;
 }
 
-// Controller and block-layer failures, as the drivers print them; a line holding one of these words counts only
-// when it is a storage line by its whole form.
+// Controller and block-layer failures, as the drivers print them, weightiest first; a line holding one of these
+// words counts only when it is a storage line by its whole form.
 constexpr std::array<std::string_view, 6> kControllerFailures = {
     " timeout, reset controller",     " timeout, aborting",           "controller is down; will reset",
     "device not ready; aborting reset", "removing after probe failure", "i/o error, dev nvme"};
 constexpr std::array<std::string_view, 4> kBlockFailures = {"i/o error, dev ", "buffer i/o error on dev",
                                                             "exception emask", "failed command: "};
 
-bool isStorageLineWith(const Line& line, std::span<const std::string_view> words) {
-    return std::ranges::any_of(words, [&](auto word) { return contains(line.lowerMessage, word); }) &&
-           host::kernelStorageLine(line.message).has_value();
+// The first storage line holding a word of `words`, the words taken in their order of weight.
+const Line* firstStorageLineWith(const std::vector<Line>& lines, std::span<const std::string_view> words) {
+    for (const auto word : words) {
+        const auto found = std::ranges::find_if(lines, [&](const Line& line) {
+            return contains(line.lowerMessage, word) && host::kernelStorageLine(line.message).has_value();
+        });
+        if (found != lines.end()) return &*found;
+    }
+    return nullptr;
 }
 
 // "EXT4-fs error (device sda1): …", "BTRFS error (device sdb1): …", "XFS (sdb1): metadata I/O error in …": each
@@ -114,10 +120,10 @@ const Line* firstLine(const std::vector<Line>& lines, auto&& matches) {
 
 std::optional<KernelCrashStorageMessage> kernelCrashStorageMessage(std::string_view record) {
     const auto lines = recordLines(record);
-    if (const auto* line = firstLine(lines, [](const Line& l) { return isStorageLineWith(l, kControllerFailures); })) {
+    if (const auto* line = firstStorageLineWith(lines, kControllerFailures)) {
         return KernelCrashStorageMessage{KernelCrashStorageLayer::controller, line->whole};
     }
-    if (const auto* line = firstLine(lines, [](const Line& l) { return isStorageLineWith(l, kBlockFailures); })) {
+    if (const auto* line = firstStorageLineWith(lines, kBlockFailures)) {
         return KernelCrashStorageMessage{KernelCrashStorageLayer::blockLayer, line->whole};
     }
     if (const auto* line = firstLine(lines, isFileSystemError)) {
