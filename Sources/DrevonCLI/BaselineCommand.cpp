@@ -16,6 +16,7 @@
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "HostPlatform/Iso8601.hpp"
+#include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon::cli {
 namespace {
@@ -25,7 +26,7 @@ void resetBaselines(const std::vector<DriveDiagnosticReport>& reports, const std
     const auto identifier = value ? normalizedDiskIdentifier(*value) : std::string("all");
     if (identifier != "all" && std::none_of(reports.begin(), reports.end(),
                                             [&](const DriveDiagnosticReport& report) { return report.id == identifier; })) {
-        refuseUnmatchedDrive("baseline", identifier);
+        refuseUnmatchedDrive("baseline", identifier, host::trimmingWhitespaceAndNewlines(*value));
     }
     DriveBaselineStore store;
     for (const auto& report : reports) {

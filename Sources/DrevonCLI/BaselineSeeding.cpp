@@ -17,4 +17,8 @@ void exitOnBaselineWriteError(const std::optional<std::string>& writeError) {
     if (writeError) exitWithError("Baseline store error: ", *writeError);
 }
 
+void warnOnBaselineWriteError(const std::optional<std::string>& writeError) {
+    if (writeError) printErrorLine("Baseline store error: " + *writeError);
+}
+
 }  // namespace drevon::cli

@@ -14,8 +14,13 @@ namespace drevon::cli {
 // An interruption lets the store finish its write rather than leave a half-made temporary file.
 StoreResult<DriveBaselineStore::Deltas> seedBaselines(const std::vector<DriveDiagnosticReport>& reports);
 
-// "Baseline store error: " and the error on standard error, then exit status 1; nothing without an error.
-// A baseline that could not be stored would silently be seeded again on every run.
+// "Baseline store error: " and the error on standard error, then exit status 1; nothing without an error. For
+// the baseline command, whose work is the store.
 void exitOnBaselineWriteError(const std::optional<std::string>& writeError);
+
+// The same words on standard error, and the command goes on: a command that reports on the drives keeps the exit
+// status of its report (an account without a home folder still gets its verdict), yet a baseline that could not
+// be stored is not left silent, as it would be seeded again on every run.
+void warnOnBaselineWriteError(const std::optional<std::string>& writeError);
 
 }  // namespace drevon::cli

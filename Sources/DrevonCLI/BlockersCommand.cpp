@@ -15,6 +15,7 @@
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCLI/OwnProcessesOnly.hpp"
 #include "DrevonCore/Engine/VolumeEjectBlockerInspector.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Linux/CommandProbeWait.hpp"
 
@@ -64,7 +65,10 @@ Targets mountPointsOf(const std::string& target) {
         targets.inspected.push_back(*volume.mountPoint);
         if (*volume.mountPoint != "/") targets.shown.push_back(*volume.mountPoint);
     }
-    if (targets.inspected.empty()) exitWithError(kErrorPrefix, target + " has no mounted volume to inspect.");
+    if (targets.inspected.empty()) {
+        exitWithError(kErrorPrefix, host::shownDevicePath(normalizedDiskIdentifier(target)) +
+                                        " has no mounted volume to inspect.");
+    }
     return targets;
 }
 

@@ -9,6 +9,7 @@
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/Linux/CommandProbeWait.hpp"
 #include "HostPlatform/Linux/DiskLook.hpp"
 #include "HostPlatform/UnicodeText.hpp"
@@ -39,12 +40,12 @@ std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view comman
     reports = reportsNamed(std::move(reports), identifier);
     if (reports.empty()) {
         if (beforeRefusing) beforeRefusing();
-        refuseUnmatchedDrive(command, identifier);
+        refuseUnmatchedDrive(command, identifier, host::trimmingWhitespaceAndNewlines(*target));
     }
     return reports;
 }
 
-void refuseUnmatchedDrive(std::string_view command, const std::string& identifier) {
+void refuseUnmatchedDrive(std::string_view command, const std::string& identifier, std::string_view typed) {
     // The name is looked for among every disk, images included, which a command that shows drives alone did
     // not read: this program and the disk list it runs look at the machine again, about this one disk.
     host::waitForOneDisk(identifier);
@@ -53,9 +54,10 @@ void refuseUnmatchedDrive(std::string_view command, const std::string& identifie
     const bool named = disk && (disk->id == identifier ||
                                 std::any_of(disk->volumes.begin(), disk->volumes.end(),
                                             [&](const auto& volume) { return volume.id == identifier; }));
-    if (!named) exitWithUnknownDisk(identifier);
+    if (!named) exitWithUnknownDisk(typed);
     const auto what = disk->isDiskImage ? "a disk image" : "not a physical drive";
-    printErrorLine(fmt::format("{} is {}: drevon {} covers physical drives only.", identifier, what, command));
+    printErrorLine(fmt::format("{} is {}: drevon {} covers physical drives only.", host::shownDevicePath(identifier),
+                               what, command));
     exitWithStatus(2);
 }
 

@@ -33,8 +33,11 @@ std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view comman
                                                          const std::function<void()>& beforeRefusing = {});
 
 // Refuses a normalised identifier that matched no physical drive, with a sentence on standard error and exit
-// status 2: a disk image or a partition as what it is, anything else as no disk at all.
-[[noreturn]] void refuseUnmatchedDrive(std::string_view command, const std::string& identifier);
+// status 2: a disk image or a partition as what it is (its node with its alias), anything else as no disk at
+// all, named as `typed` (an alias made up from a device name that does not exist would name nothing the user
+// knows).
+[[noreturn]] void refuseUnmatchedDrive(std::string_view command, const std::string& identifier,
+                                       std::string_view typed);
 
 // Every disk the system lists, disk images included, with its partitions and volumes (a physical disk's with
 // those of its containers); no drive is read.

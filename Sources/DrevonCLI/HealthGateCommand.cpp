@@ -59,7 +59,7 @@ void DrevonCLI::runHealthGateCheck(const CommandArguments& args) {
         for (const auto& finding : gate.findings) printLine("  • " + finding);
     }
     // The exit status stays the verdict; a baseline that could not be stored is still worth knowing.
-    if (seeded.writeError) printErrorLine("Baseline store error: " + *seeded.writeError);
+    warnOnBaselineWriteError(seeded.writeError);
     exitWithStatus(static_cast<int>(gate.status));
 }
 

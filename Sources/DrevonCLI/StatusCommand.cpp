@@ -48,7 +48,7 @@ void DrevonCLI::runStatus(const CommandArguments& args) {
     } else {
         printText(reports, seeded.value, notes);
     }
-    exitOnBaselineWriteError(seeded.writeError);
+    warnOnBaselineWriteError(seeded.writeError);
 }
 
 }  // namespace drevon::cli

@@ -28,7 +28,7 @@ namespace {
 constexpr int kGridCells = 256;
 constexpr const char* kErrorPrefix = "Surface scan error: ";
 constexpr const char* kUsage =
-    "Usage: drevon scan <path-or-dev-rdisk> [--mode quick|deep|full|reverse|butterfly|random|files] [--start 0] "
+    "Usage: drevon scan <path|diskID> [--mode quick|deep|full|reverse|butterfly|random|files] [--start 0] "
     "[--end 100] [--csv-out file.csv] [--mapfile-out file.map]";
 
 struct ExportPaths {
@@ -91,6 +91,13 @@ ScanSource scanSource(const std::string& typed) {
     exitWithUnknownDisk(identifier);
 }
 
+// A disk's node with its alias, from any /dev form of it: the raw node's "r" is no part of the alias.
+std::string shownDevice(const std::string& path) {
+    auto name = host::withoutDevicePrefix(path);
+    if (name.starts_with("rdisk")) name.remove_prefix(1);
+    return host::shownDevicePath(name);
+}
+
 // Without a mode, a folder has its files scanned and anything else its raw zones.
 SurfaceScanMode chosenMode(const CommandArguments& args, const std::string& target) {
     const auto value = args.value("--mode");
@@ -117,11 +124,15 @@ SurfaceScanSummary scan(const CommandArguments& args, const ScanSource& source, 
     const auto onProgress = progress.handler();
     const double start = args.decimal("--start", 0);
     const double end = args.decimal("--end", 100);
+    // A device is named by its node with its alias, as everywhere; a partition the kernel made no node of by its
+    // alias (its exports name the disk's node beside it); a folder or image by its last component.
+    const auto name = !source.partition.empty() ? source.partition
+                      : source.isDevice         ? shownDevice(source.path)
+                                                : targetDisplayName(source.path);
     if (source.window && !isFileBased(mode)) {
-        return scanner.scanRawSourceWindow(source.path, *source.window, source.partition, mode, kGridCells, start, end,
+        return scanner.scanRawSourceWindow(source.path, *source.window, name, mode, kGridCells, start, end,
                                            {"disk0"}, {}, shouldCancel, onProgress);
     }
-    const auto name = targetDisplayName(source.path);
     switch (mode) {
         case SurfaceScanMode::volumeFiles:
             return scanner.scanMountedVolumeFiles(source.path, name, 512, 2'097'152, {}, shouldCancel, onProgress);

@@ -17,6 +17,7 @@
 #include "DrevonCLI/SeverityText.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCore/Engine/DriveFaultIsolationEngine.hpp"
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 #include "DrevonCore/Services/SurfaceScanHistoryStore.hpp"
 #include "HostPlatform/JsonCodec.hpp"
@@ -39,7 +40,7 @@ void printAnalysis(const DriveFaultIsolationReport& analysis) {
     printLine("  Verdict:   " + analysis.headlineEN);
     printLine("  Next Step: " + analysis.recommendedNextStepEN);
     if (analysis.warnAgainstFsckBeforeClone) {
-        printLine("  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before read-only cloning with Pelorin!");
+        printLine("  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only " + rescueCloneTool().en + "!");
     }
     for (const auto& pillar : analysis.pillars) {
         // A pillar nothing was read for has no score or verdict to show, only what it lacked.
@@ -90,7 +91,7 @@ void DrevonCLI::runTriage(const CommandArguments& args) {
         if (!kernelLogWasRead) printLine(fmt::format("⚠ {}", kernelLogNotReadAdvice()));
         for (const auto& analysis : analyses) printAnalysis(analysis);
     }
-    exitOnBaselineWriteError(seeded.writeError);
+    warnOnBaselineWriteError(seeded.writeError);
 }
 
 }  // namespace drevon::cli

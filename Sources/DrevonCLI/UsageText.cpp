@@ -6,11 +6,11 @@ std::string_view usageText() {
     return R"usage(Drevon CLI — Free Pro Disk Failure Detection, S.M.A.R.T., Kernel I/O & Bad-Sector Scanner
 
 USAGE:
-  drevon status [diskID] [--json]                         Inspect drives, S.M.A.R.T., kernel I/O, APFS & USB bridge
-  drevon triage [diskID] [--json]                         4-Pillar Root-Cause Fault Isolation (Media vs Cable/Power vs Thermal vs APFS)
-  drevon panics [--days 30] [--json]                      Scan kernel crash records (pstore, kdump) for NVMe/APFS/USB storage kernel panics
+  drevon status [diskID] [--json]                         Inspect drives, S.M.A.R.T., kernel I/O, volumes & USB bridge
+  drevon triage [diskID] [--json]                         4-Pillar Root-Cause Fault Isolation (Media vs Cable/Power vs Thermal vs File System)
+  drevon panics [--days 30] [--json]                      Scan kernel crash records (pstore, kdump) for NVMe/file-system/USB storage kernel panics
   drevon selftest [diskID] [--extended]                   Run multi-stage Short or Extended diagnostic self-test
-  drevon scan <path> [--mode quick|deep|full|reverse|butterfly|random|files] [--start 0] [--end 100] [--csv-out f.csv] [--mapfile-out f.map]
+  drevon scan <path|diskID> [--mode quick|deep|full|reverse|butterfly|random|files] [--start 0] [--end 100] [--csv-out f.csv] [--mapfile-out f.map]
   drevon verify <diskID|mountPath>                                Read-only filesystem First-Aid check
   drevon consistency <path> [--mb 64]                             Bit-rot check: reads files twice, bypassing the page cache, and compares SHA-256; writes nothing
   drevon seek-test <path>                                         Zero-write 4K/64K/256K/1M random access & seek profiler

@@ -22,6 +22,12 @@ constexpr std::string_view kForOthersNote =
     "[for others]: a kernel thread writes for processes (a loop device's worker writes the backing file of what was "
     "written into the file system on the device), so its bytes are counted for the process that wrote them too.";
 
+// What no process is left to tell: the kernel keeps a deletion's bytes with the process that deleted, and drops
+// them when it ends.
+constexpr std::string_view kEndedDeletersNote =
+    "Write counts what a process handed to the system to write: data deleted before it reached the disk stays "
+    "counted for its writer, and once the deleting process has ended nothing records how much that was.";
+
 std::string discardedNote(const DiskIOProcessInspector::OthersWritesDiscarded& discarded) {
     return fmt::format("PID {} ({}) deleted {} that other processes wrote before it reached the disk: it is still "
                        "counted for the processes that wrote it, as the system keeps no record of whose it was.",
@@ -31,13 +37,8 @@ std::string discardedNote(const DiskIOProcessInspector::OthersWritesDiscarded& d
 std::string writersAnswer(const std::vector<ProcessDiskIOItem>& writers, bool seesEveryUser,
                           const std::vector<DiskIOProcessInspector::OthersWritesDiscarded>& discarded) {
     auto answer = ownProcessesDocument("writers", writers, seesEveryUser);
-    for (std::size_t i = 0; i < writers.size(); ++i) {
-        answer["writers"][i]["writesForOthers"] = DiskIOProcessInspector::writesForOthers(writers[i]);
-    }
-    auto& deleted = answer["othersWritesDiscarded"] = host::Json::array();
-    for (const auto& process : discarded) {
-        deleted.push_back({{"pid", process.pid}, {"processName", process.processName}, {"bytes", process.bytes}});
-    }
+    host::encodeValue(answer["othersWritesDiscarded"], discarded);
+    answer["note"] = kEndedDeletersNote;
     return host::serializeJson(answer);
 }
 
@@ -53,7 +54,8 @@ void DrevonCLI::runTopWriters(const CommandArguments& args) {
         if (!seesEveryUser) printErrorLine(kOwnProcessesOnly);
         return;
     }
-    printLine(fmt::format("Drevon Top SSD TBW Writers (Top {} active processes)", writers.size()));
+    printLine(writers.empty() ? std::string("Drevon Top SSD TBW Writers (no process has read or written 1 MiB yet)")
+                              : fmt::format("Drevon Top SSD TBW Writers (Top {} active processes)", writers.size()));
     printLine(ruleLine(78));
     if (!seesEveryUser) printLine(fmt::format("  ⚠ {}", kOwnProcessesOnly));
     bool anyForOthers = false;
@@ -67,6 +69,7 @@ void DrevonCLI::runTopWriters(const CommandArguments& args) {
     }
     if (anyForOthers) printLine(fmt::format("  {}", kForOthersNote));
     for (const auto& process : discarded) printLine(fmt::format("  ⚠ {}", discardedNote(process)));
+    if (!writers.empty()) printLine(fmt::format("  {}", kEndedDeletersNote));
 }
 
 }  // namespace drevon::cli

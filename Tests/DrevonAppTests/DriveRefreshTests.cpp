@@ -116,7 +116,12 @@ TEST_F(DriveRefreshTests, AnArrivalOfADiskWithoutReportAnnouncesOnlyAnotherNewDr
 TEST_F(DriveRefreshTests, AMountEventAfterAnArrivalTakesItsPlaceWithoutToast) {
     auto& studio = viewModel();
     inspection->setDrives({makeDrive("disk4", "Stick")});
+    inspection->nodes = {{"disk4", "loop3"}};
     studio.handleDiskAppeared("disk4");
+    // Logged by its node with its alias, as another account's disk image is not known to be a physical disk.
+    const auto logged = studio.logger()->recentEntries(20, vyra::VyraLogLevel::info);
+    EXPECT_NE(std::ranges::find(logged, "Disk attached: /dev/loop3 (disk4)", &vyra::VyraLogEntry::message),
+              logged.end());
     scheduler.advance(300ms);
     studio.scheduleDebouncedRefresh(650);
     scheduler.advance(650ms);

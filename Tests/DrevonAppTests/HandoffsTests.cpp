@@ -220,7 +220,7 @@ TEST_F(HandoffsTests, TheInstallCommandReplacesTheClipboard) {
     auto& studio = viewModel();
     studio.copySmartctlInstallCommand();
     EXPECT_EQ(desktop->copiedTexts, std::vector<std::string>{"sudo apt install smartmontools"});
-    EXPECT_EQ(studio.toastMessage(), "Copied `sudo apt install smartmontools` to clipboard.");
+    EXPECT_EQ(studio.toastMessage(), "Copied “sudo apt install smartmontools” to clipboard.");
 }
 
 TEST_F(HandoffsTests, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {

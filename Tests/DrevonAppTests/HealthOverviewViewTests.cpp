@@ -285,7 +285,7 @@ TEST_F(HealthOverviewViewTests, TheBridgeGuidanceOffersTheInstallCommandOnlyWhil
     DriveHealthOverviewView view(viewModel());
     const auto copyButton = [&] {
         return childOf<vyra::VyraButton>(view, [](vyra::VyraButton& button) {
-            return button.text() == "Copy `sudo apt install smartmontools`";
+            return button.text() == "Copy “sudo apt install smartmontools”";
         });
     };
     ASSERT_NE(copyButton(), nullptr);

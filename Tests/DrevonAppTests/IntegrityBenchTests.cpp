@@ -181,7 +181,7 @@ TEST_F(IntegrityBenchTests, TestsOnTheSystemVolumeWriteInTheCachesFolderAndReadT
     testsupport::writeFile(homeFolder / "Documents" / "note.txt", "hello");
     for (const bool homeHoldsEnough : {false, true}) {
         SCOPED_TRACE(homeHoldsEnough ? "a home folder with enough to read" : "a new account's home folder");
-        if (homeHoldsEnough) std::filesystem::resize_file(homeFolder / "Documents" / "note.txt", 64 * 1'048'576);
+        if (homeHoldsEnough) testsupport::writeFile(homeFolder / "Documents" / "note.txt", std::string(64 << 20, 'n'));
         const auto before = bench->calls().size();
         for (const auto& test : volumeRunners) {
             start(test, volume("/"));

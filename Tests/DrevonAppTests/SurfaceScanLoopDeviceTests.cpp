@@ -72,10 +72,10 @@ TEST_F(SurfaceScanLoopDeviceTests, AStoppedAndAFinishedScanLeaveTheImageAsItWasA
     EXPECT_TRUE(scan.surfaceScanRecords().empty());
     // The device was reached under its alias.
     EXPECT_TRUE(scan.surfaceSummary()->targetPath.starts_with("/dev/rdisk")) << scan.surfaceSummary()->targetPath;
-    // It is shown as typed, the alias beside it.
+    // It is shown as typed, the alias beside it (the disk's, without the raw node's "r").
     EXPECT_EQ(scan.surfaceSummary()->targetDisplayName,
               "/dev/" + device_->kernelName() + " (" +
-                  std::filesystem::path(scan.surfaceSummary()->targetPath).filename().string() + ")");
+                  std::filesystem::path(scan.surfaceSummary()->targetPath).filename().string().substr(1) + ")");
 
     scan.setSurfaceScanMode(SurfaceScanMode::quickZones);
     scan.startSurfaceScan();

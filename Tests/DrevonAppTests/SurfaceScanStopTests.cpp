@@ -24,9 +24,9 @@ namespace {
 
 constexpr std::uint64_t MiB = 1024 * 1024;
 
+// Written out, not sparse: the file scans read only what a file keeps on its medium.
 void makeFile(const std::filesystem::path& path, std::uint64_t bytes) {
-    std::ofstream(path).close();
-    std::filesystem::resize_file(path, bytes);
+    std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
 }
 
 // This machine's scanner, counting the times a scan found itself paused.

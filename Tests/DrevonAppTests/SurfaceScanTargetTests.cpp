@@ -136,7 +136,8 @@ TEST(SurfaceScanTargets, KernelDeviceNamesBecomeTheirAliases) {
 }
 
 TEST(SurfaceScanTargets, ATypedDeviceKeepsItsTypedNameWithTheAliasBeside) {
-    EXPECT_EQ(typedTargetName("/dev/loop11", "/dev/rdisk93"), "/dev/loop11 (rdisk93)");
+    EXPECT_EQ(typedTargetName("/dev/loop11", "/dev/rdisk93"), "/dev/loop11 (disk93)");
+    EXPECT_EQ(typedTargetName("/dev/loop11p1", "/dev/rdisk93s1"), "/dev/loop11p1 (disk93s1)");
     EXPECT_EQ(typedTargetName("/srv/card.img", "/srv/card.img"), "card.img");
 }
 

@@ -586,6 +586,10 @@ TEST_F(SurfaceScanWorkflowTests, AScanOfALinkedTargetReadsItRawOnlyAfterTheUserA
     EXPECT_FALSE(studio.isSurfaceScanning());
     ASSERT_EQ(confirmation->questions.size(), 1u);
     EXPECT_NE(confirmation->questions.front().find(image.string()), std::string::npos);
+    // An image file this account reads needs no rights, and has no drive that stays mounted.
+    EXPECT_NE(confirmation->questions.front().find("read raw, read-only, with your own rights"), std::string::npos)
+        << confirmation->questions.front();
+    EXPECT_EQ(confirmation->questions.front().find("administrator"), std::string::npos);
     EXPECT_EQ(surfaceScanner->calls().size(), 1u);
 
     confirmation->answer = true;

@@ -63,9 +63,9 @@ TEST(DiskNames, EveryFormOfADiskNameIsTheDisk) {
               "Drevon — Disk Health, Kernel I/O & S.M.A.R.T. Diagnostics (1 physical drive(s))");
     EXPECT_EQ(firstLine(drevonOn(kMacBookAir, {"blockers", "disk4s1"}, options).standardOutput),
               "Drevon Safe-Eject Blocker Inspector (/Volumes/Drevon Tools): 1 locking process(es)");
-    // The raw device path keeps its own name, as the display name of a path is its last component.
-    EXPECT_EQ(firstLine(drevonOn(kMacBookAir, {"scan", " /dev/rdisk4"}, options).standardOutput).substr(0, 31),
-              "Surface Scan Complete: rdisk4 (");
+    // A disk is named by its node with its alias, whichever of its names was typed.
+    EXPECT_TRUE(firstLine(drevonOn(kMacBookAir, {"scan", " /dev/rdisk4"}, options).standardOutput)
+                    .starts_with("Surface Scan Complete: /dev/loop0 (disk4) ("));
 }
 
 // status, triage, label, baseline and selftest look at physical drives; a disk image is said to be one.
@@ -83,7 +83,7 @@ TEST(DiskNames, ADiskImageIsNoPhysicalDrive) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.standardOutput, "");
         EXPECT_EQ(run.standardError,
-                  "disk4 is a disk image: drevon " + command.front() + " covers physical drives only.\n");
+                  "/dev/loop0 (disk4) is a disk image: drevon " + command.front() + " covers physical drives only.\n");
     }
     // A name of nothing is no disk at all.
     EXPECT_EQ(drevonOn(kMacBookAir, {"label", "disk9"}, options).standardError, "No disk named disk9\n");
@@ -113,10 +113,11 @@ TEST(DiskNames, ALoopDeviceByItsAliasItsKernelNameAndItsDevicePath) {
         SCOPED_TRACE(name);
         const auto scan = drevon({"scan", name});
         EXPECT_EQ(scan.exitCode, 0) << scan.standardError;
-        EXPECT_TRUE(scan.standardOutput.starts_with("Surface Scan Complete: " + alias + " (")) << scan.standardOutput;
+        const auto shown = "/dev/" + attached.kernelName() + " (" + alias + ")";
+        EXPECT_TRUE(scan.standardOutput.starts_with("Surface Scan Complete: " + shown + " (")) << scan.standardOutput;
         const auto status = drevon({"status", name});
         EXPECT_EQ(status.exitCode, 2);
-        EXPECT_EQ(status.standardError, alias + " is a disk image: drevon status covers physical drives only.\n");
+        EXPECT_EQ(status.standardError, shown + " is a disk image: drevon status covers physical drives only.\n");
     }
 }
 

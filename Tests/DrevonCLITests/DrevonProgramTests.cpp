@@ -176,11 +176,12 @@ TEST(DrevonProgram, FirstRunSeedsBaselinesAndLaterRunsShowTheChange) {
         << later.standardOutput;
 }
 
+// The report keeps its exit status, as check and audit do: the store error is said on standard error.
 TEST(DrevonProgram, BaselineThatCannotBeStoredIsReportedAfterTheReport) {
     testsupport::TempDir data("drevon-data");
     testsupport::writeFile(data / "not-a-folder", "");
     const auto run = drevonOn(kMacMini, {"status"}, withDataFolder(data / "not-a-folder"));
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.standardOutput, expected("status-" + kMacMini + ".txt"));
     EXPECT_TRUE(run.standardError.starts_with("Baseline store error: ")) << run.standardError;
     EXPECT_EQ(testsupport::occurrences(run.standardError, "\n"), 1u);

@@ -167,7 +167,7 @@ TEST_F(DriveStoreCommands, LabelErrors) {
                                   "\"Warranty\"] | --clear\n");
     const auto missing = drevon({"label", "/dev/disk9"});
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.standardError, "No disk named disk9\n");
+    EXPECT_EQ(missing.standardError, "No disk named /dev/disk9\n");  // as it was typed
 
     breakDataFolder();
     const auto failed = drevon({"label", "disk3", "--name", "Lost"});
@@ -264,9 +264,11 @@ TEST_F(DriveStoreCommands, TriageLayoutAndJson) {
             << line;
     }
     EXPECT_EQ(pillars, 12u);
-    EXPECT_NE(text.standardOutput.find("\n  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before read-only cloning "
-                                       "with Pelorin!\n"),
-              std::string::npos);
+    EXPECT_NE(text.standardOutput.find("\n  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only with "
+                                       "GNU ddrescue, fed with the mapfile of a surface scan (drevon scan <disk> "
+                                       "--mapfile-out disk.map)!\n"),
+              std::string::npos)
+        << text.standardOutput;
 
     const auto json = drevon({"triage", "/dev/rdisk3", "--json"});
     const auto document = host::parseJson(json.standardOutput);

@@ -219,14 +219,15 @@ TEST(InspectionCommands, WritersListsTheHeaviestFirst) {
     const auto run = drevonOn(kMacMini, {"writers", "--top", "3"});
     EXPECT_EQ(run.exitCode, 0);
     const auto lines = testsupport::linesOf(run.standardOutput);
-    ASSERT_EQ(lines.size(), 6u) << run.standardOutput;
+    ASSERT_EQ(lines.size(), 7u) << run.standardOutput;
+    EXPECT_TRUE(lines[6].starts_with("  Write counts what a process handed to the system to write: ")) << lines[6];
     EXPECT_EQ(lines[0], "Drevon Top SSD TBW Writers (Top 3 active processes)");
     EXPECT_EQ(lines[1], rule(78));
     EXPECT_EQ(lines[2], "  ⚠ " + ownOnly);
     EXPECT_EQ(lines[3], "  PID 2210   rsync                      Write: 64.41 GB   Read: 64.42 GB   [HEAVY TBW]");
 
     const auto all = drevonOn(kMacMini, {"writers"});
-    EXPECT_EQ(testsupport::linesOf(all.standardOutput).size(), 3u + 11u) << all.standardOutput;
+    EXPECT_EQ(testsupport::linesOf(all.standardOutput).size(), 3u + 11u + 1u) << all.standardOutput;
     const auto json = drevonOn(kMacMini, {"writers", "--json"});
     const auto answer = host::parseJson(json.standardOutput);
     EXPECT_EQ(answer.at("writers").size(), 11u);
@@ -245,7 +246,7 @@ TEST(InspectionCommands, WritersListsTheHeaviestFirst) {
     options.machine = machine;
     const auto everyone = testsupport::runBundleProgram("MacOS/drevon", {"writers"}, options);
     const auto shown = testsupport::linesOf(everyone.standardOutput);
-    ASSERT_EQ(shown.size(), 6u) << everyone.standardOutput;
+    ASSERT_EQ(shown.size(), 7u) << everyone.standardOutput;
     EXPECT_TRUE(shown[2].starts_with("  PID 412    rsync ")) << shown[2];
     EXPECT_FALSE(shown[2].ends_with("[for others]")) << shown[2];
     // A kernel thread goes by the kernel's short name, without the work a worker serves now: it fits the column.

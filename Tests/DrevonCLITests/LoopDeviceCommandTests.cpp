@@ -299,7 +299,8 @@ TEST(LoopDeviceCommands, BlockersTakesAMountPointAsTypedAndAnUnmountedDisk) {
 
     const auto unmounted = drevon({"blockers", disk});
     EXPECT_EQ(unmounted.exitCode, 1);
-    EXPECT_EQ(unmounted.standardError, "Blocker inspection error: " + disk + " has no mounted volume to inspect.\n");
+    EXPECT_EQ(unmounted.standardError, "Blocker inspection error: /dev/" + attached.kernelName() + " (" + disk +
+                                           ") has no mounted volume to inspect.\n");
 
     Mount mounted("/dev/" + attached.kernelName(), dir / "mnt");
     ASSERT_EQ(mounted.failure(), "");

@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 // The death test's child runs the test anew; it finds the parent's files through this variable.
 constexpr const char* kFolderVariable = "DREVON_TEST_INTERRUPTED_SCAN_FOLDER";
 
+// Written out, not sparse: the file scans read only what a file keeps on its medium.
 void makeFile(const fs::path& path, std::uintmax_t bytes) {
-    std::ofstream(path).close();
-    fs::resize_file(path, bytes);
+    std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
 }
 
 class ScanInterruption : public ::testing::Test {

@@ -47,7 +47,7 @@ void fillFolder(const fs::path& folder, int count, std::size_t bytes) {
 
 TEST(TestCommands, UsageWithoutATarget) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"scan"}, "Usage: drevon scan <path-or-dev-rdisk> [--mode quick|deep|full|reverse|butterfly|random|files] "
+        {{"scan"}, "Usage: drevon scan <path|diskID> [--mode quick|deep|full|reverse|butterfly|random|files] "
                    "[--start 0] [--end 100] [--csv-out file.csv] [--mapfile-out file.map]\n"},
         {{"scan", "--json", "-x"}, "Usage: drevon scan "},
         {{"verify"}, "Usage: drevon verify <disk-id-or-mount-path>\n"},
@@ -187,7 +187,7 @@ TEST(TestCommands, ScanModesAndExports) {
     EXPECT_EQ(raw.exitCode, 0) << raw.standardError;
     const auto lines = testsupport::linesOf(raw.standardOutput);
     ASSERT_EQ(lines.size(), 7u) << raw.standardOutput;
-    EXPECT_EQ(lines[0], "Surface Scan Complete: rdisk3 (Fast · Raw Zones (256 Zones), 25%–50%)");
+    EXPECT_EQ(lines[0], "Surface Scan Complete: /dev/disk3 (Fast · Raw Zones (256 Zones), 25%–50%)");
     EXPECT_TRUE(lines[1].starts_with("  Verdict:  "));
     EXPECT_TRUE(lines[2].starts_with("  Latency:  min ")) << lines[2];
     EXPECT_TRUE(lines[3].starts_with("  Speed:    avg ")) << lines[3];
@@ -207,7 +207,7 @@ TEST(TestCommands, ScanModesAndExports) {
     for (const auto& [mode, title] : modes) {
         const auto run = drevonOn(kMacMini, {"scan", "/dev/disk3", "--mode", mode});
         EXPECT_EQ(run.exitCode, 0) << mode << run.standardError;
-        EXPECT_EQ(testsupport::linesOf(run.standardOutput).front(), "Surface Scan Complete: disk3 (" + title + ", 0%–100%)");
+        EXPECT_EQ(testsupport::linesOf(run.standardOutput).front(), "Surface Scan Complete: /dev/disk3 (" + title + ", 0%–100%)");
     }
 
     // A folder has its files scanned; a file scan has no device offsets for a mapfile.

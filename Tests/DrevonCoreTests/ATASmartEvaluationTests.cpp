@@ -145,7 +145,9 @@ TEST(ATASmartEvaluation, FailingHDDDocument) {
     EXPECT_EQ(alerts[3].severity, Severity::critical);
     for (const auto& alert : alerts) EXPECT_TRUE(alert.suggestPelorin) << alert.id;
     ASSERT_EQ(report->recommendationsEN.size(), 4u);
-    EXPECT_EQ(report->recommendationsEN[0], "Stop using this drive and recover/clone data immediately via Pelorin.");
+    EXPECT_EQ(report->recommendationsEN[0],
+              "Stop using this drive and recover/clone data immediately with GNU ddrescue, fed with the mapfile of a "
+              "surface scan (drevon scan <disk> --mapfile-out disk.map).");
     EXPECT_EQ(report->recommendationsTR[3], "Kritik verileri yedekleyin; sayı artmaya devam ediyorsa diski değiştirin.");
 
     // The failing read-error rate and the sector counters first, then the warnings (the reallocated

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "DrevonCore/Engine/DataConsistencyScanner.hpp"
+#include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -40,6 +43,33 @@ TEST(DataConsistencyScanner, ChecksTheFirstEightMiBOfALargeFile) {
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().phaseEN, "Verified bit-exact.");
     EXPECT_EQ(reports.back().totalPlannedBytes, 8u * kMiB);
+}
+
+// On tmpfs the second pass ran at memory speed under "2 cold O_DIRECT passes": where the file system refuses uncached
+// reads, the verdict says the cache could not be bypassed; where it takes them, the passes were cold.
+TEST(DataConsistencyScanner, TheVerdictSaysWhetherThePageCacheWasBypassed) {
+    testsupport::TempDir memory("drevon-tmpfs");
+    const std::vector<std::string> mount{"-t", "tmpfs", "-o", "size=8m", "--", "none", memory.path().string()};
+    const bool tmpfs = ::geteuid() == 0 && testsupport::runProgram("/usr/bin/mount", mount).exitCode == 0;
+    struct Case {
+        fs::path root;
+        bool bypassed;
+    };
+    testsupport::TempDir disk("drevon-cache-bypass");
+    std::vector<Case> cases{{disk.path(), true}};
+    if (tmpfs) cases.push_back({memory.path(), false});
+    for (const auto& [root, bypassed] : cases) {
+        SCOPED_TRACE(root.string());
+        makeFile(root / "a.bin", kMiB);
+        const auto result = DataConsistencyScanner().verifyReadConsistency(root.string(), "Data", 4, never, nullptr);
+        EXPECT_TRUE(result.passed());
+        EXPECT_EQ(result.pageCacheBypassed, bypassed);
+        EXPECT_EQ(result.verdictEN().find("cold O_DIRECT passes") != std::string::npos, bypassed) << result.verdictEN();
+        EXPECT_EQ(result.verdictEN().find("the page cache could not be bypassed") != std::string::npos, !bypassed);
+        EXPECT_EQ(result.verdictTR().find("sayfa önbelleği atlanamadı") != std::string::npos, !bypassed);
+    }
+    if (tmpfs) testsupport::runProgram("/usr/bin/umount", {"--", memory.path().string()});
+    if (!tmpfs) GTEST_SKIP() << "no tmpfs could be mounted: only the cold passes were checked";
 }
 
 TEST(DataConsistencyScanner, BudgetIsClampedAndStopsTheRun) {

@@ -9,6 +9,8 @@
 #include "DrevonCore/Services/DiskHealthReportFragments.hpp"
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
 #include "Support/RecordedMac.hpp"
+#include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
 
 namespace {
 
@@ -249,16 +251,26 @@ TEST(DiskHealthReportDriveCard, FaultBlockShowsThePillarsAndTheCloneRuleOnlyForD
 
     auto damaged = samples::fullReport();
     damaged.mediaAndBadSectorCount = 3;
+    // Without the rescue application the rule names what this machine can have: GNU ddrescue and the scan's map.
     EXPECT_THAT(
         card(damaged),
         HasSubstr(
             "</div>\n</div></div>\n  <div class=\"alert\" style=\"border-left:4px solid #EF4444;margin-top:8px;\">"
             "<strong>⚠ Data-Recovery Safety Rule:</strong> Do NOT run fsck / First-Aid repair while physical "
-            "media damage is suspected — clone read-only with Pelorin first.</div>\n</div>"));
-    EXPECT_THAT(
-        card(damaged, true),
-        HasSubstr("<strong>⚠ Veri Kurtarma Kuralı:</strong> Fiziksel medya hasarı şüphesi varken fsck / İlk Yardım "
-                  "onarımı çalıştırmayın — önce Pelorin ile salt-okunur klon alın.</div>\n</div>"));
+            "media damage is suspected — clone read-only with GNU ddrescue, fed with the mapfile of a surface scan "
+            "(drevon scan &lt;disk&gt; --mapfile-out disk.map) first.</div>\n</div>"));
+    EXPECT_THAT(card(damaged, true),
+                HasSubstr("<strong>⚠ Veri Kurtarma Kuralı:</strong> Fiziksel medya hasarı şüphesi varken fsck / İlk "
+                          "Yardım onarımı çalıştırmayın — önce GNU ddrescue ile, bir yüzey taramasının haritasını "
+                          "vererek (drevon scan &lt;disk&gt; --mapfile-out disk.map) salt-okunur klon alın."));
+
+    testsupport::TempDir home("drevon-rescue-home");
+    const auto launcher = home / "Applications" / "Pelorin.app" / "Contents" / "MacOS" / "Pelorin";
+    testsupport::writeFile(launcher, "#!/bin/sh\n");
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+    const testsupport::ScopedEnv homeVariable("HOME", home.path().string());
+    EXPECT_THAT(card(damaged), HasSubstr("media damage is suspected — clone read-only with Pelorin first.</div>"));
+    EXPECT_THAT(card(damaged, true), HasSubstr("onarımı çalıştırmayın — önce Pelorin ile salt-okunur klon alın."));
 }
 
 TEST(DiskHealthReportDriveCard, AlertsAreColouredBySeverityAndListedInOrder) {

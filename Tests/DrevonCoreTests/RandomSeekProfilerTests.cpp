@@ -139,8 +139,7 @@ namespace {
 TEST(ReadingRoot, TheHomeStandsForTheSystemVolumeOnlyWhenItHoldsWhatTheReaderReads) {
     constexpr std::uint64_t mib = 1'048'576;
     testsupport::TempDir home;
-    testsupport::writeFile(home / ".cache" / "browser" / "blob", "");
-    std::filesystem::resize_file(home / ".cache" / "browser" / "blob", 77 * mib);
+    testsupport::writeFile(home / ".cache" / "browser" / "blob", std::string(77 * mib, 'b'));
     for (int i = 0; i < 40; ++i) testsupport::writeFile(home / "notes" / ("n" + std::to_string(i)), "small");
 
     const auto seekRoot = [&] {
@@ -152,8 +151,7 @@ TEST(ReadingRoot, TheHomeStandsForTheSystemVolumeOnlyWhenItHoldsWhatTheReaderRea
     EXPECT_EQ(drevon::readingRoot("/", 64 * mib, home.path()), home.path().string()) << "hidden files count here";
     EXPECT_EQ(drevon::readingRoot("/srv", 64 * mib, home.path()), "/srv");
 
-    testsupport::writeFile(home / "Videos" / "clip.mkv", "");
-    std::filesystem::resize_file(home / "Videos" / "clip.mkv", 70 * mib);
+    testsupport::writeFile(home / "Videos" / "clip.mkv", std::string(70 * mib, 'v'));
     EXPECT_EQ(seekRoot(), home.path().string());
 
     // A sample of at most 2 MiB from each of three files counts that much of a large file, not all of it.

@@ -167,7 +167,9 @@ const std::map<std::string_view, std::vector<std::string_view>> recordFields = {
      {"id", "auditedAt", "hostName", "overallScore", "letterGrade", "drives[]:DriveDiagnosticReport",
       "kernelErrorEvents24h[]:KernelDiskLogEvent", "kernelLogWindowHours", "storagePanicEvents[]:StoragePanicEvent",
       "topTBWWriters[]:ProcessDiskIOItem", "criticalFindingCount", "warningFindingCount", "advisoryFindingCount",
-      "prioritizedActionsEN", "prioritizedActionsTR", "elapsedSeconds"}},
+      "prioritizedActionsEN", "prioritizedActionsTR", "elapsedSeconds", "ownProcessesOnly",
+      "othersWritesDiscarded[]:ProcessDiscardedWrites"}},
+    {"ProcessDiscardedWrites", {"pid", "processName", "bytes"}},
     {"VolumeVerifyReport",
      {"id", "targetIdentifier", "volumeName", "passed", "exitCode", "summaryEN", "summaryTR", "detectedIssues",
       "rawOutput", "elapsedSeconds", "checkedAt", "notCheckedReason"}},
@@ -185,7 +187,7 @@ const std::map<std::string_view, std::vector<std::string_view>> recordFields = {
      {"physicalDiskID", "containerReference", "capacityTotalBytes", "capacityFreeBytes", "purgeableBytes",
       "apfsVolumes[]:APFSVolumeHealthItem", "localSnapshotCount", "localSnapshotDates", "hasFileVaultEnabled"}},
     {"APFSVolumeHealthItem", {"id", "name", "roles", "usedBytes", "isEncrypted", "isFileVault", "isLocked"}},
-    {"ProcessDiskIOItem", {"pid", "processName", "executablePath", "bytesWritten", "bytesRead"}},
+    {"ProcessDiskIOItem", {"pid", "processName", "executablePath", "bytesWritten", "bytesRead", "writesForOthers"}},
     {"KernelDiskLogEvent", {"id", "timestamp", "diskID", "severity", "message"}},
     {"CapacityVerifyResult",
      {"id", "volumeName", "targetPath", "testedMegabytes", "blocksWritten", "blocksVerifiedOK", "corruptedBlocks",
@@ -237,7 +239,8 @@ const std::map<std::string_view, std::vector<std::string_view>> recordFields = {
     {"DataConsistencyResult",
      {"id", "targetName", "targetPath", "bytesVerifiedTwice", "filesVerified", "chunksCompared", "hashMismatchCount",
       "readErrorCount", "mismatches[]:DataConsistencyMismatch", "pass1MBps", "pass2MBps", "elapsedSeconds",
-      "wasCancelled", "verifiedAt", "unreadableFolderCount", "readFailures[]:DataConsistencyReadFailure"}},
+      "wasCancelled", "verifiedAt", "unreadableFolderCount", "readFailures[]:DataConsistencyReadFailure",
+      "pageCacheBypassed"}},
     {"DataConsistencyReadFailure", {"path", "errnoCode"}},
     {"DriveUserNote", {"driveKey", "customLabel", "physicalLocation", "notes", "updatedAt"}},
 };
@@ -336,6 +339,8 @@ const std::vector<std::pair<std::string_view, Encoder>>& fullSamples() {
              audit.kernelErrorEvents24h = {event};
              audit.storagePanicEvents = {StoragePanicEvent{}};
              audit.topTBWWriters = {samples::writer(88, "backupd")};
+             audit.ownProcessesOnly = true;
+             audit.othersWritesDiscarded = std::vector<ProcessDiscardedWrites>{{412, "rm", 5'000'000}};
              return encoded(audit);
          }},
         {"VolumeVerifyReport",
@@ -403,6 +408,7 @@ const std::vector<std::pair<std::string_view, Encoder>>& fullSamples() {
              result.mismatches = {DataConsistencyMismatch{}};
              result.unreadableFolderCount = 2;
              result.readFailures = std::vector<DataConsistencyReadFailure>{{"/Volumes/Data/Photos", 5}};
+             result.pageCacheBypassed = false;
              return encoded(result);
          }},
         {"DriveUserNote", [] { return encoded(DriveUserNote{}); }},

@@ -263,7 +263,7 @@ TEST(SmartSelfTestEngineTests, SurfaceProbeReadsTheVolumeOrTheHomeFolderForTheRo
     // a single large file is not that, as only 512 KiB of it would be read.
     testsupport::TempDir home;
     writeFiles(home.path(), 48);
-    for (int i = 0; i < 48; ++i) std::filesystem::resize_file(home / ("file" + std::to_string(i)), 524'288);
+    for (int i = 0; i < 48; ++i) testsupport::writeFile(home / ("file" + std::to_string(i)), std::string(524'288, 'd'));
     testsupport::ScopedEnv homeVariable("HOME", home.path().string());
     const auto root = stage(SelfTestRig().run(driveMountedAt("/"), SmartSelfTestKind::short_), "surface-probe");
     EXPECT_EQ(root.nameEN, "Read-Only Surface Probe (48 blocks)");
@@ -271,7 +271,7 @@ TEST(SmartSelfTestEngineTests, SurfaceProbeReadsTheVolumeOrTheHomeFolderForTheRo
 
     testsupport::TempDir oneLargeFile;
     writeFiles(oneLargeFile.path(), 1);
-    std::filesystem::resize_file(oneLargeFile / "file0", 24 * 1'048'576);
+    testsupport::writeFile(oneLargeFile / "file0", std::string(24 * 1'048'576, 'd'));
     EXPECT_EQ(drevon::readingRoot("/", oneLargeFile.path(),
                                   [](const std::filesystem::path& folder) {
                                       return drevon::SurfaceLatencyScanner::findsFilesToRead(folder.string(), 48,

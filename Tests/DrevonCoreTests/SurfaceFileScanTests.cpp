@@ -1,6 +1,7 @@
 // Volume-file and deep scans of temporary folders.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +248,40 @@ TEST_F(FileScanTest, AverageSpeedNeverExceedsThePeak) {
     ASSERT_EQ(deep.throughputCurveMBps.size(), 1U);
     EXPECT_GT(deep.avgThroughputMBps, 0);
     EXPECT_LE(deep.avgThroughputMBps, deep.throughputCurveMBps.front() + 1e-9);
+}
+
+// A 40 MiB file holding 2 MiB at 10 MiB was read as 40 MiB, its holes filling most of the grid: only the stretches
+// the file system stores are read and mapped, by both file scans.
+TEST_F(FileScanTest, HolesAreNeitherReadNorMapped) {
+    medium_.keepHoles();
+    const auto sparse = dir_ / "sparse";
+    surfacetest::makeImage(sparse, 40 * MiB);
+    {
+        std::fstream bytes(sparse, std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekp(10 * MiB);
+        bytes << std::string(2 * MiB, 'x');
+    }
+    const int fd = ::open(sparse.c_str(), O_RDONLY);
+    const auto stretch = pelorin::RawReadSeam::system().storedStretch(fd, 0);
+    ::close(fd);
+    if (!stretch || stretch->first == 0) GTEST_SKIP() << "this file system keeps no holes";
+
+    const auto sampled = scanner_.scanMountedVolumeFiles(root(), "Dir", 512, 4 * MiB);
+    EXPECT_EQ(sampled.scannedBytes, 2 * MiB);
+    EXPECT_EQ(sampled.totalBytes, 2 * MiB);
+    EXPECT_EQ(sampled.readWholeFolder, true);
+    for (const auto offset : medium_.readOffsets()) EXPECT_GE(offset, 10 * MiB);
+
+    testsupport::writeFile(dir_ / "dense", std::string(MiB, 'd'));
+    const auto deep = scanner_.scanDeepVolumeFiles(root(), "Dir", 256, std::nullopt);
+    EXPECT_EQ(deep.scannedBytes, 3 * MiB);
+    EXPECT_EQ(deep.completedCells, 256);
+    EXPECT_EQ(deep.readWholeFolder, true);
+    for (const auto& sample : deep.cellSamples) {
+        if (sample.filePath != sparse.string()) continue;
+        EXPECT_GE(sample.byteOffset, 10 * MiB) << sample.index;
+        EXPECT_LE(sample.byteOffset + static_cast<std::uint64_t>(sample.byteLength), 12 * MiB) << sample.index;
+    }
 }
 
 // A simulated machine on which `mountPoint` is a volume of 1 GB with `availableBytes` of it available: by default

@@ -46,7 +46,8 @@ protected:
         fd_ = ::open(image_.c_str(), O_RDONLY);
         ASSERT_GE(fd_, 0);
         std::filesystem::create_directories(folder_);
-        for (int i = 0; i < 12; ++i) surfacetest::makeImage(folder_ / ("f" + std::to_string(i)), 64 * 1024);
+        // Written out: the file scans read only what a file keeps on its medium.
+        for (int i = 0; i < 12; ++i) testsupport::writeFile(folder_ / ("f" + std::to_string(i)), std::string(65536, 'f'));
     }
     void TearDown() override { ::close(fd_); }
 

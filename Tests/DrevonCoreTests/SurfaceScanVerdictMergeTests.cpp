@@ -82,7 +82,8 @@ TEST(SurfaceScanVerdictMerge, BadBlocksCountAsMediaErrorsAndLeadTheAlerts) {
     EXPECT_EQ(alert.titleTR, "Yüzey Taramasında 1 Okunamayan Bozuk Blok Bulundu!");
     EXPECT_EQ(alert.detailEN, "Direct O_DIRECT read verification failed on 1 block(s) of Backup SSD.");
     EXPECT_EQ(alert.detailTR, "Backup SSD üzerinde 1 blokta önbelleksiz (O_DIRECT) okuma başarısız oldu.");
-    EXPECT_EQ(alert.actionEN, "Stop writing immediately and recover/clone important data using Pelorin.");
+    EXPECT_EQ(alert.actionEN, "Stop writing immediately and recover/clone important data with GNU ddrescue, fed with the "
+                              "mapfile of a surface scan (drevon scan <disk> --mapfile-out disk.map).");
 
     // Everything else stays the report's.
     EXPECT_EQ(merged.performanceScore, report.performanceScore);

@@ -107,7 +107,7 @@ void RedidIvuzuvViewModel::tellPelorinHandOff(vyra::VyraLinkOutcome outcome) {
 void RedidIvuzuvViewModel::copySmartctlInstallCommand() {
     const auto command = SmartDiagnosticsEngine::smartctlInstallCommand;
     services_.desktop->copyText(std::string(command));
-    showToast(text(fmt::format("Copied `{}` to clipboard.", command), fmt::format("`{}` komutu panoya kopyalandı.", command)),
+    showToast(text(fmt::format("Copied “{}” to clipboard.", command), fmt::format("“{}” komutu panoya kopyalandı.", command)),
               false);
 }
 

@@ -156,8 +156,9 @@ void RedidIvuzuvViewModel::scheduleDebouncedRefresh(std::uint64_t delayMs) {
 void RedidIvuzuvViewModel::handleDiskAppeared(const std::string& bsdName) {
     std::set<std::string> knownBefore;
     for (const auto& report : driveReports_) knownBefore.insert(report.id);
+    // Any disk may arrive here, another account's disk image too: it is named by its node, not called physical.
     services_.logger->log(vyra::VyraLogLevel::info, hardwareCategory,
-                          "DiskArbitration detected attached physical disk: /dev/" + bsdName);
+                          "Disk attached: " + services_.inspection->shownDevicePath(bsdName));
     replaceDelayedRefresh(arrivalRefreshDelay, [bsdName, knownBefore](RedidIvuzuvViewModel& viewModel) {
         viewModel.refreshAllDrives([weak = std::weak_ptr(viewModel.lifetime_), bsdName, knownBefore] {
             if (const auto alive = weak.lock()) alive->viewModel->announceNewDrive(bsdName, knownBefore);

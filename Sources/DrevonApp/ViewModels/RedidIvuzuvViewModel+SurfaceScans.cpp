@@ -1,5 +1,8 @@
 // The surface-scan workflow: what a scan reads, starting, pausing and stopping it, publishing its progress and
 // outcome, the verdict it leaves in its drive's report and its record in the scan history.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -26,6 +29,11 @@ namespace {
 constexpr int gridCellCount = 256;
 constexpr std::int64_t volumeFilesSampled = 512;
 constexpr std::int64_t volumeFileBytesRead = 2'097'152;
+
+bool isReadableRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
 
 const DriveDiagnosticReport* findReport(const std::vector<DriveDiagnosticReport>& reports,
                                         const std::optional<std::string>& id) {
@@ -250,9 +258,15 @@ void RedidIvuzuvViewModel::startSurfaceScan() {
                                      : fmt::format("{} was opened as the scan target.", quoted);
         const auto chosenTR = byLink ? fmt::format("{} tarama hedefi bir bağlantıyla seçildi.", quoted)
                                      : fmt::format("{} tarama hedefi olarak açıldı.", quoted);
+        // An image file this account can read asks for no rights and has no drive to keep mounted.
+        const bool readableFile = isReadableRegularFile(target->path);
+        const auto howEN = readableFile ? " It is read raw, read-only, with your own rights. Scan it?"
+                                        : " Reading it raw may ask for administrator rights; its drive stays mounted. "
+                                          "Scan it?";
+        const auto howTR = readableFile ? " Kendi yetkinizle, salt-okunur ve ham olarak okunur. Taransın mı?"
+                                        : " Ham okuma yönetici yetkisi isteyebilir; disk bağlı kalır. Taransın mı?";
         const bool confirmed = services_.confirmation->confirm(
-            text(chosenEN + " Reading it raw may ask for administrator rights; its drive stays mounted. Scan it?",
-                 chosenTR + " Ham okuma yönetici yetkisi isteyebilir; disk bağlı kalır. Taransın mı?"),
+            text(chosenEN + howEN, chosenTR + howTR),
             text("Scan", "Tara"), text("Cancel", "İptal"));
         if (!confirmed) return;
         surfaceTargetHandedOverBy_.reset();  // the user has made the target theirs

@@ -43,8 +43,11 @@ std::string aliasedSurfacePath(const std::string& path, const host::DiskAliasTab
 }
 
 std::string typedTargetName(const std::string& typed, const std::string& scanned) {
-    const auto scannedName = std::filesystem::path(scanned).filename().string();
-    return typed == scanned ? scannedName : typed + " (" + scannedName + ")";
+    auto scannedName = std::filesystem::path(scanned).filename().string();
+    if (typed == scanned) return scannedName;
+    // A disk goes by its alias beside the node, as everywhere: the raw node's "r" is no part of it.
+    if (raw::isRawDiskDevicePath(scanned) && scannedName.starts_with("rdisk")) scannedName.erase(0, 1);
+    return typed + " (" + scannedName + ")";
 }
 
 std::string surfaceScanFolder(const std::string& mountPoint, const std::filesystem::path& home) {

@@ -39,7 +39,7 @@ std::set<std::string> bootWholeDiskIDs(const std::vector<DriveDiagnosticReport>&
 std::string aliasedSurfacePath(const std::string& path, const host::DiskAliasTable& aliases);
 
 // The name a scan of a typed target goes by: the path as typed and, when the scan reads it under another name,
-// that name beside it ("/dev/sdb (rdisk4)"); a path read as typed goes by its last component.
+// that name beside it ("/dev/sdb (disk4)"); a path read as typed goes by its last component.
 std::string typedTargetName(const std::string& typed, const std::string& scanned);
 
 // The folder a file-based scan reads for a volume: its mount point, or the home folder for "/" (with "/" itself

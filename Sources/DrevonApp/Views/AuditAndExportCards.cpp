@@ -79,9 +79,9 @@ void FullSystemAuditCard::refresh() {
     heading_->setTexts(
         localized(viewModel_, "One-Click Storage Health Audit", "Tek Tık Depolama Sağlık Denetimi"),
         localized(viewModel_,
-                  "Audits all attached drives, APFS wear headroom, USB link speeds, recent kernel I/O error logs, and "
+                  "Audits all attached drives, volume free-space headroom, USB link speeds, recent kernel I/O error logs, and "
                   "SSD TBW writers into a single A+–F fleet grade.",
-                  "Tüm bağlı diskleri, APFS boş alan sağlığını, USB hızlarını, güncel çekirdek hata günlüğünü ve SSD "
+                  "Tüm bağlı diskleri, birimlerin boş alan payını, USB hızlarını, güncel çekirdek hata günlüğünü ve SSD "
                   "TBW yazıcılarını tek seferde denetleyip A+–F genel notu çıkarır."));
     // The button keeps the size of its label while the spinner stands in for it.
     runButton_->setText(localized(viewModel_, "Run Full Audit", "Tam Denetimi Başlat"));

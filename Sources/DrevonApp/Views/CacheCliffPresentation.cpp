@@ -85,10 +85,10 @@ std::string cleanUpTag(vyra::VyraLanguage language) {
 
 std::string description(vyra::VyraLanguage language) {
     return studioText(
-        "Streams continuous uncached (`O_DIRECT`) 16 MiB incompressible writes to reveal when an SSD's fast "
+        "Streams continuous uncached (O_DIRECT) 16 MiB incompressible writes to reveal when an SSD's fast "
         "pSLC burst cache saturates or thermal throttling cuts write speed — automatically deleting its scratch "
         "file.",
-        "Sıkıştırılamayan sürekli 16 MiB önbelleksiz (`O_DIRECT`) yazım akışıyla SSD'nin hızlı pSLC tamponunun "
+        "Sıkıştırılamayan sürekli 16 MiB önbelleksiz (O_DIRECT) yazım akışıyla SSD'nin hızlı pSLC tamponunun "
         "kaç MiB sonra düştüğünü ve termal kısmayı canlı grafikle ortaya çıkarır — bitince geçici dosyayı "
         "otomatik siler.",
         language);

@@ -43,10 +43,10 @@ void CapacityIntegrityCard::refresh() {
     setSpeedBadge(presentation::speedTier(size), language);
     setDescription(text(
         "Writes uniquely seeded test blocks into free space through the page cache, flushes them to the medium and "
-        "drops them from the cache, then reads every block back uncached (`O_DIRECT`) and verifies every byte to catch "
+        "drops them from the cache, then reads every block back uncached (O_DIRECT) and verifies every byte to catch "
         "counterfeit USB/SD drives or controller corruption — automatically deleting all scratch files.",
         "Boş alana benzersiz kriptografik test bloklarını sayfa önbelleği üzerinden yazar, diske boşaltıp önbellekten "
-        "atar, sonra her bloğu önbelleksiz (`O_DIRECT`) geri okuyup bayt bayt doğrulayarak sahte kapasiteli USB/SD "
+        "atar, sonra her bloğu önbelleksiz (O_DIRECT) geri okuyup bayt bayt doğrulayarak sahte kapasiteli USB/SD "
         "kartları ve sessiz veri bozulmasını yakalar — bitince tüm geçici dosyaları siler."));
     sizePicker()->update(text("Test Size", "Test Boyutu"), size, !running);
 

@@ -43,10 +43,10 @@ void DataConsistencyCard::refresh() {
     setTag(text("100% READ-ONLY", "%100 SALT-OKUNUR"), SmartVisualStyle::accent());
     setSpeedBadge(presentation::speedTier(size), language);
     setDescription(text(
-        "Reads existing files twice from cold media (`O_DIRECT`) and compares per-block `SHA-256` hashes to catch "
+        "Reads existing files twice from cold media (O_DIRECT) and compares per-block SHA-256 hashes to catch "
         "silent bit flips, unstable NAND, or failing USB cables — works even on read-only NTFS and 100% full drives "
         "without writing a single byte.",
-        "Mevcut dosyaları önbelleksiz (`O_DIRECT`) olarak 2 kez soğuk okuyup blok bazında `SHA-256` karşılaştırır; "
+        "Mevcut dosyaları önbelleksiz (O_DIRECT) olarak 2 kez soğuk okuyup blok bazında SHA-256 karşılaştırır; "
         "sessiz bit kaymasını, kararsız NAND hücrelerini veya bozuk USB kablosunu tek bayt yazmadan (salt-okunur NTFS "
         "ve dolu disklerde bile) yakalar."));
     sizePicker()->update(text("Sample", "Miktar"), size, !running);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonApp/Views/TelemetryPresentation.hpp"
 
 namespace drevon::app {
@@ -57,9 +58,9 @@ FaultSafetyRuleTexts faultSafetyRuleTexts(vyra::VyraLanguage language) {
         .title = studioText("Data-Recovery Lab Safety Rule: Do NOT Run First-Aid / fsck Repair Yet!",
                                "Veri Kurtarma Güvenlik Kuralı: İlk Yardım / fsck Onarımı Çalıştırmayın!", language),
         .detail = studioText("Physical media errors are present. Writing repairs onto failing sectors can destroy "
-                                "recoverable data — clone read-only with Pelorin first.",
+                                "recoverable data — clone read-only " + rescueCloneTool().en + " first.",
                                 "Fiziksel medya hatası varken onarım (yazma) yapmak kurtarılabilir verileri silebilir "
-                                "— önce Pelorin ile salt-okunur klon alın.",
+                                "— önce " + rescueCloneTool().tr + " salt-okunur klon alın.",
                                 language),
     };
 }

@@ -87,10 +87,10 @@ void FirstAidCard::refresh() {
                   "Zararsız Dosya Sistemi Bütünlük Kontrolü (İlk Yardım)"));
     setSpeedBadge(ScanSpeedTier::medium, language, studioText("~10–60s", "~10–60 sn", language));
     // The checkers this system runs (e2fsck, fsck.fat, fsck.exfat), each read-only.
-    setDescription(text("Runs the read-only ext2/3/4 / FAT / exFAT checker of the volume (`e2fsck -n`, `fsck.fat -n`, "
-                        "`fsck.exfat -n`) and translates cryptic errors into actionable guidance.",
-                        "Birimin salt-okunur ext2/3/4 / FAT / exFAT denetleyicisini (`e2fsck -n`, `fsck.fat -n`, "
-                        "`fsck.exfat -n`) çalıştırır ve karmaşık günlükleri anlaşılır teşhise çevirir."));
+    setDescription(text("Runs the read-only ext2/3/4 / FAT / exFAT checker of the volume (e2fsck -n, fsck.fat -n, "
+                        "fsck.exfat -n) and translates cryptic errors into actionable guidance.",
+                        "Birimin salt-okunur ext2/3/4 / FAT / exFAT denetleyicisini (e2fsck -n, fsck.fat -n, "
+                        "fsck.exfat -n) çalıştırır ve karmaşık günlükleri anlaşılır teşhise çevirir."));
     spinner_->setVisible(verifying);
 
     const auto volumes = viewModel_.mountedVolumesForSelectedDrive();

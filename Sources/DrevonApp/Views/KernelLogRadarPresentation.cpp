@@ -25,9 +25,9 @@ std::string title(std::int64_t hours, vyra::VyraLanguage language) {
 
 std::string subtitle(vyra::VyraLanguage language) {
     return studioText(
-        "Queries the kernel log (the journal, else dmesg) for silent kernel `I/O error`, `media error`, NVMe/APFS corruption, "
+        "Queries the kernel log (the journal, else dmesg) for silent kernel I/O error, media error, NVMe/APFS corruption, "
         "and USB bus reset events.",
-        "Çekirdek günlüğünde (journal, yoksa dmesg) sessiz `I/O error`, `media error`, NVMe/APFS bozulması ve USB hat "
+        "Çekirdek günlüğünde (journal, yoksa dmesg) sessiz I/O error, media error, NVMe/APFS bozulması ve USB hat "
         "kopması kayıtlarını tarar.",
         language);
 }

@@ -34,10 +34,10 @@ std::string durationHint(vyra::VyraLanguage language) { return studioText("~2–
 
 std::string description(vyra::VyraLanguage language) {
     return studioText(
-        "Probes uncached (`O_DIRECT`) random access times across 4 KiB, 64 KiB, 256 KiB, and 1 MiB blocks to "
+        "Probes uncached (O_DIRECT) random access times across 4 KiB, 64 KiB, 256 KiB, and 1 MiB blocks to "
         "expose HDD actuator seek health, NVMe responsiveness, and USB bridge latency without writing a single "
         "byte.",
-        "Tek bayt yazmadan 4 KiB, 64 KiB, 256 KiB ve 1 MiB önbelleksiz (`O_DIRECT`) rastgele erişim "
+        "Tek bayt yazmadan 4 KiB, 64 KiB, 256 KiB ve 1 MiB önbelleksiz (O_DIRECT) rastgele erişim "
         "gecikmelerini ölçerek HDD kafa sağlığını, NVMe akıcılığını ve USB köprü gecikmesini dağılım grafiğiyle "
         "çıkarır.",
         language);

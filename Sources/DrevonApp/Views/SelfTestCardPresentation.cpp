@@ -10,9 +10,9 @@ namespace drevon::app::SelfTestCardPresentation {
 std::string description(vyra::VyraLanguage language) {
     return studioText(
         "Runs a comprehensive multi-stage Short or Extended diagnostic test (controller self-test when supported + "
-        "kernel I/O check + read-only surface probe + APFS/filesystem verification).",
+        "kernel I/O check + read-only surface probe + file-system verification).",
         "Kapsamlı çok aşamalı Kısa veya Uzun tanı testi çalıştırır (destekliyorsa denetleyici self-testi + çekirdek "
-        "G/Ç kontrolü + salt-okunur yüzey sondajı + APFS/dosya sistemi doğrulaması).",
+        "G/Ç kontrolü + salt-okunur yüzey sondajı + dosya sistemi doğrulaması).",
         language);
 }
 

@@ -211,9 +211,9 @@ void SurfaceControlsCard::showTexts() {
                     vyra::VyraColor::white(1));
     readOnlyBadge_->setBadge(text("READ-ONLY", "SALT-OKUNUR"), SmartVisualStyle::accent(), 0.2);
     setSurfaceLabel(description_,
-                    text("Measures real uncached (`O_DIRECT`) read latency block-by-block to detect bad sectors and "
+                    text("Measures real uncached (O_DIRECT) read latency block-by-block to detect bad sectors and "
                          "dying zones before total failure — never writes a single byte.",
-                         "Önbelleksiz (`O_DIRECT`) gerçek okuma gecikmesini blok blok ölçerek bozuk sektörleri ve "
+                         "Önbelleksiz (O_DIRECT) gerçek okuma gecikmesini blok blok ölçerek bozuk sektörleri ve "
                          "zayıflayan bölgeleri tamamen çökmeden yakalar — diske tek bir bayt bile yazmaz."),
                     vyra::VyraGlassTokens::textSecondary());
     const bool paused = viewModel_.isSurfacePaused();

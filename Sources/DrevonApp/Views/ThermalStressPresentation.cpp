@@ -20,9 +20,9 @@ std::string title(vyra::VyraLanguage language) {
 
 std::string subtitle(vyra::VyraLanguage language) {
     return studioText(
-        "Measures uncached (`O_DIRECT`) Sequential + Random 4K IOPS and access latency using a self-cleaning "
+        "Measures uncached (O_DIRECT) Sequential + Random 4K IOPS and access latency using a self-cleaning "
         "temp file while tracking live SSD temperature delta.",
-        "Kendi kendini silen geçici dosya ile önbelleksiz (`O_DIRECT`) Sıralı + Rastgele 4K IOPS ve erişim "
+        "Kendi kendini silen geçici dosya ile önbelleksiz (O_DIRECT) Sıralı + Rastgele 4K IOPS ve erişim "
         "gecikmesini ölçerken canlı SSD sıcaklık artışını izler.",
         language);
 }

@@ -68,7 +68,7 @@ void UsbBridgeGuidanceCard::refresh() {
     flow->addWidget(scan);
     if (!viewModel_.isSmartctlInstalled()) {
         const auto command = std::string(SmartDiagnosticsEngine::smartctlInstallCommand);
-        auto* copy = new vyra::VyraButton(qtText(text("Copy `" + command + "`", "`" + command + "` Kopyala")),
+        auto* copy = new vyra::VyraButton(qtText(text("Copy “" + command + "”", "“" + command + "” Kopyala")),
                                           vyra::VyraGlassButtonStyle{.isActive = false});
         copy->setSymbol("doc.on.doc");
         connect(copy, &QAbstractButton::clicked, this, [this] { viewModel_.copySmartctlInstallCommand(); });

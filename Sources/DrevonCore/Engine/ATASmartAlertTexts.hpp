@@ -12,8 +12,8 @@ inline constexpr AlertTexts smartFailed{
     "Disk Genel S.M.A.R.T. Testinden Kaldı!",
     "One or more Pre-Fail attributes crossed the manufacturer failure threshold.",
     "Bir veya daha fazla Pre-Fail özniteliği üretici arıza sınırını aştı.",
-    "Stop using this drive and recover/clone data immediately via Pelorin.",
-    "Bu diski kullanmayı durdurun ve Pelorin ile verilerinizi hemen kurtarın/klonlayın."};
+    "Stop using this drive and recover/clone data immediately {with}.",
+    "Bu diski kullanmayı durdurun ve verilerinizi hemen {with} kurtarın/klonlayın."};
 
 inline constexpr AlertTexts pendingSectors{
     "ata-pending-sectors",
@@ -30,8 +30,8 @@ inline constexpr AlertTexts uncorrectable{
     "{n} Düzeltilemeyen Sektör Hatası (ID 187/198)",
     "Hardware ECC could not recover data from these sectors. Active data loss risk is high.",
     "Donanımsal hata düzeltme (ECC) bu sektörlerdeki veriyi kurtaramadı. Veri kaybı riski yüksektir.",
-    "Clone this drive with Pelorin before further mechanical degradation occurs.",
-    "Mekanik bozulma ilerlemeden diski Pelorin ile klonlayın."};
+    "Clone this drive {with} before further mechanical degradation occurs.",
+    "Mekanik bozulma ilerlemeden diski {with} klonlayın."};
 
 inline constexpr AlertTexts reallocated{
     "ata-reallocated",

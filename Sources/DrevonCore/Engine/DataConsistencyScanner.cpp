@@ -16,6 +16,7 @@
 
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/VolumeTreeWalk.hpp"
+#include "DrevonCore/Engine/MemoryBackedVolume.hpp"
 #include "HostPlatform/Devices/UncachedIO.hpp"
 #include "HostPlatform/Uuid.hpp"
 #include "PelorinCore/Engine/AlignedBuffer.hpp"
@@ -88,6 +89,7 @@ public:
     double pass1Seconds = 0, pass2Seconds = 0;
     std::vector<DataConsistencyMismatch> mismatches;
     std::vector<DataConsistencyReadFailure> readFailures;
+    bool anyFileCached = false;  // a file in memory, or on a file system that refused uncached reads
 
     // A read the medium failed: counted always, listed while the list is short.
     void noteReadFailure(const fs::path& path, int errorNumber) {
@@ -118,6 +120,7 @@ public:
         {
             auto file = open(path);
             if (!file) return;
+            if (file->mode() != host::CacheMode::direct || isMemoryBacked(file->fd())) anyFileCached = true;
             for (std::uint64_t offset = 0; offset < length;) {
                 if (isSet(shouldCancel_)) {
                     cancelled = true;
@@ -272,6 +275,7 @@ DataConsistencyResult DataConsistencyScanner::verifyReadConsistency(
     result.wasCancelled = run.cancelled;
     if (walk.unreadableFolders > 0) result.unreadableFolderCount = walk.unreadableFolders;
     if (!run.readFailures.empty()) result.readFailures = run.readFailures;
+    result.pageCacheBypassed = !run.anyFileCached;
     result.verifiedAt = std::chrono::system_clock::now();
     run.reportFinal();
     return result;

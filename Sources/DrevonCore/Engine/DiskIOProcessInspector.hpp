@@ -28,20 +28,12 @@ public:
     // Whether the list can hold every user's processes; without root only the caller's own show up.
     bool seesEveryUser() const;
 
-    // A process that deleted or truncated data others wrote before it reached the disk, and how much (at least).
-    struct OthersWritesDiscarded {
-        std::int32_t pid = 0;
-        std::string processName;
-        std::uint64_t bytes = 0;
-    };
+    using OthersWritesDiscarded = ProcessDiscardedWrites;
     // Those that discarded `minBytes` or more, most first: what they discarded is still counted for the processes
     // that wrote it, as the kernel keeps no record of whose it was.
     std::vector<OthersWritesDiscarded> othersWritesDiscarded(std::uint64_t minBytes) const;
 
-    // Whether a listed process is a kernel thread: it writes only for others (a loop device's worker writes the
-    // backing file of what processes wrote into the file system on the device), so its bytes are also counted
-    // for them.
-    static bool writesForOthers(const ProcessDiskIOItem& item) { return item.executablePath.empty(); }
+    static bool writesForOthers(const ProcessDiskIOItem& item) { return item.writesForOthers(); }
 
 private:
     TableSource table_;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "VyraKit/Utilities/VyraByteFormatter.hpp"
 
 namespace drevon::DriveFaultIsolationEngine {
@@ -305,8 +306,8 @@ Pillar filesystemPillar(const DriveDiagnosticReport& drive, const std::optional<
 struct CauseTexts {
     std::string headlineEN;
     std::string headlineTR;
-    std::string_view nextEN;
-    std::string_view nextTR;
+    std::string nextEN;
+    std::string nextTR;
 };
 
 // The headline and next step of a cause, as when every subsystem was read.
@@ -319,9 +320,11 @@ CauseTexts causeTextsOf(FaultDomainKind cause, const std::vector<FaultPillarVerd
         case FaultDomainKind::mediaSurface:
             return {fmt::format("Primary Fault Isolated: Physical Disk Media / Bad Sectors ({}%)", m),
                     fmt::format("Kök Neden Ayrıştırıldı: Fiziksel Disk Medyası / Bozuk Sektör Riski (%{})", m),
-                    "DO NOT run an fsck repair yet — clone/recover important data read-only with Pelorin first.",
-                    "Henüz fsck onarımı ÇALIŞTIRMAYIN — kritik verilerinizi önce Pelorin ile salt-okunur klonlayıp "
-                    "kurtarın."};
+                    fmt::format("DO NOT run an fsck repair yet — clone/recover important data read-only {} first.",
+                                rescueCloneTool().en),
+                    fmt::format("Henüz fsck onarımı ÇALIŞTIRMAYIN — kritik verilerinizi önce {} salt-okunur "
+                                "klonlayıp kurtarın.",
+                                rescueCloneTool().tr)};
         case FaultDomainKind::cableBusPower:
             return {fmt::format("Media Looks Healthy ({}%) — Issue Isolated to USB Cable, Hub, or Port Power ({}%)", m,
                                 b),
@@ -363,12 +366,12 @@ CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<Fa
                             fmt::join(unjudgedEN, " \u00B7 ")),
                 fmt::format("Okunan Verilerde Kök Neden Arızası Yok — Kanıt Olmayanlar: {}",
                             fmt::join(unjudgedTR, " \u00B7 ")),
-                kKeepBackingUpEN, kKeepBackingUpTR};
+                std::string(kKeepBackingUpEN), std::string(kKeepBackingUpTR)};
     }
     if (!cause) {
         return {"All 4 Storage Subsystems Verified Healthy — No Root-Cause Faults Detected",
                 "4 Depolama Alt Sisteminin Tamamı Sağlıklı — Kök Neden Arızası Tespit Edilmedi",
-                kKeepBackingUpEN, kKeepBackingUpTR};
+                std::string(kKeepBackingUpEN), std::string(kKeepBackingUpTR)};
     }
     auto texts = causeTextsOf(*cause, pillars);
     if (!unjudgedEN.empty()) {
@@ -415,8 +418,8 @@ DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive,
     CauseTexts texts = causeTexts(report.primaryCauseDomain, report.pillars);
     report.headlineEN = std::move(texts.headlineEN);
     report.headlineTR = std::move(texts.headlineTR);
-    report.recommendedNextStepEN = std::string(texts.nextEN);
-    report.recommendedNextStepTR = std::string(texts.nextTR);
+    report.recommendedNextStepEN = std::move(texts.nextEN);
+    report.recommendedNextStepTR = std::move(texts.nextTR);
     report.warnAgainstFsckBeforeClone = report.pillars[0].score < 75;
     return report;
 }

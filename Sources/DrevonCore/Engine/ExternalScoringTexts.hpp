@@ -14,8 +14,8 @@ inline constexpr AlertTexts kernelIOErrors{
     "direct evidence of bad media or failing controller.",
     "Çekirdeğin blok sürücüsü bu oturumda {readErrors} okuma ve {writeErrors} yazma donanım hatası kaydetti — bozuk "
     "sektör veya arızalı denetleyici göstergesidir.",
-    "Run Surface Scan immediately and rescue/clone critical files with Pelorin.",
-    "Hemen Yüzey Taraması yapın ve kritik dosyalarınızı Pelorin ile kurtarın/klonlayın."};
+    "Run Surface Scan immediately and rescue/clone critical files {with}.",
+    "Hemen Yüzey Taraması yapın ve kritik dosyalarınızı {with} kurtarın/klonlayın."};
 
 inline constexpr AlertTexts kernelIORetries{
     "kernel-io-retries",
@@ -81,8 +81,8 @@ inline constexpr AlertTexts surfaceBadSectors{
     "Yüzey Taramasında {n} Okunamayan Bozuk Blok Bulundu!",
     "Direct O_DIRECT read verification failed on {n} block(s) of {target}.",
     "{target} üzerinde {n} blokta önbelleksiz (O_DIRECT) okuma başarısız oldu.",
-    "Stop writing immediately and recover/clone important data using Pelorin.",
-    "Hemen yazmayı durdurun ve önemli verilerinizi Pelorin ile kurtarın/klonlayın."};
+    "Stop writing immediately and recover/clone important data {with}.",
+    "Hemen yazmayı durdurun ve önemli verilerinizi {with} kurtarın/klonlayın."};
 
 // A generated row carries a calm remedy and one for when its value needs attention.
 struct GeneratedRowTexts {

@@ -1,7 +1,8 @@
 #pragma once
 // Bilingual text templates of the findings the scorers produce, kept as data. A template names the
 // values it shows in braces ({n}, {temp} …) and the scorer hands them in as arguments, so texts that
-// come from a device (a chipset or volume name with braces in it) are shown as they are.
+// come from a device (a chipset or volume name with braces in it) are shown as they are. An alert's
+// action may name the tool to clone a failing drive with as {with}.
 
 #include <fmt/format.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 
 namespace drevon {
@@ -44,14 +46,15 @@ std::string fillTemplate(std::string_view text, const Values&... values) {
 template <class... Values>
 FailurePredictionAlert makeAlert(const AlertTexts& texts, SmartAttributeSeverity severity, bool suggestPelorin,
                                  const Values&... values) {
+    const auto tool = rescueCloneTool();
     return {std::string(texts.id),
             severity,
             fillTemplate(texts.titleEN, values...),
             fillTemplate(texts.titleTR, values...),
             fillTemplate(texts.detailEN, values...),
             fillTemplate(texts.detailTR, values...),
-            fillTemplate(texts.actionEN, values...),
-            fillTemplate(texts.actionTR, values...),
+            fillTemplate(texts.actionEN, values..., fmt::arg("with", tool.en)),
+            fillTemplate(texts.actionTR, values..., fmt::arg("with", tool.tr)),
             suggestPelorin};
 }
 

@@ -12,8 +12,9 @@ inline constexpr AlertTexts criticalWarning{
     "NVMe Kritik Donanım Uyarısı Aktif (0x{byte:02X})",
     "{flagsEN}",
     "{flagsTR}",
-    "Back up your data immediately and avoid heavy writes. Use Pelorin if files are unreadable.",
-    "Verilerinizi hemen yedekleyin ve yoğun yazmadan kaçının. Okunamayan dosyalar varsa Pelorin kullanın."};
+    "Back up your data immediately and avoid heavy writes. If files are unreadable, clone the drive read-only {with}.",
+    "Verilerinizi hemen yedekleyin ve yoğun yazmadan kaçının. Okunamayan dosyalar varsa diski {with} salt-okunur "
+    "klonlayın."};
 
 inline constexpr AlertTexts wearHigh{
     "nvme-wear-high",

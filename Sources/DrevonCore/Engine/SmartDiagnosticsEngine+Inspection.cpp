@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/LocalizedCompare.hpp"
 #include "HostPlatform/UnicodeText.hpp"
@@ -14,18 +15,18 @@
 namespace drevon {
 namespace {
 
-const FailurePredictionAlert& systemReportsFailingAlert() {
-    static const FailurePredictionAlert alert{
+FailurePredictionAlert systemReportsFailingAlert() {
+    const auto tool = rescueCloneTool();
+    return FailurePredictionAlert{
         "diskutil-smart-failing",
         SmartAttributeSeverity::critical,
         "macOS Reports S.M.A.R.T. Hardware Failure!",
         "macOS S.M.A.R.T. Donanım Arızası Bildiriyor!",
         "The drive controller flagged an imminent hardware failure via macOS Disk Management.",
         "Disk denetleyicisi macOS üzerinden yakın donanım arızası sinyali verdi.",
-        "Stop writing immediately and recover/back up important files with Pelorin.",
-        "Hemen yazmayı bırakın ve önemli dosyalarınızı Pelorin ile kurtarın/yedekleyin.",
+        fmt::format("Stop writing immediately and recover/back up important files {}.", tool.en),
+        fmt::format("Hemen yazmayı bırakın ve önemli dosyalarınızı {} kurtarın/yedekleyin.", tool.tr),
         true};
-    return alert;
 }
 
 constexpr std::string_view kEnclosureEN =

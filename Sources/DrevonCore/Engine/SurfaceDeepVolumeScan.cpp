@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "DrevonCore/Engine/StoredStretches.hpp"
 #include "DrevonCore/Engine/SurfaceDeepScanPlan.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
@@ -51,8 +52,8 @@ bool isRegularFile(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// What the scan will read: the size of the files under its root, which a stat walk adds up first. Absent when
-// cancelled during that walk.
+// What the scan will read: the bytes the files under its root keep on the medium, which a first walk adds up.
+// Absent when cancelled during that walk.
 std::optional<std::uint64_t> contentBytes(const std::string& rootPath,
                                                 const SurfaceLatencyScanner::Flag& isPaused,
                                                 const SurfaceLatencyScanner::Flag& shouldCancel) {
@@ -64,7 +65,7 @@ std::optional<std::uint64_t> contentBytes(const std::string& rootPath,
             return WalkStep::stop;
         }
         if (isPassedOver(path)) return WalkStep::skipSubtree;
-        total += readableFileSize(path).value_or(0);
+        if (const auto size = readableFileSize(path)) total += storedBytes(path, *size);
         return WalkStep::proceed;
     });
     if (cancelled) return std::nullopt;
@@ -189,7 +190,7 @@ private:
         const std::string path = file.string();
         currentName_ = file.filename().string();
         // The file's place in the stream; the next file starts after all of it, even after a failed read,
-        // so every file keeps the place the first stat walk gave it.
+        // so every file keeps the place the first walk gave it.
         const std::uint64_t fileStart = position_;
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
@@ -203,24 +204,34 @@ private:
             position_ = fileStart + *size;
             return Outcome::done;
         }
+        // Only what the file keeps on the medium is read and laid on the grid: its holes hold no sector.
+        const auto stored = storedBytes(fd);
         const auto cacheMode = host::disableCache(fd);
         auto worst = SurfaceLatencyTier::excellent;
         double fileMaxLatency = 0;
         SurfaceByteRange slowestChunk;
-        std::uint64_t offset = 0;
+        std::uint64_t offset = 0;    // in the file
+        std::uint64_t taken = 0;     // of the stored bytes: the place in the stream reached
+        std::uint64_t stretchEnd = 0;
         bool limitReached = false;
         while (true) {
             if (!waitUnlessCancelled(isPaused_, shouldCancel_)) {
                 ::close(fd);
                 return Outcome::cancelled;
             }
-            std::int64_t count = chunkSize;
+            if (offset >= stretchEnd) {
+                const auto stretch = nextStoredStretch(fd, offset);
+                if (!stretch) break;
+                offset = stretch->offset;
+                stretchEnd = stretch->end();
+            }
+            auto count = static_cast<std::int64_t>(std::min<std::uint64_t>(stretchEnd - offset, chunkSize));
             if (limit_) {
                 if (scanned_ >= *limit_) {
                     limitReached = true;
                     break;
                 }
-                count = static_cast<std::int64_t>(std::min<std::uint64_t>(*limit_ - scanned_, chunkSize));
+                count = static_cast<std::int64_t>(std::min<std::uint64_t>(*limit_ - scanned_, count));
             }
             const auto before = clock_.now();
             const auto n = pelorin::RawSourceReader::preadUncached(fd, cacheMode, buffer_.data(), count, offset, 0);
@@ -233,12 +244,12 @@ private:
             }
             readSeconds_ += seconds;
             if (n < 0) {
-                markBad(sampleOf(cellOf(fileStart + offset), offset, count, latency, 0, SurfaceLatencyTier::badBlock,
+                markBad(sampleOf(cellOf(fileStart + taken), offset, count, latency, 0, SurfaceLatencyTier::badBlock,
                                  error, path, SurfaceByteRange{offset, static_cast<std::uint64_t>(count)}));
                 ::close(fd);
                 ++filesScanned_;
                 leftUnread_ = true;
-                position_ = fileStart + std::max(*size, offset);
+                position_ = fileStart + std::max(stored, taken);
                 return Outcome::done;
             }
             if (n == 0) break;
@@ -254,10 +265,11 @@ private:
             lastThroughput_ = static_cast<double>(n) / bytesPerMB / seconds;
             windowBytes_ += static_cast<std::uint64_t>(n);
             windowSeconds_ += seconds;
-            rateCells(fileStart + offset, fileStart + chunk.end(),
+            rateCells(fileStart + taken, fileStart + taken + chunk.length,
                       sampleOf(0, offset, n, latency, lastThroughput_, tier, std::nullopt, path, chunk));
             offset += static_cast<std::uint64_t>(n);
-            position_ = fileStart + offset;
+            taken += static_cast<std::uint64_t>(n);
+            position_ = fileStart + taken;
             latencySum_ += latency;
             minLatency_ = std::min(minLatency_, latency);
             maxLatency_ = std::max(maxLatency_, latency);
@@ -273,9 +285,9 @@ private:
         }
         ::close(fd);
         ++filesScanned_;
-        position_ = fileStart + (limitReached ? offset : std::max(*size, offset));
+        position_ = fileStart + (limitReached ? taken : std::max(stored, taken));
         if (isProblematic(worst)) {
-            appendProblematic(problematic_, sampleOf(cellOf(fileStart), 0, static_cast<std::int64_t>(offset),
+            appendProblematic(problematic_, sampleOf(cellOf(fileStart), 0, static_cast<std::int64_t>(taken),
                                                      fileMaxLatency, lastThroughput_, worst, std::nullopt, path,
                                                      slowestChunk));
         }
@@ -378,7 +390,7 @@ private:
     std::vector<SurfaceBlockSample> problematic_;
     pelorin::AlignedBuffer buffer_;
     std::uint64_t scanned_ = 0;   // bytes read
-    std::uint64_t position_ = 0;  // place in the stream of every file's bytes, read or not
+    std::uint64_t position_ = 0;  // place in the stream of every file's stored bytes, read or not
     std::int64_t filesScanned_ = 0;
     std::int64_t unreadableFolders_ = 0;
     bool isFolder_ = false;    // a folder inside a volume, not a volume's root

@@ -76,8 +76,9 @@ std::string doubledQuotes(const std::string& text) {
 // ("/dev/loop7 (disk22)"), after the target's name unless that name is only the path's last part ("rdisk22").
 std::string targetLine(const SurfaceScanSummary& summary) {
     const auto shown = host::shownDevicePath(summary.targetPath);
-    if (shown != summary.targetPath &&
-        std::filesystem::path(summary.targetPath).filename() == summary.targetDisplayName) {
+    if (summary.targetDisplayName == shown ||
+        (shown != summary.targetPath &&
+         std::filesystem::path(summary.targetPath).filename() == summary.targetDisplayName)) {
         return "# Target: " + escapedForLine(shown);
     }
     return "# Target: " + escapedForLine(summary.targetDisplayName) + " (" + escapedForLine(shown) + ")";

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "DrevonCore/Engine/StoredStretches.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/SurfaceScanTally.hpp"
@@ -25,7 +26,7 @@ constexpr std::int64_t smallestCandidate = 4096;
 
 struct Candidate {
     std::string path;
-    std::int64_t size;
+    std::int64_t stored;  // the bytes it keeps on the medium: its holes are not read
 };
 
 struct Candidates {
@@ -70,7 +71,9 @@ Candidates collectCandidates(const std::string& rootPath, std::int64_t maxFiles,
             found.everyFile = false;
             return WalkStep::proceed;
         }
-        found.files.push_back({path, static_cast<std::int64_t>(info.st_size)});
+        const auto stored = storedBytes(entry, static_cast<std::uint64_t>(info.st_size));
+        if (stored == 0) return WalkStep::proceed;  // all holes: nothing on the medium to read
+        found.files.push_back({path, static_cast<std::int64_t>(stored)});
         return WalkStep::proceed;
     });
     found.unreadableFolders = walk.unreadableFolders;
@@ -86,7 +89,7 @@ bool SurfaceLatencyScanner::findsFilesToRead(const std::string& rootPath, std::i
     const auto candidates = collectCandidates(rootPath, maxFilesToSample, {}, {}).files;
     std::uint64_t found = 0;
     for (std::size_t i = 0; i < std::min(candidates.size(), maxFilesRead); ++i) {
-        found += static_cast<std::uint64_t>(std::min(candidates[i].size, maxBytesPerFile));
+        found += static_cast<std::uint64_t>(std::min(candidates[i].stored, maxBytesPerFile));
     }
     return found >= bytes;
 }
@@ -108,7 +111,7 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
     candidates.resize(std::min(candidates.size(), maxFilesRead));
     const std::size_t files = candidates.size();
     std::uint64_t plannedTotal = 0;
-    for (const auto& c : candidates) plannedTotal += static_cast<std::uint64_t>(std::min(maxBytesPerFile, c.size));
+    for (const auto& c : candidates) plannedTotal += static_cast<std::uint64_t>(std::min(maxBytesPerFile, c.stored));
     // Folders the medium could not list take a cell each after the files': they are failed reads.
     const std::size_t cells = files + failedFolders.size();
 
@@ -163,16 +166,25 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
         } else {
             const auto cacheMode = host::disableCache(fd);
             double slowest = -1;
-            const auto limit = static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::min(maxBytesPerFile, file.size)));
+            const auto limit =
+                static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::min(maxBytesPerFile, file.stored)));
+            std::uint64_t offset = 0;  // in the file, past the holes skipped
+            std::uint64_t stretchEnd = 0;
             while (bytesRead < limit) {
                 if (!waitUnlessCancelled(isPaused, shouldCancel)) {
                     ::close(fd);
                     return summary(true, true);
                 }
-                const auto count = static_cast<std::int64_t>(std::min<std::uint64_t>(limit - bytesRead, chunkSize));
+                if (offset >= stretchEnd) {
+                    const auto stretch = nextStoredStretch(fd, offset);
+                    if (!stretch) break;
+                    offset = stretch->offset;
+                    stretchEnd = stretch->end();
+                }
+                const auto count = static_cast<std::int64_t>(
+                    std::min<std::uint64_t>({limit - bytesRead, stretchEnd - offset, static_cast<std::uint64_t>(chunkSize)}));
                 const auto before = clock_->now();
-                const auto n =
-                    pelorin::RawSourceReader::preadUncached(fd, cacheMode, buffer.data(), count, bytesRead, 0);
+                const auto n = pelorin::RawSourceReader::preadUncached(fd, cacheMode, buffer.data(), count, offset, 0);
                 const int error = errno;
                 const double chunkSeconds = std::max(secondsBetween(before, clock_->now()), 0.00001);
                 const double latency = chunkSeconds * 1000;
@@ -181,20 +193,21 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
                 if (n < 0) {
                     sample.tier = SurfaceLatencyTier::badBlock;
                     sample.errnoCode = error;
-                    sample.problemRange = SurfaceByteRange{bytesRead, static_cast<std::uint64_t>(count)};
+                    sample.problemRange = SurfaceByteRange{offset, static_cast<std::uint64_t>(count)};
                     break;
                 }
                 if (n == 0) break;
                 if (latency > slowest) {
                     slowest = latency;
-                    sample.problemRange = SurfaceByteRange{bytesRead, static_cast<std::uint64_t>(n)};
+                    sample.problemRange = SurfaceByteRange{offset, static_cast<std::uint64_t>(n)};
                 }
                 sample.tier = std::max(sample.tier, classifySurfaceLatency(latency, false));
                 bytesRead += static_cast<std::uint64_t>(n);
+                offset += static_cast<std::uint64_t>(n);
             }
             ::close(fd);
         }
-        if (bytesRead < static_cast<std::uint64_t>(file.size)) readEveryFile = false;
+        if (bytesRead < static_cast<std::uint64_t>(file.stored)) readEveryFile = false;
         sample.byteLength = static_cast<std::int64_t>(bytesRead);
         if (!isProblematic(sample.tier)) sample.problemRange.reset();
         sample.throughputMBps = seconds > 0 ? static_cast<double>(bytesRead) / bytesPerMB / seconds : 0;

@@ -63,8 +63,12 @@ SystemStorageAuditReport SystemStorageAuditEngine::runFullAudit(const SmartMonit
     const auto writers = writerInspector_.topDiskWriters(kTopWriters, kMinWriterBytes);
 
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return evaluateAudit(host::hostName(), drives, kernelLog, panics, writers,
-                         std::max(elapsed.count(), kMinElapsedSeconds), panicScanner_.unreadableFolders(std::nullopt));
+    auto report = evaluateAudit(host::hostName(), drives, kernelLog, panics, writers,
+                                std::max(elapsed.count(), kMinElapsedSeconds),
+                                panicScanner_.unreadableFolders(std::nullopt));
+    report.ownProcessesOnly = !writerInspector_.seesEveryUser();
+    report.othersWritesDiscarded = writerInspector_.othersWritesDiscarded(kMinWriterBytes);
+    return report;
 }
 
 }  // namespace drevon

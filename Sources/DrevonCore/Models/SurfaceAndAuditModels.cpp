@@ -181,17 +181,25 @@ std::string SystemStorageAuditReport::kernelErrorCountText(bool turkish) const {
 std::vector<SystemStorageAuditReport::HeadlineFigure> SystemStorageAuditReport::headlineFigures(bool turkish) const {
     const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
     const auto notCovering = gradeNotCoveringText(turkish);
-    // Panics found where some folders could not be read are not all there are: the count says so.
+    // Panics found where some folders could not be read are not all there are: the count says so. Where none was
+    // found, no count stands at all, as a 0 would read as a clean record.
     auto panics = std::to_string(storagePanicEvents.size());
     if (panicReportsNotReadReason) {
-        panics += fmt::format(" ({}: {})", turkish ? "eksik" : "incomplete", *panicReportsNotReadReason);
+        panics = storagePanicEvents.empty()
+                     ? fmt::format("{} — {}", turkish ? "okunabilenlerde yok" : "none in what could be read",
+                                   *panicReportsNotReadReason)
+                     : fmt::format("{} ({}: {})", panics, turkish ? "eksik" : "incomplete", *panicReportsNotReadReason);
     }
+    // Counts of findings over nothing read would vouch for what nobody looked at.
+    auto findings = gradeRestsOnNothingRead()
+                        ? std::string(turkish ? "sayılmadı (hiçbir şey okunamadı)" : "not counted (nothing read)")
+                        : fmt::format("Critical {} · Warning {} · Advisory {}", criticalFindingCount,
+                                      warningFindingCount, advisoryFindingCount);
     return {
         // No grade comes first: what it could not look at follows it.
         {std::string(t.overallGrade), gradeValue(gradeText(turkish), notCovering,
                                                  kernelLogNotReadReason.has_value() && !gradeRestsOnNothingRead())},
-        {std::string(t.findings), fmt::format("Critical {} · Warning {} · Advisory {}", criticalFindingCount,
-                                              warningFindingCount, advisoryFindingCount)},
+        {std::string(t.findings), std::move(findings)},
         {fmt::format(fmt::runtime(t.kernelErrorsInWindow), kernelLogWindowHours),
          kernelLogNotReadReason ? std::string(kernelLogNotReadAdvice(turkish)) : kernelErrorCountText(turkish)},
         {std::string(t.storagePanics), std::move(panics)},
@@ -257,7 +265,8 @@ void auditMembers(Io&& io, Audit& v) {
         "warningFindingCount", v.warningFindingCount)("advisoryFindingCount", v.advisoryFindingCount)(
         "prioritizedActionsEN", v.prioritizedActionsEN)("prioritizedActionsTR", v.prioritizedActionsTR)(
         "elapsedSeconds", v.elapsedSeconds)("kernelLogNotReadReason", v.kernelLogNotReadReason)(
-        "kernelErrorEventsCounted", v.kernelErrorEventsCounted)("panicReportsNotReadReason", v.panicReportsNotReadReason);
+        "kernelErrorEventsCounted", v.kernelErrorEventsCounted)("panicReportsNotReadReason", v.panicReportsNotReadReason)(
+        "ownProcessesOnly", v.ownProcessesOnly)("othersWritesDiscarded", v.othersWritesDiscarded);
 }
 
 template <class Io, class Report>
@@ -282,12 +291,19 @@ void toJson(host::Json& out, const SystemStorageAuditReport& v) {
     auditMembers(writer, v);
     // Beside the grade, so that a reader of the grade sees what it leaves out.
     if (const auto gaps = v.gradeNotCovering(); !gaps.empty()) writer("gradeNotCovering", gaps);
-    // A grade of nothing read is no grade: an "A+" there would vouch for what nobody looked at.
-    if (v.gradeRestsOnNothingRead()) unreadjson::markUnread(out, {"overallScore", "letterGrade"});
+    // A grade of nothing read is no grade: an "A+" there would vouch for what nobody looked at, and finding counts
+    // of 0 for a clean record.
+    if (v.gradeRestsOnNothingRead()) {
+        unreadjson::markUnread(out, {"overallScore", "letterGrade", "criticalFindingCount", "warningFindingCount",
+                                     "advisoryFindingCount"});
+    }
 }
 void fromJson(const host::Json& in, SystemStorageAuditReport& v) {
-    // What the audit holds when nothing was deducted; the report's own sources tell it is no grade.
-    static const std::vector<unreadjson::StandIn> ungraded{{"overallScore", 100}, {"letterGrade", "A+"}};
+    // What the audit holds when nothing was deducted; the report's own sources tell it is no grade. Its finding
+    // counts then stand for nothing and read back as the zeros they were kept as.
+    static const std::vector<unreadjson::StandIn> ungraded{{"overallScore", 100},       {"letterGrade", "A+"},
+                                                           {"criticalFindingCount", 0}, {"warningFindingCount", 0},
+                                                           {"advisoryFindingCount", 0}};
     host::Json storage;
     auditMembers(host::JsonObjectReader{unreadjson::withStandIns(in, ungraded, storage)}, v);
 }

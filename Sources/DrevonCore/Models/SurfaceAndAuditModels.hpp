@@ -54,6 +54,12 @@ struct SystemStorageAuditReport {
     // Present when panic report folders could not be listed: which, and who may list them. The panics found
     // are then not all there are. Absent when every folder was read, and in reports from before it was kept.
     std::optional<std::string> panicReportsNotReadReason;
+    // Whether only the auditing account's own processes could be listed among the writers, so an empty list is no
+    // word that nothing wrote. Absent in reports from before it was kept.
+    std::optional<bool> ownProcessesOnly;
+    // Processes that deleted data others wrote before it reached the disk: those bytes are still counted for the
+    // writers listed. Absent in reports from before it was kept.
+    std::optional<std::vector<ProcessDiscardedWrites>> othersWritesDiscarded;
 
     SystemStorageAuditReport() = default;
     // Holds the score within 0…100 and the window at 1 hour or more. The grade is kept as given,

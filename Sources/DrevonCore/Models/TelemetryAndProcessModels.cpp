@@ -97,6 +97,11 @@ void processMembers(Coder&& coder, Record& v) {
 }
 
 template <class Coder, class Record>
+void discardedMembers(Coder&& coder, Record& v) {
+    coder("pid", v.pid)("processName", v.processName)("bytes", v.bytes);
+}
+
+template <class Coder, class Record>
 void logEventMembers(Coder&& coder, Record& v) {
     coder("id", v.id)("timestamp", v.timestamp)("diskID", v.diskID)("severity", v.severity)("message", v.message);
 }
@@ -216,8 +221,15 @@ void fromJson(const host::Json& in, PartitionContainerHealth& v) { containerMemb
 
 std::uint64_t ProcessDiskIOItem::totalDiskBytes() const { return host::saturatingAdd(bytesWritten, bytesRead); }
 
-void toJson(host::Json& out, const ProcessDiskIOItem& v) { processMembers(host::JsonObjectWriter{out}, v); }
+void toJson(host::Json& out, const ProcessDiskIOItem& v) {
+    host::JsonObjectWriter writer{out};
+    processMembers(writer, v);
+    writer("writesForOthers", v.writesForOthers());
+}
 void fromJson(const host::Json& in, ProcessDiskIOItem& v) { processMembers(host::JsonObjectReader{in}, v); }
+
+void toJson(host::Json& out, const ProcessDiscardedWrites& v) { discardedMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, ProcessDiscardedWrites& v) { discardedMembers(host::JsonObjectReader{in}, v); }
 
 LiveDriveIOSample::LiveDriveIOSample(host::Uuid id, std::chrono::system_clock::time_point timestamp, double readMBps,
                                      double writeMBps, double readIOPS, double writeIOPS, std::uint64_t deltaErrors,
@@ -426,6 +438,13 @@ std::string DataConsistencyResult::verdictEN() const {
             "READ INSTABILITY: {} hardware read error(s) encountered during double-read verification.",
             readErrorCount);
     }
+    if (pageCacheBypassed == false) {
+        return fmt::format("BIT-EXACT CONSISTENT: {} block(s) across {} file(s) matched identical SHA-256 hashes on 2 "
+                           "reads, but the files lie in memory or on a file system that refused uncached reads: the "
+                           "page cache could not be bypassed, so the second pass may have come from memory rather "
+                           "than a medium.",
+                           chunksCompared, filesVerified);
+    }
     return fmt::format("BIT-EXACT CONSISTENT: {} block(s) across {} file(s) matched identical SHA-256 hashes on 2 "
                        "cold O_DIRECT passes.",
                        chunksCompared, filesVerified);
@@ -441,6 +460,12 @@ std::string DataConsistencyResult::verdictTR() const {
     if (readErrorCount > 0) {
         return fmt::format("OKUMA KARARSIZLIĞI: Çift okuma sırasında {} donanım okuma hatası oluştu.",
                            readErrorCount);
+    }
+    if (pageCacheBypassed == false) {
+        return fmt::format("BİT-BİT TUTARLI: {} dosyadaki {} blok 2 okumada birebir aynı SHA-256 değerini verdi; ancak "
+                           "dosyalar bellekte ya da önbelleksiz okumayı reddeden bir dosya sisteminde: sayfa önbelleği "
+                           "atlanamadı, ikinci okuma bir ortamdan değil bellekten gelmiş olabilir.",
+                           filesVerified, chunksCompared);
     }
     return fmt::format("BİT-BİT TUTARLI: {} dosyadaki {} blok 2 ayrı soğuk O_DIRECT okumada birebir aynı SHA-256 "
                        "değerini verdi.",
@@ -494,7 +519,8 @@ void consistencyMembers(Io&& io, Result& v) {
         "chunksCompared", v.chunksCompared)("hashMismatchCount", v.hashMismatchCount)(
         "readErrorCount", v.readErrorCount)("mismatches", v.mismatches)("pass1MBps", v.pass1MBps)(
         "pass2MBps", v.pass2MBps)("elapsedSeconds", v.elapsedSeconds)("wasCancelled", v.wasCancelled)(
-        "verifiedAt", v.verifiedAt)("unreadableFolderCount", v.unreadableFolderCount)("readFailures", v.readFailures);
+        "verifiedAt", v.verifiedAt)("unreadableFolderCount", v.unreadableFolderCount)("readFailures", v.readFailures)(
+        "pageCacheBypassed", v.pageCacheBypassed);
 }
 
 }  // namespace

@@ -172,12 +172,29 @@ struct ProcessDiskIOItem {
     std::uint64_t totalDiskBytes() const;
     // 5 GB (decimal) or more written.
     bool isHeavySSDWriter() const { return bytesWritten > 4'999'999'999ULL; }
+    // A kernel thread, which writes only for others (a loop device's worker writes the backing file of what
+    // processes wrote into the file system on the device), so its bytes are also counted for them. Written
+    // beside the figures in JSON; derived, never read back.
+    bool writesForOthers() const { return executablePath.empty(); }
 
     bool operator==(const ProcessDiskIOItem&) const = default;
 };
 
 void toJson(host::Json& out, const ProcessDiskIOItem& value);
 void fromJson(const host::Json& in, ProcessDiskIOItem& value);
+
+// A process that deleted or truncated data others wrote before it reached the disk, and how much (at least): the
+// system still counts those bytes for the processes that wrote them.
+struct ProcessDiscardedWrites {
+    std::int32_t pid = 0;
+    std::string processName;
+    std::uint64_t bytes = 0;
+
+    bool operator==(const ProcessDiscardedWrites&) const = default;
+};
+
+void toJson(host::Json& out, const ProcessDiscardedWrites& value);
+void fromJson(const host::Json& in, ProcessDiscardedWrites& value);
 
 // One interval between two readings of a drive's driver counters. Rates are per second; MB is 2^20 bytes.
 struct LiveDriveIOSample {
@@ -523,6 +540,9 @@ struct DataConsistencyResult {
     // The first read failures of the medium, files and folders, each also counted in `readErrorCount`.
     // Absent when there were none, and in results from before they were kept.
     std::optional<std::vector<DataConsistencyReadFailure>> readFailures;
+    // False when files lay in memory (tmpfs) or on a file system that refused uncached reads: the second pass may
+    // then have read the page cache rather than a medium. Absent in results from before it was kept.
+    std::optional<bool> pageCacheBypassed;
 
     // A check that compared nothing proves nothing, so it does not pass.
     bool passed() const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DrevonCore/Engine/DriveFaultIsolationEngine.hpp"
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
 #include "DrevonCore/Services/DiskHealthReportFragments.hpp"
 
@@ -16,11 +17,15 @@ constexpr ReportLabel faultHeading{"4-Pillar Root-Cause Fault Isolation",
                                    "4 Eksenli Kök Neden Ayrıştırma (Arıza Yalıtımı)"};
 constexpr ReportLabel nextStepLabel{"Recommended Next Step", "Önerilen Adım"};
 constexpr ReportLabel cloneRuleTitle{"Data-Recovery Safety Rule", "Veri Kurtarma Kuralı"};
-constexpr ReportLabel cloneRuleText{
-    "Do NOT run fsck / First-Aid repair while physical media damage is suspected — clone read-only with Pelorin "
-    "first.",
-    "Fiziksel medya hasarı şüphesi varken fsck / İlk Yardım onarımı çalıştırmayın — önce Pelorin ile salt-okunur klon "
-    "alın."};
+std::string cloneRuleText(bool turkish) {
+    const auto tool = rescueCloneTool();
+    return turkish ? fmt::format("Fiziksel medya hasarı şüphesi varken fsck / İlk Yardım onarımı çalıştırmayın — önce "
+                                 "{} salt-okunur klon alın.",
+                                 tool.tr)
+                   : fmt::format("Do NOT run fsck / First-Aid repair while physical media damage is suspected — clone "
+                                 "read-only {} first.",
+                                 tool.en);
+}
 constexpr ReportLabel alertActionLabel{"Action", "Öneri"};
 constexpr ReportLabel attributeColumn{"Attribute & Explanation", "Öznitelik & Açıklama"};
 constexpr ReportLabel rawValueColumn{"Raw Value", "Ham Değer"};
@@ -116,7 +121,7 @@ std::string faultBlock(const DriveDiagnosticReport& report, bool turkish) {
             ? fmt::format(
                   "<div class=\"alert\" style=\"border-left:4px solid #EF4444;margin-top:8px;\"><strong>⚠ "
                   "{}:</strong> {}</div>",
-                  cloneRuleTitle.in(turkish), escapeHTML(cloneRuleText.in(turkish)))
+                  cloneRuleTitle.in(turkish), escapeHTML(cloneRuleText(turkish)))
             : std::string();
     return fmt::format(
         "<div style=\"margin-bottom:16px;\">\n  <h3>{}</h3>\n  <div class=\"verdict\">{}</div>\n"

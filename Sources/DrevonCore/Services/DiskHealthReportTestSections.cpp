@@ -91,12 +91,18 @@ std::string byteText(std::uint64_t bytes) {
     return vyra::VyraByteFormatter::format(static_cast<std::int64_t>(std::min(bytes, largest)));
 }
 
-std::string writerRow(const ProcessDiskIOItem& writer) {
+// A kernel thread has no executable to show; what stands there is that its bytes are written for others, which
+// the writers' own figures hold too.
+std::string writerRow(const ProcessDiskIOItem& writer, bool turkish) {
+    const auto under = writer.writesForOthers()
+                           ? std::string(turkish ? "[başkaları için] başka süreçlerin yazdığını yazar"
+                                                 : "[for others] writes what other processes wrote")
+                           : writer.executablePath;
     return fmt::format(
         "<tr><td class=\"mono\">{}</td><td><strong>{}</strong><div class=\"muted\">{}</div></td>"
         "<td class=\"mono\">{}</td><td class=\"mono\">{}</td></tr>",
-        writer.pid, escapeHTML(writer.processName), escapeHTML(writer.executablePath),
-        escapeHTML(byteText(writer.bytesWritten)), escapeHTML(byteText(writer.bytesRead)));
+        writer.pid, escapeHTML(writer.processName), escapeHTML(under), escapeHTML(byteText(writer.bytesWritten)),
+        escapeHTML(byteText(writer.bytesRead)));
 }
 
 // A check that could not run is shown as a warning, neither the pass colour nor the fault colour.
@@ -164,7 +170,7 @@ std::string writersSection(const std::vector<ProcessDiskIOItem>& writers, bool t
     if (writers.empty()) return {};
     std::vector<std::string> rows;
     const std::size_t shown = std::min(writers.size(), maxWriterRows);
-    for (std::size_t i = 0; i < shown; ++i) rows.push_back(writerRow(writers[i]));
+    for (std::size_t i = 0; i < shown; ++i) rows.push_back(writerRow(writers[i], turkish));
     return fmt::format(
         "<section class=\"card\">\n  <h2>{}</h2>\n  <table>\n    <thead><tr><th>PID</th><th>{}</th><th>{}</th>"
         "<th>{}</th></tr></thead>\n    <tbody>{}</tbody>\n  </table>\n</section>",

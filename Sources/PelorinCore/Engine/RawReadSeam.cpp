@@ -31,6 +31,21 @@ std::optional<std::uint64_t> RawReadSeam::deviceBlockCount(int fd) { return host
 
 bool RawReadSeam::requiresAlignedMemory(int fd) { return host::cacheMode(fd) == host::CacheMode::direct; }
 
+std::optional<std::pair<std::uint64_t, std::uint64_t>> RawReadSeam::storedStretch(int fd, std::uint64_t offset) {
+    struct stat info {};
+    if (!stat(fd, info) || info.st_size < 0 || offset >= static_cast<std::uint64_t>(info.st_size)) return std::nullopt;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const off_t data = ::lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0) {
+        if (errno == ENXIO) return std::nullopt;
+        return std::pair{offset, size};
+    }
+    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    const auto end = hole < 0 ? size : static_cast<std::uint64_t>(hole);
+    if (end <= static_cast<std::uint64_t>(data)) return std::nullopt;
+    return std::pair{static_cast<std::uint64_t>(data), end};
+}
+
 RawReadSeam& RawReadSeam::system() {
     static RawReadSeam instance;
     return instance;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace pelorin {
 
@@ -27,6 +28,9 @@ public:
     virtual std::optional<std::uint64_t> deviceBlockCount(int fd);
     // Whether reads must land in memory aligned to the block size (uncached descriptors on this host).
     virtual bool requiresAlignedMemory(int fd);
+    // The first stretch [begin, end) at or after `offset` that the file keeps on its medium; nothing when
+    // only holes follow. A file system that cannot tell holes from data keeps every byte.
+    virtual std::optional<std::pair<std::uint64_t, std::uint64_t>> storedStretch(int fd, std::uint64_t offset);
 
     static RawReadSeam& system();
     static RawReadSeam& current();

@@ -1,6 +1,7 @@
 #include "DrevonCoreTests/Support/SurfaceTestMedium.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +62,14 @@ ssize_t SurfaceTestMedium::read(int fd, void* buffer, std::size_t count, std::ui
     }
     lock.unlock();
     return RawReadSeam::read(fd, buffer, count, offset);
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> SurfaceTestMedium::storedStretch(int fd,
+                                                                                    std::uint64_t offset) {
+    if (keepHoles_) return RawReadSeam::storedStretch(fd, offset);
+    struct stat info {};
+    if (!stat(fd, info) || info.st_size < 0 || offset >= static_cast<std::uint64_t>(info.st_size)) return std::nullopt;
+    return std::pair{offset, static_cast<std::uint64_t>(info.st_size)};
 }
 
 void makeImage(const std::filesystem::path& path, std::uint64_t bytes) {

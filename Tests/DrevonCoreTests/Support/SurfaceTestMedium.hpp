@@ -31,6 +31,10 @@ public:
     std::size_t readCount() const;
 
     ssize_t read(int fd, void* buffer, std::size_t count, std::uint64_t offset) override;
+    // The test's files are sparse stand-ins for written ones: every byte counts as stored, unless the test keeps
+    // the file system's own holes.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> storedStretch(int fd, std::uint64_t offset) override;
+    void keepHoles() { keepHoles_ = true; }
 
 private:
     struct Range {
@@ -48,6 +52,7 @@ private:
     std::vector<Range> slow_;
     std::deque<double> nextDelays_;
     std::optional<std::uint64_t> simulatedSize_;
+    bool keepHoles_ = false;
     std::vector<std::uint64_t> offsets_;
 };
 
