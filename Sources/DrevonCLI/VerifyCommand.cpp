@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCore/Engine/VolumeIntegrityEngine.hpp"
 #include "FerrowCore/Engine/DiskUtilityTool.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/UnicodeText.hpp"
 
 namespace drevon::cli {
@@ -50,7 +52,9 @@ void DrevonCLI::runVerify(const CommandArguments& args) {
     const bool known = namesDisk(*target) ? namesKnownDiskOrPartition(*target) : isMountPoint(*target);
     if (!known) exitWithUnknownTarget("Volume verification error: ", *target);
 
-    const auto report = VolumeIntegrityEngine().verifyVolume(*target, *target);
+    // A disk is named by its node with its alias beside it; a mount point as it was typed.
+    const auto shown = namesDisk(*target) ? host::shownDevicePath(normalizedDiskIdentifier(*target)) : *target;
+    const auto report = VolumeIntegrityEngine().verifyVolume(*target, shown);
     const char* verdict = report.passed ? "PASSED" : report.wasNotChecked() ? "NOT CHECKED" : "FAILED";
     printLine("Volume Verification [" + std::string(verdict) + "]: " + report.summaryEN);
     for (const auto& issue : report.detectedIssues) printLine("  ⚠ " + issue);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "HostPlatform/Disks/DiskAliases.hpp"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,8 +148,8 @@ TEST(LoopDeviceCommands, AFailedVerifyShowsTheCheckersFindingAndTheRepair) {
     const auto verified = drevon({"verify", device});
     EXPECT_EQ(verified.exitCode, 1);
     EXPECT_EQ(verified.standardOutput,
-              "Volume Verification [FAILED]: Filesystem verification detected 1 issue(s) on " + device +
-                  ". Back up important data before repairing. Then unmount it and run: e2fsck -f " + device + "\n"
+              "Volume Verification [FAILED]: Filesystem verification detected 1 issue(s) on " +
+                  host::shownDevicePath(device) + ". Back up important data before repairing. Then unmount it and run: e2fsck -f " + device + "\n"
                   "  ⚠ error: Inode 12 ref count is 5, should be 1.\n")
         << verified.standardError;
 }
