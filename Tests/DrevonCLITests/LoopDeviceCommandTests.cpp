@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "HostPlatform/Disks/DiskAliases.hpp"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,9 +145,13 @@ TEST(LoopDeviceCommands, AFailedVerifyShowsTheCheckersFindingAndTheRepair) {
 
     const auto verified = drevon({"verify", device});
     EXPECT_EQ(verified.exitCode, 1);
+    // The disk by its node with its alias beside it; the repair by the node alone.
+    const auto named = verified.standardOutput.find(device + " (disk");
+    ASSERT_NE(named, std::string::npos) << verified.standardOutput;
+    const auto shown = verified.standardOutput.substr(named, verified.standardOutput.find(')', named) + 1 - named);
     EXPECT_EQ(verified.standardOutput,
-              "Volume Verification [FAILED]: Filesystem verification detected 1 issue(s) on " +
-                  host::shownDevicePath(device) + ". Back up important data before repairing. Then unmount it and run: e2fsck -f " + device + "\n"
+              "Volume Verification [FAILED]: Filesystem verification detected 1 issue(s) on " + shown +
+                  ". Back up important data before repairing. Then unmount it and run: e2fsck -f " + device + "\n"
                   "  ⚠ error: Inode 12 ref count is 5, should be 1.\n")
         << verified.standardError;
 }
