@@ -338,7 +338,11 @@ TEST_F(CarvedFileEnds, APhotoWhosePictureBreaksAtAFileInsideItEndsThere) {
     std::size_t gzipAt = broken.size() * 3 / 5 / 4096 * 4096;
     while (broken[gzipAt - 1] == 0xFF) gzipAt += 4096;
     std::mt19937 random(3);
-    Bytes gzip = carving::ByteWriter().raw({0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}).bytes();
+    // Its data open a stored block of 65,000 bytes, as gzip writes bytes it cannot compress.
+    Bytes gzip = carving::ByteWriter()
+                     .raw({0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03})
+                     .raw({0x00, 0xE8, 0xFD, 0x17, 0x02})
+                     .bytes();
     while (gzip.size() < 4096) gzip.push_back(static_cast<std::uint8_t>(random() % 255));  // no FF, no marker
     std::ranges::copy(gzip, broken.begin() + static_cast<std::ptrdiff_t>(gzipAt));
     const Bytes behind = photo("behind.jpg", "640x480", 8);

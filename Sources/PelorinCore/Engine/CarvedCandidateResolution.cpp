@@ -8,6 +8,7 @@
 
 #include "PelorinCore/Engine/CarvedDocumentKinds.hpp"
 #include "PelorinCore/Engine/CarvedFormatWalks.hpp"
+#include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/JPEGScanCheck.hpp"
 #include "PelorinCore/Engine/RasterImage.hpp"
@@ -71,11 +72,18 @@ struct Rule {
         resolution.vouchedLength = vouched;
         return resolution;
     }
-    // A fixed-size length the file's structure did not confirm.
-    Resolution guessed(std::int64_t length, RescueIntegrity integrity) const {
-        Resolution resolution = endedBy(length, integrity, std::ssize(spec().headerBytes));
+    // A fixed-size length the file's structure did not confirm: no end was found.
+    Resolution guessed(std::int64_t length) const {
+        Resolution resolution = endedBy(length, RescueIntegrity::partial, std::ssize(spec().headerBytes));
         resolution.lengthIsGuess = true;
         resolution.onlyByChance = spec().headerBytes.size() < telltaleSignature;
+        resolution.notes += " \u2014 length guessed";
+        return resolution;
+    }
+    // A file whose header states `size` bytes, of which the source's range holds only `kept`.
+    Resolution cutBySourceEnd(std::int64_t kept, std::int64_t size, std::int64_t vouched) const {
+        Resolution resolution = endedBy(kept, RescueIntegrity::partial, std::min(vouched, kept));
+        resolution.notes += fmt::format(" \u2014 {} of the {} bytes its header states", kept, size);
         return resolution;
     }
     // All `count` header bytes, or nothing.
@@ -120,7 +128,7 @@ std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) 
                               field.addend;
     if (size > rule.available) {
         // Cut by the end of the source: what is there of it, as far as its chunks chain.
-        if (!field.chunks) return std::nullopt;
+        if (!field.chunks) return rule.cutBySourceEnd(rule.available, size, field.headerBytes);
         const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
         if (!walk) return std::nullopt;
         return rule.endedBy(rule.available, RescueIntegrity::partial, std::min(walk->vouchedLength, rule.available));
@@ -132,14 +140,27 @@ std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) 
                         walk->vouchedLength);
 }
 
+// "BM" turns up in any stretch of bytes: the size and pixel offset must agree, and an information
+// header of a known size must follow with one plane and a known bit depth.
 std::optional<Resolution> bitmap(const Rule& rule) {
     constexpr std::int64_t headerLength = 14;
-    const auto bytes = rule.header(headerLength);
+    constexpr std::int64_t infoFieldsEnd = headerLength + 16;
+    const auto bytes = rule.header(infoFieldsEnd);
     if (!bytes) return std::nullopt;
     const std::int64_t size = RawSourceReader::readUInt32LE(*bytes, 2);
     const std::int64_t pixelOffset = RawSourceReader::readUInt32LE(*bytes, 10);
-    if (pixelOffset <= 13 || pixelOffset >= size || size > rule.available) return std::nullopt;
-    return rule.endedBy(size, RescueIntegrity::excellent, headerLength);
+    const std::uint32_t infoSize = RawSourceReader::readUInt32LE(*bytes, headerLength);
+    const bool coreHeader = infoSize == 12;
+    const std::uint16_t planes = RawSourceReader::readUInt16LE(*bytes, coreHeader ? 22 : 26);
+    const std::uint16_t depth = RawSourceReader::readUInt16LE(*bytes, coreHeader ? 24 : 28);
+    constexpr std::uint32_t infoSizes[] = {12, 40, 52, 56, 64, 108, 124};
+    constexpr std::uint16_t depths[] = {1, 2, 4, 8, 16, 24, 32};
+    if (pixelOffset < headerLength + infoSize || pixelOffset >= size || std::ranges::find(infoSizes, infoSize) == std::end(infoSizes) ||
+        planes != 1 || std::ranges::find(depths, depth) == std::end(depths)) {
+        return std::nullopt;
+    }
+    if (size > rule.available) return rule.cutBySourceEnd(rule.available, size, headerLength + infoSize);
+    return rule.endedBy(size, RescueIntegrity::excellent, headerLength + infoSize);
 }
 
 std::optional<Resolution> windowsMedia(const Rule& rule) {
@@ -150,15 +171,15 @@ std::optional<Resolution> windowsMedia(const Rule& rule) {
     if (size < smallestHeaderObject || size > static_cast<std::uint64_t>(rule.available)) return std::nullopt;
     const auto headerObject = static_cast<std::int64_t>(size);
     if (headerObject > containerGuess) return rule.endedBy(headerObject, RescueIntegrity::good, std::ssize(*bytes));
-    return rule.guessed(std::min(rule.available, containerGuess), RescueIntegrity::good);
+    return rule.guessed(std::min(rule.available, containerGuess));
 }
 
 Resolution compoundFile(const Rule& rule) {
-    Resolution resolution = rule.guessed(std::min(rule.available, containerGuess), RescueIntegrity::good);
+    Resolution resolution = rule.guessed(std::min(rule.available, containerGuess));
     if (const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(rule.available, compoundProbe))) {
         const auto kind = CarvedDocumentKinds::compoundFileKind(*head);
         resolution.fileExtension = kind.fileExtension;
-        resolution.notes = kind.notes;
+        resolution.notes = std::string(kind.notes) + " \u2014 length guessed";
     }
     return resolution;
 }
@@ -214,9 +235,12 @@ std::optional<Resolution> database(const Rule& rule) {
     if (pageSize < 512 || !std::has_single_bit(static_cast<std::uint64_t>(pageSize))) return std::nullopt;
     const std::int64_t pageCount = RawSourceReader::readUInt32BE(*bytes, 28);
     const std::int64_t size = pageSize * pageCount;
-    if (pageCount == 0 || size > rule.available) {
-        return rule.guessed(std::min(rule.available, databaseGuess), RescueIntegrity::good);
-    }
+    // The page count is kept up to date only where the change counter it was written with is the
+    // file's own; older writers leave it stale.
+    const bool countIsCurrent = RawSourceReader::readUInt32BE(*bytes, 24) == RawSourceReader::readUInt32BE(*bytes, 92);
+    if (pageCount == 0 || !countIsCurrent) return rule.guessed(std::min(rule.available, databaseGuess));
+    // Cut by the end of the source: the whole pages that survived.
+    if (size > rule.available) return rule.cutBySourceEnd(rule.available / pageSize * pageSize, size, headerLength);
     return rule.endedBy(size, RescueIntegrity::excellent, headerLength);
 }
 
@@ -364,29 +388,11 @@ std::optional<Resolution> pdf(const Rule& rule) {
 }
 
 Resolution byFooter(const Rule& rule) {
-    if (!rule.spec().footerBytes) return rule.guessed(std::min(rule.available, unboundedGuess), RescueIntegrity::good);
+    if (!rule.spec().footerBytes) return rule.guessed(std::min(rule.available, unboundedGuess));
     if (const auto end = footerEnd(rule, std::min(rule.available, footerSearchLimit))) {
         return rule.endedBy(*end, RescueIntegrity::excellent, std::ssize(rule.spec().headerBytes));
     }
-    return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
-}
-
-// Three bytes 1F 8B 08 turn up in random bytes every 16 MiB: the header must also name a
-// compression level (extra flags 0, 2 or 4) and a known system (0 to 13, or 255 for unknown).
-std::optional<Resolution> gzipStream(const Rule& rule) {
-    constexpr std::int64_t headerLength = 10;
-    constexpr std::uint8_t lastKnownSystem = 13;
-    constexpr std::uint8_t unknownSystem = 255;
-    const auto bytes = rule.header(headerLength);
-    if (!bytes) return std::nullopt;
-    const std::uint8_t extraFlags = (*bytes)[8];
-    const std::uint8_t system = (*bytes)[9];
-    if ((extraFlags != 0 && extraFlags != 2 && extraFlags != 4) || (system > lastKnownSystem && system != unknownSystem)) {
-        return std::nullopt;
-    }
-    Resolution resolution = byFooter(rule);
-    resolution.onlyByChance = false;
-    return resolution;
+    return rule.guessed(std::min(rule.available, partialGuess));
 }
 
 // Formats whose own structure says where they end and checks that they begin at all.
@@ -411,7 +417,24 @@ const std::pair<std::string_view, StructureWalk> structureWalks[] = {
     {"gif87a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"png", withoutFooters<CarvedStreamWalks::walkPNG>},
     {"xz", withoutFooters<CarvedStreamWalks::walkXZ>},
+    {"cr2", withoutFooters<CarvedStreamWalks::walkTIFF>},
 };
+
+// Formats whose header alone shows whether such a file begins: one that does not check out is no
+// such file at all, rather than one whose structure was lost.
+using LayoutWalk = std::optional<CarvedStreamWalks::StructureEnd> (*)(const CarvedStreamWalks::Walk&);
+const std::pair<std::string_view, LayoutWalk> layoutWalks[] = {
+    {"psd", CarvedStreamWalks::walkPSD},       {"jp2", CarvedStreamWalks::walkJP2},
+    {"gzip", CarvedStreamWalks::walkGzip},     {"midi", CarvedStreamWalks::walkMIDI},
+    {"7z", CarvedStreamWalks::walk7z},         {"rar5", CarvedStreamWalks::walkRAR},
+    {"bplist", CarvedStreamWalks::walkBinaryPlist}, {"blender", CarvedStreamWalks::walkBlender},
+    {"rtf", CarvedStreamWalks::walkRTF},       {"raf", CarvedStreamWalks::readRAFHeader},
+};
+
+Resolution byStructureEnd(const Rule& rule, const CarvedStreamWalks::StructureEnd& end) {
+    return rule.endedBy(end.length, end.whole ? RescueIntegrity::excellent : RescueIntegrity::partial,
+                        std::min(end.vouched, end.length));
+}
 
 // A file whose structure broke off was cut; one whose structure is not there at all (a TIFF whose
 // first directory lay past the cut) keeps a guessed length that hides nothing, as does a stray
@@ -420,10 +443,9 @@ std::optional<Resolution> byStructure(const Rule& rule, StructureWalk walk) {
     const auto end = walk({rule.reads, rule.candidate.startOffset, rule.available, rule.validating}, rule.footers);
     if (!end) {
         if (rule.validating) return std::nullopt;
-        return rule.guessed(std::min(rule.available, partialGuess), RescueIntegrity::partial);
+        return rule.guessed(std::min(rule.available, partialGuess));
     }
-    return rule.endedBy(end->length, end->whole ? RescueIntegrity::excellent : RescueIntegrity::partial,
-                        std::min(end->vouched, end->length));
+    return byStructureEnd(rule, *end);
 }
 
 std::optional<Resolution> resolveByFormat(const Rule& rule) {
@@ -431,10 +453,15 @@ std::optional<Resolution> resolveByFormat(const Rule& rule) {
     for (const auto& [walkID, walk] : structureWalks) {
         if (id == walkID) return byStructure(rule, walk);
     }
+    for (const auto& [walkID, walk] : layoutWalks) {
+        if (id != walkID) continue;
+        const auto end = walk({rule.reads, rule.candidate.startOffset, rule.available, rule.validating});
+        if (!end) return std::nullopt;
+        return byStructureEnd(rule, *end);
+    }
     if (id == "jpeg") return jpeg(rule);
     if (id == "pdf") return pdf(rule);
     if (id == "mp3_id3") return mpegAudio(rule);
-    if (id == "gzip") return gzipStream(rule);
     if (id == "bmp") return bitmap(rule);
     if (id == "asf_wmv") return windowsMedia(rule);
     if (id == "ole_office") return compoundFile(rule);

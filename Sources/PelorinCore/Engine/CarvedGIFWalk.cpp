@@ -34,12 +34,18 @@ std::optional<std::int64_t> pastSubBlocks(CarvedByteCursor& cursor, std::int64_t
     }
 }
 
+struct ImageData {
+    // Past the image's sub-blocks and their terminator; nothing when the data do not decode so.
+    std::optional<std::int64_t> end;
+    // Past the last whole sub-block whose codes all decoded: what survived of a cut image.
+    std::int64_t survived = 0;
+};
+
 // Follows an image's LZW codes through its sub-blocks from `at` (the minimum code size): the
-// codes must all be defined, give exactly `pixels` pixels and end with the end code. Past the
-// image's sub-blocks and their terminator; nothing when the data do not decode so.
-std::optional<std::int64_t> pastImageData(CarvedByteCursor& cursor, std::int64_t at, std::int64_t pixels) {
+// codes must all be defined, give exactly `pixels` pixels and end with the end code.
+ImageData pastImageData(CarvedByteCursor& cursor, std::int64_t at, std::int64_t pixels) {
     const auto minimum = cursor.at(at);
-    if (!minimum || *minimum < 1 || *minimum > 8) return std::nullopt;
+    if (!minimum || *minimum < 1 || *minimum > 8) return {std::nullopt, at};
     const int clear = 1 << *minimum;
     const int end = clear + 1;
     std::array<std::int64_t, dictionarySize> lengths{};  // of the string each code stands for
@@ -52,12 +58,13 @@ std::optional<std::int64_t> pastImageData(CarvedByteCursor& cursor, std::int64_t
     std::uint32_t bits = 0;
     int bitCount = 0;
     for (at += 1;;) {
+        const ImageData cut{std::nullopt, at};
         const auto size = cursor.at(at);
-        if (!size) return std::nullopt;
+        if (!size) return cut;
         if (*size == 0) break;
         for (std::int64_t i = 1; i <= *size && !ended; ++i) {
             const auto byte = cursor.at(at + i);
-            if (!byte) return std::nullopt;
+            if (!byte) return cut;
             bits |= static_cast<std::uint32_t>(*byte) << bitCount;
             bitCount += 8;
             while (bitCount >= width && !ended) {
@@ -75,10 +82,10 @@ std::optional<std::int64_t> pastImageData(CarvedByteCursor& cursor, std::int64_t
                     break;
                 }
                 if (previous < 0) {
-                    if (code >= clear) return std::nullopt;
+                    if (code >= clear) return cut;
                     decoded += 1;
                 } else {
-                    if (code > next || (code == next && next >= dictionarySize)) return std::nullopt;
+                    if (code > next || (code == next && next >= dictionarySize)) return cut;
                     decoded += code == next ? lengths[static_cast<std::size_t>(previous)] + 1
                                             : lengths[static_cast<std::size_t>(code)];
                     if (next < dictionarySize) {
@@ -87,20 +94,21 @@ std::optional<std::int64_t> pastImageData(CarvedByteCursor& cursor, std::int64_t
                         if (next == 1 << width && width < largestCodeWidth) ++width;
                     }
                 }
-                if (decoded > pixels) return std::nullopt;
+                if (decoded > pixels) return cut;
                 previous = code;
             }
         }
         at += 1 + *size;
     }
-    if (!ended || decoded != pixels) return std::nullopt;
-    return at + 1;
+    if (!ended || decoded != pixels) return {std::nullopt, at};
+    return {at + 1, at + 1};
 }
 
 }  // namespace
 
 // The screen descriptor and its colour table, then extensions and images up to the trailer. Every
 // image's data must decode to its size; an extension's sub-blocks are vouched for by what follows.
+// A cut image keeps the sub-blocks whose codes decoded, up to the file that took its place.
 std::optional<StructureEnd> walkGIF(const Walk& walk) {
     CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
     const auto packed = cursor.at(10);
@@ -115,6 +123,7 @@ std::optional<StructureEnd> walkGIF(const Walk& walk) {
         const auto block = cursor.at(at);
         if (block == trailer) return StructureEnd{at + 1, at + 1, true};
         std::optional<std::int64_t> next;
+        std::int64_t survived = at;
         if (block == extensionIntroducer) {
             next = pastSubBlocks(cursor, at + 2);
         } else if (block == imageSeparator) {
@@ -122,13 +131,16 @@ std::optional<StructureEnd> walkGIF(const Walk& walk) {
             const std::int64_t width = le16(cursor, at + 5);
             const std::int64_t height = le16(cursor, at + 7);
             if (imagePacked && width >= 0 && height >= 0) {
-                next = pastImageData(cursor, at + imageDescriptor + colourTableLength(*imagePacked), width * height);
+                const auto data =
+                    pastImageData(cursor, at + imageDescriptor + colourTableLength(*imagePacked), width * height);
+                next = data.end;
+                survived = data.survived;
             }
             if (next) vouched = *next;
         }
         // Anything else where a block should begin: the picture was cut there, or before, in an
         // extension.
-        if (!next) return StructureEnd{at, vouched, false};
+        if (!next) return StructureEnd{survived, vouched, false};
         at = *next;
     }
 }
