@@ -150,7 +150,7 @@ std::vector<Case> cases() {
         // rows are taken on the size the header gives them.
         {"photoshop with raw rows", "psd", rawPhotoshop,
          Expected{sizeOf(rawPhotoshop) - 40, good, "psd", photo,
-                  "Adobe Photoshop Document \u2014 only the first 264 of 272 bytes checked"}},
+                  "Adobe Photoshop Document \u2014 only the first 256 of 272 bytes checked"}},
         {"photoshop with packed rows", "psd", packedPhotoshop,
          Expected{sizeOf(packedPhotoshop) - 40, excellent, "psd", photo, "Adobe Photoshop Document"}},
         // The second row unpacks to 5 bytes: overwritten there.
@@ -216,7 +216,7 @@ std::vector<Case> cases() {
         {"bmp with pixels at its end", "bmp", carving::bitmap(600, 600, 700), std::nullopt},
         {"sqlite with 64 KiB pages", "sqlite", carving::sqlite(1, 2, 140'000),
          Expected{131'072, good, "sqlite", database,
-                  "SQLite 3 Database \u2014 only the first 64 of 131072 bytes checked"}},
+                  "SQLite 3 Database \u2014 only the first 100 of 131072 bytes checked"}},
         {"sqlite without a page count", "sqlite", carving::sqlite(4096, 0, 100'000),
          Expected{65'536, partial, "sqlite", database, "SQLite 3 Database \u2014 length guessed"}},
         // Cut by the end of the source: the whole pages that survived.

@@ -227,7 +227,7 @@ Resolution boxChain(const Rule& rule) {
 }
 
 std::optional<Resolution> database(const Rule& rule) {
-    constexpr std::int64_t headerLength = 64;
+    constexpr std::int64_t headerLength = 100;
     const auto bytes = rule.header(headerLength);
     if (!bytes) return std::nullopt;
     std::int64_t pageSize = RawSourceReader::readUInt16BE(*bytes, 16);

@@ -149,8 +149,11 @@ std::optional<StructureEnd> walkPSD(const Walk& walk) {
     at += 4 + *layers;
     const auto data = imageData(cursor, *header, at);
     if (!data) return cut(layersAt);
-    if (data->end > walk.limit) return cut(std::min(data->checked, walk.limit));
-    return StructureEnd{data->end, data->checked, data->whole};
+    // Only packed rows that unpack vouch for the layer section's length: the method of raw data
+    // is two bytes that cleared space imitates.
+    const std::int64_t checked = data->checked > at + 2 ? data->checked : layersAt + 4;
+    if (data->end > walk.limit) return cut(std::min(checked, walk.limit));
+    return StructureEnd{data->end, checked, data->whole};
 }
 
 }  // namespace pelorin::CarvedStreamWalks
