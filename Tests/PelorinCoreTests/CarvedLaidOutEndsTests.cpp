@@ -211,12 +211,23 @@ TEST_F(CarvedLaidOutEnds, ArchivesAndListsAreWholeByTheirMembersAndHeaders) {
     });
 }
 
-TEST_F(CarvedLaidOutEnds, AGzipMemberWhoseTrailerDisagreesIsNotWhole) {
-    const Bytes whole = gzip("-6", text("log.txt", 200'000));
-    for (const std::size_t fromEnd : {8, 4}) {  // the CRC-32, then the size
-        SCOPED_TRACE(fromEnd == 8 ? "CRC-32" : "size");
-        Bytes damaged = whole;
-        damaged[damaged.size() - fromEnd] ^= 0x01;
+TEST_F(CarvedLaidOutEnds, AnArchiveWhoseClosingCheckDisagreesIsNotWhole) {
+    const auto log = text("log.txt", 200'000);
+    const Bytes gzipped = gzip("-6", log);
+    const Bytes archive = sevenZip("log.7z", {"-t7z"}, log);
+    const struct {
+        std::string name;
+        const Bytes& bytes;
+        std::size_t fromEnd;
+    } damages[] = {
+        {"gzip trailer's CRC-32", gzipped, 8},
+        {"gzip trailer's size", gzipped, 4},
+        {"7z header at the end", archive, 1},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        Bytes damaged = damage.bytes;
+        damaged[damaged.size() - damage.fromEnd] ^= 0x01;
         const auto items = scan(RawImage(4 * MiB, Filler::zero).place(MiB, damaged));
         const auto* item = itemAt(items, MiB);
         ASSERT_NE(item, nullptr);
