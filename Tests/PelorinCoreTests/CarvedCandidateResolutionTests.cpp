@@ -97,6 +97,28 @@ Bytes photoshop(const std::vector<Bytes>& packedRows = {}) {
     return w.fill(40, 'y').bytes();
 }
 
+// A Fujifilm raw file: its header lists a JPEG preview at 160, the sensor data's header of 64
+// bytes and 2,000 bytes of sensor data, in that order; 40 bytes of another file follow.
+Bytes fujifilmRaw() {
+    const Bytes preview = carving::jpeg(false);
+    const auto previewEnd = static_cast<std::uint32_t>(160 + preview.size());
+    return ByteWriter()
+        .text("FUJIFILMCCD-RAW 0201FF383501")
+        .padTo(84, 0)
+        .be32(160)
+        .be32(static_cast<std::uint32_t>(preview.size()))
+        .be32(previewEnd)
+        .be32(64)
+        .be32(previewEnd + 64)
+        .be32(2000)
+        .padTo(160, 0)
+        .append(preview)
+        .fill(64, 0x21)
+        .fill(2000, 0x5C)
+        .fill(40, 'f')
+        .bytes();
+}
+
 std::vector<Case> cases() {
     using enum RescueIntegrity;
     using enum RescueFileCategory;
@@ -144,6 +166,8 @@ std::vector<Case> cases() {
     const Bytes archived = carving::rar(100);
     Bytes archivedWithBrokenEnd = archived;
     archivedWithBrokenEnd[archivedWithBrokenEnd.size() - 4] ^= 1;
+    const Bytes raf = fujifilmRaw();
+    const auto previewEnd = std::to_string(160 + thumbnail.size());
     const auto followed = [](const Bytes& bytes, std::uint8_t by) { return ByteWriter().append(bytes).fill(40, by).bytes(); };
     return {
         // Colour mode data, resources and layer information are stepped over by their lengths; raw
@@ -168,6 +192,11 @@ std::vector<Case> cases() {
         {"rar", "rar5", followed(archived, 'R'), Expected{sizeOf(archived), excellent, "rar", archive, "RAR Archive"}},
         {"rar whose end block does not check out", "rar5", followed(archivedWithBrokenEnd, 'R'),
          Expected{sizeOf(archived) + 40, partial, "rar", archive, "RAR Archive"}},
+        // Its preview is its own, not a photo behind it; its sensor data are taken on their size.
+        {"fujifilm raw", "raf", raf,
+         Expected{sizeOf(raf) - 40, good, "raf", rawPhoto,
+                  "Fujifilm RAW (RAF) \u2014 only the first " + previewEnd + " of " + std::to_string(sizeOf(raf) - 40) +
+                      " bytes checked"}},
         // Cut by the end of the source.
         {"bmp larger than the source", "bmp", carving::bitmap(2000, 54, 700),
          Expected{700, partial, "bmp", photo, "BMP Bitmap Image \u2014 700 of the 2000 bytes its header states"}},

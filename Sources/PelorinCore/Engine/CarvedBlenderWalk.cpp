@@ -27,6 +27,10 @@ std::optional<StructureEnd> walkBlender(const Walk& walk) {
     if (!header) return std::nullopt;
     const std::uint8_t pointer = (*header)[7];
     const std::uint8_t order = (*header)[8];
+    // A header that states its own size ("BLENDER17-01v0500") opens the newer layout, whose blocks
+    // are not walked here: no end is found.
+    const auto isDigit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
+    if (isDigit(pointer) && isDigit(order)) return StructureEnd{walk.limit, fileHeader, false};
     if ((pointer != '_' && pointer != '-') || (order != 'v' && order != 'V') ||
         !std::all_of(header->begin() + 9, header->end(), [](std::uint8_t c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;

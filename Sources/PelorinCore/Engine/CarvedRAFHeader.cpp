@@ -13,7 +13,8 @@ constexpr std::int64_t fileHeader = directoryAt + 24;
 }  // namespace
 
 // The header lists the offset and length of the preview, the sensor data's header and the sensor
-// data; the file ends with the last of them. Only the header is read: the sizes are taken as stated.
+// data; the file ends with the last of them. The preview is the file's own where a JPEG begins
+// at its offset; the sensor data are taken on their stated size.
 std::optional<StructureEnd> readRAFHeader(const Walk& walk) {
     CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
     const auto directory = cursor.bytes(directoryAt, fileHeader - directoryAt);
@@ -26,8 +27,14 @@ std::optional<StructureEnd> readRAFHeader(const Walk& walk) {
         end = std::max(end, offset + length);
     }
     if (walk.headerOnly) return StructureEnd{walk.limit, fileHeader, false};
-    if (end > walk.limit) return StructureEnd{walk.limit, fileHeader, false};
-    return StructureEnd{end, fileHeader, true};
+    std::int64_t vouched = fileHeader;
+    const std::int64_t previewAt = RawSourceReader::readUInt32BE(*directory, 0);
+    const auto preview = cursor.bytes(previewAt, 3);
+    if (preview && (*preview)[0] == 0xFF && (*preview)[1] == 0xD8 && (*preview)[2] == 0xFF) {
+        vouched = previewAt + RawSourceReader::readUInt32BE(*directory, 4);
+    }
+    if (end > walk.limit) return StructureEnd{walk.limit, std::min(vouched, walk.limit), false};
+    return StructureEnd{end, vouched, true};
 }
 
 }  // namespace pelorin::CarvedStreamWalks
