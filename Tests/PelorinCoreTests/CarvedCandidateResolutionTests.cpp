@@ -168,7 +168,9 @@ std::vector<Case> cases() {
     archivedWithBrokenEnd[archivedWithBrokenEnd.size() - 4] ^= 1;
     const Bytes raf = fujifilmRaw();
     const auto previewEnd = std::to_string(160 + thumbnail.size());
-    const auto followed = [](const Bytes& bytes, std::uint8_t by) { return ByteWriter().append(bytes).fill(40, by).bytes(); };
+    const auto followed = [](const Bytes& bytes, std::uint8_t by) {
+        return ByteWriter().append(bytes).fill(40, by).bytes();
+    };
     return {
         // Colour mode data, resources and layer information are stepped over by their lengths; raw
         // rows are taken on the size the header gives them.
@@ -180,7 +182,8 @@ std::vector<Case> cases() {
         // The second row unpacks to 5 bytes: overwritten there.
         {"photoshop whose row does not unpack to its width", "psd", photoshop({{0xFD, 0x10}, {0x01, 1, 2, 0xFE, 3}}),
          Expected{sizeOf(packedPhotoshop) - 40, partial, "psd", photo, "Adobe Photoshop Document"}},
-        {"photoshop of no channels", "psd", ByteWriter().text("8BPS").be16(1).fill(6, 0).be16(0).be32(2).be32(4).be16(8).be16(1).padTo(300, 0).bytes(),
+        {"photoshop of no channels", "psd",
+         ByteWriter().text("8BPS").be16(1).fill(6, 0).be16(0).be32(2).be32(4).be16(8).be16(1).padTo(300, 0).bytes(),
          std::nullopt},
         {"midi", "midi", followed(song, 'M'), Expected{sizeOf(song), excellent, "mid", audio, "MIDI Sequence"}},
         {"midi whose last track lost its end", "midi", followed(songWithoutEnd, 'M'),
@@ -188,7 +191,8 @@ std::vector<Case> cases() {
         {"blender", "blender", followed(scene, 'B'),
          Expected{sizeOf(scene), excellent, "blend", other, "Blender 3D Project"}},
         // A closing brace escaped or inside binary data closes no group.
-        {"rtf", "rtf", followed(letter, '}'), Expected{sizeOf(letter), excellent, "rtf", document, "Rich Text Document"}},
+        {"rtf", "rtf", followed(letter, '}'),
+         Expected{sizeOf(letter), excellent, "rtf", document, "Rich Text Document"}},
         {"rar", "rar5", followed(archived, 'R'), Expected{sizeOf(archived), excellent, "rar", archive, "RAR Archive"}},
         {"rar whose end block does not check out", "rar5", followed(archivedWithBrokenEnd, 'R'),
          Expected{sizeOf(archived) + 40, partial, "rar", archive, "RAR Archive"}},
@@ -203,7 +207,8 @@ std::vector<Case> cases() {
         {"cab larger than the source", "cab", ByteWriter().text("MSCF").le32(0).le32(5000).padTo(3000, 'c').bytes(),
          Expected{3000, partial, "cab", archive,
                   "Microsoft Cabinet Archive (CAB) \u2014 3000 of the 5000 bytes its header states"}},
-        {"woff2 larger than the source", "woff2", ByteWriter().text("wOF2").be32(0x10000).be32(5000).padTo(3000, 'w').bytes(),
+        {"woff2 larger than the source", "woff2",
+         ByteWriter().text("wOF2").be32(0x10000).be32(5000).padTo(3000, 'w').bytes(),
          Expected{3000, partial, "woff2", other, "WOFF2 Web Font \u2014 3000 of the 5000 bytes its header states"}},
         {"jpeg with an EXIF thumbnail", "jpeg", exif,
          Expected{sizeOf(exif), excellent, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},

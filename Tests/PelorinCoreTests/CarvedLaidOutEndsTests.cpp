@@ -144,7 +144,8 @@ protected:
             for (std::size_t i = 0; i < samples.size(); ++i) {
                 const Bytes& bytes = samples[i].bytes;
                 image.place(slots[i].wholeAt, bytes).place(slots[i].wholeAt + bytes.size(), photo);
-                image.place(slots[i].cutAt, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(slots[i].cutLength)));
+                const auto cutEnd = bytes.begin() + static_cast<std::ptrdiff_t>(slots[i].cutLength);
+                image.place(slots[i].cutAt, Bytes(bytes.begin(), cutEnd));
                 image.place(slots[i].cutAt + slots[i].cutLength, photo);
             }
             const auto items = scan(image);
@@ -179,8 +180,10 @@ TEST_F(CarvedLaidOutEnds, PicturesAreWholeByTheirSectionsAndBoxes) {
     // the sections before them.
     expectGradesAndNextFiles({
         endedByItsSize("small photoshop document", picture("small.psd", "64x48")),
-        checkedToItsEnd("photoshop document of packed rows", picture("large.psd", "700x500", {"-compress", "RLE"})),
-        checkedToItsEnd("small photoshop document of packed rows", picture("packed.psd", "64x48", {"-compress", "RLE"})),
+        checkedToItsEnd("photoshop document of packed rows",
+                        picture("large.psd", "700x500", {"-compress", "RLE"})),
+        checkedToItsEnd("small photoshop document of packed rows",
+                        picture("packed.psd", "64x48", {"-compress", "RLE"})),
         endedByItsSize("photoshop document with layers",
                        picture("layered.psd", "320x240", {"(", "-size", "100x80", "xc:red", ")"})),
         endedByItsSize("uncompressed photoshop document", picture("raw.psd", "300x200", {"-compress", "none"})),
@@ -241,7 +244,9 @@ TEST_F(CarvedLaidOutEnds, ACutGIFKeepsTheImageDataThatSurvivedUpToTheNextFile) {
     const std::size_t survived = gif.size() / 2 / cluster * cluster;
     const Bytes photo = picture("next.png", "64x48");
     for (const Filler filler : {Filler::zero, Filler::random, Filler::text}) {
-        SCOPED_TRACE(filler == Filler::zero ? "zero filler" : filler == Filler::random ? "random filler" : "text filler");
+        SCOPED_TRACE(filler == Filler::zero     ? "zero filler"
+                     : filler == Filler::random ? "random filler"
+                                                : "text filler");
         const auto items = scan(RawImage(4 * MiB, filler)
                                     .place(MiB, Bytes(gif.begin(), gif.begin() + static_cast<std::int64_t>(survived)))
                                     .place(MiB + survived, photo));

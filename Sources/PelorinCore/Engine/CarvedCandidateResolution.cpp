@@ -155,8 +155,9 @@ std::optional<Resolution> bitmap(const Rule& rule) {
     const std::uint16_t depth = RawSourceReader::readUInt16LE(*bytes, coreHeader ? 24 : 28);
     constexpr std::uint32_t infoSizes[] = {12, 40, 52, 56, 64, 108, 124};
     constexpr std::uint16_t depths[] = {1, 2, 4, 8, 16, 24, 32};
-    if (pixelOffset < headerLength + infoSize || pixelOffset >= size || std::ranges::find(infoSizes, infoSize) == std::end(infoSizes) ||
-        planes != 1 || std::ranges::find(depths, depth) == std::end(depths)) {
+    if (pixelOffset < headerLength + infoSize || pixelOffset >= size ||
+        std::ranges::find(infoSizes, infoSize) == std::end(infoSizes) || planes != 1 ||
+        std::ranges::find(depths, depth) == std::end(depths)) {
         return std::nullopt;
     }
     if (size > rule.available) return rule.cutBySourceEnd(rule.available, size, headerLength + infoSize);

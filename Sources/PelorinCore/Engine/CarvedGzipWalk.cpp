@@ -100,7 +100,8 @@ Member inflateMember(const Walk& walk, std::int64_t at) {
     if (status != Z_STREAM_END) return {dataEnd, false};
     const auto stated = walk.reads.readBytes(walk.start + static_cast<std::uint64_t>(dataEnd), trailer);
     if (dataEnd + trailer > walk.limit || !stated || std::ssize(*stated) < trailer) return {dataEnd, false};
-    const bool agrees = RawSourceReader::readUInt32LE(*stated, 0) == crc && RawSourceReader::readUInt32LE(*stated, 4) == size;
+    const bool agrees =
+        RawSourceReader::readUInt32LE(*stated, 0) == crc && RawSourceReader::readUInt32LE(*stated, 4) == size;
     return {dataEnd + trailer, agrees};
 }
 

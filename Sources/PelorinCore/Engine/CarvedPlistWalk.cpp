@@ -34,7 +34,8 @@ bool trailerAt(CarvedByteCursor& cursor, std::int64_t at) {
     for (std::uint64_t i = 0; i < objects; ++i) {
         std::uint64_t offset = 0;
         for (std::int64_t b = 0; b < offsetSize; ++b) {
-            offset = offset << 8 | (*offsets)[i * static_cast<std::uint64_t>(offsetSize) + static_cast<std::uint64_t>(b)];
+            const auto at = i * static_cast<std::uint64_t>(offsetSize) + static_cast<std::uint64_t>(b);
+            offset = offset << 8 | (*offsets)[at];
         }
         if ((i == 0 && offset != magic) || offset < magic || offset >= table) return false;
     }

@@ -34,7 +34,8 @@ std::optional<StructureEnd> walkRTF(const Walk& walk) {
         if (*c != '\\') continue;
         std::int64_t word = at;
         while (cursor.at(word) && std::isalpha(*cursor.at(word)) != 0) ++word;
-        const bool binary = word - at == 3 && cursor.at(at) == 'b' && cursor.at(at + 1) == 'i' && cursor.at(at + 2) == 'n';
+        const bool binary =
+            word - at == 3 && cursor.at(at) == 'b' && cursor.at(at + 1) == 'i' && cursor.at(at + 2) == 'n';
         std::int64_t count = 0;
         std::int64_t digits = word;
         while (cursor.at(digits) && std::isdigit(*cursor.at(digits)) != 0 && digits - word < 10) {

@@ -213,7 +213,9 @@ Bytes blender(std::size_t dataBlocks) {
     };
     block("REND", 72, 1);
     block(std::string_view("GLOB", 4), 1024, 2);
-    for (std::size_t i = 0; i < dataBlocks; ++i) block(i % 2 == 0 ? std::string_view("DATA") : std::string_view("OB\0\0", 4), 4096, 'd');
+    for (std::size_t i = 0; i < dataBlocks; ++i) {
+        block(i % 2 == 0 ? std::string_view("DATA") : std::string_view("OB\0\0", 4), 4096, 'd');
+    }
     block("DNA1", 512, 'n');
     block("ENDB", 0, 0);
     return w.bytes();
