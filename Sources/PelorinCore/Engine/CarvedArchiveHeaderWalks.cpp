@@ -56,7 +56,9 @@ std::optional<StructureEnd> walkRAR(const Walk& walk) {
     CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
     const auto signature = cursor.bytes(0, rar5Signature);
     if (!signature || (*signature)[6] != 0x01 || (*signature)[7] != 0x00) return std::nullopt;
+    // A block's data are vouched for by the sound header of the block behind them.
     std::int64_t at = rar5Signature;
+    std::int64_t vouched = rar5Signature;
     bool first = true;
     for (;;) {
         const auto prefix = cursor.bytes(at, std::min<std::int64_t>(7, walk.limit - at));
@@ -64,14 +66,14 @@ std::optional<StructureEnd> walkRAR(const Walk& walk) {
         const auto size = prefix ? varIntAt(*prefix, read) : std::nullopt;
         if (!size || *size == 0 || *size > largestRARHeader) {
             if (first) return std::nullopt;
-            return StructureEnd{walk.limit, at, false};
+            return StructureEnd{walk.limit, vouched, false};
         }
         const auto block = cursor.bytes(at, static_cast<std::int64_t>(read + *size));
-        if (!block) return first ? std::nullopt : std::optional(StructureEnd{walk.limit, at, false});
+        if (!block) return first ? std::nullopt : std::optional(StructureEnd{walk.limit, vouched, false});
         const std::span<const std::uint8_t> bytes(*block);
         if (FormatChecksums::crc32(bytes.subspan(4)) != RawSourceReader::readUInt32LE(*block, 0)) {
             if (first) return std::nullopt;
-            return StructureEnd{walk.limit, at, false};
+            return StructureEnd{walk.limit, vouched, false};
         }
         if (first && walk.headerOnly) return StructureEnd{walk.limit, at, false};
         first = false;
@@ -81,9 +83,10 @@ std::optional<StructureEnd> walkRAR(const Walk& walk) {
         if (flags && (*flags & rarExtraArea) != 0) varIntAt(bytes, read);
         if (flags && (*flags & rarDataArea) != 0) data = varIntAt(bytes, read).value_or(0);
         const std::int64_t next = at + std::ssize(bytes) + static_cast<std::int64_t>(data);
+        vouched = at + std::ssize(bytes);
         if (type == rarEndOfArchive) return StructureEnd{next, next, true};
         if (!type || !flags || data > static_cast<std::uint64_t>(walk.limit) || next > walk.limit) {
-            return StructureEnd{walk.limit, at + std::ssize(bytes), false};
+            return StructureEnd{walk.limit, vouched, false};
         }
         at = next;
     }

@@ -37,14 +37,17 @@ std::optional<StructureEnd> walkBlender(const Walk& walk) {
     }
     if (walk.headerOnly) return StructureEnd{walk.limit, fileHeader, false};
     const std::int64_t blockHeader = pointer == '_' ? 20 : 24;
+    // A block's length is vouched for by the header of the block behind it.
     std::int64_t at = fileHeader;
+    std::int64_t vouched = fileHeader;
     for (;;) {
         const auto head = cursor.bytes(at, blockHeader);
-        if (!head || !isBlockCode(*head)) return StructureEnd{walk.limit, at, false};
+        if (!head || !isBlockCode(*head)) return StructureEnd{walk.limit, vouched, false};
+        vouched = at + blockHeader;
         const std::int64_t length =
             order == 'v' ? RawSourceReader::readUInt32LE(*head, 4) : RawSourceReader::readUInt32BE(*head, 4);
         const std::int64_t next = at + blockHeader + length;
-        if (next > walk.limit) return StructureEnd{walk.limit, at + blockHeader, false};
+        if (next > walk.limit) return StructureEnd{walk.limit, vouched, false};
         if (std::equal(head->begin(), head->begin() + 4, "ENDB")) return StructureEnd{next, next, true};
         at = next;
     }

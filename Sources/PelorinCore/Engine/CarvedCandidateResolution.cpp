@@ -418,7 +418,6 @@ const std::pair<std::string_view, StructureWalk> structureWalks[] = {
     {"gif87a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"png", withoutFooters<CarvedStreamWalks::walkPNG>},
     {"xz", withoutFooters<CarvedStreamWalks::walkXZ>},
-    {"cr2", withoutFooters<CarvedStreamWalks::walkTIFF>},
 };
 
 // Formats whose header alone shows whether such a file begins: one that does not check out is no

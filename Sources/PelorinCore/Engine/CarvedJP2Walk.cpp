@@ -102,6 +102,8 @@ std::optional<StructureEnd> walkJP2(const Walk& walk) {
     }
     if (walk.headerOnly) return StructureEnd{walk.limit, signatureBox, false};
     std::int64_t at = signatureBox + fileType->length;
+    // A box's length is vouched for by the header of the box behind it.
+    std::int64_t vouched = signatureBox + fileType->length;
     bool sawCodestream = false;
     for (;;) {
         const auto box = boxAt(cursor, at);
@@ -109,8 +111,9 @@ std::optional<StructureEnd> walkJP2(const Walk& walk) {
         const bool known = box && std::ranges::find(laterBoxes, type) != laterBoxes.end();
         if (!known || (box->length == 0 && type != "jp2c") || at + box->length > walk.limit) {
             if (sawCodestream) return StructureEnd{at, at, true};
-            return StructureEnd{walk.limit, at, false};
+            return StructureEnd{walk.limit, vouched, false};
         }
+        vouched = at + box->header;
         if (type == "jp2c") {
             const Codestream codestream = walkCodestream(cursor, at + box->header);
             const std::int64_t end = box->length == 0 ? codestream.end : at + box->length;

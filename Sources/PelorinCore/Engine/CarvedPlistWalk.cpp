@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "PelorinCore/Engine/CarvedByteCursor.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
@@ -13,9 +16,6 @@ constexpr std::int64_t unusedBytes = 6;
 // bytes, a top object among the objects, and an offset table that ends right where it stands and
 // whose offsets all point into the objects, the first at the first object.
 bool trailerAt(CarvedByteCursor& cursor, std::int64_t at) {
-    for (std::int64_t i = 0; i < unusedBytes; ++i) {
-        if (cursor.at(at + i) != 0) return false;
-    }
     const auto bytes = cursor.bytes(at, trailer);
     if (!bytes) return false;
     const std::int64_t offsetSize = (*bytes)[6];
@@ -51,8 +51,25 @@ std::optional<StructureEnd> walkBinaryPlist(const Walk& walk) {
     const auto firstObject = cursor.at(magic);
     if (!firstObject) return std::nullopt;
     if (walk.headerOnly) return StructureEnd{walk.limit, magic, false};
-    for (std::int64_t at = magic + 1; cursor.at(at + trailer - 1); ++at) {
-        if (trailerAt(cursor, at)) return StructureEnd{at + trailer, at + trailer, true};
+    // Read in pieces that overlap by a trailer's length; only where its unused bytes are zeros and
+    // its two sizes lie in range is a trailer read.
+    constexpr std::int64_t piece = 262'144;
+    std::vector<std::uint8_t> scratch;
+    for (std::int64_t from = magic + 1; from + trailer <= walk.limit; from += piece - trailer) {
+        const auto bytes = walk.reads.view(walk.start + static_cast<std::uint64_t>(from),
+                                           std::min(piece, walk.limit - from), scratch);
+        const auto sized = [](std::uint8_t size) { return size >= 1 && size <= 8; };
+        for (std::size_t i = 0; i + trailer <= bytes.size(); ++i) {
+            if (!sized(bytes[i + 6]) || !sized(bytes[i + 7]) ||
+                std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(i) + unusedBytes,
+                            [](std::uint8_t b) { return b != 0; })) {
+                continue;
+            }
+            const std::int64_t at = from + static_cast<std::int64_t>(i);
+            if (trailerAt(cursor, at)) return StructureEnd{at + trailer, at + trailer, true};
+        }
+        if (std::ssize(bytes) < std::min(piece, walk.limit - from)) break;  // a read came up short
     }
     return StructureEnd{walk.limit, magic, false};
 }
