@@ -51,11 +51,14 @@ std::optional<StructureEnd> walk7z(const Walk& walk) {
 
 // Blocks from the signature on, each a CRC-32 over its header, the header's size and type, and
 // data of the size the header states, up to the end-of-archive block. The older layout, whose
-// blocks another chain links, is not walked.
+// blocks another chain links, is not walked: it is kept with no end found.
 std::optional<StructureEnd> walkRAR(const Walk& walk) {
     CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
     const auto signature = cursor.bytes(0, rar5Signature);
-    if (!signature || (*signature)[6] != 0x01 || (*signature)[7] != 0x00) return std::nullopt;
+    if (!signature) return std::nullopt;
+    // The older layout ("Rar!" 1A 07 00): no end is found.
+    if ((*signature)[6] == 0x00) return StructureEnd{walk.limit, rar5Signature - 1, false};
+    if ((*signature)[6] != 0x01 || (*signature)[7] != 0x00) return std::nullopt;
     // A block's data are vouched for by the sound header of the block behind them.
     std::int64_t at = rar5Signature;
     std::int64_t vouched = rar5Signature;
