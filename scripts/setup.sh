@@ -83,6 +83,7 @@ test_packages=(
   xz-utils
   zstd
   sqlite3
+  p7zip-full
   ffmpeg
   libjpeg-turbo-progs
   chromium

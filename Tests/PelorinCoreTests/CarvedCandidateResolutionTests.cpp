@@ -98,6 +98,47 @@ Bytes gif(std::size_t size) {
     return w.raw({0x3B}).padTo(size + 40, 'y').bytes();
 }
 
+// A Photoshop document of one channel, 4 × 2 pixels of 8 bits: colour mode data of 200 bytes, one
+// image resource, layer information of 6 bytes, then its rows raw or packed (`packedRows`, each
+// unpacking to 4 bytes), followed by 40 bytes of another file.
+Bytes photoshop(const std::vector<Bytes>& packedRows = {}) {
+    ByteWriter w;
+    w.text("8BPS").be16(1).fill(6, 0).be16(1).be32(2).be32(4).be16(8).be16(1);
+    w.be32(200).fill(200, 0x11);
+    w.be32(4 + 2 + 2 + 4 + 6).text("8BIM").be16(0x0409).raw({0, 0}).be32(5).fill(5, 0x22).raw({0});
+    w.be32(6).fill(6, 0x33);
+    if (packedRows.empty()) {
+        w.be16(0).fill(8, 0x44);
+    } else {
+        w.be16(1);
+        for (const auto& row : packedRows) w.be16(static_cast<std::uint32_t>(row.size()));
+        for (const auto& row : packedRows) w.append(row);
+    }
+    return w.fill(40, 'y').bytes();
+}
+
+// A Fujifilm raw file: its header lists a JPEG preview at 160, the sensor data's header of 64
+// bytes and 2,000 bytes of sensor data, in that order; 40 bytes of another file follow.
+Bytes fujifilmRaw() {
+    const Bytes preview = carving::jpeg(false);
+    const auto previewEnd = static_cast<std::uint32_t>(160 + preview.size());
+    return ByteWriter()
+        .text("FUJIFILMCCD-RAW 0201FF383501")
+        .padTo(84, 0)
+        .be32(160)
+        .be32(static_cast<std::uint32_t>(preview.size()))
+        .be32(previewEnd)
+        .be32(64)
+        .be32(previewEnd + 64)
+        .be32(2000)
+        .padTo(160, 0)
+        .append(preview)
+        .fill(64, 0x21)
+        .fill(2000, 0x5C)
+        .fill(40, 'f')
+        .bytes();
+}
+
 std::vector<Case> cases() {
     using enum RescueIntegrity;
     using enum RescueFileCategory;
@@ -135,7 +176,57 @@ std::vector<Case> cases() {
                                            .text("mdat")
                                            .fill(600, 0x11)
                                            .bytes();
+    const Bytes rawPhotoshop = photoshop();
+    const Bytes packedPhotoshop = photoshop({{0xFD, 0x10}, {0x01, 1, 2, 0xFF, 3}});
+    const Bytes song = carving::midi(10);
+    Bytes songWithoutEnd = song;
+    songWithoutEnd.back() = 0x01;
+    const Bytes scene = carving::blender(1);
+    const Bytes letter = carving::rtf(3);
+    const Bytes archived = carving::rar(100);
+    Bytes archivedWithBrokenEnd = archived;
+    archivedWithBrokenEnd[archivedWithBrokenEnd.size() - 4] ^= 1;
+    const Bytes raf = fujifilmRaw();
+    const auto previewEnd = std::to_string(160 + thumbnail.size());
+    const auto followed = [](const Bytes& bytes, std::uint8_t by) {
+        return ByteWriter().append(bytes).fill(40, by).bytes();
+    };
     return {
+        // Colour mode data, resources and layer information are stepped over by their lengths; raw
+        // rows are taken on the size the header gives them.
+        {"photoshop with raw rows", "psd", rawPhotoshop,
+         Expected{sizeOf(rawPhotoshop) - 40, good, "psd", photo,
+                  "Adobe Photoshop Document \u2014 end taken from its declared size of 272 bytes (256 checked)"}},
+        {"photoshop with packed rows", "psd", packedPhotoshop,
+         Expected{sizeOf(packedPhotoshop) - 40, excellent, "psd", photo, "Adobe Photoshop Document"}},
+        // The second row unpacks to 5 bytes: overwritten there.
+        {"photoshop whose row does not unpack to its width", "psd", photoshop({{0xFD, 0x10}, {0x01, 1, 2, 0xFE, 3}}),
+         Expected{sizeOf(packedPhotoshop) - 40, partial, "psd", photo, "Adobe Photoshop Document"}},
+        {"photoshop of no channels", "psd",
+         ByteWriter().text("8BPS").be16(1).fill(6, 0).be16(0).be32(2).be32(4).be16(8).be16(1).padTo(300, 0).bytes(),
+         std::nullopt},
+        {"midi", "midi", followed(song, 'M'), Expected{sizeOf(song), excellent, "mid", audio, "MIDI Sequence"}},
+        {"midi whose last track lost its end", "midi", followed(songWithoutEnd, 'M'),
+         Expected{sizeOf(song), partial, "mid", audio, "MIDI Sequence"}},
+        {"blender", "blender", followed(scene, 'B'),
+         Expected{sizeOf(scene), excellent, "blend", other, "Blender 3D Project"}},
+        // A closing brace escaped or inside binary data closes no group.
+        {"rtf", "rtf", followed(letter, '}'),
+         Expected{sizeOf(letter), excellent, "rtf", document, "Rich Text Document"}},
+        {"rar", "rar5", followed(archived, 'R'), Expected{sizeOf(archived), excellent, "rar", archive, "RAR Archive"}},
+        {"rar whose end block does not check out", "rar5", followed(archivedWithBrokenEnd, 'R'),
+         Expected{sizeOf(archived) + 40, partial, "rar", archive, "RAR Archive"}},
+        // The older layout is not walked: kept, with no end found.
+        {"rar of the older layout", "rar5", ByteWriter().text("Rar!").raw({0x1A, 0x07, 0x00}).padTo(3000, 'R').bytes(),
+         Expected{3000, partial, "rar", archive, "RAR Archive"}},
+        // Its preview is its own, not a photo behind it; its sensor data are taken on their size.
+        {"fujifilm raw", "raf", raf,
+         Expected{sizeOf(raf) - 40, good, "raf", rawPhoto,
+                  "Fujifilm RAW (RAF) \u2014 end taken from its declared size of " + std::to_string(sizeOf(raf) - 40) +
+                      " bytes (" + previewEnd + " checked)"}},
+        // Cut by the end of the source.
+        {"bmp larger than the source", "bmp", carving::bitmap(2000, 54, 700),
+         Expected{700, partial, "bmp", photo, "BMP Bitmap Image \u2014 700 of the 2000 bytes its header states"}},
         {"jpeg with an EXIF thumbnail", "jpeg", exif,
          Expected{sizeOf(exif), excellent, "jpg", photo, "JPEG Image \u2014 EXIF-safe full frame"}},
         {"jpeg whose scan does not decode", "jpeg", carving::jpegWithUndecodableScan(),
@@ -171,32 +262,33 @@ std::vector<Case> cases() {
         {"wav larger than the source", "wav", carving::riff("WAVE", 2000, 1000),
          Expected{1000, partial, "wav", audio, "WAV PCM Audio"}},
         {"bmp", "bmp", carving::bitmap(600, 54, 700),
-         Expected{600, good, "bmp", photo, "BMP Bitmap Image \u2014 end taken from its declared size of 600 bytes (14 checked)"}},
+         Expected{600, good, "bmp", photo, "BMP Bitmap Image \u2014 end taken from its declared size of 600 bytes (54 checked)"}},
         {"bmp with pixels at 13", "bmp", carving::bitmap(600, 13, 700), std::nullopt},
         // Cut by the end of the source: kept where the header says more than "BM".
-        {"bmp larger than the source", "bmp",
-         ByteWriter().text("BM").le32(5000).le32(0).le32(54).le32(40).padTo(700, 0x66).bytes(),
-         Expected{700, partial, "bmp", photo, "BMP Bitmap Image"}},
-        {"bmp larger than the source, no bitmap header", "bmp", carving::bitmap(5000, 54, 700), std::nullopt},
+        {"bmp larger than the source, no bitmap header", "bmp",
+         ByteWriter().text("BM").le32(5000).le32(0).le32(54).padTo(700, 0x66).bytes(), std::nullopt},
         {"cab larger than the source", "cab",
          ByteWriter().text("MSCF").le32(0).le32(5000).le32(0).le32(44).le32(0).raw({3, 1}).padTo(700, 0x66).bytes(),
-         Expected{700, partial, "cab", archive, "Microsoft Cabinet Archive (CAB)"}},
+         Expected{700, partial, "cab", archive,
+                  "Microsoft Cabinet Archive (CAB) \u2014 700 of the 5000 bytes its header states"}},
         {"cab of an unknown version larger than the source", "cab",
          ByteWriter().text("MSCF").le32(0).le32(5000).le32(0).le32(44).le32(0).raw({9, 9}).padTo(700, 0x66).bytes(),
          std::nullopt},
         {"woff2 larger than the source", "woff2",
          ByteWriter().text("wOF2").be32(0x00010000).be32(5000).padTo(700, 0x66).bytes(),
-         Expected{700, partial, "woff2", other, "WOFF2 Web Font"}},
+         Expected{700, partial, "woff2", other, "WOFF2 Web Font \u2014 700 of the 5000 bytes its header states"}},
         {"woff2 of an unknown flavour larger than the source", "woff2",
          ByteWriter().text("wOF2").text("abcd").be32(5000).padTo(700, 0x66).bytes(), std::nullopt},
         {"bmp with pixels at its end", "bmp", carving::bitmap(600, 600, 700), std::nullopt},
         {"sqlite with 64 KiB pages", "sqlite", carving::sqlite(1, 2, 140'000),
          Expected{131'072, good, "sqlite", database,
-                  "SQLite 3 Database \u2014 end taken from its declared size of 131072 bytes (64 checked)"}},
+                  "SQLite 3 Database \u2014 end taken from its declared size of 131072 bytes (100 checked)"}},
         {"sqlite without a page count", "sqlite", carving::sqlite(4096, 0, 100'000),
          Expected{65'536, partial, "sqlite", database, "SQLite 3 Database \u2014 length guessed"}},
+        // Cut by the end of the source: the whole pages that survived.
         {"sqlite larger than the source", "sqlite", carving::sqlite(4096, 100, 100'000),
-         Expected{100'000, partial, "sqlite", database, "SQLite 3 Database"}},
+         Expected{98'304, partial, "sqlite", database,
+                  "SQLite 3 Database \u2014 98304 of the 409600 bytes its header states"}},
         {"sqlite with odd pages", "sqlite", carving::sqlite(1000, 2, 100'000), std::nullopt},
         {"pst within the source", "pst", mailArchiveHeader(2000, 3000),
          Expected{2000, good, "pst", database,
@@ -232,11 +324,10 @@ std::vector<Case> cases() {
          Expected{320, partial, "mp4", video, "MP4 Video \u2014 missing moov (repairable)"}},
         {"gif of the least length", "gif89a", gif(64), Expected{64, excellent, "gif", photo, "GIF89a Image"}},
         {"gif a byte too short", "gif89a", gif(63), std::nullopt},
-        {"gzip", "gzip", gzipHeader(0, 3), Expected{3000, partial, "gz", archive, "GZIP Archive \u2014 length guessed"}},
         {"gzip of an unknown compression level", "gzip", gzipHeader(7, 3), std::nullopt},
         {"gzip from an unknown system", "gzip", gzipHeader(2, 40), std::nullopt},
-        {"format without a footer", "7z", ByteWriter().raw({0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C}).padTo(3000, 1).bytes(),
-         Expected{3000, partial, "7z", archive, "7-Zip Archive \u2014 length guessed"}},
+        {"format without a structure", "figma", ByteWriter().text("fig-kiwi").padTo(3000, 1).bytes(),
+         Expected{3000, partial, "fig", other, "Figma Design Archive (.fig) \u2014 length guessed"}},
     };
 }
 

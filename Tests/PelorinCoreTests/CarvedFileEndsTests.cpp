@@ -344,16 +344,24 @@ TEST_F(CarvedFileEnds, ACutGIFKeepsTheImageDataThatDecodedUpToTheNextFile) {
 }
 
 TEST_F(CarvedFileEnds, APhotoshopDocumentRunsToTheEndOfItsMergedImage) {
-    for (const auto& [size, compression] : {std::pair{"300x200", "RLE"}, std::pair{"120x90", "None"}}) {
+    // Packed rows are unpacked and vouch for the whole; raw ones are the file's by their declared size.
+    const struct {
+        const char* size;
+        const char* compression;
+        RescueIntegrity grade;
+        bool declared;
+    } documents[] = {{"300x200", "RLE", RescueIntegrity::excellent, false},
+                     {"120x90", "None", RescueIntegrity::good, true}};
+    for (const auto& [size, compression, grade, declared] : documents) {
         SCOPED_TRACE(std::string(size) + ", " + compression);
         const Bytes document = made(testsupport::convertTool,
                                     {"-size", size, "-seed", "3", "plasma:fractal", "-compress", compression},
                                     std::string("document-") + compression + ".psd");
         const auto items = scan(RawImage(2 * MiB, true).place(MiB, document), RescueFileCategory::photo);
-        expectWhole(items, MiB, document, RescueIntegrity::good);
+        expectWhole(items, MiB, document, grade);
         const auto* item = itemAt(items, MiB);
         ASSERT_NE(item, nullptr);
-        EXPECT_NE(item->notes.find("declared size"), std::string::npos) << item->notes;
+        EXPECT_EQ(item->notes.find("declared size") != std::string::npos, declared) << item->notes;
     }
 }
 
@@ -376,7 +384,11 @@ TEST_F(CarvedFileEnds, APhotoWhosePictureBreaksAtAFileInsideItEndsThere) {
     std::size_t gzipAt = broken.size() * 3 / 5 / 4096 * 4096;
     while (broken[gzipAt - 1] == 0xFF) gzipAt += 4096;
     std::mt19937 random(3);
-    Bytes gzip = carving::ByteWriter().raw({0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}).bytes();
+    // Its data open a stored block of 65,000 bytes, as gzip writes bytes it cannot compress.
+    Bytes gzip = carving::ByteWriter()
+                     .raw({0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03})
+                     .raw({0x00, 0xE8, 0xFD, 0x17, 0x02})
+                     .bytes();
     while (gzip.size() < 4096) gzip.push_back(static_cast<std::uint8_t>(random() % 255));  // no FF, no marker
     std::ranges::copy(gzip, broken.begin() + static_cast<std::ptrdiff_t>(gzipAt));
     const Bytes behind = photo("behind.jpg", "640x480", 8);

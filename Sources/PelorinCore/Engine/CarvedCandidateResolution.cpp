@@ -8,6 +8,7 @@
 
 #include "PelorinCore/Engine/CarvedDocumentKinds.hpp"
 #include "PelorinCore/Engine/CarvedFormatWalks.hpp"
+#include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/JPEGScanCheck.hpp"
 #include "PelorinCore/Engine/RasterImage.hpp"
@@ -54,6 +55,8 @@ struct Resolution {
     bool declaredEnd = false;
     // And those data never hold a cluster of zeros: where one stands, the file was cut.
     bool clearedSpaceEndsIt = false;
+    // The size its header states, where the source's range ends before it.
+    std::int64_t statedSize = 0;
 };
 
 // The inputs every rule reads.
@@ -88,6 +91,12 @@ struct Rule {
         Resolution resolution = endedBy(length, RescueIntegrity::partial, std::ssize(spec().headerBytes));
         resolution.lengthIsGuess = true;
         resolution.onlyByChance = spec().headerBytes.size() < telltaleSignature;
+        return resolution;
+    }
+    // A file whose header states `size` bytes, of which the source's range holds only `kept`.
+    Resolution cutBySourceEnd(std::int64_t kept, std::int64_t size, std::int64_t vouched) const {
+        Resolution resolution = endedBy(kept, RescueIntegrity::partial, std::min(vouched, kept));
+        resolution.statedSize = size;
         return resolution;
     }
     // All `count` header bytes, or nothing.
@@ -126,7 +135,7 @@ constexpr std::string_view boxChainIDs[] = {"mp4_isom", "mp4_mp42", "mov_qt", "v
 
 // Whether the header of a file whose size runs past the source's end says more than its signature
 // does, so that what survived of it is worth keeping: CAB's format version (1.3), the font flavour
-// of a WOFF2 file (TrueType, CFF or a collection), the size of a bitmap's own header.
+// of a WOFF2 file (TrueType, CFF or a collection).
 bool soundHeaderOfCutFile(const Rule& rule) {
     const auto bytes = rule.header(26, 18);
     if (!bytes) return false;
@@ -136,17 +145,14 @@ bool soundHeaderOfCutFile(const Rule& rule) {
         const std::uint32_t flavour = RawSourceReader::readUInt32BE(*bytes, 4);
         return flavour == 0x00010000 || flavour == 0x4F54544F || flavour == 0x74727565 || flavour == 0x74746366;
     }
-    if (id == "bmp") {
-        constexpr std::uint32_t headerSizes[] = {12, 40, 52, 56, 64, 108, 124};
-        return std::ranges::find(headerSizes, RawSourceReader::readUInt32LE(*bytes, 14)) != std::end(headerSizes);
-    }
     return false;
 }
 
-// Cut by the end of the source: what is there of it, up to the next file.
-std::optional<Resolution> cutBySourceEnd(const Rule& rule, std::int64_t vouched) {
+// Cut by the end of the source: what is there of it, up to the next file, where its header is
+// sound.
+std::optional<Resolution> soundAndCutBySourceEnd(const Rule& rule, std::int64_t size, std::int64_t vouched) {
     if (!soundHeaderOfCutFile(rule)) return std::nullopt;
-    return rule.endedBy(rule.available, RescueIntegrity::partial, vouched);
+    return rule.cutBySourceEnd(rule.available, size, vouched);
 }
 
 std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) {
@@ -157,7 +163,7 @@ std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) 
                               field.addend;
     if (size > rule.available) {
         // Cut by the end of the source: what is there of it, as far as its chunks chain.
-        if (!field.chunks) return cutBySourceEnd(rule, field.headerBytes);
+        if (!field.chunks) return soundAndCutBySourceEnd(rule, size, field.headerBytes);
         const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
         if (!walk) return std::nullopt;
         return rule.endedBy(rule.available, RescueIntegrity::partial, std::min(walk->vouchedLength, rule.available));
@@ -169,15 +175,28 @@ std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) 
     return rule.declared(size, walk->vouchedLength);
 }
 
+// "BM" turns up in any stretch of bytes: the size and pixel offset must agree, and an information
+// header of a known size must follow with one plane and a known bit depth.
 std::optional<Resolution> bitmap(const Rule& rule) {
     constexpr std::int64_t headerLength = 14;
-    const auto bytes = rule.header(headerLength);
+    constexpr std::int64_t infoFieldsEnd = headerLength + 16;
+    const auto bytes = rule.header(infoFieldsEnd);
     if (!bytes) return std::nullopt;
     const std::int64_t size = RawSourceReader::readUInt32LE(*bytes, 2);
     const std::int64_t pixelOffset = RawSourceReader::readUInt32LE(*bytes, 10);
-    if (pixelOffset <= 13 || pixelOffset >= size) return std::nullopt;
-    if (size > rule.available) return cutBySourceEnd(rule, headerLength);
-    return rule.declared(size, headerLength);
+    const std::uint32_t infoSize = RawSourceReader::readUInt32LE(*bytes, headerLength);
+    const bool coreHeader = infoSize == 12;
+    const std::uint16_t planes = RawSourceReader::readUInt16LE(*bytes, coreHeader ? 22 : 26);
+    const std::uint16_t depth = RawSourceReader::readUInt16LE(*bytes, coreHeader ? 24 : 28);
+    constexpr std::uint32_t infoSizes[] = {12, 40, 52, 56, 64, 108, 124};
+    constexpr std::uint16_t depths[] = {1, 2, 4, 8, 16, 24, 32};
+    if (pixelOffset < headerLength + infoSize || pixelOffset >= size ||
+        std::ranges::find(infoSizes, infoSize) == std::end(infoSizes) || planes != 1 ||
+        std::ranges::find(depths, depth) == std::end(depths)) {
+        return std::nullopt;
+    }
+    if (size > rule.available) return rule.cutBySourceEnd(rule.available, size, headerLength + infoSize);
+    return rule.declared(size, headerLength + infoSize);
 }
 
 std::optional<Resolution> windowsMedia(const Rule& rule) {
@@ -244,7 +263,7 @@ Resolution boxChain(const Rule& rule) {
 }
 
 std::optional<Resolution> database(const Rule& rule) {
-    constexpr std::int64_t headerLength = 64;
+    constexpr std::int64_t headerLength = 100;
     const auto bytes = rule.header(headerLength);
     if (!bytes) return std::nullopt;
     std::int64_t pageSize = RawSourceReader::readUInt16BE(*bytes, 16);
@@ -252,9 +271,12 @@ std::optional<Resolution> database(const Rule& rule) {
     if (pageSize < 512 || !std::has_single_bit(static_cast<std::uint64_t>(pageSize))) return std::nullopt;
     const std::int64_t pageCount = RawSourceReader::readUInt32BE(*bytes, 28);
     const std::int64_t size = pageSize * pageCount;
-    if (pageCount == 0) return rule.guessed(std::min(rule.available, databaseGuess));
-    // Cut by the end of the source: its pages up to there.
-    if (size > rule.available) return rule.endedBy(rule.available, RescueIntegrity::partial, headerLength);
+    // The page count is kept up to date only where the change counter it was written with is the
+    // file's own; older writers leave it stale.
+    const bool countIsCurrent = RawSourceReader::readUInt32BE(*bytes, 24) == RawSourceReader::readUInt32BE(*bytes, 92);
+    if (pageCount == 0 || !countIsCurrent) return rule.guessed(std::min(rule.available, databaseGuess));
+    // Cut by the end of the source: the whole pages that survived.
+    if (size > rule.available) return rule.cutBySourceEnd(rule.available / pageSize * pageSize, size, headerLength);
     return rule.declared(size, headerLength);
 }
 
@@ -409,24 +431,6 @@ Resolution byFooter(const Rule& rule) {
     return rule.guessed(std::min(rule.available, partialGuess));
 }
 
-// Three bytes 1F 8B 08 turn up in random bytes every 16 MiB: the header must also name a
-// compression level (extra flags 0, 2 or 4) and a known system (0 to 13, or 255 for unknown).
-std::optional<Resolution> gzipStream(const Rule& rule) {
-    constexpr std::int64_t headerLength = 10;
-    constexpr std::uint8_t lastKnownSystem = 13;
-    constexpr std::uint8_t unknownSystem = 255;
-    const auto bytes = rule.header(headerLength);
-    if (!bytes) return std::nullopt;
-    const std::uint8_t extraFlags = (*bytes)[8];
-    const std::uint8_t system = (*bytes)[9];
-    if ((extraFlags != 0 && extraFlags != 2 && extraFlags != 4) || (system > lastKnownSystem && system != unknownSystem)) {
-        return std::nullopt;
-    }
-    Resolution resolution = byFooter(rule);
-    resolution.onlyByChance = false;
-    return resolution;
-}
-
 // Formats whose own structure says where they end and checks that they begin at all.
 using StructureWalk = std::optional<CarvedStreamWalks::StructureEnd> (*)(const CarvedStreamWalks::Walk&,
                                                                         CarvedFooterSearch&);
@@ -451,9 +455,30 @@ const std::pair<std::string_view, StructureWalk> structureWalks[] = {
     {"gif89a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"gif87a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"png", withoutFooters<CarvedStreamWalks::walkPNG>},
-    {"psd", withoutFooters<CarvedStreamWalks::walkPSD>},
     {"xz", withoutFooters<CarvedStreamWalks::walkXZ>},
 };
+
+// Formats whose header alone shows whether such a file begins: one that does not check out is no
+// such file at all, rather than one whose structure was lost.
+using LayoutWalk = std::optional<CarvedStreamWalks::StructureEnd> (*)(const CarvedStreamWalks::Walk&);
+const std::pair<std::string_view, LayoutWalk> layoutWalks[] = {
+    {"psd", CarvedStreamWalks::walkPSD},       {"jp2", CarvedStreamWalks::walkJP2},
+    {"gzip", CarvedStreamWalks::walkGzip},     {"midi", CarvedStreamWalks::walkMIDI},
+    {"7z", CarvedStreamWalks::walk7z},         {"rar5", CarvedStreamWalks::walkRAR},
+    {"bplist", CarvedStreamWalks::walkBinaryPlist}, {"blender", CarvedStreamWalks::walkBlender},
+    {"rtf", CarvedStreamWalks::walkRTF},       {"raf", CarvedStreamWalks::readRAFHeader},
+};
+
+// Whole up to its end, or to where the size it declares for data that cannot be checked puts it.
+Resolution byStructureEnd(const Rule& rule, const CarvedStreamWalks::StructureEnd& end) {
+    const std::int64_t vouched = std::min(end.vouched, end.length);
+    if (end.declaredEnd) {
+        Resolution resolution = rule.declared(end.length, vouched);
+        resolution.clearedSpaceEndsIt = end.zerosAreForeign;
+        return resolution;
+    }
+    return rule.endedBy(end.length, end.whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
+}
 
 // A file whose structure broke off was cut; one whose structure is not there at all (a TIFF whose
 // first directory lay past the cut) keeps a guessed length that hides nothing, as does a stray
@@ -464,13 +489,7 @@ std::optional<Resolution> byStructure(const Rule& rule, StructureWalk walk) {
         if (rule.validating) return std::nullopt;
         return rule.guessed(std::min(rule.available, partialGuess));
     }
-    const std::int64_t vouched = std::min(end->vouched, end->length);
-    if (end->declaredEnd) {
-        Resolution resolution = rule.declared(end->length, vouched);
-        resolution.clearedSpaceEndsIt = end->zerosAreForeign;
-        return resolution;
-    }
-    return rule.endedBy(end->length, end->whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
+    return byStructureEnd(rule, *end);
 }
 
 std::optional<Resolution> resolveByFormat(const Rule& rule) {
@@ -478,10 +497,15 @@ std::optional<Resolution> resolveByFormat(const Rule& rule) {
     for (const auto& [walkID, walk] : structureWalks) {
         if (id == walkID) return byStructure(rule, walk);
     }
+    for (const auto& [walkID, walk] : layoutWalks) {
+        if (id != walkID) continue;
+        const auto end = walk({rule.reads, rule.candidate.startOffset, rule.available, rule.validating});
+        if (!end) return std::nullopt;
+        return byStructureEnd(rule, *end);
+    }
     if (id == "jpeg") return jpeg(rule);
     if (id == "pdf") return pdf(rule);
     if (id == "mp3_id3") return mpegAudio(rule);
-    if (id == "gzip") return gzipStream(rule);
     if (id == "bmp") return bitmap(rule);
     if (id == "asf_wmv") return windowsMedia(rule);
     if (id == "ole_office") return compoundFile(rule);
@@ -538,12 +562,17 @@ void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footer
     resolution.declaredEnd = false;
 }
 
-// The words of the grade: what an end taken from a declared size or a guess rests on. Data that
+// The words of the grade: what an end taken from a declared size, a cut or a guess rests on. Data that
 // never hold a cluster of zeros end where one takes their place, searched only up to the next
 // file, which bounds the search by what the sweep reads anyway.
 void nameWhatTheEndRestsOn(const CarveSourceReads& reads, const Candidate& candidate, Resolution& resolution) {
     if (resolution.lengthIsGuess) {
         resolution.notes += " \u2014 length guessed";
+        return;
+    }
+    if (resolution.statedSize > resolution.length) {
+        resolution.notes += fmt::format(" \u2014 {} of the {} bytes its header states", resolution.length,
+                                        resolution.statedSize);
         return;
     }
     if (!resolution.declaredEnd) return;

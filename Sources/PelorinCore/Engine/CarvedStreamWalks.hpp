@@ -48,7 +48,6 @@ std::optional<StructureEnd> walkZstandard(const Walk& walk);
 std::optional<StructureEnd> walkXZ(const Walk& walk);
 std::optional<StructureEnd> walkGIF(const Walk& walk);
 std::optional<StructureEnd> walkPNG(const Walk& walk);
-std::optional<StructureEnd> walkPSD(const Walk& walk);
 std::optional<StructureEnd> readPSTHeader(const Walk& walk);
 
 }  // namespace pelorin::CarvedStreamWalks

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <random>
 
+#include "PelorinCore/Engine/FormatChecksums.hpp"
+
 namespace carving {
 
 ByteWriter& ByteWriter::raw(std::initializer_list<std::uint8_t> values) {
@@ -155,7 +157,18 @@ Bytes riff(std::string_view form, std::uint32_t declaredSize, std::size_t size) 
 }
 
 Bytes bitmap(std::uint32_t declaredSize, std::uint32_t pixelOffset, std::size_t size) {
-    return ByteWriter().text("BM").le32(declaredSize).le32(0).le32(pixelOffset).padTo(size, 0x66).bytes();
+    return ByteWriter()
+        .text("BM")
+        .le32(declaredSize)
+        .le32(0)
+        .le32(pixelOffset)
+        .le32(40)  // an information header of one pixel, 24 bits deep
+        .le32(1)
+        .le32(1)
+        .le16(1)
+        .le16(24)
+        .padTo(size, 0x66)
+        .bytes();
 }
 
 Bytes compoundFile(std::u16string_view streamName, std::size_t size) {
@@ -163,6 +176,97 @@ Bytes compoundFile(std::u16string_view streamName, std::size_t size) {
     w.raw({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}).padTo(1024, 0);
     for (const char16_t c : streamName) w.le16(c);
     return w.padTo(size, 0).bytes();
+}
+
+Bytes midi(std::size_t notes) {
+    ByteWriter tempo;
+    tempo.raw({0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0});
+    ByteWriter track;
+    for (std::size_t i = 0; i < notes; ++i) {
+        const auto key = static_cast<std::uint8_t>(48 + i % 24);
+        track.raw({0, 0x90, key, 0x40, 0x60, 0x80, key, 0x40});
+    }
+    track.raw({0, 0xFF, 0x2F, 0});
+    const Bytes first = tempo.bytes();
+    const Bytes second = track.bytes();
+    return ByteWriter()
+        .text("MThd")
+        .be32(6)
+        .be16(1)
+        .be16(2)
+        .be16(96)
+        .text("MTrk")
+        .be32(static_cast<std::uint32_t>(first.size()))
+        .append(first)
+        .text("MTrk")
+        .be32(static_cast<std::uint32_t>(second.size()))
+        .append(second)
+        .bytes();
+}
+
+Bytes blender(std::size_t dataBlocks) {
+    ByteWriter w;
+    w.text("BLENDER-v300");
+    const auto block = [&](std::string_view code, std::size_t length, std::uint8_t content) {
+        w.text(code).le32(static_cast<std::uint32_t>(length)).le32(0x1000).le32(0x7F00).le32(0).le32(1);
+        w.fill(length, content);
+    };
+    block("REND", 72, 1);
+    block(std::string_view("GLOB", 4), 1024, 2);
+    for (std::size_t i = 0; i < dataBlocks; ++i) {
+        block(i % 2 == 0 ? std::string_view("DATA") : std::string_view("OB\0\0", 4), 4096, 'd');
+    }
+    block("DNA1", 512, 'n');
+    block("ENDB", 0, 0);
+    return w.bytes();
+}
+
+Bytes rtf(std::size_t paragraphs) {
+    ByteWriter w;
+    w.text("{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Times New Roman;}}\r\n");
+    for (std::size_t i = 0; i < paragraphs; ++i) {
+        w.text("{\\pard Line " + std::to_string(i) + " holds \\{ a brace \\} and caf\\'e9.\\par}\r\n");
+    }
+    w.text("{\\*\\blob \\bin4 ").raw({0x7D, 0x00, 0xFF, 0x7B}).text("}");
+    return w.text("}").bytes();
+}
+
+namespace {
+
+// The block's header fields after the CRC-32 and the size that precedes them.
+Bytes rarBlock(const Bytes& fields) {
+    Bytes sized{static_cast<std::uint8_t>(fields.size())};
+    sized.insert(sized.end(), fields.begin(), fields.end());
+    return ByteWriter().le32(pelorin::FormatChecksums::crc32(sized)).append(sized).bytes();
+}
+
+Bytes varInt(std::size_t value) {
+    Bytes bytes;
+    do {
+        bytes.push_back(static_cast<std::uint8_t>((value & 0x7F) | (value >= 0x80 ? 0x80 : 0)));
+        value >>= 7;
+    } while (value != 0);
+    return bytes;
+}
+
+}  // namespace
+
+Bytes rar(std::size_t dataBytes) {
+    const Bytes size = varInt(dataBytes);
+    Bytes file{2, 2};
+    file.insert(file.end(), size.begin(), size.end());
+    file.push_back(0);  // file flags
+    file.insert(file.end(), size.begin(), size.end());
+    for (const std::uint8_t field : {0x20, 0, 1, 8}) file.push_back(field);  // attributes, method, system, name
+    const std::string_view name = "data.bin";
+    file.insert(file.end(), name.begin(), name.end());
+    return ByteWriter()
+        .raw({'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00})
+        .append(rarBlock({1, 0, 0}))
+        .append(rarBlock(file))
+        .fill(dataBytes, 'r')
+        .append(rarBlock({5, 0, 0}))
+        .bytes();
 }
 
 RawImage::RawImage(std::size_t size, bool randomFill) : RawImage(size, randomFill ? Filler::random : Filler::zero) {}

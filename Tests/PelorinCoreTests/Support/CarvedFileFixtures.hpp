@@ -52,6 +52,15 @@ Bytes bitmap(std::uint32_t declaredSize, std::uint32_t pixelOffset, std::size_t 
 // A compound file whose first sector mentions `streamName` as UTF-16LE, padded to `size`.
 Bytes compoundFile(std::u16string_view streamName, std::size_t size);
 
+// A MIDI file of two tracks, the second of `notes` notes, each track closed by its end-of-track event.
+Bytes midi(std::size_t notes);
+// A Blender file of 64-bit pointers, little-endian: a few blocks, `dataBlocks` of 4 KiB, then "ENDB".
+Bytes blender(std::size_t dataBlocks);
+// An RTF document of `paragraphs` paragraphs with escaped braces, a hex escape and binary data.
+Bytes rtf(std::size_t paragraphs);
+// A RAR archive of the current layout: main header, one stored member of `dataBytes`, end block.
+Bytes rar(std::size_t dataBytes);
+
 // What fills a raw image around the files placed in it: cleared space, the leftovers of
 // encrypted or compressed files (random bytes from a fixed seed), or of text files.
 enum class Filler { zero, random, text };

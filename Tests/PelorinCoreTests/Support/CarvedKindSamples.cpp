@@ -69,6 +69,28 @@ Bytes recording(const std::filesystem::path& scratch, const std::string& name, s
     return madeBy(testsupport::ffmpegTool, arguments, scratch / name);
 }
 
+Bytes sevenZip(const std::filesystem::path& scratch, const std::filesystem::path& input) {
+    const auto archive = scratch / "sample.7z";
+    const auto run = testsupport::runMediaTool(testsupport::sevenZipTool,
+                                               {"a", "-bd", "-t7z", archive.string(), input.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    return fileBytes(archive);
+}
+
+// A binary property list as the system's own library writes one: a dictionary of strings, numbers
+// and a block of data.
+Bytes propertyList(const std::filesystem::path& scratch) {
+    const auto list = scratch / "sample.plist";
+    EXPECT_TRUE(testsupport::runsCleanly(
+        testsupport::pythonTool,
+        {"-c",
+         "import plistlib, sys\n"
+         "value = {'name': 'sample', 'sizes': list(range(300)), 'blob': bytes(range(97, 105)) * 1600}\n"
+         "open(sys.argv[1], 'wb').write(plistlib.dumps(value, fmt=plistlib.FMT_BINARY))\n",
+         list.string()}));
+    return fileBytes(list);
+}
+
 // One page with a picture of noise, written by Ghostscript, which gives every stream's length as a
 // reference to another object.
 Bytes document(const std::filesystem::path& scratch) {
@@ -173,7 +195,10 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     whole["bz2"] = compressedBy(testsupport::bzip2Tool, noiseFile);
     whole["xz"] = compressedBy(testsupport::xzTool, noiseFile);
     whole["zstd"] = compressedBy(testsupport::zstdTool, noiseFile);
-    samples.unbounded["gzip"] = compressedBy(testsupport::gzipTool, noiseFile);
+    whole["gzip"] = compressedBy(testsupport::gzipTool, noiseFile);
+    whole["7z"] = sevenZip(scratch, noiseFile);
+    whole["bplist"] = propertyList(scratch);
+    whole["jp2"] = picture(scratch, "sample.jp2", "160x160");
     EXPECT_TRUE(testsupport::runsCleanly(testsupport::zipTool,
                                          {"-q", "-j", "-X", (scratch / "sample.zip").string(), noiseFile.string()}));
     whole["zip_ooxml"] = fileBytes(scratch / "sample.zip");
@@ -192,6 +217,10 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     whole["cab"] = withContent(ByteWriter().text("MSCF").le32(0).le32(size).le32(0).bytes(), sampleSize, 12);
     whole["woff2"] = withContent(ByteWriter().text("wOF2").be32(0x10000).be32(size).bytes(), sampleSize, 13);
     whole["pst"] = mailArchive(sampleSize);
+    whole["midi"] = midi(sampleSize / 8);
+    whole["blender"] = blender(3);
+    whole["rtf"] = rtf(sampleSize / 40);
+    whole["rar5"] = rar(sampleSize);
 
     samples.otherForms["mp4 with its index first"] = recording(scratch, "faststart.mp4", {"-movflags", "+faststart"});
     samples.otherForms["mov with its index first"] = recording(scratch, "faststart.mov", {"-movflags", "+faststart"});
@@ -208,7 +237,6 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     // The other kinds: a sound header, then content. Where the sweep's signature asks for more
     // than the catalogue's bytes, the header says it.
     const std::map<std::string, Bytes> heads{
-        {"blender", ByteWriter().text("BLENDER_v300").bytes()},
         {"asf_wmv", ByteWriter()
                         .raw({0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62,
                               0xCE, 0x6C})

@@ -1,0 +1,98 @@
+#include <span>
+
+#include "PelorinCore/Engine/CarvedByteCursor.hpp"
+#include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
+#include "PelorinCore/Engine/FormatChecksums.hpp"
+#include "PelorinCore/Engine/RawSourceReader.hpp"
+
+namespace pelorin::CarvedStreamWalks {
+namespace {
+
+constexpr std::int64_t startHeader = 32;
+constexpr std::int64_t rar5Signature = 8;
+constexpr std::uint64_t rarEndOfArchive = 5;
+constexpr std::uint64_t rarExtraArea = 0x01;
+constexpr std::uint64_t rarDataArea = 0x02;
+constexpr std::int64_t largestRARHeader = 2 * 1024 * 1024;
+
+// The variable-length integer at `at` of `bytes` (which moves past it); nothing past ten bytes.
+std::optional<std::uint64_t> varIntAt(std::span<const std::uint8_t> bytes, std::size_t& at) {
+    std::uint64_t value = 0;
+    for (int shift = 0; shift < 70 && at < bytes.size(); shift += 7) {
+        const std::uint8_t byte = bytes[at++];
+        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) return value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The start header, checked by its CRC-32, names where the archive's own header lies behind the
+// packed streams, how long it is and its CRC-32: a header that checks out there ends the archive.
+std::optional<StructureEnd> walk7z(const Walk& walk) {
+    CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
+    const auto head = cursor.bytes(0, startHeader);
+    if (!head || (*head)[6] != 0) return std::nullopt;
+    const std::span<const std::uint8_t> bytes(*head);
+    if (FormatChecksums::crc32(bytes.subspan(12)) != RawSourceReader::readUInt32LE(*head, 8)) return std::nullopt;
+    if (walk.headerOnly) return StructureEnd{walk.limit, startHeader, false};
+    const std::uint64_t offset = RawSourceReader::readUInt64LE(*head, 12);
+    const std::uint64_t size = RawSourceReader::readUInt64LE(*head, 20);
+    const auto room = static_cast<std::uint64_t>(walk.limit - startHeader);
+    if (offset > room || size > room - offset) return StructureEnd{walk.limit, startHeader, false};
+    const std::int64_t end = startHeader + static_cast<std::int64_t>(offset + size);
+    const auto header = cursor.bytes(end - static_cast<std::int64_t>(size), static_cast<std::int64_t>(size));
+    if (!header || FormatChecksums::crc32(*header) != RawSourceReader::readUInt32LE(*head, 28)) {
+        return StructureEnd{end, startHeader, false};
+    }
+    return StructureEnd{end, end, true};
+}
+
+// Blocks from the signature on, each a CRC-32 over its header, the header's size and type, and
+// data of the size the header states, up to the end-of-archive block. The older layout, whose
+// blocks another chain links, is not walked: it is kept with no end found.
+std::optional<StructureEnd> walkRAR(const Walk& walk) {
+    CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
+    const auto signature = cursor.bytes(0, rar5Signature);
+    if (!signature) return std::nullopt;
+    // The older layout ("Rar!" 1A 07 00): no end is found.
+    if ((*signature)[6] == 0x00) return StructureEnd{walk.limit, rar5Signature - 1, false};
+    if ((*signature)[6] != 0x01 || (*signature)[7] != 0x00) return std::nullopt;
+    // A block's data are vouched for by the sound header of the block behind them.
+    std::int64_t at = rar5Signature;
+    std::int64_t vouched = rar5Signature;
+    bool first = true;
+    for (;;) {
+        const auto prefix = cursor.bytes(at, std::min<std::int64_t>(7, walk.limit - at));
+        std::size_t read = 4;
+        const auto size = prefix ? varIntAt(*prefix, read) : std::nullopt;
+        if (!size || *size == 0 || *size > largestRARHeader) {
+            if (first) return std::nullopt;
+            return StructureEnd{walk.limit, vouched, false};
+        }
+        const auto block = cursor.bytes(at, static_cast<std::int64_t>(read + *size));
+        if (!block) return first ? std::nullopt : std::optional(StructureEnd{walk.limit, vouched, false});
+        const std::span<const std::uint8_t> bytes(*block);
+        if (FormatChecksums::crc32(bytes.subspan(4)) != RawSourceReader::readUInt32LE(*block, 0)) {
+            if (first) return std::nullopt;
+            return StructureEnd{walk.limit, vouched, false};
+        }
+        if (first && walk.headerOnly) return StructureEnd{walk.limit, at, false};
+        first = false;
+        const auto type = varIntAt(bytes, read);
+        const auto flags = varIntAt(bytes, read);
+        std::uint64_t data = 0;
+        if (flags && (*flags & rarExtraArea) != 0) varIntAt(bytes, read);
+        if (flags && (*flags & rarDataArea) != 0) data = varIntAt(bytes, read).value_or(0);
+        const std::int64_t next = at + std::ssize(bytes) + static_cast<std::int64_t>(data);
+        vouched = at + std::ssize(bytes);
+        if (type == rarEndOfArchive) return StructureEnd{next, next, true};
+        if (!type || !flags || data > static_cast<std::uint64_t>(walk.limit) || next > walk.limit) {
+            return StructureEnd{walk.limit, vouched, false};
+        }
+        at = next;
+    }
+}
+
+}  // namespace pelorin::CarvedStreamWalks
