@@ -310,6 +310,7 @@ TEST(MountedDrivesTests, AMountIsADrivesWhenItRestsOnADiskThatIsNoImage) {
         {"254:0", "/dev/mapper/vg0-root", true},  // on the NVMe disk's partition
         {"7:0", "/dev/loop0", false},       {"254:1", "/dev/mapper/image-crypt", false},
         {"7:1", "/dev/loop1", false},  // the image was detached after its unmount
+        {"259:90", "/dev/loop5p1", false},  // and a partition of one, gone with it
         {"252:0", "/dev/zram0", false},     {"0:52", "tmpfs", false},
         {"0:61", "server:/export", false},  {"0:70", "/dev/sdq1", true},
     };

@@ -26,7 +26,8 @@ BlockDeviceScan devicesUnder(const LinuxRoot& root, const MountEntry& mount) {
 
 bool mountRestsOnDrive(const LinuxRoot& root, const MountEntry& mount) {
     const auto under = devicesUnder(root, mount);
-    if (under.devices.empty()) return mount.source.starts_with("/dev/");
+    // A loop device is an image's whatever is left of it: a partition of one goes with its image's detach.
+    if (under.devices.empty()) return mount.source.starts_with("/dev/") && !mount.source.starts_with("/dev/loop");
     return std::ranges::any_of(under.devices, [](const BlockDevice& device) {
         return isAliasedDisk(device) && device.transport != BlockTransport::loop;
     });

@@ -8,8 +8,8 @@
 
 namespace host {
 
-// A file system on a device that is gone (a drive pulled before its unmount was seen) counts: nothing is left to
-// tell it from a drive's.
+// A file system on a device that is gone (a drive pulled before its unmount was seen) counts, unless its source
+// names a loop device: nothing else is left to tell it from a drive's.
 bool mountRestsOnDrive(const LinuxRoot& root, const MountEntry& mount);
 
 }  // namespace host
