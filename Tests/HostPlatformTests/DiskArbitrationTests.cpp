@@ -304,8 +304,10 @@ TEST(MountedDrivesTests, AMountIsADrivesWhenItRestsOnADiskThatIsNoImage) {
         const char* deviceNumber;
         const char* source;
         bool drive;
+        const char* root = "/";
     };
     const Case cases[] = {
+        {"8:2", "/dev/sda2", false, "/srv/share"},  // a folder of the drive bound elsewhere
         {"8:2", "/dev/sda2", true},         {"179:1", "/dev/mmcblk0p1", true},
         {"254:0", "/dev/mapper/vg0-root", true},  // on the NVMe disk's partition
         {"7:0", "/dev/loop0", false},       {"254:1", "/dev/mapper/image-crypt", false},
@@ -315,7 +317,7 @@ TEST(MountedDrivesTests, AMountIsADrivesWhenItRestsOnADiskThatIsNoImage) {
         {"0:61", "server:/export", false},  {"0:70", "/dev/sdq1", true},
     };
     for (const auto& c : cases) {
-        const host::MountEntry mount{.deviceNumber = c.deviceNumber, .root = "/", .mountPoint = "/mnt/x",
+        const host::MountEntry mount{.deviceNumber = c.deviceNumber, .root = c.root, .mountPoint = "/mnt/x",
                                      .mountOptions = "rw", .fileSystemType = "ext4", .source = c.source,
                                      .superOptions = "rw"};
         EXPECT_EQ(host::mountRestsOnDrive(root, mount), c.drive) << c.deviceNumber << " " << c.source;

@@ -25,6 +25,9 @@ BlockDeviceScan devicesUnder(const LinuxRoot& root, const MountEntry& mount) {
 }  // namespace
 
 bool mountRestsOnDrive(const LinuxRoot& root, const MountEntry& mount) {
+    // A folder bound elsewhere brings no volume: its file system is mounted already (tests and containers bind
+    // folders all day).
+    if (mount.root != "/") return false;
     const auto under = devicesUnder(root, mount);
     // A loop device is an image's whatever is left of it: a partition of one goes with its image's detach.
     if (under.devices.empty()) return mount.source.starts_with("/dev/") && !mount.source.starts_with("/dev/loop");

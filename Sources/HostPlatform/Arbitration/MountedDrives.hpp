@@ -8,7 +8,7 @@
 
 namespace host {
 
-// A file system on a device that is gone (a drive pulled before its unmount was seen) counts, unless its source
+// A folder bound to another place is no volume mounted. A file system on a device that is gone (a drive pulled before its unmount was seen) counts, unless its source
 // names a loop device: nothing else is left to tell it from a drive's.
 bool mountRestsOnDrive(const LinuxRoot& root, const MountEntry& mount);
 
