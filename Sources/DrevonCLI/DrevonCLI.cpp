@@ -10,7 +10,9 @@
 
 #include "DrevonCLI/CommandInterruption.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
+#include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCLI/CommandTable.hpp"
+#include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/OptionRules.hpp"
 #include "DrevonCLI/UsageText.hpp"
 #include "DrevonCore/Services/DriveDataFolder.hpp"
@@ -44,6 +46,20 @@ bool showsDrivesAlone(std::string_view word) {
            std::find(onePhysicalDrive.begin(), onePhysicalDrive.end(), word) != onePhysicalDrive.end();
 }
 
+// Commands about the disk their first argument names, when it names one (a folder names none: its command reads
+// the volume under it, not the disk listing): their programs wait for that disk's probe alone, once between them. A
+// kernel name is told once its alias is known.
+void tellOfNamedDisk(std::string_view word, const std::string& target) {
+    constexpr std::array<std::string_view, 2> aboutOneDisk{"scan", "verify"};
+    if (std::find(aboutOneDisk.begin(), aboutOneDisk.end(), word) == aboutOneDisk.end()) return;
+    if (!namesDisk(target) || target.starts_with("-")) return;
+    const auto typed = typedDiskName(target);
+    host::waitForOneDisk(typed);
+    if (const auto identifier = normalizedDiskIdentifier(target); identifier != typed) {
+        host::waitForOneDisk(identifier);
+    }
+}
+
 }  // namespace
 
 void DrevonCLI::main(const std::vector<std::string>& processArguments) {
@@ -65,7 +81,11 @@ void DrevonCLI::main(const std::vector<std::string>& processArguments) {
     }
     // These commands show drives alone: no program of theirs waits for a disk image's probe, and all of them
     // wait once between them. Told before any thread starts.
-    if (showsDrivesAlone(word)) host::waitForDrivesOnly();
+    if (showsDrivesAlone(word)) {
+        host::waitForDrivesOnly();
+    } else if (processArguments.size() > 2) {
+        tellOfNamedDisk(word, processArguments[2]);
+    }
     // Before any command runs, so that an interruption at any moment of it ends the program with 128 + the
     // signal; printing the version or the usage needs no watcher (and its thread would double their time).
     CommandInterruption::install();

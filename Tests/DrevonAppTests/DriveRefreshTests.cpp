@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "DrevonApp/App/MountTableChange.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "DrevonCore/Services/DiskPresenceMonitor.hpp"
 
 namespace drevon::app::testing {
 namespace {
@@ -206,6 +208,126 @@ TEST_F(DriveRefreshTests, StoppingAllWorkDisarmsTheTimersAndStopsScansAndSamplin
     EXPECT_FALSE(studio.isLiveIOMonitorEnabled());
     EXPECT_TRUE(studio.surfaceScans().jobs().front().cancelFlag->get());
     EXPECT_TRUE(studio.finishSurfaceScan(scan));  // a stopped scan still reports what it read
+}
+
+// A disk session whose arrivals and removals the test hands in, describing what it was told.
+class ScriptedDisks {
+public:
+    DiskPresenceMonitor::SessionFactory factory() {
+        return [this] { return std::make_unique<Session>(*this); };
+    }
+    void attach(const std::string& name, const host::DiskDescription& description) {
+        descriptions_[name] = description;
+        appeared_(name);
+    }
+    // Attached and detached again before its arrival was looked at.
+    void flicker(const std::string& name) {
+        appeared_(name);
+        disappeared_(name);
+    }
+    void detach(const std::string& name) {
+        descriptions_.erase(name);
+        disappeared_(name);
+    }
+
+private:
+    class Session final : public host::DiskArbitration {
+    public:
+        explicit Session(ScriptedDisks& owner) : owner_(owner) {}
+        std::optional<host::DiskDescription> copyDescription(std::string_view name) override {
+            const auto found = owner_.descriptions_.find(std::string(name));
+            if (found == owner_.descriptions_.end()) return std::nullopt;
+            return found->second;
+        }
+        void schedule(Callback appeared, Callback disappeared) override {
+            owner_.appeared_ = std::move(appeared);
+            owner_.disappeared_ = std::move(disappeared);
+        }
+        void unschedule() override {}
+
+    private:
+        ScriptedDisks& owner_;
+    };
+
+    std::map<std::string, host::DiskDescription> descriptions_;
+    host::DiskArbitration::Callback appeared_, disappeared_;
+};
+
+// An idle studio beside programs that attach, detach and mount images all day reads nothing: the monitor and the
+// mount table let only a drive's own arrival, removal and volumes through, and only an arrival reads the drives.
+TEST_F(DriveRefreshTests, AnIdleStudioReadsTheDrivesOnlyWhenADriveComesNotForOthersImages) {
+    namespace key = host::DiskDescriptionKey;
+    const host::DiskDescription image{{key::mediaWhole, true}, {key::deviceModel, "Disk Image"},
+                                      {key::mediaName, "Disk Image"}};
+    const host::DiskDescription stick{{key::mediaWhole, true}, {key::deviceProtocol, "USB"},
+                                      {key::deviceModel, "Stick"}};
+    inspection->setDrives({makeDrive("disk0", "Internal")});
+    refresh();
+    auto& studio = viewModel();
+    const int atStart = inspection->inspections();
+
+    host::ManualClock clock;
+    ScriptedDisks disks;
+    DiskPresenceMonitor monitor(0.85, [&](const DiskPresenceMonitor::Event& event) {
+        if (event.kind == DiskPresenceMonitor::Event::Kind::appeared) {
+            studio.handleDiskAppeared(event.bsdName);
+        } else {
+            studio.handleDiskDisappeared(event.bsdName);
+        }
+    }, clock, disks.factory());
+    std::vector<host::MountEntry> mounts{{.deviceNumber = "259:2", .root = "/", .mountPoint = "/",
+                                          .mountOptions = "rw", .fileSystemType = "ext4",
+                                          .source = "/dev/nvme0n1p2", .superOptions = "rw"}};
+    const auto mountTableBecomes = [&](std::vector<host::MountEntry> now) {
+        const auto drives = [](const host::MountEntry& entry) { return !entry.source.starts_with("/dev/loop"); };
+        const auto change = compareMountTables(mounts, now, drives);
+        mounts = std::move(now);
+        if (change.mounted) studio.scheduleDebouncedRefresh(650);
+        if (change.unmounted) studio.scheduleDebouncedRefresh(750);
+    };
+    const auto settle = [&] {
+        clock.advance(2s);
+        scheduler.advance(2s);
+        if (studio.isLoadingDrives()) runPosted();
+    };
+    monitor.start();
+    disks.attach("disk0", stick);  // present at the start
+    settle();
+
+    for (int round = 0; round < 20; ++round) {
+        const auto name = "disk" + std::to_string(10 + round);
+        disks.attach(name, image);
+        auto withImage = mounts;
+        withImage.push_back({.deviceNumber = "7:3", .root = "/", .mountPoint = "/mnt/" + name,
+                             .mountOptions = "rw", .fileSystemType = "ext4", .source = "/dev/loop3",
+                             .superOptions = "rw"});
+        mountTableBecomes(withImage);
+        settle();
+        mountTableBecomes({mounts.front()});
+        disks.detach(name);
+        disks.flicker(name + "9");
+        settle();
+    }
+    EXPECT_EQ(inspection->inspections(), atStart);
+    EXPECT_EQ(studio.driveReports().size(), 1u);
+
+    // A drive of its own: its arrival reads the drives once, its volume's mount once more, its removal not at all.
+    inspection->setDrives({makeDrive("disk0", "Internal"), makeDrive("disk5", "Stick")});
+    disks.attach("disk5", stick);
+    settle();
+    EXPECT_EQ(inspection->inspections(), atStart + 1);
+    auto withVolume = mounts;
+    withVolume.push_back({.deviceNumber = "8:17", .root = "/", .mountPoint = "/media/stick",
+                          .mountOptions = "rw", .fileSystemType = "vfat", .source = "/dev/sdb1",
+                          .superOptions = "rw"});
+    mountTableBecomes(withVolume);
+    settle();
+    EXPECT_EQ(inspection->inspections(), atStart + 2);
+    disks.detach("disk5");
+    settle();
+    EXPECT_EQ(inspection->inspections(), atStart + 2);
+    EXPECT_EQ(studio.driveReports().size(), 1u);
+    monitor.stop();
 }
 
 TEST_F(DriveRefreshTests, AViewModelDestroyedDuringARefreshWaitsForItsWorkerAndIgnoresTheResult) {

@@ -46,7 +46,18 @@ TEST(MountTableChangeTests, TellsMountsFromUnmounts) {
         {"another disk at the same place", {base[0], mount("/media/usb", "8:33")}, {true, true}},
         {"mounted again on top of itself", {base[0], base[1], base[1]}, {.mounted = true}},
     };
-    for (const auto& c : cases) EXPECT_EQ(compareMountTables(base, c.after), c.expected) << c.name;
+    const auto every = [](const host::MountEntry&) { return true; };
+    for (const auto& c : cases) EXPECT_EQ(compareMountTables(base, c.after, every), c.expected) << c.name;
+}
+
+TEST(MountTableChangeTests, OnlyMountsTheFilterTakesAreTold) {
+    const std::vector<host::MountEntry> base{mount("/", "8:1"), mount("/mnt/image", "7:3")};
+    const auto drivesOnly = [](const host::MountEntry& entry) { return !entry.deviceNumber.starts_with("7:"); };
+    EXPECT_EQ(compareMountTables(base, {base[0]}, drivesOnly), MountTableChange{});
+    EXPECT_EQ(compareMountTables(base, {base[0], base[1], mount("/mnt/other", "7:4")}, drivesOnly),
+              MountTableChange{});
+    EXPECT_EQ(compareMountTables(base, {base[1], mount("/media/usb", "8:17")}, drivesOnly),
+              (MountTableChange{true, true}));
 }
 
 // Runs the event loop until `done` or five seconds passed.
@@ -80,7 +91,9 @@ TEST_F(WorkspaceEventsTests, AMountAndItsUnmountAreReported) {
     }
     // The mount came first, so the watcher starts after it and sees only the unmount.
     ::umount(folder.path().c_str());
-    LinuxWorkspaceEvents events{QDBusConnection(QStringLiteral("none"))};
+    // Every mount is told here: by default a memory file system is none of a drive's and is not.
+    LinuxWorkspaceEvents events{QDBusConnection(QStringLiteral("none")), nullptr,
+                                [](const host::MountEntry&) { return true; }};
     observe(events);
 
     ASSERT_EQ(::mount("drevon-test", folder.path().c_str(), "tmpfs", 0, "size=1m"), 0);

@@ -60,12 +60,24 @@ TEST(ProbeWaits, ACommandWaitsOnceAndOnlyForADiskItShows) {
         std::vector<std::string> arguments;
         std::size_t mostWaits;
     };
+    const auto folder = dir.path().string();
+    const auto reportFile = (dir.path() / "report.json").string();
     const std::vector<Case> cases{
-        {{"status", "--json"}, 0}, {{"check"}, 0}, {{"audit"}, 0},
+        {{"status", "--json"}, 0}, {{"check"}, 0}, {{"audit"}, 0}, {{"report", "--out", reportFile}, 0},
+        {{"writers"}, 0}, {{"kernel-errors", "--hours", "1"}, 0}, {{"panics", "--days", "1"}, 0},
         // Commands about one physical drive show no image.
-        {{"label", "disk0"}, 0}, {{"baseline"}, 0}, {{"selftest", "disk0"}, 0},
-        // Unmounted, the image has no volume to inspect; its volumes are looked for all the same.
-        {{"blockers", alias}, 1},
+        {{"label", "disk0"}, 0}, {{"baseline"}, 0}, {{"selftest", "disk0"}, 0}, {{"status", "disk0"}, 0},
+        {{"triage", "disk0"}, 0}, {{"verify", "disk0"}, 0}, {{"scan", "disk0", "--end", "0"}, 0},
+        // Commands about a folder show the volume it is on, which is no image's.
+        {{"scan", folder, "--mode", "files"}, 0}, {{"consistency", folder, "--mb", "1"}, 0},
+        {{"seek-test", folder}, 0}, {{"cache-cliff", folder, "--mb", "16"}, 0},
+        {{"verify-capacity", folder, "--mb", "1"}, 0},
+        // Commands about the image itself wait for it once. Unmounted, it has no volume to inspect; its volumes
+        // are looked for all the same.
+        {{"blockers", alias}, 1}, {{"scan", alias, "--end", "1"}, 1},
+        // The name check's listing waits briefly, then the checker's own look, both until the command's one
+        // deadline.
+        {{"verify", alias}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.front());

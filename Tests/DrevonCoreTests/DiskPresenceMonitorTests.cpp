@@ -123,10 +123,15 @@ TEST(DiskPresenceMonitor, OnlyRealDisksNamedDiskAreReportedWhenTheyAppear) {
     h.sessions.attach("disk7", diskImage);
     h.sessions.attach("vda", usbDisk);
     h.sessions.attach("Disk8", usbDisk);
-    h.sessions.attach("disk9", {});  // a disk without a description still counts
+    h.sessions.attach("disk9", {});  // a disk described with nothing that marks it virtual still counts
     h.sessions.detach("disk7");
     h.sessions.detach("vda");
-    EXPECT_EQ(h.events, (std::vector<Event>{Event::appeared("disk9"), Event::disappeared("disk7")}));
+    // An image attached and detached before its arrival was looked at: nothing is left to describe, so nothing
+    // arrives, and its removal alone is reported.
+    h.sessions.appeared("disk10");
+    h.sessions.detach("disk10");
+    EXPECT_EQ(h.events, (std::vector<Event>{Event::appeared("disk9"), Event::disappeared("disk7"),
+                                            Event::disappeared("disk10")}));
 }
 
 TEST(DiskPresenceMonitor, VirtualAndSyntheticDisksAreRecognisedByTheirDescription) {

@@ -7,6 +7,7 @@
 #include "HostPlatform/Arbitration/DiskArbitration.hpp"
 #include "HostPlatform/Arbitration/LinuxDiskDescriptions.hpp"
 #include "HostPlatform/Arbitration/LinuxDiskEventSource.hpp"
+#include "HostPlatform/Arbitration/MountedDrives.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "SampleLinuxMachine.hpp"
@@ -261,6 +262,66 @@ TEST(LinuxDiskArbitrationTests, APassReadsTheMachineOnceAndADeliveringSessionAtE
     EXPECT_FALSE(delivering->copyDescription(card));
     EXPECT_FALSE(host::makeLinuxDiskArbitration(root, aliases)->copyDescription(card)) << "a new pass reads again";
     delivering->unschedule();
+}
+
+// The session that follows the disks serves the studio, which shows no image: an image is known for one by its name
+// alone (what it holds and where it is mounted is not read), a drive is described in full.
+TEST(LinuxDiskArbitrationTests, AFollowingSessionKnowsAnImageByItsName) {
+    testsupport::TempDir dir;
+    testsupport::FakeLinuxTree tree(dir / "root");
+    sample::buildLaptop(tree);
+    const host::LinuxRoot root{tree.root()};
+    const auto aliases = dir / "aliases.json";
+    const auto table = host::LinuxDiskAliases(root, aliases).table();
+    const auto image = table.aliasOf("loop0").value();
+    const auto session = host::makeLinuxDiskArbitration(root, aliases);
+    Recorder recorder;
+    session->schedule(recorder.appeared(), recorder.disappeared());
+
+    const host::DiskDescription named{{key::mediaBSDName, image},
+                                      {key::mediaWhole, true},
+                                      {key::deviceModel, "Disk Image"},
+                                      {key::mediaName, "Disk Image"}};
+    EXPECT_EQ(session->copyDescription(image), named);
+    const auto drive = session->copyDescription(table.aliasOf("sda").value());
+    ASSERT_TRUE(drive);
+    EXPECT_EQ(drive->at(key::deviceModel), PropValue("WDC WD40EFRX-68N"));
+    EXPECT_EQ(session->copyDescription(table.aliasOf("sda2").value())->at(key::volumePath),
+              PropValue("/srv/media library"));
+    session->unschedule();
+}
+
+// Which mounts are a drive's: those on a disk of its own, through partitions and device-mapper alike; never an
+// image's, a memory file system's or a network share's. A device gone before its unmount was read counts.
+TEST(MountedDrivesTests, AMountIsADrivesWhenItRestsOnADiskThatIsNoImage) {
+    testsupport::TempDir dir;
+    testsupport::FakeLinuxTree tree(dir / "root");
+    sample::buildLaptop(tree);
+    tree.addDisk({"dm-1", "254:1", "virtual", 1 << 20, {{"dm/name", "image-crypt\n"}}});
+    tree.setSlaves("dm-1", {"loop0"});
+    const host::LinuxRoot root{tree.root()};
+    struct Case {
+        const char* deviceNumber;
+        const char* source;
+        bool drive;
+        const char* root = "/";
+    };
+    const Case cases[] = {
+        {"8:2", "/dev/sda2", false, "/srv/share"},  // a folder of the drive bound elsewhere
+        {"8:2", "/dev/sda2", true},         {"179:1", "/dev/mmcblk0p1", true},
+        {"254:0", "/dev/mapper/vg0-root", true},  // on the NVMe disk's partition
+        {"7:0", "/dev/loop0", false},       {"254:1", "/dev/mapper/image-crypt", false},
+        {"7:1", "/dev/loop1", false},  // the image was detached after its unmount
+        {"259:90", "/dev/loop5p1", false},  // and a partition of one, gone with it
+        {"252:0", "/dev/zram0", false},     {"0:52", "tmpfs", false},
+        {"0:61", "server:/export", false},  {"0:70", "/dev/sdq1", true},
+    };
+    for (const auto& c : cases) {
+        const host::MountEntry mount{.deviceNumber = c.deviceNumber, .root = c.root, .mountPoint = "/mnt/x",
+                                     .mountOptions = "rw", .fileSystemType = "ext4", .source = c.source,
+                                     .superOptions = "rw"};
+        EXPECT_EQ(host::mountRestsOnDrive(root, mount), c.drive) << c.deviceNumber << " " << c.source;
+    }
 }
 
 TEST(LinuxDiskArbitrationTests, SessionDeliversPresentDisksAndStops) {

@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 
 #include "DrevonApp/App/MountTableChange.hpp"
+#include "HostPlatform/Arbitration/MountedDrives.hpp"
 
 namespace drevon::app {
 
@@ -17,8 +18,11 @@ constexpr std::size_t mountTableLimit = 16 << 20;
 
 }  // namespace
 
-LinuxWorkspaceEvents::LinuxWorkspaceEvents(QDBusConnection systemBus, QObject* parent)
-    : QObject(parent), mountInfo_(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {
+LinuxWorkspaceEvents::LinuxWorkspaceEvents(QDBusConnection systemBus, QObject* parent, MountFilter counts)
+    : QObject(parent),
+      counts_(counts ? std::move(counts)
+                     : MountFilter([](const host::MountEntry& mount) { return host::mountRestsOnDrive({}, mount); })),
+      mountInfo_(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {
     if (mountInfo_.get() >= 0) {
         mounts_ = readMountTable();
         // The kernel reports a changed table as an exceptional condition on the open file.
@@ -47,7 +51,7 @@ void LinuxWorkspaceEvents::prepareForSleep(bool goingToSleep) {
 
 void LinuxWorkspaceEvents::mountTableChanged() {
     auto now = readMountTable();
-    const auto change = compareMountTables(mounts_, now);
+    const auto change = compareMountTables(mounts_, now, counts_);
     mounts_ = std::move(now);
     if (change.mounted) notify(WorkspaceEvent::didMount);
     if (change.unmounted) notify(WorkspaceEvent::didUnmount);

@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include "DrevonApp/App/MountTableChange.hpp"
 #include "DrevonApp/App/WorkspaceEvents.hpp"
 #include "HostPlatform/FileDescriptor.hpp"
 #include "HostPlatform/Linux/MountInfo.hpp"
@@ -22,9 +23,10 @@ class LinuxWorkspaceEvents final : public QObject, public WorkspaceEvents {
     Q_OBJECT
 
 public:
-    // Lives on the main thread; `systemBus` is where logind speaks (a private bus in tests).
+    // Lives on the main thread; `systemBus` is where logind speaks (a private bus in tests). `counts`: the mounts
+    // whose coming and going is told (by default those of drives, see MountedDrives.hpp).
     explicit LinuxWorkspaceEvents(QDBusConnection systemBus = QDBusConnection::systemBus(),
-                                  QObject* parent = nullptr);
+                                  QObject* parent = nullptr, MountFilter counts = {});
     ~LinuxWorkspaceEvents() override;
 
     Token addObserver(WorkspaceEvent event, Observer observer) override;
@@ -36,6 +38,7 @@ private slots:
 private:
     void mountTableChanged();
     std::vector<host::MountEntry> readMountTable() const;
+    MountFilter counts_;
     void notify(WorkspaceEvent event);
 
     host::FileDescriptor mountInfo_;

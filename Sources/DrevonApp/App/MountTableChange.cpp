@@ -19,20 +19,25 @@ std::vector<MountKey> mountKeys(const std::vector<host::MountEntry>& table) {
     return keys;
 }
 
-// Whether `left` holds a mount that `right` does not.
-bool hasMountMissingFrom(const std::vector<MountKey>& left, const std::vector<MountKey>& right) {
+// Whether `left` holds a mount that `right` does not and that `counts` takes.
+bool hasMountMissingFrom(const std::vector<MountKey>& left, const std::vector<MountKey>& right,
+                         const std::vector<host::MountEntry>& leftTable, const MountFilter& counts) {
     std::vector<MountKey> missing;
     std::set_difference(left.begin(), left.end(), right.begin(), right.end(), std::back_inserter(missing));
-    return !missing.empty();
+    return std::ranges::any_of(leftTable, [&](const host::MountEntry& entry) {
+        const MountKey key{entry.mountPoint, entry.deviceNumber, entry.root, entry.source};
+        return std::ranges::binary_search(missing, key) && counts(entry);
+    });
 }
 
 }  // namespace
 
 MountTableChange compareMountTables(const std::vector<host::MountEntry>& before,
-                                    const std::vector<host::MountEntry>& after) {
+                                    const std::vector<host::MountEntry>& after, const MountFilter& counts) {
     const auto old = mountKeys(before);
     const auto now = mountKeys(after);
-    return {.mounted = hasMountMissingFrom(now, old), .unmounted = hasMountMissingFrom(old, now)};
+    return {.mounted = hasMountMissingFrom(now, old, after, counts),
+            .unmounted = hasMountMissingFrom(old, now, before, counts)};
 }
 
 }  // namespace drevon::app

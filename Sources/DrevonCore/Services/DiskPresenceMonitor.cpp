@@ -90,8 +90,10 @@ void DiskPresenceMonitor::handleCallback(const std::string& bsdName, bool appear
         return;
     }
     if (elapsedSeconds < initialBurstSuppressionSeconds_) return;
+    // A disk that can no longer be described left again before it was looked at (an image attached and detached
+    // at once): there is nothing to refresh for, and its removal is reported on its own.
     const auto description = session->copyDescription(bsdName);
-    if (description && isVirtualOrSyntheticDisk(*description)) return;
+    if (!description || isVirtualOrSyntheticDisk(*description)) return;
     onEvent_(Event::appeared(bsdName));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Tells the studio when a whole physical disk is attached or detached, so it can refresh on an arrival and drop a
 // vanished drive on a removal. Dropped on the way: names that are not "disk…", the burst of arrivals reported for
-// the disks already present when the monitor starts, and arrivals of disk images, synthesized APFS disks and
-// network volumes.
+// the disks already present when the monitor starts, arrivals of disk images, synthesized APFS disks and network
+// volumes, and arrivals of disks already gone when they are described.
 //
 // Events are delivered on the disk session's own thread, one at a time; a receiver that touches the user
 // interface hops to the main thread itself. When stop() returns no event is being delivered and none will be.

@@ -23,7 +23,8 @@ public:
     // each. A session that delivers events describes the machine as it is at every question.
     std::optional<DiskDescription> copyDescription(std::string_view bsdName) override {
         const std::lock_guard lock(mutex_);
-        if (!snapshot_ || scheduled_) {
+        if (scheduled_) return describeNow(bsdName);
+        if (!snapshot_) {
             auto& taken = snapshot_.emplace();
             DiskAliasTable aliases;
             taken.catalog = currentDiskCatalog(root_, aliasStore_, taken.scan, aliases);
@@ -49,6 +50,18 @@ public:
     }
 
 private:
+    // The one who follows disks as they come and go is the studio, which shows drives alone: other programs
+    // attach and detach images all day, and each is known for one by its name, without reading the machine's
+    // every disk. A drive is described from the machine read anew, images named only.
+    std::optional<DiskDescription> describeNow(std::string_view bsdName) {
+        DiskLook look(root_, aliasStore_, ImageReading::namesOnly);
+        if (auto image = describeImageByName(look, bsdName)) return image;
+        BlockDeviceScan scan;
+        DiskAliasTable aliases;
+        const auto catalog = diskCatalogOf(look, scan, aliases);
+        return describeCatalogDisk(catalog, scan, bsdName);
+    }
+
     struct Snapshot {
         BlockDeviceScan scan;
         LinuxDiskCatalog catalog;

@@ -73,12 +73,32 @@ std::optional<DiskDescription> describeCatalogDisk(const LinuxDiskCatalog& catal
     return description;
 }
 
+std::optional<DiskDescription> describeImageByName(DiskLook& look, std::string_view bsdName) {
+    const auto parsed = parseDiskAlias(bsdName);
+    if (!parsed) return std::nullopt;
+    const auto* disk = look.aliases().disk(DiskAliasName{parsed->disk, std::nullopt}.text());
+    if (disk == nullptr || !disk->present) return std::nullopt;
+    const auto* device = look.scan().device(disk->kernelName);
+    if (device == nullptr || device->transport != BlockTransport::loop) return std::nullopt;
+    const bool whole = !parsed->partition;
+    DiskDescription description{
+        {key::mediaBSDName, std::string(bsdName)},
+        {key::mediaWhole, whole},
+        {key::deviceModel, std::string("Disk Image")},
+    };
+    if (whole) description[key::mediaName] = std::string("Disk Image");
+    return description;
+}
+
+LinuxDiskCatalog diskCatalogOf(DiskLook& look, BlockDeviceScan& scan, DiskAliasTable& aliases) {
+    scan = look.scan();
+    aliases = look.aliases();
+    return buildLinuxDiskCatalog(scan, aliases, look.blockReport(), look.mounts(), {});
+}
+
 LinuxDiskCatalog currentDiskCatalog(const LinuxRoot& root, const std::filesystem::path& aliasStore,
                                     BlockDeviceScan& scan, DiskAliasTable& aliases) {
-    const auto look = diskLookOf(root, aliasStore);
-    scan = look->scan();
-    aliases = look->aliases();
-    return buildLinuxDiskCatalog(scan, aliases, look->blockReport(), look->mounts(), {});
+    return diskCatalogOf(*diskLookOf(root, aliasStore), scan, aliases);
 }
 
 }  // namespace host

@@ -1,6 +1,6 @@
 #include "HostPlatform/Arbitration/LinuxDiskEventSource.hpp"
 
-#include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/Linux/DiskLook.hpp"
 #include "HostPlatform/Registry/DiskStatisticsRegistry.hpp"
 
 namespace host {
@@ -9,9 +9,12 @@ LinuxDiskEventSource::LinuxDiskEventSource(LinuxRoot root, std::filesystem::path
                                            std::unique_ptr<BlockChangeFeed> feed)
     : root_(std::move(root)), aliasStore_(std::move(aliasStore)), feed_(std::move(feed)) {}
 
+// Names are all a change needs: the disks images are read no further than their attach, on a machine where other
+// programs attach and detach a hundred of them.
 std::vector<std::string> LinuxDiskEventSource::presentNow() const {
     std::vector<std::string> names;
-    for (const auto& disk : LinuxDiskAliases(root_, aliasStore_).presentTable().disks) {
+    DiskLook look(root_, aliasStore_, ImageReading::namesOnly);
+    for (const auto& disk : look.aliases().disks) {
         if (disk.present) names.push_back(disk.alias);
     }
     return names;
