@@ -135,6 +135,8 @@ TEST(HandOvers, WhatAUserPutInRootsEnvironmentChangesNothingRootShows) {
         {"MacOS/drevon", {"blockers", alias}},
         {"MacOS/drevon", {"scan", alias, "--mode", "quick"}},
         {"MacOS/drevon", {"kernel-errors", "--hours", "1"}},
+        {"MacOS/drevon", {"check", "--json"}},
+        {"MacOS/drevon", {"audit", "--hours", "1", "--json"}},
     };
     std::vector<testsupport::ProgramRun> plain;
     for (const auto& command : commands) plain.push_back(run(command.program, command.arguments, none));
