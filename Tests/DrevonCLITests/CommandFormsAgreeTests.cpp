@@ -12,12 +12,15 @@
 #include "DrevonCLITests/Support/ToolForms.hpp"
 #include "DrevonCore/Models/DriveReportEnumerations.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/TextOccurrences.hpp"
 
 namespace {
+
+using drevon::DiskHealthReportBuilder::escapeHTML;
 
 namespace fs = std::filesystem;
 
@@ -32,21 +35,6 @@ std::string joined(const std::vector<std::string>& words) {
     std::string line;
     for (const auto& word : words) line += (line.empty() ? "" : " ") + word;
     return line;
-}
-
-std::string htmlEscaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -175,11 +163,11 @@ TEST_P(CommandFormsAgree, AuditFormsCarryTheSameHeadline) {
         auto shown = form.text;
         if (!page) std::erase(shown, '\\');  // Markdown's escapes of outside text
         const auto line = [&](const std::string& label, const std::string& value) {
-            return page ? "<span>" + label + "</span><strong>" + htmlEscaped(value) + "</strong>"
+            return page ? "<span>" + label + "</span><strong>" + escapeHTML(value) + "</strong>"
                         : "- **" + label + ":** " + value + "\n";
         };
         for (const auto& [label, value] : figures) EXPECT_TRUE(contains(shown, line(label, value))) << shown;
-        EXPECT_TRUE(contains(shown, page ? htmlEscaped(grade) : grade)) << grade << "\n" << shown;
+        EXPECT_TRUE(contains(shown, page ? escapeHTML(grade) : grade)) << grade << "\n" << shown;
     }
 }
 

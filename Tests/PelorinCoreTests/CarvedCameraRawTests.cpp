@@ -10,18 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCoreTests/Support/CameraRawFiles.hpp"
-#include "PelorinCoreTests/Support/CarvedKindSamples.hpp"
-#include "PelorinCoreTests/Support/EveryCategory.hpp"
+#include "PelorinCoreTests/Support/KindSampleScan.hpp"
 #include "PelorinCoreTests/Support/MediaTools.hpp"
-#include "Support/TempDir.hpp"
-#include "VyraKit/Utilities/VyraSha256Stream.hpp"
 
 namespace {
 
 using carving::Bytes;
+using carving::digest;
+using carving::fillerName;
 using carving::Filler;
 using pelorin::RecoverableFileItem;
 using pelorin::RescueIntegrity;
@@ -29,54 +27,9 @@ using pelorin::RescueIntegrity;
 constexpr std::size_t cluster = 4096;
 constexpr Filler fillers[] = {Filler::zero, Filler::random, Filler::text};
 
-std::string digest(const Bytes& bytes) {
-    vyra::VyraSha256Stream stream;
-    stream.update(bytes.data(), bytes.size());
-    return stream.hexDigest();
-}
-
-std::string fillerName(Filler filler) {
-    return filler == Filler::zero ? "zero" : filler == Filler::random ? "random" : "text";
-}
-
 std::size_t nextCluster(std::size_t at) { return (at + 2 * cluster) / cluster * cluster; }
 
-class CarvedCameraRaws : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        testsupport::TempDir scratch{"camera-raw-kinds"};
-        samples = new carving::KindSamples(carving::kindSamples(scratch.path()));
-    }
-    static void TearDownTestSuite() {
-        delete samples;
-        samples = nullptr;
-    }
-
-    std::vector<RecoverableFileItem> scan(const carving::RawImage& image) {
-        const auto path = image.write(dir / "card.img");
-        auto items = engine.scan(path.string(), std::nullopt, 0, std::nullopt, rescuesupport::everyCategory, false,
-                                 16, false, {}, {}, {});
-        std::filesystem::remove(path);
-        return items;
-    }
-
-    static const RecoverableFileItem* itemAt(const std::vector<RecoverableFileItem>& items, std::size_t offset) {
-        const auto found = std::ranges::lower_bound(items, offset, {}, &RecoverableFileItem::byteOffset);
-        return found == items.end() || found->byteOffset != offset ? nullptr : &*found;
-    }
-
-    // Every kind of the catalogue, whole where the carver should find it to the byte.
-    static std::map<std::string, const Bytes*> everyKind() {
-        std::map<std::string, const Bytes*> kinds;
-        for (const auto& [id, bytes] : samples->whole) kinds.emplace(id, &bytes);
-        for (const auto& [id, bytes] : samples->unbounded) kinds.emplace(id, &bytes);
-        return kinds;
-    }
-
-    static inline carving::KindSamples* samples = nullptr;
-    testsupport::TempDir dir{"camera-raws"};
-    pelorin::FileCarvingEngine engine;
-};
+class CarvedCameraRaws : public carving::KindSampleScan {};
 
 TEST_F(CarvedCameraRaws, ARawPhotoIsWholeWithItsPreviewAndSensorDataWhateverFollowsIt) {
     const std::size_t sensorSizes[] = {6 * 1024, 48 * 1024 + 3, 160 * 1024};

@@ -11,16 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
-#include "PelorinCoreTests/Support/CarvedKindSamples.hpp"
-#include "PelorinCoreTests/Support/EveryCategory.hpp"
-#include "Support/TempDir.hpp"
-#include "VyraKit/Utilities/VyraSha256Stream.hpp"
+#include "PelorinCoreTests/Support/KindSampleScan.hpp"
 
 namespace {
 
 using carving::Bytes;
+using carving::digest;
+using carving::fillerName;
 using carving::Filler;
 using pelorin::RecoverableFileItem;
 using pelorin::RescueIntegrity;
@@ -30,50 +28,11 @@ constexpr std::size_t survives = 2 * cluster;  // of the cut file
 // Past the rest of any cut file, as its structure states it.
 constexpr std::size_t fillerBehind = 64 * 1024;
 
-std::string digest(const Bytes& bytes) {
-    vyra::VyraSha256Stream stream;
-    stream.update(bytes.data(), bytes.size());
-    return stream.hexDigest();
-}
-
-std::string fillerName(Filler filler) {
-    return filler == Filler::zero ? "zero" : filler == Filler::random ? "random" : "text";
-}
-
-class CarvedNextFileMatrix : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        testsupport::TempDir scratch{"carved-kinds"};
-        samples = new carving::KindSamples(carving::kindSamples(scratch.path()));
-    }
-    static void TearDownTestSuite() {
-        delete samples;
-        samples = nullptr;
-    }
-
-    std::vector<RecoverableFileItem> scan(const carving::RawImage& image) {
-        const auto path = image.write(dir / "card.img");
-        auto items = engine.scan(path.string(), std::nullopt, 0, std::nullopt, rescuesupport::everyCategory, false,
-                                 16, false, {}, {}, {});
-        std::filesystem::remove(path);
-        return items;
-    }
-
-    static const RecoverableFileItem* itemAt(const std::vector<RecoverableFileItem>& items, std::size_t offset) {
-        const auto found = std::ranges::lower_bound(items, offset, {}, &RecoverableFileItem::byteOffset);
-        return found == items.end() || found->byteOffset != offset ? nullptr : &*found;
-    }
-
-    static inline carving::KindSamples* samples = nullptr;
-    testsupport::TempDir dir{"carved-matrix"};
-    pelorin::FileCarvingEngine engine;
-};
+class CarvedNextFileMatrix : public carving::KindSampleScan {};
 
 TEST_F(CarvedNextFileMatrix, ACutFileOfEveryKindHidesNoFileOfAnyKindBehindIt) {
     const auto& catalogue = pelorin::FileSignatureCatalog::allSignatures();
-    std::map<std::string, const Bytes*> nextKinds;
-    for (const auto& [id, bytes] : samples->whole) nextKinds.emplace(id, &bytes);
-    for (const auto& [id, bytes] : samples->unbounded) nextKinds.emplace(id, &bytes);
+    const auto nextKinds = everyKind();
     ASSERT_EQ(nextKinds.size(), catalogue.size());
     for (const auto& spec : catalogue) ASSERT_TRUE(nextKinds.contains(spec.id)) << spec.id;
     std::map<std::string, const Bytes*> cutKinds = nextKinds;
