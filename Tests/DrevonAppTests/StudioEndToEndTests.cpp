@@ -232,6 +232,17 @@ TEST_P(StudioEndToEnd, TabsAStoppedScanBothReportsAndAQuitMidScanLeaveNoTraceAnd
         return false;
     };
 
+    // Clicks the deep scan button until the scan holds the device open: a click that comes while a loaded
+    // machine is still handling the typing can be lost, and a scan of the slow device holds it well over ten seconds.
+    const auto scanUntilOpen = [&] {
+        const auto giveUp = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < giveUp && !studio.hasEnded()) {
+            person.click(onScreen(places.deepScanButton).center());
+            if (waitFor([&] { return hasOpen(studio.pid(), device); }, 10s)) return true;
+        }
+        return false;
+    };
+
     // Every tab, the health tab last so each entry changes from unselected to selected.
     for (const auto tab : {DrevonTab::surfaceScan, DrevonTab::integrityAndStress, DrevonTab::historyAndReports,
                            DrevonTab::settings, DrevonTab::healthOverview}) {
@@ -245,8 +256,7 @@ TEST_P(StudioEndToEnd, TabsAStoppedScanBothReportsAndAQuitMidScanLeaveNoTraceAnd
     person.type(device.string());
     ASSERT_TRUE(waitFor([&] { return person.grab(onScreen(places.targetField)) != emptyField; }, 10s))
         << "the typed path never showed";
-    person.click(onScreen(places.deepScanButton).center());
-    ASSERT_TRUE(waitFor([&] { return hasOpen(studio.pid(), device); }, patience)) << "the scan never opened " << device;
+    ASSERT_TRUE(scanUntilOpen()) << "the scan never opened " << device;
     person.click(onScreen(places.stopButton).center());
     ASSERT_TRUE(waitFor([&] { return !hasOpen(studio.pid(), device); }, patience)) << "the scan never stopped";
 
@@ -274,8 +284,7 @@ TEST_P(StudioEndToEnd, TabsAStoppedScanBothReportsAndAQuitMidScanLeaveNoTraceAnd
     // Quitting mid-work: a second scan runs when Quit is picked from the menu bar with the mouse, and the question
     // it brings up is answered with its default, "Keep Running" (Return): the scan goes on.
     ASSERT_TRUE(clickUntilRedrawn(places.tabs.at(DrevonTab::surfaceScan), places.tabs.at(DrevonTab::surfaceScan)));
-    person.click(onScreen(places.deepScanButton).center());
-    ASSERT_TRUE(waitFor([&] { return hasOpen(studio.pid(), device); }, patience)) << "the second scan never opened";
+    ASSERT_TRUE(scanUntilOpen()) << "the second scan never opened";
     ASSERT_TRUE(waitFor([&] { return person.hasKeyboard("Drevon"); }, patience)) << "the studio lost the keyboard";
     ASSERT_TRUE(clickUntilRedrawn(places.applicationMenu, places.quitItem)) << "the application menu never opened";
     person.click(onScreen(places.quitItem).center());
