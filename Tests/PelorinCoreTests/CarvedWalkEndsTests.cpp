@@ -329,7 +329,7 @@ TEST_F(CarvedWalkEnds, TheOlderRARLayoutAndTheNewerBlenderHeaderAreWalkedToTheir
 
     SCOPED_TRACE("a header that fails its CRC ends what is vouched for");
     Bytes broken = rar4(3000);
-    broken[7 + 13 + 10] ^= 0x01;  // the file header's packed size
+    broken[7 + 13 + 7 + 25] ^= 0x01;  // the first letter of the stored file's name
     const auto items = scan(RawImage(2 * MiB, Filler::zero).place(MiB, broken));
     const auto* item = itemAt(items, MiB);
     ASSERT_NE(item, nullptr);
