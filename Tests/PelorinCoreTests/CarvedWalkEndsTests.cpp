@@ -189,6 +189,9 @@ TEST_F(CarvedWalkEnds, AStreamWrittenToAPipeKeepsItsLastFrame) {
         {"flac -8, five blocks of 4096", piped(tone + "20480" + toFlac + "-8 -c -")},
         {"flac, noise", piped("/usr/bin/ffmpeg -v error -f lavfi -i anoisesrc=sample_rate=44100:seed=7 -af "
                               "atrim=end_sample=8192" + toFlac + "-c -")},
+        {"flac, 24 bits in six channels", piped(tone + "8192 -f s24le -ac 6 - | /usr/bin/flac -s --force-raw-format "
+                                                "--endian=little --sign=signed --channels=6 --bps=24 "
+                                                "--sample-rate=44100 -c -")},
         {"ffmpeg, three blocks of 4608", piped(tone + "13824 -ac 1 -c:a flac -f flac -")},
     };
     for (const auto& [name, bytes] : samples) {
@@ -198,13 +201,17 @@ TEST_F(CarvedWalkEnds, AStreamWrittenToAPipeKeepsItsLastFrame) {
     }
     expectWholeBeforeAPhotoAtGapZero(samples);
 
-    SCOPED_TRACE("cut inside its last frame");
+    // Cut inside its last frame, or with the last frame's CRC-16 changed: that frame is not vouched
+    // for, and the stream is not whole.
     const Bytes& stream = samples.front().second;
-    const Bytes cut(stream.begin(), stream.end() - 700);
-    const auto items = scan(RawImage(2 * MiB, Filler::random).place(MiB, cut));
-    const auto* item = itemAt(items, MiB);
-    ASSERT_NE(item, nullptr);
-    EXPECT_NE(item->integrity, RescueIntegrity::excellent);
+    Bytes changedChecksum = stream;
+    changedChecksum.back() ^= 0x01;
+    for (const Bytes& damaged : {Bytes(stream.begin(), stream.end() - 700), changedChecksum}) {
+        const auto items = scan(RawImage(2 * MiB, Filler::random).place(MiB, damaged));
+        const auto* item = itemAt(items, MiB);
+        ASSERT_NE(item, nullptr);
+        EXPECT_NE(item->integrity, RescueIntegrity::excellent) << damaged.size();
+    }
 }
 
 // A TIFF's header is four bytes; it makes a file only where a sound first directory stands where
