@@ -88,7 +88,8 @@ std::optional<FrameHeader> frameHeaderAt(CarvedByteCursor& cursor, std::int64_t 
     }
     length += extra;
     if (FormatChecksums::flacCRC8({h, static_cast<std::size_t>(length)}) != h[length]) return std::nullopt;
-    return FrameHeader{length + 1, number, (h[1] & 0x01) != 0, blockSize, h[3] >> 4, sampleSizes[(h[3] >> 1) & 7]};
+    const bool variable = (h[1] & 0x01) != 0;
+    return FrameHeader{length + 1, number, variable, blockSize, h[3] >> 4, sampleSizes[(h[3] >> 1) & 7]};
 }
 
 // Whether `next` is the frame that follows `frame`.
