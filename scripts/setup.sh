@@ -85,6 +85,7 @@ test_packages=(
   sqlite3
   p7zip-full
   ffmpeg
+  flac
   libjpeg-turbo-progs
   chromium
   clang

@@ -216,9 +216,9 @@ std::vector<Case> cases() {
         {"rar", "rar5", followed(archived, 'R'), Expected{sizeOf(archived), excellent, "rar", archive, "RAR Archive"}},
         {"rar whose end block does not check out", "rar5", followed(archivedWithBrokenEnd, 'R'),
          Expected{sizeOf(archived) + 40, partial, "rar", archive, "RAR Archive"}},
-        // The older layout is not walked: kept, with no end found.
-        {"rar of the older layout", "rar5", ByteWriter().text("Rar!").raw({0x1A, 0x07, 0x00}).padTo(3000, 'R').bytes(),
-         Expected{3000, partial, "rar", archive, "RAR Archive"}},
+        // The older layout's marker without a sound archive header behind it is no archive.
+        {"rar of the older layout without its archive header", "rar5",
+         ByteWriter().text("Rar!").raw({0x1A, 0x07, 0x00}).padTo(3000, 'R').bytes(), std::nullopt},
         // Its preview is its own, not a photo behind it; its sensor data are taken on their size.
         {"fujifilm raw", "raf", raf,
          Expected{sizeOf(raf) - 40, good, "raf", rawPhoto,

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
@@ -89,6 +91,67 @@ TEST(CarvedWorkBounds, DirectoriesSharingOneTableReadItOnce) {
         EXPECT_LE(carved->item.byteLength, std::ssize(tiff));
         EXPECT_LE(medium.bytesRead(), 3 * std::ssize(tiff));
     }
+}
+
+void putBE(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    }
+}
+
+void putLE(Bytes& bytes, std::size_t at, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+// Every 16 KiB of random bytes, a recording with its index in front whose media data run to the
+// end of the medium: each one's data would be searched for cleared space to the end, though the
+// next recording cuts them 16 KiB on.
+TEST(CarvedWorkBounds, MediaDataRunningToTheEndAreSearchedOnlyUpToTheNextFile) {
+    constexpr std::size_t size = 4 * 1024 * 1024;
+    constexpr std::size_t spacing = 16 * 1024;
+    Bytes medium(size);
+    std::mt19937 random(3);
+    std::ranges::generate(medium, [&] { return static_cast<std::uint8_t>(random() | 1); });
+    const Bytes head{0, 0, 0, 20, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0, 'i', 's', 'o', 'm',
+                     0, 0, 0, 16, 'm', 'o', 'o', 'v', 0, 0, 0, 8, 'u', 'd', 't', 'a',
+                     0, 0, 0, 0,  'm', 'd', 'a', 't'};
+    for (std::size_t at = 0; at < size; at += spacing) {
+        std::ranges::copy(head, medium.begin() + static_cast<std::ptrdiff_t>(at));
+        putBE(medium, at + 36, static_cast<std::uint32_t>(size - at - 36));
+    }
+    CraftedMedium crafted(medium);
+    for (std::size_t at = 0; at < size; at += spacing) {
+        const auto carved = crafted.resolve("mp4_isom", at);
+        ASSERT_TRUE(carved.has_value()) << at;
+        if (at + spacing < size) {
+            EXPECT_EQ(carved->item.byteLength, static_cast<std::int64_t>(spacing)) << at;
+            EXPECT_EQ(carved->item.integrity, RescueIntegrity::partial) << at;
+        }
+    }
+    EXPECT_LE(crafted.bytesRead(), 4 * std::int64_t{size});
+}
+
+// A TIFF at the end of the source, with 16 KiB left: its first directory names 63 sub-image
+// directories two bytes apart, each counting 1,024 entries, whose tables overlap one another.
+TEST(CarvedWorkBounds, ATIFFReadsAFewTimesTheBytesItCanHoldAtMost) {
+    constexpr std::size_t available = 16 * 1024;
+    constexpr std::uint32_t tableAt = 32;
+    constexpr std::uint32_t directoriesAt = 1024;
+    constexpr std::uint32_t directories = 63;
+    Bytes tiff(available, 0);
+    std::ranges::copy(Bytes{'I', 'I', 42, 0, 8, 0, 0, 0}, tiff.begin());
+    putLE(tiff, 8, 1, 2);
+    putLE(tiff, 10, 330, 2);  // sub-image directories
+    putLE(tiff, 12, 4, 2);
+    putLE(tiff, 14, directories, 4);
+    putLE(tiff, 18, tableAt, 4);
+    for (std::uint32_t i = 0; i < directories; ++i) putLE(tiff, tableAt + 4 * i, directoriesAt + 2 * i, 4);
+    for (std::size_t at = directoriesAt; at + 1 < available; at += 2) putLE(tiff, at, 1024, 2);
+    CraftedMedium medium(tiff);
+    medium.resolve("tiff_le", 0);
+    EXPECT_LE(medium.bytesRead(), 8 * std::int64_t{available});
 }
 
 }  // namespace

@@ -240,16 +240,16 @@ TEST_F(FileCarvingScan, LooksForNoFileInsideOneAlreadyFound) {
 }
 
 TEST_F(FileCarvingScan, AGuessedLengthHidesNothingFromTheSweep) {
-    // Six stray bytes pass for a raw photo whose first directory was lost, of a guessed 256 KiB;
-    // the photo 100,000 bytes on is still found, and so is the one behind a document whose length
-    // is a guess too. Each guess keeps its length, graded as cut.
+    // Six stray bytes pass for an audio stream cut inside its header, of a guessed 256 KiB; the
+    // photo 100,000 bytes on is still found, and so is the one behind a document whose length is a
+    // guess too. Each guess keeps its length, graded as cut.
     RawImage raw(2 * MiB);
-    raw.place(0x1000, Bytes{0x49, 0x49, 0x52, 0x4F, 0x08, 0x00})
+    raw.place(0x1000, Bytes{0x66, 0x4C, 0x61, 0x43, 0x00, 0x00})
         .place(0x1000 + 100'000, carving::jpeg(false))
         .place(0x100000, Bytes{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1})
         .place(0x100000 + 40'000, carving::jpeg(false));
     const auto record = scan(image(raw));
-    ASSERT_EQ(extensionsOf(record.items), (std::vector<std::string>{"orf", "jpg", "doc", "jpg"}));
+    ASSERT_EQ(extensionsOf(record.items), (std::vector<std::string>{"flac", "jpg", "doc", "jpg"}));
     EXPECT_EQ(record.items[0].byteLength, 256 * 1024);
     EXPECT_EQ(record.items[0].integrity, RescueIntegrity::partial);
     EXPECT_EQ(record.items[1].byteOffset, 0x1000U + 100'000U);

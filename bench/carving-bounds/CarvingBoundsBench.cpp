@@ -7,6 +7,8 @@
 //   tiff-one-offset-table              a TIFF of 64 directories that all point their sub-image tag
 //                                      at one table of 2^20 directory offsets
 //   tiff-one-strip-table               the same with one table of 2^20 strips
+//   jp2-open-tile-part                 a JPEG 2000 file whose one tile-part states no length, then
+//                                      64 MiB without an end-of-codestream marker
 //
 // Each benchmark times the whole sweep of its medium and reports, as counters, the bytes the
 // resolution of every header in it read (`walked`, and `walked_per_byte` of the medium) and the
@@ -45,6 +47,16 @@ struct Medium {
     std::size_t headerSpacing;  // 0: one header, at the start
 };
 
+// The signature and file type boxes, a codestream box running to the end of the file, and in it a
+// start of codestream and one tile-part that states no length, whose data never end.
+Bytes jp2WithOpenTilePart(std::size_t size) {
+    Bytes bytes{0, 0, 0, 12,  'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A, 0, 0, 0, 20, 'f', 't', 'y', 'p',
+                'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', 'c',
+                0xFF, 0x4F, 0xFF, 0x90, 0, 10, 0, 0, 0, 0, 0, 0, 0, 1};
+    bytes.resize(size, 0x11);
+    return bytes;
+}
+
 const std::vector<Medium>& media() {
     static const std::vector<Medium> all{
         {"zeros", "", [] { return Bytes(64 * MiB, 0); }, 0},
@@ -52,6 +64,7 @@ const std::vector<Medium>& media() {
         {"mkv-every-16KiB", "mkv", [] { return carving::matroskasWithFailingClusters(64 * MiB, spacing); }, spacing},
         {"tiff-one-offset-table", "tiff_le", [] { return carving::tiffSharingOneTable(64, 1 << 20, false); }, 0},
         {"tiff-one-strip-table", "tiff_le", [] { return carving::tiffSharingOneTable(64, 1 << 20, true); }, 0},
+        {"jp2-open-tile-part", "jp2", [] { return jp2WithOpenTilePart(64 * MiB); }, 0},
     };
     return all;
 }

@@ -89,7 +89,10 @@ std::optional<Hit> matchB(const Probe& p) {
     if (p.left() >= 11 && p.has(ascii("BZh")) && p[3] >= '1' && p[3] <= '9' && p.has(bzip2BlockMagic, 4)) {
         if (auto hit = p.pick("bz2")) return hit;
     }
-    if (p.has(ascii("BLENDER")) && p.left() >= 10 && (p[7] == '_' || p[7] == '-')) return p.pick("blender");
+    // The classic header names the pointer size; the newer one states its own size, 17 bytes.
+    if (p.has(ascii("BLENDER")) && p.left() >= 10 && (p[7] == '_' || p[7] == '-' || (p[7] == '1' && p[8] == '7'))) {
+        return p.pick("blender");
+    }
     return std::nullopt;
 }
 

@@ -14,6 +14,15 @@ constexpr std::uint64_t rarEndOfArchive = 5;
 constexpr std::uint64_t rarExtraArea = 0x01;
 constexpr std::uint64_t rarDataArea = 0x02;
 constexpr std::int64_t largestRARHeader = 2 * 1024 * 1024;
+constexpr std::int64_t rar4Marker = 7;
+constexpr std::int64_t rar4BlockHead = 7;
+constexpr std::uint8_t rar4ArchiveHeader = 0x73;
+constexpr std::uint8_t rar4FileHeader = 0x74;
+constexpr std::uint8_t rar4Service = 0x7A;
+constexpr std::uint8_t rar4EndOfArchive = 0x7B;
+constexpr std::uint16_t rar4LongBlock = 0x8000;
+constexpr std::uint16_t rar4LargeFile = 0x0100;
+constexpr std::int64_t rar4HighPackSizeAt = 32;
 
 // The variable-length integer at `at` of `bytes` (which moves past it); nothing past ten bytes.
 std::optional<std::uint64_t> varIntAt(std::span<const std::uint8_t> bytes, std::size_t& at) {
@@ -49,15 +58,55 @@ std::optional<StructureEnd> walk7z(const Walk& walk) {
     return StructureEnd{end, end, true};
 }
 
+namespace {
+
+// The older layout ("Rar!" 1A 07 00, itself a block of seven bytes): blocks, each a header whose
+// CRC-16 (the low half of a CRC-32 over the header past it) covers its type, flags and size, and
+// data of the size the header adds (a file's packed size, in 64 bits where the header says so),
+// from the archive header up to the end-of-archive block.
+std::optional<StructureEnd> walkRAR4(const Walk& walk, CarvedByteCursor& cursor) {
+    std::int64_t at = rar4Marker;
+    std::int64_t vouched = at;
+    for (bool first = true;; first = false) {
+        const auto prefix = cursor.bytes(at, rar4BlockHead);
+        const std::int64_t size = prefix ? RawSourceReader::readUInt16LE(*prefix, 5) : 0;
+        const std::uint8_t type = prefix ? (*prefix)[2] : 0;
+        const auto block = size >= rar4BlockHead ? cursor.bytes(at, size) : std::nullopt;
+        const bool sound = block && type >= rar4ArchiveHeader && type <= rar4EndOfArchive &&
+                           (!first || type == rar4ArchiveHeader) &&
+                           (FormatChecksums::crc32(std::span<const std::uint8_t>(*block).subspan(2)) & 0xFFFF) ==
+                               RawSourceReader::readUInt16LE(*block, 0);
+        if (!sound) {
+            if (first) return std::nullopt;
+            return StructureEnd{walk.limit, vouched, false};
+        }
+        if (walk.headerOnly) return StructureEnd{walk.limit, at + size, false};
+        const std::uint16_t flags = RawSourceReader::readUInt16LE(*block, 3);
+        const bool packed = type == rar4FileHeader || type == rar4Service;
+        std::uint64_t data = 0;
+        if ((packed || (flags & rar4LongBlock) != 0) && size >= rar4BlockHead + 4) {
+            data = RawSourceReader::readUInt32LE(*block, rar4BlockHead);
+        }
+        if (packed && (flags & rar4LargeFile) != 0 && size >= rar4HighPackSizeAt + 4) {
+            data |= std::uint64_t{RawSourceReader::readUInt32LE(*block, rar4HighPackSizeAt)} << 32;
+        }
+        vouched = at + size;
+        if (data > static_cast<std::uint64_t>(walk.limit - vouched)) return StructureEnd{walk.limit, vouched, false};
+        at = vouched + static_cast<std::int64_t>(data);
+        if (type == rar4EndOfArchive) return StructureEnd{at, at, true};
+    }
+}
+
+}  // namespace
+
 // Blocks from the signature on, each a CRC-32 over its header, the header's size and type, and
-// data of the size the header states, up to the end-of-archive block. The older layout, whose
-// blocks another chain links, is not walked: it is kept with no end found.
+// data of the size the header states, up to the end-of-archive block; the older layout by its own
+// chain.
 std::optional<StructureEnd> walkRAR(const Walk& walk) {
     CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
     const auto signature = cursor.bytes(0, rar5Signature);
     if (!signature) return std::nullopt;
-    // The older layout ("Rar!" 1A 07 00): no end is found.
-    if ((*signature)[6] == 0x00) return StructureEnd{walk.limit, rar5Signature - 1, false};
+    if ((*signature)[6] == 0x00) return walkRAR4(walk, cursor);
     if ((*signature)[6] != 0x01 || (*signature)[7] != 0x00) return std::nullopt;
     // A block's data are vouched for by the sound header of the block behind them.
     std::int64_t at = rar5Signature;

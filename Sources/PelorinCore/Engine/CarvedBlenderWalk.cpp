@@ -7,9 +7,11 @@
 namespace pelorin::CarvedStreamWalks {
 namespace {
 
-constexpr std::int64_t fileHeader = 12;
+constexpr std::int64_t classicHeader = 12;
+constexpr std::int64_t sizedHeader = 17;
 
-bool isCodeCharacter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+bool isCodeCharacter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || isDigit(c); }
 
 // Two letters or digits, then two more or zeros ("DATA", "OB\0\0").
 bool isBlockCode(const std::vector<std::uint8_t>& head) {
@@ -17,37 +19,61 @@ bool isBlockCode(const std::vector<std::uint8_t>& head) {
            ((head[2] == 0 && head[3] == 0) || (isCodeCharacter(head[2]) && isCodeCharacter(head[3])));
 }
 
-}  // namespace
+bool allDigits(const std::vector<std::uint8_t>& bytes, std::int64_t from, std::int64_t to) {
+    return std::all_of(bytes.begin() + from, bytes.begin() + to, isDigit);
+}
 
-// The header names the pointer size and byte order; blocks follow, each a code, the length of its
-// data, an old pointer, a structure index and a count, up to the "ENDB" block.
-std::optional<StructureEnd> walkBlender(const Walk& walk) {
-    CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
-    const auto header = cursor.bytes(0, fileHeader);
+// Where the blocks begin and how their headers state the length of their data.
+struct Layout {
+    std::int64_t blocksAt = 0;
+    std::int64_t blockHeader = 0;
+    std::int64_t lengthAt = 0;
+    bool wideLength = false;  // 64 bits, else 32
+    bool bigEndian = false;
+};
+
+// The classic header ("BLENDER-v402": pointer size, byte order, version) or the newer one that
+// states its own size ("BLENDER17-01v0500": 17 bytes, format 01, little-endian, version), whose
+// blocks are a code, a structure index, an old pointer, and 64-bit data length and count.
+std::optional<Layout> layoutOf(CarvedByteCursor& cursor) {
+    const auto header = cursor.bytes(0, classicHeader);
     if (!header) return std::nullopt;
     const std::uint8_t pointer = (*header)[7];
     const std::uint8_t order = (*header)[8];
-    // A header that states its own size ("BLENDER17-01v0500") opens the newer layout, whose blocks
-    // are not walked here: no end is found.
-    const auto isDigit = [](std::uint8_t c) { return c >= '0' && c <= '9'; };
-    if (isDigit(pointer) && isDigit(order)) return StructureEnd{walk.limit, fileHeader, false};
-    if ((pointer != '_' && pointer != '-') || (order != 'v' && order != 'V') ||
-        !std::all_of(header->begin() + 9, header->end(), [](std::uint8_t c) { return c >= '0' && c <= '9'; })) {
+    if ((pointer == '_' || pointer == '-') && (order == 'v' || order == 'V') && allDigits(*header, 9, classicHeader)) {
+        const std::int64_t blockHeader = pointer == '_' ? 20 : 24;
+        return Layout{classicHeader, blockHeader, 4, false, order == 'V'};
+    }
+    const auto sized = cursor.bytes(0, sizedHeader);
+    if (!sized || (*sized)[7] != '1' || (*sized)[8] != '7' || (*sized)[9] != '-' || !allDigits(*sized, 10, 12) ||
+        (*sized)[12] != 'v' || !allDigits(*sized, 13, sizedHeader)) {
         return std::nullopt;
     }
-    if (walk.headerOnly) return StructureEnd{walk.limit, fileHeader, false};
-    const std::int64_t blockHeader = pointer == '_' ? 20 : 24;
+    return Layout{sizedHeader, 32, 16, true, false};
+}
+
+}  // namespace
+
+// Blocks follow the header, each a code, the length of its data and what the layout adds, up to
+// the "ENDB" block.
+std::optional<StructureEnd> walkBlender(const Walk& walk) {
+    CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
+    const auto layout = layoutOf(cursor);
+    if (!layout) return std::nullopt;
+    if (walk.headerOnly) return StructureEnd{walk.limit, layout->blocksAt, false};
     // A block's length is vouched for by the header of the block behind it.
-    std::int64_t at = fileHeader;
-    std::int64_t vouched = fileHeader;
+    std::int64_t at = layout->blocksAt;
+    std::int64_t vouched = at;
     for (;;) {
-        const auto head = cursor.bytes(at, blockHeader);
+        const auto head = cursor.bytes(at, layout->blockHeader);
         if (!head || !isBlockCode(*head)) return StructureEnd{walk.limit, vouched, false};
-        vouched = at + blockHeader;
-        const std::int64_t length =
-            order == 'v' ? RawSourceReader::readUInt32LE(*head, 4) : RawSourceReader::readUInt32BE(*head, 4);
-        const std::int64_t next = at + blockHeader + length;
-        if (next > walk.limit) return StructureEnd{walk.limit, vouched, false};
+        vouched = at + layout->blockHeader;
+        const std::uint64_t length =
+            layout->wideLength ? RawSourceReader::readUInt64LE(*head, layout->lengthAt)
+            : layout->bigEndian ? RawSourceReader::readUInt32BE(*head, layout->lengthAt)
+                                : RawSourceReader::readUInt32LE(*head, layout->lengthAt);
+        if (length > static_cast<std::uint64_t>(walk.limit - vouched)) return StructureEnd{walk.limit, vouched, false};
+        const std::int64_t next = vouched + static_cast<std::int64_t>(length);
         if (std::equal(head->begin(), head->begin() + 4, "ENDB")) return StructureEnd{next, next, true};
         at = next;
     }

@@ -57,6 +57,10 @@ struct Resolution {
     bool clearedSpaceEndsIt = false;
     // The size its header states, where the source's range ends before it.
     std::int64_t statedSize = 0;
+    // Whole, but the bytes past `vouchedLength` are data taken on their size alone (the media data
+    // of a recording with its index in front): they are the file's only as far as they read as
+    // data, and a cluster of zeros in them took the place of a cut file's rest.
+    bool zerosMeanCut = false;
 };
 
 // The inputs every rule reads.
@@ -241,14 +245,7 @@ std::int64_t lastChainedPicture(const Rule& rule, std::int64_t from, std::int64_
 Resolution boxChain(const Rule& rule) {
     const std::uint64_t start = rule.candidate.startOffset;
     const auto walk = CarvedFormatWalks::walkISOBMFFBoxes(rule.reads, start, rule.available);
-    bool whole = walk.hasMoovOrMeta && !walk.runsPastEnd && !walk.contradicted;
-    // Media data taken on their size alone (the last box of a recording with its index in front)
-    // are the recording's own only as far as they read as data: zeros in them took the place of a
-    // cut recording's rest.
-    if (whole && !rule.validating && walk.vouchedBytes < walk.totalBytes) {
-        whole = !CarvedFormatWalks::findZeroFill(rule.reads, start + static_cast<std::uint64_t>(walk.vouchedBytes),
-                                                 walk.totalBytes - walk.vouchedBytes);
-    }
+    const bool whole = walk.hasMoovOrMeta && !walk.runsPastEnd && !walk.contradicted;
     // Frames in the media data taken on their size vouch for as much of them as they chain over.
     std::int64_t vouched = walk.vouchedBytes;
     if (!rule.validating && vouched < walk.totalBytes) {
@@ -256,6 +253,7 @@ Resolution boxChain(const Rule& rule) {
     }
     Resolution resolution =
         rule.endedBy(walk.totalBytes, whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
+    resolution.zerosMeanCut = whole;
     if (!walk.hasMoovOrMeta && rule.spec().category == RescueFileCategory::video) {
         resolution.notes += " \u2014 missing moov (repairable)";
     }
@@ -441,11 +439,6 @@ std::optional<CarvedStreamWalks::StructureEnd> withoutFooters(const CarvedStream
 }
 
 const std::pair<std::string_view, StructureWalk> structureWalks[] = {
-    {"tiff_le", withoutFooters<CarvedStreamWalks::walkTIFF>},
-    {"tiff_be", withoutFooters<CarvedStreamWalks::walkTIFF>},
-    {"cr2", withoutFooters<CarvedStreamWalks::walkTIFF>},
-    {"orf", withoutFooters<CarvedStreamWalks::walkTIFF>},
-    {"rw2", withoutFooters<CarvedStreamWalks::walkTIFF>},
     {"mkv", withoutFooters<CarvedStreamWalks::walkMatroska>},
     {"flac", withoutFooters<CarvedStreamWalks::walkFLAC>},
     {"ogg", withoutFooters<CarvedStreamWalks::walkOgg>},
@@ -467,6 +460,11 @@ const std::pair<std::string_view, LayoutWalk> layoutWalks[] = {
     {"7z", CarvedStreamWalks::walk7z},         {"rar5", CarvedStreamWalks::walkRAR},
     {"bplist", CarvedStreamWalks::walkBinaryPlist}, {"blender", CarvedStreamWalks::walkBlender},
     {"rtf", CarvedStreamWalks::walkRTF},       {"raf", CarvedStreamWalks::readRAFHeader},
+    // Four signature bytes turn up in any stretch of random bytes: a TIFF is one only where its
+    // first directory is sound.
+    {"tiff_le", CarvedStreamWalks::walkTIFF},  {"tiff_be", CarvedStreamWalks::walkTIFF},
+    {"cr2", CarvedStreamWalks::walkTIFF},      {"orf", CarvedStreamWalks::walkTIFF},
+    {"rw2", CarvedStreamWalks::walkTIFF},
 };
 
 // Whole up to its end, or to where the size it declares for data that cannot be checked puts it.
@@ -477,12 +475,15 @@ Resolution byStructureEnd(const Rule& rule, const CarvedStreamWalks::StructureEn
         resolution.clearedSpaceEndsIt = end.zerosAreForeign;
         return resolution;
     }
-    return rule.endedBy(end.length, end.whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
+    Resolution resolution =
+        rule.endedBy(end.length, end.whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
+    resolution.statedSize = end.statedLength;
+    return resolution;
 }
 
-// A file whose structure broke off was cut; one whose structure is not there at all (a TIFF whose
-// first directory lay past the cut) keeps a guessed length that hides nothing, as does a stray
-// signature, which asked whether a file begins there does not count.
+// A file whose structure broke off was cut; one whose structure is not there at all (a stream cut
+// inside its header) keeps a guessed length that hides nothing, as does a stray signature, which
+// asked whether a file begins there does not count.
 std::optional<Resolution> byStructure(const Rule& rule, StructureWalk walk) {
     const auto end = walk({rule.reads, rule.candidate.startOffset, rule.available, rule.validating}, rule.footers);
     if (!end) {
@@ -562,6 +563,20 @@ void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footer
     resolution.declaredEnd = false;
 }
 
+// Looked for only where no next file cut the data short already, so that the search reads no more
+// than the search for that file did: one header in every few KiB of a crafted medium, each naming
+// data that run to its end, costs no more than the medium's size.
+void cutWhereZerosTookItsPlace(const CarveSourceReads& reads, const Candidate& candidate, Resolution& resolution) {
+    if (!resolution.zerosMeanCut || resolution.integrity != RescueIntegrity::excellent ||
+        resolution.vouchedLength >= resolution.length) {
+        return;
+    }
+    const auto from = candidate.startOffset + static_cast<std::uint64_t>(resolution.vouchedLength);
+    if (CarvedFormatWalks::findZeroFill(reads, from, resolution.length - resolution.vouchedLength)) {
+        resolution.integrity = RescueIntegrity::partial;
+    }
+}
+
 // The words of the grade: what an end taken from a declared size, a cut or a guess rests on. Data that
 // never hold a cluster of zeros end where one takes their place, searched only up to the next
 // file, which bounds the search by what the sweep reads anyway.
@@ -608,6 +623,7 @@ std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& re
     auto resolution = resolveLength(reads, footers, candidate, false);
     if (!resolution) return std::nullopt;
     endBeforeNextFile(reads, footers, candidate, *resolution);
+    cutWhereZerosTookItsPlace(reads, candidate, *resolution);
     nameWhatTheEndRestsOn(reads, candidate, *resolution);
     if (resolution->length < candidate.spec.minBytes) return std::nullopt;
     gradeOnlyWhatWasChecked(*resolution);

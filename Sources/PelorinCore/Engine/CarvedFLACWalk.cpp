@@ -1,9 +1,8 @@
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
-#include <vector>
 
 #include "PelorinCore/Engine/CarvedByteCursor.hpp"
+#include "PelorinCore/Engine/CarvedFLACFrame.hpp"
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/FormatChecksums.hpp"
 
@@ -34,27 +33,16 @@ struct StreamInfo {
     }
 };
 
-// Where, from a frame at `at`, its CRC-16 comes out at zero: the places from `shortest` bytes on
-// that are less than `longest` bytes from it.
-std::vector<std::int64_t> checksumEnds(CarvedByteCursor& cursor, std::int64_t at, std::int64_t shortest,
-                                       std::int64_t longest) {
-    std::vector<std::int64_t> ends;
-    std::uint16_t crc = 0;
-    for (std::int64_t p = at; p < at + longest; ++p) {
-        const auto byte = cursor.at(p);
-        if (!byte) break;
-        crc = FormatChecksums::flacCRC16(crc, *byte);
-        if (crc == 0 && p + 1 - at >= shortest) ends.push_back(p + 1);
-    }
-    return ends;
-}
-
 struct FrameHeader {
     std::int64_t length = 0;
     std::uint64_t number = 0;  // of the frame, or of its first sample when the block size varies
     bool variable = false;
     std::int64_t blockSize = 0;
+    int channelAssignment = 0;
+    int bitsPerSample = 0;  // 0: as the stream information states
 };
+
+constexpr int sampleSizes[] = {0, 8, 12, 0, 16, 20, 24, 32};
 
 // The frame header at `at`: sync code, no reserved values, a sound coded number and CRC-8.
 std::optional<FrameHeader> frameHeaderAt(CarvedByteCursor& cursor, std::int64_t at) {
@@ -100,7 +88,8 @@ std::optional<FrameHeader> frameHeaderAt(CarvedByteCursor& cursor, std::int64_t 
     }
     length += extra;
     if (FormatChecksums::flacCRC8({h, static_cast<std::size_t>(length)}) != h[length]) return std::nullopt;
-    return FrameHeader{length + 1, number, (h[1] & 0x01) != 0, blockSize};
+    const bool variable = (h[1] & 0x01) != 0;
+    return FrameHeader{length + 1, number, variable, blockSize, h[3] >> 4, sampleSizes[(h[3] >> 1) & 7]};
 }
 
 // Whether `next` is the frame that follows `frame`.
@@ -113,8 +102,9 @@ bool follows(const FrameHeader& frame, const FrameHeader& next) {
 }  // namespace
 
 // The metadata blocks from STREAMINFO on, then the frames: each ends where its CRC-16 comes out
-// and the next frame's header (with its CRC-8 and the next number) begins, the last one where the
-// stream information's sample count is reached, or with a block shorter than all before it.
+// and the next frame's header (with its CRC-8 and the next number) begins. The last one, where the
+// stream information's sample count is reached, or the one nothing follows in a stream written
+// where its encoder could not go back to note that count (a pipe), ends where its own bits do.
 std::optional<StructureEnd> walkFLAC(const Walk& walk) {
     CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
     const auto head = cursor.bytes(signature, blockHeader + streamInfoLength);
@@ -150,51 +140,36 @@ std::optional<StructureEnd> walkFLAC(const Walk& walk) {
     }
 
     const std::int64_t longestFrame = info.largestFrame > 0 ? info.largestFrame : longestUnstatedFrame;
-    const std::int64_t firstFrame = at;
     std::uint64_t samples = 0;
     auto frame = frameHeaderAt(cursor, at);
     if (!frame) return StructureEnd{at, lastContent, false};
-    while (frame) {
+    for (;;) {
         samples += static_cast<std::uint64_t>(frame->blockSize);
-        // A stream written where its encoder could not go back to note the sample count (a pipe)
-        // shows its end in another way: where every block but the last has the same size, a shorter
-        // one is the last.
-        const bool last = info.totalSamples != 0 ? samples >= info.totalSamples
-                                                 : !frame->variable && smallestBlock == largestBlock &&
-                                                       frame->blockSize < largestBlock;
+        const bool last = info.totalSamples != 0 && samples >= info.totalSamples;
+        const std::int64_t longest = std::min(longestFrame, info.longestFrame(frame->blockSize));
         const std::int64_t shortest = std::max<std::int64_t>(frame->length + 2, info.smallestFrame);
         std::optional<FrameHeader> next;
         std::int64_t end = 0;
-        if (last) {
-            // Nothing follows the last frame to confirm where its checksum comes out, and one in
-            // 65,536 places does by chance: of those within the longest such a frame can be, the
-            // one nearest the size the frames before it make likely.
-            const std::int64_t longest = std::min(longestFrame, info.longestFrame(frame->blockSize));
-            const std::int64_t likely =
-                samples > static_cast<std::uint64_t>(frame->blockSize)
-                    ? (at - firstFrame) * frame->blockSize /
-                          static_cast<std::int64_t>(samples - static_cast<std::uint64_t>(frame->blockSize))
-                    : shortest;
-            for (const std::int64_t candidate : checksumEnds(cursor, at, shortest, longest)) {
-                if (!end || std::abs(candidate - at - likely) < std::abs(end - at - likely)) end = candidate;
-            }
-        } else {
-            std::uint16_t crc = 0;
-            for (std::int64_t p = at; p < at + longestFrame && !end; ++p) {
-                const auto byte = cursor.at(p);
-                if (!byte) break;
-                crc = FormatChecksums::flacCRC16(crc, *byte);
-                if (crc != 0 || p + 1 - at < shortest) continue;
-                if ((next = frameHeaderAt(cursor, p + 1)) && follows(*frame, *next)) end = p + 1;
-            }
+        std::uint16_t crc = 0;
+        for (std::int64_t p = at; p < at + longest && !last && !end; ++p) {
+            const auto byte = cursor.at(p);
+            if (!byte) break;
+            crc = FormatChecksums::flacCRC16(crc, *byte);
+            if (crc != 0 || p + 1 - at < shortest) continue;
+            if ((next = frameHeaderAt(cursor, p + 1)) && follows(*frame, *next)) end = p + 1;
+        }
+        if (!end && (last || info.totalSamples == 0)) {
+            const CarvedFLACFrame::Shape shape{frame->length, frame->blockSize, frame->channelAssignment,
+                                               frame->bitsPerSample != 0 ? frame->bitsPerSample
+                                                                         : static_cast<int>(info.bitsPerSample)};
+            end = CarvedFLACFrame::frameEnd(cursor, at, shape, longest).value_or(0);
+            next.reset();
         }
         if (!end) return StructureEnd{at, at, false};  // the frame was cut
         at = end;
-        if (last) return StructureEnd{at, at, true};
+        if (!next) return StructureEnd{at, at, true};
         frame = next;
     }
-    // Without a stated sample count the frames end where no further one follows.
-    return StructureEnd{at, at, info.totalSamples == 0 && samples > 0};
 }
 
 }  // namespace pelorin::CarvedStreamWalks

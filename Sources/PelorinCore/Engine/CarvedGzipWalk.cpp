@@ -107,20 +107,19 @@ Member inflateMember(const Walk& walk, std::int64_t at) {
 
 }  // namespace
 
-// Member after member, each a header, deflate data that inflate to their end and a trailer whose
-// CRC-32 and size agree with what they inflated to; another member may follow right behind.
+// One member: a header, deflate data that inflate to their end and a trailer whose CRC-32 and size
+// agree with what they inflated to. A member right behind it may be the same stream's next one
+// (`cat a.gz b.gz`) or another file that begins there; bytes cannot tell the two apart. Each
+// member is taken as a file of its own, so that neither reading loses a file: the second is listed
+// on its own rather than hidden inside the first, and `gzip -d` of the two in order gives what the
+// whole stream gives.
 std::optional<StructureEnd> walkGzip(const Walk& walk) {
-    auto dataAt = pastMemberHeader(walk, 0);
+    const auto dataAt = pastMemberHeader(walk, 0);
     if (!dataAt) return std::nullopt;
     if (walk.headerOnly) return StructureEnd{walk.limit, *dataAt, false};
-    std::int64_t vouched = *dataAt;
-    for (;;) {
-        const Member member = inflateMember(walk, *dataAt);
-        if (!member.whole) return StructureEnd{std::max(member.end, vouched), vouched, false};
-        vouched = member.end;
-        dataAt = pastMemberHeader(walk, member.end);
-        if (!dataAt) return StructureEnd{member.end, member.end, true};
-    }
+    const Member member = inflateMember(walk, *dataAt);
+    if (!member.whole) return StructureEnd{std::max(member.end, *dataAt), *dataAt, false};
+    return StructureEnd{member.end, member.end, true};
 }
 
 }  // namespace pelorin::CarvedStreamWalks

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
+#include "PelorinCore/Engine/ByteSequenceSearch.hpp"
 #include "PelorinCore/Engine/CarvedByteCursor.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
@@ -49,6 +51,22 @@ std::optional<std::uint16_t> u16At(CarvedByteCursor& cursor, std::int64_t at) {
     return static_cast<std::uint16_t>(*high << 8 | *low);
 }
 
+// Where the first end-of-codestream marker at or past `from` begins; nothing when none stands before
+// the limit or a read comes up short. Read in pieces that overlap by a byte.
+std::optional<std::int64_t> endMarkerFrom(const Walk& walk, std::int64_t from) {
+    constexpr std::array<std::uint8_t, 2> marker{0xFF, endOfCodestream};
+    constexpr std::int64_t piece = 262'144;
+    std::vector<std::uint8_t> scratch;
+    for (std::int64_t at = from; at + std::ssize(marker) <= walk.limit;) {
+        const std::int64_t wanted = std::min(piece, walk.limit - at);
+        const auto bytes = walk.reads.view(walk.start + static_cast<std::uint64_t>(at), wanted, scratch);
+        if (const std::uint8_t* hit = ByteSequenceSearch::find(bytes, marker)) return at + (hit - bytes.data());
+        if (std::ssize(bytes) < wanted) return std::nullopt;
+        at += wanted - 1;
+    }
+    return std::nullopt;
+}
+
 struct Codestream {
     std::int64_t end = 0;      // past its end marker, or where it broke off
     std::int64_t checked = 0;  // up to the last tile-part whose length the next marker confirmed
@@ -57,7 +75,7 @@ struct Codestream {
 
 // From the start of codestream through the main header's marker segments, then tile-part after
 // tile-part by the lengths their SOT segments state, to the end of codestream marker.
-Codestream walkCodestream(CarvedByteCursor& cursor, std::int64_t at) {
+Codestream walkCodestream(const Walk& walk, CarvedByteCursor& cursor, std::int64_t at) {
     if (cursor.at(at) != 0xFF || cursor.at(at + 1) != startOfCodestream) return {at, at, false};
     std::int64_t checked = at;
     at += 2;
@@ -79,10 +97,9 @@ Codestream walkCodestream(CarvedByteCursor& cursor, std::int64_t at) {
         const std::int64_t tilePart = std::int64_t{*high} << 16 | *low;
         if (tilePart == 0) {
             // The last tile-part runs to the end marker, which no coded byte pair can imitate.
-            for (std::int64_t i = at + 2 + *segment; cursor.at(i); ++i) {
-                if (cursor.at(i) == 0xFF && cursor.at(i + 1) == endOfCodestream) return {i + 2, i + 2, true};
-            }
-            return {cursor.limit(), checked, false};
+            const auto marker = endMarkerFrom(walk, at + 2 + *segment);
+            if (!marker) return {cursor.limit(), checked, false};
+            return {*marker + 2, *marker + 2, true};
         }
         at += tilePart;
     }
@@ -115,7 +132,7 @@ std::optional<StructureEnd> walkJP2(const Walk& walk) {
         }
         vouched = at + box->header;
         if (type == "jp2c") {
-            const Codestream codestream = walkCodestream(cursor, at + box->header);
+            const Codestream codestream = walkCodestream(walk, cursor, at + box->header);
             const std::int64_t end = box->length == 0 ? codestream.end : at + box->length;
             if (!codestream.whole || codestream.end != end) {
                 return StructureEnd{box->length == 0 ? walk.limit : end, codestream.checked, false};

@@ -31,7 +31,15 @@ constexpr std::array<std::uint32_t, 25> masterIDs{
 // What a segment holds: anything else where its next element should begin is not the file's.
 constexpr std::array<std::uint32_t, 10> segmentChildIDs{0x114D9B74, 0x1549A966, 0x1654AE6B, 0x1F43B675, 0x1C53BB6B,
                                                         0x1941A469, 0x1043A770, 0x1254C367, 0xEC,       0xBF};
+// What a cluster holds: its timestamp, position and previous size, blocks and block groups.
+constexpr std::uint32_t clusterID = 0x1F43B675;
+constexpr std::array<std::uint32_t, 9> clusterChildIDs{0xE7, 0xA7, 0xAB, 0xA3, 0xA0, 0xAF, 0x5854, 0xEC, 0xBF};
 constexpr std::uint8_t crcElementID = 0xBF;
+constexpr std::uint32_t simpleBlockID = 0xA3;
+constexpr std::uint32_t blockID = 0xA1;
+constexpr std::uint32_t blockGroupID = 0xA0;
+constexpr std::uint32_t encryptedBlockID = 0xAF;
+constexpr std::int64_t blockTimeAndFlags = 3;  // after a block's track number: its timestamp and flags
 constexpr std::int64_t crcElement = 6;  // its ID, a size of 4, and the CRC-32
 
 struct Element {
@@ -65,6 +73,16 @@ std::optional<Element> elementAt(const Bytes& head, std::int64_t at) {
 
 bool isMaster(std::uint32_t id) { return std::ranges::find(masterIDs, id) != masterIDs.end(); }
 
+bool isBlock(std::uint32_t id) { return id == simpleBlockID || id == blockGroupID || id == encryptedBlockID; }
+
+// Whether an element of the ID may stand in one of the parent's: a segment and a cluster hold
+// elements of known kinds only, so that bytes that are not the file's end their chain.
+bool mayHold(std::uint32_t parent, std::uint32_t id) {
+    if (parent == segmentID) return std::ranges::find(segmentChildIDs, id) != segmentChildIDs.end();
+    if (parent == clusterID) return std::ranges::find(clusterChildIDs, id) != clusterChildIDs.end();
+    return true;
+}
+
 bool isText(const Bytes& bytes) {
     return std::ranges::all_of(bytes, [](std::uint8_t b) { return b == 0 || b >= 0x20; });
 }
@@ -86,21 +104,30 @@ public:
         bool fits = false;         // they fill [from, end) exactly
     };
 
-    // Walks the elements laid end to end in [from, end). Each element is vouched for by the next
-    // one's head; the last one by its own content: children that fill it (walked in turn), a
-    // number, or text.
-    Chain vouch(std::int64_t from, std::int64_t end, int level) const {
+    // Walks the elements laid end to end in [from, end) inside the parent's content. Each element
+    // is vouched for by the next one's head; the last one by its own content: children that fill
+    // it (walked in turn), a number, or text. Where an element runs past the end (the file was cut
+    // there), its head vouches for what came before it, and a cluster's blocks for as much of it
+    // as lies whole before the cut.
+    Chain vouch(std::int64_t from, std::int64_t end, int level, std::uint32_t parent) const {
         std::int64_t at = from;
         std::optional<Element> last;
         bool lastChecked = false;
         while (at < end) {
             const auto element = this->element(at, end);
-            if (!element || !element->size || element->contentAt + *element->size > end ||
-                (level == 1 && std::ranges::find(segmentChildIDs, element->id) == segmentChildIDs.end())) {
-                return {last ? last->contentAt : at, at, false};
+            // Behind a cluster's first block only blocks follow.
+            const bool amongBlocks = parent == clusterID && last && isBlock(last->id);
+            if (!element || !element->size || !mayHold(parent, element->id) ||
+                (amongBlocks && !isBlock(element->id))) {
+                return {last ? partVouched(*last, level) : at, at, false};
+            }
+            if (element->contentAt + *element->size > end) {
+                if (element->id != clusterID || level >= deepestLevel) return {at, at, false};
+                const Chain blocks = vouch(element->contentAt, end, level + 1, clusterID);
+                return {blocks.vouched, blocks.reach, false};
             }
             const auto checksum = crcMatches(element->contentAt, element->contentAt + *element->size);
-            if (checksum == false) return {element->contentAt, at, false};
+            if (checksum == false) return {partVouched(*element, level), at, false};
             lastChecked = checksum.has_value();
             last = element;
             at = element->contentAt + *element->size;
@@ -109,7 +136,7 @@ public:
         if (lastChecked) return {at, at, true};
         const std::int64_t size = *last->size;
         if (isMaster(last->id) && level < deepestLevel) {
-            const Chain inner = vouch(last->contentAt, at, level + 1);
+            const Chain inner = vouch(last->contentAt, at, level + 1, last->id);
             return {inner.fits ? inner.vouched : last->contentAt, at, true};
         }
         if (size <= shortNumber) return {at, at, true};
@@ -117,7 +144,23 @@ public:
             const auto content = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(last->contentAt), size);
             if (content && std::ssize(*content) == size && isText(*content)) return {at, at, true};
         }
-        return {last->contentAt, at, true};
+        return {partVouched(*last, level), at, true};
+    }
+
+    // How much of an element whose content nothing checks is vouched for: its content's start; in
+    // a cluster (cut, and overwritten past the cut) as far as its blocks chain; in a block, its
+    // frame's first byte too, since a file that begins right where a frame does (a motion-JPEG
+    // picture) is the block's own.
+    std::int64_t partVouched(const Element& element, int level) const {
+        const std::int64_t end = element.contentAt + *element.size;
+        if (element.id == clusterID && level < deepestLevel) {
+            return vouch(element.contentAt, end, level + 1, clusterID).vouched;
+        }
+        if (element.id != simpleBlockID && element.id != blockID) return element.contentAt;
+        const auto track = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(element.contentAt), 4);
+        if (!track || std::ssize(*track) < 4 || (*track)[0] == 0) return element.contentAt;
+        const std::int64_t frameAt = element.contentAt + std::countl_zero((*track)[0]) + 1 + blockTimeAndFlags;
+        return std::min(frameAt + 1, end);
     }
 
     // Whether the CRC-32 element that opens the content [from, end) (as every top-level element
@@ -172,11 +215,13 @@ std::optional<StructureEnd> walkMatroska(const Walk& walk) {
     if (!segment || segment->id != segmentID) return StructureEnd{headerEnd, headerEnd, false};
     if (!segment->size || segment->contentAt + *segment->size > walk.limit) {
         // Written live, or cut by the end of the source: the elements that chain are the file.
-        const auto chain = reader.vouch(segment->contentAt, walk.limit, 1);
-        return StructureEnd{chain.reach, chain.vouched, false};
+        const auto chain = reader.vouch(segment->contentAt, walk.limit, 1, segmentID);
+        StructureEnd end{chain.reach, chain.vouched, false};
+        if (segment->size) end.statedLength = segment->contentAt + *segment->size;
+        return end;
     }
     const std::int64_t end = segment->contentAt + *segment->size;
-    const auto chain = reader.vouch(segment->contentAt, end, 1);
+    const auto chain = reader.vouch(segment->contentAt, end, 1, segmentID);
     return StructureEnd{end, chain.vouched, chain.fits};
 }
 

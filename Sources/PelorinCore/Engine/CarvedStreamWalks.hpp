@@ -27,6 +27,8 @@ struct StructureEnd {
     // And those data never hold a cluster of zeros (a raw photo's sensor data): where one stands,
     // the file was cut.
     bool zerosAreForeign = false;
+    // The length its header states, where the walk's limit (the source's end) cut it shorter.
+    std::int64_t statedLength = 0;
 };
 
 // What a walk is asked: only whether a file begins at the start (`headerOnly`, then the length is

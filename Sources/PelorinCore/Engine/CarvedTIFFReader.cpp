@@ -60,7 +60,8 @@ std::uint16_t Reader::u16(const Bytes& b, std::int64_t at) const {
 }
 
 std::optional<Bytes> Reader::read(std::int64_t at, std::int64_t count) const {
-    if (at < 0 || count < 0 || at + count > walk_->limit) return std::nullopt;
+    if (at < 0 || count < 0 || at + count > walk_->limit || count > unread_) return std::nullopt;
+    unread_ -= count;
     auto bytes = walk_->reads.readBytes(walk_->start + static_cast<std::uint64_t>(at), count);
     if (!bytes || std::ssize(*bytes) != count) return std::nullopt;
     return bytes;

@@ -3,7 +3,9 @@
 // aside): its directories, the values their entries point at, and whether those values and the
 // image data they name hold what the entries say. Every read stays within the walk's limit, and a
 // value is looked at through a few bytes, never read whole, so that what a crafted file claims
-// costs nothing.
+// costs nothing. All reads together take in at most a few times the bytes the file can hold: a
+// sound file's directories and values do not overlap, while a crafted one's may name one table
+// of 1,024 entries from each of its directories.
 
 #include <cstdint>
 #include <optional>
@@ -59,7 +61,9 @@ public:
     bool holdsJPEG(std::int64_t from, std::int64_t to) const;
 
 private:
-    Reader(const CarvedStreamWalks::Walk& walk, bool littleEndian) : walk_(&walk), little_(littleEndian) {}
+    Reader(const CarvedStreamWalks::Walk& walk, bool littleEndian)
+        : walk_(&walk), little_(littleEndian), unread_(readsPerByte * walk.limit) {}
+    static constexpr std::int64_t readsPerByte = 4;
     std::optional<Bytes> read(std::int64_t at, std::int64_t count) const;
     std::uint16_t u16(const Bytes& b, std::int64_t at) const;
     std::uint32_t u32(const Bytes& b, std::int64_t at) const;
@@ -68,6 +72,8 @@ private:
     const CarvedStreamWalks::Walk* walk_;
     bool little_;
     std::int64_t first_ = 0;
+    // The bytes reads may still take in; a read past it fails as one past the limit does.
+    mutable std::int64_t unread_ = 0;
 };
 
 }  // namespace pelorin::CarvedTIFF
