@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,24 @@ TEST(InspectionCommands, PanicsNeverCountsUnreadFoldersAsClean) {
             EXPECT_EQ(text.standardOutput.find("Clean"), std::string::npos) << text.standardOutput;
         }
     }
+}
+
+// The container line is APFS's only where the disk utility lists an APFS container (a recorded Mac): a Linux
+// machine's status, report and help carry no APFS words.
+TEST(InspectionCommands, ALinuxMachineReadsNoAPFSWords) {
+    testsupport::TempDir folder("drevon-no-apfs");
+    for (const auto& machine : std::vector<std::optional<std::string>>{std::nullopt, "linux-vm-nothing-read"}) {
+        SCOPED_TRACE(machine.value_or("this machine"));
+        const ProgramOptions options = machine ? testsupport::onSimulatedMachine(*machine) : ProgramOptions{};
+        const auto page = folder / (machine.value_or("here") + ".html");
+        for (const auto& arguments : std::vector<std::vector<std::string>>{
+                 {"status"}, {"help"}, {"triage"}, {"audit"}, {"report", "--out", page.string()}}) {
+            const auto run = testsupport::drevon(arguments, options);
+            EXPECT_EQ(run.standardOutput.find("APFS"), std::string::npos) << arguments.front() << run.standardOutput;
+        }
+        EXPECT_EQ(testsupport::readFile(page).find("APFS"), std::string::npos);
+    }
+    EXPECT_NE(drevonOn(kMacBookPro, {"status"}).standardOutput.find("\n    APFS Info:  "), std::string::npos);
 }
 
 TEST(InspectionCommands, BlockersOfADiskOrAMountPoint) {
