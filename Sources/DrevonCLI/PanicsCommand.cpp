@@ -39,8 +39,10 @@ void DrevonCLI::runPanics(const CommandArguments& args) {
         }
         return;
     }
-    printLine(fmt::format("Drevon Storage Kernel Panic Forensics (last {} days): {} report(s)", days,
-                          events.size()));
+    // Where folders went unread the count is what the audit shows for them, never a bare 0.
+    const auto found = unread.empty() ? fmt::format("{} report(s)", events.size())
+                                      : storagePanicCountText(events.size(), true, false);
+    printLine(fmt::format("Drevon Storage Kernel Panic Forensics (last {} days): {}", days, found));
     printLine(ruleLine(84));
     if (!unread.empty()) printLine("  ⚠ " + StoragePanicForensicsScanner::foldersNotReadEN(unread));
     if (events.empty() && unread.empty()) {

@@ -30,13 +30,22 @@ protected:
     testsupport::ScopedEnv home{"HOME", (folder / "home").string()};
 };
 
-TEST_F(HandoffsTests, WithoutTheRescueApplicationNothingIsOpened) {
+// Without the bundle in ~/Applications the application cannot be started; a link still goes to whatever the
+// desktop hands pelorin:// links to, wherever that is installed.
+TEST_F(HandoffsTests, WithoutTheBundleOnlyALinkIsHandedOn) {
     auto& studio = viewModel();
-    studio.openInPelorin("disk5");
+    studio.openInPelorin(std::nullopt);
     // A word joiner after the slash keeps the folder's name whole in a wrapped toast.
     EXPECT_EQ(studio.toastMessage(), "Pelorin is not installed in ~/\u2060Applications yet.");
     EXPECT_TRUE(studio.toastIsError());
+    EXPECT_TRUE(workspace->openedApplications.empty());
     EXPECT_TRUE(desktop->openedURLs.empty());
+
+    studio.openInPelorin("disk5");
+    EXPECT_EQ(desktop->openedURLs, std::vector<std::string>{"pelorin://carve?source=/dev/rdisk5"});
+    desktop->answerOpenings(vyra::VyraLinkOutcome::noApplication);
+    scheduler.runReady();
+    EXPECT_TRUE(studio.toastIsError());
     EXPECT_TRUE(workspace->openedApplications.empty());
 }
 

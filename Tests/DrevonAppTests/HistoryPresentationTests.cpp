@@ -289,7 +289,9 @@ TEST(AuditCardPresentation, AtMostFiveActionsInTheLanguageOfTheirOwnRecord) {
     EXPECT_TRUE(AuditCardPresentation::numberedActions(auditWithActions(0), VyraLanguage::en).empty());
 }
 
-TEST(AuditCardPresentation, TheSummaryCountsAndTheBadgeFollowsTheScoreNotTheLetter) {
+// The card built its own panic figure ("30d Panics: 0 (incomplete)" beside "none in what could be read" in the
+// audit's Markdown): it shows the audit's own headline figures, so the studio says what `drevon audit` says.
+TEST(AuditCardPresentation, TheSummaryShowsTheAuditsOwnFiguresAndTheBadgeFollowsTheScoreNotTheLetter) {
     auto report = auditWithActions(0);
     report.drives.resize(3);
     report.criticalFindingCount = 1;
@@ -299,17 +301,44 @@ TEST(AuditCardPresentation, TheSummaryCountsAndTheBadgeFollowsTheScoreNotTheLett
     report.kernelErrorEvents24h.resize(5);
     report.storagePanicEvents.resize(1);
     EXPECT_EQ(AuditCardPresentation::summaryLine(report, VyraLanguage::en),
-              "Drives: 3 · Critical: 1 · Warnings: 2 · Tips: 4 · 24h Kernel Errors: 5 · 30d Panics: 1");
+              "Drives: 3\nFindings: Critical 1 · Warning 2 · Advisory 4\nLast 24h Kernel Disk Errors: 5\n"
+              "Last 30d Storage Kernel Panics: 1");
     EXPECT_EQ(AuditCardPresentation::summaryLine(report, VyraLanguage::tr),
-              "Disk: 3 · Kritik: 1 · Uyarı: 2 · Öneri: 4 · 24s Çekirdek Hatası: 5 · 30g Panic: 1");
-    // A log nobody could read has no count.
-    auto unread = report;
-    unread.kernelErrorEvents24h.clear();
-    unread.kernelLogNotReadReason = "Kernel log not read";
-    EXPECT_EQ(AuditCardPresentation::summaryLine(unread, VyraLanguage::en),
-              "Drives: 3 · Critical: 1 · Warnings: 2 · Tips: 4 · 24h Kernel Errors: not read · 30d Panics: 1");
-    EXPECT_EQ(AuditCardPresentation::summaryLine(unread, VyraLanguage::tr),
-              "Disk: 3 · Kritik: 1 · Uyarı: 2 · Öneri: 4 · 24s Çekirdek Hatası: okunamadı · 30g Panic: 1");
+              "Disk: 3\nBulgular: Critical 1 · Warning 2 · Advisory 4\nSon 24 Saat Çekirdek Disk Hatası: 5\n"
+              "Son 30 Gün Depolama Kernel Panic: 1");
+
+    // Every state a source can be in reads as the audit's Markdown reads it.
+    auto kernelUnread = report;
+    kernelUnread.kernelErrorEvents24h.clear();
+    kernelUnread.kernelLogNotReadReason = "Kernel log not read";
+    auto panicsUnread = report;
+    panicsUnread.storagePanicEvents.clear();
+    panicsUnread.panicReportsNotReadReason = "Panic reports not read in /var/crash: listing needs root.";
+    auto somePanicsUnread = panicsUnread;
+    somePanicsUnread.storagePanicEvents.resize(2);
+    const struct {
+        const char* name;
+        const SystemStorageAuditReport& audit;
+        std::string shown;
+    } cases[] = {
+        {"kernel log unread", kernelUnread, "Last 24h Kernel Disk Errors: " + std::string(kernelLogNotReadAdvice())},
+        {"no panics where folders went unread", panicsUnread,
+         "Last 30d Storage Kernel Panics: none in what could be read — Panic reports not read in /var/crash: listing "
+         "needs root."},
+        {"panics where folders went unread", somePanicsUnread,
+         "Last 30d Storage Kernel Panics: 2 (incomplete: Panic reports not read in /var/crash: listing needs root.)"},
+    };
+    for (const auto& [name, audit, shown] : cases) {
+        const auto summary = AuditCardPresentation::summaryLine(audit, VyraLanguage::en);
+        EXPECT_NE(summary.find(shown), std::string::npos) << name << ": " << summary;
+        for (const auto& line : audit.markdownSummaryLines(false)) {
+            // "- **Label:** value": each headline figure after the grade stands in the card as it does there.
+            if (!line.starts_with("- **") || line.starts_with("- **Host") || line.starts_with("- **Overall")) continue;
+            auto plain = line.substr(4);
+            plain.erase(plain.find(":**") + 1, 2);
+            EXPECT_NE(summary.find(plain), std::string::npos) << name << ": " << plain << " not in " << summary;
+        }
+    }
 
     report.letterGrade = SystemAuditLetterGrade::a;
     report.overallScore = 92;

@@ -120,6 +120,18 @@ TEST_F(StudioKernelLogScanTests, CrashRecordFoldersThatCouldNotBeReadAreNoCleanR
     scanKernelLog(6);
     expectToast(notRead, true);
 
+    // Kernel errors found beside unread folders: the panic figure is the audit's, never "0 storage panic
+    // report(s)".
+    forensics->setFindings(3, 0);
+    scanKernelLog(6);
+    expectToast("Found 3 kernel I/O error(s) (6h)! Storage panic reports (30d): none in what could be read.", true);
+    viewModel().setLanguage(vyra::VyraLanguage::tr);
+    scanKernelLog(6);
+    expectToast("Son 6 saatte 3 çekirdek G/Ç hatası bulundu! 30 günlük depolama panic raporu: okunabilenlerde yok.",
+                true);
+    viewModel().setLanguage(vyra::VyraLanguage::en);
+
+    forensics->setFindings(0, 0);
     forensics->setUnreadablePanicFolders({});
     scanPanics(30);
     expectToast("Crash records clean: zero NVMe/APFS/USB storage kernel panics in the last 30 days.", false);

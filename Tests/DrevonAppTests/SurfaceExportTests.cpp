@@ -5,6 +5,9 @@
 #include <system_error>
 
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "DrevonCore/Services/DriveDataFolder.hpp"
+#include "Support/ScopedEnv.hpp"
+#include "VyraKit/Utilities/ShellQuoting.hpp"
 
 namespace drevon::app::testing {
 namespace {
@@ -52,6 +55,35 @@ TEST_F(SurfaceExportTests, WithoutAScanNothingIsAskedOrSaid) {
     EXPECT_TRUE(desktop->copiedTexts.empty());
     EXPECT_FALSE(studio.isReVerifyingBlocks());
     EXPECT_EQ(studio.toastMessage(), std::nullopt);
+}
+
+// Where no application takes pelorin:// links the clone buttons put GNU ddrescue's commands on the clipboard: the
+// scan's own map kept in the studio's data folder and named in them, or, with no raw scan to lean on, a scan that
+// writes one first.
+TEST_F(SurfaceExportTests, TheDDRescueCommandsNameTheScannedDeviceAndTheScansMap) {
+    const testsupport::ScopedEnv noHandlers("XDG_DATA_DIRS", (folder / "no-handlers").string());
+    auto& studio = studioAfterScan(scanWithAffectedFiles());
+    ASSERT_FALSE(studio.pelorinTakesLinks());
+    const auto summary = *studio.surfaceSummary();
+
+    studio.copyScanRescueCommand("disk4");
+    ASSERT_EQ(desktop->copiedTexts.size(), 1u);
+    const auto& command = desktop->copiedTexts.front();
+    const auto maps = driveDataFolder() / "Rescue maps";
+    ASSERT_TRUE(std::filesystem::is_directory(maps));
+    const auto map = std::filesystem::directory_iterator(maps)->path();
+    EXPECT_EQ(testsupport::readFile(map), SurfaceLatencyScanner::exportDDRescueMapfile(summary));
+    EXPECT_TRUE(command.starts_with("ddrescue -d -m " + vyra::shellWord(map.string()) + " /dev/")) << command;
+    EXPECT_NE(command.find(" && ddrescue -d -r3 /dev/"), std::string::npos) << command;
+    EXPECT_TRUE(studio.toastMessage().value_or("").starts_with("Copied the GNU ddrescue commands that clone "))
+        << studio.toastMessage().value_or("");
+    EXPECT_FALSE(studio.toastIsError());
+
+    studio.copyDriveRescueCommand("disk4");
+    ASSERT_EQ(desktop->copiedTexts.size(), 2u);
+    EXPECT_TRUE(desktop->copiedTexts.back().starts_with("drevon scan disk4 --mapfile-out disk4.map && ddrescue -d -m "
+                                                        "disk4.map /dev/"))
+        << desktop->copiedTexts.back();
 }
 
 TEST_F(SurfaceExportTests, EachExportSavesItsTextWhereTheUserSaidAndShowsIt) {

@@ -185,7 +185,13 @@ TEST_P(CommandFormsAgree, CheckPanicsAndWritersSayTheSameInBothForms) {
 
     const auto panicsText = run({"panics"}).standardOutput;
     const auto panics = host::parseJson(run({"panics", "--json"}).standardOutput);
-    EXPECT_TRUE(contains(panicsText, ": " + std::to_string(panics.at("panics").size()) + " report(s)\n")) << panicsText;
+    // A count stands only over folders that were all read; where some were not, the words the audit uses.
+    const auto found = panics.at("panics").size();
+    const auto unread = !panics.at("foldersNotRead").empty();
+    const auto count = !unread ? std::to_string(found) + " report(s)"
+                       : found == 0 ? std::string("none in what could be read")
+                                    : std::to_string(found) + " (incomplete)";
+    EXPECT_TRUE(contains(panicsText, ": " + count + "\n")) << panicsText;
     for (const auto& folder : panics.at("foldersNotRead")) {
         EXPECT_TRUE(contains(panicsText, folder.get<std::string>())) << folder;
     }

@@ -266,7 +266,8 @@ TEST_F(DriveStoreCommands, TriageLayoutAndJson) {
     EXPECT_EQ(pillars, 12u);
     EXPECT_NE(text.standardOutput.find("\n  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only with "
                                        "GNU ddrescue, fed with the mapfile of a surface scan (drevon scan <disk> "
-                                       "--mapfile-out disk.map)!\n"),
+                                       "--mapfile-out disk.map, then ddrescue -d -m disk.map <device> disk.img "
+                                       "rescue.map, then ddrescue -d -r3 <device> disk.img rescue.map)!\n"),
               std::string::npos)
         << text.standardOutput;
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,70 @@ TEST(InspectionCommands, PanicsListsTheRecentStorageReports) {
               "Drevon Storage Kernel Panic Forensics (last 7 days): 0 report(s)");
     EXPECT_EQ(testsupport::linesOf(week.standardOutput).back(),
               "  ✅ Clean: Zero NVMe/ANS2, APFS, or USB Storage kernel panic reports found.");
+}
+
+// "0 report(s)" stood above "Panic reports not read in …": where folders went unread the heading says what the
+// audit says of them, on a recorded machine and on this one, for root and for an account that cannot list root's
+// crash folders.
+TEST(InspectionCommands, PanicsNeverCountsUnreadFoldersAsClean) {
+    testsupport::TempDir copy("drevon-machine");
+    const auto machine = copy / kMacMini;
+    fs::copy(testsupport::machineFolder(kMacMini), machine, fs::copy_options::recursive);
+    testsupport::writeFile(machine / "DiagnosticReports" / "refused", "user\n");
+    ProgramOptions recorded;
+    recorded.machine = machine;
+    const auto heading = [](const ProgramRun& run) { return testsupport::linesOf(run.standardOutput).front(); };
+
+    const auto incomplete = testsupport::runBundleProgram("MacOS/drevon", {"panics"}, recorded);
+    EXPECT_EQ(incomplete.exitCode, 1);
+    EXPECT_EQ(heading(incomplete), "Drevon Storage Kernel Panic Forensics (last 30 days): 1 (incomplete)");
+    const auto reason = "  ⚠ Panic reports not read in " + (machine / "DiagnosticReports/user").string();
+    EXPECT_NE(incomplete.standardOutput.find(reason), std::string::npos) << incomplete.standardOutput;
+
+    const auto none = drevonOn("linux-vm-nothing-read", {"panics"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(heading(none), "Drevon Storage Kernel Panic Forensics (last 30 days): none in what could be read");
+
+    // This machine: the heading follows what the JSON says was read, for each account.
+    const auto program = fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon";
+    const auto asNobody = testsupport::ordinaryAccountUnavailable();
+    for (const bool nobody : {false, true}) {
+        if (nobody && asNobody) continue;
+        SCOPED_TRACE(nobody ? "nobody" : "this account");
+        const auto run = [&](const std::vector<std::string>& arguments) {
+            return nobody ? testsupport::runAsNobody(program, arguments) : testsupport::drevon(arguments);
+        };
+        const auto text = run({"panics"});
+        const auto answer = host::parseJson(run({"panics", "--json"}).standardOutput);
+        const auto found = answer.at("panics").size();
+        const bool unread = !answer.at("foldersNotRead").empty();
+        EXPECT_EQ(text.exitCode, unread ? 1 : 0);
+        const auto count = !unread ? std::to_string(found) + " report(s)"
+                           : found == 0 ? std::string("none in what could be read")
+                                        : std::to_string(found) + " (incomplete)";
+        EXPECT_EQ(heading(text), "Drevon Storage Kernel Panic Forensics (last 30 days): " + count);
+        if (unread) {
+            EXPECT_EQ(text.standardOutput.find("Clean"), std::string::npos) << text.standardOutput;
+        }
+    }
+}
+
+// The container line is APFS's only where the disk utility lists an APFS container (a recorded Mac): a Linux
+// machine's status, report and help carry no APFS words.
+TEST(InspectionCommands, ALinuxMachineReadsNoAPFSWords) {
+    testsupport::TempDir folder("drevon-no-apfs");
+    for (const auto& machine : std::vector<std::optional<std::string>>{std::nullopt, "linux-vm-nothing-read"}) {
+        SCOPED_TRACE(machine.value_or("this machine"));
+        const ProgramOptions options = machine ? testsupport::onSimulatedMachine(*machine) : ProgramOptions{};
+        const auto page = folder / (machine.value_or("here") + ".html");
+        for (const auto& arguments : std::vector<std::vector<std::string>>{
+                 {"status"}, {"help"}, {"triage"}, {"audit"}, {"report", "--out", page.string()}}) {
+            const auto run = testsupport::drevon(arguments, options);
+            EXPECT_EQ(run.standardOutput.find("APFS"), std::string::npos) << arguments.front() << run.standardOutput;
+        }
+        EXPECT_EQ(testsupport::readFile(page).find("APFS"), std::string::npos);
+    }
+    EXPECT_NE(drevonOn(kMacBookPro, {"status"}).standardOutput.find("\n    APFS Info:  "), std::string::npos);
 }
 
 TEST(InspectionCommands, BlockersOfADiskOrAMountPoint) {

@@ -156,6 +156,23 @@ TEST(LoopDeviceCommands, AFailedVerifyShowsTheCheckersFindingAndTheRepair) {
         << verified.standardError;
 }
 
+// A pass named the alias alone ("disk16 passed verification"): it names the node with the alias the disk utility
+// lists beside it, as a failure does.
+TEST(LoopDeviceCommands, APassedVerifyNamesTheNodeWithItsAlias) {
+    testsupport::TempDir dir("drevon-verify-passed");
+    testsupport::AttachedImage attached(ext4Image(dir.path(), "clean"));
+    if (!attached.attached()) GTEST_SKIP() << attached.failure();
+    const auto device = "/dev/" + attached.kernelName();
+    const auto alias = aliasOf(attached.kernelName());
+    ASSERT_FALSE(alias.empty());
+
+    const auto verified = drevon({"verify", device});
+    EXPECT_EQ(verified.exitCode, 0) << verified.standardError;
+    EXPECT_EQ(verified.standardOutput, "Volume Verification [PASSED]: Filesystem structure on " + device + " (" +
+                                           alias + ") passed verification with zero errors.\n")
+        << verified.standardError;
+}
+
 // An ordinary user's scan of a mounted volume unmounted it, was then refused, and left it unmounted. A raw read on
 // Linux never unmounts: the user is told the rights it needs, and the volume stays where it was; root's scan reads
 // it mounted.

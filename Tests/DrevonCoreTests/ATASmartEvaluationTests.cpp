@@ -147,7 +147,8 @@ TEST(ATASmartEvaluation, FailingHDDDocument) {
     ASSERT_EQ(report->recommendationsEN.size(), 4u);
     EXPECT_EQ(report->recommendationsEN[0],
               "Stop using this drive and recover/clone data immediately with GNU ddrescue, fed with the mapfile of a "
-              "surface scan (drevon scan <disk> --mapfile-out disk.map).");
+              "surface scan (drevon scan <disk> --mapfile-out disk.map, then ddrescue -d -m disk.map <device> "
+              "disk.img rescue.map, then ddrescue -d -r3 <device> disk.img rescue.map).");
     EXPECT_EQ(report->recommendationsTR[3], "Kritik verileri yedekleyin; sayı artmaya devam ediyorsa diski değiştirin.");
 
     // The failing read-error rate and the sector counters first, then the warnings (the reallocated

@@ -258,17 +258,21 @@ TEST(DiskHealthReportDriveCard, FaultBlockShowsThePillarsAndTheCloneRuleOnlyForD
             "</div>\n</div></div>\n  <div class=\"alert\" style=\"border-left:4px solid #EF4444;margin-top:8px;\">"
             "<strong>⚠ Data-Recovery Safety Rule:</strong> Do NOT run fsck / First-Aid repair while physical "
             "media damage is suspected — clone read-only with GNU ddrescue, fed with the mapfile of a surface scan "
-            "(drevon scan &lt;disk&gt; --mapfile-out disk.map) first.</div>\n</div>"));
+            "(drevon scan &lt;disk&gt; --mapfile-out disk.map, then ddrescue -d -m disk.map &lt;device&gt; disk.img "
+            "rescue.map, then ddrescue -d -r3 &lt;device&gt; disk.img rescue.map) first.</div>\n</div>"));
     EXPECT_THAT(card(damaged, true),
                 HasSubstr("<strong>⚠ Veri Kurtarma Kuralı:</strong> Fiziksel medya hasarı şüphesi varken fsck / İlk "
                           "Yardım onarımı çalıştırmayın — önce GNU ddrescue ile, bir yüzey taramasının haritasını "
-                          "vererek (drevon scan &lt;disk&gt; --mapfile-out disk.map) salt-okunur klon alın."));
+                          "vererek (drevon scan &lt;disk&gt; --mapfile-out disk.map, ardından ddrescue -d -m disk.map "
+                          "&lt;device&gt; disk.img rescue.map, sonra ddrescue -d -r3 &lt;device&gt; disk.img "
+                          "rescue.map) salt-okunur klon alın."));
 
-    testsupport::TempDir home("drevon-rescue-home");
-    const auto launcher = home / "Applications" / "Pelorin.app" / "Contents" / "MacOS" / "Pelorin";
-    testsupport::writeFile(launcher, "#!/bin/sh\n");
-    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
-    const testsupport::ScopedEnv homeVariable("HOME", home.path().string());
+    // Pelorin where the desktop hands it pelorin:// links.
+    testsupport::TempDir data("drevon-rescue-data");
+    testsupport::writeFile(data / "applications/pelorin.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Pelorin\nExec=pelorin %u\n"
+                           "MimeType=x-scheme-handler/pelorin;\n");
+    const testsupport::ScopedEnv dataFolders("XDG_DATA_DIRS", data.path().string());
     EXPECT_THAT(card(damaged), HasSubstr("media damage is suspected — clone read-only with Pelorin first.</div>"));
     EXPECT_THAT(card(damaged, true), HasSubstr("onarımı çalıştırmayın — önce Pelorin ile salt-okunur klon alın."));
 }

@@ -83,7 +83,9 @@ TEST(SurfaceScanVerdictMerge, BadBlocksCountAsMediaErrorsAndLeadTheAlerts) {
     EXPECT_EQ(alert.detailEN, "Direct O_DIRECT read verification failed on 1 block(s) of Backup SSD.");
     EXPECT_EQ(alert.detailTR, "Backup SSD üzerinde 1 blokta önbelleksiz (O_DIRECT) okuma başarısız oldu.");
     EXPECT_EQ(alert.actionEN, "Stop writing immediately and recover/clone important data with GNU ddrescue, fed with the "
-                              "mapfile of a surface scan (drevon scan <disk> --mapfile-out disk.map).");
+                              "mapfile of a surface scan (drevon scan <disk> --mapfile-out disk.map, then ddrescue -d -m "
+                              "disk.map <device> disk.img rescue.map, then ddrescue -d -r3 <device> disk.img "
+                              "rescue.map).");
 
     // Everything else stays the report's.
     EXPECT_EQ(merged.performanceScore, report.performanceScore);

@@ -34,13 +34,15 @@ std::string withFolderKeptWhole(std::string message) {
 
 void RedidIvuzuvViewModel::openInPelorin(const std::optional<std::string>& diskID) {
     constexpr auto pelorin = vyra::VyraSuiteApp::pelorin;
-    if (!vyra::isInstalled(pelorin)) {
+    // A link goes to whatever this desktop hands pelorin:// links to, wherever it is installed; the opener says
+    // when nothing takes them. Only a start without a link needs the bundle.
+    const auto link = diskID ? rescueLink(*diskID) : std::nullopt;
+    if (!link && !vyra::isInstalled(pelorin)) {
         showToast(withFolderKeptWhole(text("Pelorin is not installed in ~/Applications yet.",
                                            "Pelorin henüz ~/Applications içinde kurulu değil.")),
                   true);
         return;
     }
-    const auto link = diskID ? rescueLink(*diskID) : std::nullopt;
     if (!link) {
         // A started program (or an activated running one) is what was seen here.
         if (vyra::launch(pelorin, *services_.workspace)) {

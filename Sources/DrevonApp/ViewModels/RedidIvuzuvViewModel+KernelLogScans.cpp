@@ -49,13 +49,21 @@ void RedidIvuzuvViewModel::scanKernelDiskLogs(std::optional<std::int64_t> hours)
                                                    std::string(kernelLogNotReadAdvice(true))),
                                     true);
             } else if (!events.empty() || panicCount > 0) {
-                const auto en = fmt::format(
-                    "Found {} kernel I/O error(s) ({}h) and {} storage panic report(s) (30d)!",
-                    listedOfCountedText(listed, scan.eventCount()), windowHours,
-                    panicCount);
-                const auto tr = fmt::format(
-                    "Son {} saatte {} çekirdek G/Ç hatası ve 30 günde {} depolama panic raporu bulundu!", windowHours,
-                    listedOfCountedText(listed, scan.eventCount(), true), panicCount);
+                const auto errors = listedOfCountedText(listed, scan.eventCount());
+                const auto errorsTR = listedOfCountedText(listed, scan.eventCount(), true);
+                auto en = fmt::format("Found {} kernel I/O error(s) ({}h) and {} storage panic report(s) (30d)!",
+                                      errors, windowHours, panicCount);
+                auto tr = fmt::format("Son {} saatte {} çekirdek G/Ç hatası ve 30 günde {} depolama panic raporu "
+                                      "bulundu!",
+                                      windowHours, errorsTR, panicCount);
+                // Where panic folders went unread, the panic figure is the one the audit shows for them.
+                if (!unread.empty()) {
+                    en = fmt::format("Found {} kernel I/O error(s) ({}h)! Storage panic reports (30d): {}.", errors,
+                                     windowHours, storagePanicCountText(panicCount, true, false));
+                    tr = fmt::format("Son {} saatte {} çekirdek G/Ç hatası bulundu! 30 günlük depolama panic "
+                                     "raporu: {}.",
+                                     windowHours, errorsTR, storagePanicCountText(panicCount, true, true));
+                }
                 viewModel.showToast(viewModel.text(en, tr), true);
             } else if (!unread.empty()) {
                 viewModel.showToast(viewModel.text(StoragePanicForensicsScanner::foldersNotReadEN(unread),

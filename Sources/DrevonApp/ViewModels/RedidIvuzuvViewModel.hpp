@@ -269,6 +269,14 @@ public:
 
     // Opens the rescue application, on the drive's raw device when a whole-disk identifier is given.
     void openInPelorin(const std::optional<std::string>& diskID);
+    // Whether this desktop hands pelorin:// links to an application (a web browser does not count): the rescue
+    // buttons open Pelorin where it does, and copy the GNU ddrescue commands where it does not.
+    bool pelorinTakesLinks() const;
+    // Copies the commands that scan the drive for its mapfile and clone it with GNU ddrescue.
+    void copyDriveRescueCommand(const std::string& diskID);
+    // Copies the GNU ddrescue commands that clone the device the shown surface scan read, with that scan's mapfile
+    // kept in the studio's data folder; the drive's commands for a scan of files, which has no such map.
+    void copyScanRescueCommand(const std::optional<std::string>& diskID);
     void copySmartctlInstallCommand();
     void setLaunchAtLogin(bool enabled);
     // The application log the settings tab shows.
@@ -365,6 +373,7 @@ private:
     std::string text(std::string_view en, std::string_view tr) const;
     // Whether the rescue application took the hand-off, told as a toast.
     void tellPelorinHandOff(vyra::VyraLinkOutcome outcome);
+    void copyRescueCommand(const std::string& command, const std::string& shownDevice);
     // Opens a saved HTML report in the desktop's application for it; the toast follows what became of it.
     void openExportedReport(const std::filesystem::path& path);
     // What became of the report's opening, as a toast that replaces the one before.

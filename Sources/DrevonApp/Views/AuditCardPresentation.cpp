@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "VyraKit/Localization/VyraText.hpp"
@@ -14,25 +15,16 @@ constexpr std::size_t shownActionCount = 5;
 }  // namespace
 
 std::string summaryLine(const SystemStorageAuditReport& report, vyra::VyraLanguage language) {
-    const auto drives = report.drives.size();
-    // A log nobody could read has no count: "0" would read as a clean one.
-    const auto kernelErrors =
-        report.kernelLogNotReadReason
-            ? vyra::vyraText("not read", "okunamadı", std::nullopt, language)
-            : report.kernelErrorCountText(language == vyra::VyraLanguage::tr);
-    // Nor do folders nobody could list: the panics found there are not all there are.
-    const auto panics = report.panicReportsNotReadReason
-                            ? fmt::format("{} ({})", report.storagePanicEvents.size(),
-                                          vyra::vyraText("incomplete", "eksik", std::nullopt, language))
-                            : std::to_string(report.storagePanicEvents.size());
-    return vyra::vyraText(
-        fmt::format("Drives: {} · Critical: {} · Warnings: {} · Tips: {} · {}h Kernel Errors: {} · 30d Panics: {}",
-                    drives, report.criticalFindingCount, report.warningFindingCount, report.advisoryFindingCount,
-                    report.kernelLogWindowHours, kernelErrors, panics),
-        fmt::format("Disk: {} · Kritik: {} · Uyarı: {} · Öneri: {} · {}s Çekirdek Hatası: {} · 30g Panic: {}", drives,
-                    report.criticalFindingCount, report.warningFindingCount, report.advisoryFindingCount,
-                    report.kernelLogWindowHours, kernelErrors, panics),
-        std::nullopt, language);
+    std::vector<std::string> parts{
+        vyra::vyraText(fmt::format("Drives: {}", report.drives.size()), fmt::format("Disk: {}", report.drives.size()),
+                       std::nullopt, language)};
+    // The audit's own figures, as `drevon audit` shows them, "not read" states included. The grade is the badge's
+    // and what it leaves out the coverage line's.
+    const auto figures = report.headlineFigures(language == vyra::VyraLanguage::tr);
+    for (std::size_t index = 1; index < figures.size(); ++index) {
+        parts.push_back(figures[index].label + ": " + figures[index].value);
+    }
+    return fmt::format("{}", fmt::join(parts, "\n"));
 }
 
 std::string gradeCoverageLine(const SystemStorageAuditReport& report, vyra::VyraLanguage language) {

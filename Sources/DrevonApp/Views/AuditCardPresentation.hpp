@@ -11,7 +11,8 @@
 
 namespace drevon::app::AuditCardPresentation {
 
-// Drives, findings by severity, kernel errors of the examined window and panics of 30 days, on one line.
+// The drive count, then the audit's headline figures after its grade (findings, kernel errors of the examined
+// window, panics of 30 days), one a line, in the words every form of the audit uses.
 std::string summaryLine(const SystemStorageAuditReport& report, vyra::VyraLanguage language);
 // What the grade leaves out ("Not covering: the kernel log (not read)"), shown beside it; empty when nothing.
 std::string gradeCoverageLine(const SystemStorageAuditReport& report, vyra::VyraLanguage language);

@@ -10,6 +10,7 @@
 #include "DrevonApp/Views/HealthOverviewStyle.hpp"
 #include "DrevonApp/Views/HealthRingView.hpp"
 #include "DrevonApp/Views/MetaChip.hpp"
+#include "DrevonApp/Views/RescueActionPresentation.hpp"
 #include "DrevonApp/Views/ShownHealth.hpp"
 #include "DrevonApp/Views/SmartGlassCard.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
@@ -127,9 +128,17 @@ QWidget* actionColumn(const DriveDiagnosticReport& drive, RedidIvuzuvViewModel& 
 
     switch (heroSecondAction(drive)) {
         case HeroSecondAction::rescueData: {
-            auto* rescue = actionButton(text("Rescue Data", "Pelorin ile Kurtar"), "lifepreserver.fill", glass);
-            QObject::connect(rescue, &QAbstractButton::clicked, &viewModel,
-                             [&viewModel, id = drive.id] { viewModel.openInPelorin(id); });
+            const bool pelorin = viewModel.pelorinTakesLinks();
+            const auto action = heroRescueAction(pelorin, language);
+            auto* rescue = actionButton(action.label, "lifepreserver.fill", glass);
+            rescue->setToolTip(qtText(action.toolTip));
+            QObject::connect(rescue, &QAbstractButton::clicked, &viewModel, [&viewModel, pelorin, id = drive.id] {
+                if (pelorin) {
+                    viewModel.openInPelorin(id);
+                } else {
+                    viewModel.copyDriveRescueCommand(id);
+                }
+            });
             layout->addWidget(rescue, 0, Qt::AlignRight);
             break;
         }

@@ -8,6 +8,7 @@
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/ActiveOperationStatusBox.hpp"
+#include "DrevonApp/Views/RescueActionPresentation.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/SmartSpinner.hpp"
@@ -148,11 +149,18 @@ QWidget* SurfaceSectorLogCard::makeHeader(const SurfaceScanSummary& summary) {
         }
     }
     if (header.showsClone) {
-        cloneButton_ = addButton(text("Clone Safely in Pelorin", "Pelorin ile Güvenli Klonla", language),
-                                 "lifepreserver.fill", vyra::VyraPrimaryButtonStyle{}, [this] {
-                                     const auto* drive = viewModel_.selectedDrive();
-                                     viewModel_.openInPelorin(drive ? std::optional(drive->id) : std::nullopt);
-                                 });
+        const bool pelorin = viewModel_.pelorinTakesLinks();
+        const auto action = sectorLogCloneAction(pelorin, language);
+        cloneButton_ = addButton(action.label, "lifepreserver.fill", vyra::VyraPrimaryButtonStyle{}, [this, pelorin] {
+            const auto* drive = viewModel_.selectedDrive();
+            const auto diskID = drive ? std::optional(drive->id) : std::nullopt;
+            if (pelorin) {
+                viewModel_.openInPelorin(diskID);
+            } else {
+                viewModel_.copyScanRescueCommand(diskID);
+            }
+        });
+        cloneButton_->setToolTip(QString::fromStdString(action.toolTip));
     }
     return widget;
 }

@@ -1,5 +1,7 @@
 #include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -19,6 +21,18 @@ constexpr auto kFaultDomains = host::makeRawTable<FaultDomainKind, std::string_v
 });
 
 }  // namespace
+
+std::string storagePanicCountText(std::size_t found, bool someFoldersNotRead, bool turkish,
+                                  std::string_view notReadReason) {
+    if (!someFoldersNotRead) return std::to_string(found);
+    const std::string_view incomplete = turkish ? "eksik" : "incomplete";
+    if (found > 0) {
+        return notReadReason.empty() ? fmt::format("{} ({})", found, incomplete)
+                                     : fmt::format("{} ({}: {})", found, incomplete, notReadReason);
+    }
+    const std::string_view none = turkish ? "okunabilenlerde yok" : "none in what could be read";
+    return notReadReason.empty() ? std::string(none) : fmt::format("{} — {}", none, notReadReason);
+}
 
 std::string_view rawValue(FaultDomainKind domain) { return kFaultDomains.raw(domain); }
 

@@ -181,15 +181,9 @@ std::string SystemStorageAuditReport::kernelErrorCountText(bool turkish) const {
 std::vector<SystemStorageAuditReport::HeadlineFigure> SystemStorageAuditReport::headlineFigures(bool turkish) const {
     const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
     const auto notCovering = gradeNotCoveringText(turkish);
-    // Panics found where some folders could not be read are not all there are: the count says so. Where none was
-    // found, no count stands at all, as a 0 would read as a clean record.
-    auto panics = std::to_string(storagePanicEvents.size());
-    if (panicReportsNotReadReason) {
-        panics = storagePanicEvents.empty()
-                     ? fmt::format("{} — {}", turkish ? "okunabilenlerde yok" : "none in what could be read",
-                                   *panicReportsNotReadReason)
-                     : fmt::format("{} ({}: {})", panics, turkish ? "eksik" : "incomplete", *panicReportsNotReadReason);
-    }
+    // Panics found where some folders could not be read are not all there are: the count says so, and why.
+    auto panics = storagePanicCountText(storagePanicEvents.size(), panicReportsNotReadReason.has_value(), turkish,
+                                        panicReportsNotReadReason.value_or(""));
     // Counts of findings over nothing read would vouch for what nobody looked at.
     auto findings = gradeRestsOnNothingRead()
                         ? std::string(turkish ? "sayılmadı (hiçbir şey okunamadı)" : "not counted (nothing read)")

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "VyraKit/Design/VyraDesktopToolProcess.hpp"
-#include "VyraKit/Design/VyraLinkHandler.hpp"
+#include "VyraKit/System/VyraLinkHandler.hpp"
 #include "VyraKit/System/VyraLinkHolder.hpp"
 
 namespace vyra::VyraLinkOpener {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "VyraKit/System/VyraDesktopToolEnvironment.hpp"
 
@@ -23,5 +24,10 @@ struct VyraLinkHandler {
 // data folders the opener's environment names, first found first; none when no folder has it.
 std::optional<VyraLinkHandler> vyraDesktopEntryHandler(const std::string& desktopEntry,
                                                        const VyraDesktopToolEnvironment& tools);
+
+// The application the desktop names for links of `scheme` ("pelorin"), asked of its MIME query (`xdg-mime query
+// default x-scheme-handler/<scheme>`), run as the opener runs it and with no other environment than the tools'; none
+// when there is no query tool, it names nothing, or the entry it names cannot be found. Blocks while the query runs.
+std::optional<VyraLinkHandler> vyraSchemeHandler(std::string_view scheme, const VyraDesktopToolEnvironment& tools);
 
 }  // namespace vyra

@@ -1,4 +1,4 @@
-#include "VyraKit/Design/VyraLinkHandler.hpp"
+#include "VyraKit/System/VyraLinkHandler.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VyraKit/System/DesktopEntryKeys.hpp"
+#include "VyraKit/System/VyraProcessRunner.hpp"
 
 namespace vyra {
 namespace {
@@ -98,6 +99,30 @@ std::optional<VyraLinkHandler> vyraDesktopEntryHandler(const std::string& deskto
         }
     }
     return std::nullopt;
+}
+
+std::optional<VyraLinkHandler> vyraSchemeHandler(std::string_view scheme, const VyraDesktopToolEnvironment& tools) {
+    const auto query = tools.locate("xdg-mime");
+    const auto env = tools.locate("env");
+    if (!query || !env) return std::nullopt;
+    // Through `env -i`: the query sees the tools' environment and nothing this process has beside it.
+    std::vector<std::string> arguments{"-i"};
+    for (const auto& [name, value] : tools.environment()) arguments.push_back(name + "=" + value);
+    for (std::string word : {query->string(), std::string("query"), std::string("default"),
+                             "x-scheme-handler/" + std::string(scheme)}) {
+        arguments.push_back(std::move(word));
+    }
+    std::string entry;
+    try {
+        const auto answer = VyraProcessRunner::run(*env, arguments);
+        if (answer.exitCode != 0) return std::nullopt;
+        entry.assign(answer.stdout.begin(), answer.stdout.end());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    entry = entry.substr(0, entry.find('\n'));
+    while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\r')) entry.pop_back();
+    return vyraDesktopEntryHandler(entry, tools);
 }
 
 }  // namespace vyra
