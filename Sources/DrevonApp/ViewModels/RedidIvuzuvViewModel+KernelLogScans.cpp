@@ -97,10 +97,15 @@ void RedidIvuzuvViewModel::scanStoragePanics(std::int64_t withinDays) {
             emit viewModel.storageForensicsChanged();
             const auto count = panics.size();
             if (count > 0) {
-                const auto en = fmt::format(
+                auto en = fmt::format(
                     "WARNING: Found {} storage-related kernel panic report(s) in the last {} days!", count, withinDays);
-                const auto tr = fmt::format("UYARI: Son {} günde {} depolama kaynaklı kernel panic raporu bulundu!",
-                                            withinDays, count);
+                auto tr = fmt::format("UYARI: Son {} günde {} depolama kaynaklı kernel panic raporu bulundu!",
+                                      withinDays, count);
+                // What was found is not all there is where some folders could not be read.
+                if (!unread.empty()) {
+                    en += " " + StoragePanicForensicsScanner::foldersNotReadEN(unread);
+                    tr += " " + StoragePanicForensicsScanner::foldersNotReadTR(unread);
+                }
                 viewModel.showToast(viewModel.text(en, tr), true);
             } else if (!unread.empty()) {
                 // No "clean" for folders nobody could read.
