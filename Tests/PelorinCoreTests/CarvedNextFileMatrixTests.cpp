@@ -56,9 +56,10 @@ bool isISOMedia(const Form& form) { return std::ranges::find(isoMediaKinds, *for
 
 std::size_t nextCluster(std::size_t at) { return (at + 2 * cluster) / cluster * cluster; }
 
-// What survives of a file cut where a cluster ends: two clusters of it, or for a small file its
-// first sectors.
+// What survives of a file cut where a cluster ends: eight clusters of a large one (several frames of
+// a recording), two of others, or for a small file its first sectors.
 std::size_t survivingPart(std::size_t size) {
+    if (size >= 12 * cluster) return 8 * cluster;
     if (size >= 3 * cluster) return 2 * cluster;
     if (size >= 2 * cluster) return cluster;
     return std::max(sector, size / 2 / sector * sector);
