@@ -218,9 +218,9 @@ TEST_F(CarvedLaidOutEnds, AFileWhoseChecksumDisagreesIsNotWhole) {
     const auto log = text("log.txt", 200'000);
     const Bytes gzipped = gzip("-6", log);
     const Bytes archive = sevenZip("log.7z", {"-t7z"}, log);
-    EXPECT_TRUE(testsupport::runsCleanly(testsupport::ffmpegTool, {"-v", "error", "-f", "lavfi", "-i",
-                                                                   "anoisesrc=d=3:c=pink:r=44100:a=0.1:s=5", "-c:a",
-                                                                   "flac", (dir / "noise.flac").string()}));
+    EXPECT_TRUE(testsupport::runsCleanly(
+        testsupport::ffmpegTool, {"-v", "error", "-f", "lavfi", "-i", "anoisesrc=d=3:c=pink:r=44100:a=0.1:s=5", "-c:a",
+                                  "flac", (dir / "noise.flac").string()}));
     const Bytes flac = fileBytes("noise.flac");
     const struct {
         std::string name;

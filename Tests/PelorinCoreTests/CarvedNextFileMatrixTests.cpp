@@ -34,14 +34,15 @@ constexpr std::string_view joinableKinds[] = {"gzip", "bz2", "xz", "zstd", "ogg"
 
 using End = carving::KindForm::End;
 
-// One file as the matrix places it: a form of a kind, what its end rests on, and whether the
-// carver should find it to the byte.
+// One file as the matrix places it: a form of a kind, and what its end rests on; the carver should
+// find it to the byte where its end is known.
 struct Form {
     const std::string* kind;
     std::string name;
     const Bytes* bytes;
     End end;
-    bool whole;
+
+    bool whole() const { return end != End::unknown; }
 };
 
 constexpr std::string_view isoMediaKinds[] = {"mp4_isom", "mp4_mp42", "mov_qt", "video_3gp",
@@ -49,8 +50,8 @@ constexpr std::string_view isoMediaKinds[] = {"mp4_isom", "mp4_mp42", "mov_qt", 
 
 // ISO media files and the other kind of them each is followed by at gap 0 in one filler.
 constexpr std::pair<std::string_view, std::string_view> isoMediaPairs[] = {
-    {"heic", "avif"},          {"avif", "heic"},     {"cr3", "heic"},     {"mp4_isom", "mov_qt"},
-    {"mov_qt", "mp4_isom"},    {"m4a", "video_3gp"}, {"video_3gp", "mp4_mp42"}, {"mp4_mp42", "m4a"}};
+    {"heic", "avif"},       {"avif", "heic"},     {"cr3", "heic"},           {"mp4_isom", "mov_qt"},
+    {"mov_qt", "mp4_isom"}, {"m4a", "video_3gp"}, {"video_3gp", "mp4_mp42"}, {"mp4_mp42", "m4a"}};
 
 bool isISOMedia(const Form& form) { return std::ranges::find(isoMediaKinds, *form.kind) != std::end(isoMediaKinds); }
 
@@ -71,12 +72,12 @@ protected:
     void SetUp() override {
         for (const auto& [kind, forms] : samples->whole) {
             for (const auto& form : forms) {
-                everyForm.push_back({&kind, form.name, &form.bytes, form.end, form.end != End::unknown});
+                everyForm.push_back({&kind, form.name, &form.bytes, form.end});
                 byKind[kind].push_back(everyForm.back());
             }
         }
         for (const auto& [kind, bytes] : samples->unbounded) {
-            everyForm.push_back({&kind, kind, &bytes, End::unknown, false});
+            everyForm.push_back({&kind, kind, &bytes, End::unknown});
             byKind[kind].push_back(everyForm.back());
         }
     }
@@ -134,7 +135,8 @@ protected:
         for (std::size_t f = 0; f < std::size(fillers); ++f) {
             carving::RawImage image(ends[f] + cluster, fillers[f]);
             for (const auto& slot : slots[f]) {
-                image.place(slot.cutAt, Bytes(slot.cut->bytes->begin(), slot.cut->bytes->begin() + static_cast<std::ptrdiff_t>(slot.survives)));
+                image.place(slot.cutAt, Bytes(slot.cut->bytes->begin(),
+                                              slot.cut->bytes->begin() + static_cast<std::ptrdiff_t>(slot.survives)));
                 if (slot.next != nullptr) image.place(slot.wholeAt, *slot.next->bytes);
             }
             const auto items = scan(image);
@@ -151,10 +153,11 @@ protected:
                              " filler, gap " + std::to_string(slot.wholeAt - slot.cutAt - slot.survives));
                 const auto* whole = itemAt(items, slot.wholeAt);
                 if (whole == nullptr) {
-                    ADD_FAILURE() << "the file behind the cut one is not listed; it lies in " << coveringItems(items, slot.wholeAt);
+                    ADD_FAILURE() << "the file behind the cut one is not listed; it lies in "
+                                  << coveringItems(items, slot.wholeAt);
                     continue;
                 }
-                if (slot.next->whole) {
+                if (slot.next->whole()) {
                     EXPECT_EQ(whole->byteLength, std::ssize(*slot.next->bytes));
                     EXPECT_EQ(whole->sha256, digest(*slot.next->bytes));
                 }
@@ -165,7 +168,7 @@ protected:
                         EXPECT_EQ(cutItem->integrity, RescueIntegrity::partial) << cutItem->notes;
                     }
                     // Its frames, previews and pages are inside it, never files of their own.
-                    if (slot.cut->whole) expectNoItemIn(items, slot.cutAt, slot.wholeAt);
+                    if (slot.cut->whole()) expectNoItemIn(items, slot.cutAt, slot.wholeAt);
                 }
             }
         }
@@ -202,7 +205,6 @@ TEST_F(CarvedNextFileMatrix, ACutRawPhotoWhoseSensorDataBeganBeforeTheCutHidesNo
     expectCutFilesHideNothing(cutForms);
 }
 
-
 TEST_F(CarvedNextFileMatrix, AnIntactFileOfEveryKindIsWholeWithTheGradeItsEndEarns) {
     for (std::size_t f = 0; f < std::size(fillers); ++f) {
         struct Slot {
@@ -222,7 +224,8 @@ TEST_F(CarvedNextFileMatrix, AnIntactFileOfEveryKindIsWholeWithTheGradeItsEndEar
             // end and stay one file (members, frames, chained streams) are followed by another kind.
             auto other = std::next(byKind.begin(), static_cast<std::ptrdiff_t>(k++ % byKind.size()));
             if (other->first == *form.kind && ++other == byKind.end()) other = byKind.begin();
-            const auto pair = std::ranges::find(isoMediaPairs, *form.kind, &std::pair<std::string_view, std::string_view>::first);
+            const auto pair =
+                std::ranges::find(isoMediaPairs, *form.kind, &std::pair<std::string_view, std::string_view>::first);
             if (f == 1 && pair != std::end(isoMediaPairs)) other = byKind.find(std::string(pair->second));
             const bool joinable = std::ranges::find(joinableKinds, *form.kind) != std::end(joinableKinds);
             const auto& nextForms = f == 0 && !joinable ? byKind.at(*form.kind) : other->second;
@@ -253,12 +256,14 @@ TEST_F(CarvedNextFileMatrix, AnIntactFileOfEveryKindIsWholeWithTheGradeItsEndEar
                 EXPECT_EQ(item->byteLength, std::ssize(*slot.form->bytes));
                 EXPECT_EQ(item->sha256, digest(*slot.form->bytes));
                 // A box right where the media data's declared size ends them confirms it.
-                const bool confirmed = isISOMedia(*slot.form) && isISOMedia(*slot.next) && slot.nextAt == slot.at + size;
+                const bool confirmed =
+                    isISOMedia(*slot.form) && isISOMedia(*slot.next) && slot.nextAt == slot.at + size;
                 if (slot.form->end == End::checked || confirmed) {
                     EXPECT_EQ(item->integrity, RescueIntegrity::excellent) << item->notes;
                 } else {
                     EXPECT_EQ(item->integrity, RescueIntegrity::good) << item->notes;
-                    const std::string words = " \u2014 end taken from its declared size of " + std::to_string(size) + " bytes (";
+                    const std::string words =
+                        " \u2014 end taken from its declared size of " + std::to_string(size) + " bytes (";
                     EXPECT_NE(item->notes.find(words), std::string::npos) << item->notes;
                 }
             }
@@ -268,7 +273,7 @@ TEST_F(CarvedNextFileMatrix, AnIntactFileOfEveryKindIsWholeWithTheGradeItsEndEar
                 ADD_FAILURE() << "the file behind it is not listed";
                 continue;
             }
-            if (slot.next->whole) {
+            if (slot.next->whole()) {
                 EXPECT_EQ(next->byteLength, std::ssize(*slot.next->bytes));
                 EXPECT_EQ(next->sha256, digest(*slot.next->bytes));
             }

@@ -233,8 +233,8 @@ std::int64_t lastChainedPicture(const Rule& rule, std::int64_t from, std::int64_
     std::int64_t at = from;
     while (at < end) {
         const std::uint64_t frameAt = start + static_cast<std::uint64_t>(at);
-        const auto walk =
-            CarvedFormatWalks::walkJPEGEndOffset(rule.reads, rule.footers, frameAt, std::min(end - at, structureWalkLimit));
+        const auto walk = CarvedFormatWalks::walkJPEGEndOffset(rule.reads, rule.footers, frameAt,
+                                                               std::min(end - at, structureWalkLimit));
         if (!walk.end || !walk.end->reachedTrueEOI) break;
         const auto frame = rule.reads.view(frameAt, walk.end->length);
         if (std::ssize(frame) != walk.end->length || !JPEGScanCheck::holdsTogether(frame)) break;

@@ -398,19 +398,22 @@ Bytes uuidBox(std::initializer_list<std::uint8_t> uuid, const Bytes& payload) {
 // A track whose one sample is `size` bytes at `offset` of the file.
 Bytes track(std::uint32_t id, std::string_view format, std::uint32_t offset, std::uint32_t size) {
     const Bytes stsd = box("stsd", ByteWriter().be32(0).be32(1).append(box(format, Bytes(70, 0))).bytes());
-    const Bytes stbl = box("stbl", ByteWriter()
-                                       .append(stsd)
-                                       .append(box("stts", ByteWriter().be32(0).be32(1).be32(1).be32(1).bytes()))
-                                       .append(box("stsc", ByteWriter().be32(0).be32(1).be32(1).be32(1).be32(1).bytes()))
-                                       .append(box("stsz", ByteWriter().be32(0).be32(size).be32(1).bytes()))
-                                       .append(box("co64", ByteWriter().be32(0).be32(1).be32(0).be32(offset).bytes()))
-                                       .bytes());
-    const Bytes mdia = box("mdia", ByteWriter()
-                                       .append(box("mdhd", ByteWriter().be32(0).fill(20, 0).bytes()))
-                                       .append(box("hdlr", ByteWriter().be32(0).be32(0).text("vide").fill(13, 0).bytes()))
-                                       .append(box("minf", stbl))
-                                       .bytes());
-    return box("trak", ByteWriter().append(box("tkhd", ByteWriter().be32(1).fill(8, 0).be32(id).fill(68, 0).bytes()))
+    const Bytes stbl =
+        box("stbl", ByteWriter()
+                        .append(stsd)
+                        .append(box("stts", ByteWriter().be32(0).be32(1).be32(1).be32(1).bytes()))
+                        .append(box("stsc", ByteWriter().be32(0).be32(1).be32(1).be32(1).be32(1).bytes()))
+                        .append(box("stsz", ByteWriter().be32(0).be32(size).be32(1).bytes()))
+                        .append(box("co64", ByteWriter().be32(0).be32(1).be32(0).be32(offset).bytes()))
+                        .bytes());
+    const Bytes mdia =
+        box("mdia", ByteWriter()
+                        .append(box("mdhd", ByteWriter().be32(0).fill(20, 0).bytes()))
+                        .append(box("hdlr", ByteWriter().be32(0).be32(0).text("vide").fill(13, 0).bytes()))
+                        .append(box("minf", stbl))
+                        .bytes());
+    return box("trak", ByteWriter()
+                           .append(box("tkhd", ByteWriter().be32(1).fill(8, 0).be32(id).fill(68, 0).bytes()))
                            .append(mdia)
                            .bytes());
 }
@@ -438,37 +441,45 @@ CameraRaw isoMediaRaw(std::size_t sensorBytes) {
             {0x85, 0xC0, 0xB6, 0x87, 0x82, 0x0F, 0x11, 0xE0, 0x81, 0x11, 0xF4, 0xCE, 0x46, 0x2B, 0x6A, 0x48},
             ByteWriter()
                 .append(box("CNCV", ByteWriter().text("CanonCR3_001/00.09.00/00.00.00").bytes()))
-                .append(box("CCTP", ByteWriter().be32(0).be32(1).be32(2).append(box("CCDT", Bytes(16, 0)))
-                                        .append(box("CCDT", Bytes(16, 0))).bytes()))
+                .append(box("CCTP", ByteWriter()
+                                        .be32(0)
+                                        .be32(1)
+                                        .be32(2)
+                                        .append(box("CCDT", Bytes(16, 0)))
+                                        .append(box("CCDT", Bytes(16, 0)))
+                                        .bytes()))
                 .append(box("CMT1", directory({RawLayout::text(271, "Canon"), RawLayout::text(272, "Canon EOS R5"),
                                                tiff.shortField(274, {1})})))
                 .append(box("CMT2", directory(exifFields(tiff, Bytes(8, 0)))))
                 .append(box("CMT3", directory({tiff.shortField(1, {6}), tiff.longField(2, {1, 2, 3})})))
                 .append(box("CMT4", directory({tiff.shortField(0, {2})})))
-                .append(box("THMB", ByteWriter()
-                                        .be32(0)
-                                        .be16(160)
-                                        .be16(120)
-                                        .be32(static_cast<std::uint32_t>(thumbnail.size()))
-                                        .be32(0)
-                                        .append(thumbnail)
-                                        .bytes()))
+                .append(
+                    box("THMB",
+                        ByteWriter()
+                            .be32(0)
+                            .be16(160)
+                            .be16(120)
+                            .be32(static_cast<std::uint32_t>(thumbnail.size()))
+                            .be32(0)
+                            .append(thumbnail)
+                            .bytes()))
                 .bytes());
         const auto previewSize = static_cast<std::uint32_t>(preview.size());
-        moov = box("moov", ByteWriter()
-                               .append(canon)
-                               .append(box("mvhd", ByteWriter().be32(0).fill(96, 0).bytes()))
-                               .append(track(1, "CRAW", mdatAt + 8, previewSize))
-                               .append(track(2, "CRAW", mdatAt + 8 + previewSize,
-                                             static_cast<std::uint32_t>(sensor.size())))
-                               .bytes());
+        moov = box("moov",
+                   ByteWriter()
+                       .append(canon)
+                       .append(box("mvhd", ByteWriter().be32(0).fill(96, 0).bytes()))
+                       .append(track(1, "CRAW", mdatAt + 8, previewSize))
+                       .append(track(2, "CRAW", mdatAt + 8 + previewSize, static_cast<std::uint32_t>(sensor.size())))
+                       .bytes());
         previewBox = uuidBox(
             {0xEA, 0xF4, 0x2B, 0x5E, 0x1C, 0x98, 0x4B, 0x88, 0xB9, 0xFB, 0xB7, 0xDC, 0x40, 0x6E, 0x4D, 0x16},
             ByteWriter()
                 .be32(0)
                 .be32(1)
-                .append(box("PRVW", ByteWriter().be32(0).be16(1).be16(160).be16(120).be16(1).be32(previewSize)
-                                        .append(preview).bytes()))
+                .append(box(
+                    "PRVW",
+                    ByteWriter().be32(0).be16(1).be16(160).be16(120).be16(1).be32(previewSize).append(preview).bytes()))
                 .bytes());
         mdatAt = static_cast<std::uint32_t>(ftyp.size() + moov.size() + previewBox.size());
     }

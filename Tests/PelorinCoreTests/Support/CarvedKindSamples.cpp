@@ -47,7 +47,8 @@ Bytes compressedBy(const std::filesystem::path& tool, const std::filesystem::pat
 
 // ImageMagick's plasma; `format` names the output's format where its extension does not.
 Bytes picture(const std::filesystem::path& scratch, const std::string& name, const std::string& size,
-              std::vector<std::string> options = {}, const std::string& format = "", const std::string& quality = "92") {
+              std::vector<std::string> options = {}, const std::string& format = "",
+              const std::string& quality = "92") {
     std::vector<std::string> arguments{"-size", size, "-seed", "4", "plasma:fractal", "-quality", quality};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.push_back(format + (scratch / name).string());
@@ -65,9 +66,10 @@ Bytes sound(const std::filesystem::path& scratch, const std::string& name, int s
 }
 
 std::vector<std::string> recordingArguments(int frames, std::vector<std::string> options) {
-    std::vector<std::string> arguments{"-v", "error", "-y", "-f", "lavfi", "-i",
-                                       "testsrc=size=160x120:rate=10", "-frames:v", std::to_string(frames)};
-    if (std::ranges::find(options, "-c:v") == options.end()) options.insert(options.begin(), {"-c:v", "mpeg4", "-q:v", "4"});
+    std::vector<std::string> arguments{
+        "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-frames:v", std::to_string(frames)};
+    if (std::ranges::find(options, "-c:v") == options.end())
+        options.insert(options.begin(), {"-c:v", "mpeg4", "-q:v", "4"});
     arguments.insert(arguments.end(), options.begin(), options.end());
     return arguments;
 }
@@ -155,8 +157,8 @@ Bytes database(const std::filesystem::path& scratch, const std::string& name, co
         testsupport::sqliteTool,
         {path.string(), "pragma page_size=" + std::to_string(pageSize) +
                             "; create table notes(body text); with recursive n(i) as (select 1 union all select i + 1 "
-                            "from n where i < " + std::to_string(rows) + ") insert into notes select '" + text +
-                            "' || i from n;"}));
+                            "from n where i < " +
+                            std::to_string(rows) + ") insert into notes select '" + text + "' || i from n;"}));
     return fileBytes(path);
 }
 
@@ -198,22 +200,26 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     };
     add("jpeg", "256x192, quality 92", picture(scratch, "sample.jpg", "256x192"));
     add("jpeg", "640x480, quality 75", picture(scratch, "large.jpg", "640x480", {}, "", "75"));
-    add("jpeg", "64x48, quality 50, progressive", picture(scratch, "small.jpg", "64x48", {"-interlace", "JPEG"}, "", "50"));
+    add("jpeg", "64x48, quality 50, progressive",
+        picture(scratch, "small.jpg", "64x48", {"-interlace", "JPEG"}, "", "50"));
     add("png", "80x60", picture(scratch, "sample.png", "80x60"));
     add("png", "320x240, interlaced", picture(scratch, "large.png", "320x240", {"-interlace", "PNG"}));
     add("gif89a", "128x128", picture(scratch, "sample.gif", "128x128"));
     add("gif89a", "40x30", picture(scratch, "small.gif", "40x30"));
     add("gif87a", "128x128", picture(scratch, "sample87.gif", "128x128", {}, "gif87:"));
-    add("tiff_le", "80x60, uncompressed", picture(scratch, "sample-le.tif", "80x60", {"-compress", "none", "-endian", "LSB"}));
+    add("tiff_le", "80x60, uncompressed",
+        picture(scratch, "sample-le.tif", "80x60", {"-compress", "none", "-endian", "LSB"}));
     add("tiff_le", "200x150, LZW", picture(scratch, "lzw-le.tif", "200x150", {"-compress", "LZW", "-endian", "LSB"}));
-    add("tiff_be", "80x60, uncompressed", picture(scratch, "sample-be.tif", "80x60", {"-compress", "none", "-endian", "MSB"}));
+    add("tiff_be", "80x60, uncompressed",
+        picture(scratch, "sample-be.tif", "80x60", {"-compress", "none", "-endian", "MSB"}));
     add("tiff_be", "160x120, zip", picture(scratch, "zip-be.tif", "160x120", {"-compress", "Zip", "-endian", "MSB"}));
     add("bmp", "80x60", picture(scratch, "sample.bmp", "80x60"), End::declared);
     add("bmp", "200x150", picture(scratch, "large.bmp", "200x150"), End::declared);
     add("psd", "160x120", picture(scratch, "sample.psd", "160x120"), End::declared);
     add("psd", "120x90, packed rows", picture(scratch, "packed.psd", "120x90", {"-compress", "RLE"}));
     add("webp", "240x180, quality 92", picture(scratch, "sample.webp", "240x180"), End::declared);
-    add("webp", "64x48, lossless", picture(scratch, "lossless.webp", "64x48", {"-define", "webp:lossless=true"}), End::declared);
+    add("webp", "64x48, lossless", picture(scratch, "lossless.webp", "64x48", {"-define", "webp:lossless=true"}),
+        End::declared);
     add("heic", "640x480, quality 92", picture(scratch, "sample.heic", "640x480"), End::declared);
     add("heic", "64x48, quality 50", picture(scratch, "small.heic", "64x48", {}, "", "50"), End::declared);
     add("avif", "480x360, quality 92", picture(scratch, "sample.avif", "480x360"), End::declared);
@@ -222,21 +228,25 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     add("jp2", "64x48", picture(scratch, "small.jp2", "64x48"));
 
     add("wav", "1 s", sound(scratch, "sample.wav", 1), End::declared);
-    add("wav", "piped", piped({"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=2",
-                              "-f", "wav"}), End::unknown);
+    add("wav", "piped",
+        piped({"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=2", "-f", "wav"}),
+        End::unknown);
     add("aiff", "1 s", sound(scratch, "sample.aiff", 1), End::declared);
     add("flac", "2 s", sound(scratch, "sample.flac", 2));
-    add("flac", "piped", piped({"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=3",
-                               "-c:a", "flac", "-f", "flac"}));
+    add("flac", "piped",
+        piped({"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=3", "-c:a", "flac",
+               "-f", "flac"}));
     add("ogg", "vorbis, 24 s", sound(scratch, "sample.ogg", 24, {"-c:a", "libvorbis"}));
     add("ogg", "opus, 6 s", sound(scratch, "sample.opus.ogg", 6, {"-c:a", "libopus", "-b:a", "24k"}));
     add("mp3_id3", "32k, 4 s", sound(scratch, "sample.mp3", 4, {"-c:a", "libmp3lame", "-b:a", "32k"}));
-    add("mp3_id3", "VBR without a frame count", piped({"-v", "error", "-f", "lavfi", "-i",
-                                                       "sine=frequency=440:sample_rate=22050:duration=3", "-c:a",
-                                                       "libmp3lame", "-q:a", "6", "-f", "mp3"}), End::declared);
+    add("mp3_id3", "VBR without a frame count",
+        piped({"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=3", "-c:a",
+               "libmp3lame", "-q:a", "6", "-f", "mp3"}),
+        End::declared);
     add("mp3_id3", "without a frame count, crafted", mp3(40), End::declared);
     add("m4a", "aac, 4 s", sound(scratch, "sample.m4a", 4, {"-c:a", "aac", "-b:a", "32k"}));
-    add("m4a", "aac, index first", sound(scratch, "faststart.m4a", 3, {"-c:a", "aac", "-b:a", "24k", "-movflags", "+faststart"}), End::declared);
+    add("m4a", "aac, index first",
+        sound(scratch, "faststart.m4a", 3, {"-c:a", "aac", "-b:a", "24k", "-movflags", "+faststart"}), End::declared);
     add("mkv", "mpeg4", recording(scratch, "sample.mkv"));
     add("mp4_isom", "index last", recording(scratch, "sample.mp4"));
     add("mp4_isom", "index first", recording(scratch, "faststart.mp4", {"-movflags", "+faststart"}), End::declared);
@@ -249,7 +259,8 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     add("video_3gp", "h263", recording(scratch, "sample.3gp", {"-c:v", "h263", "-s", "176x144"}));
     add("avi", "mpeg4", recording(scratch, "sample.avi"), End::declared);
     add("avi", "motion JPEG, 1 frame", recording(scratch, "one.avi", {"-c:v", "mjpeg", "-q:v", "4"}, 1), End::declared);
-    add("avi", "motion JPEG, 30 frames", recording(scratch, "thirty.avi", {"-c:v", "mjpeg", "-q:v", "8"}, 30), End::declared);
+    add("avi", "motion JPEG, 30 frames", recording(scratch, "thirty.avi", {"-c:v", "mjpeg", "-q:v", "8"}, 30),
+        End::declared);
     add("pdf", "Ghostscript", document(scratch, "page.pdf"));
     add("pdf", "qpdf, linearized", tidied(scratch, "page.pdf", "linearized.pdf", {"--linearize"}));
     add("pdf", "qpdf, object streams",
@@ -289,10 +300,19 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
 
     // Kinds that no tool here writes.
     add("icns", "crafted",
-        ByteWriter().text("icns").be32(8 + 8 + sampleSize).text("ic08").be32(8 + sampleSize).append(content(sampleSize, 9)).bytes(), End::declared);
+        ByteWriter()
+            .text("icns")
+            .be32(8 + 8 + sampleSize)
+            .text("ic08")
+            .be32(8 + sampleSize)
+            .append(content(sampleSize, 9))
+            .bytes(),
+        End::declared);
     const auto size = static_cast<std::uint32_t>(sampleSize);
-    add("cab", "crafted", withContent(ByteWriter().text("MSCF").le32(0).le32(size).le32(0).bytes(), sampleSize, 12), End::declared);
-    add("woff2", "crafted", withContent(ByteWriter().text("wOF2").be32(0x10000).be32(size).bytes(), sampleSize, 13), End::declared);
+    add("cab", "crafted", withContent(ByteWriter().text("MSCF").le32(0).le32(size).le32(0).bytes(), sampleSize, 12),
+        End::declared);
+    add("woff2", "crafted", withContent(ByteWriter().text("wOF2").be32(0x10000).be32(size).bytes(), sampleSize, 13),
+        End::declared);
     add("pst", "crafted", mailArchive(sampleSize), End::declared);
     add("midi", "crafted", midi(sampleSize / 8));
     add("blender", "crafted", blender(3));
@@ -303,7 +323,7 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     // rows for the kinds that have none.
     for (const std::size_t sensor : {std::size_t{16 * 1024}, std::size_t{96 * 1024 + 3}}) {
         for (const auto style : everyRawStyle) {
-            const std::string row = style == RawStyle::nef    ? "tiff_be"
+            const std::string row = style == RawStyle::nef   ? "tiff_be"
                                     : style == RawStyle::cr2 ? "cr2"
                                     : style == RawStyle::orf ? "orf"
                                     : style == RawStyle::rw2 ? "rw2"
