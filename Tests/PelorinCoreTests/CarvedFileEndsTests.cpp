@@ -637,4 +637,28 @@ TEST_F(CarvedFileEnds, AnOggOrFLACRecordingIsOneItemToItsLastPageOrFrame) {
     }
 }
 
+TEST_F(CarvedFileEnds, ACutOggRecordingKeepsThePageItWasCutInUpToTheNextFile) {
+    const auto tune = [&](const std::string& name, const std::string& codec) {
+        return made(testsupport::ffmpegTool,
+                    {"-v", "error", "-y", "-f", "lavfi", "-i", "anoisesrc=d=20:c=pink:r=44100:a=0.1:s=8", "-c:a", codec},
+                    name);
+    };
+    const Bytes next = photo("behind-ogg.jpg", "64x64", 6);
+    for (const auto& [name, bytes] : {std::pair{"vorbis", tune("cut.ogg", "libvorbis")},
+                                      std::pair{"opus", tune("cut.opus.ogg", "libopus")}}) {
+        ASSERT_GT(bytes.size(), 3 * cluster);
+        const Bytes cut(bytes.begin(), bytes.begin() + 2 * cluster);
+        for (const bool randomFill : {false, true}) {
+            for (const std::size_t gap : {0, 7}) {
+                SCOPED_TRACE(std::string(name) + (randomFill ? ", random filler" : ", zero filler") + ", gap " +
+                             std::to_string(gap));
+                const std::size_t nextAt = MiB + cut.size() + gap;
+                const auto items = scan(RawImage(3 * MiB, randomFill).place(MiB, cut).place(nextAt, next),
+                                        {RescueFileCategory::audio, RescueFileCategory::photo});
+                expectCutBeforeTheNextFile(items, MiB, cut, nextAt, next);
+            }
+        }
+    }
+}
+
 }  // namespace

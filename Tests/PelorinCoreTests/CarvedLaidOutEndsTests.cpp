@@ -214,10 +214,14 @@ TEST_F(CarvedLaidOutEnds, ArchivesAndListsAreWholeByTheirMembersAndHeaders) {
     });
 }
 
-TEST_F(CarvedLaidOutEnds, AnArchiveWhoseClosingCheckDisagreesIsNotWhole) {
+TEST_F(CarvedLaidOutEnds, AFileWhoseChecksumDisagreesIsNotWhole) {
     const auto log = text("log.txt", 200'000);
     const Bytes gzipped = gzip("-6", log);
     const Bytes archive = sevenZip("log.7z", {"-t7z"}, log);
+    EXPECT_TRUE(testsupport::runsCleanly(
+        testsupport::ffmpegTool, {"-v", "error", "-f", "lavfi", "-i", "anoisesrc=d=3:c=pink:r=44100:a=0.1:s=5", "-c:a",
+                                  "flac", (dir / "noise.flac").string()}));
+    const Bytes flac = fileBytes("noise.flac");
     const struct {
         std::string name;
         const Bytes& bytes;
@@ -226,6 +230,8 @@ TEST_F(CarvedLaidOutEnds, AnArchiveWhoseClosingCheckDisagreesIsNotWhole) {
         {"gzip trailer's CRC-32", gzipped, 8},
         {"gzip trailer's size", gzipped, 4},
         {"7z header at the end", archive, 1},
+        // In the samples of a frame in the middle, whose header and the next frame's still hold.
+        {"flac frame's data", flac, flac.size() / 2},
     };
     for (const auto& damage : damages) {
         SCOPED_TRACE(damage.name);

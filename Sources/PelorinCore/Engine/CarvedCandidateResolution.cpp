@@ -170,7 +170,11 @@ std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) 
         if (!field.chunks) return soundAndCutBySourceEnd(rule, size, field.headerBytes);
         const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
         if (!walk) return std::nullopt;
-        return rule.endedBy(rule.available, RescueIntegrity::partial, std::min(walk->vouchedLength, rule.available));
+        Resolution resolution =
+            rule.endedBy(rule.available, RescueIntegrity::partial, std::min(walk->vouchedLength, rule.available));
+        // A writer that cannot go back (one writing to a pipe) leaves the size at its largest value.
+        if (size == std::int64_t{0xFFFFFFFF} + field.addend) resolution.notes += " \u2014 no size stated, end guessed";
+        return resolution;
     }
     if (!field.chunks) return rule.declared(size, field.headerBytes);
     const auto walk = CarvedFormatWalks::walkChunks(rule.reads, rule.candidate.startOffset, size, *field.chunks);
@@ -225,15 +229,19 @@ Resolution compoundFile(const Rule& rule) {
 }
 
 // Where the last of the pictures laid end to end from `from` (the frames of a motion-JPEG
-// recording) begins: as far as each ends where the next begins, they are the recording's own.
+// recording) begins: as far as each decodes and ends where the next begins, they are the
+// recording's own. A frame cut short runs on to the first end marker behind the cut, another
+// file's, and does not decode.
 std::int64_t lastChainedPicture(const Rule& rule, std::int64_t from, std::int64_t end) {
     const std::uint64_t start = rule.candidate.startOffset;
     std::int64_t at = from;
     while (at < end) {
-        const auto walk = CarvedFormatWalks::walkJPEGEndOffset(rule.reads, rule.footers,
-                                                               start + static_cast<std::uint64_t>(at),
+        const std::uint64_t frameAt = start + static_cast<std::uint64_t>(at);
+        const auto walk = CarvedFormatWalks::walkJPEGEndOffset(rule.reads, rule.footers, frameAt,
                                                                std::min(end - at, structureWalkLimit));
         if (!walk.end || !walk.end->reachedTrueEOI) break;
+        const auto frame = rule.reads.view(frameAt, walk.end->length);
+        if (std::ssize(frame) != walk.end->length || !JPEGScanCheck::holdsTogether(frame)) break;
         const std::int64_t next = at + walk.end->length;
         const auto head = rule.reads.readBytes(start + static_cast<std::uint64_t>(next), 3);
         if (!head || head->size() != 3 || (*head)[0] != 0xFF || (*head)[1] != 0xD8 || (*head)[2] != 0xFF) break;
@@ -254,6 +262,11 @@ Resolution boxChain(const Rule& rule) {
     Resolution resolution =
         rule.endedBy(walk.totalBytes, whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
     resolution.zerosMeanCut = whole;
+    // Media data that nothing read checks are the file's by the size their box declares.
+    if (whole && vouched < walk.totalBytes) {
+        resolution.integrity = RescueIntegrity::good;
+        resolution.declaredEnd = true;
+    }
     if (!walk.hasMoovOrMeta && rule.spec().category == RescueFileCategory::video) {
         resolution.notes += " \u2014 missing moov (repairable)";
     }
@@ -399,9 +412,9 @@ std::optional<Resolution> jpeg(const Rule& rule) {
 std::optional<Resolution> mpegAudio(const Rule& rule) {
     const auto end = CarvedFormatWalks::walkMPEGAudio(rule.reads, rule.candidate.startOffset, rule.available);
     if (!end) return std::nullopt;
-    const auto grade = end->shortOfStatedLength ? RescueIntegrity::partial
-                       : end->reachedEnd        ? RescueIntegrity::excellent
-                                                : RescueIntegrity::good;
+    // Its last frame, which no header behind it vouches for, is its own by the length its header declares.
+    if (!end->shortOfStatedLength && end->reachedEnd) return rule.declared(end->length, end->vouchedLength);
+    const auto grade = end->shortOfStatedLength ? RescueIntegrity::partial : RescueIntegrity::good;
     return rule.endedBy(end->length, grade, end->vouchedLength);
 }
 
@@ -441,7 +454,6 @@ std::optional<CarvedStreamWalks::StructureEnd> withoutFooters(const CarvedStream
 const std::pair<std::string_view, StructureWalk> structureWalks[] = {
     {"mkv", withoutFooters<CarvedStreamWalks::walkMatroska>},
     {"flac", withoutFooters<CarvedStreamWalks::walkFLAC>},
-    {"ogg", withoutFooters<CarvedStreamWalks::walkOgg>},
     {"bz2", withoutFooters<CarvedStreamWalks::walkBZip2>},
     {"zstd", withoutFooters<CarvedStreamWalks::walkZstandard>},
     {"pst", withoutFooters<CarvedStreamWalks::readPSTHeader>},
@@ -452,7 +464,8 @@ const std::pair<std::string_view, StructureWalk> structureWalks[] = {
 };
 
 // Formats whose header alone shows whether such a file begins: one that does not check out is no
-// such file at all, rather than one whose structure was lost.
+// such file at all, rather than one whose structure was lost (an Ogg file opens with the first
+// page of a stream; a page from the middle of one, a cut file's last, begins none).
 using LayoutWalk = std::optional<CarvedStreamWalks::StructureEnd> (*)(const CarvedStreamWalks::Walk&);
 const std::pair<std::string_view, LayoutWalk> layoutWalks[] = {
     {"psd", CarvedStreamWalks::walkPSD},       {"jp2", CarvedStreamWalks::walkJP2},
@@ -465,6 +478,7 @@ const std::pair<std::string_view, LayoutWalk> layoutWalks[] = {
     {"tiff_le", CarvedStreamWalks::walkTIFF},  {"tiff_be", CarvedStreamWalks::walkTIFF},
     {"cr2", CarvedStreamWalks::walkTIFF},      {"orf", CarvedStreamWalks::walkTIFF},
     {"rw2", CarvedStreamWalks::walkTIFF},
+    {"ogg", CarvedStreamWalks::walkOgg},
 };
 
 // Whole up to its end, or to where the size it declares for data that cannot be checked puts it.

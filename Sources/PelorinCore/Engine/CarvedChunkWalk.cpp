@@ -19,6 +19,17 @@ bool isChunkID(const std::vector<std::uint8_t>& header) {
     return true;
 }
 
+// A recording's frames list ("movi") holds only chunks named for a stream ("00dc", "01wb"), the
+// stream indexes of large recordings ("ix00"), padding and lists of frames: other bytes that read
+// as a chunk's header (another file's, past a cut) are none of its own.
+bool isFrameListChunkID(const std::vector<std::uint8_t>& header) {
+    const auto digit = [&](std::size_t i) { return header[i] >= '0' && header[i] <= '9'; };
+    const auto lower = [&](std::size_t i) { return header[i] >= 'a' && header[i] <= 'z'; };
+    if (digit(0) && digit(1) && lower(2) && lower(3)) return true;
+    if (header[0] == 'i' && header[1] == 'x' && digit(2) && digit(3)) return true;
+    return std::memcmp(header.data(), "JUNK", 4) == 0 || std::memcmp(header.data(), "LIST", 4) == 0;
+}
+
 struct Chain {
     // Where the content of the last chunk whose header was read begins; 0 when none was.
     std::int64_t lastContent = 0;
@@ -28,13 +39,14 @@ struct Chain {
     int chunks = 0;
 };
 
-// The chunks laid end to end from `at` up to `length`.
+// The chunks laid end to end from `at` up to `length`; in a frames list, only a stream's.
 Chain walkChain(const CarveSourceReads& reads, std::uint64_t start, std::int64_t at, std::int64_t length,
-                const ChunkLayout& layout, int chunks) {
+                const ChunkLayout& layout, int chunks, bool frameList = false) {
     Chain chain{0, 0, false, false, chunks};
     while (at < length) {
         const auto header = reads.readBytes(start + static_cast<std::uint64_t>(at), chunkHeader);
-        bool sound = chain.chunks < mostChunks && header && std::ssize(*header) == chunkHeader && isChunkID(*header);
+        bool sound = chain.chunks < mostChunks && header && std::ssize(*header) == chunkHeader && isChunkID(*header) &&
+                     (!frameList || isFrameListChunkID(*header));
         std::int64_t end = 0;
         if (sound) {
             const std::int64_t size = layout.bigEndian ? RawSourceReader::readUInt32BE(*header, 4)
@@ -69,7 +81,10 @@ std::optional<ChunkWalk> walkChunks(const CarveSourceReads& reads, std::uint64_t
     // own, each vouched for by the header behind it: as far as those chain, its content is the
     // file's, and a picture inside a frame is no file of its own.
     for (int depth = 0; depth < deepestList && chain.lastIsList; ++depth) {
-        const Chain inner = walkChain(reads, start, chain.lastContent + listType, chain.lastEnd, layout, chain.chunks);
+        const auto type = reads.readBytes(start + static_cast<std::uint64_t>(chain.lastContent), listType);
+        const bool frameList = type && std::ssize(*type) == listType && std::memcmp(type->data(), "movi", 4) == 0;
+        const Chain inner =
+            walkChain(reads, start, chain.lastContent + listType, chain.lastEnd, layout, chain.chunks, frameList);
         if (inner.lastContent == 0) break;
         walk.vouchedLength = inner.lastContent;
         chain = inner;

@@ -58,6 +58,29 @@ std::optional<Page> pageAt(const Walk& walk, std::int64_t at) {
                 (h[5] & firstPage) != 0 ? Bytes(body, body + identity) : Bytes{}};
 }
 
+// Where the page at `at` ends by its header and lacing table, as far as the walk's limit, when it
+// carries on a stream of the file (its serial with the next sequence number): a page cut short, or
+// whose data were overwritten, is still the file's as far as it goes.
+std::optional<std::int64_t> cutPageEnd(const Walk& walk, std::int64_t at,
+                                       const std::map<std::uint32_t, std::uint32_t>& open) {
+    const std::uint64_t offset = walk.start + static_cast<std::uint64_t>(at);
+    const auto header = walk.reads.readBytes(offset, std::min(pageHeader, walk.limit - at));
+    if (!header || std::ssize(*header) != pageHeader) return std::nullopt;
+    const Bytes& h = *header;
+    if (h[0] != 'O' || h[1] != 'g' || h[2] != 'g' || h[3] != 'S' || h[4] != 0 || (h[5] & firstPage) != 0) {
+        return std::nullopt;
+    }
+    const auto stream = open.find(RawSourceReader::readUInt32LE(h, 14));
+    if (stream == open.end() || stream->second != RawSourceReader::readUInt32LE(h, 18)) return std::nullopt;
+    const std::int64_t segments = h[26];
+    const auto table = walk.reads.readBytes(offset + pageHeader, std::min(segments, walk.limit - at - pageHeader));
+    std::int64_t length = pageHeader + segments;
+    if (table && std::ssize(*table) == segments) {
+        for (const std::uint8_t lacing : *table) length += lacing;
+    }
+    return std::min(at + length, walk.limit);
+}
+
 }  // namespace
 
 // A file opens with the first page of each of its logical streams; every page after them carries
@@ -109,7 +132,8 @@ std::optional<StructureEnd> walkOgg(const Walk& walk) {
     }
     // A link that does not continue the chain, or was cut, is the next file's.
     if (closedAt > 0) return StructureEnd{closedAt, closedAt, true};
-    return StructureEnd{at, at, false};
+    // Cut: what survived of the page it was cut in is its own, though nothing vouches for it.
+    return StructureEnd{cutPageEnd(walk, at, open).value_or(at), at, false};
 }
 
 }  // namespace pelorin::CarvedStreamWalks

@@ -105,11 +105,30 @@ Bytes noise(std::size_t count, unsigned seed) {
     return bytes;
 }
 
-// Sensor data as a lossless JPEG stream, as DNG and CR2 keep them.
+// Sensor data as a lossless JPEG stream, as DNG and CR2 keep them: the frame, a Huffman table and
+// the scan's header, then entropy-coded noise in which every FF is followed by a stuffed zero.
 Bytes losslessJPEG(std::size_t count, unsigned seed) {
-    Bytes bytes = ByteWriter().raw({0xFF, 0xD8, 0xFF, 0xC3}).be16(11).fill(9, 0x10).bytes();
-    const Bytes data = noise(count - bytes.size() - 2, seed);
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    Bytes bytes = ByteWriter()
+                      .raw({0xFF, 0xD8, 0xFF, 0xC3})
+                      .be16(11)
+                      .raw({14})
+                      .be16(480)
+                      .be16(640)
+                      .raw({1, 1, 0x11, 0})
+                      .raw({0xFF, 0xC4})
+                      .be16(2 + 1 + 16 + 1)
+                      .raw({0x00, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+                      .raw({0xFF, 0xDA})
+                      .be16(8)
+                      .raw({1, 1, 0x00, 1, 0, 0})
+                      .bytes();
+    std::mt19937 random(seed);
+    while (bytes.size() + 2 < count) {
+        const auto byte = static_cast<std::uint8_t>(random());
+        const bool roomForStuffing = bytes.size() + 4 <= count;
+        bytes.push_back(byte == 0xFF && !roomForStuffing ? 0x00 : byte);
+        if (byte == 0xFF && roomForStuffing) bytes.push_back(0x00);
+    }
     bytes.push_back(0xFF);
     bytes.push_back(0xD9);
     return bytes;
@@ -361,6 +380,114 @@ CameraRaw cameraRaw(RawStyle style, std::size_t sensorBytes) {
                    offsets["sensor"]};
     made.previewAt = offsets.contains("preview") ? offsets["preview"] : 0;
     return made;
+}
+
+}  // namespace carving
+
+namespace carving {
+namespace {
+
+Bytes box(std::string_view type, const Bytes& payload) {
+    return ByteWriter().be32(static_cast<std::uint32_t>(8 + payload.size())).text(type).append(payload).bytes();
+}
+
+Bytes uuidBox(std::initializer_list<std::uint8_t> uuid, const Bytes& payload) {
+    return box("uuid", ByteWriter().raw(uuid).append(payload).bytes());
+}
+
+// A track whose one sample is `size` bytes at `offset` of the file.
+Bytes track(std::uint32_t id, std::string_view format, std::uint32_t offset, std::uint32_t size) {
+    const Bytes stsd = box("stsd", ByteWriter().be32(0).be32(1).append(box(format, Bytes(70, 0))).bytes());
+    const Bytes stbl =
+        box("stbl", ByteWriter()
+                        .append(stsd)
+                        .append(box("stts", ByteWriter().be32(0).be32(1).be32(1).be32(1).bytes()))
+                        .append(box("stsc", ByteWriter().be32(0).be32(1).be32(1).be32(1).be32(1).bytes()))
+                        .append(box("stsz", ByteWriter().be32(0).be32(size).be32(1).bytes()))
+                        .append(box("co64", ByteWriter().be32(0).be32(1).be32(0).be32(offset).bytes()))
+                        .bytes());
+    const Bytes mdia =
+        box("mdia", ByteWriter()
+                        .append(box("mdhd", ByteWriter().be32(0).fill(20, 0).bytes()))
+                        .append(box("hdlr", ByteWriter().be32(0).be32(0).text("vide").fill(13, 0).bytes()))
+                        .append(box("minf", stbl))
+                        .bytes());
+    return box("trak", ByteWriter()
+                           .append(box("tkhd", ByteWriter().be32(1).fill(8, 0).be32(id).fill(68, 0).bytes()))
+                           .append(mdia)
+                           .bytes());
+}
+
+}  // namespace
+
+CameraRaw isoMediaRaw(std::size_t sensorBytes) {
+    const RawLayout tiff(true);
+    const auto seed = static_cast<unsigned>(sensorBytes);
+    const Bytes thumbnail = jpeg(false);
+    const Bytes preview = jpeg(true);
+    const Bytes sensor = noise(sensorBytes, seed);
+    const auto header = ByteWriter().text("II").le16(42).le32(8).bytes();
+    const auto directory = [&](const std::vector<Field>& fields) {
+        return ByteWriter().append(header).append(tiff.directory(8, fields)).bytes();
+    };
+    const Bytes ftyp = box("ftyp", ByteWriter().text("crx ").be32(1).text("crx ").text("isom").bytes());
+    // Every length is known before the offsets are: the boxes are written twice, the second time
+    // with the media data's place.
+    std::uint32_t mdatAt = 0;
+    Bytes moov;
+    Bytes previewBox;
+    for (int pass = 0; pass < 2; ++pass) {
+        const Bytes canon = uuidBox(
+            {0x85, 0xC0, 0xB6, 0x87, 0x82, 0x0F, 0x11, 0xE0, 0x81, 0x11, 0xF4, 0xCE, 0x46, 0x2B, 0x6A, 0x48},
+            ByteWriter()
+                .append(box("CNCV", ByteWriter().text("CanonCR3_001/00.09.00/00.00.00").bytes()))
+                .append(box("CCTP", ByteWriter()
+                                        .be32(0)
+                                        .be32(1)
+                                        .be32(2)
+                                        .append(box("CCDT", Bytes(16, 0)))
+                                        .append(box("CCDT", Bytes(16, 0)))
+                                        .bytes()))
+                .append(box("CMT1", directory({RawLayout::text(271, "Canon"), RawLayout::text(272, "Canon EOS R5"),
+                                               tiff.shortField(274, {1})})))
+                .append(box("CMT2", directory(exifFields(tiff, Bytes(8, 0)))))
+                .append(box("CMT3", directory({tiff.shortField(1, {6}), tiff.longField(2, {1, 2, 3})})))
+                .append(box("CMT4", directory({tiff.shortField(0, {2})})))
+                .append(
+                    box("THMB",
+                        ByteWriter()
+                            .be32(0)
+                            .be16(160)
+                            .be16(120)
+                            .be32(static_cast<std::uint32_t>(thumbnail.size()))
+                            .be32(0)
+                            .append(thumbnail)
+                            .bytes()))
+                .bytes());
+        const auto previewSize = static_cast<std::uint32_t>(preview.size());
+        moov = box("moov",
+                   ByteWriter()
+                       .append(canon)
+                       .append(box("mvhd", ByteWriter().be32(0).fill(96, 0).bytes()))
+                       .append(track(1, "CRAW", mdatAt + 8, previewSize))
+                       .append(track(2, "CRAW", mdatAt + 8 + previewSize, static_cast<std::uint32_t>(sensor.size())))
+                       .bytes());
+        previewBox = uuidBox(
+            {0xEA, 0xF4, 0x2B, 0x5E, 0x1C, 0x98, 0x4B, 0x88, 0xB9, 0xFB, 0xB7, 0xDC, 0x40, 0x6E, 0x4D, 0x16},
+            ByteWriter()
+                .be32(0)
+                .be32(1)
+                .append(box(
+                    "PRVW",
+                    ByteWriter().be32(0).be16(1).be16(160).be16(120).be16(1).be32(previewSize).append(preview).bytes()))
+                .bytes());
+        mdatAt = static_cast<std::uint32_t>(ftyp.size() + moov.size() + previewBox.size());
+    }
+    ByteWriter file;
+    file.append(ftyp).append(moov).append(previewBox);
+    file.append(box("mdat", ByteWriter().append(preview).append(sensor).bytes()));
+    return {"cr3, " + std::to_string(sensorBytes) + " bytes of sensor data", file.bytes(), mdatAt + 8U,
+            mdatAt + 8U + preview.size()};
 }
 
 }  // namespace carving

@@ -27,6 +27,11 @@ struct CameraRaw {
 };
 
 CameraRaw cameraRaw(RawStyle style, std::size_t sensorBytes);
+// A raw photo in ISO media form as Canon's later cameras write it: "ftyp" of brand "crx ", "moov" holding
+// Canon's box of metadata (the TIFF directories CMT1 to CMT4 and a THMB thumbnail) and the tracks whose
+// chunk offsets name the media data, a preview box, then "mdat" with the full-size JPEG preview and the
+// sensor data.
+CameraRaw isoMediaRaw(std::size_t sensorBytes);
 std::string rawStyleName(RawStyle style);
 
 }  // namespace carving

@@ -53,10 +53,10 @@ protected:
         return found == items.end() || found->byteOffset != offset ? nullptr : &*found;
     }
 
-    // Every kind of the catalogue, whole where the carver should find it to the byte.
+    // Every kind of the catalogue in its plainest form, whole where the carver should find it to the byte.
     static std::map<std::string, const Bytes*> everyKind() {
         std::map<std::string, const Bytes*> kinds;
-        for (const auto& [id, bytes] : samples->whole) kinds.emplace(id, &bytes);
+        for (const auto& [id, forms] : samples->whole) kinds.emplace(id, &forms.front().bytes);
         for (const auto& [id, bytes] : samples->unbounded) kinds.emplace(id, &bytes);
         return kinds;
     }

@@ -23,6 +23,7 @@ inline const std::filesystem::path gzipTool = "/usr/bin/gzip";
 inline const std::filesystem::path bzip2Tool = "/usr/bin/bzip2";
 inline const std::filesystem::path xzTool = "/usr/bin/xz";
 inline const std::filesystem::path zstdTool = "/usr/bin/zstd";
+inline const std::filesystem::path parallelZstdTool = "/usr/bin/pzstd";
 inline const std::filesystem::path sqliteTool = "/usr/bin/sqlite3";
 inline const std::filesystem::path sevenZipTool = "/usr/bin/7z";
 inline const std::filesystem::path pythonTool = "/usr/bin/python3";
