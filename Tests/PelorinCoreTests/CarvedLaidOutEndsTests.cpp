@@ -197,14 +197,12 @@ TEST_F(CarvedLaidOutEnds, ArchivesAndListsAreWholeByTheirMembersAndHeaders) {
     const auto small = text("small.txt", 40'000);
     const auto large = text("large.txt", 2 * MiB);
     const Bytes fast = gzip("-1", large);
-    Bytes twoMembers = gzip("-9", small);
-    const Bytes second = gzip("-6", large);
-    twoMembers.insert(twoMembers.end(), second.begin(), second.end());
     const Bytes db = database("notes.sqlite", 20'000);
     expectGradesAndNextFiles({
         checkedToItsEnd("gzip -1", fast),
         checkedToItsEnd("gzip -9", gzip("-9", small)),
-        checkedToItsEnd("gzip of two members", twoMembers),
+        // Members back to back are files of their own: see CarvedWalkEnds for the pair.
+        checkedToItsEnd("gzip -6", gzip("-6", large)),
         checkedToItsEnd("7z", sevenZip("small.7z", {"-t7z"}, small)),
         checkedToItsEnd("7z stored in solid blocks", sevenZip("large.7z", {"-t7z", "-mx=1", "-ms=on"}, large)),
         checkedToItsEnd("small property list", propertyList("small.plist", 200)),
