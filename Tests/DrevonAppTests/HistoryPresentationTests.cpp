@@ -339,6 +339,14 @@ TEST(AuditCardPresentation, TheSummaryShowsTheAuditsOwnFiguresAndTheBadgeFollows
             EXPECT_NE(summary.find(plain), std::string::npos) << name << ": " << plain << " not in " << summary;
         }
     }
+    // Turkish reads the reason in Turkish where the audit kept it, and the English one from older audits.
+    const std::string reasonTR = "/var/crash içindeki panic raporları okunamadı: listelemek root gerektirir.";
+    const auto olderTR = AuditCardPresentation::summaryLine(panicsUnread, VyraLanguage::tr);
+    EXPECT_NE(olderTR.find(*panicsUnread.panicReportsNotReadReason), std::string::npos) << olderTR;
+    panicsUnread.panicReportsNotReadReasonTR = reasonTR;
+    const auto summaryTR = AuditCardPresentation::summaryLine(panicsUnread, VyraLanguage::tr);
+    EXPECT_NE(summaryTR.find(reasonTR), std::string::npos) << summaryTR;
+    EXPECT_EQ(summaryTR.find("not read"), std::string::npos) << summaryTR;
 
     report.letterGrade = SystemAuditLetterGrade::a;
     report.overallScore = 92;

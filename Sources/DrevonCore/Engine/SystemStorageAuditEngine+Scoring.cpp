@@ -200,6 +200,7 @@ SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
     }
     if (!unreadPanicFolders.empty()) {
         report.panicReportsNotReadReason = StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders);
+        report.panicReportsNotReadReasonTR = StoragePanicForensicsScanner::foldersNotReadTR(unreadPanicFolders);
     }
     return report;
 }

@@ -182,8 +182,10 @@ std::vector<SystemStorageAuditReport::HeadlineFigure> SystemStorageAuditReport::
     const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
     const auto notCovering = gradeNotCoveringText(turkish);
     // Panics found where some folders could not be read are not all there are: the count says so, and why.
+    const auto& panicsNotReadReason =
+        turkish && panicReportsNotReadReasonTR ? panicReportsNotReadReasonTR : panicReportsNotReadReason;
     auto panics = storagePanicCountText(storagePanicEvents.size(), panicReportsNotReadReason.has_value(), turkish,
-                                        panicReportsNotReadReason.value_or(""));
+                                        panicsNotReadReason.value_or(""));
     // Counts of findings over nothing read would vouch for what nobody looked at.
     auto findings = gradeRestsOnNothingRead()
                         ? std::string(turkish ? "sayılmadı (hiçbir şey okunamadı)" : "not counted (nothing read)")
@@ -260,6 +262,7 @@ void auditMembers(Io&& io, Audit& v) {
         "prioritizedActionsEN", v.prioritizedActionsEN)("prioritizedActionsTR", v.prioritizedActionsTR)(
         "elapsedSeconds", v.elapsedSeconds)("kernelLogNotReadReason", v.kernelLogNotReadReason)(
         "kernelErrorEventsCounted", v.kernelErrorEventsCounted)("panicReportsNotReadReason", v.panicReportsNotReadReason)(
+        "panicReportsNotReadReasonTR", v.panicReportsNotReadReasonTR)(
         "ownProcessesOnly", v.ownProcessesOnly)("othersWritesDiscarded", v.othersWritesDiscarded);
 }
 

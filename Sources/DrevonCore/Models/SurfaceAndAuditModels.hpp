@@ -54,6 +54,8 @@ struct SystemStorageAuditReport {
     // Present when panic report folders could not be listed: which, and who may list them. The panics found
     // are then not all there are. Absent when every folder was read, and in reports from before it was kept.
     std::optional<std::string> panicReportsNotReadReason;
+    // The same reason in Turkish. Absent in reports from before it was kept, which then show the English one.
+    std::optional<std::string> panicReportsNotReadReasonTR;
     // Whether only the auditing account's own processes could be listed among the writers, so an empty list is no
     // word that nothing wrote. Absent in reports from before it was kept.
     std::optional<bool> ownProcessesOnly;
