@@ -3,10 +3,13 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -60,6 +63,36 @@ TEST(MountTableChangeTests, OnlyMountsTheFilterTakesAreTold) {
               (MountTableChange{true, true}));
 }
 
+// The texts of the table: only lines that differ are mounts to compare, whatever their order, and a line's last
+// mount needs no line end.
+TEST(MountTableChangeTests, TablesAreComparedByTheirChangedLines) {
+    const std::string base =
+        "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
+        "30 22 0:40 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+        "41 22 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n";
+    struct Case {
+        const char* name;
+        std::string after;
+        MountTableChange expected;
+    };
+    const std::vector<Case> cases{
+        {"the same", base, {}},
+        {"in another order, the last line unended",
+         "41 22 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n30 22 0:40 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+         "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw",
+         {}},
+        {"remounted read-only", base.substr(0, base.rfind("41 ")) + "41 22 8:17 / /media/usb ro - vfat /dev/sdb1 ro\n",
+         {}},
+        {"one more", base + "52 22 179:1 / /media/card rw - vfat /dev/mmcblk0p1 rw\n", {.mounted = true}},
+        {"one less", base.substr(0, base.rfind("41 ")), {.unmounted = true}},
+        {"mounted again on top of itself", base + "53 41 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n",
+         {.mounted = true}},
+        {"a memory file system more", base + "54 22 0:41 / /tmp/x rw - tmpfs x rw\n", {}},
+    };
+    const auto drives = [](const host::MountEntry& entry) { return entry.source.starts_with("/dev/"); };
+    for (const auto& c : cases) EXPECT_EQ(compareMountTableTexts(base, c.after, drives), c.expected) << c.name;
+}
+
 // Runs the event loop until `done` or five seconds passed.
 bool pumpUntil(const std::function<bool()>& done) {
     QElapsedTimer timer;
@@ -101,6 +134,36 @@ TEST_F(WorkspaceEventsTests, AMountAndItsUnmountAreReported) {
     ASSERT_EQ(::umount(folder.path().c_str()), 0);
     EXPECT_TRUE(pumpUntil([&] { return seen.size() >= 2; }));
     EXPECT_EQ(seen, (std::vector{WorkspaceEvent::didMount, WorkspaceEvent::didUnmount}));
+}
+
+// Another program mounting and unmounting in a burst wakes the studio once per settling time, not once per mount,
+// and what stands at the end is still told.
+TEST_F(WorkspaceEventsTests, ABurstOfOthersMountsIsReadTogetherAndItsEndIsTold) {
+    testsupport::TempDir folder{"drevon-mount"};
+    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        GTEST_SKIP() << "mounting needs root";
+    }
+    LinuxWorkspaceEvents events{QDBusConnection(QStringLiteral("none")), nullptr,
+                                [](const host::MountEntry&) { return true; }};
+    observe(events);
+    constexpr int rounds = 200;
+    std::atomic<bool> done = false;
+    std::thread other([&] {
+        for (int round = 0; round < rounds; ++round) {
+            ::mount("drevon-burst", folder.path().c_str(), "tmpfs", 0, "size=1m");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ::umount(folder.path().c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::mount("drevon-burst", folder.path().c_str(), "tmpfs", 0, "size=1m");
+        done = true;
+    });
+    EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
+    other.join();
+    EXPECT_TRUE(pumpUntil([&] { return !seen.empty() && seen.back() == WorkspaceEvent::didMount; }));
+    EXPECT_LT(seen.size(), std::size_t{rounds / 4}) << "every mount was read apart";
+    ::umount(folder.path().c_str());
 }
 
 TEST_F(WorkspaceEventsTests, WakeComesFromLogindsSleepSignalAndARemovedObserverHearsNothing) {

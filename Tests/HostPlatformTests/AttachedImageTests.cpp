@@ -129,7 +129,8 @@ bool seenWithin(host::LinuxDiskEventSource& source, const DiskEvent& wanted, std
 
 class PresenceFeed : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(PresenceFeed, AttachedAndDetachedImageIsReported) {
+// The studio follows drives: an image's arrival is no event, and its removal is one once a listing named it.
+TEST_P(PresenceFeed, AnAttachedImageIsReportedOnlyAsItGoes) {
     const std::string group = GetParam();
     if (group == "udev" && host::blockEventGroup(host::LinuxRoot{}) != "udev") {
         GTEST_SKIP() << "no udev daemon runs on this machine, so nothing is sent on udev's group";
@@ -144,7 +145,8 @@ TEST_P(PresenceFeed, AttachedAndDetachedImageIsReported) {
     if (!attached.attached()) GTEST_SKIP() << attached.failure();
     const auto alias = host::LinuxDiskAliases(host::LinuxRoot{}, store).table().aliasOf(attached.kernelName());
     ASSERT_TRUE(alias.has_value());
-    EXPECT_TRUE(seenWithin(source, {true, *alias}, 30s)) << *alias << " on " << attached.kernelName();
+    // Long enough for the attach's own changes to be read while the image is there.
+    EXPECT_FALSE(seenWithin(source, {true, *alias}, 5s)) << *alias << " on " << attached.kernelName();
 
     ASSERT_TRUE(attached.detach());
     EXPECT_TRUE(seenWithin(source, {false, *alias}, 30s)) << *alias;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 
 #include "HostPlatform/Arbitration/DiskArbitration.hpp"
@@ -189,25 +191,26 @@ TEST(LinuxDiskDescriptionsTests, WholeDisksPartitionsAndImages) {
     }
 }
 
-// Change notifications handed in by the test instead of udev.
+// Change notifications handed in by the test instead of udev: each names its device and may first change the tree,
+// as the kernel does before it tells. Once all are told the feed ends, so a missing event fails instead of waiting.
 class ManualFeed : public host::BlockChangeFeed {
 public:
-    void signal() {
+    void signal(std::string device = {}, std::function<void()> change = {}) {
         std::lock_guard lock(mutex_);
-        ++pending_;
-        changed_.notify_all();
+        pending_.push_back({std::move(device), std::move(change)});
     }
-    bool waitForChange(std::stop_token stop) override {
+    std::optional<std::string> waitForChange(std::stop_token stop) override {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait(lock, stop, [&] { return pending_ > 0; })) return false;
-        --pending_;
-        return true;
+        if (stop.stop_requested() || pending_.empty()) return std::nullopt;
+        auto [device, change] = std::move(pending_.front());
+        pending_.pop_front();
+        if (change) change();
+        return device;
     }
 
 private:
     std::mutex mutex_;
-    std::condition_variable_any changed_;
-    int pending_ = 0;
+    std::deque<std::pair<std::string, std::function<void()>>> pending_;
 };
 
 TEST(LinuxDiskEventSourceTests, ReportsDisksThatCameAndWentBetweenChanges) {
@@ -235,6 +238,54 @@ TEST(LinuxDiskEventSourceTests, ReportsDisksThatCameAndWentBetweenChanges) {
 
     stop.request_stop();
     EXPECT_FALSE(source.nextEvent(stop.get_token()));
+}
+
+// Others attach and detach images all day: each change of a loop device reads that device alone, an image's arrival
+// is no event, and its removal is one only when it had an alias (at the start, or from a listing meanwhile). A drive
+// slipped in unannounced shows that nothing else was read: it is found at the first change of another disk.
+TEST(LinuxDiskEventSourceTests, AnImageChangeReadsItsOwnLoopDeviceAlone) {
+    sample::SequencedMachine machine;
+    auto& tree = machine.tree;
+    const auto detach = [&](const std::string& loop) {
+        tree.removeDisk(loop);
+        tree.addDisk({loop, "7:" + loop.substr(4), "virtual", 0, {}});
+    };
+    machine.attachImage("loop0", "/srv/images/start.img", 5);
+    const auto startImage = machine.aliases("root").table().aliasOf("loop0").value();
+    auto feed = std::make_unique<ManualFeed>();
+    auto& changes = *feed;
+    host::LinuxDiskEventSource source(host::LinuxRoot{tree.root()}, machine.store(), std::move(feed));
+    ASSERT_EQ(source.presentWholeDisks().size(), 2u);
+    tree.addDisk(sample::extraSataDisk("sdc", "8:32"));
+
+    for (int round = 0; round < 20; ++round) {
+        const auto file = "/home/other/" + std::to_string(round) + ".img";
+        changes.signal("loop1", [&, file, round] { machine.attachImage("loop1", file, 10 + round); });
+        changes.signal("loop1");  // its partitions read again
+        changes.signal("loop1", [&] { detach("loop1"); });
+    }
+    changes.signal("loop1", [&] { machine.attachImage("loop1", "/home/other/kept.img", 50); });
+    changes.signal("loop1", [&] { machine.attachImage("loop1", "/home/other/swapped.img", 51); });
+    changes.signal("loop0", [&] { detach("loop0"); });
+    std::string listed;
+    changes.signal("loop2", [&] { machine.attachImage("loop2", "/home/other/listed.img", 60); });
+    changes.signal("loop2", [&] {
+        listed = machine.aliases("root").table().aliasOf("loop2").value();
+        detach("loop2");
+    });
+    changes.signal("sdc");
+
+    std::stop_source stop;
+    EXPECT_EQ(source.nextEvent(stop.get_token()), (DiskEvent{false, startImage}));
+    const auto listedGone = source.nextEvent(stop.get_token());  // `listed` is known once it is read
+    EXPECT_EQ(listedGone, (DiskEvent{false, listed}));
+    const auto next = source.nextEvent(stop.get_token());
+    const auto table = machine.aliases("root").table();
+    EXPECT_EQ(next, (DiskEvent{true, table.aliasOf("sdc").value()}));
+    // The full look names the image on loop1 too: its arrival comes with the drive's, and its removal follows.
+    EXPECT_EQ(source.nextEvent(stop.get_token()), (DiskEvent{true, table.aliasOf("loop1").value()}));
+    changes.signal("loop1", [&] { detach("loop1"); });
+    EXPECT_EQ(source.nextEvent(stop.get_token()), (DiskEvent{false, table.aliasOf("loop1").value()}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // edge, at the sizes and weights the studio uses.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 
 #include <vector>
@@ -80,6 +82,51 @@ TEST(VyraLabels, RepaintTheirAccentRoomWhenTheirTextChanges) {
          [](QWidget& label, const QString& text) { static_cast<vyra::VyraElidedLabel&>(label).setText(text); }},
     };
     testsupport::expectTextChangesRepaintWhole(kinds, QString::fromUtf8("SAĞLIKLI"), QString::fromUtf8("DİKKAT"));
+}
+
+// Paints of a widget, counted as they come.
+class PaintCount final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+void pumpFor(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A label wider than what its parent shows of it is painted as it is shown and then left alone: asking again and
+// again for the part of its room that is never shown would repaint it for ever.
+TEST(VyraLabels, AskForTheirAccentRoomOnceWhereItIsHidden) {
+    testsupport::qtApplication();
+    const auto font = vyra::vyraSystemFont(10, QFont::DemiBold);
+    ASSERT_GT(vyra::vyraAccentRoom(font), 0);
+    QWidget parent;
+    parent.resize(200, 40);
+    auto* label = vyra::vyraTextLabel(accented, font, vyra::VyraColor::white(1));
+    label->setParent(&parent);
+    label->setGeometry(30, 0, 300, 40);
+    PaintCount count;
+    label->installEventFilter(&count);
+    parent.show();
+    pumpFor(300);
+    ASSERT_GT(count.paints, 0) << "the label was never shown";
+    const int shown = count.paints;
+    pumpFor(300);
+    EXPECT_EQ(count.paints, shown) << "painted again with nothing changed";
+    label->setText(QString::fromUtf8("DİKKAT"));
+    pumpFor(300);
+    EXPECT_GT(count.paints, shown) << "a new text is painted";
+    const int changed = count.paints;
+    pumpFor(300);
+    EXPECT_EQ(count.paints, changed);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include <QSocketNotifier>
 
@@ -15,6 +17,8 @@ namespace drevon::app {
 namespace {
 
 constexpr std::size_t mountTableLimit = 16 << 20;
+// Long enough to take a burst of others' mounts in one read, short beside the refresh delays of 650 ms and more.
+constexpr auto settlingTime = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -24,10 +28,13 @@ LinuxWorkspaceEvents::LinuxWorkspaceEvents(QDBusConnection systemBus, QObject* p
                      : MountFilter([](const host::MountEntry& mount) { return host::mountRestsOnDrive({}, mount); })),
       mountInfo_(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {
     if (mountInfo_.get() >= 0) {
-        mounts_ = readMountTable();
-        // The kernel reports a changed table as an exceptional condition on the open file.
+        mountTable_ = readMountTable().value_or("");
+        // The kernel reports a changed table as an exceptional condition on the open file (once per poll).
         mountNotifier_ = std::make_unique<QSocketNotifier>(mountInfo_.get(), QSocketNotifier::Exception);
-        connect(mountNotifier_.get(), &QSocketNotifier::activated, this, [this] { mountTableChanged(); });
+        connect(mountNotifier_.get(), &QSocketNotifier::activated, this, [this] { mountTableWoke(); });
+        settling_.setSingleShot(true);
+        settling_.setInterval(settlingTime);
+        connect(&settling_, &QTimer::timeout, this, [this] { settled(); });
     }
     if (systemBus.isConnected()) {
         systemBus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
@@ -49,27 +56,44 @@ void LinuxWorkspaceEvents::prepareForSleep(bool goingToSleep) {
     if (!goingToSleep) notify(WorkspaceEvent::didWake);
 }
 
+// The first change is read at once; those that follow within the settling time are read together at its end.
+void LinuxWorkspaceEvents::mountTableWoke() {
+    if (settling_.isActive()) {
+        changedWhileSettling_ = true;
+        return;
+    }
+    mountTableChanged();
+    settling_.start();
+}
+
+void LinuxWorkspaceEvents::settled() {
+    if (!std::exchange(changedWhileSettling_, false)) return;
+    mountTableChanged();
+    settling_.start();
+}
+
 void LinuxWorkspaceEvents::mountTableChanged() {
     auto now = readMountTable();
-    const auto change = compareMountTables(mounts_, now, counts_);
-    mounts_ = std::move(now);
+    if (!now) return;  // keep the last table: no made-up change
+    const auto change = compareMountTableTexts(mountTable_, *now, counts_);
+    mountTable_ = std::move(*now);
     if (change.mounted) notify(WorkspaceEvent::didMount);
     if (change.unmounted) notify(WorkspaceEvent::didUnmount);
 }
 
-// Read through the watched descriptor: reading it to the end is what re-arms the kernel's change report.
-std::vector<host::MountEntry> LinuxWorkspaceEvents::readMountTable() const {
+// Read through the watched descriptor; none when it cannot be read whole.
+std::optional<std::string> LinuxWorkspaceEvents::readMountTable() const {
     std::string text;
-    if (::lseek(mountInfo_.get(), 0, SEEK_SET) != 0) return mounts_;
+    if (::lseek(mountInfo_.get(), 0, SEEK_SET) != 0) return std::nullopt;
     char buffer[16384];
     for (;;) {
         const auto got = ::read(mountInfo_.get(), buffer, sizeof buffer);
-        if (got < 0) return mounts_;  // keep the last table: no made-up change
+        if (got < 0) return std::nullopt;
         if (got == 0) break;
         text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > mountTableLimit) return mounts_;
+        if (text.size() > mountTableLimit) return std::nullopt;
     }
-    return host::parseMountInfo(text);
+    return text;
 }
 
 void LinuxWorkspaceEvents::notify(WorkspaceEvent event) {

@@ -2,18 +2,22 @@
 // Workspace events on Linux: mounts and unmounts from changes of this process's mount table (the kernel wakes a
 // poll on /proc/self/mountinfo when it changes), wake from logind's PrepareForSleep(false) on the system bus.
 // Without a readable mount table, or without a system bus, those events simply never come.
+//
+// Other programs mount and unmount all day: the table is read at the first change and then at most once per
+// settling time while changes go on, and only its lines that changed are looked at.
 
 #include <map>
 #include <memory>
-#include <vector>
+#include <optional>
+#include <string>
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QTimer>
 
 #include "DrevonApp/App/MountTableChange.hpp"
 #include "DrevonApp/App/WorkspaceEvents.hpp"
 #include "HostPlatform/FileDescriptor.hpp"
-#include "HostPlatform/Linux/MountInfo.hpp"
 
 class QSocketNotifier;
 
@@ -36,14 +40,18 @@ private slots:
     void prepareForSleep(bool goingToSleep);
 
 private:
+    void mountTableWoke();
+    void settled();
     void mountTableChanged();
-    std::vector<host::MountEntry> readMountTable() const;
-    MountFilter counts_;
+    std::optional<std::string> readMountTable() const;
     void notify(WorkspaceEvent event);
 
+    MountFilter counts_;
     host::FileDescriptor mountInfo_;
     std::unique_ptr<QSocketNotifier> mountNotifier_;
-    std::vector<host::MountEntry> mounts_;
+    QTimer settling_;
+    bool changedWhileSettling_ = false;
+    std::string mountTable_;  // as last read
     std::map<Token, std::pair<WorkspaceEvent, Observer>> observers_;
     Token lastToken_ = 0;
 };

@@ -4,6 +4,7 @@
 // mounts `counts` takes are compared (the volumes of drives, not the images and memory file systems of others).
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "HostPlatform/Linux/MountInfo.hpp"
@@ -21,5 +22,13 @@ using MountFilter = std::function<bool(const host::MountEntry&)>;
 
 MountTableChange compareMountTables(const std::vector<host::MountEntry>& before,
                                     const std::vector<host::MountEntry>& after, const MountFilter& counts);
+
+}  // namespace drevon::app
+
+namespace drevon::app {
+
+// The same for two texts of /proc/self/mountinfo: only the lines that differ are read as mounts, so a table of a
+// thousand others' mounts costs a comparison of lines when one of them comes or goes.
+MountTableChange compareMountTableTexts(std::string_view before, std::string_view after, const MountFilter& counts);
 
 }  // namespace drevon::app

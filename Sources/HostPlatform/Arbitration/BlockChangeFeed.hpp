@@ -2,6 +2,7 @@
 // Wakes the Linux session whenever the kernel adds, removes or changes a block device.
 
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -12,8 +13,9 @@ namespace host {
 class BlockChangeFeed {
 public:
     virtual ~BlockChangeFeed() = default;
-    // Blocks until a block device changed (true) or `stop` was requested (false).
-    virtual bool waitForChange(std::stop_token stop) = 0;
+    // Blocks until a block device changed, then names it ("sdb", "loop3"; empty when the change names no device);
+    // none once `stop` was requested.
+    virtual std::optional<std::string> waitForChange(std::stop_token stop) = 0;
 };
 
 // The netlink group that carries block device events on the machine under `root`: "udev" while a udev

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "HostPlatform/Linux/SysBlock.hpp"
 
 namespace host {
 
 namespace {
+
+constexpr std::string_view loopMajor = "7:";  // the kernel's fixed number of loop devices
 
 // The devices under the file system, down to the disks; btrfs and the like give the mount a number of their own, so
 // the device its source names is looked up then.
@@ -28,9 +31,11 @@ bool mountRestsOnDrive(const LinuxRoot& root, const MountEntry& mount) {
     // A folder bound elsewhere brings no volume: its file system is mounted already (tests and containers bind
     // folders all day).
     if (mount.root != "/") return false;
+    // A loop device is an image's whatever is left of it, and known by its number alone: nothing is read of it.
+    if (mount.deviceNumber.starts_with(loopMajor) || mount.source.starts_with("/dev/loop")) return false;
     const auto under = devicesUnder(root, mount);
-    // A loop device is an image's whatever is left of it: a partition of one goes with its image's detach.
-    if (under.devices.empty()) return mount.source.starts_with("/dev/") && !mount.source.starts_with("/dev/loop");
+    // The device is gone: a drive pulled before its unmount was seen.
+    if (under.devices.empty()) return mount.source.starts_with("/dev/");
     return std::ranges::any_of(under.devices, [](const BlockDevice& device) {
         return isAliasedDisk(device) && device.transport != BlockTransport::loop;
     });

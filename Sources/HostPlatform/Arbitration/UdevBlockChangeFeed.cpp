@@ -33,7 +33,7 @@ public:
         if (wake_ >= 0) ::close(wake_);
     }
 
-    bool waitForChange(std::stop_token stop) override {
+    std::optional<std::string> waitForChange(std::stop_token stop) override {
         std::stop_callback wakeUp(stop, [this] {
             const std::uint64_t one = 1;
             (void)::write(wake_, &one, sizeof one);
@@ -41,16 +41,18 @@ public:
         while (!stop.stop_requested()) {
             pollfd fds[2] = {{wake_, POLLIN, 0}, {monitor_ != nullptr ? udev_monitor_get_fd(monitor_) : -1, POLLIN, 0}};
             // Without the wake-up descriptor the stop is noticed at the next timeout instead.
-            if (::poll(fds, 2, wake_ >= 0 ? -1 : 200) < 0 && errno != EINTR) return false;
-            if (stop.stop_requested()) return false;
+            if (::poll(fds, 2, wake_ >= 0 ? -1 : 200) < 0 && errno != EINTR) return std::nullopt;
+            if (stop.stop_requested()) return std::nullopt;
             if ((fds[1].revents & POLLIN) != 0) {
                 if (udev_device* device = udev_monitor_receive_device(monitor_)) {
+                    const char* name = udev_device_get_sysname(device);
+                    std::string changed = name != nullptr ? name : "";
                     udev_device_unref(device);
-                    return true;
+                    return changed;
                 }
             }
         }
-        return false;
+        return std::nullopt;
     }
 
 private:

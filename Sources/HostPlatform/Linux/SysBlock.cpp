@@ -208,14 +208,14 @@ BlockDeviceScan scanSysBlockWithOneImage(const LinuxRoot& root, std::string_view
     return scanEntries(root, ImageReading::everything, image);
 }
 
-std::optional<BlockDevice> readBlockDevice(const LinuxRoot& root, std::string_view kernelName) {
+std::optional<BlockDevice> readBlockDevice(const LinuxRoot& root, std::string_view kernelName, ImageReading images) {
     if (kernelName.empty() || kernelName.find('/') != std::string_view::npos || kernelName.starts_with('.')) {
         return std::nullopt;
     }
     const auto entry = root / "sys/block" / kernelName;
     std::error_code error;
     if (!fs::exists(entry, error)) return std::nullopt;
-    return readDevice(root, entry, std::string(kernelName), ImageReading::everything);
+    return readDevice(root, entry, std::string(kernelName), images);
 }
 
 namespace {

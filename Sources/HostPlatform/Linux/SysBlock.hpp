@@ -85,7 +85,8 @@ BlockDeviceScan scanSysBlock(const LinuxRoot& root, ImageReading images = ImageR
 // Every device that is no loop device, and the loop device `image` alone of them, each read in full.
 BlockDeviceScan scanSysBlockWithOneImage(const LinuxRoot& root, std::string_view image);
 // One entry of /sys/block, read as a scan reads it; none when there is no such device.
-std::optional<BlockDevice> readBlockDevice(const LinuxRoot& root, std::string_view kernelName);
+std::optional<BlockDevice> readBlockDevice(const LinuxRoot& root, std::string_view kernelName,
+                                           ImageReading images = ImageReading::everything);
 
 // The whole device with the "major:minor" number `deviceNumber` (the disk of a partition's number) and the devices
 // it is built on, down to the disks, read alone as a scan reads them; empty when sysfs knows no such number.

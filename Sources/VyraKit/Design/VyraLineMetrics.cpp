@@ -25,7 +25,8 @@ VyraLineMetrics measured(const QFont& font) {
 
 // A label repaints only its contents when its text changes, so the accents of the old text would stay standing in
 // the room above them (and the new text's would be missing) until something else repaints it: a paint that
-// leaves that room out asks for the room as well.
+// leaves out the part of that room that is shown asks for it as well. (A part its parent hides is never painted:
+// asking for it would repaint the label for ever.)
 class AccentRoomRepaint final : public QObject {
 public:
     static AccentRoomRepaint* shared() {
@@ -39,9 +40,9 @@ protected:
         if (event->type() != QEvent::Paint) return false;
         auto* label = static_cast<QWidget*>(watched);
         const QRect room(0, 0, label->width(), label->contentsMargins().top());
-        if (!room.isEmpty() && !QRegion(room).subtracted(static_cast<QPaintEvent*>(event)->region()).isEmpty()) {
-            label->update(room);
-        }
+        if (room.isEmpty()) return false;
+        const auto shownRoom = label->visibleRegion().intersected(room);
+        if (!shownRoom.subtracted(static_cast<QPaintEvent*>(event)->region()).isEmpty()) label->update(shownRoom);
         return false;
     }
 };
