@@ -107,10 +107,9 @@ TEST(SustainedCacheProfiler, AnalysisFindsBurstTailDropAndCliff) {
 
 // A cliff is a fall held from one chunk to the end of the run below everything of its kind before it, flushed
 // chunks against flushed ones: one slow chunk beside flushes that kept their speed is none, and neither is a fall
-// from one fast chunk at the start. Chunks that swing without a fall held to the end are no cliff, however far
-// apart; a fall held to the end no deeper than the swing before it says the disk was busy.
+// from one fast chunk at the start. Chunks that swing or sink without such a fall are no cliff, however far.
 TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
-    enum class Kind { cliff, unsteady, steady };
+    enum class Kind { cliff, steady };
     struct Case {
         const char* name;
         std::vector<double> speeds;
@@ -127,7 +126,7 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
          Kind::steady, {}},
         // A full cache writes no chunk at its burst's speed again, flushed or not.
         {"a fall the last chunk climbs out of",
-         {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300, 310, 900}, Kind::unsteady, {}},
+         {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300, 310, 900}, Kind::steady, {}},
         // 160 MiB: one slow chunk after the flush of the eighth, then the closing flush. One slow chunk is no fall,
         // wherever it lands: a rule that took it for one flipped run after run as the slow chunk came and went.
         {"one slow chunk and a flush at the end", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 300, 500},
@@ -157,7 +156,7 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         {"a dip that recovers, then the last chunk drops",
          {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 200}, Kind::steady, {}},
         {"a fall to the end no deeper than the swing before it",
-         {1000, 400, 1000, 500, 400, 1000, 900, 500, 450, 420, 430, 400}, Kind::unsteady, {}},
+         {1000, 400, 1000, 500, 400, 1000, 900, 500, 450, 420, 430, 400}, Kind::steady, {}},
         // 160 MiB on this machine's disk shared with seven builds: the closing flush made it a cliff. The chunks
         // that paid no flush ran at 146–254 MB/s, most of them at 152–216.
         {"a busy disk's flushes", {254, 174, 152, 39, 160, 216, 169, 89, 146, 63}, Kind::steady, {}},
@@ -187,9 +186,7 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         const auto verdict = result.verdictEN();
         EXPECT_EQ(result.cacheCliffOffsetMB, c.kind == Kind::cliff ? c.at : std::nullopt);
         EXPECT_EQ(result.hasCacheCliff(), c.kind == Kind::cliff);
-        EXPECT_EQ(result.isUnsteady(), c.kind == Kind::unsteady);
         EXPECT_EQ(verdict.starts_with("SLC CACHE CLIFF"), c.kind == Kind::cliff) << verdict;
-        EXPECT_EQ(verdict.starts_with("UNSTEADY: the disk was busy."), c.kind == Kind::unsteady) << verdict;
         EXPECT_EQ(verdict.starts_with("STEADY SUSTAINED WRITE"), c.kind == Kind::steady) << verdict;
     }
 }
@@ -204,7 +201,6 @@ TEST(SustainedCacheProfiler, ASharedDiskGivesOneVerdictRunAfterRun) {
             case drevon::SustainedWriteVerdict::tooShort: return "too-short";
             case drevon::SustainedWriteVerdict::thermal: return "thermal";
             case drevon::SustainedWriteVerdict::cliff: return "cliff";
-            case drevon::SustainedWriteVerdict::unsteady: return "unsteady";
             case drevon::SustainedWriteVerdict::steady: break;
         }
         return "steady";
@@ -224,7 +220,7 @@ TEST(SustainedCacheProfiler, ASharedDiskGivesOneVerdictRunAfterRun) {
         EXPECT_EQ(kindOf(result.verdict()), kind) << line << "\n" << result.verdictEN();
         ++runs;
     }
-    EXPECT_EQ(runs, 45u);
+    EXPECT_EQ(runs, 57u);
 }
 
 TEST(SustainedCacheProfiler, WindowIsAFifthOfTheSamples) {
