@@ -127,6 +127,11 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         // A full cache writes no chunk at its burst's speed again, flushed or not.
         {"a fall the last chunk climbs out of",
          {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300, 310, 900}, Kind::steady, {}},
+        // A cache of 32 MiB: two fast chunks are a short burst, which another writer starting on the disk can
+        // follow as well, so the fall after them has to be deep.
+        {"a small cache's deep fall", {1161, 1289, 33, 33, 34, 35, 33, 34, 35, 33}, Kind::cliff, 48},
+        {"a shallow fall after two fast chunks", {1000, 1000, 560, 300, 560, 560, 560, 300, 560, 300},
+         Kind::steady, {}},
         // 160 MiB: one slow chunk after the flush of the eighth, then the closing flush. One slow chunk is no fall,
         // wherever it lands: a rule that took it for one flipped run after run as the slow chunk came and went.
         {"one slow chunk and a flush at the end", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 300, 500},
@@ -220,7 +225,7 @@ TEST(SustainedCacheProfiler, ASharedDiskGivesOneVerdictRunAfterRun) {
         EXPECT_EQ(kindOf(result.verdict()), kind) << line << "\n" << result.verdictEN();
         ++runs;
     }
-    EXPECT_EQ(runs, 57u);
+    EXPECT_EQ(runs, 60u);
 }
 
 TEST(SustainedCacheProfiler, WindowIsAFifthOfTheSamples) {
