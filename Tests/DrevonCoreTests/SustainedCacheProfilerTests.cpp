@@ -36,6 +36,13 @@ std::vector<SustainedWriteSample> samplesOf(const std::vector<double>& speeds, d
     return samples;
 }
 
+// `fast` chunks at 1000 MB/s, then `slow` at half that.
+std::vector<double> fastThenHalf(std::size_t fast, std::size_t slow) {
+    std::vector<double> speeds(fast, 1000);
+    speeds.insert(speeds.end(), slow, 500);
+    return speeds;
+}
+
 NVMeExtendedTelemetry nvme(std::string bsdName, std::int64_t celsius) {
     NVMeExtendedTelemetry record;
     record.bsdName = std::move(bsdName);
@@ -132,6 +139,8 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         {"a small cache's deep fall", {1161, 1289, 33, 33, 34, 35, 33, 34, 35, 33}, Kind::cliff, 48},
         {"a shallow fall after two fast chunks", {1000, 1000, 560, 300, 560, 560, 560, 300, 560, 300},
          Kind::steady, {}},
+        // Three fast chunks are a burst at any size: a cache of 48 MiB falling by half in a run of 512 MiB.
+        {"a cache of 48 MiB in 512", fastThenHalf(3, 29), Kind::cliff, 64},
         // 160 MiB: one slow chunk after the flush of the eighth, then the closing flush. One slow chunk is no fall,
         // wherever it lands: a rule that took it for one flipped run after run as the slow chunk came and went.
         {"one slow chunk and a flush at the end", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 300, 500},

@@ -39,15 +39,15 @@ std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>
         fastest = std::max(fastest.value_or(0.0), samples[k].throughputMBps);
     }
     // A fall over fewer chunks than a stretch shows less of itself than the other work's slower spell can, and
-    // has to fall deeper to be told from one: a cliff's share of a cliff's share. So does a fall after a burst of
-    // fewer chunks than a stretch: two fast chunks are as short a quiet spell before another writer starts.
+    // has to fall deeper to be told from one: a cliff's share of a cliff's share. So does a fall after a burst
+    // shorter than the shortest stretch: the other work leaves as short a quiet spell before it starts again.
     const std::size_t stretch = spanFor(unflushedFrom[0]);
     constexpr double kShare = SustainedCacheProfileResult::cliffSpeedFactor;
     std::size_t unflushedBefore = 0;
     std::optional<double> slowestUnflushed;
     std::optional<double> slowestFlushed;
     for (std::size_t k = 0; k < count; ++k) {
-        const bool shortSpell = unflushedFrom[k] < stretch || unflushedBefore < stretch;
+        const bool shortSpell = unflushedFrom[k] < stretch || unflushedBefore < kShortestSpan;
         const double share = shortSpell ? kShare * kShare : kShare;
         if (unflushedBefore >= kFewestChunksHeld && fastestUnflushedFrom[k] &&
             fellBelow(fastestUnflushedFrom[k], slowestUnflushed, share) &&

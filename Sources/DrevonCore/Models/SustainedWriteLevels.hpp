@@ -19,8 +19,8 @@ namespace drevon {
 // disk's slower stretch has chunks as slow among the fast ones before it, and its flushes are slow
 // throughout; a full cache makes every write after it slower than any before, flushed or not, so a fall of
 // one chunk that paid no flush and the flushes around it is told too, when it fell deeper than a stretch of
-// chunks (a fifth of those that paid no flush, at least three) needs to; and so is a fall after a burst
-// shorter than a stretch. Needs two unflushed chunks before the fall, so one fast chunk at the start is no
+// chunks (a fifth of those that paid no flush, at least three) needs to; and so is a fall after a burst of
+// fewer than three of them. Needs two unflushed chunks before the fall, so one fast chunk at the start is no
 // burst.
 std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>& samples);
 
