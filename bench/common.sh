@@ -4,10 +4,11 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build/release"
 
-# Builds the given targets of the Release build.
+# Builds the given targets of the Release build, on every core of the machine as the Makefile does; JOBS
+# chooses fewer.
 build_targets() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDREVON_TESTS=ON >/dev/null
-    cmake --build "$build" --target "$@" -j 4 >/dev/null
+    cmake --build "$build" --target "$@" -j "${JOBS:-$(nproc)}" >/dev/null
 }
 
 # Makes the folder a bench keeps its files in, which must be on a disk: tmpfs refuses uncached

@@ -136,17 +136,6 @@ TEST(CacheCliffPresentationTests, ThrottlingOutranksACliffOnlyASteepCliffTurnsOr
         EXPECT_EQ(tiles[3].value, "—");
         EXPECT_EQ(tiles[3].tint, c.throttling && !c.cancelled ? StudioColors::red() : white) << c.cliffTile;
     }
-
-    // A busy disk's run, its speed falling to the end no deeper than it had swung before, judges the drive
-    // neither way.
-    SustainedCacheProfileResult busy;
-    const double speeds[] = {1000, 400, 1000, 500, 400, 1000, 900, 500, 450, 420, 430, 400};
-    for (int k = 0; k < 12; ++k) busy.samples.emplace_back(16.0 * (k + 1), speeds[k], std::nullopt);
-    busy.peakBurstMBps = 700;
-    busy.dropPercent = 40;
-    EXPECT_EQ(CacheCliffPresentation::verdictLook(busy).color, grey);
-    EXPECT_EQ(CacheCliffPresentation::tiles(busy, VyraLanguage::en)[2].value, "-40% (Unsteady)");
-    EXPECT_EQ(CacheCliffPresentation::tiles(busy, VyraLanguage::tr)[2].value, "-%40 (Dengesiz)");
 }
 
 // The card tells what the verdict tells: a run too short to tell judges nothing, and first writes slower than the

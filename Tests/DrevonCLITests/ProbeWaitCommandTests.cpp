@@ -75,9 +75,9 @@ TEST(ProbeWaits, ACommandWaitsOnceAndOnlyForADiskItShows) {
         // Commands about the image itself wait for it once. Unmounted, it has no volume to inspect; its volumes
         // are looked for all the same.
         {{"blockers", alias}, 1}, {{"scan", alias, "--end", "1"}, 1},
-        // The name check's listing waits briefly, then the checker's own look, both until the command's one
-        // deadline.
-        {{"verify", alias}, 2},
+        // The name check waits, and the checker after it until the same deadline, so not again: in every form
+        // that names the image.
+        {{"verify", alias}, 1}, {{"verify", "/dev/" + image.kernelName()}, 1}, {{"verify", image.kernelName()}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.front());

@@ -36,6 +36,13 @@ std::vector<SustainedWriteSample> samplesOf(const std::vector<double>& speeds, d
     return samples;
 }
 
+// `fast` chunks at 1000 MB/s, then `slow` at half that.
+std::vector<double> fastThenHalf(std::size_t fast, std::size_t slow) {
+    std::vector<double> speeds(fast, 1000);
+    speeds.insert(speeds.end(), slow, 500);
+    return speeds;
+}
+
 NVMeExtendedTelemetry nvme(std::string bsdName, std::int64_t celsius) {
     NVMeExtendedTelemetry record;
     record.bsdName = std::move(bsdName);
@@ -107,10 +114,9 @@ TEST(SustainedCacheProfiler, AnalysisFindsBurstTailDropAndCliff) {
 
 // A cliff is a fall held from one chunk to the end of the run below everything of its kind before it, flushed
 // chunks against flushed ones: one slow chunk beside flushes that kept their speed is none, and neither is a fall
-// from one fast chunk at the start. Chunks that swing without a fall held to the end are no cliff, however far
-// apart; a fall held to the end no deeper than the swing before it says the disk was busy.
+// from one fast chunk at the start. Chunks that swing or sink without such a fall are no cliff, however far.
 TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
-    enum class Kind { cliff, unsteady, steady };
+    enum class Kind { cliff, steady };
     struct Case {
         const char* name;
         std::vector<double> speeds;
@@ -127,7 +133,14 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
          Kind::steady, {}},
         // A full cache writes no chunk at its burst's speed again, flushed or not.
         {"a fall the last chunk climbs out of",
-         {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300, 310, 900}, Kind::unsteady, {}},
+         {1000, 1000, 1000, 1000, 1000, 1000, 1000, 300, 280, 290, 300, 310, 900}, Kind::steady, {}},
+        // A cache of 32 MiB: two fast chunks are a short burst, which another writer starting on the disk can
+        // follow as well, so the fall after them has to be deep.
+        {"a small cache's deep fall", {1161, 1289, 33, 33, 34, 35, 33, 34, 35, 33}, Kind::cliff, 48},
+        {"a shallow fall after two fast chunks", {1000, 1000, 560, 300, 560, 560, 560, 300, 560, 300},
+         Kind::steady, {}},
+        // Three fast chunks are a burst at any size: a cache of 48 MiB falling by half in a run of 512 MiB.
+        {"a cache of 48 MiB in 512", fastThenHalf(3, 29), Kind::cliff, 64},
         // 160 MiB: one slow chunk after the flush of the eighth, then the closing flush. One slow chunk is no fall,
         // wherever it lands: a rule that took it for one flipped run after run as the slow chunk came and went.
         {"one slow chunk and a flush at the end", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 300, 500},
@@ -157,7 +170,7 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         {"a dip that recovers, then the last chunk drops",
          {1000, 1000, 1000, 1000, 300, 300, 300, 1000, 1000, 1000, 1000, 200}, Kind::steady, {}},
         {"a fall to the end no deeper than the swing before it",
-         {1000, 400, 1000, 500, 400, 1000, 900, 500, 450, 420, 430, 400}, Kind::unsteady, {}},
+         {1000, 400, 1000, 500, 400, 1000, 900, 500, 450, 420, 430, 400}, Kind::steady, {}},
         // 160 MiB on this machine's disk shared with seven builds: the closing flush made it a cliff. The chunks
         // that paid no flush ran at 146–254 MB/s, most of them at 152–216.
         {"a busy disk's flushes", {254, 174, 152, 39, 160, 216, 169, 89, 146, 63}, Kind::steady, {}},
@@ -187,9 +200,7 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         const auto verdict = result.verdictEN();
         EXPECT_EQ(result.cacheCliffOffsetMB, c.kind == Kind::cliff ? c.at : std::nullopt);
         EXPECT_EQ(result.hasCacheCliff(), c.kind == Kind::cliff);
-        EXPECT_EQ(result.isUnsteady(), c.kind == Kind::unsteady);
         EXPECT_EQ(verdict.starts_with("SLC CACHE CLIFF"), c.kind == Kind::cliff) << verdict;
-        EXPECT_EQ(verdict.starts_with("UNSTEADY: the disk was busy."), c.kind == Kind::unsteady) << verdict;
         EXPECT_EQ(verdict.starts_with("STEADY SUSTAINED WRITE"), c.kind == Kind::steady) << verdict;
     }
 }
@@ -204,7 +215,6 @@ TEST(SustainedCacheProfiler, ASharedDiskGivesOneVerdictRunAfterRun) {
             case drevon::SustainedWriteVerdict::tooShort: return "too-short";
             case drevon::SustainedWriteVerdict::thermal: return "thermal";
             case drevon::SustainedWriteVerdict::cliff: return "cliff";
-            case drevon::SustainedWriteVerdict::unsteady: return "unsteady";
             case drevon::SustainedWriteVerdict::steady: break;
         }
         return "steady";
@@ -224,7 +234,7 @@ TEST(SustainedCacheProfiler, ASharedDiskGivesOneVerdictRunAfterRun) {
         EXPECT_EQ(kindOf(result.verdict()), kind) << line << "\n" << result.verdictEN();
         ++runs;
     }
-    EXPECT_EQ(runs, 45u);
+    EXPECT_EQ(runs, 60u);
 }
 
 TEST(SustainedCacheProfiler, WindowIsAFifthOfTheSamples) {

@@ -133,8 +133,7 @@ int capacity(const std::string& folder, std::int64_t mebibytes) {
 std::string verdictKind(const drevon::SustainedCacheProfileResult& result) {
     if (result.isTooShortToTell()) return "too-short";
     if (result.throttlingDetected && result.tempPeakCelsius) return "throttling";
-    if (result.hasCacheCliff()) return "cliff";
-    return result.isUnsteady() ? "unsteady" : "steady";
+    return result.hasCacheCliff() ? "cliff" : "steady";
 }
 
 int cacheCliff(const std::string& folder, std::int64_t mebibytes, std::int64_t chunk) {

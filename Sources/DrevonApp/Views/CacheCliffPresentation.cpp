@@ -42,7 +42,6 @@ std::string cliffValue(const SustainedCacheProfileResult& result, vyra::VyraLang
     switch (result.verdict()) {
         case SustainedWriteVerdict::stopped: return drop;
         case SustainedWriteVerdict::tooShort: return drop + text(" (Too short)", " (Çok kısa)");
-        case SustainedWriteVerdict::unsteady: return drop + text(" (Unsteady)", " (Dengesiz)");
         case SustainedWriteVerdict::thermal:
         case SustainedWriteVerdict::cliff:
         case SustainedWriteVerdict::steady: break;
@@ -125,9 +124,8 @@ VerdictLook verdictLook(const SustainedCacheProfileResult& result) {
         case SustainedWriteVerdict::stopped: return {vyra::VyraGlassTokens::textSecondary(), "stop.fill"};
         case SustainedWriteVerdict::thermal: return {StudioColors::alertRed(), "flame.fill"};
         case SustainedWriteVerdict::cliff: return {StudioColors::orange(), "flame.fill"};
-        // A run too short to tell and a busy disk's run say nothing of the drive either way.
+        // A run too short to tell says nothing of the drive either way.
         case SustainedWriteVerdict::tooShort:
-        case SustainedWriteVerdict::unsteady:
             return {vyra::VyraGlassTokens::textSecondary(), "exclamationmark.triangle.fill"};
         case SustainedWriteVerdict::steady: break;
     }

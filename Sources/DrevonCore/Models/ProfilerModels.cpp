@@ -8,7 +8,6 @@
 #include <iterator>
 #include <utility>
 
-#include "DrevonCore/Models/SustainedWriteLevels.hpp"
 #include "FerrowCore/Models/RecordClamps.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
@@ -48,29 +47,7 @@ double SustainedCacheProfileResult::shortestTellingMB() const {
     return chunkMB * static_cast<double>(fewestSamplesToTell);
 }
 
-bool SustainedCacheProfileResult::isUnsteady() const {
-    if (wasCancelled || isTooShortToTell() || hasCacheCliff()) return false;
-    const auto held = SustainedWriteLevels::of(samples);
-    // The analysis found the fall lasting but took it for no cliff: the disk's speed moved under other work.
-    return dropPercent >= cliffDropPercent && !held.levels.empty() &&
-           held.lastingDropStart(samples, held.cliffThreshold(peakBurstMBps), burstWindow(samples.size()));
-}
-
 namespace {
-
-// The swing the verdict names: the lower and the upper quartile of the chunks that paid no flush, widened to the
-// slowest and the fastest stretch where the speed stayed off them for longer.
-std::pair<double, double> unflushedSpeedRange(const SustainedCacheProfileResult& r) {
-    const auto held = SustainedWriteLevels::of(r.samples);
-    double slowest = held.lowUnflushed.value_or(0);
-    double fastest = held.highUnflushed.value_or(0);
-    if (!held.levels.empty()) {
-        const auto [low, high] = std::minmax_element(held.levels.begin(), held.levels.end());
-        slowest = std::min(slowest, *low);
-        fastest = std::max(fastest, *high);
-    }
-    return {slowest, fastest};
-}
 
 // " (Peak 1830 MB/s)" beside a steady tail; nothing when the first writes were slower than the tail.
 std::string peakAside(const SustainedCacheProfileResult& r, const char* word) {
@@ -84,7 +61,6 @@ SustainedWriteVerdict SustainedCacheProfileResult::verdict() const {
     if (isTooShortToTell()) return SustainedWriteVerdict::tooShort;
     if (throttlingDetected && tempPeakCelsius) return SustainedWriteVerdict::thermal;
     if (hasCacheCliff()) return SustainedWriteVerdict::cliff;
-    if (isUnsteady()) return SustainedWriteVerdict::unsteady;
     return SustainedWriteVerdict::steady;
 }
 
@@ -103,13 +79,6 @@ std::string SustainedCacheProfileResult::verdictEN() const {
                 "SLC CACHE CLIFF AT ~%.0f MiB: Write speed dropped %.0f%% (%.0f → %.0f MB/s) after burst buffer "
                 "saturated.",
                 *cacheCliffOffsetMB, dropPercent, peakBurstMBps, sustainedTailMBps);
-        case SustainedWriteVerdict::unsteady: {
-            const auto [slowest, fastest] = unflushedSpeedRange(*this);
-            return fmt::sprintf("UNSTEADY: the disk was busy. Write speed swung between %.0f and %.0f MB/s across %d "
-                                "MiB and fell at the end no deeper than it had swung before, so no SLC cache cliff can "
-                                "be told. Profile again while nothing else uses the disk.",
-                                slowest, fastest, totalMB);
-        }
         case SustainedWriteVerdict::steady: break;
     }
     return fmt::sprintf("STEADY SUSTAINED WRITE: Held %.0f MB/s tail speed%s across %d MiB with no SLC cliff.",
@@ -131,13 +100,6 @@ std::string SustainedCacheProfileResult::verdictTR() const {
             return fmt::sprintf(
                 "~%.0f MiB'DE SLC ÖNBELLEK DÜŞÜŞÜ: Hızlı tampon dolunca yazma hızı %%%.0f düştü (%.0f → %.0f MB/s).",
                 *cacheCliffOffsetMB, dropPercent, peakBurstMBps, sustainedTailMBps);
-        case SustainedWriteVerdict::unsteady: {
-            const auto [slowest, fastest] = unflushedSpeedRange(*this);
-            return fmt::sprintf("DÜZENSİZ: disk meşguldü. Yazma hızı %d MiB boyunca %.0f ile %.0f MB/s arasında "
-                                "dalgalandı ve sonda bundan daha derine düşmedi; SLC önbellek düşüşü söylenemez. Diski "
-                                "başka bir iş kullanmıyorken yeniden ölçün.",
-                                totalMB, slowest, fastest);
-        }
         case SustainedWriteVerdict::steady: break;
     }
     return fmt::sprintf("STABİL SÜRDÜRÜLEBİLİR YAZMA: %d MiB boyunca SLC düşüşü olmadan %.0f MB/s hız korundu%s.",

@@ -58,8 +58,7 @@ enum class SustainedWriteVerdict {
     tooShort,  // too few chunks to tell a cliff from the closing flush
     thermal,   // the speed fell as the drive heated
     cliff,     // the speed fell off a cache cliff and stayed down
-    unsteady,  // a busy disk: the speed fell to the end no deeper than it had swung before
-    steady,
+    steady,    // no cliff, however far the speed swung or sank as other work on the disk came and went
 };
 
 struct SustainedCacheProfileResult {
@@ -82,8 +81,7 @@ struct SustainedCacheProfileResult {
     static constexpr double cliffDropPercent = 30;
     // The drop from which the profiler looks for a cliff and records its offset.
     static constexpr double cliffOffsetDropPercent = 25;
-    // A fall to the end of the run below this share of the speed held before it is a cliff, and below this share
-    // of the burst a lasting one.
+    // A fall to the end of the run below this share of the speed held before it is a cliff.
     static constexpr double cliffSpeedFactor = 0.65;
     // The profile flushes after every fourth chunk and after the last; those chunks carry the flush's time.
     static constexpr std::size_t chunksPerFlush = 4;
@@ -103,11 +101,6 @@ struct SustainedCacheProfileResult {
     bool isTooShortToTell() const;
     // The total that gives enough chunks to tell.
     double shortestTellingMB() const;
-    // A finished run without a cliff whose speed fell by a cliff's drop and stayed down to the end, but no deeper
-    // than it had swung before: a disk busy with other work, on which no cliff can be told. Chunks that swing
-    // without such a fall are no cliff, and the run is steady: how far they swing moves with the other work from
-    // one run to the next, and a verdict on it would not repeat.
-    bool isUnsteady() const;
     SustainedWriteVerdict verdict() const;
     std::string verdictEN() const;
     std::string verdictTR() const;

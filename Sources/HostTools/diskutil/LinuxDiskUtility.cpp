@@ -272,7 +272,11 @@ host::ToolAnswer runOnLinux(const host::DiskUtilityCommand& command) {
     }
     if (probed && (probed->disk->contentState == host::DiskContentState::notYetProbed ||
                    probed->volume->contentState == host::DiskContentState::notYetProbed)) {
-        view = lookAtDisks(host::ProbeWait{host::ProbeWait{}.limit, probed->disk->kernelName});
+        // Until the command's one deadline: a program of the same command that waited for this probe before
+        // (the name check of a verify) leaves this one no time to wait again.
+        auto wait = host::ProbeWait{host::ProbeWait{}.limit, probed->disk->kernelName};
+        wait.until = host::commandProbeWait(view.aliases).until;
+        view = lookAtDisks(wait);
         match = view.catalog.find(target, view.aliases);
     }
     if (!match) return host::unknownDiskAnswer(target);
