@@ -286,14 +286,14 @@ void shootBenchCards(const std::string& machine, bool troubled, const std::strin
                     [&](const IntegrityBenchState& bench) { return fractionOf(bench.slcProfileProgress); }});
 }
 
-// The cache profile of a disk other programs kept busy, finished: no verdict on the drive either way.
-void shootUnsteadyCacheCliff() {
+// The cache profile of a disk other programs kept busy, finished: its swings are no cliff.
+void shootSharedDiskCacheCliff() {
     auto studio = studioOn(testsupport::machineFolder("macbook-pro-nvme"), false, true);
     auto& viewModel = *studio->viewModel;
     viewModel.runSustainedCacheProfile(viewModel.activeBenchmarkVolume().value());
     viewModel.requestBenchStop(BenchTest::cacheProfile);
     studio->runUntil([&] { return !viewModel.integrityBench().isProfilingSLCCache; });
-    shoot("cache-cliff-unsteady-finished", viewModel,
+    shoot("cache-cliff-shared-disk-finished", viewModel,
           [](RedidIvuzuvViewModel& model) { return new SustainedCacheProfilerCard(model); });
 }
 
@@ -301,7 +301,7 @@ void shootAll() {
     shootKernelLogRadar();
     shootBenchCards("macbook-pro-nvme", false, "");
     shootBenchCards("mac-mini-usb-ssd-failing-hdd", true, "-troubled");
-    shootUnsteadyCacheCliff();
+    shootSharedDiskCacheCliff();
 }
 
 }  // namespace
