@@ -12,6 +12,7 @@
 #include "DrevonApp/Views/DriveHealthOverviewView.hpp"
 #include "DrevonApp/Views/DriveLabelEditorCard.hpp"
 #include "DrevonApp/Views/EjectBlockersCard.hpp"
+#include "DrevonApp/Views/FaultIsolationCard.hpp"
 #include "DrevonApp/Views/HealthEmptyState.hpp"
 #include "DrevonApp/Views/HealthLoadingSkeleton.hpp"
 #include "DrevonApp/Views/SmartAttributeRow.hpp"
@@ -19,6 +20,8 @@
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "UISupport/ChildWidgets.hpp"
+#include "Support/ScopedEnv.hpp"
+#include "Support/TempDir.hpp"
 #include "UISupport/QtTestApplication.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
@@ -295,6 +298,63 @@ TEST_F(HealthOverviewViewTests, TheBridgeGuidanceOffersTheInstallCommandOnlyWhil
     refresh();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(copyButton(), nullptr);
+}
+
+// Every rescue button of the tab (the header's, each alert's, the safety rule's) offers what this desktop has:
+// Pelorin where an application takes its links, else GNU ddrescue's commands on the clipboard.
+TEST_F(HealthOverviewViewTests, EveryRescueButtonOffersTheToolThisDesktopHas) {
+    testsupport::TempDir home("drevon-rescue-buttons");
+    const testsupport::ScopedEnv own("XDG_DATA_HOME", (home / "data").string());
+    const testsupport::ScopedEnv config("XDG_CONFIG_HOME", (home / "config").string());
+    const testsupport::ScopedEnv configs("XDG_CONFIG_DIRS", (home / "configs").string());
+    testsupport::writeFile(home / "with-pelorin/applications/pelorin.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Pelorin\nExec=/bin/true %u\n"
+                           "MimeType=x-scheme-handler/pelorin;\n");
+    auto drive = makeDrive("disk4", "Failing HDD");
+    auto warning = criticalWarning("reallocated-sectors");
+    warning.suggestPelorin = true;
+    drive.earlyFailureWarnings = {warning};
+    inspection->setDrives({drive});
+    refresh();
+    DriveFaultIsolationReport isolation;
+    isolation.warnAgainstFsckBeforeClone = true;
+
+    const struct {
+        const char* dataFolder;
+        std::vector<QString> labels;  // of the header's, the alert's and the safety rule's button
+    } cases[] = {
+        {"no-handlers", {"Rescue with ddrescue", "ddrescue", "ddrescue"}},
+        {"with-pelorin", {"Rescue Data", "Pelorin", "Pelorin"}},
+    };
+    for (const auto& [dataFolder, labels] : cases) {
+        SCOPED_TRACE(dataFolder);
+        const testsupport::ScopedEnv folders("XDG_DATA_DIRS", (home / dataFolder).string());
+        DriveHealthOverviewView view(viewModel());
+        FaultIsolationCard card(viewModel());
+        card.present(isolation, "disk4", vyra::VyraLanguage::en);
+        const auto button = [](const QWidget& parent, const QString& label) {
+            return childOf<vyra::VyraButton>(parent, [&](vyra::VyraButton& found) { return found.text() == label; });
+        };
+        auto* header = button(view, labels[0]);
+        auto* alert = button(view, labels[1]);
+        auto* safety = button(card, labels[2]);
+        ASSERT_TRUE(header && alert && safety);
+        if (labels[1] == "Pelorin") continue;
+        // Where no application takes the links, none of the tab's buttons offers Pelorin.
+        EXPECT_EQ(childOf<vyra::VyraButton>(view,
+                                            [&](vyra::VyraButton& found) {
+                                                return found.isVisibleTo(&view) && found.text().contains("Pelorin");
+                                            }),
+                  nullptr);
+        for (auto* clicked : {header, alert, safety}) {
+            desktop->copiedTexts.clear();
+            clicked->click();
+            ASSERT_EQ(desktop->copiedTexts.size(), 1u) << clicked->text().toStdString();
+            EXPECT_TRUE(desktop->copiedTexts.front().starts_with("drevon scan disk4 --mapfile-out disk4.map && "
+                                                                 "ddrescue -d -m disk4.map /dev/"))
+                << desktop->copiedTexts.front();
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/EarlyFailurePresentation.hpp"
 #include "DrevonApp/Views/HealthOverviewStyle.hpp"
+#include "DrevonApp/Views/RescueActionPresentation.hpp"
 #include "DrevonApp/Views/SmartPlate.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
@@ -56,11 +57,20 @@ QWidget* warningCard(const FailurePredictionAlert& warning, const DriveDiagnosti
     row->addLayout(column, 1);
     row->addSpacing(8);
     if (warning.suggestPelorin) {
-        auto* rescue = new vyra::VyraButton("Pelorin", vyra::VyraGlassButtonStyle{.isActive = false});
+        const bool pelorin = viewModel.pelorinTakesLinks();
+        const auto action = compactRescueAction(pelorin, viewModel.language());
+        auto* rescue = new vyra::VyraButton(QString::fromStdString(action.label),
+                                            vyra::VyraGlassButtonStyle{.isActive = false});
         rescue->setSymbol("lifepreserver");
         rescue->setLabelFont(studioFont(StudioTextStyle::caption, QFont::Bold));
-        QObject::connect(rescue, &QAbstractButton::clicked, &viewModel,
-                         [&viewModel, id = drive.id] { viewModel.openInPelorin(id); });
+        rescue->setToolTip(QString::fromStdString(action.toolTip));
+        QObject::connect(rescue, &QAbstractButton::clicked, &viewModel, [&viewModel, pelorin, id = drive.id] {
+            if (pelorin) {
+                viewModel.openInPelorin(id);
+            } else {
+                viewModel.copyDriveRescueCommand(id);
+            }
+        });
         row->addWidget(rescue, 0, Qt::AlignTop);
     }
     return card;

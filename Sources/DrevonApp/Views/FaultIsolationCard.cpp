@@ -7,6 +7,7 @@
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/FaultIsolationPresentation.hpp"
+#include "DrevonApp/Views/RescueActionPresentation.hpp"
 #include "DrevonApp/Views/SmartSymbolView.hpp"
 #include "DrevonApp/Views/SmartVisualStyle.hpp"
 #include "DrevonApp/Views/StudioTextStyle.hpp"
@@ -114,11 +115,17 @@ QWidget* FaultIsolationCard::makeSafetyRule() {
     texts->addWidget(safetyDetail_);
     row->addLayout(texts, 1);
     row->addSpacing(8);
-    auto* rescue = new vyra::VyraButton("Pelorin", vyra::VyraPrimaryButtonStyle{});
-    rescue->setSymbol("lifepreserver.fill");
-    rescue->setLabelFont(studioFont(StudioTextStyle::caption, QFont::Bold));
-    connect(rescue, &QAbstractButton::clicked, this, [this] { viewModel_.openInPelorin(driveID_); });
-    row->addWidget(rescue, 0, Qt::AlignVCenter);
+    safetyRescue_ = new vyra::VyraButton("Pelorin", vyra::VyraPrimaryButtonStyle{});
+    safetyRescue_->setSymbol("lifepreserver.fill");
+    safetyRescue_->setLabelFont(studioFont(StudioTextStyle::caption, QFont::Bold));
+    connect(safetyRescue_, &QAbstractButton::clicked, this, [this] {
+        if (pelorinTakesLinks_) {
+            viewModel_.openInPelorin(driveID_);
+        } else {
+            viewModel_.copyDriveRescueCommand(driveID_);
+        }
+    });
+    row->addWidget(safetyRescue_, 0, Qt::AlignVCenter);
     return block;
 }
 
@@ -139,6 +146,12 @@ void FaultIsolationCard::present(const DriveFaultIsolationReport& report, const 
     const auto safety = faultSafetyRuleTexts(language);
     safetyTitle_->setText(QString::fromStdString(safety.title));
     safetyDetail_->setText(QString::fromStdString(safety.detail));
+    if (report.warnAgainstFsckBeforeClone) {
+        pelorinTakesLinks_ = viewModel_.pelorinTakesLinks();
+        const auto rescue = compactRescueAction(pelorinTakesLinks_, language);
+        safetyRescue_->setText(QString::fromStdString(rescue.label));
+        safetyRescue_->setToolTip(QString::fromStdString(rescue.toolTip));
+    }
 }
 
 }  // namespace drevon::app

@@ -41,6 +41,9 @@ private:
     QWidget* safetyRule_;
     QLabel* safetyTitle_;
     QLabel* safetyDetail_;
+    vyra::VyraButton* safetyRescue_;
+    // Whether the rescue button opens Pelorin, as this desktop was found when the card was last shown.
+    bool pelorinTakesLinks_ = false;
 };
 
 }  // namespace drevon::app

@@ -14,6 +14,11 @@ RescueAction heroRescueAction(bool pelorinTakesLinks, vyra::VyraLanguage languag
                        language)};
 }
 
+RescueAction compactRescueAction(bool pelorinTakesLinks, vyra::VyraLanguage language) {
+    if (pelorinTakesLinks) return {"Pelorin", {}};
+    return {"ddrescue", heroRescueAction(false, language).toolTip};
+}
+
 RescueAction sectorLogCloneAction(bool pelorinTakesLinks, vyra::VyraLanguage language) {
     if (pelorinTakesLinks) return {studioText("Clone Safely in Pelorin", "Pelorin ile Güvenli Klonla", language), {}};
     return {studioText("Clone with ddrescue", "ddrescue ile Klonla", language),

@@ -15,5 +15,7 @@ struct RescueAction {
 
 RescueAction heroRescueAction(bool pelorinTakesLinks, vyra::VyraLanguage language);
 RescueAction sectorLogCloneAction(bool pelorinTakesLinks, vyra::VyraLanguage language);
+// The small button beside an alert or the safety rule: the tool's name alone, doing what the hero's button does.
+RescueAction compactRescueAction(bool pelorinTakesLinks, vyra::VyraLanguage language);
 
 }  // namespace drevon::app
