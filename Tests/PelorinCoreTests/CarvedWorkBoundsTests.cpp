@@ -93,6 +93,20 @@ TEST(CarvedWorkBounds, DirectoriesSharingOneTableReadItOnce) {
     }
 }
 
+// Each TIFF's strip is walked to see whether it ends in its end marker; the scan data every one of
+// them shares are read about once.
+TEST(CarvedWorkBounds, TIFFsNamingOneJPEGStripReadItOnce) {
+    constexpr std::size_t size = 4 * 1024 * 1024;
+    constexpr std::size_t spacing = 16 * 1024;
+    CraftedMedium medium(carving::tiffsSharingOneJPEGStrip(size, spacing));
+    for (std::size_t at = 0; at + spacing <= size / 2; at += spacing) {
+        const auto carved = medium.resolve("tiff_le", at);
+        ASSERT_TRUE(carved.has_value()) << at;
+        EXPECT_NE(carved->item.integrity, RescueIntegrity::excellent) << at;
+    }
+    EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
+}
+
 void putBE(Bytes& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PelorinCore/Engine/CarveChecksumMemo.hpp"
+#include "PelorinCore/Engine/CarveScanDataMemo.hpp"
 #include "PelorinCore/Engine/CarveWindowReader.hpp"
 
 namespace pelorin {
@@ -50,6 +51,8 @@ public:
     // The CRC-32 of `count` bytes from `offset`, nothing when they cannot all be read; stretches
     // that earlier checks covered are not hashed again.
     std::optional<std::uint32_t> crc32(std::uint64_t offset, std::int64_t count) const;
+    // The stretches of JPEG scan data that walks over this source have read so far.
+    CarveScanDataMemo& scanData() const { return scanData_; }
 
     // How many bytes all reads so far delivered, from the windows or the source: the work the
     // walks did, which a crafted medium must not make grow faster than its size.
@@ -75,6 +78,7 @@ private:
     mutable std::vector<std::uint8_t> digestScratch_;
     mutable std::vector<std::uint8_t> checksumScratch_;
     mutable CarveChecksumMemo checksums_;
+    mutable CarveScanDataMemo scanData_;
     mutable std::int64_t bytesRead_ = 0;
 };
 

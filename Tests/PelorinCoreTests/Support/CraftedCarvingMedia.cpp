@@ -78,4 +78,36 @@ Bytes tiffSharingOneTable(std::size_t directories, std::size_t tableValues, bool
     return w.padTo(dataAt + 4096, 0x33).bytes();
 }
 
+Bytes tiffsSharingOneJPEGStrip(std::size_t size, std::size_t spacing) {
+    const std::size_t stripAt = size / 2;
+    Bytes medium(size, 0);
+    const Bytes jpeg = ByteWriter()
+                           .raw({0xFF, 0xD8, 0xFF, 0xC3})
+                           .be16(11)
+                           .raw({8, 0, 16, 0, 16, 1, 1, 0x11, 0})
+                           .raw({0xFF, 0xDA})
+                           .be16(8)
+                           .raw({1, 1, 0x00, 1, 0, 0})
+                           .bytes();
+    std::ranges::copy(jpeg, medium.begin() + static_cast<std::ptrdiff_t>(stripAt));
+    // Scan data without an FF up to the medium's end: no marker ends them.
+    std::fill(medium.begin() + static_cast<std::ptrdiff_t>(stripAt + jpeg.size()), medium.end(), 0x55);
+    for (std::size_t at = 0; at + spacing <= stripAt; at += spacing) {
+        const auto offset = static_cast<std::uint32_t>(stripAt - at);
+        const auto length = static_cast<std::uint32_t>(size - stripAt);
+        const Bytes tiff = ByteWriter()
+                               .text("II")
+                               .le16(42)
+                               .le32(8)
+                               .le16(3)
+                               .le16(259).le16(3).le32(1).le32(7)
+                               .le16(273).le16(4).le32(1).le32(offset)
+                               .le16(279).le16(4).le32(1).le32(length)
+                               .le32(0)
+                               .bytes();
+        std::ranges::copy(tiff, medium.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return medium;
+}
+
 }  // namespace carving

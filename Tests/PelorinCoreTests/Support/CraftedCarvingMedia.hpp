@@ -1,7 +1,8 @@
 #pragma once
 // Media crafted to make a carver's work or memory grow faster than their size: a header every few
 // KiB whose file names a checked stretch (a PNG chunk, a Matroska element under a CRC-32) running
-// to the medium's end that fails its check, and TIFFs whose directories all name one huge table.
+// to the medium's end that fails its check, TIFFs whose directories all name one huge table, and
+// TIFFs that all name one long JPEG strip.
 
 #include <cstddef>
 
@@ -18,5 +19,9 @@ Bytes matroskasWithFailingClusters(std::size_t size, std::size_t spacing);
 // directory offsets (each naming the first directory), or, with `strips`, all name one table of
 // `tableValues` strips.
 Bytes tiffSharingOneTable(std::size_t directories, std::size_t tableValues, bool strips);
+
+// `size` bytes with a TIFF every `spacing` bytes in the first half, each naming one JPEG strip that
+// fills the second half: its scan data run to the medium's end without an end marker.
+Bytes tiffsSharingOneJPEGStrip(std::size_t size, std::size_t spacing);
 
 }  // namespace carving
