@@ -35,6 +35,7 @@ constexpr std::array<std::uint32_t, 10> segmentChildIDs{0x114D9B74, 0x1549A966, 
 constexpr std::uint32_t clusterID = 0x1F43B675;
 constexpr std::array<std::uint32_t, 9> clusterChildIDs{0xE7, 0xA7, 0xAB, 0xA3, 0xA0, 0xAF, 0x5854, 0xEC, 0xBF};
 constexpr std::uint8_t crcElementID = 0xBF;
+constexpr std::uint8_t voidID = 0xEC;
 constexpr std::uint32_t simpleBlockID = 0xA3;
 constexpr std::uint32_t blockID = 0xA1;
 constexpr std::uint32_t blockGroupID = 0xA0;
@@ -73,6 +74,9 @@ std::optional<Element> elementAt(const Bytes& head, std::int64_t at) {
 
 bool isMaster(std::uint32_t id) { return std::ranges::find(masterIDs, id) != masterIDs.end(); }
 
+// Elements that may stand anywhere and hold anything: a void and a checksum.
+bool isFiller(std::uint32_t id) { return id == voidID || id == crcElementID; }
+
 bool isBlock(std::uint32_t id) { return id == simpleBlockID || id == blockGroupID || id == encryptedBlockID; }
 
 // Whether an element of the ID may stand in one of the parent's: a segment and a cluster hold
@@ -105,21 +109,30 @@ public:
     };
 
     // Walks the elements laid end to end in [from, end) inside the parent's content. Each element
-    // is vouched for by the next one's head; the last one by its own content: children that fill
-    // it (walked in turn), a number, or text. Where an element runs past the end (the file was cut
-    // there), its head vouches for what came before it, and a cluster's blocks for as much of it
-    // as lies whole before the cut.
+    // is vouched for by the next one's head or its checksum; the last one by its checksum or its own
+    // content: children that fill it (walked in turn), a number, or text. Where an element runs past
+    // the end (the file was cut there), its head vouches for what came before it, and a cluster's
+    // blocks for as much of it as lies whole before the cut. Where the chain stops at bytes that
+    // are no element, a void or checksum element unchecked just before them is not the file's
+    // either: any byte after a file written live may read as one.
     Chain vouch(std::int64_t from, std::int64_t end, int level, std::uint32_t parent) const {
         std::int64_t at = from;
         std::optional<Element> last;
         bool lastChecked = false;
+        // The element before the last, and where the last begins.
+        std::optional<Element> before;
+        bool beforeChecked = false;
+        std::int64_t lastAt = from;
         while (at < end) {
             const auto element = this->element(at, end);
             // Behind a cluster's first block only blocks follow.
             const bool amongBlocks = parent == clusterID && last && isBlock(last->id);
             if (!element || !element->size || !mayHold(parent, element->id) ||
                 (amongBlocks && !isBlock(element->id))) {
-                return {last ? partVouched(*last, level) : at, at, false};
+                if (last && !lastChecked && isFiller(last->id)) {
+                    return {!before || beforeChecked ? lastAt : partVouched(*before, level), lastAt, false};
+                }
+                return {!last || lastChecked ? at : partVouched(*last, level), at, false};
             }
             if (element->contentAt + *element->size > end) {
                 if (element->id != clusterID || level >= deepestLevel) return {at, at, false};
@@ -127,9 +140,13 @@ public:
                 return {blocks.vouched, blocks.reach, false};
             }
             const auto checksum = crcMatches(element->contentAt, element->contentAt + *element->size);
-            if (checksum == false) return {partVouched(*element, level), at, false};
+            // Its checksum fails where it was cut: what survived of it is the file's, up to the next file.
+            if (checksum == false) return {partVouched(*element, level), element->contentAt + *element->size, false};
+            before = last;
+            beforeChecked = lastChecked;
             lastChecked = checksum.has_value();
             last = element;
+            lastAt = at;
             at = element->contentAt + *element->size;
         }
         if (!last) return {at, at, true};
@@ -214,9 +231,11 @@ std::optional<StructureEnd> walkMatroska(const Walk& walk) {
     const auto segment = reader.element(headerEnd, walk.limit);
     if (!segment || segment->id != segmentID) return StructureEnd{headerEnd, headerEnd, false};
     if (!segment->size || segment->contentAt + *segment->size > walk.limit) {
-        // Written live, or cut by the end of the source: the elements that chain are the file.
+        // Written live, or cut by the end of the source: the elements that chain are the file. A
+        // segment of unknown size is whole where they were all checked up to the first bytes that
+        // are not its own.
         const auto chain = reader.vouch(segment->contentAt, walk.limit, 1, segmentID);
-        StructureEnd end{chain.reach, chain.vouched, false};
+        StructureEnd end{chain.reach, chain.vouched, !segment->size && chain.vouched >= chain.reach};
         if (segment->size) end.statedLength = segment->contentAt + *segment->size;
         return end;
     }

@@ -251,6 +251,8 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     add("m4a", "aac, index first",
         sound(scratch, "faststart.m4a", 3, {"-c:a", "aac", "-b:a", "24k", "-movflags", "+faststart"}), End::declared);
     add("mkv", "mpeg4", recording(scratch, "sample.mkv"));
+    add("mkv", "motion JPEG, piped",
+        piped(recordingArguments(10, {"-c:v", "mjpeg", "-q:v", "6", "-f", "matroska"})));
     add("mp4_isom", "index last", recording(scratch, "sample.mp4"));
     add("mp4_isom", "index first", recording(scratch, "faststart.mp4", {"-movflags", "+faststart"}), End::declared);
     add("mp4_isom", "fragmented, piped",
