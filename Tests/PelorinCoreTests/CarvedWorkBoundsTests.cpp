@@ -13,6 +13,7 @@
 #include <string>
 
 #include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
+#include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
 #include "PelorinCoreTests/Support/CraftedCarvingMedia.hpp"
 #include "PelorinCoreTests/Support/EveryCategory.hpp"
@@ -46,6 +47,8 @@ public:
             reads_, footers_, {spec(id), at, size_, path_, 1, rescuesupport::everyCategory});
     }
     std::int64_t bytesRead() const { return reads_.bytesRead(); }
+    const pelorin::CarveSourceReads& reads() const { return reads_; }
+    std::uint64_t size() const { return size_; }
 
 private:
     testsupport::TempDir dir_{"crafted-medium"};
@@ -105,6 +108,27 @@ TEST(CarvedWorkBounds, TIFFsNamingOneJPEGStripReadItOnce) {
         EXPECT_NE(carved->item.integrity, RescueIntegrity::excellent) << at;
     }
     EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
+}
+
+// Each archive's chain of blocks leads into one that runs on in blocks of a few bytes to the
+// medium's end; walking every archive steps through it about once. (Their items, each running to
+// the medium's end, are hashed over their first 4 MiB each, which the sweep never asks of files
+// inside a file it took.)
+TEST(CarvedWorkBounds, ArchivesJoiningOneChainOfBlocksStepThroughItOnce) {
+    constexpr std::size_t size = 2 * 1024 * 1024;
+    constexpr std::size_t spacing = 16 * 1024;
+    for (const bool older : {true, false}) {
+        SCOPED_TRACE(older ? "older layout" : "newer layout");
+        CraftedMedium medium(carving::rarsJoiningOneChain(size, spacing, older));
+        for (std::size_t at = 0; at + spacing <= size / 2; at += spacing) {
+            const auto end = pelorin::CarvedStreamWalks::walkRAR(
+                {medium.reads(), at, static_cast<std::int64_t>(medium.size() - at)});
+            ASSERT_TRUE(end.has_value()) << at;
+            EXPECT_FALSE(end->whole) << at;
+            EXPECT_GT(end->vouched, static_cast<std::int64_t>(size - at - 16)) << at;
+        }
+        EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
+    }
 }
 
 void putBE(Bytes& bytes, std::size_t at, std::uint32_t value) {

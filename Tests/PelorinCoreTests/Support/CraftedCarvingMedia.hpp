@@ -2,7 +2,7 @@
 // Media crafted to make a carver's work or memory grow faster than their size: a header every few
 // KiB whose file names a checked stretch (a PNG chunk, a Matroska element under a CRC-32) running
 // to the medium's end that fails its check, TIFFs whose directories all name one huge table, and
-// TIFFs that all name one long JPEG strip.
+// TIFFs that all name one long JPEG strip, and archives whose block chains all join one.
 
 #include <cstddef>
 
@@ -23,5 +23,10 @@ Bytes tiffSharingOneTable(std::size_t directories, std::size_t tableValues, bool
 // `size` bytes with a TIFF every `spacing` bytes in the first half, each naming one JPEG strip that
 // fills the second half: its scan data run to the medium's end without an end marker.
 Bytes tiffsSharingOneJPEGStrip(std::size_t size, std::size_t spacing);
+
+// `size` bytes with a RAR archive (of the older layout or the newer) every `spacing` bytes in the
+// first half, each of whose second block's data lead to one chain of small blocks that fills the
+// second half and has no end-of-archive block.
+Bytes rarsJoiningOneChain(std::size_t size, std::size_t spacing, bool older);
 
 }  // namespace carving
