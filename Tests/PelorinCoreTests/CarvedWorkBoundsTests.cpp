@@ -14,6 +14,7 @@
 
 #include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
+#include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
 #include "PelorinCoreTests/Support/CraftedCarvingMedia.hpp"
 #include "PelorinCoreTests/Support/EveryCategory.hpp"
@@ -126,6 +127,23 @@ TEST(CarvedWorkBounds, ArchivesJoiningOneChainOfBlocksStepThroughItOnce) {
             ASSERT_TRUE(end.has_value()) << at;
             EXPECT_FALSE(end->whole) << at;
             EXPECT_GT(end->vouched, static_cast<std::int64_t>(size - at - 16)) << at;
+        }
+        EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
+    }
+}
+
+// The same for recordings whose segments lead into one chain of void elements, or one cluster of them.
+TEST(CarvedWorkBounds, RecordingsJoiningOneChainOfElementsStepThroughItOnce) {
+    constexpr std::size_t size = 1024 * 1024;
+    constexpr std::size_t spacing = 16 * 1024;
+    for (const bool inCluster : {false, true}) {
+        SCOPED_TRACE(inCluster ? "in one cluster" : "in the segment");
+        CraftedMedium medium(carving::matroskasJoiningOneChain(size, spacing, inCluster));
+        for (std::size_t at = 0; at + spacing <= size / 2; at += spacing) {
+            const auto end = pelorin::CarvedStreamWalks::walkMatroska(
+                {medium.reads(), at, static_cast<std::int64_t>(medium.size() - at)});
+            ASSERT_TRUE(end.has_value()) << at;
+            EXPECT_EQ(end->length, static_cast<std::int64_t>(size - at)) << at;
         }
         EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
     }

@@ -7,9 +7,9 @@ constexpr std::uint64_t block = 4096;
 
 }  // namespace
 
-std::optional<CarveChainMemo::Stop> CarveChainMemo::stopAfter(Chain chain, std::uint64_t at,
+std::optional<CarveChainMemo::Stop> CarveChainMemo::stopAfter(Chain chain, std::uint64_t detail, std::uint64_t at,
                                                               std::uint64_t limit) const {
-    const auto found = stops_.find({chain, at});
+    const auto found = stops_.find({chain, detail, at});
     if (found == stops_.end() || found->second.at <= at || found->second.at > limit) return std::nullopt;
     return found->second;
 }
@@ -19,7 +19,7 @@ void CarveChainMemo::Trail::pass(std::uint64_t at) {
 }
 
 void CarveChainMemo::Trail::stop(Stop stop) {
-    for (const std::uint64_t at : passed_) memo_.stops_.insert_or_assign({chain_, at}, stop);
+    for (const std::uint64_t at : passed_) memo_.stops_.insert_or_assign({chain_, detail_, at}, stop);
     passed_.clear();
 }
 

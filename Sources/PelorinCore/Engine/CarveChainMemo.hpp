@@ -10,29 +10,36 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 namespace pelorin {
 
 class CarveChainMemo {
 public:
-    enum class Chain { rar4, rar5 };
+    // The chains of the RAR layouts, and of the elements inside a Matroska segment or cluster
+    // (told apart by `detail`, the parent and its level).
+    enum class Chain { rar4, rar5, matroska };
 
-    // A block a walk stopped at, and how far the blocks before it were vouched for.
+    // A block a walk stopped at, and what the walk knew there: how far the blocks before it were
+    // vouched for, or the two blocks before it (offset + 1, 0 for none) and what their checks found.
     struct Stop {
         std::uint64_t at = 0;
         std::uint64_t vouched = 0;
+        std::uint64_t last = 0;
+        std::uint64_t beforeLast = 0;
+        std::uint8_t marks = 0;
     };
 
     // Where a walk standing at the block `at` of the chain may go on from: the stop of an earlier
     // walk that passed it, where that lies no further than `limit`.
-    std::optional<Stop> stopAfter(Chain chain, std::uint64_t at, std::uint64_t limit) const;
+    std::optional<Stop> stopAfter(Chain chain, std::uint64_t detail, std::uint64_t at, std::uint64_t limit) const;
 
     // One walk's trail: the blocks it passed, as it records them, and its stop when it ends.
     class Trail {
     public:
-        Trail(CarveChainMemo& memo, Chain chain) : memo_(memo), chain_(chain) {}
+        Trail(CarveChainMemo& memo, Chain chain, std::uint64_t detail = 0)
+            : memo_(memo), chain_(chain), detail_(detail) {}
         // The walk stands on the block `at` past its first.
         void pass(std::uint64_t at);
         void stop(Stop stop);
@@ -40,11 +47,12 @@ public:
     private:
         CarveChainMemo& memo_;
         Chain chain_;
+        std::uint64_t detail_;
         std::vector<std::uint64_t> passed_;
     };
 
 private:
-    std::map<std::pair<Chain, std::uint64_t>, Stop> stops_;
+    std::map<std::tuple<Chain, std::uint64_t, std::uint64_t>, Stop> stops_;
 };
 
 }  // namespace pelorin

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PelorinCore/Engine/CarveChainMemo.hpp"
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
@@ -108,6 +109,91 @@ public:
         bool fits = false;         // they fill [from, end) exactly
     };
 
+    // Where a walk of a chain stands, and the two elements before it with what their checks found.
+    struct Place {
+        std::int64_t at = 0;
+        std::optional<Element> last;
+        std::optional<Element> before;
+        std::int64_t lastAt = 0;
+        std::int64_t beforeAt = 0;
+        bool lastChecked = false;
+        bool beforeChecked = false;
+
+        void step(const Element& element, bool checked) {
+            before = last;
+            beforeAt = lastAt;
+            beforeChecked = lastChecked;
+            last = element;
+            lastAt = at;
+            lastChecked = checked;
+            at = element.contentAt + *element.size;
+        }
+    };
+
+    // A walk's steps along the elements of a segment or a cluster: from an element an earlier walk
+    // stood on, it goes on at once from where that one stopped, with what it knew there.
+    class ChainSteps {
+    public:
+        ChainSteps(const MatroskaReader& reader, std::uint32_t parent, int level, std::int64_t end)
+            : reader_(reader),
+              remembered_(parent == segmentID || parent == clusterID),
+              detail_(std::uint64_t{parent} << 8 | static_cast<std::uint64_t>(level)),
+              end_(end),
+              trail_(reader.walk_.reads.chains(), CarveChainMemo::Chain::matroska, detail_) {}
+
+        void arrive(Place& place) {
+            if (!remembered_) return;
+            const auto& memo = reader_.walk_.reads.chains();
+            if (const auto known = memo.stopAfter(CarveChainMemo::Chain::matroska, detail_, absolute(place.at),
+                                                  absolute(end_))) {
+                resume(place, *known);
+            }
+            trail_.pass(absolute(place.at));
+        }
+
+        Chain stop(const Place& place, Chain result) {
+            if (!remembered_) return result;
+            const auto mark = [this](const std::optional<Element>& element, std::int64_t at) {
+                return element ? absolute(at) + 1 : 0;
+            };
+            trail_.stop({absolute(place.at), 0, mark(place.last, place.lastAt), mark(place.before, place.beforeAt),
+                         static_cast<std::uint8_t>((place.lastChecked ? 1 : 0) | (place.beforeChecked ? 2 : 0))});
+            return result;
+        }
+
+    private:
+        // Takes up an earlier walk's stop, where the elements it knew there lie past this place
+        // (before it, they were this walk's own).
+        void resume(Place& place, const CarveChainMemo::Stop& known) const {
+            const std::uint64_t here = absolute(place.at) + 1;
+            if ((known.last != 0 && known.last < here) || (known.beforeLast != 0 && known.beforeLast < here)) return;
+            Place resumed;
+            resumed.at = relative(known.at);
+            if (known.last != 0) {
+                resumed.lastAt = relative(known.last - 1);
+                resumed.last = reader_.element(resumed.lastAt, end_);
+                if (!resumed.last) return;
+            }
+            if (known.beforeLast != 0) {
+                resumed.beforeAt = relative(known.beforeLast - 1);
+                resumed.before = reader_.element(resumed.beforeAt, end_);
+                if (!resumed.before) return;
+            }
+            resumed.lastChecked = (known.marks & 1) != 0;
+            resumed.beforeChecked = (known.marks & 2) != 0;
+            place = resumed;
+        }
+
+        std::uint64_t absolute(std::int64_t at) const { return reader_.walk_.start + static_cast<std::uint64_t>(at); }
+        std::int64_t relative(std::uint64_t at) const { return static_cast<std::int64_t>(at - reader_.walk_.start); }
+
+        const MatroskaReader& reader_;
+        bool remembered_;
+        std::uint64_t detail_;
+        std::int64_t end_;
+        CarveChainMemo::Trail trail_;
+    };
+
     // Walks the elements laid end to end in [from, end) inside the parent's content. Each element
     // is vouched for by the next one's head or its checksum; the last one by its checksum or its own
     // content: children that fill it (walked in turn), a number, or text. Where an element runs past
@@ -116,39 +202,44 @@ public:
     // are no element, a void or checksum element unchecked just before them is not the file's
     // either: any byte after a file written live may read as one.
     Chain vouch(std::int64_t from, std::int64_t end, int level, std::uint32_t parent) const {
-        std::int64_t at = from;
-        std::optional<Element> last;
-        bool lastChecked = false;
-        // The element before the last, and where the last begins.
-        std::optional<Element> before;
-        bool beforeChecked = false;
-        std::int64_t lastAt = from;
-        while (at < end) {
+        Place place;
+        place.at = from;
+        ChainSteps steps(*this, parent, level, end);
+        while (place.at < end) {
+            steps.arrive(place);
+            if (place.at >= end) break;
+            const std::int64_t at = place.at;
+            const auto& last = place.last;
             const auto element = this->element(at, end);
             // Behind a cluster's first block only blocks follow.
             const bool amongBlocks = parent == clusterID && last && isBlock(last->id);
             if (!element || !element->size || !mayHold(parent, element->id) ||
                 (amongBlocks && !isBlock(element->id))) {
-                if (last && !lastChecked && isFiller(last->id)) {
-                    return {!before || beforeChecked ? lastAt : partVouched(*before, level), lastAt, false};
+                if (last && !place.lastChecked && isFiller(last->id)) {
+                    const auto& before = place.before;
+                    return steps.stop(place, {!before || place.beforeChecked ? place.lastAt
+                                                                                 : partVouched(*before, level),
+                                              place.lastAt, false});
                 }
-                return {!last || lastChecked ? at : partVouched(*last, level), at, false};
+                return steps.stop(place, {!last || place.lastChecked ? at : partVouched(*last, level), at, false});
             }
             if (element->contentAt + *element->size > end) {
-                if (element->id != clusterID || level >= deepestLevel) return {at, at, false};
+                if (element->id != clusterID || level >= deepestLevel) return steps.stop(place, {at, at, false});
                 const Chain blocks = vouch(element->contentAt, end, level + 1, clusterID);
-                return {blocks.vouched, blocks.reach, false};
+                return steps.stop(place, {blocks.vouched, blocks.reach, false});
             }
             const auto checksum = crcMatches(element->contentAt, element->contentAt + *element->size);
             // Its checksum fails where it was cut: what survived of it is the file's, up to the next file.
-            if (checksum == false) return {partVouched(*element, level), element->contentAt + *element->size, false};
-            before = last;
-            beforeChecked = lastChecked;
-            lastChecked = checksum.has_value();
-            last = element;
-            lastAt = at;
-            at = element->contentAt + *element->size;
+            if (checksum == false) {
+                return steps.stop(place,
+                                  {partVouched(*element, level), element->contentAt + *element->size, false});
+            }
+            place.step(*element, checksum.has_value());
         }
+        steps.stop(place, {});
+        const std::int64_t at = place.at;
+        const auto& last = place.last;
+        const bool lastChecked = place.lastChecked;
         if (!last) return {at, at, true};
         if (lastChecked) return {at, at, true};
         const std::int64_t size = *last->size;

@@ -74,6 +74,30 @@ Bytes rarsJoiningOneChain(std::size_t size, std::size_t spacing, bool older) {
     return medium;
 }
 
+Bytes matroskasJoiningOneChain(std::size_t size, std::size_t spacing, bool inCluster) {
+    std::size_t chainAt = size / 2;
+    Bytes medium(size, 0);
+    if (inCluster) {
+        ByteWriter cluster;
+        cluster.raw({0x1F, 0x43, 0xB6, 0x75});
+        longSize(cluster, size - chainAt - 12);
+        std::ranges::copy(cluster.bytes(), medium.begin() + static_cast<std::ptrdiff_t>(chainAt));
+    }
+    // Void elements of no content, two bytes each, to the end.
+    for (std::size_t at = chainAt + (inCluster ? 12 : 0); at + 2 <= size; at += 2) {
+        medium[at] = 0xEC;
+        medium[at + 1] = 0x80;
+    }
+    for (std::size_t at = 0; at + spacing <= chainAt; at += spacing) {
+        ByteWriter w;
+        w.raw({0x1A, 0x45, 0xDF, 0xA3, 0x8B, 0x42, 0x82, 0x88}).text("matroska").raw({0x18, 0x53, 0x80, 0x67});
+        w.raw({0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEC});  // a segment of unknown size, a void
+        longSize(w, chainAt - (at + w.bytes().size() + 8));
+        std::ranges::copy(w.bytes(), medium.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return medium;
+}
+
 Bytes pngsWithFailingChunks(std::size_t size, std::size_t spacing) {
     Bytes medium(size, 0);
     for (std::size_t at = 0; at + spacing <= size; at += spacing) {

@@ -29,4 +29,9 @@ Bytes tiffsSharingOneJPEGStrip(std::size_t size, std::size_t spacing);
 // second half and has no end-of-archive block.
 Bytes rarsJoiningOneChain(std::size_t size, std::size_t spacing, bool older);
 
+// `size` bytes with a Matroska file every `spacing` bytes in the first half, each segment (of
+// unknown size) opening with a void element that leads to one chain of two-byte void elements
+// filling the second half, or to one cluster holding that chain.
+Bytes matroskasJoiningOneChain(std::size_t size, std::size_t spacing, bool inCluster);
+
 }  // namespace carving
