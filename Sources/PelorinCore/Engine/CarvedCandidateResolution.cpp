@@ -581,13 +581,14 @@ void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footer
 // than the search for that file did: one header in every few KiB of a crafted medium, each naming
 // data that run to its end, costs no more than the medium's size.
 void cutWhereZerosTookItsPlace(const CarveSourceReads& reads, const Candidate& candidate, Resolution& resolution) {
-    if (!resolution.zerosMeanCut || resolution.integrity != RescueIntegrity::excellent ||
+    if (!resolution.zerosMeanCut || resolution.integrity == RescueIntegrity::partial ||
         resolution.vouchedLength >= resolution.length) {
         return;
     }
     const auto from = candidate.startOffset + static_cast<std::uint64_t>(resolution.vouchedLength);
     if (CarvedFormatWalks::findZeroFill(reads, from, resolution.length - resolution.vouchedLength)) {
         resolution.integrity = RescueIntegrity::partial;
+        resolution.declaredEnd = false;
     }
 }
 
