@@ -1,7 +1,9 @@
 // Media crafted against the carver: headers every few KiB whose files name long checked stretches
-// that fail their check, and TIFFs whose directories all name one huge table. Every header is
-// resolved as the sweep resolves it, and the bytes all of that read stay within a few times the
-// medium's size; before, each header read its stretch anew and each directory its table.
+// that fail their check, or one long JPEG strip, or lead into one long chain of small blocks, and
+// TIFFs whose directories all name one huge table. Every header is resolved as the sweep resolves
+// it (or walked, where resolving would hash every file's first 4 MiB), and the bytes all of that
+// read stay within a few times the medium's size; before, each header read its stretch anew and
+// each directory its table.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
