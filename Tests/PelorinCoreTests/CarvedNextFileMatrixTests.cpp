@@ -195,9 +195,6 @@ TEST_F(CarvedNextFileMatrix, ACutFileOfEveryKindHidesNoFileOfAnyKindBehindIt) {
 }
 
 TEST_F(CarvedNextFileMatrix, ACutRawPhotoWhoseSensorDataBeganBeforeTheCutHidesNoFileBehindIt) {
-    GTEST_SKIP() << "open fault: the TIFF reader takes a lossless JPEG strip as whole when its start of image "
-                    "survived and an FF D9 stands anywhere in the last 32 bytes its size names, which another "
-                    "file's end marker often is";
     std::vector<const Form*> cutForms;
     for (const auto& form : everyForm) {
         if (sensorDataBeganBeforeTheCut(form)) cutForms.push_back(&form);

@@ -1,7 +1,9 @@
 // Media crafted against the carver: headers every few KiB whose files name long checked stretches
-// that fail their check, and TIFFs whose directories all name one huge table. Every header is
-// resolved as the sweep resolves it, and the bytes all of that read stay within a few times the
-// medium's size; before, each header read its stretch anew and each directory its table.
+// that fail their check, or one long JPEG strip, or lead into one long chain of small blocks, and
+// TIFFs whose directories all name one huge table. Every header is resolved as the sweep resolves
+// it (or walked, where resolving would hash every file's first 4 MiB), and the bytes all of that
+// read stay within a few times the medium's size; before, each header read its stretch anew and
+// each directory its table.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <string>
 
 #include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
+#include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
+#include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
 #include "PelorinCoreTests/Support/CraftedCarvingMedia.hpp"
 #include "PelorinCoreTests/Support/EveryCategory.hpp"
@@ -46,6 +50,8 @@ public:
             reads_, footers_, {spec(id), at, size_, path_, 1, rescuesupport::everyCategory});
     }
     std::int64_t bytesRead() const { return reads_.bytesRead(); }
+    const pelorin::CarveSourceReads& reads() const { return reads_; }
+    std::uint64_t size() const { return size_; }
 
 private:
     testsupport::TempDir dir_{"crafted-medium"};
@@ -90,6 +96,58 @@ TEST(CarvedWorkBounds, DirectoriesSharingOneTableReadItOnce) {
         ASSERT_TRUE(carved.has_value());
         EXPECT_LE(carved->item.byteLength, std::ssize(tiff));
         EXPECT_LE(medium.bytesRead(), 3 * std::ssize(tiff));
+    }
+}
+
+// Each TIFF's strip is walked to see whether it ends in its end marker; the scan data every one of
+// them shares are read about once.
+TEST(CarvedWorkBounds, TIFFsNamingOneJPEGStripReadItOnce) {
+    constexpr std::size_t size = 4 * 1024 * 1024;
+    constexpr std::size_t spacing = 16 * 1024;
+    CraftedMedium medium(carving::tiffsSharingOneJPEGStrip(size, spacing));
+    for (std::size_t at = 0; at + spacing <= size / 2; at += spacing) {
+        const auto carved = medium.resolve("tiff_le", at);
+        ASSERT_TRUE(carved.has_value()) << at;
+        EXPECT_NE(carved->item.integrity, RescueIntegrity::excellent) << at;
+    }
+    EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
+}
+
+// Each archive's chain of blocks leads into one that runs on in blocks of a few bytes to the
+// medium's end; walking every archive steps through it about once. (Their items, each running to
+// the medium's end, are hashed over their first 4 MiB each, which the sweep never asks of files
+// inside a file it took.)
+TEST(CarvedWorkBounds, ArchivesJoiningOneChainOfBlocksStepThroughItOnce) {
+    constexpr std::size_t size = 2 * 1024 * 1024;
+    constexpr std::size_t spacing = 16 * 1024;
+    for (const bool older : {true, false}) {
+        SCOPED_TRACE(older ? "older layout" : "newer layout");
+        CraftedMedium medium(carving::rarsJoiningOneChain(size, spacing, older));
+        for (std::size_t at = 0; at + spacing <= size / 2; at += spacing) {
+            const auto end = pelorin::CarvedStreamWalks::walkRAR(
+                {medium.reads(), at, static_cast<std::int64_t>(medium.size() - at)});
+            ASSERT_TRUE(end.has_value()) << at;
+            EXPECT_FALSE(end->whole) << at;
+            EXPECT_GT(end->vouched, static_cast<std::int64_t>(size - at - 16)) << at;
+        }
+        EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
+    }
+}
+
+// The same for recordings whose segments lead into one chain of void elements, or one cluster of them.
+TEST(CarvedWorkBounds, RecordingsJoiningOneChainOfElementsStepThroughItOnce) {
+    constexpr std::size_t size = 1024 * 1024;
+    constexpr std::size_t spacing = 16 * 1024;
+    for (const bool inCluster : {false, true}) {
+        SCOPED_TRACE(inCluster ? "in one cluster" : "in the segment");
+        CraftedMedium medium(carving::matroskasJoiningOneChain(size, spacing, inCluster));
+        for (std::size_t at = 0; at + spacing <= size / 2; at += spacing) {
+            const auto end = pelorin::CarvedStreamWalks::walkMatroska(
+                {medium.reads(), at, static_cast<std::int64_t>(medium.size() - at)});
+            ASSERT_TRUE(end.has_value()) << at;
+            EXPECT_EQ(end->length, static_cast<std::int64_t>(size - at)) << at;
+        }
+        EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
     }
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "PelorinCore/Engine/CarveChainMemo.hpp"
 #include "PelorinCore/Engine/CarveChecksumMemo.hpp"
+#include "PelorinCore/Engine/CarveScanDataMemo.hpp"
 #include "PelorinCore/Engine/CarveWindowReader.hpp"
 
 namespace pelorin {
@@ -50,6 +52,10 @@ public:
     // The CRC-32 of `count` bytes from `offset`, nothing when they cannot all be read; stretches
     // that earlier checks covered are not hashed again.
     std::optional<std::uint32_t> crc32(std::uint64_t offset, std::int64_t count) const;
+    // The stretches of JPEG scan data that walks over this source have read so far.
+    CarveScanDataMemo& scanData() const { return scanData_; }
+    // Where the chains of blocks that walks over this source followed led.
+    CarveChainMemo& chains() const { return chains_; }
 
     // How many bytes all reads so far delivered, from the windows or the source: the work the
     // walks did, which a crafted medium must not make grow faster than its size.
@@ -75,6 +81,8 @@ private:
     mutable std::vector<std::uint8_t> digestScratch_;
     mutable std::vector<std::uint8_t> checksumScratch_;
     mutable CarveChecksumMemo checksums_;
+    mutable CarveScanDataMemo scanData_;
+    mutable CarveChainMemo chains_;
     mutable std::int64_t bytesRead_ = 0;
 };
 

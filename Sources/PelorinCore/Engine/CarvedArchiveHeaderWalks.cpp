@@ -1,5 +1,6 @@
 #include <span>
 
+#include "PelorinCore/Engine/CarveChainMemo.hpp"
 #include "PelorinCore/Engine/CarvedByteCursor.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
 #include "PelorinCore/Engine/FormatChecksums.hpp"
@@ -35,6 +36,41 @@ std::optional<std::uint64_t> varIntAt(std::span<const std::uint8_t> bytes, std::
     return std::nullopt;
 }
 
+// A walk's steps along an archive's chain of blocks: it goes on at once from where an earlier walk
+// that stood on the same block stopped, and leaves its own trail for later walks.
+class ChainSteps {
+public:
+    ChainSteps(const Walk& walk, CarveChainMemo::Chain chain)
+        : walk_(walk), chain_(chain), trail_(walk.reads.chains(), chain) {}
+
+    // Before the block at `at` (past the first) is read: `at` and `vouched` may move on.
+    void arrive(std::int64_t& at, std::int64_t& vouched) {
+        const auto known = walk_.reads.chains().stopAfter(chain_, 0, absolute(at), absolute(walk_.limit));
+        if (known) {
+            at = static_cast<std::int64_t>(known->at - walk_.start);
+            vouched = static_cast<std::int64_t>(known->vouched - walk_.start);
+        }
+        trail_.pass(absolute(at));
+        node_ = at;
+        vouchedBefore_ = vouched;
+    }
+
+    // The walk ends at the block it arrived at last.
+    StructureEnd stop(StructureEnd end) {
+        trail_.stop({absolute(node_), absolute(vouchedBefore_)});
+        return end;
+    }
+
+private:
+    std::uint64_t absolute(std::int64_t at) const { return walk_.start + static_cast<std::uint64_t>(at); }
+
+    const Walk& walk_;
+    CarveChainMemo::Chain chain_;
+    CarveChainMemo::Trail trail_;
+    std::int64_t node_ = 0;
+    std::int64_t vouchedBefore_ = 0;
+};
+
 }  // namespace
 
 // The start header, checked by its CRC-32, names where the archive's own header lies behind the
@@ -67,7 +103,9 @@ namespace {
 std::optional<StructureEnd> walkRAR4(const Walk& walk, CarvedByteCursor& cursor) {
     std::int64_t at = rar4Marker;
     std::int64_t vouched = at;
+    ChainSteps steps(walk, CarveChainMemo::Chain::rar4);
     for (bool first = true;; first = false) {
+        if (!first) steps.arrive(at, vouched);
         const auto prefix = cursor.bytes(at, rar4BlockHead);
         const std::int64_t size = prefix ? RawSourceReader::readUInt16LE(*prefix, 5) : 0;
         const std::uint8_t type = prefix ? (*prefix)[2] : 0;
@@ -78,7 +116,7 @@ std::optional<StructureEnd> walkRAR4(const Walk& walk, CarvedByteCursor& cursor)
                                RawSourceReader::readUInt16LE(*block, 0);
         if (!sound) {
             if (first) return std::nullopt;
-            return StructureEnd{walk.limit, vouched, false};
+            return steps.stop({walk.limit, vouched, false});
         }
         if (walk.headerOnly) return StructureEnd{walk.limit, at + size, false};
         const std::uint16_t flags = RawSourceReader::readUInt16LE(*block, 3);
@@ -91,9 +129,9 @@ std::optional<StructureEnd> walkRAR4(const Walk& walk, CarvedByteCursor& cursor)
             data |= std::uint64_t{RawSourceReader::readUInt32LE(*block, rar4HighPackSizeAt)} << 32;
         }
         vouched = at + size;
-        if (data > static_cast<std::uint64_t>(walk.limit - vouched)) return StructureEnd{walk.limit, vouched, false};
+        if (data > static_cast<std::uint64_t>(walk.limit - vouched)) return steps.stop({walk.limit, vouched, false});
         at = vouched + static_cast<std::int64_t>(data);
-        if (type == rar4EndOfArchive) return StructureEnd{at, at, true};
+        if (type == rar4EndOfArchive) return steps.stop({at, at, true});
     }
 }
 
@@ -112,20 +150,22 @@ std::optional<StructureEnd> walkRAR(const Walk& walk) {
     std::int64_t at = rar5Signature;
     std::int64_t vouched = rar5Signature;
     bool first = true;
+    ChainSteps steps(walk, CarveChainMemo::Chain::rar5);
     for (;;) {
+        if (!first) steps.arrive(at, vouched);
         const auto prefix = cursor.bytes(at, std::min<std::int64_t>(7, walk.limit - at));
         std::size_t read = 4;
         const auto size = prefix ? varIntAt(*prefix, read) : std::nullopt;
         if (!size || *size == 0 || *size > largestRARHeader) {
             if (first) return std::nullopt;
-            return StructureEnd{walk.limit, vouched, false};
+            return steps.stop({walk.limit, vouched, false});
         }
         const auto block = cursor.bytes(at, static_cast<std::int64_t>(read + *size));
-        if (!block) return first ? std::nullopt : std::optional(StructureEnd{walk.limit, vouched, false});
+        if (!block) return first ? std::nullopt : std::optional(steps.stop({walk.limit, vouched, false}));
         const std::span<const std::uint8_t> bytes(*block);
         if (FormatChecksums::crc32(bytes.subspan(4)) != RawSourceReader::readUInt32LE(*block, 0)) {
             if (first) return std::nullopt;
-            return StructureEnd{walk.limit, vouched, false};
+            return steps.stop({walk.limit, vouched, false});
         }
         if (first && walk.headerOnly) return StructureEnd{walk.limit, at, false};
         first = false;
@@ -136,9 +176,9 @@ std::optional<StructureEnd> walkRAR(const Walk& walk) {
         if (flags && (*flags & rarDataArea) != 0) data = varIntAt(bytes, read).value_or(0);
         const std::int64_t next = at + std::ssize(bytes) + static_cast<std::int64_t>(data);
         vouched = at + std::ssize(bytes);
-        if (type == rarEndOfArchive) return StructureEnd{next, next, true};
+        if (type == rarEndOfArchive) return steps.stop({next, next, true});
         if (!type || !flags || data > static_cast<std::uint64_t>(walk.limit) || next > walk.limit) {
-            return StructureEnd{walk.limit, vouched, false};
+            return steps.stop({walk.limit, vouched, false});
         }
         at = next;
     }

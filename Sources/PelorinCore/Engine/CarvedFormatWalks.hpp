@@ -38,6 +38,12 @@ struct JPEGWalk {
 JPEGWalk walkJPEGEndOffset(const CarveSourceReads& reads, CarvedFooterSearch& footers, std::uint64_t startOffset,
                            std::int64_t maxLength);
 
+// The length of the JPEG at `startOffset` when its marker chain, its segments and its scans' data
+// lead to its own end marker within `maxLength` bytes; nothing where the chain breaks, runs into
+// another image's start or out of bytes first.
+std::optional<std::int64_t> walkJPEGChain(const CarveSourceReads& reads, std::uint64_t startOffset,
+                                          std::int64_t maxLength);
+
 // The bytes from a ZIP archive's start that its chain of local headers accounts for: each member's
 // header is where the one before it, by its compressed size, says it is, and the chain vouches for
 // the members before the last one it reaches and that one's header (its data may have been cut).

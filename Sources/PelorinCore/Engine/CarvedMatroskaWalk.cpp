@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PelorinCore/Engine/CarveChainMemo.hpp"
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
@@ -35,6 +36,7 @@ constexpr std::array<std::uint32_t, 10> segmentChildIDs{0x114D9B74, 0x1549A966, 
 constexpr std::uint32_t clusterID = 0x1F43B675;
 constexpr std::array<std::uint32_t, 9> clusterChildIDs{0xE7, 0xA7, 0xAB, 0xA3, 0xA0, 0xAF, 0x5854, 0xEC, 0xBF};
 constexpr std::uint8_t crcElementID = 0xBF;
+constexpr std::uint8_t voidID = 0xEC;
 constexpr std::uint32_t simpleBlockID = 0xA3;
 constexpr std::uint32_t blockID = 0xA1;
 constexpr std::uint32_t blockGroupID = 0xA0;
@@ -73,6 +75,9 @@ std::optional<Element> elementAt(const Bytes& head, std::int64_t at) {
 
 bool isMaster(std::uint32_t id) { return std::ranges::find(masterIDs, id) != masterIDs.end(); }
 
+// Elements that may stand anywhere and hold anything: a void and a checksum.
+bool isFiller(std::uint32_t id) { return id == voidID || id == crcElementID; }
+
 bool isBlock(std::uint32_t id) { return id == simpleBlockID || id == blockGroupID || id == encryptedBlockID; }
 
 // Whether an element of the ID may stand in one of the parent's: a segment and a cluster hold
@@ -104,34 +109,137 @@ public:
         bool fits = false;         // they fill [from, end) exactly
     };
 
-    // Walks the elements laid end to end in [from, end) inside the parent's content. Each element
-    // is vouched for by the next one's head; the last one by its own content: children that fill
-    // it (walked in turn), a number, or text. Where an element runs past the end (the file was cut
-    // there), its head vouches for what came before it, and a cluster's blocks for as much of it
-    // as lies whole before the cut.
-    Chain vouch(std::int64_t from, std::int64_t end, int level, std::uint32_t parent) const {
-        std::int64_t at = from;
+    // Where a walk of a chain stands, and the two elements before it with what their checks found.
+    struct Place {
+        std::int64_t at = 0;
         std::optional<Element> last;
+        std::optional<Element> before;
+        std::int64_t lastAt = 0;
+        std::int64_t beforeAt = 0;
         bool lastChecked = false;
-        while (at < end) {
+        bool beforeChecked = false;
+
+        void step(const Element& element, bool checked) {
+            before = last;
+            beforeAt = lastAt;
+            beforeChecked = lastChecked;
+            last = element;
+            lastAt = at;
+            lastChecked = checked;
+            at = element.contentAt + *element.size;
+        }
+    };
+
+    // A walk's steps along the elements of a segment or a cluster: from an element an earlier walk
+    // stood on, it goes on at once from where that one stopped, with what it knew there.
+    class ChainSteps {
+    public:
+        ChainSteps(const MatroskaReader& reader, std::uint32_t parent, int level, std::int64_t end)
+            : reader_(reader),
+              remembered_(parent == segmentID || parent == clusterID),
+              detail_(std::uint64_t{parent} << 8 | static_cast<std::uint64_t>(level)),
+              end_(end),
+              trail_(reader.walk_.reads.chains(), CarveChainMemo::Chain::matroska, detail_) {}
+
+        void arrive(Place& place) {
+            if (!remembered_) return;
+            const auto& memo = reader_.walk_.reads.chains();
+            if (const auto known = memo.stopAfter(CarveChainMemo::Chain::matroska, detail_, absolute(place.at),
+                                                  absolute(end_))) {
+                resume(place, *known);
+            }
+            trail_.pass(absolute(place.at));
+        }
+
+        Chain stop(const Place& place, Chain result) {
+            if (!remembered_) return result;
+            const auto mark = [this](const std::optional<Element>& element, std::int64_t at) {
+                return element ? absolute(at) + 1 : 0;
+            };
+            trail_.stop({absolute(place.at), 0, mark(place.last, place.lastAt), mark(place.before, place.beforeAt),
+                         static_cast<std::uint8_t>((place.lastChecked ? 1 : 0) | (place.beforeChecked ? 2 : 0))});
+            return result;
+        }
+
+    private:
+        // Takes up an earlier walk's stop, where the elements it knew there lie past this place
+        // (before it, they were this walk's own).
+        void resume(Place& place, const CarveChainMemo::Stop& known) const {
+            const std::uint64_t here = absolute(place.at) + 1;
+            if ((known.last != 0 && known.last < here) || (known.beforeLast != 0 && known.beforeLast < here)) return;
+            Place resumed;
+            resumed.at = relative(known.at);
+            if (known.last != 0) {
+                resumed.lastAt = relative(known.last - 1);
+                resumed.last = reader_.element(resumed.lastAt, end_);
+                if (!resumed.last) return;
+            }
+            if (known.beforeLast != 0) {
+                resumed.beforeAt = relative(known.beforeLast - 1);
+                resumed.before = reader_.element(resumed.beforeAt, end_);
+                if (!resumed.before) return;
+            }
+            resumed.lastChecked = (known.marks & 1) != 0;
+            resumed.beforeChecked = (known.marks & 2) != 0;
+            place = resumed;
+        }
+
+        std::uint64_t absolute(std::int64_t at) const { return reader_.walk_.start + static_cast<std::uint64_t>(at); }
+        std::int64_t relative(std::uint64_t at) const { return static_cast<std::int64_t>(at - reader_.walk_.start); }
+
+        const MatroskaReader& reader_;
+        bool remembered_;
+        std::uint64_t detail_;
+        std::int64_t end_;
+        CarveChainMemo::Trail trail_;
+    };
+
+    // Walks the elements laid end to end in [from, end) inside the parent's content. Each element
+    // is vouched for by the next one's head or its checksum; the last one by its checksum or its own
+    // content: children that fill it (walked in turn), a number, or text. Where an element runs past
+    // the end (the file was cut there), its head vouches for what came before it, and a cluster's
+    // blocks for as much of it as lies whole before the cut. Where the chain stops at bytes that
+    // are no element, a void or checksum element unchecked just before them is not the file's
+    // either: any byte after a file written live may read as one.
+    Chain vouch(std::int64_t from, std::int64_t end, int level, std::uint32_t parent) const {
+        Place place;
+        place.at = from;
+        ChainSteps steps(*this, parent, level, end);
+        while (place.at < end) {
+            steps.arrive(place);
+            if (place.at >= end) break;
+            const std::int64_t at = place.at;
+            const auto& last = place.last;
             const auto element = this->element(at, end);
             // Behind a cluster's first block only blocks follow.
             const bool amongBlocks = parent == clusterID && last && isBlock(last->id);
             if (!element || !element->size || !mayHold(parent, element->id) ||
                 (amongBlocks && !isBlock(element->id))) {
-                return {last ? partVouched(*last, level) : at, at, false};
+                if (last && !place.lastChecked && isFiller(last->id)) {
+                    const auto& before = place.before;
+                    return steps.stop(place, {!before || place.beforeChecked ? place.lastAt
+                                                                                 : partVouched(*before, level),
+                                              place.lastAt, false});
+                }
+                return steps.stop(place, {!last || place.lastChecked ? at : partVouched(*last, level), at, false});
             }
             if (element->contentAt + *element->size > end) {
-                if (element->id != clusterID || level >= deepestLevel) return {at, at, false};
+                if (element->id != clusterID || level >= deepestLevel) return steps.stop(place, {at, at, false});
                 const Chain blocks = vouch(element->contentAt, end, level + 1, clusterID);
-                return {blocks.vouched, blocks.reach, false};
+                return steps.stop(place, {blocks.vouched, blocks.reach, false});
             }
             const auto checksum = crcMatches(element->contentAt, element->contentAt + *element->size);
-            if (checksum == false) return {partVouched(*element, level), at, false};
-            lastChecked = checksum.has_value();
-            last = element;
-            at = element->contentAt + *element->size;
+            // Its checksum fails where it was cut: what survived of it is the file's, up to the next file.
+            if (checksum == false) {
+                return steps.stop(place,
+                                  {partVouched(*element, level), element->contentAt + *element->size, false});
+            }
+            place.step(*element, checksum.has_value());
         }
+        steps.stop(place, {});
+        const std::int64_t at = place.at;
+        const auto& last = place.last;
+        const bool lastChecked = place.lastChecked;
         if (!last) return {at, at, true};
         if (lastChecked) return {at, at, true};
         const std::int64_t size = *last->size;
@@ -214,9 +322,11 @@ std::optional<StructureEnd> walkMatroska(const Walk& walk) {
     const auto segment = reader.element(headerEnd, walk.limit);
     if (!segment || segment->id != segmentID) return StructureEnd{headerEnd, headerEnd, false};
     if (!segment->size || segment->contentAt + *segment->size > walk.limit) {
-        // Written live, or cut by the end of the source: the elements that chain are the file.
+        // Written live, or cut by the end of the source: the elements that chain are the file. A
+        // segment of unknown size is whole where they were all checked up to the first bytes that
+        // are not its own.
         const auto chain = reader.vouch(segment->contentAt, walk.limit, 1, segmentID);
-        StructureEnd end{chain.reach, chain.vouched, false};
+        StructureEnd end{chain.reach, chain.vouched, !segment->size && chain.vouched >= chain.reach};
         if (segment->size) end.statedLength = segment->contentAt + *segment->size;
         return end;
     }

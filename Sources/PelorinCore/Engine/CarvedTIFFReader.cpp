@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "PelorinCore/Engine/CarvedFormatWalks.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
 namespace pelorin::CarvedTIFF {
@@ -18,8 +19,9 @@ constexpr std::array<std::uint16_t, 3> magicNumbers{42, 0x4F52, 0x55};
 
 // How much of a value its check looks at.
 constexpr std::int64_t textLook = 64;
-constexpr std::int64_t jpegTailLook = 32;
 constexpr std::int64_t makerNoteLook = 32;
+// The most bytes a camera pads a JPEG strip with past its end marker.
+constexpr std::int64_t largestPadding = 32;
 
 constexpr std::uint16_t bitsPerSample = 258;
 constexpr std::uint16_t makerNote = 37500;
@@ -113,18 +115,20 @@ std::optional<std::int64_t> Reader::value(const Entry& entry) const {
 }
 
 bool Reader::holdsJPEG(std::int64_t from, std::int64_t to) const {
-    constexpr std::int64_t soi = 3;
-    if (to - from < soi + 2) return false;
-    const auto head = read(from, soi);
+    const auto head = read(from, 3);
     if (!head || (*head)[0] != 0xFF || (*head)[1] != 0xD8 || (*head)[2] != 0xFF) return false;
-    // A writer may pad the stretch past the end marker.
-    const std::int64_t tailAt = std::max(from + soi, to - jpegTailLook);
-    const auto tail = read(tailAt, to - tailAt);
-    if (!tail) return false;
-    for (std::size_t i = 0; i + 1 < tail->size(); ++i) {
-        if ((*tail)[i] == 0xFF && (*tail)[i + 1] == 0xD9) return true;
-    }
-    return false;
+    // The walk reads the stretch through once, out of the same allowance as every other read.
+    if (to > walk_->limit || to - from > unread_) return false;
+    unread_ -= to - from;
+    const auto length = CarvedFormatWalks::walkJPEGChain(walk_->reads, walk_->start + static_cast<std::uint64_t>(from),
+                                                         to - from);
+    if (!length) return false;
+    // A camera may pad the stretch past the end marker with a few zero bytes, and nothing else.
+    const std::int64_t padding = to - from - *length;
+    if (padding == 0) return true;
+    if (padding > largestPadding) return false;
+    const auto pad = read(from + *length, padding);
+    return pad && std::ranges::all_of(*pad, [](std::uint8_t b) { return b == 0; });
 }
 
 // Cameras open their maker notes with their maker's name, or with a directory of their own.

@@ -2,10 +2,10 @@
 // Reads a carved TIFF, and the camera raw files laid out as one (their header's magic number
 // aside): its directories, the values their entries point at, and whether those values and the
 // image data they name hold what the entries say. Every read stays within the walk's limit, and a
-// value is looked at through a few bytes, never read whole, so that what a crafted file claims
-// costs nothing. All reads together take in at most a few times the bytes the file can hold: a
-// sound file's directories and values do not overlap, while a crafted one's may name one table
-// of 1,024 entries from each of its directories.
+// value is looked at through a few bytes (a JPEG is walked from its start to its end marker), so
+// that what a crafted file claims costs little. All reads together, JPEG walks included, take in
+// at most a few times the bytes the file can hold: a sound file's directories and values do not
+// overlap, while a crafted one's may name one table of 1,024 entries from each of its directories.
 
 #include <cstdint>
 #include <optional>
@@ -57,7 +57,8 @@ public:
     // The one value of a SHORT or LONG entry.
     std::optional<std::int64_t> value(const Entry& entry) const;
     ValueCheck check(const Entry& entry) const;
-    // Whether [from, to) is a JPEG: its start of image first and its end marker among its last bytes.
+    // Whether [from, to) is a JPEG: its marker chain and scan data walked from its start of image to
+    // its end marker, which stands at `to` or a few bytes of padding before it.
     bool holdsJPEG(std::int64_t from, std::int64_t to) const;
 
 private:

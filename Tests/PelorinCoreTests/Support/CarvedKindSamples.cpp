@@ -213,6 +213,9 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     add("tiff_be", "80x60, uncompressed",
         picture(scratch, "sample-be.tif", "80x60", {"-compress", "none", "-endian", "MSB"}));
     add("tiff_be", "160x120, zip", picture(scratch, "zip-be.tif", "160x120", {"-compress", "Zip", "-endian", "MSB"}));
+    add("tiff_le", "1000x700, JPEG strips",
+        picture(scratch, "jpeg-le.tif", "1000x700", {"-compress", "JPEG", "-endian", "LSB"}));
+    add("tiff_be", "300x200, JPEG", picture(scratch, "jpeg-be.tif", "300x200", {"-compress", "JPEG", "-endian", "MSB"}));
     add("bmp", "80x60", picture(scratch, "sample.bmp", "80x60"), End::declared);
     add("bmp", "200x150", picture(scratch, "large.bmp", "200x150"), End::declared);
     add("psd", "160x120", picture(scratch, "sample.psd", "160x120"), End::declared);
@@ -248,6 +251,8 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     add("m4a", "aac, index first",
         sound(scratch, "faststart.m4a", 3, {"-c:a", "aac", "-b:a", "24k", "-movflags", "+faststart"}), End::declared);
     add("mkv", "mpeg4", recording(scratch, "sample.mkv"));
+    add("mkv", "motion JPEG, piped",
+        piped(recordingArguments(10, {"-c:v", "mjpeg", "-q:v", "6", "-f", "matroska"})));
     add("mp4_isom", "index last", recording(scratch, "sample.mp4"));
     add("mp4_isom", "index first", recording(scratch, "faststart.mp4", {"-movflags", "+faststart"}), End::declared);
     add("mp4_isom", "fragmented, piped",

@@ -1,6 +1,7 @@
 #include "PelorinCoreTests/Support/CraftedCarvingMedia.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "PelorinCore/Engine/FormatChecksums.hpp"
@@ -19,7 +20,83 @@ ByteWriter& longSize(ByteWriter& w, std::uint64_t size) {
     return w;
 }
 
+// A block of the older RAR layout: its header's CRC-16, type, flags and size, and with a size of
+// 11 the size of data that follow it.
+Bytes olderRARBlock(std::uint8_t type, std::uint16_t flags, std::uint16_t size, std::uint32_t data) {
+    ByteWriter w;
+    w.le16(0).raw({type}).le16(flags).le16(size);
+    if (size >= 11) w.le32(data);
+    Bytes block = w.padTo(size, 0).bytes();
+    const auto sum = crc(block, 2, block.size()) & 0xFFFF;
+    block[0] = static_cast<std::uint8_t>(sum);
+    block[1] = static_cast<std::uint8_t>(sum >> 8);
+    return block;
+}
+
+// A block of the newer layout: its CRC-32, header size, type and flags, and with `data` a data
+// area of that size (a four-byte number).
+Bytes newerRARBlock(std::uint8_t type, std::optional<std::uint32_t> data) {
+    ByteWriter header;
+    header.raw({type, static_cast<std::uint8_t>(data ? 0x02 : 0x00)});
+    if (data) {
+        const std::uint32_t d = *data;
+        header.raw({static_cast<std::uint8_t>(d | 0x80), static_cast<std::uint8_t>(d >> 7 | 0x80),
+                    static_cast<std::uint8_t>(d >> 14 | 0x80), static_cast<std::uint8_t>(d >> 21 & 0x7F)});
+    }
+    Bytes block = ByteWriter().le32(0).raw({static_cast<std::uint8_t>(header.bytes().size())}).append(header.bytes()).bytes();
+    const std::uint32_t sum = crc(block, 4, block.size());
+    for (int i = 0; i < 4; ++i) block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(sum >> (8 * i));
+    return block;
+}
+
 }  // namespace
+
+Bytes rarsJoiningOneChain(std::size_t size, std::size_t spacing, bool older) {
+    const std::size_t chainAt = size / 2;
+    Bytes medium(size, 0);
+    const Bytes small = older ? olderRARBlock(0x79, 0, 7, 0) : newerRARBlock(2, std::nullopt);
+    for (std::size_t at = chainAt; at + small.size() <= size; at += small.size()) {
+        std::ranges::copy(small, medium.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    for (std::size_t at = 0; at + spacing <= chainAt; at += spacing) {
+        ByteWriter w;
+        if (older) {
+            w.text("Rar!").raw({0x1A, 0x07, 0x00}).append(olderRARBlock(0x73, 0, 13, 0));
+            const std::size_t jumpEnd = at + w.bytes().size() + 11;
+            w.append(olderRARBlock(0x75, 0x8000, 11, static_cast<std::uint32_t>(chainAt - jumpEnd)));
+        } else {
+            w.text("Rar!").raw({0x1A, 0x07, 0x01, 0x00}).append(newerRARBlock(1, std::nullopt));
+            const std::size_t jumpEnd = at + w.bytes().size() + newerRARBlock(3, 0).size();
+            w.append(newerRARBlock(3, static_cast<std::uint32_t>(chainAt - jumpEnd)));
+        }
+        std::ranges::copy(w.bytes(), medium.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return medium;
+}
+
+Bytes matroskasJoiningOneChain(std::size_t size, std::size_t spacing, bool inCluster) {
+    std::size_t chainAt = size / 2;
+    Bytes medium(size, 0);
+    if (inCluster) {
+        ByteWriter cluster;
+        cluster.raw({0x1F, 0x43, 0xB6, 0x75});
+        longSize(cluster, size - chainAt - 12);
+        std::ranges::copy(cluster.bytes(), medium.begin() + static_cast<std::ptrdiff_t>(chainAt));
+    }
+    // Void elements of no content, two bytes each, to the end.
+    for (std::size_t at = chainAt + (inCluster ? 12 : 0); at + 2 <= size; at += 2) {
+        medium[at] = 0xEC;
+        medium[at + 1] = 0x80;
+    }
+    for (std::size_t at = 0; at + spacing <= chainAt; at += spacing) {
+        ByteWriter w;
+        w.raw({0x1A, 0x45, 0xDF, 0xA3, 0x8B, 0x42, 0x82, 0x88}).text("matroska").raw({0x18, 0x53, 0x80, 0x67});
+        w.raw({0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEC});  // a segment of unknown size, a void
+        longSize(w, chainAt - (at + w.bytes().size() + 8));
+        std::ranges::copy(w.bytes(), medium.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return medium;
+}
 
 Bytes pngsWithFailingChunks(std::size_t size, std::size_t spacing) {
     Bytes medium(size, 0);
@@ -76,6 +153,38 @@ Bytes tiffSharingOneTable(std::size_t directories, std::size_t tableValues, bool
     }
     for (std::size_t i = 0; i < tableValues; ++i) w.le32(strips ? 64 : 8);
     return w.padTo(dataAt + 4096, 0x33).bytes();
+}
+
+Bytes tiffsSharingOneJPEGStrip(std::size_t size, std::size_t spacing) {
+    const std::size_t stripAt = size / 2;
+    Bytes medium(size, 0);
+    const Bytes jpeg = ByteWriter()
+                           .raw({0xFF, 0xD8, 0xFF, 0xC3})
+                           .be16(11)
+                           .raw({8, 0, 16, 0, 16, 1, 1, 0x11, 0})
+                           .raw({0xFF, 0xDA})
+                           .be16(8)
+                           .raw({1, 1, 0x00, 1, 0, 0})
+                           .bytes();
+    std::ranges::copy(jpeg, medium.begin() + static_cast<std::ptrdiff_t>(stripAt));
+    // Scan data without an FF up to the medium's end: no marker ends them.
+    std::fill(medium.begin() + static_cast<std::ptrdiff_t>(stripAt + jpeg.size()), medium.end(), 0x55);
+    for (std::size_t at = 0; at + spacing <= stripAt; at += spacing) {
+        const auto offset = static_cast<std::uint32_t>(stripAt - at);
+        const auto length = static_cast<std::uint32_t>(size - stripAt);
+        const Bytes tiff = ByteWriter()
+                               .text("II")
+                               .le16(42)
+                               .le32(8)
+                               .le16(3)
+                               .le16(259).le16(3).le32(1).le32(7)
+                               .le16(273).le16(4).le32(1).le32(offset)
+                               .le16(279).le16(4).le32(1).le32(length)
+                               .le32(0)
+                               .bytes();
+        std::ranges::copy(tiff, medium.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return medium;
 }
 
 }  // namespace carving

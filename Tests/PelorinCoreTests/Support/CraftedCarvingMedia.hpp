@@ -1,7 +1,8 @@
 #pragma once
 // Media crafted to make a carver's work or memory grow faster than their size: a header every few
 // KiB whose file names a checked stretch (a PNG chunk, a Matroska element under a CRC-32) running
-// to the medium's end that fails its check, and TIFFs whose directories all name one huge table.
+// to the medium's end that fails its check, TIFFs whose directories all name one huge table, and
+// TIFFs that all name one long JPEG strip, and archives whose block chains all join one.
 
 #include <cstddef>
 
@@ -18,5 +19,19 @@ Bytes matroskasWithFailingClusters(std::size_t size, std::size_t spacing);
 // directory offsets (each naming the first directory), or, with `strips`, all name one table of
 // `tableValues` strips.
 Bytes tiffSharingOneTable(std::size_t directories, std::size_t tableValues, bool strips);
+
+// `size` bytes with a TIFF every `spacing` bytes in the first half, each naming one JPEG strip that
+// fills the second half: its scan data run to the medium's end without an end marker.
+Bytes tiffsSharingOneJPEGStrip(std::size_t size, std::size_t spacing);
+
+// `size` bytes with a RAR archive (of the older layout or the newer) every `spacing` bytes in the
+// first half, each of whose second block's data lead to one chain of small blocks that fills the
+// second half and has no end-of-archive block.
+Bytes rarsJoiningOneChain(std::size_t size, std::size_t spacing, bool older);
+
+// `size` bytes with a Matroska file every `spacing` bytes in the first half, each segment (of
+// unknown size) opening with a void element that leads to one chain of two-byte void elements
+// filling the second half, or to one cluster holding that chain.
+Bytes matroskasJoiningOneChain(std::size_t size, std::size_t spacing, bool inCluster);
 
 }  // namespace carving
