@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "PelorinCore/Engine/FileCarvingEngine.hpp"
-#include "PelorinCoreTests/Support/EveryCategory.hpp"
+#include "PelorinCoreTests/Support/CardScan.hpp"
 #include "PelorinCoreTests/Support/MediaTools.hpp"
 #include "Support/CarvedFileFixtures.hpp"
 #include "Support/TempDir.hpp"
@@ -45,7 +44,7 @@ Sample endedByItsSize(std::string name, Bytes bytes) {
     return {std::move(name), std::move(bytes), RescueIntegrity::good, std::move(words)};
 }
 
-class CarvedLaidOutEnds : public ::testing::Test {
+class CarvedLaidOutEnds : public carving::CardScan {
 protected:
     Bytes fileBytes(const std::string& name) {
         const std::string text = testsupport::readFile(dir / name);
@@ -110,19 +109,6 @@ protected:
         return fileBytes(name);
     }
 
-    std::vector<RecoverableFileItem> scan(const RawImage& image) {
-        const auto path = image.write(dir / "card.img");
-        auto items = engine.scan(path.string(), std::nullopt, 0, std::nullopt, rescuesupport::everyCategory, false, 16,
-                                 false, {}, {}, {});
-        std::filesystem::remove(path);
-        return items;
-    }
-
-    static const RecoverableFileItem* itemAt(const std::vector<RecoverableFileItem>& items, std::uint64_t offset) {
-        const auto found = std::ranges::find(items, offset, &RecoverableFileItem::byteOffset);
-        return found == items.end() ? nullptr : &*found;
-    }
-
     // Each sample whole with a photo right behind it, and cut (its first half, to a cluster) with
     // the photo right behind the cut, in zero and random filler.
     void expectGradesAndNextFiles(const std::vector<Sample>& samples) {
@@ -171,8 +157,6 @@ protected:
         }
     }
 
-    testsupport::TempDir dir{"carved-laid-out"};
-    pelorin::FileCarvingEngine engine;
 };
 
 TEST_F(CarvedLaidOutEnds, PicturesAreWholeByTheirSectionsAndBoxes) {

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "PelorinCore/Engine/FileCarvingEngine.hpp"
-#include "PelorinCoreTests/Support/EveryCategory.hpp"
+#include "PelorinCoreTests/Support/CardScan.hpp"
 #include "PelorinCoreTests/Support/MediaTools.hpp"
 #include "Support/CarvedFileFixtures.hpp"
 #include "Support/TempDir.hpp"
@@ -32,7 +31,7 @@ struct Sample {
     Bytes bytes;
 };
 
-class CarvedStreamEnds : public ::testing::Test {
+class CarvedStreamEnds : public carving::CardScan {
 protected:
     // What the tool writes to standard output, or else to the file `name` given last.
     Bytes made(const std::filesystem::path& tool, std::vector<std::string> arguments, const std::string& name = "") {
@@ -65,26 +64,6 @@ protected:
         std::vector<std::string> arguments{"-v", "error", "-y", "-f", "lavfi", "-i", source};
         arguments.insert(arguments.end(), codec.begin(), codec.end());
         return made(testsupport::ffmpegTool, arguments, name);
-    }
-
-    std::vector<RecoverableFileItem> scan(const RawImage& image) {
-        const auto path = image.write(dir / "card.img");
-        auto items = engine.scan(path.string(), std::nullopt, 0, std::nullopt, rescuesupport::everyCategory, false, 16,
-                                 false, {}, {}, {});
-        std::filesystem::remove(path);
-        return items;
-    }
-
-    static const RecoverableFileItem* itemAt(const std::vector<RecoverableFileItem>& items, std::uint64_t offset) {
-        const auto found = std::ranges::find(items, offset, &RecoverableFileItem::byteOffset);
-        return found == items.end() ? nullptr : &*found;
-    }
-
-    static void expectWhole(const std::vector<RecoverableFileItem>& items, std::uint64_t offset, const Bytes& bytes) {
-        const auto* item = itemAt(items, offset);
-        ASSERT_NE(item, nullptr) << "nothing found at " << offset;
-        EXPECT_EQ(item->byteLength, std::ssize(bytes));
-        EXPECT_EQ(item->integrity, RescueIntegrity::excellent) << item->notes;
     }
 
     // Each sample alone, in zero and random filler, is found whole; cut after two clusters, with a
@@ -125,8 +104,6 @@ protected:
         }
     }
 
-    testsupport::TempDir dir{"carved-streams"};
-    pelorin::FileCarvingEngine engine;
 };
 
 TEST_F(CarvedStreamEnds, ZstandardFramesAreWholeAndACutFrameHidesNothingBehindIt) {

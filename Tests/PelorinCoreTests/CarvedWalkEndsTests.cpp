@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "PelorinCore/Engine/FileCarvingEngine.hpp"
-#include "PelorinCoreTests/Support/EveryCategory.hpp"
+#include "PelorinCoreTests/Support/CardScan.hpp"
 #include "PelorinCoreTests/Support/MediaTools.hpp"
 #include "Support/CarvedFileFixtures.hpp"
 #include "Support/TempDir.hpp"
@@ -38,33 +37,13 @@ void putLE(Bytes& bytes, std::size_t at, std::uint64_t value, int width) {
 
 void append(Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
 
-class CarvedWalkEnds : public ::testing::Test {
+class CarvedWalkEnds : public carving::CardScan {
 protected:
     // What a shell pipeline writes to standard output.
     Bytes piped(const std::string& command) {
         const auto run = testsupport::runMediaTool("/bin/sh", {"-c", command});
         EXPECT_EQ(run.exitCode, 0) << command << ": " << run.standardError;
         return {run.standardOutput.begin(), run.standardOutput.end()};
-    }
-
-    std::vector<RecoverableFileItem> scan(const RawImage& image) {
-        const auto path = image.write(dir / "card.img");
-        auto items = engine.scan(path.string(), std::nullopt, 0, std::nullopt, rescuesupport::everyCategory, false, 16,
-                                 false, {}, {}, {});
-        std::filesystem::remove(path);
-        return items;
-    }
-
-    static const RecoverableFileItem* itemAt(const std::vector<RecoverableFileItem>& items, std::uint64_t offset) {
-        const auto found = std::ranges::find(items, offset, &RecoverableFileItem::byteOffset);
-        return found == items.end() ? nullptr : &*found;
-    }
-
-    static void expectWhole(const std::vector<RecoverableFileItem>& items, std::uint64_t offset, const Bytes& bytes) {
-        const auto* item = itemAt(items, offset);
-        ASSERT_NE(item, nullptr) << "nothing found at " << offset;
-        EXPECT_EQ(item->byteLength, std::ssize(bytes)) << item->notes;
-        EXPECT_EQ(item->integrity, RescueIntegrity::excellent) << item->notes;
     }
 
     // Each sample whole in zero and random filler, with a photo right behind it: both are found
@@ -85,8 +64,6 @@ protected:
         }
     }
 
-    testsupport::TempDir dir{"carved-walks"};
-    pelorin::FileCarvingEngine engine;
 };
 
 struct Packet {

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCoreTests/Support/CarvedKindSamples.hpp"
-#include "PelorinCoreTests/Support/EveryCategory.hpp"
+#include "PelorinCoreTests/Support/CardScan.hpp"
 #include "Support/TempDir.hpp"
 #include "VyraKit/Utilities/VyraSha256Stream.hpp"
 
@@ -28,7 +27,7 @@ inline std::string fillerName(Filler filler) {
     return filler == Filler::zero ? "zero" : filler == Filler::random ? "random" : "text";
 }
 
-class KindSampleScan : public ::testing::Test {
+class KindSampleScan : public CardScan {
 protected:
     static void SetUpTestSuite() {
         testsupport::TempDir scratch{"carved-kinds"};
@@ -37,20 +36,6 @@ protected:
     static void TearDownTestSuite() {
         delete samples;
         samples = nullptr;
-    }
-
-    std::vector<pelorin::RecoverableFileItem> scan(const RawImage& image) {
-        const auto path = image.write(dir / "card.img");
-        auto items = engine.scan(path.string(), std::nullopt, 0, std::nullopt, rescuesupport::everyCategory, false,
-                                 16, false, {}, {}, {});
-        std::filesystem::remove(path);
-        return items;
-    }
-
-    static const pelorin::RecoverableFileItem* itemAt(const std::vector<pelorin::RecoverableFileItem>& items,
-                                                      std::size_t offset) {
-        const auto found = std::ranges::lower_bound(items, offset, {}, &pelorin::RecoverableFileItem::byteOffset);
-        return found == items.end() || found->byteOffset != offset ? nullptr : &*found;
     }
 
     // Every kind of the catalogue in its plainest form, whole where the carver should find it to the byte.
@@ -62,8 +47,6 @@ protected:
     }
 
     static inline KindSamples* samples = nullptr;
-    testsupport::TempDir dir{"carved-card"};
-    pelorin::FileCarvingEngine engine;
 };
 
 }  // namespace carving
