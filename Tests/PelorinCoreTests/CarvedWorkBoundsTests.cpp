@@ -1,6 +1,6 @@
 // Media crafted against the carver: headers every few KiB whose files name long checked stretches
-// that fail their check, or one long JPEG strip, or lead into one long chain of small blocks, and
-// TIFFs whose directories all name one huge table. Every header is resolved as the sweep resolves
+// that fail their check, or one long JPEG strip, or lead into one long chain of small blocks or of
+// pictures, and TIFFs whose directories all name one huge table. Every header is resolved as the sweep resolves
 // it (or walked, where resolving would hash every file's first 4 MiB), and the bytes all of that
 // read stay within a few times the medium's size; before, each header read its stretch anew and
 // each directory its table.
@@ -26,6 +26,7 @@ namespace {
 
 using carving::Bytes;
 using pelorin::RescueIntegrity;
+using pelorin::CarvedCandidateResolution::PictureCheck;
 
 const pelorin::FileSignatureSpec& spec(const std::string& id) {
     for (const auto& row : pelorin::FileSignatureCatalog::allSignatures()) {
@@ -44,10 +45,10 @@ public:
     explicit CraftedMedium(const Bytes& bytes) : size_(bytes.size()), fd_(written(bytes, path_)) {}
     ~CraftedMedium() { ::close(fd_); }
 
-    std::optional<pelorin::CarvedCandidateResolution::CarvedCandidate> resolve(const std::string& id,
-                                                                               std::uint64_t at) {
+    std::optional<pelorin::CarvedCandidateResolution::CarvedCandidate> resolve(
+        const std::string& id, std::uint64_t at, PictureCheck check = PictureCheck::here) {
         return pelorin::CarvedCandidateResolution::resolveCarvedCandidate(
-            reads_, footers_, {spec(id), at, size_, path_, 1, rescuesupport::everyCategory});
+            reads_, footers_, {spec(id), at, size_, path_, 1, rescuesupport::everyCategory, check});
     }
     std::int64_t bytesRead() const { return reads_.bytesRead(); }
     const pelorin::CarveSourceReads& reads() const { return reads_; }
@@ -148,6 +149,30 @@ TEST(CarvedWorkBounds, RecordingsJoiningOneChainOfElementsStepThroughItOnce) {
             EXPECT_EQ(end->length, static_cast<std::int64_t>(size - at)) << at;
         }
         EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
+    }
+}
+
+// Each recording's padding leads to one media data box whose data are a chain of pictures laid end
+// to end, the last one small or large; each picture is walked and checked to vouch for the data it
+// lies in. Resolved as the sweep resolves them (digests left to it), all the recordings read about
+// what the first one did: every picture is walked and checked about once, the last one too.
+TEST(CarvedWorkBounds, RecordingsSharingOneChainOfPicturesCheckItOnce) {
+    constexpr std::size_t size = 1024 * 1024;
+    constexpr std::size_t spacing = 16 * 1024;
+    constexpr std::size_t frameBytes = 8 * 1024;
+    for (const std::size_t lastFrameBytes : {frameBytes, std::size_t{256 * 1024}}) {
+        SCOPED_TRACE(lastFrameBytes);
+        CraftedMedium medium(carving::recordingsSharingOneChainOfPictures(size, spacing, frameBytes, lastFrameBytes));
+        const std::size_t lastFrameAt = size - lastFrameBytes;
+        std::int64_t firstRead = 0;
+        for (std::size_t at = 0; at + spacing <= size / 2; at += spacing) {
+            const auto carved = medium.resolve("mp4_isom", at, PictureCheck::byCaller);
+            ASSERT_TRUE(carved.has_value()) << at;
+            // Vouched for up to the last picture, which no picture behind it confirms.
+            EXPECT_EQ(carved->vouchedLength, static_cast<std::int64_t>(lastFrameAt - at + 1)) << at;
+            if (at == 0) firstRead = medium.bytesRead();
+        }
+        EXPECT_LE(medium.bytesRead(), firstRead + std::int64_t{size});
     }
 }
 

@@ -17,9 +17,11 @@ namespace pelorin {
 
 class CarveChainMemo {
 public:
-    // The chains of the RAR layouts, and of the elements inside a Matroska segment or cluster
-    // (told apart by `detail`, the parent and its level).
-    enum class Chain { rar4, rar5, matroska };
+    // The chains of the RAR layouts, of the elements inside a Matroska segment or cluster (told
+    // apart by `detail`, the parent and its level), and of pictures laid end to end in a recording's
+    // media data (their stop is the picture the chain ends at, `marks` 1 where that picture was
+    // checked and does not lead on, so that no limit further off would take the chain past it).
+    enum class Chain { rar4, rar5, matroska, pictures };
 
     // A block a walk stopped at, and what the walk knew there: how far the blocks before it were
     // vouched for, or the two blocks before it (offset + 1, 0 for none) and what their checks found.

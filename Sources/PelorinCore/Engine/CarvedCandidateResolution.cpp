@@ -6,6 +6,7 @@
 #include <bit>
 #include <string_view>
 
+#include "PelorinCore/Engine/CarveChainMemo.hpp"
 #include "PelorinCore/Engine/CarvedDocumentKinds.hpp"
 #include "PelorinCore/Engine/CarvedFormatWalks.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
@@ -228,26 +229,60 @@ Resolution compoundFile(const Rule& rule) {
     return resolution;
 }
 
-// Where the last of the pictures laid end to end from `from` (the frames of a motion-JPEG
-// recording) begins: as far as each decodes and ends where the next begins, they are the
-// recording's own. A frame cut short runs on to the first end marker behind the cut, another
-// file's, and does not decode.
-std::int64_t lastChainedPicture(const Rule& rule, std::int64_t from, std::int64_t end) {
-    const std::uint64_t start = rule.candidate.startOffset;
-    std::int64_t at = from;
-    while (at < end) {
-        const std::uint64_t frameAt = start + static_cast<std::uint64_t>(at);
-        const auto walk = CarvedFormatWalks::walkJPEGEndOffset(rule.reads, rule.footers, frameAt,
-                                                               std::min(end - at, structureWalkLimit));
-        if (!walk.end || !walk.end->reachedTrueEOI) break;
-        const auto frame = rule.reads.view(frameAt, walk.end->length);
-        if (std::ssize(frame) != walk.end->length || !JPEGScanCheck::holdsTogether(frame)) break;
-        const std::int64_t next = at + walk.end->length;
-        const auto head = rule.reads.readBytes(start + static_cast<std::uint64_t>(next), 3);
-        if (!head || head->size() != 3 || (*head)[0] != 0xFF || (*head)[1] != 0xD8 || (*head)[2] != 0xFF) break;
-        at = next;
+// How the chain of pictures goes on from the one at `frameAt`, for a walk that may not pass `limit`:
+// where the next picture begins, or nothing, for good where no limit further off would change that.
+struct PictureLink {
+    std::optional<std::uint64_t> next;
+    bool final = false;
+};
+
+// A picture leads on as far as it decodes and ends where the next begins. One cut short runs on to
+// the first end marker behind the cut, another file's, and does not decode.
+PictureLink linkFrom(const Rule& rule, std::uint64_t frameAt, std::uint64_t limit) {
+    const auto walk = CarvedFormatWalks::walkJPEGEndOffset(
+        rule.reads, rule.footers, frameAt, std::min(static_cast<std::int64_t>(limit - frameAt), structureWalkLimit));
+    if (!walk.end) return {};
+    if (!walk.end->reachedTrueEOI) return {std::nullopt, true};
+    const auto frame = rule.reads.view(frameAt, walk.end->length);
+    if (std::ssize(frame) != walk.end->length) return {};
+    if (!JPEGScanCheck::holdsTogether(frame)) return {std::nullopt, true};
+    const std::uint64_t next = frameAt + static_cast<std::uint64_t>(walk.end->length);
+    const auto head = rule.reads.readBytes(next, 3);
+    if (!head || head->size() != 3 || (*head)[0] != 0xFF || (*head)[1] != 0xD8 || (*head)[2] != 0xFF) {
+        return {std::nullopt, true};
     }
-    return at;
+    return {next, false};
+}
+
+// Where the last of the pictures laid end to end from `from` (the frames of a motion-JPEG
+// recording) begins, up to `end`: as far as they chain, they are the recording's own. Recordings
+// whose media data lead into one chain go on from where an earlier walk over it stopped, so that a
+// picture is checked about once however many of them there are.
+std::int64_t lastChainedPicture(const Rule& rule, std::int64_t from, std::int64_t end) {
+    constexpr auto pictures = CarveChainMemo::Chain::pictures;
+    const std::uint64_t start = rule.candidate.startOffset;
+    const std::uint64_t limit = start + static_cast<std::uint64_t>(end);
+    CarveChainMemo& memo = rule.reads.chains();
+    CarveChainMemo::Trail trail(memo, pictures);
+    std::uint64_t at = start + static_cast<std::uint64_t>(from);
+    bool final = false;
+    while (at < limit) {
+        if (const auto known = memo.stopAfter(pictures, 0, at, limit)) {
+            at = known->at;
+            final = known->marks != 0;
+            if (final) break;
+            continue;
+        }
+        trail.pass(at);
+        const PictureLink link = linkFrom(rule, at, limit);
+        if (!link.next) {
+            final = link.final;
+            break;
+        }
+        at = *link.next;
+    }
+    trail.stop({.at = at, .marks = static_cast<std::uint8_t>(final ? 1 : 0)});
+    return static_cast<std::int64_t>(at - start);
 }
 
 Resolution boxChain(const Rule& rule) {

@@ -49,6 +49,37 @@ Bytes newerRARBlock(std::uint8_t type, std::optional<std::uint32_t> data) {
     return block;
 }
 
+// A picture that decodes, of `bytes` bytes: padded with comment segments behind the start of the
+// image, the first of which opens with `comment`.
+Bytes paddedPicture(std::size_t bytes, const Bytes& comment) {
+    constexpr std::size_t segmentHeader = 4;
+    constexpr std::size_t largestSegment = 0xFFFF + 2;
+    const Bytes photo = jpeg(false);
+    ByteWriter w;
+    w.raw({0xFF, 0xD8});
+    const std::size_t commentAt = w.bytes().size() + segmentHeader;
+    // Segments of at least a header each: none leaves fewer bytes than that behind.
+    for (std::size_t left = bytes - photo.size(); left > 0;) {
+        const std::size_t segment = left <= largestSegment                    ? left
+                                    : left - largestSegment >= segmentHeader ? largestSegment
+                                                                             : largestSegment / 2;
+        w.raw({0xFF, 0xFE}).be16(static_cast<std::uint32_t>(segment - 2)).fill(segment - segmentHeader, 0x20);
+        left -= segment;
+    }
+    Bytes picture = w.append(Bytes(photo.begin() + 2, photo.end())).bytes();
+    std::ranges::copy(comment, picture.begin() + static_cast<std::ptrdiff_t>(commentAt));
+    return picture;
+}
+
+// The boxes an MP4 recording opens with, up to a padding box of `paddingBytes` bytes.
+Bytes recordingHead(std::size_t paddingBytes) {
+    return ByteWriter()
+        .be32(20).text("ftypisom").be32(0x200).text("isom")
+        .be32(16).text("moov").be32(8).text("udta")
+        .be32(static_cast<std::uint32_t>(paddingBytes)).text("free")
+        .bytes();
+}
+
 }  // namespace
 
 Bytes rarsJoiningOneChain(std::size_t size, std::size_t spacing, bool older) {
@@ -183,6 +214,29 @@ Bytes tiffsSharingOneJPEGStrip(std::size_t size, std::size_t spacing) {
                                .le32(0)
                                .bytes();
         std::ranges::copy(tiff, medium.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return medium;
+}
+
+Bytes recordingsSharingOneChainOfPictures(std::size_t size, std::size_t spacing, std::size_t frameBytes,
+                                          std::size_t lastFrameBytes) {
+    constexpr std::size_t boxHeader = 8;
+    const std::size_t chainAt = size / 2;
+    const std::size_t mediaDataAt = chainAt - boxHeader;
+    const std::size_t frames = (size - chainAt - lastFrameBytes) / frameBytes;
+    Bytes medium(size, 0);
+    const std::size_t mediaData = frames * frameBytes + lastFrameBytes;
+    std::ranges::copy(ByteWriter().be32(static_cast<std::uint32_t>(boxHeader + mediaData)).text("mdat").bytes(),
+                      medium.begin() + static_cast<std::ptrdiff_t>(mediaDataAt));
+    const Bytes frame = paddedPicture(frameBytes, {});
+    for (std::size_t i = 0; i < frames; ++i) {
+        std::ranges::copy(frame, medium.begin() + static_cast<std::ptrdiff_t>(chainAt + i * frameBytes));
+    }
+    // The last one's comment holds the start of another recording.
+    std::ranges::copy(paddedPicture(lastFrameBytes, recordingHead(1024)),
+                      medium.begin() + static_cast<std::ptrdiff_t>(chainAt + frames * frameBytes));
+    for (std::size_t at = 0; at + spacing <= chainAt; at += spacing) {
+        std::ranges::copy(recordingHead(mediaDataAt - at - 36), medium.begin() + static_cast<std::ptrdiff_t>(at));
     }
     return medium;
 }

@@ -2,7 +2,8 @@
 // Media crafted to make a carver's work or memory grow faster than their size: a header every few
 // KiB whose file names a checked stretch (a PNG chunk, a Matroska element under a CRC-32) running
 // to the medium's end that fails its check, TIFFs whose directories all name one huge table, and
-// TIFFs that all name one long JPEG strip, and archives whose block chains all join one.
+// TIFFs that all name one long JPEG strip, archives whose block chains all join one, and recordings
+// whose media data all are one chain of pictures.
 
 #include <cstddef>
 
@@ -33,5 +34,12 @@ Bytes rarsJoiningOneChain(std::size_t size, std::size_t spacing, bool older);
 // unknown size) opening with a void element that leads to one chain of two-byte void elements
 // filling the second half, or to one cluster holding that chain.
 Bytes matroskasJoiningOneChain(std::size_t size, std::size_t spacing, bool inCluster);
+
+// `size` bytes with an MP4 recording every `spacing` bytes in the first half, each of whose padding
+// boxes leads to one media data box that fills the second half with pictures of `frameBytes` bytes
+// and a last one of `lastFrameBytes`, each decoding and ending where the next begins. The last one's
+// comment holds the start of another recording, which ends each of the others there.
+Bytes recordingsSharingOneChainOfPictures(std::size_t size, std::size_t spacing, std::size_t frameBytes,
+                                          std::size_t lastFrameBytes);
 
 }  // namespace carving
