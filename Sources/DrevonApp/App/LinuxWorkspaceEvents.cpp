@@ -77,8 +77,9 @@ void LinuxWorkspaceEvents::mountTableChanged() {
     if (!now) return;  // keep the last table: no made-up change
     const auto change = compareMountTableTexts(mountTable_, *now, counts_);
     mountTable_ = std::move(*now);
-    if (change.mounted) notify(WorkspaceEvent::didMount);
+    // What went is told before what came: a mount that replaced another between two readings stands at the end.
     if (change.unmounted) notify(WorkspaceEvent::didUnmount);
+    if (change.mounted) notify(WorkspaceEvent::didMount);
 }
 
 // Read through the watched descriptor; none when it cannot be read whole.
