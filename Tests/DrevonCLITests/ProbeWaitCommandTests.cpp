@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "Support/BundleProgram.hpp"
 #include "Support/FormattedImage.hpp"
 #include "Support/ProbeWaiters.hpp"
+#include "Support/ProbedListing.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -27,15 +27,6 @@ const fs::path kRootProbeClaims = "/run/drevon/disk-content.json.probing";
 testsupport::WaitedRun run(const std::string& program, const std::vector<std::string>& arguments) {
     testsupport::RunningProgram running(fs::path(buildpaths::bundleDir) / "Contents" / program, arguments);
     return testsupport::finishCountingProbeWaits(running);
-}
-
-// The alias a listing gives the device `kernelName`; empty when it lists none.
-std::string aliasIn(const std::string& listing, const std::string& kernelName) {
-    const auto at = listing.find(" /dev/" + kernelName + " ");
-    if (at == std::string::npos) return {};
-    std::string alias;
-    std::istringstream(listing.substr(listing.rfind('\n', at) + 1)) >> alias;
-    return alias;
 }
 
 TEST(ProbeWaits, ACommandWaitsOnceAndOnlyForADiskItShows) {
@@ -53,7 +44,7 @@ TEST(ProbeWaits, ACommandWaitsOnceAndOnlyForADiskItShows) {
     const auto listing = run("Resources/bin/diskutil", {"list"});
     ASSERT_EQ(listing.run.exitCode, 0) << listing.run.standardError;
     EXPECT_EQ(listing.waiters.size(), 1u);
-    const auto alias = aliasIn(listing.run.standardOutput, image.kernelName());
+    const auto alias = testsupport::aliasIn(listing.run.standardOutput, image.kernelName());
     ASSERT_FALSE(alias.empty()) << listing.run.standardOutput;
 
     struct Case {

@@ -18,7 +18,6 @@
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,15 +50,6 @@ std::string firstLineOf(const fs::path& file) {
     std::string line;
     std::getline(in, line);
     return line;
-}
-
-// The alias a listing gives the device `kernelName`; empty when it lists none.
-std::string aliasIn(const std::string& listing, const std::string& kernelName) {
-    const auto at = listing.find(" /dev/" + kernelName + " ");
-    if (at == std::string::npos) return {};
-    std::string alias;
-    std::istringstream(listing.substr(listing.rfind('\n', at) + 1)) >> alias;
-    return alias;
 }
 
 // The line a listing gives the device `kernelName`, from its node on; empty when it lists none.
@@ -122,7 +112,7 @@ TEST(HandOvers, WhatAUserPutInRootsEnvironmentChangesNothingRootShows) {
     const auto probed = testsupport::probedLine("/dev/" + image.kernelName() + " ", image.kernelName(), "\"kept\"");
     ASSERT_NE(probed.find("Linux ext4 \"kept\""), std::string::npos) << probed;
     const auto listed = run("Resources/bin/diskutil", {"list"}, none);
-    const auto alias = aliasIn(listed.standardOutput, image.kernelName());
+    const auto alias = testsupport::aliasIn(listed.standardOutput, image.kernelName());
     ASSERT_FALSE(alias.empty()) << listed.standardOutput;
     struct Command {
         std::string program;

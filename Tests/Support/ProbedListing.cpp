@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "HostPlatform/FileDescriptor.hpp"
@@ -45,6 +46,14 @@ void dropBufferedBlocks(const std::string& kernelName) {
     ASSERT_TRUE(fd.isOpen()) << kernelName;
     EXPECT_EQ(::ioctl(fd.get(), BLKFLSBUF, 0), 0) << kernelName;
     EXPECT_EQ(::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED), 0) << kernelName;
+}
+
+std::string aliasIn(const std::string& listing, const std::string& kernelName) {
+    const auto at = listing.find(" /dev/" + kernelName + " ");
+    if (at == std::string::npos) return {};
+    std::string alias;
+    std::istringstream(listing.substr(listing.rfind('\n', at) + 1)) >> alias;
+    return alias;
 }
 
 std::string listedLine(const std::string& device) {

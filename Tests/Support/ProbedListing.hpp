@@ -27,6 +27,9 @@ void dropBufferedBlocks(const std::string& kernelName);
 // The line `diskutil list` prints for a device (a text such as "/dev/loop3 "); empty when it prints none.
 std::string listedLine(const std::string& device);
 
+// The alias `diskutil list`'s text `listing` gives the device `kernelName`; empty when it lists none.
+std::string aliasIn(const std::string& listing, const std::string& kernelName);
+
 // The line for `device`, of the disk `kernelName`, once it shows `expected`; a disk that never shows it gives the
 // last line taken.
 std::string probedLine(const std::string& device, const std::string& kernelName, std::string_view expected);

@@ -5,6 +5,7 @@
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
 #include "PelorinCore/Engine/FormatChecksums.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
+#include "PelorinCore/Engine/SevenBitInteger.hpp"
 
 namespace pelorin::CarvedStreamWalks {
 namespace {
@@ -27,13 +28,7 @@ constexpr std::int64_t rar4HighPackSizeAt = 32;
 
 // The variable-length integer at `at` of `bytes` (which moves past it); nothing past ten bytes.
 std::optional<std::uint64_t> varIntAt(std::span<const std::uint8_t> bytes, std::size_t& at) {
-    std::uint64_t value = 0;
-    for (int shift = 0; shift < 70 && at < bytes.size(); shift += 7) {
-        const std::uint8_t byte = bytes[at++];
-        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        if ((byte & 0x80) == 0) return value;
-    }
-    return std::nullopt;
+    return sevenBitIntegerAt(bytes, at, 10);
 }
 
 // A walk's steps along an archive's chain of blocks: it goes on at once from where an earlier walk

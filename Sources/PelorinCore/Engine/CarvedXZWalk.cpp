@@ -6,6 +6,7 @@
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/FormatChecksums.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
+#include "PelorinCore/Engine/SevenBitInteger.hpp"
 
 namespace pelorin::CarvedStreamWalks {
 namespace {
@@ -19,13 +20,7 @@ constexpr std::uint64_t lzma2Filter = 0x21;
 
 // The multibyte integer at `at` (which moves past it); nothing when it runs on past nine bytes.
 std::optional<std::uint64_t> integerAt(std::span<const std::uint8_t> bytes, std::size_t& at) {
-    std::uint64_t value = 0;
-    for (int shift = 0; shift < 63 && at < bytes.size(); shift += 7) {
-        const std::uint8_t byte = bytes[at++];
-        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        if ((byte & 0x80) == 0) return value;
-    }
-    return std::nullopt;
+    return sevenBitIntegerAt(bytes, at, 9);
 }
 
 bool crcMatches(std::span<const std::uint8_t> bytes) {
