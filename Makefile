@@ -4,7 +4,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: run test screenshots bench setup setup-bundle release debug fuzz clean
+.PHONY: run test screenshots bench setup setup-bundle release debug bundle install uninstall fuzz clean
 
 # Two package lists: `make run` installs only what building and running the bundle needs; everything else
 # (`make test`, `make bench`, ...) also what the tests, benches and fuzz targets need.
@@ -27,9 +27,11 @@ debug: setup
 # Only the bundle's programs: the tests, benches and fuzz targets are built by `make test` and the others, so
 # this configuration does not look for their libraries.
 # With a display the studio starts; without one, `drevon status` prints this machine's drives.
-run: setup-bundle
+bundle: setup-bundle
 	$(CONFIGURE_RELEASE) -DDREVON_TESTS=OFF
 	cmake --build build/release -j $(JOBS) --target drevon_bundle
+
+run: bundle
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  build/release/Drevon.app/Contents/MacOS/Drevon; \
 	else \
@@ -38,6 +40,14 @@ run: setup-bundle
 	  echo "No display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so the studio was not started."; \
 	  echo "On a desktop, start it with: build/release/Drevon.app/Contents/MacOS/Drevon"; \
 	fi
+
+# The bundle under PREFIX/lib/drevon with bin/drevon, bin/Drevon, a desktop entry and its icon; DESTDIR stages it.
+PREFIX ?= /usr/local
+install: bundle
+	bash scripts/install.sh install build/release/Drevon.app "$(PREFIX)" "$(DESTDIR)"
+
+uninstall:
+	bash scripts/install.sh uninstall "$(PREFIX)" "$(DESTDIR)"
 
 test: debug
 	cd build/debug && ctest --output-on-failure -j $(JOBS)

@@ -44,7 +44,8 @@ void exportAudit(const std::string& out, const SystemStorageAuditReport& audit, 
 
 void DrevonCLI::runFullAudit(const CommandArguments& args) {
     const auto out =
-        exportPathOption(args, "--out", "Usage: drevon audit [--hours 2] [--out report.html|json|md] [--json]");
+        exportPathOption(args, "--out", "Usage: drevon audit [--hours 2] [--out report.html|json|md] [--json]",
+                         "Audit export error: ");
     const auto audit = SystemStorageAuditEngine().runFullAudit(inspectionSettings(), args.integer("--hours", 2));
     const bool printsJson = args.hasFlag("--json");
     if (out) exportAudit(*out, audit, printsJson);

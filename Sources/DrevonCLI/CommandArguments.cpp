@@ -1,6 +1,7 @@
 #include "DrevonCLI/CommandArguments.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <charconv>
 #include <cmath>
 
@@ -65,6 +66,13 @@ std::optional<std::string> CommandArguments::target() const {
         std::find_if(arguments_.begin(), arguments_.end(), [](const std::string& a) { return !a.starts_with('-'); });
     if (found == arguments_.end() || found->empty()) return std::nullopt;
     return *found;
+}
+
+std::vector<std::string> CommandArguments::words() const {
+    std::vector<std::string> words;
+    std::copy_if(arguments_.begin(), arguments_.end(), std::back_inserter(words),
+                 [](const std::string& a) { return !a.starts_with('-'); });
+    return words;
 }
 
 std::optional<std::string> CommandArguments::first() const {

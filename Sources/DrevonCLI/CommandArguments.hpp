@@ -37,6 +37,10 @@ public:
     // The first argument that does not begin with "-"; none when it is empty.
     std::optional<std::string> target() const;
 
+    // Every argument that does not begin with "-", in order (for a command whose options take no value: its
+    // disks).
+    std::vector<std::string> words() const;
+
     // The first argument, whatever it is; none when it is empty.
     std::optional<std::string> first() const;
 

@@ -72,7 +72,7 @@ void endCancellableRun() {
     {
         std::lock_guard guard(s.lock);
         --s.cancellableRuns;
-        signal = s.signal.load();
+        if (s.cancellableRuns == 0) signal = s.signal.load();
     }
     if (signal != 0) exitWithStatus(128 + signal);
 }

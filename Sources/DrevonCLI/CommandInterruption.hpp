@@ -23,7 +23,8 @@ bool isInterrupted();
 vyra::VyraProcessCancellation& cancellation();
 
 void beginCancellableRun();
-// Ends the process with 128 + the signal when the run was interrupted.
+// Ends the process with 128 + the signal when the run was interrupted and it is the outermost run: a run inside
+// another (an export written at the end of an interrupted scan) returns to the one around it.
 void endCancellableRun();
 
 // Runs `body` as a cancellable run: everything it holds is released before the process exits.

@@ -45,6 +45,13 @@ std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view comman
     return reports;
 }
 
+void refuseSecondDisk(std::string_view command, const CommandArguments& args) {
+    const auto words = args.words();
+    if (words.size() < 2) return;
+    printErrorLine(fmt::format("drevon {} takes one disk, and {} is a second: run it once for each.", command, words[1]));
+    exitWithStatus(2);
+}
+
 void refuseUnmatchedDrive(std::string_view command, const std::string& identifier, std::string_view typed) {
     // The name is looked for among every disk, images included, which a command that shows drives alone did
     // not read: this program and the disk list it runs look at the machine again, about this one disk.

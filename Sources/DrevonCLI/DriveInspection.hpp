@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCore/Models/MonitorSettingsModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
 #include "FerrowCore/Models/PhysicalDiskInfo.hpp"
@@ -31,6 +32,10 @@ std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string
 std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view command,
                                                          const std::optional<std::string>& target,
                                                          const std::function<void()>& beforeRefusing = {});
+
+// Ends a command that takes at most one disk and no option with a value (status, triage, selftest) when it was
+// given a second (status 2): a second disk is refused rather than passed over.
+void refuseSecondDisk(std::string_view command, const CommandArguments& args);
 
 // Refuses a normalised identifier that matched no physical drive, with a sentence on standard error and exit
 // status 2: a disk image or a partition as what it is (its node with its alias), anything else as no disk at

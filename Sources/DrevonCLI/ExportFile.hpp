@@ -13,9 +13,10 @@
 namespace drevon::cli {
 
 // The path given to `option`, absent when the option is; an empty path ends the command with
-// `usageLine` (status 2).
+// `usageLine` (status 2), and a path that could never be written (a missing folder, a folder the user may not
+// write in, a folder or disk at the name) with the reason after `errorPrefix`, before the command does its work.
 std::optional<std::string> exportPathOption(const CommandArguments& args, std::string_view option,
-                                            std::string_view usageLine);
+                                            std::string_view usageLine, std::string_view errorPrefix);
 
 // Writes `content` to the file the user named. Throws std::exception with the reason it failed.
 void writeExportFile(const std::string& path, std::string_view content);

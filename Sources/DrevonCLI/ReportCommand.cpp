@@ -29,7 +29,7 @@ std::string reportContent(const std::filesystem::path& path, const std::vector<D
 
 void DrevonCLI::runReport(const CommandArguments& args) {
     constexpr const char* kUsage = "Usage: drevon report --out <path.html|path.json>";
-    const auto out = exportPathOption(args, "--out", kUsage);
+    const auto out = exportPathOption(args, "--out", kUsage, "Report export error: ");
     if (!out) exitWithUsage(kUsage);
     const auto path = std::filesystem::absolute(*out).lexically_normal();
 

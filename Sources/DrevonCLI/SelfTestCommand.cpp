@@ -13,6 +13,7 @@ namespace drevon::cli {
 
 void DrevonCLI::runSelfTest(const CommandArguments& args) {
     // An identifier that matches no drive never has another drive tested in its place.
+    refuseSecondDisk("selftest", args);
     const auto reports = inspectPhysicalDrives("selftest", args.target());
     if (reports.empty()) {
         printErrorLine("No matching physical drive found.");

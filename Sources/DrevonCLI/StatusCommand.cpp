@@ -39,6 +39,7 @@ void printText(const std::vector<DriveDiagnosticReport>& reports, const DriveBas
 }  // namespace
 
 void DrevonCLI::runStatus(const CommandArguments& args) {
+    refuseSecondDisk("status", args);
     const auto reports = inspectPhysicalDrives("status", args.target());
     const auto seeded = seedBaselines(reports);
     const auto notes = DriveLabelStore().loadAll();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -16,6 +17,7 @@
 #include "DrevonCLI/ScanProgressLine.hpp"
 #include "DrevonCLI/TestEngineRun.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
+#include "DrevonCore/Engine/SurfaceScanError.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
@@ -154,9 +156,13 @@ void printWindow(const ScanSource& source, SurfaceScanMode mode) {
 }
 
 void printSummary(const SurfaceScanSummary& summary, SurfaceScanMode mode) {
-    printLine(fmt::format("Surface Scan Complete: {} ({}, {}%–{}%)", summary.targetDisplayName, titleEN(mode),
-                          static_cast<long long>(summary.rangeStartPercent),
+    printLine(fmt::format("Surface Scan {}: {} ({}, {}%–{}%)", summary.wasCancelled ? "Stopped" : "Complete",
+                          summary.targetDisplayName, titleEN(mode), static_cast<long long>(summary.rangeStartPercent),
                           static_cast<long long>(summary.rangeEndPercent)));
+    if (summary.wasCancelled) {
+        printLine(fmt::format("  Stopped:  interrupted after {}: the rest of the range was not read",
+                              formatBytes(summary.scannedBytes)));
+    }
     printLine("  Verdict:  " + summary.surfaceVerdictEN());
     printLine(fmt::sprintf("  Latency:  min %.2f ms | avg %.2f ms | P95 %.2f ms | P99 %.2f ms | max %.2f ms",
                            summary.minLatencyMs, summary.avgLatencyMs, summary.p95LatencyMs, summary.p99LatencyMs,
@@ -166,29 +172,41 @@ void printSummary(const SurfaceScanSummary& summary, SurfaceScanMode mode) {
     printLine(fmt::format("  Blocks:   <5ms={} | 5-20ms={} | 20-100ms={} | 100-500ms={} | >500ms={} | BAD={}",
                           summary.excellentCount, summary.goodCount, summary.slowCount, summary.verySlowCount,
                           summary.criticalDelayCount, summary.badBlockCount));
+    if (isFileBased(mode)) {
+        std::set<std::string> failedFiles;
+        for (const auto& block : summary.problematicBlocks) {
+            if (block.unreadableRanges && block.filePath) failedFiles.insert(*block.filePath);
+        }
+        if (!failedFiles.empty()) {
+            printLine(fmt::format("  Unread:   {} file(s) past the first read that failed in each: a file is read no "
+                                  "further",
+                                  failedFiles.size()));
+        }
+    }
     if (summary.unreadableFolderCount) {
         printLine(fmt::format("  Skipped:  {} unreadable folder(s); the files inside them were not read",
                               *summary.unreadableFolderCount));
     }
 }
 
-// The CSV first; a failed export ends the command before the next one.
-void writeExports(const ExportPaths& paths, const SurfaceScanSummary& summary) {
-    const auto write = [&](const std::string& path, const auto& render) {
+// Every export asked for is written, one that fails after the others too, so a rescue keeps its map whatever
+// became of the CSV. Returns whether all of them were.
+bool writeExports(const ExportPaths& paths, const SurfaceScanSummary& summary) {
+    bool allWritten = true;
+    const auto write = [&](const std::optional<std::string>& path, const auto& render, std::string_view done) {
+        if (!path) return;
         try {
-            writeExportFile(path, render());
+            writeExportFile(*path, render());
+            printLine(fmt::format("{}{}", done, *path));
         } catch (const std::exception& error) {
-            exitWithError(kErrorPrefix, error.what());
+            printErrorLine(fmt::format("{}{}", kErrorPrefix, error.what()));
+            allWritten = false;
         }
     };
-    if (paths.csv) {
-        write(*paths.csv, [&] { return SurfaceLatencyScanner::exportCSV(summary, false); });
-        printLine("  CSV Map:  exported to " + *paths.csv);
-    }
-    if (paths.mapfile) {
-        write(*paths.mapfile, [&] { return SurfaceLatencyScanner::exportDDRescueMapfile(summary); });
-        printLine("  Mapfile:  exported ddrescue mapfile to " + *paths.mapfile);
-    }
+    write(paths.csv, [&] { return SurfaceLatencyScanner::exportCSV(summary, false); }, "  CSV Map:  exported to ");
+    write(paths.mapfile, [&] { return SurfaceLatencyScanner::exportDDRescueMapfile(summary); },
+          "  Mapfile:  exported ddrescue mapfile to ");
+    return allWritten;
 }
 
 }  // namespace
@@ -197,7 +215,9 @@ void DrevonCLI::runSurfaceScan(const CommandArguments& args) {
     const auto typed = args.target();
     if (!typed) exitWithUsage(kUsage);
     const auto source = scanSource(*typed);
-    const ExportPaths exports{exportPathOption(args, "--csv-out", kUsage), exportPathOption(args, "--mapfile-out", kUsage)};
+    // Every path is looked at before a byte is read: a mistyped one must not cost a whole scan.
+    const ExportPaths exports{exportPathOption(args, "--csv-out", kUsage, kErrorPrefix),
+                              exportPathOption(args, "--mapfile-out", kUsage, kErrorPrefix)};
     const auto mode = chosenMode(args, source.path);
     // The file modes read a folder's files; a device has none to read until one of its volumes is mounted.
     if (isFileBased(mode) && source.isDevice) {
@@ -207,10 +227,18 @@ void DrevonCLI::runSurfaceScan(const CommandArguments& args) {
                                                 "leave out --mode to read the device itself.",
                                                 device));
     }
-    const auto summary = runTestEngine(kErrorPrefix, [&] { return scan(args, source, mode); });
-    printSummary(summary, mode);
-    printWindow(source, mode);
-    writeExports(exports, summary);
+    if (isFileBased(mode) && exports.mapfile) {
+        exitWithError(kErrorPrefix, SurfaceScanError::mapNeedsRawScan(source.path).what());
+    }
+    // The exports are written inside the run, so an interruption still leaves what was read so far in them
+    // (a mapfile whose unread part is '?', as ddrescue keeps its own) before the command ends with 128 + signal.
+    const bool exported = runTestEngine(kErrorPrefix, [&] {
+        const auto summary = scan(args, source, mode);
+        printSummary(summary, mode);
+        printWindow(source, mode);
+        return writeExports(exports, summary);
+    });
+    if (!exported) exitWithStatus(1);
 }
 
 }  // namespace drevon::cli

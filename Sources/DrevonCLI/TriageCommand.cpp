@@ -58,6 +58,7 @@ void printAnalysis(const DriveFaultIsolationReport& analysis) {
 void DrevonCLI::runTriage(const CommandArguments& args) {
     // The kernel log is read beside the drives, as check reads it; a target that names no drive ends the command
     // only once the answer is in. Every failed request of the window is counted, however few are listed.
+    refuseSecondDisk("triage", args);
     auto kernelLogScan = std::async(std::launch::async, [] {
         return KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 1);
     });

@@ -76,19 +76,38 @@ void writeInPlace(const FileDescriptor& node, std::string_view bytes, const InPl
     if (file.close() != 0 && errno != EINTR) fail(errno, "cannot write", shown);
 }
 
+bool isReplaced(const WalkEnd& end) { return !end.entry.isOpen() || S_ISREG(end.status.st_mode); }
+
+// What is neither replaced nor written in place is refused.
+void refuseUnwritable(const WalkEnd& end) {
+    if (S_ISDIR(end.status.st_mode)) fail(EISDIR, "cannot write over the folder", end.shown);
+    fail(EINVAL, "cannot write over the special file", end.shown);
+}
+
 std::filesystem::path writeAs(uid_t writer, const std::filesystem::path& named, std::string_view bytes,
                               const InPlaceWriteBound& bound) {
     const auto end = walkHeldPath(named, writer);
-    if (!end.entry.isOpen() || S_ISREG(end.status.st_mode)) {
+    if (isReplaced(end)) {
         replaceFileInHeldFolder(end.folder.get(), end.name, end.shown, bytes);
     } else if (isWrittenInPlace(end.status.st_mode)) {
         writeInPlace(end.entry, bytes, bound, end.shown);
-    } else if (S_ISDIR(end.status.st_mode)) {
-        fail(EISDIR, "cannot write over the folder", end.shown);
     } else {
-        fail(EINVAL, "cannot write over the special file", end.shown);
+        refuseUnwritable(end);
     }
     return end.shown;
+}
+
+// A file is replaced through a new one beside it, so its folder must take new names from this process.
+std::string checkAs(uid_t writer, const std::filesystem::path& named) {
+    const auto end = walkHeldPath(named, writer);
+    if (isReplaced(end)) {
+        if (::faccessat(end.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+            fail(errno, "cannot write in the folder of", end.shown);
+        }
+    } else if (!isWrittenInPlace(end.status.st_mode)) {
+        refuseUnwritable(end);
+    }
+    return end.shown.string();
 }
 
 }  // namespace
@@ -101,6 +120,14 @@ std::filesystem::path writeUserNamedOutput(const std::filesystem::path& named, s
     InPlaceWriteBound asked{bound.stall, {}};
     if (bound.shouldStop) asked.shouldStop = isStopAskedOfUserRun;
     return runAsUser(*writer, [&] { return writeAs(writer->uid, named, bytes, asked).string(); }, bound.shouldStop);
+}
+
+void checkUserNamedOutput(const std::filesystem::path& named, const std::optional<UserCredentials>& writer) {
+    if (!writer) {
+        checkAs(invokingUserID(), named);
+        return;
+    }
+    runAsUser(*writer, [&] { return checkAs(writer->uid, named); });
 }
 
 }  // namespace host

@@ -40,4 +40,11 @@ std::filesystem::path writeUserNamedOutput(const std::filesystem::path& named, s
                                            const std::optional<UserCredentials>& writer = invokingUserCredentials(),
                                            const InPlaceWriteBound& bound = {});
 
+// Whether writeUserNamedOutput could write to `named`, without writing or creating anything, so that a command
+// refuses a path it could never write before it does its work. Throws as writeUserNamedOutput does for the path
+// itself (EACCES for a folder the writer may not add to); what only the write can tell (a full disk, a FIFO with no
+// reader) is left to it.
+void checkUserNamedOutput(const std::filesystem::path& named,
+                          const std::optional<UserCredentials>& writer = invokingUserCredentials());
+
 }  // namespace host

@@ -98,11 +98,28 @@ TEST(ExportFiles, FoldersAndMissingFoldersAreExportErrors) {
             const auto run = exportTo(command, path.string());
             EXPECT_EQ(run.exitCode, 1) << path;
             EXPECT_TRUE(run.standardError.starts_with(command.errorPrefix)) << run.standardError;
-            EXPECT_EQ(run.standardOutput.find("xported"), std::string::npos) << run.standardOutput;
+            // Refused before the command did its work: nothing was read, scanned or reported.
+            EXPECT_EQ(run.standardOutput, "") << run.standardOutput;
         }
         EXPECT_TRUE(fs::is_empty(dir / "folder"));
         EXPECT_FALSE(fs::exists(dir / "typo"));
     }
+}
+
+// A rescue keeps its map whatever became of the CSV: an export that fails (a full device) keeps no other from being
+// written, and the command still says it failed.
+TEST(ExportFiles, AnExportThatFailsLeavesTheOthersWritten) {
+    testsupport::TempDir dir("drevon-export");
+    const auto map = dir / "rescue.map";
+    auto options = testsupport::onSimulatedMachine(kMacMini);
+    const auto run = testsupport::runBundleProgram(
+        "MacOS/drevon", {"scan", "/dev/rdisk3", "--mode", "quick", "--csv-out", "/dev/full", "--mapfile-out", map.string()},
+        options);
+    EXPECT_EQ(run.exitCode, 1) << run.standardError;
+    EXPECT_TRUE(run.standardError.starts_with("Surface scan error: ")) << run.standardError;
+    EXPECT_NE(run.standardOutput.find("Mapfile:  exported ddrescue mapfile to " + map.string()), std::string::npos)
+        << run.standardOutput;
+    EXPECT_NE(testsupport::readFile(map).find("#      pos        size  status"), std::string::npos);
 }
 
 TEST(ExportFiles, AnEmptyPathIsAUsageError) {

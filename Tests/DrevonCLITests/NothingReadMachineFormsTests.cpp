@@ -250,4 +250,27 @@ TEST(NothingReadMachineForms, EveryCommandThatTakesADiskRefusesANameOfNone) {
     }
 }
 
+// A second disk was passed over: `status disk0 disk17` reported disk0 alone as if that were all it was asked.
+TEST(NothingReadMachineForms, ADriveCommandRefusesASecondDisk) {
+    testsupport::TempDir data("drevon-second-disk");
+    auto options = testsupport::onSimulatedMachine(kNothingRead);
+    options.environment["XDG_DATA_HOME"] = data.path().string();
+    for (const std::string command : {"status", "triage", "selftest"}) {
+        SCOPED_TRACE(command);
+        const auto answer = testsupport::drevon({command, "disk0", "disk17", "--json"}, options);
+        EXPECT_EQ(answer.exitCode, 2) << answer.standardError;
+        EXPECT_NE(answer.standardError.find("disk17 is a second"), std::string::npos) << answer.standardError;
+        EXPECT_EQ(answer.standardOutput, "");
+    }
+}
+
+// The simulated Linux machine's boot disk is refused in this system's words, never with a Mac's integrity advice.
+TEST(NothingReadMachineForms, ItsBootDiskIsRefusedInItsOwnSystemsWords) {
+    const auto answer = testsupport::drevon({"scan", "disk0"}, testsupport::onSimulatedMachine(kNothingRead));
+    EXPECT_NE(answer.exitCode, 0);
+    EXPECT_NE(answer.standardError.find("disk0"), std::string::npos) << answer.standardError;
+    EXPECT_EQ(answer.standardError.find("Integrity Protection"), std::string::npos) << answer.standardError;
+    EXPECT_EQ(answer.standardError.find("macOS"), std::string::npos) << answer.standardError;
+}
+
 }  // namespace

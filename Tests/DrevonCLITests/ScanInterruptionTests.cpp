@@ -1,6 +1,7 @@
 // `drevon scan` interrupted with SIGINT and SIGTERM in every mode, on a medium whose every read is slow and fails:
 // once the signal has been taken (a raw scan is then narrowing a failed read down to its blocks), not one more read
-// is made, and the tool ends with 128 + the signal. Each run is a death test, since the tool ends the process.
+// is made, and the tool ends with 128 + the signal, its exports written with what it read. Each run is a death test,
+// since the tool ends the process.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -90,6 +92,24 @@ TEST_F(ScanInterruption, NoReadFollowsTheSignalInAnyMode) {
                         ::testing::ExitedWithCode(128 + signal), "");
         }
     }
+}
+
+// The scan passed a failing range and was stopped: its exports still hold what was read, and the mapfile is one
+// ddrescue takes (the failed reads '-'), written before the tool ends with 128 + the signal.
+TEST_F(ScanInterruption, TheExportsKeepWhatWasReadBeforeTheSignal) {
+    const auto map = root_ / "interrupted.map";
+    const auto csv = root_ / "interrupted.csv";
+    EXPECT_EXIT(scanInterruptedAt({"drevon", "scan", (root_ / "disk.img").string(), "--mode", "full", "--csv-out",
+                                   csv.string(), "--mapfile-out", map.string()},
+                                  SIGINT, 20),
+                ::testing::ExitedWithCode(128 + SIGINT), "");
+    ASSERT_TRUE(fs::exists(map));
+    std::ifstream in(map);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The failed reads are '-'; ddrescue takes what the map does not reach as never tried.
+    EXPECT_NE(text.find("  -\n"), std::string::npos) << text;
+    EXPECT_EQ(std::system(("ddrescuelog -t '" + map.string() + "' >/dev/null 2>&1").c_str()), 0) << text;
+    EXPECT_GT(fs::file_size(csv), 0u);
 }
 
 }  // namespace

@@ -210,18 +210,17 @@ TEST(TestCommands, ScanModesAndExports) {
         EXPECT_EQ(testsupport::linesOf(run.standardOutput).front(), "Surface Scan Complete: /dev/disk3 (" + title + ", 0%–100%)");
     }
 
-    // A folder has its files scanned; a file scan has no device offsets for a mapfile.
+    // A folder has its files scanned; a file scan has no device offsets for a mapfile, which is refused before a
+    // file is read.
     const auto files = folder / "files";
     fs::create_directory(files);
     fillFolder(files, 2, 64 * 1024);
-    for (const auto& [mode, title] : std::vector<std::pair<std::string, std::string>>{
-             {"", "Very Fast · File Surface (256 Samples · Zero-Root)"},
-             {"deep", "Slow · Deep File Scan (All Files Byte-by-Byte)"}}) {
+    for (const std::string mode : {"", "deep"}) {
         std::vector<std::string> arguments{"scan", files.string(), "--mapfile-out", (folder / "files.map").string()};
         if (!mode.empty()) arguments.insert(arguments.end(), {"--mode", mode});
         const auto run = drevon(arguments);
         EXPECT_EQ(run.exitCode, 1) << mode;
-        EXPECT_EQ(testsupport::linesOf(run.standardOutput).front(), "Surface Scan Complete: files (" + title + ", 0%–100%)");
+        EXPECT_EQ(run.standardOutput, "") << mode;
         EXPECT_TRUE(run.standardError.starts_with("Surface scan error: ")) << run.standardError;
         EXPECT_FALSE(fs::exists(folder / "files.map"));
     }

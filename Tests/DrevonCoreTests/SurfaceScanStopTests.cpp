@@ -56,10 +56,12 @@ protected:
         const auto mode = GetParam().mode;
         const SurfaceLatencyScanner scanner;
         if (mode == SurfaceScanMode::volumeFiles) {
-            return scanner.scanMountedVolumeFiles(folder_.string(), "Dir", 512, 2 * MiB, isPaused, shouldCancel);
+            return scanner.scanMountedVolumeFiles(folder_.string(), "Dir", 512, 2 * MiB, isPaused, shouldCancel,
+                                                  onProgress);
         }
         if (mode == SurfaceScanMode::deepVolumeFiles) {
-            return scanner.scanDeepVolumeFiles(folder_.string(), "Dir", cells, std::nullopt, isPaused, shouldCancel);
+            return scanner.scanDeepVolumeFiles(folder_.string(), "Dir", cells, std::nullopt, isPaused, shouldCancel,
+                                               onProgress);
         }
         return scanner.scanOpenFileDescriptor(fd_, 8 * MiB, 512, image_.string(), "Img", mode, cells, 0, 100,
                                               isPaused, shouldCancel, onProgress);
@@ -136,7 +138,6 @@ TEST_P(SurfaceScanStopTest, APauseHoldsEveryReadUntilTheScanIsResumed) {
 // Narrowing a failed read down to its blocks takes long on a slow medium: what the scan reports meanwhile already
 // counts the failing cell, and names no time left.
 TEST_P(SurfaceScanStopTest, AFailedReadIsReportedWhileItIsNarrowed) {
-    if (isFileBased(GetParam().mode)) GTEST_SKIP() << "a file scan records a failed read at once";
     std::optional<SurfaceScanSummary> lastReported;
     std::optional<SurfaceScanSummary> duringNarrowing;
     std::atomic<bool> stop = false;

@@ -75,6 +75,7 @@ TEST(ProcessTableTests, LinuxTableCountsEndedThreadsButNotReapedChildrenNorCance
         std::optional<std::string> stat;
         std::string wholeIo;
         std::uint64_t written;
+        std::uint64_t othersDiscarded = 0;
     };
     const std::string liveThread = "read_bytes: 8192\nwrite_bytes: 4096\ncancelled_write_bytes: 0\n";
     const Case cases[] = {
@@ -85,7 +86,9 @@ TEST(ProcessTableTests, LinuxTableCountsEndedThreadsButNotReapedChildrenNorCance
         {"written then truncated before writeback", statLine(4100, "a) (b", 0),
          "read_bytes: 8192\nwrite_bytes: 55000004096\ncancelled_write_bytes: 55000000000\n", 4096},
         {"more cancelled than written", statLine(4100, "rm", 0),
-         "read_bytes: 8192\nwrite_bytes: 4096\ncancelled_write_bytes: 1048576\n", 0},
+         "read_bytes: 8192\nwrite_bytes: 4096\ncancelled_write_bytes: 1048576\n", 0, 1048576 - 4096},
+        {"a shell whose reaped rm discarded what others wrote", statLine(4100, "bash", 12),
+         "read_bytes: 8192\nwrite_bytes: 4096\ncancelled_write_bytes: 1048576\n", 4096, 0},
         {"no stat file to tell", std::nullopt,
          "read_bytes: 8192\nwrite_bytes: 157290496\ncancelled_write_bytes: 0\n", 4096},
     };
@@ -101,6 +104,7 @@ TEST(ProcessTableTests, LinuxTableCountsEndedThreadsButNotReapedChildrenNorCance
         ASSERT_TRUE(usage);
         EXPECT_EQ(usage->bytesWritten, c.written);
         EXPECT_EQ(usage->bytesRead, 8192u);
+        EXPECT_EQ(usage->othersWritesDiscarded, c.othersDiscarded);
     }
 }
 

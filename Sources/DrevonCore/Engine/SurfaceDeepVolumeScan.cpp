@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "DrevonCore/Engine/FailedReadNarrowing.hpp"
 #include "DrevonCore/Engine/StoredStretches.hpp"
 #include "DrevonCore/Engine/SurfaceDeepScanPlan.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
@@ -30,6 +31,8 @@ std::uint64_t expectedDeepScanBytes(std::optional<std::uint64_t> maxTotalBytes, 
 namespace {
 
 constexpr std::int64_t chunkSize = 1024 * 1024;
+// A failed read is narrowed to the pages a file is read in.
+constexpr std::uint64_t narrowedBlock = 4096;
 constexpr std::int64_t smallestFile = 512;
 constexpr double tickInterval = 0.12;
 
@@ -147,13 +150,17 @@ private:
         return sample;
     }
 
-    // Every failed read keeps its own sample and counts, however many share a cell.
-    void markBad(SurfaceBlockSample sample) {
+    // Every failed read keeps its own sample and counts, however many share a cell. Returns whether the sample
+    // is also among the problematic blocks listed (their list is bounded).
+    bool markBad(SurfaceBlockSample sample) {
         const auto cell = static_cast<std::size_t>(sample.index);
         tiers_[cell] = SurfaceLatencyTier::badBlock;
         failed_[cell].push_back(sample);
+        const auto listed = problematic_.size();
         appendProblematic(problematic_, sample);
+        return problematic_.size() > listed;
     }
+
 
     // The first byte of the stream that lies in `cell`; the last cell takes everything from its start on.
     std::uint64_t cellStart(std::size_t cell) const {
@@ -244,8 +251,26 @@ private:
             }
             readSeconds_ += seconds;
             if (n < 0) {
-                markBad(sampleOf(cellOf(fileStart + taken), offset, count, latency, 0, SurfaceLatencyTier::badBlock,
-                                 error, path, SurfaceByteRange{offset, static_cast<std::uint64_t>(count)}));
+                // The file is read no further. The failed read counts at once; narrowing it down to the blocks
+                // that failed may take long on a slow medium, and names no time left meanwhile.
+                const SurfaceByteRange failed{offset, static_cast<std::uint64_t>(count)};
+                const auto cell = cellOf(fileStart + taken);
+                const bool listed = markBad(sampleOf(cell, offset, count, latency, 0, SurfaceLatencyTier::badBlock,
+                                                     error, path, failed));
+                if (onProgress_) {
+                    auto out = summary(false, false);
+                    out.etaSeconds.reset();
+                    onProgress_(out);
+                }
+                const auto unreadable = unreadableBlocksOfFile(
+                    fd, cacheMode, buffer_.data(), failed, narrowedBlock,
+                    [this] { return waitUnlessCancelled(isPaused_, shouldCancel_); });
+                for (auto* sample : {&failed_[cell].back(), listed ? &problematic_.back() : nullptr}) {
+                    if (sample == nullptr) continue;
+                    narrowToUnreadable(*sample, unreadable);
+                    sample->byteOffset = unreadable.front().offset;
+                    sample->byteLength = static_cast<std::int64_t>(unreadable.front().length);
+                }
                 ::close(fd);
                 ++filesScanned_;
                 leftUnread_ = true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "DrevonCore/Engine/FailedReadNarrowing.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
 #include "DrevonCore/Engine/SurfaceScanGeometry.hpp"
 #include "DrevonCore/Engine/SurfaceScanTally.hpp"
@@ -62,14 +63,6 @@ private:
     int fd_;
     int savedFlags_;
 };
-
-void appendRange(std::vector<SurfaceByteRange>& ranges, SurfaceByteRange range) {
-    if (!ranges.empty() && ranges.back().end() == range.offset) {
-        ranges.back().length += range.length;
-    } else {
-        ranges.push_back(range);
-    }
-}
 
 class RawScan {
 public:
@@ -143,24 +136,19 @@ private:
     // bytes cannot be read. Returns the bytes that could; the others are added to `unreadable`. A stop ends
     // it part way (`stopped_`).
     std::uint64_t locateUnreadable(SurfaceByteRange range, std::vector<SurfaceByteRange>& unreadable) {
-        if (range.length <= g_.block) {
-            if (narrowsToSectors_ && range.length > sectorBytes) return locateUnreadableSectors(range, unreadable);
-            appendRange(unreadable, range);
-            return 0;
+        FailedReadNarrowing narrowing{
+            .block = g_.block,
+            .read = [this](SurfaceByteRange part) { return read(part.length, part.offset); },
+            .mayRead = [this] { return mayRead(); },
+            .failedBlock = {}};
+        if (narrowsToSectors_) {
+            narrowing.failedBlock = [this](SurfaceByteRange block, std::vector<SurfaceByteRange>& unreadable) {
+                if (block.length > sectorBytes) return locateUnreadableSectors(block, unreadable);
+                appendRange(unreadable, block);
+                return std::uint64_t{0};
+            };
         }
-        const std::uint64_t half = std::max<std::uint64_t>(range.length / 2 / g_.block, 1) * g_.block;
-        std::uint64_t good = 0;
-        for (const SurfaceByteRange part : {SurfaceByteRange{range.offset, half},
-                                            SurfaceByteRange{range.offset + half, range.length - half}}) {
-            if (!mayRead()) break;
-            const std::int64_t n = read(part.length, part.offset);
-            if (n < 0) {
-                good += locateUnreadable(part, unreadable);
-            } else {
-                good += static_cast<std::uint64_t>(n);
-            }
-        }
-        return good;
+        return narrowing.locate(range, unreadable);
     }
 
     // A file's block is only the size its file system reads in; the medium below it may fail sector by

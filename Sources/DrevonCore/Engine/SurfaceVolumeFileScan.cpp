@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
+#include "DrevonCore/Engine/FailedReadNarrowing.hpp"
 #include "DrevonCore/Engine/StoredStretches.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCore/Engine/SurfaceScanFlags.hpp"
@@ -23,6 +25,8 @@ constexpr std::size_t maxFilesRead = 256;
 constexpr std::size_t maxEntriesExamined = 15000;
 constexpr std::int64_t chunkSize = 256 * 1024;
 constexpr std::int64_t smallestCandidate = 4096;
+// A failed read is narrowed to the pages a file is read in.
+constexpr std::uint64_t narrowedBlock = 4096;
 
 struct Candidate {
     std::string path;
@@ -161,10 +165,11 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
         double seconds = 0;
 
         const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        const auto cacheMode = fd >= 0 ? host::disableCache(fd) : host::CacheMode::direct;
+        std::optional<SurfaceByteRange> failedRead;  // the read that ended the file's
         if (fd < 0) {
             sample = unopenedSample(i, file.path, errno);
         } else {
-            const auto cacheMode = host::disableCache(fd);
             double slowest = -1;
             const auto limit =
                 static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::min(maxBytesPerFile, file.stored)));
@@ -190,10 +195,13 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
                 const double latency = chunkSeconds * 1000;
                 sample.latencyMs = std::max(sample.latencyMs, latency);
                 seconds += chunkSeconds;
+                if (bytesRead == 0) sample.byteOffset = offset;
                 if (n < 0) {
+                    // The file is read no further.
+                    failedRead = SurfaceByteRange{offset, static_cast<std::uint64_t>(count)};
                     sample.tier = SurfaceLatencyTier::badBlock;
                     sample.errnoCode = error;
-                    sample.problemRange = SurfaceByteRange{offset, static_cast<std::uint64_t>(count)};
+                    sample.problemRange = failedRead;
                     break;
                 }
                 if (n == 0) break;
@@ -205,15 +213,30 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
                 bytesRead += static_cast<std::uint64_t>(n);
                 offset += static_cast<std::uint64_t>(n);
             }
-            ::close(fd);
         }
         if (bytesRead < static_cast<std::uint64_t>(file.stored)) readEveryFile = false;
         sample.byteLength = static_cast<std::int64_t>(bytesRead);
         if (!isProblematic(sample.tier)) sample.problemRange.reset();
         sample.throughputMBps = seconds > 0 ? static_cast<double>(bytesRead) / bytesPerMB / seconds : 0;
+        const auto listed = tally.problematicBlocks.size();
         tally.record(sample, i, bytesRead, seconds);
 
-        const auto now = clock_->now();
+        auto now = clock_->now();
+        if (failedRead) {
+            // The failed read counts at once; narrowing it down to the blocks that failed may take long on a slow
+            // medium, and names no time left meanwhile. The file's sample then names those blocks.
+            if (onProgress) {
+                auto out = summary(false, false);
+                out.etaSeconds.reset();
+                onProgress(out);
+            }
+            const auto unreadable = unreadableBlocksOfFile(fd, cacheMode, buffer.data(), *failedRead, narrowedBlock,
+                                                           [&] { return waitUnlessCancelled(isPaused, shouldCancel); });
+            narrowToUnreadable(tally.cellSamples.back(), unreadable);
+            if (tally.problematicBlocks.size() > listed) narrowToUnreadable(tally.problematicBlocks.back(), unreadable);
+            now = clock_->now();
+        }
+        if (fd >= 0) ::close(fd);
         if (secondsBetween(lastProgress, now) >= 0.08 || i + 1 == files) {
             if (onProgress) onProgress(summary(false, false));
             lastProgress = now;

@@ -45,7 +45,7 @@ std::unique_ptr<ProcessTable> makeProcessTable();
 // Linux: read_bytes, and write_bytes less cancelled_write_bytes, of /proc/<pid>/io for a process that has
 // reaped no child (its stat file says so), its ended threads included; of any other, summed over
 // /proc/<pid>/task/<tid>/io of its live threads (its own traffic, without its reaped children's). What others
-// wrote and it discarded is what /proc/<pid>/io cancelled beyond what it wrote. Also /proc/<pid>/exe and
+// wrote and it discarded is what the same counters cancelled beyond what they wrote. Also /proc/<pid>/exe and
 // /proc/<pid>/comm under `procRoot`; root sees every process.
 std::unique_ptr<ProcessTable> makeLinuxProcessTable(std::filesystem::path procRoot = "/proc");
 // A simulated machine's processes.json: a list of {"pid", "path"?, "name"?, "bytesRead"?, "bytesWritten"?,

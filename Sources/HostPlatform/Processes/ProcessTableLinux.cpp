@@ -104,9 +104,9 @@ public:
             if (!total) total.emplace();
             total->bytesRead = saturatingAdd(total->bytesRead, thread->bytesRead);
             total->bytesWritten = saturatingAdd(total->bytesWritten, thread->bytesWritten);
+            // What a reaped command (an rm run by a shell) discarded is that command's, not the shell's.
+            total->othersWritesDiscarded = saturatingAdd(total->othersWritesDiscarded, thread->othersWritesDiscarded);
         }
-        // A shell's discarding is done by its commands (rm), which it has reaped.
-        if (total && whole) total->othersWritesDiscarded = whole->othersWritesDiscarded;
         return total;
     }
 

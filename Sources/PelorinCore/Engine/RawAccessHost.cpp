@@ -8,6 +8,7 @@
 #include "HostPlatform/Disks/DeviceOpen.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/HostBackend.hpp"
+#include "HostPlatform/SimulatedSystem.hpp"
 #include "HostPlatform/ToolPaths.hpp"
 
 namespace pelorin {
@@ -38,7 +39,7 @@ std::string RawAccessHost::deviceNodeOf(const std::string& devicePath) {
     return resolved && resolved->deviceNumber ? resolved->path.string() : devicePath;
 }
 
-bool RawAccessHost::hasBootDiskIntegrityProtection() { return host::isSimulatedMachine(); }
+bool RawAccessHost::hasBootDiskIntegrityProtection() { return host::isSimulatedMac(); }
 
 bool RawAccessHost::runsAsRoot() { return ::geteuid() == 0; }
 
