@@ -132,7 +132,9 @@ const pelorin::FileSignatureSpec& spec(const std::string& id) {
     throw std::invalid_argument(id);
 }
 
-// The bytes read by resolving every header of the medium, each as the sweep resolves it.
+// The bytes read by resolving every header of the medium, each as the sweep resolves it, its digest
+// left out as the sweep leaves it to its workers (a header whose file runs to the medium's end
+// would hash 4 MiB each, which the sweep, having taken the first, never asks).
 std::int64_t bytesWalked(const Medium& medium, const std::filesystem::path& path, std::uint64_t size) {
     if (medium.id.empty()) return 0;
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -142,7 +144,8 @@ std::int64_t bytesWalked(const Medium& medium, const std::filesystem::path& path
     const std::uint64_t step = medium.headerSpacing == 0 ? size : medium.headerSpacing;
     for (std::uint64_t at = 0; at < size; at += step) {
         benchmark::DoNotOptimize(pelorin::CarvedCandidateResolution::resolveCarvedCandidate(
-            reads, footers, {row, at, size, path.string(), 1, everyCategory()}));
+            reads, footers,
+            {row, at, size, path.string(), 1, everyCategory(), pelorin::CarvedCandidateResolution::PictureCheck::byCaller}));
     }
     ::close(fd);
     return reads.bytesRead();

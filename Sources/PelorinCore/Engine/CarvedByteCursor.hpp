@@ -27,10 +27,9 @@ public:
         if (at < 0 || at >= limit_) return std::nullopt;
         const std::int64_t pieceEnd = pieceAt_ + std::ssize(piece_);
         if (at < pieceAt_ || at >= pieceEnd) {
-            constexpr std::int64_t smallest = 4096;
             constexpr std::int64_t largest = 262'144;
             const bool readingOn = !piece_.empty() && at >= pieceEnd && at - pieceEnd < pieceLength_;
-            pieceLength_ = readingOn ? std::min(2 * pieceLength_, largest) : smallest;
+            pieceLength_ = readingOn ? std::min(2 * pieceLength_, largest) : smallestPiece;
             pieceAt_ = at;
             piece_ = reads_.view(start_ + static_cast<std::uint64_t>(at), std::min(pieceLength_, limit_ - at), scratch_);
             if (piece_.empty()) return std::nullopt;
@@ -38,9 +37,14 @@ public:
         return piece_[static_cast<std::size_t>(at - pieceAt_)];
     }
 
-    // `count` bytes from `at`, all of them or nothing.
+    // `count` bytes from `at`, all of them or nothing. A few bytes come out of the pieces `at`
+    // reads, so that a chain of small headers is not a read each (on a raw disk, an uncached one).
     std::optional<std::vector<std::uint8_t>> bytes(std::int64_t at, std::int64_t count) {
         if (at < 0 || count < 0 || at + count > limit_) return std::nullopt;
+        if (count <= smallestPiece && this->at(at) && at + count <= pieceAt_ + std::ssize(piece_)) {
+            const auto from = piece_.begin() + (at - pieceAt_);
+            return std::vector<std::uint8_t>(from, from + count);
+        }
         auto read = reads_.readBytes(start_ + static_cast<std::uint64_t>(at), count);
         if (!read || std::ssize(*read) != count) return std::nullopt;
         return read;
@@ -49,6 +53,8 @@ public:
     std::int64_t limit() const { return limit_; }
 
 private:
+    static constexpr std::int64_t smallestPiece = 4096;
+
     const CarveSourceReads& reads_;
     std::uint64_t start_;
     std::int64_t limit_;
