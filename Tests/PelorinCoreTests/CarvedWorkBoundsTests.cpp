@@ -152,6 +152,30 @@ TEST(CarvedWorkBounds, RecordingsJoiningOneChainOfElementsStepThroughItOnce) {
     }
 }
 
+// Every 16 KiB a compressed stream or picture whose blocks join one chain that runs to the
+// medium's end (raw Zstandard blocks, stored deflate blocks, LZMA2 chunks, GIF sub-blocks), or whose
+// header's check or end marker lies beyond all the others (a 7z header under a wrong CRC, a JPEG
+// 2000 codestream without an end marker): resolving every one reads the medium about once, where
+// each walked on to its end before. None of them is whole.
+TEST(CarvedWorkBounds, StreamsJoiningOneChainWalkItAboutOnce) {
+    constexpr std::size_t size = 2 * 1024 * 1024;
+    constexpr std::size_t spacing = 16 * 1024;
+    using carving::ChainedStream;
+    for (const auto kind : {ChainedStream::zstandard, ChainedStream::gzip, ChainedStream::xz, ChainedStream::sevenZip,
+                            ChainedStream::jpeg2000, ChainedStream::gif}) {
+        const std::string id = carving::chainedStreamID(kind);
+        SCOPED_TRACE(id);
+        CraftedMedium medium(carving::streamsJoiningOneChain(kind, size, spacing));
+        for (std::size_t at = 0; at + spacing <= size; at += spacing) {
+            const auto carved = medium.resolve(id, at);
+            if (carved) {
+                EXPECT_NE(carved->item.integrity, RescueIntegrity::excellent) << at;
+            }
+        }
+        EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
+    }
+}
+
 // Each recording's padding leads to one media data box whose data are a chain of pictures laid end
 // to end, the last one small or large; each picture is walked and checked to vouch for the data it
 // lies in. Resolved as the sweep resolves them (digests left to it), all the recordings read about

@@ -1,14 +1,23 @@
 // The carver on media crafted to make its work or memory grow faster than their size, beside a
-// medium of zeros of the same size:
+// medium of zeros of the same size, each at 16 and 64 MiB:
 //
-//   png-every-16KiB, mkv-every-16KiB   64 MiB with a PNG (or Matroska) header every 16 KiB, each
-//                                      file's chunk (or CRC-guarded cluster) running to the end
-//                                      under a wrong CRC
-//   tiff-one-offset-table              a TIFF of 64 directories that all point their sub-image tag
-//                                      at one table of 2^20 directory offsets
-//   tiff-one-strip-table               the same with one table of 2^20 strips
-//   jp2-open-tile-part                 a JPEG 2000 file whose one tile-part states no length, then
-//                                      64 MiB without an end-of-codestream marker
+//   png-every-16KiB, mkv-every-16KiB   a PNG (or Matroska) header every 16 KiB, each file's chunk
+//                                      (or CRC-guarded cluster) running to the end under a wrong CRC
+//   rar4-chain, rar5-chain             a RAR archive every 16 KiB in the first half, each leading
+//                                      into one chain of small blocks filling the second half
+//   mkv-void-chain, mkv-cluster-chain  the same with Matroska segments and void elements, in the
+//                                      segment or in one cluster
+//   mp4-picture-chain                  the same with MP4 recordings whose media data are one chain
+//                                      of pictures
+//   tiff-jpeg-strip                    a TIFF every 16 KiB in the first half, each naming one JPEG
+//                                      strip filling the second half
+//   zstd-, gzip-, xz-, 7z-, jp2-,      a file every 16 KiB whose chain runs to the end: raw
+//   gif89a-chain                       Zstandard blocks, stored deflate blocks, LZMA2 chunks, a 7z
+//                                      header under a wrong CRC, a JPEG 2000 tile-part without an
+//                                      end marker, GIF sub-blocks without a terminator
+//   tiff-one-offset-table              (4 MiB) a TIFF of 64 directories that all point their
+//                                      sub-image tag at one table of 2^20 directory offsets
+//   tiff-one-strip-table               (4 MiB) the same with one table of 2^20 strips
 //
 // Each benchmark times the whole sweep of its medium and reports, as counters, the bytes the
 // resolution of every header in it read (`walked`, and `walked_per_byte` of the medium) and the
@@ -43,36 +52,57 @@ constexpr std::size_t spacing = 16 * 1024;
 struct Medium {
     std::string name;
     std::string id;  // the catalogue row of its headers
-    std::function<Bytes()> make;
+    std::function<Bytes(std::size_t)> make;
     std::size_t headerSpacing;  // 0: one header, at the start
+    std::vector<std::size_t> sizes{16 * MiB, 64 * MiB};
 };
 
-// The signature and file type boxes, a codestream box running to the end of the file, and in it a
-// start of codestream and one tile-part that states no length, whose data never end.
-Bytes jp2WithOpenTilePart(std::size_t size) {
-    Bytes bytes{0, 0, 0, 12,  'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A, 0, 0, 0, 20, 'f', 't', 'y', 'p',
-                'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', 'c',
-                0xFF, 0x4F, 0xFF, 0x90, 0, 10, 0, 0, 0, 0, 0, 0, 0, 1};
-    bytes.resize(size, 0x11);
-    return bytes;
+Medium chained(carving::ChainedStream kind) {
+    const std::string id = carving::chainedStreamID(kind);
+    return {id + "-chain", id, [kind](std::size_t size) { return carving::streamsJoiningOneChain(kind, size, spacing); },
+            spacing};
 }
 
 const std::vector<Medium>& media() {
+    using carving::ChainedStream;
+    const std::vector<std::size_t> fixed{0};
     static const std::vector<Medium> all{
-        {"zeros", "", [] { return Bytes(64 * MiB, 0); }, 0},
-        {"png-every-16KiB", "png", [] { return carving::pngsWithFailingChunks(64 * MiB, spacing); }, spacing},
-        {"mkv-every-16KiB", "mkv", [] { return carving::matroskasWithFailingClusters(64 * MiB, spacing); }, spacing},
-        {"tiff-one-offset-table", "tiff_le", [] { return carving::tiffSharingOneTable(64, 1 << 20, false); }, 0},
-        {"tiff-one-strip-table", "tiff_le", [] { return carving::tiffSharingOneTable(64, 1 << 20, true); }, 0},
-        {"jp2-open-tile-part", "jp2", [] { return jp2WithOpenTilePart(64 * MiB); }, 0},
+        {"zeros", "", [](std::size_t size) { return Bytes(size, 0); }, 0},
+        {"png-every-16KiB", "png", [](std::size_t size) { return carving::pngsWithFailingChunks(size, spacing); },
+         spacing},
+        {"mkv-every-16KiB", "mkv",
+         [](std::size_t size) { return carving::matroskasWithFailingClusters(size, spacing); }, spacing},
+        {"rar4-chain", "rar5", [](std::size_t size) { return carving::rarsJoiningOneChain(size, spacing, true); },
+         spacing},
+        {"rar5-chain", "rar5", [](std::size_t size) { return carving::rarsJoiningOneChain(size, spacing, false); },
+         spacing},
+        {"mkv-void-chain", "mkv",
+         [](std::size_t size) { return carving::matroskasJoiningOneChain(size, spacing, false); }, spacing},
+        {"mkv-cluster-chain", "mkv",
+         [](std::size_t size) { return carving::matroskasJoiningOneChain(size, spacing, true); }, spacing},
+        {"mp4-picture-chain", "mp4_isom",
+         [](std::size_t size) { return carving::recordingsSharingOneChainOfPictures(size, spacing, 8192, 8192); },
+         spacing},
+        {"tiff-jpeg-strip", "tiff_le",
+         [](std::size_t size) { return carving::tiffsSharingOneJPEGStrip(size, spacing); }, spacing},
+        chained(ChainedStream::zstandard),
+        chained(ChainedStream::gzip),
+        chained(ChainedStream::xz),
+        chained(ChainedStream::sevenZip),
+        chained(ChainedStream::jpeg2000),
+        chained(ChainedStream::gif),
+        {"tiff-one-offset-table", "tiff_le",
+         [](std::size_t) { return carving::tiffSharingOneTable(64, 1 << 20, false); }, 0, fixed},
+        {"tiff-one-strip-table", "tiff_le",
+         [](std::size_t) { return carving::tiffSharingOneTable(64, 1 << 20, true); }, 0, fixed},
     };
     return all;
 }
 
-std::filesystem::path written(const Medium& medium) {
+std::filesystem::path written(const Medium& medium, std::size_t size) {
     const char* folder = std::getenv("CARVING_BOUNDS_DIR");
     const auto path = std::filesystem::path(folder != nullptr ? folder : ".") / (medium.name + ".img");
-    const Bytes bytes = medium.make();
+    const Bytes bytes = medium.make(size);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     return path;
@@ -102,7 +132,9 @@ const pelorin::FileSignatureSpec& spec(const std::string& id) {
     throw std::invalid_argument(id);
 }
 
-// The bytes read by resolving every header of the medium, each as the sweep resolves it.
+// The bytes read by resolving every header of the medium, each as the sweep resolves it, its digest
+// left out as the sweep leaves it to its workers (a header whose file runs to the medium's end
+// would hash 4 MiB each, which the sweep, having taken the first, never asks).
 std::int64_t bytesWalked(const Medium& medium, const std::filesystem::path& path, std::uint64_t size) {
     if (medium.id.empty()) return 0;
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -112,15 +144,16 @@ std::int64_t bytesWalked(const Medium& medium, const std::filesystem::path& path
     const std::uint64_t step = medium.headerSpacing == 0 ? size : medium.headerSpacing;
     for (std::uint64_t at = 0; at < size; at += step) {
         benchmark::DoNotOptimize(pelorin::CarvedCandidateResolution::resolveCarvedCandidate(
-            reads, footers, {row, at, size, path.string(), 1, everyCategory()}));
+            reads, footers,
+            {row, at, size, path.string(), 1, everyCategory(), pelorin::CarvedCandidateResolution::PictureCheck::byCaller}));
     }
     ::close(fd);
     return reads.bytesRead();
 }
 
-void sweep(benchmark::State& state, const Medium& medium) {
-    const auto path = written(medium);
-    const auto size = std::filesystem::file_size(path);
+void sweep(benchmark::State& state, const Medium& medium, std::size_t size) {
+    const auto path = written(medium, size);
+    const auto bytes = std::filesystem::file_size(path);
     const pelorin::FileCarvingEngine engine;
     double peak = 0;
     for (auto _ : state) {
@@ -129,12 +162,12 @@ void sweep(benchmark::State& state, const Medium& medium) {
         benchmark::DoNotOptimize(items);
         peak = std::max(peak, peakMiB());
     }
-    const auto walked = static_cast<double>(bytesWalked(medium, path, size));
-    state.counters["medium_MiB"] = static_cast<double>(size) / MiB;
+    const auto walked = static_cast<double>(bytesWalked(medium, path, bytes));
+    state.counters["medium_MiB"] = static_cast<double>(bytes) / MiB;
     state.counters["walked"] = walked;
-    state.counters["walked_per_byte"] = walked / static_cast<double>(size);
+    state.counters["walked_per_byte"] = walked / static_cast<double>(bytes);
     state.counters["peak_MiB"] = peak;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     std::filesystem::remove(path);
 }
 
@@ -142,9 +175,12 @@ void sweep(benchmark::State& state, const Medium& medium) {
 
 int main(int argc, char** argv) {
     for (const auto& medium : media()) {
-        benchmark::RegisterBenchmark(("sweep/" + medium.name).c_str(), sweep, medium)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+        for (const std::size_t size : medium.sizes) {
+            const std::string name = size == 0 ? medium.name : medium.name + "@" + std::to_string(size / MiB) + "MiB";
+            benchmark::RegisterBenchmark(("sweep/" + name).c_str(), sweep, medium, size)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

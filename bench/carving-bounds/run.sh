@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The carver on media crafted against it (see CarvingBoundsBench.cpp): each sweep's time, the
 # bytes every header's resolution read per byte of its medium, and the sweep's peak memory.
-# Goals: at most 4 bytes walked per byte of a crafted medium, and a crafted medium's peak memory
-# within 64 MiB of that of zeros of the same size. Exits 1 when one does not hold.
+# Goals: at most 4 bytes walked per byte of a crafted medium, a crafted medium's peak memory within
+# 64 MiB of that of zeros of the same size, and a sweep of 64 MiB within six times that of 16 MiB
+# of the same medium. Exits 1 when one does not hold.
 #
 #   bench/carving-bounds/run.sh [ROUNDS]      default 3 repetitions of each sweep
 #
@@ -30,15 +31,28 @@ for row in csv.DictReader(lines):
         continue
     rows.setdefault(name, []).append(row)
 status = 0
-zeros_peak = statistics.median(float(r["peak_MiB"]) for r in rows["zeros"])
-print(f"{'medium':24} {'MiB':>6} {'sweep s':>8} {'walked/byte':>12} {'peak MiB':>9}")
+zeros_peak = {name.partition("@")[2]: statistics.median(float(r["peak_MiB"]) for r in runs)
+              for name, runs in rows.items() if name.startswith("zeros@")}
+seconds = {}
+print(f"{'medium':28} {'MiB':>6} {'sweep s':>8} {'walked/byte':>12} {'peak MiB':>9}")
 for name, runs in rows.items():
-    seconds = statistics.median(float(r["real_time"]) / 1000 for r in runs)
+    base, _, size = name.partition("@")
+    seconds[name] = statistics.median(float(r["real_time"]) / 1000 for r in runs)
     walked = float(runs[0]["walked_per_byte"])
     peak = statistics.median(float(r["peak_MiB"]) for r in runs)
-    print(f"{name:24} {float(runs[0]['medium_MiB']):6.1f} {seconds:8.2f} {walked:12.2f} {peak:9.1f}")
-    if name != "zeros" and (walked > 4 or peak > zeros_peak + 64):
+    print(f"{name:28} {float(runs[0]['medium_MiB']):6.1f} {seconds[name]:8.2f} {walked:12.2f} {peak:9.1f}")
+    if base != "zeros" and (walked > 4 or peak > zeros_peak.get(size, max(zeros_peak.values())) + 64):
         print(f"  goal not met: {name}")
         status = 1
+# Four times the medium should take about four times as long: more than six times is no longer linear.
+for name, small in seconds.items():
+    base, _, size = name.partition("@")
+    large = seconds.get(base + "@64MiB")
+    if size == "16MiB" and large is not None:
+        ratio = large / max(small, 0.05)
+        print(f"{base:28} 64 MiB / 16 MiB sweep time {ratio:5.2f}")
+        if ratio > 6:
+            print(f"  goal not met: {base} grows faster than its size")
+            status = 1
 sys.exit(status)
 PY

@@ -5,7 +5,10 @@
 // one by one, every header would step through all of it again. A walk remembers the first block it
 // stood on in each 4 KiB of the source and the block where it stopped; a later walk that stands on
 // one of those blocks goes on from there at once, since a chain goes the same way from the same
-// block. So a block is stepped on about once however many walks pass it.
+// block. So a block is stepped on about once however many walks pass it. Every walk whose chain
+// a crafted medium can make run on through the medium uses it: archive and stream blocks, element
+// and sub-block chains, pictures laid end to end, and searches for an end marker, whose "blocks"
+// are the 4 KiB boundaries they pass.
 
 #include <cstdint>
 #include <map>
@@ -21,7 +24,22 @@ public:
     // apart by `detail`, the parent and its level), and of pictures laid end to end in a recording's
     // media data (their stop is the picture the chain ends at, `marks` 1 where that picture was
     // checked and does not lead on, so that no limit further off would take the chain past it).
-    enum class Chain { rar4, rar5, matroska, pictures };
+    // The blocks of a Zstandard frame and the skippable frames between frames, the chunks of an LZMA2 stream, the blocks of a deflate
+    // stream (at bit offsets: their offset times eight, less the bits of the byte not yet taken),
+    // a GIF's sub-blocks and the search for a JPEG 2000 codestream's end marker are chains of their
+    // own.
+    enum class Chain {
+        rar4,
+        rar5,
+        matroska,
+        pictures,
+        zstandardBlocks,
+        zstandardSkippableFrames,
+        lzma2Chunks,
+        deflateBlocks,
+        gifSubBlocks,
+        jp2EndMarker
+    };
 
     // A block a walk stopped at, and what the walk knew there: how far the blocks before it were
     // vouched for, or the two blocks before it (offset + 1, 0 for none) and what their checks found.
@@ -31,7 +49,15 @@ public:
         std::uint64_t last = 0;
         std::uint64_t beforeLast = 0;
         std::uint8_t marks = 0;
+        // Where the walk that stopped here began, for chains whose walks check what they pass
+        // against what they met before (a frame's decoded content): such a walk learns nothing from
+        // its own earlier trail.
+        std::uint64_t origin = 0;
     };
+
+    // Forgets the blocks before `offset`, where the sweep has passed: walks begin where it stands
+    // and go forward only, so its memory is that of the stretch ahead of it that walks covered.
+    void forgetBefore(std::uint64_t offset);
 
     // Where a walk standing at the block `at` of the chain may go on from: the stop of an earlier
     // walk that passed it, where that lies no further than `limit`.
@@ -54,7 +80,8 @@ public:
     };
 
 private:
-    std::map<std::tuple<Chain, std::uint64_t, std::uint64_t>, Stop> stops_;
+    // By the block's offset first, so that what lies behind the sweep is forgotten in one stretch.
+    std::map<std::tuple<std::uint64_t, Chain, std::uint64_t>, Stop> stops_;
 };
 
 }  // namespace pelorin

@@ -24,6 +24,7 @@ const std::uint8_t* within(const CarveWindowReader::Window& window, std::uint64_
 
 void CarveSourceReads::setWindow(const std::uint8_t* bytes, std::uint64_t offset, std::int64_t length) {
     window_ = {bytes, offset, length};
+    chains_.forgetBefore(offset);
 }
 
 void CarveSourceReads::setCopy(const std::uint8_t* bytes, std::uint64_t offset, std::int64_t length) {

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "PelorinCore/Engine/CarveChainMemo.hpp"
 #include "PelorinCore/Engine/CarvedByteCursor.hpp"
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 
@@ -24,13 +25,29 @@ std::int64_t le16(CarvedByteCursor& cursor, std::int64_t at) {
     return low && high ? *low | *high << 8 : -1;
 }
 
-// Past the sub-blocks from `at` and their terminator; nothing when they run out of bytes.
-std::optional<std::int64_t> pastSubBlocks(CarvedByteCursor& cursor, std::int64_t at) {
+// Past the sub-blocks from `at` and their terminator; nothing when they run out of bytes. A chain
+// of sub-blocks goes the same way from the same sub-block, so a walk that reaches one an earlier
+// walk stood on goes on from where that one stopped: at the terminator, or at the last sub-block
+// whose size could be read.
+std::optional<std::int64_t> pastSubBlocks(const Walk& walk, CarvedByteCursor& cursor, std::int64_t at) {
+    constexpr auto chain = CarveChainMemo::Chain::gifSubBlocks;
+    const auto absolute = [&](std::int64_t offset) { return walk.start + static_cast<std::uint64_t>(offset); };
+    CarveChainMemo& memo = walk.reads.chains();
+    CarveChainMemo::Trail trail(memo, chain);
+    std::int64_t node = at;
     for (;;) {
+        if (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(cursor.limit()))) {
+            at = static_cast<std::int64_t>(known->at - walk.start);
+        }
         const auto size = cursor.at(at);
+        if (size) {
+            trail.pass(absolute(at));
+            node = at;
+        }
+        if (!size || *size == 0) trail.stop({.at = absolute(node)});
         if (!size) return std::nullopt;
+        if (*size == 0) return at + 1;
         at += 1 + *size;
-        if (*size == 0) return at;
     }
 }
 
@@ -128,7 +145,7 @@ std::optional<StructureEnd> walkGIF(const Walk& walk) {
         if (block == trailer) return StructureEnd{at + 1, at + 1, true};
         std::optional<std::int64_t> next;
         if (block == extensionIntroducer) {
-            next = pastSubBlocks(cursor, at + 2);
+            next = pastSubBlocks(walk, cursor, at + 2);
         } else if (block == imageSeparator) {
             const auto imagePacked = cursor.at(at + imageDescriptor - 1);
             const std::int64_t width = le16(cursor, at + 5);

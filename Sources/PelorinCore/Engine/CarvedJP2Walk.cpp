@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PelorinCore/Engine/ByteSequenceSearch.hpp"
+#include "PelorinCore/Engine/CarveChainMemo.hpp"
 #include "PelorinCore/Engine/CarvedByteCursor.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
@@ -52,19 +53,53 @@ std::optional<std::uint16_t> u16At(CarvedByteCursor& cursor, std::int64_t at) {
 }
 
 // Where the first end-of-codestream marker at or past `from` begins; nothing when none stands before
-// the limit or a read comes up short. Read in pieces that overlap by a byte.
+// the limit or a read comes up short. Read in pieces, each searched in steps to the next 4 KiB
+// boundary and a byte past it: a search that reaches a boundary an earlier search passed goes on
+// from where that one stopped, so a crafted medium of many codestreams that all run on without a
+// marker is searched about once.
 std::optional<std::int64_t> endMarkerFrom(const Walk& walk, std::int64_t from) {
     constexpr std::array<std::uint8_t, 2> marker{0xFF, endOfCodestream};
-    constexpr std::int64_t piece = 262'144;
+    constexpr std::int64_t boundary = 4096;
+    constexpr std::int64_t largestPiece = 262'144;
+    // Small first, doubling as the search reads on: one that soon goes on from an earlier search's
+    // stop reads little.
+    std::int64_t piece = boundary;
+    constexpr auto chain = CarveChainMemo::Chain::jp2EndMarker;
+    const auto absolute = [&](std::int64_t offset) { return walk.start + static_cast<std::uint64_t>(offset); };
+    CarveChainMemo& memo = walk.reads.chains();
+    CarveChainMemo::Trail trail(memo, chain);
     std::vector<std::uint8_t> scratch;
-    for (std::int64_t at = from; at + std::ssize(marker) <= walk.limit;) {
+    std::int64_t at = from;
+    const auto stop = [&](std::optional<std::int64_t> found) {
+        trail.stop({.at = absolute(found.value_or(at))});
+        return found;
+    };
+    while (at + std::ssize(marker) <= walk.limit) {
         const std::int64_t wanted = std::min(piece, walk.limit - at);
-        const auto bytes = walk.reads.view(walk.start + static_cast<std::uint64_t>(at), wanted, scratch);
-        if (const std::uint8_t* hit = ByteSequenceSearch::find(bytes, marker)) return at + (hit - bytes.data());
-        if (std::ssize(bytes) < wanted) return std::nullopt;
-        at += wanted - 1;
+        const auto bytes = walk.reads.view(absolute(at), wanted, scratch);
+        const std::int64_t pieceAt = at;
+        const std::int64_t searchable = pieceAt + std::ssize(bytes) - 1;
+        bool resumed = false;
+        while (at < searchable && !resumed) {
+            if (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(walk.limit))) {
+                at = static_cast<std::int64_t>(known->at - walk.start);
+                resumed = true;
+                continue;
+            }
+            trail.pass(absolute(at));
+            const std::int64_t step = std::min(searchable, static_cast<std::int64_t>(
+                                                               (absolute(at) / boundary + 1) * boundary - walk.start));
+            const auto stretch = bytes.subspan(static_cast<std::size_t>(at - pieceAt),
+                                               static_cast<std::size_t>(step + 1 - at));
+            if (const std::uint8_t* hit = ByteSequenceSearch::find(stretch, marker)) {
+                return stop(at + (hit - stretch.data()));
+            }
+            at = step;
+        }
+        if (!resumed && std::ssize(bytes) < wanted) return stop(std::nullopt);
+        piece = resumed ? boundary : std::min(2 * piece, largestPiece);
     }
-    return std::nullopt;
+    return stop(std::nullopt);
 }
 
 struct Codestream {

@@ -2,6 +2,7 @@
 #include <span>
 #include <vector>
 
+#include "PelorinCore/Engine/CarveChainMemo.hpp"
 #include "PelorinCore/Engine/CarvedByteCursor.hpp"
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/FormatChecksums.hpp"
@@ -75,16 +76,31 @@ struct Chunks {
 };
 
 // The LZMA2 chunks from `at` to the end marker. Every chunk states its size, so this reads a few
-// bytes a chunk.
-Chunks walkLZMA2Chunks(CarvedByteCursor& cursor, std::int64_t at) {
+// bytes a chunk. Past the first chunk the chain goes the same way whatever stream it is in, so a
+// walk that reaches a chunk an earlier walk stood on goes on from where that one stopped.
+Chunks walkLZMA2Chunks(const Walk& walk, CarvedByteCursor& cursor, std::int64_t at) {
+    constexpr auto chain = CarveChainMemo::Chain::lzma2Chunks;
+    const auto absolute = [&](std::int64_t offset) { return walk.start + static_cast<std::uint64_t>(offset); };
+    CarveChainMemo& memo = walk.reads.chains();
+    CarveChainMemo::Trail trail(memo, chain);
+    const auto stop = [&](Chunks chunks) {
+        trail.stop({.at = absolute(at)});
+        return chunks;
+    };
     for (bool first = true;; first = false) {
+        if (!first) {
+            if (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(cursor.limit()))) {
+                at = static_cast<std::int64_t>(known->at - walk.start);
+            }
+            trail.pass(absolute(at));
+        }
         const auto control = cursor.at(at);
-        if (!control) return {at, false};
-        if (*control == 0x00) return {at + 1, true};
+        if (!control) return stop({at, false});
+        if (*control == 0x00) return stop({at + 1, true});
         // The first chunk resets the dictionary; an LZMA chunk that resets its state names its
         // properties (lc + lp at most 4).
         if ((*control >= 0x03 && *control < 0x80) || (first && *control != 0x01 && *control < 0xE0)) {
-            return {at, false};
+            return stop({at, false});
         }
         const bool compressed = *control >= 0x80;
         const bool namesProperties = *control >= 0xC0;
@@ -93,12 +109,12 @@ Chunks walkLZMA2Chunks(CarvedByteCursor& cursor, std::int64_t at) {
         std::uint8_t h[6] = {};
         for (std::int64_t i = 0; i < headerLength; ++i) {
             const auto byte = cursor.at(at + i);
-            if (!byte) return {at, false};
+            if (!byte) return stop({at, false});
             h[i] = *byte;
         }
-        if (namesProperties && (h[5] >= 9 * 5 * 5 || h[5] % 9 + h[5] / 9 % 5 > 4)) return {at, false};
+        if (namesProperties && (h[5] >= 9 * 5 * 5 || h[5] % 9 + h[5] / 9 % 5 > 4)) return stop({at, false});
         const std::int64_t dataLength = compressed ? (h[3] << 8 | h[4]) + 1 : (h[1] << 8 | h[2]) + 1;
-        if (at + headerLength + dataLength > cursor.limit()) return {at, false};
+        if (at + headerLength + dataLength > cursor.limit()) return stop({at, false});
         at += headerLength + dataLength;
     }
 }
@@ -168,7 +184,7 @@ std::optional<StructureEnd> walkXZ(const Walk& walk) {
         if (!block) break;
         const std::int64_t data = at + block->length;
         vouched = data;
-        const Chunks chunks = block->endsInLZMA2 ? walkLZMA2Chunks(cursor, data) : Chunks{data, false};
+        const Chunks chunks = block->endsInLZMA2 ? walkLZMA2Chunks(walk, cursor, data) : Chunks{data, false};
         if (block->compressedSize &&
             (!chunks.ended || chunks.reach - data != static_cast<std::int64_t>(*block->compressedSize))) {
             return StructureEnd{chunks.reach, vouched, false};

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "PelorinCore/Engine/CarveChainMemo.hpp"
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 #include "PelorinCore/Engine/ZstandardFrameDecoder.hpp"
@@ -14,6 +16,9 @@ using Outcome = ZstandardFrameDecoder::Outcome;
 constexpr std::int64_t magic = 4;
 constexpr std::uint32_t frameMagic = 0xFD2FB528;
 constexpr std::uint32_t skippableMagic = 0x184D2A50;  // and the fifteen values after it
+constexpr std::uint32_t seekTableMagic = 0x184D2A5E;
+constexpr std::uint32_t seekTableFooterMagic = 0x8F92EAB1;
+constexpr std::uint32_t parallelNoteSize = 4;
 constexpr std::int64_t skippableHeader = 8;
 constexpr std::int64_t blockHeader = 3;
 constexpr std::int64_t checksum = 4;
@@ -34,15 +39,25 @@ std::optional<std::uint32_t> word(const Walk& walk, std::int64_t at) {
 }
 
 // Past the skippable frames (metadata another tool put before or between frames) from `at`, when a
-// frame follows them; nothing else.
+// frame follows them; nothing else. Their chain goes the same way from the same frame, so a walk
+// that reaches one an earlier walk stood on goes on from where that one stopped.
 std::optional<std::int64_t> pastSkippableFrames(const Walk& walk, std::int64_t at) {
+    constexpr auto chain = CarveChainMemo::Chain::zstandardSkippableFrames;
+    const auto absolute = [&](std::int64_t offset) { return walk.start + static_cast<std::uint64_t>(offset); };
+    CarveChainMemo& memo = walk.reads.chains();
+    CarveChainMemo::Trail trail(memo, chain);
     for (;;) {
+        if (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(walk.limit))) {
+            at = static_cast<std::int64_t>(known->at - walk.start);
+        }
+        trail.pass(absolute(at));
         const auto found = word(walk, at);
-        if (!found) return std::nullopt;
-        if (*found == frameMagic) return at;
-        if ((*found & 0xFFFFFFF0) != skippableMagic) return std::nullopt;
-        const auto size = word(walk, at + magic);
-        if (!size || *size > walk.limit - at - skippableHeader) return std::nullopt;
+        const auto size = found && (*found & 0xFFFFFFF0) == skippableMagic ? word(walk, at + magic) : std::nullopt;
+        if (!size || *size > walk.limit - at - skippableHeader) {
+            trail.stop({.at = absolute(at)});
+            if (found == frameMagic) return at;
+            return std::nullopt;
+        }
         at += skippableHeader + *size;
     }
 }
@@ -66,10 +81,10 @@ std::optional<Block> blockOf(std::span<const std::uint8_t> bytes) {
 
 struct FrameHeader {
     std::int64_t firstBlock = 0;
-    // A checksum of the content ends the frame, or the header states the content's size: either
-    // proves, once the frame decodes to it, that every block before was the frame's.
+    // A checksum of the content ends the frame: once the frame decodes to it, it proves that every
+    // block before was the frame's. A stated content size proves nothing of the kind, since a raw
+    // block decodes to its size whatever bytes it holds.
     bool hasChecksum = false;
-    bool statesContentSize = false;
 };
 
 // The header of the frame at `at`, whose first block header must be sound too; nothing else.
@@ -83,7 +98,7 @@ std::optional<FrameHeader> frameHeaderAt(const Walk& walk, std::int64_t at) {
     const std::int64_t contentSizeLength = sizeFlag == 0 ? (singleSegment ? 1 : 0) : std::int64_t{1} << sizeFlag;
     const FrameHeader header{
         at + magic + 1 + (singleSegment ? 0 : 1) + dictionaryIDLengths[descriptor & 3] + contentSizeLength,
-        (descriptor & checksumFlag) != 0, contentSizeLength > 0};
+        (descriptor & checksumFlag) != 0};
     if (header.firstBlock + blockHeader > walk.limit) return std::nullopt;
     const auto block = walk.reads.readBytes(walk.start + static_cast<std::uint64_t>(header.firstBlock), blockHeader);
     if (!block || std::ssize(*block) != blockHeader || !blockOf(*block)) return std::nullopt;
@@ -98,9 +113,14 @@ struct Frame {
 
 // The blocks of the frame at `at`, each decoded as it is reached. A raw or repeated-byte block
 // decodes whatever it holds, so it is the frame's only by what follows it: a compressed block that
-// decodes, or the frame's checksum or stated content size. A frame whose descriptor asks for too
-// large a window is walked by its block headers alone and proves nothing.
+// decodes, or the frame's checksum. A frame whose descriptor asks for too large a window is walked
+// by its block headers alone and proves nothing. Where the walk of another frame stood on a block
+// before (a crafted medium puts a frame header every few KiB whose blocks all join one chain), it
+// goes on by block headers alone from where that walk stopped, checking nothing further: that
+// walk's decoding began elsewhere and vouches for nothing here.
 Frame walkFrame(const Walk& walk, std::int64_t at, const FrameHeader& header) {
+    constexpr auto chain = CarveChainMemo::Chain::zstandardBlocks;
+    const auto absolute = [&](std::int64_t offset) { return walk.start + static_cast<std::uint64_t>(offset); };
     ZstandardFrameDecoder decoder;
     bool decoding = true;
     std::int64_t fed = at;
@@ -108,48 +128,113 @@ Frame walkFrame(const Walk& walk, std::int64_t at, const FrameHeader& header) {
     // Feeds the bytes up to `until`: whether they decode as the frame's, to the outcome wanted.
     const auto decodesUpTo = [&](std::int64_t until, Outcome wanted) {
         if (!decoding) return true;
-        const auto bytes = walk.reads.view(walk.start + static_cast<std::uint64_t>(fed), until - fed, scratch);
+        const auto bytes = walk.reads.view(absolute(fed), until - fed, scratch);
         if (std::ssize(bytes) != until - fed) return false;
         fed = until;
         const Outcome outcome = decoder.feed(bytes);
         if (outcome == Outcome::refused) decoding = false;
         return outcome == wanted || outcome == Outcome::refused;
     };
+    CarveChainMemo& memo = walk.reads.chains();
+    CarveChainMemo::Trail trail(memo, chain);
+    const std::uint64_t origin = absolute(at);
+    std::int64_t blockAt = header.firstBlock;
     // The frame's header (and the skippable frames before it) were read and checked.
     Frame frame{header.firstBlock, header.firstBlock, false};
-    for (std::int64_t blockAt = header.firstBlock;;) {
-        if (blockAt + blockHeader > walk.limit) return frame;
-        const auto bytes = walk.reads.readBytes(walk.start + static_cast<std::uint64_t>(blockAt), blockHeader);
-        if (!bytes || std::ssize(*bytes) != blockHeader) return frame;
+    // How far the blocks before the last compressed one that decoded were checked: a frame that
+    // breaks off behind that block may have been cut inside it, since a compressed block whose last
+    // bytes are another file's can still decode (only a checksum would tell).
+    std::int64_t checkedBeforeLast = frame.checked;
+    // Only a frame that leaves bytes unchecked leaves a trail: later walks stand on no others.
+    const auto stop = [&] {
+        if (!frame.whole) frame.checked = checkedBeforeLast;
+        if (frame.checked < frame.end) trail.stop({.at = absolute(blockAt), .origin = origin});
+        return frame;
+    };
+    for (;;) {
+        if (const auto known = memo.stopAfter(chain, 0, absolute(blockAt), absolute(walk.limit));
+            known && known->origin != origin) {
+            blockAt = frame.end = static_cast<std::int64_t>(known->at - walk.start);
+            decoding = false;
+        }
+        trail.pass(absolute(blockAt));
+        if (blockAt + blockHeader > walk.limit) return stop();
+        const auto bytes = walk.reads.readBytes(absolute(blockAt), blockHeader);
+        if (!bytes || std::ssize(*bytes) != blockHeader) return stop();
         const auto block = blockOf(*bytes);
-        if (!block) return frame;
+        if (!block) return stop();
         const std::int64_t end = blockAt + blockHeader + block->content;
         const bool endsFrame = block->last && !header.hasChecksum;
         // A block that does not decode was cut or overwritten: what survived of it is the frame's
         // as far as its size says, though nothing vouches for it.
         frame.end = std::min(end, walk.limit);
-        if (end > walk.limit || !decodesUpTo(end, endsFrame ? Outcome::finished : Outcome::decoded)) return frame;
-        if (decoding && block->type == compressedBlock) frame.checked = end;
+        if (end > walk.limit || !decodesUpTo(end, endsFrame ? Outcome::finished : Outcome::decoded)) return stop();
+        if (decoding && block->type == compressedBlock) {
+            checkedBeforeLast = std::exchange(frame.checked, end);
+        }
         if (block->last) break;
         blockAt = end;
     }
     if (header.hasChecksum) {
         const std::int64_t end = frame.end + checksum;
-        if (end > walk.limit || !decodesUpTo(end, Outcome::finished)) return frame;
+        if (end > walk.limit || !decodesUpTo(end, Outcome::finished)) return stop();
         frame.end = end;
+        if (decoding) frame.checked = end;
     }
     frame.whole = true;
-    if (decoding && (header.hasChecksum || header.statesContentSize)) frame.checked = frame.end;
-    return frame;
+    return stop();
+}
+
+// Whether the seek table at `at` (a skippable frame of its own magic, entries of each frame's
+// compressed and decompressed size and, by its descriptor, checksum, then the frame count, the
+// descriptor and a magic number) lists exactly the frames walked; where it ends if so.
+std::optional<std::int64_t> pastSeekTable(const Walk& walk, std::int64_t at, const std::vector<std::int64_t>& frames) {
+    const auto found = word(walk, at);
+    const auto size = word(walk, at + magic);
+    if (found != seekTableMagic || !size) return std::nullopt;
+    constexpr std::int64_t footer = 9;
+    const auto count = static_cast<std::int64_t>(frames.size());
+    const std::int64_t end = at + skippableHeader + *size;
+    if (end > walk.limit || (*size != count * 8 + footer && *size != count * 12 + footer)) return std::nullopt;
+    const auto table = walk.reads.readBytes(walk.start + static_cast<std::uint64_t>(at + skippableHeader), *size);
+    if (!table || std::ssize(*table) != *size) return std::nullopt;
+    const std::int64_t entry = *size == count * 8 + footer ? 8 : 12;
+    const std::uint8_t descriptor = (*table)[static_cast<std::size_t>(*size - 5)];
+    if (RawSourceReader::readUInt32LE(*table, *size - footer) != frames.size() ||
+        RawSourceReader::readUInt32LE(*table, *size - 4) != seekTableFooterMagic || (descriptor & 0x7C) != 0 ||
+        ((descriptor & 0x80) != 0) != (entry == 12)) {
+        return std::nullopt;
+    }
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (RawSourceReader::readUInt32LE(*table, i * entry) != frames[static_cast<std::size_t>(i)]) {
+            return std::nullopt;
+        }
+    }
+    return end;
+}
+
+// The file whose last frame is `last`: it ends there, or behind a seek table that lists its frames.
+// A parallel compressor's note of the next frame's size with no sound frame behind it is a file cut
+// there.
+StructureEnd endOfFrames(const Walk& walk, const Frame& last, const std::vector<std::int64_t>& frames) {
+    if (const auto end = pastSeekTable(walk, last.end, frames)) {
+        return StructureEnd{*end, last.checked == last.end ? *end : last.checked, true};
+    }
+    if (word(walk, last.end) == skippableMagic && word(walk, last.end + magic) == parallelNoteSize) {
+        return StructureEnd{std::min(last.end + skippableHeader + parallelNoteSize, walk.limit), last.checked, false};
+    }
+    return StructureEnd{last.end, last.checked, true};
 }
 
 }  // namespace
 
 // A file of one or more frames. A frame is a header (the descriptor says which fields follow),
 // blocks, each with a header that gives its size and whether it is the last, and a checksum when
-// the descriptor says so. Skippable frames before a frame (where a parallel compressor notes the
-// frame's size) are the file's too; a frame that follows a whole frame directly is taken as the
-// next file, since nothing tells a second file from a second frame.
+// the descriptor says so. Frames that follow one another, directly or behind skippable frames
+// (where a parallel compressor notes each frame's size), are one file, as the decompressor reads
+// them: a file cut in a later frame is one cut file, never whole frames before a cut one. A seek
+// table behind the last frame that lists them is the file's too. Each frame's header stands where
+// the blocks before it ended, and so vouches for them.
 std::optional<StructureEnd> walkZstandard(const Walk& walk) {
     auto frameAt = pastSkippableFrames(walk, 0);
     if (!frameAt) return std::nullopt;
@@ -157,19 +242,15 @@ std::optional<StructureEnd> walkZstandard(const Walk& walk) {
     if (!header) return std::nullopt;
     if (walk.headerOnly) return StructureEnd{walk.limit, header->firstBlock + blockHeader, false};
 
-    StructureEnd file;
+    std::vector<std::int64_t> frames;  // the compressed size of each
     for (;;) {
         const Frame frame = walkFrame(walk, *frameAt, *header);
-        if (!frame.whole) {
-            // A later frame that does not hold together is the next file's, cut.
-            if (file.whole) return file;
-            return StructureEnd{frame.end, frame.checked, false};
-        }
-        file = StructureEnd{frame.end, frame.checked, true};
-        frameAt = pastSkippableFrames(walk, frame.end);
-        if (!frameAt || *frameAt == frame.end) return file;
-        header = frameHeaderAt(walk, *frameAt);
-        if (!header) return file;
+        if (!frame.whole) return StructureEnd{frame.end, frame.checked, false};
+        frames.push_back(frame.end - *frameAt);
+        const auto next = pastSkippableFrames(walk, frame.end);
+        header = next ? frameHeaderAt(walk, *next) : std::nullopt;
+        if (!header) return endOfFrames(walk, frame, frames);
+        frameAt = next;
     }
 }
 

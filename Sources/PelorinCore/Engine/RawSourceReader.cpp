@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 
-#include "PelorinCore/Engine/AlignedBuffer.hpp"
 #include "PelorinCore/Engine/RawReadSeam.hpp"
 
 namespace pelorin::RawSourceReader {
@@ -27,22 +27,59 @@ std::uint64_t roundUp(std::uint64_t value, std::uint64_t multiple) {
     return (value + multiple - 1) / multiple * multiple;
 }
 
+// The bounce buffer of a thread's unaligned reads: grown as they need and kept, since a fresh,
+// cleared buffer for every read cost about as much as the read itself (its pages faulted in and
+// zeroed each time). Nothing of it is handed on but what a read delivered into it. One grown past
+// `largestKept` for a single large read is let go after it.
+class BounceBuffer {
+public:
+    BounceBuffer() = default;
+    BounceBuffer(const BounceBuffer&) = delete;
+    BounceBuffer& operator=(const BounceBuffer&) = delete;
+    ~BounceBuffer() { release(); }
+
+    std::uint8_t* reserve(std::size_t size, std::size_t alignment) {
+        if (size > size_ || alignment > alignment_) {
+            release();
+            data_ = static_cast<std::uint8_t*>(::operator new(size, std::align_val_t{alignment}));
+            size_ = size;
+            alignment_ = alignment;
+        }
+        return data_;
+    }
+
+    void trim() {
+        constexpr std::size_t largestKept = 16 * 1024 * 1024;
+        if (size_ > largestKept) release();
+    }
+
+private:
+    void release() {
+        if (data_ != nullptr) ::operator delete(data_, std::align_val_t{alignment_});
+        data_ = nullptr;
+        size_ = 0;
+        alignment_ = 0;
+    }
+
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t alignment_ = 0;
+};
+
 // Reads the whole blocks around [start + lead, start + lead + count) and hands on the part asked for.
 std::int64_t bouncedRead(RawReadSeam& seam, int fd, void* into, std::uint64_t count, std::uint64_t start,
                          std::uint64_t lead, std::uint64_t block) {
+    thread_local BounceBuffer bounce;
     const std::uint64_t span = roundUp(count + lead, block);
+    std::uint8_t* buffer = bounce.reserve(span, bufferAlignment(block));
+    const ssize_t n = seam.read(fd, buffer, span, start);
+    const int error = errno;
     std::uint64_t delivered = 0;
-    ssize_t n = 0;
-    int error = 0;
-    {
-        AlignedBuffer bounce(span, bufferAlignment(block));
-        n = seam.read(fd, bounce.data(), span, start);
-        error = errno;
-        if (n > 0 && static_cast<std::uint64_t>(n) > lead) {
-            delivered = std::min<std::uint64_t>(static_cast<std::uint64_t>(n) - lead, count);
-            std::memcpy(into, bounce.data() + lead, delivered);
-        }
+    if (n > 0 && static_cast<std::uint64_t>(n) > lead) {
+        delivered = std::min<std::uint64_t>(static_cast<std::uint64_t>(n) - lead, count);
+        std::memcpy(into, buffer + lead, delivered);
     }
+    bounce.trim();
     if (n < 0) {
         errno = error;  // releasing the buffer must not lose the read's error
         return n;

@@ -241,4 +241,93 @@ Bytes recordingsSharingOneChainOfPictures(std::size_t size, std::size_t spacing,
     return medium;
 }
 
+const char* chainedStreamID(ChainedStream kind) {
+    switch (kind) {
+        case ChainedStream::zstandard: return "zstd";
+        case ChainedStream::gzip: return "gzip";
+        case ChainedStream::xz: return "xz";
+        case ChainedStream::sevenZip: return "7z";
+        case ChainedStream::jpeg2000: return "jp2";
+        case ChainedStream::gif: return "gif89a";
+    }
+    return "";
+}
+
+namespace {
+
+// The head of one file of the chained medium at `at`, whose chain continues `spacing` bytes on
+// where the next file's own begins (the last file's runs on to `size`).
+Bytes chainedHead(ChainedStream kind, std::size_t at, std::size_t size, std::size_t spacing) {
+    const bool last = at + 2 * spacing > size;
+    const auto toEnd = static_cast<std::uint32_t>(size - at);
+    ByteWriter w;
+    switch (kind) {
+        case ChainedStream::zstandard: {
+            // No checksum or content size, a window of 128 KiB; a raw block of the spacing, less
+            // its header, to the next frame's first block; the last one's to the end, and last.
+            const std::uint32_t content = last ? toEnd - 9 : static_cast<std::uint32_t>(spacing - 3);
+            const std::uint32_t block = content << 3 | (last ? 1 : 0);
+            w.raw({0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x38}).raw({static_cast<std::uint8_t>(block),
+                                                             static_cast<std::uint8_t>(block >> 8),
+                                                             static_cast<std::uint8_t>(block >> 16)});
+            break;
+        }
+        case ChainedStream::gzip: {
+            // A stored block of the spacing, less its header, to the next member's first; the last
+            // member's last block ends eight bytes before the end, where its trailer fails.
+            const std::uint32_t length = last ? toEnd - 10 - 5 - 8 : static_cast<std::uint32_t>(spacing - 5);
+            w.raw({0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 3}).raw({static_cast<std::uint8_t>(last ? 1 : 0)});
+            w.le16(length).le16(~length & 0xFFFF);
+            break;
+        }
+        case ChainedStream::xz: {
+            // No check; a block header naming LZMA2; an uncompressed chunk that resets the
+            // dictionary, to the next stream's first chunk, or to an end marker at the last byte.
+            w.raw({0xFD, '7', 'z', 'X', 'Z', 0, 0, 0}).le32(pelorin::FormatChecksums::crc32(Bytes{0, 0}));
+            Bytes header{0x02, 0x00, 0x21, 0x01, 0x00, 0, 0, 0};
+            const std::uint32_t headerCRC = pelorin::FormatChecksums::crc32(header);
+            w.append(header).le32(headerCRC);
+            const std::uint32_t chunk = last ? toEnd - 24 - 3 - 1 : static_cast<std::uint32_t>(spacing - 3);
+            w.raw({0x01}).be16(chunk - 1);
+            break;
+        }
+        case ChainedStream::sevenZip: {
+            // The archive's header named as the rest of the medium, under a CRC it does not have.
+            Bytes fields = ByteWriter().le32(0).le32(0).le32(toEnd - 32).le32(0).le32(0x5A5A5A5A).bytes();
+            w.raw({'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4}).le32(pelorin::FormatChecksums::crc32(fields)).append(fields);
+            break;
+        }
+        case ChainedStream::jpeg2000:
+            // The signature and file type boxes, a codestream box to the end of the file, a start
+            // of codestream and a tile-part that states no length.
+            w.be32(12).text("jP  ").raw({0x0D, 0x0A, 0x87, 0x0A}).be32(20).text("ftypjp2 ").be32(0).text("jp2 ");
+            w.be32(0).text("jp2c").raw({0xFF, 0x4F, 0xFF, 0x90, 0, 10, 0, 0, 0, 0, 0, 0, 0, 1});
+            break;
+        case ChainedStream::gif:
+            // No colour table; a comment whose sub-blocks of 255 bytes reach the next file's first.
+            w.text("GIF89a").le16(1).le16(1).raw({0, 0, 0}).raw({0x21, 0xFE, 0xFF});
+            break;
+    }
+    return w.bytes();
+}
+
+}  // namespace
+
+Bytes streamsJoiningOneChain(ChainedStream kind, std::size_t size, std::size_t spacing) {
+    Bytes medium(size, 0x11);
+    for (std::size_t at = 0; at + spacing <= size; at += spacing) {
+        const Bytes head = chainedHead(kind, at, size, spacing);
+        std::ranges::copy(head, medium.begin() + static_cast<std::ptrdiff_t>(at));
+        if (kind == ChainedStream::gif) {
+            // Every sub-block 255 bytes long: the next size byte 256 bytes on.
+            for (std::size_t size_at = at + head.size() - 1 + 256; size_at < std::min(size, at + spacing + 15);
+                 size_at += 256) {
+                medium[size_at] = 0xFF;
+            }
+        }
+    }
+    if (kind == ChainedStream::xz) medium.back() = 0x00;  // the last chunk's end marker
+    return medium;
+}
+
 }  // namespace carving

@@ -3,7 +3,7 @@
 // KiB whose file names a checked stretch (a PNG chunk, a Matroska element under a CRC-32) running
 // to the medium's end that fails its check, TIFFs whose directories all name one huge table, and
 // TIFFs that all name one long JPEG strip, archives whose block chains all join one, and recordings
-// whose media data all are one chain of pictures.
+// whose media data all are one chain of pictures, and streams whose blocks all join one.
 
 #include <cstddef>
 
@@ -41,5 +41,17 @@ Bytes matroskasJoiningOneChain(std::size_t size, std::size_t spacing, bool inClu
 // comment holds the start of another recording, which ends each of the others there.
 Bytes recordingsSharingOneChainOfPictures(std::size_t size, std::size_t spacing, std::size_t frameBytes,
                                           std::size_t lastFrameBytes);
+
+// The kinds of stream `streamsJoiningOneChain` makes, and the catalogue row of each.
+enum class ChainedStream { zstandard, gzip, xz, sevenZip, jpeg2000, gif };
+const char* chainedStreamID(ChainedStream kind);
+
+// `size` bytes of 0x11 with a file of the kind every `spacing` bytes (a multiple of 256, at most
+// 64 KiB), whose blocks join one chain that runs to the medium's end: a Zstandard frame whose raw
+// blocks each end where the next frame's first begins, a gzip member of stored blocks laid out
+// the same way, an XZ block whose LZMA2 chunks do, a 7z archive whose start header names the rest
+// of the medium as its header (under a wrong CRC), a JPEG 2000 file whose one tile-part states no
+// length and has no end marker, a GIF whose comment's sub-blocks do not end.
+Bytes streamsJoiningOneChain(ChainedStream kind, std::size_t size, std::size_t spacing);
 
 }  // namespace carving
