@@ -399,7 +399,7 @@ TEST(LoopDeviceCommands, BlockersNamesTheShellItWasStartedFromInEveryForm) {
 // probe of the node reads it: never the file system it held when first listed.
 TEST(LoopDeviceCommands, AnImageMadeAnewIsListedAsItsFileNowHoldsIt) {
     testsupport::TempDir dir("drevon-made-anew");
-    const auto image = ext4Image(dir.path(), "FASTA");
+    const auto image = formattedImage(dir / "card.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "FASTA"});
     std::string node;
     {
         testsupport::AttachedImage first(image, testsupport::AttachedImage::Access::writable);
