@@ -230,9 +230,15 @@ TEST(SustainedCacheProfiler, ACliffIsFoundWhateverTheDiskDidBeforeIt) {
         {"a cache of one chunk", {340, 67, 67, 55, 67, 67, 67, 55, 67, 55}, 32},
         {"256 MiB of 512, the fast phase slowed to a third for 64 MiB",
          join({340, 340, 340, 165, 102, 102, 102, 50, 340, 340, 340, 165, 340, 340, 340, 165}, slowTail), 272},
-        // A shared disk slowed the fast phase twice before the cache ran full at 96 MiB.
+        // A shared disk slowed the fast phase twice before the cache ran full in the seventh chunk.
         {"a fast phase that sank in steps", {837, 497, 496, 533, 206, 201, 34, 30, 34, 34, 34, 30, 34, 34, 34, 30},
          112},
+        // Runs of the command on such a medium beside this checkout's build: a cache of 24 MiB whose first chunk
+        // paid for setting the file up, and one of 192 MiB whose fast phase the medium held at 160 MiB/s from
+        // 48 MiB on.
+        {"a cache of 24 MiB, the first chunk slow", {133, 70, 46, 44, 51, 45, 48, 50, 50, 50}, 32},
+        {"a cache of 192 MiB of 256 held from 48 MiB",
+         {230, 274, 371, 66, 96, 94, 97, 92, 91, 98, 88, 81, 48, 51, 49, 49}, 208},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,8 +10,7 @@ constexpr double kShare = SustainedCacheProfileResult::cliffSpeedFactor;
 constexpr std::size_t kShortestSpan = 3;
 // A burst before the first fall is held over at least this many chunks that paid no flush...
 constexpr std::size_t kFewestChunksHeld = 1;
-// ... and a phase between two falls over at least this many: one chunk between them is the chunk the cache ran
-// full in, part fast and part slow.
+// ... and a phase between two falls over at least this many after the chunk the first fall started in.
 constexpr std::size_t kFewestChunksBetweenFalls = 2;
 
 // The chunk pays a flush: every fourth one, and the run's last.
@@ -45,11 +44,11 @@ bool fellBelow(const std::vector<double>& after, const std::vector<double>& befo
     return after.empty() || before.empty() || *std::max_element(after.begin(), after.end()) < share * level(before);
 }
 
-// Whether the speed fell at `fall` and held to the end against the chunks from `first` on.
-bool fellAndHeld(const std::vector<SustainedWriteSample>& samples, std::size_t first, std::size_t fall,
-                 std::size_t fewestHeld, std::size_t stretch) {
-    const auto unflushedBefore = speedsOfKind(samples, first, fall, false);
-    const auto flushedBefore = speedsOfKind(samples, first, fall, true);
+// Whether the speed fell at `fall` and held to the end against the chunks from `first` up to `burstEnd`.
+bool fellAndHeld(const std::vector<SustainedWriteSample>& samples, std::size_t first, std::size_t burstEnd,
+                 std::size_t fall, std::size_t fewestHeld, std::size_t stretch) {
+    const auto unflushedBefore = speedsOfKind(samples, first, burstEnd, false);
+    const auto flushedBefore = speedsOfKind(samples, first, burstEnd, true);
     const auto unflushedAfter = speedsOfKind(samples, fall, samples.size(), false);
     const auto flushedAfter = speedsOfKind(samples, fall, samples.size(), true);
     if (unflushedBefore.size() < fewestHeld || unflushedAfter.empty()) return false;
@@ -65,21 +64,23 @@ bool fellAndHeld(const std::vector<SustainedWriteSample>& samples, std::size_t f
            fellBelow(flushedAfter, flushedBefore, share, heldLevel);
 }
 
-// The chunk just before a fall that already ran a cliff's share below the chunks of its kind before it is the one
-// the cache ran full in.
-std::size_t withTheChunkItRanFullIn(const std::vector<SustainedWriteSample>& samples, std::size_t first,
-                                    std::size_t fall) {
-    if (fall <= first + 1) return fall;
-    const std::size_t previous = fall - 1;
-    const auto before = speedsOfKind(samples, first, previous, paysFlush(previous, samples.size()));
-    if (before.empty() || samples[previous].throughputMBps >= kShare * heldLevel(before)) return fall;
-    return previous;
+// Whether `chunk` ran a cliff's share below the level the chunks of its kind from `first` on held before it: the
+// chunk a cache ran full in, part fast and part slow, when a held fall follows.
+bool ranFullIn(const std::vector<SustainedWriteSample>& samples, std::size_t first, std::size_t chunk) {
+    const auto before = speedsOfKind(samples, first, chunk, paysFlush(chunk, samples.size()));
+    return !before.empty() && samples[chunk].throughputMBps < kShare * heldLevel(before);
 }
 
+// The first held fall after the chunks from `first` on: the chunk the cache ran full in when one comes before it,
+// which the fall is then also judged without.
 std::optional<std::size_t> firstHeldFall(const std::vector<SustainedWriteSample>& samples, std::size_t first,
                                          std::size_t fewestHeld, std::size_t stretch) {
     for (std::size_t k = first + 1; k < samples.size(); ++k) {
-        if (fellAndHeld(samples, first, k, fewestHeld, stretch)) return withTheChunkItRanFullIn(samples, first, k);
+        const bool fullBefore = k > first + 1 && ranFullIn(samples, first, k - 1);
+        if (fellAndHeld(samples, first, k, k, fewestHeld, stretch) ||
+            (fullBefore && fellAndHeld(samples, first, k - 1, k, fewestHeld, stretch))) {
+            return fullBefore ? k - 1 : k;
+        }
     }
     return std::nullopt;
 }
@@ -91,8 +92,11 @@ std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>
         std::max(speedsOfKind(samples, 0, samples.size(), false).size() / 5, kShortestSpan);
     auto start = firstHeldFall(samples, 0, kFewestChunksHeld, stretch);
     if (!start) return std::nullopt;
-    // Each deeper fall starts further on, so this ends within the run.
-    while (const auto deeper = firstHeldFall(samples, *start, kFewestChunksBetweenFalls, stretch)) start = deeper;
+    // A deeper fall is judged against the chunks after the one the last fall started in, which may have run part
+    // fast; each starts further on, so this ends within the run.
+    while (const auto deeper = firstHeldFall(samples, *start + 1, kFewestChunksBetweenFalls, stretch)) {
+        start = deeper;
+    }
     return start;
 }
 

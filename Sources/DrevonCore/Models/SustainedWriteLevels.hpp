@@ -22,8 +22,9 @@ namespace drevon {
 // chunks than a stretch (a fifth of those that paid no flush, at least three), or after a burst shorter than
 // one, has to fall one share deeper too: a shared disk's quiet and busy spells are as short. One fast chunk is
 // burst enough for a fall that deep. The chunk just before the fall, when it already fell a cliff's share, is
-// the one the cache ran full in and is where the fall starts; where a deeper held fall follows after at least
-// two chunks that paid no flush, the cliff is the one that reaches the tail's speed.
+// the one the cache ran full in, part fast and part slow: the fall starts there, and is judged without it as well.
+// Where a deeper held fall follows after at least two chunks that paid no flush (past the one the first fall
+// started in), the cliff is the one that reaches the tail's speed.
 std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>& samples);
 
 }  // namespace drevon
