@@ -22,11 +22,26 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 // short: all the runs below take about 25 s.
 constexpr double kSlowMiBps = 64;
 
-// An ext2 volume with room for a run of `runMB` and the headroom the profile asks, on a medium whose cache holds
-// `cacheMB`.
+using WriteCache = testsupport::FailingMedium::WriteCache;
+
+WriteCache cacheOf(std::int64_t cacheMB) {
+    return WriteCache{static_cast<std::uint64_t>(cacheMB) * kMiB, kSlowMiBps * static_cast<double>(kMiB)};
+}
+
+// A cache whose fast bytes from `fromMB` on for `mb` the disk's other work slows to `mibps`.
+WriteCache heldCacheOf(std::int64_t cacheMB, double fromMB, double mb, double mibps) {
+    auto cache = cacheOf(cacheMB);
+    cache.heldFrom = static_cast<std::uint64_t>(fromMB * static_cast<double>(kMiB));
+    cache.heldBytes = static_cast<std::uint64_t>(mb * static_cast<double>(kMiB));
+    cache.heldBytesPerSecond = mibps * static_cast<double>(kMiB);
+    return cache;
+}
+
+// An ext2 volume with room for a run of `runMB` and the headroom the profile asks, on a medium that writes as
+// `cache` says.
 class CachedVolume {
 public:
-    CachedVolume(std::int64_t runMB, std::int64_t cacheMB)
+    CachedVolume(std::int64_t runMB, const WriteCache& cache)
         : folder_("drevon-cache-cliff"), bytes_(static_cast<std::uint64_t>(runMB + runMB / 8 + 48) * kMiB) {
         const auto image = folder_ / "volume.img";
         std::ofstream(image, std::ios::binary).close();
@@ -38,9 +53,7 @@ public:
             return;
         }
         device_.emplace(folder_ / "medium", bytes_, std::chrono::milliseconds(0), image,
-                        testsupport::FailingMedium::Access::writable,
-                        testsupport::FailingMedium::WriteCache{static_cast<std::uint64_t>(cacheMB) * kMiB,
-                                                               kSlowMiBps * static_cast<double>(kMiB)});
+                        testsupport::FailingMedium::Access::writable, cache);
         if ((unavailable_ = device_->unavailable())) return;
         volume_.emplace("/dev/" + device_->kernelName(), folder_ / "mnt");
         if (!volume_->failure().empty()) unavailable_ = volume_->failure();
@@ -57,36 +70,59 @@ private:
     std::optional<testsupport::MountedVolume> volume_;
 };
 
+struct Case {
+    const char* name;
+    std::int64_t runMB, cacheMB;
+    WriteCache cache;
+};
+
+// Profiles the medium of `c` with the command and expects the cliff at the end of the chunk the cache ran full
+// in, within a chunk: the file system's own blocks fill the cache a little before the file's data does, and a
+// chunk this busy machine slowed just before the cache ran full joins the fall.
+void expectCliffWhereTheCacheRanFull(const Case& c) {
+    SCOPED_TRACE(std::string(c.name) + ": " + std::to_string(c.cacheMB) + " MiB of " + std::to_string(c.runMB));
+    CachedVolume volume(c.runMB, c.cache);
+    if (volume.unavailable()) GTEST_SKIP() << *volume.unavailable();
+    const auto run = testsupport::runBundleProgram(
+        "MacOS/drevon", {"cache-cliff", volume.mountPoint().string(), "--mb", std::to_string(c.runMB)});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    std::smatch cliff;
+    ASSERT_TRUE(
+        std::regex_search(run.standardOutput, cliff, std::regex("Verdict: SLC CACHE CLIFF AT ~([0-9]+) MiB: ")))
+        << run.standardOutput;
+    const auto at = std::stoll(cliff[1]);
+    EXPECT_GT(at, c.cacheMB - 16) << run.standardOutput;
+    EXPECT_LE(at, c.cacheMB + 16) << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find("| Cliff: " + std::to_string(at) + " MiB\n"), std::string::npos)
+        << run.standardOutput;
+    for (const auto& entry : fs::directory_iterator(volume.mountPoint())) {
+        EXPECT_EQ(entry.path().filename(), "lost+found") << "left behind";
+    }
+}
+
 // A cache from 32 MiB to three quarters of the run, at 160, 256 and 512 MiB, is found at the chunk in which it ran
 // full, run after run: also where it is smaller than the profile's first fifth, and where the run ends two chunks
 // after it.
 TEST(CacheCliffCommand, FindsTheCacheOfAMediumWhereItRanFull) {
-    struct Case {
-        std::int64_t runMB, cacheMB;
-    };
-    for (const auto& c : {Case{160, 32}, Case{160, 100}, Case{160, 120}, Case{256, 32}, Case{256, 192},
-                          Case{512, 32}, Case{512, 384}}) {
-        SCOPED_TRACE(std::to_string(c.cacheMB) + " MiB of " + std::to_string(c.runMB));
-        CachedVolume volume(c.runMB, c.cacheMB);
-        if (volume.unavailable()) GTEST_SKIP() << *volume.unavailable();
-        const auto run = testsupport::runBundleProgram(
-            "MacOS/drevon", {"cache-cliff", volume.mountPoint().string(), "--mb", std::to_string(c.runMB)});
-        ASSERT_EQ(run.exitCode, 0) << run.standardError;
-        std::smatch cliff;
-        ASSERT_TRUE(std::regex_search(run.standardOutput, cliff,
-                                      std::regex("Verdict: SLC CACHE CLIFF AT ~([0-9]+) MiB: ")))
-            << run.standardOutput;
-        // The offset is the end of the chunk the cache ran full in, within a chunk: the file system's own blocks
-        // fill the cache a little before the file's data does, and a chunk this busy machine slowed just before
-        // the cache ran full joins the fall.
-        const auto at = std::stoll(cliff[1]);
-        EXPECT_GT(at, c.cacheMB - 16) << run.standardOutput;
-        EXPECT_LE(at, c.cacheMB + 16) << run.standardOutput;
-        EXPECT_NE(run.standardOutput.find("| Cliff: " + std::to_string(at) + " MiB\n"), std::string::npos)
-            << run.standardOutput;
-        for (const auto& entry : fs::directory_iterator(volume.mountPoint())) {
-            EXPECT_EQ(entry.path().filename(), "lost+found") << "left behind";
-        }
+    for (const auto& c : {Case{"", 160, 32, cacheOf(32)}, Case{"", 160, 100, cacheOf(100)},
+                          Case{"", 160, 120, cacheOf(120)}, Case{"", 256, 32, cacheOf(32)},
+                          Case{"", 256, 192, cacheOf(192)}, Case{"", 512, 32, cacheOf(32)},
+                          Case{"", 512, 384, cacheOf(384)}}) {
+        expectCliffWhereTheCacheRanFull(c);
+    }
+}
+
+// The cache is found whatever the disk's other work did before it ran full: a cache of one chunk or a chunk and a
+// half, a chunk held at 30 MiB/s early in the burst, a stall of half a second at the start, and a fast phase
+// slowed to 160 MiB/s from 48 MiB to where the cache ran full (the cliff is the fall to the tail's speed).
+TEST(CacheCliffCommand, FindsTheCacheWhateverSlowedTheBurst) {
+    for (const auto& c : {Case{"one chunk", 160, 16, cacheOf(16)},
+                          Case{"a chunk and a half", 160, 24, cacheOf(24)},
+                          Case{"second chunk held slow", 256, 160, heldCacheOf(160, 16, 16, 30)},
+                          Case{"second chunk held slow", 160, 120, heldCacheOf(120, 16, 16, 30)},
+                          Case{"a stall at the start", 256, 128, heldCacheOf(128, 0, 1, 2)},
+                          Case{"a fast phase slowed", 256, 192, heldCacheOf(192, 48, 144, 160)}}) {
+        expectCliffWhereTheCacheRanFull(c);
     }
 }
 

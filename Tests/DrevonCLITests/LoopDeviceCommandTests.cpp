@@ -55,16 +55,6 @@ bool isMountedAt(const fs::path& mountPoint) {
 
 using Mount = testsupport::MountedVolume;
 
-// The alias the disk utility lists for a kernel device; empty when it lists none.
-std::string aliasOf(const std::string& kernelName) {
-    const auto list = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
-    const auto at = list.standardOutput.find(" /dev/" + kernelName + " ");
-    if (at == std::string::npos) return {};
-    const auto lineStart = list.standardOutput.rfind('\n', at) + 1;
-    std::string alias;
-    std::istringstream(list.standardOutput.substr(lineStart, at - lineStart)) >> alias;
-    return alias;
-}
 
 // An image of `bytes` bytes whose classic partition table holds one Linux partition of `sectors` sectors from
 // sector `first`.
@@ -81,6 +71,39 @@ fs::path imageWithOnePartition(const fs::path& image, std::uint64_t bytes, std::
     testsupport::writeFile(image, mbr);
     fs::resize_file(image, bytes);
     return image;
+}
+
+// The line the disk utility lists for a kernel device; empty when it lists none.
+std::string listedLineOf(const std::string& kernelName) {
+    const auto list = testsupport::runBundleProgram("Resources/bin/diskutil", {"list"});
+    const auto at = list.standardOutput.find(" /dev/" + kernelName + " ");
+    if (at == std::string::npos) return {};
+    const auto lineStart = list.standardOutput.rfind('\n', at) + 1;
+    return list.standardOutput.substr(lineStart, list.standardOutput.find('\n', at) - lineStart);
+}
+
+// The alias the disk utility lists for a kernel device; empty when it lists none.
+std::string aliasOf(const std::string& kernelName) {
+    std::string alias;
+    std::istringstream(listedLineOf(kernelName)) >> alias;
+    return alias;
+}
+
+// The label a fresh low-level probe reads on `device`, with the device's cached blocks dropped first.
+std::string blkidLabelOf(const std::string& device) {
+    testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device});
+    const auto probed = testsupport::runProgram("/usr/sbin/blkid", {"-p", "-o", "value", "-s", "LABEL", device});
+    auto label = probed.standardOutput;
+    while (!label.empty() && (label.back() == '\n' || label.back() == ' ')) label.pop_back();
+    return label;
+}
+
+// Writes completed on a block device since the kernel made its node, as /sys/block/<name>/stat counts them.
+std::uint64_t writesCounted(const std::string& kernelName) {
+    std::ifstream stat("/sys/block/" + kernelName + "/stat");
+    std::uint64_t fields[5] = {};
+    for (auto& field : fields) stat >> field;
+    return fields[4];
 }
 
 // A healthy ext4 volume being written gave FAILED, PASSED, FAILED: it is not checked in full while mounted
@@ -369,6 +392,48 @@ TEST(LoopDeviceCommands, BlockersNamesTheShellItWasStartedFromInEveryForm) {
     ASSERT_EQ(json.at("startedThisCommand").size(), 1u) << json.dump();
     EXPECT_EQ(std::to_string(json.at("startedThisCommand")[0].at("pid").get<int>()), shell);
     EXPECT_EQ(json.at("blockers").size(), 0u) << json.dump();
+}
+
+// A loop node used before keeps its write counter across detach and attach. An image attached to such a node and
+// then made anew on its file (another file system, another label) is listed as the file now holds it, as a fresh
+// probe of the node reads it: never the file system it held when first listed.
+TEST(LoopDeviceCommands, AnImageMadeAnewIsListedAsItsFileNowHoldsIt) {
+    testsupport::TempDir dir("drevon-made-anew");
+    const auto image = formattedImage(dir / "card.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "FASTA"});
+    std::string node;
+    {
+        testsupport::AttachedImage first(image, testsupport::AttachedImage::Access::writable);
+        if (!first.attached()) GTEST_SKIP() << first.failure();
+        node = first.kernelName();
+        // A write through the node: its own first kilobyte, which ext4 leaves alone, written back.
+        std::fstream device("/dev/" + node, std::ios::in | std::ios::out | std::ios::binary);
+        std::string head(1024, '\0');
+        ASSERT_TRUE(device.read(head.data(), 1024));
+        device.seekp(0);
+        ASSERT_TRUE(device.write(head.data(), 1024).flush());
+    }
+    testsupport::AttachedImage attached(image, testsupport::AttachedImage::Access::writable, node);
+    ASSERT_TRUE(attached.attached()) << attached.failure();
+    ASSERT_GT(writesCounted(node), 0u) << "the node's counters were reset: nothing here to tell";
+    const auto device = "/dev/" + node;
+    EXPECT_NE(listedLineOf(node).find("\"FASTA\""), std::string::npos) << listedLineOf(node);
+
+    struct Remake {
+        const char* mkfs;
+        std::vector<std::string> arguments;
+        const char* label;
+    };
+    for (const auto& remake : {Remake{"/usr/sbin/mkfs.ext2", {"-q", "-F", "-L", "FASTC"}, "FASTC"},
+                               Remake{"/usr/sbin/mkfs.vfat", {"-n", "FASTV"}, "FASTV"}}) {
+        SCOPED_TRACE(remake.mkfs);
+        auto arguments = remake.arguments;
+        arguments.push_back(image.string());
+        ASSERT_EQ(testsupport::runProgram(remake.mkfs, arguments).exitCode, 0);
+        ASSERT_EQ(blkidLabelOf(device), remake.label);
+        const auto line = listedLineOf(node);
+        EXPECT_NE(line.find(std::string("\"") + remake.label + "\""), std::string::npos) << line;
+        EXPECT_EQ(line.find("FASTA"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

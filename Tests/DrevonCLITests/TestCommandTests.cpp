@@ -81,13 +81,14 @@ TEST(TestCommands, WriteTestsPrintTheirVerdictAndLeaveNothingBehind) {
     EXPECT_EQ(cliff.exitCode, 0) << cliff.standardError;
     const auto cliffLines = testsupport::linesOf(cliff.standardOutput);
     ASSERT_EQ(cliffLines.size(), 3u) << cliff.standardOutput;
+    // Ten chunks of 6 MiB rather than four of 16, whose last carries the closing flush: long enough to tell.
     EXPECT_TRUE(cliffLines[0].starts_with("Sustained SLC Cache Cliff Profile: " + folder.path().filename().string() +
-                                          " (64 MiB in "))
+                                          " (60 MiB in "))
         << cliffLines[0];
-    // Four chunks, the last one carrying the closing flush: whatever the disk, too short to tell a cliff.
-    EXPECT_TRUE(cliffLines[1].starts_with("  Verdict: TOO SHORT TO TELL: 64 MiB in 4 chunks")) << cliffLines[1];
+    EXPECT_TRUE(cliffLines[1].starts_with("  Verdict: STEADY SUSTAINED WRITE") ||
+                cliffLines[1].starts_with("  Verdict: SLC CACHE CLIFF"))
+        << cliffLines[1];
     EXPECT_TRUE(cliffLines[2].starts_with("  Burst Peak: ")) << cliffLines[2];
-    EXPECT_TRUE(cliffLines[2].ends_with("| Cliff: None")) << cliffLines[2];
     EXPECT_EQ(entriesIn(folder.path()), 0u);
 
     const auto missing = drevon({"verify-capacity", (folder / "missing").string(), "--mb", "4"});

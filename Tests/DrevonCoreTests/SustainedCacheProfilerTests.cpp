@@ -180,8 +180,8 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         {"one slow chunk", {364, 236, 269, 209, 388, 266, 262, 287, 305, 236}, Kind::steady, {}},
         {"single chunks swing", {1400, 500, 1300, 450, 1500, 400, 1400, 500, 1350, 480, 1450, 420}, Kind::steady,
          {}},
-        {"one fast chunk, then a steady speed", {2000, 600, 610, 590, 600, 620, 600, 590, 610, 600}, Kind::steady,
-         {}},
+        // A cache of one chunk: one fast chunk is burst enough for a fall this deep held to the end.
+        {"one fast chunk, then a steady speed", {2000, 600, 610, 590, 600, 620, 600, 590, 610, 600}, Kind::cliff, 32},
         {"every fourth chunk pays a flush", {1000, 1000, 1000, 500, 1000, 1000, 1000, 500, 1000, 1000, 1000, 500},
          Kind::steady, {}},
         // Runs of this machine's disk at load 10–16. Its speed sank by a cliff's drop in the last two chunks that
@@ -202,6 +202,50 @@ TEST(SustainedCacheProfiler, ACliffIsADropHeldToTheEnd) {
         EXPECT_EQ(result.hasCacheCliff(), c.kind == Kind::cliff);
         EXPECT_EQ(verdict.starts_with("SLC CACHE CLIFF"), c.kind == Kind::cliff) << verdict;
         EXPECT_EQ(verdict.starts_with("STEADY SUSTAINED WRITE"), c.kind == Kind::steady) << verdict;
+    }
+}
+
+// Traces of a medium that writes its first N MiB at once and the rest at 64 MiB/s, beside a load (a flush costs
+// about 50 ms): the cliff is where the cache ran full, whatever the shared disk did to the chunks before it, and
+// where the fast phase itself slowed for a while, the cliff is the fall that reaches the tail's speed.
+TEST(SustainedCacheProfiler, ACliffIsFoundWhateverTheDiskDidBeforeIt) {
+    struct Case {
+        const char* name;
+        std::vector<double> speeds;
+        double at;
+    };
+    const std::vector<double> slowTail{67, 67, 67, 55, 67, 67, 67, 55, 67, 67, 67, 55, 67, 67, 67, 55};
+    const auto join = [](std::vector<double> head, const std::vector<double>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const Case cases[] = {
+        {"200 MiB of 512, the second chunk slowed to 30 MB/s",
+         join({340, 30, 340, 165, 340, 340, 340, 165, 340, 340, 340, 165, 112, 67, 67, 55}, slowTail), 208},
+        {"120 MiB of 160, the second chunk slowed",
+         {340, 30, 340, 165, 340, 340, 340, 83, 67, 55}, 128},
+        {"128 MiB of 256 after a stall of half a second at the start",
+         {29, 340, 340, 165, 340, 340, 340, 165, 67, 67, 67, 55, 67, 67, 67, 55}, 144},
+        {"a cache of a chunk and a half", {340, 112, 67, 55, 67, 67, 67, 55, 67, 55}, 32},
+        {"a cache of one chunk", {340, 67, 67, 55, 67, 67, 67, 55, 67, 55}, 32},
+        {"256 MiB of 512, the fast phase slowed to a third for 64 MiB",
+         join({340, 340, 340, 165, 102, 102, 102, 50, 340, 340, 340, 165, 340, 340, 340, 165}, slowTail), 272},
+        // A shared disk slowed the fast phase twice before the cache ran full in the seventh chunk.
+        {"a fast phase that sank in steps", {837, 497, 496, 533, 206, 201, 34, 30, 34, 34, 34, 30, 34, 34, 34, 30},
+         112},
+        // Runs of the command on such a medium beside this checkout's build: a cache of 24 MiB whose first chunk
+        // paid for setting the file up, and one of 192 MiB whose fast phase the medium held at 160 MiB/s from
+        // 48 MiB on.
+        {"a cache of 24 MiB, the first chunk slow", {133, 70, 46, 44, 51, 45, 48, 50, 50, 50}, 32},
+        {"a cache of 192 MiB of 256 held from 48 MiB",
+         {230, 274, 371, 66, 96, 94, 97, 92, 91, 98, 88, 81, 48, 51, 49, 49}, 208},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = SustainedCacheProfiler::analyzeSamples("Medium", 16 * std::ssize(c.speeds),
+                                                                   samplesOf(c.speeds), {}, {}, 2, false);
+        EXPECT_EQ(result.cacheCliffOffsetMB, c.at);
+        EXPECT_TRUE(result.verdictEN().starts_with("SLC CACHE CLIFF")) << result.verdictEN();
     }
 }
 

@@ -347,6 +347,47 @@ TEST_F(UnrecordedDisks, ADiskRewrittenInPlaceIsProbedOnceAfterTheWrite) {
     EXPECT_EQ(probes, (std::map<std::string, int>{{"sdb", 2}, {"sdc", 2}}));
 }
 
+// A disk image made anew on its file while attached (another file system on the file itself, not through the node)
+// is read again by the next listing, once, though the loop device counts writes from an earlier attach and the
+// node's modification time was left as it was: the file's inode changed.
+TEST_F(UnrecordedDisks, AnImageMadeAnewOnItsFileIsProbedOnceAfterTheChange) {
+    const host::LinuxRoot root{tree.root()};
+    const auto image = tree.root() / "home/ada/card.img";
+    fs::create_directories(image.parent_path());
+    formattedImage(image, "/usr/sbin/mkfs.ext4", {"-q", "-F", "-L", "FASTA"}, 8);
+    tree.addDisk({"loop4", "7:4", "virtual", 8 * MiB,
+                  {{"loop/backing_file", "/home/ada/card.img\n"}, {"diskseq", "40\n"},
+                   {"stat", "12 0 96 4 7 0 56 3 0 8 7 0 0 0 0 0 0\n"}}});
+    // The node reads what the file holds.
+    fs::remove(tree.root() / "dev/loop4");
+    fs::create_hard_link(image, tree.root() / "dev/loop4");
+    const host::DiskContentStore store(dir / "store/disk-content.json");
+    int probes = 0;
+    const auto labelOfLoop4 = [&] {
+        const auto scan = host::scanSysBlock(root);
+        return store.contentOf(root, scan, {scan.device("loop4")},
+                               [&](const host::BlockDevice& disk, const host::ProbedContent*) {
+                                   ++probes;
+                                   return host::probeDiskContent(root, disk);
+                               })
+            .at(0)
+            .devices.at(0)
+            .label;
+    };
+    EXPECT_EQ(labelOfLoop4(), "FASTA");
+    EXPECT_EQ(labelOfLoop4(), "FASTA");
+    EXPECT_EQ(probes, 1);
+
+    struct stat before {};
+    ASSERT_EQ(::stat(image.c_str(), &before), 0);
+    ASSERT_EQ(testsupport::runProgram("/usr/sbin/mkfs.vfat", {"-n", "FASTV", image.string()}).exitCode, 0);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, image.c_str(), times, 0), 0);
+    EXPECT_EQ(labelOfLoop4(), "FASTV");
+    EXPECT_EQ(labelOfLoop4(), "FASTV");
+    EXPECT_EQ(probes, 2);
+}
+
 // A program whose look is older than a disk's new attach (a probe that outlived its listing) takes that attach for
 // gone: what was kept of it stays, and the next listing reads the disk no more.
 TEST_F(UnrecordedDisks, ALookOlderThanAnAttachDropsNothingKeptOfIt) {

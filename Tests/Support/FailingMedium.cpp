@@ -30,7 +30,12 @@ FailingMedium::FailingMedium(const fs::path& folder, std::uint64_t bytes, std::c
     arguments.push_back(readsLog_.string());
     if (access == Access::writable) arguments.push_back("rw");
     if (cache) {
-        arguments.push_back(std::to_string(cache->fastBytes) + ":" + std::to_string(cache->slowBytesPerSecond));
+        auto speeds = std::to_string(cache->fastBytes) + ":" + std::to_string(cache->slowBytesPerSecond);
+        if (cache->heldBytes > 0) {
+            speeds += ":" + std::to_string(cache->heldFrom) + ":" + std::to_string(cache->heldBytes) + ":" +
+                      std::to_string(cache->heldBytesPerSecond);
+        }
+        arguments.push_back(speeds);
     }
     server_.emplace(fs::path(buildpaths::testProgramsDir) / "failing-medium", arguments);
     if (!waitForMedium()) unavailable_ = "the medium could not be mounted here";

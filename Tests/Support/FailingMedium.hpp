@@ -20,10 +20,15 @@ class FailingMedium {
 public:
     enum class Access { readOnly, writable };
     // A writable medium that writes as a drive whose fast write cache runs full: its first `fastBytes` written
-    // at once, every byte after them at `slowBytesPerSecond`.
+    // at once, every byte after them at `slowBytesPerSecond`. With a held stretch, the fast bytes written from
+    // the `heldFrom`th on for `heldBytes` go down at `heldBytesPerSecond`, as a disk shared with other work
+    // slows them.
     struct WriteCache {
         std::uint64_t fastBytes = 0;
         double slowBytesPerSecond = 0;
+        std::uint64_t heldFrom = 0;
+        std::uint64_t heldBytes = 0;
+        double heldBytesPerSecond = 0;
     };
 
     // Serves a medium of `bytes` bytes in `folder`/mount: the first `bytes` of `image` when one is given. A

@@ -36,8 +36,8 @@ public:
                                            const std::function<void(const SustainedCacheProfileProgress&)>& onProgress);
 
     // Burst and tail speeds over a window of a fifth of the samples (one sample for four or fewer),
-    // the drop between them, the start of a fall below 65 % of the burst that lasts to the end of the
-    // run and is deeper than the swing before it, and throttling.
+    // the drop between them, the start of the fall that lasts to the end of the run (heldFallStart), and
+    // throttling.
     static SustainedCacheProfileResult analyzeSamples(const std::string& volumeName, std::int64_t totalMB,
                                                       const std::vector<SustainedWriteSample>& samples,
                                                       std::optional<std::int64_t> tempStartCelsius,

@@ -5,64 +5,99 @@
 namespace drevon {
 namespace {
 
+constexpr double kShare = SustainedCacheProfileResult::cliffSpeedFactor;
 // A stretch of chunks that paid no flush: a fifth of them, and at least this many.
 constexpr std::size_t kShortestSpan = 3;
-// A burst is held over at least this many chunks that paid no flush: one fast chunk at the start is none.
-constexpr std::size_t kFewestChunksHeld = 2;
+// A burst before the first fall is held over at least this many chunks that paid no flush...
+constexpr std::size_t kFewestChunksHeld = 1;
+// ... and a phase between two falls over at least this many after the chunk the first fall started in.
+constexpr std::size_t kFewestChunksBetweenFalls = 2;
 
 // The chunk pays a flush: every fourth one, and the run's last.
 bool paysFlush(std::size_t sample, std::size_t count) {
     return (sample + 1) % SustainedCacheProfileResult::chunksPerFlush == 0 || sample + 1 == count;
 }
 
-std::size_t spanFor(std::size_t unflushed) { return std::max(unflushed / 5, kShortestSpan); }
+// The speeds of the chunks of one kind from `first` up to `end`.
+std::vector<double> speedsOfKind(const std::vector<SustainedWriteSample>& samples, std::size_t first,
+                                 std::size_t end, bool flushed) {
+    std::vector<double> speeds;
+    for (std::size_t k = first; k < end; ++k) {
+        if (paysFlush(k, samples.size()) == flushed) speeds.push_back(samples[k].throughputMBps);
+    }
+    return speeds;
+}
 
-// Every chunk from a fall on ran below `share` of the slowest chunk of its kind before it; a kind with no chunk
-// on one side of the fall has nothing to tell.
-bool fellBelow(std::optional<double> fastestFrom, std::optional<double> slowestBefore, double share) {
-    return !fastestFrom || !slowestBefore || *fastestFrom < share * *slowestBefore;
+double slowest(std::vector<double> speeds) { return *std::min_element(speeds.begin(), speeds.end()); }
+
+// The speed half of the chunks reached or beat: a few chunks slowed by other work do not move it.
+double heldLevel(std::vector<double> speeds) {
+    const auto middle = speeds.begin() + static_cast<std::ptrdiff_t>(speeds.size() / 2);
+    std::nth_element(speeds.begin(), middle, speeds.end());
+    return *middle;
+}
+
+// Every chunk of a kind after the fall ran below `share` of what `level` makes of those of its kind before it;
+// a kind with no chunk on one side of the fall has nothing to tell.
+bool fellBelow(const std::vector<double>& after, const std::vector<double>& before, double share,
+               double (*level)(std::vector<double>)) {
+    return after.empty() || before.empty() || *std::max_element(after.begin(), after.end()) < share * level(before);
+}
+
+// Whether the speed fell at `fall` and held to the end against the chunks from `first` up to `burstEnd`.
+bool fellAndHeld(const std::vector<SustainedWriteSample>& samples, std::size_t first, std::size_t burstEnd,
+                 std::size_t fall, std::size_t fewestHeld, std::size_t stretch) {
+    const auto unflushedBefore = speedsOfKind(samples, first, burstEnd, false);
+    const auto flushedBefore = speedsOfKind(samples, first, burstEnd, true);
+    const auto unflushedAfter = speedsOfKind(samples, fall, samples.size(), false);
+    const auto flushedAfter = speedsOfKind(samples, fall, samples.size(), true);
+    if (unflushedBefore.size() < fewestHeld || unflushedAfter.empty()) return false;
+    const bool shortSpell = unflushedAfter.size() < stretch || unflushedBefore.size() < kShortestSpan;
+    const double share = shortSpell ? kShare * kShare : kShare;
+    if (fellBelow(unflushedAfter, unflushedBefore, share, slowest) &&
+        fellBelow(flushedAfter, flushedBefore, share, slowest)) {
+        return true;
+    }
+    // Against the level the chunks held, one share deeper; a flush's own time narrows the fall of the flushed
+    // chunks, so they are held to the share alone.
+    return fellBelow(unflushedAfter, unflushedBefore, share * kShare, heldLevel) &&
+           fellBelow(flushedAfter, flushedBefore, share, heldLevel);
+}
+
+// Whether `chunk` ran a cliff's share below the level the chunks of its kind from `first` on held before it: the
+// chunk a cache ran full in, part fast and part slow, when a held fall follows.
+bool ranFullIn(const std::vector<SustainedWriteSample>& samples, std::size_t first, std::size_t chunk) {
+    const auto before = speedsOfKind(samples, first, chunk, paysFlush(chunk, samples.size()));
+    return !before.empty() && samples[chunk].throughputMBps < kShare * heldLevel(before);
+}
+
+// The first held fall after the chunks from `first` on: the chunk the cache ran full in when one comes before it,
+// which the fall is then also judged without.
+std::optional<std::size_t> firstHeldFall(const std::vector<SustainedWriteSample>& samples, std::size_t first,
+                                         std::size_t fewestHeld, std::size_t stretch) {
+    for (std::size_t k = first + 1; k < samples.size(); ++k) {
+        const bool fullBefore = k > first + 1 && ranFullIn(samples, first, k - 1);
+        if (fellAndHeld(samples, first, k, k, fewestHeld, stretch) ||
+            (fullBefore && fellAndHeld(samples, first, k - 1, k, fewestHeld, stretch))) {
+            return fullBefore ? k - 1 : k;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>& samples) {
-    const std::size_t count = samples.size();
-    // The fastest chunk of each kind from each sample to the end; nothing where none of that kind is left.
-    std::vector<std::optional<double>> fastestUnflushedFrom(count + 1);
-    std::vector<std::optional<double>> fastestFlushedFrom(count + 1);
-    std::vector<std::size_t> unflushedFrom(count + 1, 0);
-    for (std::size_t k = count; k-- > 0;) {
-        fastestUnflushedFrom[k] = fastestUnflushedFrom[k + 1];
-        fastestFlushedFrom[k] = fastestFlushedFrom[k + 1];
-        unflushedFrom[k] = unflushedFrom[k + 1] + (paysFlush(k, count) ? 0 : 1);
-        auto& fastest = paysFlush(k, count) ? fastestFlushedFrom[k] : fastestUnflushedFrom[k];
-        fastest = std::max(fastest.value_or(0.0), samples[k].throughputMBps);
+    const std::size_t stretch =
+        std::max(speedsOfKind(samples, 0, samples.size(), false).size() / 5, kShortestSpan);
+    auto start = firstHeldFall(samples, 0, kFewestChunksHeld, stretch);
+    if (!start) return std::nullopt;
+    // A deeper fall is judged against the chunks after the one the last fall started in, which may have run part
+    // fast; each starts further on, so this ends within the run.
+    while (const auto deeper = firstHeldFall(samples, *start + 1, kFewestChunksBetweenFalls, stretch)) {
+        start = deeper;
     }
-    // A fall over fewer chunks than a stretch shows less of itself than the other work's slower spell can, and
-    // has to fall deeper to be told from one: a cliff's share of a cliff's share. So does a fall after a burst
-    // shorter than the shortest stretch: the other work leaves as short a quiet spell before it starts again.
-    const std::size_t stretch = spanFor(unflushedFrom[0]);
-    constexpr double kShare = SustainedCacheProfileResult::cliffSpeedFactor;
-    std::size_t unflushedBefore = 0;
-    std::optional<double> slowestUnflushed;
-    std::optional<double> slowestFlushed;
-    for (std::size_t k = 0; k < count; ++k) {
-        const bool shortSpell = unflushedFrom[k] < stretch || unflushedBefore < kShortestSpan;
-        const double share = shortSpell ? kShare * kShare : kShare;
-        if (unflushedBefore >= kFewestChunksHeld && fastestUnflushedFrom[k] &&
-            fellBelow(fastestUnflushedFrom[k], slowestUnflushed, share) &&
-            fellBelow(fastestFlushedFrom[k], slowestFlushed, share)) {
-            return k;
-        }
-        const double speed = samples[k].throughputMBps;
-        if (paysFlush(k, count)) {
-            slowestFlushed = std::min(slowestFlushed.value_or(speed), speed);
-        } else {
-            slowestUnflushed = std::min(slowestUnflushed.value_or(speed), speed);
-            ++unflushedBefore;
-        }
-    }
-    return std::nullopt;
+    return start;
 }
 
 }  // namespace drevon

@@ -13,15 +13,18 @@
 
 namespace drevon {
 
-// Where a drive's fast cache ran full: the first sample from which the speed stayed down to the end of the
-// run against what it held before: every chunk from there on ran below a cliff's share of the slowest chunk
-// of its kind before it (flushed chunks against flushed ones, the others against the others). A shared
-// disk's slower stretch has chunks as slow among the fast ones before it, and its flushes are slow
-// throughout; a full cache makes every write after it slower than any before, flushed or not, so a fall of
-// one chunk that paid no flush and the flushes around it is told too, when it fell deeper than a stretch of
-// chunks (a fifth of those that paid no flush, at least three) needs to; and so is a fall after a burst of
-// fewer than three of them. Needs two unflushed chunks before the fall, so one fast chunk at the start is no
-// burst.
+// Where a drive's fast cache ran full: the sample from which the speed stayed down to the end of the run
+// against what the chunks before it held, each kind against its own (flushed chunks against flushed ones, the
+// others against the others). A fall is held when every chunk from it on ran below a cliff's share of the
+// slowest chunk of its kind before it, or below the speed half of those chunks reached (the chunks that paid no
+// flush one share deeper), so a few chunks that other work on the disk slowed before the cache ran full hide no
+// fall. A fall over fewer
+// chunks than a stretch (a fifth of those that paid no flush, at least three), or after a burst shorter than
+// one, has to fall one share deeper too: a shared disk's quiet and busy spells are as short. One fast chunk is
+// burst enough for a fall that deep. The chunk just before the fall, when it already fell a cliff's share, is
+// the one the cache ran full in, part fast and part slow: the fall starts there, and is judged without it as well.
+// Where a deeper held fall follows after at least two chunks that paid no flush (past the one the first fall
+// started in), the cliff is the one that reaches the tail's speed.
 std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>& samples);
 
 }  // namespace drevon

@@ -21,7 +21,6 @@
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
-#include "HostPlatform/Linux/BlockStatistics.hpp"
 #include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "HostPlatform/Linux/ProbeEndWait.hpp"
@@ -43,29 +42,40 @@ std::string layoutOf(const BlockDevice& disk) {
     return layout;
 }
 
+std::int64_t nanoseconds(const struct timespec& time) {
+    return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+}
+
 // Without a udev daemon the kernel sends no event when a disk is rewritten in place; what it does keep
 // is the modification time of the node written through, the very write udev's own change event answers.
 // Partitions the kernel made have nodes of their own; those it did not are written through the disk's.
-// A disk image's file may be rewritten without its node (another file system made on the file itself): its own
-// modification time tells, kept under its path, which no kernel name can be. Only while nothing was written through
-// the device: a mounted image's file changes with every write to its volume, which is no new medium.
-bool fileTellsOfImage(const LinuxRoot& root, const BlockDevice& disk) {
-    if (!disk.backingFile.starts_with('/')) return false;
-    const auto counters = readBlockStatistics(root, disk.kernelName);
-    return disk.readOnly || (counters && counters->writeOperations == 0);
+// A disk image's file may be rewritten without its node (another file system made on the file itself): the file
+// itself tells, which no kernel name can.
+struct WritesSeen {
+    std::map<std::string, std::int64_t> nodes;
+    std::optional<ImageFileState> imageFile;
+};
+
+std::optional<ImageFileState> imageFileStateOf(const LinuxRoot& root, const BlockDevice& disk) {
+    struct stat info {};
+    if (!disk.backingFile.starts_with('/') || ::stat((root / disk.backingFile.substr(1)).c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return ImageFileState{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                          static_cast<std::int64_t>(info.st_size), nanoseconds(info.st_mtim),
+                          nanoseconds(info.st_ctim)};
 }
 
-std::map<std::string, std::int64_t> nodesWrittenAt(const LinuxRoot& root, const BlockDevice& disk) {
-    std::map<std::string, std::int64_t> written;
-    const auto look = [&](const std::string& key, const std::filesystem::path& path) {
+WritesSeen writesSeenAt(const LinuxRoot& root, const BlockDevice& disk) {
+    WritesSeen seen;
+    const auto look = [&](const std::string& name) {
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) return;
-        written[key] = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+        if (::stat((root / ("dev/" + name)).c_str(), &info) == 0) seen.nodes[name] = nanoseconds(info.st_mtim);
     };
-    look(disk.kernelName, root / ("dev/" + disk.kernelName));
-    for (const auto& part : disk.partitions) look(part.kernelName, root / ("dev/" + part.kernelName));
-    if (fileTellsOfImage(root, disk)) look(disk.backingFile, root / disk.backingFile.substr(1));
-    return written;
+    look(disk.kernelName);
+    for (const auto& part : disk.partitions) look(part.kernelName);
+    seen.imageFile = imageFileStateOf(root, disk);
+    return seen;
 }
 
 bool writtenSince(const std::map<std::string, std::int64_t>& probed, const std::map<std::string, std::int64_t>& now) {
@@ -75,25 +85,25 @@ bool writtenSince(const std::map<std::string, std::int64_t>& probed, const std::
     });
 }
 
-// Whether the file of the disk image `disk` was written after the probe `kept` began, where the probe kept no
-// time of the file's (a probe of a program that did not look at it): once probed again, its own time stands.
-bool imageFileWrittenSince(const ProbedDisk& kept, const BlockDevice& disk,
-                           const std::map<std::string, std::int64_t>& nodesWritten) {
-    const auto file = nodesWritten.find(disk.backingFile);
-    if (file == nodesWritten.end() || kept.nodesWritten.contains(disk.backingFile) || !kept.probedAt) return false;
+// Whether the file of the disk image is another, or changed, since the probe `kept`. Where the probe kept no state
+// of the file (a program that could not look at it, or one built before), a change after the probe began tells.
+// A file that cannot be looked at now brings no news.
+bool imageFileChangedSince(const ProbedDisk& kept, const std::optional<ImageFileState>& now) {
+    if (!now) return false;
+    if (kept.imageFile) return *kept.imageFile != *now;
+    if (!kept.probedAt) return false;
     const auto began = std::chrono::duration_cast<std::chrono::nanoseconds>(kept.probedAt->time_since_epoch());
-    return file->second > began.count();
+    return std::max(now->modifiedNs, now->changedNs) > began.count();
 }
 
 bool sameDisk(const ProbedDisk& kept, const DiskIdentity& identity) { return kept.identity() == identity; }
 
-const ProbedDisk* findKept(const std::vector<ProbedDisk>& kept, const BlockDevice& disk,
-                           const std::map<std::string, std::int64_t>& nodesWritten) {
+const ProbedDisk* findKept(const std::vector<ProbedDisk>& kept, const BlockDevice& disk, const WritesSeen& seen) {
     const auto identity = diskIdentityOf(disk);
     const auto layout = layoutOf(disk);
     for (const auto& entry : kept) {
-        if (sameDisk(entry, identity) && entry.layout == layout && !writtenSince(entry.nodesWritten, nodesWritten) &&
-            !imageFileWrittenSince(entry, disk, nodesWritten)) {
+        if (sameDisk(entry, identity) && entry.layout == layout && !writtenSince(entry.nodesWritten, seen.nodes) &&
+            !imageFileChangedSince(entry, seen.imageFile)) {
             return &entry;
         }
     }
@@ -187,12 +197,12 @@ void dropGone(const LinuxRoot& root, const std::filesystem::path& file, const st
     });
 }
 
-ProbedDisk probedDiskOf(const BlockDevice& disk, std::map<std::string, std::int64_t> nodesWritten,
-                       const ProbedContent& found, std::chrono::system_clock::time_point probedAt) {
+ProbedDisk probedDiskOf(const BlockDevice& disk, WritesSeen seen, const ProbedContent& found,
+                       std::chrono::system_clock::time_point probedAt) {
     const auto identity = diskIdentityOf(disk);
-    return ProbedDisk{identity.kernelName, identity.deviceNumber, identity.uniqueId,    identity.diskSequence,
-                      layoutOf(disk),      std::move(nodesWritten), found.devices,      probedAt,
-                      found.complete,      found.diskFailed,        found.unreached};
+    return ProbedDisk{identity.kernelName, identity.deviceNumber, identity.uniqueId, identity.diskSequence,
+                      layoutOf(disk),      std::move(seen.nodes),   seen.imageFile,    found.devices,
+                      probedAt,            found.complete,          found.diskFailed,  found.unreached};
 }
 
 ProbedContent probedContentOf(const ProbedDisk& kept) {
@@ -269,18 +279,18 @@ std::shared_ptr<ProbeRun> runOnThread(std::function<ProbedContent()> probe) {
 }
 
 // A probe on a thread of this program (it ends with the program), kept when it found anything.
-std::shared_ptr<ProbeRun> startProbe(const BlockDevice& disk, std::map<std::string, std::int64_t> nodesWritten,
+std::shared_ptr<ProbeRun> startProbe(const BlockDevice& disk, WritesSeen seen,
                                      const ContentProbe& probe, const std::optional<std::filesystem::path>& file,
                                      const std::string& session, std::optional<DiskProbeClaim> claim,
                                      std::optional<ProbedContent> earlier) {
     auto held = std::make_shared<std::optional<DiskProbeClaim>>(std::move(claim));
-    return runOnThread([disk, nodesWritten = std::move(nodesWritten), probe, file, session, held, earlier] {
+    return runOnThread([disk, seen = std::move(seen), probe, file, session, held, earlier] {
         const auto probedAt = std::chrono::system_clock::now();
         auto found = probe(disk, earlier ? &*earlier : nullptr);
         if (file) keepProbeReads(probeReadRecordBeside(*file), session, found.troubledReads);
         // A disk that could not be probed (nothing found) is not kept.
         if (file && !found.devices.empty()) {
-            keepProbed(*file, session, probedDiskOf(disk, nodesWritten, found, probedAt));
+            keepProbed(*file, session, probedDiskOf(disk, seen, found, probedAt));
         }
         held->reset();
         return found;
@@ -313,16 +323,25 @@ void deviceMembers(Coder&& coder, Device& value) {
         "sizeBytes", value.sizeBytes)("partitionNumber", value.partitionNumber)("startBytes", value.startBytes);
 }
 
+template <class Coder, class State>
+void imageFileMembers(Coder&& coder, State& value) {
+    coder("device", value.device)("inode", value.inode)("sizeBytes", value.sizeBytes)("modifiedNs", value.modifiedNs)(
+        "changedNs", value.changedNs);
+}
+
 }  // namespace
 
 void toJson(Json& out, const LsblkDevice& value) { deviceMembers(JsonObjectWriter{out}, value); }
 void fromJson(const Json& in, LsblkDevice& value) { deviceMembers(JsonObjectReader{in}, value); }
 
+void toJson(Json& out, const ImageFileState& value) { imageFileMembers(JsonObjectWriter{out}, value); }
+void fromJson(const Json& in, ImageFileState& value) { imageFileMembers(JsonObjectReader{in}, value); }
+
 void toJson(Json& out, const ProbedDisk& value) {
     JsonObjectWriter{out}("kernelName", value.kernelName)("deviceNumber", value.deviceNumber)(
         "uniqueId", value.uniqueId)("diskSequence", value.diskSequence)("layout", value.layout)(
-        "nodesWritten", value.nodesWritten)("content", value.content)("complete", value.complete)(
-        "diskFailed", value.diskFailed)("unreached", value.unreached)("probedAt", value.probedAt ? std::optional(iso8601::formatMillis(*value.probedAt)) : std::nullopt);
+        "nodesWritten", value.nodesWritten)("imageFile", value.imageFile)("content", value.content)(
+        "complete", value.complete)("diskFailed", value.diskFailed)("unreached", value.unreached)("probedAt", value.probedAt ? std::optional(iso8601::formatMillis(*value.probedAt)) : std::nullopt);
 }
 
 void fromJson(const Json& in, ProbedDisk& value) {
@@ -331,6 +350,7 @@ void fromJson(const Json& in, ProbedDisk& value) {
         "diskSequence", value.diskSequence)("layout", value.layout)("content", value.content);
     // Probes kept by a program that did not note write times: nothing is known to have been written since.
     if (reader.has("nodesWritten")) reader("nodesWritten", value.nodesWritten);
+    reader("imageFile", value.imageFile);
     if (reader.has("complete")) reader("complete", value.complete);
     // Kept before probes told failed reads from spent bounds: an incomplete one had a read fail.
     value.diskFailed = !value.complete;
@@ -398,13 +418,13 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         const auto& disk = *disks[i];
         auto& probing = pending[i];
         // Looked at before the probe: a write while it reads is news to the next listing.
-        auto nodesWritten = nodesWrittenAt(root, disk);
-        if (const auto* kept = findKept(stored.disks, disk, nodesWritten)) {
+        auto seen = writesSeenAt(root, disk);
+        if (const auto* kept = findKept(stored.disks, disk, seen)) {
             contents[i] = contentFrom(*kept);
             // A probe that stopped before the end is gone on with.
             if (kept->unreached.empty()) continue;
             probing.earlier = probedContentOf(*kept);
-        } else if (const auto* sharedKept = shared ? findKept(shared->disks, disk, nodesWritten) : nullptr) {
+        } else if (const auto* sharedKept = shared ? findKept(shared->disks, disk, seen) : nullptr) {
             // Root's next listing goes on with a probe of root's that stopped before the end.
             contents[i] = contentFrom(*sharedKept);
             if (sharedKept->unreached.empty() || !(probing.rootProbe = rootProbeOf(root, DiskAttach::of(disk)))) {
@@ -436,7 +456,7 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
             claim = std::move(attempt.claim);
             // A probe that ended since the store was read leaves nothing to do.
             const auto current = readStore(*own, session);
-            if (const auto* justKept = findKept(current.disks, disk, nodesWritten)) {
+            if (const auto* justKept = findKept(current.disks, disk, seen)) {
                 contents[i] = contentFrom(*justKept);
                 if (justKept->unreached.empty()) continue;
                 probing.earlier = probedContentOf(*justKept);
@@ -447,7 +467,7 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
             probing.claimed = claim.has_value();
             continue;
         }
-        probing.run = startProbe(disk, std::move(nodesWritten), probe, own, session, std::move(claim), probing.earlier);
+        probing.run = startProbe(disk, std::move(seen), probe, own, session, std::move(claim), probing.earlier);
     }
     // Disks that are gone, or attached anew, are never asked about again.
     if (own && std::any_of(stored.disks.begin(), stored.disks.end(),
@@ -462,7 +482,7 @@ std::vector<DiskContent> DiskContentStore::contentOf(const LinuxRoot& root, cons
         if (!wait_.waitsFor(disk)) continue;
         // What a probe that ended kept, if anything; a probe that kept nothing could not open the disk (or gave way).
         const auto keptIn = [&](const std::optional<ProbedDisks>& store) {
-            const auto* kept = store ? findKept(store->disks, disk, nodesWrittenAt(root, disk)) : nullptr;
+            const auto* kept = store ? findKept(store->disks, disk, writesSeenAt(root, disk)) : nullptr;
             if (kept != nullptr) contents[i] = contentFrom(*kept);
             return kept != nullptr;
         };
@@ -500,11 +520,11 @@ void DiskContentStore::probeAndKeep(const LinuxRoot& root, const DiskAttach& att
     if (!own || found == nullptr || !attach.isAttachOf(*found)) return;
     const auto disk = *found;
     const auto session = readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
-    auto nodesWritten = nodesWrittenAt(root, disk);
+    auto seen = writesSeenAt(root, disk);
     // A probe that stopped before the end is gone on with; a finished one leaves nothing to do.
     std::optional<ProbedContent> earlier;
     const auto stored = readStore(*own, session);
-    if (const auto* kept = findKept(stored.disks, disk, nodesWritten)) {
+    if (const auto* kept = findKept(stored.disks, disk, seen)) {
         if (kept->unreached.empty()) return;
         earlier = probedContentOf(*kept);
     }
@@ -518,7 +538,7 @@ void DiskContentStore::probeAndKeep(const LinuxRoot& root, const DiskAttach& att
     keepProbeReads(probeReadRecordBeside(*own), session, probed.troubledReads);
     // What a probe that gave way found would be listed before root's findings: it is not kept.
     if (!probed.devices.empty() && !probed.gaveWay) {
-        keepProbed(*own, session, probedDiskOf(disk, std::move(nodesWritten), probed, probedAt));
+        keepProbed(*own, session, probedDiskOf(disk, std::move(seen), probed, probedAt));
     }
     claim.reset();
 }
@@ -529,11 +549,11 @@ void DiskContentStore::keepUnreadable(const LinuxRoot& root, const DiskAttach& a
     const auto* disk = scan.device(attach.kernelName);
     if (!own || disk == nullptr || !attach.isAttachOf(*disk)) return;
     const auto session = readAttribute(root / "proc/sys/kernel/random/boot_id").value_or("");
-    auto nodesWritten = nodesWrittenAt(root, *disk);
+    auto seen = writesSeenAt(root, *disk);
     const auto stored = readStore(*own, session);
-    if (findKept(stored.disks, *disk, nodesWritten) != nullptr) return;
+    if (findKept(stored.disks, *disk, seen) != nullptr) return;
     keepProbed(*own, session,
-                probedDiskOf(*disk, std::move(nodesWritten), nothingRead(*disk), std::chrono::system_clock::now()));
+                probedDiskOf(*disk, std::move(seen), nothingRead(*disk), std::chrono::system_clock::now()));
 }
 
 }  // namespace host

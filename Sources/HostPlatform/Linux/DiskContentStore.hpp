@@ -2,8 +2,8 @@
 // What the disks' own content said when it was last probed, kept for the boot session so that a disk is
 // probed once per attach and again only when the kernel changes it (its size or its partitions; a new
 // medium or a new attach gives it a new sequence number) or records a write through one of its nodes
-// (mkfs, wipefs, a partitioning tool: content rewritten in place), or the file of a disk image nothing wrote
-// through was written. Listing the disks is then no reason to read them: on a failing disk every read of a bad
+// (mkfs, wipefs, a partitioning tool: content rewritten in place), or the file of a disk image changed (another
+// file system made on the file itself, a volume of it mounted and written, another file put in its place). Listing the disks is then no reason to read them: on a failing disk every read of a bad
 // sector costs seconds of error recovery and leaves I/O errors in the kernel's log that would be counted
 // against the disk.
 //
@@ -34,6 +34,20 @@
 
 namespace host {
 
+// A disk image's file as it stood: which file it is (its file system's device and its inode), its size, and the
+// last change of its data and of its inode, in nanoseconds since the epoch. A write moves both times, whatever
+// the device's own counters say (the kernel keeps a loop device's across detach and attach), and no program sets
+// the inode's back.
+struct ImageFileState {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t sizeBytes = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+
+    bool operator==(const ImageFileState&) const = default;
+};
+
 struct ProbedDisk {
     std::string kernelName;
     std::string deviceNumber;
@@ -41,9 +55,10 @@ struct ProbedDisk {
     std::optional<std::uint64_t> diskSequence;
     std::string layout;  // the disk's size and the kernel's partitions when it was probed
     // The last write through each of the disk's nodes (its own, its partitions') before it was probed, by
-    // kernel name, and to a disk image's file, by its path, in nanoseconds since the epoch; nodes and files that
-    // could not be looked at are left out.
+    // kernel name, in nanoseconds since the epoch; nodes that could not be looked at are left out.
     std::map<std::string, std::int64_t> nodesWritten;
+    // A disk image's file before it was probed; none when it could not be looked at.
+    std::optional<ImageFileState> imageFile;
     std::vector<LsblkDevice> content;
     // When the probe began: a disk is read once per attach, so this changes only when the disk did.
     std::optional<std::chrono::system_clock::time_point> probedAt;
@@ -63,6 +78,8 @@ struct ProbedDisks {
 
 void toJson(Json& out, const LsblkDevice& value);
 void fromJson(const Json& in, LsblkDevice& value);
+void toJson(Json& out, const ImageFileState& value);
+void fromJson(const Json& in, ImageFileState& value);
 void toJson(Json& out, const ProbedDisk& value);
 void fromJson(const Json& in, ProbedDisk& value);
 void toJson(Json& out, const ProbedDisks& value);

@@ -2,16 +2,18 @@
 // direct I/O, so every read of it (and of a loop device over it) reaches this program.
 //
 //   failing-medium <mount point> <size in bytes> <faults file>
-//                  [<milliseconds per read> [<image file or -> [<reads log> [rw [<fast bytes>:<slow bytes/s>]]]]]
+//                  [<milliseconds per read> [<image file or -> [<reads log> [rw [<write speeds>]]]]]
 //
 // The faults file holds one "offset length" pair a line; it is read again on every read, so a test
 // can change the faults while the medium is in use. A read touching a faulty byte fails with EIO. A pair
 // followed by "hold" is a read that never returns: a read touching it waits until the faults file no
 // longer holds it, as a disk that stopped answering keeps its reader waiting. With "rw" (and an image
 // file) the medium takes writes into the image, and a write touching a pair followed by "write" fails
-// with EIO, as a medium that refuses writes at those places. With "<fast bytes>:<slow bytes/s>" after "rw" the
-// medium writes as a drive whose fast write cache runs full: the first bytes written go down at once, every
-// byte after them at the slow speed, however many writes come at the same time.
+// with EIO, as a medium that refuses writes at those places. With write speeds "<fast bytes>:<slow bytes/s>"
+// after "rw" the medium writes as a drive whose fast write cache runs full: the first bytes written go down at
+// once, every byte after them at the slow speed, however many writes come at the same time. A held stretch
+// after them, ":<from>:<bytes>:<bytes/s>", writes the fast bytes from the `from`th written on for `bytes` at
+// that speed, as a disk that other work slows for a while.
 // Bytes read back are a pattern of their offset, or the image file's bytes when one is named. With a delay, every read takes at least that long,
 // for tests that need a medium slow enough to interrupt. With a reads log, every read asked of the medium
 // is appended to it as one "offset length" line, failed ones too. Runs until unmounted or sent SIGTERM.
@@ -49,6 +51,9 @@ int readsLog = -1;
 bool writable = false;
 std::uint64_t fastBytes = UINT64_MAX;
 double slowBytesPerSecond = 0;
+std::uint64_t heldFrom = 0;
+std::uint64_t heldBytes = 0;
+double heldBytesPerSecond = 0;
 
 // Whether the transfer touches a fault of the kind asked for: "" (failing reads), "hold" or "write".
 bool touchesFault(std::uint64_t offset, std::uint64_t length, const std::string& wanted) {
@@ -116,8 +121,15 @@ int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_inf
     return static_cast<int>(length);
 }
 
-// Past the fast bytes, a write waits until the slow speed has had the time for it: each takes its turn after the
-// writes before it, so writes that come together share the speed.
+// The bytes of [first, end) that fall in [from, to).
+std::uint64_t overlap(std::uint64_t first, std::uint64_t end, std::uint64_t from, std::uint64_t to) {
+    const auto low = std::max(first, from);
+    const auto high = std::min(end, to);
+    return high > low ? high - low : 0;
+}
+
+// Past the fast bytes, and for the fast bytes in the held stretch, a write waits until its speed has had the time
+// for it: each takes its turn after the writes before it, so writes that come together share the speed.
 void payForWrite(std::uint64_t length) {
     static std::mutex mutex;
     static std::uint64_t written = 0;
@@ -125,13 +137,16 @@ void payForWrite(std::uint64_t length) {
     std::chrono::steady_clock::time_point until;
     {
         std::lock_guard lock(mutex);
-        const auto fastLeft = written < fastBytes ? fastBytes - written : 0;
-        written += length;
-        if (length <= fastLeft) return;
-        const auto slowSeconds = static_cast<double>(length - fastLeft) / slowBytesPerSecond;
+        const auto end = written + length;
+        const auto fast = overlap(written, end, 0, fastBytes);
+        const auto held = overlap(written, end, heldFrom, std::min(heldFrom + heldBytes, fastBytes));
+        written = end;
+        if (fast == length && held == 0) return;
+        double seconds = static_cast<double>(length - fast) / slowBytesPerSecond;
+        if (held > 0) seconds += static_cast<double>(held) / heldBytesPerSecond;
         nextFree = std::max(nextFree, std::chrono::steady_clock::now()) +
                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                       std::chrono::duration<double>(slowSeconds));
+                       std::chrono::duration<double>(seconds));
         until = nextFree;
     }
     std::this_thread::sleep_until(until);
@@ -151,13 +166,15 @@ int writeFile(const char*, const char* buffer, size_t size, off_t offset, fuse_f
 
 int main(int argc, char** argv) {
     writable = argc >= 8 && std::strcmp(argv[7], "rw") == 0;
-    const bool cache = argc == 9 && std::sscanf(argv[8], "%" SCNu64 ":%lf", &fastBytes, &slowBytesPerSecond) == 2 &&
-                       slowBytesPerSecond > 0;
+    const int speeds = argc == 9 ? std::sscanf(argv[8], "%" SCNu64 ":%lf:%" SCNu64 ":%" SCNu64 ":%lf", &fastBytes,
+                                               &slowBytesPerSecond, &heldFrom, &heldBytes, &heldBytesPerSecond)
+                                 : 0;
+    const bool cache = (speeds == 2 || (speeds == 5 && heldBytesPerSecond > 0)) && slowBytesPerSecond > 0;
     if (argc < 4 || argc > 9 || (argc >= 8 && !writable) || (argc == 9 && !cache) ||
         (writable && std::strcmp(argv[5], "-") == 0)) {
         std::fprintf(stderr, "usage: failing-medium <mount point> <size in bytes> <faults file> "
                              "[<milliseconds per read> [<image file or -> [<reads log> [rw [<fast bytes>:<slow "
-                             "bytes/s>]]]]]\n");
+                             "bytes/s>[:<from>:<bytes>:<bytes/s>]]]]]]\n");
         return 2;
     }
     if (argc >= 6 && std::strcmp(argv[5], "-") != 0 &&
