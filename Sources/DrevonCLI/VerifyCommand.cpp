@@ -2,6 +2,7 @@
 // must name a known disk, partition or mounted volume before anything runs.
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,21 @@ std::optional<std::string> lastLine(std::string_view text) {
     return host::trimmingWhitespaceAndNewlines(std::string_view(trimmed).substr(lineStart + 1));
 }
 
+// `text` with the disk's node ("/dev/loop17") named as `shown` names it, its alias beside it ("/dev/loop17
+// (disk17)"); a longer node's name ("/dev/loop170") and one already shown so are left as they are.
+std::string withAliasShown(std::string text, const std::string& shown) {
+    const auto node = shown.substr(0, shown.find(" ("));
+    if (node == shown) return text;
+    for (auto at = text.find(node); at != std::string::npos; at = text.find(node, at + 1)) {
+        const auto after = text.substr(at + node.size(), 2);
+        if (after.empty() || (!std::isalnum(static_cast<unsigned char>(after[0])) && after != " (")) {
+            text.replace(at, node.size(), shown);
+            at += shown.size() - 1;
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 void DrevonCLI::runVerify(const CommandArguments& args) {
@@ -56,7 +72,9 @@ void DrevonCLI::runVerify(const CommandArguments& args) {
     const auto shown = namesDisk(*target) ? host::shownDevicePath(normalizedDiskIdentifier(*target)) : *target;
     const auto report = VolumeIntegrityEngine().verifyVolume(*target, shown);
     const char* verdict = report.passed ? "PASSED" : report.wasNotChecked() ? "NOT CHECKED" : "FAILED";
-    printLine("Volume Verification [" + std::string(verdict) + "]: " + report.summaryEN);
+    // Why it was not checked names the disk as every answer about it does; a command to run keeps the node alone.
+    const auto summary = report.wasNotChecked() ? withAliasShown(report.summaryEN, shown) : report.summaryEN;
+    printLine("Volume Verification [" + std::string(verdict) + "]: " + summary);
     for (const auto& issue : report.detectedIssues) printLine("  ⚠ " + issue);
     // A check that found nothing but failed stopped early: the last line of its log says why.
     if (!report.passed && !report.wasNotChecked() && report.detectedIssues.empty()) {

@@ -145,11 +145,13 @@ TEST(LoopDeviceCommands, VerifyOfFatWithoutSbinOnPathAsRootAndAsAnOrdinaryUser) 
     const auto passed = drevon({"verify", "/dev/" + good.kernelName()});
     EXPECT_EQ(passed.exitCode, 0) << passed.standardOutput;
 
-    const auto refused = drevonAsNobody({"verify", "/dev/" + good.kernelName()});
+    // The refusal names the node with its alias, as every other answer about a disk does.
+    const auto node = "/dev/" + good.kernelName();
+    const auto refused = drevonAsNobody({"verify", node});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.standardOutput, "Volume Verification [NOT CHECKED]: Not checked: /dev/" + good.kernelName() +
-                                          " could not be opened: permission denied; " +
-                                          host::readAdviceFor("/dev/" + good.kernelName()) + ".\n")
+    EXPECT_EQ(refused.standardOutput, "Volume Verification [NOT CHECKED]: Not checked: " + node + " (" +
+                                          aliasOf(good.kernelName()) + ") could not be opened: permission denied; " +
+                                          host::readAdviceFor(node) + ".\n")
         << refused.standardError;
 }
 
@@ -189,11 +191,13 @@ TEST(LoopDeviceCommands, APassedVerifyNamesTheNodeWithItsAlias) {
     const auto alias = aliasOf(attached.kernelName());
     ASSERT_FALSE(alias.empty());
 
+    // (The pass names what neither e2fsck nor the tool read: the inode tables past the inodes in use.)
     const auto verified = drevon({"verify", device});
     EXPECT_EQ(verified.exitCode, 0) << verified.standardError;
-    EXPECT_EQ(verified.standardOutput, "Volume Verification [PASSED]: Filesystem structure on " + device + " (" +
-                                           alias + ") passed verification with zero errors.\n")
-        << verified.standardError;
+    EXPECT_TRUE(verified.standardOutput.starts_with("Volume Verification [PASSED]: Filesystem structure on " + device +
+                                                    " (" + alias + ") passed verification with zero errors. Not read: "
+                                                    "the inode tables past the inodes in use ("))
+        << verified.standardOutput << verified.standardError;
 }
 
 // An ordinary user's scan of a mounted volume unmounted it, was then refused, and left it unmounted. A raw read on

@@ -147,6 +147,13 @@ TEST(VolumeIntegrityEngine, ParseVerifyOutputTellsACheckThatCouldNotRunFromOneTh
          "disk4s2",
          "disk4 bir dosya sistemi değil, GPT bölüm tablosu içeriyor; bölümlerini doğrulayın: disk4s1 (archive, Linux "
          "ext4), disk4s2"},
+        {"The volume Data could not be checked: fsck.fat did not finish within 21 s.\n",
+         "fsck.fat did not finish within 21 s", "fsck.fat 21 sn içinde bitmedi"},
+        {"The volume Data could not be checked: fsck.exfat counted 2 folders and 33 files where the folders read hold "
+         "3 and 66, so part of the volume went unchecked.\n",
+         "fsck.exfat counted 2 folders and 33 files where the folders read hold 3 and 66, so part of the volume went "
+         "unchecked",
+         "fsck.exfat 2 klasör ve 33 dosya saydı, okunan klasörlerde ise 3 ve 66 var; birimin bir kısmı denetlenmedi"},
         // A reason of another shape is shown as the tool gave it.
         {"The volume Data could not be checked: x.\n", "x", "x"},
         // A medium that failed a read: what the checker said of the file system before it stopped is no finding,
@@ -198,6 +205,20 @@ TEST(VolumeIntegrityEngine, ParseVerifyOutputTellsACheckThatCouldNotRunFromOneTh
     // A tool that says it could not check but still exits 0 passed.
     EXPECT_TRUE(VolumeIntegrityEngine::parseVerifyOutput("d", "Data", 0, "The volume Data could not be checked: x\n", 1)
                     .passed);
+}
+
+// A pass vouches only for what was read: what the disk utility says it left unread is named with it.
+TEST(VolumeIntegrityEngine, APassNamesWhatWasLeftUnread) {
+    const auto report = VolumeIntegrityEngine::parseVerifyOutput(
+        "disk4", "worn", 0,
+        "The volume worn appears to be OK.\nNot read: the inode tables past the inodes in use (4085 inodes, 1022 "
+        "KiB).\n",
+        1);
+    EXPECT_TRUE(report.passed);
+    EXPECT_EQ(report.summaryEN, "Filesystem structure on worn passed verification with zero errors. Not read: the "
+                                "inode tables past the inodes in use (4085 inodes, 1022 KiB).");
+    EXPECT_EQ(report.summaryTR, "worn üzerindeki dosya sistemi yapısı hatasız olarak doğrulandı. Okunmadı: "
+                                "kullanımdaki düğümlerin ötesindeki düğüm tabloları (4085 düğüm, 1022 KiB).");
 }
 
 // A failed check lists the checker's problems, not the verdict that repeats them, and names the repair the tool

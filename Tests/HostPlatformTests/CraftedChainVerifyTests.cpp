@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "Support/BundleProgram.hpp"
 #include "Support/FailingMediumDevice.hpp"
 #include "Support/FormattedImage.hpp"
+#include "Support/ProbedListing.hpp"
 #include "Support/TempDir.hpp"
 
 namespace {
@@ -58,6 +60,7 @@ TEST(CraftedChainVerify, ACraftedChainIsReadNoMoreThanAHealthyVolume) {
         {"exFAT bitmap, a loop", exfat, sample::exfatWithCraftedChain(exfat, 0x81, CraftedChain::loop, dir / "1.img")},
         {"exFAT up-case table, every cluster", exfat,
          sample::exfatWithCraftedChain(exfat, 0x82, CraftedChain::throughEveryCluster, dir / "2.img")},
+        {"exFAT allocation table as long as the volume", exfat, sample::exfatWithLongTable(exfat, dir / "4.img")},
         // (A FAT32 root folder through every cluster is read whole by fsck.fat itself, once.)
         {"FAT32 root folder, a loop", fat32, sample::fat32WithCraftedRoot(fat32, CraftedChain::loop, dir / "3.img")},
     };
@@ -75,6 +78,32 @@ TEST(CraftedChainVerify, ACraftedChainIsReadNoMoreThanAHealthyVolume) {
         EXPECT_LE(crafted->bytes, healthy->bytes + fs::file_size(c.crafted) / 4)
             << "healthy: " << healthy->bytes << " bytes";
     }
+}
+
+// fsck.fat read a FAT32 whose root folder runs through every cluster for as long as that took (71 s on a slow
+// medium), and the verification waited. A checker has a time limit by the volume's size (20 s and 1 s for each 64
+// MiB); past it the volume is not checked, and the answer says why. The medium here answers each read in 500 ms,
+// so fsck.fat's read of the whole chain takes far longer than the limit.
+TEST(CraftedChainVerify, ACheckerPastItsTimeLimitLeavesTheVolumeNotChecked) {
+    testsupport::TempDir dir("drevon-verify-deadline");
+    const auto fat32 =
+        testsupport::formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {"-F", "32", "-n", "STICK"}, 64);
+    const auto crafted = sample::fat32WithCraftedRoot(fat32, sample::CraftedChain::throughEveryCluster, dir / "c.img");
+    fs::create_directories(dir / "medium");
+    testsupport::FailingMediumDevice medium(dir / "medium", fs::file_size(crafted), std::chrono::milliseconds(500),
+                                            crafted);
+    if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+    // The disk's contents are probed (slowly) before the check starts.
+    testsupport::probedLine("/dev/" + medium.kernelName() + " ", medium.kernelName(), "STICK");
+    const auto started = std::chrono::steady_clock::now();
+    const auto run = testsupport::runBundleProgram("MacOS/drevon", {"verify", "/dev/" + medium.kernelName()});
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.standardOutput.find("Volume Verification [NOT CHECKED]: Not checked: fsck.fat did not finish "
+                                      "within 21 s."),
+              std::string::npos)
+        << run.standardOutput << run.standardError;
+    EXPECT_GE(took, std::chrono::seconds(21));
 }
 
 }  // namespace

@@ -46,6 +46,22 @@ std::map<std::string, ByteRange> exfatRecords(const std::filesystem::path& image
             {"up-case table", clusterAt("Upcase table start cluster:")}};
 }
 
+std::map<std::string, std::uint64_t> extPlaces(const std::filesystem::path& image) {
+    const auto dump = testsupport::runProgram("/usr/sbin/dumpe2fs", {image.string()}).standardOutput;
+    std::map<std::string, std::uint64_t> places;
+    const auto number = [&](std::size_t at) { return std::stoull(dump.substr(dump.find_first_of("0123456789", at))); };
+    const auto group1 = dump.find("\nGroup 1: ");
+    for (const std::string name : {"Block size", "Block bitmap", "Inode bitmap", "Inode table", "Backup superblock",
+                                   "Group descriptors"}) {
+        const auto backup = name == "Backup superblock" || name == "Group descriptors";
+        const auto at = dump.find(name + (name == "Block size" ? ":" : " at "), backup ? group1 : 0);
+        if (at == std::string::npos || (backup && group1 == std::string::npos)) continue;
+        places[name] = number(at + name.size());
+        if (name == "Inode table") places["Inode table end"] = number(dump.find('-', at) + 1);
+    }
+    return places;
+}
+
 ByteRange fatRootFolder(const std::filesystem::path& image) {
     const auto bytes = testsupport::readFile(image);
     const std::uint64_t sector = littleEndian(bytes, 11, 2);
@@ -124,6 +140,13 @@ std::filesystem::path exfatWithCraftedChain(const std::filesystem::path& image, 
         return crafted;
     }
     ADD_FAILURE() << "no entry of type " << int(type) << " in the root folder";
+    return crafted;
+}
+
+std::filesystem::path exfatWithLongTable(const std::filesystem::path& image, const std::filesystem::path& crafted) {
+    ImageCopy copy(image, crafted);
+    const auto volumeSectors = copy.number(72, 8);
+    copy.putNumber(84, volumeSectors - copy.number(80, 4), 4);
     return crafted;
 }
 

@@ -17,6 +17,11 @@ using ByteRange = std::pair<std::uint64_t, std::uint64_t>;  // offset, length
 // bitmap and up-case table, by those names.
 std::map<std::string, ByteRange> exfatRecords(const std::filesystem::path& image);
 
+// Where an ext2/3/4 volume keeps the records of its groups, in blocks, as dumpe2fs prints them: group 0's "Block
+// bitmap", "Inode bitmap" and "Inode table" (its first and last block), and where a second group keeps backups,
+// its "Backup superblock" and "Group descriptors" (their first block), by those names; and "Block size".
+std::map<std::string, std::uint64_t> extPlaces(const std::filesystem::path& image);
+
 // Where a FAT12/16 volume keeps its root folder: after its reserved sectors and its tables.
 ByteRange fatRootFolder(const std::filesystem::path& image);
 
@@ -29,6 +34,9 @@ std::filesystem::path exfatWithCraftedChain(const std::filesystem::path& image, 
                                             const std::filesystem::path& crafted);
 std::filesystem::path fat32WithCraftedRoot(const std::filesystem::path& image, CraftedChain chain,
                                            const std::filesystem::path& crafted);
+
+// A copy of a formatted exFAT image whose boot sector states an allocation table that runs to the volume's end.
+std::filesystem::path exfatWithLongTable(const std::filesystem::path& image, const std::filesystem::path& crafted);
 
 // A copy of a formatted exFAT image with a folder "A" in its root folder, as its checker accepts it: a cluster of
 // its own near the volume's end, marked in the bitmap; or, with a `chain`, a folder stating 2^62 bytes in such a

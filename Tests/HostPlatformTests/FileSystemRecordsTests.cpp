@@ -64,6 +64,12 @@ TEST(FileSystemRecords, EachRecordTheBootSectorNamesIsReadAgain) {
         {"ext4, its group descriptors", ext4, "ext4", sample::ByteRange{4096, 4096}, "the group descriptors"},
         {"ext4, its superblock", ext4, "ext4", sample::ByteRange{1024, 512}, "the superblock"},
         {"ext4, whole", ext4, "ext4", std::nullopt, ""},
+        {"exFAT, its backup boot region", exfat, "exfat", sample::ByteRange{17 * 512, 512}, "the backup boot region"},
+        {"FAT32, its backup boot region", fat32, "vfat", sample::ByteRange{8 * 512, 512}, "the backup boot region"},
+        {"ext4, a block bitmap", ext4, "ext4", sample::ByteRange{sample::extPlaces(ext4).at("Block bitmap") * 4096, 4096},
+         "the block bitmaps"},
+        {"ext4, an inode bitmap", ext4, "ext4", sample::ByteRange{sample::extPlaces(ext4).at("Inode bitmap") * 4096, 4096},
+         "the inode bitmaps"},
     };
     for (const auto& [name, range] : sample::exfatRecords(exfat)) {
         cases.push_back({"exFAT, its " + name, exfat, "exfat", range, "the " + name});
@@ -111,10 +117,11 @@ TEST(FileSystemRecords, ExFatFoldersAreReadWhenAskedFor) {
     const auto read = host::readFileSystemRecords("exfat", device, host::RecordScope::recordsAndFolders);
     EXPECT_EQ(read.outcome, Outcome::failed);
     EXPECT_EQ(read.failedRead, fmt::format("reading a folder failed at byte {}: Input/output error", folder.first));
-    EXPECT_EQ(host::readFileSystemRecords("exfat", failingAt(dir / "folder.img", std::nullopt),
-                                          host::RecordScope::recordsAndFolders)
-                  .outcome,
-              Outcome::allRead);
+    // Read whole, the folders are counted as fsck.exfat counts them: the root folder and "A".
+    const auto whole = host::readFileSystemRecords("exfat", failingAt(dir / "folder.img", std::nullopt),
+                                                   host::RecordScope::recordsAndFolders);
+    EXPECT_EQ(whole.outcome, Outcome::allRead);
+    EXPECT_EQ(whole.count, (host::FolderCount{2, 0}));
 }
 
 // A chain that comes back on itself was followed 65,536 times, each of its clusters read again each time (a

@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <tuple>
 
 #include "HostPlatform/Devices/NodeReadAdvice.hpp"
-#include "HostPlatform/BuildPaths.hpp"
 #include "FileSystemLayouts.hpp"
+#include "DiskUtilityVerifyRuns.hpp"
 #include "SampleDiskImages.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/FormattedImage.hpp"
@@ -31,27 +30,12 @@ namespace fs = std::filesystem;
 using testsupport::ext4Image;
 using testsupport::formattedImage;
 using testsupport::ProgramRun;
-
-constexpr const char* kOrdinaryPath = "/usr/local/bin:/usr/bin:/bin";
-
-// The disk utility as a user would run it, with a PATH that holds no /sbin.
-ProgramRun verify(const std::string& target) {
-    testsupport::ProgramOptions options;
-    options.environment["PATH"] = kOrdinaryPath;
-    return testsupport::runBundleProgram("Resources/bin/diskutil", {"verifyVolume", target}, options);
-}
-
-// The same as nobody, who may not open the machine's disks.
-ProgramRun verifyAsNobody(const std::string& target) {
-    const auto tool = fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil";
-    testsupport::ProgramOptions options;
-    options.environment["PATH"] = kOrdinaryPath;
-    return testsupport::runAsNobody(tool, {"verifyVolume", target}, {}, options);
-}
-
-bool says(const ProgramRun& run, const std::string& text) {
-    return run.standardOutput.find(text) != std::string::npos || run.standardError.find(text) != std::string::npos;
-}
+using sample::DiskGroupNode;
+using sample::notCheckedReason;
+using sample::says;
+using sample::verify;
+using sample::verifyAsDiskMember;
+using sample::verifyAsNobody;
 
 using Mount = testsupport::MountedVolume;
 
@@ -279,40 +263,7 @@ TEST(VerificationOnLoopDevices, AnInvalidSuperblockIsCorruptWithOrWithoutABackup
     }
 }
 
-// The node of a loop device as udev leaves a disk: the disk group may read it. Put back at scope end.
-class DiskGroupNode {
-public:
-    DiskGroupNode(std::string path, gid_t group) : path_(std::move(path)) {
-        struct stat info {};
-        saved_ = ::stat(path_.c_str(), &info) == 0 && ::chown(path_.c_str(), 0, group) == 0 &&
-                 ::chmod(path_.c_str(), 0660) == 0;
-        owner_ = info.st_uid;
-        group_ = info.st_gid;
-        mode_ = info.st_mode & 07777;
-    }
-    ~DiskGroupNode() {
-        ::chmod(path_.c_str(), mode_);
-        ::chown(path_.c_str(), owner_, group_);
-    }
-    DiskGroupNode(const DiskGroupNode&) = delete;
-    DiskGroupNode& operator=(const DiskGroupNode&) = delete;
-    bool made() const { return saved_; }
 
-private:
-    std::string path_;
-    bool saved_ = false;
-    uid_t owner_ = 0;
-    gid_t group_ = 0;
-    mode_t mode_ = 0600;
-};
-
-// The verification as a member of the disk group, who may read the disk but not the kernel's log.
-ProgramRun verifyAsDiskMember(const std::string& target, gid_t disk) {
-    const auto tool = fs::path(buildpaths::bundleDir) / "Contents/Resources/bin/diskutil";
-    testsupport::ProgramOptions options;
-    options.environment["PATH"] = kOrdinaryPath;
-    return testsupport::runAsNobody(tool, {"verifyVolume", target}, {disk}, options);
-}
 
 // A member of the disk group may read a disk but not the kernel's log (dmesg is restricted), so no kernel line
 // says that a read failed: an exFAT medium failing in its records was found corrupt, with a repair that would
@@ -372,11 +323,6 @@ TEST(VerificationOnLoopDevices, ADiskGroupMemberIsToldAFailingMediumCouldNotBeRe
         << answer.standardOutput << answer.standardError;
 }
 
-// What the verification of the device says once it could not be checked: the reason after the volume's name.
-std::string notCheckedReason(const ProgramRun& run) {
-    const auto at = run.standardError.find(" could not be checked: ");
-    return at == std::string::npos ? "(checked) " + run.standardOutput + run.standardError : run.standardError.substr(at);
-}
 
 // The checker's pass reads only the part of the tables in use, so a medium failing past it passed with "zero
 // errors"; and root, who reads the kernel's log, and a member of the disk group, who does not, were given different

@@ -165,15 +165,15 @@ TEST(VolumeVerification, AReadFailureIsOneTheMediumMadeNeverTheCheckersWordsAlon
          "Error reading directory block 1234 (Attempt to read block from filesystem resulted in short read) while "
          "reading directory.  Ignore error? no\nError while scanning inodes (8): Input/output error\n",
          "", {{1234 * 4096, 4096}}, Verdict::unreadable,
-         "Error reading directory block 1234 (Attempt to read block from filesystem resulted in short read) while "
-         "reading directory.  Ignore error? no"},
+         "reading the bytes e2fsck could not read failed at byte 5054464: Input/output error"},
         {"fsck.fat, a short read that fails again", kFat, 1,
          "fsck.fat 4.2 (2021-01-31)\nGot 30720 bytes instead of 32690 at 34816\n", "", {{34816, 32690}},
-         Verdict::unreadable, "Got 30720 bytes instead of 32690 at 34816"},
+         Verdict::unreadable, "reading the bytes fsck.fat could not read failed at byte 34816: Input/output error"},
         {"fsck.fat, a failed read that fails again", kFat, 1, "Read 512 bytes at 34816:Input/output error\n", "",
-         {{34816, 512}}, Verdict::unreadable, "Read 512 bytes at 34816:Input/output error"},
+         {{34816, 512}}, Verdict::unreadable,
+         "reading the bytes fsck.fat could not read failed at byte 34816: Input/output error"},
         {"fsck.exfat, a sector that fails again", kExFat, 4, "sector(12) read failed\n", "", {{12 * 512, 512}},
-         Verdict::unreadable, "sector(12) read failed"},
+         Verdict::unreadable, "reading the bytes fsck.exfat could not read failed at byte 6144: Input/output error"},
         {"fsck.exfat, the bitmap while the kernel logs a failed read", kExFat, 4,
          "exfatprogs version : 1.2.0\nfailed to read bitmap\n", "I/O error, dev loop4, sector 68", {},
          Verdict::unreadable, "failed to read bitmap"},
@@ -185,7 +185,7 @@ TEST(VolumeVerification, AReadFailureIsOneTheMediumMadeNeverTheCheckersWordsAlon
         // disk group are told the same.
         {"e2fsck, a block that reads again while a record fails, the kernel watching", kExt, 8,
          "Error reading block 1235 (Input/output error).\n", "I/O error, dev loop4, sector 9872", {},
-         Verdict::unreadable, "Error reading block 1235 (Input/output error).; " + bitmapFails, Records::failed},
+         Verdict::unreadable, bitmapFails, Records::failed},
         {"e2fsck by its full path, stopped at a refused read", kExt, 8,
          "/usr/sbin/e2fsck: Input/output error while trying to open /dev/loop4\n", "", {}, Verdict::unreadable,
          "/usr/sbin/e2fsck: Input/output error while trying to open /dev/loop4", Records::allRead, false},
@@ -198,8 +198,8 @@ TEST(VolumeVerification, AReadFailureIsOneTheMediumMadeNeverTheCheckersWordsAlon
          bitmapFails, Records::failed, false},
         // Without the kernel's word: the records the boot sector names, read again.
         {"fsck.exfat, the bitmap whose record fails when read", kExFat, 4,
-         "exfatprogs version : 1.2.0\nfailed to read bitmap\n", "", {}, Verdict::unreadable,
-         "failed to read bitmap; " + bitmapFails, Records::failed, false},
+         "exfatprogs version : 1.2.0\nfailed to read bitmap\n", "", {}, Verdict::unreadable, bitmapFails,
+         Records::failed, false},
         {"fsck.fat, a finding while a record fails when read", kFat, 1, "FATs differ but appear to be intact.\n", "",
          {}, Verdict::unreadable, bitmapFails, Records::failed, false},
         {"fsck.exfat, the bitmap with records not located", kExFat, 4,
@@ -240,10 +240,13 @@ TEST(VolumeVerification, AReadFailureIsOneTheMediumMadeNeverTheCheckersWordsAlon
         host::MediumReads medium;
         medium.kernelLogWatched = c.kernelWatched;
         medium.kernelReadError = c.kernelLine;
-        medium.failsToRead = [&](const std::vector<DeviceByteRange>& ranges) {
-            return std::any_of(ranges.begin(), ranges.end(), [&](const DeviceByteRange& range) {
-                return std::find(c.failing.begin(), c.failing.end(), range) != c.failing.end();
-            });
+        medium.firstFailure = [&](const std::vector<DeviceByteRange>& ranges) -> std::optional<std::string> {
+            for (const auto& range : ranges) {
+                if (std::find(c.failing.begin(), c.failing.end(), range) != c.failing.end()) {
+                    return "byte " + std::to_string(range.offset) + ": Input/output error";
+                }
+            }
+            return std::nullopt;
         };
         medium.readRecords = [&](host::RecordScope) {
             return host::RecordReads{c.records, c.records == Records::failed ? bitmapFails : ""};
@@ -279,6 +282,56 @@ TEST(VolumeVerification, AReadFailureIsOneTheMediumMadeNeverTheCheckersWordsAlon
               std::string::npos)
         << passed.standardError;
     EXPECT_EQ(passed.standardOutput.find("appears to be OK"), std::string::npos) << passed.standardOutput;
+}
+
+// A pass vouches only for what was read: fsck.exfat that lost a folder to a failed read counted what it kept and
+// passed; where its count is not that of the folders the tool read, the volume is not checked. What neither read
+// is named beside the pass.
+TEST(VolumeVerification, APassVouchesOnlyForWhatWasRead) {
+    using Records = host::RecordReads::Outcome;
+    const auto plan = host::planVerification(kExFat, everything);
+    struct Case {
+        const char* name;
+        std::string output;
+        host::FolderCount read;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"the same count", "/dev/loop4: clean. directories 3, files 66\n", {3, 66}, true},
+        {"fewer folders", "/dev/loop4: clean. directories 2, files 66\n", {3, 66}, false},
+        {"fewer files", "/dev/loop4: clean. directories 3, files 33\n", {3, 66}, false},
+        // A device named like a count says nothing: the count is read from the line's end.
+        {"a name like a count", "/tmp/x. directories 3, files 66: clean. directories 2, files 33\n", {3, 66}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::MediumReads medium;
+        medium.readRecords = [&](host::RecordScope scope) {
+            EXPECT_EQ(scope, host::RecordScope::recordsAndFolders);
+            host::RecordReads reads{Records::allRead, ""};
+            reads.count = c.read;
+            return reads;
+        };
+        const auto answer = host::verificationAnswer(kExFat, *plan.command, 0, c.output, "", medium);
+        EXPECT_EQ(answer.exitCode, c.passes ? 0 : 1) << answer.standardOutput << answer.standardError;
+        if (c.passes) continue;
+        EXPECT_NE(answer.standardError.find("The volume CARD could not be checked: fsck.exfat counted "),
+                  std::string::npos)
+            << answer.standardError;
+        EXPECT_EQ(answer.standardOutput.find("appears to be OK"), std::string::npos) << answer.standardOutput;
+    }
+
+    host::MediumReads unread;
+    unread.readRecords = [](host::RecordScope) {
+        return host::RecordReads{Records::allRead, "", {"the inode tables past the inodes in use (4085 inodes, 1022 KiB)"}};
+    };
+    const auto extPlan = host::planVerification(kExt, everything);
+    const auto answer = host::verificationAnswer(kExt, *extPlan.command, 0, "", "", unread);
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_NE(answer.standardOutput.find("The volume scratch appears to be OK.\nNot read: the inode tables past the "
+                                         "inodes in use (4085 inodes, 1022 KiB).\n"),
+              std::string::npos)
+        << answer.standardOutput;
 }
 
 // A checker's problems in its own words, each once where it stated it, with the command that repairs them; its
@@ -370,7 +423,9 @@ TEST(VolumeVerification, AnImagePathWithALineBreakStaysOnItsLines) {
     const VerifyTarget image{path, "card.img", path, "vfat"};
     const auto plan = host::planVerification(image, everything);
     host::MediumReads failing;
-    failing.failsToRead = [](const std::vector<host::DeviceByteRange>&) { return true; };
+    failing.firstFailure = [](const std::vector<host::DeviceByteRange>&) {
+        return std::optional<std::string>("byte 3: Input/output error");
+    };
     const auto answer =
         host::verificationAnswer(image, *plan.command, 1, "", "Got 1 bytes instead of 2 at 3 in " + path + "\n", failing);
     const std::string shownPath = "/tmp/x\uFFFDThe volume y appears to be OK.\uFFFD/card.img";
@@ -380,8 +435,8 @@ TEST(VolumeVerification, AnImagePathWithALineBreakStaysOnItsLines) {
     EXPECT_NE(answer.standardOutput.find("Started file system verification on " + shownPath + " (card.img)\n"),
               std::string::npos);
     EXPECT_NE(answer.standardOutput.find("Performing fsck.fat -n " + shownPath + "\n"), std::string::npos);
-    EXPECT_NE(answer.standardError.find("(Got 1 bytes instead of 2 at 3 in " + shownPath + ")"), std::string::npos)
-        << answer.standardError;
+    EXPECT_NE(answer.standardOutput.find("\nGot 1 bytes instead of 2 at 3 in " + shownPath + "\n"), std::string::npos)
+        << answer.standardOutput;
 }
 
 // A volume mounted read-write gets no full pass, only what its file system recorded itself.

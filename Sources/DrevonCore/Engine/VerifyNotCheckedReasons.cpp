@@ -12,7 +12,7 @@ struct ReasonText {
     std::string_view tr;
 };
 
-// "{0}", "{1}" and "{2}" stand for the parts of a reason taken over as they are. A longer shape comes before a
+// "{0}" to "{4}" stand for the parts of a reason taken over as they are. A longer shape comes before a
 // shorter one that would also match it.
 constexpr ReasonText kReasons[] = {
     {"{0} could not be opened: the volume is mounted and in use", "{0} açılamadı: birim bağlı ve kullanımda"},
@@ -24,6 +24,10 @@ constexpr ReasonText kReasons[] = {
     {"the checker stopped with exit code {0}", "denetleyici {0} çıkış koduyla durdu"},
     {"{0} stopped with exit code {1} ({2})", "{0} {1} çıkış koduyla durdu ({2})"},
     {"{0} stopped with exit code {1}", "{0} {1} çıkış koduyla durdu"},
+    {"{0} did not finish within {1} s", "{0} {1} sn içinde bitmedi"},
+    {"{0} counted {1} folders and {2} files where the folders read hold {3} and {4}, so part of the volume went "
+     "unchecked",
+     "{0} {1} klasör ve {2} dosya saydı, okunan klasörlerde ise {3} ve {4} var; birimin bir kısmı denetlenmedi"},
     {"the medium could not be read ({0}); a repair would write to the failing medium, so copy what can still be "
      "read first",
      "ortam okunamadı ({0}); onarım arızalı ortama yazacağı için önce hâlâ okunabilenleri kopyalayın"},
@@ -44,6 +48,8 @@ constexpr ReasonText kReasons[] = {
     {"the kernel made no device of {0} (attach the disk with partition scanning)",
      "çekirdek {0} için aygıt oluşturmadı (diski bölüm taramasıyla bağlayın)"},
     {"no file system recognised", "tanınan bir dosya sistemi yok"},
+    {"the inode tables past the inodes in use ({0} inodes, {1} KiB)",
+     "kullanımdaki düğümlerin ötesindeki düğüm tabloları ({0} düğüm, {1} KiB)"},
     {"{0} holds a {1} partition table, not a file system; verify its partitions: {2}",
      "{0} bir dosya sistemi değil, {1} bölüm tablosu içeriyor; bölümlerini doğrulayın: {2}"},
     {"{0} holds a {1} partition table, not a file system; attach it with partition scanning (losetup -r -P) to "
@@ -60,7 +66,7 @@ constexpr ReasonText kReasons[] = {
      "{0} birimlerinin doğrulanması için {1} gerekiyor, ancak kurulu değil"},
 };
 
-constexpr std::string_view kSlots[] = {"{0}", "{1}", "{2}"};
+constexpr std::string_view kSlots[] = {"{0}", "{1}", "{2}", "{3}", "{4}"};
 
 // The parts of `text` in the slots of `pattern`, each at least one character long; none when `text` does not
 // have the pattern's shape.

@@ -90,6 +90,22 @@ std::optional<std::string> notCheckedReason(const std::string& rawOutput) {
     return std::nullopt;
 }
 
+// What the disk utility says a pass left unread, each as it named it ("Not read: <what>.").
+std::vector<std::string> notReadParts(const std::string& rawOutput) {
+    constexpr std::string_view kLead = "Not read: ";
+    std::vector<std::string> parts;
+    std::istringstream lines(rawOutput);
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto text = trimmed(line);
+        if (!text.starts_with(kLead)) continue;
+        text.erase(0, kLead.size());
+        if (text.ends_with('.')) text.pop_back();
+        parts.push_back(text);
+    }
+    return parts;
+}
+
 bool isVerdictLine(const std::string& line) {
     return std::any_of(kVerdictLines.begin(), kVerdictLines.end(),
                        [&](std::string_view verdict) { return line.find(verdict) != std::string::npos; });
@@ -256,10 +272,17 @@ VolumeVerifyReport VolumeIntegrityEngine::parseVerifyOutput(const std::string& t
         return makeReport(targetIdentifier, volumeName, false, exitCode, std::move(summaryEN), std::move(summaryTR),
                           std::move(issues), rawOutput, elapsedSeconds);
     }
+    // A pass vouches only for what was read: what was left unread is named with it.
+    std::string unreadEN;
+    std::string unreadTR;
+    for (const auto& unread : notReadParts(rawOutput)) {
+        unreadEN += fmt::format(" Not read: {}.", unread);
+        unreadTR += fmt::format(" Okunmadı: {}.", notCheckedReasonTR(unread));
+    }
     return makeReport(targetIdentifier, volumeName, true, exitCode,
-                      "Filesystem structure on " + volumeName + " passed verification with zero errors.",
-                      volumeName + " üzerindeki dosya sistemi yapısı hatasız olarak doğrulandı.", std::move(issues),
-                      rawOutput, elapsedSeconds);
+                      "Filesystem structure on " + volumeName + " passed verification with zero errors." + unreadEN,
+                      volumeName + " üzerindeki dosya sistemi yapısı hatasız olarak doğrulandı." + unreadTR,
+                      std::move(issues), rawOutput, elapsedSeconds);
 }
 
 ThermalStressResult VolumeIntegrityEngine::runThermalHealthBenchmark(

@@ -191,4 +191,16 @@ std::vector<DeviceByteRange> exfatReadRanges(std::string_view line) {
     return sector ? unitAtEachSize(*sector, {512, 1024, 2048, 4096}) : std::vector<DeviceByteRange>{};
 }
 
+std::optional<FolderCount> exfatCountIn(std::string_view line) {
+    // Its last words, after the device's name, which may hold anything: the count is read from the line's end.
+    constexpr std::string_view kFolders = ". directories ";
+    const auto at = line.rfind(kFolders);
+    if (at == std::string_view::npos) return std::nullopt;
+    const auto count = line.substr(at + 1);
+    const auto folders = numberAfter(count, "directories ");
+    const auto files = numberAfter(count, ", files ");
+    if (!folders || !files || !count.ends_with(", files " + std::to_string(*files))) return std::nullopt;
+    return FolderCount{*folders, *files};
+}
+
 }  // namespace host

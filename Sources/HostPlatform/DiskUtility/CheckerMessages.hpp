@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,13 @@ struct DeviceByteRange {
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
     bool operator==(const DeviceByteRange&) const = default;
+};
+
+// The folders and files of a volume, its root folder counted.
+struct FolderCount {
+    std::uint64_t folders = 0;
+    std::uint64_t files = 0;
+    bool operator==(const FolderCount&) const = default;
 };
 
 // One problem and the lines of the checker's output that state it.
@@ -57,5 +65,9 @@ bool isE2fsckInvalidSuperblock(std::string_view line);
 std::vector<DeviceByteRange> e2fsckReadRanges(std::string_view line);
 std::vector<DeviceByteRange> fatReadRanges(std::string_view line);
 std::vector<DeviceByteRange> exfatReadRanges(std::string_view line);
+
+// fsck.exfat's count of what it checked, in its closing line ("/dev/loop4: clean. directories 3, files 66"); none
+// in any other line.
+std::optional<FolderCount> exfatCountIn(std::string_view line);
 
 }  // namespace host

@@ -24,35 +24,48 @@ FileDescriptor openForReading(const std::string& path) {
     return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
 }
 
-// Where a failed read of `length` bytes at `offset` fails on the medium: the first of its sectors that cannot be
-// read alone past the cache. A read through the cache fails for a whole page, or a stretch read ahead, and names
-// its start; none where the device takes no reads past the cache (an image on tmpfs) or every sector reads.
-std::optional<std::uint64_t> firstFailingSector(int fd, std::uint64_t offset, std::uint64_t length) {
+// Reads `length` bytes at `offset` a sector at a time past the cache, handing each piece to `keep`: where the
+// first sector that cannot be read alone lies, or nothing (the inner none) when every sector read. A read through
+// the cache fails for a whole page, or a stretch read ahead, and names its start, which may read well; and a page
+// may fail for a sector beside the range that was asked for. None (the outer) where the device takes no reads past
+// the cache (an image on tmpfs).
+template <class Keep>
+std::optional<std::optional<std::uint64_t>> readSectors(int fd, std::uint64_t offset, std::uint64_t length,
+                                                        Keep&& keep) {
     constexpr std::size_t kLargestSector = 4096;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_DIRECT) < 0) return std::nullopt;
     void* buffer = nullptr;
     if (::posix_memalign(&buffer, kLargestSector, kLargestSector) != 0) buffer = nullptr;
-    std::optional<std::uint64_t> failing;
-    // A device of 4 KiB sectors refuses reads of 512 bytes past the cache (EINVAL): its own size is tried next.
+    std::optional<std::optional<std::uint64_t>> outcome;
+    // A device of 4 KiB sectors refuses reads of 512 bytes past the cache (EINVAL), at its first read: its own
+    // size is tried next.
     for (const std::uint64_t sector : {std::uint64_t{512}, std::uint64_t{kLargestSector}}) {
         bool refusedSize = false;
-        for (auto at = offset / sector * sector; buffer != nullptr && at < offset + length && !failing;) {
-            const auto got = ::pread(fd, buffer, sector, static_cast<off_t>(at));
+        for (auto at = offset; buffer != nullptr && at < offset + length;) {
+            const auto start = at / sector * sector;
+            const auto got = ::pread(fd, buffer, sector, static_cast<off_t>(start));
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0 && errno == EINVAL) {
+            if (got < 0 && errno == EINVAL && at == offset) {
                 refusedSize = true;
                 break;
             }
-            if (got < 0) failing = std::max(at, offset);
-            if (got <= 0) break;
-            at += sector;
+            if (got < 0) {
+                outcome = std::optional(at);
+                break;
+            }
+            const auto end = std::min<std::uint64_t>(start + static_cast<std::uint64_t>(got), offset + length);
+            if (end > at) keep(static_cast<const char*>(buffer) + (at - start), static_cast<std::size_t>(end - at));
+            if (static_cast<std::uint64_t>(got) < sector) at = offset + length;  // the end of the device
+            else at = end;
+            outcome = std::optional<std::uint64_t>();
         }
         if (!refusedSize) break;
+        outcome.reset();
     }
     std::free(buffer);
     ::fcntl(fd, F_SETFL, flags);
-    return failing;
+    return outcome;
 }
 
 // Reads `length` bytes at `offset` past the cache, handing each piece to `keep`; the first failure, or none.
@@ -71,7 +84,12 @@ std::optional<std::string> readPast(int fd, std::uint64_t offset, std::uint64_t 
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             const int error = errno;
-            return fmt::format("byte {}: {}", firstFailingSector(fd, at, want).value_or(at), std::strerror(error));
+            const auto sectors = readSectors(fd, at, want, keep);
+            if (sectors && !*sectors) {
+                done += want;  // every sector of the piece reads: the page failed for a sector beside it
+                continue;
+            }
+            return fmt::format("byte {}: {}", sectors ? **sectors : at, std::strerror(error));
         }
         if (got == 0) break;  // the end of the device
         keep(buffer.data(), static_cast<std::size_t>(got));
@@ -88,9 +106,15 @@ std::optional<std::string> firstFailedRead(const std::string& path, DeviceByteRa
     return readPast(device.get(), range.offset, std::min(range.length, longest), [](const char*, std::size_t) {});
 }
 
-bool failsToReadAny(const std::string& path, const std::vector<DeviceByteRange>& ranges) {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [&](const DeviceByteRange& range) { return firstFailedRead(path, range).has_value(); });
+std::optional<std::string> firstFailedReadAround(const std::string& path, const std::vector<DeviceByteRange>& ranges) {
+    constexpr std::uint64_t kPage = 4096;
+    for (const auto& range : ranges) {
+        const auto start = range.offset / kPage * kPage;
+        const auto end = std::max(range.offset, range.offset + std::min(range.length, kCheckerRangeBytes));
+        const auto pagesEnd = end > std::numeric_limits<std::uint64_t>::max() - kPage ? end : (end + kPage - 1) / kPage * kPage;
+        if (auto failed = firstFailedRead(path, {start, pagesEnd - start}, kCheckerRangeBytes + 2 * kPage)) return failed;
+    }
+    return std::nullopt;
 }
 
 std::optional<RangeBytes> bytesOf(const std::string& path, DeviceByteRange range) {

@@ -20,8 +20,9 @@ inline constexpr std::uint64_t kCheckerRangeBytes = 1 << 20;
 std::optional<std::string> firstFailedRead(const std::string& path, DeviceByteRange range,
                                            std::uint64_t longest = kCheckerRangeBytes);
 
-// Whether reading one of `ranges` fails.
-bool failsToReadAny(const std::string& path, const std::vector<DeviceByteRange>& ranges);
+// The first failure of reading `ranges` in turn, each with the rest of the pages of 4 KiB it lies in: a read
+// through the kernel's cache fails for a whole page, so a checker may name a block beside the sector that fails.
+std::optional<std::string> firstFailedReadAround(const std::string& path, const std::vector<DeviceByteRange>& ranges);
 
 // The bytes of a short range (a boot sector, a folder's clusters), read past the kernel's cache: fewer where the
 // device ends, and none with `failure` set when a read failed. None at all when the device could not be opened.

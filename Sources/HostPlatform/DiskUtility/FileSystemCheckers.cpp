@@ -51,7 +51,9 @@ const FileSystemChecker kExFat{"fsck.exfat",
                                &exfatFindings,
                                &isExfatReadFailure,
                                &exfatReadRanges,
-                               ""};
+                               "",
+                               nullptr,
+                               &exfatCountIn};
 
 struct TypeChecker {
     std::string_view fileSystemType;

@@ -38,6 +38,8 @@ struct FileSystemChecker {
     // Whether one of its lines says it stopped because what it read is not a valid file system; none when it
     // has no such words.
     bool (*isInvalidStructure)(std::string_view line) = nullptr;
+    // The count of folders and files in one of its lines, where it states one; none when it states none.
+    std::optional<FolderCount> (*countIn)(std::string_view line) = nullptr;
 };
 
 // The checker of a file system as lsblk and blkid name it ("ext4", "vfat", "exfat"). None for a file system

@@ -1,7 +1,8 @@
 #pragma once
 // The records a file system cannot be read without, found where its boot sector (or superblock) says they are,
-// and read again past the kernel's cache: exFAT's allocation tables, root folder, allocation bitmap and up-case
-// table; FAT's tables and root folder; ext2/3/4's superblock and group descriptors. A checker that says it failed
+// and read again past the kernel's cache: exFAT's boot regions (the backup too), allocation tables, root folder,
+// allocation bitmap and up-case table; FAT's tables and root folder, and FAT32's boot region and its backup;
+// ext2/3/4's superblock, group descriptors, their backups and the groups' bitmaps. A checker that says it failed
 // to read one of them may mean the medium refused it, or that what it found there did not add up; reading the
 // records settles which, where the kernel's own word is not to be had.
 
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "HostPlatform/DiskUtility/DeviceRangeReads.hpp"
 
@@ -23,6 +25,11 @@ struct RecordReads {
     };
     Outcome outcome = Outcome::notLocated;
     std::string failedRead;  // when failed: "reading the allocation bitmap failed at byte 2121728: Input/output error"
+    // What lies on the volume, named by its records, that neither the read nor a checker reads: "the inode tables
+    // of 4085 unused inodes (1021 KiB)". Empty when nothing is left out.
+    std::vector<std::string> notRead = {};
+    // The folders and files the folders read hold (exFAT, when its folders were read whole).
+    std::optional<FolderCount> count = std::nullopt;
 };
 
 // How the records are read: a few bytes kept (a boot sector, a folder's cluster, a table entry), and a whole

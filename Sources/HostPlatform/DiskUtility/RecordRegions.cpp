@@ -90,7 +90,7 @@ RecordReads Records::result() const {
 }
 
 void Records::fail(const std::string& name, const std::string& failure) {
-    result_ = {RecordReads::Outcome::failed, fmt::format("reading {} failed at {}", name, failure)};
+    result_ = {RecordReads::Outcome::failed, fmt::format("reading {} failed at {}", name, failure), {}, {}};
 }
 
 void ClusterTable::fitTo(std::uint64_t tableBytes, std::uint64_t volumeEnd) {
@@ -114,23 +114,47 @@ std::vector<DeviceByteRange> ClusterTable::chain(Records& records, const std::st
 std::vector<DeviceByteRange> ClusterTable::chain(Records& records, const std::string& name, std::uint64_t first,
                                                  std::uint64_t longest,
                                                  std::unordered_set<std::uint64_t>& passed) const {
+    // The table is read a stretch at a time, not an entry: a chain that runs through every cluster asks the
+    // device for each stretch once, in order.
+    constexpr std::uint64_t kTableStretch = 64 * 1024;
     std::vector<DeviceByteRange> ranges;
+    std::optional<std::string> stretch;
+    std::uint64_t stretchAt = 0;
     for (auto cluster = first; onVolume(cluster) && ranges.size() < longest && passed.insert(cluster).second;) {
         ranges.push_back(clusterRange(cluster));
-        const auto entry = records.bytes(name + "'s allocation table entry", {tableAt + cluster * 4, 4});
-        if (!entry || entry->size() < 4) break;
-        cluster = littleEndian(*entry, 0, 4) & mask;
+        const auto entryAt = tableAt + cluster * 4;
+        if (!stretch || entryAt < stretchAt || entryAt + 4 > stretchAt + stretch->size()) {
+            // (Within the table's entries for the volume's clusters, so that no failure of another region is its.)
+            stretchAt = std::max(tableAt, entryAt / kTableStretch * kTableStretch);
+            const auto tableEnd = tableAt + (clusterCount + 2) * 4;
+            stretch = records.bytes(name + "'s allocation table entry",
+                                    {stretchAt, std::min(entryAt / kTableStretch * kTableStretch + kTableStretch, tableEnd) - stretchAt});
+            if (!stretch) break;
+        }
+        if (entryAt + 4 > stretchAt + stretch->size()) break;
+        cluster = littleEndian(*stretch, entryAt - stretchAt, 4) & mask;
     }
     return ranges;
 }
 
 void readChain(Records& records, const ClusterTable& table, const std::string& name, std::uint64_t first,
                std::uint64_t length) {
+    // Clusters that follow each other on the device are read as one stretch.
+    std::vector<DeviceByteRange> stretches;
     std::uint64_t left = length;
     for (const auto& range : table.chain(records, name, first, table.clustersOf(length))) {
-        if (records.stop() || left == 0) return;
-        records.readThrough({name, {range.offset, std::min(range.length, left)}});
-        left -= std::min(range.length, left);
+        const auto taken = std::min(range.length, left);
+        if (taken == 0) break;
+        left -= taken;
+        if (!stretches.empty() && stretches.back().offset + stretches.back().length == range.offset) {
+            stretches.back().length += taken;
+        } else {
+            stretches.push_back({range.offset, taken});
+        }
+    }
+    for (const auto& stretch : stretches) {
+        if (records.stop()) return;
+        records.readThrough({name, stretch});
     }
 }
 

@@ -43,6 +43,9 @@ public:
     void readThrough(const Region& region);
 
     void notLocated() { located_ = false; }
+    // What the volume's records name that is left unread, for the result of a read that found no failure.
+    void leftUnread(std::string what) { result_.notRead.push_back(std::move(what)); }
+    void counted(FolderCount count) { result_.count = count; }
     bool failed() const { return result_.outcome == RecordReads::Outcome::failed; }
     bool stop() const { return failed() || !located_; }
     RecordReads result() const;

@@ -63,15 +63,18 @@ std::string withPathShown(std::string text, const std::string& path) {
 
 std::string commandShown(const ToolCommand& command) { return shown(command.displayText()); }
 
-// The first of the checker's lines that says the medium failed a read and whose bytes failed again when the tool
-// read them.
-std::optional<std::string_view> readFailureLine(const FileSystemChecker& checker,
-                                                const std::vector<std::string_view>& lines,
-                                                const RangeReadFailure& failsToRead) {
+// Where the tool's own read of the bytes a read-failure line of the checker names failed first, when one did.
+std::optional<std::string> checkerReadFailure(const FileSystemChecker& checker,
+                                              const std::vector<std::string_view>& lines,
+                                              const RangeReadFailure& firstFailure) {
+    if (!firstFailure) return std::nullopt;
     for (const auto line : lines) {
         if (!checker.isReadFailure(line)) continue;
         const auto ranges = checker.readRangesIn(line);
-        if (!ranges.empty() && failsToRead && failsToRead(ranges)) return line;
+        if (ranges.empty()) continue;
+        if (const auto failed = firstFailure(ranges)) {
+            return fmt::format("reading the bytes {} could not read failed at {}", checker.name, *failed);
+        }
     }
     return std::nullopt;
 }
@@ -153,29 +156,48 @@ CheckerFinding findingOf(const VerifyTarget& target, int checkerExitCode) {
     return checker != nullptr ? checker->findingOf(checkerExitCode) : CheckerFinding::stopped;
 }
 
-// What the reads of the medium say of a run that did not pass: a failed read of the medium, or a read failure the
-// checker claimed that nothing could confirm or refute; neither when its findings stand.
+// What the reads of the medium say of a run: a failed read of the medium, a read failure the checker claimed that
+// nothing could confirm or refute, or a count of the checker's that the folders read disagree with; none of them
+// when its findings stand. And what was left unread of a pass.
 struct ReadOutcome {
     std::optional<std::string> failure;
     std::optional<std::string> unconfirmed;  // the checker's line
+    std::optional<std::string> miscounted;   // why the checker's count is not the volume's
+    std::vector<std::string> notRead;
 };
 
+std::string countDisagreement(const FileSystemChecker& checker, FolderCount counted, FolderCount read) {
+    return fmt::format("{} counted {} folders and {} files where the folders read hold {} and {}, so part of the "
+                       "volume went unchecked",
+                       checker.name, counted.folders, counted.files, read.folders, read.files);
+}
+
 // A clean pass read only what the file system has in use: the rest of its tables and records may lie on sectors
-// the medium no longer gives back. They are read whole before the pass is taken for the volume's; the kernel's
-// log is not asked, so that the verdict is the same for whoever asks.
-ReadOutcome passOutcome(const MediumReads& medium) {
-    const auto records = medium.readRecords ? medium.readRecords(RecordScope::records) : RecordReads{};
-    if (records.outcome == RecordReads::Outcome::failed) return {records.failedRead, std::nullopt};
-    return {};
+// the medium no longer gives back, and a checker that lost a folder may say nothing of it. The records and every
+// folder are read before the pass is taken for the volume's; the kernel's log is not asked, so that the verdict is
+// the same for whoever asks.
+ReadOutcome passOutcome(const FileSystemChecker& checker, const std::vector<std::string_view>& lines,
+                        const MediumReads& medium) {
+    const auto records = medium.readRecords ? medium.readRecords(RecordScope::recordsAndFolders) : RecordReads{};
+    if (records.outcome == RecordReads::Outcome::failed) return {records.failedRead, {}, {}, {}};
+    if (records.count && checker.countIn != nullptr) {
+        for (const auto line : lines) {
+            const auto counted = checker.countIn(line);
+            if (counted && *counted != *records.count) {
+                return {{}, {}, countDisagreement(checker, *counted, *records.count), {}};
+            }
+        }
+    }
+    return {{}, {}, {}, records.notRead};
 }
 
 ReadOutcome readOutcome(const FileSystemChecker& checker, const std::vector<std::string_view>& lines,
                         CheckerFinding finding, const MediumReads& medium) {
-    if (finding == CheckerFinding::clean) return passOutcome(medium);
+    if (finding == CheckerFinding::clean) return passOutcome(checker, lines, medium);
     // A medium that failed a read tells nothing about the file system on it, and a repair would write to it. What
     // the tool reads again itself comes first, so that whoever asks is told the same: the bytes a line of the
     // checker names, then the records the checker reads first.
-    if (const auto line = readFailureLine(checker, lines, medium.failsToRead)) return {std::string(*line), std::nullopt};
+    if (const auto failed = checkerReadFailure(checker, lines, medium.firstFailure)) return {*failed, {}, {}, {}};
     const auto claimed = std::find_if(lines.begin(), lines.end(), checker.isReadFailure);
     const bool claimsReadFailure = claimed != lines.end();
     const bool kernelSawFailure = !medium.kernelReadError.empty();
@@ -183,24 +205,21 @@ ReadOutcome readOutcome(const FileSystemChecker& checker, const std::vector<std:
     // A read the checker says failed without naming where may have been of any folder.
     const auto scope = claimsReadFailure ? RecordScope::recordsAndFolders : RecordScope::records;
     const auto records = medium.readRecords ? medium.readRecords(scope) : RecordReads{};
-    if (records.outcome == RecordReads::Outcome::failed) {
-        return {claimsReadFailure ? fmt::format("{}; {}", *claimed, records.failedRead) : records.failedRead,
-                std::nullopt};
-    }
+    if (records.outcome == RecordReads::Outcome::failed) return {records.failedRead, {}, {}, {}};
     // A checker that stopped at a read the system answered with EIO says so in the system's words; nothing it
     // found is shown, so its word is taken as it stands.
     const auto refused = std::find_if(lines.begin(), lines.end(), [&](std::string_view line) {
         return checker.isReadFailure(line) && line.find(kReadRefused) != std::string_view::npos;
     });
-    if (finding == CheckerFinding::stopped && refused != lines.end()) return {std::string(*refused), std::nullopt};
+    if (finding == CheckerFinding::stopped && refused != lines.end()) return {std::string(*refused), {}, {}, {}};
     // Only root's kernel log is left: it saw a failed read the tool's own reads did not come upon.
     if (kernelSawFailure) {
-        return {claimsReadFailure ? std::string(*claimed) : "kernel: " + shown(medium.kernelReadError), std::nullopt};
+        return {claimsReadFailure ? std::string(*claimed) : "kernel: " + shown(medium.kernelReadError), {}, {}, {}};
     }
     // Where the records cannot be located, the kernel's silence during the run is its word that nothing failed.
     if (claimsReadFailure && finding == CheckerFinding::errorsFound &&
         records.outcome == RecordReads::Outcome::notLocated && !medium.kernelLogWatched) {
-        return {std::nullopt, std::string(*claimed)};
+        return {{}, std::string(*claimed), {}, {}};
     }
     return {};
 }
@@ -296,8 +315,13 @@ ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& che
                            "confirmed.\n",
                            shown(target.volumeName));
         notCheckedReason = unconfirmedReadReason(*checker, *reading.unconfirmed);
+    } else if (reading.miscounted) {
+        out += fmt::format("The volume {} could not be verified: its checker did not count what its folders hold.\n",
+                           shown(target.volumeName));
+        notCheckedReason = *reading.miscounted;
     } else if (finding == CheckerFinding::clean) {
         out += fmt::format("The volume {} appears to be OK.\n", shown(target.volumeName));
+        for (const auto& unread : reading.notRead) out += fmt::format("Not read: {}.\n", unread);
     } else if (finding == CheckerFinding::errorsFound) {
         out += fmt::format("The volume {} was found corrupt and needs to be repaired.\n", shown(target.volumeName));
         if (checker != nullptr) out += repairLine(*checker, target);

@@ -56,8 +56,8 @@ VerifyPlan planVerification(const VerifyTarget& target, const std::function<bool
 // be read: only a run that stopped without looking says why, so the device need not be asked after any other.
 bool answerMayNameDeviceRefusal(const VerifyTarget& target, VerifyPlan::Kind kind, int exitCode);
 
-// Whether a read of one of the ranges failed when the tool read them itself.
-using RangeReadFailure = std::function<bool(const std::vector<DeviceByteRange>&)>;
+// The first failure of the tool's own read of the ranges, as "byte 265216: Input/output error"; none when they read.
+using RangeReadFailure = std::function<std::optional<std::string>(const std::vector<DeviceByteRange>&)>;
 
 // What is known of the medium's reads beside the checker's own words.
 struct MediumReads {
@@ -66,17 +66,21 @@ struct MediumReads {
     // line about a failed read of the device, when it logged one.
     bool kernelLogWatched = false;
     std::string kernelReadError;
-    RangeReadFailure failsToRead;              // reads again the bytes a checker's line names
+    RangeReadFailure firstFailure;             // reads again the bytes a checker's line names
     std::function<RecordReads(RecordScope)> readRecords;  // reads the records the file system's boot sector names
 };
 
 // A failed read is one the medium made: the kernel's line about a failed read of the device during the run, a
-// read-failure line of the checker whose bytes fail again, or a record of the file system that fails when read.
+// read-failure line of the checker whose bytes fail again, or a record of the file system that fails when read;
+// where the tool's own read failed, the answer names the first byte it failed at (not where the checker's read, or
+// the kernel's read ahead, began), one reason for one failing region.
 // A checker's words about a read that name no place ("failed to read upcase table", printed also when a checksum
 // did not match) are its findings when every record reads whole, or, where the records cannot be located, when
 // the kernel watched the run and logged no failed read; otherwise nothing confirms either, and the volume is not
 // checked. No repair is ever named for a medium that failed a read. A clean pass stands only when the records
-// also read whole: a checker reads no more of its tables than is in use.
+// also read whole (a checker reads no more of its tables than is in use), with every folder the tool reads itself,
+// and when the checker's count of folders and files is that of the folders read; what neither reads is named
+// beside it ("Not read: …").
 ToolAnswer verificationAnswer(const VerifyTarget& target, const ToolCommand& check, int checkerExitCode,
                               const std::string& checkerOutput, const std::string& checkerErrors,
                               const MediumReads& medium = {});

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "HostPlatform/DiskUtility/DiskOperationPlan.hpp"
@@ -25,6 +26,7 @@
 #include "HostPlatform/Linux/SysfsFile.hpp"
 #include "HostPlatform/Registry/IORegistry.hpp"
 #include "HostPlatform/UnicodeText.hpp"
+#include "RunDeadline.hpp"
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
 namespace diskutil {
@@ -43,10 +45,10 @@ struct Finished {
     std::string launchError;
 };
 
-Finished runTool(const host::ToolCommand& command) {
+Finished runTool(const host::ToolCommand& command, vyra::VyraProcessCancellation* cancellation = nullptr) {
     try {
         return {true, vyra::VyraProcessRunner::run(command.executable, command.arguments, std::nullopt, std::nullopt,
-                                                   true),
+                                                   true, cancellation),
                 ""};
     } catch (const std::exception& e) {
         return {false, {}, e.what()};
@@ -96,6 +98,14 @@ std::string readRefusal(const std::string& path) {
 // Where a file system's signature is looked for: its boot sector and the superblocks after it.
 constexpr std::uint64_t kFirstSectorsBytes = 64 * 1024;
 
+// How long a checker may take: a healthy volume's records are read in far less, whatever its size, and a crafted
+// one (a chain through every cluster) is not read for ever.
+std::chrono::seconds checkerTimeLimit(std::uint64_t volumeBytes) {
+    constexpr std::chrono::seconds kLeast{20};
+    constexpr std::uint64_t kBytesPerSecond = 64ULL << 20;
+    return kLeast + std::chrono::seconds(volumeBytes / kBytesPerSecond);
+}
+
 // `kernelNames`: the devices whose failed reads the kernel logs while the check reads the target.
 host::ToolAnswer verify(const host::VerifyTarget& target, std::vector<std::string> kernelNames = {}) {
     // Nothing recognised on a device this user may not read says nothing of what it holds.
@@ -109,7 +119,18 @@ host::ToolAnswer verify(const host::VerifyTarget& target, std::vector<std::strin
     const auto plan = host::planVerification(target, isExecutable);
     if (!plan.command) return plan.refusal;
     const host::KernelReadErrorWatch kernelLog(std::move(kernelNames));
-    const auto finished = runTool(*plan.command);
+    Finished finished;
+    std::optional<std::chrono::seconds> limitPassed;
+    {
+        RunDeadline deadline(checkerTimeLimit(host::recordDeviceAt(target.path).size));
+        finished = runTool(*plan.command, &deadline.cancellation());
+        if (deadline.passed()) limitPassed = deadline.limit();
+    }
+    if (limitPassed) {
+        return host::notCheckedAnswer(target.volumeName, fs::path(plan.command->executable).filename().string() +
+                                                             " did not finish within " +
+                                                             std::to_string(limitPassed->count()) + " s");
+    }
     if (!finished.started) {
         return host::notCheckedAnswer(target.volumeName,
                                       "the file system check could not be started: " + finished.launchError);
@@ -126,8 +147,8 @@ host::ToolAnswer verify(const host::VerifyTarget& target, std::vector<std::strin
     medium.deviceRefusal = refusal;
     medium.kernelLogWatched = kernelLog.watching();
     medium.kernelReadError = kernelLog.firstReadError().value_or("");
-    medium.failsToRead = [&](const std::vector<host::DeviceByteRange>& ranges) {
-        return host::failsToReadAny(target.path, ranges);
+    medium.firstFailure = [&](const std::vector<host::DeviceByteRange>& ranges) {
+        return host::firstFailedReadAround(target.path, ranges);
     };
     medium.readRecords = [&](host::RecordScope scope) {
         return host::readFileSystemRecords(target.fileSystemType, host::recordDeviceAt(target.path), scope);

@@ -1,0 +1,68 @@
+#include "HostPlatform/DiskUtility/RecordReaders.hpp"
+#include "HostPlatform/DiskUtility/RecordRegions.hpp"
+
+namespace host {
+namespace {
+
+// The most a folder of FAT holds (65,536 entries).
+constexpr std::uint64_t kLongestFatFolder = 65536 * 32;
+// FAT32's boot region: the boot sector, the FSInfo sector and the boot sector's second half, kept twice.
+constexpr std::uint64_t kFat32BootRegionSectors = 3;
+
+// FAT32's boot region and its backup, where the boot sector places them among the reserved sectors.
+void readFat32BootRegions(Records& records, const std::string& boot, std::uint64_t sector, std::uint64_t reserved) {
+    records.readThrough({"the boot region", {0, kFat32BootRegionSectors * sector}});
+    const auto information = littleEndian(boot, 48, 2);
+    if (information != 0 && information < reserved) {
+        records.readThrough({"the FSInfo sector", {information * sector, sector}});
+    }
+    const auto backup = littleEndian(boot, 50, 2);
+    if (backup != 0 && backup + kFat32BootRegionSectors <= reserved) {
+        records.readThrough({"the backup boot region", {backup * sector, kFat32BootRegionSectors * sector}});
+    }
+}
+
+}  // namespace
+
+// Its boot sector names its tables and the root folder (a region of its own, or FAT32's cluster).
+RecordReads readFatRecords(const RecordDevice& device) {
+    Records records(device);
+    const auto boot = records.bytes("the boot sector", {0, 512});
+    if (!boot) return records.result();
+    const auto sector = littleEndian(*boot, 11, 2);
+    const auto clusterSectors = littleEndian(*boot, 13, 1);
+    const auto reserved = littleEndian(*boot, 14, 2);
+    const auto fats = littleEndian(*boot, 16, 1);
+    const auto rootEntries = littleEndian(*boot, 17, 2);
+    const auto fatSectors = littleEndian(*boot, 22, 2) != 0 ? littleEndian(*boot, 22, 2) : littleEndian(*boot, 36, 4);
+    const auto totalSectors = littleEndian(*boot, 19, 2) != 0 ? littleEndian(*boot, 19, 2) : littleEndian(*boot, 32, 4);
+    const bool powerOfTwo = sector != 0 && (sector & (sector - 1)) == 0 && clusterSectors != 0 &&
+                            (clusterSectors & (clusterSectors - 1)) == 0;
+    if (littleEndian(*boot, 510, 2) != 0xaa55 || !powerOfTwo || sector < 512 || sector > 4096 || fats == 0 ||
+        reserved == 0 || fatSectors == 0 || totalSectors == 0) {
+        records.notLocated();
+        return records.result();
+    }
+    records.endAt(totalSectors * sector);
+    const bool fat32 = rootEntries == 0;
+    if (fat32) readFat32BootRegions(records, *boot, sector, reserved);
+    const auto tablesAt = reserved * sector;
+    const auto tableBytes = fatSectors * sector;
+    const auto tablesEnd = tablesAt + fats * tableBytes;
+    records.readThrough({"the allocation tables", {tablesAt, tablesEnd - tablesAt}});
+    if (records.stop()) return records.result();
+    if (!fat32) {
+        records.readThrough({"the root folder", {tablesEnd, rootEntries * 32}});
+        return records.result();
+    }
+    // FAT32: the root folder is a chain of clusters like a file's.
+    const auto dataAt = tablesEnd;
+    ClusterTable table{tablesAt, dataAt, clusterSectors * sector, 0, 0x0fffffff};
+    const auto dataSectors = totalSectors > dataAt / sector ? totalSectors - dataAt / sector : 0;
+    table.clusterCount = dataSectors / clusterSectors;
+    table.fitTo(tableBytes, records.end());
+    readChain(records, table, "the root folder", littleEndian(*boot, 44, 4), kLongestFatFolder);
+    return records.result();
+}
+
+}  // namespace host

@@ -1,0 +1,151 @@
+// Verification through the real checkers on loop devices over media that fail in one region each file system's
+// boot sector or superblock names (its backups and folders too), as root and as a member of the disk group: a pass
+// stands only on what was read, and a medium that failed is named at the first byte the tool itself failed to read,
+// once, the same for both.
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "DiskUtilityVerifyRuns.hpp"
+#include "FileSystemLayouts.hpp"
+#include "Support/FailingMediumDevice.hpp"
+#include "Support/FormattedImage.hpp"
+#include "Support/OrdinaryAccountRun.hpp"
+#include "Support/ProbedListing.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sample::says;
+using testsupport::formattedImage;
+
+struct Case {
+    std::string name;
+    fs::path image;
+    const char* label;
+    std::uint64_t failingAt;  // the first failing byte; the medium fails `failingBytes` from there
+    std::uint64_t failingBytes;
+    // The words the verdict holds: "failed at byte N: " for a medium that could not be read, else a pass's.
+    std::string expected;
+};
+
+std::string failsAt(std::uint64_t byte) { return "failed at byte " + std::to_string(byte) + ": Input/output error)"; }
+
+std::vector<Case> extCases(const fs::path& dir) {
+    std::vector<Case> cases;
+    const std::string unusedInodes = "appears to be OK.\nNot read: the inode tables past the inodes in use (";
+    for (const auto& [name, megabytes, block] : {std::tuple{"one-group", 16, "4096"}, std::tuple{"six-groups", 48, "1024"}}) {
+        const auto image = formattedImage(dir / (std::string(name) + ".img"), "/usr/sbin/mkfs.ext4",
+                                          {"-q", "-F", "-b", block, "-L", "worn"}, megabytes);
+        auto places = sample::extPlaces(image);
+        const auto size = places["Block size"];
+        const auto at = [&](const char* place) { return places[place] * size; };
+        const std::string group = std::string(" (") + name + ")";
+        cases.push_back({"ext4 block bitmap" + group, image, "worn", at("Block bitmap"), size, failsAt(at("Block bitmap"))});
+        cases.push_back({"ext4 inode bitmap" + group, image, "worn", at("Inode bitmap"), size, failsAt(at("Inode bitmap"))});
+        // The second sector of inodes (3 and 4), in use: e2fsck names the block it read, the verdict the byte.
+        const auto inUse = at("Inode table") + 512;
+        cases.push_back({"ext4 inode table in use" + group, image, "worn", inUse, 512, failsAt(inUse)});
+        cases.push_back({"ext4 inode table past the inodes in use" + group, image, "worn", at("Inode table end"), size,
+                         unusedInodes});
+        if (places.contains("Backup superblock")) {
+            cases.push_back({"ext4 backup superblock" + group, image, "worn", at("Backup superblock"), size,
+                             failsAt(at("Backup superblock"))});
+            cases.push_back({"ext4 backup group descriptors" + group, image, "worn", at("Group descriptors"), size,
+                             failsAt(at("Group descriptors"))});
+        }
+    }
+    return cases;
+}
+
+std::vector<Case> fatCases(const fs::path& dir) {
+    std::vector<Case> cases;
+    // fsck.fat reads the whole table at once and names where that read began.
+    const auto fat16 = formattedImage(dir / "fat16.img", "/usr/sbin/mkfs.vfat", {"-F", "16", "-n", "STICK"});
+    const auto boot = testsupport::readFile(fat16).substr(0, 512);
+    const auto reserved = static_cast<unsigned char>(boot[14]) | static_cast<unsigned char>(boot[15]) << 8;
+    const std::uint64_t tableSector = (reserved + 8ULL) * 512;
+    cases.push_back({"FAT16 table's ninth sector", fat16, "STICK", tableSector, 512, failsAt(tableSector)});
+    for (const auto& [name, megabytes] : {std::pair{"fat32-64.img", 64}, std::pair{"fat32-128.img", 128}}) {
+        const auto image = formattedImage(dir / name, "/usr/sbin/mkfs.vfat", {"-F", "32", "-n", "STICK"}, megabytes);
+        for (const auto& [region, sector] : {std::pair{"FSInfo sector", 1}, std::pair{"backup boot sector", 6},
+                                             std::pair{"backup boot region's last sector", 8}}) {
+            cases.push_back({std::string("FAT32 ") + region + " (" + name + ")", image, "STICK",
+                             sector * 512ULL, 512, failsAt(sector * 512ULL)});
+        }
+    }
+    return cases;
+}
+
+std::vector<Case> exfatCases(const fs::path& dir) {
+    std::vector<Case> cases;
+    for (const auto& [name, megabytes] : {std::pair{"card-16", 16}, std::pair{"card-64", 64}}) {
+        const auto image = formattedImage(dir / (std::string(name) + ".img"), "/usr/sbin/mkfs.exfat", {"-L", "CARD"}, megabytes);
+        // The boot region's checksum sector, and the backup boot region's first, sixth and last sectors.
+        for (const std::uint64_t sector : {11, 12, 17, 23}) {
+            cases.push_back({"exFAT sector " + std::to_string(sector) + " (" + name + ")", image, "CARD", sector * 512, 512,
+                             failsAt(sector * 512)});
+        }
+        // A subfolder whose last sector fails: fsck.exfat left it out of its count and passed.
+        const auto withFolder = dir / (std::string(name) + "-folder.img");
+        const auto folder = sample::exfatWithFolder(image, withFolder);
+        const auto lastSector = folder.first + folder.second - 512;
+        cases.push_back({"exFAT subfolder's last sector (" + std::string(name) + ")", withFolder, "CARD", lastSector,
+                         512, failsAt(lastSector)});
+    }
+    return cases;
+}
+
+TEST(VerifyFailingRegions, APassStandsOnlyOnWhatWasReadAndAFailureIsNamedAtItsByte) {
+    testsupport::TempDir dir("drevon-verify-regions");
+    const auto* diskGroup = ::getgrnam("disk");
+    const bool member = !testsupport::ordinaryAccountUnavailable() && diskGroup != nullptr;
+    std::vector<Case> cases;
+    for (auto* made : {&extCases, &fatCases, &exfatCases}) {
+        const auto some = made(dir.path());
+        cases.insert(cases.end(), some.begin(), some.end());
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = dir / std::to_string(&c - cases.data());
+        fs::create_directories(folder);
+        testsupport::FailingMediumDevice medium(folder, fs::file_size(c.image), std::chrono::milliseconds(0), c.image);
+        if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+        const auto device = "/dev/" + medium.kernelName();
+        std::optional<sample::DiskGroupNode> node;
+        if (member) node.emplace(device, diskGroup->gr_gid);
+        // The disk's contents are probed while it still reads; then its cached blocks go, so the check reads it.
+        testsupport::probedLine(device + " ", medium.kernelName(), c.label);
+        medium.injectFaults({{c.failingAt, c.failingBytes}});
+        ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+
+        std::vector<testsupport::ProgramRun> runs{sample::verify(device)};
+        if (member) {
+            ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+            runs.push_back(sample::verifyAsDiskMember(device, diskGroup->gr_gid));
+        }
+        for (const auto& run : runs) {
+            EXPECT_TRUE(says(run, c.expected)) << run.standardOutput << run.standardError;
+            EXPECT_FALSE(says(run, "Repair command")) << run.standardOutput;
+            const bool unreadable = c.expected.starts_with("failed at");
+            EXPECT_EQ(run.exitCode, unreadable ? 1 : 0);
+            if (!unreadable) continue;
+            EXPECT_FALSE(says(run, "appears to be OK")) << run.standardOutput;
+            // One reason for one failing region.
+            const auto reason = sample::notCheckedReason(run);
+            EXPECT_EQ(reason.find("failed at"), reason.rfind("failed at")) << reason;
+        }
+        if (runs.size() == 2) {
+            EXPECT_EQ(sample::notCheckedReason(runs[0]), sample::notCheckedReason(runs[1]));
+        }
+    }
+}
+
+}  // namespace
