@@ -304,7 +304,7 @@ TEST(AuditCardPresentation, TheSummaryShowsTheAuditsOwnFiguresAndTheBadgeFollows
               "Drives: 3\nFindings: Critical 1 · Warning 2 · Advisory 4\nLast 24h Kernel Disk Errors: 5\n"
               "Last 30d Storage Kernel Panics: 1");
     EXPECT_EQ(AuditCardPresentation::summaryLine(report, VyraLanguage::tr),
-              "Disk: 3\nBulgular: Critical 1 · Warning 2 · Advisory 4\nSon 24 Saat Çekirdek Disk Hatası: 5\n"
+              "Disk: 3\nBulgular: Kritik 1 · Uyarı 2 · Öneri 4\nSon 24 Saat Çekirdek Disk Hatası: 5\n"
               "Son 30 Gün Depolama Kernel Panic: 1");
 
     // Every state a source can be in reads as the audit's Markdown reads it.

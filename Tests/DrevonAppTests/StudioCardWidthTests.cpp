@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <functional>
 #include <typeinfo>
 
 #include <fmt/format.h>
@@ -36,6 +37,15 @@ std::vector<std::string> widgetsPastTheirBox(const QWidget& root) {
                                    widget->width(), typeid(*parent).name(), parent->width()));
     }
     return past;
+}
+
+void expectFitsTheSmallestWindow(const QWidget& window) {
+    // A tab that asks for more than the window has would widen the window itself here (on a desktop it is cut at
+    // the window's edge).
+    EXPECT_LE(window.minimumSizeHint().width(), 1000);
+    EXPECT_EQ(window.width(), 1000);
+    const auto past = widgetsPastTheirBox(window);
+    EXPECT_TRUE(past.empty()) << fmt::format("{}", fmt::join(past, "\n"));
 }
 
 class StudioCardWidthTests : public StudioFixture {
@@ -109,6 +119,40 @@ protected:
         ASSERT_TRUE(studio.surfaceSummary());
         ASSERT_LT(studio.surfaceSummary()->completedCells, studio.surfaceSummary()->totalCells);
     }
+
+    // A finished deep scan of a folder with two unreadable blocks and a slow one in files of long names: the
+    // sector log offers every button it has (copying and listing the files, re-reading, cloning), and the
+    // inspector of an unreadable block is open.
+    void failingFolderScan() {
+        auto answer = FakeSurfaceScanner::completeScan(2);
+        answer.readWholeFolder = true;
+        answer.scannedFilesCount = 256;
+        answer.cellTiers[2] = SurfaceLatencyTier::criticalDelay;
+        auto slow = answer.problematicBlocks.front();
+        slow.index = 2;
+        slow.tier = SurfaceLatencyTier::criticalDelay;
+        slow.errnoCode.reset();
+        slow.latencyMs = 12345.6;
+        answer.problematicBlocks.push_back(slow);
+        for (auto& block : answer.problematicBlocks) {
+            block.byteLength = 2'097'152;
+            block.byteOffset = 987'654'321'000;
+            block.filePath = (folder.path() / "Fotoğraflar 2024 — Düğün ve Nişan Töreni (Tüm Çekimler)" /
+                              ("IMG_2024_0612_" + std::to_string(block.index) + "_ÇOK_UZUN_BİR_DOSYA_ADI.CR3"))
+                                 .string();
+        }
+        answer.excellentCount = 253;
+        answer.criticalDelayCount = 1;
+        surfaceScanner->answer = answer;
+        auto& studio = viewModel();
+        studio.setSurfaceCustomPath(folder.path().string());
+        studio.setSurfaceScanMode(SurfaceScanMode::deepVolumeFiles);
+        studio.startSurfaceScan();
+        runPostedUntil([&] { return !studio.isSurfaceScanning(); });
+        ASSERT_TRUE(studio.surfaceSummary());
+        ASSERT_EQ(studio.surfaceSummary()->badBlockCount, 2);
+        studio.setSelectedSurfaceCellIndex(0);
+    }
 };
 
 TEST_F(StudioCardWidthTests, AtTheSmallestWindowNoWidgetReachesPastItsBox) {
@@ -129,19 +173,87 @@ TEST_F(StudioCardWidthTests, AtTheSmallestWindowNoWidgetReachesPastItsBox) {
             SCOPED_TRACE(std::string(language.rawValue()) + ", " + std::string(rawValue(tab)));
             studio.setActiveTab(tab);
             settle();
-            // A tab that asks for more than the window has would widen the window itself here (on a desktop it
-            // is cut at the window's edge).
-            EXPECT_LE(window->minimumSizeHint().width(), 1000);
-            EXPECT_EQ(window->width(), 1000);
-            const auto past = widgetsPastTheirBox(*window);
-            EXPECT_TRUE(past.empty()) << fmt::format("{}", fmt::join(past, "\n"));
+            expectFitsTheSmallestWindow(*window);
             // A drive card whose details wrap beside the list's scroll bar grows instead of cutting its last line.
+            // Seven cards need the list's scroll bar, which takes its room from the margin, not from the cards;
+            // and no line of details begins with the separator of a figure it wrapped away from.
             for (const auto* card : testsupport::childrenOf<SidebarDriveCard>(*window)) {
-                for (const auto* line : testsupport::childrenOf<SmartLineLabel>(*card)) {
+                EXPECT_EQ(card->width(), static_cast<int>(sidebarWidth) - 24);
+                const auto lines = testsupport::childrenOf<SmartLineLabel>(*card);
+                const auto device = std::ranges::find_if(lines, [card](const SmartLineLabel* line) {
+                    return line->text().toStdString() == card->item().devicePath;
+                });
+                ASSERT_NE(device, lines.end());
+                for (const auto* line : lines) {
                     EXPECT_LE(line->mapTo(card, QPoint(0, line->height())).y(), card->height())
                         << line->text().toStdString();
+                    if (line->text().trimmed().startsWith(u'·')) {
+                        EXPECT_GT(line->x(), (*device)->x()) << line->text().toStdString();
+                    }
                 }
             }
+        }
+    }
+}
+
+// The surface tab in each state that adds buttons or long texts to it, from a failing folder's sector log with all
+// its buttons to a paused raw scan with its range row, in both languages at the smallest window.
+TEST_F(StudioCardWidthTests, EverySurfaceStateWithItsMostButtonsFitsTheSmallestWindow) {
+    sevenLabelledDrives();
+    auto& studio = viewModel();
+    vyra::VyraAppMenuController menu(drevonMainMenu(studio, [] {}));
+    RedidIvuzuvWindowController controller(studio, &menu);
+    controller.show();
+    auto* window = controller.window();
+    window->resize(1, 1);
+    studio.setActiveTab(DrevonTab::surfaceScan);
+    settle();
+    settle();
+
+    const auto reVerified = [](std::int64_t index, bool permanent) {
+        BlockReVerifyResult result;
+        result.sample.index = index;
+        result.passesRun = 3;
+        result.errorCount = permanent ? 3 : 0;
+        result.isConfirmedPermanentFault = permanent;
+        return result;
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> states = {
+        {"failing folder, every sector log button", [&] { failingFolderScan(); }},
+        {"re-verifying", [&] {
+             surfaceScanner->hold();
+             studio.reVerifyProblematicSurfaceBlocks();
+             ASSERT_TRUE(studio.isReVerifyingBlocks());
+         }},
+        {"re-verified", [&] {
+             surfaceScanner->reVerifyAnswer = {reVerified(0, true), reVerified(1, true), reVerified(2, false)};
+             surfaceScanner->release();
+             runPostedUntil([&] { return !studio.isReVerifyingBlocks(); });
+             ASSERT_FALSE(studio.blockReVerifyResults().empty());
+         }},
+        {"raw scan paused, range row shown", [&] {
+             surfaceScanner->answer = FakeSurfaceScanner::completeScan(9);
+             surfaceScanner->hold();
+             studio.setSurfaceCustomPath("");
+             studio.setSurfaceScanMode(SurfaceScanMode::fullLinear);
+             studio.startSurfaceScan();
+             runPostedUntil([&] { return studio.surfaceSummary() && studio.surfaceSummary()->completedCells > 0; });
+             studio.toggleSurfacePause();
+             ASSERT_TRUE(studio.isSurfaceScanning());
+         }},
+        {"raw scan with bad blocks finished", [&] {
+             surfaceScanner->release();
+             runPostedUntil([&] { return !studio.isSurfaceScanning(); });
+         }},
+    };
+    for (const auto& [name, reach] : states) {
+        reach();
+        for (const vyra::VyraLanguage language : {vyra::VyraLanguage::en, vyra::VyraLanguage::tr}) {
+            SCOPED_TRACE(name + ", " + std::string(language.rawValue()));
+            studio.setLanguage(language);
+            settle();
+            settle();
+            expectFitsTheSmallestWindow(*window);
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include "DrevonApp/Controllers/MenuBarPopoverPlacement.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusIcon.hpp"
+#include "DrevonApp/Controllers/MenuBarStatusTooltip.hpp"
 #include "DrevonApp/Views/HealthOverviewPresentation.hpp"
 #include "DrevonApp/Views/MenuBarPopoverPresentation.hpp"
 #include "DrevonApp/Views/SmartSidebarPresentation.hpp"
@@ -139,7 +140,6 @@ TEST_F(StudioShellPresentationTests, TheTrayTitleShowsScanProgressThenAlertsThen
 
     studioWith({scored("disk2", 91, 38), scored("disk3", 64, 52)});
     EXPECT_EQ(menuBarStatusTitle(menuBarFleetState(studio)), " 64% · 52°");
-    EXPECT_EQ(menuBarTooltip(" 64% · 52°"), "Drevon 64% · 52°");
 
     auto alerting = scored("disk2", 91, 38);
     alerting.earlyFailureWarnings = {criticalWarning("a")};
@@ -157,6 +157,32 @@ TEST_F(StudioShellPresentationTests, TheTrayTitleShowsScanProgressThenAlertsThen
     surfaceScanner->release();
     runPostedUntil([&] { return !studio.isSurfaceScanning(); });
     EXPECT_EQ(menuBarStatusTitle(menuBarFleetState(studio)), " !");
+}
+
+// The tray's tooltip names the drive the title is about and how it stands, worst first: critical alerts, then
+// the lowest measured score; a score that rests on nothing read is never taken for the weakest.
+TEST_F(StudioShellPresentationTests, TheTrayTooltipSaysHowTheWorstDriveStands) {
+    auto& studio = viewModel();
+    EXPECT_EQ(menuBarTooltip(menuBarStatusTitle(menuBarFleetState(studio)), menuBarWorstDriveText(studio)),
+              "Drevon\nNo drives found");
+
+    auto estimated = scored("disk4", 12, std::nullopt);
+    estimated.smartSource = SmartTelemetrySource::unavailableUSBBridge;
+    studioWith({scored("disk2", 91, 38), scored("disk3", 64, 52), estimated});
+    ASSERT_TRUE(estimated.healthRestsOnNothingRead());
+    EXPECT_EQ(menuBarTooltip(menuBarStatusTitle(menuBarFleetState(studio)), menuBarWorstDriveText(studio)),
+              "Drevon 64% · 52°\nDrive disk3 (/dev/disk3): Warning 64% · 52°C");
+
+    auto alerting = scored("disk2", 91, 38);
+    alerting.earlyFailureWarnings = {criticalWarning("a"), criticalWarning("b")};
+    studioWith({alerting, scored("disk3", 64, 52)});
+    EXPECT_EQ(menuBarWorstDriveText(studio), "Drive disk2 (/dev/disk2): Excellent 91% · 2 critical alerts · 38°C");
+    studio.setLanguage(vyra::VyraLanguage::tr);
+    EXPECT_EQ(menuBarWorstDriveText(studio), "Drive disk2 (/dev/disk2): Mükemmel 91% · 2 kritik uyarı · 38°C");
+
+    studioWith({estimated});
+    EXPECT_EQ(menuBarWorstDriveText(studio),
+              "Drive disk4 (/dev/disk4): " + std::string(kHealthEstimateNothingReadTR));
 }
 
 TEST_F(StudioShellPresentationTests, PopoverRowsShowTheFirstSixDrivesWithTheirFiguresAndEjectOnlyExternalData) {

@@ -17,6 +17,7 @@
 
 #include "DrevonApp/App/DrevonMainMenu.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusItemController.hpp"
+#include "DrevonApp/Controllers/MenuBarStatusTooltip.hpp"
 #include "DrevonApp/Controllers/StudioWindowController.hpp"
 #include "DrevonApp/Views/DriveHealthOverviewView.hpp"
 #include "DrevonApp/Views/HistoryAndSettingsViews.hpp"
@@ -470,7 +471,7 @@ TEST_F(StudioWindowTests, ATrayThatComesLaterTakesTheItemAndOneThatGoesOpensTheS
     EXPECT_TRUE(controller.hasTrayIcon());
     EXPECT_TRUE(controller.trayIcon()->isVisible());
     EXPECT_FALSE(controller.trayIcon()->icon().isNull());
-    EXPECT_EQ(controller.trayIcon()->toolTip(), "Drevon 91% · 38°");
+    EXPECT_TRUE(controller.trayIcon()->toolTip().startsWith("Drevon 91% · 38°\n"));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(opened, 1);
     controller.togglePopover();
@@ -500,19 +501,39 @@ TEST_F(StudioWindowTests, TheTrayItemFollowsTheFleetAndItsPopoverOpensTheStudio)
     inspection->setDrives({cool, warm});
     refresh();
     EXPECT_EQ(controller.title(), " 64% · 52°");
-    EXPECT_EQ(controller.trayIcon()->toolTip(), "Drevon 64% · 52°");
+    EXPECT_EQ(controller.trayIcon()->toolTip(), "Drevon 64% · 52°\n" + QString::fromStdString(
+                                                     menuBarWorstDriveText(viewModel())));
 
     controller.togglePopover();
     ASSERT_TRUE(controller.isPopoverShown());
     auto* popover = controller.popoverView();
     ASSERT_NE(popover, nullptr);
-    EXPECT_EQ(popover->window()->size(), QSize(344, 350));
+    // Two drives leave no empty glass below the footer.
+    settle();
+    EXPECT_EQ(popover->window()->width(), 344);
+    EXPECT_LT(popover->window()->height(), 350);
+    EXPECT_GE(popover->openStudioButton()->mapTo(popover->window(), QPoint(0, popover->openStudioButton()->height())).y(),
+              popover->window()->height() - 20);
     controller.togglePopover();
     EXPECT_FALSE(controller.isPopoverShown());
     settle();
     EXPECT_EQ(controller.popoverView(), nullptr);
 
     controller.togglePopover();
+    // Drives that come while it is open make it taller, up to its full size, and smaller again when they go.
+    const auto shownHeight = [&] { return controller.popoverView()->window()->height(); };
+    const int twoDrivesHigh = shownHeight();
+    auto many = std::vector{cool, warm};
+    for (int index = 4; index < 10; ++index) many.push_back(drive("disk" + std::to_string(index), 90));
+    inspection->setDrives(many);
+    refresh();
+    settle();
+    EXPECT_GT(shownHeight(), twoDrivesHigh);
+    EXPECT_LE(shownHeight(), 350);
+    inspection->setDrives({cool, warm});
+    refresh();
+    settle();
+    EXPECT_EQ(shownHeight(), twoDrivesHigh);
     const auto rows = childrenOf<MenuBarPopoverDriveRow>(*controller.popoverView());
     ASSERT_EQ(rows.size(), 2u);
     rows.back()->openButton()->click();

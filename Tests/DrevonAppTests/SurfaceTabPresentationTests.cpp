@@ -193,6 +193,9 @@ TEST(SurfaceTabPresentation, ReadLineShowsTheTotalOnlyForAnUnfinishedDeepScan) {
     EXPECT_EQ(surfaceReadLine(summary, VyraLanguage::tr), "Okunan: 1.20 GB  · 12 dosya");
     summary.scannedBytes = std::numeric_limits<std::uint64_t>::max();
     EXPECT_EQ(surfaceReadLine(summary, VyraLanguage::en), "Read: 9223372.04 TB  · 12 files");
+    summary.scannedFilesCount = 1;
+    EXPECT_EQ(surfaceReadLine(summary, VyraLanguage::en), "Read: 9223372.04 TB  · 1 file");
+    EXPECT_EQ(surfaceReadLine(summary, VyraLanguage::tr), "Okunan: 9223372.04 TB  · 1 dosya");
 
     summary.etaSeconds = 125;
     EXPECT_EQ(surfaceETAText(summary, true, VyraLanguage::en), "· ETA 2m 5s");

@@ -1,5 +1,6 @@
 // The application's glass scroll bars, wherever a scroll bar appears: in a see-through scroll area (whose style
-// sheet must not take its bars over) and in a text field; glass pickers in the light palette.
+// sheet must not take its bars over) and in a text field; glass pickers in the light palette; tooltips on the
+// glass's dark ground.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <functional>
@@ -104,3 +106,12 @@ TEST(VyraGlassStyle, AGlassPickerShowsItsArrowAndOpensWithoutLightStripsInTheLig
 }
 
 }  // namespace
+
+// A note at the pointer (a tooltip, or the feedback page's "opening…") is light text on a dark ground, not the
+// platform's pale yellow slip amid the dark glass.
+TEST(VyraGlassStyle, TooltipsAreLightTextOnADarkGround) {
+    testsupport::qtApplication();
+    const auto tip = QToolTip::palette();
+    EXPECT_LT(tip.color(QPalette::ToolTipBase).lightness(), 64);
+    EXPECT_GT(tip.color(QPalette::ToolTipText).lightness(), 200);
+}

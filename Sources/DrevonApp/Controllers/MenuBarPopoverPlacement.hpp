@@ -8,11 +8,16 @@
 #include <QRect>
 #include <QSize>
 
+#include <algorithm>
 #include <optional>
 
 namespace drevon::app {
 
+// The popover's full size; it is only as tall as its content asks, up to that.
 inline constexpr QSize popoverSize{344, 350};
+inline QSize popoverSizeFor(int contentHeight) {
+    return {popoverSize.width(), std::clamp(contentHeight, 0, popoverSize.height())};
+}
 
 // The popover's top-left corner; `trayIcon` is empty when the tray gives no geometry.
 QPoint popoverTopLeft(const QRect& trayIcon, std::optional<QPoint> activationPoint, const QRect& screenAvailable,

@@ -39,8 +39,6 @@ MenuBarFleetState menuBarFleetState(const RedidIvuzuvViewModel& viewModel) {
     return state;
 }
 
-std::string menuBarTooltip(const std::string& title) { return "Drevon" + title; }
-
 QIcon menuBarStatusIcon(const std::string& title) {
     // The emblem's shape in white.
     QImage glyph(iconSide, iconSide, QImage::Format_ARGB32_Premultiplied);

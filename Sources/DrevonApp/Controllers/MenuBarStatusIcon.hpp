@@ -16,8 +16,6 @@ class RedidIvuzuvViewModel;
 
 // The running scan's progress wins only once the scan has reported.
 MenuBarFleetState menuBarFleetState(const RedidIvuzuvViewModel& viewModel);
-// "Drevon" followed by the title.
-std::string menuBarTooltip(const std::string& title);
 // The emblem alone for an empty title.
 QIcon menuBarStatusIcon(const std::string& title);
 

@@ -2,12 +2,14 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include "DrevonApp/Controllers/MenuBarPopoverPlacement.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusIcon.hpp"
+#include "DrevonApp/Controllers/MenuBarStatusTooltip.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/MenuBarSmartPopoverView.hpp"
 #include "VyraKit/Design/VyraFloatingPanel.hpp"
@@ -78,7 +80,7 @@ void MenuBarSmartController::followTray(bool available) {
 
 void MenuBarSmartController::observeTelemetry() {
     for (const auto signal : {&RedidIvuzuvViewModel::drivesChanged, &RedidIvuzuvViewModel::surfaceScansChanged,
-                              &RedidIvuzuvViewModel::surfaceProgressChanged}) {
+                              &RedidIvuzuvViewModel::surfaceProgressChanged, &RedidIvuzuvViewModel::languageChanged}) {
         connect(&viewModel_, signal, this, [this] { updateTitle(); });
     }
     updateTitle();
@@ -88,9 +90,10 @@ void MenuBarSmartController::updateTitle() {
     auto title = menuBarStatusTitle(menuBarFleetState(viewModel_));
     const bool changed = title != title_;
     title_ = std::move(title);
-    if (!tray_ || (!changed && !tray_->icon().isNull())) return;
-    tray_->setIcon(menuBarStatusIcon(title_));
-    tray_->setToolTip(QString::fromStdString(menuBarTooltip(title_)));
+    if (!tray_) return;
+    if (changed || tray_->icon().isNull()) tray_->setIcon(menuBarStatusIcon(title_));
+    const auto tooltip = QString::fromStdString(menuBarTooltip(title_, menuBarWorstDriveText(viewModel_)));
+    if (tray_->toolTip() != tooltip) tray_->setToolTip(tooltip);
 }
 
 bool MenuBarSmartController::isPopoverShown() const { return popover_ && popover_->isVisible(); }
@@ -105,17 +108,33 @@ void MenuBarSmartController::togglePopover(std::optional<QPoint> activationPoint
         sinceDismissal_.invalidate();
         return;
     }
-    const QRect trayIcon = tray_ ? tray_->geometry() : QRect();
-    const auto topLeft = popoverTopLeft(trayIcon, activationPoint, screenAround(trayIcon, activationPoint));
-    // The panel puts its bottom-left corner on the anchor's.
-    const QRect anchor(topLeft, QSize(0, popoverSize.height()));
-    popover_->show(false, anchor, [this] {
-        popoverView_ = new MenuBarSmartPopoverView(viewModel_, [this] {
-            closePopover();
-            onOpenStudio_();
-        });
-        return popoverView_.data();
+    popoverTrayIcon_ = tray_ ? tray_->geometry() : QRect();
+    popoverActivationPoint_ = activationPoint;
+    auto* view = new MenuBarSmartPopoverView(viewModel_, [this] {
+        closePopover();
+        onOpenStudio_();
     });
+    popoverView_ = view;
+    const QSize size = popoverSizeFor(view->sizeHint().height());
+    const auto topLeft =
+        popoverTopLeft(popoverTrayIcon_, activationPoint, screenAround(popoverTrayIcon_, activationPoint), size);
+    popover_->setSize(size);
+    // The panel puts its bottom-left corner on the anchor's.
+    popover_->show(false, QRect(topLeft, QSize(0, size.height())), [view] { return view; });
+    // Drives that come or go while it is open change what it holds.
+    view->onContentHeightChange = [this] { placePopover(); };
+}
+
+void MenuBarSmartController::placePopover() {
+    if (!isPopoverShown() || !popoverView_) return;
+    // The panel's least height follows its content only once their layouts have taken in the new rows.
+    popoverView_->layout()->activate();
+    popover_->panel()->layout()->activate();
+    const QSize size = popoverSizeFor(popoverView_->sizeHint().height());
+    const auto topLeft = popoverTopLeft(popoverTrayIcon_, popoverActivationPoint_,
+                                        screenAround(popoverTrayIcon_, popoverActivationPoint_), size);
+    popover_->setSize(size);
+    popover_->panel()->setGeometry(QRect(topLeft, size));
 }
 
 void MenuBarSmartController::closePopover() {

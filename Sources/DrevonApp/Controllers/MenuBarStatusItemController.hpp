@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include "DrevonApp/App/ShellPlatform.hpp"
 #include "DrevonApp/App/TrayPresence.hpp"
@@ -54,6 +55,8 @@ private:
     void updateTitle();
     void closePopover();
     void releasePopoverView();
+    // Sizes the shown popover to its content, at most the popover's full size, hanging from where it was opened.
+    void placePopover();
 
     RedidIvuzuvViewModel& viewModel_;
     std::function<void()> onOpenStudio_;
@@ -62,6 +65,9 @@ private:
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<vyra::VyraFloatingPanelController> popover_;
     QPointer<MenuBarSmartPopoverView> popoverView_;
+    // Where the shown popover was opened from.
+    QRect popoverTrayIcon_;
+    std::optional<QPoint> popoverActivationPoint_;
     QElapsedTimer sinceDismissal_;
     std::string title_;
     bool isTornDown_ = false;

@@ -20,7 +20,8 @@ std::string summaryLine(const SystemStorageAuditReport& report, vyra::VyraLangua
                        std::nullopt, language)};
     // The audit's own figures, as `drevon audit` shows them, "not read" states included. The grade is the badge's
     // and what it leaves out the coverage line's.
-    const auto figures = report.headlineFigures(language == vyra::VyraLanguage::tr);
+    const auto figures = report.headlineFigures(language == vyra::VyraLanguage::tr,
+                                                SystemStorageAuditReport::FindingWords::ofLanguage);
     for (std::size_t index = 1; index < figures.size(); ++index) {
         parts.push_back(figures[index].label + ": " + figures[index].value);
     }

@@ -134,6 +134,7 @@ void MenuBarSmartPopoverView::rebuildRows() {
     }
     rowColumn->addStretch(1);
     list_->setFixedHeight(std::min(height, static_cast<int>(popoverDriveListMaxHeight)));
+    if (onContentHeightChange) onContentHeightChange();
 }
 
 }  // namespace drevon::app

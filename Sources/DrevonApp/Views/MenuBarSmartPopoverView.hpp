@@ -1,7 +1,7 @@
 #pragma once
 // The menu bar's popover: a glance at up to six drives (each opens in the studio; external ones can be ejected),
 // refresh and audit, and the way into the studio or out of the program. Made afresh for every opening; follows
-// the view model while shown.
+// the view model while shown. Its size hint is the height its rows need, so one drive leaves no empty glass.
 
 #include <functional>
 
@@ -27,6 +27,9 @@ public:
     QScrollArea* driveList() const { return list_; }
     // "Scanning drives…", shown while there are no drives.
     SmartLineLabel* placeholder() const { return placeholder_; }
+
+    // Called when the rows were made anew, so the popover can follow the height they ask for.
+    std::function<void()> onContentHeightChange;
 
 private:
     void rebuildRows();

@@ -81,11 +81,15 @@ SidebarDriveCard::SidebarDriveCard(SidebarDriveItem item, QWidget* parent)
     // The device, its size and its temperature on one line, each whole: tighter than the design (3 points here, 9
     // of padding and 8 beside the ring) so that they fit beside the list's scroll bar, and where a long device
     // name leaves too little room even so, the temperature goes to a line below rather than anything being cut.
+    // A figure that wraps onto a line of its own drops the separator that would begin the line; it keeps the
+    // separator's room, so its place does not change with its text.
     auto* details = new vyra::VyraFlowLayout(3, 1);
     const auto addWhole = [&](const std::string& text, const QFont& font, QColor color) {
         auto* whole = line(QString::fromStdString(text), font, color);
+        whole->setFixedWidth(whole->sizeHint().width());
         whole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         details->addWidget(whole);
+        details_.emplace_back(whole, whole->text());
     };
     addWhole(item_.devicePath, vyra::vyraMonospacedFont(10, QFont::Normal), secondary);
     addWhole(item_.sizeText, vyra::vyraSystemFont(10, QFont::Normal), secondary);
@@ -107,6 +111,18 @@ SidebarDriveCard::SidebarDriveCard(SidebarDriveItem item, QWidget* parent)
 }
 
 QSize SidebarDriveCard::sizeHint() const { return {static_cast<int>(sidebarWidth) - 24, layout()->sizeHint().height()}; }
+
+void SidebarDriveCard::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    layout()->activate();
+    for (std::size_t index = 1; index < details_.size(); ++index) {
+        auto& [label, text] = details_[index];
+        const bool beginsLine = label->y() != details_[index - 1].first->y();
+        auto shown = text;
+        if (beginsLine && text.trimmed().startsWith(u'·')) shown = text.trimmed().mid(1).trimmed();
+        if (label->text() != shown) label->setText(shown);
+    }
+}
 
 void SidebarDriveCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -3,10 +3,16 @@
 // size and temperature, on a card that is brighter and outlined in the accent while the drive is selected.
 
 #include <QAbstractButton>
+#include <QString>
+
+#include <utility>
+#include <vector>
 
 #include "DrevonApp/Views/SmartSidebarPresentation.hpp"
 
 namespace drevon::app {
+
+class SmartLineLabel;
 
 class SidebarDriveCard : public QAbstractButton {
 public:
@@ -17,9 +23,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     SidebarDriveItem item_;
+    // The device line's figures, first to last, each with its text.
+    std::vector<std::pair<SmartLineLabel*, QString>> details_;
 };
 
 // The ring of a score (an arc of score ÷ 100 of the turn from the top over a faint full circle) or, without a

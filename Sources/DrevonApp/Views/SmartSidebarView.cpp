@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
@@ -52,6 +53,8 @@ QWidget* placeholderCard() {
     return card;
 }
 
+constexpr int cardsSideMargin = 12;
+
 QVBoxLayout* padded(QVBoxLayout* column, int left, int top, int right, int bottom) {
     column->setContentsMargins(left, top, right, bottom);
     return column;
@@ -66,6 +69,13 @@ public:
     explicit DriveListArea(QWidget* content) : SmartGlassScrollArea(content) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         content->installEventFilter(this);
+        // The scroll bar takes its width from the cards' right margin, not from the cards: a long list's cards keep
+        // the width of a short one's, so their details stay on the lines they have there.
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+            auto margins = widget()->layout()->contentsMargins();
+            margins.setRight(cardsSideMargin - (maximum > 0 ? verticalScrollBar()->sizeHint().width() : 0));
+            widget()->layout()->setContentsMargins(margins);
+        });
     }
 
     void setListHeight(int height) {
@@ -114,7 +124,7 @@ SmartSidebarView::SmartSidebarView(RedidIvuzuvViewModel& viewModel, QWidget* par
     column->addLayout(headerRow);
 
     driveCards_ = new QWidget;
-    padded(new QVBoxLayout(driveCards_), 12, 4, 12, 8)->setSpacing(8);
+    padded(new QVBoxLayout(driveCards_), cardsSideMargin, 4, cardsSideMargin, 8)->setSpacing(8);
     driveList_ = new DriveListArea(driveCards_);
     // The list before the space below the tools: only height it cannot use goes there.
     column->addWidget(driveList_, 1);

@@ -117,7 +117,9 @@ std::optional<std::string> surfaceReadLine(const SurfaceScanSummary& summary, vy
         line += "  / " + formattedBytes(summary.totalBytes);
     }
     if (summary.scannedFilesCount > 0) {
-        line += "  " + text(fmt::format("· {} files", summary.scannedFilesCount),
+        // Turkish keeps the singular after a number.
+        line += "  " + text(fmt::format("· {} {}", summary.scannedFilesCount,
+                                        summary.scannedFilesCount == 1 ? "file" : "files"),
                             fmt::format("· {} dosya", summary.scannedFilesCount), language);
     }
     return line;

@@ -21,6 +21,7 @@
 #include "DrevonApp/Views/SurfaceSectorLogPresentation.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "VyraKit/Design/VyraButton.hpp"
+#include "VyraKit/Design/VyraFlowLayout.hpp"
 #include "VyraKit/Design/VyraGlassTokens.hpp"
 
 namespace drevon::app {
@@ -107,13 +108,17 @@ QWidget* SurfaceSectorLogCard::makeHeader(const SurfaceScanSummary& summary) {
     const auto affectedFiles = SurfaceLatencyScanner::extractAffectedFiles(summary).size();
     const auto header = surfaceSectorLogHeader(
         summary, {affectedFiles, viewModel_.isReVerifyingBlocks(), viewModel_.isSurfaceScanning()}, language);
+    // The title, then the buttons, wrapping onto further rows where the card is narrow: four of them beside the
+    // title are wider than the smallest window's tab.
     auto* widget = new QWidget;
-    auto* row = new QHBoxLayout(widget);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(new SmartSymbolView("exclamationmark.triangle.fill", 15, studioColor(header.color)));
-    auto* title = labelWith(header.title, vyra::vyraSystemFont(13, QFont::DemiBold), header.color, true);
-    row->addWidget(title, 1);
+    auto* row = new vyra::VyraFlowLayout(8, 8, widget);
+    auto* title = new QWidget;
+    auto* titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(8);
+    titleRow->addWidget(new SmartSymbolView("exclamationmark.triangle.fill", 15, studioColor(header.color)));
+    titleRow->addWidget(labelWith(header.title, vyra::vyraSystemFont(13, QFont::DemiBold), header.color));
+    row->addWidget(title);
 
     const auto buttonFont = studioFont(StudioTextStyle::caption, QFont::DemiBold);
     const auto addButton = [&](const std::string& label, const std::string& symbol, vyra::VyraButtonStyle style,

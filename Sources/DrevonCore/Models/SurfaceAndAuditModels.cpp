@@ -178,7 +178,8 @@ std::string SystemStorageAuditReport::kernelErrorCountText(bool turkish) const {
     return listedOfCountedText(listed, kernelErrorEventsCounted.value_or(listed), turkish);
 }
 
-std::vector<SystemStorageAuditReport::HeadlineFigure> SystemStorageAuditReport::headlineFigures(bool turkish) const {
+std::vector<SystemStorageAuditReport::HeadlineFigure> SystemStorageAuditReport::headlineFigures(
+    bool turkish, FindingWords words) const {
     const auto& t = turkish ? kAuditMarkdownTR : kAuditMarkdownEN;
     const auto notCovering = gradeNotCoveringText(turkish);
     // Panics found where some folders could not be read are not all there are: the count says so, and why.
@@ -189,8 +190,10 @@ std::vector<SystemStorageAuditReport::HeadlineFigure> SystemStorageAuditReport::
     // Counts of findings over nothing read would vouch for what nobody looked at.
     auto findings = gradeRestsOnNothingRead()
                         ? std::string(turkish ? "sayılmadı (hiçbir şey okunamadı)" : "not counted (nothing read)")
-                        : fmt::format("Critical {} · Warning {} · Advisory {}", criticalFindingCount,
-                                      warningFindingCount, advisoryFindingCount);
+                        : fmt::format(fmt::runtime(turkish && words == FindingWords::ofLanguage
+                                                       ? "Kritik {} · Uyarı {} · Öneri {}"
+                                                       : "Critical {} · Warning {} · Advisory {}"),
+                                      criticalFindingCount, warningFindingCount, advisoryFindingCount);
     return {
         // No grade comes first: what it could not look at follows it.
         {std::string(t.overallGrade), gradeValue(gradeText(turkish), notCovering,

@@ -94,12 +94,14 @@ struct SystemStorageAuditReport {
 
     // The audit's headline figures as every form shows them, label first: the grade with what it does not
     // cover, the finding counts, the kernel errors in the window and the storage panics, each of the last two
-    // saying why it was not read where its source could not be read.
+    // saying why it was not read where its source could not be read. The documents name the finding counts in
+    // English in both languages; the studio's card names them in its own.
     struct HeadlineFigure {
         std::string label;
         std::string value;
     };
-    std::vector<HeadlineFigure> headlineFigures(bool turkish) const;
+    enum class FindingWords { english, ofLanguage };
+    std::vector<HeadlineFigure> headlineFigures(bool turkish, FindingWords words = FindingWords::english) const;
 
     // The audit as a Markdown document, without a final line feed.
     std::string toMarkdownSummary(bool turkish) const;

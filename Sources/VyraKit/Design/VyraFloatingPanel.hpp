@@ -42,6 +42,8 @@ public:
     ~VyraFloatingPanelController() override;
 
     bool isVisible() const;
+    // The size of the next showing.
+    void setSize(QSize size) { size_ = size; }
     // The content is made anew on every show; the panel itself is made once and kept.
     void show(bool centeredOnActiveScreen, std::optional<QRect> anchorFrame,
               const std::function<QWidget*()>& content);

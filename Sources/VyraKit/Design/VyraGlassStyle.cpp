@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 
 #include <algorithm>
+
+#include "VyraKit/Design/VyraGlassTokens.hpp"
+#include "VyraKit/Design/VyraQtColor.hpp"
 
 namespace vyra {
 
@@ -16,6 +20,8 @@ constexpr double handleRadius = 3;
 // Room around the handle: along the bar, and across it.
 constexpr int endInset = 2;
 constexpr int sideInset = 1;
+// The opaque ground of a tooltip: the glass over the studio's darkest ground.
+const QColor tooltipFill(30, 36, 44);
 
 QRect groove(const QStyleOptionSlider& bar) {
     return bar.orientation == Qt::Horizontal ? bar.rect.adjusted(endInset, sideInset, -endInset, -sideInset)
@@ -97,6 +103,14 @@ void vyraUseGlassStyle() {
     // The application owns its style and hands the current one over to the new one, which deletes it.
     auto* base = QApplication::style();
     QApplication::setStyle(new VyraGlassStyle(base));
+    // Tooltips and the notes shown at the pointer read as part of the dark glass, not as the platform's pale
+    // yellow slips.
+    QPalette tip = QToolTip::palette();
+    tip.setColor(QPalette::ToolTipBase, tooltipFill);
+    tip.setColor(QPalette::ToolTipText, toQColor(VyraGlassTokens::textPrimary()).toRgb());
+    tip.setColor(QPalette::Window, tooltipFill);
+    tip.setColor(QPalette::WindowText, toQColor(VyraGlassTokens::textPrimary()).toRgb());
+    QToolTip::setPalette(tip);
 }
 
 }  // namespace vyra

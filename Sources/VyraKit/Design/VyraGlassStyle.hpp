@@ -21,7 +21,8 @@ public:
                             const QWidget* widget = nullptr) const override;
 };
 
-// Wraps the application's current style in the glass style, once; the QApplication must exist.
+// Wraps the application's current style in the glass style, once, and gives tooltips the glass's dark ground; the
+// QApplication must exist.
 void vyraUseGlassStyle();
 
 }  // namespace vyra

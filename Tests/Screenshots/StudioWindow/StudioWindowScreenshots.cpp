@@ -22,6 +22,7 @@
 #include "DrevonApp/App/ManualScheduler.hpp"
 #include "DrevonApp/App/QuitQuestionAlert.hpp"
 #include "DrevonApp/Controllers/MenuBarStatusIcon.hpp"
+#include "DrevonApp/Controllers/MenuBarStatusTooltip.hpp"
 #include "DrevonApp/ViewModels/RedidIvuzuvViewModel.hpp"
 #include "DrevonApp/Views/MainRedidIvuzuvView.hpp"
 #include "DrevonApp/Views/MenuBarSmartPopoverView.hpp"
@@ -321,7 +322,7 @@ std::unique_ptr<QWidget> trayIcons() {
                 grid->addWidget(label, row++, column);
             }
         }
-        auto* caption = new QLabel(QString::fromStdString(menuBarTooltip(title)));
+        auto* caption = new QLabel(QString::fromStdString(menuBarTooltip(title, "")));
         caption->setTextFormat(Qt::PlainText);
         grid->addWidget(caption, row, column++);
     }

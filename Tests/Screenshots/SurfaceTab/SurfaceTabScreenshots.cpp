@@ -1,9 +1,10 @@
 // The surface scan tab on the simulated Mac mini with a failing hard disk, at the studio's smallest and default
 // tab widths: before any scan, while a raw scan opens its target, in the middle of it (with the sidebar), after two
 // finished scans with bad blocks (so the comparison with the previous scan shows), after a raw read refused for want
-// of rights, a deep scan of a folder stopped part way, and one of a folder that filled only part of the grid. The
-// raw scans are scripted: a tired disk whose speed falls towards the inner zone and whose bad blocks sit in one
-// cluster. The stopped deep scan is the real one, reading a folder of the program's own.
+// of rights, a deep scan of a folder stopped part way, one of a folder that filled only part of the grid, and one
+// of a folder with unreadable blocks in its files, before and after re-reading them. The raw scans are scripted: a
+// tired disk whose speed falls towards the inner zone and whose bad blocks sit in one cluster. The stopped deep
+// scan is the real one, reading a folder of the program's own.
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -131,6 +132,26 @@ public:
     SurfaceScanSummary scanDeepVolumeFiles(const std::string& rootPath, const std::string& displayName, int cells,
                                            std::optional<std::uint64_t> maxTotalBytes, const Flag& isPaused,
                                            const Flag&, const ProgressHandler& onProgress) const override {
+        if (deepFailingFiles) {
+            // Every block of a folder of photographs read, four of them unreadable: the sector log offers all its
+            // buttons.
+            auto summary = tiredDiskScan(cells, 4);
+            summary.mode = SurfaceScanMode::deepVolumeFiles;
+            summary.targetPath = rootPath;
+            summary.targetDisplayName = displayName;
+            summary.scannedFilesCount = cells;
+            summary.readWholeFolder = true;
+            for (auto& block : summary.problematicBlocks) {
+                block.filePath = fmt::format("{}/Fotoğraflar 2024 — Düğün ve Nişan/IMG_2024_06_{:04}.CR3", rootPath,
+                                             block.index);
+            }
+            for (auto& sample : summary.cellSamples) {
+                sample.filePath = fmt::format("{}/Fotoğraflar 2024 — Düğün ve Nişan/IMG_2024_06_{:04}.CR3", rootPath,
+                                              sample.index);
+            }
+            onProgress(summary);
+            return summary;
+        }
         if (deepPartialGrid) {
             // A folder of 41 files, read whole: the grid's other cells hold no data of it.
             auto summary = tiredDiskScan(41, 0);
@@ -167,14 +188,25 @@ public:
         summary.wasCancelled = true;
         return summary;
     }
-    std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary&, int,
+    // The two unreadable blocks that stay unreadable, the others passing hiccups.
+    std::vector<BlockReVerifyResult> reVerifyProblematicBlocks(const SurfaceScanSummary& summary, int passes,
                                                                const Flag&) const override {
-        return {};
+        std::vector<BlockReVerifyResult> results;
+        for (const auto& block : summary.problematicBlocks) {
+            BlockReVerifyResult result;
+            result.sample = block;
+            result.passesRun = passes;
+            result.isConfirmedPermanentFault = block.tier == SurfaceLatencyTier::badBlock && block.index < 182;
+            result.errorCount = result.isConfirmedPermanentFault ? passes : 0;
+            results.push_back(result);
+        }
+        return results;
     }
     bool holdsFilesToRead(const std::string&, std::uint64_t, const Flag&, const Flag&) const override {
         return true;
     }
 
+    bool deepFailingFiles = false;
     bool deepPartialGrid = false;
     bool midScan = false;
     bool refuseRawRead = false;
@@ -291,5 +323,15 @@ int main() {
         studio->scanner->deepPartialGrid = true;
         studio->scan();
         shootTab(*studio, "finished-deep-scan-partial-grid", 1150);
+        // A folder with unreadable blocks in its files: every button of the sector log, and the inspector of one
+        // of the blocks; then the verdict of re-reading them.
+        studio->scanner->deepPartialGrid = false;
+        studio->scanner->deepFailingFiles = true;
+        studio->scan();
+        studio->viewModel->setSelectedSurfaceCellIndex(181);
+        shootTab(*studio, "failing-folder-every-button", 2100);
+        studio->viewModel->reVerifyProblematicSurfaceBlocks();
+        studio->runUntil([&] { return !studio->viewModel->isReVerifyingBlocks(); });
+        shootTab(*studio, "failing-folder-re-verified", 2150);
     });
 }
