@@ -95,9 +95,14 @@ TEST(CraftedChainVerify, ACheckerPastItsTimeLimitLeavesTheVolumeNotChecked) {
     if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
     // The disk's contents are probed (slowly) before the check starts.
     testsupport::probedLine("/dev/" + medium.kernelName() + " ", medium.kernelName(), "STICK");
+    // The chain runs on to the volume's end: fsck.fat reads it at most 1 MiB a read, so that it reaches 50 MiB
+    // only after the limit has long passed (a probe of the disk reads its last sectors, past 60 MiB).
+    const auto lateChain = [&] { return medium.medium().readsTouching(50 << 20, 10 << 20); };
+    const auto readsBefore = lateChain();
     const auto started = std::chrono::steady_clock::now();
     const auto run = testsupport::runBundleProgram("MacOS/drevon", {"verify", "/dev/" + medium.kernelName()});
     const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(lateChain(), readsBefore) << "the checker ran on past its limit";
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.standardOutput.find("Volume Verification [NOT CHECKED]: Not checked: fsck.fat did not finish "
                                       "within 21 s."),

@@ -30,7 +30,7 @@ struct Case {
     std::string name;
     fs::path image;
     const char* label;
-    std::uint64_t failingAt;  // the first failing byte; the medium fails `failingBytes` from there
+    std::uint64_t failingAt;  // the first failing byte; the medium fails `failingBytes` (none: 0) from there
     std::uint64_t failingBytes;
     // The words the verdict holds: "failed at byte N: " for a medium that could not be read, else a pass's.
     std::string expected;
@@ -97,6 +97,9 @@ std::vector<Case> exfatCases(const fs::path& dir) {
         const auto withFolder = dir / (std::string(name) + "-folder.img");
         const auto folder = sample::exfatWithFolder(image, withFolder);
         const auto lastSector = folder.first + folder.second - 512;
+        // Whole, it passes: fsck.exfat's count is that of the folders read.
+        cases.push_back({"exFAT subfolder, whole (" + std::string(name) + ")", withFolder, "CARD", 0, 0,
+                         "appears to be OK."});
         cases.push_back({"exFAT subfolder's last sector (" + std::string(name) + ")", withFolder, "CARD", lastSector,
                          512, failsAt(lastSector)});
     }
@@ -123,7 +126,7 @@ TEST(VerifyFailingRegions, APassStandsOnlyOnWhatWasReadAndAFailureIsNamedAtItsBy
         if (member) node.emplace(device, diskGroup->gr_gid);
         // The disk's contents are probed while it still reads; then its cached blocks go, so the check reads it.
         testsupport::probedLine(device + " ", medium.kernelName(), c.label);
-        medium.injectFaults({{c.failingAt, c.failingBytes}});
+        if (c.failingBytes != 0) medium.injectFaults({{c.failingAt, c.failingBytes}});
         ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
 
         std::vector<testsupport::ProgramRun> runs{sample::verify(device)};

@@ -1,0 +1,39 @@
+// The tool's own reads of a few bytes of a failing loop device: a read through the kernel's cache fails for a whole
+// page, so a checker names a block beside the one that fails, and a range beside a failing sector fails with it.
+// The reads name the sector that fails, and a range that holds none reads.
+
+#include <gtest/gtest.h>
+
+#include "HostPlatform/DiskUtility/DeviceRangeReads.hpp"
+#include "Support/BundleProgram.hpp"
+#include "Support/FailingMediumDevice.hpp"
+#include "Support/TempDir.hpp"
+
+namespace {
+
+TEST(DeviceRangeReads, AFailureIsNamedAtTheSectorThatFails) {
+    testsupport::TempDir dir("drevon-range-reads");
+    testsupport::FailingMediumDevice medium(dir.path(), 1 << 20);
+    if (medium.unavailable()) GTEST_SKIP() << *medium.unavailable();
+    const auto device = "/dev/" + medium.kernelName();
+    // Block 259 of 1 KiB fails; blocks 256 to 258 share its page.
+    constexpr std::uint64_t kBlock = 1024;
+    medium.injectFaults({{259 * kBlock, kBlock}});
+    ASSERT_EQ(testsupport::runProgram("/usr/sbin/blockdev", {"--flushbufs", device}).exitCode, 0);
+    const std::string failed = "byte " + std::to_string(259 * kBlock) + ": Input/output error";
+
+    // A checker's read of the page failed and named block 258: the page read again names 259.
+    EXPECT_EQ(host::firstFailedReadAround(device, {{258 * kBlock, kBlock}}), failed);
+    EXPECT_EQ(host::firstFailedReadAround(device, {{256 * kBlock, 512}}), failed);
+    // Block 258 alone reads, bytes and all.
+    EXPECT_EQ(host::firstFailedRead(device, {258 * kBlock, kBlock}), std::nullopt);
+    const auto bytes = host::bytesOf(device, {258 * kBlock, kBlock});
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->failure, std::nullopt);
+    EXPECT_EQ(bytes->bytes.size(), kBlock);
+    // A range that runs into it fails at it, not where it began.
+    EXPECT_EQ(host::firstFailedRead(device, {257 * kBlock, 4 * kBlock}), failed);
+    EXPECT_EQ(host::firstFailedRead(device, {260 * kBlock, kBlock}), std::nullopt);
+}
+
+}  // namespace
