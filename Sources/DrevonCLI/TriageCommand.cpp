@@ -40,7 +40,7 @@ void printAnalysis(const DriveFaultIsolationReport& analysis) {
     printLine("  Verdict:   " + analysis.headlineEN);
     printLine("  Next Step: " + analysis.recommendedNextStepEN);
     if (analysis.warnAgainstFsckBeforeClone) {
-        printLine("  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only " + rescueCloneTool().en + "!");
+        printLine("  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only " + rescueCloneTool(analysis.driveID).en + "!");
     }
     for (const auto& pillar : analysis.pillars) {
         // A pillar nothing was read for has no score or verdict to show, only what it lacked.

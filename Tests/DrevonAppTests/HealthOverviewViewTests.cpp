@@ -19,6 +19,7 @@
 #include "DrevonApp/Views/SmartAttributesSection.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "DrevonCore/Services/DrevonToolPath.hpp"
 #include "UISupport/ChildWidgets.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
@@ -26,6 +27,7 @@
 #include "VyraKit/Design/VyraButton.hpp"
 #include "VyraKit/Design/VyraElidedLabel.hpp"
 #include "VyraKit/Design/VyraSymbolButton.hpp"
+#include "VyraKit/Utilities/ShellQuoting.hpp"
 
 namespace drevon::app::testing {
 namespace {
@@ -350,7 +352,8 @@ TEST_F(HealthOverviewViewTests, EveryRescueButtonOffersTheToolThisDesktopHas) {
             desktop->copiedTexts.clear();
             clicked->click();
             ASSERT_EQ(desktop->copiedTexts.size(), 1u) << clicked->text().toStdString();
-            EXPECT_TRUE(desktop->copiedTexts.front().starts_with("drevon scan disk4 --mapfile-out disk4.map && "
+            EXPECT_TRUE(desktop->copiedTexts.front().starts_with(vyra::shellWord(drevonToolPath().string()) +
+                                                                 " scan disk4 --mapfile-out disk4.map && "
                                                                  "ddrescue -d -m disk4.map /dev/"))
                 << desktop->copiedTexts.front();
         }

@@ -6,6 +6,7 @@
 
 #include "DrevonAppTests/StudioFixture.hpp"
 #include "DrevonCore/Services/DriveDataFolder.hpp"
+#include "DrevonCore/Services/DrevonToolPath.hpp"
 #include "Support/ScopedEnv.hpp"
 #include "VyraKit/Utilities/ShellQuoting.hpp"
 
@@ -66,7 +67,7 @@ TEST_F(SurfaceExportTests, TheDDRescueCommandsNameTheScannedDeviceAndTheScansMap
     ASSERT_FALSE(studio.pelorinTakesLinks());
     const auto summary = *studio.surfaceSummary();
 
-    studio.copyScanRescueCommand("disk4");
+    studio.copyScanRescueCommand();
     ASSERT_EQ(desktop->copiedTexts.size(), 1u);
     const auto& command = desktop->copiedTexts.front();
     const auto maps = driveDataFolder() / "Rescue maps";
@@ -81,7 +82,9 @@ TEST_F(SurfaceExportTests, TheDDRescueCommandsNameTheScannedDeviceAndTheScansMap
 
     studio.copyDriveRescueCommand("disk4");
     ASSERT_EQ(desktop->copiedTexts.size(), 2u);
-    EXPECT_TRUE(desktop->copiedTexts.back().starts_with("drevon scan disk4 --mapfile-out disk4.map && ddrescue -d -m "
+    // The tool by the path it runs from: a shell runs the commands as they were copied.
+    EXPECT_TRUE(desktop->copiedTexts.back().starts_with(vyra::shellWord(drevonToolPath().string()) +
+                                                        " scan disk4 --mapfile-out disk4.map && ddrescue -d -m "
                                                         "disk4.map /dev/"))
         << desktop->copiedTexts.back();
 }

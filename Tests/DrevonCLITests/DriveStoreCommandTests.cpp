@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
+#include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
@@ -264,12 +265,17 @@ TEST_F(DriveStoreCommands, TriageLayoutAndJson) {
             << line;
     }
     EXPECT_EQ(pillars, 12u);
-    EXPECT_NE(text.standardOutput.find("\n  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only with "
-                                       "GNU ddrescue, fed with the mapfile of a surface scan (drevon scan <disk> "
-                                       "--mapfile-out disk.map, then ddrescue -d -m disk.map <device> disk.img "
-                                       "rescue.map, then ddrescue -d -r3 <device> disk.img rescue.map)!\n"),
-              std::string::npos)
-        << text.standardOutput;
+    // The safety rule gives the failing drive's own steps, the tool named by the path it ran from.
+    const auto safety = text.standardOutput.find("\n  ⚠ SAFETY:  ");
+    ASSERT_NE(safety, std::string::npos) << text.standardOutput;
+    const auto header = text.standardOutput.rfind("\n[", safety) + 2;
+    const auto drive = text.standardOutput.substr(header, text.standardOutput.find(']', header) - header);
+    const auto image = " /dev/" + drive + " " + drive + ".img " + drive + ".rescue.map";
+    EXPECT_EQ(text.standardOutput.substr(safety, text.standardOutput.find('\n', safety + 1) - safety),
+              "\n  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only with GNU ddrescue, fed with "
+              "the mapfile of a surface scan (" + (fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon").string() +
+                  " scan " + drive + " --mapfile-out " + drive + ".map, then ddrescue -d -m " + drive + ".map" +
+                  image + ", then ddrescue -d -r3" + image + ")!");
 
     const auto json = drevon({"triage", "/dev/rdisk3", "--json"});
     const auto document = host::parseJson(json.standardOutput);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "HostPlatform/BuildPaths.hpp"
+#include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "Support/BundleProgram.hpp"
 #include "Support/OrdinaryAccountRun.hpp"
 #include "Support/TempDir.hpp"
@@ -23,22 +24,35 @@ using testsupport::ProgramRun;
 
 const fs::path kDrevon = fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon";
 
-// The line that tells a user of a failing medium what to clone it with.
-std::string safetyLine(const ProgramRun& run) {
-    const auto at = run.standardOutput.find("  ⚠ SAFETY:  ");
-    if (at == std::string::npos) return "no safety line in: " + run.standardOutput;
-    return run.standardOutput.substr(at, run.standardOutput.find('\n', at) - at);
+// The line that tells a user of a failing medium what to clone it with, and the drive it is told for.
+struct Advice {
+    std::string drive;
+    std::string line;
+};
+
+Advice safetyAdvice(const ProgramRun& run) {
+    const auto text = "\n" + run.standardOutput;
+    const auto at = text.find("  ⚠ SAFETY:  ");
+    if (at == std::string::npos) return {"", "no safety line in: " + text};
+    const auto header = text.rfind("\n[", at);
+    const auto drive = header == std::string::npos ? std::string() : text.substr(header + 2, text.find(']', header) - header - 2);
+    return {drive, text.substr(at, text.find('\n', at) - at)};
 }
 
 const std::string kPelorin = "  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only with Pelorin!";
-const std::string kDDRescue =
-    "  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only with GNU ddrescue, fed with the mapfile of "
-    "a surface scan (drevon scan <disk> --mapfile-out disk.map, then ddrescue -d -m disk.map <device> disk.img "
-    "rescue.map, then ddrescue -d -r3 <device> disk.img rescue.map)!";
-const std::string kNoDDRescue =
-    "  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only with GNU ddrescue (not installed here; on "
-    "Debian: apt install gddrescue), fed with the mapfile of a surface scan (drevon scan <disk> --mapfile-out "
-    "disk.map)!";
+// The drive's own steps, the tool named by the path it was run from: they run as they are copied.
+std::string ddrescueAdvice(const std::string& drive) {
+    const auto scan = kDrevon.string() + " scan " + drive + " --mapfile-out " + drive + ".map";
+    const auto image = " /dev/" + drive + " " + drive + ".img " + drive + ".rescue.map";
+    return "  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only with GNU ddrescue, fed with the "
+           "mapfile of a surface scan (" + scan + ", then ddrescue -d -m " + drive + ".map" + image +
+           ", then ddrescue -d -r3" + image + ")!";
+}
+std::string noDDRescueAdvice(const std::string& drive) {
+    return "  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only with GNU ddrescue (not installed "
+           "here; on Debian: apt install gddrescue), fed with the mapfile of a surface scan (" + kDrevon.string() +
+           " scan " + drive + " --mapfile-out " + drive + ".map)!";
+}
 
 class RescueAdvice : public ::testing::Test {
 protected:
@@ -65,10 +79,15 @@ TEST_F(RescueAdvice, TriageNamesPelorinOnlyWhereItsLinksHaveAnApplication) {
     const bool ddrescueHere = testsupport::runProgram("/bin/sh", {"-c", "command -v ddrescue || test -x /usr/sbin/ddrescue"}).exitCode == 0;
     for (const bool withHandler : {true, false}) {
         SCOPED_TRACE(withHandler ? "handler" : "no handler");
-        const auto expected = withHandler ? kPelorin : ddrescueHere ? kDDRescue : kNoDDRescue;
-        EXPECT_EQ(safetyLine(testsupport::runProgram(kDrevon, {"triage"}, surroundings(withHandler))), expected);
+        const auto advice = safetyAdvice(testsupport::runProgram(kDrevon, {"triage"}, surroundings(withHandler)));
+        ASSERT_TRUE(host::parseDiskAlias(advice.drive)) << advice.line;
+        const auto expected = withHandler     ? kPelorin
+                              : ddrescueHere ? ddrescueAdvice(advice.drive)
+                                             : noDDRescueAdvice(advice.drive);
+        EXPECT_EQ(advice.line, expected);
         if (testsupport::ordinaryAccountUnavailable()) continue;
-        EXPECT_EQ(safetyLine(testsupport::runAsNobody(kDrevon, {"triage"}, {}, surroundings(withHandler))), expected)
+        EXPECT_EQ(safetyAdvice(testsupport::runAsNobody(kDrevon, {"triage"}, {}, surroundings(withHandler))).line,
+                  expected)
             << "nobody";
     }
 }
@@ -85,7 +104,8 @@ TEST_F(RescueAdvice, WithoutDDRescueTheAdviceNamesThePackage) {
         "/usr/bin/unshare", {"--mount", "--propagation", "private", "/bin/sh", "-c", hide + "exec \"$0\" triage",
                              kDrevon.string()},
         surroundings(false));
-    EXPECT_EQ(safetyLine(run), kNoDDRescue) << run.standardError;
+    const auto advice = safetyAdvice(run);
+    EXPECT_EQ(advice.line, noDDRescueAdvice(advice.drive)) << run.standardError;
 }
 
 }  // namespace

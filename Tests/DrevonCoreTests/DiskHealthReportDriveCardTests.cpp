@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
 #include "DrevonCore/Services/DiskHealthReportBuilder.hpp"
 #include "DrevonCore/Services/DiskHealthReportFragments.hpp"
@@ -251,21 +252,24 @@ TEST(DiskHealthReportDriveCard, FaultBlockShowsThePillarsAndTheCloneRuleOnlyForD
 
     auto damaged = samples::fullReport();
     damaged.mediaAndBadSectorCount = 3;
-    // Without the rescue application the rule names what this machine can have: GNU ddrescue and the scan's map.
+    // Without the rescue application the rule names what this machine can have: GNU ddrescue and the scan's map,
+    // with the steps of the drive the card is for (on the recorded Mac, its disk by its own name).
+    const auto steps = [&] {
+        const testsupport::OnRecordedMac mac;
+        return driveRescueSteps(damaged.id);
+    }();
     EXPECT_THAT(
         card(damaged),
         HasSubstr(
             "</div>\n</div></div>\n  <div class=\"alert\" style=\"border-left:4px solid #EF4444;margin-top:8px;\">"
             "<strong>⚠ Data-Recovery Safety Rule:</strong> Do NOT run fsck / First-Aid repair while physical "
             "media damage is suspected — clone read-only with GNU ddrescue, fed with the mapfile of a surface scan "
-            "(drevon scan &lt;disk&gt; --mapfile-out disk.map, then ddrescue -d -m disk.map &lt;device&gt; disk.img "
-            "rescue.map, then ddrescue -d -r3 &lt;device&gt; disk.img rescue.map) first.</div>\n</div>"));
+            "(" + steps.scan + ", then " + steps.first + ", then " + steps.rest + ") first.</div>\n</div>"));
     EXPECT_THAT(card(damaged, true),
                 HasSubstr("<strong>⚠ Veri Kurtarma Kuralı:</strong> Fiziksel medya hasarı şüphesi varken fsck / İlk "
                           "Yardım onarımı çalıştırmayın — önce GNU ddrescue ile, bir yüzey taramasının haritasını "
-                          "vererek (drevon scan &lt;disk&gt; --mapfile-out disk.map, ardından ddrescue -d -m disk.map "
-                          "&lt;device&gt; disk.img rescue.map, sonra ddrescue -d -r3 &lt;device&gt; disk.img "
-                          "rescue.map) salt-okunur klon alın."));
+                          "vererek (" + steps.scan + ", ardından " + steps.first + ", sonra " + steps.rest +
+                          ") salt-okunur klon alın."));
 
     // Pelorin where the desktop hands it pelorin:// links.
     testsupport::TempDir data("drevon-rescue-data");

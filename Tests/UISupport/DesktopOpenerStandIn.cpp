@@ -50,6 +50,8 @@ DesktopOpenerStandIn::DesktopOpenerStandIn(int exitStatus, std::chrono::millisec
     path_.emplace("PATH", programs().string() + (path ? std::string(":") + path : std::string()));
     dataHome_.emplace("XDG_DATA_HOME", (folder_ / "data").string());
     dataDirs_.emplace("XDG_DATA_DIRS", (folder_ / "system").string());
+    configHome_.emplace("XDG_CONFIG_HOME", (folder_ / "config").string());
+    configDirs_.emplace("XDG_CONFIG_DIRS", (folder_ / "configs").string());
 }
 
 void DesktopOpenerStandIn::declareApplication(const std::string& desktopEntry, const std::string& program,
@@ -62,6 +64,9 @@ void DesktopOpenerStandIn::declareApplication(const std::string& desktopEntry, c
 
 void DesktopOpenerStandIn::setDefault(const std::string& mimeType, const std::string& desktopEntry) {
     std::ofstream(folder_ / "defaults", std::ios::app) << mimeType << '=' << desktopEntry << '\n';
+    // The same defaults in the user's MIME list, for what reads the lists without asking the query.
+    writeFile(folder_ / "data" / "applications" / "mimeapps.list",
+              "[Default Applications]\n" + readFile(folder_ / "defaults"));
 }
 
 std::vector<QUrl> DesktopOpenerStandIn::opened(std::size_t count) const {

@@ -2,7 +2,7 @@
 // Takes the desktop's part while it lives: an "xdg-open" first on the PATH that notes every link it is given, waits
 // as long as it is told and ends with the chosen exit status (0: a handler took the link) instead of starting a
 // browser, and an "xdg-mime" that answers from the applications and defaults the test declares (none at first),
-// with the desktop entries in a data folder of its own.
+// with the desktop entries and the MIME list holding those defaults in a data folder of its own.
 
 #include <QUrl>
 
@@ -37,6 +37,8 @@ private:
     std::optional<ScopedEnv> path_;
     std::optional<ScopedEnv> dataHome_;
     std::optional<ScopedEnv> dataDirs_;
+    std::optional<ScopedEnv> configHome_;
+    std::optional<ScopedEnv> configDirs_;
 };
 
 }  // namespace testsupport

@@ -59,8 +59,9 @@ protected:
             .targets = {link, path},
             .handlerProgram = canonical("bin/launcher"),
             .openerTools = {canonical("bin/xdg-open"), canonical("bin/xdg-mime")},
+            .forwardedDocumentName = "",
         };
-        return vyra::vyraLinkHeldUnder(100, opened, folder / "proc");
+        return !vyra::vyraLinkHoldersUnder(100, opened, folder / "proc").empty();
     }
 
     testsupport::TempDir folder{"link-holder"};

@@ -239,6 +239,80 @@ TEST(VyraLinkOpener, AnApplicationIsKnownByWhatItsLauncherBecameAndItsLaterEndIs
     }
 }
 
+// A program opened the link only once it held it for a while as the opener ran on, or outlived the opener. With
+// no file manager the opener's own fallback hands a file to a browser script that holds it for 2 s and fails, and
+// the opener then says it found no way (3); a launcher that holds the link for 3 s and fails is no application
+// either, though both are seen holding it. A sandbox wrapper that forwards the file as a document of its own is known by what it became: its
+// application holds the document's path, not the file's.
+TEST(VyraLinkOpener, WhatHeldTheLinkAMomentOpenedNothingAndAForwardingWrapperIsKnownByItsApplication) {
+    testsupport::qtApplication();
+    using Outcome = vyra::VyraLinkOutcome;
+    struct Case {
+        std::string name;
+        std::string link;
+        std::string opener;    // the stand-in's xdg-open; PROGRAMS stands for its folder
+        std::string launcher;  // what the handler's program does, given the link
+        bool viewerTakesFiles;  // the wrapper's entry is the default for the saved file
+        Outcome outcome;
+    };
+    testsupport::TempDir files("opened-files");
+    const auto saved = files / "report.json";
+    testsupport::writeFile(saved, "{}");
+    const auto savedLink = QUrl::fromLocalFile(QString::fromStdString(saved.string())).toString().toStdString();
+    const std::vector<Case> cases{
+        {"no file manager: the opener's browser fallback", savedLink,
+         "#!/bin/sh\n/bin/sh PROGRAMS/x-www-browser \"$1\"\nexit 3\n", "exit 0", false, Outcome::noApplication},
+        {"a launcher that fails at 3 s", "pelorin://carve?source=/dev/rdisk5",
+         "#!/bin/sh\nlauncher \"$1\" && exit 0\nexit 4\n", "sleep 3\nexit 1", false, Outcome::applicationFailed},
+        {"a document-forwarding sandbox wrapper", savedLink,
+         "#!/bin/sh\nflatpak run --file-forwarding org.test.Viewer @@ \"${1#file://}\" @@ && exit 0\nexit 4\n",
+         "exit 0", true, Outcome::opened},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::DesktopOpenerStandIn desktop;
+        const auto programs = desktop.programs().string();
+        const auto release = desktop.programs() / "release";
+        desktop.declareApplication("launcher.desktop", "launcher", "Utility;");
+        desktop.setDefault("x-scheme-handler/pelorin", "launcher.desktop");
+        testsupport::writeFile(desktop.programs() / "launcher", "#!/bin/sh\n" + c.launcher + "\n");
+        // The fallback browser script: it holds the link a moment and finds no browser.
+        testsupport::writeFile(desktop.programs() / "x-www-browser", "#!/bin/sh\nsleep 2\nexit 1\n");
+        // The wrapper hands its application the file as a document of its own, and the application runs until the
+        // test lets it go.
+        desktop.declareApplication("viewer.desktop", "flatpak", "Utility;");
+        testsupport::writeFile(desktop.programs().parent_path() / "data/applications/viewer.desktop",
+                               "[Desktop Entry]\nType=Application\nName=Viewer\nExec=flatpak run --file-forwarding "
+                               "org.test.Viewer @@ %f @@\n");
+        if (c.viewerTakesFiles) desktop.setDefault("application/octet-stream", "viewer.desktop");
+        const auto viewer = desktop.programs() / "lib" / "viewer";
+        testsupport::writeFile(viewer, "#!/bin/sh\nuntil [ -e '" + release.string() +
+                                           "' ]; do sleep 0.05; done\nexit 1\n");
+        ::chmod(viewer.c_str(), 0755);
+        testsupport::writeFile(desktop.programs() / "flatpak",
+                               "#!/bin/sh\nfile=$5\ndoc=" + programs + "/run/doc/4b1e\nmkdir -p $doc\n"
+                               "cp \"$file\" $doc/\nexec " + viewer.string() + " \"$doc/$(basename \"$file\")\"\n");
+        auto opener = c.opener;
+        for (auto at = opener.find("PROGRAMS"); at != std::string::npos; at = opener.find("PROGRAMS")) {
+            opener.replace(at, 8, programs);
+        }
+        testsupport::writeFile(desktop.programs() / "xdg-open", opener);
+
+        auto answers = std::make_shared<std::vector<Outcome>>();
+        vyra::VyraLinkOpener::open(c.link, [answers](Outcome outcome) { answers->push_back(outcome); });
+        testsupport::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return !answers->empty();
+            },
+            std::chrono::seconds(30));
+        EXPECT_EQ(*answers, std::vector{c.outcome}) << "the first answer, while the application may run";
+        testsupport::writeFile(release, "");
+        untilOpenersEnded();
+        EXPECT_EQ(*answers, std::vector{c.outcome}) << "after the application and its opener ended";
+    }
+}
+
 // From the click to the answer a note at the pointer says the page is on its way; when no browser took it, the
 // alert says why (none found, one started that failed, or the opener's own failure) and the address is on the
 // clipboard.

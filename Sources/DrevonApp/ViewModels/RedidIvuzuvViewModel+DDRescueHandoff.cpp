@@ -1,5 +1,6 @@
 // The rescue where no application takes pelorin:// links: the GNU ddrescue commands that clone the drive, good
-// areas first as a surface scan's mapfile names them, put on the clipboard.
+// areas first as a surface scan's mapfile names them, put on the clipboard; and the disk a surface scan's rescue
+// acts on.
 #include <exception>
 #include <filesystem>
 
@@ -10,41 +11,75 @@
 #include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Engine/SurfaceLatencyScanner.hpp"
 #include "DrevonCore/Services/DriveDataFolder.hpp"
+#include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/UserNamedOutput.hpp"
-#include "VyraKit/Utilities/ShellQuoting.hpp"
+#include "HostPlatform/Volumes/VolumeInfo.hpp"
 
 namespace drevon::app {
 
 namespace {
 
-// The node behind a disk's /dev form ("/dev/disk3" → "/dev/sdc"), or the path as it is.
-std::string deviceNode(const std::string& path) {
-    const auto resolved = host::makeDiskAliases()->resolveDevicePath(path);
-    return resolved ? resolved->path.string() : path;
+// The whole disk an identifier, a /dev path or a kernel name stands for ("/dev/rdisk4s1", "sdc1" → "disk4").
+std::optional<std::string> wholeDiskOf(const std::string& name) {
+    auto alias = host::parseDiskAlias(host::withoutDevicePrefix(name));
+    if (!alias) {
+        const auto known = host::makeDiskAliases()->table().aliasOf(name);
+        if (known) alias = host::parseDiskAlias(*known);
+    }
+    if (!alias) return std::nullopt;
+    return host::DiskAliasName{.disk = alias->disk, .partition = std::nullopt}.text();
+}
+
+bool readsADevice(const SurfaceScanSummary& summary) {
+    return !isFileBased(summary.mode) && summary.targetPath.starts_with("/dev/");
 }
 
 }  // namespace
 
 bool RedidIvuzuvViewModel::pelorinTakesLinks() const { return RescueToolsFound::onThisMachine().pelorinTakesLinks; }
 
+std::optional<std::string> RedidIvuzuvViewModel::surfaceScanDisk() const {
+    if (!surfaceSummary_) return std::nullopt;
+    if (readsADevice(*surfaceSummary_)) return wholeDiskOf(surfaceSummary_->targetPath);
+    // A folder or an image file: the disk its volume lies on, not the drive the sidebar shows.
+    const auto volume = host::volumeInfo(surfaceSummary_->targetPath);
+    if (!volume || volume->diskKernelName.empty()) return std::nullopt;
+    return wholeDiskOf(volume->diskKernelName);
+}
+
+void RedidIvuzuvViewModel::tellNoScannedDisk() {
+    const auto shown = surfaceSummary_ ? surfaceSummary_->targetDisplayName : std::string();
+    showToast(text(fmt::format("Nothing to rescue from here: the disk under {} cannot be told (it lies on no single "
+                               "disk this machine lists). Rescue the drive from its own card.",
+                               shown),
+                   fmt::format("Buradan kurtarılacak bir şey yok: {} altındaki disk belirlenemiyor (bu makinenin "
+                               "listelediği tek bir diskte değil). Sürücüyü kendi kartından kurtarın.",
+                               shown)),
+              true);
+}
+
 void RedidIvuzuvViewModel::copyDriveRescueCommand(const std::string& diskID) {
-    const auto device = deviceNode("/dev/" + diskID);
-    const auto mapfile = diskID + ".map";
     // No scan of the drive to lean on: the commands run one first, whose map is ddrescue's guide.
-    copyRescueCommand(fmt::format("drevon scan {} --mapfile-out {} && {}", vyra::shellWord(diskID),
-                                  vyra::shellWord(mapfile), ddrescueCloneCommand(device, mapfile)),
+    const auto steps = driveRescueSteps(diskID);
+    copyRescueCommand(fmt::format("{} && {} && {}", steps.scan, steps.first, steps.rest),
                       host::shownDevicePath(diskID));
 }
 
-void RedidIvuzuvViewModel::copyScanRescueCommand(const std::optional<std::string>& diskID) {
-    if (!surfaceSummary_ || isFileBased(surfaceSummary_->mode)) {
-        if (diskID) copyDriveRescueCommand(*diskID);
+void RedidIvuzuvViewModel::copyScanRescueCommand() {
+    if (!surfaceSummary_) return;
+    const auto& summary = *surfaceSummary_;
+    if (!readsADevice(summary)) {
+        // The scan's map charts a folder's files or an image file, not the disk under them.
+        if (const auto disk = surfaceScanDisk()) {
+            copyDriveRescueCommand(*disk);
+        } else {
+            tellNoScannedDisk();
+        }
         return;
     }
     // The map of the scan the card shows, kept where the studio keeps its data, beside the device it read.
-    const auto& summary = *surfaceSummary_;
-    const auto device = deviceNode(summary.targetPath);
+    const auto device = rescueDeviceNode(summary.targetPath);
     const auto folder = driveDataFolder() / "Rescue maps";
     const auto named = folder / (std::filesystem::path(device).filename().string() + ".scan.map");
     std::filesystem::path written;

@@ -62,6 +62,15 @@ void RedidIvuzuvViewModel::openInPelorin(const std::optional<std::string>& diskI
     });
 }
 
+void RedidIvuzuvViewModel::openScanInPelorin() {
+    if (!surfaceSummary_) return;
+    if (const auto disk = surfaceScanDisk()) {
+        openInPelorin(disk);
+    } else {
+        tellNoScannedDisk();
+    }
+}
+
 void RedidIvuzuvViewModel::tellPelorinHandOff(vyra::VyraLinkOutcome outcome) {
     const auto say = [this](const std::string& message, bool isError) {
         showToast(withFolderKeptWhole(message), isError);

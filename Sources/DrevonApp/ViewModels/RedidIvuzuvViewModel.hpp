@@ -275,8 +275,14 @@ public:
     // Copies the commands that scan the drive for its mapfile and clone it with GNU ddrescue.
     void copyDriveRescueCommand(const std::string& diskID);
     // Copies the GNU ddrescue commands that clone the device the shown surface scan read, with that scan's mapfile
-    // kept in the studio's data folder; the drive's commands for a scan of files, which has no such map.
-    void copyScanRescueCommand(const std::optional<std::string>& diskID);
+    // kept in the studio's data folder; for a scan of a folder or an image file, which has no such map, the
+    // commands of the disk under it, or says that disk cannot be told.
+    void copyScanRescueCommand();
+    // Opens the rescue application on the disk the shown surface scan's medium lies on, or says it cannot be told.
+    void openScanInPelorin();
+    // The whole disk the shown surface scan read, or under the folder or image file it read; none where no single
+    // disk of this machine can be named.
+    std::optional<std::string> surfaceScanDisk() const;
     void copySmartctlInstallCommand();
     void setLaunchAtLogin(bool enabled);
     // The application log the settings tab shows.
@@ -374,6 +380,7 @@ private:
     // Whether the rescue application took the hand-off, told as a toast.
     void tellPelorinHandOff(vyra::VyraLinkOutcome outcome);
     void copyRescueCommand(const std::string& command, const std::string& shownDevice);
+    void tellNoScannedDisk();
     // Opens a saved HTML report in the desktop's application for it; the toast follows what became of it.
     void openExportedReport(const std::filesystem::path& path);
     // What became of the report's opening, as a toast that replaces the one before.

@@ -143,7 +143,7 @@ void FaultIsolationCard::present(const DriveFaultIsolationReport& report, const 
     nextStepArrow_->setSymbol("arrow.turn.down.right", tint);
     nextStep_->setText(QString::fromStdString(faultNextStepText(report, language)));
     safetyRule_->setVisible(report.warnAgainstFsckBeforeClone);
-    const auto safety = faultSafetyRuleTexts(language);
+    const auto safety = faultSafetyRuleTexts(report.driveID, language);
     safetyTitle_->setText(QString::fromStdString(safety.title));
     safetyDetail_->setText(QString::fromStdString(safety.detail));
     if (report.warnAgainstFsckBeforeClone) {

@@ -28,6 +28,6 @@ struct FaultSafetyRuleTexts {
     std::string title;
     std::string detail;
 };
-FaultSafetyRuleTexts faultSafetyRuleTexts(vyra::VyraLanguage language);
+FaultSafetyRuleTexts faultSafetyRuleTexts(const std::string& driveID, vyra::VyraLanguage language);
 
 }  // namespace drevon::app

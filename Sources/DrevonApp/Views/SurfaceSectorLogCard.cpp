@@ -156,13 +156,12 @@ QWidget* SurfaceSectorLogCard::makeHeader(const SurfaceScanSummary& summary) {
     if (header.showsClone) {
         const bool pelorin = viewModel_.pelorinTakesLinks();
         const auto action = sectorLogCloneAction(pelorin, language);
+        // The medium the scan read, never the drive the sidebar shows.
         cloneButton_ = addButton(action.label, "lifepreserver.fill", vyra::VyraPrimaryButtonStyle{}, [this, pelorin] {
-            const auto* drive = viewModel_.selectedDrive();
-            const auto diskID = drive ? std::optional(drive->id) : std::nullopt;
             if (pelorin) {
-                viewModel_.openInPelorin(diskID);
+                viewModel_.openScanInPelorin();
             } else {
-                viewModel_.copyScanRescueCommand(diskID);
+                viewModel_.copyScanRescueCommand();
             }
         });
         cloneButton_->setToolTip(QString::fromStdString(action.toolTip));

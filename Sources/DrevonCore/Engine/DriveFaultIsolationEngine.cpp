@@ -311,7 +311,8 @@ struct CauseTexts {
 };
 
 // The headline and next step of a cause, as when every subsystem was read.
-CauseTexts causeTextsOf(FaultDomainKind cause, const std::vector<FaultPillarVerdict>& pillars) {
+CauseTexts causeTextsOf(FaultDomainKind cause, const std::vector<FaultPillarVerdict>& pillars,
+                        const std::string& driveID) {
     const std::int64_t m = pillars[0].score;
     const std::int64_t b = pillars[1].score;
     const std::int64_t t = pillars[2].score;
@@ -321,10 +322,10 @@ CauseTexts causeTextsOf(FaultDomainKind cause, const std::vector<FaultPillarVerd
             return {fmt::format("Primary Fault Isolated: Physical Disk Media / Bad Sectors ({}%)", m),
                     fmt::format("Kök Neden Ayrıştırıldı: Fiziksel Disk Medyası / Bozuk Sektör Riski (%{})", m),
                     fmt::format("DO NOT run an fsck repair yet — clone/recover important data read-only {} first.",
-                                rescueCloneTool().en),
+                                rescueCloneTool(driveID).en),
                     fmt::format("Henüz fsck onarımı ÇALIŞTIRMAYIN — kritik verilerinizi önce {} salt-okunur "
                                 "klonlayıp kurtarın.",
-                                rescueCloneTool().tr)};
+                                rescueCloneTool(driveID).tr)};
         case FaultDomainKind::cableBusPower:
             return {fmt::format("Media Looks Healthy ({}%) — Issue Isolated to USB Cable, Hub, or Port Power ({}%)", m,
                                 b),
@@ -352,7 +353,8 @@ CauseTexts causeTextsOf(FaultDomainKind cause, const std::vector<FaultPillarVerd
     return {};
 }
 
-CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<FaultPillarVerdict>& pillars) {
+CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<FaultPillarVerdict>& pillars,
+                      const std::string& driveID) {
     std::vector<std::string> unjudgedEN;
     std::vector<std::string> unjudgedTR;
     for (const auto& pillar : pillars) {
@@ -373,7 +375,7 @@ CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<Fa
                 "4 Depolama Alt Sisteminin Tamamı Sağlıklı — Kök Neden Arızası Tespit Edilmedi",
                 std::string(kKeepBackingUpEN), std::string(kKeepBackingUpTR)};
     }
-    auto texts = causeTextsOf(*cause, pillars);
+    auto texts = causeTextsOf(*cause, pillars, driveID);
     if (!unjudgedEN.empty()) {
         // A cause's own headline calls the other subsystems clean, which only what was read of them can say.
         const auto& weakest = *std::find_if(pillars.begin(), pillars.end(),
@@ -415,7 +417,7 @@ DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive,
     const auto weakest = std::min_element(report.pillars.begin(), report.pillars.end(),
                                           [](const auto& a, const auto& b) { return a.score < b.score; });
     if (weakest->score <= 89) report.primaryCauseDomain = weakest->domain;
-    CauseTexts texts = causeTexts(report.primaryCauseDomain, report.pillars);
+    CauseTexts texts = causeTexts(report.primaryCauseDomain, report.pillars, drive.id);
     report.headlineEN = std::move(texts.headlineEN);
     report.headlineTR = std::move(texts.headlineTR);
     report.recommendedNextStepEN = std::move(texts.nextEN);

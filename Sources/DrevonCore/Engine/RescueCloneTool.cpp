@@ -2,71 +2,118 @@
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "DrevonCore/Services/DrevonToolPath.hpp"
+#include "HostPlatform/Disks/DiskAliasName.hpp"
+#include "HostPlatform/Disks/DiskAliases.hpp"
 #include "VyraKit/System/VyraBinaryLocator.hpp"
 #include "VyraKit/System/VyraDesktopToolEnvironment.hpp"
 #include "VyraKit/System/VyraLinkHandler.hpp"
+#include "VyraKit/System/VyraMimeDefaults.hpp"
 #include "VyraKit/Utilities/ShellQuoting.hpp"
 
 namespace drevon {
 
 RescueToolsFound RescueToolsFound::onThisMachine() {
     // Advice is written many times over for one look (each alert, each pillar, each repaint of the studio): the
-    // desktop is asked again once its last answer is a few seconds old, or the environment it was asked in changed.
+    // desktop's lists are read again only once one of their files changed, or the environment they are read in.
     struct Answer {
-        std::chrono::steady_clock::time_point at;
         std::map<std::string, std::string> environment;
-        RescueToolsFound found;
+        std::vector<vyra::VyraFileLook> looks;
+        bool pelorinTakesLinks = false;
     };
-    constexpr auto kFresh = std::chrono::seconds(5);
     static std::mutex lock;
     static std::optional<Answer> last;
-    const std::lock_guard guard(lock);
     const auto tools = vyra::VyraDesktopToolEnvironment::current();
-    const auto now = std::chrono::steady_clock::now();
-    if (!last || now - last->at > kFresh || last->environment != tools.environment()) {
+    auto looks = vyra::vyraMimeDefaultsLook(tools);
+    RescueToolsFound found{.ddrescue = vyra::VyraBinaryLocator::locate("ddrescue", std::nullopt,
+                                                                       {"/usr/sbin", "/sbin"})};
+    const std::lock_guard guard(lock);
+    if (!last || last->environment != tools.environment() || last->looks != looks) {
         const auto handler = vyra::vyraSchemeHandler("pelorin", tools);
-        last = Answer{now, tools.environment(),
-                      RescueToolsFound{.pelorinTakesLinks = handler && !handler->isWebBrowser,
-                                       .ddrescue = vyra::VyraBinaryLocator::locate("ddrescue", std::nullopt,
-                                                                                   {"/usr/sbin", "/sbin"})}};
+        last = Answer{tools.environment(), std::move(looks), handler && !handler->isWebBrowser};
     }
-    return last->found;
+    found.pelorinTakesLinks = last->pelorinTakesLinks;
+    return found;
 }
 
-RescueCloneTool rescueCloneTool(const RescueToolsFound& found) {
+namespace {
+
+// Both ddrescue runs, from the map `mapfile` into an image named after the device.
+std::pair<std::string, std::string> ddrescueRuns(const std::string& source, const std::string& mapfile,
+                                                 const std::string& image, const std::string& rescueMap) {
+    return {fmt::format("ddrescue -d -m {} {} {} {}", mapfile, source, image, rescueMap),
+            fmt::format("ddrescue -d -r3 {} {} {}", source, image, rescueMap)};
+}
+
+std::pair<std::string, std::string> ddrescueRunsOf(const std::string& device, const std::filesystem::path& mapfile) {
+    const auto name = std::filesystem::path(device).filename().string();
+    return ddrescueRuns(vyra::shellWord(device), vyra::shellWord(mapfile.string()), vyra::shellWord(name + ".img"),
+                        vyra::shellWord(name + ".rescue.map"));
+}
+
+}  // namespace
+
+std::string rescueDeviceNode(const std::string& path) {
+    const auto resolved = host::makeDiskAliases()->resolveDevicePath(path);
+    // A simulated machine opens an image file for the disk: the advice names the disk as the system would.
+    return resolved && resolved->path.string().starts_with("/dev/") ? resolved->path.string() : path;
+}
+
+DriveRescueSteps driveRescueSteps(const std::optional<std::string>& diskID) {
+    const auto tool = vyra::shellWord(drevonToolPath().string());
+    if (!diskID || !host::matchesDiskIdentifierPattern(*diskID)) {
+        auto [first, rest] = ddrescueRuns("<device>", "disk.map", "disk.img", "rescue.map");
+        return {tool + " scan <disk> --mapfile-out disk.map", std::move(first), std::move(rest)};
+    }
+    const auto mapfile = *diskID + ".map";
+    auto [first, rest] = ddrescueRunsOf(rescueDeviceNode("/dev/" + *diskID), mapfile);
+    return {fmt::format("{} scan {} --mapfile-out {}", tool, vyra::shellWord(*diskID), vyra::shellWord(mapfile)),
+            std::move(first), std::move(rest)};
+}
+
+RescueCloneTool rescueCloneTool(const RescueToolsFound& found, const std::optional<std::string>& diskID) {
     if (found.pelorinTakesLinks) return {"with Pelorin", "Pelorin ile"};
-    constexpr std::string_view scan = "drevon scan <disk> --mapfile-out disk.map";
+    const auto steps = driveRescueSteps(diskID);
     if (found.ddrescue) {
         // The scan's map as ddrescue's domain: the areas it read come first, the rest in a second run.
-        constexpr std::string_view first = "ddrescue -d -m disk.map <device> disk.img rescue.map";
-        constexpr std::string_view rest = "ddrescue -d -r3 <device> disk.img rescue.map";
-        return {fmt::format("with GNU ddrescue, fed with the mapfile of a surface scan ({}, then {}, then {})", scan,
-                            first, rest),
+        return {fmt::format("with GNU ddrescue, fed with the mapfile of a surface scan ({}, then {}, then {})",
+                            steps.scan, steps.first, steps.rest),
                 fmt::format("GNU ddrescue ile, bir yüzey taramasının haritasını vererek ({}, ardından {}, sonra {})",
-                            scan, first, rest)};
+                            steps.scan, steps.first, steps.rest)};
     }
     return {fmt::format("with GNU ddrescue (not installed here; on Debian: apt install gddrescue), fed with the "
                         "mapfile of a surface scan ({})",
-                        scan),
+                        steps.scan),
             fmt::format("GNU ddrescue ile (burada kurulu değil; Debian'da: apt install gddrescue), bir yüzey "
                         "taramasının haritasını vererek ({})",
-                        scan)};
+                        steps.scan)};
 }
 
-RescueCloneTool rescueCloneTool() { return rescueCloneTool(RescueToolsFound::onThisMachine()); }
+RescueCloneTool rescueCloneTool(const std::optional<std::string>& diskID) {
+    return rescueCloneTool(RescueToolsFound::onThisMachine(), diskID);
+}
+
+std::string withDriveRescueSteps(std::string advice, const std::string& diskID) {
+    const auto unknown = driveRescueSteps(std::nullopt);
+    const auto known = driveRescueSteps(diskID);
+    for (const auto& [from, to] : {std::pair{unknown.scan, known.scan}, std::pair{unknown.first, known.first},
+                                   std::pair{unknown.rest, known.rest}}) {
+        for (auto at = advice.find(from); at != std::string::npos; at = advice.find(from, at + to.size())) {
+            advice.replace(at, from.size(), to);
+        }
+    }
+    return advice;
+}
 
 std::string ddrescueCloneCommand(const std::string& device, const std::filesystem::path& mapfile) {
-    const auto name = std::filesystem::path(device).filename().string();
-    const auto image = vyra::shellWord(name + ".img");
-    const auto rescueMap = vyra::shellWord(name + ".rescue.map");
-    const auto source = vyra::shellWord(device);
-    return fmt::format("ddrescue -d -m {} {} {} {} && ddrescue -d -r3 {} {} {}", vyra::shellWord(mapfile.string()),
-                       source, image, rescueMap, source, image, rescueMap);
+    const auto [first, rest] = ddrescueRunsOf(device, mapfile);
+    return first + " && " + rest;
 }
 
 }  // namespace drevon

@@ -21,13 +21,34 @@ struct RescueToolsFound {
     bool pelorinTakesLinks = false;
     std::optional<std::filesystem::path> ddrescue;
 
-    // Looked up now: the desktop's handler of pelorin:// links, and ddrescue on PATH or in /usr/bin, /usr/sbin,
-    // /sbin.
+    // Looked up now: ddrescue on PATH or in /usr/bin, /usr/sbin, /sbin, and the desktop's handler of pelorin://
+    // links, read from its MIME lists (no program is started) whenever they changed since the last look.
     static RescueToolsFound onThisMachine();
 };
 
-RescueCloneTool rescueCloneTool(const RescueToolsFound& found);
-RescueCloneTool rescueCloneTool();
+// The commands that clone a drive read-only with GNU ddrescue, one step each, quoted for a POSIX shell: the surface
+// scan that writes the map (the tool named by the path it runs from), the areas it read, then the rest with three
+// retries, both runs keeping their progress in one rescue map in the current folder.
+struct DriveRescueSteps {
+    std::string scan;
+    std::string first;
+    std::string rest;
+};
+
+// For the drive `diskID`, by its device node as the system names it now; with "<disk>" and "<device>" where no
+// drive is known.
+DriveRescueSteps driveRescueSteps(const std::optional<std::string>& diskID);
+
+// The device node a disk's /dev form names now ("/dev/disk3", "/dev/rdisk3" → "/dev/sdc"); the path as it is where
+// no other node stands behind it.
+std::string rescueDeviceNode(const std::string& path);
+
+// The advice's tool, with the steps for the drive where it is known.
+RescueCloneTool rescueCloneTool(const RescueToolsFound& found, const std::optional<std::string>& diskID = std::nullopt);
+RescueCloneTool rescueCloneTool(const std::optional<std::string>& diskID = std::nullopt);
+
+// Advice written before its drive was known, with the drive's own steps in place of the unknown drive's.
+std::string withDriveRescueSteps(std::string advice, const std::string& diskID);
 
 // The two ddrescue runs that clone `device` into an image in the current folder: first only what the scan's
 // `mapfile` marks as read, then the rest with three retries, both keeping their progress in one rescue map.

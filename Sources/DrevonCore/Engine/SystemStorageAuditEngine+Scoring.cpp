@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
 
@@ -74,8 +75,11 @@ void tallyDrive(AuditTally& tally, const DriveDiagnosticReport& drive) {
                 break;
         }
         tally.deduct(tag.points);
-        tally.action(fmt::format("{}{}] {} — {}", tag.en, name, alert.titleEN, alert.actionEN),
-                     fmt::format("{}{}] {} — {}", tag.tr, name, alert.titleTR, alert.actionTR));
+        // The drive is known here: its rescue steps name it and its device.
+        tally.action(fmt::format("{}{}] {} — {}", tag.en, name, alert.titleEN,
+                                 withDriveRescueSteps(alert.actionEN, drive.id)),
+                     fmt::format("{}{}] {} — {}", tag.tr, name, alert.titleTR,
+                                 withDriveRescueSteps(alert.actionTR, drive.id)));
     }
 }
 

@@ -17,8 +17,8 @@ constexpr ReportLabel faultHeading{"4-Pillar Root-Cause Fault Isolation",
                                    "4 Eksenli Kök Neden Ayrıştırma (Arıza Yalıtımı)"};
 constexpr ReportLabel nextStepLabel{"Recommended Next Step", "Önerilen Adım"};
 constexpr ReportLabel cloneRuleTitle{"Data-Recovery Safety Rule", "Veri Kurtarma Kuralı"};
-std::string cloneRuleText(bool turkish) {
-    const auto tool = rescueCloneTool();
+std::string cloneRuleText(const std::string& driveID, bool turkish) {
+    const auto tool = rescueCloneTool(driveID);
     return turkish ? fmt::format("Fiziksel medya hasarı şüphesi varken fsck / İlk Yardım onarımı çalıştırmayın — önce "
                                  "{} salt-okunur klon alın.",
                                  tool.tr)
@@ -121,7 +121,7 @@ std::string faultBlock(const DriveDiagnosticReport& report, bool turkish) {
             ? fmt::format(
                   "<div class=\"alert\" style=\"border-left:4px solid #EF4444;margin-top:8px;\"><strong>⚠ "
                   "{}:</strong> {}</div>",
-                  cloneRuleTitle.in(turkish), escapeHTML(cloneRuleText(turkish)))
+                  cloneRuleTitle.in(turkish), escapeHTML(cloneRuleText(report.id, turkish)))
             : std::string();
     return fmt::format(
         "<div style=\"margin-bottom:16px;\">\n  <h3>{}</h3>\n  <div class=\"verdict\">{}</div>\n"

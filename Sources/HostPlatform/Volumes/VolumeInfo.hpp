@@ -19,6 +19,9 @@ struct VolumeInfo {
     bool readOnly = false;
     bool internal = false;
     std::string fileSystemType;  // "ext4", "apfs", "msdos"
+    // The kernel name of the one disk the volume lies on ("sdc", "loop7"); empty where it lies on none, on several
+    // (a mirror, a volume group) or the disk cannot be told.
+    std::string diskKernelName;
 };
 
 class VolumeInfoSource {

@@ -54,8 +54,9 @@ std::optional<VolumeInfo> FixtureVolumeInfo::volumeOf(const std::filesystem::pat
     }
     if (best == nullptr) return std::nullopt;
     const auto& v = best->second;
+    // A recorded machine keeps no disk under its volumes.
     return VolumeInfo{best->first, v.capacityBytes,  v.availableBytes, v.importantAvailableBytes,
-                      v.readOnly,  v.internal,       v.fileSystemType};
+                      v.readOnly,  v.internal,       v.fileSystemType, ""};
 }
 
 }  // namespace host

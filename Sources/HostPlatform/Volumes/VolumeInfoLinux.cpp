@@ -2,6 +2,7 @@
 
 #include <array>
 #include <system_error>
+#include <vector>
 
 #include "HostPlatform/Linux/BootDisk.hpp"
 #include "HostPlatform/Linux/DiskLook.hpp"
@@ -48,12 +49,14 @@ std::optional<VolumeInfo> LinuxVolumeInfo::volumeOf(const std::filesystem::path&
     // number sysfs does not know (btrfs gives an anonymous one) is looked for among them all by the device its
     // source names.
     const auto under = scanDevicesUnder(root_, mount->deviceNumber);
-    const BlockDevice* disk = nullptr;
+    std::vector<const BlockDevice*> disks;
     if (!under.devices.empty()) {
-        disk = diskOfMount(under, *mount);
+        disks = disksOfMount(under, *mount);
     } else if (mount->source.starts_with("/dev/")) {
-        disk = diskOfMount(look->scan(), *mount);
+        disks = disksOfMount(look->scan(), *mount);
     }
+    const BlockDevice* disk = disks.empty() ? nullptr : disks.front();
+    if (disks.size() == 1) info.diskKernelName = disk->kernelName;
     if (disk != nullptr) {
         info.internal = isInternalDisk(*disk);
     } else {

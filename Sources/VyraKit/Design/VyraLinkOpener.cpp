@@ -5,7 +5,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -107,8 +109,11 @@ constexpr std::array<std::string_view, 9> openerDelegates = {
 VyraOpenedLink openedLink(const QUrl& url, const std::string& link, const std::optional<VyraLinkHandler>& handler,
                           const Opener& opener) {
     VyraOpenedLink opened{.targets = {link}, .handlerProgram = handler ? handler->program : std::filesystem::path(),
-                          .openerTools = {canonicalOrNothing(opener.open)}};
-    if (url.isLocalFile()) opened.targets.push_back(url.toLocalFile().toStdString());
+                          .openerTools = {canonicalOrNothing(opener.open)}, .forwardedDocumentName = {}};
+    if (url.isLocalFile()) {
+        opened.targets.push_back(url.toLocalFile().toStdString());
+        if (handler && handler->forwardsDocuments) opened.forwardedDocumentName = url.fileName().toStdString();
+    }
     if (opener.mime) opened.openerTools.push_back(canonicalOrNothing(*opener.mime));
     for (const auto name : openerDelegates) {
         if (const auto delegate = opener.tools.locate(name)) {
@@ -118,20 +123,39 @@ VyraOpenedLink openedLink(const QUrl& url, const std::string& link, const std::o
     return opened;
 }
 
+// How long a process must hold the link while the opener runs on before it counts as the application: a fallback
+// the opener tries (a browser script that finds no browser) holds the link a moment, and a launcher that fails
+// does so within seconds, before the opener fails in turn.
+constexpr auto heldLongEnough = std::chrono::seconds(5);
+
+// What the watch of one opener has seen: the processes holding the link, each since it was first seen.
+struct Watch {
+    std::map<pid_t, std::chrono::steady_clock::time_point> holders;
+    bool answered = false;
+};
+
 void runOpener(std::shared_ptr<const Opener> opener, const std::string& link, VyraOpenedLink opened, Answer answer,
                std::chrono::milliseconds patience) {
     // The application's, not the asker's: an opener that waits for its application outlives whoever asked, and
     // goes when the program ends.
     auto* process = vyraDesktopToolProcess(opener->open, {QString::fromStdString(link)}, opener->tools);
     process->setStandardOutputFile(QProcess::nullDevice());
-    auto applicationSeen = std::make_shared<bool>(false);
+    auto watch = std::make_shared<Watch>();
     QObject::connect(process, &QProcess::finished, process,
-                     [process, answer, applicationSeen](int code, QProcess::ExitStatus status) {
+                     [process, answer, watch](int code, QProcess::ExitStatus status) {
                          if (QCoreApplication::closingDown()) return;
-                         // An application seen holding the link has opened it: its later end, closed, crashed or
-                         // ended with the session, is its own and no failure to open.
-                         if (!*applicationSeen) answer(endedOpener(code, status));
                          process->deleteLater();
+                         // An application that held the link long enough has opened it: its later end, closed,
+                         // crashed or ended with the session, is its own and no failure to open.
+                         if (watch->answered) return;
+                         watch->answered = true;
+                         // One that holds it and outlives the opener has too, whatever the opener said; one that
+                         // held it a moment and ended before the opener failed has not.
+                         const bool holderRuns = std::any_of(watch->holders.begin(), watch->holders.end(),
+                                                             [](const auto& holder) {
+                                                                 return vyraProcessRuns(holder.first);
+                                                             });
+                         answer(holderRuns ? VyraLinkOutcome::opened : endedOpener(code, status));
                      });
     QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
@@ -139,16 +163,29 @@ void runOpener(std::shared_ptr<const Opener> opener, const std::string& link, Vy
         process->deleteLater();
     });
     // Looked for again and again: the application may start only after the opener has walked its lists.
-    auto* watch = new QTimer(process);
-    watch->setInterval(patience);
-    QObject::connect(watch, &QTimer::timeout, process,
-                     [process, watch, answer, applicationSeen, opened = std::move(opened)] {
-                         if (!vyraLinkHeldUnder(static_cast<pid_t>(process->processId()), opened)) return;
-                         watch->stop();
-                         *applicationSeen = true;
+    const auto longEnough = std::max<std::chrono::steady_clock::duration>(patience, heldLongEnough);
+    auto* timer = new QTimer(process);
+    timer->setInterval(patience);
+    QObject::connect(timer, &QTimer::timeout, process,
+                     [process, timer, answer, watch, longEnough, opened = std::move(opened)] {
+                         const auto now = std::chrono::steady_clock::now();
+                         std::map<pid_t, std::chrono::steady_clock::time_point> holders;
+                         for (const auto holder : vyraLinkHoldersUnder(static_cast<pid_t>(process->processId()),
+                                                                       opened)) {
+                             const auto seen = watch->holders.find(holder);
+                             holders[holder] = seen == watch->holders.end() ? now : seen->second;
+                         }
+                         watch->holders = std::move(holders);
+                         const bool held = std::any_of(watch->holders.begin(), watch->holders.end(),
+                                                       [&](const auto& holder) {
+                                                           return now - holder.second >= longEnough;
+                                                       });
+                         if (!held || watch->answered) return;
+                         timer->stop();
+                         watch->answered = true;
                          answer(VyraLinkOutcome::opened);
                      });
-    watch->start();
+    timer->start();
     process->start();
 }
 

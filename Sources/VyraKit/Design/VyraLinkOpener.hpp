@@ -10,7 +10,7 @@
 namespace vyra {
 
 enum class VyraLinkOutcome {
-    opened,             // the opener ended with success, or the application it started holds the link
+    opened,             // the opener ended with success, or the application it started held the link (see open)
     noApplication,      // no opener, no application declares the link, or the opener found no way to open it
     browserOnly,        // the link's scheme is not the web's, and only a web browser takes it
     applicationFailed,  // an application was started for the link and ended with a failure
@@ -25,11 +25,14 @@ namespace vyra::VyraLinkOpener {
 // have an application of its own: its handler (`xdg-mime query default x-scheme-handler/<scheme>`) is asked first,
 // and the opener is not started when there is none or it runs a web browser. Then the opener's exit status answers
 // (3, its "no method available", is no application; 4, its "the action failed", an application that failed). An
-// opener that waits for the application it started answers `opened` as soon as a process under it holds the link
-// (looked for every `patience`): the handler's program, or whatever a launcher script turned into, handed the link.
-// Once so seen, the application's later end is its own and no further answer. The tools run as the desktop tool
-// environment finds them: as root, only root's own, with an environment of their own.
+// opener that waits for the application it started answers `opened` once a process under it (looked for every
+// `patience`) has held the link for 5 s, or `patience` if longer, while the opener runs on: the handler's program, or
+// whatever a launcher script or a document-forwarding sandbox wrapper turned into, handed the link. A holder still
+// running when the opener ends has opened the link too, whatever the opener's status; one that held it a moment and
+// ended before the opener failed has not. Once so seen, the application's later end is its own and no further
+// answer. The tools run as the desktop tool environment finds them: as root, only root's own, with an environment
+// of their own.
 void open(const std::string& link, std::function<void(VyraLinkOutcome)> answer,
-          std::chrono::milliseconds patience = std::chrono::seconds(3));
+          std::chrono::milliseconds patience = std::chrono::seconds(1));
 
 }  // namespace vyra::VyraLinkOpener

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "VyraKit/System/DesktopEntryKeys.hpp"
-#include "VyraKit/System/VyraProcessRunner.hpp"
+#include "VyraKit/System/VyraMimeDefaults.hpp"
 
 namespace vyra {
 namespace {
@@ -56,12 +56,14 @@ std::optional<VyraLinkHandler> entryAt(const std::filesystem::path& file, const 
         const auto found = keys.find(key);
         return found == keys.end() ? std::string() : found->second;
     };
+    const auto exec = value("Exec");
     return VyraLinkHandler{
         .desktopEntry = desktopEntry,
-        .program = execProgram(value("Exec"), tools),
+        .program = execProgram(exec, tools),
         .isWebBrowser = listHolds(value("Categories"), "WebBrowser") ||
                         listHolds(value("MimeType"), "x-scheme-handler/http") ||
                         listHolds(value("MimeType"), "x-scheme-handler/https"),
+        .forwardsDocuments = exec.find(" --file-forwarding ") != std::string::npos,
     };
 }
 
@@ -102,27 +104,9 @@ std::optional<VyraLinkHandler> vyraDesktopEntryHandler(const std::string& deskto
 }
 
 std::optional<VyraLinkHandler> vyraSchemeHandler(std::string_view scheme, const VyraDesktopToolEnvironment& tools) {
-    const auto query = tools.locate("xdg-mime");
-    const auto env = tools.locate("env");
-    if (!query || !env) return std::nullopt;
-    // Through `env -i`: the query sees the tools' environment and nothing this process has beside it.
-    std::vector<std::string> arguments{"-i"};
-    for (const auto& [name, value] : tools.environment()) arguments.push_back(name + "=" + value);
-    for (std::string word : {query->string(), std::string("query"), std::string("default"),
-                             "x-scheme-handler/" + std::string(scheme)}) {
-        arguments.push_back(std::move(word));
-    }
-    std::string entry;
-    try {
-        const auto answer = VyraProcessRunner::run(*env, arguments);
-        if (answer.exitCode != 0) return std::nullopt;
-        entry.assign(answer.stdout.begin(), answer.stdout.end());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    entry = entry.substr(0, entry.find('\n'));
-    while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\r')) entry.pop_back();
-    return vyraDesktopEntryHandler(entry, tools);
+    const auto entry = vyraDefaultDesktopEntry("x-scheme-handler/" + std::string(scheme), tools);
+    if (!entry) return std::nullopt;
+    return vyraDesktopEntryHandler(*entry, tools);
 }
 
 }  // namespace vyra

@@ -18,6 +18,9 @@ struct VyraLinkHandler {
     // Its Categories hold WebBrowser, or it declares http or https links, or its program is that of an installed
     // entry that does.
     bool isWebBrowser = false;
+    // It starts a sandbox wrapper that hands the application a file as a document of its own (`flatpak run
+    // --file-forwarding … @@ %f @@`): the application is given the file by its name in a document folder.
+    bool forwardsDocuments = false;
 };
 
 // Reads the entry "<id>" (or "vendor/app.desktop" for "vendor-app.desktop") from the applications folders of the
@@ -25,9 +28,9 @@ struct VyraLinkHandler {
 std::optional<VyraLinkHandler> vyraDesktopEntryHandler(const std::string& desktopEntry,
                                                        const VyraDesktopToolEnvironment& tools);
 
-// The application the desktop names for links of `scheme` ("pelorin"), asked of its MIME query (`xdg-mime query
-// default x-scheme-handler/<scheme>`), run as the opener runs it and with no other environment than the tools'; none
-// when there is no query tool, it names nothing, or the entry it names cannot be found. Blocks while the query runs.
+// The application the desktop names for links of `scheme` ("pelorin"), read from its MIME lists and entries as its
+// MIME query reads them (see VyraMimeDefaults.hpp), in the tools' environment; no program is started. None when
+// nothing names the scheme or the entry named cannot be found.
 std::optional<VyraLinkHandler> vyraSchemeHandler(std::string_view scheme, const VyraDesktopToolEnvironment& tools);
 
 }  // namespace vyra

@@ -78,6 +78,13 @@ std::multimap<pid_t, pid_t> childrenByParent(const std::filesystem::path& procRo
     return children;
 }
 
+// A document folder's copy of the file: "<runtime>/doc/<id>/<name>".
+bool isForwardedDocument(std::string_view argument, const std::string& name) {
+    if (name.empty() || !argument.ends_with("/" + name)) return false;
+    const auto folder = std::filesystem::path(argument).parent_path();
+    return folder.parent_path().filename() == "doc";
+}
+
 bool holds(const Process& process, const VyraOpenedLink& link) {
     const auto runs = [&](const std::filesystem::path& program) {
         return !program.empty() &&
@@ -87,6 +94,7 @@ bool holds(const Process& process, const VyraOpenedLink& link) {
     for (std::size_t i = 1; i < process.arguments.size(); ++i) {
         const auto& argument = process.arguments[i];
         if (std::find(link.targets.begin(), link.targets.end(), argument) != link.targets.end()) return true;
+        if (isForwardedDocument(argument, link.forwardedDocumentName)) return true;
     }
     // Some programs (browsers among them) rewrite their command line as one line of words: a target is then a
     // word of its own after the first, ending the line or followed by a space.
@@ -110,9 +118,11 @@ bool isOpenersOwn(const Process& process, const VyraOpenedLink& link) {
 
 }  // namespace
 
-bool vyraLinkHeldUnder(pid_t opener, const VyraOpenedLink& link, const std::filesystem::path& procRoot) {
+std::vector<pid_t> vyraLinkHoldersUnder(pid_t opener, const VyraOpenedLink& link,
+                                        const std::filesystem::path& procRoot) {
+    std::vector<pid_t> holders;
     // Every process descends from the first two: an opener that is gone (no id) is no ancestor to walk from.
-    if (opener <= 2) return false;
+    if (opener <= 2) return holders;
     const auto children = childrenByParent(procRoot);
     std::vector<pid_t> waiting{opener};
     std::set<pid_t> visited{opener};
@@ -126,11 +136,25 @@ bool vyraLinkHeldUnder(pid_t opener, const VyraOpenedLink& link, const std::file
             const auto process = describe(procRoot / std::to_string(child->second));
             // The opener's subshells and its MIME query hold the link while they look for the application.
             if (isOpenersOwn(process, link)) continue;
-            if (holds(process, link)) return true;
-            waiting.push_back(child->second);
+            // What a holder starts is its own: the application is the outermost process holding the link.
+            if (holds(process, link)) {
+                holders.push_back(child->second);
+            } else {
+                waiting.push_back(child->second);
+            }
         }
     }
-    return false;
+    return holders;
+}
+
+bool vyraProcessRuns(pid_t process, const std::filesystem::path& procRoot) {
+    if (process <= 0) return false;
+    const auto stat = host::readSmallFile(procRoot / std::to_string(process) / "stat", 4096);
+    if (!stat) return false;
+    // A zombie has ended; only its parent has yet to hear of it.
+    const auto close = stat->rfind(')');
+    return close != std::string::npos && close + 2 < stat->size() && (*stat)[close + 2] != 'Z' &&
+           (*stat)[close + 2] != 'X';
 }
 
 }  // namespace vyra

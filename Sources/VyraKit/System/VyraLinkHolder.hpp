@@ -19,10 +19,18 @@ struct VyraOpenedLink {
     // The opener's own programs (itself, its MIME query), canonical: what they run is the opener's own work of
     // finding the application, and holds the link without being it.
     std::vector<std::filesystem::path> openerTools;
+    // The file's name where the handler forwards it into a sandbox as a document: the application holds
+    // ".../doc/<id>/<name>" instead of the path; empty otherwise.
+    std::string forwardedDocumentName;
 };
 
-// True when a process started under `opener` (its child, or theirs) outside the opener's own tools runs the
-// handler's program, or was handed one of the targets as an argument. False for no opener (an id of 2 or less).
-bool vyraLinkHeldUnder(pid_t opener, const VyraOpenedLink& link, const std::filesystem::path& procRoot = "/proc");
+// The processes started under `opener` (its children, or theirs) outside the opener's own tools that run the
+// handler's program or were handed one of the targets as an argument, the outermost of each line of descent; none
+// for no opener (an id of 2 or less).
+std::vector<pid_t> vyraLinkHoldersUnder(pid_t opener, const VyraOpenedLink& link,
+                                        const std::filesystem::path& procRoot = "/proc");
+
+// Whether the process is there and has not ended (a zombie has).
+bool vyraProcessRuns(pid_t process, const std::filesystem::path& procRoot = "/proc");
 
 }  // namespace vyra
