@@ -126,7 +126,8 @@ TEST_F(CarvedCompressedStreamCuts, AZstandardFileCutAnywhereIsNeverWholeAndTheFi
         {"noise, no checksum, no content size", zstd({"--no-check", "--no-content-size"}, noise)},
         {"compressed then stored blocks, no checksum", zstd({"--no-check"}, mixed)},
         {"noise from a pipe, no checksum",
-         made("/bin/sh", {"-c", "cat '" + noise.string() + "' | " + testsupport::zstdTool.string() + " -q -c --no-check"})},
+         made("/bin/sh",
+              {"-c", "cat '" + noise.string() + "' | " + testsupport::zstdTool.string() + " -q -c --no-check"})},
         {"parallel, two frames", made(testsupport::parallelZstdTool, {"-q", "-c", "-p", "2", "-1", text.string()})},
     };
     std::vector<Cut> cuts;
@@ -225,7 +226,9 @@ TEST_F(CarvedCompressedStreamCuts, AnXZIndexThatDoesNotListTheBlocksWalkedLeaves
     const auto withIndexCRC = [&](Bytes bytes) {
         const auto crc = pelorin::FormatChecksums::crc32(
             std::span(bytes).subspan(indexAt, footerAt - 4 - indexAt));
-        for (int i = 0; i < 4; ++i) bytes[footerAt - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
+        for (int i = 0; i < 4; ++i) {
+            bytes[footerAt - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
+        }
         return bytes;
     };
     // The first block's unpadded size (its first byte, a seven-bit integer of two or more bytes).

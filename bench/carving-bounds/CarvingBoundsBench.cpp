@@ -59,8 +59,8 @@ struct Medium {
 
 Medium chained(carving::ChainedStream kind) {
     const std::string id = carving::chainedStreamID(kind);
-    return {id + "-chain", id, [kind](std::size_t size) { return carving::streamsJoiningOneChain(kind, size, spacing); },
-            spacing};
+    return {id + "-chain", id,
+            [kind](std::size_t size) { return carving::streamsJoiningOneChain(kind, size, spacing); }, spacing};
 }
 
 const std::vector<Medium>& media() {

@@ -24,10 +24,10 @@ public:
     // apart by `detail`, the parent and its level), and of pictures laid end to end in a recording's
     // media data (their stop is the picture the chain ends at, `marks` 1 where that picture was
     // checked and does not lead on, so that no limit further off would take the chain past it).
-    // The blocks of a Zstandard frame and the skippable frames between frames, the chunks of an LZMA2 stream, the blocks of a deflate
-    // stream (at bit offsets: their offset times eight, less the bits of the byte not yet taken),
-    // a GIF's sub-blocks and the search for a JPEG 2000 codestream's end marker are chains of their
-    // own.
+    // The blocks of a Zstandard frame and the skippable frames between frames, the chunks of an
+    // LZMA2 stream, the blocks of a deflate stream (at bit offsets: their offset times eight, less
+    // the bits of the byte not yet taken), a GIF's sub-blocks and the search for a JPEG 2000
+    // codestream's end marker are chains of their own.
     enum class Chain {
         rar4,
         rar5,

@@ -83,7 +83,8 @@ std::optional<StructureEnd> walk7z(const Walk& walk) {
     if (offset > room || size > room - offset) return StructureEnd{walk.limit, startHeader, false};
     const std::int64_t end = startHeader + static_cast<std::int64_t>(offset + size);
     // Through the source's checksum memo: archives whose start headers all name one stretch hash it once.
-    const auto crc = walk.reads.crc32(walk.start + static_cast<std::uint64_t>(end) - size, static_cast<std::int64_t>(size));
+    const auto crc =
+        walk.reads.crc32(walk.start + static_cast<std::uint64_t>(end) - size, static_cast<std::int64_t>(size));
     if (!crc || *crc != RawSourceReader::readUInt32LE(*head, 28)) {
         return StructureEnd{end, startHeader, false};
     }

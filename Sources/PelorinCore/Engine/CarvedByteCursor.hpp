@@ -31,7 +31,8 @@ public:
             const bool readingOn = !piece_.empty() && at >= pieceEnd && at - pieceEnd < pieceLength_;
             pieceLength_ = readingOn ? std::min(2 * pieceLength_, largest) : smallestPiece;
             pieceAt_ = at;
-            piece_ = reads_.view(start_ + static_cast<std::uint64_t>(at), std::min(pieceLength_, limit_ - at), scratch_);
+            piece_ =
+                reads_.view(start_ + static_cast<std::uint64_t>(at), std::min(pieceLength_, limit_ - at), scratch_);
             if (piece_.empty()) return std::nullopt;
         }
         return piece_[static_cast<std::size_t>(at - pieceAt_)];

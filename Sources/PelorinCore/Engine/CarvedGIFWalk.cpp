@@ -36,7 +36,8 @@ std::optional<std::int64_t> pastSubBlocks(const Walk& walk, CarvedByteCursor& cu
     CarveChainMemo::Trail trail(memo, chain);
     std::int64_t node = at;
     for (;;) {
-        if (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(cursor.limit()))) {
+        // Where that walk went on from its own stop in turn, a later walk left a stop there too.
+        while (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(cursor.limit()))) {
             at = static_cast<std::int64_t>(known->at - walk.start);
         }
         const auto size = cursor.at(at);

@@ -71,7 +71,10 @@ struct Member {
 class Inflation {
 public:
     Inflation(const Walk& walk, std::int64_t at)
-        : walk_(walk), at_(at), origin_(walk.start + static_cast<std::uint64_t>(at)), trail_(walk.reads.chains(), chain) {}
+        : walk_(walk),
+          at_(at),
+          origin_(walk.start + static_cast<std::uint64_t>(at)),
+          trail_(walk.reads.chains(), chain) {}
 
     Member run() {
         z_stream stream{};

@@ -89,7 +89,7 @@ Chunks walkLZMA2Chunks(const Walk& walk, CarvedByteCursor& cursor, std::int64_t 
     };
     for (bool first = true;; first = false) {
         if (!first) {
-            if (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(cursor.limit()))) {
+            while (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(cursor.limit()))) {
                 at = static_cast<std::int64_t>(known->at - walk.start);
             }
             trail.pass(absolute(at));

@@ -47,7 +47,7 @@ std::optional<std::int64_t> pastSkippableFrames(const Walk& walk, std::int64_t a
     CarveChainMemo& memo = walk.reads.chains();
     CarveChainMemo::Trail trail(memo, chain);
     for (;;) {
-        if (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(walk.limit))) {
+        while (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(walk.limit))) {
             at = static_cast<std::int64_t>(known->at - walk.start);
         }
         trail.pass(absolute(at));
@@ -152,8 +152,9 @@ Frame walkFrame(const Walk& walk, std::int64_t at, const FrameHeader& header) {
         return frame;
     };
     for (;;) {
-        if (const auto known = memo.stopAfter(chain, 0, absolute(blockAt), absolute(walk.limit));
-            known && known->origin != origin) {
+        for (auto known = memo.stopAfter(chain, 0, absolute(blockAt), absolute(walk.limit));
+             known && known->origin != origin;
+             known = memo.stopAfter(chain, 0, absolute(blockAt), absolute(walk.limit))) {
             blockAt = frame.end = static_cast<std::int64_t>(known->at - walk.start);
             decoding = false;
         }

@@ -294,7 +294,8 @@ Bytes chainedHead(ChainedStream kind, std::size_t at, std::size_t size, std::siz
         case ChainedStream::sevenZip: {
             // The archive's header named as the rest of the medium, under a CRC it does not have.
             Bytes fields = ByteWriter().le32(0).le32(0).le32(toEnd - 32).le32(0).le32(0x5A5A5A5A).bytes();
-            w.raw({'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4}).le32(pelorin::FormatChecksums::crc32(fields)).append(fields);
+            w.raw({'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4});
+            w.le32(pelorin::FormatChecksums::crc32(fields)).append(fields);
             break;
         }
         case ChainedStream::jpeg2000:
