@@ -204,17 +204,18 @@ std::string readAll(int fd, const std::filesystem::path& path) {
     return content;
 }
 
-// Moves `from` to `to` only when `to` does not exist yet.
-bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+// Moves `from` to `to` in `folder` only when `to` does not exist yet.
+bool renameWithoutReplacing(int folder, const std::string& from, const std::string& to,
+                            const std::filesystem::path& shown) {
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS) fail(errno, "cannot move aside", from);
+    if (errno != EINVAL && errno != ENOSYS) fail(errno, "cannot move aside", shown);
     // File systems without RENAME_NOREPLACE: a hard link fails instead of replacing an existing name.
-    if (::link(from.c_str(), to.c_str()) != 0) {
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) {
         if (errno == EEXIST) return false;
-        fail(errno, "cannot move aside", from);
+        fail(errno, "cannot move aside", shown);
     }
-    if (::unlink(from.c_str()) != 0) fail(errno, "cannot move aside", from);
+    if (::unlinkat(folder, from.c_str(), 0) != 0) fail(errno, "cannot move aside", shown);
     return true;
 }
 
@@ -231,17 +232,22 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> readOwnFileIfExists(const std::filesystem::path& path) {
+    return readOwnFileInHeldFolder(AT_FDCWD, path.string(), path);
+}
+
+std::optional<std::string> readOwnFileInHeldFolder(int folder, const std::string& name,
+                                                   const std::filesystem::path& shown) {
     // Non-blocking, so that a FIFO planted at the name cannot hold the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return std::nullopt;
-        fail(errno, "cannot open", path);
+        fail(errno, "cannot open", shown);
     }
     const FileDescriptor file(fd);
     struct stat status {};
-    if (::fstat(fd, &status) != 0) fail(errno, "cannot inspect", path);
-    if (!S_ISREG(status.st_mode)) fail(EINVAL, "not a regular file:", path);
-    return readAll(file.get(), path);
+    if (::fstat(fd, &status) != 0) fail(errno, "cannot inspect", shown);
+    if (!S_ISREG(status.st_mode)) fail(EINVAL, "not a regular file:", shown);
+    return readAll(file.get(), shown);
 }
 
 std::string readHeldFile(int file, const std::filesystem::path& shown) {
@@ -271,22 +277,35 @@ void replaceFileKeepingOwnerAndMode(const std::filesystem::path& path, std::stri
     writeBytes(path, bytes.data(), bytes.size(), MissingFolder::fail, Ownership::keptWhenReplacing);
 }
 
+void writeFileInHeldFolder(int folder, const std::string& name, const std::filesystem::path& shown,
+                           std::string_view bytes) {
+    writeInFolder({folder, name, shown}, bytes.data(), bytes.size(), Ownership::asCreated);
+}
+
 void replaceFileInHeldFolder(int folder, const std::string& name, const std::filesystem::path& shown,
                              std::string_view bytes) {
     writeInFolder({folder, name, shown}, bytes.data(), bytes.size(), Ownership::keptWhenReplacing);
 }
 
 std::filesystem::path moveAside(const std::filesystem::path& path, std::chrono::system_clock::time_point now) {
+    const FileDescriptor folder(::open(path.has_parent_path() ? path.parent_path().c_str() : ".",
+                                       O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) fail(errno, "cannot move aside", path);
+    return moveAsideInHeldFolder(folder.get(), path.filename().string(), path, now);
+}
+
+std::filesystem::path moveAsideInHeldFolder(int folder, const std::string& name, const std::filesystem::path& shown,
+                                            std::chrono::system_clock::time_point now) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(now));
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     const auto stamp = fmt::format("{:%Y%m%dT%H%M%SZ}", utc);
-    const auto base = path.filename().string() + ".corrupt-" + stamp;
+    const auto base = name + ".corrupt-" + stamp;
     for (int n = 1; n < 10000; ++n) {
-        auto candidate = path.parent_path() / (n == 1 ? base : fmt::format("{}-{}", base, n));
-        if (renameWithoutReplacing(path, candidate)) return candidate;
+        auto candidate = n == 1 ? base : fmt::format("{}-{}", base, n);
+        if (renameWithoutReplacing(folder, name, candidate, shown)) return shown.parent_path() / candidate;
     }
-    fail(EEXIST, "cannot move aside", path);
+    fail(EEXIST, "cannot move aside", shown);
 }
 
 }  // namespace host

@@ -34,6 +34,12 @@ void writeFileAtomicallyInExistingFolder(const std::filesystem::path& path, std:
 // replaced without root) it is left as it was and the write fails (EPERM).
 void replaceFileKeepingOwnerAndMode(const std::filesystem::path& path, std::string_view bytes);
 
+// The same for the file `name` in a folder held open (`folder`, an O_PATH descriptor is enough), written with this
+// process's owner and mode: every step works on that folder, whatever its name leads to meanwhile. `shown` names the
+// file in messages.
+void writeFileInHeldFolder(int folder, const std::string& name, const std::filesystem::path& shown,
+                           std::string_view bytes);
+
 // The same for the file `name` in a folder held open (`folder`, an O_PATH descriptor is enough): every step, from the
 // first check to the rename, works on that folder, so a folder on the way renamed or swapped for a link meanwhile
 // changes nothing. `shown` names the file in messages.
@@ -45,6 +51,10 @@ void replaceFileInHeldFolder(int folder, const std::string& name, const std::fil
 // or folder throws without waiting on it, as does any other failure.
 std::optional<std::string> readOwnFileIfExists(const std::filesystem::path& path);
 
+// The same for the file `name` in the folder held open as `folder`; `shown` names it in messages.
+std::optional<std::string> readOwnFileInHeldFolder(int folder, const std::string& name,
+                                                   const std::filesystem::path& shown);
+
 // The whole content of the regular file held open as `file` (an O_PATH descriptor is enough), opened again through
 // that descriptor and never by a name; `shown` names it in messages. Anything but a regular file throws, as does
 // any other failure.
@@ -55,5 +65,9 @@ std::string readHeldFile(int file, const std::filesystem::path& shown);
 // Returns the new path.
 std::filesystem::path moveAside(const std::filesystem::path& path,
                                 std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// The same for the file `name` in the folder held open as `folder`; returns `shown`'s folder with the new name.
+std::filesystem::path moveAsideInHeldFolder(int folder, const std::string& name, const std::filesystem::path& shown,
+                                            std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #include "HostPlatform/Paths.hpp"
 
-#include "HostPlatform/GuardedFolder.hpp"
-
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -13,6 +12,9 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "HostPlatform/GuardedFolder.hpp"
+#include "HostPlatform/HeldPathWalk.hpp"
 
 namespace host::paths {
 
@@ -57,6 +59,40 @@ std::filesystem::path fromVariableOrHome(const char* name, const char* relative)
                             fmt::format("folder {} is not private ({})", folder.string(), why));
 }
 
+// The folder `name` in the folder held as `parent`, made when missing, and checked on the descriptor returned.
+FileDescriptor privateFolderIn(int parent, const std::string& name, const std::filesystem::path& shown) {
+    if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw std::system_error(errno, std::generic_category(), "cannot create " + shown.string());
+    }
+    FileDescriptor folder(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        if (errno == ENOTDIR || errno == ELOOP) refuse(shown, "not a folder");
+        throw std::system_error(errno, std::generic_category(), "cannot open " + shown.string());
+    }
+    struct stat info {};
+    if (::fstat(folder.get(), &info) != 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot inspect " + shown.string());
+    }
+    if (info.st_uid != getuid()) refuse(shown, "owned by another user");
+    if ((info.st_mode & 07777) != 0700) refuse(shown, "not of mode 0700");
+    return folder;
+}
+
+// Root's own runtime folder, shared with root's probe store, which every user may read: root's and nobody else's to
+// write, made readable by all when missing. What root keeps private there goes in a private folder of its own.
+std::filesystem::path rootsRuntimeFolder() {
+    const std::filesystem::path folder = kRootRuntimeFolder;
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+        throw std::system_error(errno, std::generic_category(), "cannot create " + folder.string());
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !isGuardedPlace(folder, 0)) {
+        throw std::system_error(EPERM, std::generic_category(),
+                                fmt::format("folder {} is not root's alone", folder.string()));
+    }
+    return folder;
+}
+
 }  // namespace
 
 std::filesystem::path home() {
@@ -94,6 +130,9 @@ std::filesystem::path runtimeDir() {
             return *path;
         }
     }
+    // A temporary folder kept from a user's environment is that user's to rename or swap for a link while root's
+    // files are made in it.
+    if (geteuid() == 0) return rootsRuntimeFolder();
     std::error_code noTemporaryFolder;
     auto temporary = std::filesystem::temp_directory_path(noTemporaryFolder);
     if (noTemporaryFolder) temporary = "/tmp";
@@ -109,17 +148,24 @@ std::filesystem::path runtimeDir() {
 }
 
 std::filesystem::path ensurePrivateFolder(const std::filesystem::path& folder) {
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw std::system_error(errno, std::generic_category(), "cannot create " + folder.string());
-    }
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot inspect " + folder.string());
-    }
-    if (!S_ISDIR(info.st_mode)) refuse(folder, "not a folder");
-    if (info.st_uid != getuid()) refuse(folder, "owned by another user");
-    if ((info.st_mode & 07777) != 0700) refuse(folder, "not of mode 0700");
+    openPrivateFolder(folder);
     return folder;
+}
+
+FileDescriptor openPrivateFolder(const std::filesystem::path& folder) {
+    auto normal = folder.lexically_normal();
+    if (!normal.has_filename()) normal = normal.parent_path();  // "a/b/" names "a/b"
+    const auto name = normal.filename().string();
+    if (name.empty() || name == "." || name == ".." || normal == normal.root_path()) refuse(folder, "not a folder");
+    const auto parentPath = normal.has_parent_path() ? normal.parent_path() : std::filesystem::path(".");
+    FileDescriptor parent;
+    try {
+        parent = openHeldFolder(parentPath, getuid());
+    } catch (const std::system_error& error) {
+        if (error.code() != std::errc::no_such_file_or_directory) throw;
+        parent = openPrivateFolder(parentPath);
+    }
+    return privateFolderIn(parent.get(), name, folder);
 }
 
 }  // namespace host::paths

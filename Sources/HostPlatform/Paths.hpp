@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "HostPlatform/FileDescriptor.hpp"
+
 namespace host::paths {
 
 // $HOME, else the home folder of the user's password entry, else "/".
@@ -30,18 +32,28 @@ std::filesystem::path trashFiles();
 // mounts them for this user (/media/<user>, /run/media/<user>).
 std::vector<std::filesystem::path> removableVolumeFolders();
 
+// Where root keeps its runtime files when the environment names no session folder root may use.
+inline constexpr const char* kRootRuntimeFolder = "/run/drevon";
+
 // Small per-user runtime files (locks, sockets, maps that live for one boot session): $XDG_RUNTIME_DIR when it is an
 // existing folder of this user's own (not another user's, as when root runs with that user's environment; root's
-// reached without a link through folders only root may write to), else the
-// private folder drevon-runtime-<uid> in the temporary folder ($TMPDIR, else /tmp). When another user or program
-// holds that name with anything but this user's private folder, the private folder drevon-runtime in the user's
-// cache folder instead, the same one for every process of the user. Throws std::system_error when neither can be
-// used.
+// reached without a link through folders only root may write to). Otherwise, for root, kRootRuntimeFolder, which
+// only root may write to (everyone may read it: root's probe store is there): never a temporary or cache folder an
+// environment names, whose owner could swap it for a link while root writes there. For any other user, the private folder drevon-runtime-<uid> in the temporary folder
+// ($TMPDIR, else /tmp); when another user or program holds that name with anything but this user's private folder,
+// the private folder drevon-runtime in the user's cache folder instead, the same one for every process of the user.
+// Throws std::system_error when none can be used.
 std::filesystem::path runtimeDir();
 
 // Creates `folder` with mode 0700, or accepts it when it already exists as a real folder (not a link) owned by this
 // user with mode 0700. Anyone may create names in shared places such as /tmp, so anything else throws
 // std::system_error rather than hand out a folder others could read or plant files in.
 std::filesystem::path ensurePrivateFolder(const std::filesystem::path& folder);
+
+// The same, with folders missing on the way made private too, and the folder held open (O_RDONLY|O_DIRECTORY): the way
+// is walked once on descriptors (HeldPathWalk; a link of another user is never followed) and the folder checked on the
+// descriptor returned, so what is then made, locked, read or written in it through that descriptor (openat) lands in
+// the folder checked, whatever its name leads to later.
+FileDescriptor openPrivateFolder(const std::filesystem::path& folder);
 
 }  // namespace host::paths

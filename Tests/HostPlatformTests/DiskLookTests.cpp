@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -17,7 +20,6 @@
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
 #include "HostPlatform/Linux/CommandProbeWait.hpp"
 #include "HostPlatform/Linux/DiskLook.hpp"
-#include "HostPlatform/Processes/ProcessAncestry.hpp"
 #include "HostPlatform/Registry/IORegistryLinux.hpp"
 #include "HostPlatform/Smart/AtaSmartClient.hpp"
 #include "HostPlatform/Smart/NvmeSmartClient.hpp"
@@ -234,22 +236,41 @@ TEST(DiskLookTests, ACommandReadsOfAnImageOnlyWhatItShows) {
     }
 }
 
-// A program takes the wait it was told only from itself or its parent, marked with that process's number and start;
-// what any other process marked, or nobody did (an environment kept from another user's session), narrows nothing.
-// At its start a program hands its parent's on under its own mark and drops anything else.
-TEST(CommandProbeWaits, OnlyWhatThisProgramOrItsParentToldIsTaken) {
-    const auto markOf = [](pid_t pid, std::uint64_t startShift = 0) {
-        return fmt::format("{}:{}", pid, host::processStartOf(pid).value_or(0) + startShift);
-    };
+// A told wait is marked with a sealed anonymous file the telling program made and its children inherit. A mark this
+// program made itself is taken; one naming what another account made (the same kind of file, handed to root's program
+// through an exec of a program of root's), a file of root's that anyone may hold open, a descriptor not held, or
+// nothing at all narrows nothing. At its start a program takes a mark only when its parent holds that very file too.
+TEST(CommandProbeWaits, OnlyAMarkThisProgramOrItsParentMadeIsTaken) {
     const auto far = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() * 2);
+    const auto markOf = [](int fd) {
+        struct stat status {};
+        EXPECT_EQ(::fstat(fd, &status), 0);
+        return fmt::format("{}:{}:{}", fd, status.st_dev, status.st_ino);
+    };
+    const auto lookAlike = [](bool sealed) {
+        const int fd = ::memfd_create("drevon-probe-wait", MFD_ALLOW_SEALING);
+        if (sealed) ::fcntl(fd, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE);
+        return fd;
+    };
+    const testsupport::ScopedEnv cleared(std::string(host::kProbeWaitVariable), std::nullopt);
+    host::waitForDrivesOnly();
+    const std::string own = std::getenv(std::string(host::kProbeWaitVariable).c_str());
+    EXPECT_TRUE(host::commandProbeWait({}).drivesOnly) << own;
+
+    const int othersFile = lookAlike(true);
+    ASSERT_EQ(::fchown(othersFile, 65534, 65534), ::geteuid() == 0 ? 0 : -1);
+    const int unsealed = lookAlike(false);
+    const int rootsFile = ::open("/etc/hostname", O_RDONLY);
     const struct {
         std::string told;
         bool taken;
     } cases[] = {
-        {"drives " + far + " " + markOf(::getpid()), true},
-        {"drives " + far + " " + markOf(::getppid()), true},
-        {"drives " + far + " " + markOf(::getpid(), 1), false},  // a process that had this number before
-        {"drives " + far + " " + markOf(1), false},
+        {own, true},
+        {"drives " + far + " " + markOf(othersFile), ::geteuid() != 0},
+        {"drives " + far + " " + markOf(unsealed), false},
+        {"drives " + far + " " + markOf(rootsFile), false},
+        {"drives " + far + " " + own.substr(own.rfind(' ') + 1) + "0", false},
+        {"drives " + far + " 999:" + own.substr(own.find(':', own.rfind(' ')) + 1), false},  // not held
         {"drives " + far, false},
         {"drives", false},
     };
@@ -257,14 +278,10 @@ TEST(CommandProbeWaits, OnlyWhatThisProgramOrItsParentToldIsTaken) {
         const testsupport::ScopedEnv told(std::string(host::kProbeWaitVariable), c.told);
         EXPECT_EQ(host::commandProbeWait({}).drivesOnly, c.taken) << c.told;
     }
-    {
-        const testsupport::ScopedEnv told(std::string(host::kProbeWaitVariable), cases[1].told);
-        host::takeProbeWaitFromParent();
-        const char* handedOn = std::getenv(std::string(host::kProbeWaitVariable).c_str());
-        ASSERT_NE(handedOn, nullptr);
-        EXPECT_TRUE(std::string_view(handedOn).ends_with(" " + markOf(::getpid()))) << handedOn;
-    }
-    const testsupport::ScopedEnv kept(std::string(host::kProbeWaitVariable), cases[3].told);
+    for (const int fd : {othersFile, unsealed, rootsFile}) ::close(fd);
+
+    // This test's parent holds none of this program's files: even its own mark is not taken as a parent's.
+    const testsupport::ScopedEnv kept(std::string(host::kProbeWaitVariable), own);
     host::takeProbeWaitFromParent();
     EXPECT_EQ(std::getenv(std::string(host::kProbeWaitVariable).c_str()), nullptr);
 }

@@ -60,7 +60,7 @@ TEST(Paths, RuntimeDirIsNeverAnotherUsersSessionFolder) {
     ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
     ScopedEnv tmpdir("TMPDIR", temporary.path().string());
     ScopedEnv runtime("XDG_RUNTIME_DIR", theirs.string());
-    EXPECT_EQ(host::paths::runtimeDir(), temporary / ("drevon-runtime-" + std::to_string(getuid())));
+    EXPECT_EQ(host::paths::runtimeDir(), host::paths::kRootRuntimeFolder);
 }
 
 // Root run with a user's environment (su without "-") made that user's missing session folder and a data folder
@@ -80,7 +80,7 @@ TEST(Paths, RootBuildsNothingInAnotherUsersPlaces) {
     ScopedEnv cache("XDG_CACHE_HOME", std::nullopt);
     ScopedEnv config("XDG_CONFIG_HOME", (theirs / ".config").string());
 
-    EXPECT_EQ(host::paths::runtimeDir(), temporary / "drevon-runtime-0");
+    EXPECT_EQ(host::paths::runtimeDir(), host::paths::kRootRuntimeFolder);
     EXPECT_FALSE(std::filesystem::exists(temporary / "run-user/65534"));
     for (const auto& folder : {host::paths::applicationSupport(), host::paths::caches(), host::paths::config()}) {
         EXPECT_FALSE(folder.string().starts_with(theirs.string())) << folder;
@@ -134,16 +134,19 @@ TEST(Paths, RootIgnoresAnEnvironmentWhoseWayHasALink) {
     }
     for (const auto& named : {(x / "rt").string() + "/", (temporary / "roots-link").string() + "/"}) {
         ScopedEnv runtime("XDG_RUNTIME_DIR", named);
-        EXPECT_EQ(host::paths::runtimeDir(), temporary / "drevon-runtime-0") << named;
+        EXPECT_EQ(host::paths::runtimeDir(), host::paths::kRootRuntimeFolder) << named;
     }
     EXPECT_TRUE(std::filesystem::is_empty(temporary / "root-run"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temporary / "root-data"), {}), 1);
 }
 
 // Without a session folder, another user may have taken the shared name first: every process of the user then
-// works in one private folder in the user's cache folder, leaves what it found alone and makes nothing beside it.
+// works in one private folder in the user's cache folder (root in its own), leaves what it found alone and makes
+// nothing beside it.
 TEST(Paths, RuntimeDirFallbackIsNeverAFolderOthersPrepared) {
     ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const bool root = geteuid() == 0;
+    const std::filesystem::path rootsOwn = host::paths::kRootRuntimeFolder;
     const auto shared = "drevon-runtime-" + std::to_string(getuid());
     struct Case {
         const char* what;
@@ -181,11 +184,13 @@ TEST(Paths, RuntimeDirFallbackIsNeverAFolderOthersPrepared) {
         const auto entriesBefore = std::distance(std::filesystem::directory_iterator(temporary.path()), {});
 
         const auto folder = host::paths::runtimeDir();
-        EXPECT_EQ(folder, cache / "nested/drevon-runtime") << c.what;
+        EXPECT_EQ(folder, root ? rootsOwn : cache / "nested/drevon-runtime") << c.what;
         struct stat info {};
         ASSERT_EQ(lstat(folder.c_str(), &info), 0) << c.what;
         EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
-        EXPECT_EQ(info.st_mode & 07777, 0700u) << c.what;
+        if (!root) {
+            EXPECT_EQ(info.st_mode & 07777, 0700u) << c.what;
+        }
         EXPECT_EQ(info.st_uid, getuid()) << c.what;
         EXPECT_EQ(host::paths::runtimeDir(), folder) << c.what;  // the same folder on every call
         EXPECT_EQ(std::filesystem::symlink_status(planted).type(), before) << c.what;
@@ -194,7 +199,8 @@ TEST(Paths, RuntimeDirFallbackIsNeverAFolderOthersPrepared) {
 
     testsupport::TempDir temporary;
     ScopedEnv tmpdir("TMPDIR", temporary.path().string());
-    EXPECT_EQ(host::paths::runtimeDir(), temporary / shared);  // nobody took the name: it is made and used
+    // Nobody took the name: it is made and used.
+    EXPECT_EQ(host::paths::runtimeDir(), root ? rootsOwn : temporary / shared);
 }
 
 TEST(Paths, PrivateFolderIsCreatedClosedAndRefusedWhenOthersCouldReachIt) {

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "Support/BundleProgram.hpp"
 #include "Support/OwnedFolder.hpp"
 #include "Support/TempDir.hpp"
 #include "VyraKit/System/VyraDesktopToolEnvironment.hpp"
@@ -76,7 +80,8 @@ TEST_F(DesktopToolEnvironment, RootTakesOnlyProgramsNoOtherAccountCanChangeAndAU
     }
 }
 
-// What root passes on: a display, the language and a bus address that only connects; a home and data or
+// What root passes on: a display, the language (locales of the machine, languages that name no folder) and a bus
+// address that only connects; a home and data or
 // configuration folders only where no other account can change them, root's own home otherwise; nothing else of the
 // caller's, least of all what names a program (BROWSER, a bus that runs one) or what a program loads.
 TEST_F(DesktopToolEnvironment, RootsToolsGetAnEnvironmentOfTheirOwnAndAUsersTheirWhole) {
@@ -93,8 +98,12 @@ TEST_F(DesktopToolEnvironment, RootsToolsGetAnEnvironmentOfTheirOwnAndAUsersThei
         {"XDG_CONFIG_DIRS", (account / "share").string()},
         {"DISPLAY", ":1"},
         {"XAUTHORITY", (account / ".Xauthority").string()},
-        {"LANG", "tr_TR.UTF-8"},
-        {"LC_TIME", "en_GB.UTF-8"},
+        {"LANG", "C.UTF-8"},
+        {"LC_TIME", "POSIX"},
+        {"LC_MESSAGES", "../../../.." + (account / "locale").string()},
+        {"LC_CTYPE", (account / "locale").string()},
+        {"LC_PAPER", "xx_XX.UTF-8"},  // no such locale here
+        {"LANGUAGE", "tr:../../../.." + (account / "msgs").string() + "::de:" + (account / "msgs").string()},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus"},
         {"BROWSER", (account / "browser").string()},
         {"XDG_CURRENT_DESKTOP", "KDE"},
@@ -109,8 +118,9 @@ TEST_F(DesktopToolEnvironment, RootsToolsGetAnEnvironmentOfTheirOwnAndAUsersThei
         {"XDG_DATA_DIRS", (folder / "roots-share").string()},
         {"DISPLAY", ":1"},
         {"XAUTHORITY", (account / ".Xauthority").string()},
-        {"LANG", "tr_TR.UTF-8"},
-        {"LC_TIME", "en_GB.UTF-8"},
+        {"LANG", "C.UTF-8"},
+        {"LC_TIME", "POSIX"},
+        {"LANGUAGE", "tr:de"},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus"},
     };
     auto seen = asRoot.environment();
@@ -134,6 +144,57 @@ TEST_F(DesktopToolEnvironment, RootsToolsGetAnEnvironmentOfTheirOwnAndAUsersThei
     const vyra::VyraDesktopToolEnvironment asUser(caller, 1000, "/home/user");
     EXPECT_EQ(asUser.environment(), caller);
     EXPECT_EQ(asUser.dataFolders().front(), account / "share");
+
+    auto onlyAPath = caller;
+    onlyAPath["LANGUAGE"] = "../../../.." + (account / "msgs").string();
+    EXPECT_FALSE(vyra::VyraDesktopToolEnvironment(onlyAPath, 0, "/root").environment().contains("LANGUAGE"));
+}
+
+// A message catalog in the form gettext reads (little-endian), with `messages` sorted by their original text.
+std::string messageCatalog(const std::vector<std::pair<std::string, std::string>>& messages) {
+    std::string bytes;
+    const auto word = [&bytes](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+    };
+    const auto count = static_cast<std::uint32_t>(messages.size());
+    const std::uint32_t originals = 28, translations = originals + 8 * count;
+    std::uint32_t text = translations + 8 * count;
+    for (const auto value : {0x950412deu, 0u, count, originals, translations, 0u, text}) word(value);
+    std::string texts;
+    for (const bool translated : {false, true}) {
+        for (const auto& [original, translation] : messages) {
+            const auto& string = translated ? translation : original;
+            word(static_cast<std::uint32_t>(string.size()));
+            word(text);
+            texts += string + '\0';
+            text += static_cast<std::uint32_t>(string.size() + 1);
+        }
+    }
+    return bytes + texts;
+}
+
+// Another account's catalog reached through LANGUAGE is the format of what root's tool prints: with the caller's
+// environment as it was kept, head takes the account's text; with the one root gives its tools, its own.
+TEST_F(DesktopToolEnvironment, RootsToolsLoadNoCatalogALanguagePathNames) {
+    const auto account = folder / "account";
+    testsupport::makeFolder(account / "msgs/LC_MESSAGES", nobody, 0755);
+    testsupport::writeFile(account / "msgs/LC_MESSAGES/coreutils.mo",
+                           messageCatalog({{"", "Content-Type: text/plain; charset=UTF-8\n"},
+                                           {"cannot open %s for reading", "PLANTED %s"}}));
+    const std::map<std::string, std::string> caller{
+        {"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}, {"LANGUAGE", "../../../.." + (account / "msgs").string()}};
+    const auto headSays = [&](const std::map<std::string, std::string>& environment) {
+        std::vector<std::string> entries;
+        for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+        std::vector<std::string> arguments{"-i"};
+        arguments.insert(arguments.end(), entries.begin(), entries.end());
+        arguments.insert(arguments.end(), {"head", (folder / "missing").string()});
+        return testsupport::runProgram("/usr/bin/env", arguments).standardError;
+    };
+    EXPECT_NE(headSays(caller).find("PLANTED"), std::string::npos) << "the catalog is not one gettext reads";
+    const auto roots = headSays(vyra::VyraDesktopToolEnvironment(caller, 0, "/root").environment());
+    EXPECT_EQ(roots.find("PLANTED"), std::string::npos) << roots;
+    EXPECT_NE(roots.find("cannot open"), std::string::npos) << roots;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "DrevonApp/App/DrevonAppDelegate.hpp"
 #include "DrevonApp/App/QtShellPlatform.hpp"
 #include "DrevonApp/App/QtScheduler.hpp"
+#include "DrevonApp/App/RootQtEnvironment.hpp"
 #include "DrevonApp/App/StudioLaunchArguments.hpp"
 #include "DrevonApp/App/TerminationSignals.hpp"
 #include "DrevonApp/Controllers/StudioShellFactories.hpp"
@@ -41,6 +42,8 @@ void windDown(DrevonAppDelegate& delegate) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Qt reads its plugin, theme and style variables as the application object is made.
+    dropQtVariablesRootMustNotTake();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Drevon"));
     QApplication::setDesktopFileName(QStringLiteral("drevon"));

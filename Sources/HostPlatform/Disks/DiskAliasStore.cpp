@@ -1,5 +1,7 @@
 #include "HostPlatform/Disks/DiskAliasStore.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -7,8 +9,10 @@
 #include <system_error>
 
 #include "HostPlatform/Disks/DiskAliasHistoryForm.hpp"
+#include "HostPlatform/FileDescriptor.hpp"
 #include "HostPlatform/FileLock.hpp"
 #include "HostPlatform/FileStorage.hpp"
+#include "HostPlatform/HeldPathWalk.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/Paths.hpp"
 
@@ -23,23 +27,35 @@ DiskAliasMap decodeMap(std::string_view text) { return decodeJson<DiskAliasMap>(
 DiskAliasMap decodeHistory(std::string_view text) { return decodeAliasHistory(text); }
 std::string encodeMap(const DiskAliasMap& map) { return encodeJson(map); }
 
+// One of the store's files, in the store's folder held open: every read, write and move aside goes through that
+// folder's descriptor, so a folder on the way renamed or swapped for a link meanwhile leads nothing elsewhere.
+struct HeldFile {
+    int folder;
+    std::string name;
+    std::filesystem::path shown;
+};
+
 // The records of one file under the lock: none where there is no file. A file that cannot be decoded is moved aside
 // (and counts as none); where it cannot be, this throws, so that nothing is written over it.
-std::optional<DiskAliasMap> storedIn(const std::filesystem::path& file, Decoder decode) {
-    const auto text = readFileIfExists(file);
+std::optional<DiskAliasMap> storedIn(const HeldFile& file, Decoder decode) {
+    const auto text = readOwnFileInHeldFolder(file.folder, file.name, file.shown);
     if (!text) return std::nullopt;
     try {
         return decode(*text);
     } catch (const JsonDecodeError&) {
-        moveAside(file);
+        moveAsideInHeldFolder(file.folder, file.name, file.shown);
         return std::nullopt;
     }
 }
 
 std::optional<DiskAliasMap> readIfOwn(const std::filesystem::path& file, Decoder decode) {
     try {
-        // Never through a link, nor waiting on a FIFO: the file may be one handed over by another program.
-        if (const auto text = readOwnFileIfExists(file)) return decode(*text);
+        // Never through a link of another user, nor waiting on a FIFO: the file may be one handed over by another
+        // program.
+        const auto folder = openHeldFolder(file.parent_path(), ::getuid());
+        if (const auto text = readOwnFileInHeldFolder(folder.get(), file.filename().string(), file)) {
+            return decode(*text);
+        }
     } catch (const std::exception&) {
         // Unreadable or undecodable: as good as none.
     }
@@ -86,9 +102,9 @@ std::pair<DiskAliasMap, DiskAliasMap> split(const DiskAliasMap& all, const std::
     return {std::move(present), std::move(gone)};
 }
 
-void writeIfChanged(const std::filesystem::path& file, const DiskAliasMap& map,
-                    const std::optional<DiskAliasMap>& stored, Encoder encode) {
-    if (!stored || !(map == *stored)) writeFileAtomically(file, encode(map));
+void writeIfChanged(const HeldFile& file, const DiskAliasMap& map, const std::optional<DiskAliasMap>& stored,
+                    Encoder encode) {
+    if (!stored || !(map == *stored)) writeFileInHeldFolder(file.folder, file.name, file.shown, encode(map));
 }
 
 }  // namespace
@@ -109,34 +125,37 @@ std::optional<DiskAliasMap> DiskAliasStore::readHistory() const {
 
 DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMap)>& change) {
     const auto presentOf = [](const DiskAliasMap& all) { return split(all, std::nullopt, std::nullopt).first; };
+    FileDescriptor folder;
     std::optional<FileLock> lock;
     std::optional<DiskAliasMap> storedMap;
+    const auto name = file_.filename().string();
+    const auto historyFile = historyFileOf(file_);
     try {
-        std::filesystem::create_directories(file_.parent_path().parent_path());
-        paths::ensurePrivateFolder(file_.parent_path());
-        lock.emplace(file_.string() + ".lock");
-        storedMap = storedIn(file_, decodeMap);
+        folder = paths::openPrivateFolder(file_.parent_path());
+        lock.emplace(folder.get(), name + ".lock", file_.string() + ".lock");
+        storedMap = storedIn({folder.get(), name, file_}, decodeMap);
     } catch (const std::system_error&) {
         // Without a usable folder, or with a map that could not be kept, the aliases still hold for this one look;
         // they are just not shared.
         return presentOf(change({}));
     }
+    const HeldFile mapFile{folder.get(), name, file_};
+    const HeldFile history{folder.get(), historyFile.filename().string(), historyFile};
 
     // A look whose disks are all recorded, none of them gone: the map file alone.
     auto updated = change(storedMap.value_or(DiskAliasMap{}));
     if (storedMap && updated == *storedMap && !holdsGoneDisks(updated)) return updated;
 
-    const auto historyFile = historyFileOf(file_);
     std::optional<DiskAliasMap> storedHistory;
     try {
-        storedHistory = storedIn(historyFile, decodeHistory);
+        storedHistory = storedIn(history, decodeHistory);
     } catch (const std::system_error&) {
         return presentOf(change({}));  // numbers could not be told apart from those the history holds
     }
     auto all = joined(storedMap, storedHistory);
     if (!all) {
         try {
-            moveAside(historyFile);
+            moveAsideInHeldFolder(history.folder, history.name, history.shown);
         } catch (const std::system_error&) {
             return presentOf(change({}));
         }
@@ -146,8 +165,8 @@ DiskAliasMap DiskAliasStore::update(const std::function<DiskAliasMap(DiskAliasMa
     updated = change(std::move(*all));
     auto [present, gone] = split(updated, storedMap, storedHistory);
     try {
-        writeIfChanged(historyFile, gone, storedHistory, encodeAliasHistory);
-        writeIfChanged(file_, present, storedMap, encodeMap);
+        writeIfChanged(history, gone, storedHistory, encodeAliasHistory);
+        writeIfChanged(mapFile, present, storedMap, encodeMap);
     } catch (const std::system_error&) {
         // The next look tries again; this one's answer stands.
     }

@@ -3,8 +3,9 @@
 // drives alone waits for no disk image's probe, a command about one disk for that disk's alone, and all its
 // programs wait until one deadline at most: the disk list it runs and its own look at the disks wait once
 // between them, not once each. Told through the environment, which the programs a command starts inherit, and
-// marked with the telling program's process (its number and start): a program takes it only from its own parent,
-// so a variable kept from another user's environment steers nothing. What it says can only narrow a wait, never
+// marked with a descriptor the telling program made in its user's name and its children inherit: a program takes it
+// only when it and its own parent hold that very descriptor, so a variable kept from another user's environment, or
+// named by another user's process before it runs a program of root's, steers nothing. What it says can only narrow a wait, never
 // lengthen it, so a program that was told nothing, or something it cannot read or may not take, waits as a plain
 // listing does.
 

@@ -305,11 +305,17 @@ bool rootProbeEndedBy(const LinuxRoot& root, pid_t pid, const DiskAttach& disk,
 
 // Root's probe of the attach `disk` waits for other users' probes of it to give way to it (each stops at its next
 // read), so that the disk is read by one probe at a time. A read the disk does not answer holds a probe up to the
-// grace after which that probe gives its read up; root's probe then reads all the same.
+// grace after which that probe gives its read up; root's probe then reads all the same. A probe its user holds still
+// (stopped, traced, frozen) reads nothing and would never give way: it is not waited for, whenever it is held.
 void usersProbesGaveWay(const LinuxRoot& root, const DiskAttach& disk) {
-    const auto deadline = std::chrono::steady_clock::now() + kStuckReadGrace;
+    using Clock = std::chrono::steady_clock;
+    constexpr auto stillLookInterval = std::chrono::milliseconds(200);
+    const auto deadline = Clock::now() + kStuckReadGrace;
     for (const auto pid : usersProbesOf(root, disk)) {
-        processEndedBy(root, pid, [&] { return isUsersProbe(root, pid, disk); }, deadline);
+        const auto probing = [&] { return isUsersProbe(root, pid, disk) && !isHeldStill(root, pid); };
+        while (!processEndedBy(root, pid, probing, std::min(deadline, Clock::now() + stillLookInterval)) &&
+               Clock::now() < deadline) {
+        }
     }
 }
 

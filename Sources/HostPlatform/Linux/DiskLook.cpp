@@ -1,5 +1,6 @@
 #include "HostPlatform/Linux/DiskLook.hpp"
 
+#include <mutex>
 #include <utility>
 
 #include "HostPlatform/Disks/DiskAliasStore.hpp"
@@ -21,7 +22,7 @@ DiskLook::DiskLook(LinuxRoot root, std::optional<std::filesystem::path> aliasSto
     : root_(std::move(root)), aliasStore_(std::move(aliasStore)), images_(images) {}
 
 const std::filesystem::path& DiskLook::aliasStore() {
-    std::call_once(storeNamed_, [&] {
+    storeNamed_.run([&] {
         if (!aliasStore_) aliasStore_ = DiskAliasStore::defaultFile();
     });
     return *aliasStore_;
@@ -30,7 +31,7 @@ const std::filesystem::path& DiskLook::aliasStore() {
 bool DiskLook::keepsAliasesIn(const std::filesystem::path& aliasStore) { return this->aliasStore() == aliasStore; }
 
 const BlockDeviceScan& DiskLook::scan() {
-    std::call_once(scanRead_, [&] {
+    scanRead_.run([&] {
         // What the command has told by the first read decides what is read of the disk images.
         const auto namedDisk = images_ ? std::nullopt : toldOneDisk();
         if (namedDisk && readOneDiskAsRecorded(*namedDisk)) return;
@@ -53,14 +54,14 @@ bool DiskLook::readOneDiskAsRecorded(const std::string& alias) {
     auto table = recordedTableFor(*map, scan);
     if (!table || !table->disk(alias)) return false;
     scan_ = std::move(scan);
-    std::call_once(aliasesRead_, [&] { aliases_ = std::move(*table); });
+    aliasesRead_.run([&] { aliases_ = std::move(*table); });
     return true;
 }
 
 // The disk is found among the aliases of what names every disk; an image swapped for another between the two
 // reads is left as it was named (and so unlisted), and a disk that is not here is read no further.
 void DiskLook::readNamedDiskInFull(const std::string& alias) {
-    std::call_once(aliasesRead_, [&] { readAliases(); });
+    aliasesRead_.run([&] { readAliases(); });
     const auto* disk = aliases_.disk(alias);
     if (disk == nullptr || !disk->present) return;
     for (auto& device : scan_.devices) {
@@ -73,7 +74,7 @@ void DiskLook::readNamedDiskInFull(const std::string& alias) {
 }
 
 const std::vector<MountEntry>& DiskLook::mounts() {
-    std::call_once(mountsRead_, [&] { mounts_ = readMountInfo(root_); });
+    mountsRead_.run([&] { mounts_ = readMountInfo(root_); });
     return mounts_;
 }
 
@@ -82,12 +83,12 @@ void DiskLook::readAliases() { aliases_ = LinuxDiskAliases(root_, aliasStore()).
 
 const DiskAliasTable& DiskLook::aliases() {
     scan();
-    std::call_once(aliasesRead_, [&] { readAliases(); });
+    aliasesRead_.run([&] { readAliases(); });
     return aliases_;
 }
 
 const DiskAliasTable& DiskLook::aliasesWithGoneDisks() {
-    std::call_once(goneRead_, [&] { withGone_ = LinuxDiskAliases(root_, aliasStore()).withGoneDisks(aliases()); });
+    goneRead_.run([&] { withGone_ = LinuxDiskAliases(root_, aliasStore()).withGoneDisks(aliases()); });
     return withGone_;
 }
 
@@ -97,14 +98,14 @@ const std::filesystem::path& DiskLook::aliasMapFile() {
 }
 
 const LsblkReport& DiskLook::blockReport() {
-    std::call_once(reportRead_, [&] {
+    reportRead_.run([&] {
         report_ = readBlockReport(root_, scan(), DiskContentStore::forThisUser(root_, commandProbeWait(aliases())));
     });
     return report_;
 }
 
 const IORegistry& DiskLook::registry(const std::function<IORegistry(DiskLook&)>& build) {
-    std::call_once(registryBuilt_, [&] { registry_ = build(*this); });
+    registryBuilt_.run([&] { registry_ = build(*this); });
     return registry_;
 }
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "HostPlatform/Linux/Lsblk.hpp"
 #include "HostPlatform/Linux/MountInfo.hpp"
 #include "HostPlatform/Linux/SysBlock.hpp"
+#include "HostPlatform/OnceOrFailure.hpp"
 #include "HostPlatform/Registry/IORegistry.hpp"
 
 namespace host {
@@ -58,7 +58,8 @@ private:
     LinuxRoot root_;
     std::optional<std::filesystem::path> aliasStore_;
     std::optional<ImageReading> images_;
-    std::once_flag scanRead_, mountsRead_, aliasesRead_, goneRead_, reportRead_, registryBuilt_, storeNamed_;
+    // What a first call fails with, every later call fails with too.
+    OnceOrFailure scanRead_, mountsRead_, aliasesRead_, goneRead_, reportRead_, registryBuilt_, storeNamed_;
     BlockDeviceScan scan_;
     std::vector<MountEntry> mounts_;
     DiskAliasTable aliases_;

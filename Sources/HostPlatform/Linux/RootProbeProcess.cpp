@@ -104,6 +104,35 @@ bool isUsersProbe(const LinuxRoot& root, pid_t pid, const DiskAttach& disk) {
     return user && isNotRoot(*user);
 }
 
+bool isHeldStill(const LinuxRoot& root, pid_t pid) {
+    const auto folder = root / ("proc/" + std::to_string(pid));
+    // The state follows the command name's closing parenthesis (the name itself may hold one).
+    const auto stat = readSmallFile(folder / "stat", 4096);
+    const auto nameEnd = stat ? stat->rfind(") ") : std::string::npos;
+    if (nameEnd != std::string::npos && nameEnd + 2 < stat->size()) {
+        const char state = (*stat)[nameEnd + 2];
+        if (state == 'T' || state == 't') return true;
+    }
+    const auto status = readSmallFile(folder / "status", 64 << 10);
+    const auto tracer = status ? status->find("\nTracerPid:") : std::string::npos;
+    if (tracer != std::string::npos) {
+        const auto first = status->find_first_not_of(" \t", tracer + 11);
+        if (first != std::string::npos && (*status)[first] != '0') return true;
+    }
+    // "0::/user.slice/..." on the unified hierarchy, whose cgroup.events tells "frozen 1".
+    const auto groups = readSmallFile(folder / "cgroup", 64 << 10);
+    const auto unified = groups ? groups->find("0::/") : std::string::npos;
+    if (unified != std::string::npos && (unified == 0 || (*groups)[unified - 1] == '\n')) {
+        const auto end = groups->find('\n', unified);
+        const auto group = groups->substr(unified + 4, end == std::string::npos ? end : end - unified - 4);
+        if (group.find("..") == std::string::npos) {
+            const auto events = readSmallFile(root / "sys/fs/cgroup" / group / "cgroup.events", 4096);
+            if (events && events->find("frozen 1") != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
 std::vector<pid_t> usersProbesOf(const LinuxRoot& root, const DiskAttach& disk) { return probesOf(root, disk, isNotRoot); }
 
 }  // namespace host

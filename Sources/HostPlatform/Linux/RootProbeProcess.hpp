@@ -27,4 +27,8 @@ std::vector<pid_t> usersProbesOf(const LinuxRoot& root, const DiskAttach& disk);
 // Whether the process `pid` is still a probe of `disk` of a user other than root.
 bool isUsersProbe(const LinuxRoot& root, pid_t pid, const DiskAttach& disk);
 
+// Whether the process `pid` is held still by its user: stopped, stopped or steered by a tracer, or in a frozen
+// control group. Such a probe reads nothing until its user lets it go on, and then gives way at its next read.
+bool isHeldStill(const LinuxRoot& root, pid_t pid);
+
 }  // namespace host

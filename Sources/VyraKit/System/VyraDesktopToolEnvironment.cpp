@@ -1,5 +1,6 @@
 #include "VyraKit/System/VyraDesktopToolEnvironment.hpp"
 
+#include <locale.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +24,8 @@ namespace {
 constexpr std::array<std::string_view, 6> systemFolders = {"/usr/local/sbin", "/usr/local/bin", "/usr/sbin",
                                                            "/usr/bin",        "/sbin",           "/bin"};
 
-// What a display, a language and a session bus need; every other variable of the caller is left behind.
-constexpr std::array<std::string_view, 4> passedAsTheyAre = {"DISPLAY", "XAUTHORITY", "LANG", "LANGUAGE"};
+// What a display needs; with the language and a session bus, every other variable of the caller is left behind.
+constexpr std::array<std::string_view, 2> passedAsTheyAre = {"DISPLAY", "XAUTHORITY"};
 
 std::vector<std::string> listEntries(std::string_view list, char separator) {
     std::vector<std::string> entries;
@@ -74,6 +75,26 @@ bool onlyConnects(const std::string& address) {
     return true;
 }
 
+// A locale of this machine's, named as a locale: a name with a "/" is a folder the C library loads the locale from.
+bool namesInstalledLocale(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return false;
+    const locale_t locale = ::newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+    if (locale == nullptr) return false;
+    ::freelocale(locale);
+    return true;
+}
+
+// The languages of a LANGUAGE list that name no folder: each entry is looked up as a folder under the system's
+// message catalogs, so one with a "/" reaches a catalog anywhere, whose texts become the tool's format strings.
+std::optional<std::string> languagesWithoutFolders(const std::string& list) {
+    std::string kept;
+    for (const auto& entry : listEntries(list, ':')) {
+        if (entry.find('/') == std::string::npos) kept += (kept.empty() ? "" : ":") + entry;
+    }
+    if (kept.empty()) return std::nullopt;
+    return kept;
+}
+
 std::vector<std::filesystem::path> rootSearchPath(const std::map<std::string, std::string>& caller) {
     auto candidates = foldersOf(valueOf(caller, "PATH").value_or(""), true);
     for (const auto folder : systemFolders) {
@@ -93,9 +114,12 @@ std::map<std::string, std::string> rootEnvironment(const std::map<std::string, s
                                                    const std::filesystem::path& ownHome) {
     std::map<std::string, std::string> environment;
     for (const auto& [name, value] : caller) {
-        const bool passed = name.starts_with("LC_") || std::find(passedAsTheyAre.begin(), passedAsTheyAre.end(),
-                                                                 name) != passedAsTheyAre.end();
+        const bool passed = std::find(passedAsTheyAre.begin(), passedAsTheyAre.end(), name) != passedAsTheyAre.end() ||
+                            ((name == "LANG" || name.starts_with("LC_")) && namesInstalledLocale(value));
         if (passed) environment[name] = value;
+    }
+    if (const auto languages = valueOf(caller, "LANGUAGE")) {
+        if (auto kept = languagesWithoutFolders(*languages)) environment["LANGUAGE"] = std::move(*kept);
     }
     if (const auto bus = valueOf(caller, "DBUS_SESSION_BUS_ADDRESS"); bus && onlyConnects(*bus)) {
         environment["DBUS_SESSION_BUS_ADDRESS"] = *bus;

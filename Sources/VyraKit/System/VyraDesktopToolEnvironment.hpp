@@ -3,7 +3,7 @@
 // entries they read. An ordinary account runs them as its environment finds them. Root runs only what root alone
 // can change and gives it an environment of its own: an account's PATH, home, data and configuration folders, its
 // BROWSER or a bus address that starts a program, kept by `sudo -E` or by `su` without "-", would otherwise choose
-// what runs as root.
+// what runs as root; a language named by a path, what root's tools load as their locale or their message catalogs.
 
 #include <sys/types.h>
 
