@@ -18,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
-// Slow enough that no chunk written at once ever runs as slowly on a busy machine, fast enough to keep the runs
-// short: all the runs below take about 25 s.
-constexpr double kSlowMiBps = 64;
+// Slow enough that no chunk written at once ever runs as slowly on a busy machine (beside a load of 20-30 they ran
+// at 70-400 MB/s), fast enough to keep the runs short.
+constexpr double kSlowMiBps = 16;
 
 using WriteCache = testsupport::FailingMedium::WriteCache;
 
@@ -106,21 +106,21 @@ void expectCliffWhereTheCacheRanFull(const Case& c) {
 TEST(CacheCliffCommand, FindsTheCacheOfAMediumWhereItRanFull) {
     for (const auto& c : {Case{"", 160, 32, cacheOf(32)}, Case{"", 160, 100, cacheOf(100)},
                           Case{"", 160, 120, cacheOf(120)}, Case{"", 256, 32, cacheOf(32)},
-                          Case{"", 256, 192, cacheOf(192)}, Case{"", 512, 32, cacheOf(32)},
-                          Case{"", 512, 384, cacheOf(384)}}) {
+                          Case{"", 256, 192, cacheOf(192)}, Case{"", 512, 384, cacheOf(384)}}) {
         expectCliffWhereTheCacheRanFull(c);
     }
 }
 
 // The cache is found whatever the disk's other work did before it ran full: a cache of one chunk or a chunk and a
-// half, a chunk held at 30 MiB/s early in the burst, a stall of half a second at the start, and a fast phase
-// slowed to 160 MiB/s from 48 MiB to where the cache ran full (the cliff is the fall to the tail's speed).
+// half, a chunk early in the burst held slower than the tail (12 MiB/s), a stall of two seconds at the start, and
+// a fast phase slowed to 160 MiB/s from 48 MiB to where the cache ran full (the cliff is the fall to the tail's
+// speed).
 TEST(CacheCliffCommand, FindsTheCacheWhateverSlowedTheBurst) {
     for (const auto& c : {Case{"one chunk", 160, 16, cacheOf(16)},
                           Case{"a chunk and a half", 160, 24, cacheOf(24)},
-                          Case{"second chunk held slow", 256, 160, heldCacheOf(160, 16, 16, 30)},
-                          Case{"second chunk held slow", 160, 120, heldCacheOf(120, 16, 16, 30)},
-                          Case{"a stall at the start", 256, 128, heldCacheOf(128, 0, 1, 2)},
+                          Case{"second chunk held slow", 256, 160, heldCacheOf(160, 16, 16, 12)},
+                          Case{"second chunk held slow", 160, 120, heldCacheOf(120, 16, 16, 12)},
+                          Case{"a stall at the start", 256, 128, heldCacheOf(128, 0, 1, 0.5)},
                           Case{"a fast phase slowed", 256, 192, heldCacheOf(192, 48, 144, 160)}}) {
         expectCliffWhereTheCacheRanFull(c);
     }

@@ -8,10 +8,10 @@ namespace {
 constexpr double kShare = SustainedCacheProfileResult::cliffSpeedFactor;
 // A stretch of chunks that paid no flush: a fifth of them, and at least this many.
 constexpr std::size_t kShortestSpan = 3;
-// A burst before the first fall is held over at least this many chunks that paid no flush...
+// A burst before the first fall is held over at least this many chunks that paid no flush; a phase between two
+// falls needs none, as long as one chunk of either kind lies between the one the first fall started in and the
+// deeper fall.
 constexpr std::size_t kFewestChunksHeld = 1;
-// ... and a phase between two falls over at least this many after the chunk the first fall started in.
-constexpr std::size_t kFewestChunksBetweenFalls = 2;
 
 // The chunk pays a flush: every fourth one, and the run's last.
 bool paysFlush(std::size_t sample, std::size_t count) {
@@ -94,7 +94,7 @@ std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>
     if (!start) return std::nullopt;
     // A deeper fall is judged against the chunks after the one the last fall started in, which may have run part
     // fast; each starts further on, so this ends within the run.
-    while (const auto deeper = firstHeldFall(samples, *start + 1, kFewestChunksBetweenFalls, stretch)) {
+    while (const auto deeper = firstHeldFall(samples, *start + 1, 0, stretch)) {
         start = deeper;
     }
     return start;

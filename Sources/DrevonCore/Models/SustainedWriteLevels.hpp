@@ -23,8 +23,8 @@ namespace drevon {
 // one, has to fall one share deeper too: a shared disk's quiet and busy spells are as short. One fast chunk is
 // burst enough for a fall that deep. The chunk just before the fall, when it already fell a cliff's share, is
 // the one the cache ran full in, part fast and part slow: the fall starts there, and is judged without it as well.
-// Where a deeper held fall follows after at least two chunks that paid no flush (past the one the first fall
-// started in), the cliff is the one that reaches the tail's speed.
+// Where a deeper held fall follows (a chunk or more past the one the first fall started in), the cliff is the one
+// that reaches the tail's speed.
 std::optional<std::size_t> heldFallStart(const std::vector<SustainedWriteSample>& samples);
 
 }  // namespace drevon

@@ -21,6 +21,7 @@
 #include "HostPlatform/Iso8601.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
+#include "HostPlatform/Linux/BlockStatistics.hpp"
 #include "HostPlatform/Linux/DetachedProbe.hpp"
 #include "HostPlatform/Linux/DiskProbeClaim.hpp"
 #include "HostPlatform/Linux/ProbeEndWait.hpp"
@@ -61,9 +62,11 @@ std::optional<ImageFileState> imageFileStateOf(const LinuxRoot& root, const Bloc
     if (!disk.backingFile.starts_with('/') || ::stat((root / disk.backingFile.substr(1)).c_str(), &info) != 0) {
         return std::nullopt;
     }
+    const auto counters = readBlockStatistics(root, disk.kernelName);
     return ImageFileState{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                           static_cast<std::int64_t>(info.st_size), nanoseconds(info.st_mtim),
-                          nanoseconds(info.st_ctim)};
+                          nanoseconds(info.st_ctim),
+                          counters ? std::optional(counters->writeOperations) : std::nullopt};
 }
 
 WritesSeen writesSeenAt(const LinuxRoot& root, const BlockDevice& disk) {
@@ -90,7 +93,11 @@ bool writtenSince(const std::map<std::string, std::int64_t>& probed, const std::
 // A file that cannot be looked at now brings no news.
 bool imageFileChangedSince(const ProbedDisk& kept, const std::optional<ImageFileState>& now) {
     if (!now) return false;
-    if (kept.imageFile) return *kept.imageFile != *now;
+    if (const auto& then = kept.imageFile) {
+        if (then->device != now->device || then->inode != now->inode || then->sizeBytes != now->sizeBytes) return true;
+        const bool timesMoved = then->modifiedNs != now->modifiedNs || then->changedNs != now->changedNs;
+        return timesMoved && (!then->deviceWrites || then->deviceWrites == now->deviceWrites);
+    }
     if (!kept.probedAt) return false;
     const auto began = std::chrono::duration_cast<std::chrono::nanoseconds>(kept.probedAt->time_since_epoch());
     return std::max(now->modifiedNs, now->changedNs) > began.count();
@@ -332,7 +339,7 @@ void deviceMembers(Coder&& coder, Device& value) {
 template <class Coder, class State>
 void imageFileMembers(Coder&& coder, State& value) {
     coder("device", value.device)("inode", value.inode)("sizeBytes", value.sizeBytes)("modifiedNs", value.modifiedNs)(
-        "changedNs", value.changedNs);
+        "changedNs", value.changedNs)("deviceWrites", value.deviceWrites);
 }
 
 }  // namespace
