@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "PelorinCore/Engine/CarvedByteCursor.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
@@ -55,7 +56,7 @@ std::optional<Layout> layoutOf(CarvedByteCursor& cursor) {
 }  // namespace
 
 // Blocks follow the header, each a code, the length of its data and what the layout adds, up to
-// the "ENDB" block.
+// the "ENDB" block. A block that runs past the limit states how long the file was at least.
 std::optional<StructureEnd> walkBlender(const Walk& walk) {
     CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
     const auto layout = layoutOf(cursor);
@@ -66,13 +67,19 @@ std::optional<StructureEnd> walkBlender(const Walk& walk) {
     std::int64_t vouched = at;
     for (;;) {
         const auto head = cursor.bytes(at, layout->blockHeader);
-        if (!head || !isBlockCode(*head)) return StructureEnd{walk.limit, vouched, false};
+        // What follows the last block is not one: the file was cut or overwritten there.
+        if (!head || !isBlockCode(*head)) return StructureEnd{at, vouched, false};
         vouched = at + layout->blockHeader;
         const std::uint64_t length =
             layout->wideLength ? RawSourceReader::readUInt64LE(*head, layout->lengthAt)
             : layout->bigEndian ? RawSourceReader::readUInt32BE(*head, layout->lengthAt)
                                 : RawSourceReader::readUInt32LE(*head, layout->lengthAt);
-        if (length > static_cast<std::uint64_t>(walk.limit - vouched)) return StructureEnd{walk.limit, vouched, false};
+        if (length > static_cast<std::uint64_t>(walk.limit - vouched)) {
+            StructureEnd cut{walk.limit, vouched, false};
+            cut.statedLength = static_cast<std::int64_t>(
+                std::min<std::uint64_t>(length, std::numeric_limits<std::int64_t>::max() - vouched)) + vouched;
+            return cut;
+        }
         const std::int64_t next = vouched + static_cast<std::int64_t>(length);
         if (std::equal(head->begin(), head->begin() + 4, "ENDB")) return StructureEnd{next, next, true};
         at = next;
