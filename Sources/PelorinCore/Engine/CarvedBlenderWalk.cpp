@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 #include "PelorinCore/Engine/CarvedByteCursor.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
@@ -14,10 +15,13 @@ constexpr std::int64_t sizedHeader = 17;
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 bool isCodeCharacter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || isDigit(c); }
 
-// Two letters or digits, then two more or zeros ("DATA", "OB\0\0").
+// Two letters or digits and two zeros, a data block's ID ("OB\0\0"), or one of the file's own
+// four-letter codes: any run of capitals would pass for a code otherwise.
 bool isBlockCode(const std::vector<std::uint8_t>& head) {
-    return isCodeCharacter(head[0]) && isCodeCharacter(head[1]) &&
-           ((head[2] == 0 && head[3] == 0) || (isCodeCharacter(head[2]) && isCodeCharacter(head[3])));
+    static constexpr std::string_view fileCodes[] = {"REND", "TEST", "GLOB", "DNA1", "ENDB", "DATA", "USER"};
+    if (!isCodeCharacter(head[0]) || !isCodeCharacter(head[1])) return false;
+    if (head[2] == 0 && head[3] == 0) return true;
+    return std::ranges::any_of(fileCodes, [&](std::string_view code) { return std::equal(code.begin(), code.end(), head.begin()); });
 }
 
 bool allDigits(const std::vector<std::uint8_t>& bytes, std::int64_t from, std::int64_t to) {
