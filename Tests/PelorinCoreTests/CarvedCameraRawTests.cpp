@@ -1,7 +1,7 @@
-// Raw photos as cameras lay them out (directories and maker notes first, a JPEG preview, the sensor
-// data behind it) carved whole, with a file of every kind right behind them, on cards of zeros,
-// random bytes and text; and a real multi-page TIFF cut between its last directory and that
-// directory's values, which must not hide the file that took their place.
+// Raw photos as cameras lay them out (directories and maker notes first, then a JPEG preview and
+// the sensor data, in either order) carved whole, with a file of every kind right behind them, on
+// cards of zeros, random bytes and text; and a real multi-page TIFF cut between one of its
+// directories and that directory's values, which must not hide the file that took their place.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ TEST_F(CarvedCameraRaws, ARawPhotoIsWholeWithItsPreviewAndSensorDataWhateverFoll
     const std::size_t sensorSizes[] = {6 * 1024, 48 * 1024 + 3, 160 * 1024};
     std::vector<carving::CameraRaw> raws;
     for (const auto style : carving::everyRawStyle) {
-        for (const auto size : sensorSizes) raws.push_back(carving::cameraRaw(style, size));
+        for (const auto size : sensorSizes) raws.push_back(carving::cameraRaw(style, size, size == sensorSizes[1]));
     }
     const auto kinds = everyKind();
     for (std::size_t f = 0; f < std::size(fillers); ++f) {
@@ -68,9 +68,8 @@ TEST_F(CarvedCameraRaws, ARawPhotoIsWholeWithItsPreviewAndSensorDataWhateverFoll
             ASSERT_NE(raw, nullptr) << "the raw photo is not listed";
             EXPECT_EQ(raw->byteLength, std::ssize(slot.raw->bytes));
             EXPECT_EQ(raw->sha256, digest(slot.raw->bytes));
-            // Lossless JPEG sensor data are checked to their end; others are taken on their size.
-            const bool checked = slot.raw->name.starts_with("dng") || slot.raw->name.starts_with("cr2");
-            EXPECT_EQ(raw->integrity, checked ? RescueIntegrity::excellent : RescueIntegrity::good) << raw->notes;
+            // Each keeps a thumbnail or sensor data that can only be taken on their size.
+            EXPECT_EQ(raw->integrity, RescueIntegrity::good) << raw->notes;
             // Its own preview is no file of its own.
             const auto inside = std::ranges::find_if(items, [&](const RecoverableFileItem& item) {
                 return item.byteOffset > slot.rawAt && item.byteOffset < slot.nextAt;
@@ -115,7 +114,11 @@ std::vector<DirectoryPlace> directoryPlaces(const Bytes& tiff) {
     return places;
 }
 
-TEST_F(CarvedCameraRaws, ATIFFCutBeforeItsLastDirectorysValuesHidesNoFileBehindIt) {
+// A TIFF that libtiff wrote, cut right behind the table of one of its directories or a few bytes
+// into that directory's values: none of the values past the cut vouches for itself or for any other.
+class CarvedCutTIFFs : public carving::KindSampleScan, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CarvedCutTIFFs, ATIFFCutBeforeADirectorysValuesHidesNoFileBehindIt) {
     const auto path = dir / "pages.tif";
     ASSERT_TRUE(testsupport::runsCleanly(testsupport::convertTool,
                                          {"-size", "80x60", "-seed", "4", "plasma:fractal", "plasma:fractal",
@@ -124,10 +127,13 @@ TEST_F(CarvedCameraRaws, ATIFFCutBeforeItsLastDirectorysValuesHidesNoFileBehindI
     const Bytes pages(text.begin(), text.end());
     const auto places = directoryPlaces(pages);
     ASSERT_EQ(places.size(), 3U);
+    // The second directory and its values, or the last one's table and a few bytes of its values.
+    const auto& place = GetParam() < 0 ? places[1] : places.back();
+    const std::size_t cutLength = place.tableEnd + static_cast<std::size_t>(std::max(GetParam(), 0));
     // libtiff writes each directory's values right behind its table.
-    ASSERT_GE(places.back().firstValue, places.back().tableEnd);
-    ASSERT_LT(places.back().firstValue, pages.size());
-    const Bytes cut(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(places.back().tableEnd));
+    ASSERT_GE(place.firstValue, place.tableEnd);
+    ASSERT_LT(cutLength, pages.size());
+    const Bytes cut(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(cutLength));
 
     const auto kinds = everyKind();
     for (std::size_t f = 0; f < std::size(fillers); ++f) {
@@ -164,5 +170,8 @@ TEST_F(CarvedCameraRaws, ATIFFCutBeforeItsLastDirectorysValuesHidesNoFileBehindI
         }
     }
 }
+
+// -1: behind the second directory's table; 0, 8 and 35 bytes past the last one's, inside its values.
+INSTANTIATE_TEST_SUITE_P(CutPoints, CarvedCutTIFFs, ::testing::Values(-1, 0, 8, 35));
 
 }  // namespace

@@ -260,7 +260,7 @@ std::vector<Case> cases() {
          Expected{800, good, "wav", audio, "WAV PCM Audio \u2014 end taken from its declared size of 800 bytes (21 checked)"}},
         // Cut by the end of the source.
         {"wav larger than the source", "wav", carving::riff("WAVE", 2000, 1000),
-         Expected{1000, partial, "wav", audio, "WAV PCM Audio"}},
+         Expected{1000, partial, "wav", audio, "WAV PCM Audio \u2014 1000 of the 2000 bytes its header states"}},
         {"bmp", "bmp", carving::bitmap(600, 54, 700),
          Expected{600, good, "bmp", photo, "BMP Bitmap Image \u2014 end taken from its declared size of 600 bytes (54 checked)"}},
         {"bmp with pixels at 13", "bmp", carving::bitmap(600, 13, 700), std::nullopt},

@@ -187,13 +187,12 @@ TEST(CarvedWorkBounds, RecordingsSharingOneChainOfPicturesCheckItOnce) {
     for (const std::size_t lastFrameBytes : {frameBytes, std::size_t{256 * 1024}}) {
         SCOPED_TRACE(lastFrameBytes);
         CraftedMedium medium(carving::recordingsSharingOneChainOfPictures(size, spacing, frameBytes, lastFrameBytes));
-        const std::size_t lastFrameAt = size - lastFrameBytes;
         std::int64_t firstRead = 0;
         for (std::size_t at = 0; at + spacing <= size / 2; at += spacing) {
             const auto carved = medium.resolve("mp4_isom", at, PictureCheck::byCaller);
             ASSERT_TRUE(carved.has_value()) << at;
-            // Vouched for up to the last picture, which no picture behind it confirms.
-            EXPECT_EQ(carved->vouchedLength, static_cast<std::int64_t>(lastFrameAt - at + 1)) << at;
+            // Vouched for through the last picture, which decodes to its end.
+            EXPECT_EQ(carved->vouchedLength, static_cast<std::int64_t>(size - at)) << at;
             if (at == 0) firstRead = medium.bytesRead();
         }
         EXPECT_LE(medium.bytesRead(), firstRead + std::int64_t{size});

@@ -38,11 +38,21 @@ std::optional<std::uint32_t> bitsAt(CarvedByteCursor& cursor, std::int64_t bit) 
     return static_cast<std::uint32_t>(value >> (8 - bit % 8));
 }
 
+// Whether the magic number at byte `at` opens the first block of another stream: its header
+// stands right before it. A stream's own blocks do not lie on byte boundaries behind one by chance.
+bool opensAnotherStream(CarvedByteCursor& cursor, std::int64_t at) {
+    if (at < 2 * streamHeader) return false;
+    const auto header = cursor.bytes(at - streamHeader, streamHeader);
+    return header && (*header)[0] == 'B' && (*header)[1] == 'Z' && (*header)[2] == 'h' && (*header)[3] >= '1' &&
+           (*header)[3] <= '9';
+}
+
 }  // namespace
 
 // The blocks of a bzip2 stream lie bit after bit, each opened by its magic number and its CRC;
 // the stream ends with the end-of-stream magic and the CRC combined from those of its blocks,
-// padded to a whole byte.
+// padded to a whole byte. The combined CRC vouches only for blocks of one stream: another
+// stream's header between them shows the first was cut, however its blocks' CRCs add up.
 std::optional<StructureEnd> walkBZip2(const Walk& walk) {
     CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
     const auto header = cursor.bytes(0, streamHeader + 6);
@@ -79,6 +89,11 @@ std::optional<StructureEnd> walkBZip2(const Walk& walk) {
                 const std::uint64_t bits = (window >> shift) & magicMask;
                 if (bits != blockMagic && bits != endMagic) continue;
                 const std::int64_t after = (at + 1) * 8 - shift;  // the bit after the magic number
+                // A stream that follows this one's cut: the blocks before it are all of this one.
+                const std::int64_t magicBit = after - magicBits;
+                if (magicBit % 8 == 0 && opensAnotherStream(cursor, magicBit / 8)) {
+                    return StructureEnd{magicBit / 8 - streamHeader, streamHeader + 6, false};
+                }
                 const auto crc = bitsAt(cursor, after);
                 if (!crc) return cut;
                 lastMagic = (after - magicBits) / 8;

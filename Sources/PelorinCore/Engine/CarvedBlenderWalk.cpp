@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <limits>
+#include <string_view>
 
 #include "PelorinCore/Engine/CarvedByteCursor.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
@@ -13,10 +15,13 @@ constexpr std::int64_t sizedHeader = 17;
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 bool isCodeCharacter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || isDigit(c); }
 
-// Two letters or digits, then two more or zeros ("DATA", "OB\0\0").
+// Two letters or digits and two zeros, a data block's ID ("OB\0\0"), or one of the file's own
+// four-letter codes: any run of capitals would pass for a code otherwise.
 bool isBlockCode(const std::vector<std::uint8_t>& head) {
-    return isCodeCharacter(head[0]) && isCodeCharacter(head[1]) &&
-           ((head[2] == 0 && head[3] == 0) || (isCodeCharacter(head[2]) && isCodeCharacter(head[3])));
+    static constexpr std::string_view fileCodes[] = {"REND", "TEST", "GLOB", "DNA1", "ENDB", "DATA", "USER"};
+    if (!isCodeCharacter(head[0]) || !isCodeCharacter(head[1])) return false;
+    if (head[2] == 0 && head[3] == 0) return true;
+    return std::ranges::any_of(fileCodes, [&](std::string_view code) { return std::equal(code.begin(), code.end(), head.begin()); });
 }
 
 bool allDigits(const std::vector<std::uint8_t>& bytes, std::int64_t from, std::int64_t to) {
@@ -55,7 +60,7 @@ std::optional<Layout> layoutOf(CarvedByteCursor& cursor) {
 }  // namespace
 
 // Blocks follow the header, each a code, the length of its data and what the layout adds, up to
-// the "ENDB" block.
+// the "ENDB" block. A block that runs past the limit states how long the file was at least.
 std::optional<StructureEnd> walkBlender(const Walk& walk) {
     CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
     const auto layout = layoutOf(cursor);
@@ -66,13 +71,19 @@ std::optional<StructureEnd> walkBlender(const Walk& walk) {
     std::int64_t vouched = at;
     for (;;) {
         const auto head = cursor.bytes(at, layout->blockHeader);
-        if (!head || !isBlockCode(*head)) return StructureEnd{walk.limit, vouched, false};
+        // What follows the last block is not one: the file was cut or overwritten there.
+        if (!head || !isBlockCode(*head)) return StructureEnd{at, vouched, false};
         vouched = at + layout->blockHeader;
         const std::uint64_t length =
             layout->wideLength ? RawSourceReader::readUInt64LE(*head, layout->lengthAt)
             : layout->bigEndian ? RawSourceReader::readUInt32BE(*head, layout->lengthAt)
                                 : RawSourceReader::readUInt32LE(*head, layout->lengthAt);
-        if (length > static_cast<std::uint64_t>(walk.limit - vouched)) return StructureEnd{walk.limit, vouched, false};
+        if (length > static_cast<std::uint64_t>(walk.limit - vouched)) {
+            StructureEnd cut{walk.limit, vouched, false};
+            cut.statedLength = static_cast<std::int64_t>(
+                std::min<std::uint64_t>(length, std::numeric_limits<std::int64_t>::max() - vouched)) + vouched;
+            return cut;
+        }
         const std::int64_t next = vouched + static_cast<std::int64_t>(length);
         if (std::equal(head->begin(), head->begin() + 4, "ENDB")) return StructureEnd{next, next, true};
         at = next;

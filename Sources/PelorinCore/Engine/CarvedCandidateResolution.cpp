@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "PelorinCore/Engine/CarveChainMemo.hpp"
+#include "PelorinCore/Engine/CarvedContainerSizes.hpp"
 #include "PelorinCore/Engine/CarvedDocumentKinds.hpp"
 #include "PelorinCore/Engine/CarvedFormatWalks.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
@@ -62,6 +63,12 @@ struct Resolution {
     // of a recording with its index in front): they are the file's only as far as they read as
     // data, and a cluster of zeros in them took the place of a cut file's rest.
     bool zerosMeanCut = false;
+    // Past `vouchedLength`, what the structure accounts for all the same, in ascending order.
+    std::vector<CarvedStreamWalks::OwnPart> ownParts{};
+    // The bytes past `vouchedLength` are a box's declared data, where a TIFF header behind
+    // "Exif\0\0" opens the photo's EXIF block (on its own, or in a preview's APP1 segment), not a
+    // file of its own.
+    bool tiffsInDataAreOwn = false;
 };
 
 // The inputs every rule reads.
@@ -174,7 +181,11 @@ std::optional<Resolution> bySizeField(const Rule& rule, const SizeField& field) 
         Resolution resolution =
             rule.endedBy(rule.available, RescueIntegrity::partial, std::min(walk->vouchedLength, rule.available));
         // A writer that cannot go back (one writing to a pipe) leaves the size at its largest value.
-        if (size == std::int64_t{0xFFFFFFFF} + field.addend) resolution.notes += " \u2014 no size stated, end guessed";
+        if (size == std::int64_t{0xFFFFFFFF} + field.addend) {
+            resolution.notes += " \u2014 no size stated, end guessed";
+        } else {
+            resolution.statedSize = size;
+        }
         return resolution;
     }
     if (!field.chunks) return rule.declared(size, field.headerBytes);
@@ -208,19 +219,27 @@ std::optional<Resolution> bitmap(const Rule& rule) {
     return rule.declared(size, headerLength + infoSize);
 }
 
+// Where the container states its size, it is taken as declared and the bytes past what was
+// checked to find it are searched for another file; where not, the length is guessed.
+Resolution bySizeItStates(const Rule& rule, const std::optional<CarvedContainerSizes::StatedSize>& stated) {
+    if (!stated) return rule.guessed(std::min(rule.available, containerGuess));
+    if (stated->size > rule.available) return rule.cutBySourceEnd(rule.available, stated->size, stated->checked);
+    return rule.declared(stated->size, stated->checked);
+}
+
 std::optional<Resolution> windowsMedia(const Rule& rule) {
     constexpr std::uint64_t smallestHeaderObject = 30;
     const auto bytes = rule.header(64, 24);
     if (!bytes) return std::nullopt;
     const std::uint64_t size = RawSourceReader::readUInt64LE(*bytes, 16);
     if (size < smallestHeaderObject || size > static_cast<std::uint64_t>(rule.available)) return std::nullopt;
-    const auto headerObject = static_cast<std::int64_t>(size);
-    if (headerObject > containerGuess) return rule.endedBy(headerObject, RescueIntegrity::good, std::ssize(*bytes));
-    return rule.guessed(std::min(rule.available, containerGuess));
+    return bySizeItStates(
+        rule, CarvedContainerSizes::windowsMediaSize(rule.reads, rule.candidate.startOffset, rule.available));
 }
 
 Resolution compoundFile(const Rule& rule) {
-    Resolution resolution = rule.guessed(std::min(rule.available, containerGuess));
+    Resolution resolution = bySizeItStates(
+        rule, CarvedContainerSizes::compoundFileSize(rule.reads, rule.candidate.startOffset, rule.available));
     if (const auto head = rule.reads.readBytes(rule.candidate.startOffset, std::min(rule.available, compoundProbe))) {
         const auto kind = CarvedDocumentKinds::compoundFileKind(*head);
         resolution.fileExtension = kind.fileExtension;
@@ -234,6 +253,8 @@ Resolution compoundFile(const Rule& rule) {
 struct PictureLink {
     std::optional<std::uint64_t> next;
     bool final = false;
+    // The last picture decoded from its start to its end marker, where it ends.
+    std::uint64_t checkedEnd = 0;
 };
 
 // A picture leads on as far as it decodes and ends where the next begins. One cut short runs on to
@@ -249,16 +270,17 @@ PictureLink linkFrom(const Rule& rule, std::uint64_t frameAt, std::uint64_t limi
     const std::uint64_t next = frameAt + static_cast<std::uint64_t>(walk.end->length);
     const auto head = rule.reads.readBytes(next, 3);
     if (!head || head->size() != 3 || (*head)[0] != 0xFF || (*head)[1] != 0xD8 || (*head)[2] != 0xFF) {
-        return {std::nullopt, true};
+        return {std::nullopt, true, next};
     }
     return {next, false};
 }
 
-// Where the last of the pictures laid end to end from `from` (the frames of a motion-JPEG
-// recording) begins, up to `end`: as far as they chain, they are the recording's own. Recordings
-// whose media data lead into one chain go on from where an earlier walk over it stopped, so that a
-// picture is checked about once however many of them there are.
-std::int64_t lastChainedPicture(const Rule& rule, std::int64_t from, std::int64_t end) {
+// How far the pictures laid end to end from `from` (the frames of a motion-JPEG recording, a raw
+// photo's preview) vouch for the media data, up to `end`: through the last one where it decodes,
+// else up to just past its start. Recordings whose media data lead into one chain go on from where
+// an earlier walk over it stopped, so that a picture is checked about once however many of them
+// there are.
+std::int64_t chainedPictures(const Rule& rule, std::int64_t from, std::int64_t end) {
     constexpr auto pictures = CarveChainMemo::Chain::pictures;
     const std::uint64_t start = rule.candidate.startOffset;
     const std::uint64_t limit = start + static_cast<std::uint64_t>(end);
@@ -266,10 +288,12 @@ std::int64_t lastChainedPicture(const Rule& rule, std::int64_t from, std::int64_
     CarveChainMemo::Trail trail(memo, pictures);
     std::uint64_t at = start + static_cast<std::uint64_t>(from);
     bool final = false;
+    std::uint64_t checkedEnd = 0;
     while (at < limit) {
         if (const auto known = memo.stopAfter(pictures, 0, at, limit)) {
             at = known->at;
             final = known->marks != 0;
+            checkedEnd = known->vouched;
             if (final) break;
             continue;
         }
@@ -277,12 +301,14 @@ std::int64_t lastChainedPicture(const Rule& rule, std::int64_t from, std::int64_
         const PictureLink link = linkFrom(rule, at, limit);
         if (!link.next) {
             final = link.final;
+            checkedEnd = link.checkedEnd;
             break;
         }
         at = *link.next;
     }
-    trail.stop({.at = at, .marks = static_cast<std::uint8_t>(final ? 1 : 0)});
-    return static_cast<std::int64_t>(at - start);
+    trail.stop({.at = at, .vouched = checkedEnd, .marks = static_cast<std::uint8_t>(final ? 1 : 0)});
+    if (checkedEnd > at && checkedEnd <= limit) return static_cast<std::int64_t>(checkedEnd - start);
+    return static_cast<std::int64_t>(at - start) + 1;
 }
 
 Resolution boxChain(const Rule& rule) {
@@ -291,12 +317,11 @@ Resolution boxChain(const Rule& rule) {
     const bool whole = walk.hasMoovOrMeta && !walk.runsPastEnd && !walk.contradicted;
     // Frames in the media data taken on their size vouch for as much of them as they chain over.
     std::int64_t vouched = walk.vouchedBytes;
-    if (!rule.validating && vouched < walk.totalBytes) {
-        vouched = lastChainedPicture(rule, vouched - 1, walk.totalBytes) + 1;
-    }
+    if (!rule.validating && vouched < walk.totalBytes) vouched = chainedPictures(rule, vouched - 1, walk.totalBytes);
     Resolution resolution =
         rule.endedBy(walk.totalBytes, whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
     resolution.zerosMeanCut = whole;
+    resolution.tiffsInDataAreOwn = true;
     // Media data that nothing read checks are the file's by the size their box declares.
     if (whole && vouched < walk.totalBytes) {
         resolution.integrity = RescueIntegrity::good;
@@ -516,17 +541,25 @@ const std::pair<std::string_view, LayoutWalk> layoutWalks[] = {
     {"ogg", CarvedStreamWalks::walkOgg},
 };
 
+bool hasTIFFLayout(const FileSignatureSpec& spec) {
+    return std::ranges::any_of(layoutWalks, [&](const auto& walk) {
+        return walk.second == CarvedStreamWalks::walkTIFF && walk.first == spec.id;
+    });
+}
+
 // Whole up to its end, or to where the size it declares for data that cannot be checked puts it.
 Resolution byStructureEnd(const Rule& rule, const CarvedStreamWalks::StructureEnd& end) {
     const std::int64_t vouched = std::min(end.vouched, end.length);
+    Resolution resolution;
     if (end.declaredEnd) {
-        Resolution resolution = rule.declared(end.length, vouched);
+        resolution = rule.declared(end.length, vouched);
         resolution.clearedSpaceEndsIt = end.zerosAreForeign;
-        return resolution;
+    } else {
+        resolution =
+            rule.endedBy(end.length, end.whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
+        resolution.statedSize = end.statedLength;
     }
-    Resolution resolution =
-        rule.endedBy(end.length, end.whole ? RescueIntegrity::excellent : RescueIntegrity::partial, vouched);
-    resolution.statedSize = end.statedLength;
+    resolution.ownParts = end.ownParts;
     return resolution;
 }
 
@@ -594,22 +627,59 @@ std::optional<Resolution> resolveLength(const CarveSourceReads& reads, CarvedFoo
 // lists the file inside it as well, and the kinds that only have a guess carry pictures of their
 // own (a RAW file's preview, a FLAC file's cover, an office file's pictures) that no structure read
 // here tells from a file behind them.
+// Whether "Exif\0\0" stands right before the offset, as it does before the TIFF header of a
+// photo's EXIF block (in an item of its own, or in a JPEG's APP1 segment).
+bool opensEXIF(const CarveSourceReads& reads, std::uint64_t offset) {
+    constexpr std::string_view identifier("Exif\0\0", 6);
+    if (offset < identifier.size()) return false;
+    const auto head = reads.readBytes(offset - identifier.size(), std::ssize(identifier));
+    return head && std::equal(identifier.begin(), identifier.end(), head->begin(), head->end(),
+                              [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
+}
+
+// A file that begins inside a part the structure accounts for is that part's: anywhere in a
+// checked part, and where it also ends inside it, in one of which only the head was checked (a
+// maker's notes holding a preview). Of the latter, and of a TIFF in a box's data, the file's whole
+// length is read.
 void endBeforeNextFile(const CarveSourceReads& reads, CarvedFooterSearch& footers, const Candidate& candidate,
                        Resolution& resolution) {
     if (resolution.vouchedLength >= resolution.length) return;
+    const std::uint64_t start = candidate.startOffset;
+    auto& own = resolution.ownParts;
     const auto validates = [&](const FileSignatureSpec& spec, std::uint64_t offset) {
         const Candidate other{spec, offset, candidate.totalBytes, candidate.sourcePath, candidate.index,
                               candidate.enabledCategories};
-        return resolveLength(reads, footers, other, true).has_value();
+        const auto at = static_cast<std::int64_t>(offset - start);
+        const auto inside = std::ranges::find_if(own, [&](const auto& part) { return part.from <= at && at < part.to; });
+        if (inside != own.end() && inside->checked) return false;
+        const std::optional<std::int64_t> partEnd =
+            inside != own.end() ? std::optional(inside->to) : std::nullopt;
+        const bool embedded = !partEnd && resolution.tiffsInDataAreOwn && hasTIFFLayout(spec) && opensEXIF(reads, offset);
+        const auto found = resolveLength(reads, footers, other, !partEnd && !embedded);
+        // Read whole, it counts as a file no more than it would when only its start is looked at.
+        if (!found || found->onlyByChance) return false;
+        if (partEnd) return at + found->length > *partEnd;
+        if (embedded) own.push_back({at, std::min(at + found->length, resolution.length), true});
+        return !embedded;
     };
-    const std::uint64_t start = candidate.startOffset;
     const auto from = static_cast<std::uint64_t>(std::max<std::int64_t>(resolution.vouchedLength, 1));
     const auto next =
         footers.nextFileHeader(start + from, start + static_cast<std::uint64_t>(resolution.length), validates);
+    std::ranges::sort(own, {}, &CarvedStreamWalks::OwnPart::from);
     if (!next) return;
     if (!resolution.lengthIsGuess) resolution.length = static_cast<std::int64_t>(*next - start);
     resolution.integrity = RescueIntegrity::partial;
     resolution.declaredEnd = false;
+}
+
+// The parts of the item past its vouched bytes that its structure accounts for, within its length.
+std::vector<CarvedStreamWalks::OwnPart> ownPartsWithin(const Resolution& resolution) {
+    std::vector<CarvedStreamWalks::OwnPart> parts;
+    for (auto part : resolution.ownParts) {
+        part.to = std::min(part.to, resolution.length);
+        if (part.from < part.to) parts.push_back(part);
+    }
+    return parts;
 }
 
 // Looked for only where no next file cut the data short already, so that the search reads no more
@@ -687,7 +757,8 @@ std::optional<CarvedCandidate> resolveCarvedCandidate(const CarveSourceReads& re
                             resolution->fileExtension, resolution->category, RescueSourceKind::rawCarve,
                             candidate.sourcePath, std::nullopt, candidate.startOffset, resolution->length, std::nullopt,
                             resolution->integrity, std::move(digest), std::nullopt, resolution->notes),
-        resolution->lengthIsGuess, resolution->pictureUnchecked, std::min(resolution->vouchedLength, resolution->length)};
+        resolution->lengthIsGuess, resolution->pictureUnchecked, std::min(resolution->vouchedLength, resolution->length),
+        ownPartsWithin(*resolution)};
 }
 
 std::int64_t hiddenLength(const CarvedCandidate& carved, const FileSignatureSpec& spec) {

@@ -14,6 +14,7 @@
 
 #include "PelorinCore/Engine/CarveSourceReads.hpp"
 #include "PelorinCore/Engine/CarvedFooterSearch.hpp"
+#include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Models/FileSignatureSpec.hpp"
 #include "PelorinCore/Models/RecoverableFileItem.hpp"
 #include "PelorinCore/Models/RescueFileCategory.hpp"
@@ -50,6 +51,9 @@ struct CarvedCandidate {
     // The first bytes that the file's own structure read and checked (or encloses between checked
     // parts); past them another file may begin.
     std::int64_t vouchedLength = 0;
+    // Parts of the item past those bytes that its structure accounts for, counted from its start:
+    // no file of their own begins in them.
+    std::vector<CarvedStreamWalks::OwnPart> ownParts{};
 };
 
 // How many of the item's bytes no signature is looked for in: those its structure vouches for,

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "PelorinCore/Engine/CarvedByteCursor.hpp"
+#include "PelorinCore/Engine/CarvedFormatWalks.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
 
@@ -9,13 +10,14 @@ namespace {
 
 constexpr std::int64_t directoryAt = 84;
 constexpr std::int64_t fileHeader = directoryAt + 24;
+constexpr std::int64_t largestPreviewPadding = 64;
 
 }  // namespace
 
 // The header lists the offset and length of the preview, the sensor data's header and the sensor
-// data; the file ends with the last of them. The preview is the file's own where a JPEG begins
-// at its offset; the sensor data are taken on their stated size, as far as no cluster of zeros
-// stands in them.
+// data; the file ends with the last of them. The preview is the file's own where a JPEG runs from
+// its offset to its end marker within its length; the sensor data are taken on their stated
+// size, as far as no cluster of zeros stands in them.
 std::optional<StructureEnd> readRAFHeader(const Walk& walk) {
     CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
     const auto directory = cursor.bytes(directoryAt, fileHeader - directoryAt);
@@ -29,14 +31,27 @@ std::optional<StructureEnd> readRAFHeader(const Walk& walk) {
     }
     if (walk.headerOnly) return StructureEnd{walk.limit, fileHeader, false};
     std::int64_t vouched = fileHeader;
+    bool whole = true;
     const std::int64_t previewAt = RawSourceReader::readUInt32BE(*directory, 0);
+    const std::int64_t previewLength = RawSourceReader::readUInt32BE(*directory, 4);
     const auto preview = cursor.bytes(previewAt, 3);
     if (preview && (*preview)[0] == 0xFF && (*preview)[1] == 0xD8 && (*preview)[2] == 0xFF) {
-        vouched = previewAt + RawSourceReader::readUInt32BE(*directory, 4);
+        const auto walked = CarvedFormatWalks::walkJPEGChain(walk.reads, walk.start + static_cast<std::uint64_t>(previewAt),
+                                                             std::min(previewLength, walk.limit - previewAt));
+        // Cameras pad the preview's room past its end marker with a few bytes.
+        if (walked && previewLength - *walked <= largestPreviewPadding) {
+            vouched = previewAt + previewLength;
+        } else {
+            whole = false;
+        }
     }
-    if (end > walk.limit) return StructureEnd{walk.limit, std::min(vouched, walk.limit), false};
-    StructureEnd found{end, vouched, true};
-    found.declaredEnd = vouched < end;
+    if (end > walk.limit) {
+        StructureEnd cut{walk.limit, std::min(vouched, walk.limit), false};
+        cut.statedLength = end;
+        return cut;
+    }
+    StructureEnd found{end, vouched, whole};
+    found.declaredEnd = whole && vouched < end;
     found.zerosAreForeign = true;
     return found;
 }

@@ -8,11 +8,21 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "PelorinCore/Engine/CarveSourceReads.hpp"
 #include "PelorinCore/Engine/CarvedFooterSearch.hpp"
 
 namespace pelorin::CarvedStreamWalks {
+
+// Bytes of a file past those its structure vouches for from its start that the structure still
+// accounts for: a value or an image the walk checked whole (`checked`), or one of which only the
+// head was checked, whose rest holds only what ends inside it (a maker's notes with a preview).
+struct OwnPart {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    bool checked = true;
+};
 
 struct StructureEnd {
     // As far as the structure reaches (a stated size included), within the walk's limit.
@@ -29,6 +39,8 @@ struct StructureEnd {
     bool zerosAreForeign = false;
     // The length its header states, where the walk's limit (the source's end) cut it shorter.
     std::int64_t statedLength = 0;
+    // Past `vouched`, in ascending order.
+    std::vector<OwnPart> ownParts{};
 };
 
 // What a walk is asked: only whether a file begins at the start (`headerOnly`, then the length is

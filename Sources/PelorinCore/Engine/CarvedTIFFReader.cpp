@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string_view>
 
 #include "PelorinCore/Engine/CarvedFormatWalks.hpp"
@@ -17,9 +18,14 @@ constexpr std::int64_t typeSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
 // TIFF's own magic number, and those of the raw files that keep its layout under another.
 constexpr std::array<std::uint16_t, 3> magicNumbers{42, 0x4F52, 0x55};
 
-// How much of a value its check looks at.
-constexpr std::int64_t textLook = 64;
+// How much of a value its check looks at. A text or a run of rationals longer than it looks at is
+// only opened.
+constexpr std::int64_t textLook = 4096;
+constexpr std::int64_t rationalLook = 64 * 8;
 constexpr std::int64_t makerNoteLook = 32;
+// Cameras and editors write a rational's denominator as a power of ten or a small count, never
+// as more than this; random bytes, text and zeros rarely make one.
+constexpr std::int64_t largestDenominator = 1'000'000;
 // The most bytes a camera pads a JPEG strip with past its end marker.
 constexpr std::int64_t largestPadding = 32;
 
@@ -28,7 +34,16 @@ constexpr std::uint16_t makerNote = 37500;
 constexpr std::uint16_t xmpPacket = 700;
 constexpr std::uint16_t iccProfile = 34675;
 
-enum FieldType : std::uint16_t { byte = 1, ascii = 2, shortType = 3, longType = 4, undefined = 7, ifd = 13 };
+enum FieldType : std::uint16_t {
+    byte = 1,
+    ascii = 2,
+    shortType = 3,
+    longType = 4,
+    rational = 5,
+    undefined = 7,
+    signedRational = 10,
+    ifd = 13
+};
 
 bool startsWith(const Bytes& bytes, std::string_view prefix) {
     const auto same = [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; };
@@ -131,6 +146,21 @@ bool Reader::holdsJPEG(std::int64_t from, std::int64_t to) const {
     return pad && std::ranges::all_of(*pad, [](std::uint8_t b) { return b == 0; });
 }
 
+std::int64_t Reader::jpegSegmentsEnd(std::int64_t from, std::int64_t to) const {
+    constexpr int mostSegments = 64;
+    constexpr std::uint8_t startOfScan = 0xDA;
+    std::int64_t at = from + 2;
+    for (int segments = 0; segments < mostSegments && at + 4 <= to; ++segments) {
+        const auto head = read(at, 4);
+        if (!head || (*head)[0] != 0xFF) break;
+        const std::int64_t length = (*head)[2] << 8 | (*head)[3];
+        if (length < 2) break;
+        at += 2 + length;
+        if ((*head)[1] == startOfScan) return std::min(at, to);
+    }
+    return from + 2;
+}
+
 // Cameras open their maker notes with their maker's name, or with a directory of their own.
 bool Reader::opensMakerNote(const Entry& entry) const {
     const auto head = read(entry.valueAt, std::min(entry.valueBytes, makerNoteLook));
@@ -148,35 +178,51 @@ ValueCheck Reader::check(const Entry& entry) const {
     if (!entry.pointsAway()) return ValueCheck::none;
     switch (entry.type) {
         case ascii: {
-            // Text, as far as it is looked at, closed by its NUL.
-            const auto head = read(entry.valueAt, std::min(entry.valueBytes, textLook));
-            const auto last = read(entry.valueAt + entry.valueBytes - 1, 1);
-            if (!head || !last) return ValueCheck::fails;
-            const bool text = std::ranges::all_of(
-                *head, [](std::uint8_t c) { return c == 0 || c >= 0x20 || c == '\t' || c == '\n' || c == '\r'; });
-            return text && (*last)[0] == 0 ? ValueCheck::holds : ValueCheck::fails;
+            // Text closed by its NUL.
+            if (entry.valueBytes > textLook) return ValueCheck::none;
+            const auto text = read(entry.valueAt, entry.valueBytes);
+            if (!text || text->back() != 0) return ValueCheck::fails;
+            return std::ranges::all_of(*text, [](std::uint8_t c) {
+                       return c == 0 || c >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+                   })
+                       ? ValueCheck::holds
+                       : ValueCheck::fails;
+        }
+        case rational:
+        case signedRational: {
+            if (entry.valueBytes > rationalLook) return ValueCheck::none;
+            const auto pairs = read(entry.valueAt, entry.valueBytes);
+            if (!pairs) return ValueCheck::fails;
+            for (std::int64_t at = 4; at < entry.valueBytes; at += 8) {
+                std::int64_t denominator = u32(*pairs, at);
+                if (entry.type == signedRational) denominator = std::abs(static_cast<std::int32_t>(denominator));
+                // Not what a writer makes, but not proof of a cut either.
+                if (denominator == 0 || denominator > largestDenominator) return ValueCheck::none;
+            }
+            return ValueCheck::holds;
         }
         case shortType: {
             if (entry.tag != bitsPerSample) return ValueCheck::none;
-            const auto bits = values(entry, 16);
+            constexpr std::int64_t mostSamples = 16;
+            const auto bits = values(entry, mostSamples);
             if (!bits) return ValueCheck::fails;
-            return std::ranges::all_of(*bits, [](std::int64_t b) { return b >= 1 && b <= 32; }) ? ValueCheck::none
-                                                                                                 : ValueCheck::fails;
+            if (!std::ranges::all_of(*bits, [](std::int64_t b) { return b >= 1 && b <= 32; })) return ValueCheck::fails;
+            return entry.count <= mostSamples ? ValueCheck::holds : ValueCheck::none;
         }
         case byte:
         case undefined: {
             if (holdsJPEG(entry.valueAt, entry.valueAt + entry.valueBytes)) return ValueCheck::holds;
             // Notes of a maker not known here may hold anything.
-            if (entry.tag == makerNote) return opensMakerNote(entry) ? ValueCheck::holds : ValueCheck::none;
+            if (entry.tag == makerNote) return opensMakerNote(entry) ? ValueCheck::opens : ValueCheck::none;
             const auto head = read(entry.valueAt, std::min<std::int64_t>(entry.valueBytes, 40));
             if (!head) return ValueCheck::fails;
             if (entry.tag == xmpPacket) {
-                return startsWith(*head, "<?xpacket") || startsWith(*head, "<x:xmpmeta") ? ValueCheck::holds
+                return startsWith(*head, "<?xpacket") || startsWith(*head, "<x:xmpmeta") ? ValueCheck::opens
                                                                                           : ValueCheck::fails;
             }
             if (entry.tag == iccProfile && std::ssize(*head) == 40) {
                 return std::string_view(reinterpret_cast<const char*>(head->data()) + 36, 4) == "acsp"
-                           ? ValueCheck::holds
+                           ? ValueCheck::opens
                            : ValueCheck::fails;
             }
             return ValueCheck::none;

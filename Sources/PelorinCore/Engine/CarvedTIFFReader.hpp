@@ -37,9 +37,10 @@ struct Directory {
 };
 
 // What a value's bytes say of it: nothing either way, that they cannot be what the entry says,
-// or that they are (a text ending in its NUL, a JPEG from its start to its end marker, a maker
-// note that opens as one).
-enum class ValueCheck { none, fails, holds };
+// that they are, every byte of them checked (a text ending in its NUL, a JPEG from its start to its
+// end marker, rationals of a sound denominator), or that they open as such (a maker note, an XMP
+// packet or a colour profile by its head) and the rest was not looked at.
+enum class ValueCheck { none, fails, holds, opens };
 
 class Reader {
 public:
@@ -60,6 +61,10 @@ public:
     // Whether [from, to) is a JPEG: its marker chain and scan data walked from its start of image to
     // its end marker, which stands at `to` or a few bytes of padding before it.
     bool holdsJPEG(std::int64_t from, std::int64_t to) const;
+    // Where the marker segments in front of the first scan of the JPEG at `from` end (its tables,
+    // its EXIF block and thumbnail): the bytes its marker chain checks, unlike the scan data,
+    // whose walk shows only where they end.
+    std::int64_t jpegSegmentsEnd(std::int64_t from, std::int64_t to) const;
 
 private:
     Reader(const CarvedStreamWalks::Walk& walk, bool littleEndian)

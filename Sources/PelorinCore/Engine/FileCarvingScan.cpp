@@ -3,6 +3,7 @@
 #include <chrono>
 #include <deque>
 #include <limits>
+#include <map>
 #include <unordered_set>
 #include <utility>
 
@@ -179,6 +180,10 @@ private:
             }
             const std::uint64_t at = position_ + static_cast<std::uint64_t>(i);
             const std::uint64_t candidateStart = at - static_cast<std::uint64_t>(hit->lead);
+            if (insideOwnPart(candidateStart)) {
+                ++i;
+                continue;
+            }
             auto carved = CarvedCandidateResolution::resolveCarvedCandidate(
                 reads_, footers_,
                 {*hit->spec, candidateStart, end_, sourcePath_, 0, enabled_,
@@ -194,11 +199,29 @@ private:
             nextAllowed_ = std::max(nextAllowed_, candidateStart + static_cast<std::uint64_t>(
                                                                        CarvedCandidateResolution::hiddenLength(
                                                                            *carved, *hit->spec)));
+            keepOwnParts(candidateStart, carved->ownParts);
             startChecks(std::move(carved->item), found);
             if (!makeRoom()) return false;
             i += jumpTowardsNextAllowed(at, step - i);
         }
         return true;
+    }
+
+    // Parts of a file past the bytes it hides (a raw photo's previews behind its sensor data) that
+    // its structure accounts for: no file of their own begins in them.
+    void keepOwnParts(std::uint64_t fileStart, const std::vector<CarvedStreamWalks::OwnPart>& parts) {
+        // Those no step back of the sweep reaches again are let go.
+        const std::uint64_t earliest = waiting_.empty() ? position_ : waiting_.front().windowPosition;
+        std::erase_if(ownParts_, [&](const auto& part) { return part.second <= earliest; });
+        for (const auto& part : parts) {
+            auto& to = ownParts_[fileStart + static_cast<std::uint64_t>(part.from)];
+            to = std::max(to, fileStart + static_cast<std::uint64_t>(part.to));
+        }
+    }
+
+    bool insideOwnPart(std::uint64_t at) const {
+        auto after = ownParts_.upper_bound(at);
+        return after != ownParts_.begin() && std::prev(after)->second > at;
     }
 
     std::int64_t jumpTowardsNextAllowed(std::uint64_t at, std::int64_t leftInStep) const {
@@ -323,6 +346,8 @@ private:
     std::uint64_t highestPosition_ = position_;  // the progress shown, which a step back does not undo
     std::int64_t resumeAt_ = 0;                  // where in the window at `position_` to go on
     std::uint64_t nextAllowed_;
+    // Parts of files found, from their first byte to past their last.
+    std::map<std::uint64_t, std::uint64_t> ownParts_;
     const std::string& sourcePath_;
     const std::set<RescueFileCategory>& enabled_;
     bool deduplicate_;

@@ -1,5 +1,6 @@
 #include "PelorinCoreTests/Support/CameraRawFiles.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -149,6 +150,50 @@ Bytes makerNotes(const RawLayout& raw, std::string_view maker, std::size_t size)
 
 }  // namespace
 
+Bytes exifBlock() {
+    const RawLayout raw(true);
+    using O = RawLayout::Offsets;
+    const Bytes thumbnail = jpeg(false);
+    const auto at = [](const O& o, const std::string& name) {
+        const auto found = o.find(name);
+        return found == o.end() ? 0U : static_cast<std::uint32_t>(found->second);
+    };
+    const std::vector<RawLayout::Block> blocks{
+        {"header", [](const O&) { return ByteWriter().text("II").le16(42).le32(8).bytes(); }},
+        {"ifd0",
+         [&](const O& o) {
+             return raw.directory(8,
+                                  {RawLayout::text(271, "Apple"), RawLayout::text(272, "iPhone 15 Pro"),
+                                   raw.shortField(274, {1}), raw.ratio(282, 72, 1), raw.ratio(283, 72, 1),
+                                   raw.longField(34665, {at(o, "exif")})},
+                                  at(o, "ifd1"));
+         }},
+        {"exif",
+         [&](const O& o) {
+             return raw.directory(at(o, "exif"), {raw.ratio(33434, 1, 120), raw.ratio(33437, 178, 100),
+                                                  RawLayout::text(36867, "2026:12:17 10:30:00")});
+         }},
+        {"ifd1",
+         [&](const O& o) {
+             return raw.directory(at(o, "ifd1"), {raw.shortField(259, {6}), raw.longField(513, {at(o, "thumbnail")}),
+                                                  raw.longField(514, {static_cast<std::uint32_t>(thumbnail.size())})});
+         }},
+        {"thumbnail", [&](const O&) { return thumbnail; }}};
+    return RawLayout::write(blocks).first;
+}
+
+Bytes jpegWithExif() {
+    const Bytes exif = exifBlock();
+    const Bytes plain = jpeg(false);
+    return ByteWriter()
+        .raw({0xFF, 0xD8, 0xFF, 0xE1})
+        .be16(static_cast<std::uint32_t>(2 + 6 + exif.size()))
+        .text(std::string_view("Exif\0\0", 6))
+        .append(exif)
+        .append(Bytes(plain.begin() + 2, plain.end()))
+        .bytes();
+}
+
 std::string rawStyleName(RawStyle style) {
     switch (style) {
         case RawStyle::dng: return "dng";
@@ -161,7 +206,7 @@ std::string rawStyleName(RawStyle style) {
     return "";
 }
 
-CameraRaw cameraRaw(RawStyle style, std::size_t sensorBytes) {
+CameraRaw cameraRaw(RawStyle style, std::size_t sensorBytes, bool previewsAfterSensor) {
     const bool little = style != RawStyle::nef;
     const RawLayout raw(little);
     const Bytes preview = jpeg(true);
@@ -375,9 +420,17 @@ CameraRaw cameraRaw(RawStyle style, std::size_t sensorBytes) {
                       {"sensor", bytesOf(sensor)}};
             break;
     }
+    if (previewsAfterSensor) {
+        const auto isPicture = [](const RawLayout::Block& block) {
+            return block.first == "thumbnail jpeg" || block.first == "thumbnail" || block.first == "preview";
+        };
+        // The sensor data are the last block that is no picture.
+        std::ranges::stable_partition(blocks, [&](const RawLayout::Block& block) { return !isPicture(block); });
+    }
     auto [bytes, offsets] = RawLayout::write(blocks);
-    CameraRaw made{rawStyleName(style) + ", " + std::to_string(sensorBytes) + " bytes of sensor data", bytes, 0,
-                   offsets["sensor"]};
+    CameraRaw made{rawStyleName(style) + (previewsAfterSensor ? " (previews last), " : ", ") +
+                       std::to_string(sensorBytes) + " bytes of sensor data",
+                   bytes, 0, offsets["sensor"]};
     made.previewAt = offsets.contains("preview") ? offsets["preview"] : 0;
     return made;
 }
@@ -420,11 +473,26 @@ Bytes track(std::uint32_t id, std::string_view format, std::uint32_t offset, std
 
 }  // namespace
 
-CameraRaw isoMediaRaw(std::size_t sensorBytes) {
+Bytes heifWithExif(std::size_t codedBytes, bool exifFirst) {
+    const Bytes ftyp = box("ftyp", ByteWriter().text("heic").be32(0).text("mif1").text("heic").bytes());
+    const Bytes meta = box("meta", ByteWriter()
+                                       .be32(0)
+                                       .append(box("hdlr", ByteWriter().be32(0).be32(0).text("pict").fill(13, 0).bytes()))
+                                       .append(box("pitm", ByteWriter().be32(0).be16(1).bytes()))
+                                       .bytes());
+    const Bytes exif = ByteWriter().be32(6).text(std::string_view("Exif\0\0", 6)).append(exifBlock()).bytes();
+    const Bytes coded = noise(codedBytes, static_cast<unsigned>(codedBytes));
+    ByteWriter media;
+    if (exifFirst) media.append(exif).append(coded);
+    else media.append(coded).append(exif);
+    return ByteWriter().append(ftyp).append(meta).append(box("mdat", media.bytes())).bytes();
+}
+
+CameraRaw isoMediaRaw(std::size_t sensorBytes, bool previewExif) {
     const RawLayout tiff(true);
     const auto seed = static_cast<unsigned>(sensorBytes);
     const Bytes thumbnail = jpeg(false);
-    const Bytes preview = jpeg(true);
+    const Bytes preview = previewExif ? jpegWithExif() : jpeg(true);
     const Bytes sensor = noise(sensorBytes, seed);
     const auto header = ByteWriter().text("II").le16(42).le32(8).bytes();
     const auto directory = [&](const std::vector<Field>& fields) {
@@ -486,7 +554,9 @@ CameraRaw isoMediaRaw(std::size_t sensorBytes) {
     ByteWriter file;
     file.append(ftyp).append(moov).append(previewBox);
     file.append(box("mdat", ByteWriter().append(preview).append(sensor).bytes()));
-    return {"cr3, " + std::to_string(sensorBytes) + " bytes of sensor data", file.bytes(), mdatAt + 8U,
+    return {std::string(previewExif ? "cr3 (EXIF in its preview), " : "cr3, ") + std::to_string(sensorBytes) +
+                " bytes of sensor data",
+            file.bytes(), mdatAt + 8U,
             mdatAt + 8U + preview.size()};
 }
 

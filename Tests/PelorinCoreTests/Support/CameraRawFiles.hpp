@@ -26,12 +26,24 @@ struct CameraRaw {
     std::size_t sensorAt = 0;
 };
 
-CameraRaw cameraRaw(RawStyle style, std::size_t sensorBytes);
+// With `previewsAfterSensor`, the sensor data come right after the directories and the previews
+// behind them, as some makers lay them out.
+CameraRaw cameraRaw(RawStyle style, std::size_t sensorBytes, bool previewsAfterSensor = false);
 // A raw photo in ISO media form as Canon's later cameras write it: "ftyp" of brand "crx ", "moov" holding
 // Canon's box of metadata (the TIFF directories CMT1 to CMT4 and a THMB thumbnail) and the tracks whose
 // chunk offsets name the media data, a preview box, then "mdat" with the full-size JPEG preview and the
 // sensor data.
-CameraRaw isoMediaRaw(std::size_t sensorBytes);
+// With `previewExif`, the full-size preview opens with an APP1 segment holding the photo's EXIF
+// block, as the cameras write it.
+CameraRaw isoMediaRaw(std::size_t sensorBytes, bool previewExif = false);
+// An EXIF block as it stands in a JPEG's APP1 segment or a HEIF item, after "Exif\0\0": a TIFF
+// header, IFD0 with the camera's name, the EXIF directory and IFD1 naming a JPEG thumbnail.
+Bytes exifBlock();
+// A JPEG whose APP1 segment holds the EXIF block.
+Bytes jpegWithExif();
+// A HEIF photo: "ftyp", a "meta" box, and "mdat" holding the EXIF item (its header offset word,
+// "Exif\0\0" and the block) before or after `codedBytes` of coded picture data.
+Bytes heifWithExif(std::size_t codedBytes, bool exifFirst);
 std::string rawStyleName(RawStyle style);
 
 }  // namespace carving

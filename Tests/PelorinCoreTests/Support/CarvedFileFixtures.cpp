@@ -178,6 +178,40 @@ Bytes compoundFile(std::u16string_view streamName, std::size_t size) {
     return w.padTo(size, 0).bytes();
 }
 
+Bytes compoundDocument(std::u16string_view streamName, const Bytes& content) {
+    constexpr std::uint32_t freeSector = 0xFFFFFFFF;
+    constexpr std::uint32_t endOfChain = 0xFFFFFFFE;
+    constexpr std::uint32_t tableSector = 0xFFFFFFFD;
+    constexpr std::size_t sector = 512;
+    const std::size_t contentSectors = (content.size() + sector - 1) / sector;
+    ByteWriter w;
+    w.raw({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}).fill(16, 0);
+    w.le16(0x3E).le16(3).le16(0xFFFE).le16(9).le16(6).fill(6, 0);
+    w.le32(0).le32(1).le32(1).le32(0).le32(4096).le32(endOfChain).le32(0).le32(endOfChain).le32(0);
+    w.le32(0);
+    for (int i = 1; i < 109; ++i) w.le32(freeSector);
+    // Sector 0 is the table, 1 the directory, the stream's chain runs on from 2.
+    w.le32(tableSector).le32(endOfChain);
+    for (std::size_t i = 0; i < contentSectors; ++i) {
+        w.le32(i + 1 == contentSectors ? endOfChain : static_cast<std::uint32_t>(3 + i));
+    }
+    w.padTo(2 * sector, 0xFF);
+    const auto entry = [&w](std::u16string_view name, std::uint8_t type, std::uint32_t child, std::uint32_t start,
+                            std::uint32_t size) {
+        ByteWriter named;
+        for (const char16_t c : name) named.le16(c);
+        w.append(named.padTo(64, 0).bytes()).le16(static_cast<std::uint32_t>(2 * name.size() + 2));
+        w.raw({type, 1}).le32(0xFFFFFFFF).le32(0xFFFFFFFF).le32(child).fill(16 + 4 + 16, 0);
+        w.le32(start).le32(size).le32(0);
+    };
+    entry(u"Root Entry", 5, 1, endOfChain, 0);
+    entry(streamName, 2, 0xFFFFFFFF, 2, static_cast<std::uint32_t>(content.size()));
+    for (int unused = 0; unused < 2; ++unused) {
+        w.fill(64 + 2, 0).raw({0, 0}).le32(0xFFFFFFFF).le32(0xFFFFFFFF).le32(0xFFFFFFFF).fill(16 + 4 + 16 + 12, 0);
+    }
+    return w.append(content).padTo((3 + contentSectors) * sector, 0).bytes();
+}
+
 Bytes midi(std::size_t notes) {
     ByteWriter tempo;
     tempo.raw({0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0});

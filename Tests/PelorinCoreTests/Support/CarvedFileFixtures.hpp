@@ -51,6 +51,9 @@ Bytes riff(std::string_view form, std::uint32_t declaredSize, std::size_t size);
 Bytes bitmap(std::uint32_t declaredSize, std::uint32_t pixelOffset, std::size_t size);
 // A compound file whose first sector mentions `streamName` as UTF-16LE, padded to `size`.
 Bytes compoundFile(std::u16string_view streamName, std::size_t size);
+// A compound file as office programs write it, in 512-byte sectors: the header, its allocation
+// table, the directory (the root and one stream) and the stream `content` (4 KiB or more).
+Bytes compoundDocument(std::u16string_view streamName, const Bytes& content);
 
 // A MIDI file of two tracks, the second of `notes` notes, each track closed by its end-of-track event.
 Bytes midi(std::size_t notes);

@@ -207,15 +207,19 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     add("gif89a", "128x128", picture(scratch, "sample.gif", "128x128"));
     add("gif89a", "40x30", picture(scratch, "small.gif", "40x30"));
     add("gif87a", "128x128", picture(scratch, "sample87.gif", "128x128", {}, "gif87:"));
+    // Strips of pixels, of LZW or Deflate data or of JPEG scans are the file's by their declared sizes alone.
     add("tiff_le", "80x60, uncompressed",
-        picture(scratch, "sample-le.tif", "80x60", {"-compress", "none", "-endian", "LSB"}));
-    add("tiff_le", "200x150, LZW", picture(scratch, "lzw-le.tif", "200x150", {"-compress", "LZW", "-endian", "LSB"}));
+        picture(scratch, "sample-le.tif", "80x60", {"-compress", "none", "-endian", "LSB"}), End::declared);
+    add("tiff_le", "200x150, LZW",
+        picture(scratch, "lzw-le.tif", "200x150", {"-compress", "LZW", "-endian", "LSB"}), End::declared);
     add("tiff_be", "80x60, uncompressed",
-        picture(scratch, "sample-be.tif", "80x60", {"-compress", "none", "-endian", "MSB"}));
-    add("tiff_be", "160x120, zip", picture(scratch, "zip-be.tif", "160x120", {"-compress", "Zip", "-endian", "MSB"}));
+        picture(scratch, "sample-be.tif", "80x60", {"-compress", "none", "-endian", "MSB"}), End::declared);
+    add("tiff_be", "160x120, zip",
+        picture(scratch, "zip-be.tif", "160x120", {"-compress", "Zip", "-endian", "MSB"}), End::declared);
     add("tiff_le", "1000x700, JPEG strips",
-        picture(scratch, "jpeg-le.tif", "1000x700", {"-compress", "JPEG", "-endian", "LSB"}));
-    add("tiff_be", "300x200, JPEG", picture(scratch, "jpeg-be.tif", "300x200", {"-compress", "JPEG", "-endian", "MSB"}));
+        picture(scratch, "jpeg-le.tif", "1000x700", {"-compress", "JPEG", "-endian", "LSB"}), End::declared);
+    add("tiff_be", "300x200, JPEG",
+        picture(scratch, "jpeg-be.tif", "300x200", {"-compress", "JPEG", "-endian", "MSB"}), End::declared);
     add("bmp", "80x60", picture(scratch, "sample.bmp", "80x60"), End::declared);
     add("bmp", "200x150", picture(scratch, "large.bmp", "200x150"), End::declared);
     add("psd", "160x120", picture(scratch, "sample.psd", "160x120"), End::declared);
@@ -225,6 +229,8 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
         End::declared);
     add("heic", "640x480, quality 92", picture(scratch, "sample.heic", "640x480"), End::declared);
     add("heic", "64x48, quality 50", picture(scratch, "small.heic", "64x48", {}, "", "50"), End::declared);
+    add("heic", "EXIF item first in its media data", heifWithExif(48 * 1024, true), End::declared);
+    add("heic", "EXIF item last in its media data", heifWithExif(40 * 1024 + 5, false), End::declared);
     add("avif", "480x360, quality 92", picture(scratch, "sample.avif", "480x360"), End::declared);
     add("avif", "64x48, quality 50", picture(scratch, "small.avif", "64x48", {}, "", "50"), End::declared);
     add("jp2", "160x160", picture(scratch, "sample.jp2", "160x160"));
@@ -262,6 +268,8 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
     add("mov_qt", "index first", recording(scratch, "faststart.mov", {"-movflags", "+faststart"}), End::declared);
     add("mov_qt", "motion JPEG", recording(scratch, "mjpeg.mov", {"-c:v", "mjpeg", "-q:v", "6"}, 10));
     add("video_3gp", "h263", recording(scratch, "sample.3gp", {"-c:v", "h263", "-s", "176x144"}));
+    add("asf_wmv", "wmv2", recording(scratch, "sample.wmv", {"-c:v", "wmv2", "-q:v", "6", "-f", "asf"}),
+        End::declared);
     add("avi", "mpeg4", recording(scratch, "sample.avi"), End::declared);
     add("avi", "motion JPEG, 1 frame", recording(scratch, "one.avi", {"-c:v", "mjpeg", "-q:v", "4"}, 1), End::declared);
     add("avi", "motion JPEG, 30 frames", recording(scratch, "thirty.avi", {"-c:v", "mjpeg", "-q:v", "8"}, 30),
@@ -314,8 +322,13 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
             .bytes(),
         End::declared);
     const auto size = static_cast<std::uint32_t>(sampleSize);
-    add("cab", "crafted", withContent(ByteWriter().text("MSCF").le32(0).le32(size).le32(0).bytes(), sampleSize, 12),
+    // The cabinet header: its size, the first file entry's offset and the format version, 1.3.
+    add("cab", "crafted",
+        withContent(
+            ByteWriter().text("MSCF").le32(0).le32(size).le32(0).le32(44).le32(0).raw({3, 1}).le16(1).le16(1).bytes(),
+            sampleSize, 12),
         End::declared);
+    add("ole_office", "crafted", compoundDocument(u"WordDocument", content(sampleSize, 14)), End::declared);
     add("woff2", "crafted", withContent(ByteWriter().text("wOF2").be32(0x10000).be32(size).bytes(), sampleSize, 13),
         End::declared);
     add("pst", "crafted", mailArchive(sampleSize), End::declared);
@@ -333,32 +346,26 @@ KindSamples kindSamples(const std::filesystem::path& scratch) {
                                     : style == RawStyle::orf ? "orf"
                                     : style == RawStyle::rw2 ? "rw2"
                                                              : "tiff_le";
-            // Lossless JPEG sensor data are checked to their end; others are taken on their size.
-            const bool checked = style == RawStyle::dng || style == RawStyle::cr2;
+            // Each keeps a thumbnail or sensor data that can only be taken on their size.
             auto raw = cameraRaw(style, sensor);
-            add(row, raw.name, std::move(raw.bytes), checked ? End::checked : End::declared);
+            add(row, raw.name, std::move(raw.bytes), End::declared);
+            if (style == RawStyle::dng || style == RawStyle::arw) {
+                auto previewsLast = cameraRaw(style, sensor, true);
+                add(row, previewsLast.name, std::move(previewsLast.bytes), End::declared);
+            }
         }
-        auto raw = isoMediaRaw(sensor);
-        add("cr3", raw.name, std::move(raw.bytes), End::declared);
+        for (const bool previewExif : {false, true}) {
+            auto raw = isoMediaRaw(sensor, previewExif);
+            add("cr3", raw.name, std::move(raw.bytes), End::declared);
+        }
     }
 
-    // The other kinds: a sound header, then content. Where the sweep's signature asks for more
-    // than the catalogue's bytes, the header says it.
-    const std::map<std::string, Bytes> heads{
-        {"asf_wmv", ByteWriter()
-                        .raw({0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62,
-                              0xCE, 0x6C})
-                        .le32(4096)
-                        .le32(0)
-                        .bytes()},
-    };
+    // The other kinds: their signature, then content.
     unsigned seed = 100;
     for (const auto& spec : pelorin::FileSignatureCatalog::allSignatures()) {
         if (samples.whole.contains(spec.id) || samples.unbounded.contains(spec.id)) continue;  // new kinds join here
-        const auto head = heads.find(spec.id);
         Bytes bytes(static_cast<std::size_t>(spec.headerOffset), 0);
-        const Bytes& header = head != heads.end() ? head->second : spec.headerBytes;
-        bytes.insert(bytes.end(), header.begin(), header.end());
+        bytes.insert(bytes.end(), spec.headerBytes.begin(), spec.headerBytes.end());
         samples.unbounded[spec.id] = withContent(std::move(bytes), sampleSize, ++seed);
     }
     return samples;
