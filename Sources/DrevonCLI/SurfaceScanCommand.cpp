@@ -93,6 +93,35 @@ ScanSource scanSource(const std::string& typed) {
     exitWithUnknownDisk(identifier);
 }
 
+// Whether two paths name one file: the same file where one stands, else the same place for the file to come.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
+        return std::filesystem::equivalent(a, b, error);
+    }
+    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error) && !error;
+}
+
+// A regular file written by an export replaces what stands there: never the image being scanned, nor the other
+// export of the run (a device or FIFO written in place may take both).
+void refuseOverwrites(const ScanSource& source, const ExportPaths& exports) {
+    const auto replaced = [](const std::string& path) {
+        std::error_code error;
+        const auto status = std::filesystem::status(path, error);
+        return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+    };
+    for (const auto& path : {exports.csv, exports.mapfile}) {
+        if (path && !source.isDevice && replaced(*path) && sameFile(*path, source.path)) {
+            exitWithError(kErrorPrefix, fmt::format("{} is what the scan reads: an export would replace it.", *path));
+        }
+    }
+    if (exports.csv && exports.mapfile && replaced(*exports.csv) && sameFile(*exports.csv, *exports.mapfile)) {
+        exitWithError(kErrorPrefix, fmt::format("--csv-out and --mapfile-out both name {}: one export would replace "
+                                                "the other.",
+                                                *exports.csv));
+    }
+}
+
 // A disk's node with its alias, from any /dev form of it: the raw node's "r" is no part of the alias.
 std::string shownDevice(const std::string& path) {
     auto name = host::withoutDevicePrefix(path);
@@ -218,6 +247,7 @@ void DrevonCLI::runSurfaceScan(const CommandArguments& args) {
     // Every path is looked at before a byte is read: a mistyped one must not cost a whole scan.
     const ExportPaths exports{exportPathOption(args, "--csv-out", kUsage, kErrorPrefix),
                               exportPathOption(args, "--mapfile-out", kUsage, kErrorPrefix)};
+    refuseOverwrites(source, exports);
     const auto mode = chosenMode(args, source.path);
     // The file modes read a folder's files; a device has none to read until one of its volumes is mounted.
     if (isFileBased(mode) && source.isDevice) {

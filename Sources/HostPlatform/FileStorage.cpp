@@ -287,6 +287,21 @@ void replaceFileInHeldFolder(int folder, const std::string& name, const std::fil
     writeInFolder({folder, name, shown}, bytes.data(), bytes.size(), Ownership::keptWhenReplacing);
 }
 
+void checkReplaceableInHeldFolder(int folder, const std::string& name, const std::filesystem::path& shown) {
+    const PlaceInFolder place{folder, name, shown};
+    const auto replaced = requireReplaceableTarget(place);
+    auto [fd, temporary] = createTemporaryBeside(place);
+    const FileDescriptor file(fd);
+    const auto removeTemporary = [&, name = temporary] { ::unlinkat(folder, name.c_str(), 0); };
+    try {
+        if (replaced) takeOverOwnership(file.get(), *replaced, shown);
+    } catch (...) {
+        removeTemporary();
+        throw;
+    }
+    removeTemporary();
+}
+
 std::filesystem::path moveAside(const std::filesystem::path& path, std::chrono::system_clock::time_point now) {
     const FileDescriptor folder(::open(path.has_parent_path() ? path.parent_path().c_str() : ".",
                                        O_PATH | O_DIRECTORY | O_CLOEXEC));

@@ -46,6 +46,12 @@ void writeFileInHeldFolder(int folder, const std::string& name, const std::files
 void replaceFileInHeldFolder(int folder, const std::string& name, const std::filesystem::path& shown,
                              std::string_view bytes);
 
+// Whether replaceFileInHeldFolder could write `name` in `folder`, found by doing its first steps: the temporary file
+// is made beside the name, given the owner and mode of the file it would replace, and removed again. Throws as
+// replaceFileInHeldFolder would at those steps (a folder that takes no new file, another's file whose owner cannot
+// be kept).
+void checkReplaceableInHeldFolder(int folder, const std::string& name, const std::filesystem::path& shown);
+
 // The whole content of a file the system keeps itself (a store, a record it wrote), or absent when there is none.
 // The name is not followed when it is a symbolic link, and nothing but a regular file is read: a link, FIFO, device
 // or folder throws without waiting on it, as does any other failure.

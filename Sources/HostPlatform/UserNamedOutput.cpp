@@ -97,13 +97,11 @@ std::filesystem::path writeAs(uid_t writer, const std::filesystem::path& named, 
     return end.shown;
 }
 
-// A file is replaced through a new one beside it, so its folder must take new names from this process.
+// A file is replaced through a new one beside it that takes over its owner and mode: those steps are tried.
 std::string checkAs(uid_t writer, const std::filesystem::path& named) {
     const auto end = walkHeldPath(named, writer);
     if (isReplaced(end)) {
-        if (::faccessat(end.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-            fail(errno, "cannot write in the folder of", end.shown);
-        }
+        checkReplaceableInHeldFolder(end.folder.get(), end.name, end.shown);
     } else if (!isWrittenInPlace(end.status.st_mode)) {
         refuseUnwritable(end);
     }

@@ -275,7 +275,8 @@ private:
                 ++filesScanned_;
                 leftUnread_ = true;
                 position_ = fileStart + std::max(stored, taken);
-                return Outcome::done;
+                // A stop that ended the narrowing ends the scan, the last file's included.
+                return shouldCancel_ && shouldCancel_() ? Outcome::cancelled : Outcome::done;
             }
             if (n == 0) break;
             scanned_ += static_cast<std::uint64_t>(n);

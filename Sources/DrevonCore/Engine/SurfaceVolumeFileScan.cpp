@@ -237,6 +237,8 @@ SurfaceScanSummary SurfaceLatencyScanner::scanMountedVolumeFiles(const std::stri
             now = clock_->now();
         }
         if (fd >= 0) ::close(fd);
+        // A stop that ended the narrowing ends the scan, the last file's included.
+        if (shouldCancel && shouldCancel()) return summary(true, true);
         if (secondsBetween(lastProgress, now) >= 0.08 || i + 1 == files) {
             if (onProgress) onProgress(summary(false, false));
             lastProgress = now;

@@ -344,13 +344,14 @@ bool SurfaceScanSummary::readTooLittleToVouch() const {
 
 namespace {
 
-// A finished scan of files that read less than the little-read mark, in full or not.
+// A scan stopped before its end, whatever it read, or a finished scan of files that read less than the
+// little-read mark, in full or not.
 bool readLittle(const SurfaceScanSummary& s) {
-    return s.readTooLittleToVouch() ||
+    return s.wasCancelled || s.readTooLittleToVouch() ||
            (s.isCompleted && s.readWholeFolder == true && s.scannedBytes < SurfaceScanSummary::littleFileReadBytes);
 }
 
-// The healthy verdict of a finished scan that read little: what it says depends on what it stood for.
+// The healthy verdict of a scan that read little or stopped: what it says depends on what it stood for.
 std::string littleReadVerdict(const SurfaceScanSummary& s, vyra::VyraLanguage language) {
     const auto size = vyra::VyraByteFormatter::format(static_cast<std::int64_t>(s.scannedBytes));
     const bool en = language == vyra::VyraLanguage::en;
@@ -359,7 +360,7 @@ std::string littleReadVerdict(const SurfaceScanSummary& s, vyra::VyraLanguage la
                                 size)
                   : fmt::format("SAĞLIKLI: Bozuk sektör veya kritik gecikme yok — klasörün tamamı okundu ({}).", size);
     }
-    if (s.readWholeFolder == false) {
+    if (s.readWholeFolder == false || (s.wasCancelled && isFileBased(s.mode))) {
         return en ? fmt::format("HEALTHY, BUT ONLY {} READ: Zero bad sectors or critical read delays in what was "
                                 "read — too little to vouch for the whole folder.",
                                 size)
