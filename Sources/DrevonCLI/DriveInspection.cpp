@@ -7,6 +7,8 @@
 
 #include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
+#include "DrevonCore/Engine/DriveLoggedKernelErrors.hpp"
+#include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
@@ -42,6 +44,16 @@ std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view comman
         if (beforeRefusing) beforeRefusing();
         refuseUnmatchedDrive(command, identifier, host::trimmingWhitespaceAndNewlines(*target));
     }
+    return reports;
+}
+
+std::future<KernelLogScan> kernelLogBesideInspection() {
+    return std::async(std::launch::async, [] { return KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 1); });
+}
+
+std::vector<DriveDiagnosticReport> withKernelLog(std::vector<DriveDiagnosticReport> reports,
+                                                 const KernelLogScan& kernelLog) {
+    for (auto& report : reports) report = withLoggedKernelErrors(std::move(report), kernelLog);
     return reports;
 }
 

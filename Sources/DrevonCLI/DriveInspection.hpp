@@ -3,6 +3,7 @@
 // application's saved settings are never read by the tool.
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "DrevonCore/Models/MonitorSettingsModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
 #include "FerrowCore/Models/PhysicalDiskInfo.hpp"
 
 namespace drevon::cli {
@@ -31,6 +33,13 @@ std::vector<DriveDiagnosticReport> inspectDrives(const std::optional<std::string
 std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view command,
                                                          const std::optional<std::string>& target,
                                                          const std::function<void()>& beforeRefusing = {});
+
+// A look at the kernel log's last day, run beside the inspection: the same look check and triage take.
+std::future<KernelLogScan> kernelLogBesideInspection();
+
+// `reports` with each drive's failed requests in `kernelLog` taken in, as every form of them shows the drive.
+std::vector<DriveDiagnosticReport> withKernelLog(std::vector<DriveDiagnosticReport> reports,
+                                                 const KernelLogScan& kernelLog);
 
 // Refuses a normalised identifier that matched no physical drive, with a sentence on standard error and exit
 // status 2: a disk image or a partition as what it is (its node with its alias), anything else as no disk at
