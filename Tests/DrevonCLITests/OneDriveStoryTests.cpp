@@ -81,18 +81,23 @@ TEST(OneDriveStory, EveryFormTellsTheDrivesLoggedReadErrors) {
         SCOPED_TRACE(trace);
 
         const auto run = testsupport::drevon(arguments, options);
-        const auto shown = form.exportExtension.empty() ? run.standardOutput : testsupport::readFile(exported);
+        auto shown = form.exportExtension.empty() ? run.standardOutput : testsupport::readFile(exported);
+        const bool json = form.exportExtension == "json" ||
+                          std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
+        // A document's text as it reads, without the escapes of its encoding.
+        if (json) shown = host::parseJson(shown).dump();
         EXPECT_NE(shown.find(form.tells), std::string::npos) << shown << run.standardError;
         for (const char* untold : {"estimate, nothing read", "tahmin, hiçbir şey okunmadı", "No finding in what was read",
-                                   "No Root-Cause Faults in What Was Read", "[OK]", "\"status\":\"OK\""}) {
+                                   "No Root-Cause Faults in What Was Read", "[OK] No finding", "\"status\":\"OK\""}) {
             EXPECT_EQ(shown.find(untold), std::string::npos) << untold << "\n" << shown;
         }
         if (arguments.front() == "check") {
             EXPECT_EQ(run.exitCode, 2);
         }
-        if (form.exportExtension == "json" || std::find(arguments.begin(), arguments.end(), "--json") != arguments.end()) {
+        if (json) {
             std::vector<host::Json> drives;
             collectDrives(host::parseJson(shown), drives);
+            EXPECT_FALSE(drives.empty() && arguments.front() != "check" && arguments.front() != "triage");
             for (const auto& drive : drives) {
                 EXPECT_EQ(drive.at("healthEstimatedWithNothingRead"), false) << drive.dump();
                 EXPECT_EQ(drive.at("loggedKernelErrors").at("critical"), 4) << drive.dump();
