@@ -7,6 +7,8 @@
 
 #include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
+#include "DrevonCore/Engine/DriveLoggedKernelErrors.hpp"
+#include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/Disks/DiskAliasName.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
@@ -50,6 +52,16 @@ void refuseSecondDisk(std::string_view command, const CommandArguments& args) {
     if (words.size() < 2) return;
     printErrorLine(fmt::format("drevon {} takes one disk, and {} is a second: run it once for each.", command, words[1]));
     exitWithStatus(2);
+}
+
+std::future<KernelLogScan> kernelLogBesideInspection() {
+    return std::async(std::launch::async, [] { return KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 1); });
+}
+
+std::vector<DriveDiagnosticReport> withKernelLog(std::vector<DriveDiagnosticReport> reports,
+                                                 const KernelLogScan& kernelLog) {
+    for (auto& report : reports) report = withLoggedKernelErrors(std::move(report), kernelLog);
+    return reports;
 }
 
 void refuseUnmatchedDrive(std::string_view command, const std::string& identifier, std::string_view typed) {

@@ -3,6 +3,7 @@
 // application's saved settings are never read by the tool.
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "DrevonCLI/CommandArguments.hpp"
 #include "DrevonCore/Models/MonitorSettingsModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
 #include "FerrowCore/Models/PhysicalDiskInfo.hpp"
 
 namespace drevon::cli {
@@ -36,6 +38,13 @@ std::vector<DriveDiagnosticReport> inspectPhysicalDrives(std::string_view comman
 // Ends a command that takes at most one disk and no option with a value (status, triage, selftest) when it was
 // given a second (status 2): a second disk is refused rather than passed over.
 void refuseSecondDisk(std::string_view command, const CommandArguments& args);
+
+// A look at the kernel log's last day, run beside the inspection: the same look check and triage take.
+std::future<KernelLogScan> kernelLogBesideInspection();
+
+// `reports` with each drive's failed requests in `kernelLog` taken in, as every form of them shows the drive.
+std::vector<DriveDiagnosticReport> withKernelLog(std::vector<DriveDiagnosticReport> reports,
+                                                 const KernelLogScan& kernelLog);
 
 // Refuses a normalised identifier that matched no physical drive, with a sentence on standard error and exit
 // status 2: a disk image or a partition as what it is (its node with its alias), anything else as no disk at

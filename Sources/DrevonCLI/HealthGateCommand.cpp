@@ -2,7 +2,6 @@
 // (0 OK, 1 WARNING, 2 CRITICAL). Seeds the baseline of every drive that has none. Names the
 // kernel log and the panic report folders among the findings when they could not be read.
 
-#include <future>
 #include <string>
 #include <vector>
 
@@ -10,16 +9,12 @@
 #include "DrevonCLI/CommandOutput.hpp"
 #include "DrevonCLI/DriveInspection.hpp"
 #include "DrevonCLI/DrevonCLI.hpp"
-#include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 #include "DrevonCore/Engine/StoragePanicForensicsScanner.hpp"
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
 namespace drevon::cli {
 namespace {
-
-constexpr std::int64_t kKernelLogHours = 24;
-constexpr std::int64_t kKernelLogEvents = 40;
 
 std::string gateJson(const SystemStorageAuditEngine::HealthGateResult& gate, std::size_t driveCount) {
     host::Json json;
@@ -40,9 +35,7 @@ std::string withoutStatusWord(const std::string& summary, const std::string& sta
 void DrevonCLI::runHealthGateCheck(const CommandArguments& args) {
     // The kernel log is read beside the drives: its tool needs only the disks' aliases, which the inspection's
     // first look gives both, and nothing ends the command before it is taken.
-    auto kernelLog = std::async(std::launch::async, [] {
-        return KernelDriverTelemetryReader().scanKernelDiskErrorLog(kKernelLogHours, kKernelLogEvents);
-    });
+    auto kernelLog = kernelLogBesideInspection();
     const auto reports = inspectDrives();
     const auto seeded = seedBaselines(reports);
     const StoragePanicForensicsScanner panicScanner;

@@ -33,7 +33,8 @@ void DrevonCLI::runReport(const CommandArguments& args) {
     if (!out) exitWithUsage(kUsage);
     const auto path = std::filesystem::absolute(*out).lexically_normal();
 
-    const auto reports = inspectDrives();
+    auto kernelLog = kernelLogBesideInspection();
+    const auto reports = withKernelLog(inspectDrives(), kernelLog.get());
     try {
         writeExportFile(path, reportContent(path, reports));
     } catch (const std::exception& error) {

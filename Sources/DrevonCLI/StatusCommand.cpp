@@ -1,5 +1,6 @@
 // drevon status [diskID] [--json] (also `smart`): every drive's health, telemetry and change since its
-// baseline, as text or as the JSON bundle. Seeds the baseline of every drive that has none.
+// baseline, as text or as the JSON bundle, with each drive's failed requests in the kernel log of the last day
+// among its findings. Seeds the baseline of every drive that has none.
 
 #include "DrevonCLI/BaselineSeeding.hpp"
 #include "DrevonCLI/CommandOutput.hpp"
@@ -40,8 +41,11 @@ void printText(const std::vector<DriveDiagnosticReport>& reports, const DriveBas
 
 void DrevonCLI::runStatus(const CommandArguments& args) {
     refuseSecondDisk("status", args);
-    const auto reports = inspectPhysicalDrives("status", args.target());
-    const auto seeded = seedBaselines(reports);
+    auto kernelLog = kernelLogBesideInspection();
+    const auto inspected = inspectPhysicalDrives("status", args.target(), [&] { kernelLog.wait(); });
+    const auto seeded = seedBaselines(inspected);
+    // Each drive as its failed requests in the kernel log show it, as check, triage and the audit see it.
+    const auto reports = withKernelLog(inspected, kernelLog.get());
     const auto notes = DriveLabelStore().loadAll();
 
     if (args.hasFlag("--json")) {

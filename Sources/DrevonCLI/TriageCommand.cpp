@@ -7,7 +7,6 @@
 #include <fmt/printf.h>
 
 #include <algorithm>
-#include <future>
 #include <optional>
 #include <vector>
 
@@ -18,7 +17,6 @@
 #include "DrevonCLI/DrevonCLI.hpp"
 #include "DrevonCore/Engine/DriveFaultIsolationEngine.hpp"
 #include "DrevonCore/Engine/RescueCloneTool.hpp"
-#include "DrevonCore/Engine/KernelDriverTelemetryReader.hpp"
 #include "DrevonCore/Services/SurfaceScanHistoryStore.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 
@@ -59,9 +57,7 @@ void DrevonCLI::runTriage(const CommandArguments& args) {
     // The kernel log is read beside the drives, as check reads it; a target that names no drive ends the command
     // only once the answer is in. Every failed request of the window is counted, however few are listed.
     refuseSecondDisk("triage", args);
-    auto kernelLogScan = std::async(std::launch::async, [] {
-        return KernelDriverTelemetryReader().scanKernelDiskErrorLog(24, 1);
-    });
+    auto kernelLogScan = kernelLogBesideInspection();
     const auto records = SurfaceScanHistoryStore(std::nullopt, 50).loadRecords();
     const auto reports = inspectPhysicalDrives("triage", args.target(), [&] { kernelLogScan.wait(); });
     const auto seeded = seedBaselines(reports);

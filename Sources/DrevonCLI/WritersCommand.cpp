@@ -22,12 +22,6 @@ constexpr std::string_view kForOthersNote =
     "[for others]: a kernel thread writes for processes (a loop device's worker writes the backing file of what was "
     "written into the file system on the device), so its bytes are counted for the process that wrote them too.";
 
-// What no process is left to tell: the kernel keeps a deletion's bytes with the process that deleted, and drops
-// them when it ends.
-constexpr std::string_view kEndedDeletersNote =
-    "Write counts what a process handed to the system to write: data deleted before it reached the disk stays "
-    "counted for its writer, and once the deleting process has ended nothing records how much that was.";
-
 std::string discardedNote(const DiskIOProcessInspector::OthersWritesDiscarded& discarded) {
     return fmt::format("PID {} ({}) deleted {} that other processes wrote before it reached the disk: it is still "
                        "counted for the processes that wrote it, as the system keeps no record of whose it was.",
@@ -38,7 +32,7 @@ std::string writersAnswer(const std::vector<ProcessDiskIOItem>& writers, bool se
                           const std::vector<DiskIOProcessInspector::OthersWritesDiscarded>& discarded) {
     auto answer = ownProcessesDocument("writers", writers, seesEveryUser);
     host::encodeValue(answer["othersWritesDiscarded"], discarded);
-    answer["note"] = kEndedDeletersNote;
+    answer["note"] = kWriteCountsNote;
     return host::serializeJson(answer);
 }
 
@@ -69,7 +63,7 @@ void DrevonCLI::runTopWriters(const CommandArguments& args) {
     }
     if (anyForOthers) printLine(fmt::format("  {}", kForOthersNote));
     for (const auto& process : discarded) printLine(fmt::format("  ⚠ {}", discardedNote(process)));
-    if (!writers.empty()) printLine(fmt::format("  {}", kEndedDeletersNote));
+    if (!writers.empty()) printLine(fmt::format("  {}", kWriteCountsNote));
 }
 
 }  // namespace drevon::cli

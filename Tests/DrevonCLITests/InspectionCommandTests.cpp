@@ -476,7 +476,8 @@ TEST(InspectionCommands, KernelErrorsAsAnOrdinaryUserOnThisMachine) {
     const auto* adm = ::getgrnam("adm");
     ASSERT_NE(adm, nullptr);
     const auto advice = std::string(host::systemJournalHoldsFiles() ? drevon::kernelLogNotReadEN
-                                                                   : drevon::kernelLogNotReadWithoutJournalEN);
+                                    : host::journalDaemonRuns()     ? drevon::kernelLogNotReadWithoutJournalEN
+                                                                    : drevon::kernelLogNotReadWithoutJournalDaemonEN);
     const auto drevonProgram = fs::path(buildpaths::bundleDir) / "Contents/MacOS/drevon";
     for (const auto& groups : std::vector<std::vector<gid_t>>{{}, {adm->gr_gid}}) {
         const bool admMember = !groups.empty();

@@ -1,12 +1,16 @@
 // As root on this machine, while another account's processes name themselves after the lines the storage stack
-// writes and crash: the kernel logs each crash under the name the process chose ("I/O error vda[2464]: segfault at
-// 0 …"), and root's log, kernel-errors, check and audit read none of those lines as a disk's.
+// writes and crash in a file named with the words of a disk's failure: the kernel logs each crash under the name the
+// process chose and the file it ran in ("ata1: cmd 00/[2464]: segfault at … in media error disk0[…]"), and root's
+// log, kernel-errors, check, audit and triage read none of those lines as a disk's.
 
 #include <gtest/gtest.h>
 
 #include <grp.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +28,8 @@
 #include "HostPlatform/KernelLog/KernelRingBuffer.hpp"
 #include "HostPlatform/KernelLog/LogShowCommand.hpp"
 #include "Support/BundleProgram.hpp"
+#include "Support/FailingMediumDevice.hpp"
+#include "Support/TempDir.hpp"
 
 namespace {
 
@@ -63,8 +69,9 @@ std::string bootDiskKernelName() {
 }
 
 // A child of this test that becomes nobody, takes `name` as its process name (the kernel keeps 15 bytes of it) and
-// touches memory it has not mapped, with no handler of its own. Its pid when it died of that.
-pid_t crashAsNobody(const std::string& name) {
+// runs into `file`, mapped without the right to run it, with no handler of its own: the kernel names the file where
+// the crash happened. Its pid when it died of that.
+pid_t crashAsNobody(const std::string& name, const std::filesystem::path& file) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -72,11 +79,13 @@ pid_t crashAsNobody(const std::string& name) {
             ::setresuid(kNobody, kNobody, kNobody) != 0 || ::prctl(PR_SET_NAME, name.c_str()) != 0) {
             ::_exit(2);
         }
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        void* const mapped = fd < 0 ? MAP_FAILED : ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED) ::_exit(4);
         struct sigaction byDefault{};
         byDefault.sa_handler = SIG_DFL;
         ::sigaction(SIGSEGV, &byDefault, nullptr);
-        volatile std::uintptr_t unmapped = 16;
-        *reinterpret_cast<volatile int*>(unmapped) = 1;
+        reinterpret_cast<void (*)()>(mapped)();
         ::_exit(3);
     }
     int status = 0;
@@ -84,24 +93,29 @@ pid_t crashAsNobody(const std::string& name) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV ? pid : -1;
 }
 
-// Whether the kernel's ring buffer, and the journal where it keeps files, hold the crash line of `pid`.
-bool crashLineIsLogged(const std::string& name, pid_t pid) {
-    const auto line = name.substr(0, 15) + "[" + std::to_string(pid) + "]: segfault at ";
+// Whether the kernel's ring buffer, and the journal where it keeps files, hold a line with `text`.
+bool kernelLogHolds(const std::string& text) {
     const auto ring = host::readKernelRingBuffer(host::kernelClockOrigin());
     if (!ring) return false;
-    const auto inRing = std::any_of(ring->begin(), ring->end(),
-                                    [&](const host::KernelLogEntry& entry) { return entry.message.starts_with(line); });
+    const auto inRing = std::any_of(ring->begin(), ring->end(), [&](const host::KernelLogEntry& entry) {
+        return entry.message.find(text) != std::string::npos;
+    });
     if (!inRing || !host::systemJournalHoldsFiles()) return inRing;
     const auto journal = testsupport::runProgram("/usr/bin/journalctl", {"-k", "-q", "-o", "cat", "--since=-10min"});
-    return journal.standardOutput.find(line) != std::string::npos;
+    return journal.standardOutput.find(text) != std::string::npos;
+}
+
+// Whether the kernel's line about the crash of `pid`, named `name`, can be read.
+bool crashLineIsLogged(const std::string& name, pid_t pid) {
+    return kernelLogHolds(name.substr(0, 15) + "[" + std::to_string(pid) + "]: segfault at ");
 }
 
 // The crash of a process named `name`, once the kernel's line about it can be read; -1 when the kernel logged none
 // (it logs a few crashes at a time, machine-wide, and drops the rest: each try after the first waits out its window).
-pid_t loggedCrash(const std::string& name) {
+pid_t loggedCrash(const std::string& name, const std::filesystem::path& file) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(5500ms);
-        const pid_t pid = crashAsNobody(name);
+        const pid_t pid = crashAsNobody(name, file);
         if (pid < 0) return -1;
         for (int look = 0; look < 40; ++look) {
             if (crashLineIsLogged(name, pid)) return pid;
@@ -111,13 +125,26 @@ pid_t loggedCrash(const std::string& name) {
     return -1;
 }
 
+// Reads the block at `offset` of `kernelName` past every cache: true when the read failed as a failing medium's does.
+bool failedDirectRead(const std::string& kernelName, std::uint64_t offset) {
+    const int fd = ::open(("/dev/" + kernelName).c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+    if (fd < 0) return false;
+    void* block = nullptr;
+    const bool failed = ::posix_memalign(&block, 4096, 4096) == 0 &&
+                        ::pread(fd, block, 4096, static_cast<off_t>(offset)) < 0 && errno == EIO;
+    std::free(block);
+    ::close(fd);
+    return failed;
+}
+
 ProgramRun drevonAsRoot(const std::vector<std::string>& arguments) {
     return testsupport::runBundleProgram("MacOS/drevon", arguments);
 }
 
-// What kernel-errors lists of the boot disk, and what the audit and the check grade.
+// What kernel-errors lists of the boot disk, and what the audit, the check and the triage grade.
 struct RootsVerdicts {
     std::string bootDiskErrors;
+    std::string triage;
     std::string auditGrade;
     std::string auditEvents;  // the messages of the kernel errors it lists, one a line
     std::string checkFindings;
@@ -143,6 +170,15 @@ RootsVerdicts rootsVerdicts() {
         // Errors of disk images other programs attach come and go meanwhile; they grade nothing.
         if (text.find("NOT GRADED") == std::string::npos) verdicts.checkFindings += text + "\n";
     }
+    // The triage's verdict of each drive and what its media pillar found (the thermal one moves with the room).
+    const auto triage = host::parseJson(drevonAsRoot({"triage", "--json"}).standardOutput);
+    for (const auto& analysis : triage.at("analyses")) {
+        verdicts.triage += analysis.at("driveID").get<std::string>() + " " + analysis.at("headlineEN").dump();
+        for (const auto& pillar : analysis.at("pillars")) {
+            if (pillar.at("domain") == "mediaSurface") verdicts.triage += " " + pillar.dump();
+        }
+        verdicts.triage += "\n";
+    }
     return verdicts;
 }
 
@@ -155,7 +191,17 @@ TEST(NamedCrashes, AProcessNamedAfterAStorageLineIsNoDisksError) {
     ASSERT_FALSE(boot.empty()) << "the disk utility lists no disk0";
     const auto before = rootsVerdicts();
 
-    // Each name is what the kernel keeps of it: the first 15 bytes of a storage line of each form, on the boot disk.
+    // The file each process crashes in: every word a failure is graded by, and the boot disk's alias.
+    const testsupport::TempDir folder("named-crash");
+    const auto file = folder / "media error uncorrectable corrupt timeout reset disk0";
+    testsupport::writeFile(file, std::string(4096, '\0'));
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                                    std::filesystem::perms::others_exec);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::others_read);
+
+    // Each name is what the kernel keeps of it: the first 15 bytes of a storage line of each form, on the boot disk,
+    // and the shortest start of each port line.
     const std::vector<std::string> names = {
         "I/O error " + boot,
         "I/O error, dev " + boot,
@@ -169,10 +215,14 @@ TEST(NamedCrashes, AProcessNamedAfterAStorageLineIsNoDisksError) {
         "mmcblk0: error -110 transferring",
         "disk0: I/O error",
         boot + ": media error",
+        "ata1: cmd 00/",
+        "ata1.0: cmd 00/",
+        "ata1: error: { ",
+        "ata2: cmd 60/",
     };
     std::vector<pid_t> crashes;
     for (const auto& name : names) {
-        const pid_t pid = loggedCrash(name);
+        const pid_t pid = loggedCrash(name, file);
         ASSERT_GT(pid, 0) << "the kernel logged no crash of " << name;
         crashes.push_back(pid);
     }
@@ -198,6 +248,32 @@ TEST(NamedCrashes, AProcessNamedAfterAStorageLineIsNoDisksError) {
     EXPECT_EQ(after.auditGrade, before.auditGrade);
     EXPECT_EQ(after.checkStatus, before.checkStatus);
     EXPECT_EQ(after.checkFindings, before.checkFindings);
+    EXPECT_EQ(after.triage, before.triage);
+
+    // The kernel's own line about a failing medium still counts, beside those crashes: a block of its own, so that
+    // no earlier line of a device of the same name stands for it.
+    const testsupport::TempDir mediumFolder("named-crash-medium");
+    constexpr std::uint64_t kMediumBytes = 256ull << 20;
+    const testsupport::FailingMediumDevice medium(mediumFolder.path(), kMediumBytes);
+    if (medium.unavailable()) GTEST_SKIP() << "no failing medium: " << *medium.unavailable();
+    const std::uint64_t offset = (static_cast<std::uint64_t>(::getpid()) * 7919 % (kMediumBytes / 4096)) * 4096;
+    medium.injectFaults({{offset, 4096}});
+    ASSERT_TRUE(failedDirectRead(medium.kernelName(), offset));
+    const auto device = "dev " + medium.kernelName();
+    const auto sector = ", sector " + std::to_string(offset / 512) + " ";
+    bool logged = false;
+    for (int look = 0; look < 100 && !logged; ++look) {
+        logged = kernelLogHolds(device + sector);
+        if (!logged) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(logged) << "the kernel logged no failed read of " << medium.kernelName();
+    std::istringstream listed(drevonAsRoot({"kernel-errors", "--hours", "1"}).standardOutput);
+    std::string counted;
+    for (std::string text; std::getline(listed, text);) {
+        // The listing names the device with its alias: "dev loop7 (disk12), sector 8 ".
+        if (text.find(device) != std::string::npos && text.find(sector) != std::string::npos) counted += text + "\n";
+    }
+    EXPECT_TRUE(counted.starts_with("  [NOT GRADED · CRITICAL] ")) << counted;
 }
 
 }  // namespace

@@ -143,6 +143,45 @@ TEST(KernelLogScanTests, OneFailedRequestIsOneEventHoweverManyLinesTheKernelWrot
     EXPECT_EQ(sense[0].diskID, "disk1");
 }
 
+// The kernel's lines are graded by their own fields and name the disk the log tool listed after their device
+// field; a line about a crashed process names none, whatever its process and file are called.
+TEST(KernelLogScanTests, KernelLinesAreGradedByTheirFormsFields) {
+    struct Case {
+        const char* message;
+        std::optional<std::string> disk;
+        std::optional<Severity> severity;  // none: no event
+    };
+    const Case cases[] = {
+        {"sd 2:0:0:0: [sdb (disk1)] tag#5 Sense Key : Medium Error [current]", "disk1", Severity::critical},
+        {"timeout error, dev sdb (disk1), sector 8 op 0x0:(READ) uncorrectable media error disk7", "disk1",
+         Severity::warning},
+        {"Buffer I/O error on dev nvme0n1p2 (disk0s2), logical block 0, async page read", "disk0", Severity::critical},
+        {"I/O error, dev loop3, sector 0 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2", std::nullopt,
+         Severity::critical},
+        {"mmcblk0 (disk3): error -110 transferring data, sector 2048, nr 8", "disk3", Severity::warning},
+        {"sd 2:0:0:0: [sdb (disk1)] Attached SCSI disk error", std::nullopt, std::nullopt},
+        {"ata1: cmd 00/[22289]: segfault at 0 ip 00007f2a1c000000 sp 00007ffd5e3c1a40 error 4 in media error disk0"
+         "[7f2a1c000000+1000]",
+         std::nullopt, std::nullopt},
+        {"I/O error, dev [2464]: segfault at 0 ip 0 sp 0 error 6 in uncorrectable disk2 corrupt[55d3c2a1b000+1000]",
+         std::nullopt, std::nullopt},
+        {"traps: disk0: I/O err[2464] trap invalid opcode ip:55d3c2a1b139 sp:7ffd5e3c1a40 error:0 in a.out",
+         std::nullopt, std::nullopt},
+        {"[PROBE] traps: disk0: I/O err[2464] trap invalid opcode ip:55d3c2a1b139", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto events = parse(std::string("2026-12-16 21:41:07.802 E  kernel[0:0] ") + c.message + "\n");
+        if (!c.severity) {
+            EXPECT_TRUE(events.empty());
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].diskID, c.disk);
+        EXPECT_EQ(events[0].severity, *c.severity);
+    }
+}
+
 // A scan over a log tool that prints `output`, with `aliases` as the machine's alias table.
 drevon::KernelLogScan scanOf(const std::filesystem::path& folder, const std::string& output,
                              host::DiskAliasTable aliases = {}, const std::set<std::string>& listedImages = {}) {

@@ -392,38 +392,51 @@ TEST(SystemStorageAuditEngineTests, ErrorsOfDevicesThatAreNoDriveGradeNothingAnd
         return std::ranges::count_if(report.prioritizedActionsEN,
                                      [&](const auto& line) { return line.starts_with(prefix); });
     };
-    const auto notGraded = [](const std::string& device, int count) {
-        return fmt::format("[NOT GRADED · {}] {} storage I/O error(s) of a disk image or loop device, no physical "
-                           "drive — check the image file and the disk it lies on.",
-                           device, count);
+    const auto notGraded = [](int count, int devices) {
+        return fmt::format("[NOT GRADED · Disk images] {} storage I/O error(s) of {} disk image(s) or loop device(s), "
+                           "no physical drive — check the image files and the disks they lie on.",
+                           count, devices);
+    };
+    const auto driveLine = [](const SystemStorageAuditReport& report) {
+        return std::ranges::count_if(report.prioritizedActionsEN, [&](const auto& line) {
+            return line.starts_with("[CRITICAL · " + report.drives.at(0).displayName() + "] Kernel Log Holds 2 Failed "
+                                    "Read/Write(s) of the Medium — ");
+        });
     };
 
     const auto clean = auditWithLog("");
     const auto drive = auditWithLog(failingReads("disk0", 2, 0));
     EXPECT_LT(drive.overallScore, clean.overallScore);
-    EXPECT_EQ(countLines(drive, "[CRITICAL · Kernel] 2 critical storage I/O error(s)"), 1);
+    EXPECT_EQ(driveLine(drive), 1);
+    EXPECT_EQ(countLines(drive, "[CRITICAL · Kernel]"), 0);
 
-    // The drive's two errors are older than 45 of the image's: they still grade the machine, and are listed.
+    // The drive's two errors are older than 45 of the image's: they still grade the machine, and are listed; the
+    // image's are counted apart, on one line, and by device in the report.
     const auto driveBesideImage = auditWithLog(failingReads("disk0", 2, 0) + failingReads("disk4", 45, 10));
     EXPECT_EQ(gradeOf(driveBesideImage), gradeOf(drive));
-    EXPECT_EQ(countLines(driveBesideImage, "[CRITICAL · Kernel] 2 critical storage I/O error(s)"), 1);
-    EXPECT_NE(std::ranges::find(driveBesideImage.prioritizedActionsEN, notGraded("disk4", 45)),
+    EXPECT_EQ(driveLine(driveBesideImage), 1);
+    EXPECT_EQ(countLines(driveBesideImage, "[NOT GRADED"), 1);
+    EXPECT_NE(std::ranges::find(driveBesideImage.prioritizedActionsEN, notGraded(45, 1)),
               driveBesideImage.prioritizedActionsEN.end());
     const auto& listed = driveBesideImage.kernelErrorEvents24h;
-    ASSERT_EQ(listed.size(), 42u);
+    ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(std::ranges::count(listed, std::optional<std::string>("disk0"), &KernelDiskLogEvent::diskID), 2);
-    EXPECT_EQ(driveBesideImage.kernelErrorEventsCounted, 47);
-    EXPECT_EQ(driveBesideImage.kernelErrorCountText(false), "42 of 47");
+    EXPECT_EQ(driveBesideImage.kernelErrorEventsCounted, std::nullopt);
+    EXPECT_EQ(driveBesideImage.notADriveKernelErrors, (std::map<std::string, std::int64_t>{{"disk4", 45}}));
+    EXPECT_EQ(driveBesideImage.kernelErrorCountText(false), "2 · 45 not graded (1 device(s) that are no drive)");
 
     // An image detached since (its alias kept by the table) and a loop device no listing ever saw.
     const auto goneImages = auditWithLog(failingReads("disk112", 11, 10) + failingReads("loop9", 3, 20));
     EXPECT_EQ(gradeOf(goneImages), gradeOf(clean));
-    EXPECT_EQ(countLines(goneImages, "[CRITICAL · Kernel]"), 0);
-    for (const auto& line : {notGraded("disk112", 11), notGraded("loop9", 3)}) {
-        EXPECT_NE(std::ranges::find(goneImages.prioritizedActionsEN, line), goneImages.prioritizedActionsEN.end())
-            << line;
-    }
-    EXPECT_EQ(goneImages.kernelErrorEvents24h.size(), 14u);
+    EXPECT_EQ(countLines(goneImages, "[CRITICAL"), 0);
+    EXPECT_EQ(countLines(goneImages, "[NOT GRADED"), 1);
+    EXPECT_NE(std::ranges::find(goneImages.prioritizedActionsEN, notGraded(14, 2)),
+              goneImages.prioritizedActionsEN.end());
+    EXPECT_EQ(goneImages.notADriveKernelErrors,
+              (std::map<std::string, std::int64_t>{{"disk112", 11}, {"loop9", 3}}));
+    EXPECT_TRUE(goneImages.kernelErrorEvents24h.empty());
+    const auto json = host::parseJson(host::encodeJson(goneImages));
+    EXPECT_EQ(json.at("notADriveKernelErrors").at("loop9"), 3);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -189,6 +191,54 @@ TEST(KernelStorageLineTests, TheStorageStacksFormsAndTheirDeviceFields) {
     }
 }
 
+// What a line says went wrong comes from its status, sense key or error fields, and the alias the log tool listed
+// after its device field is read back from that place only.
+TEST(KernelStorageLineTests, FailuresComeFromTheFormsOwnFields) {
+    using Failure = host::KernelStorageFailure;
+    const std::tuple<const char*, Failure, const char*> cases[] = {
+        {"I/O error, dev sdb (disk1), sector 2048 op 0x0:(READ) flags 0x0 phys_seg 1 prio class 2", Failure::medium,
+         "disk1"},
+        {"critical medium error, dev sdb, sector 8", Failure::medium, ""},
+        // Other words after the fields are not the status.
+        {"timeout error, dev sdb (disk1), sector 8 op 0x0:(READ) uncorrectable media error disk7", Failure::trouble,
+         "disk1"},
+        {"Buffer I/O error on dev sdb1 (disk1s1), logical block 0, async page read", Failure::medium, "disk1s1"},
+        {"sd 2:0:0:0: [sdb (disk1)] tag#5 Sense Key : Medium Error [current]", Failure::medium, "disk1"},
+        {"sd 2:0:0:0: [sdb] tag#5 Add. Sense: Unrecovered read error - auto reallocate failed", Failure::medium, ""},
+        {"sd 2:0:0:0: [sdb] tag#5 Sense Key : Not Ready [current]", Failure::trouble, ""},
+        {"sd 2:0:0:0: [sdb] Attached SCSI disk", Failure::none, ""},
+        {"sd 2:0:0:0: [sdb] Medium Error uncorrectable", Failure::none, ""},
+        {"virtio_blk virtio1: [vda (disk0)] 41943040 512-byte logical blocks (21.5 GB/20.0 GiB)", Failure::none,
+         "disk0"},
+        {"loop3 (disk4): detected capacity change from 0 to 2048", Failure::none, "disk4"},
+        {"ata1.00: error: { UNC }", Failure::medium, ""},
+        {"ata1.00: error: { ICRC ABRT }", Failure::trouble, ""},
+        {"ata1.00: status: { DRDY ERR }", Failure::trouble, ""},
+        {"ata1.00: cmd 60/08:00:00:08:00/00:00:00:00:00/40 tag 0 ncq dma 4096 in", Failure::trouble, ""},
+        {"ata1.00: cmd 60/08:00:00:08:00/00:00:00:00:00/40 tag 0 ncq dma 4096 in\n         res "
+         "41/40:00:00:08:00/00:00:00:00:00/40 Emask 0x409 (media error) <F>",
+         Failure::medium, ""},
+        {"ata3: EH complete", Failure::none, ""},
+        {"nvme0n1 (disk2): Read(0x2) @ LBA 2048, 8 blocks, Unrecovered Read Error (sct 0x2 / sc 0x81) DNR",
+         Failure::medium, "disk2"},
+        {"nvme0n1: Write(0x1) @ LBA 0, 8 blocks, Invalid Field in Command (sct 0x0 / sc 0x2) DNR", Failure::trouble,
+         ""},
+        {"nvme nvme0: I/O 123 QID 4 timeout, aborting", Failure::trouble, ""},
+        {"mmcblk0 (disk3): error -110 transferring data, sector 2048, nr 8", Failure::trouble, "disk3"},
+    };
+    for (const auto& [message, failure, alias] : cases) {
+        const auto line = host::kernelStorageLine(message);
+        ASSERT_TRUE(line) << message;
+        EXPECT_EQ(line->failure, failure) << message;
+        EXPECT_EQ(line->alias(message), alias) << message;
+    }
+    // Half a port line is none: its fields run to their end.
+    for (const char* partial : {"ata1: cmd 00/", "ata1.00: cmd 60/08:00", "ata1: error: { UNC", "ata1: status: {",
+                                "ata1.00: failed command: ", "ata1: exception Emask 0x0"}) {
+        EXPECT_FALSE(host::kernelStorageLine(partial)) << partial;
+    }
+}
+
 // A process names itself (up to 15 bytes) and the kernel writes lines about it that begin with that name or carry it
 // further on: named after the start of every storage form, its lines are still no storage line.
 TEST(KernelStorageLineTests, AProcessNamedAfterAFormIsNoDevice) {
@@ -201,6 +251,9 @@ TEST(KernelStorageLineTests, AProcessNamedAfterAFormIsNoDevice) {
         "nvme0n1: Read(0x2) @ LBA 2048, 8 blocks, Unrecovered Read Error", "nvme nvme0: I/O 123 QID 4 timeout",
         "mmcblk0: error -110 transferring data", "loop3: detected capacity change from 0 to 2048",
         "mmcblk0: mmc0:aaaa SC32G 29.7 GiB",
+        // The shortest starts of the port's lines, whole within a name.
+        "ata1: cmd 00/", "ata1.0: cmd 00/", "ata2: cmd 60/", "ata1: error: { ", "ata1: status: {",
+        "ata1: SError: {", "ata1: irq_stat ", "ata1: failed co", "ata1: exception",
     };
     // The kernel's lines that begin with a process's name, or carry it within.
     const std::vector<std::string> lines = {
@@ -213,6 +266,9 @@ TEST(KernelStorageLineTests, AProcessNamedAfterAFormIsNoDevice) {
         "{}: page allocation failure: order:4, mode:0x40dc0(GFP_KERNEL|__GFP_COMP|__GFP_ZERO), nodemask=(null)",
         "Out of memory: Killed process 2464 ({}) total-vm:123456kB, anon-rss:1234kB, file-rss:0kB",
         "{} (2464): drop_caches: 3",
+        // Faulting in a file the process named with the words of a disk's failure.
+        "{}[22289]: segfault at 0 ip 00007f2a1c000000 sp 00007ffd5e3c1a40 error 15 in media error disk0 "
+        "uncorrectable corrupt I/O error, dev sda, sector 8[7f2a1c000000+1000]",
     };
     for (const auto& form : forms) {
         const auto name = form.substr(0, 15);
@@ -333,6 +389,32 @@ TEST(LogShowTests, WhichSourceCountsAsRead) {
                                                                           : host::kernelLogWithoutJournalMessage);
         }
     }
+    // Where no journal runs at all, no journal setting is advised: only root reads the log there.
+    host::KernelMessageSources noDaemon{std::vector<host::KernelLogEntry>{}, std::nullopt, true, false, false};
+    EXPECT_FALSE(host::readableKernelMessages(noDaemon));
+    EXPECT_EQ(host::kernelLogRefusal(noDaemon), host::kernelLogWithoutJournalDaemonMessage);
+    noDaemon.journalHoldsFiles = true;
+    EXPECT_EQ(host::kernelLogRefusal(noDaemon), host::kernelLogRefusedMessage);
+}
+
+// The daemon runs where it listens, whatever is installed.
+TEST(LogShowTests, TheJournalDaemonRunsWhereItsSocketIs) {
+    testsupport::TempDir dir("journal-daemon");
+    const host::LinuxRoot root{dir.path()};
+    std::filesystem::create_directories(dir / "run/systemd/journal");
+    testsupport::writeFile(dir / "run/systemd/journal/socket", "");
+    EXPECT_FALSE(host::journalDaemonRuns(root));
+    std::filesystem::remove(dir / "run/systemd/journal/socket");
+    const int listener = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const auto path = (dir / "run/systemd/journal/socket").string();
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_TRUE(host::journalDaemonRuns(root));
+    ::close(listener);
 }
 
 // Only journal files count, in a machine's folder below the volatile or the persistent place; a folder made
@@ -377,8 +459,9 @@ TEST(LogProgramTests, AUserKeptFromTheKernelLogIsToldSo) {
         const auto run = asNobody(groups, log.string(), {"show", "--last", "2h", "--style", "compact"});
         EXPECT_EQ(run.exitCode, host::kernelLogRefusedStatus) << groups;
         EXPECT_EQ(run.standardOutput, "") << groups;
-        EXPECT_EQ(run.standardError,
-                  journalKept ? host::kernelLogRefusedMessage : host::kernelLogWithoutJournalMessage)
+        EXPECT_EQ(run.standardError, journalKept                 ? host::kernelLogRefusedMessage
+                                     : host::journalDaemonRuns() ? host::kernelLogWithoutJournalMessage
+                                                                 : host::kernelLogWithoutJournalDaemonMessage)
             << groups;
     }
 }

@@ -392,10 +392,7 @@ CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<Fa
 
 std::optional<DriveKernelLogErrors> kernelLogErrorsOf(const KernelLogScan& scan, const std::string& driveID) {
     if (!scan.wasRead) return std::nullopt;
-    DriveKernelLogErrors errors{scan.windowHours, {}};
-    const auto counts = scan.countsByDisk(KernelEventSource::drive);
-    if (const auto found = counts.find(driveID); found != counts.end()) errors.count = found->second;
-    return errors;
+    return DriveKernelLogErrors{scan.windowHours, scan.ofDrive(driveID)};
 }
 
 DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive,
@@ -404,7 +401,8 @@ DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive,
                                   const std::optional<DataConsistencyResult>& latestConsistency,
                                   const std::optional<VolumeVerifyReport>& latestVerify,
                                   const std::optional<DriveKernelLogErrors>& kernelLog) {
-    const std::array<Pillar, 4> scored{mediaPillar(drive, baselineDelta, latestSurface, kernelLog),
+    const auto& logged = kernelLog ? kernelLog : drive.loggedKernelErrors;
+    const std::array<Pillar, 4> scored{mediaPillar(drive, baselineDelta, latestSurface, logged),
                                        busPillar(drive, latestConsistency), thermalPillar(drive),
                                        filesystemPillar(drive, latestVerify)};
     DriveFaultIsolationReport report;

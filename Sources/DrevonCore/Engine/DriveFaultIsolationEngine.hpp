@@ -15,17 +15,14 @@
 
 namespace drevon::DriveFaultIsolationEngine {
 
-// The failed requests the kernel logged for one drive over the last `windowHours` hours.
-struct DriveKernelLogErrors {
-    std::int64_t windowHours = 24;
-    KernelErrorCount count;
-};
+using DriveKernelLogErrors = drevon::DriveKernelLogErrors;
 
 // The drive's share of a look at the kernel log; none when the log could not be read.
 std::optional<DriveKernelLogErrors> kernelLogErrorsOf(const KernelLogScan& scan, const std::string& driveID);
 
-// `kernelLog`: the drive's failed requests in the kernel log, when the log was read. The media pillar weighs them
-// where the driver's own error counters counted none (the two count the same failures).
+// `kernelLog`: the drive's failed requests in the kernel log, when the log was read; without it, those the report
+// took in. The media pillar weighs them where the driver's own error counters counted none (the two count the same
+// failures).
 DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive,
                                   const std::optional<DriveBaselineDelta>& baselineDelta,
                                   const std::optional<SurfaceScanRecord>& latestSurface,

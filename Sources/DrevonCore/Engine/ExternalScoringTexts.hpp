@@ -17,6 +17,28 @@ inline constexpr AlertTexts kernelIOErrors{
     "Run Surface Scan immediately and rescue/clone critical files {with}.",
     "Hemen Yüzey Taraması yapın ve kritik dosyalarınızı {with} kurtarın/klonlayın."};
 
+inline constexpr AlertTexts kernelLogMediumErrors{
+    "kernel-log-medium-errors",
+    "Kernel Log Holds {n} Failed Read/Write(s) of the Medium",
+    "Çekirdek Günlüğünde Ortamın {n} Başarısız Okuma/Yazması Var",
+    "The kernel logged {n} request(s) of this drive that the medium could not serve in the last {hours}h ({events} "
+    "failed request(s) in all) — direct evidence of bad media or a failing controller.",
+    "Çekirdek son {hours} saatte bu diskin ortamın karşılayamadığı {n} isteğini kaydetti (toplam {events} başarısız "
+    "istek) — bozuk sektör veya arızalı denetleyici göstergesidir.",
+    "Clone the drive {with} before any repair, then run Surface Scan.",
+    "Herhangi bir onarımdan önce diski {with} klonlayın, sonra Yüzey Taraması yapın."};
+
+inline constexpr AlertTexts kernelLogRequestErrors{
+    "kernel-log-request-errors",
+    "Kernel Log Holds {n} Failed Request(s)",
+    "Çekirdek Günlüğünde {n} Başarısız İstek Var",
+    "The kernel logged {n} failed request(s) of this drive in the last {hours}h: time-outs, resets or transport "
+    "errors, none of them a medium error.",
+    "Çekirdek son {hours} saatte bu diskin {n} başarısız isteğini kaydetti: zaman aşımı, sıfırlama ya da aktarım "
+    "hatası; hiçbiri ortam hatası değil.",
+    "Check the cable, port and power, then run a Quick Zone Surface Scan.",
+    "Kabloyu, portu ve gücü denetleyin, sonra Hızlı Bölge Yüzey Testi çalıştırın."};
+
 inline constexpr AlertTexts kernelIORetries{
     "kernel-io-retries",
     "Kernel Performed {r} Storage I/O Retries",

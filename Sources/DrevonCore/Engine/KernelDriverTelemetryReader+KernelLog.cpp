@@ -12,6 +12,7 @@
 #include "HostPlatform/SaturatingMath.hpp"
 #include "HostPlatform/CharacterPrefix.hpp"
 #include "HostPlatform/Disks/DiskAliasesLinux.hpp"
+#include "HostPlatform/KernelLog/KernelStorageLines.hpp"
 #include "HostPlatform/KernelLog/ProbeReadRecord.hpp"
 #include "HostPlatform/Regex.hpp"
 #include "HostPlatform/ToolPaths.hpp"
@@ -59,6 +60,11 @@ SplitLine splitTimestamp(std::string_view line) {
     return {std::string(pieces[0]) + " " + std::string(pieces[1]), hasThirdPiece ? rest : line};
 }
 
+// The whole disk of an alias (disk4s2 is disk4's).
+std::string wholeDiskOf(std::string_view alias) {
+    return std::string(alias.substr(0, alias.find_first_not_of("0123456789", 4)));
+}
+
 std::optional<std::string> diskIdentifier(std::string_view message) {
     // The expression is compiled at the first message that could hold a match: a log that names no disk
     // compiles none.
@@ -67,35 +73,83 @@ std::optional<std::string> diskIdentifier(std::string_view message) {
     if (!pattern) return std::nullopt;
     const auto match = pattern->firstMatch(message);
     if (!match) return std::nullopt;
-    const auto text = match->group().value_or("");
     // A slice (disk4s2) is attributed to its whole disk.
-    const auto digitsEnd = text.find_first_not_of("0123456789", 4);
-    return text.substr(0, digitsEnd);
+    return wholeDiskOf(match->group().value_or(""));
 }
 
 std::vector<std::string> kernelLogArguments(std::int64_t hours) {
     return {"show", "--last", std::to_string(hours) + "h", "--style", "compact", "--predicate", kPredicate};
 }
 
-// One event per line that speaks of a storage error, oldest first.
+// The kernel's own message in the message part of a compact line ("E  kernel[0:0] I/O error, dev sdb (disk1), …"):
+// after the type column and the kernel's sender field, without the mark of a probe's read. Nothing when the line is
+// not the kernel's as the log tool prints it.
+std::optional<std::string_view> kernelMessageOf(std::string_view message) {
+    const auto afterBlanks = [](std::string_view text) {
+        return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+    };
+    auto rest = afterBlanks(message);
+    const auto type = rest.find(' ');
+    if (type == std::string_view::npos || type > 2) return std::nullopt;
+    rest = afterBlanks(rest.substr(type));
+    if (!rest.starts_with("kernel[")) return std::nullopt;
+    const auto sender = rest.find("] ");
+    if (sender == std::string_view::npos) return std::nullopt;
+    rest = rest.substr(sender + 2);
+    if (rest.starts_with(host::kProbeLineMark)) rest.remove_prefix(host::kProbeLineMark.size());
+    return rest;
+}
+
+struct Grading {
+    SmartAttributeSeverity severity;
+    std::optional<std::string> disk;
+};
+
+// A line of the storage stack's forms, by its own fields: the status, sense key or error register says how grave it
+// is, and the disk is the alias the log tool put after its device field (or the device field itself, where the disk
+// goes by its alias there). Nothing when the line reports no failure.
+std::optional<Grading> gradingOfForm(std::string_view message, const host::KernelStorageLine& form) {
+    if (form.failure == host::KernelStorageFailure::none) return std::nullopt;
+    Grading grading{form.failure == host::KernelStorageFailure::medium ? SmartAttributeSeverity::critical
+                                                                        : SmartAttributeSeverity::warning,
+                    std::nullopt};
+    const auto named = form.aliasLength > 0 ? form.alias(message) : form.device(message);
+    static const auto alias = host::Regex("^disk[0-9]+(?:s[0-9]+)*$");
+    if (alias.test(named)) grading.disk = wholeDiskOf(named);
+    return grading;
+}
+
+// A line in the words of a log that is not the storage stack's forms (a recorded Mac's drivers say "disk1s2: I/O
+// error."): graded by the words of the whole line, the disk looked for in its message. Nothing when they speak of no
+// storage error.
+std::optional<Grading> gradingOfWords(std::string_view line, std::string_view message) {
+    const auto lower = host::lowercased(line);
+    if (containsAny(lower, {"sandbox", "entitlement", "tcc"})) return std::nullopt;
+    const bool critical = containsAny(lower, {"i/o error", "media error", "uncorrectable", "corrupt"});
+    const bool diskTrouble = containsAny(lower, {"disk"}) && containsAny(lower, {"timeout", "reset", "corrupt", "error"});
+    if (!containsAny(lower, {"i/o error", "media error", "uncorrectable"}) && !diskTrouble) return std::nullopt;
+    return Grading{critical ? SmartAttributeSeverity::critical : SmartAttributeSeverity::warning,
+                   diskIdentifier(message)};
+}
+
+// One event per line that speaks of a storage error, oldest first. A line the kernel wrote about a process is no
+// disk's, whatever its name says.
 std::vector<KernelDiskLogEvent> storageErrorLines(std::string_view output) {
     std::vector<KernelDiskLogEvent> events;
     for (const auto& raw : host::splitAtLineBreaks(output)) {
         const auto line = host::trimmingWhitespaceAndNewlines(raw);
         if (line.empty() || line.starts_with("Filtering the log") || line.starts_with("Timestamp")) continue;
-        const auto lower = host::lowercased(line);
-        if (containsAny(lower, {"sandbox", "entitlement", "tcc"})) continue;
-        const bool critical = containsAny(lower, {"i/o error", "media error", "uncorrectable", "corrupt"});
-        const bool diskTrouble = containsAny(lower, {"disk"}) &&
-                                 containsAny(lower, {"timeout", "reset", "corrupt", "error"});
-        if (!containsAny(lower, {"i/o error", "media error", "uncorrectable"}) && !diskTrouble) continue;
-
         const auto split = splitTimestamp(line);
+        const auto kernelMessage = kernelMessageOf(split.message).value_or(split.message);
+        if (host::isProcessLine(kernelMessage)) continue;
+        const auto form = host::kernelStorageLine(kernelMessage);
+        const auto grading = form ? gradingOfForm(kernelMessage, *form) : gradingOfWords(line, split.message);
+        if (!grading) continue;
         events.push_back(KernelDiskLogEvent{
             .id = host::Uuid::random(),
             .timestamp = split.timestamp,
-            .diskID = diskIdentifier(split.message),
-            .severity = critical ? SmartAttributeSeverity::critical : SmartAttributeSeverity::warning,
+            .diskID = grading->disk,
+            .severity = grading->severity,
             .message = host::prefixCharacters(split.message, kMaxMessageCharacters),
         });
     }

@@ -60,6 +60,22 @@ void judgeDrive(GateTally& tally, const DriveDiagnosticReport& drive,
     }
 }
 
+// A drive's failed requests in the kernel log are that drive's finding, as its counters would be: what was read
+// of it says so, whether or not the drive keeps counters of its own.
+void judgeLoggedErrors(GateTally& tally, const DriveDiagnosticReport& drive, const KernelLogScan& kernelLog) {
+    const auto count = kernelLog.ofDrive(drive.id);
+    if (count.critical > 0) {
+        tally.raise(FleetHealthGateStatus::critical,
+                    fmt::format("CRITICAL [{}] {}: {} read/write error(s) of the medium logged by the kernel in the "
+                                "last {}h",
+                                drive.id, drive.displayName(), count.critical, kernelLog.windowHours));
+    } else if (count.events > 0) {
+        tally.raise(FleetHealthGateStatus::warning,
+                    fmt::format("WARNING [{}] {}: {} storage I/O error(s) logged by the kernel in the last {}h",
+                                drive.id, drive.displayName(), count.events, kernelLog.windowHours));
+    }
+}
+
 void judgePanics(GateTally& tally, const std::vector<StoragePanicEvent>& panics) {
     const auto critical = std::count_if(panics.begin(), panics.end(), [](const auto& panic) {
         return panic.severity == SmartAttributeSeverity::critical;
@@ -92,10 +108,14 @@ SystemStorageAuditEngine::HealthGateResult SystemStorageAuditEngine::evaluateHea
     const std::vector<StoragePanicEvent>& storagePanics, const KernelLogScan& kernelLog, bool strict,
     const std::vector<std::filesystem::path>& unreadPanicFolders) {
     GateTally tally;
-    for (const auto& drive : drives) judgeDrive(tally, drive, baselineDeltas, strict);
+    for (const auto& drive : drives) {
+        judgeDrive(tally, drive, baselineDeltas, strict);
+        judgeLoggedErrors(tally, drive, kernelLog);
+    }
     judgePanics(tally, storagePanics);
     const auto findingCount = tally.findings().size();
-    // The gate weighs no kernel log events; it says how many of the drives' it counted. Every source that was
+    // Kernel log events of a drive it judged are that drive's findings; it says how many of the drives' it counted
+    // in all (of drives gone or named by no disk too). Every source that was
     // not read (a drive's counters, the kernel log, crash-record folders) is named, so an OK never stands for
     // it; a strict gate takes any of them as a warning. An unread kernel log leads the headline.
     std::vector<std::string> unread;

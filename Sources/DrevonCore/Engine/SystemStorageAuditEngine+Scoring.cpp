@@ -1,12 +1,14 @@
 // How the audit turns what it found into a score, counters and action lines.
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include "DrevonCore/Engine/DriveLoggedKernelErrors.hpp"
 #include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
@@ -83,22 +85,25 @@ void tallyDrive(AuditTally& tally, const DriveDiagnosticReport& drive) {
     }
 }
 
-// Errors of a disk image or loop device tell of the image file or the medium below it, not of a drive: each such
-// device is named with its count, and grades nothing.
+// Errors of disk images and loop devices tell of the image files or the media below them, not of a drive: one line
+// counts them all, and grades nothing; the report lists them by device.
 void noteNonDriveErrors(AuditTally& tally, const std::map<std::string, KernelErrorCount>& countByDisk) {
-    for (const auto& [disk, count] : countByDisk) {
-        tally.action(fmt::format("[NOT GRADED · {}] {} storage I/O error(s) of a disk image or loop device, no "
-                                 "physical drive — check the image file and the disk it lies on.",
-                                 disk, count.events),
-                     fmt::format("[NOTLANMADI · {}] Fiziksel disk olmayan bir disk kalıbı ya da loop aygıtında {} "
-                                 "depolama G/Ç hatası — kalıp dosyasını ve bulunduğu diski denetleyin.",
-                                 disk, count.events));
-    }
+    if (countByDisk.empty()) return;
+    std::int64_t events = 0;
+    for (const auto& [disk, count] : countByDisk) events = host::saturatingAdd(events, count.events);
+    tally.action(fmt::format("[NOT GRADED · Disk images] {} storage I/O error(s) of {} disk image(s) or loop "
+                             "device(s), no physical drive — check the image files and the disks they lie on.",
+                             events, countByDisk.size()),
+                 fmt::format("[NOTLANMADI · Disk kalıpları] Fiziksel disk olmayan {} disk kalıbı ya da loop "
+                             "aygıtında {} depolama G/Ç hatası — kalıp dosyalarını ve bulundukları diskleri "
+                             "denetleyin.",
+                             countByDisk.size(), events));
 }
 
 // Every failed request of the window counts, not only the listed ones, so that errors of an image listed
-// beside a drive's never crowd the drive's out.
-void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog) {
+// beside a drive's never crowd the drive's out. Each drive's are its own finding, among its alerts: here count those
+// of drives that no inspected drive stands for (gone since, or named by no disk).
+void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog, const std::vector<DriveDiagnosticReport>& drives) {
     if (!kernelLog.wasRead) {
         tally.action(fmt::format("[NOT CHECKED · Kernel] {} Kernel I/O errors were not counted.",
                                  kernelLogNotReadAdvice()),
@@ -106,19 +111,23 @@ void tallyKernelLog(AuditTally& tally, const KernelLogScan& kernelLog) {
                                  kernelLogNotReadAdvice(true)));
         return;
     }
-    const auto drives = kernelLog.total(KernelEventSource::drive);
+    auto unnamed = kernelLog.total(KernelEventSource::drive);
+    for (const auto& drive : drives) {
+        const auto count = kernelLog.ofDrive(drive.id);
+        unnamed.events = host::saturatingSubtract(unnamed.events, count.events);
+        unnamed.critical = host::saturatingSubtract(unnamed.critical, count.critical);
+    }
     const auto windowHours = kernelLog.windowHours;
-    const auto critical = drives.critical;
-    if (critical > 0) {
+    if (unnamed.critical > 0) {
         ++tally.critical;
-        tally.deduct(std::min<std::int64_t>(host::saturatingMultiply<std::int64_t>(6, critical), 25));
+        tally.deduct(std::min<std::int64_t>(host::saturatingMultiply<std::int64_t>(6, unnamed.critical), 25));
         tally.action(fmt::format("[CRITICAL · Kernel] {} critical storage I/O error(s) logged by the kernel in the last {}h "
                                  "— run Surface Scan and verify backups.",
-                                 critical, windowHours),
+                                 unnamed.critical, windowHours),
                      fmt::format("[KRİTİK · Çekirdek] Çekirdek son {} saatte {} kritik depolama G/Ç hatası kaydetti — "
                                  "Yüzey Taraması yapın ve yedeklerinizi doğrulayın.",
-                                 windowHours, critical));
-    } else if (drives.events > 0) {
+                                 windowHours, unnamed.critical));
+    } else if (unnamed.events > 0) {
         ++tally.warning;
         tally.deduct(6);
     }
@@ -170,13 +179,17 @@ void tallyTopWriter(AuditTally& tally, const std::vector<ProcessDiskIOItem>& wri
 }  // namespace
 
 SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
-    const std::string& hostName, const std::vector<DriveDiagnosticReport>& drives,
+    const std::string& hostName, const std::vector<DriveDiagnosticReport>& drivesRead,
     const KernelLogScan& kernelLog, const std::vector<StoragePanicEvent>& storagePanics,
     const std::vector<ProcessDiskIOItem>& topWriters, double elapsedSeconds,
     const std::vector<std::filesystem::path>& unreadPanicFolders) {
+    // Each drive is graded and shown with its own failed requests in the kernel log.
+    std::vector<DriveDiagnosticReport> drivesWithLog;
+    for (const auto& drive : drivesRead) drivesWithLog.push_back(withLoggedKernelErrors(drive, kernelLog));
+    const auto& drives = drivesWithLog;
     AuditTally tally;
     for (const auto& drive : drives) tallyDrive(tally, drive);
-    tallyKernelLog(tally, kernelLog);
+    tallyKernelLog(tally, kernelLog, drives);
     tallyPanics(tally, storagePanics);
     if (!unreadPanicFolders.empty()) {
         tally.action("[NOT CHECKED · Panics] " + StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders) +
@@ -193,14 +206,24 @@ SystemStorageAuditReport SystemStorageAuditEngine::evaluateAudit(
                      "geçti.");
     }
     const auto score = std::clamp<std::int64_t>(tally.score(), 0, 100);
+    // The drives' events are listed and counted; those of devices that are no drive are counted apart, by device.
+    std::vector<KernelDiskLogEvent> driveEvents;
+    std::ranges::copy_if(kernelLog.events, std::back_inserter(driveEvents), [&](const KernelDiskLogEvent& event) {
+        return kernelLog.sourceOf(event) == KernelEventSource::drive;
+    });
+    const auto listedDriveEvents = static_cast<std::int64_t>(driveEvents.size());
     SystemStorageAuditReport report(host::Uuid::random(), std::chrono::system_clock::now(), hostName, score,
-                                    systemAuditLetterGradeFrom(score), drives, kernelLog.events,
+                                    systemAuditLetterGradeFrom(score), drives, std::move(driveEvents),
                                     kernelLog.windowHours, storagePanics, topWriters, tally.critical, tally.warning,
                                     tally.advisory, std::move(tally.actionsEN()), std::move(tally.actionsTR()),
                                     elapsedSeconds);
     if (!kernelLog.wasRead) report.kernelLogNotReadReason = std::string(kernelLogNotReadAdvice());
-    if (const auto counted = kernelLog.eventCount(); counted > static_cast<std::int64_t>(kernelLog.events.size())) {
+    if (const auto counted = kernelLog.total(KernelEventSource::drive).events; counted > listedDriveEvents) {
         report.kernelErrorEventsCounted = counted;
+    }
+    if (const auto apart = kernelLog.countsByDisk(KernelEventSource::notADrive); !apart.empty()) {
+        auto& byDevice = report.notADriveKernelErrors.emplace();
+        for (const auto& [device, count] : apart) byDevice.emplace(device, count.events);
     }
     if (!unreadPanicFolders.empty()) {
         report.panicReportsNotReadReason = StoragePanicForensicsScanner::foldersNotReadEN(unreadPanicFolders);

@@ -93,7 +93,8 @@ void reportMembers(Coder&& coder, Record& v) {
         "mediaAndBadSectorCount", v.mediaAndBadSectorCount)("pendingSectorCount", v.pendingSectorCount)(
         "reallocatedSectorCount", v.reallocatedSectorCount)("crcInterfaceErrorCount", v.crcInterfaceErrorCount)(
         "estimatedRemainingDays", v.estimatedRemainingDays)("estimatedDailyWriteGB", v.estimatedDailyWriteGB)(
-        "nvmeTelemetry", v.nvmeTelemetry)("kernelTelemetry", v.kernelTelemetry)("usbBridge", v.usbBridge)(
+        "nvmeTelemetry", v.nvmeTelemetry)("kernelTelemetry", v.kernelTelemetry)(
+        "loggedKernelErrors", v.loggedKernelErrors)("usbBridge", v.usbBridge)(
         "partitionHealth", v.partitionHealth)("hardwareCapabilities", v.hardwareCapabilities)(
         "attributes", v.attributes)("earlyFailureWarnings", v.earlyFailureWarnings)(
         "recommendationsEN", v.recommendationsEN)("recommendationsTR", v.recommendationsTR)(
@@ -251,8 +252,12 @@ bool DriveDiagnosticReport::hasKernelErrorCounters() const {
     return kernelTelemetry && kernelTelemetry->errorCountersReported;
 }
 
+bool DriveDiagnosticReport::hasLoggedKernelErrors() const {
+    return loggedKernelErrors && loggedKernelErrors->count.events > 0;
+}
+
 bool DriveDiagnosticReport::healthRestsOnNothingRead() const {
-    return healthScore.has_value() && !hasDriveCounters() && !hasKernelErrorCounters();
+    return healthScore.has_value() && !hasDriveCounters() && !hasKernelErrorCounters() && !hasLoggedKernelErrors();
 }
 
 DriveHealthGrade DriveDiagnosticReport::shownGrade() const {

@@ -196,6 +196,8 @@ struct DriveDiagnosticReport {
     std::optional<double> estimatedDailyWriteGB;
     std::optional<NVMeExtendedTelemetry> nvmeTelemetry;
     std::optional<KernelDriverTelemetry> kernelTelemetry;
+    // The drive's failed requests in a look at the kernel log, when one was taken in (withLoggedKernelErrors).
+    std::optional<DriveKernelLogErrors> loggedKernelErrors;
     std::optional<USBBridgeTelemetry> usbBridge;
     std::optional<PartitionContainerHealth> partitionHealth;
     std::optional<DriveHardwareCapabilities> hardwareCapabilities;
@@ -218,8 +220,10 @@ struct DriveDiagnosticReport {
     bool hasSectorCount() const;
     // The kernel driver's error and retry counters were read.
     bool hasKernelErrorCounters() const;
-    // Neither the drive's own counters nor its driver's error counters were read: the health score is an
-    // estimate that rests on nothing measured, and its grade says nothing. Written to JSON as
+    // A look at the kernel log taken into the report holds failed requests of the drive.
+    bool hasLoggedKernelErrors() const;
+    // Neither the drive's own counters, its driver's error counters nor its failed requests in the kernel log were
+    // read: the health score is an estimate that rests on nothing measured, and its grade says nothing. Written to JSON as
     // "healthEstimatedWithNothingRead", beside "smartSourceLabel", the source as this system names it.
     bool healthRestsOnNothingRead() const;
     // The grade a view shows and colours by, and JSON writes: unknown for a score that rests on nothing read.

@@ -175,7 +175,15 @@ std::string SystemStorageAuditReport::toMarkdownSummary(bool turkish) const {
 
 std::string SystemStorageAuditReport::kernelErrorCountText(bool turkish) const {
     const auto listed = static_cast<std::int64_t>(kernelErrorEvents24h.size());
-    return listedOfCountedText(listed, kernelErrorEventsCounted.value_or(listed), turkish);
+    auto text = listedOfCountedText(listed, kernelErrorEventsCounted.value_or(listed), turkish);
+    if (notADriveKernelErrors && !notADriveKernelErrors->empty()) {
+        std::int64_t apart = 0;
+        for (const auto& [device, count] : *notADriveKernelErrors) apart = host::saturatingAdd(apart, count);
+        const auto* apartText = turkish ? " · {} notlanmadı (disk olmayan {} aygıt)"
+                                        : " · {} not graded ({} device(s) that are no drive)";
+        text += fmt::format(fmt::runtime(apartText), apart, notADriveKernelErrors->size());
+    }
+    return text;
 }
 
 std::vector<SystemStorageAuditReport::HeadlineFigure> SystemStorageAuditReport::headlineFigures(
@@ -264,7 +272,8 @@ void auditMembers(Io&& io, Audit& v) {
         "warningFindingCount", v.warningFindingCount)("advisoryFindingCount", v.advisoryFindingCount)(
         "prioritizedActionsEN", v.prioritizedActionsEN)("prioritizedActionsTR", v.prioritizedActionsTR)(
         "elapsedSeconds", v.elapsedSeconds)("kernelLogNotReadReason", v.kernelLogNotReadReason)(
-        "kernelErrorEventsCounted", v.kernelErrorEventsCounted)("panicReportsNotReadReason", v.panicReportsNotReadReason)(
+        "kernelErrorEventsCounted", v.kernelErrorEventsCounted)("notADriveKernelErrors", v.notADriveKernelErrors)(
+        "panicReportsNotReadReason", v.panicReportsNotReadReason)(
         "panicReportsNotReadReasonTR", v.panicReportsNotReadReasonTR)(
         "ownProcessesOnly", v.ownProcessesOnly)("othersWritesDiscarded", v.othersWritesDiscarded);
 }
@@ -291,6 +300,8 @@ void toJson(host::Json& out, const SystemStorageAuditReport& v) {
     auditMembers(writer, v);
     // Beside the grade, so that a reader of the grade sees what it leaves out.
     if (const auto gaps = v.gradeNotCovering(); !gaps.empty()) writer("gradeNotCovering", gaps);
+    // What the writers' figures count, as the writers' own listing says it.
+    writer("topTBWWritersNote", std::string(kWriteCountsNote));
     // A grade of nothing read is no grade: an "A+" there would vouch for what nobody looked at, and finding counts
     // of 0 for a clean record.
     if (v.gradeRestsOnNothingRead()) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,8 +50,13 @@ struct SystemStorageAuditReport {
     // Present when the kernel log could not be read: its events are then unknown, not zero, and the grade
     // leaves it out. Absent when it was read, and in reports from before it was kept.
     std::optional<std::string> kernelLogNotReadReason;
-    // Present when the window held more failed requests than are listed in kernelErrorEvents24h: all of them.
+    // Present when the window held more failed requests of drives than are listed in kernelErrorEvents24h: all of
+    // them.
     std::optional<std::int64_t> kernelErrorEventsCounted;
+    // The failed requests of devices that are no drive (disk images, loop devices), by device: counted apart from
+    // the drives', listed in no event list, grading nothing. Absent when there were none, and in reports from before
+    // they were kept apart (whose event lists and counts hold them).
+    std::optional<std::map<std::string, std::int64_t>> notADriveKernelErrors;
     // Present when panic report folders could not be listed: which, and who may list them. The panics found
     // are then not all there are. Absent when every folder was read, and in reports from before it was kept.
     std::optional<std::string> panicReportsNotReadReason;

@@ -21,7 +21,8 @@ std::string_view kernelLogNotReadAdvice(bool turkish) {
     if (host::isSimulatedMachine() || host::systemJournalHoldsFiles()) {
         return turkish ? kernelLogNotReadTR : kernelLogNotReadEN;
     }
-    return turkish ? kernelLogNotReadWithoutJournalTR : kernelLogNotReadWithoutJournalEN;
+    if (host::journalDaemonRuns()) return turkish ? kernelLogNotReadWithoutJournalTR : kernelLogNotReadWithoutJournalEN;
+    return turkish ? kernelLogNotReadWithoutJournalDaemonTR : kernelLogNotReadWithoutJournalDaemonEN;
 }
 
 namespace {
@@ -247,6 +248,18 @@ LiveDriveIOSample::LiveDriveIOSample(host::Uuid id, std::chrono::system_clock::t
 void toJson(host::Json& out, const KernelDiskLogEvent& v) { logEventMembers(host::JsonObjectWriter{out}, v); }
 void fromJson(const host::Json& in, KernelDiskLogEvent& v) { logEventMembers(host::JsonObjectReader{in}, v); }
 
+namespace {
+
+template <class Coder, class Record>
+void driveLogErrorsMembers(Coder&& coder, Record& v) {
+    coder("windowHours", v.windowHours)("events", v.count.events)("critical", v.count.critical);
+}
+
+}  // namespace
+
+void toJson(host::Json& out, const DriveKernelLogErrors& v) { driveLogErrorsMembers(host::JsonObjectWriter{out}, v); }
+void fromJson(const host::Json& in, DriveKernelLogErrors& v) { driveLogErrorsMembers(host::JsonObjectReader{in}, v); }
+
 KernelEventSource KernelLogScan::sourceOf(const KernelDiskLogEvent& event) const {
     const auto found = otherSources.find(event.id);
     return found == otherSources.end() ? KernelEventSource::drive : found->second;
@@ -274,6 +287,13 @@ KernelErrorCount KernelLogScan::total(KernelEventSource source) const {
         sum.critical = host::saturatingAdd(sum.critical, count.critical);
     }
     return sum;
+}
+
+KernelErrorCount KernelLogScan::ofDrive(const std::string& driveID) const {
+    if (!wasRead || driveID.empty()) return {};
+    const auto counts = countsByDisk(KernelEventSource::drive);
+    const auto found = counts.find(driveID);
+    return found == counts.end() ? KernelErrorCount{} : found->second;
 }
 
 std::int64_t KernelLogScan::eventCount() const {

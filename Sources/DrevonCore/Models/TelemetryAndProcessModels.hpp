@@ -161,6 +161,12 @@ void fromJson(const host::Json& in, PartitionContainerHealth& value);
 
 // ---- Processes, live I/O and the kernel log ----
 
+// What a listing of writers says beside its figures, since no process is left to tell: the kernel keeps a deletion's
+// bytes with the process that deleted, and drops them when it ends.
+inline constexpr std::string_view kWriteCountsNote =
+    "Write counts what a process handed to the system to write: data deleted before it reached the disk stays "
+    "counted for its writer, and once the deleting process has ended nothing records how much that was.";
+
 struct ProcessDiskIOItem {
     std::int32_t pid = 0;
     std::string processName;
@@ -245,6 +251,17 @@ struct KernelErrorCount {
     bool operator==(const KernelErrorCount&) const = default;
 };
 
+// The failed requests the kernel logged for one drive over the last `windowHours` hours.
+struct DriveKernelLogErrors {
+    std::int64_t windowHours = 24;
+    KernelErrorCount count;
+
+    bool operator==(const DriveKernelLogErrors&) const = default;
+};
+
+void toJson(host::Json& out, const DriveKernelLogErrors& value);
+void fromJson(const host::Json& in, DriveKernelLogErrors& value);
+
 // One look at the kernel log: the storage errors of its window, or word that it could not be read. An
 // unread log is never an empty one: it is no evidence of zero errors.
 struct KernelLogScan {
@@ -268,6 +285,9 @@ struct KernelLogScan {
     // counts the events it lists.
     std::map<std::string, KernelErrorCount> countsByDisk(KernelEventSource source) const;
     KernelErrorCount total(KernelEventSource source) const;
+    // Every failed request of the window on the drive `driveID` (its alias): the one count each command and view
+    // tells of that drive's logged errors.
+    KernelErrorCount ofDrive(const std::string& driveID) const;
     // Every failed request of the window, of every source.
     std::int64_t eventCount() const;
     // Lines about the system's own probe reads (a listing probing a failing disk): listed apart, never counted
@@ -291,11 +311,20 @@ inline constexpr std::string_view kernelLogNotReadTR =
 // The same where the system journal keeps no files: there no group opens the kernel log, only root does.
 inline constexpr std::string_view kernelLogNotReadWithoutJournalEN =
     "Kernel log not read: the system journal keeps no files on this machine, so only root can read the kernel "
-    "log (run as root, or keep a persistent journal: journald with Storage=persistent).";
+    "log (run as root, or keep a persistent journal, journald with Storage=persistent, which members of the adm "
+    "or systemd-journal group can read).";
 inline constexpr std::string_view kernelLogNotReadWithoutJournalTR =
     "Çekirdek günlüğü okunamadı: bu makinede sistem günlüğü dosya saklamıyor, bu yüzden çekirdek günlüğünü yalnızca "
-    "root okuyabilir (root olarak çalıştırın ya da kalıcı bir günlük tutun: Storage=persistent ile journald).";
-// Of the two, the advice that fits this machine.
+    "root okuyabilir (root olarak çalıştırın ya da adm veya systemd-journal grubu üyelerinin okuyabileceği kalıcı "
+    "bir günlük tutun: Storage=persistent ile journald).";
+inline constexpr std::string_view kernelLogNotReadWithoutJournalDaemonEN =
+    "Kernel log not read: no system journal runs on this machine, so only root can read the kernel log (run as "
+    "root; the adm and systemd-journal groups read it only where a system journal keeps its files).";
+inline constexpr std::string_view kernelLogNotReadWithoutJournalDaemonTR =
+    "Çekirdek günlüğü okunamadı: bu makinede sistem günlüğü çalışmıyor, bu yüzden çekirdek günlüğünü yalnızca root "
+    "okuyabilir (root olarak çalıştırın; adm ve systemd-journal grupları onu yalnızca sistem günlüğünün dosya "
+    "sakladığı yerde okur).";
+// Of the three, the advice that fits this machine.
 std::string_view kernelLogNotReadAdvice(bool turkish = false);
 
 // ---- Endurance forecast and health trend ----

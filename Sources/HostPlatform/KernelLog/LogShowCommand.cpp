@@ -70,7 +70,13 @@ std::optional<std::vector<KernelLogEntry>> readableKernelMessages(KernelMessageS
 }
 
 std::string_view kernelLogRefusal(const KernelMessageSources& sources) {
-    return sources.journalHoldsFiles ? kernelLogRefusedMessage : kernelLogWithoutJournalMessage;
+    if (sources.journalHoldsFiles) return kernelLogRefusedMessage;
+    return sources.journalDaemonRuns ? kernelLogWithoutJournalMessage : kernelLogWithoutJournalDaemonMessage;
+}
+
+bool journalDaemonRuns(const LinuxRoot& root) {
+    std::error_code error;
+    return std::filesystem::is_socket(root / "run/systemd/journal/socket", error);
 }
 
 bool systemJournalHoldsFiles(const LinuxRoot& root) {

@@ -38,6 +38,8 @@ struct KernelMessageSources {
     // The journal keeps files on this machine. Without any (no journald, or one that keeps nothing) journalctl
     // answers every caller with nothing and success: that is no reading either.
     bool journalHoldsFiles = true;
+    // The journal's daemon runs here: a journal that keeps no files could be made to keep them.
+    bool journalDaemonRuns = true;
 };
 
 // The journal's messages when it gave any, else the ring buffer's; none when neither could be read.
@@ -49,6 +51,9 @@ bool callerSeesSystemJournal();
 // Whether the journal keeps any file under `root`, in /run/log/journal or /var/log/journal.
 bool systemJournalHoldsFiles(const LinuxRoot& root = {});
 
+// Whether the journal's daemon runs under `root`: it listens at /run/systemd/journal/socket.
+bool journalDaemonRuns(const LinuxRoot& root = {});
+
 // The stand-in's exit status and message when no source of the kernel log could be read: why, and what
 // would read it on this machine.
 inline constexpr int kernelLogRefusedStatus = 77;
@@ -57,7 +62,11 @@ inline constexpr std::string_view kernelLogRefusedMessage =
     "refused. It is read as root, or as a member of the adm or systemd-journal group.\n";
 inline constexpr std::string_view kernelLogWithoutJournalMessage =
     "log: the kernel log could not be read: the system journal keeps no files on this machine and dmesg was "
-    "refused. It is read as root, or from a persistent journal (journald running with Storage=persistent).\n";
+    "refused. It is read as root, or by a member of the adm or systemd-journal group from a persistent journal "
+    "(journald running with Storage=persistent).\n";
+inline constexpr std::string_view kernelLogWithoutJournalDaemonMessage =
+    "log: the kernel log could not be read: no system journal runs on this machine and dmesg was refused. It is "
+    "read as root here; the adm and systemd-journal groups read it only where a system journal keeps files.\n";
 std::string_view kernelLogRefusal(const KernelMessageSources& sources);
 
 // The compact listing of the storage stack's entries since `since` that pass the predicate, oldest first, with

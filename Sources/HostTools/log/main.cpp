@@ -53,7 +53,8 @@ struct KernelMessages {
 
 KernelMessages kernelMessagesSince(std::chrono::system_clock::time_point since) {
     const auto origin = host::kernelClockOrigin();
-    KernelMessages read{{std::nullopt, std::nullopt, host::callerSeesSystemJournal(), host::systemJournalHoldsFiles()},
+    KernelMessages read{{std::nullopt, std::nullopt, host::callerSeesSystemJournal(), host::systemJournalHoldsFiles(),
+                         host::journalDaemonRuns()},
                         {}};
     auto& sources = read.sources;
     // A journal that keeps no files answers nothing (and that answer is no reading): it is not asked. It is asked

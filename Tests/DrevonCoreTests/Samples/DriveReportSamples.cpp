@@ -99,6 +99,7 @@ DriveDiagnosticReport fullReport() {
                                                  .writeRetries = 0,
                                                  .totalReadTimeNs = 2'733'061'650'000,
                                                  .totalWriteTimeNs = 1'820'467'200'000},
+        .loggedKernelErrors = DriveKernelLogErrors{.windowHours = 24, .count = {}},
         .usbBridge = USBBridgeTelemetry{.vendorID = 0x0BDA,
                                         .productID = 0x9210,
                                         .vendorName = "Realtek",

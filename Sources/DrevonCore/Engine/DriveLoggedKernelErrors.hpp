@@ -1,0 +1,16 @@
+#pragma once
+// A drive's failed requests in the kernel log, taken into its report as evidence of its own, so that every form that
+// describes the drive from the report tells them, from the same look at the log.
+
+#include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
+#include "DrevonCore/Models/TelemetryAndProcessModels.hpp"
+
+namespace drevon {
+
+// `report` with the drive's failed requests in `kernelLog` kept, and when there are any, an alert that counts them
+// (critical when the medium failed some, else a warning) and its health held where its driver's error counters
+// would hold it, so the score no longer rests on nothing read; no alert where the driver's own counters already
+// counted errors (the two count the same failures). Unchanged when the log was not read or a look was taken in.
+DriveDiagnosticReport withLoggedKernelErrors(DriveDiagnosticReport report, const KernelLogScan& kernelLog);
+
+}  // namespace drevon
