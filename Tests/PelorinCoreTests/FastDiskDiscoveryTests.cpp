@@ -114,7 +114,7 @@ TEST(FastDiskDiscovery, WholeDiskVolumesSizesAndSkippedDisks) {
     machine.descriptions = {
         {"disk5", bare}, {"disk6", wholeDisk("USB", false)}, {"disk6s2", mountedVolume("/Volumes/B")}};
     machine.volumes->byMountPoint["/Volumes/STICK"] = {"/Volumes/STICK", 8'000'000'000, 6'000'000'000, 0, true, false,
-                                                       "msdos"};
+                                                       "msdos", ""};
 
     const auto disks = machine.scan();
     ASSERT_EQ(idsOf(disks), (std::vector<std::string>{"disk5", "disk6"}));  // disk9 has no description
@@ -210,7 +210,7 @@ TEST(FastDiskDiscovery, DiskNamesAndMarkers) {
 
 TEST(FastDiskDiscovery, VolumeRecords) {
     RecordedVolumes volumes;
-    volumes.byMountPoint["/Volumes/USB"] = {"/Volumes/USB", 0, -5, 0, false, false, "exfat"};
+    volumes.byMountPoint["/Volumes/USB"] = {"/Volumes/USB", 0, -5, 0, false, false, "exfat", ""};
     const host::DiskDescription usb{
         {key::volumePath, "/Volumes/USB/"},     {key::volumeType, " ExFAT "},
         {key::mediaContent, "Windows_NTFS"},    {key::mediaWritable, false},
