@@ -217,8 +217,10 @@ TEST_F(FileScanTest, DeepReadErrorsMarkTheirCellAndCancelKeepsUntestedCells) {
     EXPECT_EQ(failing.cellTiers[32], Tier::badBlock);  // halfway through the folder's 2 MiB
 
     file("b", 8 * MiB);
+    // The failed read above was narrowed down to its blocks, read by read: the stop counts this scan's reads alone.
+    const auto readsBefore = medium_.readCount();
     const auto cancelled = scanner_.scanDeepVolumeFiles(root(), "Vol", 64, 64 * MiB, {},
-                                                        [&] { return medium_.readCount() >= 5; });
+                                                        [&] { return medium_.readCount() >= readsBefore + 5; });
     EXPECT_TRUE(cancelled.wasCancelled);
     const auto tested = std::count_if(cancelled.cellTiers.begin(), cancelled.cellTiers.end(),
                                       [](Tier t) { return t != Tier::untested; });

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -45,17 +44,7 @@ protected:
 
     // `size` bytes of lines of numbers (which compress well) or of noise (which does not).
     std::filesystem::path data(const std::string& name, std::size_t size, bool noise) {
-        std::mt19937 random(static_cast<unsigned>(size));
-        std::string text;
-        while (text.size() < size) {
-            if (noise) {
-                text += static_cast<char>(random());
-            } else {
-                text += "entry " + std::to_string(random() % 100'000) + " of the log\n";
-            }
-        }
-        text.resize(size);
-        testsupport::writeFile(dir / name, text);
+        testsupport::writeFile(dir / name, testsupport::sampleContent(size, noise, static_cast<unsigned>(size)));
         return dir / name;
     }
 

@@ -1,5 +1,7 @@
 #include "PelorinCoreTests/Support/MediaTools.hpp"
 
+#include <random>
+
 #include "VyraKit/System/VyraProcessRunner.hpp"
 
 namespace testsupport {
@@ -42,6 +44,20 @@ testing::AssertionResult videoDecodes(const std::filesystem::path& file, int exp
         return testing::AssertionFailure() << "ffprobe read frames: " << run.standardOutput;
     }
     return testing::AssertionSuccess();
+}
+
+std::string sampleContent(std::size_t size, bool noise, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text;
+    while (text.size() < size) {
+        if (noise) {
+            text += static_cast<char>(random());
+        } else {
+            text += "entry " + std::to_string(random() % 100'000) + " of the log\n";
+        }
+    }
+    text.resize(size);
+    return text;
 }
 
 }  // namespace testsupport

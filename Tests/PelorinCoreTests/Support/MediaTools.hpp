@@ -34,6 +34,10 @@ struct ToolRun {
     std::string standardError;
 };
 
+// What the compressing tools are given to compress: `size` bytes of lines of numbers (which compress well) or of
+// noise (which does not), the same for the same seed.
+std::string sampleContent(std::size_t size, bool noise, unsigned seed);
+
 // Runs the tool; a missing tool fails the calling test with a hint to run the set-up script.
 ToolRun runMediaTool(const std::filesystem::path& tool, const std::vector<std::string>& arguments);
 
