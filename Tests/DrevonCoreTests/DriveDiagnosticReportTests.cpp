@@ -20,7 +20,7 @@ using drevon::SmartAttributeSeverity;
 const char* const optionalKeys[] = {
     "trimSupported",      "healthScore",     "performanceScore", "temperatureCelsius",     "wearPercent",
     "totalBytesWritten",  "totalBytesRead",  "powerOnHours",     "powerCycles",            "unsafeShutdowns",
-    "estimatedRemainingDays", "estimatedDailyWriteGB", "nvmeTelemetry", "kernelTelemetry", "usbBridge",
+    "estimatedRemainingDays", "estimatedDailyWriteGB", "nvmeTelemetry", "kernelTelemetry", "loggedKernelErrors", "usbBridge",
     "partitionHealth",    "hardwareCapabilities"};
 
 TEST(DriveDiagnosticReport, DisplayNamePrefersTheNVMeModel) {
@@ -92,7 +92,7 @@ TEST(DriveDiagnosticReport, FullReportRoundTripsWithEverySection) {
     const auto json = host::parseJson(text);
     // Its fields and the two it writes beside them: whether the health is an estimate on nothing read, and the
     // source's label on this system.
-    EXPECT_EQ(json.size(), 36u);
+    EXPECT_EQ(json.size(), 37u);
     EXPECT_EQ(json["healthEstimatedWithNothingRead"], false);
     EXPECT_EQ(json["smartSourceLabel"], "IOKit NVMe Log 0x02");
     EXPECT_EQ(json["mediumKind"], "NVMe SSD");
@@ -111,7 +111,7 @@ TEST(DriveDiagnosticReport, AbsentSectionsAreOmittedAndNullReadsAsAbsent) {
     const auto text = host::encodeJson(report);
     auto json = host::parseJson(text);
     for (const char* key : optionalKeys) EXPECT_FALSE(json.contains(key)) << key;
-    EXPECT_EQ(json.size(), 36u - std::size(optionalKeys));
+    EXPECT_EQ(json.size(), 37u - std::size(optionalKeys));
     EXPECT_EQ(host::decodeJson<DriveDiagnosticReport>(text), report);
 
     for (const char* key : optionalKeys) json[key] = nullptr;

@@ -169,6 +169,7 @@ DriveDiagnosticReport bareReport() {
     report.estimatedDailyWriteGB.reset();
     report.nvmeTelemetry.reset();
     report.kernelTelemetry.reset();
+    report.loggedKernelErrors.reset();
     report.usbBridge.reset();
     report.partitionHealth.reset();
     report.hardwareCapabilities.reset();
