@@ -170,7 +170,6 @@ TEST_P(EveryScanKindStopTests, QuitEndsTheReadsAtOnce) {
 // The read held is one of the block-by-block reads of the first failed read, long before that cell is finished:
 // the live card already says what the scan knows.
 TEST_P(EveryScanKindStopTests, TheLiveCardShowsTheFailingCellWhileItIsNarrowed) {
-    if (isFileBased(GetParam())) GTEST_SKIP() << "a file scan narrows no failed read";
     testsupport::qtApplication();
     startHeldAt(GetParam(), heldReadOf(GetParam()));
     // What the scan said before this read was posted before it: it is let in without waiting.
