@@ -19,6 +19,7 @@
 #include "DrevonApp/Views/SmartAttributesSection.hpp"
 #include "DrevonApp/Views/SmartLineLabel.hpp"
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Services/DrevonToolPath.hpp"
 #include "UISupport/ChildWidgets.hpp"
 #include "Support/ScopedEnv.hpp"
@@ -317,7 +318,7 @@ TEST_F(HealthOverviewViewTests, EveryRescueButtonOffersTheToolThisDesktopHas) {
     warning.suggestPelorin = true;
     drive.earlyFailureWarnings = {warning};
     inspection->setDrives({drive});
-    refresh();
+    pelorinHandlerLookup = desktopTakesPelorinLinks;
     DriveFaultIsolationReport isolation;
     isolation.warnAgainstFsckBeforeClone = true;
 
@@ -331,6 +332,10 @@ TEST_F(HealthOverviewViewTests, EveryRescueButtonOffersTheToolThisDesktopHas) {
     for (const auto& [dataFolder, labels] : cases) {
         SCOPED_TRACE(dataFolder);
         const testsupport::ScopedEnv folders("XDG_DATA_DIRS", (home / dataFolder).string());
+        destroyViewModel();
+        viewModel();
+        runPosted();  // the desktop's answer, asked as the studio starts
+        refresh();
         DriveHealthOverviewView view(viewModel());
         FaultIsolationCard card(viewModel());
         card.present(isolation, "disk4", vyra::VyraLanguage::en);

@@ -526,6 +526,8 @@ StudioServices StudioFixture::services() {
         .workspace = workspace,
         .surfaceScanner = surfaceScanner,
         .confirmation = confirmation,
+        .pelorinHandlerLookup = pelorinHandlerLookup,
+        .pelorinHandlerFolders = pelorinHandlerFolders,
     };
 }
 

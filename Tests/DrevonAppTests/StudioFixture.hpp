@@ -411,6 +411,9 @@ protected:
     std::shared_ptr<FakeAudit> audit = std::make_shared<FakeAudit>();
     std::shared_ptr<RecordingToolRunner> tools = std::make_shared<RecordingToolRunner>();
     std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+    // None: the studio asks nothing of the desktop about pelorin:// links.
+    std::function<bool()> pelorinHandlerLookup;
+    std::vector<std::filesystem::path> pelorinHandlerFolders;
 
 private:
     std::unique_ptr<RedidIvuzuvViewModel> viewModel_;

@@ -37,8 +37,6 @@ bool readsADevice(const SurfaceScanSummary& summary) {
 
 }  // namespace
 
-bool RedidIvuzuvViewModel::pelorinTakesLinks() const { return RescueToolsFound::onThisMachine().pelorinTakesLinks; }
-
 std::optional<std::string> RedidIvuzuvViewModel::surfaceScanDisk() const {
     if (!surfaceSummary_) return std::nullopt;
     if (readsADevice(*surfaceSummary_)) return wholeDiskOf(surfaceSummary_->targetPath);
@@ -101,7 +99,7 @@ void RedidIvuzuvViewModel::copyRescueCommand(const std::string& command, const s
     auto tr = fmt::format("{} aygıtını salt-okunur klonlayan GNU ddrescue komutları panoya kopyalandı. Bunları root "
                           "olarak, tüm diski alacak yeri olan başka bir sürücüdeki bir klasörden çalıştırın.",
                           shownDevice);
-    if (!RescueToolsFound::onThisMachine().ddrescue) {
+    if (!RescueToolsFound::withPelorinAnswer(pelorinTakesLinks_).ddrescue) {
         en += " GNU ddrescue is not installed here: on Debian, apt install gddrescue.";
         tr += " GNU ddrescue burada kurulu değil: Debian'da apt install gddrescue.";
     }

@@ -27,10 +27,19 @@ RedidIvuzuvViewModel::RedidIvuzuvViewModel(Scheduler& scheduler, StudioServices 
             postTo(scheduler_, weakLifetime, [](RedidIvuzuvViewModel& viewModel) { viewModel.setLanguage(vyra::VyraLanguage::current()); });
         });
     reconfigurePeriodicTimer();
+    if (services_.pelorinHandlerLookup) {
+        pelorinHandlerWatch_ = std::make_unique<DesktopAnswerWatch>(
+            scheduler_, services_.pelorinHandlerLookup, services_.pelorinHandlerFolders, [this](bool takesLinks) {
+                if (takesLinks == pelorinTakesLinks_) return;
+                pelorinTakesLinks_ = takesLinks;
+                emit rescueToolChanged();
+            });
+    }
 }
 
 RedidIvuzuvViewModel::~RedidIvuzuvViewModel() {
     langObserver_.remove();
+    pelorinHandlerWatch_.reset();
     lifetime_.reset();
     for (const auto task : {liveIOTimer_, periodicTimer_, toastClearTask_, debouncedRefreshTask_}) {
         scheduler_.cancel(task);

@@ -21,6 +21,7 @@
 #include <QObject>
 
 #include "DrevonApp/App/Scheduler.hpp"
+#include "DrevonApp/App/DesktopAnswerWatch.hpp"
 #include "DrevonApp/App/WorkerThreads.hpp"
 #include "DrevonApp/ViewModels/IntegrityBenchState.hpp"
 #include "DrevonApp/ViewModels/StudioServices.hpp"
@@ -270,8 +271,9 @@ public:
     // Opens the rescue application, on the drive's raw device when a whole-disk identifier is given.
     void openInPelorin(const std::optional<std::string>& diskID);
     // Whether this desktop hands pelorin:// links to an application (a web browser does not count): the rescue
-    // buttons open Pelorin where it does, and copy the GNU ddrescue commands where it does not.
-    bool pelorinTakesLinks() const;
+    // buttons open Pelorin where it does, and copy the GNU ddrescue commands where it does not. As last read off
+    // the main thread; false until the desktop's lists were first read.
+    bool pelorinTakesLinks() const { return pelorinTakesLinks_; }
     // Copies the commands that scan the drive for its mapfile and clone it with GNU ddrescue.
     void copyDriveRescueCommand(const std::string& diskID);
     // Copies the GNU ddrescue commands that clone the device the shown surface scan read, with that scan's mapfile
@@ -334,6 +336,8 @@ signals:
     void settingsChanged();
     // Reports, deltas, writers, smartctl and the refresh time.
     void drivesChanged();
+    // Whether an application takes pelorin:// links changed.
+    void rescueToolChanged();
     void loadingDrivesChanged();
     void selectionChanged();
     void draftNoteChanged();
@@ -532,6 +536,9 @@ private:
     host::NotificationCenter::Observation langObserver_;
     std::set<std::string> notifiedAlertSignatures_;
     bool hasRequestedNotificationAuth_ = false;
+
+    bool pelorinTakesLinks_ = false;
+    std::unique_ptr<DesktopAnswerWatch> pelorinHandlerWatch_;
 
     // Last, so that it is destroyed first: its threads are joined while everything they reach still exists.
     WorkerThreads workers_;

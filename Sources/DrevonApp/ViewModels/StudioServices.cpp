@@ -5,9 +5,12 @@
 #include "DrevonApp/App/QtUserConfirmation.hpp"
 #include "DrevonCore/Engine/DiskIOProcessInspector.hpp"
 #include "DrevonCore/Engine/LiveDriveTelemetryMonitor.hpp"
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/Disks/DiskAliases.hpp"
 #include "HostPlatform/ToolPaths.hpp"
+#include "VyraKit/System/VyraDesktopToolEnvironment.hpp"
+#include "VyraKit/System/VyraMimeDefaults.hpp"
 #include "VyraKit/System/XdgAutostartLoginItem.hpp"
 
 namespace drevon::app {
@@ -96,6 +99,8 @@ StudioServices StudioServices::standard() {
         .workspace = std::shared_ptr<vyra::VyraWorkspace>(std::shared_ptr<void>(), &vyra::VyraWorkspace::system()),
         .surfaceScanner = std::make_shared<LatencySurfaceScanEngine>(),
         .confirmation = std::make_shared<QtUserConfirmation>(),
+        .pelorinHandlerLookup = desktopTakesPelorinLinks,
+        .pelorinHandlerFolders = vyra::vyraMimeDefaultsFolders(vyra::VyraDesktopToolEnvironment::current()),
     };
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +95,10 @@ struct StudioServices {
     std::shared_ptr<vyra::VyraWorkspace> workspace;
     std::shared_ptr<SurfaceScanEngine> surfaceScanner;
     std::shared_ptr<UserConfirmation> confirmation;
+    // Whether an application of this desktop takes pelorin:// links, asked off the main thread, again whenever one
+    // of `pelorinHandlerFolders` changes. With none, nothing is asked and no application is taken to take them.
+    std::function<bool()> pelorinHandlerLookup;
+    std::vector<std::filesystem::path> pelorinHandlerFolders;
 
     // This machine's engines, the stores of the shared data folder over the standard user defaults, the session
     // bus's notifications, the Qt desktop, the desktop's autostart entry, the log of "Drevon", the bench's and the

@@ -40,7 +40,8 @@ DriveTelemetryCardsView::DriveTelemetryCardsView(RedidIvuzuvViewModel& viewModel
         connect(&viewModel_, signal, this, [this] { refreshAll(); });
     }
     // Surface scans, consistency checks and volume verifications feed the root-cause analysis.
-    for (const auto signal : {&RedidIvuzuvViewModel::historyChanged, &RedidIvuzuvViewModel::integrityBenchChanged}) {
+    for (const auto signal : {&RedidIvuzuvViewModel::historyChanged, &RedidIvuzuvViewModel::integrityBenchChanged,
+                              &RedidIvuzuvViewModel::rescueToolChanged}) {
         connect(&viewModel_, signal, this, [this] { refreshFaultIsolation(); });
     }
     connect(&viewModel_, &RedidIvuzuvViewModel::whatIfDailyWriteChanged, this, [this] { refreshEndurance(); });
@@ -92,7 +93,9 @@ void DriveTelemetryCardsView::refreshFaultIsolation() {
     auto report = viewModel_.selectedDriveFaultIsolation();
     faultIsolation_->setVisible(report.has_value());
     const auto language = viewModel_.language();
-    if (!report || !drive || !presentedFaultIsolation_.changesTo({*report, language})) return;
+    if (!report || !drive || !presentedFaultIsolation_.changesTo({*report, language, viewModel_.pelorinTakesLinks()})) {
+        return;
+    }
     faultIsolation_->present(*report, drive->id, language);
 }
 

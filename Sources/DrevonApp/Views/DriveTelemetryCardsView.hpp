@@ -55,7 +55,7 @@ private:
     NandArchitectureCard* nand_;
     NvmeDeepTelemetryCard* nvme_;
     // What the fault card shows, so that the bench's frequent updates rebuild it only when the analysis changed.
-    PresentedValue<std::pair<DriveFaultIsolationReport, vyra::VyraLanguage>> presentedFaultIsolation_;
+    PresentedValue<std::tuple<DriveFaultIsolationReport, vyra::VyraLanguage, bool>> presentedFaultIsolation_;
 };
 
 }  // namespace drevon::app

@@ -81,7 +81,7 @@ QWidget* warningCard(const FailurePredictionAlert& warning, const DriveDiagnosti
 EarlyFailureBanner::EarlyFailureBanner(RedidIvuzuvViewModel& viewModel, QWidget* parent)
     : SectionSlot(parent), viewModel_(viewModel) {
     for (const auto signal : {&RedidIvuzuvViewModel::drivesChanged, &RedidIvuzuvViewModel::selectionChanged,
-                              &RedidIvuzuvViewModel::languageChanged}) {
+                              &RedidIvuzuvViewModel::languageChanged, &RedidIvuzuvViewModel::rescueToolChanged}) {
         connect(&viewModel_, signal, this, [this] { refresh(); });
     }
     refresh();
@@ -90,7 +90,8 @@ EarlyFailureBanner::EarlyFailureBanner(RedidIvuzuvViewModel& viewModel, QWidget*
 void EarlyFailureBanner::refresh() {
     const auto* drive = viewModel_.selectedDrive();
     if (!presented_.changesTo({drive ? drive->earlyFailureWarnings : std::vector<FailurePredictionAlert>{},
-                               drive ? drive->id : std::string(), viewModel_.language()})) {
+                               drive ? drive->id : std::string(), viewModel_.language(),
+                               viewModel_.pelorinTakesLinks()})) {
         return;
     }
     if (!drive || drive->earlyFailureWarnings.empty()) {

@@ -25,7 +25,7 @@ private:
 
     RedidIvuzuvViewModel& viewModel_;
     // The warnings shown, the drive they belong to and the language.
-    PresentedValue<std::tuple<std::vector<FailurePredictionAlert>, std::string, vyra::VyraLanguage>> presented_;
+    PresentedValue<std::tuple<std::vector<FailurePredictionAlert>, std::string, vyra::VyraLanguage, bool>> presented_;
 };
 
 }  // namespace drevon::app

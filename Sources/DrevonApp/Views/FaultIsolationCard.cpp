@@ -143,7 +143,8 @@ void FaultIsolationCard::present(const DriveFaultIsolationReport& report, const 
     nextStepArrow_->setSymbol("arrow.turn.down.right", tint);
     nextStep_->setText(QString::fromStdString(faultNextStepText(report, language)));
     safetyRule_->setVisible(report.warnAgainstFsckBeforeClone);
-    const auto safety = faultSafetyRuleTexts(report.driveID, language);
+    const auto safety = faultSafetyRuleTexts(RescueToolsFound::withPelorinAnswer(viewModel_.pelorinTakesLinks()),
+                                             report.driveID, language);
     safetyTitle_->setText(QString::fromStdString(safety.title));
     safetyDetail_->setText(QString::fromStdString(safety.detail));
     if (report.warnAgainstFsckBeforeClone) {

@@ -53,14 +53,15 @@ std::string pillarScoreText(const FaultPillarVerdict& pillar) {
     return fmt::format("{}%", pillar.score);
 }
 
-FaultSafetyRuleTexts faultSafetyRuleTexts(const std::string& driveID, vyra::VyraLanguage language) {
+FaultSafetyRuleTexts faultSafetyRuleTexts(const RescueToolsFound& found, const std::string& driveID,
+                                          vyra::VyraLanguage language) {
     return {
         .title = studioText("Data-Recovery Lab Safety Rule: Do NOT Run First-Aid / fsck Repair Yet!",
                                "Veri Kurtarma Güvenlik Kuralı: İlk Yardım / fsck Onarımı Çalıştırmayın!", language),
         .detail = studioText("Physical media errors are present. Writing repairs onto failing sectors can destroy "
-                                "recoverable data — clone read-only " + rescueCloneTool(driveID).en + " first.",
+                                "recoverable data — clone read-only " + rescueCloneTool(found, driveID).en + " first.",
                                 "Fiziksel medya hatası varken onarım (yazma) yapmak kurtarılabilir verileri silebilir "
-                                "— önce " + rescueCloneTool(driveID).tr + " salt-okunur klon alın.",
+                                "— önce " + rescueCloneTool(found, driveID).tr + " salt-okunur klon alın.",
                                 language),
     };
 }

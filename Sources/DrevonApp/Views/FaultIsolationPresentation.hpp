@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
 #include "VyraKit/Design/VyraColor.hpp"
 #include "VyraKit/Localization/VyraLanguage.hpp"
@@ -28,6 +29,8 @@ struct FaultSafetyRuleTexts {
     std::string title;
     std::string detail;
 };
-FaultSafetyRuleTexts faultSafetyRuleTexts(const std::string& driveID, vyra::VyraLanguage language);
+// The clone advice names the tool `found` on this machine.
+FaultSafetyRuleTexts faultSafetyRuleTexts(const RescueToolsFound& found, const std::string& driveID,
+                                          vyra::VyraLanguage language);
 
 }  // namespace drevon::app

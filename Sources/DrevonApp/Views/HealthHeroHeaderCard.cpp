@@ -183,7 +183,8 @@ QWidget* actionColumn(const DriveDiagnosticReport& drive, RedidIvuzuvViewModel& 
 HealthHeroHeaderCard::HealthHeroHeaderCard(RedidIvuzuvViewModel& viewModel, QWidget* parent)
     : SectionSlot(parent), viewModel_(viewModel) {
     for (const auto signal : {&RedidIvuzuvViewModel::drivesChanged, &RedidIvuzuvViewModel::selectionChanged,
-                              &RedidIvuzuvViewModel::languageChanged, &RedidIvuzuvViewModel::driveNotesChanged}) {
+                              &RedidIvuzuvViewModel::languageChanged, &RedidIvuzuvViewModel::driveNotesChanged,
+                              &RedidIvuzuvViewModel::rescueToolChanged}) {
         connect(&viewModel_, signal, this, [this] { refresh(); });
     }
     refresh();
@@ -191,7 +192,9 @@ HealthHeroHeaderCard::HealthHeroHeaderCard(RedidIvuzuvViewModel& viewModel, QWid
 
 void HealthHeroHeaderCard::refresh() {
     const auto* drive = viewModel_.selectedDrive();
-    auto shown = drive ? std::optional(std::tuple(*drive, viewModel_.userNote(*drive), viewModel_.language())) : std::nullopt;
+    auto shown = drive ? std::optional(std::tuple(*drive, viewModel_.userNote(*drive), viewModel_.language(),
+                                                  viewModel_.pelorinTakesLinks()))
+                       : std::nullopt;
     if (shown) std::get<DriveDiagnosticReport>(*shown).sampledAt = {};
     if (!presented_.changesTo(std::move(shown))) return;
     if (!drive) {

@@ -25,7 +25,7 @@ private:
 
     RedidIvuzuvViewModel& viewModel_;
     // The drive as shown (without its sampling time), its note and the language; none without a drive.
-    PresentedValue<std::optional<std::tuple<DriveDiagnosticReport, std::optional<DriveUserNote>, vyra::VyraLanguage>>>
+    PresentedValue<std::optional<std::tuple<DriveDiagnosticReport, std::optional<DriveUserNote>, vyra::VyraLanguage, bool>>>
         presented_;
 };
 

@@ -31,15 +31,21 @@ RescueToolsFound RescueToolsFound::onThisMachine() {
     static std::optional<Answer> last;
     const auto tools = vyra::VyraDesktopToolEnvironment::current();
     auto looks = vyra::vyraMimeDefaultsLook(tools);
-    RescueToolsFound found{.ddrescue = vyra::VyraBinaryLocator::locate("ddrescue", std::nullopt,
-                                                                       {"/usr/sbin", "/sbin"})};
     const std::lock_guard guard(lock);
     if (!last || last->environment != tools.environment() || last->looks != looks) {
-        const auto handler = vyra::vyraSchemeHandler("pelorin", tools);
-        last = Answer{tools.environment(), std::move(looks), handler && !handler->isWebBrowser};
+        last = Answer{tools.environment(), std::move(looks), desktopTakesPelorinLinks()};
     }
-    found.pelorinTakesLinks = last->pelorinTakesLinks;
-    return found;
+    return withPelorinAnswer(last->pelorinTakesLinks);
+}
+
+RescueToolsFound RescueToolsFound::withPelorinAnswer(bool pelorinTakesLinks) {
+    return {.pelorinTakesLinks = pelorinTakesLinks,
+            .ddrescue = vyra::VyraBinaryLocator::locate("ddrescue", std::nullopt, {"/usr/sbin", "/sbin"})};
+}
+
+bool desktopTakesPelorinLinks() {
+    const auto handler = vyra::vyraSchemeHandler("pelorin", vyra::VyraDesktopToolEnvironment::current());
+    return handler && !handler->isWebBrowser;
 }
 
 namespace {

@@ -24,7 +24,13 @@ struct RescueToolsFound {
     // Looked up now: ddrescue on PATH or in /usr/bin, /usr/sbin, /sbin, and the desktop's handler of pelorin://
     // links, read from its MIME lists (no program is started) whenever they changed since the last look.
     static RescueToolsFound onThisMachine();
+    // ddrescue looked up now, the handler as already known.
+    static RescueToolsFound withPelorinAnswer(bool pelorinTakesLinks);
 };
+
+// Whether an application of this desktop, in its current environment, takes pelorin:// links (a web browser does
+// not count), read from its MIME lists now.
+bool desktopTakesPelorinLinks();
 
 // The commands that clone a drive read-only with GNU ddrescue, one step each, quoted for a POSIX shell: the surface
 // scan that writes the map (the tool named by the path it runs from), the areas it read, then the rest with three

@@ -157,21 +157,26 @@ std::optional<std::string> vyraDefaultDesktopEntry(std::string_view mimeType, co
     return declaringEntry(mimeType, tools);
 }
 
-std::vector<VyraFileLook> vyraMimeDefaultsLook(const VyraDesktopToolEnvironment& tools) {
-    std::vector<VyraFileLook> looks;
-    const auto names = listNames(tools);
-    for (const auto& folder : listFolders(tools)) {
-        looks.push_back(lookOf(folder));
-        for (const auto& name : names) looks.push_back(lookOf(folder / name));
-    }
-    // An entry added, removed or replaced in an applications folder, or in a vendor folder within it.
+std::vector<std::filesystem::path> vyraMimeDefaultsFolders(const VyraDesktopToolEnvironment& tools) {
+    auto folders = listFolders(tools);
     for (const auto& folder : tools.dataFolders()) {
         std::error_code error;
         for (std::filesystem::directory_iterator it(folder / "applications", error), end; !error && it != end;
              it.increment(error)) {
-            if (it->is_directory(error)) looks.push_back(lookOf(it->path()));
+            if (it->is_directory(error)) folders.push_back(it->path());
         }
     }
+    return folders;
+}
+
+std::vector<VyraFileLook> vyraMimeDefaultsLook(const VyraDesktopToolEnvironment& tools) {
+    std::vector<VyraFileLook> looks;
+    const auto names = listNames(tools);
+    for (const auto& folder : listFolders(tools)) {
+        for (const auto& name : names) looks.push_back(lookOf(folder / name));
+    }
+    // An entry added, removed or replaced in an applications folder, or in a vendor folder within it.
+    for (const auto& folder : vyraMimeDefaultsFolders(tools)) looks.push_back(lookOf(folder));
     return looks;
 }
 

@@ -36,4 +36,8 @@ struct VyraFileLook {
 // in them): the same looks, the same answer.
 std::vector<VyraFileLook> vyraMimeDefaultsLook(const VyraDesktopToolEnvironment& tools);
 
+// The folders the answer is read from: those holding the lists, the applications folders and the vendor folders in
+// them. A change of the answer shows as a change in one of them.
+std::vector<std::filesystem::path> vyraMimeDefaultsFolders(const VyraDesktopToolEnvironment& tools);
+
 }  // namespace vyra

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <semaphore>
+
+#include "DrevonAppTests/StudioFixture.hpp"
+#include "Support/TempDir.hpp"
+
+namespace drevon::app::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Stands in for the desktop's handler look-up: each call says it began, then holds until the test lets it answer.
+// The bounds only keep a broken build from hanging; no step waits for a clock.
+struct HeldLookup {
+    std::counting_semaphore<> began{0};
+    std::counting_semaphore<> answer{0};
+    std::atomic<bool> installed{false};
+    std::atomic<bool> heldTooLong{false};
+
+    bool operator()() {
+        began.release();
+        if (!answer.try_acquire_for(1min)) heldTooLong = true;
+        return installed.load();
+    }
+};
+
+class PelorinHandlerWatchTests : public StudioFixture {};
+
+// The studio asks the desktop once, off the main thread: while the look-up is held, a refresh and a drive switch
+// go through on the main thread, and the buttons do not offer Pelorin before an answer says so. A list written
+// afterwards in a folder the desktop reads brings a new answer, so a handler removed leaves no Pelorin button.
+TEST_F(PelorinHandlerWatchTests, TheMainThreadNeverWaitsForTheLookupAndAChangedListBringsANewAnswer) {
+    testsupport::TempDir desktopFolder("drevon-handler-lists");
+    std::filesystem::create_directories(desktopFolder / "applications");
+    // Shared with the studio, whose workers may still hold it when a failed step ends the test.
+    const auto held = std::make_shared<HeldLookup>();
+    auto& lookup = *held;
+    pelorinHandlerLookup = [held] { return (*held)(); };
+    pelorinHandlerFolders = {desktopFolder.path(), desktopFolder / "applications"};
+    inspection->setDrives({makeDrive("disk4", "Failing HDD"), makeDrive("disk5", "Backup SSD")});
+    int answers = 0;
+    QObject::connect(&viewModel(), &RedidIvuzuvViewModel::rescueToolChanged, [&] { ++answers; });
+    ASSERT_TRUE(lookup.began.try_acquire_for(1min)) << "nothing asked the desktop";
+
+    refresh();
+    viewModel().setSelectedDriveID("disk5");
+    EXPECT_EQ(viewModel().selectedDriveID(), "disk5");
+    EXPECT_FALSE(viewModel().pelorinTakesLinks()) << "offered before the desktop answered";
+
+    lookup.installed = true;
+    lookup.answer.release();
+    runPostedUntil([&] { return viewModel().pelorinTakesLinks(); });
+    EXPECT_EQ(answers, 1);
+
+    // The handler's entry goes; the lists say so.
+    lookup.installed = false;
+    testsupport::writeFile(desktopFolder / "mimeapps.list", "[Default Applications]\n");
+    ASSERT_TRUE(lookup.began.try_acquire_for(1min)) << "a changed list was not noticed";
+    lookup.answer.release(16);  // every look-up the change reports start answers at once
+    runPostedUntil([&] { return !viewModel().pelorinTakesLinks(); });
+    EXPECT_EQ(answers, 2);
+    EXPECT_FALSE(lookup.heldTooLong) << "the main thread waited for the look-up";
+}
+
+}  // namespace
+}  // namespace drevon::app::testing
