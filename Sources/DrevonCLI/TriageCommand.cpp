@@ -33,12 +33,13 @@ std::optional<SurfaceScanRecord> latestScan(const DriveDiagnosticReport& report,
     return found == records.end() ? std::nullopt : std::optional(*found);
 }
 
-void printAnalysis(const DriveFaultIsolationReport& analysis) {
+void printAnalysis(const DriveFaultIsolationReport& analysis, const RescueToolsFound& rescueTools) {
     printLine("[" + analysis.driveID + "] " + analysis.driveName);
     printLine("  Verdict:   " + analysis.headlineEN);
     printLine("  Next Step: " + analysis.recommendedNextStepEN);
     if (analysis.warnAgainstFsckBeforeClone) {
-        printLine("  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only " + rescueCloneTool(analysis.driveID).en + "!");
+        printLine("  ⚠ SAFETY:  DO NOT run fsck/First-Aid repair before cloning read-only " +
+                  rescueCloneTool(rescueTools, analysis.driveID).en + "!");
     }
     for (const auto& pillar : analysis.pillars) {
         // A pillar nothing was read for has no score or verdict to show, only what it lacked.
@@ -64,11 +65,13 @@ void DrevonCLI::runTriage(const CommandArguments& args) {
     const auto kernelLog = kernelLogScan.get();
     const bool kernelLogWasRead = kernelLog.wasRead;
 
+    // Looked up once for every drive's advice.
+    const auto rescueTools = RescueToolsFound::onThisMachine();
     std::vector<DriveFaultIsolationReport> analyses;
     for (const auto& report : reports) {
         const auto delta = seeded.value.find(report.id);
         analyses.push_back(DriveFaultIsolationEngine::analyze(
-            report, delta == seeded.value.end() ? std::nullopt : std::optional(delta->second),
+            rescueTools, report, delta == seeded.value.end() ? std::nullopt : std::optional(delta->second),
             latestScan(report, records), std::nullopt, std::nullopt,
             DriveFaultIsolationEngine::kernelLogErrorsOf(kernelLog, report.id)));
     }
@@ -86,7 +89,7 @@ void DrevonCLI::runTriage(const CommandArguments& args) {
         printLine(fmt::format("Drevon 4-Pillar Root-Cause Fault Isolation ({} drive(s))", analyses.size()));
         printLine(ruleLine(84));
         if (!kernelLogWasRead) printLine(fmt::format("⚠ {}", kernelLogNotReadAdvice()));
-        for (const auto& analysis : analyses) printAnalysis(analysis);
+        for (const auto& analysis : analyses) printAnalysis(analysis, rescueTools);
     }
     warnOnBaselineWriteError(seeded.writeError);
 }

@@ -6,6 +6,8 @@
 #include <semaphore>
 
 #include "DrevonAppTests/StudioFixture.hpp"
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
+#include "Support/ScopedEnv.hpp"
 #include "Support/TempDir.hpp"
 
 namespace drevon::app::testing {
@@ -64,6 +66,42 @@ TEST_F(PelorinHandlerWatchTests, TheMainThreadNeverWaitsForTheLookupAndAChangedL
     runPostedUntil([&] { return !viewModel().pelorinTakesLinks(); });
     EXPECT_EQ(answers, 2);
     EXPECT_FALSE(lookup.heldTooLong) << "the main thread waited for the look-up";
+}
+
+// The fault card's advice names the tool of the studio's own answer: the analysis, run on the main thread, reads
+// nothing of the desktop's lists itself. While the look-up is held those lists already name a handler, and the
+// advice still gives the ddrescue steps the studio knows of; the answer brings Pelorin.
+TEST_F(PelorinHandlerWatchTests, TheFaultAnalysisNamesTheToolOfTheStudiosAnswerAndReadsNoListItself) {
+    testsupport::TempDir desktopFolder("drevon-handler-lists");
+    testsupport::writeFile(desktopFolder / "applications/pelorin.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Pelorin\nExec=/bin/true %u\n"
+                           "MimeType=x-scheme-handler/pelorin;\n");
+    const testsupport::ScopedEnv dataDirs("XDG_DATA_DIRS", desktopFolder.path().string());
+    ASSERT_TRUE(desktopTakesPelorinLinks()) << "the lists name no handler";
+    const auto held = std::make_shared<HeldLookup>();
+    auto& lookup = *held;
+    pelorinHandlerLookup = [held] { return (*held)(); };
+    auto failing = makeDrive("disk4", "Failing HDD");
+    failing.smartSource = SmartTelemetrySource::nativeIOKitATA;
+    failing.mediaAndBadSectorCount = 7;
+    inspection->setDrives({failing});
+    viewModel();
+    ASSERT_TRUE(lookup.began.try_acquire_for(1min)) << "nothing asked the desktop";
+    refresh();
+
+    const auto nextStep = [&] {
+        const auto analysis = viewModel().selectedDriveFaultIsolation();
+        EXPECT_EQ(analysis ? analysis->primaryCauseDomain : std::nullopt, FaultDomainKind::mediaSurface);
+        return analysis ? analysis->recommendedNextStepEN : std::string();
+    };
+    EXPECT_EQ(nextStep().find("Pelorin"), std::string::npos) << nextStep();
+    EXPECT_NE(nextStep().find(" scan disk4 --mapfile-out disk4.map"), std::string::npos) << nextStep();
+
+    lookup.installed = true;
+    lookup.answer.release();
+    runPostedUntil([&] { return viewModel().pelorinTakesLinks(); });
+    EXPECT_NE(nextStep().find("with Pelorin"), std::string::npos) << nextStep();
+    EXPECT_FALSE(lookup.heldTooLong);
 }
 
 }  // namespace

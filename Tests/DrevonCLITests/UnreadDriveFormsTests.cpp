@@ -60,8 +60,8 @@ TEST(UnreadDriveForms, NothingUnreadLooksGoodInAnyForm) {
     }
 
     // triage --json: no pillar scores what nobody read.
-    const auto triage = host::parseJson(host::encodeJson(
-        DriveFaultIsolationEngine::analyze(drive, std::nullopt, std::nullopt, std::nullopt, std::nullopt)));
+    const auto triage = host::parseJson(host::encodeJson(DriveFaultIsolationEngine::analyze(
+        RescueToolsFound::onThisMachine(), drive, std::nullopt, std::nullopt, std::nullopt, std::nullopt)));
     for (const auto& pillar : triage.at("pillars")) {
         EXPECT_EQ(pillar.at("hadEvidence"), false) << pillar.dump();
         EXPECT_TRUE(pillar.at("score").is_null()) << pillar.dump();

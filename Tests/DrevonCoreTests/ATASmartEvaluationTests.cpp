@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HostPlatform/BuildPaths.hpp"
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "HostPlatform/JsonCodec.hpp"
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
@@ -146,9 +147,7 @@ TEST(ATASmartEvaluation, FailingHDDDocument) {
     for (const auto& alert : alerts) EXPECT_TRUE(alert.suggestPelorin) << alert.id;
     ASSERT_EQ(report->recommendationsEN.size(), 4u);
     EXPECT_EQ(report->recommendationsEN[0],
-              "Stop using this drive and recover/clone data immediately with GNU ddrescue, fed with the mapfile of a "
-              "surface scan (drevon scan <disk> --mapfile-out disk.map, then ddrescue -d -m disk.map <device> "
-              "disk.img rescue.map, then ddrescue -d -r3 <device> disk.img rescue.map).");
+              "Stop using this drive and recover/clone data immediately " + rescueCloneTool("disk2").en + ".");
     EXPECT_EQ(report->recommendationsTR[3], "Kritik verileri yedekleyin; sayı artmaya devam ediyorsa diski değiştirin.");
 
     // The failing read-error rate and the sector counters first, then the warnings (the reallocated

@@ -12,6 +12,10 @@ namespace {
 
 using namespace drevon;
 
+// The advice to clone names what it is given; these tests look at what the drive says, with the rescue
+// application taking links, which the advice names without looking at the machine.
+const RescueToolsFound kPelorinTakesLinks{true, std::nullopt};
+
 // A drive every pillar has evidence for: its own counters, its driver's, its temperature and wear, its container.
 DriveDiagnosticReport cleanDrive() {
     DriveDiagnosticReport drive;
@@ -43,7 +47,8 @@ DriveDiagnosticReport unreadDrive() {
 }
 
 DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive) {
-    return DriveFaultIsolationEngine::analyze(drive, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    return DriveFaultIsolationEngine::analyze(
+        kPelorinTakesLinks, drive, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
 }
 
 USBBridgeTelemetry usbLink(USBLinkSpeedTier tier, bool uasp) {
@@ -141,7 +146,8 @@ TEST(DriveFaultIsolationEngine, SurfaceBaselineAndNVMeWarningsLowerTheMediaPilla
             delta->newBadSectors = 2;
             delta->newKernelErrors = 3;
         }
-        const auto report = DriveFaultIsolationEngine::analyze(drive, delta, surface, std::nullopt, std::nullopt);
+        const auto report = DriveFaultIsolationEngine::analyze(
+            kPelorinTakesLinks, drive, delta, surface, std::nullopt, std::nullopt);
         EXPECT_EQ(report.pillars[0].score, c.score) << c.badBlocks << " " << c.p99 << " " << int(c.nvmeWarning);
         if (c.p99 == 250.0) {
             EXPECT_EQ(report.pillars[0].summaryEN, "Severe surface tail latency (P99 250 ms)");
@@ -194,7 +200,8 @@ TEST(DriveFaultIsolationEngine, BusPillarWeighsLinkProtocolAndPortPower) {
     faulty.usbBridge->portConnectCount = 40;
     DataConsistencyResult consistency;
     consistency.hashMismatchCount = 2;
-    report = DriveFaultIsolationEngine::analyze(faulty, std::nullopt, std::nullopt, consistency, std::nullopt);
+    report = DriveFaultIsolationEngine::analyze(
+        kPelorinTakesLinks, faulty, std::nullopt, std::nullopt, consistency, std::nullopt);
     // 88 − 6 (CRC) − 14 (retries) − 24 (port fault) − 55 (bit rot), held at 0.
     EXPECT_EQ(report.pillars[1].score, 0);
     EXPECT_EQ(report.pillars[1].summaryEN,
@@ -289,7 +296,8 @@ TEST(DriveFaultIsolationEngine, PillarsWithoutEvidenceSaySoInsteadOfClaimingHeal
     EXPECT_EQ(report.headlineEN,
               "No Root-Cause Faults in What Was Read — No Evidence for Media & Surface · Filesystem");
     SurfaceScanRecord scan;
-    report = DriveFaultIsolationEngine::analyze(partly, std::nullopt, scan, std::nullopt, std::nullopt);
+    report = DriveFaultIsolationEngine::analyze(
+        kPelorinTakesLinks, partly, std::nullopt, scan, std::nullopt, std::nullopt);
     EXPECT_TRUE(report.pillars[0].hadEvidence);
 
     // A cause found among what was read never calls the unread subsystems clean.
@@ -337,7 +345,8 @@ TEST(DriveFaultIsolationEngine, FilesystemPillarReadsVerifySnapshotsAndWritabili
     VolumeVerifyReport failed;
     failed.passed = false;
     auto drive = cleanDrive();
-    auto report = DriveFaultIsolationEngine::analyze(drive, std::nullopt, std::nullopt, std::nullopt, failed);
+    auto report = DriveFaultIsolationEngine::analyze(
+        kPelorinTakesLinks, drive, std::nullopt, std::nullopt, std::nullopt, failed);
     EXPECT_EQ(report.pillars[3].score, 55);
     EXPECT_EQ(report.pillars[3].summaryEN, "First-Aid found 1 filesystem issue(s)");
     EXPECT_EQ(report.primaryCauseDomain, FaultDomainKind::filesystemAPFS);
@@ -345,7 +354,8 @@ TEST(DriveFaultIsolationEngine, FilesystemPillarReadsVerifySnapshotsAndWritabili
     // A check that could not look at the volume is no evidence against its file system.
     auto notChecked = failed;
     notChecked.notCheckedReason = "the system refused the device";
-    report = DriveFaultIsolationEngine::analyze(drive, std::nullopt, std::nullopt, std::nullopt, notChecked);
+    report = DriveFaultIsolationEngine::analyze(
+        kPelorinTakesLinks, drive, std::nullopt, std::nullopt, std::nullopt, notChecked);
     EXPECT_EQ(report.pillars[3].score, 100);
     EXPECT_NE(report.primaryCauseDomain, FaultDomainKind::filesystemAPFS);
 
@@ -408,7 +418,9 @@ TEST(DriveFaultIsolationEngine, NextStepsNameTheActionsOfThisSystem) {
     } cases[] = {
         {"healthy", analyze(cleanDrive()), "your distribution's backup tool", "Düzenli yedeklemeye devam edin"},
         {"media", analyze(damaged), "DO NOT run an fsck repair yet", "Henüz fsck onarımı ÇALIŞTIRMAYIN"},
-        {"file system", DriveFaultIsolationEngine::analyze(cleanDrive(), std::nullopt, std::nullopt, std::nullopt, failed),
+        {"file system",
+         DriveFaultIsolationEngine::analyze(kPelorinTakesLinks, cleanDrive(), std::nullopt, std::nullopt, std::nullopt,
+                                            failed),
          "read-only file-system check (fsck -n)", "salt-okunur bir dosya sistemi denetimi (fsck -n)"},
     };
     for (const auto& c : cases) {
@@ -421,6 +433,23 @@ TEST(DriveFaultIsolationEngine, NextStepsNameTheActionsOfThisSystem) {
     }
 }
 
+// The advice to clone names the tools the caller found, with the drive's own steps: the engine looks up no handler.
+TEST(DriveFaultIsolationEngine, TheCloneAdviceNamesTheToolsItIsGiven) {
+    auto damaged = cleanDrive();
+    damaged.mediaAndBadSectorCount = 7;
+    const RescueToolsFound ddrescue{false, "/usr/bin/ddrescue"};
+    const auto nextStep = [&](const RescueToolsFound& tools) {
+        return DriveFaultIsolationEngine::analyze(tools, damaged, std::nullopt, std::nullopt, std::nullopt,
+                                                  std::nullopt)
+            .recommendedNextStepEN;
+    };
+    EXPECT_EQ(nextStep(kPelorinTakesLinks),
+              "DO NOT run an fsck repair yet — clone/recover important data read-only with Pelorin first.");
+    EXPECT_EQ(nextStep(ddrescue), "DO NOT run an fsck repair yet — clone/recover important data read-only " +
+                                      rescueCloneTool(ddrescue, "disk4").en + " first.");
+    EXPECT_NE(nextStep(ddrescue).find(" scan disk4 --mapfile-out disk4.map"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {
@@ -430,8 +459,8 @@ namespace {
 TEST(DriveFaultIsolationEngine, TheDrivesKernelLogErrorsWeighOnItsMedium) {
     const auto withLog = [](const DriveDiagnosticReport& drive, std::int64_t critical, std::int64_t events) {
         const DriveFaultIsolationEngine::DriveKernelLogErrors logged{24, {events, critical}};
-        return DriveFaultIsolationEngine::analyze(drive, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                  logged);
+        return DriveFaultIsolationEngine::analyze(
+            kPelorinTakesLinks, drive, std::nullopt, std::nullopt, std::nullopt, std::nullopt, logged);
     };
     // A drive read for nothing but its kernel log: one uncorrectable read is the media's fault, named.
     auto report = withLog(unreadDrive(), 1, 1);

@@ -47,7 +47,7 @@ TEST(RescueCloneTool, TheAdviceNamesTheToolThisMachineHas) {
     }
 }
 
-// Where the drive is known its identifier and device node stand in the steps, also in advice written before it was.
+// Where the drive is known its identifier and device node stand in the steps.
 TEST(RescueCloneTool, AKnownDrivesStepsNameItAndItsDevice) {
     const auto drevon = vyra::shellWord(drevonToolPath().string());
     const auto device = rescueDeviceNode("/dev/disk4");
@@ -58,8 +58,6 @@ TEST(RescueCloneTool, AKnownDrivesStepsNameItAndItsDevice) {
                           name + ".rescue.map)";
     const RescueToolsFound ddrescue{false, "/usr/bin/ddrescue"};
     EXPECT_EQ(rescueCloneTool(ddrescue, "disk4").en, expected);
-    EXPECT_EQ(withDriveRescueSteps("Clone it " + rescueCloneTool(ddrescue).en + ".", "disk4"),
-              "Clone it " + expected + ".");
     // What is no disk identifier keeps the placeholders rather than naming a device that is not there.
     EXPECT_EQ(rescueCloneTool(ddrescue, "../etc").en, rescueCloneTool(ddrescue).en);
 }

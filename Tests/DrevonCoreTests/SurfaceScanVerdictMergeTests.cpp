@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Engine/SmartDiagnosticsEngine.hpp"
 #include "DrevonCoreTests/Samples/DriveReportSamples.hpp"
 
@@ -82,10 +83,8 @@ TEST(SurfaceScanVerdictMerge, BadBlocksCountAsMediaErrorsAndLeadTheAlerts) {
     EXPECT_EQ(alert.titleTR, "Yüzey Taramasında 1 Okunamayan Bozuk Blok Bulundu!");
     EXPECT_EQ(alert.detailEN, "Direct O_DIRECT read verification failed on 1 block(s) of Backup SSD.");
     EXPECT_EQ(alert.detailTR, "Backup SSD üzerinde 1 blokta önbelleksiz (O_DIRECT) okuma başarısız oldu.");
-    EXPECT_EQ(alert.actionEN, "Stop writing immediately and recover/clone important data with GNU ddrescue, fed with the "
-                              "mapfile of a surface scan (drevon scan <disk> --mapfile-out disk.map, then ddrescue -d -m "
-                              "disk.map <device> disk.img rescue.map, then ddrescue -d -r3 <device> disk.img "
-                              "rescue.map).");
+    EXPECT_EQ(alert.actionEN,
+              "Stop writing immediately and recover/clone important data " + rescueCloneTool(report.id).en + ".");
 
     // Everything else stays the report's.
     EXPECT_EQ(merged.performanceScore, report.performanceScore);

@@ -44,7 +44,8 @@ std::optional<DriveFaultIsolationReport> RedidIvuzuvViewModel::selectedDriveFaul
     const auto* drive = selectedDrive();
     if (!drive) return std::nullopt;
     return DriveFaultIsolationEngine::analyze(
-        *drive, selectedDriveBaselineDelta(), DriveEvidence::latestSurfaceRecord(*drive, surfaceScanRecords_),
+        RescueToolsFound::withPelorinAnswer(pelorinTakesLinks_), *drive, selectedDriveBaselineDelta(),
+        DriveEvidence::latestSurfaceRecord(*drive, surfaceScanRecords_),
         DriveEvidence::consistencyResultOf(*drive, driveReports_, bench_.consistencyResult, host::paths::home()),
         DriveEvidence::latestVerifyReport(*drive, driveReports_, bench_.verifyReports),
         kernelLogErrorsOf(forensics_, *drive));
@@ -65,8 +66,9 @@ bool RedidIvuzuvViewModel::hasActiveIntegrityTabWork() const {
 DriveFaultIsolationReport RedidIvuzuvViewModel::quickTriageSummary(const DriveDiagnosticReport& report) const {
     const auto found = baselineDeltas_.find(report.id);
     return DriveFaultIsolationEngine::analyze(
-        report, found == baselineDeltas_.end() ? std::nullopt : std::optional(found->second), std::nullopt,
-        std::nullopt, std::nullopt, kernelLogErrorsOf(forensics_, report));
+        RescueToolsFound::withPelorinAnswer(pelorinTakesLinks_), report,
+        found == baselineDeltas_.end() ? std::nullopt : std::optional(found->second), std::nullopt, std::nullopt,
+        std::nullopt, kernelLogErrorsOf(forensics_, report));
 }
 
 std::optional<ferrow::DiskVolumeInfo> RedidIvuzuvViewModel::activeBenchmarkVolume() const {

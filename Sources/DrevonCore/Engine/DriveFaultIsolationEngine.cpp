@@ -312,7 +312,7 @@ struct CauseTexts {
 
 // The headline and next step of a cause, as when every subsystem was read.
 CauseTexts causeTextsOf(FaultDomainKind cause, const std::vector<FaultPillarVerdict>& pillars,
-                        const std::string& driveID) {
+                        const RescueToolsFound& rescueTools, const std::string& driveID) {
     const std::int64_t m = pillars[0].score;
     const std::int64_t b = pillars[1].score;
     const std::int64_t t = pillars[2].score;
@@ -322,10 +322,10 @@ CauseTexts causeTextsOf(FaultDomainKind cause, const std::vector<FaultPillarVerd
             return {fmt::format("Primary Fault Isolated: Physical Disk Media / Bad Sectors ({}%)", m),
                     fmt::format("Kök Neden Ayrıştırıldı: Fiziksel Disk Medyası / Bozuk Sektör Riski (%{})", m),
                     fmt::format("DO NOT run an fsck repair yet — clone/recover important data read-only {} first.",
-                                rescueCloneTool(driveID).en),
+                                rescueCloneTool(rescueTools, driveID).en),
                     fmt::format("Henüz fsck onarımı ÇALIŞTIRMAYIN — kritik verilerinizi önce {} salt-okunur "
                                 "klonlayıp kurtarın.",
-                                rescueCloneTool(driveID).tr)};
+                                rescueCloneTool(rescueTools, driveID).tr)};
         case FaultDomainKind::cableBusPower:
             return {fmt::format("Media Looks Healthy ({}%) — Issue Isolated to USB Cable, Hub, or Port Power ({}%)", m,
                                 b),
@@ -354,7 +354,7 @@ CauseTexts causeTextsOf(FaultDomainKind cause, const std::vector<FaultPillarVerd
 }
 
 CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<FaultPillarVerdict>& pillars,
-                      const std::string& driveID) {
+                      const RescueToolsFound& rescueTools, const std::string& driveID) {
     std::vector<std::string> unjudgedEN;
     std::vector<std::string> unjudgedTR;
     for (const auto& pillar : pillars) {
@@ -375,7 +375,7 @@ CauseTexts causeTexts(std::optional<FaultDomainKind> cause, const std::vector<Fa
                 "4 Depolama Alt Sisteminin Tamamı Sağlıklı — Kök Neden Arızası Tespit Edilmedi",
                 std::string(kKeepBackingUpEN), std::string(kKeepBackingUpTR)};
     }
-    auto texts = causeTextsOf(*cause, pillars, driveID);
+    auto texts = causeTextsOf(*cause, pillars, rescueTools, driveID);
     if (!unjudgedEN.empty()) {
         // A cause's own headline calls the other subsystems clean, which only what was read of them can say.
         const auto& weakest = *std::find_if(pillars.begin(), pillars.end(),
@@ -395,7 +395,7 @@ std::optional<DriveKernelLogErrors> kernelLogErrorsOf(const KernelLogScan& scan,
     return DriveKernelLogErrors{scan.windowHours, scan.ofDrive(driveID)};
 }
 
-DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive,
+DriveFaultIsolationReport analyze(const RescueToolsFound& rescueTools, const DriveDiagnosticReport& drive,
                                   const std::optional<DriveBaselineDelta>& baselineDelta,
                                   const std::optional<SurfaceScanRecord>& latestSurface,
                                   const std::optional<DataConsistencyResult>& latestConsistency,
@@ -415,7 +415,7 @@ DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive,
     const auto weakest = std::min_element(report.pillars.begin(), report.pillars.end(),
                                           [](const auto& a, const auto& b) { return a.score < b.score; });
     if (weakest->score <= 89) report.primaryCauseDomain = weakest->domain;
-    CauseTexts texts = causeTexts(report.primaryCauseDomain, report.pillars, drive.id);
+    CauseTexts texts = causeTexts(report.primaryCauseDomain, report.pillars, rescueTools, drive.id);
     report.headlineEN = std::move(texts.headlineEN);
     report.headlineTR = std::move(texts.headlineTR);
     report.recommendedNextStepEN = std::move(texts.nextEN);

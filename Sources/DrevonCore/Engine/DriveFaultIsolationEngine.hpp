@@ -1,12 +1,14 @@
 #pragma once
 // Which of four fault domains (media, cable/bus/power, thermal/endurance, file system) most likely
 // explains a drive's trouble, judged only from what the caller already holds about the drive.
-// Pure: no I/O, no state, callable from any thread.
+// No state, callable from any thread. What the advice to clone the drive names is the caller's to look up: the
+// desktop's handler lists are never read here.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Models/FaultIsolationAndForensicsModels.hpp"
 #include "DrevonCore/Models/HardwareAndBaselineModels.hpp"
 #include "DrevonCore/Models/SmartDiagnosticsModels.hpp"
@@ -22,8 +24,8 @@ std::optional<DriveKernelLogErrors> kernelLogErrorsOf(const KernelLogScan& scan,
 
 // `kernelLog`: the drive's failed requests in the kernel log, when the log was read; without it, those the report
 // took in. The media pillar weighs them where the driver's own error counters counted none (the two count the same
-// failures).
-DriveFaultIsolationReport analyze(const DriveDiagnosticReport& drive,
+// failures). `rescueTools`: what this machine has for a rescue, which the clone advice names.
+DriveFaultIsolationReport analyze(const RescueToolsFound& rescueTools, const DriveDiagnosticReport& drive,
                                   const std::optional<DriveBaselineDelta>& baselineDelta,
                                   const std::optional<SurfaceScanRecord>& latestSurface,
                                   const std::optional<DataConsistencyResult>& latestConsistency,

@@ -19,11 +19,12 @@ DriveDiagnosticReport withLoggedKernelErrors(DriveDiagnosticReport report, const
     std::int64_t ceiling = 85;
     if (count.critical > 0) {
         ceiling = 75 - scoring::cappedPenalty(scoring::positiveCount(count.critical), 10, 0, 60);
-        alerts.insert(alerts.begin(), makeAlert(externaltexts::kernelLogMediumErrors, SmartAttributeSeverity::critical,
-                                                true, fmt::arg("n", count.critical), hours, events));
+        alerts.insert(alerts.begin(), makeAlert(externaltexts::kernelLogMediumErrors, report.id,
+                                                SmartAttributeSeverity::critical, true,
+                                                fmt::arg("n", count.critical), hours, events));
     } else {
-        alerts.push_back(makeAlert(externaltexts::kernelLogRequestErrors, SmartAttributeSeverity::warning, false,
-                                   fmt::arg("n", count.events), hours));
+        alerts.push_back(makeAlert(externaltexts::kernelLogRequestErrors, report.id, SmartAttributeSeverity::warning,
+                                   false, fmt::arg("n", count.events), hours));
     }
     if (report.healthScore) {
         report.healthScore = std::min(*report.healthScore, ceiling);

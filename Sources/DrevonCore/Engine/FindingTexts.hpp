@@ -2,7 +2,7 @@
 // Bilingual text templates of the findings the scorers produce, kept as data. A template names the
 // values it shows in braces ({n}, {temp} …) and the scorer hands them in as arguments, so texts that
 // come from a device (a chipset or volume name with braces in it) are shown as they are. An alert's
-// action may name the tool to clone a failing drive with as {with}.
+// action may name the tool to clone a failing drive with as {with}, filled in with that drive's steps.
 
 #include <fmt/format.h>
 
@@ -43,10 +43,14 @@ std::string fillTemplate(std::string_view text, const Values&... values) {
     return fmt::format(fmt::runtime(text), values...);
 }
 
+// An alert about the drive `driveID`: an action that names the tool to clone with gives the drive's own steps.
 template <class... Values>
-FailurePredictionAlert makeAlert(const AlertTexts& texts, SmartAttributeSeverity severity, bool suggestPelorin,
-                                 const Values&... values) {
-    const auto tool = rescueCloneTool();
+FailurePredictionAlert makeAlert(const AlertTexts& texts, const std::string& driveID, SmartAttributeSeverity severity,
+                                 bool suggestPelorin, const Values&... values) {
+    // Only an action that names the tool looks this machine's tools up.
+    const bool namesTool = texts.actionEN.find("{with}") != std::string_view::npos ||
+                           texts.actionTR.find("{with}") != std::string_view::npos;
+    const auto tool = namesTool ? rescueCloneTool(driveID) : RescueCloneTool{};
     return {std::string(texts.id),
             severity,
             fillTemplate(texts.titleEN, values...),

@@ -105,18 +105,6 @@ RescueCloneTool rescueCloneTool(const std::optional<std::string>& diskID) {
     return rescueCloneTool(RescueToolsFound::onThisMachine(), diskID);
 }
 
-std::string withDriveRescueSteps(std::string advice, const std::string& diskID) {
-    const auto unknown = driveRescueSteps(std::nullopt);
-    const auto known = driveRescueSteps(diskID);
-    for (const auto& [from, to] : {std::pair{unknown.scan, known.scan}, std::pair{unknown.first, known.first},
-                                   std::pair{unknown.rest, known.rest}}) {
-        for (auto at = advice.find(from); at != std::string::npos; at = advice.find(from, at + to.size())) {
-            advice.replace(at, from.size(), to);
-        }
-    }
-    return advice;
-}
-
 std::string ddrescueCloneCommand(const std::string& device, const std::filesystem::path& mapfile) {
     const auto [first, rest] = ddrescueRunsOf(device, mapfile);
     return first + " && " + rest;

@@ -53,9 +53,6 @@ std::string rescueDeviceNode(const std::string& path);
 RescueCloneTool rescueCloneTool(const RescueToolsFound& found, const std::optional<std::string>& diskID = std::nullopt);
 RescueCloneTool rescueCloneTool(const std::optional<std::string>& diskID = std::nullopt);
 
-// Advice written before its drive was known, with the drive's own steps in place of the unknown drive's.
-std::string withDriveRescueSteps(std::string advice, const std::string& diskID);
-
 // The two ddrescue runs that clone `device` into an image in the current folder: first only what the scan's
 // `mapfile` marks as read, then the rest with three retries, both keeping their progress in one rescue map.
 // Paths are quoted for a POSIX shell where they need it.

@@ -162,7 +162,8 @@ struct Verdict {
     std::vector<FailurePredictionAlert> alerts;
 };
 
-Verdict overallVerdict(const Findings& findings, const SmartMonitorSettings& settings) {
+// The alerts are about the drive `driveID`.
+Verdict overallVerdict(const Findings& findings, const SmartMonitorSettings& settings, const std::string& driveID) {
     using namespace atatexts;
     Verdict verdict;
     auto& h = verdict.health;
@@ -170,32 +171,33 @@ Verdict overallVerdict(const Findings& findings, const SmartMonitorSettings& set
     auto& alerts = verdict.alerts;
 
     if (findings.passed == false) {
-        alerts.push_back(makeAlert(smartFailed, Severity::critical, true));
+        alerts.push_back(makeAlert(smartFailed, driveID, Severity::critical, true));
         h = 15;
         p = 65;
     }
     if (const auto n = findings.pending; n > 0) {
         p -= 25;
         h -= scoring::cappedPenalty(n, 4, 20, 55);
-        alerts.push_back(makeAlert(pendingSectors, Severity::critical, true, fmt::arg("n", n)));
+        alerts.push_back(makeAlert(pendingSectors, driveID, Severity::critical, true, fmt::arg("n", n)));
     }
     if (const auto n = findings.uncorrectable; n > 0) {
         p -= 20;
         h -= scoring::cappedPenalty(n, 5, 20, 50);
-        alerts.push_back(makeAlert(uncorrectable, Severity::critical, true, fmt::arg("n", n)));
+        alerts.push_back(makeAlert(uncorrectable, driveID, Severity::critical, true, fmt::arg("n", n)));
     }
     if (const auto n = findings.reallocated; n > 0) {
         p -= scoring::cappedPenalty(n, 1, 0, 25);
         h -= scoring::cappedPenalty(n, 2, 10, 45);
         const bool many = n > 19;
-        alerts.push_back(makeAlert(reallocated, many ? Severity::critical : Severity::warning, many, fmt::arg("n", n)));
+        alerts.push_back(
+            makeAlert(reallocated, driveID, many ? Severity::critical : Severity::warning, many, fmt::arg("n", n)));
     }
     if (const auto n = findings.spinRetries; n > 0) {
         h -= 30;
-        alerts.push_back(makeAlert(spinRetry, Severity::critical, true, fmt::arg("n", n)));
+        alerts.push_back(makeAlert(spinRetry, driveID, Severity::critical, true, fmt::arg("n", n)));
     }
     if (const auto n = findings.crcErrors; n > 0) {
-        alerts.push_back(makeAlert(crcCable, Severity::advisory, false, fmt::arg("n", n)));
+        alerts.push_back(makeAlert(crcCable, driveID, Severity::advisory, false, fmt::arg("n", n)));
     }
     if (findings.wearSeen && findings.wearPercent) h = std::min(h, 100 - *findings.wearPercent);
     if (findings.temperature && *findings.temperature >= settings.tempCriticalCelsius) {
@@ -266,7 +268,7 @@ std::optional<DriveDiagnosticReport> SmartDiagnosticsEngine::parseSmartctlJSON(
     }
     sortRows(rows);
 
-    auto verdict = overallVerdict(findings, settings);
+    auto verdict = overallVerdict(findings, settings, disk.id);
     std::vector<std::string> adviceEN;
     std::vector<std::string> adviceTR;
     for (const auto& alert : verdict.alerts) {

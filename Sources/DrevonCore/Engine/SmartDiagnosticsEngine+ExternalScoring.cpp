@@ -239,12 +239,13 @@ DriveDiagnosticReport SmartDiagnosticsEngine::enrichWithKernelAndBridgeTelemetry
             // An estimated score already reflects the errors; a S.M.A.R.T. score that missed them is capped.
             if (report.healthScore) health = std::min(*health, 75 - scoring::cappedPenalty(n, 10, 0, 60));
             performance = cappedAt(performance, 50);
-            alerts.insert(alerts.begin(), makeAlert(kernelIOErrors, Severity::critical, true, fmt::arg("n", n),
-                                                    fmt::arg("readErrors", kernel.readErrors),
-                                                    fmt::arg("writeErrors", kernel.writeErrors)));
+            alerts.insert(alerts.begin(),
+                          makeAlert(kernelIOErrors, report.id, Severity::critical, true, fmt::arg("n", n),
+                                    fmt::arg("readErrors", kernel.readErrors),
+                                    fmt::arg("writeErrors", kernel.writeErrors)));
         } else if (const auto r = kernel.totalRetries(); r > 0) {
             performance = cappedAt(performance, 75);
-            alerts.push_back(makeAlert(kernelIORetries, Severity::warning, false, fmt::arg("r", r),
+            alerts.push_back(makeAlert(kernelIORetries, report.id, Severity::warning, false, fmt::arg("r", r),
                                        fmt::arg("readRetries", kernel.readRetries),
                                        fmt::arg("writeRetries", kernel.writeRetries)));
         }
@@ -254,13 +255,13 @@ DriveDiagnosticReport SmartDiagnosticsEngine::enrichWithKernelAndBridgeTelemetry
         const auto& usb = *usbBridge;
         if (isBottleneckedForStorage(usb.linkSpeed)) {
             performance = cappedAt(performance, 45);
-            alerts.push_back(makeAlert(usbSpeedBottleneck, Severity::advisory, false,
+            alerts.push_back(makeAlert(usbSpeedBottleneck, report.id, Severity::advisory, false,
                                        fmt::arg("label", label(usb.linkSpeed)),
                                        fmt::arg("chipset", usb.bridgeChipsetGuess), fmt::arg("vidPid", usb.vidPidHex()),
                                        fmt::arg("transport", usb.transportModeLabel())));
         }
         if (const auto t = usb.totalPortBusErrors(); t >= 1) {
-            alerts.push_back(makeAlert(usbPortBusErrors,
+            alerts.push_back(makeAlert(usbPortBusErrors, report.id,
                                        usb.portOverCurrentCount > 0 ? Severity::critical : Severity::warning, false,
                                        fmt::arg("t", t), fmt::arg("overCurrent", usb.portOverCurrentCount),
                                        fmt::arg("enumeration", usb.portEnumerationFailures),
@@ -268,7 +269,7 @@ DriveDiagnosticReport SmartDiagnosticsEngine::enrichWithKernelAndBridgeTelemetry
                                        fmt::arg("eof2", usb.portEOF2Violations)));
         }
         if (usb.isLowPowerForMechanicalHDD() && kind == DriveMediumKind::hdd) {
-            alerts.push_back(makeAlert(usbLowPowerHDD, Severity::advisory, false,
+            alerts.push_back(makeAlert(usbLowPowerHDD, report.id, Severity::advisory, false,
                                        fmt::arg("mA", usb.portCurrentLimitMA.value_or(0))));
         }
     }
@@ -276,7 +277,8 @@ DriveDiagnosticReport SmartDiagnosticsEngine::enrichWithKernelAndBridgeTelemetry
     if (partitionHealth && partitionHealth->isLowFreeSpaceWearRisk() && isSSDClass(kind)) {
         performance = cappedAt(performance, 70);
         alerts.push_back(
-            makeAlert(ssdLowFreeSpace, Severity::advisory, false, fmt::arg("free", partitionHealth->freePercent())));
+            makeAlert(ssdLowFreeSpace, report.id, Severity::advisory, false,
+                      fmt::arg("free", partitionHealth->freePercent())));
     }
 
     DriveDiagnosticReport enriched = report;
@@ -315,8 +317,9 @@ DriveDiagnosticReport SmartDiagnosticsEngine::applySurfaceScanVerdict(const Driv
         const auto n = scoring::positiveCount(badBlocks);
         mediaCount = saturatingAdd(mediaCount, n);
         health = std::min(health, 65 - scoring::cappedPenalty(n, 12, 0, 55));
-        alerts.insert(alerts.begin(), makeAlert(externaltexts::surfaceBadSectors, Severity::critical, true,
-                                                fmt::arg("n", n), fmt::arg("target", summary.targetDisplayName)));
+        alerts.insert(alerts.begin(),
+                      makeAlert(externaltexts::surfaceBadSectors, report.id, Severity::critical, true,
+                                fmt::arg("n", n), fmt::arg("target", summary.targetDisplayName)));
     } else if (criticalDelays >= 1) {
         const auto loss = scoring::cappedPenalty(scoring::positiveCount(criticalDelays), 4, 0, 18);
         // The floor limits what slow reads can take away; it never lifts a drive that already scored lower.

@@ -15,8 +15,8 @@
 namespace drevon {
 namespace {
 
-FailurePredictionAlert systemReportsFailingAlert() {
-    const auto tool = rescueCloneTool();
+FailurePredictionAlert systemReportsFailingAlert(const std::string& driveID) {
+    const auto tool = rescueCloneTool(driveID);
     return FailurePredictionAlert{
         "diskutil-smart-failing",
         SmartAttributeSeverity::critical,
@@ -232,7 +232,7 @@ DriveDiagnosticReport SmartDiagnosticsEngine::buildStatusOnlyReport(const ferrow
         report.healthScore = 10;
         report.performanceScore = 40;
         report.healthGrade = DriveHealthGrade::failing;
-        report.earlyFailureWarnings.push_back(systemReportsFailingAlert());
+        report.earlyFailureWarnings.push_back(systemReportsFailingAlert(disk.id));
     } else if (lowered.find("verified") != std::string::npos) {
         report.healthScore = 95;
         report.performanceScore = 100;

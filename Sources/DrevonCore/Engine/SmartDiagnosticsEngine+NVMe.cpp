@@ -110,20 +110,21 @@ DriveDiagnosticReport SmartDiagnosticsEngine::evaluateNVMeReport(const ferrow::P
     if (nvme.criticalWarning.hasAnyWarning()) {
         health = host::saturatingSubtract<std::int64_t>(health, 40);
         performance = 70;
-        alerts.push_back(makeAlert(criticalWarning, Severity::critical, true,
+        alerts.push_back(makeAlert(criticalWarning, disk.id, Severity::critical, true,
                                    fmt::arg("byte", nvme.criticalWarning.rawMask),
                                    fmt::arg("flagsEN", joined(nvme.criticalWarning.activeDescriptionsEN(), "; ")),
                                    fmt::arg("flagsTR", joined(nvme.criticalWarning.activeDescriptionsTR(), "; "))));
     }
 
     severities.wear = wearSeverity(p);
-    if (p >= 90) alerts.push_back(makeAlert(wearHigh, severities.wear, p > 97, fmt::arg("p", p)));
+    if (p >= 90) alerts.push_back(makeAlert(wearHigh, disk.id, severities.wear, p > 97, fmt::arg("p", p)));
 
     if (s < 100) {
         if (s < t) {
             health = host::saturatingSubtract<std::int64_t>(health, 30);
             severities.spare = Severity::critical;
-            alerts.push_back(makeAlert(spareLow, Severity::critical, true, fmt::arg("s", s), fmt::arg("t", t)));
+            alerts.push_back(
+                makeAlert(spareLow, disk.id, Severity::critical, true, fmt::arg("s", s), fmt::arg("t", t)));
         } else if (s <= host::saturatingAdd<std::int64_t>(t, 10)) {
             health = host::saturatingSubtract<std::int64_t>(health, 10);
             severities.spare = Severity::warning;
@@ -134,14 +135,14 @@ DriveDiagnosticReport SmartDiagnosticsEngine::evaluateNVMeReport(const ferrow::P
         health = host::saturatingSubtract(health, scoring::cappedPenalty(m, 12, 0, 45));
         performance -= 25;
         severities.media = Severity::critical;
-        alerts.push_back(makeAlert(mediaErrors, Severity::critical, true, fmt::arg("m", m)));
+        alerts.push_back(makeAlert(mediaErrors, disk.id, Severity::critical, true, fmt::arg("m", m)));
     }
 
     if (temp >= settings.tempCriticalCelsius) {
         health = host::saturatingSubtract<std::int64_t>(health, 12);
         performance -= 20;
         severities.temperature = Severity::critical;
-        alerts.push_back(makeAlert(overheat, Severity::critical, false, fmt::arg("temp", temp),
+        alerts.push_back(makeAlert(overheat, disk.id, Severity::critical, false, fmt::arg("temp", temp),
                                    fmt::arg("limit", settings.tempCriticalCelsius)));
     } else if (temp >= settings.tempWarningCelsius) {
         performance -= 8;

@@ -9,7 +9,6 @@
 #include <fmt/printf.h>
 
 #include "DrevonCore/Engine/DriveLoggedKernelErrors.hpp"
-#include "DrevonCore/Engine/RescueCloneTool.hpp"
 #include "DrevonCore/Engine/SystemStorageAuditEngine.hpp"
 #include "HostPlatform/SaturatingMath.hpp"
 
@@ -77,11 +76,8 @@ void tallyDrive(AuditTally& tally, const DriveDiagnosticReport& drive) {
                 break;
         }
         tally.deduct(tag.points);
-        // The drive is known here: its rescue steps name it and its device.
-        tally.action(fmt::format("{}{}] {} — {}", tag.en, name, alert.titleEN,
-                                 withDriveRescueSteps(alert.actionEN, drive.id)),
-                     fmt::format("{}{}] {} — {}", tag.tr, name, alert.titleTR,
-                                 withDriveRescueSteps(alert.actionTR, drive.id)));
+        tally.action(fmt::format("{}{}] {} — {}", tag.en, name, alert.titleEN, alert.actionEN),
+                     fmt::format("{}{}] {} — {}", tag.tr, name, alert.titleTR, alert.actionTR));
     }
 }
 

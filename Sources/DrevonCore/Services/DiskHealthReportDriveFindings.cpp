@@ -17,8 +17,8 @@ constexpr ReportLabel faultHeading{"4-Pillar Root-Cause Fault Isolation",
                                    "4 Eksenli Kök Neden Ayrıştırma (Arıza Yalıtımı)"};
 constexpr ReportLabel nextStepLabel{"Recommended Next Step", "Önerilen Adım"};
 constexpr ReportLabel cloneRuleTitle{"Data-Recovery Safety Rule", "Veri Kurtarma Kuralı"};
-std::string cloneRuleText(const std::string& driveID, bool turkish) {
-    const auto tool = rescueCloneTool(driveID);
+std::string cloneRuleText(const RescueToolsFound& rescueTools, const std::string& driveID, bool turkish) {
+    const auto tool = rescueCloneTool(rescueTools, driveID);
     return turkish ? fmt::format("Fiziksel medya hasarı şüphesi varken fsck / İlk Yardım onarımı çalıştırmayın — önce "
                                  "{} salt-okunur klon alın.",
                                  tool.tr)
@@ -112,8 +112,9 @@ std::string_view severityColour(SmartAttributeSeverity severity) {
 }
 
 std::string faultBlock(const DriveDiagnosticReport& report, bool turkish) {
-    const auto isolation =
-        DriveFaultIsolationEngine::analyze(report, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    const auto rescueTools = RescueToolsFound::onThisMachine();
+    const auto isolation = DriveFaultIsolationEngine::analyze(rescueTools, report, std::nullopt, std::nullopt,
+                                                              std::nullopt, std::nullopt);
     std::vector<std::string> pillars;
     for (const auto& pillar : isolation.pillars) pillars.push_back(pillarMetric(pillar, turkish));
     const std::string cloneRule =
@@ -121,7 +122,7 @@ std::string faultBlock(const DriveDiagnosticReport& report, bool turkish) {
             ? fmt::format(
                   "<div class=\"alert\" style=\"border-left:4px solid #EF4444;margin-top:8px;\"><strong>⚠ "
                   "{}:</strong> {}</div>",
-                  cloneRuleTitle.in(turkish), escapeHTML(cloneRuleText(report.id, turkish)))
+                  cloneRuleTitle.in(turkish), escapeHTML(cloneRuleText(rescueTools, report.id, turkish)))
             : std::string();
     return fmt::format(
         "<div style=\"margin-bottom:16px;\">\n  <h3>{}</h3>\n  <div class=\"verdict\">{}</div>\n"
