@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <typeinfo>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -227,6 +229,46 @@ TEST(VyraVersionAndLogsView, At320WideTitlesAreWholeAndTheViewIsAsTallAsItsCards
             }
         }
     }
+}
+
+// In the settings tab each log row is as tall as its lines: a message of one line and one that wraps at 320 wide
+// show no empty line below their text, nor does the row below its message.
+TEST(VyraVersionAndLogsView, At320WideALogRowHoldsNoEmptyLine) {
+    testsupport::qtApplication();
+    testsupport::TempDir folder("vyra-view");
+    auto logger = std::make_shared<vyra::VyraAppLogger>("Drevon", folder / "logs", 1 << 20, 5,
+                                                        [] { return kVersion; });
+    const std::vector<std::string> messages = {
+        "Drevon v1.0.0 (100) launched",
+        "Surface scan of /dev/rdisk2 stopped by the user at 81 of 256 cells after 3 unreadable blocks.",
+    };
+    for (const auto& message : messages) logger->log(vyra::VyraLogLevel::info, "lifecycle", message);
+    vyra::VyraVersionAndLogsView embedded("Drevon", kVersion, logger, vyra::VyraProductPalette::deepCyan,
+                                          VyraLanguage::en, {}, {}, [](const std::string&) {
+                                              return std::vector<vyra::VyraReleaseLogRecord>{};
+                                          },
+                                          [](const std::string&) {});
+    embedded.setFixedWidth(320);
+    embedded.show();
+    QApplication::processEvents();
+    embedded.resize(320, embedded.heightForWidth(320));
+    QApplication::processEvents();
+    int checked = 0;
+    for (const auto* label : embedded.findChildren<QLabel*>()) {
+        const auto text = label->text().toStdString();
+        if (std::find(messages.begin(), messages.end(), text) == messages.end()) continue;
+        ++checked;
+        SCOPED_TRACE(text);
+        const QFontMetrics metrics(label->font());
+        const auto textHeight =
+            metrics.boundingRect(QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap, label->text())
+                .height();
+        EXPECT_LT(label->contentsRect().height(), textHeight + metrics.lineSpacing()) << "an empty line below it";
+        const auto* row = label->parentWidget();
+        const auto bottom = label->mapTo(row, QPoint(0, label->height())).y();
+        EXPECT_LT(row->height() - bottom, metrics.lineSpacing()) << "an empty line in the row below the message";
+    }
+    EXPECT_EQ(checked, 2);
 }
 
 }  // namespace

@@ -163,7 +163,11 @@ QWidget* vyraLogRow(const VyraLogEntry& entry, VyraProductPalette palette, bool 
     auto* message = vyraTextLabel(qText(entry.message), vyraSystemFont(11, QFont::Normal), tokens::textPrimary());
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Still as tall as its lines at the width it gets: a policy without height-for-width would keep the height the
+    // label guesses for a narrower width, with empty lines above and below the text.
+    QSizePolicy grows(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    grows.setHeightForWidth(true);
+    message->setSizePolicy(grows);
     if (stacked) {
         layout->addStretch();
         lines->addWidget(message);
