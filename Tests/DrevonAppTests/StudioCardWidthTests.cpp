@@ -110,14 +110,8 @@ protected:
         answer.avgLatencyMs = 1234.5;
         answer.p95LatencyMs = 12345.6;
         answer.p99LatencyMs = 12345.6;
-        surfaceScanner->answer = answer;
-        auto& studio = viewModel();
-        studio.setSurfaceCustomPath(folder.path().string());
-        studio.setSurfaceScanMode(SurfaceScanMode::deepVolumeFiles);
-        studio.startSurfaceScan();
-        runPostedUntil([&] { return !studio.isSurfaceScanning(); });
-        ASSERT_TRUE(studio.surfaceSummary());
-        ASSERT_LT(studio.surfaceSummary()->completedCells, studio.surfaceSummary()->totalCells);
+        ASSERT_NO_FATAL_FAILURE(deepScanOfTheFolder(answer));
+        ASSERT_LT(viewModel().surfaceSummary()->completedCells, viewModel().surfaceSummary()->totalCells);
     }
 
     // A finished deep scan of a folder with two unreadable blocks and a slow one in files of long names: the
@@ -143,6 +137,13 @@ protected:
         }
         answer.excellentCount = 253;
         answer.criticalDelayCount = 1;
+        ASSERT_NO_FATAL_FAILURE(deepScanOfTheFolder(answer));
+        ASSERT_EQ(viewModel().surfaceSummary()->badBlockCount, 2);
+        viewModel().setSelectedSurfaceCellIndex(0);
+    }
+
+    // A deep scan of the test's folder that the scanner answers with `answer`, run to its end.
+    void deepScanOfTheFolder(const SurfaceScanSummary& answer) {
         surfaceScanner->answer = answer;
         auto& studio = viewModel();
         studio.setSurfaceCustomPath(folder.path().string());
@@ -150,8 +151,6 @@ protected:
         studio.startSurfaceScan();
         runPostedUntil([&] { return !studio.isSurfaceScanning(); });
         ASSERT_TRUE(studio.surfaceSummary());
-        ASSERT_EQ(studio.surfaceSummary()->badBlockCount, 2);
-        studio.setSelectedSurfaceCellIndex(0);
     }
 };
 

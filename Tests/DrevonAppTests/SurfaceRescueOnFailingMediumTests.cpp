@@ -8,7 +8,7 @@
 #include <fstream>
 #include <optional>
 
-#include "DrevonAppTests/StudioFixture.hpp"
+#include "DrevonAppTests/ThisMachinesScannerFixture.hpp"
 #include "HostPlatform/BuildPaths.hpp"
 #include "HostPlatform/Paths.hpp"
 #include "Support/BundleProgram.hpp"
@@ -38,7 +38,7 @@ std::string photoBlock(std::uint64_t index) {
     return block;
 }
 
-class SurfaceRescueOnFailingMediumTests : public StudioFixture {
+class SurfaceRescueOnFailingMediumTests : public ThisMachinesScannerFixture {
 protected:
     void SetUp() override {
         // A file system holding photos/holiday.img, 4 MiB, written as a card reader's copy would be.
@@ -63,30 +63,13 @@ protected:
     }
 
     void TearDown() override {
-        studio_.reset();
+        closeStudio();
         if (mounted_) {
             EXPECT_EQ(testsupport::runProgram("/bin/umount", {mountPoint_.string()}).exitCode, 0);
         }
         if (medium_ && !medium_->unavailable()) {
             EXPECT_TRUE(medium_->detach());
         }
-    }
-
-    RedidIvuzuvViewModel& studio() {
-        if (!studio_) {
-            auto realServices = services();
-            realServices.surfaceScanner = std::make_shared<LatencySurfaceScanEngine>();
-            studio_.emplace(scheduler, realServices);
-        }
-        return *studio_;
-    }
-
-    void scan(const std::filesystem::path& target, SurfaceScanMode mode) {
-        studio().setSurfaceCustomPath(target.string());
-        studio().setSurfaceScanMode(mode);
-        studio().startSurfaceScan();
-        while (studio().isSurfaceScanning()) ASSERT_TRUE(scheduler.waitAndRunPosted()) << "the scan never ended";
-        ASSERT_TRUE(studio().surfaceSummary()) << studio().surfaceErrorText().value_or("");
     }
 
     // Runs the copied commands in a folder of their own, as root in a shell whose PATH holds only the system's
@@ -121,7 +104,6 @@ protected:
     std::optional<testsupport::FailingMediumDevice> medium_;
     std::string device_;
     bool mounted_ = false;
-    std::optional<RedidIvuzuvViewModel> studio_;
 };
 
 TEST_F(SurfaceRescueOnFailingMediumTests, AFolderADriveAndAnImageFileScanEachRescueTheFailingMediumAsCopied) {
@@ -150,7 +132,7 @@ TEST_F(SurfaceRescueOnFailingMediumTests, AFolderADriveAndAnImageFileScanEachRes
 }
 
 // A scan of a folder on no disk (a memory file system) names none, and says so rather than rescuing another disk.
-TEST_F(StudioFixture, ASurfaceScanOfAFolderOnNoDiskRescuesNone) {
+TEST_F(ThisMachinesScannerFixture, ASurfaceScanOfAFolderOnNoDiskRescuesNone) {
     const auto memory = folder / "memory";
     std::filesystem::create_directories(memory);
     if (testsupport::runProgram("/bin/mount", {"-t", "tmpfs", "-o", "size=4m", "drevon-test", memory.string()})
@@ -158,19 +140,16 @@ TEST_F(StudioFixture, ASurfaceScanOfAFolderOnNoDiskRescuesNone) {
         GTEST_SKIP() << "mounts a memory file system, which needs root";
     }
     testsupport::writeFile(memory / "notes.txt", std::string(64 * KiB, 'n'));
-    auto realServices = services();
-    realServices.surfaceScanner = std::make_shared<LatencySurfaceScanEngine>();
-    std::optional<RedidIvuzuvViewModel> studio(std::in_place, scheduler, realServices);
-    studio->setSurfaceCustomPath(memory.string());
-    studio->setSurfaceScanMode(SurfaceScanMode::volumeFiles);
-    studio->startSurfaceScan();
-    while (studio->isSurfaceScanning()) ASSERT_TRUE(scheduler.waitAndRunPosted()) << "the scan never ended";
-    const bool scanned = studio->surfaceSummary().has_value();
-    studio->copyScanRescueCommand();
-    studio->openScanInPelorin();
-    const auto toast = studio->toastMessage().value_or("");
-    const bool isError = studio->toastIsError();
-    studio.reset();
+    studio().setSurfaceCustomPath(memory.string());
+    studio().setSurfaceScanMode(SurfaceScanMode::volumeFiles);
+    studio().startSurfaceScan();
+    finishScan();
+    const bool scanned = studio().surfaceSummary().has_value();
+    studio().copyScanRescueCommand();
+    studio().openScanInPelorin();
+    const auto toast = studio().toastMessage().value_or("");
+    const bool isError = studio().toastIsError();
+    closeStudio();
     EXPECT_EQ(testsupport::runProgram("/bin/umount", {memory.string()}).exitCode, 0);
     ASSERT_TRUE(scanned);
     EXPECT_TRUE(desktop->copiedTexts.empty()) << desktop->copiedTexts.front();

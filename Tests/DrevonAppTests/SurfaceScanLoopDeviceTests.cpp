@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "DrevonAppTests/StudioFixture.hpp"
+#include "DrevonAppTests/ThisMachinesScannerFixture.hpp"
 #include "Support/AttachedImage.hpp"
 #include "Support/ImageWithRandomEnds.hpp"
 #include "VyraKit/Utilities/VyraChecksum.hpp"
@@ -17,7 +17,8 @@ namespace {
 constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr std::uint64_t imageBytes = 256 * MiB;
 
-class SurfaceScanLoopDeviceTests : public StudioFixture {
+// No drive report is needed for a device named by path.
+class SurfaceScanLoopDeviceTests : public ThisMachinesScannerFixture {
 protected:
     void SetUp() override {
         testsupport::writeImageWithRandomEnds(image_, imageBytes, 7);
@@ -34,25 +35,10 @@ protected:
         }
     }
 
-    // The studio with this machine's scanner; no drive report is needed for a device named by path.
-    RedidIvuzuvViewModel& studio() {
-        if (!studio_) {
-            auto realServices = services();
-            realServices.surfaceScanner = std::make_shared<LatencySurfaceScanEngine>();
-            studio_.emplace(scheduler, realServices);
-        }
-        return *studio_;
-    }
-
-    void finishScan() {
-        while (studio().isSurfaceScanning()) ASSERT_TRUE(scheduler.waitAndRunPosted()) << "the scan never ended";
-    }
-
     testsupport::TempDir dir_{"surface-loop"};
     std::filesystem::path image_ = dir_ / "medium.img";
     std::string hashBefore_;
     std::optional<testsupport::AttachedImage> device_;
-    std::optional<RedidIvuzuvViewModel> studio_;
 };
 
 TEST_F(SurfaceScanLoopDeviceTests, AStoppedAndAFinishedScanLeaveTheImageAsItWasAndTheFinishedOneRecorded) {
@@ -89,7 +75,7 @@ TEST_F(SurfaceScanLoopDeviceTests, AStoppedAndAFinishedScanLeaveTheImageAsItWasA
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front().diskID, scan.surfaceSummary()->targetPath);
 
-    studio_.reset();
+    closeStudio();
     ASSERT_TRUE(device_->detach());
     EXPECT_EQ(vyra::VyraChecksum::sha256(image_), hashBefore_);
 }
