@@ -28,7 +28,8 @@ struct RecordReads {
     // What lies on the volume, named by its records, that neither the read nor a checker reads: "the inode tables
     // of 4085 unused inodes (1021 KiB)". Empty when nothing is left out.
     std::vector<std::string> notRead = {};
-    // The folders and files the folders read hold (exFAT, when its folders were read whole).
+    // The folders and files the folders read hold (exFAT and FAT, when their folders were read whole; FAT's files
+    // take in its volume label, as fsck.fat counts it).
     std::optional<FolderCount> count = std::nullopt;
 };
 
@@ -47,8 +48,8 @@ RecordDevice recordDeviceAt(const std::string& path);
 // Reads the records of a file system of `fileSystemType` (as lsblk names it: "exfat", "vfat", "ext4"); a record
 // whose place lies off the volume (a broken pointer) is no read of the medium and is left out. However the
 // medium states its sizes and chains, the bytes asked of the device stay within a few times its size.
-// What is read: the records a checker needs before anything else, or those and every folder below the root. Only
-// exFAT's folders are read: its checker names no place where a folder failed to read, where the others' do.
+// What is read: the records a checker needs before anything else, or those and every folder below the root (of
+// exFAT and FAT; ext2/3/4 gives its records alone).
 enum class RecordScope { records, recordsAndFolders };
 
 RecordReads readFileSystemRecords(std::string_view fileSystemType, const RecordDevice& device,
