@@ -41,12 +41,8 @@ void readFatFolders(Records& records, const ClusterTable& table, bool fat32, std
         const auto first = folders.back();
         folders.pop_back();
         FatFolderEntries entries(fat32);
-        for (const auto& range : table.chain(records, "a folder", first, table.clustersOf(kLongestFolder), passed)) {
-            if (records.stop()) return;
-            const auto bytes = records.bytes("a folder", range);
-            if (!bytes) return;
-            entries.add(*bytes);
-        }
+        const auto clusters = table.chain(records, "a folder", first, table.clustersOf(kLongestFolder), passed);
+        if (!readEach(records, "a folder", clusters, [&](std::string_view bytes) { entries.add(bytes); })) return;
         count.files += entries.files();
         count.folders += entries.folders().size();
         for (const auto folder : entries.folders()) {

@@ -65,31 +65,21 @@ RecordReads readFatRecords(const RecordDevice& device, RecordScope scope) {
         table.mask = table.entryBits == 12 ? 0xfff : 0xffff;
     }
     table.fitTo(tableBytes, records.end());
-    const bool walk = scope == RecordScope::recordsAndFolders;
-    if (!fat32 && !walk) {
-        records.readThrough({"the root folder", rootRegion});
+    const auto rootCluster = littleEndian(*boot, 44, 4);
+    if (scope == RecordScope::records) {
+        if (fat32) readChain(records, table, "the root folder", rootCluster, kLongestFatFolder);
+        else records.readThrough({"the root folder", rootRegion});
         return records.result();
     }
-    // The root folder: its own region, or FAT32's chain of clusters like a file's.
-    FatFolderEntries root(fat32);
+    // The root folder, its own region or FAT32's chain of clusters like a file's, and every folder below it.
     std::unordered_set<std::uint64_t> rootClusters;
-    if (!fat32) {
-        const auto bytes = records.bytes("the root folder", rootRegion);
-        if (!bytes) return records.result();
-        root.add(*bytes);
-    } else if (!walk) {
-        readChain(records, table, "the root folder", littleEndian(*boot, 44, 4), kLongestFatFolder);
+    const auto rootRanges = fat32 ? table.chain(records, "the root folder", rootCluster,
+                                                table.clustersOf(kLongestFatFolder), rootClusters)
+                                  : std::vector{rootRegion};
+    FatFolderEntries root(fat32);
+    if (!readEach(records, "the root folder", rootRanges, [&](std::string_view bytes) { root.add(bytes); })) {
         return records.result();
-    } else {
-        for (const auto& range : table.chain(records, "the root folder", littleEndian(*boot, 44, 4),
-                                             table.clustersOf(kLongestFatFolder), rootClusters)) {
-            if (records.stop()) return records.result();
-            const auto bytes = records.bytes("the root folder", range);
-            if (!bytes) return records.result();
-            root.add(*bytes);
-        }
     }
-    if (records.stop()) return records.result();
     FolderCount count{1, root.files()};
     readFatFolders(records, table, fat32, root.folders(), rootClusters, count);
     records.counted(count);

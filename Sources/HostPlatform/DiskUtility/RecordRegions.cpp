@@ -142,6 +142,17 @@ std::vector<DeviceByteRange> ClusterTable::chain(Records& records, const std::st
     return ranges;
 }
 
+bool readEach(Records& records, const std::string& name, const std::vector<DeviceByteRange>& ranges,
+              const std::function<void(std::string_view)>& add) {
+    for (const auto& range : ranges) {
+        if (records.stop()) return false;
+        const auto bytes = records.bytes(name, range);
+        if (!bytes) return false;
+        add(*bytes);
+    }
+    return !records.stop();
+}
+
 void readChain(Records& records, const ClusterTable& table, const std::string& name, std::uint64_t first,
                std::uint64_t length) {
     // Clusters that follow each other on the device are read as one stretch.

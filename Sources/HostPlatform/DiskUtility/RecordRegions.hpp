@@ -5,6 +5,7 @@
 // where it was not read before, and a chain of clusters ends at a cluster it has already passed.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -96,6 +97,11 @@ struct ClusterTable {
     std::vector<DeviceByteRange> chain(Records& records, const std::string& name, std::uint64_t first,
                                        std::uint64_t longest) const;
 };
+
+// Reads the ranges of the record `name` in turn, handing the bytes of each to `add`; false where one could not be
+// had (or the reading had stopped before).
+bool readEach(Records& records, const std::string& name, const std::vector<DeviceByteRange>& ranges,
+              const std::function<void(std::string_view)>& add);
 
 // Reads the first `length` bytes of the chain from `first` through.
 void readChain(Records& records, const ClusterTable& table, const std::string& name, std::uint64_t first,
