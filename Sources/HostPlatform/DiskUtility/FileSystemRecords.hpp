@@ -2,9 +2,10 @@
 // The records a file system cannot be read without, found where its boot sector (or superblock) says they are,
 // and read again past the kernel's cache: exFAT's boot regions (the backup too), allocation tables, root folder,
 // allocation bitmap and up-case table; FAT's tables and root folder, and FAT32's boot region and its backup;
-// ext2/3/4's superblock, group descriptors, their backups and the groups' bitmaps. A checker that says it failed
-// to read one of them may mean the medium refused it, or that what it found there did not add up; reading the
-// records settles which, where the kernel's own word is not to be had.
+// ext2/3/4's superblock, group descriptors (in each meta group too), their backups and the groups' bitmaps; and,
+// asked for, every folder of exFAT and FAT. A checker that says it failed to read one of them may mean the medium
+// refused it, or that what it found there did not add up; reading the records settles which, where the kernel's
+// own word is not to be had.
 
 #include <cstdint>
 #include <functional>
