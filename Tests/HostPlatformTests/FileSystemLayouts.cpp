@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "Support/BundleProgram.hpp"
 #include "Support/TempDir.hpp"
@@ -67,6 +69,44 @@ ByteRange fatRootFolder(const std::filesystem::path& image) {
     const std::uint64_t sector = littleEndian(bytes, 11, 2);
     const auto start = (littleEndian(bytes, 14, 2) + static_cast<unsigned char>(bytes[16]) * littleEndian(bytes, 22, 2)) * sector;
     return {start, littleEndian(bytes, 17, 2) * 32};
+}
+
+ByteRange fatWithFolders(const std::filesystem::path& image, const std::filesystem::path& copy) {
+    std::filesystem::copy_file(image, copy, std::filesystem::copy_options::overwrite_existing);
+    const testsupport::TempDir files("drevon-fat-files");
+    std::vector<std::string> copied{"-i", copy.string()};
+    for (int file = 1; file <= 100; ++file) {
+        copied.push_back((files.path() / ("f" + std::to_string(file) + ".txt")).string());
+        testsupport::writeFile(copied.back(), "");
+    }
+    copied.push_back("::/A/B/");
+    const auto made = [](const testsupport::ProgramRun& run) { EXPECT_EQ(run.exitCode, 0) << run.standardError; };
+    made(testsupport::runProgram("/usr/bin/mmd", {"-i", copy.string(), "::/A", "::/A/B", "::/A/B/C"}));
+    made(testsupport::runProgram("/usr/bin/mcopy", {"-i", copy.string(), copied[2], "::/A/B/C/"}));
+    made(testsupport::runProgram("/usr/bin/mcopy", copied));
+    // "::/A/B <3> <5>": its chain's last cluster ends the line.
+    const auto chain = testsupport::runProgram("/usr/bin/mshowfat", {"-i", copy.string(), "::/A/B"}).standardOutput;
+    const auto digits = chain.find_last_of("0123456789");
+    const auto last = std::stoull(chain.substr(chain.find_last_not_of("0123456789", digits) + 1));
+    std::string bytes(512, '\0');
+    std::ifstream(copy, std::ios::binary).read(bytes.data(), 512);
+    const std::uint64_t sector = littleEndian(bytes, 11, 2);
+    const auto tableSectors = littleEndian(bytes, 22, 2) != 0 ? littleEndian(bytes, 22, 2) : littleEndian(bytes, 36, 4);
+    const auto rootSectors = (littleEndian(bytes, 17, 2) * 32 + sector - 1) / sector;
+    const auto heap = (littleEndian(bytes, 14, 2) + static_cast<unsigned char>(bytes[16]) * tableSectors + rootSectors) * sector;
+    const auto cluster = sector * static_cast<unsigned char>(bytes[13]);
+    return {heap + (last - 2) * cluster, cluster};
+}
+
+std::optional<std::uint64_t> extGroupPlace(const std::filesystem::path& image, std::uint64_t group,
+                                           const std::string& record) {
+    const auto dump = testsupport::runProgram("/usr/sbin/dumpe2fs", {image.string()}).standardOutput;
+    const auto at = dump.find("\nGroup " + std::to_string(group) + ": ");
+    if (at == std::string::npos) return std::nullopt;
+    const auto next = dump.find("\nGroup ", at + 1);
+    const auto place = dump.find(record + " at ", at);
+    if (place == std::string::npos || place > next) return std::nullopt;
+    return std::stoull(dump.substr(place + record.size() + 4));
 }
 
 namespace {

@@ -25,6 +25,17 @@ std::map<std::string, std::uint64_t> extPlaces(const std::filesystem::path& imag
 // Where a FAT12/16 volume keeps its root folder: after its reserved sectors and its tables.
 ByteRange fatRootFolder(const std::filesystem::path& image);
 
+// A copy of a formatted FAT12/16/32 image holding the folders A, A/B and A/B/C as mtools makes them, with 100
+// empty files in B (more than its first cluster holds, so that C's cluster parts B's chain) and one in C. Written
+// to `copy`; returns where B's last cluster is.
+ByteRange fatWithFolders(const std::filesystem::path& image, const std::filesystem::path& copy);
+
+// Where group `group` of an ext2/3/4 volume keeps the record dumpe2fs names `record` ("Block bitmap", "Group
+// descriptor" with meta groups and "Group descriptors" without), as the first block it prints; none where the group
+// keeps none.
+std::optional<std::uint64_t> extGroupPlace(const std::filesystem::path& image, std::uint64_t group,
+                                           const std::string& record);
+
 // Copies of formatted images whose chains of clusters are crafted as a hostile medium's are: one that comes back
 // on itself (two free clusters that point at each other) or one that runs through every free cluster to the
 // volume's end. The exFAT root folder's entry of `type` (0x81 the bitmap, 0x82 the up-case table) is made to state

@@ -46,6 +46,13 @@ TEST(FileSystemRecords, EachRecordTheBootSectorNamesIsReadAgain) {
     const auto fat = testsupport::formattedImage(dir / "stick.img", "/usr/sbin/mkfs.vfat", {"-F", "16"});
     const auto fat32 = testsupport::formattedImage(dir / "big.img", "/usr/sbin/mkfs.vfat", {"-F", "32"}, 64);
     const auto ext4 = testsupport::formattedImage(dir / "ext.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-b", "4096"});
+    // Two meta groups of 16 groups: each keeps its block of descriptors in its first group, and backups of it in
+    // its second and last.
+    const auto metaGroups = testsupport::formattedImage(
+        dir / "meta.img", "/usr/sbin/mkfs.ext4", {"-q", "-F", "-O", "meta_bg,^resize_inode", "-b", "1024", "-g", "1024"}, 32);
+    const auto metaBlock = [&](std::uint64_t group, const std::string& record) {
+        return sample::ByteRange{sample::extGroupPlace(metaGroups, group, record).value_or(0) * 1024, 1024};
+    };
     struct Case {
         std::string name;
         fs::path image;
@@ -70,6 +77,18 @@ TEST(FileSystemRecords, EachRecordTheBootSectorNamesIsReadAgain) {
          "the block bitmaps"},
         {"ext4, an inode bitmap", ext4, "ext4", sample::ByteRange{sample::extPlaces(ext4).at("Inode bitmap") * 4096, 4096},
          "the inode bitmaps"},
+        {"ext4 meta groups, whole", metaGroups, "ext4", std::nullopt, ""},
+        {"ext4 meta groups, the second's descriptors", metaGroups, "ext4", metaBlock(16, "Group descriptor"),
+         "the group descriptors of group 16"},
+        {"ext4 meta groups, the first's backup in group 1", metaGroups, "ext4", metaBlock(1, "Group descriptor"),
+         "the backup group descriptors of group 1"},
+        {"ext4 meta groups, the second's backup in its last group", metaGroups, "ext4", metaBlock(31, "Group descriptor"),
+         "the backup group descriptors of group 31"},
+        {"ext4 meta groups, a backup superblock", metaGroups, "ext4", metaBlock(9, "Backup superblock"),
+         "the backup superblock of group 9"},
+        // Named by a descriptor of the second meta group.
+        {"ext4 meta groups, group 20's block bitmap", metaGroups, "ext4", metaBlock(20, "Block bitmap"),
+         "the block bitmaps"},
     };
     for (const auto& [name, range] : sample::exfatRecords(exfat)) {
         cases.push_back({"exFAT, its " + name, exfat, "exfat", range, "the " + name});
@@ -124,6 +143,41 @@ TEST(FileSystemRecords, ExFatFoldersAreReadWhenAskedFor) {
     EXPECT_EQ(whole.count, (host::FolderCount{2, 0}));
 }
 
+// fsck.fat reads every folder's chain; the tool's own read of them, asked for, follows each chain (C's cluster
+// parts B's), names the first byte of B's last cluster that fails, and counts the entries as fsck.fat does: the
+// label, A, B, C and 101 files (mtools writes no long names for these).
+TEST(FileSystemRecords, FatFoldersAreWalkedWhenAskedFor) {
+    testsupport::TempDir dir("drevon-records-fat-folders");
+    struct Case {
+        const char* name;
+        std::vector<std::string> format;
+        std::uintmax_t megabytes;
+    };
+    const Case cases[] = {
+        {"FAT12", {"-F", "12", "-s", "4", "-n", "STICK"}, 4},
+        {"FAT16", {"-F", "16", "-s", "4", "-n", "STICK"}, 16},
+        {"FAT32", {"-F", "32", "-s", "1", "-n", "STICK"}, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = testsupport::formattedImage(dir / (std::string(c.name) + ".img"), "/usr/sbin/mkfs.vfat",
+                                                       c.format, c.megabytes);
+        const auto withFolders = dir / (std::string(c.name) + "-folders.img");
+        const auto last = sample::fatWithFolders(image, withFolders);
+        const sample::ByteRange lastSector{last.first + last.second - 512, 512};
+        EXPECT_EQ(host::readFileSystemRecords("vfat", failingAt(withFolders, lastSector)).outcome, Outcome::allRead);
+        const auto read = host::readFileSystemRecords("vfat", failingAt(withFolders, lastSector),
+                                                      host::RecordScope::recordsAndFolders);
+        EXPECT_EQ(read.outcome, Outcome::failed);
+        EXPECT_EQ(read.failedRead,
+                  fmt::format("reading a folder failed at byte {}: Input/output error", lastSector.first));
+        const auto whole = host::readFileSystemRecords("vfat", failingAt(withFolders, std::nullopt),
+                                                       host::RecordScope::recordsAndFolders);
+        EXPECT_EQ(whole.outcome, Outcome::allRead) << whole.failedRead;
+        EXPECT_EQ(whole.count, (host::FolderCount{4, 102}));
+    }
+}
+
 // A chain that comes back on itself was followed 65,536 times, each of its clusters read again each time (a
 // crafted medium of 200 MiB had 594 GB read), and an entry's stated 2^62 bytes were taken: a chain is followed
 // once round, no further than its record can reach (a bitmap of the volume's clusters, a folder's 65,536 entries).
@@ -151,6 +205,8 @@ TEST(FileSystemRecords, CraftedChainsAreReadOnceAndNoFurtherThanTheRecordReaches
         {"FAT32 root folder, every cluster",
          sample::fat32WithCraftedRoot(fat32, CraftedChain::throughEveryCluster, dir / "6.img"), "vfat"},
         {"exFAT folder, a loop", dir / "7.img", "exfat", host::RecordScope::recordsAndFolders},
+        {"FAT32 root folder walked, a loop", dir / "5.img", "vfat", host::RecordScope::recordsAndFolders},
+        {"FAT32 root folder walked, every cluster", dir / "6.img", "vfat", host::RecordScope::recordsAndFolders},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -84,6 +84,39 @@ std::vector<Case> fatCases(const fs::path& dir) {
     return cases;
 }
 
+// Meta groups keep their descriptors spread over the volume: e2fsck reads each meta group's first copy alone.
+std::vector<Case> metaGroupCases(const fs::path& dir) {
+    const auto image = formattedImage(dir / "meta.img", "/usr/sbin/mkfs.ext4",
+                                      {"-q", "-F", "-O", "meta_bg,^resize_inode", "-b", "1024", "-g", "1024", "-L", "worn"},
+                                      32);
+    std::vector<Case> cases{{"ext4 meta groups, whole", image, "worn", 0, 0,
+                             "appears to be OK.\nNot read: the inode tables past the inodes in use ("}};
+    // The second meta group's descriptors, and their backups in its second and last groups; the first's backup.
+    for (const std::uint64_t group : {16, 17, 31, 1}) {
+        const auto at = sample::extGroupPlace(image, group, "Group descriptor").value_or(0) * 1024;
+        cases.push_back({"ext4 meta groups, the descriptors in group " + std::to_string(group), image, "worn", at, 1024,
+                         failsAt(at)});
+    }
+    return cases;
+}
+
+// Folders below the root, made by mtools: the last sector of a nested folder's last cluster fails.
+std::vector<Case> fatFolderCases(const fs::path& dir) {
+    std::vector<Case> cases;
+    for (const auto& [name, bits, clusterSectors, megabytes] :
+         {std::tuple{"FAT12", "12", "4", 4}, std::tuple{"FAT16", "16", "4", 16}, std::tuple{"FAT32", "32", "1", 64}}) {
+        const auto image = formattedImage(dir / (std::string(name) + ".img"), "/usr/sbin/mkfs.vfat",
+                                          {"-F", bits, "-s", clusterSectors, "-n", "STICK"}, megabytes);
+        const auto withFolders = dir / (std::string(name) + "-folders.img");
+        const auto last = sample::fatWithFolders(image, withFolders);
+        const auto lastSector = last.first + last.second - 512;
+        cases.push_back({std::string(name) + " folders, whole", withFolders, "STICK", 0, 0, "appears to be OK."});
+        cases.push_back({std::string(name) + " folder's last sector", withFolders, "STICK", lastSector, 512,
+                         failsAt(lastSector)});
+    }
+    return cases;
+}
+
 std::vector<Case> exfatCases(const fs::path& dir) {
     std::vector<Case> cases;
     for (const auto& [name, megabytes] : {std::pair{"card-16", 16}, std::pair{"card-64", 64}}) {
@@ -111,7 +144,7 @@ TEST(VerifyFailingRegions, APassStandsOnlyOnWhatWasReadAndAFailureIsNamedAtItsBy
     const auto* diskGroup = ::getgrnam("disk");
     const bool member = !testsupport::ordinaryAccountUnavailable() && diskGroup != nullptr;
     std::vector<Case> cases;
-    for (auto* made : {&extCases, &fatCases, &exfatCases}) {
+    for (auto* made : {&extCases, &metaGroupCases, &fatCases, &fatFolderCases, &exfatCases}) {
         const auto some = made(dir.path());
         cases.insert(cases.end(), some.begin(), some.end());
     }

@@ -289,22 +289,31 @@ TEST(VolumeVerification, AReadFailureIsOneTheMediumMadeNeverTheCheckersWordsAlon
 // is named beside the pass.
 TEST(VolumeVerification, APassVouchesOnlyForWhatWasRead) {
     using Records = host::RecordReads::Outcome;
-    const auto plan = host::planVerification(kExFat, everything);
     struct Case {
         const char* name;
+        VerifyTarget target;
         std::string output;
         host::FolderCount read;
         bool passes;
     };
+    // fsck.fat counts every entry below the root as a file, its folders and the volume's label too.
+    const std::string fatVersion = "fsck.fat 4.2 (2021-01-31)\n";
     const Case cases[] = {
-        {"the same count", "/dev/loop4: clean. directories 3, files 66\n", {3, 66}, true},
-        {"fewer folders", "/dev/loop4: clean. directories 2, files 66\n", {3, 66}, false},
-        {"fewer files", "/dev/loop4: clean. directories 3, files 33\n", {3, 66}, false},
+        {"the same count", kExFat, "/dev/loop4: clean. directories 3, files 66\n", {3, 66}, true},
+        {"fewer folders", kExFat, "/dev/loop4: clean. directories 2, files 66\n", {3, 66}, false},
+        {"fewer files", kExFat, "/dev/loop4: clean. directories 3, files 33\n", {3, 66}, false},
         // A device named like a count says nothing: the count is read from the line's end.
-        {"a name like a count", "/tmp/x. directories 3, files 66: clean. directories 2, files 33\n", {3, 66}, false},
+        {"a name like a count", kExFat, "/tmp/x. directories 3, files 66: clean. directories 2, files 33\n", {3, 66},
+         false},
+        {"FAT, the same count", kFat, fatVersion + "/dev/loop4: 45 files, 44/8167 clusters\n", {4, 42}, true},
+        {"FAT, a folder fewer", kFat, fatVersion + "/dev/loop4: 44 files, 43/8167 clusters\n", {4, 42}, false},
+        {"FAT, a file more", kFat, fatVersion + "/dev/loop4: 46 files, 44/8167 clusters\n", {4, 42}, false},
+        {"FAT, a name like a count", kFat, fatVersion + "/tmp/x: 45 files, 1/2 clusters: 3 files, 44/8167 clusters\n",
+         {4, 42}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const auto plan = host::planVerification(c.target, everything);
         host::MediumReads medium;
         medium.readRecords = [&](host::RecordScope scope) {
             EXPECT_EQ(scope, host::RecordScope::recordsAndFolders);
@@ -312,10 +321,12 @@ TEST(VolumeVerification, APassVouchesOnlyForWhatWasRead) {
             reads.count = c.read;
             return reads;
         };
-        const auto answer = host::verificationAnswer(kExFat, *plan.command, 0, c.output, "", medium);
+        const auto answer = host::verificationAnswer(c.target, *plan.command, 0, c.output, "", medium);
         EXPECT_EQ(answer.exitCode, c.passes ? 0 : 1) << answer.standardOutput << answer.standardError;
         if (c.passes) continue;
-        EXPECT_NE(answer.standardError.find("The volume CARD could not be checked: fsck.exfat counted "),
+        EXPECT_NE(answer.standardError.find("The volume " + c.target.volumeName + " could not be checked: " +
+                                            (c.target.fileSystemType == "vfat" ? "fsck.fat" : "fsck.exfat") +
+                                            " counted "),
                   std::string::npos)
             << answer.standardError;
         EXPECT_EQ(answer.standardOutput.find("appears to be OK"), std::string::npos) << answer.standardOutput;

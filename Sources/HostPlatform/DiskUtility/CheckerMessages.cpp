@@ -203,4 +203,14 @@ std::optional<FolderCount> exfatCountIn(std::string_view line) {
     return FolderCount{*folders, *files};
 }
 
+std::optional<FolderCount> fatCountIn(std::string_view line) {
+    // Its last words, after the device's name, which may hold anything: the count is read from the line's end.
+    const auto at = line.rfind(": ");
+    if (at == std::string_view::npos || !line.ends_with(" clusters")) return std::nullopt;
+    const auto count = line.substr(at + 2);
+    const auto entries = numberAfter(count, "");
+    if (!entries || !count.starts_with(std::to_string(*entries) + " files, ")) return std::nullopt;
+    return FolderCount{0, *entries};
+}
+
 }  // namespace host

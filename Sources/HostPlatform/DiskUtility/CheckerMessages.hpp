@@ -69,5 +69,8 @@ std::vector<DeviceByteRange> exfatReadRanges(std::string_view line);
 // fsck.exfat's count of what it checked, in its closing line ("/dev/loop4: clean. directories 3, files 66"); none
 // in any other line.
 std::optional<FolderCount> exfatCountIn(std::string_view line);
+// fsck.fat's, in its closing line ("/dev/loop4: 45 files, 44/8167 clusters"): every entry below the root, folders
+// and the volume's label among them, which it states as files alone (no folders); none in any other line.
+std::optional<FolderCount> fatCountIn(std::string_view line);
 
 }  // namespace host

@@ -71,12 +71,7 @@ void readExFatFolders(Records& records, const ClusterTable& table, std::vector<E
         }
         // Every cluster of the folder is read, past its end-of-folder entry too: a pass vouches for them all.
         ExFatFolderEntries entries;
-        for (const auto& range : clusters) {
-            if (records.stop()) return;
-            const auto bytes = records.bytes("a folder", range);
-            if (!bytes) return;
-            entries.add(*bytes);
-        }
+        if (!readEach(records, "a folder", clusters, [&](std::string_view bytes) { entries.add(bytes); })) return;
         count.files += entries.files();
         queue(entries.folders());
     }

@@ -1,3 +1,4 @@
+#include "HostPlatform/DiskUtility/FatFolders.hpp"
 #include "HostPlatform/DiskUtility/RecordReaders.hpp"
 #include "HostPlatform/DiskUtility/RecordRegions.hpp"
 
@@ -6,6 +7,8 @@ namespace {
 
 // The most a folder of FAT holds (65,536 entries).
 constexpr std::uint64_t kLongestFatFolder = 65536 * 32;
+// A volume of fewer clusters than this, and no FAT32, keeps 12-bit entries (fsck.fat tells them apart so too).
+constexpr std::uint64_t kFewestFat16Clusters = 4085;
 // FAT32's boot region: the boot sector, the FSInfo sector and the boot sector's second half, kept twice.
 constexpr std::uint64_t kFat32BootRegionSectors = 3;
 
@@ -24,8 +27,9 @@ void readFat32BootRegions(Records& records, const std::string& boot, std::uint64
 
 }  // namespace
 
-// Its boot sector names its tables and the root folder (a region of its own, or FAT32's cluster).
-RecordReads readFatRecords(const RecordDevice& device) {
+// Its boot sector names its tables and the root folder (a region of its own, or FAT32's cluster), and with `scope`
+// the root folder's entries name the folders below it.
+RecordReads readFatRecords(const RecordDevice& device, RecordScope scope) {
     Records records(device);
     const auto boot = records.bytes("the boot sector", {0, 512});
     if (!boot) return records.result();
@@ -51,17 +55,34 @@ RecordReads readFatRecords(const RecordDevice& device) {
     const auto tablesEnd = tablesAt + fats * tableBytes;
     records.readThrough({"the allocation tables", {tablesAt, tablesEnd - tablesAt}});
     if (records.stop()) return records.result();
+    const DeviceByteRange rootRegion{tablesEnd, rootEntries * 32};
+    ClusterTable table{tablesAt, tablesEnd + (rootRegion.length + sector - 1) / sector * sector, clusterSectors * sector,
+                       0, 0x0fffffff};
+    const auto dataSectors = totalSectors > table.heapAt / sector ? totalSectors - table.heapAt / sector : 0;
+    table.clusterCount = dataSectors / clusterSectors;
     if (!fat32) {
-        records.readThrough({"the root folder", {tablesEnd, rootEntries * 32}});
+        table.entryBits = table.clusterCount < kFewestFat16Clusters ? 12 : 16;
+        table.mask = table.entryBits == 12 ? 0xfff : 0xffff;
+    }
+    table.fitTo(tableBytes, records.end());
+    const auto rootCluster = littleEndian(*boot, 44, 4);
+    if (scope == RecordScope::records) {
+        if (fat32) readChain(records, table, "the root folder", rootCluster, kLongestFatFolder);
+        else records.readThrough({"the root folder", rootRegion});
         return records.result();
     }
-    // FAT32: the root folder is a chain of clusters like a file's.
-    const auto dataAt = tablesEnd;
-    ClusterTable table{tablesAt, dataAt, clusterSectors * sector, 0, 0x0fffffff};
-    const auto dataSectors = totalSectors > dataAt / sector ? totalSectors - dataAt / sector : 0;
-    table.clusterCount = dataSectors / clusterSectors;
-    table.fitTo(tableBytes, records.end());
-    readChain(records, table, "the root folder", littleEndian(*boot, 44, 4), kLongestFatFolder);
+    // The root folder, its own region or FAT32's chain of clusters like a file's, and every folder below it.
+    std::unordered_set<std::uint64_t> rootClusters;
+    const auto rootRanges = fat32 ? table.chain(records, "the root folder", rootCluster,
+                                                table.clustersOf(kLongestFatFolder), rootClusters)
+                                  : std::vector{rootRegion};
+    FatFolderEntries root(fat32);
+    if (!readEach(records, "the root folder", rootRanges, [&](std::string_view bytes) { root.add(bytes); })) {
+        return records.result();
+    }
+    FolderCount count{1, root.files()};
+    readFatFolders(records, table, fat32, root.folders(), rootClusters, count);
+    records.counted(count);
     return records.result();
 }
 

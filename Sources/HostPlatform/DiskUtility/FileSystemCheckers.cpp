@@ -42,7 +42,10 @@ const FileSystemChecker kFat{"fsck.fat",
                              &fatFindings,
                              &isFatReadFailure,
                              &fatReadRanges,
-                             ""};
+                             "",
+                             nullptr,
+                             &fatCountIn,
+                             true};
 const FileSystemChecker kExFat{"fsck.exfat",
                                {"/usr/sbin/fsck.exfat", "/sbin/fsck.exfat"},
                                {"-n"},

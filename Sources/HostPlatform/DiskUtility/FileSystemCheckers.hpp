@@ -40,6 +40,8 @@ struct FileSystemChecker {
     bool (*isInvalidStructure)(std::string_view line) = nullptr;
     // The count of folders and files in one of its lines, where it states one; none when it states none.
     std::optional<FolderCount> (*countIn)(std::string_view line) = nullptr;
+    // Whether that count takes the folders below the root among its files, stating no folders apart.
+    bool countsFoldersAsFiles = false;
 };
 
 // The checker of a file system as lsblk and blkid name it ("ext4", "vfat", "exfat"). None for a file system

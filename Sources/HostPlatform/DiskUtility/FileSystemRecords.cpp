@@ -30,7 +30,7 @@ RecordDevice recordDeviceAt(const std::string& path) {
 
 RecordReads readFileSystemRecords(std::string_view fileSystemType, const RecordDevice& device, RecordScope scope) {
     if (fileSystemType == "exfat") return readExFatRecords(device, scope);
-    if (fileSystemType == "vfat" || fileSystemType == "msdos") return readFatRecords(device);
+    if (fileSystemType == "vfat" || fileSystemType == "msdos") return readFatRecords(device, scope);
     if (fileSystemType == "ext2" || fileSystemType == "ext3" || fileSystemType == "ext4") return readExtRecords(device);
     return {};
 }

@@ -94,7 +94,7 @@ void Records::fail(const std::string& name, const std::string& failure) {
 }
 
 void ClusterTable::fitTo(std::uint64_t tableBytes, std::uint64_t volumeEnd) {
-    const auto entries = tableBytes / 4;
+    const auto entries = saturatingProduct(tableBytes, 8) / entryBits;
     clusterCount = std::min(clusterCount, entries > 2 ? entries - 2 : 0);
     const auto heapBytes = volumeEnd > heapAt ? volumeEnd - heapAt : 0;
     clusterCount = std::min(clusterCount, clusterBytes == 0 ? 0 : heapBytes / clusterBytes);
@@ -103,6 +103,12 @@ void ClusterTable::fitTo(std::uint64_t tableBytes, std::uint64_t volumeEnd) {
 std::uint64_t ClusterTable::clustersOf(std::uint64_t length) const {
     if (clusterBytes == 0) return 0;
     return length / clusterBytes + (length % clusterBytes != 0 ? 1 : 0);
+}
+
+std::uint64_t ClusterTable::entryIn(std::string_view bytes, std::uint64_t bytesAt, std::uint64_t cluster) const {
+    const auto entry = littleEndian(bytes, entryOffset(cluster) - bytesAt, entryWidth());
+    // FAT12's odd clusters take the high 12 bits of their two bytes.
+    return (entryBits == 12 && cluster % 2 != 0 ? entry >> 4 : entry) & mask;
 }
 
 std::vector<DeviceByteRange> ClusterTable::chain(Records& records, const std::string& name, std::uint64_t first,
@@ -122,19 +128,29 @@ std::vector<DeviceByteRange> ClusterTable::chain(Records& records, const std::st
     std::uint64_t stretchAt = 0;
     for (auto cluster = first; onVolume(cluster) && ranges.size() < longest && passed.insert(cluster).second;) {
         ranges.push_back(clusterRange(cluster));
-        const auto entryAt = tableAt + cluster * 4;
-        if (!stretch || entryAt < stretchAt || entryAt + 4 > stretchAt + stretch->size()) {
+        const auto entryAt = entryOffset(cluster);
+        if (!stretch || entryAt < stretchAt || entryAt + entryWidth() > stretchAt + stretch->size()) {
             // (Within the table's entries for the volume's clusters, so that no failure of another region is its.)
-            stretchAt = std::max(tableAt, entryAt / kTableStretch * kTableStretch);
-            const auto tableEnd = tableAt + (clusterCount + 2) * 4;
+            stretchAt = entryAt / kTableStretch * kTableStretch;
             stretch = records.bytes(name + "'s allocation table entry",
-                                    {stretchAt, std::min(entryAt / kTableStretch * kTableStretch + kTableStretch, tableEnd) - stretchAt});
+                                    {tableAt + stretchAt, std::min(stretchAt + kTableStretch, entriesBytes()) - stretchAt});
             if (!stretch) break;
         }
-        if (entryAt + 4 > stretchAt + stretch->size()) break;
-        cluster = littleEndian(*stretch, entryAt - stretchAt, 4) & mask;
+        if (entryAt + entryWidth() > stretchAt + stretch->size()) break;
+        cluster = entryIn(*stretch, stretchAt, cluster);
     }
     return ranges;
+}
+
+bool readEach(Records& records, const std::string& name, const std::vector<DeviceByteRange>& ranges,
+              const std::function<void(std::string_view)>& add) {
+    for (const auto& range : ranges) {
+        if (records.stop()) return false;
+        const auto bytes = records.bytes(name, range);
+        if (!bytes) return false;
+        add(*bytes);
+    }
+    return !records.stop();
 }
 
 void readChain(Records& records, const ClusterTable& table, const std::string& name, std::uint64_t first,

@@ -5,6 +5,7 @@
 // where it was not read before, and a chain of clusters ends at a cluster it has already passed.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -61,13 +62,15 @@ private:
     bool located_ = true;
 };
 
-// A table of 32-bit cluster entries (exFAT's, FAT32's) and the clusters it maps.
+// A table of cluster entries (exFAT's and FAT32's of 32 bits, FAT16's of 16, FAT12's of 12) and the clusters it
+// maps.
 struct ClusterTable {
     std::uint64_t tableAt = 0;
     std::uint64_t heapAt = 0;
     std::uint64_t clusterBytes = 0;
     std::uint64_t clusterCount = 0;
     std::uint32_t mask = 0xffffffff;
+    unsigned entryBits = 32;
 
     // Keeps the clusters the table has entries for (`tableBytes` of them) and that lie on the volume.
     void fitTo(std::uint64_t tableBytes, std::uint64_t volumeEnd);
@@ -78,6 +81,13 @@ struct ClusterTable {
     }
     // How many clusters `length` bytes take.
     std::uint64_t clustersOf(std::uint64_t length) const;
+    // Where the entry of `cluster` starts, from the table's start; the bytes it is read from (a 12-bit entry shares
+    // a byte with its neighbour); and where the entries of the volume's clusters end.
+    std::uint64_t entryOffset(std::uint64_t cluster) const { return cluster * entryBits / 8; }
+    std::uint64_t entryWidth() const { return entryBits == 32 ? 4 : 2; }
+    std::uint64_t entriesBytes() const { return entryOffset(clusterCount + 1) + entryWidth(); }
+    // The entry of `cluster` among `bytes`, the table's from `bytesAt` (an offset from its start) on.
+    std::uint64_t entryIn(std::string_view bytes, std::uint64_t bytesAt, std::uint64_t cluster) const;
 
     // The clusters (at most `longest`) of the chain that starts at `first`, as ranges of the device: it ends
     // where the table ends it, points off the volume, or comes to a cluster in `passed` (which it adds its own to).
@@ -87,6 +97,11 @@ struct ClusterTable {
     std::vector<DeviceByteRange> chain(Records& records, const std::string& name, std::uint64_t first,
                                        std::uint64_t longest) const;
 };
+
+// Reads the ranges of the record `name` in turn, handing the bytes of each to `add`; false where one could not be
+// had (or the reading had stopped before).
+bool readEach(Records& records, const std::string& name, const std::vector<DeviceByteRange>& ranges,
+              const std::function<void(std::string_view)>& add);
 
 // Reads the first `length` bytes of the chain from `first` through.
 void readChain(Records& records, const ClusterTable& table, const std::string& name, std::uint64_t first,

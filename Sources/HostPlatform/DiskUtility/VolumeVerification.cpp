@@ -166,10 +166,19 @@ struct ReadOutcome {
     std::vector<std::string> notRead;
 };
 
-std::string countDisagreement(const FileSystemChecker& checker, FolderCount counted, FolderCount read) {
-    return fmt::format("{} counted {} folders and {} files where the folders read hold {} and {}, so part of the "
-                       "volume went unchecked",
-                       checker.name, counted.folders, counted.files, read.folders, read.files);
+// Why a checker's count is not that of the folders read; none when they agree.
+std::optional<std::string> countDisagreement(const FileSystemChecker& checker, FolderCount counted, FolderCount read) {
+    constexpr std::string_view kUnchecked = "so part of the volume went unchecked";
+    if (!checker.countsFoldersAsFiles) {
+        if (counted == read) return std::nullopt;
+        return fmt::format("{} counted {} folders and {} files where the folders read hold {} and {}, {}",
+                           checker.name, counted.folders, counted.files, read.folders, read.files, kUnchecked);
+    }
+    // Every entry below the root, its own folders too.
+    const auto entries = read.files + (read.folders > 0 ? read.folders - 1 : 0);
+    if (counted.files == entries) return std::nullopt;
+    return fmt::format("{} counted {} files where the folders read hold {} (of them {} folders below the root), {}",
+                       checker.name, counted.files, entries, entries - read.files, kUnchecked);
 }
 
 // A clean pass read only what the file system has in use: the rest of its tables and records may lie on sectors
@@ -183,9 +192,8 @@ ReadOutcome passOutcome(const FileSystemChecker& checker, const std::vector<std:
     if (records.count && checker.countIn != nullptr) {
         for (const auto line : lines) {
             const auto counted = checker.countIn(line);
-            if (counted && *counted != *records.count) {
-                return {{}, {}, countDisagreement(checker, *counted, *records.count), {}};
-            }
+            const auto disagreement = counted ? countDisagreement(checker, *counted, *records.count) : std::nullopt;
+            if (disagreement) return {{}, {}, disagreement, {}};
         }
     }
     return {{}, {}, {}, records.notRead};
