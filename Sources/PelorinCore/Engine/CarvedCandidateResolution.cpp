@@ -284,13 +284,12 @@ std::int64_t chainedPictures(const Rule& rule, std::int64_t from, std::int64_t e
     constexpr auto pictures = CarveChainMemo::Chain::pictures;
     const std::uint64_t start = rule.candidate.startOffset;
     const std::uint64_t limit = start + static_cast<std::uint64_t>(end);
-    CarveChainMemo& memo = rule.reads.chains();
-    CarveChainMemo::Trail trail(memo, pictures);
+    CarveChainMemo::Trail trail(rule.reads.chains(), pictures);
     std::uint64_t at = start + static_cast<std::uint64_t>(from);
     bool final = false;
     std::uint64_t checkedEnd = 0;
     while (at < limit) {
-        if (const auto known = memo.stopAfter(pictures, 0, at, limit)) {
+        if (const auto known = trail.goOnFrom(at, limit)) {
             at = known->at;
             final = known->marks != 0;
             checkedEnd = known->vouched;
