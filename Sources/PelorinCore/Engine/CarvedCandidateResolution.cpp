@@ -514,7 +514,6 @@ const std::pair<std::string_view, StructureWalk> structureWalks[] = {
     {"mkv", withoutFooters<CarvedStreamWalks::walkMatroska>},
     {"flac", withoutFooters<CarvedStreamWalks::walkFLAC>},
     {"bz2", withoutFooters<CarvedStreamWalks::walkBZip2>},
-    {"zstd", withoutFooters<CarvedStreamWalks::walkZstandard>},
     {"pst", withoutFooters<CarvedStreamWalks::readPSTHeader>},
     {"gif89a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"gif87a", withoutFooters<CarvedStreamWalks::walkGIF>},
@@ -538,6 +537,9 @@ const std::pair<std::string_view, LayoutWalk> layoutWalks[] = {
     {"cr2", CarvedStreamWalks::walkTIFF},      {"orf", CarvedStreamWalks::walkTIFF},
     {"rw2", CarvedStreamWalks::walkTIFF},
     {"ogg", CarvedStreamWalks::walkOgg},
+    // A file only where a frame begins whose header and first block's header are sound: the sixteen
+    // skippable-frame magics turn up four times in every GiB of random bytes, with no frame behind.
+    {"zstd", CarvedStreamWalks::walkZstandard},
 };
 
 bool hasTIFFLayout(const FileSignatureSpec& spec) {
