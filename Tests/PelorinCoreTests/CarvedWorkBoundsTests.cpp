@@ -17,7 +17,9 @@
 #include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
+#include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
+#include "PelorinCore/Engine/SimulatedRawMedium.hpp"
 #include "PelorinCoreTests/Support/CraftedCarvingMedia.hpp"
 #include "PelorinCoreTests/Support/EveryCategory.hpp"
 #include "Support/TempDir.hpp"
@@ -199,6 +201,27 @@ TEST(CarvedWorkBounds, WalksEndingAtTheirLimitsJumpOnceToTheFurthestStop) {
         EXPECT_LE(medium.reads().chains().stopsTaken(), 4 * files);
         EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
     }
+}
+
+// GIFs joining one chain on a medium larger than a GIF's largest size: the walks of those whose limit
+// falls short of its end each read on from where the one before stopped, beyond the stretch the
+// sweep holds. Those reads come in pieces that serve many walks, not a few small reads each (on a
+// raw disk, a round trip each).
+TEST(CarvedWorkBounds, WalksReadingOnPastTheSweepShareTheirReads) {
+    constexpr std::size_t size = 24 * 1024 * 1024;
+    constexpr std::size_t spacing = 16 * 1024;
+    constexpr std::size_t largestGIF = 20 * 1024 * 1024;
+    testsupport::TempDir dir("chained-gifs");
+    const auto path = carving::RawImage(size)
+                          .place(0, carving::streamsJoiningOneChain(carving::ChainedStream::gif, size, spacing))
+                          .write(dir / "medium.img");
+    pelorin::SimulatedRawMedium medium;
+    pelorin::ScopedRawReadSeam seam(medium);
+    pelorin::FileCarvingEngine().scan(path.string(), std::nullopt, 0, std::nullopt, {pelorin::RescueFileCategory::photo},
+                                      false, 16, false, {}, {}, {});
+    const std::size_t cutShort = (size - largestGIF) / spacing;
+    const auto smallReads = std::ranges::count_if(medium.reads(), [](const auto& read) { return read.count <= 262'144; });
+    EXPECT_LE(smallReads, static_cast<std::ptrdiff_t>(cutShort / 2));
 }
 
 // Each recording's padding leads to one media data box whose data are a chain of pictures laid end
