@@ -122,6 +122,49 @@ TEST_F(CarvedStreamEnds, ZstandardFramesAreWholeAndACutFrameHidesNothingBehindIt
     expectWholeAndCutsEndBeforeTheNextFile(samples);
 }
 
+// Random bytes hold a skippable frame's magic (any of sixteen) four times a GiB and now and then a
+// frame's: where no sound frame header follows, no file begins there, while the real files among
+// them are found whole.
+TEST_F(CarvedStreamEnds, OnlyFramesThatBeginSoundAreFilesAmongRandomBytes) {
+    const auto text = data("log.txt", 400'000, false);
+    const Bytes real = made(testsupport::zstdTool, {"-q", "-c", "-3", text.string()});
+    const Bytes parallel = made(testsupport::parallelZstdTool, {"-q", "-c", "-p", "2", "-1", text.string()});
+    const auto le32 = [](std::uint32_t v) {
+        return Bytes{std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+    };
+    const auto joined = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Bytes frameMagic{0x28, 0xB5, 0x2F, 0xFD};
+    std::vector<Sample> strays;
+    for (std::uint8_t low = 0; low < 16; ++low) {
+        // Sizes of random bytes, one beyond the medium, one landing in the filler.
+        const std::uint32_t size = low % 2 == 0 ? 0xC0000000u - low : 1000u + low;
+        strays.push_back({"skippable 0x5" + std::to_string(low), joined({std::uint8_t(0x50 | low), 0x2A, 0x4D, 0x18}, le32(size))});
+    }
+    strays.push_back({"frame magic, reserved descriptor bit", joined(frameMagic, {0x08})});
+    strays.push_back({"frame magic, reserved block type", joined(frameMagic, {0x20, 0x10, 0x07, 0x00, 0x00})});
+    strays.push_back({"frame magic, block over 128 KiB", joined(frameMagic, {0x20, 0x10, 0x00, 0x00, 0x80})});
+
+    std::vector<std::size_t> strayAt;
+    std::size_t at = 64 * 1024;
+    for (std::size_t i = 0; i < strays.size(); ++i, at += 64 * 1024) strayAt.push_back(at + i % 7);
+    const std::size_t realAt = at;
+    const std::size_t parallelAt = (realAt + real.size() + 64 * 1024) / cluster * cluster;
+    RawImage image(parallelAt + parallel.size() + MiB, Filler::random);
+    for (std::size_t i = 0; i < strays.size(); ++i) image.place(strayAt[i], strays[i].bytes);
+    image.place(realAt, real).place(parallelAt, parallel);
+
+    const auto items = scan(image);
+    for (std::size_t i = 0; i < strays.size(); ++i) {
+        SCOPED_TRACE(strays[i].name);
+        EXPECT_EQ(itemAt(items, strayAt[i]), nullptr);
+    }
+    expectWhole(items, realAt, real);
+    expectWhole(items, parallelAt, parallel);
+}
+
 // Blocks stored raw, and the frame's stated size and checksum gone with the cut: the cut block's
 // size runs over the file behind, and nothing but that size speaks for it.
 TEST_F(CarvedStreamEnds, ACutFrameOfRawBlocksDoesNotVouchForWhatItsBlockSizeCovers) {

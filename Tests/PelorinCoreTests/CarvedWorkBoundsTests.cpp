@@ -17,7 +17,9 @@
 #include "PelorinCore/Engine/CarvedCandidateResolution.hpp"
 #include "PelorinCore/Engine/CarvedLayoutWalks.hpp"
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
+#include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/FileSignatureCatalog.hpp"
+#include "PelorinCore/Engine/SimulatedRawMedium.hpp"
 #include "PelorinCoreTests/Support/CraftedCarvingMedia.hpp"
 #include "PelorinCoreTests/Support/EveryCategory.hpp"
 #include "Support/TempDir.hpp"
@@ -45,10 +47,12 @@ public:
     explicit CraftedMedium(const Bytes& bytes) : size_(bytes.size()), fd_(written(bytes, path_)) {}
     ~CraftedMedium() { ::close(fd_); }
 
+    // The file of the row `id` at `at`, in the medium up to `end` (its end by default).
     std::optional<pelorin::CarvedCandidateResolution::CarvedCandidate> resolve(
-        const std::string& id, std::uint64_t at, PictureCheck check = PictureCheck::here) {
+        const std::string& id, std::uint64_t at, PictureCheck check = PictureCheck::here,
+        std::optional<std::uint64_t> end = std::nullopt) {
         return pelorin::CarvedCandidateResolution::resolveCarvedCandidate(
-            reads_, footers_, {spec(id), at, size_, path_, 1, rescuesupport::everyCategory, check});
+            reads_, footers_, {spec(id), at, end.value_or(size_), path_, 1, rescuesupport::everyCategory, check});
     }
     std::int64_t bytesRead() const { return reads_.bytesRead(); }
     const pelorin::CarveSourceReads& reads() const { return reads_; }
@@ -174,6 +178,50 @@ TEST(CarvedWorkBounds, StreamsJoiningOneChainWalkItAboutOnce) {
         }
         EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
     }
+}
+
+// The same media where every file's walk ends at its own limit, a little past the one before (as
+// the largest size of its kind cuts them off on a large medium): each walk goes on from the stop of
+// the one before, and from there on its own. It makes about one jump, where it used to go from the
+// stop of each earlier walk to the next.
+TEST(CarvedWorkBounds, WalksEndingAtTheirLimitsJumpOnceToTheFurthestStop) {
+    constexpr std::size_t size = 4 * 1024 * 1024;
+    constexpr std::size_t spacing = 16 * 1024;
+    constexpr std::size_t reach = 1024 * 1024;
+    using carving::ChainedStream;
+    for (const auto kind : {ChainedStream::zstandard, ChainedStream::gzip, ChainedStream::xz, ChainedStream::sevenZip,
+                            ChainedStream::jpeg2000, ChainedStream::gif}) {
+        const std::string id = carving::chainedStreamID(kind);
+        SCOPED_TRACE(id);
+        CraftedMedium medium(carving::streamsJoiningOneChain(kind, size, spacing));
+        std::int64_t files = 0;
+        for (std::size_t at = 0; at + reach <= size; at += spacing, ++files) {
+            medium.resolve(id, at, PictureCheck::here, at + reach);
+        }
+        EXPECT_LE(medium.reads().chains().stopsTaken(), 4 * files);
+        EXPECT_LE(medium.bytesRead(), 4 * std::int64_t{size});
+    }
+}
+
+// GIFs joining one chain on a medium larger than a GIF's largest size: the walks of those whose limit
+// falls short of its end each read on from where the one before stopped, beyond the stretch the
+// sweep holds. Those reads come in pieces that serve many walks, not a few small reads each (on a
+// raw disk, a round trip each).
+TEST(CarvedWorkBounds, WalksReadingOnPastTheSweepShareTheirReads) {
+    constexpr std::size_t size = 24 * 1024 * 1024;
+    constexpr std::size_t spacing = 16 * 1024;
+    constexpr std::size_t largestGIF = 20 * 1024 * 1024;
+    testsupport::TempDir dir("chained-gifs");
+    const auto path = carving::RawImage(size)
+                          .place(0, carving::streamsJoiningOneChain(carving::ChainedStream::gif, size, spacing))
+                          .write(dir / "medium.img");
+    pelorin::SimulatedRawMedium medium;
+    pelorin::ScopedRawReadSeam seam(medium);
+    pelorin::FileCarvingEngine().scan(path.string(), std::nullopt, 0, std::nullopt, {pelorin::RescueFileCategory::photo},
+                                      false, 16, false, {}, {}, {});
+    const std::size_t cutShort = (size - largestGIF) / spacing;
+    const auto smallReads = std::ranges::count_if(medium.reads(), [](const auto& read) { return read.count <= 262'144; });
+    EXPECT_LE(smallReads, static_cast<std::ptrdiff_t>(cutShort / 2));
 }
 
 // Each recording's padding leads to one media data box whose data are a chain of pictures laid end

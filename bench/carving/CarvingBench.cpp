@@ -13,6 +13,10 @@
 //   carving-bench list PATH             carves the image and prints every item, one line each
 //                                       (offset, length, grade, name, category, digest, notes),
 //                                       so that two builds' results can be compared byte for byte
+//   carving-bench raw-card PATH MIB     writes a camera's card of raw photos in the layout of
+//                                       one maker (big-endian TIFF, preview before the sensor
+//                                       data), each of 20 to 28 MiB, back to back at 32 KiB
+//                                       cluster boundaries; the free space at its end is zeros
 //   carving-bench check ROUNDS FILE...  times the JPEG scan check alone, on one core, over the
 //                                       files read into memory
 //
@@ -40,6 +44,7 @@
 #include "PelorinCore/Engine/FileCarvingEngine.hpp"
 #include "PelorinCore/Engine/JPEGScanCheck.hpp"
 #include "PelorinCore/Engine/LargePageBuffer.hpp"
+#include "PelorinCoreTests/Support/CameraRawFiles.hpp"
 
 namespace {
 
@@ -357,6 +362,30 @@ int photoCard(const std::string& folder, const std::string& path, std::size_t me
     return 0;
 }
 
+// A card of raw photos back to back, each at a 32 KiB cluster boundary, four different ones over
+// and over until the image is full.
+int rawCard(const std::string& path, std::size_t mebibytes) {
+    constexpr std::size_t cluster = 32 * 1024;
+    const std::size_t total = mebibytes * MiB;
+    std::vector<Bytes> raws;
+    for (std::size_t sensor : {20 * MiB, 22 * MiB, 25 * MiB, 28 * MiB}) {
+        raws.push_back(carving::cameraRaw(carving::RawStyle::nef, sensor).bytes);
+    }
+    Bytes image(total, 0);
+    std::size_t at = 0;
+    std::size_t count = 0;
+    for (std::size_t next = 0;; ++next) {
+        const Bytes& raw = raws[next % raws.size()];
+        if (at + raw.size() > total) break;
+        std::ranges::copy(raw, image.begin() + static_cast<std::ptrdiff_t>(at));
+        at = (at + raw.size() + cluster - 1) / cluster * cluster;
+        ++count;
+    }
+    if (!writeImage(path, image)) return 1;
+    fmt::print("image {}: {} MiB, {} raw photos\n", path, mebibytes, count);
+    return 0;
+}
+
 // Per kind of planted file: how many lie in the image, how many the carver found where they
 // start, how many of those with their exact length. Per kind of item: how many start where no
 // file was planted (inside a planted file or in the random bytes between them).
@@ -479,6 +508,7 @@ int run(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "list") return list(args[1]);
     if (args.size() >= 3 && args[0] == "check") return checkPhotos(std::stoi(args[1]), {args.begin() + 2, args.end()});
     if (args.size() == 4 && args[0] == "photo-card") return photoCard(args[1], args[2], std::stoul(args[3]));
+    if (args.size() == 3 && args[0] == "raw-card") return rawCard(args[1], std::stoul(args[2]));
     fmt::print(stderr,
                "usage: carving-bench make-image PATH MIB | sweep PATH | direct-read PATH | plant FOLDER PATH MIB | "
                "recall PATH | photo-card FOLDER PATH MIB | list PATH | check ROUNDS FILE...\n");

@@ -3,7 +3,7 @@
 # raw image of random bytes with JPEG, PNG, PDF and ZIP files in it. The image lives on the disk
 # of this checkout (never tmpfs), so both runs read the same medium; both bypass the page cache.
 # The same on a photo card: 12 MP JPEGs made by ImageMagick, a third of them progressive, back to back
-# at cluster boundaries.
+# at cluster boundaries, and on a card of raw photos.
 # Then recall and false positives per kind of file, on a second 1 GiB image of random bytes with
 # real files in it (made once by the system's tools, see make-files.sh). Goals: every planted file
 # found where it starts, and fewer than 10 items per GiB that start where no file was planted.
@@ -91,6 +91,15 @@ if [ ! -f "$card" ] || [ "$photos" -nt "$card" ]; then
 fi
 echo "photo card (12 MP JPEGs back to back, a third of them progressive):"
 measure "$card"
+
+# A card of raw photos (big-endian TIFF layout, a JPEG preview before 20 to 28 MiB of sensor data)
+# back to back: each raw is walked and its sensor data read about once.
+raws="$work/raw-card-1GiB.img"
+if [ ! -f "$raws" ] || [ "$(stat -c %s "$raws")" != 1073741824 ]; then
+    "$bench" raw-card "$raws" 1024
+fi
+echo "raw card (raw photos of 20 to 28 MiB back to back):"
+measure "$raws"
 
 files="$work/files"
 if [ ! -d "$files" ]; then

@@ -22,9 +22,21 @@ void CarveChainMemo::Trail::pass(std::uint64_t at) {
     if (passed_.empty() || passed_.back() / block != at / block) passed_.push_back(at);
 }
 
+std::optional<CarveChainMemo::Stop> CarveChainMemo::Trail::goOnFrom(std::uint64_t at, std::uint64_t limit) {
+    auto known = memo_.stopAfter(chain_, detail_, at, limit);
+    if (known) {
+        wentOnFrom_.push_back(at);
+        ++memo_.stopsTaken_;
+    }
+    return known;
+}
+
 void CarveChainMemo::Trail::stop(Stop stop) {
-    for (const std::uint64_t at : passed_) memo_.stops_.insert_or_assign({at, chain_, detail_}, stop);
+    for (const auto* blocks : {&passed_, &wentOnFrom_}) {
+        for (const std::uint64_t at : *blocks) memo_.stops_.insert_or_assign({at, chain_, detail_}, stop);
+    }
     passed_.clear();
+    wentOnFrom_.clear();
 }
 
 }  // namespace pelorin

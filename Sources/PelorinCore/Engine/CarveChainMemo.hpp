@@ -5,7 +5,10 @@
 // one by one, every header would step through all of it again. A walk remembers the first block it
 // stood on in each 4 KiB of the source and the block where it stopped; a later walk that stands on
 // one of those blocks goes on from there at once, since a chain goes the same way from the same
-// block. So a block is stepped on about once however many walks pass it. Every walk whose chain
+// block. So a block is stepped on about once however many walks pass it. A walk that went on from
+// an earlier one's stop leaves its own stop on the block it went on from as well: where each walk
+// ends at its own limit a little further on, the next one makes one jump to the furthest stop
+// rather than one jump per walk before it. Every walk whose chain
 // a crafted medium can make run on through the medium uses it: archive and stream blocks, element
 // and sub-block chains, pictures laid end to end, and searches for an end marker, whose "blocks"
 // are the 4 KiB boundaries they pass.
@@ -63,6 +66,9 @@ public:
     // walk that passed it, where that lies no further than `limit`.
     std::optional<Stop> stopAfter(Chain chain, std::uint64_t detail, std::uint64_t at, std::uint64_t limit) const;
 
+    // How many stops walks went on from so far: about one a walk, however many walks came before.
+    std::int64_t stopsTaken() const { return stopsTaken_; }
+
     // One walk's trail: the blocks it passed, as it records them, and its stop when it ends.
     class Trail {
     public:
@@ -70,6 +76,8 @@ public:
             : memo_(memo), chain_(chain), detail_(detail) {}
         // The walk stands on the block `at` past its first.
         void pass(std::uint64_t at);
+        // As stopAfter, for the walk standing at the block `at`; its own stop will stand there too.
+        std::optional<Stop> goOnFrom(std::uint64_t at, std::uint64_t limit);
         void stop(Stop stop);
 
     private:
@@ -77,11 +85,13 @@ public:
         Chain chain_;
         std::uint64_t detail_;
         std::vector<std::uint64_t> passed_;
+        std::vector<std::uint64_t> wentOnFrom_;
     };
 
 private:
     // By the block's offset first, so that what lies behind the sweep is forgotten in one stretch.
     std::map<std::tuple<std::uint64_t, Chain, std::uint64_t>, Stop> stops_;
+    std::int64_t stopsTaken_ = 0;
 };
 
 }  // namespace pelorin

@@ -10,6 +10,7 @@ namespace pelorin {
 namespace {
 
 constexpr std::int64_t digestPiece = 131'072;
+constexpr std::int64_t readOnPiece = 262'144;
 
 const std::uint8_t* within(const CarveWindowReader::Window& window, std::uint64_t offset, std::int64_t count) {
     const auto end = window.offset + static_cast<std::uint64_t>(window.length);
@@ -69,8 +70,31 @@ std::int64_t CarveSourceReads::readUncounted(void* into, std::int64_t count, std
             }
         }
     }
+    if (const std::int64_t n = readOn(into, count, offset); n >= 0) return n;
     const std::int64_t n = RawSourceReader::preadAligned(fd_, into, count, offset, blockSize_);
+    lastReadEnd_ = offset + static_cast<std::uint64_t>(std::max<std::int64_t>(n, 0));
     return n >= 0 ? n : readablePrefix(into, count, offset, n);
+}
+
+std::int64_t CarveSourceReads::readOn(void* into, std::int64_t count, std::uint64_t offset) const {
+    const auto inPiece = [&] {
+        return offset >= readOnAt_ && offset - readOnAt_ + static_cast<std::uint64_t>(count) <= readOnPiece_.size();
+    };
+    const auto near = [&](std::uint64_t end) {
+        const std::uint64_t distance = offset > end ? offset - end : end - offset;
+        return end > 0 && distance <= static_cast<std::uint64_t>(readOnPiece);
+    };
+    if (!inPiece()) {
+        if (count > readOnPiece / 4 || !(near(lastReadEnd_) || near(readOnAt_ + readOnPiece_.size()))) return -1;
+        readOnPiece_.resize(static_cast<std::size_t>(readOnPiece));
+        readOnAt_ = offset / 4096 * 4096;
+        const std::int64_t n = RawSourceReader::preadAligned(fd_, readOnPiece_.data(), readOnPiece, readOnAt_, blockSize_);
+        readOnPiece_.resize(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+        if (!inPiece()) return -1;
+    }
+    std::memcpy(into, readOnPiece_.data() + (offset - readOnAt_), static_cast<std::size_t>(count));
+    lastReadEnd_ = offset + static_cast<std::uint64_t>(count);
+    return count;
 }
 
 std::int64_t CarveSourceReads::readablePrefix(void* into, std::int64_t count, std::uint64_t offset,

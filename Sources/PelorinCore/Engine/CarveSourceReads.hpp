@@ -2,7 +2,10 @@
 // The reads that candidate resolution makes on a carving scan's source. Bytes that the sweep's
 // current window or the windows it is reading ahead already hold are taken from there rather than
 // read from the disk again; every other read goes through RawSourceReader with the source's block
-// size.
+// size. A read that goes on near where the last such read ended (walks over a long chain beyond the
+// windows, each going on from where the one before stopped) reads a larger piece, kept for the reads
+// after it: on a raw disk every read is uncached, and a few KiB at a time would cost a disk round
+// trip each.
 
 #include <cstdint>
 #include <optional>
@@ -71,6 +74,9 @@ private:
     const std::uint8_t* held(std::uint64_t offset, std::int64_t count) const;
     // The window read ahead that holds `offset`, for offsets at or past the current window's start.
     std::optional<CarveWindowReader::Window> aheadWindowHolding(std::uint64_t offset) const;
+    // A read of the source near the last one, out of the piece read on from there; -1 where it is
+    // not near, or the piece does not hold all of it.
+    std::int64_t readOn(void* into, std::int64_t count, std::uint64_t offset) const;
 
     int fd_;
     std::int64_t blockSize_;
@@ -80,6 +86,9 @@ private:
     mutable std::vector<std::uint8_t> fileScratch_;
     mutable std::vector<std::uint8_t> digestScratch_;
     mutable std::vector<std::uint8_t> checksumScratch_;
+    mutable std::vector<std::uint8_t> readOnPiece_;
+    mutable std::uint64_t readOnAt_ = 0;  // where the piece begins
+    mutable std::uint64_t lastReadEnd_ = 0;
     mutable CarveChecksumMemo checksums_;
     mutable CarveScanDataMemo scanData_;
     mutable CarveChainMemo chains_;

@@ -40,7 +40,7 @@ public:
 
     // Before the block at `at` (past the first) is read: `at` and `vouched` may move on.
     void arrive(std::int64_t& at, std::int64_t& vouched) {
-        const auto known = walk_.reads.chains().stopAfter(chain_, 0, absolute(at), absolute(walk_.limit));
+        const auto known = trail_.goOnFrom(absolute(at), absolute(walk_.limit));
         if (known) {
             at = static_cast<std::int64_t>(known->at - walk_.start);
             vouched = static_cast<std::int64_t>(known->vouched - walk_.start);

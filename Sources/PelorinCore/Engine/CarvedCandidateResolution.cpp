@@ -284,13 +284,12 @@ std::int64_t chainedPictures(const Rule& rule, std::int64_t from, std::int64_t e
     constexpr auto pictures = CarveChainMemo::Chain::pictures;
     const std::uint64_t start = rule.candidate.startOffset;
     const std::uint64_t limit = start + static_cast<std::uint64_t>(end);
-    CarveChainMemo& memo = rule.reads.chains();
-    CarveChainMemo::Trail trail(memo, pictures);
+    CarveChainMemo::Trail trail(rule.reads.chains(), pictures);
     std::uint64_t at = start + static_cast<std::uint64_t>(from);
     bool final = false;
     std::uint64_t checkedEnd = 0;
     while (at < limit) {
-        if (const auto known = memo.stopAfter(pictures, 0, at, limit)) {
+        if (const auto known = trail.goOnFrom(at, limit)) {
             at = known->at;
             final = known->marks != 0;
             checkedEnd = known->vouched;
@@ -515,7 +514,6 @@ const std::pair<std::string_view, StructureWalk> structureWalks[] = {
     {"mkv", withoutFooters<CarvedStreamWalks::walkMatroska>},
     {"flac", withoutFooters<CarvedStreamWalks::walkFLAC>},
     {"bz2", withoutFooters<CarvedStreamWalks::walkBZip2>},
-    {"zstd", withoutFooters<CarvedStreamWalks::walkZstandard>},
     {"pst", withoutFooters<CarvedStreamWalks::readPSTHeader>},
     {"gif89a", withoutFooters<CarvedStreamWalks::walkGIF>},
     {"gif87a", withoutFooters<CarvedStreamWalks::walkGIF>},
@@ -539,6 +537,9 @@ const std::pair<std::string_view, LayoutWalk> layoutWalks[] = {
     {"cr2", CarvedStreamWalks::walkTIFF},      {"orf", CarvedStreamWalks::walkTIFF},
     {"rw2", CarvedStreamWalks::walkTIFF},
     {"ogg", CarvedStreamWalks::walkOgg},
+    // A file only where a frame begins whose header and first block's header are sound: the sixteen
+    // skippable-frame magics turn up four times in every GiB of random bytes, with no frame behind.
+    {"zstd", CarvedStreamWalks::walkZstandard},
 };
 
 bool hasTIFFLayout(const FileSignatureSpec& spec) {

@@ -32,12 +32,11 @@ std::int64_t le16(CarvedByteCursor& cursor, std::int64_t at) {
 std::optional<std::int64_t> pastSubBlocks(const Walk& walk, CarvedByteCursor& cursor, std::int64_t at) {
     constexpr auto chain = CarveChainMemo::Chain::gifSubBlocks;
     const auto absolute = [&](std::int64_t offset) { return walk.start + static_cast<std::uint64_t>(offset); };
-    CarveChainMemo& memo = walk.reads.chains();
-    CarveChainMemo::Trail trail(memo, chain);
+    CarveChainMemo::Trail trail(walk.reads.chains(), chain);
     std::int64_t node = at;
     for (;;) {
         // Where that walk went on from its own stop in turn, a later walk left a stop there too.
-        while (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(cursor.limit()))) {
+        while (const auto known = trail.goOnFrom(absolute(at), absolute(cursor.limit()))) {
             at = static_cast<std::int64_t>(known->at - walk.start);
         }
         const auto size = cursor.at(at);

@@ -89,7 +89,7 @@ private:
 
     // At the block that begins `bit` bits into the source: whether this member's own inflation goes on.
     bool arrive(std::uint64_t bit) {
-        const auto known = walk_.reads.chains().stopAfter(chain, 0, bit, (walk_.start + walk_.limit) * 8);
+        const auto known = trail_.goOnFrom(bit, (walk_.start + walk_.limit) * 8);
         if (known && known->origin != origin_) {
             joined_ = known;
             return false;
@@ -108,7 +108,6 @@ private:
         std::int64_t zeros = 0;
         int status = Z_OK;
         bool stop = !arrive(origin_ * 8);
-        bool clearedSpace = false;
         while (status == Z_OK && !stop && fed < walk_.limit) {
             auto bytes = walk_.reads.view(walk_.start + static_cast<std::uint64_t>(fed),
                                           std::min(piece, walk_.limit - fed), scratch);
@@ -120,7 +119,7 @@ private:
                     constexpr std::int64_t endOfData = 16;
                     const std::int64_t runStart = static_cast<std::int64_t>(i) + 1 - zeroRun + endOfData;
                     bytes = bytes.first(static_cast<std::size_t>(std::max<std::int64_t>(runStart, 0)));
-                    stop = clearedSpace = true;
+                    stop = true;
                     break;
                 }
             }
@@ -147,13 +146,13 @@ private:
         }
         const std::int64_t dataEnd = at_ + static_cast<std::int64_t>(stream.total_in);
         // Where the data ended, broke off or met cleared space, the same blocks end the same way for
-        // any member that reaches them; where they ran to the limit, a later walk may go further.
+        // any member that reaches them. Where they ran to the limit (the largest member there is),
+        // a later member that joins them ends there too, short of its own limit, rather than
+        // inflating the whole stretch again: on a medium of such members that would be each one's.
         const bool ended = status == Z_STREAM_END;
-        if (ended || clearedSpace || (status != Z_OK && status != Z_BUF_ERROR)) {
-            trail_.stop({.at = (walk_.start + static_cast<std::uint64_t>(dataEnd)) * 8,
-                         .marks = static_cast<std::uint8_t>(ended ? 1 : 0),
-                         .origin = origin_});
-        }
+        trail_.stop({.at = (walk_.start + static_cast<std::uint64_t>(dataEnd)) * 8,
+                     .marks = static_cast<std::uint8_t>(ended ? 1 : 0),
+                     .origin = origin_});
         if (!ended) return {dataEnd, false};
         const auto stated = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(dataEnd), trailer);
         if (dataEnd + trailer > walk_.limit || !stated || std::ssize(*stated) < trailer) return {dataEnd, false};

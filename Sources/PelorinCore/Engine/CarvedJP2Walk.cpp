@@ -66,8 +66,7 @@ std::optional<std::int64_t> endMarkerFrom(const Walk& walk, std::int64_t from) {
     std::int64_t piece = boundary;
     constexpr auto chain = CarveChainMemo::Chain::jp2EndMarker;
     const auto absolute = [&](std::int64_t offset) { return walk.start + static_cast<std::uint64_t>(offset); };
-    CarveChainMemo& memo = walk.reads.chains();
-    CarveChainMemo::Trail trail(memo, chain);
+    CarveChainMemo::Trail trail(walk.reads.chains(), chain);
     std::vector<std::uint8_t> scratch;
     std::int64_t at = from;
     const auto stop = [&](std::optional<std::int64_t> found) {
@@ -81,7 +80,7 @@ std::optional<std::int64_t> endMarkerFrom(const Walk& walk, std::int64_t from) {
         const std::int64_t searchable = pieceAt + std::ssize(bytes) - 1;
         bool resumed = false;
         while (at < searchable && !resumed) {
-            if (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(walk.limit))) {
+            if (const auto known = trail.goOnFrom(absolute(at), absolute(walk.limit))) {
                 at = static_cast<std::int64_t>(known->at - walk.start);
                 resumed = true;
                 continue;

@@ -81,15 +81,14 @@ struct Chunks {
 Chunks walkLZMA2Chunks(const Walk& walk, CarvedByteCursor& cursor, std::int64_t at) {
     constexpr auto chain = CarveChainMemo::Chain::lzma2Chunks;
     const auto absolute = [&](std::int64_t offset) { return walk.start + static_cast<std::uint64_t>(offset); };
-    CarveChainMemo& memo = walk.reads.chains();
-    CarveChainMemo::Trail trail(memo, chain);
+    CarveChainMemo::Trail trail(walk.reads.chains(), chain);
     const auto stop = [&](Chunks chunks) {
         trail.stop({.at = absolute(at)});
         return chunks;
     };
     for (bool first = true;; first = false) {
         if (!first) {
-            while (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(cursor.limit()))) {
+            while (const auto known = trail.goOnFrom(absolute(at), absolute(cursor.limit()))) {
                 at = static_cast<std::int64_t>(known->at - walk.start);
             }
             trail.pass(absolute(at));

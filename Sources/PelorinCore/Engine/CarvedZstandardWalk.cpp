@@ -44,10 +44,9 @@ std::optional<std::uint32_t> word(const Walk& walk, std::int64_t at) {
 std::optional<std::int64_t> pastSkippableFrames(const Walk& walk, std::int64_t at) {
     constexpr auto chain = CarveChainMemo::Chain::zstandardSkippableFrames;
     const auto absolute = [&](std::int64_t offset) { return walk.start + static_cast<std::uint64_t>(offset); };
-    CarveChainMemo& memo = walk.reads.chains();
-    CarveChainMemo::Trail trail(memo, chain);
+    CarveChainMemo::Trail trail(walk.reads.chains(), chain);
     for (;;) {
-        while (const auto known = memo.stopAfter(chain, 0, absolute(at), absolute(walk.limit))) {
+        while (const auto known = trail.goOnFrom(absolute(at), absolute(walk.limit))) {
             at = static_cast<std::int64_t>(known->at - walk.start);
         }
         trail.pass(absolute(at));
@@ -135,8 +134,7 @@ Frame walkFrame(const Walk& walk, std::int64_t at, const FrameHeader& header) {
         if (outcome == Outcome::refused) decoding = false;
         return outcome == wanted || outcome == Outcome::refused;
     };
-    CarveChainMemo& memo = walk.reads.chains();
-    CarveChainMemo::Trail trail(memo, chain);
+    CarveChainMemo::Trail trail(walk.reads.chains(), chain);
     const std::uint64_t origin = absolute(at);
     std::int64_t blockAt = header.firstBlock;
     // The frame's header (and the skippable frames before it) were read and checked.
@@ -152,9 +150,8 @@ Frame walkFrame(const Walk& walk, std::int64_t at, const FrameHeader& header) {
         return frame;
     };
     for (;;) {
-        for (auto known = memo.stopAfter(chain, 0, absolute(blockAt), absolute(walk.limit));
-             known && known->origin != origin;
-             known = memo.stopAfter(chain, 0, absolute(blockAt), absolute(walk.limit))) {
+        for (auto known = trail.goOnFrom(absolute(blockAt), absolute(walk.limit)); known && known->origin != origin;
+             known = trail.goOnFrom(absolute(blockAt), absolute(walk.limit))) {
             blockAt = frame.end = static_cast<std::int64_t>(known->at - walk.start);
             decoding = false;
         }
