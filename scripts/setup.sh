@@ -71,6 +71,7 @@ test_packages=(
   ntfs-3g
   mtools
   xvfb
+  desktop-file-utils
   openbox
   tesseract-ocr-eng
   fonts-noto-color-emoji

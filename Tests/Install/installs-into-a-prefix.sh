@@ -24,6 +24,8 @@ entry=$root/share/applications/drevon.desktop
 expect 'grep -qx "Exec=\"$prefix/lib/drevon/Drevon.app/Contents/MacOS/Drevon\" %u" "$entry"' "the entry starts the installed studio, not the staging copy"
 expect 'grep -qx "Icon=drevon" "$entry" && [[ -s "$root/share/icons/hicolor/scalable/apps/drevon.svg" ]]' "the entry's icon is installed"
 expect '! grep -q "$stage" "$entry"' "the staging folder leaks into the entry"
+# Desktops skip an entry their validator refuses, so the installed one must pass it.
+expect 'desktop-file-validate "$entry"' "the installed desktop entry validates"
 
 # Installing again over an installed copy works; a name that is not ours is refused and kept.
 bash "$installer" install "$bundle" "$prefix" "$stage" > /dev/null
