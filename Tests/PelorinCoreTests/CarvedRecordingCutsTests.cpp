@@ -50,7 +50,8 @@ class CarvedRecordingCuts : public carving::CardScan {
 protected:
     Recording recording(const std::string& name, const std::vector<std::string>& arguments) {
         const auto path = dir / name;
-        std::vector<std::string> all{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=4"};
+        std::vector<std::string> all{"-v",    "error", "-y", "-f",
+                                     "lavfi", "-i",    "testsrc=size=160x120:rate=10:duration=4"};
         all.insert(all.end(), arguments.begin(), arguments.end());
         all.insert(all.end(), {"-cluster_time_limit", "1000", path.string()});
         const auto run = testsupport::runMediaTool(testsupport::ffmpegTool, all);

@@ -80,8 +80,9 @@ TEST_F(CarvedWalkEnds, ACutRecordingKeepsEveryByteThatSurvived) {
         const Bytes survived(recording.begin(), recording.begin() + static_cast<std::ptrdiff_t>(cut));
         {
             SCOPED_TRACE(std::to_string(cut) + ", by the end of the source");
-            // The last frame that lies whole before the cut, and the first one the cut runs through.
-            const auto firstCut = std::ranges::find_if(frames, [&](const testsupport::Packet& p) { return p.at + p.size > cut; });
+            // The cut runs through a frame, with several whole ones before it.
+            const auto firstCut =
+                std::ranges::find_if(frames, [&](const testsupport::Packet& p) { return p.at + p.size > cut; });
             ASSERT_GT(firstCut - frames.begin(), 3);
             ASSERT_NE(firstCut, frames.end());
             const std::size_t at = MiB - cut;

@@ -106,34 +106,28 @@ Bytes rarsJoiningOneChain(std::size_t size, std::size_t spacing, bool older) {
 }
 
 Bytes matroskasJoiningOneChain(std::size_t size, std::size_t spacing, MatroskaChainParent parent) {
-    std::size_t chainAt = size / 2;
+    const std::size_t chainAt = size / 2;
     Bytes medium(size, 0);
-    if (parent != MatroskaChainParent::segment) {
-        // One element of the parent's kind, running to the end; a block group stands in a cluster.
-        ByteWriter w;
-        if (parent == MatroskaChainParent::blockGroup) {
-            w.raw({0x1F, 0x43, 0xB6, 0x75});
-            longSize(w, size - chainAt - 12);
-            w.raw({0xA0});
-            longSize(w, size - chainAt - 21);
-        } else {
-            w.append(parent == MatroskaChainParent::cluster ? Bytes{0x1F, 0x43, 0xB6, 0x75} : Bytes{0x12, 0x54, 0xC3, 0x67});
-            longSize(w, size - chainAt - 12);
-        }
-        std::ranges::copy(w.bytes(), medium.begin() + static_cast<std::ptrdiff_t>(chainAt));
-        chainAt += w.bytes().size();
+    ByteWriter holder;  // the element of the parent's kind, running to the end; a block group stands in a cluster
+    if (parent == MatroskaChainParent::blockGroup) {
+        longSize(holder.raw({0x1F, 0x43, 0xB6, 0x75}), size - chainAt - 12);
+        longSize(holder.raw({0xA0}), size - chainAt - 21);
+    } else if (parent != MatroskaChainParent::segment) {
+        const bool cluster = parent == MatroskaChainParent::cluster;
+        longSize(holder.append(cluster ? Bytes{0x1F, 0x43, 0xB6, 0x75} : Bytes{0x12, 0x54, 0xC3, 0x67}),
+                 size - chainAt - 12);
     }
+    std::ranges::copy(holder.bytes(), medium.begin() + static_cast<std::ptrdiff_t>(chainAt));
     // Void elements of no content, two bytes each, to the end.
-    for (std::size_t at = chainAt; at + 2 <= size; at += 2) {
+    for (std::size_t at = chainAt + holder.bytes().size(); at + 2 <= size; at += 2) {
         medium[at] = 0xEC;
         medium[at + 1] = 0x80;
     }
-    const std::size_t headersEnd = size / 2;
-    for (std::size_t at = 0; at + spacing <= headersEnd; at += spacing) {
+    for (std::size_t at = 0; at + spacing <= chainAt; at += spacing) {
         ByteWriter w;
         w.raw({0x1A, 0x45, 0xDF, 0xA3, 0x8B, 0x42, 0x82, 0x88}).text("matroska").raw({0x18, 0x53, 0x80, 0x67});
         w.raw({0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEC});  // a segment of unknown size, a void
-        longSize(w, headersEnd - (at + w.bytes().size() + 8));
+        longSize(w, chainAt - (at + w.bytes().size() + 8));
         std::ranges::copy(w.bytes(), medium.begin() + static_cast<std::ptrdiff_t>(at));
     }
     return medium;
