@@ -7,7 +7,6 @@
 namespace pelorin::CarvedStreamWalks {
 namespace {
 
-constexpr std::int64_t elementHead = 12;  // the longest ID (4 bytes) and size (8 bytes)
 constexpr std::uint32_t clusterID = 0x1F43B675;
 constexpr std::uint32_t tracksID = 0x1654AE6B;
 constexpr std::uint32_t trackEntryID = 0xAE;
@@ -69,7 +68,7 @@ MatroskaTracks MatroskaTracks::read(const CarveSourceReads& reads, std::uint64_t
     // Visits the elements laid end to end in [first, last) until `visit` says to stop.
     const auto eachElement = [&](std::int64_t first, std::int64_t last, const auto& visit) {
         for (std::int64_t at = first; at < last && headsLeft-- > 0;) {
-            const auto head = bytes(at, std::min(elementHead, last - at));
+            const auto head = bytes(at, std::min(longestElementHead, last - at));
             const auto element = head ? ebmlElementAt(*head, at) : std::nullopt;
             if (!element || !element->size || *element->size > last - element->contentAt || !visit(*element)) return;
             at = element->contentAt + *element->size;

@@ -12,6 +12,9 @@
 
 namespace pelorin::CarvedStreamWalks {
 
+// The longest head an element may have: an ID of 4 bytes and a size of 8.
+constexpr std::int64_t longestElementHead = 12;
+
 struct EBMLElement {
     std::uint32_t id = 0;
     std::int64_t contentAt = 0;

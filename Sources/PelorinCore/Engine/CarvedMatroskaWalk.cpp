@@ -17,7 +17,6 @@ constexpr std::uint32_t ebmlHeaderID = 0x1A45DFA3;
 constexpr std::uint32_t docTypeID = 0x4282;
 constexpr std::uint32_t segmentID = 0x18538067;
 constexpr std::int64_t largestEBMLHeader = 256;
-constexpr std::int64_t elementHead = 12;  // the longest ID (4 bytes) and size (8 bytes)
 constexpr int deepestLevel = 8;
 constexpr std::int64_t shortNumber = 8;
 constexpr std::int64_t longestCheckedText = 4096;
@@ -72,7 +71,7 @@ public:
 
     std::optional<Element> element(std::int64_t at, std::int64_t end) const {
         const auto head = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(at),
-                                                std::min(elementHead, end - at));
+                                                std::min(longestElementHead, end - at));
         if (!head) return std::nullopt;
         return ebmlElementAt(*head, at);
     }
@@ -190,7 +189,7 @@ public:
             if (!element || !element->size || !mayHold(parent, element->id) ||
                 (amongBlocks && !isBlock(element->id))) {
                 // A head the end cuts short is where the source (or the parent) ended.
-                const bool cutShort = end - at < elementHead;
+                const bool cutShort = end - at < longestElementHead;
                 if (last && !place.lastChecked && (isFiller(last->id) || !ownBlock(*last))) {
                     return steps.stop(place, {vouchedUpTo(place.before, place.beforeAt, place.beforeChecked,
                                                           place.lastAt, level),
