@@ -58,13 +58,10 @@ std::optional<EBMLElement> ebmlElementAt(std::span<const std::uint8_t> head, std
     return element;
 }
 
-MatroskaTracks MatroskaTracks::read(const CarveSourceReads& reads, std::uint64_t start, std::int64_t from,
-                                    std::int64_t end) {
+MatroskaTracks MatroskaTracks::read(CarvedByteCursor& cursor, std::int64_t from, std::int64_t end) {
     MatroskaTracks found;
     int headsLeft = mostHeads;
-    const auto bytes = [&](std::int64_t at, std::int64_t count) {
-        return reads.readBytes(start + static_cast<std::uint64_t>(at), count);
-    };
+    const auto bytes = [&](std::int64_t at, std::int64_t count) { return cursor.bytes(at, count); };
     // Visits the elements laid end to end in [first, last) until `visit` says to stop.
     const auto eachElement = [&](std::int64_t first, std::int64_t last, const auto& visit) {
         for (std::int64_t at = first; at < last && headsLeft-- > 0;) {

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "PelorinCore/Engine/CarveSourceReads.hpp"
+#include "PelorinCore/Engine/CarvedByteCursor.hpp"
 
 namespace pelorin::CarvedStreamWalks {
 
@@ -34,10 +34,10 @@ std::optional<EBMLNumber> ebmlNumberAt(std::span<const std::uint8_t> bytes);
 
 class MatroskaTracks {
 public:
-    // The tracks of the segment whose content begins at `from` (counted from `start`) and runs to
-    // `end`, read from its Tracks element among the few elements before its first cluster. None
+    // The tracks of the segment whose content runs from `from` to `end` (counted as the cursor
+    // counts), read from its Tracks element among the few elements before its first cluster. None
     // where it has none there.
-    static MatroskaTracks read(const CarveSourceReads& reads, std::uint64_t start, std::int64_t from, std::int64_t end);
+    static MatroskaTracks read(CarvedByteCursor& cursor, std::int64_t from, std::int64_t end);
 
     // Whether a block may name the track: any, where the segment listed none.
     bool holds(std::uint64_t number) const;

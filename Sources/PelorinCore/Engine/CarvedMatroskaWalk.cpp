@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PelorinCore/Engine/CarveChainMemo.hpp"
+#include "PelorinCore/Engine/CarvedByteCursor.hpp"
 #include "PelorinCore/Engine/CarvedMatroskaTracks.hpp"
 #include "PelorinCore/Engine/CarvedStreamWalks.hpp"
 #include "PelorinCore/Engine/RawSourceReader.hpp"
@@ -67,11 +68,13 @@ bool isText(const Bytes& bytes) {
 
 class MatroskaReader {
 public:
-    explicit MatroskaReader(const Walk& walk, MatroskaTracks tracks = {}) : walk_(walk), tracks_(std::move(tracks)) {}
+    // Small reads come out of the cursor's pieces, so that a chain of small elements is not a read
+    // each (on a raw disk, an uncached one).
+    MatroskaReader(const Walk& walk, CarvedByteCursor& cursor, MatroskaTracks tracks = {})
+        : walk_(walk), cursor_(cursor), tracks_(std::move(tracks)) {}
 
     std::optional<Element> element(std::int64_t at, std::int64_t end) const {
-        const auto head = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(at),
-                                                std::min(longestElementHead, end - at));
+        const auto head = cursor_.bytes(at, std::min(longestElementHead, end - at));
         if (!head) return std::nullopt;
         return ebmlElementAt(*head, at);
     }
@@ -224,7 +227,7 @@ public:
         }
         if (size <= shortNumber) return {at, at, true};
         if (size <= longestCheckedText) {
-            const auto content = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(last->contentAt), size);
+            const auto content = cursor_.bytes(last->contentAt, size);
             if (content && std::ssize(*content) == size && isText(*content)) return {at, at, true};
         }
         return {partVouched(*last, level), at, true};
@@ -249,8 +252,7 @@ public:
     };
 
     std::optional<BlockHead> blockHead(const Element& block) const {
-        const auto bytes = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(block.contentAt),
-                                                 std::min(blockHeadBytes, *block.size));
+        const auto bytes = cursor_.bytes(block.contentAt, std::min(blockHeadBytes, *block.size));
         if (!bytes) return std::nullopt;
         const auto track = ebmlNumberAt(*bytes);
         if (!track || *block.size < track->length + blockTimeAndFlags) return std::nullopt;
@@ -295,7 +297,7 @@ public:
     // may have) matches the rest of it; nothing when there is none.
     std::optional<bool> crcMatches(std::int64_t from, std::int64_t end) const {
         if (end - from < crcElement) return std::nullopt;
-        const auto head = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(from), crcElement);
+        const auto head = cursor_.bytes(from, crcElement);
         if (!head || std::ssize(*head) != crcElement || (*head)[0] != crcElementID || (*head)[1] != 0x84) {
             return std::nullopt;
         }
@@ -311,8 +313,7 @@ public:
             const auto element = this->element(at, end);
             if (!element || !element->size || element->contentAt + *element->size > end) return std::nullopt;
             if (element->id == docTypeID) {
-                const auto text = walk_.reads.readBytes(walk_.start + static_cast<std::uint64_t>(element->contentAt),
-                                                        *element->size);
+                const auto text = cursor_.bytes(element->contentAt, *element->size);
                 if (!text) return std::nullopt;
                 type = std::string(text->begin(), std::ranges::find(*text, std::uint8_t{0}));
             }
@@ -323,6 +324,7 @@ public:
 
 private:
     const Walk& walk_;
+    CarvedByteCursor& cursor_;
     MatroskaTracks tracks_;
 };
 
@@ -330,7 +332,8 @@ private:
 
 // An EBML header naming a Matroska or WebM document, then a segment that runs to its stated size.
 std::optional<StructureEnd> walkMatroska(const Walk& walk) {
-    const MatroskaReader reader(walk);
+    CarvedByteCursor cursor(walk.reads, walk.start, walk.limit);
+    const MatroskaReader reader(walk, cursor);
     const auto header = reader.element(0, walk.limit);
     if (!header || header->id != ebmlHeaderID || !header->size || *header->size > largestEBMLHeader) {
         return std::nullopt;
@@ -344,7 +347,7 @@ std::optional<StructureEnd> walkMatroska(const Walk& walk) {
     if (!segment || segment->id != segmentID) return StructureEnd{headerEnd, headerEnd, false};
     const bool runsPastLimit = !segment->size || segment->contentAt + *segment->size > walk.limit;
     const std::int64_t end = runsPastLimit ? walk.limit : segment->contentAt + *segment->size;
-    const MatroskaReader recording(walk, MatroskaTracks::read(walk.reads, walk.start, segment->contentAt, end));
+    const MatroskaReader recording(walk, cursor, MatroskaTracks::read(cursor, segment->contentAt, end));
     const auto chain = recording.vouch(segment->contentAt, end, 1, segmentID);
     if (runsPastLimit) {
         // Written live, or cut by the end of the source: the elements that chain are the file, and
