@@ -243,8 +243,8 @@ public:
         return partVouched(*element, level);
     }
 
-    // A block's head: the track it names and where its frame begins, and whether that frame opens
-    // as a picture of its own does (a JPEG's start of image).
+    // A block's head: the track it names, where its frame begins, and whether the frame opens as a
+    // picture of its own would (with a JPEG's start of image).
     struct BlockHead {
         std::uint64_t track = 0;
         std::int64_t frameAt = 0;
